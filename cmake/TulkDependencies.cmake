@@ -1,0 +1,11 @@
+# Look-up of the Debian packages the subsystems link against.
+find_package(Threads REQUIRED)
+find_package(GTest CONFIG REQUIRED)
+include(GoogleTest)
+find_package(PkgConfig REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(EXPAT REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+find_package(benchmark CONFIG REQUIRED)
