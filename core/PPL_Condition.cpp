@@ -46,27 +46,25 @@ public:
         return signalled ? PPL_OK : PPL_TIMEOUT;
     }
 
+    // Both notify under the mutex, so a woken waiter may destroy the
+    // condition as soon as it has returned.
     int Broadcast() override
     {
-        {
-            const std::lock_guard guard(m_mutex);
-            if (m_waiters <= 0)
-                return PPL_OK;
+        const std::lock_guard guard(m_mutex);
+        if (m_waiters > 0) {
             ++m_broadcastGeneration;
+            m_cond.notify_all();
         }
-        m_cond.notify_all();
         return PPL_OK;
     }
 
     int Signal() override
     {
-        {
-            const std::lock_guard guard(m_mutex);
-            if (m_waiters <= 0)
-                return PPL_OK;
+        const std::lock_guard guard(m_mutex);
+        if (m_waiters > 0) {
             m_signalled = true;
+            m_cond.notify_one();
         }
-        m_cond.notify_one();
         return PPL_OK;
     }
 

@@ -28,10 +28,10 @@ public:
 
     int Set() override
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_signalled = true;
-        }
+        // Notified under the mutex: a woken waiter may destroy the event at
+        // once (a barrier's creator does), and the notify must be done by then.
+        const std::lock_guard lock(m_mutex);
+        m_signalled = true;
         if (m_manualReset)
             m_cond.notify_all();
         else

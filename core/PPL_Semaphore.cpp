@@ -22,12 +22,12 @@ public:
 
     int Post() override
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_count >= kMaximumCount)
-                return PPL_SYSTEM_ERROR;
-            ++m_count;
-        }
+        // Notified under the mutex, so a waiter may destroy the semaphore as
+        // soon as its wait returns.
+        const std::lock_guard lock(m_mutex);
+        if (m_count >= kMaximumCount)
+            return PPL_SYSTEM_ERROR;
+        ++m_count;
         m_cond.notify_one();
         return PPL_OK;
     }
