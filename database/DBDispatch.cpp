@@ -1,0 +1,309 @@
+#include "database/DBDispatch.h"
+
+#include "core/DispatchThread.h"
+#include "core/GrowableThreadPool.h"
+#include "core/LiveCmd.h"
+#include "core/LiveQueue.h"
+#include "core/PPL_Event.h"
+#include "core/PPL_Thread.h"
+#include "database/DBDispatchThread.h"
+#include "database/LiveDB.h"
+#include "platform/MessageTarget.h"
+
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+std::atomic<std::uint64_t> g_nextSerial{1};
+
+// The error state of each dispatcher as the calling thread last left it.
+std::unordered_map<std::uint64_t, bool>& ThreadErrors()
+{
+    thread_local std::unordered_map<std::uint64_t, bool> errors;
+    return errors;
+}
+
+// The barrier of a dispatcher: before it releases its waiter it ends the
+// worker's open batch, so that the commands the waiter waited for are
+// committed, not merely executed.
+class CBatchEndSignalCmd : public CSignalCmd {
+public:
+    CBatchEndSignalCmd(PPL_Event* event, DispatchThread* worker) : CSignalCmd(event), m_worker(worker) {}
+
+    int Execute() override
+    {
+        if (m_worker)
+            m_worker->EndBatch();
+        return CSignalCmd::Execute();
+    }
+
+private:
+    DispatchThread* m_worker;
+};
+
+} // namespace
+
+DBDispatch::DBDispatch() : m_serial(g_nextSerial.fetch_add(1))
+{
+}
+
+DBDispatch::~DBDispatch()
+{
+    Teardown();
+}
+
+std::unique_ptr<DispatchThread> DBDispatch::CreateWorker()
+{
+    return std::make_unique<DBDispatchThread>(GetLiveDB());
+}
+
+bool DBDispatch::HasFailed() const
+{
+    const auto& errors = ThreadErrors();
+    const auto found = errors.find(m_serial);
+    return found != errors.end() && found->second;
+}
+
+void DBDispatch::SetFailed(bool failed)
+{
+    ThreadErrors()[m_serial] = failed;
+}
+
+bool DBDispatch::Start()
+{
+    const std::lock_guard lifecycle(m_lifecycle);
+    SetFailed(false);
+    if (m_started.load())
+        return true;
+
+    try {
+        auto queue = std::make_shared<CLiveQueue>(GetQueueName());
+        auto pool = std::make_unique<CGrowableThreadPool>();
+        auto worker = CreateWorker();
+        // The queue's wake event is what the worker sleeps on.
+        if (queue->GetEvent() && worker) {
+            const auto param = reinterpret_cast<std::uintptr_t>(queue.get());
+            if (pool->Create(1, 1, &param, GetPoolName()) && pool->GetThreadCount() == 1 &&
+                pool->QueueWorkItem(worker.get(), param)) {
+                const std::lock_guard members(m_members);
+                m_pool = std::move(pool);
+                m_queue = std::move(queue);
+                m_worker = std::move(worker);
+                m_started.store(1);
+                return true;
+            }
+        }
+        // The pool's thread has not run the worker: shutting the pool down
+        // before the worker goes is all it takes.
+        pool.reset();
+    } catch (const std::bad_alloc&) {
+    }
+    SetFailed(true);
+    return false;
+}
+
+std::shared_ptr<CLiveQueue> DBDispatch::GetQueue() const
+{
+    const std::lock_guard members(m_members);
+    return m_queue;
+}
+
+bool DBDispatch::Post(CLiveCmd* command, bool atHead)
+{
+    const std::shared_ptr<CLiveQueue> queue = GetQueue();
+    // The queue deletes a refused auto-delete command itself; without a
+    // queue it is done here, by the same rule.
+    const bool queued = queue ? (atHead ? queue->AddHead(command) : queue->AddTail(command)) != 0 : false;
+    if (!queue && command && command->GetAutoDelete())
+        delete command;
+    SetFailed(!queued);
+    return queued;
+}
+
+std::unique_ptr<CSignalCmd> DBDispatch::MakeBarrier()
+{
+    DispatchThread* worker = nullptr;
+    {
+        const std::lock_guard members(m_members);
+        if (!m_queue)
+            return nullptr;
+        worker = m_worker.get();
+    }
+    PPL_Event* const event = PPL_CreateEvent(false, false);
+    if (!event)
+        return nullptr;
+    try {
+        // The worker is freed only after the queue has run every command it
+        // took, so an accepted barrier never outlives it; a refused one never
+        // runs.
+        return std::make_unique<CBatchEndSignalCmd>(event, worker);
+    } catch (const std::bad_alloc&) {
+        delete event;
+        return nullptr;
+    }
+}
+
+bool DBDispatch::AwaitBarrier(std::unique_ptr<CSignalCmd> barrier)
+{
+    const std::shared_ptr<CLiveQueue> queue = GetQueue();
+    // A queue that refuses the barrier has closed, and a closed queue has run
+    // every command it took: nothing the caller posted is still pending.
+    if (!barrier || !queue || !queue->AddTail(barrier.get())) {
+        SetFailed(true);
+        return false;
+    }
+    SetFailed(false);
+    barrier->GetEvent()->Wait(PPL_INFINITE);
+    return true;
+}
+
+bool DBDispatch::RunNow(CLiveCmd* command)
+{
+    std::unique_ptr<CSignalCmd> barrier = MakeBarrier();
+    if (!barrier) {
+        // Not posted: the command is the caller's to free when it is kept,
+        // freed here like any refused auto-delete command otherwise.
+        if (command->GetAutoDelete())
+            delete command;
+        SetFailed(true);
+        return false;
+    }
+    if (!Post(command, true))
+        return false;
+    return AwaitBarrier(std::move(barrier));
+}
+
+void DBDispatch::Teardown()
+{
+    const std::lock_guard lifecycle(m_lifecycle);
+    std::unique_ptr<CGrowableThreadPool> pool;
+    std::shared_ptr<CLiveQueue> queue;
+    DispatchThread* worker = nullptr;
+    {
+        const std::lock_guard members(m_members);
+        pool = std::move(m_pool);
+        queue = m_queue;
+        worker = m_worker.get();
+    }
+    if (worker)
+        worker->Stop();
+    // Shutdown waits for the worker's final drain. Posts still reach the
+    // queue meanwhile: the drain runs them, or the closed queue refuses them.
+    if (pool) {
+        pool->Shutdown();
+        pool.reset();
+    }
+    // A worker that never got to run (stopped before its thread took it)
+    // drains here instead: every command the queue accepted runs, barriers
+    // included, so no waiter is left hanging and nothing taken is lost. For
+    // a worker that did run this finds the queue closed and empty.
+    if (worker && queue)
+        worker->Run(reinterpret_cast<std::uintptr_t>(queue.get()));
+
+    std::unique_ptr<DispatchThread> ownedWorker;
+    {
+        const std::lock_guard members(m_members);
+        m_queue.reset();
+        ownedWorker = std::move(m_worker);
+        m_started.store(0);
+    }
+    SetFailed(false);
+}
+
+DBDispatch* GetDBDispatch()
+{
+    // The database object is made first so that it outlives the dispatcher,
+    // whose teardown may still run commands at exit.
+    GetLiveDB();
+    static DBDispatch dispatcher;
+    return &dispatcher;
+}
+
+bool StartDatabaseDispatch()
+{
+    return GetDBDispatch()->Start();
+}
+
+bool DispatchPostTail(DBDispatch* dispatcher, CLiveCmd* command)
+{
+    if (!dispatcher) {
+        if (command && command->GetAutoDelete())
+            delete command;
+        return false;
+    }
+    return dispatcher->Post(command, false);
+}
+
+bool DispatchPostHead(DBDispatch* dispatcher, CLiveCmd* command)
+{
+    if (!dispatcher) {
+        if (command && command->GetAutoDelete())
+            delete command;
+        return false;
+    }
+    return dispatcher->Post(command, true);
+}
+
+bool DispatchWaitIdle(DBDispatch* dispatcher)
+{
+    return dispatcher && dispatcher->AwaitBarrier(dispatcher->MakeBarrier());
+}
+
+bool WaitForDatabaseIdle()
+{
+    return DispatchWaitIdle(GetDBDispatch());
+}
+
+bool RunDbCommandNow(CLiveCmd* command)
+{
+    return command && GetDBDispatch()->RunNow(command);
+}
+
+void DispatchCullByKey(DBDispatch* dispatcher, const std::string& key)
+{
+    if (!dispatcher || key.empty())
+        return;
+    if (const std::shared_ptr<CLiveQueue> queue = dispatcher->GetQueue())
+        queue->RemoveByKey(key);
+}
+
+namespace {
+
+struct TeardownJob {
+    DBDispatch* dispatcher;
+    std::unique_ptr<PPL_Event> done;
+};
+
+} // namespace
+
+void DispatchStop(DBDispatch* dispatcher, platform::MessageTarget* messages)
+{
+    if (!dispatcher || !dispatcher->IsStarted())
+        return;
+    if (!messages) {
+        dispatcher->Teardown();
+        return;
+    }
+    TeardownJob job{dispatcher, std::unique_ptr<PPL_Event>(PPL_CreateEvent(true, false))};
+    std::unique_ptr<PPL_Thread> thread;
+    if (job.done) {
+        thread.reset(PPL_CreateThread(
+            [](PPL_Thread*, void* arg) {
+                auto* const teardown = static_cast<TeardownJob*>(arg);
+                teardown->dispatcher->Teardown();
+                teardown->done->Set();
+            },
+            &job, "DBDispatchTeardown"));
+    }
+    if (!thread) {
+        dispatcher->Teardown();
+        return;
+    }
+    // Commands being drained may be waiting for the caller's thread (a
+    // window they post to), so its messages keep flowing meanwhile.
+    do {
+        messages->Pump();
+    } while (job.done->Wait(10) != PPL_OK);
+    thread->Join();
+}
