@@ -1,5 +1,7 @@
 #include "core/windows/MessageDlg.h"
 
+#include "core/StringTable.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,12 @@
 namespace {
 
 constexpr int kBannerHeight = 31;
+constexpr unsigned kBannerTextId = 25027;
+
+QString TableText(unsigned id)
+{
+    return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
+}
 
 MessageDlgRunner& CurrentRunner()
 {
@@ -54,7 +62,7 @@ private:
 };
 
 CMessageDlg::CMessageDlg(const std::string& message, int bannerBitmapId, QWidget* parent)
-    : QDialog(parent), m_bannerText(QStringLiteral("Project Tulk")), m_bannerBitmapId(bannerBitmapId)
+    : QDialog(parent), m_bannerText(TableText(kBannerTextId)), m_bannerBitmapId(bannerBitmapId)
 {
     setWindowTitle(QStringLiteral("Project Tulk"));
     setModal(true);
@@ -85,6 +93,11 @@ CMessageDlg::CMessageDlg(const std::string& message, int bannerBitmapId, QWidget
     layout->addLayout(buttons);
 }
 
+CMessageDlg::CMessageDlg(unsigned messageId, int bannerBitmapId, QWidget* parent)
+    : CMessageDlg(LoadStringResource(messageId).value_or(std::string()), bannerBitmapId, parent)
+{
+}
+
 QString CMessageDlg::MessageText() const
 {
     return m_message->text();
@@ -95,12 +108,28 @@ MessageDlgRunner SetMessageDlgRunner(MessageDlgRunner runner)
     return std::exchange(CurrentRunner(), std::move(runner));
 }
 
-int ShowMessageDlgText(const std::string& text, int bannerBitmapId, QWidget* parent)
+namespace {
+
+void Run(CMessageDlg& dialog)
 {
-    CMessageDlg dialog(text, bannerBitmapId, parent);
     if (const MessageDlgRunner& runner = CurrentRunner())
         runner(dialog);
     else
         dialog.exec();
+}
+
+} // namespace
+
+int ShowMessageDlg(unsigned stringId, int bannerBitmapId, QWidget* parent)
+{
+    CMessageDlg dialog(stringId, bannerBitmapId, parent);
+    Run(dialog);
+    return 0;
+}
+
+int ShowMessageDlgText(const std::string& text, int bannerBitmapId, QWidget* parent)
+{
+    CMessageDlg dialog(text, bannerBitmapId, parent);
+    Run(dialog);
     return 0;
 }

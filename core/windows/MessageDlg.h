@@ -12,6 +12,8 @@ class QLabel;
 class CMessageDlg : public QDialog {
 public:
     CMessageDlg(const std::string& message, int bannerBitmapId, QWidget* parent = nullptr);
+    // The message from the string table (empty for an unknown id).
+    CMessageDlg(unsigned messageId, int bannerBitmapId, QWidget* parent = nullptr);
 
     QString MessageText() const;
     QString BannerText() const { return m_bannerText; }
@@ -31,5 +33,7 @@ using MessageDlgRunner = std::function<void(CMessageDlg&)>;
 // Installs a runner (an empty one restores the default); returns the previous one.
 MessageDlgRunner SetMessageDlgRunner(MessageDlgRunner runner);
 
-// Shows the text in the message dialog and returns 0 when it has closed.
+// Show the text, or the string-table text, in the message dialog and return 0
+// when it has closed. Callers pass banner bitmap 16049.
+int ShowMessageDlg(unsigned stringId, int bannerBitmapId, QWidget* parent = nullptr);
 int ShowMessageDlgText(const std::string& text, int bannerBitmapId, QWidget* parent = nullptr);

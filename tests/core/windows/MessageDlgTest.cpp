@@ -34,6 +34,16 @@ TEST_F(MessageDlgTest, InjectedRunnerSeesTheDialog)
     EXPECT_EQ(seenBitmap, 16049);
 }
 
+TEST_F(MessageDlgTest, StringTableMessages)
+{
+    QString seenText = QStringLiteral("not run");
+    SetMessageDlgRunner([&](CMessageDlg& dialog) { seenText = dialog.MessageText(); });
+    EXPECT_EQ(ShowMessageDlg(25027, 16049), 0);
+    EXPECT_EQ(seenText, QStringLiteral("Project Tulk"));
+    EXPECT_EQ(ShowMessageDlg(4'000'000'000u, 16049), 0);
+    EXPECT_EQ(seenText, QString());
+}
+
 TEST_F(MessageDlgTest, MessageIsPlainText)
 {
     CMessageDlg dialog("<b>bold</b> <img src=\"http://example.invalid/x.png\">", 16049);
