@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/PPL_Result.h"
+
+class PPL_Lock;
+
+// A condition variable over a bound PPL_Lock. Callers hold the bound lock
+// (once) around Wait and test their predicate in a loop: a waiter may return
+// without the predicate being true. A Signal or Broadcast with no waiter is
+// lost.
+class PPL_Condition {
+public:
+    virtual ~PPL_Condition() = default;
+    // Binds the lock (not owned) before the first wait; 0.
+    virtual int SetLock(PPL_Lock* lock) = 0;
+    // 0 when woken, 3 when ms ran out (-1 waits for ever). The bound lock is
+    // released while waiting and held again on return.
+    virtual int Wait(int ms) = 0;
+    // Wakes every thread waiting now; 0.
+    virtual int Broadcast() = 0;
+    // Wakes one waiting thread; 0.
+    virtual int Signal() = 0;
+};
+
+PPL_Condition* PPL_CreateCondition();

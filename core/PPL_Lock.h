@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/PPL_Result.h"
+
+// A recursive lock: the owning thread may lock again and must unlock as many
+// times. Callers hold only this abstract type.
+class PPL_Lock {
+public:
+    virtual ~PPL_Lock() = default;
+    virtual int Lock() = 0;
+    // 0 when taken (also by the thread that already holds it), 5 when another
+    // thread holds it.
+    virtual int TryLock() = 0;
+    virtual int Unlock() = 0;
+};
+
+// A new recursive lock, owned by the caller.
+PPL_Lock* PPL_CreateLock();
+
+// Stack guard: locks a lock that is not null for the life of the guard.
+class PPL_AutoLock {
+public:
+    explicit PPL_AutoLock(PPL_Lock* lock) : m_lock(lock)
+    {
+        if (m_lock) {
+            m_lock->Lock();
+            m_held = true;
+        }
+    }
+    ~PPL_AutoLock()
+    {
+        if (m_held && m_lock)
+            m_lock->Unlock();
+    }
+    PPL_AutoLock(const PPL_AutoLock&) = delete;
+    PPL_AutoLock& operator=(const PPL_AutoLock&) = delete;
+
+private:
+    PPL_Lock* m_lock;
+    bool m_held = false;
+};

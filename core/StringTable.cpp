@@ -1,0 +1,56 @@
+#include "core/StringTable.h"
+
+#include <cinttypes>
+#include <unordered_map>
+
+namespace {
+
+// One line per text: { id, "text" }. Ids are unique; the order is free.
+// 64-bit counts use PRId64 where the texts were written for a 64-bit printf
+// conversion.
+constexpr StringTableEntry kStringTable[] = {
+    // Sizes, rates and durations
+    {24006, "%.1lf MB"},
+    {24007, "%.1lf KB"},
+    {24009, "Copy of "},
+    {24012, "%.1lf GB"},
+    {24013, "%" PRId64 " Bytes"},
+    {24014, "%d:%02d"},
+    {24015, "%d:%02d:%02d"},
+    {24016, "%d kbps"},
+    {24018, "%.1lf / %.1lf MB"},
+    {24019, "%.1lf / %.1lf KB"},
+    {24020, "%.1lf / %.1lf GB"},
+    {24021, "%" PRId64 " / %" PRId64 " Bytes"},
+    {24022, "%.2lf MB/s"},
+    {24023, "%.2lf KB/s"},
+    {24024, "%.2lf GB/s"},
+    {24025, "%" PRId64 " Bytes/s"},
+};
+
+const std::unordered_map<unsigned, const char*>& StringMap()
+{
+    static const std::unordered_map<unsigned, const char*> map = [] {
+        std::unordered_map<unsigned, const char*> m;
+        for (const StringTableEntry& e : kStringTable)
+            m.emplace(e.id, e.text);
+        return m;
+    }();
+    return map;
+}
+
+} // namespace
+
+std::optional<std::string> LoadStringResource(unsigned id)
+{
+    const auto& map = StringMap();
+    const auto it = map.find(id);
+    if (it == map.end())
+        return std::nullopt;
+    return std::string(it->second);
+}
+
+std::span<const StringTableEntry> StringTableEntries()
+{
+    return kStringTable;
+}
