@@ -150,6 +150,7 @@ TEST_F(SessionTest, ThumbnailDatabaseHoldsATransactionAndCommitsEveryHundredWrit
     EXPECT_EQ(trace.Count("commit"), 1);
     EXPECT_EQ(connection.GetDepth(), 0);
     thumbs.Close();
+    trace.ConnectionClosed();
     EXPECT_EQ(trace.Count("commit"), 1);
 }
 
