@@ -1,0 +1,70 @@
+#include "core/RateMeter.h"
+
+#include <chrono>
+
+namespace {
+
+std::uint64_t SteadyTicks()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+PPL_RateMeter::PPL_RateMeter(TickSource ticks)
+    : m_samples(kRingSize), m_ticks(ticks ? ticks : &SteadyTicks), m_lastSampleTime(m_ticks())
+{
+}
+
+void PPL_RateMeter::SampleIfDue()
+{
+    const std::uint64_t now = m_ticks();
+    // A clock that steps back (only a fake one can) must not look like a huge interval.
+    const std::uint64_t elapsed = now >= m_lastSampleTime ? now - m_lastSampleTime : 0;
+    if (elapsed <= kSampleIntervalMs)
+        return;
+    PushSample(elapsed, m_bytesSinceSample);
+    m_lastSampleTime = now;
+    m_bytesSinceSample = 0;
+}
+
+void PPL_RateMeter::AddBytes(int n)
+{
+    m_bytesSinceSample += n;
+    SampleIfDue();
+}
+
+double PPL_RateMeter::GetRate()
+{
+    SampleIfDue();
+    if (m_dirty)
+        Recompute();
+    return m_rate;
+}
+
+void PPL_RateMeter::PushSample(std::uint64_t elapsedMs, int bytes)
+{
+    m_samples[m_next] = Sample{elapsedMs, bytes};
+    m_next = (m_next + 1) % kRingSize;
+    m_dirty = true;
+    if (m_valid < kRingSize)
+        ++m_valid;
+}
+
+void PPL_RateMeter::Recompute()
+{
+    m_dirty = false;
+    std::uint64_t elapsed = 0;
+    std::int64_t bytes = 0;
+    std::size_t slot = m_next;
+    for (std::size_t used = 0; used < m_valid; ++used) {
+        slot = (slot + kRingSize - 1) % kRingSize;
+        elapsed += m_samples[slot].elapsedMs;
+        bytes += m_samples[slot].bytes;
+        if (elapsed > kWindowMs)
+            break;
+    }
+    m_rate = elapsed != 0 ? static_cast<double>(bytes) / static_cast<double>(elapsed) * 1000.0 : 0.0;
+}

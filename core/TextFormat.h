@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Small stateless text builders: printf-style formatting, stored and display
+// time texts, sizes, rates and durations for the user, flag texts, regex
+// escaping and names for copies.
+
+#define TULK_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+
+// printf-style formatting into a string of exactly the needed length.
+std::string FormatString(const char* format, ...) TULK_PRINTF_FORMAT(1, 2);
+void FormatStringV(std::string& target, const char* format, va_list args) TULK_PRINTF_FORMAT(2, 0);
+void FormatStringInto(std::string& target, const char* format, ...) TULK_PRINTF_FORMAT(2, 3);
+
+// Formats the string-table text of `id` with the arguments into `target`.
+// False, with `target` unchanged, when the table has no such id.
+bool LoadFormatString(std::string& target, unsigned id, ...);
+
+std::string StrConcat(const std::string& first, const std::string& second);
+std::string& StrAppend(std::string& target, const char* text);
+
+// The MFC string type of older code is std::string here; these keep the
+// call shapes of code that converts between the two.
+std::string StdStringToCString(const std::string& text);
+std::string& AssignCStringToStdString(std::string& target, const std::string& text);
+
+// The stored time-stamp format: UTC, 17 characters, "YYYYMMDD HH:MM:SS".
+inline constexpr const char* kStoredTimestampFormat = "%Y%m%d %H:%M:%S";
+
+// The fields of a broken-down calendar time as the system clock reports it.
+struct SystemTime {
+    uint16_t wYear = 0;
+    uint16_t wMonth = 0;
+    uint16_t wDayOfWeek = 0;
+    uint16_t wDay = 0;
+    uint16_t wHour = 0;
+    uint16_t wMinute = 0;
+    uint16_t wSecond = 0;
+    uint16_t wMilliseconds = 0;
+};
+
+// Time texts; each is empty when a conversion fails. Times are seconds since
+// 1970 (UTC).
+std::string FormatUtcTime(int64_t time, const char* strftimeFormat);
+std::string FormatUtcTimestamp(int64_t time);
+std::string GetUtcTimestampNow();
+std::string FormatSystemTime(const SystemTime& time);
+// A stored time stamp shown in local time as "Sun Mar 01, 2026 - 14:05".
+std::string FormatStoredDate(const std::string& storedTimestamp);
+// The current local time as "Sun, Mar 01, 14:05".
+std::string FormatNowShort();
+
+// Display texts of sizes, rates and durations, from the string table.
+std::string FormatFileSize(int64_t bytes);
+std::string FormatProgressSize(int64_t done, int64_t total);
+std::string FormatTransferRate(int64_t bytesPerSecond);
+std::string FormatBitrate(uint32_t bitsPerSecond);
+std::string FormatDuration(uint32_t milliseconds);
+
+uint32_t MillisecondsToHours(uint64_t milliseconds);
+uint32_t MillisecondsToMinutePart(uint64_t milliseconds);
+uint32_t MillisecondsToSecondPart(uint64_t milliseconds);
+
+// The number in decimal, padded with leading '0' to at least four characters
+// (the flag columns of the databases).
+std::string FormatFlagText(int value);
+
+// The text with every regular-expression metacharacter escaped, so that a
+// pattern built from it matches the text literally. A null text gives "".
+std::string EscapeRegexText(const char* text);
+
+// "Copy of <name>", or the first of "Copy of <name>(1)", "(2)", ... that is
+// not among the existing names.
+void MakeCopyName(const std::string& name, const std::vector<std::string>& existingNames,
+                  std::string& result);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes one XML document as UTF-8 text into a growing byte buffer: no white
+// space between elements, "/>" for an element that got neither text nor child.
+// Every text given is UTF-8 and is written as such, escaped; characters that
+// XML 1.0 does not allow are left out so that the output always parses again.
+class XmlWriter {
+public:
+    XmlWriter();
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+    ~XmlWriter();
+
+    // Appends <?xml version="1.0" encoding="UTF-8"?> with no line end.
+    void WriteDeclaration();
+
+    void StartElement(std::string_view name);
+    // Only while the start tag is still open (before text or a child);
+    // ignored otherwise, since it could not be placed anywhere valid.
+    void WriteAttribute(std::string_view name, std::string_view value);
+    void WriteText(std::string_view text);
+    // UTF-16 text, converted to UTF-8; a lone surrogate becomes U+FFFD.
+    void WriteWideText(std::u16string_view text);
+    void EndElement();
+
+    // The bytes written so far; the buffer is not zero-terminated.
+    const char* GetData() const { return m_buffer.get(); }
+    std::size_t GetLength() const { return m_length; }
+    std::size_t GetCapacity() const { return m_capacity; }
+
+private:
+    enum class Context { Name, Attribute, Text };
+
+    struct FreeDeleter {
+        void operator()(char* p) const;
+    };
+
+    void Append(const char* bytes, std::size_t n);
+    void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+    void AppendEscaped(std::string_view text, Context context);
+    void CloseStartTag();
+
+    std::unique_ptr<char, FreeDeleter> m_buffer;
+    std::size_t m_capacity = 0;
+    std::size_t m_length = 0;
+    bool m_startTagOpen = false;
+    std::vector<std::string> m_openNames;
+};

@@ -1,0 +1,119 @@
+#include "database/DBField.h"
+
+const char* GetFieldTypeName(int kind)
+{
+    switch (kind) {
+    case FieldKind_Text:
+    case FieldKind_Text2:
+    case FieldKind_Int64:
+        return "VARCHAR";
+    case FieldKind_Integer:
+        return "INTEGER";
+    case FieldKind_Logical:
+        return "LOGICAL";
+    case FieldKind_Blob:
+        return "LONGVARBINARY";
+    case FieldKind_Double:
+        return "DOUBLE";
+    default:
+        return "Unknown!";
+    }
+}
+
+CDBField::CDBField() : CDBField(FieldKind_None, -1) {}
+
+CDBField::CDBField(int kind, int size) : m_kind(kind), m_size(size) {}
+
+CDBField::~CDBField() = default;
+
+std::recursive_mutex& CDBField::ClassLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void CDBField::SetName(std::string_view name)
+{
+    const std::lock_guard lock(ClassLock());
+    m_name = name;
+}
+
+std::string CDBField::GetName() const
+{
+    const std::lock_guard lock(ClassLock());
+    return m_name;
+}
+
+bool CDBField::CopyTo(CDBField& destination) const
+{
+    if (&destination == this)
+        return true;
+    const std::lock_guard lock(ClassLock());
+    // The value classes must match: a record is copied only into a record of
+    // its own class, and anything else would lose the value silently.
+    if (const auto* text = dynamic_cast<const CTextField*>(this)) {
+        auto* target = dynamic_cast<CTextField*>(&destination);
+        if (!target)
+            return false;
+        target->SetValue(text->GetValue());
+    } else if (const auto* integer = dynamic_cast<const CIntField*>(this)) {
+        auto* target = dynamic_cast<CIntField*>(&destination);
+        if (!target)
+            return false;
+        target->SetValue(integer->GetValue());
+    } else if (const auto* real = dynamic_cast<const CDoubleField*>(this)) {
+        auto* target = dynamic_cast<CDoubleField*>(&destination);
+        if (!target)
+            return false;
+        target->SetValue(real->GetValue());
+    } else if (const auto* wide = dynamic_cast<const CInt64Field*>(this)) {
+        auto* target = dynamic_cast<CInt64Field*>(&destination);
+        if (!target)
+            return false;
+        target->SetValue(wide->GetValue());
+    }
+    destination.m_name = m_name;
+    destination.m_kind = m_kind;
+    destination.m_size = m_size;
+    return true;
+}
+
+CTextField::CTextField() : CTextField(-1) {}
+
+CTextField::CTextField(int size) : CDBField(FieldKind_Text, size) {}
+
+std::string CTextField::GetValue() const
+{
+    const std::lock_guard lock(ClassLock());
+    return m_value;
+}
+
+void CTextField::SetValue(std::string_view value)
+{
+    const std::lock_guard lock(ClassLock());
+    m_value = value;
+}
+
+double CDoubleField::GetValue() const
+{
+    const std::lock_guard lock(ClassLock());
+    return m_value;
+}
+
+void CDoubleField::SetValue(double value)
+{
+    const std::lock_guard lock(ClassLock());
+    m_value = value;
+}
+
+int64_t CInt64Field::GetValue() const
+{
+    const std::lock_guard lock(ClassLock());
+    return m_value;
+}
+
+void CInt64Field::SetValue(int64_t value)
+{
+    const std::lock_guard lock(ClassLock());
+    m_value = value;
+}

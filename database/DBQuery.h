@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CDBField;
+class CDBTable;
+class SQLiteStatement;
+class SQLiteWrapper;
+
+// The value as an SQL string literal: enclosed in single quotes, each quote
+// doubled. The text ends at an embedded zero byte, as SQLite reads SQL only
+// up to there.
+std::string QuoteSQLValue(std::string_view value);
+
+// A short-lived SQL builder and cursor on one connection: turns a table
+// record into INSERT, UPDATE, SELECT, COUNT and DELETE texts, runs them and
+// reads rows back into records. Every value reaches the SQL text through
+// QuoteSQLValue, as a number the query formatted itself, or as a bound blob.
+// Operations that take a key field refuse a null one instead of acting on
+// the whole table; DeleteAll, CountAll and SelectAll are the explicit forms.
+class CDBQuery {
+public:
+    explicit CDBQuery(SQLiteWrapper& connection);
+    ~CDBQuery();
+    CDBQuery(const CDBQuery&) = delete;
+    CDBQuery& operator=(const CDBQuery&) = delete;
+
+    // Null when the text does not prepare (SQLite's error text is dropped).
+    std::unique_ptr<SQLiteStatement> Prepare(const std::string& sql);
+    // True only when the statement ran to its end (a row counts as failure).
+    bool Execute(const std::string& sql);
+    // Keeps the prepared text as the cursor; an empty text keeps the old one.
+    bool OpenCursor(const std::string& sql);
+    // First column of the first row; 0 without a row, -1 when the text does
+    // not prepare or the step fails.
+    int QueryInt(const std::string& sql);
+    // Reads the cursor's next row across the records in order (the columns
+    // of a join of their tables). At the end of the rows: true with
+    // *endOfData set. A failed step: false with *endOfData set.
+    bool ReadRow(CDBTable* const* records, int count, bool* endOfData);
+    bool ReadRecord(CDBTable& record, bool* endOfData);
+    void CloseStatement(std::unique_ptr<SQLiteStatement>& statement);
+    SQLiteStatement* GetCursor() const { return m_cursor.get(); }
+
+    bool Insert(const CDBTable& record);
+    bool Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
+    bool Delete(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
+    bool Delete2(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+                 std::string_view value1, std::string_view value2);
+    // Empties the table.
+    bool DeleteAll(const CDBTable& record);
+    int Count(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
+    int Count3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+               const CDBField* keyField3, std::string_view value1, std::string_view value2,
+               std::string_view value3);
+    int Count4(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+               const CDBField* keyField3, const CDBField* keyField4, std::string_view value1,
+               std::string_view value2, std::string_view value3, std::string_view value4);
+    int CountAll(const CDBTable& record);
+    bool Select(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
+    bool Select2(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+                 std::string_view value1, std::string_view value2);
+    bool Select3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+                 const CDBField* keyField3, std::string_view value1, std::string_view value2,
+                 std::string_view value3);
+    bool SelectWhere(const CDBTable& record, const CDBField* const* keyFields,
+                     const std::string_view* values, int count);
+    bool SelectAll(const CDBTable& record);
+    // Reads the first matching row into the record and rewinds the cursor.
+    // True whenever the select prepared and did not fail: with no match the
+    // record is left as it was, so callers compare a key column afterwards.
+    bool SelectOne(CDBTable& record, const CDBField* keyField, std::string_view keyValue);
+    bool SelectOne2(CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+                    std::string_view value1, std::string_view value2);
+    bool SelectOne3(CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
+                    const CDBField* keyField3, std::string_view value1, std::string_view value2,
+                    std::string_view value3);
+
+    // Writes a blob column of the row with the key; the data is bound without
+    // a copy. A length of 0 stores an empty blob.
+    bool SetBlob(const void* data, int length, const CDBTable& record, const CDBField* blobField,
+                 const CDBField* keyField, std::string_view keyValue);
+    // Reads a blob column into a new malloc block that the caller frees;
+    // false (null, 0) for no row or a column that is no blob.
+    bool GetBlob(const CDBTable& record, const CDBField* blobField, const CDBField* keyField,
+                 std::string_view keyValue, void** data, int* length);
+
+    // The text builders behind the operations; an empty text means refused.
+    bool LoadRecord(const CDBTable* record, const CDBField* keyField);
+    std::string BuildInsert() const;
+    std::string BuildUpdate(std::string_view keyValue) const;
+    static std::string BuildSelect(const CDBTable* record, const CDBField* const* keyFields,
+                                   const std::string_view* values, int count);
+    static std::string BuildCount(const CDBTable* record, const CDBField* const* keyFields,
+                                  const std::string_view* values, int count);
+    static std::string BuildDelete(const CDBTable* record, const CDBField* const* keyFields,
+                                   const std::string_view* values, int count);
+    // Appends the conditions; false when a key field is missing.
+    static bool AppendConditions(std::string& text, int count, const CDBField* const* keyFields,
+                                 const std::string_view* values);
+
+private:
+    struct Column {
+        std::string name;
+        std::string value;
+        bool key = false;
+        bool numeric = false;
+        bool blob = false;
+    };
+
+    bool SelectOneWhere(CDBTable& record, const CDBField* const* keyFields,
+                        const std::string_view* values, int count);
+    int CountWhere(const CDBTable& record, const CDBField* const* keyFields,
+                   const std::string_view* values, int count);
+    bool DeleteWhere(const CDBTable& record, const CDBField* const* keyFields,
+                     const std::string_view* values, int count);
+
+    SQLiteWrapper& m_db;
+    std::unique_ptr<SQLiteStatement> m_cursor;
+    std::string m_tableName;
+    std::vector<Column> m_columns;
+};

@@ -1,0 +1,119 @@
+#include "database/DBTable.h"
+
+#include "database/DBField.h"
+
+CDBTable::~CDBTable()
+{
+    const std::lock_guard lock(ClassLock());
+    m_fieldCount = 0;
+    m_tableName.clear();
+}
+
+std::recursive_mutex& CDBTable::ClassLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::unique_ptr<CDBTable> CDBTable::CreateEmpty() const
+{
+    return CreateObject();
+}
+
+std::unique_ptr<CDBTable> CDBTable::CreateObject()
+{
+    return std::make_unique<CDBTable>();
+}
+
+void CDBTable::SetTableName(std::string_view name)
+{
+    const std::lock_guard lock(ClassLock());
+    m_tableName = name;
+}
+
+std::string CDBTable::GetTableName() const
+{
+    const std::lock_guard lock(ClassLock());
+    return m_tableName;
+}
+
+bool CDBTable::AddField(CDBField* field)
+{
+    if (!field)
+        return false;
+    const std::lock_guard lock(ClassLock());
+    if (m_fieldCount >= MaxFields)
+        return false;
+    m_fields[m_fieldCount++] = field;
+    field->ClearValue();
+    return true;
+}
+
+bool CDBTable::AddColumn(CDBField& field, std::string_view name, int size)
+{
+    field.SetName(name);
+    if (size > 0)
+        field.SetSize(size);
+    return AddField(&field);
+}
+
+CDBField* CDBTable::GetField(int index) const
+{
+    const std::lock_guard lock(ClassLock());
+    if (index < 0 || index >= m_fieldCount)
+        return nullptr;
+    return m_fields[index];
+}
+
+void CDBTable::GetColumnDefinition(std::string_view name, int kind, int size, std::string& text)
+{
+    // The blank after the type is written even without a size: stored
+    // schemas carry it ("AlbumAccessCount INTEGER ").
+    text += name;
+    text += ' ';
+    text += GetFieldTypeName(kind);
+    text += ' ';
+    if (size > 0) {
+        text += '(';
+        text += std::to_string(size);
+        text += ')';
+    }
+}
+
+std::string CDBTable::GetCreateTableSQL() const
+{
+    const std::lock_guard lock(ClassLock());
+    std::string text = "CREATE TABLE " + m_tableName + " ";
+    bool first = true;
+    for (int i = 0; i < m_fieldCount; ++i) {
+        const CDBField* field = m_fields[i];
+        if (!field)
+            continue;
+        if (first) {
+            text += '(';
+            first = false;
+        }
+        GetColumnDefinition(field->GetName(), field->GetKind(), field->GetSize(), text);
+        if (i < m_fieldCount - 1)
+            text += ',';
+    }
+    text += ')';
+    return text;
+}
+
+bool CDBTable::CopyTo(CDBTable& destination) const
+{
+    if (&destination == this)
+        return true;
+    const std::lock_guard lock(ClassLock());
+    if (m_fieldCount <= 0)
+        return false;
+    for (int i = 0; i < m_fieldCount; ++i) {
+        CDBField* target = destination.GetField(i);
+        if (!m_fields[i] || !target || !m_fields[i]->CopyTo(*target))
+            return false;
+    }
+    destination.m_tableName = m_tableName;
+    destination.m_fieldCount = m_fieldCount;
+    return true;
+}

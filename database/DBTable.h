@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+class CDBField;
+
+// A table record: the schema of one table (name, columns, kinds and sizes)
+// and at the same time one row of it. The fields are members of the
+// subclass; the record only points at them, in column order.
+class CDBTable {
+public:
+    static constexpr int MaxFields = 100;
+
+    CDBTable() = default;
+    virtual ~CDBTable();
+    CDBTable(const CDBTable&) = delete;
+    CDBTable& operator=(const CDBTable&) = delete;
+
+    // The lock of the table class; re-entrant, taken before the field lock.
+    static std::recursive_mutex& ClassLock();
+
+    // An empty record of the same class as this one.
+    virtual std::unique_ptr<CDBTable> CreateEmpty() const;
+    // An empty record without columns.
+    static std::unique_ptr<CDBTable> CreateObject();
+
+    void SetTableName(std::string_view name);
+    std::string GetTableName() const;
+
+    // Appends a field and gives it the empty value of its kind; false for a
+    // null field or when the record already holds MaxFields fields.
+    bool AddField(CDBField* field);
+    CDBField* GetField(int index) const;
+    int GetFieldCount() const { return m_fieldCount; }
+
+    static void GetColumnDefinition(std::string_view name, int kind, int size, std::string& text);
+    std::string GetCreateTableSQL() const;
+
+    // Copies every value, the table name and the field count into a record
+    // of the same columns; false for an empty record or a destination whose
+    // fields cannot take the values (copied fields stay copied).
+    virtual bool CopyTo(CDBTable& destination) const;
+
+protected:
+    // Names a field, sets the declared width of a plain text column (size
+    // above 0) and appends it; the constructors of the records use it.
+    bool AddColumn(CDBField& field, std::string_view name, int size = 0);
+
+private:
+    int m_fieldCount = 0;
+    std::array<CDBField*, MaxFields> m_fields{};
+    std::string m_tableName;
+};
+
+// Base of the concrete record classes: gives each its factory function.
+template <class Derived>
+class CDBTableOf : public CDBTable {
+public:
+    static std::unique_ptr<Derived> CreateObject() { return std::make_unique<Derived>(); }
+    std::unique_ptr<CDBTable> CreateEmpty() const override { return std::make_unique<Derived>(); }
+};

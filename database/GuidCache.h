@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+// A text-to-text map that exists only after Init; the main database keeps
+// the folder path of each PathGUID in one. Used from several threads, so it
+// guards itself.
+class CGuidCache {
+public:
+    CGuidCache() = default;
+    virtual ~CGuidCache() = default;
+    CGuidCache(const CGuidCache&) = delete;
+    CGuidCache& operator=(const CGuidCache&) = delete;
+
+    bool Init();
+    bool Lookup(const std::string& key, std::string& value) const;
+    bool Set(const std::string& key, const std::string& value);
+    void Remove(const std::string& key);
+    void Clear();
+    void Free();
+    int GetCount() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_ptr<std::unordered_map<std::string, std::string>> m_map;
+};

@@ -1,0 +1,265 @@
+#include "database/SQLiteWrapper.h"
+
+#include "platform/DebugSink.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+SQLiteStatement::~SQLiteStatement()
+{
+    if (m_handle)
+        sqlite3_finalize(m_handle);
+}
+
+SQLiteWrapper::~SQLiteWrapper()
+{
+    Close();
+}
+
+bool SQLiteWrapper::Open(const std::string& path)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_db)
+        Close();
+    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
+        // SQLite hands out a handle even when the open fails; it must be closed.
+        CloseHandle();
+        return false;
+    }
+    static const char* const pragmas[] = {
+        "PRAGMA default_cache_size=10000",
+        "PRAGMA synchronous=OFF",
+        "PRAGMA count_changes=OFF",
+        "PRAGMA temp_store=MEMORY",
+    };
+    for (const char* pragma : pragmas) {
+        if (!DirectStatement(pragma)) {
+            CloseHandle();
+            return false;
+        }
+    }
+    return true;
+}
+
+int SQLiteWrapper::Close()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return SQLITE_OK;
+    // Closing would silently roll back an open transaction: write it first.
+    if (m_depth > 0 || !sqlite3_get_autocommit(m_db))
+        CommitAll();
+    return CloseHandle();
+}
+
+int SQLiteWrapper::CloseHandle()
+{
+    // close_v2 defers the release while a query object still holds a
+    // statement, instead of failing and leaking the connection.
+    const int rc = m_db ? sqlite3_close_v2(m_db) : SQLITE_OK;
+    m_db = nullptr;
+    m_depth = 0;
+    return rc;
+}
+
+bool SQLiteWrapper::IsOpen() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_db != nullptr;
+}
+
+sqlite3* SQLiteWrapper::Handle() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_db;
+}
+
+bool SQLiteWrapper::DirectStatement(const std::string& sql)
+{
+    const std::lock_guard lock(m_mutex);
+    char* error = nullptr;
+    const int rc = m_db ? sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) : SQLITE_MISUSE;
+    sqlite3_free(error);
+    if (rc == SQLITE_OK)
+        return true;
+    platform::OutputDebugString("SQLiteWrapper::DirectStatement " + sql + " FAILED" + "\n");
+    return false;
+}
+
+bool SQLiteWrapper::Begin()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_depth > 0) {
+        ++m_depth;
+        return true;
+    }
+    // The level counts even when "begin" fails, so that the caller's
+    // matching Commit stays paired.
+    const bool ok = DirectStatement("begin");
+    m_depth = 1;
+    return ok;
+}
+
+bool SQLiteWrapper::Commit()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_depth > 1) {
+        --m_depth;
+        return true;
+    }
+    if (m_depth <= 0) {
+        m_depth = 0;
+        return true;
+    }
+    if (DirectStatement("commit")) {
+        m_depth = 0;
+        return true;
+    }
+    RecoverFromFailedCommit();
+    return false;
+}
+
+bool SQLiteWrapper::CommitAll()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_depth <= 0 && (!m_db || sqlite3_get_autocommit(m_db))) {
+        m_depth = 0;
+        return true;
+    }
+    if (DirectStatement("commit")) {
+        m_depth = 0;
+        return true;
+    }
+    RecoverFromFailedCommit();
+    return false;
+}
+
+void SQLiteWrapper::RecoverFromFailedCommit()
+{
+    // A failed COMMIT (busy, disk full) can leave the transaction open in
+    // SQLite. Counting it as closed would let later writes pile into a
+    // transaction nobody commits, so it is rolled back, and the depth follows
+    // what the connection really holds.
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        DirectStatement("rollback");
+    m_depth = (m_db && !sqlite3_get_autocommit(m_db)) ? 1 : 0;
+}
+
+int SQLiteWrapper::GetDepth() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_depth;
+}
+
+std::unique_ptr<SQLiteStatement> SQLiteWrapper::Prepare(const std::string& sql)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_db)
+        throw std::runtime_error("database is not open");
+    sqlite3_stmt* handle = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    if (!handle)
+        throw std::runtime_error("stmt_ is 0");
+    return std::make_unique<SQLiteStatement>(handle);
+}
+
+bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, const void* data)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!statement.m_handle || length < 0)
+        return false;
+    return sqlite3_bind_blob(statement.m_handle, index + 1, data, length, SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool SQLiteWrapper::Step(SQLiteStatement& statement)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!statement.m_handle)
+        return false;
+    const int rc = sqlite3_step(statement.m_handle);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(statement.m_handle);
+        return true;
+    }
+    if (rc != SQLITE_ROW)
+        sqlite3_reset(statement.m_handle);
+    return false;
+}
+
+SQLiteWrapper::StepResult SQLiteWrapper::StepRow(SQLiteStatement& statement)
+{
+    const std::lock_guard lock(m_mutex);
+    const int rc = statement.m_handle ? sqlite3_step(statement.m_handle) : SQLITE_MISUSE;
+    if (rc == SQLITE_ROW)
+        return StepResult::Row;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(statement.m_handle);
+        return StepResult::Done;
+    }
+    platform::OutputDebugString(std::string("SQLiteWrapper::NextRow") +
+                                " FAILED - SQLITE_MISUSE/SQLITE_BUSY/SQLITE_ERROR" + "\n");
+    if (statement.m_handle)
+        sqlite3_reset(statement.m_handle);
+    return StepResult::Failed;
+}
+
+bool SQLiteWrapper::NextRow(SQLiteStatement& statement)
+{
+    return StepRow(statement) == StepResult::Row;
+}
+
+bool SQLiteWrapper::StepAndReset(SQLiteStatement& statement)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!statement.m_handle)
+        return false;
+    const int rc = sqlite3_step(statement.m_handle);
+    sqlite3_reset(statement.m_handle);
+    return rc == SQLITE_ROW;
+}
+
+int SQLiteWrapper::ColumnType(SQLiteStatement& statement, int column)
+{
+    return sqlite3_column_type(statement.m_handle, column);
+}
+
+int SQLiteWrapper::ColumnInt(SQLiteStatement& statement, int column)
+{
+    return sqlite3_column_int(statement.m_handle, column);
+}
+
+double SQLiteWrapper::ColumnDouble(SQLiteStatement& statement, int column)
+{
+    return sqlite3_column_double(statement.m_handle, column);
+}
+
+std::string SQLiteWrapper::ColumnText(SQLiteStatement& statement, int column)
+{
+    const auto* text = sqlite3_column_text(statement.m_handle, column);
+    if (!text)
+        return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(statement.m_handle, column)));
+}
+
+const void* SQLiteWrapper::ColumnBlob(SQLiteStatement& statement, int column)
+{
+    return sqlite3_column_blob(statement.m_handle, column);
+}
+
+int SQLiteWrapper::ColumnBytes(SQLiteStatement& statement, int column)
+{
+    return sqlite3_column_bytes(statement.m_handle, column);
+}
+
+void SQLiteWrapper::Finalize(SQLiteStatement& statement)
+{
+    if (statement.m_handle) {
+        sqlite3_finalize(statement.m_handle);
+        statement.m_handle = nullptr;
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared statement; made by SQLiteWrapper::Prepare, finalized by
+// SQLiteWrapper::Finalize or on destruction.
+class SQLiteStatement {
+public:
+    explicit SQLiteStatement(sqlite3_stmt* handle) : m_handle(handle) {}
+    ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    sqlite3_stmt* Handle() const { return m_handle; }
+
+private:
+    friend class SQLiteWrapper;
+    sqlite3_stmt* m_handle;
+};
+
+// One SQLite connection with a nesting counter for transactions. Several
+// threads reach the main connection, so the handle and the counter are
+// guarded by the connection's own re-entrant lock; Lock() holds it across a
+// sequence of calls that must not interleave with another thread's.
+class SQLiteWrapper {
+public:
+    // Outcome of one step of a statement that returns rows.
+    enum class StepResult { Row, Done, Failed };
+
+    SQLiteWrapper() = default;
+    ~SQLiteWrapper();
+    SQLiteWrapper(const SQLiteWrapper&) = delete;
+    SQLiteWrapper& operator=(const SQLiteWrapper&) = delete;
+
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_mutex); }
+
+    // Opens the file (UTF-8 path) and sets the connection's PRAGMAs; false at
+    // the first failure, with the handle closed again.
+    bool Open(const std::string& path);
+    // Commits what is still open, then closes; the SQLite result code.
+    int Close();
+    bool IsOpen() const;
+    sqlite3* Handle() const;
+
+    bool DirectStatement(const std::string& sql);
+
+    // Nested transactions: only the outermost level reaches the file.
+    bool Begin();
+    bool Commit();
+    bool CommitAll();
+    int GetDepth() const;
+
+    // Throws std::runtime_error with SQLite's error text when the text does
+    // not prepare, and "stmt_ is 0" when it holds no statement.
+    std::unique_ptr<SQLiteStatement> Prepare(const std::string& sql);
+
+    // Parameter index is 0-based. The data is not copied: it must stay valid
+    // until the statement has been stepped.
+    bool BindBlob(SQLiteStatement& statement, int index, int length, const void* data);
+    // For statements without rows: true when the statement ran to its end.
+    bool Step(SQLiteStatement& statement);
+    // For statements with rows: true when a row is there; false at the end
+    // and on failure (StepRow tells the two apart).
+    bool NextRow(SQLiteStatement& statement);
+    StepResult StepRow(SQLiteStatement& statement);
+    // One step, then rewinds the statement; true when the step gave a row.
+    bool StepAndReset(SQLiteStatement& statement);
+
+    int ColumnType(SQLiteStatement& statement, int column);
+    int ColumnInt(SQLiteStatement& statement, int column);
+    double ColumnDouble(SQLiteStatement& statement, int column);
+    // An empty text for NULL.
+    std::string ColumnText(SQLiteStatement& statement, int column);
+    const void* ColumnBlob(SQLiteStatement& statement, int column);
+    int ColumnBytes(SQLiteStatement& statement, int column);
+
+    void Finalize(SQLiteStatement& statement);
+
+private:
+    // Ends a failed commit: rolls back what SQLite still holds open and
+    // takes the depth from the connection's real state.
+    void RecoverFromFailedCommit();
+    int CloseHandle();
+
+    mutable std::recursive_mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    int m_depth = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+// One registry root kept in one SQLite file: a table of keys (each with its
+// parent's id; the root itself is id 0 and has no row) and a table of values.
+// Ids are never reused, so a key deleted and made again is a different key
+// and handles to the old one see ERROR_KEY_DELETED. One connection per
+// object, guarded by its own lock; other processes and other objects on the
+// same file meet through SQLite's locking (WAL, busy time-out).
+class RegistryFile {
+public:
+    static constexpr std::int64_t kRootId = 0;
+
+    RegistryFile() = default;
+    ~RegistryFile();
+    RegistryFile(const RegistryFile&) = delete;
+    RegistryFile& operator=(const RegistryFile&) = delete;
+
+    // Opens or creates the file (and its folder).
+    LONG Open(const std::filesystem::path& file);
+
+    LONG CreateKey(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id,
+                   bool& created);
+    LONG OpenKey(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
+    LONG QueryValue(std::int64_t key, std::string_view name, DWORD& type, std::vector<BYTE>& data);
+    LONG SetValue(std::int64_t key, std::string_view name, DWORD type, const BYTE* data,
+                  std::size_t size);
+    LONG EnumKey(std::int64_t key, DWORD index, std::string& name);
+    LONG EnumValue(std::int64_t key, DWORD index, std::string& name, DWORD& type,
+                   std::vector<BYTE>& data);
+    LONG DeleteValue(std::int64_t key, std::string_view name);
+    // An empty path means `parent` itself: deleted when !tree, emptied when tree.
+    LONG DeleteKey(std::int64_t parent, const std::vector<std::string>& path, bool tree);
+
+private:
+    class Statement;
+    class Transaction;
+
+    sqlite3_stmt* Prepare(const char* sql);
+    LONG Fail(const char* what);
+    LONG Exec(const char* sql);
+    LONG EnterWal();
+    LONG KeyExists(std::int64_t id, bool& exists);
+    LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t& id);
+    LONG Walk(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
+    LONG CheckKey(std::int64_t id);
+
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+};
+
+} // namespace platform

@@ -1,0 +1,120 @@
+#include "core/CacheStringToPtr.h"
+#include "core/GlobalMemory.h"
+#include "core/Object.h"
+#include "core/PermitEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct CountedRecord : CObject {
+    explicit CountedRecord(int* deleted) : m_deleted(deleted) {}
+    ~CountedRecord() override { ++*m_deleted; }
+    int* m_deleted;
+};
+
+void* AsValue(CObject* object) { return object; }
+
+} // namespace
+
+TEST(CacheStringToPtr, GroupCacheDeletesEveryRecordOnce)
+{
+    int deleted = 0;
+    {
+        CCacheGroupGuidToListPtr cache;
+        cache.Map().SetAt("A", AsValue(new CountedRecord(&deleted)));
+        cache.Map().SetAt("B", AsValue(new CountedRecord(&deleted)));
+        cache.Map().SetAt("NULL", nullptr);
+        cache.Map().SetAt("C", AsValue(new CountedRecord(&deleted)));
+        cache.RemoveAll();
+        EXPECT_EQ(deleted, 3);
+        EXPECT_TRUE(cache.Map().IsEmpty());
+
+        cache.Map().SetAt("D", AsValue(new CountedRecord(&deleted)));
+    }
+    EXPECT_EQ(deleted, 4);
+
+    CCacheGroupGuidToListPtr empty; // destroying an empty cache does nothing else
+}
+
+TEST(CacheStringToPtr, AddIfAbsentKeepsTheFirstEntry)
+{
+    int deleted = 0;
+    CCacheGroupGuidToListPtr cache;
+    auto* first = new CountedRecord(&deleted);
+    auto* second = new CountedRecord(&deleted);
+    EXPECT_EQ(cache.AddIfAbsent("K", AsValue(first)), 1);
+    EXPECT_EQ(cache.AddIfAbsent("K", AsValue(second)), 1);
+    EXPECT_EQ(cache.Map().Lookup("K"), AsValue(first));
+    EXPECT_EQ(cache.Map().GetCount(), 1u);
+    delete second; // refused: still the caller's
+    EXPECT_EQ(cache.Map().Lookup("missing"), nullptr);
+}
+
+TEST(CacheStringToPtr, GlobalFreeMapValuesLeavesTheKeys)
+{
+    CMapStringToPtr map;
+    GlobalFreeMapValues(map);
+    EXPECT_TRUE(map.IsEmpty());
+
+    map.SetAt("one", GlobalAlloc(300));
+    map.SetAt("none", nullptr);
+    map.SetAt("two", GlobalAlloc(816));
+    GlobalFreeMapValues(map);
+    EXPECT_EQ(map.GetCount(), 3u);
+    map.RemoveAll();
+}
+
+TEST(PermitEntry, FixedFieldsNeverOverflow)
+{
+    PermitEntry* entry = PermitEntry::Allocate();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Name(), "");
+    EXPECT_EQ(entry->PermitGuid(), "");
+    EXPECT_EQ(entry->isGroup, 0);
+
+    EXPECT_TRUE(entry->SetPermitGuid("0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_EQ(entry->PermitGuid(), "0123456789ABCDEF0123456789ABCDEF");
+    entry->isGroup = 1;
+
+    // A text from outside that is longer than the field is cut, not copied over the next field.
+    const std::string longGuid(100, 'G');
+    EXPECT_FALSE(entry->SetPermitGuid(longGuid));
+    EXPECT_EQ(entry->PermitGuid(), std::string(34, 'G'));
+    EXPECT_EQ(entry->isGroup, 1);
+
+    const std::string longName(400, 'n');
+    EXPECT_FALSE(entry->SetName(longName));
+    EXPECT_EQ(entry->Name(), std::string(260, 'n'));
+    EXPECT_EQ(entry->PermitGuid(), std::string(34, 'G'));
+
+    // A name cut in the middle of a two-byte character loses the whole character.
+    std::string accented(259, 'a');
+    accented += "\xc3\xa9\xc3\xa9";
+    EXPECT_FALSE(entry->SetName(accented));
+    EXPECT_EQ(entry->Name(), std::string(259, 'a'));
+    EXPECT_TRUE(entry->SetName("Family"));
+    EXPECT_EQ(entry->Name(), "Family");
+    EXPECT_EQ(entry->name[7], '\0'); // the rest of the old text is cleared
+
+    GlobalFree(entry);
+}
+
+TEST(FixedText, Bounds)
+{
+    char field[4];
+    std::memset(field, 'x', sizeof field);
+    EXPECT_TRUE(CopyFixedText(field, "abc"));
+    EXPECT_EQ(FixedTextView(field), "abc");
+    EXPECT_FALSE(CopyFixedText(field, "abcd"));
+    EXPECT_EQ(FixedTextView(field), "abc");
+    EXPECT_TRUE(CopyFixedText(field, ""));
+    EXPECT_EQ(FixedTextView(field), "");
+    EXPECT_FALSE(CopyFixedText(field, 0, "a"));
+
+    const char unterminated[3] = {'a', 'b', 'c'};
+    EXPECT_EQ(FixedTextView(unterminated), "abc");
+}

@@ -1,0 +1,214 @@
+#include "core/StringTable.h"
+#include "core/TextFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+// Sets TZ for one test and puts the old value back afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+} // namespace
+
+TEST(StringTable, IdsAreUniqueAndUnknownIdsHaveNoText)
+{
+    std::set<unsigned> ids;
+    for (const StringTableEntry& e : StringTableEntries())
+        EXPECT_TRUE(ids.insert(e.id).second) << "duplicate id " << e.id;
+    EXPECT_EQ(LoadStringResource(24009), std::optional<std::string>("Copy of "));
+    EXPECT_FALSE(LoadStringResource(1).has_value());
+}
+
+TEST(TextFormat, FormatStringHasNoLengthLimit)
+{
+    const std::string big(10000, 'x');
+    EXPECT_EQ(FormatString("<%s>", big.c_str()), "<" + big + ">");
+    EXPECT_EQ(FormatString("%d-%s-%.2f", 7, "a", 1.5), "7-a-1.50");
+    EXPECT_EQ(FormatString("%s", ""), "");
+
+    std::string target = "old";
+    FormatStringInto(target, "%05d", 42);
+    EXPECT_EQ(target, "00042");
+}
+
+TEST(TextFormat, LoadFormatStringFormatsTableTextOrLeavesTargetAlone)
+{
+    std::string target = "unchanged";
+    EXPECT_FALSE(LoadFormatString(target, 1, 5));
+    EXPECT_EQ(target, "unchanged");
+
+    EXPECT_TRUE(LoadFormatString(target, 24015, 1, 2, 3));
+    EXPECT_EQ(target, "1:02:03");
+    EXPECT_TRUE(LoadFormatString(target, 24013, int64_t{9'000'000'000}));
+    EXPECT_EQ(target, "9000000000 Bytes");
+}
+
+TEST(TextFormat, StringHelpers)
+{
+    EXPECT_EQ(StrConcat("ab", "cd"), "abcd");
+    std::string s = "ab";
+    EXPECT_EQ(&StrAppend(s, "cd"), &s);
+    EXPECT_EQ(s, "abcd");
+    EXPECT_EQ(StrAppend(s, nullptr), "abcd");
+    std::string t;
+    EXPECT_EQ(AssignCStringToStdString(t, "xy"), "xy");
+    EXPECT_EQ(StdStringToCString("xy"), "xy");
+}
+
+TEST(TextFormat, UtcTimeTexts)
+{
+    EXPECT_EQ(FormatUtcTimestamp(0), "19700101 00:00:00");
+    EXPECT_EQ(FormatUtcTimestamp(1'700'000'000), "20231114 22:13:20");
+    EXPECT_EQ(FormatUtcTime(1'700'000'000, "%H-%M"), "22-13");
+    EXPECT_EQ(FormatUtcTime(0, nullptr), "");
+    EXPECT_EQ(FormatUtcTime(INT64_MAX, "%Y"), "");
+
+    const std::string now = GetUtcTimestampNow();
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{8} \d{2}:\d{2}:\d{2})"))) << now;
+
+    SystemTime st;
+    st.wYear = 2026;
+    st.wMonth = 3;
+    st.wDayOfWeek = 6;
+    st.wDay = 7;
+    st.wHour = 8;
+    st.wMinute = 9;
+    st.wSecond = 5;
+    st.wMilliseconds = 999;
+    EXPECT_EQ(FormatSystemTime(st), "20260307 08:09:05");
+}
+
+TEST(TextFormat, StoredDateShowsLocalTime)
+{
+    const ScopedTimeZone zone("TST-2"); // two hours east of UTC
+    EXPECT_EQ(FormatStoredDate(""), "");
+    EXPECT_EQ(FormatStoredDate("20260301 14:05:59"), "Sun Mar 01, 2026 - 16:05");
+    EXPECT_EQ(FormatStoredDate("20251231 23:30:00"), "Thu Jan 01, 2026 - 01:30");
+    EXPECT_EQ(FormatStoredDate("not a date"), "");
+    EXPECT_EQ(FormatStoredDate("20261301 00:00:00"), "");
+
+    const std::string now = FormatNowShort();
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\w{3}, \w{3} \d{2}, \d{2}:\d{2})"))) << now;
+}
+
+TEST(TextFormat, SizeTextsStepAtOneThousandOfTheSmallerUnit)
+{
+    struct Case {
+        int64_t value;
+        const char* fileSize;
+        const char* rate;
+    };
+    const Case cases[] = {
+        {-5, "-5 Bytes", "-5 Bytes/s"},
+        {0, "0 Bytes", "0 Bytes/s"},
+        {999, "999 Bytes", "999 Bytes/s"},
+        {1000, "1.0 KB", "0.98 KB/s"},
+        {1536, "1.5 KB", "1.50 KB/s"},
+        {1'023'999, "1000.0 KB", "1000.00 KB/s"},
+        {1'024'000, "1.0 MB", "0.98 MB/s"},
+        {1'048'575'999, "1000.0 MB", "1000.00 MB/s"},
+        {1'048'576'000, "1.0 GB", "0.98 GB/s"},
+        {int64_t{5} << 40, "5120.0 GB", "5120.00 GB/s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatFileSize(c.value), c.fileSize) << c.value;
+        EXPECT_EQ(FormatTransferRate(c.value), c.rate) << c.value;
+    }
+}
+
+TEST(TextFormat, ProgressSizeUsesTheUnitOfTheTotal)
+{
+    EXPECT_EQ(FormatProgressSize(10, 999), "10 / 999 Bytes");
+    EXPECT_EQ(FormatProgressSize(1'536'000, 1'022'976), "1500.0 / 999.0 KB");
+    EXPECT_EQ(FormatProgressSize(0, 1'048'576'000), "0.0 / 1.0 GB");
+    EXPECT_EQ(FormatProgressSize(1'048'576, 2'097'152), "1.0 / 2.0 MB");
+}
+
+TEST(TextFormat, BitrateAndDurationRound)
+{
+    EXPECT_EQ(FormatBitrate(127'499), "127 kbps");
+    EXPECT_EQ(FormatBitrate(127'500), "128 kbps");
+    EXPECT_EQ(FormatBitrate(UINT32_MAX), "4294967 kbps");
+
+    EXPECT_EQ(FormatDuration(0), "0:00");
+    EXPECT_EQ(FormatDuration(59'499), "0:59");
+    EXPECT_EQ(FormatDuration(59'500), "1:00");
+    EXPECT_EQ(FormatDuration(3'600'000), "1:00:00");
+    EXPECT_EQ(FormatDuration(3'599'499), "59:59");
+    EXPECT_EQ(FormatDuration(36'061'000), "10:01:01");
+    // The top of the range does not wrap round to zero.
+    EXPECT_EQ(FormatDuration(UINT32_MAX), "1193:02:47");
+
+    EXPECT_EQ(MillisecondsToHours(7'384'000), 2u);
+    EXPECT_EQ(MillisecondsToMinutePart(7'384'000), 3u);
+    EXPECT_EQ(MillisecondsToSecondPart(7'384'000), 4u);
+}
+
+TEST(TextFormat, FlagTextPadsToFourCharacters)
+{
+    EXPECT_EQ(FormatFlagText(7), "0007");
+    EXPECT_EQ(FormatFlagText(0), "0000");
+    EXPECT_EQ(FormatFlagText(1234), "1234");
+    EXPECT_EQ(FormatFlagText(12345), "12345");
+    EXPECT_EQ(FormatFlagText(-5), "00-5");
+}
+
+TEST(TextFormat, EscapedRegexTextMatchesOnlyItself)
+{
+    const char* texts[] = {
+        "a.c", "1+1=2?", "[x]", "^start", "end$", "\\d", "(a|b)", "{2}", "a*b",
+        ":-) ;-( :P :$ :^) (y) [ok] {hug} *wink* \\o/ a.b+c?d",
+    };
+    for (const char* text : texts) {
+        const std::string escaped = EscapeRegexText(text);
+        const std::regex ecma(escaped);
+        EXPECT_TRUE(std::regex_match(std::string(text), ecma)) << text << " -> " << escaped;
+    }
+    // Wildcards escaped: a dot no longer stands for any character.
+    EXPECT_FALSE(std::regex_match(std::string("abc"), std::regex(EscapeRegexText("a.c"))));
+    EXPECT_FALSE(std::regex_match(std::string("aac"), std::regex(EscapeRegexText("a+c"))));
+    EXPECT_EQ(EscapeRegexText("\\(x)"), "\\\\\\(x\\)");
+    EXPECT_EQ(EscapeRegexText("plain text 123"), "plain text 123");
+    EXPECT_EQ(EscapeRegexText(nullptr), "");
+}
+
+TEST(TextFormat, CopyNameSkipsTakenNames)
+{
+    std::string result;
+    MakeCopyName("Summer", {}, result);
+    EXPECT_EQ(result, "Copy of Summer");
+    MakeCopyName("Summer", {"Copy of Summer", "Copy of Summer(1)"}, result);
+    EXPECT_EQ(result, "Copy of Summer(2)");
+    MakeCopyName("Summer", {"Copy of Summer", "Copy of Summer(2)", "copy of summer(1)"}, result);
+    EXPECT_EQ(result, "Copy of Summer(1)");
+    MakeCopyName("Summer", {"copy of summer"}, result);
+    EXPECT_EQ(result, "Copy of Summer");
+}

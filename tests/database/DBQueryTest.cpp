@@ -1,0 +1,314 @@
+#include "database/DBQuery.h"
+#include "database/SQLiteWrapper.h"
+#include "database/Tables.h"
+#include "tests/database/DBTestUtil.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+
+TEST(QuoteSQLValue, DoublesQuotesAndChangesNothingElse)
+{
+    const struct {
+        std::string value;
+        std::string quoted;
+    } cases[] = {
+        {"", "''"},
+        {"'", "''''"},
+        {"abc", "'abc'"},
+        {"it's", "'it''s'"},
+        {"100% \"x\" \\ _", "'100% \"x\" \\ _'"},
+        {"Ä ö 漢字", "'Ä ö 漢字'"},
+        {std::string("cut\0'; DROP TABLE T; --", 23), "'cut'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuoteSQLValue(c.value), c.quoted);
+
+    const std::string longValue(50'000, '\'');
+    EXPECT_EQ(QuoteSQLValue(longValue).size(), 100'002u);
+}
+
+namespace {
+
+class DBQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_db.Open((m_home.path() / "query.db").string()));
+        const CDBTable* tables[] = {&m_files, &m_links, &m_albums, &m_messages, &m_watermarks, &m_thumbs};
+        for (const CDBTable* table : tables)
+            ASSERT_TRUE(m_db.DirectStatement(table->GetCreateTableSQL()));
+        ASSERT_TRUE(m_db.DirectStatement("CREATE UNIQUE INDEX AFT_AlFiGU ON AlbumToFiles (AlbumGUID, FileGUID)"));
+    }
+
+    bool Link(const std::string& album, const std::string& file)
+    {
+        CT_AlbumToFiles link;
+        link.AlbumGUID.SetValue(album);
+        link.FileGUID.SetValue(file);
+        return m_query.Insert(link);
+    }
+
+    tulk::test::TempHome m_home{false};
+    SQLiteWrapper m_db;
+    CDBQuery m_query{m_db};
+    CT_FileInfo m_files;
+    CT_AlbumToFiles m_links;
+    CT_AlbumInfo m_albums;
+    CT_Msg m_messages;
+    CT_Watermark m_watermarks;
+    CT_FileGUIDToThumbnail m_thumbs;
+};
+
+} // namespace
+
+TEST_F(DBQueryTest, BuildsInsertAndUpdateTexts)
+{
+    CT_Watermark record;
+    record.Name.SetValue("it's");
+    record.WatermarkGUID.SetValue("W");
+    record.WatermarkOpacity.SetValue(0.5);
+    record.ScaleToFit.Set(true);
+    record.WMOrder.SetValue(-3);
+    ASSERT_TRUE(m_query.LoadRecord(&record, nullptr));
+    const std::string insert = m_query.BuildInsert();
+    EXPECT_EQ(insert.rfind("INSERT INTO Watermark (Name,WatermarkGUID,LeftLogoGUID,LeftLogoWidth,", 0), 0u);
+    EXPECT_NE(insert.find(") VALUES ('it''s','W','',0,"), std::string::npos);
+    EXPECT_NE(insert.find(",0.500000,1,0,-3)"), std::string::npos) << insert;
+
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue("A");
+    link.FileGUID.SetValue("F");
+    ASSERT_TRUE(m_query.LoadRecord(&link, &link.AlbumGUID));
+    EXPECT_EQ(m_query.BuildUpdate("x'y"), "UPDATE AlbumToFiles SET FileGUID='F' WHERE AlbumGUID='x''y'");
+    ASSERT_TRUE(m_query.LoadRecord(&link, nullptr));
+    EXPECT_EQ(m_query.BuildInsert(), "INSERT INTO AlbumToFiles (AlbumGUID,FileGUID) VALUES ('A','F')");
+    EXPECT_EQ(m_query.BuildUpdate("A"), "") << "an UPDATE without its key column is refused";
+}
+
+TEST_F(DBQueryTest, ConditionTexts)
+{
+    CT_FileInfo file;
+    const CDBField* fields[] = {&file.FileGUID, &file.ResX, &file.Size};
+    const std::string_view values[] = {"F'1", "640", "7"};
+    EXPECT_EQ(CDBQuery::BuildSelect(&file, fields, values, 3),
+              "SELECT * FROM FileInfo WHERE FileGUID = 'F''1' AND ResX = 640 AND Size = '7'");
+    EXPECT_EQ(CDBQuery::BuildCount(&file, fields, values, 1),
+              "SELECT COUNT (*) FROM FileInfo WHERE FileGUID = 'F''1'");
+    EXPECT_EQ(CDBQuery::BuildDelete(&file, nullptr, nullptr, 0), "DELETE FROM FileInfo");
+
+    // A number key that is no number is written as a quoted value.
+    const CDBField* intKey[] = {&file.ResX};
+    const std::string_view hostile[] = {"1 OR 1=1"};
+    EXPECT_EQ(CDBQuery::BuildSelect(&file, intKey, hostile, 1),
+              "SELECT * FROM FileInfo WHERE ResX = '1 OR 1=1'");
+
+    const CDBField* missing[] = {&file.FileGUID, nullptr};
+    EXPECT_EQ(CDBQuery::BuildDelete(&file, missing, values, 2), "");
+    EXPECT_EQ(CDBQuery::BuildSelect(nullptr, fields, values, 1), "");
+}
+
+TEST_F(DBQueryTest, TextsRoundTripUnchanged)
+{
+    const std::string texts[] = {
+        "O'Brien's \"album\"", "100% _done_ \\n", "Grüße aus Köln — 東京 🎞", "'; DELETE FROM FileInfo; --",
+        std::string(20'000, 'x') + "'",
+    };
+    int n = 0;
+    for (const std::string& text : texts) {
+        CT_FileInfo file;
+        const std::string guid = "GUID" + std::to_string(n++);
+        file.FileGUID.SetValue(guid);
+        file.Name.SetValue(text);
+        file.Description.SetValue(text);
+        ASSERT_TRUE(m_query.Insert(file));
+
+        CT_FileInfo read;
+        ASSERT_TRUE(m_query.SelectOne(read, &read.Name, text));
+        EXPECT_EQ(read.FileGUID.GetValue(), guid);
+        EXPECT_EQ(read.Description.GetValue(), text);
+    }
+    EXPECT_EQ(m_query.CountAll(m_files), 5);
+}
+
+TEST_F(DBQueryTest, NumbersRoundTrip)
+{
+    CT_FileInfo file;
+    file.FileGUID.SetValue("F");
+    file.Size.SetValue(-9'000'000'000'123LL);
+    file.ResX.SetValue(-2'147'483'647 - 1);
+    file.IsLocalFile.Set(true);
+    ASSERT_TRUE(m_query.Insert(file));
+    EXPECT_EQ(m_query.QueryInt("SELECT typeof(Size) = 'text' FROM FileInfo"), 1);
+
+    CT_FileInfo read;
+    ASSERT_TRUE(m_query.SelectOne(read, &read.FileGUID, "F"));
+    EXPECT_EQ(read.Size.GetValue(), -9'000'000'000'123LL);
+    EXPECT_EQ(read.ResX.GetValue(), -2'147'483'647 - 1);
+    EXPECT_TRUE(read.IsLocalFile.IsSet());
+
+    CT_Watermark mark;
+    mark.WatermarkGUID.SetValue("W");
+    mark.WatermarkXOffset.SetValue(0.25);
+    ASSERT_TRUE(m_query.Insert(mark));
+    CT_Watermark readMark;
+    ASSERT_TRUE(m_query.SelectOne(readMark, &readMark.WatermarkGUID, "W"));
+    EXPECT_DOUBLE_EQ(readMark.WatermarkXOffset.GetValue(), 0.25);
+    EXPECT_EQ(m_query.Count(m_watermarks, &m_watermarks.WatermarkXOffset, "0.25"), 1);
+}
+
+TEST_F(DBQueryTest, UpdateAndSelectOne)
+{
+    ASSERT_TRUE(Link("A1", "F1"));
+    CT_AlbumToFiles change;
+    change.AlbumGUID.SetValue("ignored");
+    change.FileGUID.SetValue("F2");
+    EXPECT_TRUE(m_query.Update(change, &change.AlbumGUID, "A1"));
+    EXPECT_FALSE(m_query.Update(change, nullptr, "A1"));
+
+    CT_AlbumToFiles read;
+    ASSERT_TRUE(m_query.SelectOne(read, &read.AlbumGUID, "A1"));
+    EXPECT_EQ(read.FileGUID.GetValue(), "F2");
+
+    // No match: still true, and the record is left exactly as it was.
+    CT_AlbumToFiles untouched;
+    untouched.AlbumGUID.SetValue("keep");
+    untouched.FileGUID.SetValue("these");
+    EXPECT_TRUE(m_query.SelectOne(untouched, &untouched.AlbumGUID, "nothing"));
+    EXPECT_EQ(untouched.AlbumGUID.GetValue(), "keep");
+    EXPECT_EQ(untouched.FileGUID.GetValue(), "these");
+
+    // After SelectOne the cursor starts again at the first row.
+    bool end = true;
+    ASSERT_TRUE(m_query.SelectOne2(read, &read.AlbumGUID, &read.FileGUID, "A1", "F2"));
+    EXPECT_TRUE(m_query.ReadRecord(read, &end));
+    EXPECT_FALSE(end);
+    EXPECT_TRUE(m_query.ReadRecord(read, &end));
+    EXPECT_TRUE(end);
+
+    // A record whose only non-key columns are blobs has nothing to SET.
+    CT_Msg message;
+    EXPECT_FALSE(m_query.Update(message, &message.Sequence, "0001"));
+}
+
+TEST_F(DBQueryTest, MissingKeysAreRefusedAndOnlyDeleteAllEmptiesATable)
+{
+    ASSERT_TRUE(Link("A", "F1"));
+    ASSERT_TRUE(Link("A", "F2"));
+    ASSERT_TRUE(Link("B", "F1"));
+
+    EXPECT_FALSE(m_query.Delete(m_links, nullptr, "A"));
+    EXPECT_FALSE(m_query.Delete2(m_links, &m_links.AlbumGUID, nullptr, "A", "F1"));
+    EXPECT_FALSE(m_query.Delete2(m_links, nullptr, &m_links.FileGUID, "A", "F1"));
+    EXPECT_EQ(m_query.Count(m_links, nullptr, "A"), -1);
+    EXPECT_EQ(m_query.Count3(m_links, &m_links.AlbumGUID, &m_links.FileGUID, nullptr, "A", "F1", ""), -1);
+    EXPECT_FALSE(m_query.Select(m_links, nullptr, "A"));
+    EXPECT_FALSE(m_query.Select2(m_links, &m_links.AlbumGUID, nullptr, "A", ""));
+    CT_AlbumToFiles record;
+    EXPECT_FALSE(m_query.SelectOne(record, nullptr, "A"));
+    EXPECT_EQ(m_query.CountAll(m_links), 3);
+
+    EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "A"), 2);
+    EXPECT_EQ(m_query.Count4(m_links, &m_links.AlbumGUID, &m_links.FileGUID, &m_links.AlbumGUID,
+                             &m_links.FileGUID, "A", "F1", "A", "F1"),
+              1);
+    EXPECT_TRUE(m_query.Delete2(m_links, &m_links.AlbumGUID, &m_links.FileGUID, "A", "F1"));
+    EXPECT_TRUE(m_query.Delete(m_links, &m_links.FileGUID, "F1' OR '1'='1"));
+    EXPECT_EQ(m_query.CountAll(m_links), 2);
+    EXPECT_TRUE(m_query.DeleteAll(m_links));
+    EXPECT_EQ(m_query.CountAll(m_links), 0);
+}
+
+TEST_F(DBQueryTest, ExecuteCountAndDuplicates)
+{
+    ASSERT_TRUE(Link("A", "F"));
+    EXPECT_FALSE(Link("A", "F")) << "the unique index refuses a second link";
+    EXPECT_EQ(m_query.CountAll(m_links), 1);
+    EXPECT_FALSE(m_query.Execute("SELECT * FROM AlbumToFiles")) << "a row is not done";
+    EXPECT_FALSE(m_query.Execute("NOT SQL"));
+    EXPECT_EQ(m_query.CountAll(m_albums), 0);
+    CT_AlbumToFiles missing;
+    missing.SetTableName("NoSuchTable");
+    EXPECT_EQ(m_query.CountAll(missing), -1);
+    EXPECT_EQ(m_query.QueryInt("SELECT 42"), 42);
+    EXPECT_EQ(m_query.QueryInt("SELECT 1 WHERE 0"), 0);
+    EXPECT_EQ(m_query.QueryInt("bogus"), -1);
+}
+
+TEST_F(DBQueryTest, ReadRowSpreadsAJoinOverTwoRecords)
+{
+    ASSERT_TRUE(Link("A", "F"));
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue("A");
+    album.AlbumName.SetValue("Holiday");
+    album.AlbumAccessCount.SetValue(7);
+    ASSERT_TRUE(m_query.Insert(album));
+
+    ASSERT_TRUE(m_query.OpenCursor("SELECT * FROM AlbumToFiles, AlbumInfo"));
+    CT_AlbumToFiles link;
+    CT_AlbumInfo info;
+    CDBTable* records[] = {&link, &info};
+    bool end = true;
+    ASSERT_TRUE(m_query.ReadRow(records, 2, &end));
+    EXPECT_FALSE(end);
+    EXPECT_EQ(link.FileGUID.GetValue(), "F");
+    EXPECT_EQ(info.AlbumGUID.GetValue(), "A");
+    EXPECT_EQ(info.AlbumName.GetValue(), "Holiday");
+    EXPECT_EQ(info.AlbumAccessCount.GetValue(), 7);
+    EXPECT_TRUE(m_query.ReadRow(records, 2, &end));
+    EXPECT_TRUE(end);
+    EXPECT_FALSE(m_query.OpenCursor(""));
+}
+
+TEST_F(DBQueryTest, AFailedStepIsNoEndOfRows)
+{
+    ASSERT_TRUE(Link("A", "F"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((m_home.path() / "query.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    ASSERT_TRUE(m_query.SelectAll(m_links));
+    CT_AlbumToFiles link;
+    bool end = false;
+    EXPECT_FALSE(m_query.ReadRecord(link, &end));
+    EXPECT_TRUE(end);
+    EXPECT_EQ(m_query.CountAll(m_links), -1);
+    EXPECT_FALSE(m_query.SelectOne(link, &link.AlbumGUID, "A"));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(m_query.CountAll(m_links), 1);
+}
+
+TEST_F(DBQueryTest, Blobs)
+{
+    CT_FileGUIDToThumbnail thumb;
+    thumb.FileGUID.SetValue("F'1");
+    ASSERT_TRUE(m_query.Insert(thumb));
+
+    void* data = reinterpret_cast<void*>(1);
+    int length = 99;
+    EXPECT_FALSE(m_query.GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "F'1", &data, &length))
+        << "NULL column";
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(length, 0);
+
+    const std::string bytes("\xFF\xD8\0\x01jpeg\0", 9);
+    ASSERT_TRUE(m_query.SetBlob(bytes.data(), static_cast<int>(bytes.size()), thumb, &thumb.Thumbnail,
+                                &thumb.FileGUID, "F'1"));
+    ASSERT_TRUE(m_query.GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "F'1", &data, &length));
+    EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(length)), bytes);
+    std::free(data);
+
+    ASSERT_TRUE(m_query.SetBlob("", 0, thumb, &thumb.Thumbnail, &thumb.FileGUID, "F'1"));
+    ASSERT_TRUE(m_query.GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "F'1", &data, &length));
+    EXPECT_EQ(length, 0);
+    std::free(data);
+
+    EXPECT_FALSE(m_query.GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "none", &data, &length));
+    EXPECT_FALSE(m_query.SetBlob(nullptr, 0, thumb, &thumb.Thumbnail, &thumb.FileGUID, "F'1"));
+    EXPECT_FALSE(m_query.GetBlob(thumb, &thumb.Thumbnail, nullptr, "F'1", &data, &length));
+}

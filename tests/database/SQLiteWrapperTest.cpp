@@ -1,0 +1,211 @@
+#include "database/SQLiteWrapper.h"
+#include "tests/database/DBTestUtil.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Debugger output goes to standard error only when this is set before the
+// first output of the process.
+const bool debugOutputOn = [] {
+    setenv("PROJECTTULK_DEBUG", "1", 1);
+    return true;
+}();
+
+class SQLiteWrapperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(debugOutputOn);
+        m_path = (m_home.path() / "test.db").string();
+        ASSERT_TRUE(m_db.Open(m_path));
+        ASSERT_TRUE(m_db.DirectStatement("CREATE TABLE T (V VARCHAR (10))"));
+    }
+
+    int RowsOnOwnConnection()
+    {
+        sqlite3* other = nullptr;
+        sqlite3_open(m_path.c_str(), &other);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM T", -1, &statement, nullptr);
+        const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        sqlite3_close(other);
+        return rows;
+    }
+
+    tulk::test::TempHome m_home{false};
+    std::string m_path;
+    SQLiteWrapper m_db;
+};
+
+} // namespace
+
+TEST_F(SQLiteWrapperTest, OpenSetsThePragmas)
+{
+    auto statement = m_db.Prepare("PRAGMA synchronous");
+    ASSERT_TRUE(m_db.NextRow(*statement));
+    EXPECT_EQ(m_db.ColumnInt(*statement, 0), 0);
+    m_db.Finalize(*statement);
+    statement = m_db.Prepare("PRAGMA temp_store");
+    ASSERT_TRUE(m_db.NextRow(*statement));
+    EXPECT_EQ(m_db.ColumnInt(*statement, 0), 2);
+    m_db.Finalize(*statement);
+    statement = m_db.Prepare("PRAGMA default_cache_size");
+    ASSERT_TRUE(m_db.NextRow(*statement));
+    EXPECT_EQ(m_db.ColumnInt(*statement, 0), 10000);
+}
+
+TEST_F(SQLiteWrapperTest, NestedTransactionsWriteOnlyTheOutermostPair)
+{
+    tulk::test::StatementTrace trace(m_db.Handle());
+    EXPECT_TRUE(m_db.Begin());
+    EXPECT_TRUE(m_db.Begin());
+    EXPECT_EQ(m_db.GetDepth(), 2);
+    EXPECT_TRUE(m_db.Commit());
+    EXPECT_EQ(m_db.GetDepth(), 1);
+    EXPECT_EQ(trace.Count("commit"), 0);
+    EXPECT_TRUE(m_db.Commit());
+    EXPECT_EQ(m_db.GetDepth(), 0);
+    EXPECT_EQ(trace.Count("begin"), 1);
+    EXPECT_EQ(trace.Count("commit"), 1);
+
+    trace.Clear();
+    EXPECT_TRUE(m_db.Commit());
+    EXPECT_EQ(trace.Count("commit"), 0);
+
+    m_db.Begin();
+    m_db.Begin();
+    m_db.Begin();
+    EXPECT_TRUE(m_db.CommitAll());
+    EXPECT_EQ(m_db.GetDepth(), 0);
+    EXPECT_EQ(trace.Count("commit"), 1);
+}
+
+TEST_F(SQLiteWrapperTest, FailedBeginStillCountsAndItsCommitEndsAtZero)
+{
+    // A transaction opened behind the counter's back makes "begin" fail.
+    sqlite3_exec(m_db.Handle(), "BEGIN", nullptr, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_db.Begin());
+    EXPECT_EQ(m_db.GetDepth(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SQLiteWrapper::DirectStatement begin FAILED\n");
+    EXPECT_TRUE(m_db.Commit());
+    EXPECT_EQ(m_db.GetDepth(), 0);
+
+    // With nothing open, the commit of the failed begin fails and depth is 0.
+    sqlite3_exec(m_db.Handle(), "BEGIN", nullptr, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    m_db.Begin();
+    sqlite3_exec(m_db.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(m_db.Commit());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_db.GetDepth(), 0);
+}
+
+TEST_F(SQLiteWrapperTest, FailedCommitRollsBackAndFollowsTheConnection)
+{
+    ASSERT_TRUE(m_db.Begin());
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('x')"));
+
+    // A reader in the middle of a result set keeps the writer from committing.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM sqlite_master", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_db.Commit());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "SQLiteWrapper::DirectStatement commit FAILED\n");
+    EXPECT_EQ(m_db.GetDepth(), 0);
+    EXPECT_NE(sqlite3_get_autocommit(m_db.Handle()), 0);
+
+    sqlite3_finalize(reading);
+    sqlite3_close(reader);
+
+    // The connection is usable again, and later work commits as usual.
+    EXPECT_TRUE(m_db.Begin());
+    EXPECT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('y')"));
+    EXPECT_TRUE(m_db.Commit());
+    EXPECT_EQ(RowsOnOwnConnection(), 1);
+}
+
+TEST_F(SQLiteWrapperTest, CloseCommitsWhatIsOpen)
+{
+    m_db.Begin();
+    m_db.Begin();
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('kept')"));
+    EXPECT_EQ(m_db.Close(), SQLITE_OK);
+    EXPECT_FALSE(m_db.IsOpen());
+    EXPECT_EQ(m_db.GetDepth(), 0);
+    EXPECT_EQ(RowsOnOwnConnection(), 1);
+}
+
+TEST_F(SQLiteWrapperTest, OpenFailsForMissingFolderAndForNonDatabase)
+{
+    SQLiteWrapper other;
+    EXPECT_FALSE(other.Open((m_home.path() / "missing" / "x.db").string()));
+    EXPECT_FALSE(other.IsOpen());
+
+    const std::string garbage = (m_home.path() / "garbage.db").string();
+    FILE* file = std::fopen(garbage.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("this is not a database file, but long enough to have a header of sorts....", file);
+    std::fclose(file);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(other.Open(garbage));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "SQLiteWrapper::DirectStatement PRAGMA default_cache_size=10000 FAILED\n");
+    EXPECT_FALSE(other.IsOpen());
+}
+
+TEST_F(SQLiteWrapperTest, PrepareRaisesTheErrorText)
+{
+    try {
+        m_db.Prepare("SELECT * FROM Missing");
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "no such table: Missing");
+    }
+    try {
+        m_db.Prepare("");
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "stmt_ is 0");
+    }
+}
+
+TEST_F(SQLiteWrapperTest, SteppingRowsDoneAndFailures)
+{
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
+    auto statement = m_db.Prepare("SELECT V FROM T");
+    EXPECT_FALSE(m_db.Step(*statement)); // a row is no success for Step
+    m_db.Finalize(*statement);
+
+    statement = m_db.Prepare("SELECT V FROM T");
+    EXPECT_TRUE(m_db.StepAndReset(*statement));
+    EXPECT_TRUE(m_db.NextRow(*statement)); // rewound: the first row again
+    EXPECT_EQ(m_db.ColumnText(*statement, 0), "a");
+    EXPECT_FALSE(m_db.NextRow(*statement));
+    m_db.Finalize(*statement);
+
+    // Another connection's exclusive lock makes the step fail, which is not
+    // the end of the rows.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    statement = m_db.Prepare("SELECT V FROM T");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m_db.StepRow(*statement), SQLiteWrapper::StepResult::Failed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "SQLiteWrapper::NextRow FAILED - SQLITE_MISUSE/SQLITE_BUSY/SQLITE_ERROR\n");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(m_db.StepRow(*statement), SQLiteWrapper::StepResult::Row);
+}
