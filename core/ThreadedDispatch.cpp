@@ -1,5 +1,6 @@
 #include "core/ThreadedDispatch.h"
 
+#include "core/Log.h"
 #include "core/PPL_Condition.h"
 #include "core/PPL_Lock.h"
 #include "core/PPL_Thread.h"
@@ -50,7 +51,8 @@ ThreadedDispatch::~ThreadedDispatch()
 {
     if (m_thread && m_thread->IsOtherThread() == 1) {
         m_queue.Push(nullptr);
-        m_thread->Join();
+        if (m_thread->Join() != PPL_OK)
+            PPL_LogPrint(4, "ThreadedDispatch: Join/Shutdown failure!");
     }
     DiscardPending();
 }
