@@ -32,10 +32,10 @@ std::unique_ptr<csm::message> MessageWith(T*& payload)
     auto msg = std::make_unique<csm::message>();
     if constexpr (std::is_same_v<typename T::Container, csm::request>) {
         msg->request = std::make_unique<csm::request>();
-        payload = &msg->request->template Add<T>();
+        payload = &msg->request->Add<T>();
     } else {
         msg->response = std::make_unique<csm::response>();
-        payload = &msg->response->template Add<T>();
+        payload = &msg->response->Add<T>();
     }
     return msg;
 }
