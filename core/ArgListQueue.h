@@ -27,6 +27,7 @@ public:
     void PostEmpty(std::uint32_t message);
 
     // Copies the oldest entry without taking it: 0 when the queue is empty.
+    // The entry and what it owns stay the queue's: never release the copy.
     int Peek(std::uint32_t* message, ArgList* args) const;
 
     // Takes the oldest entry: 1 when one was taken (the caller releases its

@@ -6,6 +6,7 @@
 #include "core/LiveObject.h"
 
 #include <iterator>
+#include <limits>
 #include <new>
 
 namespace {
@@ -312,7 +313,7 @@ void CLiveCollection::GetObjects(std::vector<CLiveObject*>& out) const
 
 void CLiveCollection::GetKeys(std::vector<GuidKey>& out) const
 {
-    GetKeysUpTo(out, -1);
+    GetKeysUpTo(out, std::numeric_limits<int>::max());
 }
 
 void CLiveCollection::GetKeysUpTo(std::vector<GuidKey>& out, int max) const
@@ -320,7 +321,7 @@ void CLiveCollection::GetKeysUpTo(std::vector<GuidKey>& out, int max) const
     out.clear();
     const ScopedObjectLock lock(this);
     for (const CollectionElement& element : m_list) {
-        if (max >= 0 && static_cast<int>(out.size()) >= max)
+        if (static_cast<int>(out.size()) >= max)
             break;
         out.push_back(element.object->GetKey());
     }

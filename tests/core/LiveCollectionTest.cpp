@@ -311,6 +311,10 @@ TEST_F(LiveCollectionTest, ResortIsStableKeepsIdsAndCursorsAndFiresNothing)
     EXPECT_STREQ(keys[1].text, Key(4).c_str());
     collection->GetKeysUpTo(keys, 0);
     EXPECT_TRUE(keys.empty());
+    collection->GetKeysUpTo(keys, -3);
+    EXPECT_TRUE(keys.empty());
+    collection->GetKeys(keys);
+    EXPECT_EQ(keys.size(), 6u);
     collection->DeleteCursor(onFig);
     collection->DeleteCursor(atEnd);
 }
