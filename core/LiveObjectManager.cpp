@@ -15,6 +15,9 @@ void CLiveObjectManager::Add(CLiveObject* object)
 {
     if (!object)
         return;
+    // An object has one manager: a stale entry elsewhere would outlive it.
+    if (CLiveObjectManager* previous = object->GetManager())
+        previous->Remove(object);
     const ScopedObjectLock lock(this);
     m_objects.emplace(object->GetKey(), object);
     object->m_manager.store(this, std::memory_order_release);

@@ -19,7 +19,8 @@ public:
     CLiveObjectManager(const CLiveObjectManager&) = delete;
     CLiveObjectManager& operator=(const CLiveObjectManager&) = delete;
 
-    // Registers the object with this manager and sets its count to 0.
+    // Registers the object with this manager (taking it from the one it
+    // had) and sets its count to 0.
     void Add(CLiveObject* object);
     // Erases the object's own entry and clears its manager; true.
     bool Remove(CLiveObject* object);

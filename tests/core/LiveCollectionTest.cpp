@@ -387,6 +387,26 @@ TEST(BaseCollectionTest, AddInsertAndCopy)
     EXPECT_EQ(object->GetRefCount(), 2);
     target.reset();
     EXPECT_EQ(object->GetRefCount(), 1);
+
+}
+
+TEST(LiveObjectManagerTest, AnObjectRegisteredAgainLeavesNoStaleEntry)
+{
+    g_destroyed = 0;
+    CLiveObjectManager first;
+    {
+        CLiveObjectManager second;
+        auto* object = new TestObject(Key(3).c_str());
+        first.Add(object);
+        second.Add(object);
+        EXPECT_EQ(first.GetCount(), 0u);
+        EXPECT_EQ(second.Find(Key(3).c_str()), object);
+        object->AddRef();
+        object->Release();
+        EXPECT_EQ(g_destroyed, 1);
+        EXPECT_EQ(second.GetCount(), 0u);
+    }
+    EXPECT_EQ(first.Find(Key(3).c_str()), nullptr);
 }
 
 TEST(LiveCollectionManagerTest, FindsByKeyIgnoringCaseAndForgetsDestroyedCollections)
