@@ -387,7 +387,6 @@ TEST(BaseCollectionTest, AddInsertAndCopy)
     EXPECT_EQ(object->GetRefCount(), 2);
     target.reset();
     EXPECT_EQ(object->GetRefCount(), 1);
-
 }
 
 TEST(LiveObjectManagerTest, AnObjectRegisteredAgainLeavesNoStaleEntry)
