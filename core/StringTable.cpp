@@ -40,6 +40,8 @@ constexpr StringTableEntry kStringTable[] = {
     {24023, "%.2lf KB/s"},
     {24024, "%.2lf GB/s"},
     {24025, "%" PRId64 " Bytes/s"},
+    // Message dialog
+    {25027, "Project Tulk"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
