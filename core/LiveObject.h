@@ -49,6 +49,13 @@ public:
     virtual void FreeRecord() = 0;
 
     CDBTable* GetRecord() const { return m_pRecord; }
+    // Attaches a record, which the object owns from then on. A record
+    // attached before is not freed: attach once, right after construction.
+    CDBTable* SetRecord(CDBTable* record)
+    {
+        m_pRecord = record;
+        return record;
+    }
 
 protected:
     CDBTable* m_pRecord = nullptr;  // owned
