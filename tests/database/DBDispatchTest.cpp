@@ -4,6 +4,7 @@
 #include "database/LiveDB.h"
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
+#include "platform/QueueMessageTarget.h"
 #include "tests/database/DispatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,40 @@ TEST_F(DBDispatchTest, StopDrainsTheQueueAndRefusesLaterPosts)
     EXPECT_FALSE(GetDBDispatch()->HasFailed());
     EXPECT_TRUE(RunDbCommandNow(new JournalCmd(&m_journal, "again")));
     EXPECT_EQ(m_journal.Count("again"), 1);
+}
+
+// Stands for a command that needs the stopping thread's window: it posts a
+// message there and waits until the message was handled.
+class AskWindowCmd : public CLiveCmd {
+public:
+    AskWindowCmd(platform::MessageTargetRef window, PPL_Event* answered, std::atomic<int>* result)
+        : CLiveCmd(kNoCullKey), m_window(std::move(window)), m_answered(answered), m_result(result)
+    {
+    }
+    int Execute() override
+    {
+        *m_result = platform::PostMessage(m_window, 1, 0, 0) && m_answered->Wait(kWaitMs) == PPL_OK ? 1 : 0;
+        return *m_result;
+    }
+
+private:
+    platform::MessageTargetRef m_window;
+    PPL_Event* m_answered;
+    std::atomic<int>* m_result;
+};
+
+TEST_F(DBDispatchTest, StopKeepsTheCallersMessagesFlowing)
+{
+    std::unique_ptr<PPL_Event> answered(PPL_CreateEvent(true, false));
+    auto window = std::make_shared<platform::QueueMessageTarget>(
+        [&answered](const platform::Message&) { answered->Set(); });
+    std::atomic<int> result{-1};
+    Hold();
+    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new AskWindowCmd(window, answered.get(), &result)));
+    Release();
+    DispatchStop(GetDBDispatch(), window.get());
+    EXPECT_EQ(result.load(), 1); // answered while the stop waited, not given up
+    EXPECT_EQ(GetDBDispatch()->IsStarted(), 0);
 }
 
 TEST_F(DBDispatchTest, StartTwiceChangesNothing)
