@@ -111,7 +111,11 @@ std::shared_ptr<CLiveQueue> DBDispatch::GetQueue() const
 
 bool DBDispatch::Post(CLiveCmd* command, bool atHead)
 {
-    const std::shared_ptr<CLiveQueue> queue = GetQueue();
+    return PostTo(GetQueue().get(), command, atHead);
+}
+
+bool DBDispatch::PostTo(CLiveQueue* queue, CLiveCmd* command, bool atHead)
+{
     // The queue deletes a refused auto-delete command itself; without a
     // queue it is done here, by the same rule.
     const bool queued = queue ? (atHead ? queue->AddHead(command) : queue->AddTail(command)) != 0 : false;
@@ -121,57 +125,64 @@ bool DBDispatch::Post(CLiveCmd* command, bool atHead)
     return queued;
 }
 
-std::unique_ptr<CSignalCmd> DBDispatch::MakeBarrier()
+DBDispatch::Barrier DBDispatch::MakeBarrier()
 {
+    Barrier barrier;
     DispatchThread* worker = nullptr;
     {
         const std::lock_guard members(m_members);
-        if (!m_queue)
-            return nullptr;
+        barrier.queue = m_queue;
         worker = m_worker.get();
     }
-    PPL_Event* const event = PPL_CreateEvent(false, false);
+    PPL_Event* const event = barrier.queue ? PPL_CreateEvent(false, false) : nullptr;
     if (!event)
-        return nullptr;
+        return {};
     try {
-        // The worker is freed only after the queue has run every command it
-        // took, so an accepted barrier never outlives it; a refused one never
-        // runs.
-        return std::make_unique<CBatchEndSignalCmd>(event, worker);
+        // The worker is freed only after its queue has run every command it
+        // took, so a barrier accepted by that queue never outlives it; a
+        // refused one never runs.
+        barrier.signal = std::make_unique<CBatchEndSignalCmd>(event, worker);
     } catch (const std::bad_alloc&) {
         delete event;
-        return nullptr;
+        return {};
     }
+    return barrier;
 }
 
-bool DBDispatch::AwaitBarrier(std::unique_ptr<CSignalCmd> barrier)
+bool DBDispatch::AwaitBarrier(Barrier barrier)
 {
-    const std::shared_ptr<CLiveQueue> queue = GetQueue();
     // A queue that refuses the barrier has closed, and a closed queue has run
     // every command it took: nothing the caller posted is still pending.
-    if (!barrier || !queue || !queue->AddTail(barrier.get())) {
+    if (!barrier.signal || !barrier.queue->AddTail(barrier.signal.get())) {
         SetFailed(true);
         return false;
     }
     SetFailed(false);
-    barrier->GetEvent()->Wait(PPL_INFINITE);
+    barrier.signal->GetEvent()->Wait(PPL_INFINITE);
     return true;
 }
 
 bool DBDispatch::RunNow(CLiveCmd* command)
 {
-    std::unique_ptr<CSignalCmd> barrier = MakeBarrier();
-    if (!barrier) {
-        // Not posted: the command is the caller's to free when it is kept,
-        // freed here like any refused auto-delete command otherwise.
+    Barrier barrier = MakeBarrier();
+    if (!barrier.signal) {
+        // Not posted: a kept command stays with the caller, an auto-delete
+        // one is freed like any refused command.
         if (command->GetAutoDelete())
             delete command;
         SetFailed(true);
         return false;
     }
-    if (!Post(command, true))
+    // The command and its barrier go to the same queue, even when the
+    // dispatcher is restarted in between.
+    if (!PostTo(barrier.queue.get(), command, true))
         return false;
-    return AwaitBarrier(std::move(barrier));
+    // A barrier refused now means the queue closed after it took the
+    // command, and a queue closes only once it has run everything it took:
+    // the command has run.
+    AwaitBarrier(std::move(barrier));
+    SetFailed(false);
+    return true;
 }
 
 void DBDispatch::Teardown()

@@ -59,12 +59,20 @@ private:
     friend bool RunDbCommandNow(CLiveCmd* command);
     friend void DispatchStop(DBDispatch* dispatcher, platform::MessageTarget* messages);
 
+    // A barrier and the queue (of one session) it is for; empty when it
+    // could not be made.
+    struct Barrier {
+        std::shared_ptr<CLiveQueue> queue;
+        std::unique_ptr<CSignalCmd> signal;
+    };
+
     bool Post(CLiveCmd* command, bool atHead);
+    bool PostTo(CLiveQueue* queue, CLiveCmd* command, bool atHead);
     // The barrier is made before anything is posted, so that a command is
     // never left queued with nobody waiting for it because the barrier could
     // not be made.
-    std::unique_ptr<CSignalCmd> MakeBarrier();
-    bool AwaitBarrier(std::unique_ptr<CSignalCmd> barrier);
+    Barrier MakeBarrier();
+    bool AwaitBarrier(Barrier barrier);
     bool RunNow(CLiveCmd* command);
     std::shared_ptr<CLiveQueue> GetQueue() const;
     void SetFailed(bool failed);
@@ -101,7 +109,8 @@ bool DispatchPostHead(DBDispatch* dispatcher, CLiveCmd* command);
 bool DispatchWaitIdle(DBDispatch* dispatcher);
 bool WaitForDatabaseIdle();
 // The immediate form for a caller's command: posted at the head, then the
-// barrier. False for a null command or when posting or the barrier failed.
+// barrier. True once the command has run; false for a null command or when
+// it could not be posted (then it did not run).
 bool RunDbCommandNow(CLiveCmd* command);
 // Removes the queued commands whose cull key is key (deleting the auto-delete
 // ones); an empty key removes nothing.

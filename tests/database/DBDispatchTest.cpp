@@ -270,3 +270,44 @@ TEST(DBDispatchStandalone, BarrierEndsTheWorkersBatchBeforeReleasing)
     EXPECT_EQ(seen.back(), "end");
     DispatchStop(&dispatcher);
 }
+
+// Posters on several threads race a stop: every command is either run or
+// refused, every one is freed once, and no waiter is left hanging.
+TEST_F(DBDispatchTest, PostsRacingAStopAreRunOrRefusedNeverLost)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPosts = 300;
+    std::atomic<int> accepted{0};
+    std::atomic<int> executed{0};
+    std::atomic<int> deleted{0};
+    class CountCmd : public CLiveCmd {
+    public:
+        CountCmd(std::atomic<int>* executed, std::atomic<int>* deleted)
+            : CLiveCmd(kNoCullKey), m_executed(executed), m_deleted(deleted)
+        {
+        }
+        ~CountCmd() override { ++*m_deleted; }
+        int Execute() override { return ++*m_executed; }
+
+    private:
+        std::atomic<int>* m_executed;
+        std::atomic<int>* m_deleted;
+    };
+    std::vector<std::future<void>> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.push_back(std::async(std::launch::async, [&, t] {
+            for (int i = 0; i < kPosts; ++i) {
+                const bool now = (i + t) % 7 == 0;
+                auto* command = new CountCmd(&executed, &deleted);
+                if (now ? RunDbCommandNow(command) : DB_PostCommand(command))
+                    ++accepted;
+            }
+            WaitForDatabaseIdle();
+        }));
+    }
+    DispatchStop(GetDBDispatch());
+    for (auto& poster : posters)
+        ASSERT_EQ(poster.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+    EXPECT_EQ(executed.load(), accepted.load());
+    EXPECT_EQ(deleted.load(), kThreads * kPosts);
+}
