@@ -11,17 +11,30 @@
 #include "platform/MessageTarget.h"
 
 #include <new>
-#include <unordered_map>
 
 namespace {
 
 std::atomic<std::uint64_t> g_nextSerial{1};
 
-// The error state of each dispatcher as the calling thread last left it.
-std::unordered_map<std::uint64_t, bool>& ThreadErrors()
+// The error state of each dispatcher as the calling thread last left it. A
+// few slots are plenty (the program has four dispatchers); the storage is
+// trivially destructible, so that a dispatcher torn down at exit never
+// reaches a thread's storage that is gone already.
+struct ThreadError {
+    std::uint64_t serial;
+    bool failed;
+};
+constexpr int kErrorSlots = 8;
+thread_local ThreadError t_errors[kErrorSlots];
+thread_local int t_nextSlot;
+
+ThreadError* FindError(std::uint64_t serial)
 {
-    thread_local std::unordered_map<std::uint64_t, bool> errors;
-    return errors;
+    for (ThreadError& error : t_errors) {
+        if (error.serial == serial)
+            return &error;
+    }
+    return nullptr;
 }
 
 // The barrier of a dispatcher: before it releases its waiter it ends the
@@ -60,14 +73,19 @@ std::unique_ptr<DispatchThread> DBDispatch::CreateWorker()
 
 bool DBDispatch::HasFailed() const
 {
-    const auto& errors = ThreadErrors();
-    const auto found = errors.find(m_serial);
-    return found != errors.end() && found->second;
+    const ThreadError* const error = FindError(m_serial);
+    return error && error->failed;
 }
 
 void DBDispatch::SetFailed(bool failed)
 {
-    ThreadErrors()[m_serial] = failed;
+    ThreadError* error = FindError(m_serial);
+    if (!error) {
+        error = &t_errors[t_nextSlot];
+        t_nextSlot = (t_nextSlot + 1) % kErrorSlots;
+        error->serial = m_serial;
+    }
+    error->failed = failed;
 }
 
 bool DBDispatch::Start()
