@@ -36,6 +36,9 @@ int DispatchThread::Run(std::uintptr_t param)
         // and every later one is refused instead of left behind.
         if (m_stop.load() && queue->CloseIfEmpty())
             return 1;
+        // A cleared queue has no wake event to wait on: nothing more can come.
+        if (!wake && queue->CloseIfEmpty())
+            return 1;
     }
 }
 

@@ -1,20 +1,9 @@
 #include "core/RateMeter.h"
 
-#include <chrono>
-
-namespace {
-
-std::uint64_t SteadyTicks()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-} // namespace
+#include "core/PPL_Utility.h"
 
 PPL_RateMeter::PPL_RateMeter(TickSource ticks)
-    : m_samples(kRingSize), m_ticks(ticks ? ticks : &SteadyTicks), m_lastSampleTime(m_ticks())
+    : m_samples(kRingSize), m_ticks(ticks ? ticks : &PPL_GetTickCount), m_lastSampleTime(m_ticks())
 {
 }
 

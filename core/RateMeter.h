@@ -8,7 +8,8 @@
 // lock: the owning connection or stream serialises the calls.
 class PPL_RateMeter {
 public:
-    // Milliseconds from a monotonic clock; tests pass a fake one.
+    // Milliseconds from a monotonic clock (PPL_GetTickCount unless given);
+    // tests pass a fake one.
     using TickSource = std::uint64_t (*)();
 
     explicit PPL_RateMeter(TickSource ticks = nullptr);

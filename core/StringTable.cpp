@@ -9,6 +9,20 @@ namespace {
 // 64-bit counts use PRId64 where the texts were written for a 64-bit printf
 // conversion.
 constexpr StringTableEntry kStringTable[] = {
+    // Registry paths
+    {6585, "Software\\Project Tulk\\Project Tulk\\2.0"},
+    {8375, "Software\\Project Tulk\\Project Tulk\\1.0"},
+    {8376, "Software\\Project Tulk\\Project Tulk\\1.5"},
+    {8377, "2.0"},
+    {8378, "Software\\Project Tulk\\Project Tulk\\2.0\\Application"},
+    {8379, "Software\\QORV\\Vadro\\1.5"},
+    {8382, "20-1"},
+    {6604, "Software\\QORV\\Tamsel Share\\1.5"},
+    {14388, "Software\\QORV\\Vadro\\1.5"},
+    // Default server addresses; both are settings that the network
+    // directory refreshes.
+    {6563, "https://directory.projecttulk.net/NetworkDirectory"},
+    {6564, "https://messages.projecttulk.net/"},
     // Sizes, rates and durations
     {24006, "%.1lf MB"},
     {24007, "%.1lf KB"},
@@ -26,6 +40,8 @@ constexpr StringTableEntry kStringTable[] = {
     {24023, "%.2lf KB/s"},
     {24024, "%.2lf GB/s"},
     {24025, "%" PRId64 " Bytes/s"},
+    // Message dialog
+    {25027, "Project Tulk"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -29,8 +29,7 @@ public:
     // The root element, or null before the first start tag.
     const XmlElement* GetRoot() const;
 
-    struct State;
-
 private:
+    struct State;
     std::unique_ptr<State> m_state;
 };

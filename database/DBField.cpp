@@ -26,21 +26,15 @@ CDBField::CDBField(int kind, int size) : m_kind(kind), m_size(size) {}
 
 CDBField::~CDBField() = default;
 
-std::recursive_mutex& CDBField::ClassLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 void CDBField::SetName(std::string_view name)
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     m_name = name;
 }
 
 std::string CDBField::GetName() const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     return m_name;
 }
 
@@ -48,7 +42,7 @@ bool CDBField::CopyTo(CDBField& destination) const
 {
     if (&destination == this)
         return true;
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     // The value classes must match: a record is copied only into a record of
     // its own class, and anything else would lose the value silently.
     if (const auto* text = dynamic_cast<const CTextField*>(this)) {
@@ -84,36 +78,36 @@ CTextField::CTextField(int size) : CDBField(FieldKind_Text, size) {}
 
 std::string CTextField::GetValue() const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     return m_value;
 }
 
 void CTextField::SetValue(std::string_view value)
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     m_value = value;
 }
 
 double CDoubleField::GetValue() const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     return m_value;
 }
 
 void CDoubleField::SetValue(double value)
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     m_value = value;
 }
 
 int64_t CInt64Field::GetValue() const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     return m_value;
 }
 
 void CInt64Field::SetValue(int64_t value)
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBField> lock;
     m_value = value;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/LockPolicy.h"
+
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -25,17 +26,14 @@ const char* GetFieldTypeName(int kind);
 
 // One column of a table record: name, kind, declared size and (in the
 // subclasses) the value. Records cross threads, so names and values are read
-// and written under one lock shared by every field.
-class CDBField {
+// and written under the class lock shared by every field, which is taken
+// after the table class lock when both are needed.
+class CDBField : public LockPolicy_ClassLevel<CDBField> {
 public:
     CDBField();
     virtual ~CDBField();
     CDBField(const CDBField&) = delete;
     CDBField& operator=(const CDBField&) = delete;
-
-    // The lock of the field class; re-entrant. Taken after the table lock
-    // when both are needed.
-    static std::recursive_mutex& ClassLock();
 
     void SetName(std::string_view name);
     std::string GetName() const;

@@ -4,15 +4,9 @@
 
 CDBTable::~CDBTable()
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     m_fieldCount = 0;
     m_tableName.clear();
-}
-
-std::recursive_mutex& CDBTable::ClassLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
 }
 
 std::unique_ptr<CDBTable> CDBTable::CreateEmpty() const
@@ -27,13 +21,13 @@ std::unique_ptr<CDBTable> CDBTable::CreateObject()
 
 void CDBTable::SetTableName(std::string_view name)
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     m_tableName = name;
 }
 
 std::string CDBTable::GetTableName() const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     return m_tableName;
 }
 
@@ -41,7 +35,7 @@ bool CDBTable::AddField(CDBField* field)
 {
     if (!field)
         return false;
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     if (m_fieldCount >= MaxFields)
         return false;
     m_fields[m_fieldCount++] = field;
@@ -59,7 +53,7 @@ bool CDBTable::AddColumn(CDBField& field, std::string_view name, int size)
 
 CDBField* CDBTable::GetField(int index) const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     if (index < 0 || index >= m_fieldCount)
         return nullptr;
     return m_fields[index];
@@ -82,7 +76,7 @@ void CDBTable::GetColumnDefinition(std::string_view name, int kind, int size, st
 
 std::string CDBTable::GetCreateTableSQL() const
 {
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     std::string text = "CREATE TABLE " + m_tableName + " ";
     bool first = true;
     for (int i = 0; i < m_fieldCount; ++i) {
@@ -105,7 +99,7 @@ bool CDBTable::CopyTo(CDBTable& destination) const
 {
     if (&destination == this)
         return true;
-    const std::lock_guard lock(ClassLock());
+    const ScopedClassLock<CDBTable> lock;
     if (m_fieldCount <= 0)
         return false;
     for (int i = 0; i < m_fieldCount; ++i) {

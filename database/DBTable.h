@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/LockPolicy.h"
+#include "core/Object.h"
+
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,9 @@ class CDBField;
 
 // A table record: the schema of one table (name, columns, kinds and sizes)
 // and at the same time one row of it. The fields are members of the
-// subclass; the record only points at them, in column order.
-class CDBTable {
+// subclass; the record only points at them, in column order. The field list
+// and the table name are guarded by the class lock shared by all records.
+class CDBTable : public CObject, public LockPolicy_ClassLevel<CDBTable> {
 public:
     static constexpr int MaxFields = 100;
 
@@ -19,9 +22,6 @@ public:
     virtual ~CDBTable();
     CDBTable(const CDBTable&) = delete;
     CDBTable& operator=(const CDBTable&) = delete;
-
-    // The lock of the table class; re-entrant, taken before the field lock.
-    static std::recursive_mutex& ClassLock();
 
     // An empty record of the same class as this one.
     virtual std::unique_ptr<CDBTable> CreateEmpty() const;

@@ -224,21 +224,25 @@ bool SQLiteWrapper::StepAndReset(SQLiteStatement& statement)
 
 int SQLiteWrapper::ColumnType(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_type(statement.m_handle, column);
 }
 
 int SQLiteWrapper::ColumnInt(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_int(statement.m_handle, column);
 }
 
 double SQLiteWrapper::ColumnDouble(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_double(statement.m_handle, column);
 }
 
 std::string SQLiteWrapper::ColumnText(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     const auto* text = sqlite3_column_text(statement.m_handle, column);
     if (!text)
         return {};
@@ -248,11 +252,13 @@ std::string SQLiteWrapper::ColumnText(SQLiteStatement& statement, int column)
 
 const void* SQLiteWrapper::ColumnBlob(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_blob(statement.m_handle, column);
 }
 
 int SQLiteWrapper::ColumnBytes(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_bytes(statement.m_handle, column);
 }
 

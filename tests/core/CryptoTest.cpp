@@ -93,9 +93,10 @@ TEST_F(CryptoTest, SignVerifyRoundTripAndTampering)
     changed[5] ^= 1;
     EXPECT_FALSE(RsaVerify(Public(), changed.data(), changed.size(), signature));
 
-    std::string otherPrivate, otherPublic;
-    RsaGenerateKeyPair(1024, otherPrivate, otherPublic);
-    ASSERT_NE(otherPublic, Public());
+    // Another member's key (made once, kept here to spare a slow generation).
+    const std::string otherPublic =
+        "MIGdMA0GCSqGSIb3DQEBAQUAA4GLADCBhwKBgQCeM3imJgmUwGwowoo44LCltRmTYs5ZKKaTBc2u8/Yvb8dFOfoREWcLzrCLtwtW3SOh/"
+        "c/+SowDpQ0OtOM22gNUDpITP/l5lXmRolP+ORnLnnyqqoOKvwt3vmo+Jm67Yo68P8zdZ9kEogo8ugtV0GSY4W+sbtxkYZy5kVZp858dpwIBEQ==";
     EXPECT_FALSE(RsaVerify(otherPublic, message.data(), message.size(), signature));
 }
 

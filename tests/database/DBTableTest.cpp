@@ -165,8 +165,8 @@ TEST(DBTable, CopyToCopiesEveryValueOfAFileRecord)
 
 TEST(DBTable, ClassLocksAreReentrant)
 {
-    const std::lock_guard table(CDBTable::ClassLock());
-    const std::lock_guard field(CDBField::ClassLock());
+    const ScopedClassLock<CDBTable> table;
+    const ScopedClassLock<CDBField> field;
     CT_AlbumToFiles source;
     source.AlbumGUID.SetValue("A");
     CT_AlbumToFiles target;

@@ -14,7 +14,11 @@ public:
     {
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementTrace::OnTrace, this);
     }
-    ~StatementTrace() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    ~StatementTrace()
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
     StatementTrace(const StatementTrace&) = delete;
     StatementTrace& operator=(const StatementTrace&) = delete;
 
@@ -33,6 +37,8 @@ public:
         return count;
     }
     void Clear() { m_statements.clear(); }
+    // The connection was closed while traced: there is nothing to detach from.
+    void ConnectionClosed() { m_db = nullptr; }
 
 private:
     static int OnTrace(unsigned, void* context, void*, void* text)

@@ -1,0 +1,124 @@
+#include "app/VadroApp.h"
+
+#include "core/Guid.h"
+#include "core/StringTable.h"
+#include "platform/Registry.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr const char* kGlobal = "Global";
+
+std::string LoadText(unsigned id)
+{
+    return LoadStringResource(id).value_or(std::string());
+}
+
+} // namespace
+
+CVadroApp::~CVadroApp()
+{
+    ShutdownApplication();
+}
+
+void CVadroApp::LoadRegistryPaths()
+{
+    ProductRootKey = LoadText(6585);
+    Version10RootKey = LoadText(8375);
+    Version15RootKey = LoadText(8376);
+    LoadText(8377); // the version text; nothing uses it
+    ProductMachineKey = LoadText(8378);
+    Version15GlobalKey = LoadText(8379);
+    DatabaseVersionFolder = LoadText(8382);
+    TamselRootKey = LoadText(6604);
+    TamselGlobalKey = LoadText(14388);
+}
+
+bool CVadroApp::InitProcessServices()
+{
+    // The console log handler is in place from the first log call on; the
+    // log window replaces it once the windows exist.
+    RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
+    ReadProductCode();
+    return true;
+}
+
+bool CVadroApp::RegisterGlobalSettings()
+{
+    if (!m_globalSettings.Open(ProductRootKey, &m_optionFilter))
+        return false;
+
+    auto kept = [this](const char* name, CLiveOption::OptionType type) {
+        m_globalSettings.Register(name, kGlobal, type, 0);
+    };
+    kept("MachineGUID", CLiveOption::OPTION_STRING);
+    m_globalSettings.RegisterString("ProductCode", kGlobal, "", true);
+    m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(6563), true);
+    m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(6564), true);
+    m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
+    m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
+    kept("LastClientGUID", CLiveOption::OPTION_STRING);
+    kept("InviteSenderUsername", CLiveOption::OPTION_STRING);
+    kept("InviteSenderAlias", CLiveOption::OPTION_STRING);
+    kept("InitialInviteLocation", CLiveOption::OPTION_STRING);
+    kept("ImagePluginDir", CLiveOption::OPTION_STRING);
+
+    SettleMachineGuid();
+
+    m_globalSettings.RegisterDWORD("MediaPlayerZoomState", kGlobal, 1, true);
+    m_globalSettings.RegisterDWORD("MediaPlayerFitVideo", kGlobal, 1, true);
+    m_globalSettings.RegisterDWORD("MediaPlayerFitPlayer", kGlobal, 1, true);
+    m_globalSettings.RegisterDWORD("MediaPlayerVolume", kGlobal, static_cast<std::uint32_t>(-1500), true);
+    m_globalSettings.RegisterDWORD("MediaPlayerMute", kGlobal, 0, true);
+    return true;
+}
+
+void CVadroApp::SettleMachineGuid()
+{
+    std::string machineGuid;
+    if (m_globalSettings.GetString("MachineGUID", machineGuid))
+        return; // also when the stored text is empty
+
+    // An id left by the 1.0 version of the program keeps this computer known.
+    CLiveOption oldStore;
+    if (oldStore.Open(Version10RootKey, nullptr)) {
+        oldStore.Register("MachineGUID", "Network", CLiveOption::OPTION_STRING, 0);
+        if (oldStore.GetString("MachineGUID", machineGuid) && !machineGuid.empty()) {
+            m_globalSettings.SetString("MachineGUID", machineGuid, false);
+            m_globalSettings.Flush();
+            return;
+        }
+    }
+
+    GuidKey key;
+    key.SetTextOrNew(nullptr);
+    m_globalSettings.SetString("MachineGUID", key.c_str(), false);
+    m_globalSettings.Flush();
+}
+
+void CVadroApp::ReadProductCode()
+{
+    m_globalSettings.SetString("ProductCode", "", false);
+
+    platform::HKEY key = nullptr;
+    if (platform::RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, ProductMachineKey.c_str(), 0, platform::KEY_READ,
+                               &key) != platform::ERROR_SUCCESS)
+        return;
+    char code[257] = {};
+    platform::DWORD size = 256;
+    platform::DWORD type = 0;
+    if (platform::RegQueryValueEx(key, "ProductCode", nullptr, &type, reinterpret_cast<platform::BYTE*>(code),
+                                  &size) == platform::ERROR_SUCCESS
+        && type == platform::REG_SZ && code[0] != '\0')
+        m_globalSettings.SetString("ProductCode", code, false);
+    platform::RegCloseKey(key);
+}
+
+void CVadroApp::ShutdownApplication()
+{
+    if (!m_globalSettings.IsOpen())
+        return;
+    m_globalSettings.Flush();
+    m_globalSettings.Close();
+}

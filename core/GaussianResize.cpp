@@ -1,0 +1,116 @@
+#include "core/GaussianResize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+// The source taps and normalised weights of one destination pixel.
+struct Contribution {
+    int first = 0;
+    std::vector<double> weights;
+};
+
+std::vector<Contribution> Contributions(int sourceSize, int destSize, double radius)
+{
+    const double scale = static_cast<double>(destSize) / sourceSize;
+    // Reducing widens the filter so every source pixel counts.
+    const double stretch = scale < 1.0 ? 1.0 / scale : 1.0;
+    const double support = radius * stretch;
+    std::vector<Contribution> result(destSize);
+    for (int i = 0; i < destSize; ++i) {
+        const double centre = (i + 0.5) / scale - 0.5;
+        const int first = std::max(static_cast<int>(std::floor(centre - support)), 0);
+        const int last = std::min(static_cast<int>(std::ceil(centre + support)), sourceSize - 1);
+        Contribution& c = result[i];
+        double total = 0.0;
+        for (int s = first; s <= last; ++s) {
+            const double x = (s - centre) / stretch;
+            const double w = std::abs(x) <= radius ? std::exp(-2.0 * x * x / (radius * radius)) : 0.0;
+            c.weights.push_back(w);
+            total += w;
+        }
+        c.first = first;
+        if (total <= 0.0) {
+            // No tap inside the support: take the nearest source pixel.
+            c.first = std::clamp(static_cast<int>(std::lround(centre)), 0, sourceSize - 1);
+            c.weights.assign(1, 1.0);
+            continue;
+        }
+        for (double& w : c.weights)
+            w /= total;
+    }
+    return result;
+}
+
+std::uint8_t ToByte(double value)
+{
+    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width, int height, double radius)
+{
+    if (!source.bits || source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0 || radius <= 0.0)
+        return {};
+    const auto across = Contributions(source.width, width, radius);
+    const auto down = Contributions(source.height, height, radius);
+
+    auto resampleRow = [&](int y) {
+        std::vector<double> out(static_cast<std::size_t>(width) * 3);
+        const std::uint8_t* row = source.bits + y * source.stride;
+        for (int x = 0; x < width; ++x) {
+            const Contribution& c = across[x];
+            double b = 0, g = 0, r = 0;
+            for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                const std::uint8_t* px = row + (c.first + k) * 4;
+                b += c.weights[k] * px[0];
+                g += c.weights[k] * px[1];
+                r += c.weights[k] * px[2];
+            }
+            out[x * 3] = b;
+            out[x * 3 + 1] = g;
+            out[x * 3 + 2] = r;
+        }
+        return out;
+    };
+
+    // Each destination row needs a few horizontally resampled source rows; the
+    // taps move down monotonically, so a sliding window of those rows keeps
+    // memory bounded by the filter's height, not the picture's.
+    std::deque<std::vector<double>> window;
+    int windowFirst = 0;
+    std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const Contribution& c = down[y];
+        const int last = c.first + static_cast<int>(c.weights.size()) - 1;
+        if (c.first < windowFirst)
+            window.clear();
+        while (!window.empty() && windowFirst < c.first) {
+            window.pop_front();
+            ++windowFirst;
+        }
+        if (window.empty())
+            windowFirst = c.first;
+        while (windowFirst + static_cast<int>(window.size()) <= last)
+            window.push_back(resampleRow(windowFirst + static_cast<int>(window.size())));
+
+        std::uint8_t* out = &result[static_cast<std::size_t>(y) * width * 4];
+        for (int x = 0; x < width; ++x) {
+            double b = 0, g = 0, r = 0;
+            for (std::size_t k = 0; k < c.weights.size(); ++k) {
+                const double* px = &window[c.first - windowFirst + k][x * 3];
+                b += c.weights[k] * px[0];
+                g += c.weights[k] * px[1];
+                r += c.weights[k] * px[2];
+            }
+            out[x * 4] = ToByte(b);
+            out[x * 4 + 1] = ToByte(g);
+            out[x * 4 + 2] = ToByte(r);
+            out[x * 4 + 3] = 255;
+        }
+    }
+    return result;
+}

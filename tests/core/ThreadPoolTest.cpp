@@ -1,0 +1,235 @@
+#include "PPLTestSupport.h"
+
+#include "core/PPL_Event.h"
+#include "core/PPL_ThreadPool.h"
+#include "core/PPL_WorkBatch.h"
+#include "core/ThreadedDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Shared record of which items ran and which were deleted.
+struct Ledger {
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::atomic<int> deleted{0};
+    std::atomic<int> running{0};
+    std::unique_ptr<PPL_Event> release{PPL_CreateEvent(true, false)};
+
+    std::vector<int> Ran()
+    {
+        const std::lock_guard lock(mutex);
+        return ran;
+    }
+};
+
+class LedgerItem : public ThreadWorkItem {
+public:
+    LedgerItem(Ledger* ledger, int id, bool block = false) : m_ledger(ledger), m_id(id), m_block(block) {}
+    ~LedgerItem() override { ++m_ledger->deleted; }
+    void Run() override
+    {
+        ++m_ledger->running;
+        if (m_block)
+            m_ledger->release->Wait(kTestWaitMs);
+        const std::lock_guard lock(m_ledger->mutex);
+        m_ledger->ran.push_back(m_id);
+    }
+
+private:
+    Ledger* m_ledger;
+    int m_id;
+    bool m_block;
+};
+
+template <class Predicate>
+void WaitUntil(Predicate done)
+{
+    for (int spins = 0; !done(); ++spins) {
+        ASSERT_LT(spins, kTestWaitMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+TEST(PPLThreadPool, ZeroToOneThreadRunsTheSecondItemAfterTheFirst)
+{
+    Ledger ledger;
+    PPL_ThreadPool pool(0, 1, "HostedUploadThreadPool");
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 1, true)));
+    EXPECT_EQ(pool.GetThreadCount(), 1);
+    WaitUntil([&] { return ledger.running == 1; });
+    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 2)));
+    EXPECT_EQ(pool.GetThreadCount(), 1); // the maximum is reached
+    ledger.release->Set();
+    WaitUntil([&] { return ledger.deleted == 2; });
+    EXPECT_EQ(ledger.Ran(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(pool.Shutdown());
+}
+
+TEST(PPLThreadPool, GrowsToTheMaximumUnderLoadAndTheRestWait)
+{
+    Ledger ledger;
+    PPL_ThreadPool pool(1, 25, "ClientWorkPoolThread");
+    for (int i = 0; i < 30; ++i)
+        pool.Submit(new LedgerItem(&ledger, i, true));
+    EXPECT_EQ(pool.GetThreadCount(), 25);
+    WaitUntil([&] { return ledger.running == 25; });
+    EXPECT_TRUE(ledger.Ran().empty());
+    ledger.release->Set();
+    WaitUntil([&] { return ledger.deleted == 30; });
+    EXPECT_EQ(ledger.Ran().size(), 30u);
+    EXPECT_TRUE(pool.Shutdown());
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+}
+
+TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
+{
+    Ledger ledger;
+    PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread");
+    pool.SetIdleThreshold(std::chrono::milliseconds(50));
+    for (int i = 0; i < 3; ++i)
+        pool.Submit(new LedgerItem(&ledger, i, true));
+    EXPECT_EQ(pool.GetThreadCount(), 3);
+    WaitUntil([&] { return ledger.running == 3; });
+    ledger.release->Set();
+    WaitUntil([&] { return ledger.deleted == 3; });
+
+    // Let all three wait past the threshold; then one item wakes them one by
+    // one: two retire and hand the wake-up on, the last (at the minimum) runs
+    // the item.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pool.GetThreadCount(), 3); // nobody retires without being woken
+    pool.Submit(new LedgerItem(&ledger, 9));
+    WaitUntil([&] { return ledger.deleted == 4; });
+    EXPECT_EQ(pool.GetThreadCount(), 1);
+    EXPECT_EQ(ledger.Ran().back(), 9);
+    EXPECT_TRUE(pool.Shutdown());
+}
+
+TEST(PPLThreadPool, SecondShutdownReturnsAtOnceAndQueuedItemsWaitForTheNextThreads)
+{
+    Ledger ledger;
+    auto pool = std::make_unique<PPL_ThreadPool>(1, 1, "TestPool");
+    pool->Submit(new LedgerItem(&ledger, 1, true));
+    pool->Submit(new LedgerItem(&ledger, 2));
+    WaitUntil([&] { return ledger.running == 1; });
+
+    std::atomic<bool> first{false};
+    auto shutdown = StartPPLThread([&](PPL_Thread*) { first = pool->Shutdown(); });
+    // A refused submission shows the shutdown is under way.
+    for (int spins = 0;; ++spins) {
+        ASSERT_LT(spins, kTestWaitMs);
+        auto probe = std::make_unique<LedgerItem>(&ledger, 100 + spins);
+        if (!pool->Submit(probe.get()))
+            break;
+        probe.release(); // accepted: the pool owns it now
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(pool->Shutdown());
+    ledger.release->Set();
+    EXPECT_EQ(shutdown->Join(), PPL_OK);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(ledger.Ran(), (std::vector<int>{1})); // the running item finished
+    EXPECT_EQ(pool->GetThreadCount(), 0);
+
+    // The pool takes work again; the new thread also runs what waited.
+    EXPECT_TRUE(pool->Submit(new LedgerItem(&ledger, 3)));
+    WaitUntil([&] {
+        const auto ran = ledger.Ran();
+        return !ran.empty() && ran.back() == 3;
+    });
+    EXPECT_EQ(ledger.Ran()[1], 2);
+    const int deletedBefore = ledger.deleted;
+    pool.reset();
+    EXPECT_EQ(ledger.deleted, deletedBefore);
+}
+
+TEST(PPLWorkBatch, RunsItemsInOrderAndDeletesEachAfterItRan)
+{
+    Ledger ledger;
+    {
+        PPL_WorkBatch batch;
+        for (int i = 1; i <= 3; ++i)
+            batch.Add(new LedgerItem(&ledger, i));
+        batch.Run();
+        EXPECT_TRUE(batch.IsEmpty());
+    }
+    EXPECT_EQ(ledger.Ran(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ledger.deleted, 3);
+
+    // A batch dropped without running still frees what it accepted.
+    {
+        PPL_WorkBatch unrun;
+        unrun.Add(new LedgerItem(&ledger, 4));
+    }
+    EXPECT_EQ(ledger.deleted, 4);
+    EXPECT_EQ(ledger.Ran().size(), 3u);
+}
+
+TEST(PPLBlockingQueue, TakeBatchMovesAtMostTheAskedNumberInOrder)
+{
+    Ledger ledger;
+    PPL_BlockingQueue queue;
+    std::vector<std::unique_ptr<LedgerItem>> items;
+    for (int i = 0; i < 100; ++i) {
+        items.push_back(std::make_unique<LedgerItem>(&ledger, i));
+        queue.Push(items.back().get());
+    }
+    ThreadWorkItem* batch[ThreadedDispatch::kBatchSize];
+    EXPECT_EQ(queue.TakeBatch(batch, ThreadedDispatch::kBatchSize), 64u);
+    EXPECT_EQ(batch[0], items[0].get());
+    EXPECT_EQ(batch[63], items[63].get());
+    EXPECT_EQ(queue.TakeBatch(batch, ThreadedDispatch::kBatchSize), 36u);
+    EXPECT_EQ(batch[0], items[64].get());
+    ThreadWorkItem* none = nullptr;
+    EXPECT_FALSE(queue.TryPop(&none));
+
+    // A taker waits for the next push.
+    auto taker = StartPPLThread([&](PPL_Thread*) { EXPECT_EQ(queue.TakeBatch(batch, 64), 1u); });
+    queue.Push(items[0].get());
+    EXPECT_EQ(taker->Join(), PPL_OK);
+}
+
+TEST(ThreadedDispatch, DestroyingRunsEverythingPostedBeforeInOrder)
+{
+    Ledger ledger;
+    auto dispatch = std::make_unique<ThreadedDispatch>();
+    dispatch->Post(new LedgerItem(&ledger, -1, true));
+    WaitUntil([&] { return ledger.running == 1; });
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, i)));
+    ledger.release->Set();
+    dispatch.reset();
+    const auto ran = ledger.Ran();
+    ASSERT_EQ(ran.size(), 101u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(ran[i + 1], i);
+    EXPECT_EQ(ledger.deleted, 101);
+}
+
+TEST(ThreadedDispatch, ItemsBehindTheStopItemAreDeletedUnrun)
+{
+    Ledger ledger;
+    auto dispatch = std::make_unique<ThreadedDispatch>();
+    dispatch->Post(new LedgerItem(&ledger, 0, true));
+    WaitUntil([&] { return ledger.running == 1; });
+    dispatch->Post(new LedgerItem(&ledger, 1));
+    dispatch->Post(nullptr); // the stop item
+    // Some behind it share its batch, the rest stay queued.
+    for (int i = 0; i < 70; ++i)
+        dispatch->Post(new LedgerItem(&ledger, 100 + i));
+    ledger.release->Set();
+    dispatch.reset();
+    EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ledger.deleted, 72);
+}
