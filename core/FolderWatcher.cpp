@@ -4,13 +4,14 @@
 #include "core/PathHelpers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -132,8 +133,7 @@ bool CFolderWatcher::WatchFile(const std::string& path, const platform::MessageT
         if (!AddFolder(folder))
             return false;
         found = m_folders.find(folder);
-    } else if (found->second.watch < 0 && !AddWatch(found->second, folder)) {
-        // The folder was removed and made again since it was first watched.
+    } else if (!AddWatch(found->second, folder)) {
         return false;
     }
     if (!AddSubscriber(found->second, path, target, message)) {
@@ -188,22 +188,32 @@ bool CFolderWatcher::AddFolder(const std::string& folder)
 
 bool CFolderWatcher::AddWatch(FolderRecord& record, const std::string& folder)
 {
+    // Asked again for a folder already watched, the system answers the same
+    // watch; a folder removed and made again since gets a new one.
     const int watch = inotify_add_watch(m_inotify, folder.c_str(), kWatchMask);
     if (watch < 0)
         return false;
-    record.watch = watch;
+    const int previous = std::exchange(record.watch, watch);
+    if (previous >= 0 && previous != watch)
+        ReleaseWatch(previous);
     return true;
+}
+
+void CFolderWatcher::ReleaseWatch(int watch)
+{
+    // Two folder texts naming one folder (through a link) share the
+    // system's watch; it goes with the last of them.
+    if (std::none_of(m_folders.begin(), m_folders.end(),
+                     [watch](const auto& entry) { return entry.second.watch == watch; }))
+        inotify_rm_watch(m_inotify, watch);
 }
 
 void CFolderWatcher::RemoveFolder(std::map<std::string, FolderRecord>::iterator folder)
 {
     const int watch = folder->second.watch;
     m_folders.erase(folder);
-    // Two folder texts naming one folder (through a link) share the
-    // system's watch; it goes with the last of them.
-    if (watch >= 0 && std::none_of(m_folders.begin(), m_folders.end(),
-                                   [watch](const auto& entry) { return entry.second.watch == watch; }))
-        inotify_rm_watch(m_inotify, watch);
+    if (watch >= 0)
+        ReleaseWatch(watch);
 }
 
 bool CFolderWatcher::AddSubscriber(FolderRecord& folder, const std::string& path,

@@ -112,7 +112,10 @@ private:
     void ReadEvents(std::vector<Change>& changes, std::vector<Deferred>& deferred, bool& checkAll);
 
     bool AddFolder(const std::string& folder);
+    // Watches the folder (again) and keeps the system's watch in the record.
     bool AddWatch(FolderRecord& record, const std::string& folder);
+    // Drops the system's watch unless another folder record still uses it.
+    void ReleaseWatch(int watch);
     void RemoveFolder(std::map<std::string, FolderRecord>::iterator folder);
     static bool AddSubscriber(FolderRecord& folder, const std::string& path, const platform::MessageTargetRef& target,
                               std::uint32_t message);

@@ -205,6 +205,24 @@ TEST_F(FolderWatcherTest, LastUnwatchDropsTheFolderAndWatchingAgainWorks)
     ExpectQuiet();
 }
 
+TEST_F(FolderWatcherTest, FolderRemovedAndMadeAgain)
+{
+    const fs::path folder = temp.path() / "album";
+    fs::create_directory(folder);
+    const std::string photo = (folder / "photo.jpg").string();
+    WriteFile(photo, "a");
+    ASSERT_TRUE(watcher->WatchFile(photo, viewer, kMessage));
+
+    // Restored from a backup: a new folder at the same path. Watching again
+    // follows the new folder, for the old subscriber too.
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    WriteFile(photo, "a");
+    ASSERT_TRUE(watcher->WatchFile(photo, pane, kMessage));
+    WriteFile(photo, "bb");
+    ExpectBothOnce(photo);
+}
+
 TEST_F(FolderWatcherTest, RefusedWatchesRegisterNothing)
 {
     const fs::path folder = temp.path() / "album";
