@@ -61,33 +61,6 @@ bool IsPlainNumber(std::string_view text, bool allowFraction)
     return i == text.size();
 }
 
-std::string ConditionValue(const CDBField& field, std::string_view value)
-{
-    // Integer and double keys are written as numbers, but only when the text
-    // really is one; anything else is quoted so that it stays a value.
-    const int kind = field.GetKind();
-    if ((kind == FieldKind_Integer && IsPlainNumber(value, false)) ||
-        (kind == FieldKind_Double && IsPlainNumber(value, true)))
-        return std::string(value);
-    return QuoteSQLValue(value);
-}
-
-std::string BuildWithHead(std::string head, const CDBTable* record, const CDBField* const* keyFields,
-                          const std::string_view* values, int count)
-{
-    if (!record)
-        return {};
-    std::string text = std::move(head) + record->GetTableName();
-    if (count <= 0)
-        return text;
-    if (!keyFields || !values)
-        return {};
-    text += " WHERE ";
-    if (!CDBQuery::AppendConditions(text, count, keyFields, values))
-        return {};
-    return text;
-}
-
 } // namespace
 
 std::string QuoteSQLValue(std::string_view value)
@@ -227,6 +200,7 @@ bool CDBQuery::LoadRecord(const CDBTable* record, const CDBField* keyField)
         return false;
     m_tableName = record->GetTableName();
     const int count = record->GetFieldCount();
+    m_columns.reserve(static_cast<size_t>(count > 0 ? count : 0));
     const std::string keyName = keyField ? keyField->GetName() : std::string();
     for (int i = 0; i < count; ++i) {
         const CDBField* field = record->GetField(i);
@@ -260,7 +234,8 @@ bool CDBQuery::LoadRecord(const CDBTable* record, const CDBField* keyField)
             if (!integer)
                 return false;
             if (kind == FieldKind_Integer) {
-                column.value = std::to_string(integer->GetValue());
+                column.integer = integer->GetValue();
+                column.isInteger = true;
                 column.numeric = true;
             } else {
                 column.value = integer->GetValue() ? "TRUE" : "FALSE";
@@ -290,26 +265,93 @@ bool CDBQuery::LoadRecord(const CDBTable* record, const CDBField* keyField)
     return true;
 }
 
-std::string CDBQuery::BuildInsert() const
+void CDBQuery::Statement::Add(Param param)
 {
-    std::string names;
-    std::string values;
+    param.offset = text.size();
+    text += '?';
+    params.push_back(param);
+}
+
+std::string CDBQuery::Inline(const Statement& statement)
+{
+    std::string text;
+    size_t done = 0;
+    for (const Param& param : statement.params) {
+        text.append(statement.text, done, param.offset - done);
+        done = param.offset + 1;
+        switch (param.kind) {
+        case Param::Kind::Text:
+            text += QuoteSQLValue(param.text);
+            break;
+        case Param::Kind::Number:
+            text += param.text;
+            break;
+        case Param::Kind::Integer:
+            text += std::to_string(param.integer);
+            break;
+        }
+    }
+    text.append(statement.text, done);
+    return text;
+}
+
+namespace {
+
+// The parameter of one loaded column's value.
+template <class Column, class Param>
+Param ValueParam(const Column& column)
+{
+    Param param;
+    if (column.isInteger) {
+        param.kind = Param::Kind::Integer;
+        param.integer = column.integer;
+    } else {
+        param.kind = column.numeric ? Param::Kind::Number : Param::Kind::Text;
+        param.text = column.value;
+    }
+    return param;
+}
+
+} // namespace
+
+bool CDBQuery::InsertStatement(Statement& statement) const
+{
+    statement.params.reserve(m_columns.size());
+    std::string& text = statement.text;
+    text.reserve(32 + m_tableName.size() + m_columns.size() * 24);
+    text += "INSERT INTO ";
+    text += m_tableName;
+    text += " (";
+    bool first = true;
     for (const Column& column : m_columns) {
         if (column.blob)
             continue;
-        if (!names.empty()) {
-            names += ',';
-            values += ',';
-        }
-        names += column.name;
-        values += column.numeric ? column.value : QuoteSQLValue(column.value);
+        if (!first)
+            text += ',';
+        first = false;
+        text += column.name;
     }
-    return "INSERT INTO " + m_tableName + " (" + names + ") VALUES (" + values + ")";
+    text += ") VALUES (";
+    first = true;
+    for (const Column& column : m_columns) {
+        if (column.blob)
+            continue;
+        if (!first)
+            text += ',';
+        first = false;
+        statement.Add(ValueParam<Column, Param>(column));
+    }
+    text += ')';
+    return true;
 }
 
-std::string CDBQuery::BuildUpdate(std::string_view keyValue) const
+bool CDBQuery::UpdateStatement(std::string_view keyValue, Statement& statement) const
 {
-    std::string text = "UPDATE " + m_tableName + " SET ";
+    statement.params.reserve(m_columns.size());
+    std::string& text = statement.text;
+    text += "UPDATE ";
+    text += m_tableName;
+    text += " SET ";
     const Column* key = nullptr;
     bool first = true;
     for (const Column& column : m_columns) {
@@ -322,67 +364,191 @@ std::string CDBQuery::BuildUpdate(std::string_view keyValue) const
         if (!first)
             text += ',';
         first = false;
-        text += column.name + "=" + (column.numeric ? column.value : QuoteSQLValue(column.value));
+        text += column.name;
+        text += '=';
+        statement.Add(ValueParam<Column, Param>(column));
     }
     // Without the key column there is no WHERE to write: refuse rather than
     // update every row.
     if (!key)
-        return {};
-    text += " WHERE " + key->name + "=" + QuoteSQLValue(keyValue);
-    return text;
+        return false;
+    text += " WHERE ";
+    text += key->name;
+    text += '=';
+    statement.Add(Param{Param::Kind::Text, keyValue});
+    return true;
 }
 
-bool CDBQuery::AppendConditions(std::string& text, int count, const CDBField* const* keyFields,
+bool CDBQuery::AppendConditions(Statement& statement, int count, const CDBField* const* keyFields,
                                 const std::string_view* values)
 {
     for (int i = 0; i < count; ++i) {
-        if (!keyFields[i])
+        const CDBField* const field = keyFields[i];
+        if (!field)
             return false;
         if (i > 0)
-            text += " AND ";
-        text += keyFields[i]->GetName() + " = " + ConditionValue(*keyFields[i], values[i]);
+            statement.text += " AND ";
+        statement.text += field->GetName();
+        statement.text += " = ";
+        // Integer and double keys are numbers, but only when the text really
+        // is one; anything else stays a text value.
+        const int kind = field->GetKind();
+        const bool number = (kind == FieldKind_Integer && IsPlainNumber(values[i], false)) ||
+                            (kind == FieldKind_Double && IsPlainNumber(values[i], true));
+        statement.Add(Param{number ? Param::Kind::Number : Param::Kind::Text, values[i]});
     }
     return true;
+}
+
+bool CDBQuery::WhereStatement(std::string_view head, const CDBTable* record, const CDBField* const* keyFields,
+                              const std::string_view* values, int count, Statement& statement)
+{
+    if (!record)
+        return false;
+    statement.text = head;
+    statement.text += record->GetTableName();
+    if (count <= 0)
+        return true;
+    if (!keyFields || !values)
+        return false;
+    statement.text += " WHERE ";
+    statement.params.reserve(static_cast<size_t>(count));
+    return AppendConditions(statement, count, keyFields, values);
+}
+
+std::string CDBQuery::BuildInsert() const
+{
+    Statement statement;
+    InsertStatement(statement);
+    return Inline(statement);
+}
+
+std::string CDBQuery::BuildUpdate(std::string_view keyValue) const
+{
+    Statement statement;
+    return UpdateStatement(keyValue, statement) ? Inline(statement) : std::string();
 }
 
 std::string CDBQuery::BuildSelect(const CDBTable* record, const CDBField* const* keyFields,
                                   const std::string_view* values, int count)
 {
-    return BuildWithHead("SELECT * FROM ", record, keyFields, values, count);
+    Statement statement;
+    return WhereStatement("SELECT * FROM ", record, keyFields, values, count, statement) ? Inline(statement)
+                                                                                          : std::string();
 }
 
 std::string CDBQuery::BuildCount(const CDBTable* record, const CDBField* const* keyFields,
                                  const std::string_view* values, int count)
 {
-    return BuildWithHead("SELECT COUNT (*) FROM ", record, keyFields, values, count);
+    Statement statement;
+    return WhereStatement("SELECT COUNT (*) FROM ", record, keyFields, values, count, statement)
+               ? Inline(statement)
+               : std::string();
 }
 
 std::string CDBQuery::BuildDelete(const CDBTable* record, const CDBField* const* keyFields,
                                   const std::string_view* values, int count)
 {
-    return BuildWithHead("DELETE FROM ", record, keyFields, values, count);
+    Statement statement;
+    return WhereStatement("DELETE FROM ", record, keyFields, values, count, statement) ? Inline(statement)
+                                                                                       : std::string();
+}
+
+std::unique_ptr<SQLiteStatement> CDBQuery::PrepareBound(const Statement& statement, bool copyTexts)
+{
+    std::unique_ptr<SQLiteStatement> prepared;
+    try {
+        prepared = m_db.PrepareCached(statement.text);
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+    int index = 0;
+    for (const Param& param : statement.params) {
+        bool bound = false;
+        switch (param.kind) {
+        case Param::Kind::Integer:
+            bound = m_db.BindInt(*prepared, index, param.integer);
+            break;
+        case Param::Kind::Number:
+            // A number goes in as its text, which the column's numeric
+            // affinity turns into the same value as the written number. One
+            // that is no plain number (a double that is not finite) would not
+            // have been SQL either.
+            bound = IsPlainNumber(param.text, true) && m_db.BindText(*prepared, index, param.text, copyTexts);
+            break;
+        case Param::Kind::Text:
+            bound = m_db.BindText(*prepared, index, param.text, copyTexts);
+            break;
+        }
+        if (!bound)
+            return nullptr;
+        ++index;
+    }
+    return prepared;
+}
+
+bool CDBQuery::ExecuteBound(const Statement& statement)
+{
+    const auto lock = m_db.Lock();
+    auto prepared = PrepareBound(statement, false);
+    if (!prepared)
+        return false;
+    const bool done = m_db.Step(*prepared);
+    CloseStatement(prepared);
+    return done;
+}
+
+int CDBQuery::QueryIntBound(const Statement& statement)
+{
+    const auto lock = m_db.Lock();
+    auto prepared = PrepareBound(statement, false);
+    if (!prepared)
+        return -1;
+    int value = 0;
+    switch (m_db.StepRow(*prepared)) {
+    case SQLiteWrapper::StepResult::Row:
+        value = m_db.ColumnInt(*prepared, 0);
+        break;
+    case SQLiteWrapper::StepResult::Done:
+        break;
+    case SQLiteWrapper::StepResult::Failed:
+        value = -1;
+        break;
+    }
+    CloseStatement(prepared);
+    return value;
+}
+
+bool CDBQuery::OpenCursorBound(const Statement& statement)
+{
+    m_cursor.reset();
+    // The cursor is stepped after the caller's values are gone: bind copies.
+    m_cursor = PrepareBound(statement, true);
+    return m_cursor != nullptr;
 }
 
 bool CDBQuery::Insert(const CDBTable& record)
 {
     if (!LoadRecord(&record, nullptr))
         return false;
-    return Execute(BuildInsert());
+    Statement statement;
+    return InsertStatement(statement) && ExecuteBound(statement);
 }
 
 bool CDBQuery::Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
     if (!keyField || !LoadRecord(&record, keyField))
         return false;
-    const std::string text = BuildUpdate(keyValue);
-    return !text.empty() && Execute(text);
+    Statement statement;
+    return UpdateStatement(keyValue, statement) && ExecuteBound(statement);
 }
 
 bool CDBQuery::DeleteWhere(const CDBTable& record, const CDBField* const* keyFields,
                            const std::string_view* values, int count)
 {
-    const std::string text = BuildDelete(&record, keyFields, values, count);
-    return !text.empty() && Execute(text);
+    Statement statement;
+    return WhereStatement("DELETE FROM ", &record, keyFields, values, count, statement) &&
+           ExecuteBound(statement);
 }
 
 bool CDBQuery::Delete(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
@@ -408,10 +574,10 @@ bool CDBQuery::DeleteAll(const CDBTable& record)
 int CDBQuery::CountWhere(const CDBTable& record, const CDBField* const* keyFields,
                          const std::string_view* values, int count)
 {
-    const std::string text = BuildCount(&record, keyFields, values, count);
-    if (text.empty())
+    Statement statement;
+    if (!WhereStatement("SELECT COUNT (*) FROM ", &record, keyFields, values, count, statement))
         return -1;
-    return QueryInt(text);
+    return QueryIntBound(statement);
 }
 
 int CDBQuery::Count(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
@@ -450,7 +616,9 @@ bool CDBQuery::SelectWhere(const CDBTable& record, const CDBField* const* keyFie
     // A count of 0 is no way to ask for every row: that is SelectAll.
     if (count <= 0)
         return false;
-    return OpenCursor(BuildSelect(&record, keyFields, values, count));
+    Statement statement;
+    return WhereStatement("SELECT * FROM ", &record, keyFields, values, count, statement) &&
+           OpenCursorBound(statement);
 }
 
 bool CDBQuery::Select(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
@@ -479,7 +647,9 @@ bool CDBQuery::Select3(const CDBTable& record, const CDBField* keyField1, const 
 
 bool CDBQuery::SelectAll(const CDBTable& record)
 {
-    return OpenCursor(BuildSelect(&record, nullptr, nullptr, 0));
+    Statement statement;
+    return WhereStatement("SELECT * FROM ", &record, nullptr, nullptr, 0, statement) &&
+           OpenCursorBound(statement);
 }
 
 bool CDBQuery::SelectOneWhere(CDBTable& record, const CDBField* const* keyFields,
@@ -523,12 +693,16 @@ bool CDBQuery::SetBlob(const void* data, int length, const CDBTable& record, con
     if (!data || !blobField || !keyField || length < 0)
         return false;
     const std::string text = "UPDATE " + record.GetTableName() + " SET " + blobField->GetName() +
-                             " = ? WHERE " + keyField->GetName() + " = " + QuoteSQLValue(keyValue);
+                             " = ? WHERE " + keyField->GetName() + " = ?";
     const auto lock = m_db.Lock();
-    auto statement = Prepare(text);
-    if (!statement)
+    std::unique_ptr<SQLiteStatement> statement;
+    try {
+        statement = m_db.PrepareCached(text);
+    } catch (const std::runtime_error&) {
         return false;
-    const bool bound = m_db.BindBlob(*statement, 0, length, data);
+    }
+    const bool bound =
+        m_db.BindBlob(*statement, 0, length, data) && m_db.BindText(*statement, 1, keyValue, false);
     const bool done = bound && m_db.Step(*statement);
     CloseStatement(statement);
     return bound && done;
@@ -544,10 +718,12 @@ bool CDBQuery::GetBlob(const CDBTable& record, const CDBField* blobField, const 
     *data = nullptr;
     if (!blobField || !keyField || !length)
         return false;
-    const std::string text = "SELECT " + blobField->GetName() + " FROM " + record.GetTableName() +
-                             " WHERE " + keyField->GetName() + " = " + QuoteSQLValue(keyValue);
+    Statement text;
+    text.text = "SELECT " + blobField->GetName() + " FROM " + record.GetTableName() + " WHERE " +
+                keyField->GetName() + " = ";
+    text.Add(Param{Param::Kind::Text, keyValue});
     const auto lock = m_db.Lock();
-    auto statement = Prepare(text);
+    auto statement = PrepareBound(text, false);
     if (!statement)
         return false;
     bool found = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +19,9 @@ std::string QuoteSQLValue(std::string_view value);
 
 // A short-lived SQL builder and cursor on one connection: turns a table
 // record into INSERT, UPDATE, SELECT, COUNT and DELETE texts, runs them and
-// reads rows back into records. Every value reaches the SQL text through
-// QuoteSQLValue, as a number the query formatted itself, or as a bound blob.
+// reads rows back into records. The statements it builds itself carry every
+// value as a bound parameter (so no value becomes SQL) and are kept prepared
+// by the connection, so a row costs a bind and a step, not a parse.
 // Operations that take a key field refuse a null one instead of acting on
 // the whole table; DeleteAll, CountAll and SelectAll are the explicit forms.
 class CDBQuery {
@@ -88,7 +91,9 @@ public:
     bool GetBlob(const CDBTable& record, const CDBField* blobField, const CDBField* keyField,
                  std::string_view keyValue, void** data, int* length);
 
-    // The text builders behind the operations; an empty text means refused.
+    // The text builders behind the operations, with every value written
+    // into the text as the operations' statements carry it in parameters;
+    // an empty text means refused.
     bool LoadRecord(const CDBTable* record, const CDBField* keyField);
     std::string BuildInsert() const;
     std::string BuildUpdate(std::string_view keyValue) const;
@@ -98,18 +103,53 @@ public:
                                   const std::string_view* values, int count);
     static std::string BuildDelete(const CDBTable* record, const CDBField* const* keyFields,
                                    const std::string_view* values, int count);
-    // Appends the conditions; false when a key field is missing.
-    static bool AppendConditions(std::string& text, int count, const CDBField* const* keyFields,
-                                 const std::string_view* values);
 
 private:
     struct Column {
         std::string name;
         std::string value;
+        int integer = 0;
         bool key = false;
         bool numeric = false;
         bool blob = false;
+        bool isInteger = false;
     };
+
+    // One value of a statement, bound to its '?'.
+    struct Param {
+        enum class Kind : std::uint8_t { Text, Number, Integer };
+        Kind kind = Kind::Text;
+        // Text and Number: the value as given; it must outlive the statement's
+        // last step unless the texts are bound as copies.
+        std::string_view text;
+        int integer = 0;
+        // Position of its '?' in the statement text.
+        std::size_t offset = 0;
+    };
+
+    // A statement text with a '?' for each value, and the values in order.
+    struct Statement {
+        std::string text;
+        std::vector<Param> params;
+
+        void Add(Param param);
+    };
+
+    bool InsertStatement(Statement& statement) const;
+    bool UpdateStatement(std::string_view keyValue, Statement& statement) const;
+    static bool WhereStatement(std::string_view head, const CDBTable* record, const CDBField* const* keyFields,
+                               const std::string_view* values, int count, Statement& statement);
+    static bool AppendConditions(Statement& statement, int count, const CDBField* const* keyFields,
+                                 const std::string_view* values);
+    // The statement with each value written in as an SQL literal.
+    static std::string Inline(const Statement& statement);
+
+    // A cached statement of the text with the values bound; null when it
+    // does not prepare or a value cannot be bound.
+    std::unique_ptr<SQLiteStatement> PrepareBound(const Statement& statement, bool copyTexts);
+    bool ExecuteBound(const Statement& statement);
+    int QueryIntBound(const Statement& statement);
+    bool OpenCursorBound(const Statement& statement);
 
     bool SelectOneWhere(CDBTable& record, const CDBField* const* keyFields,
                         const std::string_view* values, int count);

@@ -4,13 +4,46 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <stdexcept>
+#include <unordered_map>
+
+namespace {
+
+// Prepared statements kept per connection. The texts the query builder
+// makes are few (one per table, operation and key columns), so this is
+// plenty and bounds the memory of texts made elsewhere.
+constexpr std::size_t kCachedStatements = 128;
+
+} // namespace
+
+// One place per text, holding its idle statement (null while the statement
+// is taken out). Places are dropped only all at once, which moves the epoch
+// on, so a statement taken out can find its place again without a lookup.
+struct SQLiteWrapper::StatementCache {
+    std::unordered_map<std::string, sqlite3_stmt*> places;
+    std::uint64_t epoch = 0;
+
+    void Clear()
+    {
+        for (const auto& [text, handle] : places)
+            sqlite3_finalize(handle);
+        places.clear();
+        ++epoch;
+    }
+};
 
 SQLiteStatement::~SQLiteStatement()
 {
-    if (m_handle)
+    if (!m_handle)
+        return;
+    if (m_cache)
+        m_cache->Recycle(*this);
+    else
         sqlite3_finalize(m_handle);
 }
+
+SQLiteWrapper::SQLiteWrapper() : m_cache(std::make_unique<StatementCache>()) {}
 
 SQLiteWrapper::~SQLiteWrapper()
 {
@@ -55,6 +88,8 @@ int SQLiteWrapper::Close()
 
 int SQLiteWrapper::CloseHandle()
 {
+    // Statements still taken out are finalized when they come back.
+    m_cache->Clear();
     // close_v2 defers the release while a query object still holds a
     // statement, instead of failing and leaking the connection.
     const int rc = m_db ? sqlite3_close_v2(m_db) : SQLITE_OK;
@@ -167,12 +202,76 @@ std::unique_ptr<SQLiteStatement> SQLiteWrapper::Prepare(const std::string& sql)
     return std::make_unique<SQLiteStatement>(handle);
 }
 
+std::unique_ptr<SQLiteStatement> SQLiteWrapper::PrepareCached(const std::string& sql)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_db)
+        throw std::runtime_error("database is not open");
+    auto place = m_cache->places.find(sql);
+    if (place == m_cache->places.end()) {
+        if (m_cache->places.size() >= kCachedStatements)
+            m_cache->Clear();
+        place = m_cache->places.emplace(sql, nullptr).first;
+    }
+    std::unique_ptr<SQLiteStatement> statement;
+    if (place->second) {
+        statement = std::make_unique<SQLiteStatement>(place->second);
+        place->second = nullptr;
+    } else {
+        // Also when the text's statement is taken out (a cursor still open
+        // on it): each user has a statement of its own, and the first to
+        // come back fills the place.
+        statement = Prepare(sql);
+    }
+    statement->m_cache = this;
+    statement->m_slot = &place->second;
+    statement->m_epoch = m_cache->epoch;
+    return statement;
+}
+
+void SQLiteWrapper::Recycle(SQLiteStatement& statement)
+{
+    const std::lock_guard lock(m_mutex);
+    sqlite3_stmt* const handle = statement.m_handle;
+    statement.m_handle = nullptr;
+    // A failed step leaves its error code to reset; the statement itself can
+    // run again.
+    sqlite3_reset(handle);
+    sqlite3_clear_bindings(handle);
+    if (statement.m_epoch == m_cache->epoch && !*statement.m_slot)
+        *statement.m_slot = handle;
+    else
+        sqlite3_finalize(handle);
+}
+
 bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, const void* data)
 {
     const std::lock_guard lock(m_mutex);
     if (!statement.m_handle || length < 0)
         return false;
     return sqlite3_bind_blob(statement.m_handle, index + 1, data, length, SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!statement.m_handle)
+        return false;
+    const size_t end = text.find('\0');
+    if (end != std::string_view::npos)
+        text = text.substr(0, end);
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+    // A non-null pointer for the empty text: null would bind NULL.
+    return sqlite3_bind_text(statement.m_handle, index + 1, text.empty() ? "" : text.data(),
+                             static_cast<int>(text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC) ==
+           SQLITE_OK;
+}
+
+bool SQLiteWrapper::BindInt(SQLiteStatement& statement, int index, int value)
+{
+    const std::lock_guard lock(m_mutex);
+    return statement.m_handle && sqlite3_bind_int(statement.m_handle, index + 1, value) == SQLITE_OK;
 }
 
 bool SQLiteWrapper::Step(SQLiteStatement& statement)
@@ -264,8 +363,12 @@ int SQLiteWrapper::ColumnBytes(SQLiteStatement& statement, int column)
 
 void SQLiteWrapper::Finalize(SQLiteStatement& statement)
 {
-    if (statement.m_handle) {
-        sqlite3_finalize(statement.m_handle);
-        statement.m_handle = nullptr;
+    if (!statement.m_handle)
+        return;
+    if (statement.m_cache) {
+        statement.m_cache->Recycle(statement);
+        return;
     }
+    sqlite3_finalize(statement.m_handle);
+    statement.m_handle = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -7,9 +8,11 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SQLiteWrapper;
 
-// One prepared statement; made by SQLiteWrapper::Prepare, finalized by
-// SQLiteWrapper::Finalize or on destruction.
+// One prepared statement; made by SQLiteWrapper::Prepare (or PrepareCached),
+// finalized by SQLiteWrapper::Finalize or on destruction. A statement taken
+// from the connection's cache goes back to it, reset, instead.
 class SQLiteStatement {
 public:
     explicit SQLiteStatement(sqlite3_stmt* handle) : m_handle(handle) {}
@@ -22,6 +25,11 @@ public:
 private:
     friend class SQLiteWrapper;
     sqlite3_stmt* m_handle;
+    // Set for a cached statement: the connection it returns to, its place in
+    // the cache, and the cache's epoch that place belongs to.
+    SQLiteWrapper* m_cache = nullptr;
+    sqlite3_stmt** m_slot = nullptr;
+    std::uint64_t m_epoch = 0;
 };
 
 // One SQLite connection with a nesting counter for transactions. Several
@@ -33,7 +41,7 @@ public:
     // Outcome of one step of a statement that returns rows.
     enum class StepResult { Row, Done, Failed };
 
-    SQLiteWrapper() = default;
+    SQLiteWrapper();
     ~SQLiteWrapper();
     SQLiteWrapper(const SQLiteWrapper&) = delete;
     SQLiteWrapper& operator=(const SQLiteWrapper&) = delete;
@@ -59,10 +67,21 @@ public:
     // Throws std::runtime_error with SQLite's error text when the text does
     // not prepare, and "stmt_ is 0" when it holds no statement.
     std::unique_ptr<SQLiteStatement> Prepare(const std::string& sql);
+    // As Prepare, for texts that are run again and again with other bound
+    // values: an idle statement of the same text is reused when the cache
+    // holds one. Finalize (or destruction) resets it, clears its parameters
+    // and returns it to the cache. SQLite prepares a statement anew by itself
+    // when the schema has changed since.
+    std::unique_ptr<SQLiteStatement> PrepareCached(const std::string& sql);
 
     // Parameter index is 0-based. The data is not copied: it must stay valid
     // until the statement has been stepped.
     bool BindBlob(SQLiteStatement& statement, int index, int length, const void* data);
+    // The text up to its first zero byte, as an SQL text literal reads. Not
+    // copied unless asked: it must then stay valid until the statement has
+    // been stepped for the last time.
+    bool BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy);
+    bool BindInt(SQLiteStatement& statement, int index, int value);
     // For statements without rows: true when the statement ran to its end.
     bool Step(SQLiteStatement& statement);
     // For statements with rows: true when a row is there; false at the end
@@ -83,12 +102,20 @@ public:
     void Finalize(SQLiteStatement& statement);
 
 private:
+    friend class SQLiteStatement;
+
     // Ends a failed commit: rolls back what SQLite still holds open and
     // takes the depth from the connection's real state.
     void RecoverFromFailedCommit();
     int CloseHandle();
+    // Takes back a cached statement: reset, parameters cleared, and kept
+    // idle in its place unless that place was dropped meanwhile.
+    void Recycle(SQLiteStatement& statement);
+
+    struct StatementCache;
 
     mutable std::recursive_mutex m_mutex;
     sqlite3* m_db = nullptr;
     int m_depth = 0;
+    const std::unique_ptr<StatementCache> m_cache;
 };

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 TEST(QuoteSQLValue, DoublesQuotesAndChangesNothingElse)
 {
@@ -311,4 +314,74 @@ TEST_F(DBQueryTest, Blobs)
     EXPECT_FALSE(m_query.GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "none", &data, &length));
     EXPECT_FALSE(m_query.SetBlob(nullptr, 0, thumb, &thumb.Thumbnail, &thumb.FileGUID, "F'1"));
     EXPECT_FALSE(m_query.GetBlob(thumb, &thumb.Thumbnail, nullptr, "F'1", &data, &length));
+}
+
+TEST_F(DBQueryTest, BoundNumbersMatchAsWrittenNumbers)
+{
+    CT_FileInfo file;
+    file.FileGUID.SetValue("F");
+    file.ResX.SetValue(640);
+    ASSERT_TRUE(m_query.Insert(file));
+    const struct {
+        std::string_view key;
+        int count;
+    } cases[] = {{"640", 1}, {"+640", 1}, {"0640", 1}, {"640.0", 1}, {"641", 0}, {"640 OR 1=1", 0}, {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(m_query.Count(m_files, &m_files.ResX, c.key), c.count) << c.key;
+
+    // A double that is no number was never valid SQL: the row is refused.
+    CT_Watermark mark;
+    mark.WatermarkGUID.SetValue("W");
+    mark.WatermarkOpacity.SetValue(std::nan(""));
+    EXPECT_FALSE(m_query.Insert(mark));
+    mark.WatermarkOpacity.SetValue(INFINITY);
+    EXPECT_FALSE(m_query.Insert(mark));
+    EXPECT_EQ(m_query.CountAll(m_watermarks), 0);
+}
+
+TEST_F(DBQueryTest, KeptStatementsFollowSchemaChangesAndLetVacuumRun)
+{
+    ASSERT_TRUE(Link("A", "F"));
+    CT_AlbumToFiles read;
+    ASSERT_TRUE(m_query.SelectOne(read, &read.AlbumGUID, "A"));
+
+    // The table goes away: the kept statements fail like fresh ones would.
+    ASSERT_TRUE(m_db.DirectStatement("DROP TABLE AlbumToFiles"));
+    EXPECT_FALSE(Link("A", "F"));
+    EXPECT_EQ(m_query.CountAll(m_links), -1);
+
+    // Made again with its columns the other way round: the statements are
+    // prepared anew and the values land in the columns they name.
+    ASSERT_TRUE(m_db.DirectStatement("CREATE TABLE AlbumToFiles (FileGUID VARCHAR (32), AlbumGUID VARCHAR (32))"));
+    ASSERT_TRUE(Link("A2", "F2"));
+    EXPECT_EQ(m_query.QueryInt("SELECT COUNT(*) FROM AlbumToFiles WHERE AlbumGUID = 'A2' AND FileGUID = 'F2'"), 1);
+    EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "A2"), 1);
+
+    // Nothing kept is left in the middle of its rows.
+    ASSERT_TRUE(m_query.SelectOne(read, &read.AlbumGUID, "A2"));
+    EXPECT_TRUE(m_query.Execute("VACUUM"));
+}
+
+TEST_F(DBQueryTest, ThreadsShareTheConnectionsKeptStatements)
+{
+    constexpr int kPerThread = 300;
+    const auto work = [this](char album) {
+        for (int i = 0; i < kPerThread; ++i) {
+            CDBQuery query(m_db);
+            CT_AlbumToFiles link;
+            link.AlbumGUID.SetValue(std::string(1, album));
+            link.FileGUID.SetValue(std::to_string(i));
+            EXPECT_TRUE(query.Insert(link));
+            CT_AlbumToFiles read;
+            EXPECT_TRUE(query.SelectOne2(read, &read.AlbumGUID, &read.FileGUID, link.AlbumGUID.GetValue(),
+                                         link.FileGUID.GetValue()));
+            EXPECT_EQ(read.FileGUID.GetValue(), std::to_string(i));
+        }
+    };
+    std::thread first(work, 'A');
+    std::thread second(work, 'B');
+    first.join();
+    second.join();
+    EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "A"), kPerThread);
+    EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "B"), kPerThread);
 }

@@ -209,3 +209,64 @@ TEST_F(SQLiteWrapperTest, SteppingRowsDoneAndFailures)
     sqlite3_close(other);
     EXPECT_EQ(m_db.StepRow(*statement), SQLiteWrapper::StepResult::Row);
 }
+
+TEST_F(SQLiteWrapperTest, CachedStatementsComeBackResetAndCleared)
+{
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
+    auto first = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
+    sqlite3_stmt* const handle = first->Handle();
+    ASSERT_TRUE(m_db.BindText(*first, 0, "a", false));
+    ASSERT_TRUE(m_db.NextRow(*first)); // left in the middle of its rows
+
+    // While the first is taken out, the same text gets a statement of its own.
+    auto second = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
+    EXPECT_NE(second->Handle(), handle);
+    m_db.Finalize(*first);
+    second.reset();
+
+    // The first came back: reset (it holds no read lock, so another
+    // connection can write) and with its parameter cleared.
+    EXPECT_EQ(sqlite3_stmt_busy(handle), 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO T VALUES ('b')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    auto again = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
+    EXPECT_EQ(again->Handle(), handle);
+    EXPECT_FALSE(m_db.NextRow(*again)) << "a cleared parameter is NULL and matches nothing";
+    ASSERT_TRUE(m_db.BindText(*again, 0, std::string("b\0ignored", 9), false));
+    ASSERT_TRUE(m_db.NextRow(*again));
+    EXPECT_EQ(m_db.ColumnText(*again, 0), "b") << "the text ends at a zero byte, as a literal does";
+    again.reset();
+
+    // Only one statement of the text stays with the connection.
+    int statements = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db.Handle(), nullptr); s; s = sqlite3_next_stmt(m_db.Handle(), s))
+        ++statements;
+    EXPECT_EQ(statements, 1);
+
+    // A statement taken out across a close and a new opening is finalized
+    // when it comes back, not handed to the new connection.
+    auto stale = m_db.PrepareCached("SELECT V FROM T");
+    ASSERT_EQ(m_db.Close(), SQLITE_OK);
+    ASSERT_TRUE(m_db.Open(m_path));
+    stale.reset();
+    EXPECT_EQ(sqlite3_next_stmt(m_db.Handle(), nullptr), nullptr);
+    auto fresh = m_db.PrepareCached("SELECT V FROM T");
+    EXPECT_TRUE(m_db.NextRow(*fresh));
+}
+
+TEST_F(SQLiteWrapperTest, CachedStatementRunsAgainAfterAFailedStep)
+{
+    ASSERT_TRUE(m_db.DirectStatement("CREATE UNIQUE INDEX TV ON T (V)"));
+    const struct {
+        const char* value;
+        bool inserted;
+    } steps[] = {{"x", true}, {"x", false}, {"y", true}};
+    for (const auto& step : steps) {
+        auto insert = m_db.PrepareCached("INSERT INTO T (V) VALUES (?)");
+        ASSERT_TRUE(m_db.BindText(*insert, 0, step.value, false));
+        EXPECT_EQ(m_db.Step(*insert), step.inserted) << step.value;
+    }
+    EXPECT_EQ(RowsOnOwnConnection(), 2);
+}
