@@ -1,6 +1,8 @@
 // Inserts 100,000 FileInfo rows through the database dispatcher and the same
 // rows with plain sqlite3 calls in one transaction, in the same run, and
-// prints both times and their ratio. Run by hand: build/bench/dispatch_insert_bench
+// prints both times and their ratio. The plain run is made twice: on the bare
+// table, and with the indexes the main database keeps on it (which the
+// dispatcher's inserts update too). Run by hand: build/bench/dispatch_insert_bench
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
@@ -84,9 +86,25 @@ double ThroughDispatcher(const std::string& folder)
     return seconds;
 }
 
+// The CREATE INDEX texts of the FileInfo table in a database file.
+std::vector<std::string> FileInfoIndexes(const std::string& path)
+{
+    std::vector<std::string> texts;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'FileInfo'", -1,
+                       &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return texts;
+}
+
 // The same rows, the same column texts and the same connection settings,
 // with one prepared statement and bound values inside one transaction.
-double PlainSqlite(const std::string& path)
+double PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -94,6 +112,8 @@ double PlainSqlite(const std::string& path)
     sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     const CT_FileInfo schema;
     sqlite3_exec(db, schema.GetCreateTableSQL().c_str(), nullptr, nullptr, nullptr);
+    for (const std::string& index : indexes)
+        sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO FileInfo (FileGUID, PathGUID, OwnerClientGUID, OwnerMachineGUID, Name, Type, "
@@ -153,12 +173,17 @@ int main()
     }
     const std::filesystem::path folder = pattern;
     const double dispatcher = ThroughDispatcher(folder.string());
-    const double plain = PlainSqlite((folder / "plain.db").string());
+    const double plain = PlainSqlite((folder / "plain.db").string(), {});
+    const std::vector<std::string> indexes = FileInfoIndexes((folder / GetLiveDB().GetFileName()).string());
+    const double indexed = PlainSqlite((folder / "indexed.db").string(), indexes);
     std::printf("%d FileInfo rows\n", kRows);
     std::printf("  through the dispatcher:           %8.3f s  (%9.0f rows/s, %d transactions)\n", dispatcher,
                 kRows / dispatcher, g_begins);
     std::printf("  plain sqlite3, one transaction:   %8.3f s  (%9.0f rows/s)\n", plain, kRows / plain);
+    std::printf("  the same with the %zu indexes:     %8.3f s  (%9.0f rows/s)\n", indexes.size(), indexed,
+                kRows / indexed);
     std::printf("  ratio dispatcher / plain sqlite3: %8.2f\n", dispatcher / plain);
+    std::printf("  ratio dispatcher / with indexes:  %8.2f\n", dispatcher / indexed);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -37,6 +37,8 @@ public:
 
     void SetName(std::string_view name);
     std::string GetName() const;
+    // The name without a copy, for code that holds the class lock.
+    const std::string& GetNameLocked() const { return m_name; }
     int GetKind() const { return m_kind; }
     int GetSize() const { return m_size; }
     void SetSize(int size) { m_size = size; }
@@ -48,10 +50,16 @@ public:
     // Sets the empty value of the field's kind (done when a record adds it).
     virtual void ClearValue() {}
 
-protected:
+private:
+    // Only the value classes give a field its kind, so that a kind always
+    // names the value class of the field (the query builder casts by it).
+    friend class CTextField;
+    friend class CIntField;
+    friend class CDoubleField;
+    friend class CMemoField;
+    friend class CInt64Field;
     CDBField(int kind, int size);
 
-private:
     std::string m_name;
     int m_kind;
     int m_size;
@@ -62,6 +70,8 @@ public:
     CTextField();
 
     std::string GetValue() const;
+    // The value without a copy, for code that holds the class lock.
+    const std::string& GetValueLocked() const { return m_value; }
     void SetValue(std::string_view value);
     void SetValueText(std::string_view value) { SetValue(value); }
     void SetText(std::string_view value) { SetValue(value); }

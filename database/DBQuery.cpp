@@ -152,6 +152,9 @@ bool CDBQuery::ReadRow(CDBTable* const* records, int count, bool* endOfData)
         end = true;
         return false;
     }
+    // The class locks once for the row (table before field), as in LoadRecord.
+    const ScopedClassLock<CDBTable> tableLock;
+    const ScopedClassLock<CDBField> fieldLock;
     int column = 0;
     for (int r = 0; r < count; ++r) {
         CDBTable* record = records[r];
@@ -159,20 +162,30 @@ bool CDBQuery::ReadRow(CDBTable* const* records, int count, bool* endOfData)
             continue;
         const int fieldCount = record->GetFieldCount();
         for (int i = 0; i < fieldCount; ++i, ++column) {
-            CDBField* field = record->GetField(i);
+            CDBField* field = record->GetFieldLocked(i);
             if (!field)
                 return false;
-            if (auto* text = dynamic_cast<CTextField*>(field)) {
-                text->SetValue(m_db.ColumnText(*m_cursor, column));
-            } else if (auto* integer = dynamic_cast<CIntField*>(field)) {
-                integer->SetValue(m_db.ColumnInt(*m_cursor, column));
-            } else if (auto* real = dynamic_cast<CDoubleField*>(field)) {
-                real->SetValue(m_db.ColumnDouble(*m_cursor, column));
-            } else if (auto* wide = dynamic_cast<CInt64Field*>(field)) {
+            switch (field->GetKind()) {
+            case FieldKind_Text:
+            case FieldKind_Text2:
+                static_cast<CTextField*>(field)->SetValue(m_db.ColumnText(*m_cursor, column));
+                break;
+            case FieldKind_Integer:
+            case FieldKind_Logical:
+                static_cast<CIntField*>(field)->SetValue(m_db.ColumnInt(*m_cursor, column));
+                break;
+            case FieldKind_Double:
+                static_cast<CDoubleField*>(field)->SetValue(m_db.ColumnDouble(*m_cursor, column));
+                break;
+            case FieldKind_Int64: {
                 const std::string digits = m_db.ColumnText(*m_cursor, column);
                 int64_t value = 0;
                 std::from_chars(digits.data(), digits.data() + digits.size(), value);
-                wide->SetValue(value);
+                static_cast<CInt64Field*>(field)->SetValue(value);
+                break;
+            }
+            default:
+                break;
             }
         }
     }
@@ -198,69 +211,53 @@ bool CDBQuery::LoadRecord(const CDBTable* record, const CDBField* keyField)
     m_tableName.clear();
     if (!record)
         return false;
-    m_tableName = record->GetTableName();
+    // Each class lock is held once for the whole row (in their order): the
+    // row is read as one, and nothing below takes a lock again.
+    const ScopedClassLock<CDBTable> tableLock;
+    const ScopedClassLock<CDBField> fieldLock;
+    m_tableName = record->GetTableNameLocked();
     const int count = record->GetFieldCount();
     m_columns.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    const std::string keyName = keyField ? keyField->GetName() : std::string();
+    const std::string* const keyName = keyField ? &keyField->GetNameLocked() : nullptr;
     for (int i = 0; i < count; ++i) {
-        const CDBField* field = record->GetField(i);
+        const CDBField* field = record->GetFieldLocked(i);
         if (!field)
             return false;
-        Column column;
+        Column& column = m_columns.emplace_back();
+        // A field's kind names its value class (only those classes set it).
         const int kind = field->GetKind();
         if (kind == FieldKind_Blob) {
             column.blob = true;
-            m_columns.push_back(std::move(column));
             continue;
         }
-        column.name = field->GetName();
-        if (keyField && column.name == keyName) {
+        column.name = field->GetNameLocked();
+        if (keyName && column.name == *keyName) {
             column.key = true;
-            m_columns.push_back(std::move(column));
             continue;
         }
         switch (kind) {
         case FieldKind_Text:
-        case FieldKind_Text2: {
-            const auto* text = dynamic_cast<const CTextField*>(field);
-            if (!text)
-                return false;
-            column.value = text->GetValue();
+        case FieldKind_Text2:
+            column.value = static_cast<const CTextField*>(field)->GetValueLocked();
             break;
-        }
         case FieldKind_Integer:
-        case FieldKind_Logical: {
-            const auto* integer = dynamic_cast<const CIntField*>(field);
-            if (!integer)
-                return false;
-            if (kind == FieldKind_Integer) {
-                column.integer = integer->GetValue();
-                column.isInteger = true;
-                column.numeric = true;
-            } else {
-                column.value = integer->GetValue() ? "TRUE" : "FALSE";
-            }
-            break;
-        }
-        case FieldKind_Double: {
-            const auto* real = dynamic_cast<const CDoubleField*>(field);
-            if (!real)
-                return false;
-            column.value = FormatDouble(real->GetValue());
+            column.integer = static_cast<const CIntField*>(field)->GetValue();
+            column.isInteger = true;
             column.numeric = true;
             break;
-        }
-        case FieldKind_Int64: {
-            const auto* wide = dynamic_cast<const CInt64Field*>(field);
-            if (!wide)
-                return false;
-            column.value = std::to_string(wide->GetValue());
+        case FieldKind_Logical:
+            column.value = static_cast<const CIntField*>(field)->GetValue() ? "TRUE" : "FALSE";
             break;
-        }
+        case FieldKind_Double:
+            column.value = FormatDouble(static_cast<const CDoubleField*>(field)->GetValue());
+            column.numeric = true;
+            break;
+        case FieldKind_Int64:
+            column.value = std::to_string(static_cast<const CInt64Field*>(field)->GetValue());
+            break;
         default:
             return false;
         }
-        m_columns.push_back(std::move(column));
     }
     return true;
 }

@@ -54,9 +54,7 @@ bool CDBTable::AddColumn(CDBField& field, std::string_view name, int size)
 CDBField* CDBTable::GetField(int index) const
 {
     const ScopedClassLock<CDBTable> lock;
-    if (index < 0 || index >= m_fieldCount)
-        return nullptr;
-    return m_fields[index];
+    return GetFieldLocked(index);
 }
 
 void CDBTable::GetColumnDefinition(std::string_view name, int kind, int size, std::string& text)

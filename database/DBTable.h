@@ -36,6 +36,13 @@ public:
     bool AddField(CDBField* field);
     CDBField* GetField(int index) const;
     int GetFieldCount() const { return m_fieldCount; }
+    // For code that holds the class lock across a walk of the record: the
+    // same without taking it again.
+    CDBField* GetFieldLocked(int index) const
+    {
+        return index >= 0 && index < m_fieldCount ? m_fields[static_cast<size_t>(index)] : nullptr;
+    }
+    const std::string& GetTableNameLocked() const { return m_tableName; }
 
     static void GetColumnDefinition(std::string_view name, int kind, int size, std::string& text);
     std::string GetCreateTableSQL() const;
