@@ -270,3 +270,27 @@ TEST_F(SQLiteWrapperTest, CachedStatementRunsAgainAfterAFailedStep)
     }
     EXPECT_EQ(RowsOnOwnConnection(), 2);
 }
+
+TEST_F(SQLiteWrapperTest, StatementCacheStaysBoundedAndKeepsTakenStatementsWorking)
+{
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
+    auto held = m_db.PrepareCached("SELECT V FROM T");
+    for (int i = 0; i < 300; ++i) {
+        auto statement = m_db.PrepareCached("SELECT " + std::to_string(i));
+        ASSERT_TRUE(m_db.NextRow(*statement));
+        EXPECT_EQ(m_db.ColumnInt(*statement, 0), i);
+    }
+    int statements = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db.Handle(), nullptr); s; s = sqlite3_next_stmt(m_db.Handle(), s))
+        ++statements;
+    EXPECT_LE(statements, 129);
+
+    // The statement taken out before the cache was emptied still runs, and
+    // coming back after that it is finalized, not kept in a dropped place.
+    ASSERT_TRUE(m_db.NextRow(*held));
+    EXPECT_EQ(m_db.ColumnText(*held, 0), "a");
+    sqlite3_stmt* const handle = held->Handle();
+    held.reset();
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db.Handle(), nullptr); s; s = sqlite3_next_stmt(m_db.Handle(), s))
+        EXPECT_NE(s, handle);
+}
