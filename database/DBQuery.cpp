@@ -168,7 +168,7 @@ bool CDBQuery::ReadRow(CDBTable* const* records, int count, bool* endOfData)
             switch (field->GetKind()) {
             case FieldKind_Text:
             case FieldKind_Text2:
-                static_cast<CTextField*>(field)->SetValue(m_db.ColumnText(*m_cursor, column));
+                static_cast<CTextField*>(field)->SetValue(m_db.ColumnTextView(*m_cursor, column));
                 break;
             case FieldKind_Integer:
             case FieldKind_Logical:
@@ -178,7 +178,7 @@ bool CDBQuery::ReadRow(CDBTable* const* records, int count, bool* endOfData)
                 static_cast<CDoubleField*>(field)->SetValue(m_db.ColumnDouble(*m_cursor, column));
                 break;
             case FieldKind_Int64: {
-                const std::string digits = m_db.ColumnText(*m_cursor, column);
+                const std::string_view digits = m_db.ColumnTextView(*m_cursor, column);
                 int64_t value = 0;
                 std::from_chars(digits.data(), digits.data() + digits.size(), value);
                 static_cast<CInt64Field*>(field)->SetValue(value);

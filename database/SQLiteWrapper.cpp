@@ -341,12 +341,17 @@ double SQLiteWrapper::ColumnDouble(SQLiteStatement& statement, int column)
 
 std::string SQLiteWrapper::ColumnText(SQLiteStatement& statement, int column)
 {
+    return std::string(ColumnTextView(statement, column));
+}
+
+std::string_view SQLiteWrapper::ColumnTextView(SQLiteStatement& statement, int column)
+{
     const std::lock_guard lock(m_mutex);
     const auto* text = sqlite3_column_text(statement.m_handle, column);
     if (!text)
         return {};
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(statement.m_handle, column)));
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<size_t>(sqlite3_column_bytes(statement.m_handle, column)));
 }
 
 const void* SQLiteWrapper::ColumnBlob(SQLiteStatement& statement, int column)

@@ -96,6 +96,9 @@ public:
     double ColumnDouble(SQLiteStatement& statement, int column);
     // An empty text for NULL.
     std::string ColumnText(SQLiteStatement& statement, int column);
+    // The same without a copy: valid until the statement is stepped again,
+    // reset or finalized.
+    std::string_view ColumnTextView(SQLiteStatement& statement, int column);
     const void* ColumnBlob(SQLiteStatement& statement, int column);
     int ColumnBytes(SQLiteStatement& statement, int column);
 
