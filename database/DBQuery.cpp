@@ -292,11 +292,7 @@ std::string CDBQuery::Inline(const Statement& statement)
     return text;
 }
 
-namespace {
-
-// The parameter of one loaded column's value.
-template <class Column, class Param>
-Param ValueParam(const Column& column)
+CDBQuery::Param CDBQuery::ValueParam(const Column& column)
 {
     Param param;
     if (column.isInteger) {
@@ -308,8 +304,6 @@ Param ValueParam(const Column& column)
     }
     return param;
 }
-
-} // namespace
 
 bool CDBQuery::InsertStatement(Statement& statement) const
 {
@@ -336,7 +330,7 @@ bool CDBQuery::InsertStatement(Statement& statement) const
         if (!first)
             text += ',';
         first = false;
-        statement.Add(ValueParam<Column, Param>(column));
+        statement.Add(ValueParam(column));
     }
     text += ')';
     return true;
@@ -363,7 +357,7 @@ bool CDBQuery::UpdateStatement(std::string_view keyValue, Statement& statement) 
         first = false;
         text += column.name;
         text += '=';
-        statement.Add(ValueParam<Column, Param>(column));
+        statement.Add(ValueParam(column));
     }
     // Without the key column there is no WHERE to write: refuse rather than
     // update every row.

@@ -135,6 +135,8 @@ private:
         void Add(Param param);
     };
 
+    // The parameter of a loaded column's value.
+    static Param ValueParam(const Column& column);
     bool InsertStatement(Statement& statement) const;
     bool UpdateStatement(std::string_view keyValue, Statement& statement) const;
     static bool WhereStatement(std::string_view head, const CDBTable* record, const CDBField* const* keyFields,
