@@ -12,7 +12,8 @@ class SQLiteWrapper;
 
 // One prepared statement; made by SQLiteWrapper::Prepare (or PrepareCached),
 // finalized by SQLiteWrapper::Finalize or on destruction. A statement taken
-// from the connection's cache goes back to it, reset, instead.
+// from the connection's cache goes back to it, reset, instead (so, like a
+// query, it must not outlive the SQLiteWrapper object).
 class SQLiteStatement {
 public:
     explicit SQLiteStatement(sqlite3_stmt* handle) : m_handle(handle) {}
