@@ -37,8 +37,8 @@ SQLiteStatement::~SQLiteStatement()
 {
     if (!m_handle)
         return;
-    if (m_cache)
-        m_cache->Recycle(*this);
+    if (m_owner)
+        m_owner->Recycle(*this);
     else
         sqlite3_finalize(m_handle);
 }
@@ -223,7 +223,7 @@ std::unique_ptr<SQLiteStatement> SQLiteWrapper::PrepareCached(const std::string&
         // come back fills the place.
         statement = Prepare(sql);
     }
-    statement->m_cache = this;
+    statement->m_owner = this;
     statement->m_slot = &place->second;
     statement->m_epoch = m_cache->epoch;
     return statement;
@@ -370,8 +370,8 @@ void SQLiteWrapper::Finalize(SQLiteStatement& statement)
 {
     if (!statement.m_handle)
         return;
-    if (statement.m_cache) {
-        statement.m_cache->Recycle(statement);
+    if (statement.m_owner) {
+        statement.m_owner->Recycle(statement);
         return;
     }
     sqlite3_finalize(statement.m_handle);

@@ -28,7 +28,7 @@ private:
     sqlite3_stmt* m_handle;
     // Set for a cached statement: the connection it returns to, its place in
     // the cache, and the cache's epoch that place belongs to.
-    SQLiteWrapper* m_cache = nullptr;
+    SQLiteWrapper* m_owner = nullptr;
     sqlite3_stmt** m_slot = nullptr;
     std::uint64_t m_epoch = 0;
 };
