@@ -104,6 +104,17 @@ TEST_F(SessionTest, OpeningAnExistingProfileAgainChangesNothing)
     EXPECT_EQ(GetLiveCacheDB().CountAll(entry), 1);
 }
 
+TEST_F(SessionTest, ReindexAndVacuumNeedNoOpenTransaction)
+{
+    EXPECT_TRUE(GetLiveDB().Reindex());
+    EXPECT_TRUE(GetLiveDB().Vacuum());
+    // The thumbnail file holds its long transaction, inside which SQLite
+    // cannot vacuum: the maintenance commits it first.
+    EXPECT_FALSE(GetLiveThumbDB().Vacuum());
+    ASSERT_TRUE(GetLiveThumbDB().CommitAll());
+    EXPECT_TRUE(GetLiveThumbDB().Vacuum());
+}
+
 TEST(OpenDatabases, MainFileThatCannotOpenLeavesTheOthersAlone)
 {
     const tulk::test::TempHome home(false);
