@@ -16,6 +16,11 @@ void CLiveThumbObject::FreeRecord()
     m_pRecord = nullptr;
 }
 
+const CTextField& CLiveThumbObject::KeyColumn(const CT_FileInfo& record)
+{
+    return record.FileGUID;
+}
+
 CLiveImageObject* CLiveThumbObject::GetImage() const
 {
     return dynamic_cast<CLiveImageObject*>(m_pRecord);

@@ -3,6 +3,7 @@
 #include "core/LiveObject.h"
 
 class CLiveImageObject;
+class CTextField;
 class CT_FileInfo;
 
 // The live object of one file shown as a thumbnail, keyed by its FileGUID.
@@ -21,6 +22,11 @@ public:
     // Attaches the file record, which the object owns from then on. One
     // attached before is not freed: attach once, right after construction.
     void SetFileRecord(CT_FileInfo* record) { m_pFileRecord = record; }
+    // A fetch of file rows into a collection makes one object per row, keyed
+    // by its FileGUID and carrying the row as its file record.
+    using RecordType = CT_FileInfo;
+    static const CTextField& KeyColumn(const CT_FileInfo& record);
+    void AttachRecord(CT_FileInfo* record) { SetFileRecord(record); }
     // The attached picture, or null.
     CLiveImageObject* GetImage() const;
 
