@@ -296,10 +296,15 @@ TEST(ContentType, FromTheExtension)
         {"/photos/trailing.", "0000"},
         {"/photos/IMG_0001.JPG", "0001"},
         {"/photos/scan.tiff", "0001"},
+        {"/photos/render.Sgi", "0001"},
+        {"/shared/album.zrp", "0001"},
+        {"/photos/anim.gif", "0000"}, // no decoder of its own: only a plug-in could claim it
         {"/music/song.mp3", "0002"},
         {"/video/clip.MOV", "0003"},
         {"/docs/letter.txt", "0000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetContentTypeFlag(c.path), c.flag) << c.path;
+    EXPECT_TRUE(IsBuiltInImageExtension(".jpeg"));
+    EXPECT_FALSE(IsBuiltInImageExtension("jpeg"));
 }
