@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -69,7 +70,9 @@ TEST_F(ImageDispatchTest, CancellingDropsTheWindowsWorkAndWaitsForWhatRuns)
     closing.join();
 
     // The other window's work queued before the barrier has run, and so has
-    // what the running command handed to the database.
+    // what the running command handed to the database (the two threads ran
+    // them in either order).
+    std::sort(seenOnReturn.begin(), seenOnReturn.end());
     EXPECT_EQ(seenOnReturn, (std::vector<std::string>{"dialog", "stored"}));
     EXPECT_FALSE(GetImageDispatch()->HasFailed());
 }
