@@ -17,7 +17,6 @@ namespace {
 // What a reader made of a document, as far as it can be compared.
 struct Outcome {
     bool ok = false;
-    std::string reason; // the error text without its position
     bool hasRoot = false;
     std::string rootName;
     std::string rootText;
@@ -27,11 +26,6 @@ Outcome OutcomeOf(const XmlReader& reader, bool ok)
 {
     Outcome outcome;
     outcome.ok = ok;
-    if (!ok) {
-        const std::string error = reader.GetErrorText();
-        const std::size_t colon = error.find(": ");
-        outcome.reason = colon == std::string::npos ? error : error.substr(colon + 2);
-    }
     if (const XmlElement* root = reader.GetRoot()) {
         outcome.hasRoot = true;
         outcome.rootName = root->GetName();
@@ -40,15 +34,16 @@ Outcome OutcomeOf(const XmlReader& reader, bool ok)
     return outcome;
 }
 
+// Only the verdict and a finished tree must match: expat may name a different
+// error for the same bad bytes when they arrive in other blocks ("junk after
+// document element" or "invalid token"), and a failed parse stops where it
+// stops.
 std::string Compare(const Outcome& whole, const Outcome& blocks, std::size_t block)
 {
     const std::string where = " (blocks of " + std::to_string(block) + ")";
     if (whole.ok != blocks.ok)
-        return "whole text " + std::string(whole.ok ? "parsed" : "failed: " + whole.reason) + ", blocks "
-            + (blocks.ok ? "parsed" : "failed: " + blocks.reason) + where;
-    if (whole.reason != blocks.reason)
-        return "different errors: " + whole.reason + " / " + blocks.reason + where;
-    // A failed parse may stop at different points; only a finished tree must match.
+        return std::string("whole text ") + (whole.ok ? "parsed" : "failed") + ", blocks "
+            + (blocks.ok ? "parsed" : "failed") + where;
     if (whole.ok && (whole.hasRoot != blocks.hasRoot || whole.rootName != blocks.rootName
                      || whole.rootText != blocks.rootText))
         return "different trees" + where;
