@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class CLiveImageDescriptor;
+class PPL_Event;
+
+// The cull key of commands that no caller ever removes in bulk.
+inline constexpr const char* kNoCullKey = "_NO_CULL_";
 
 // A command run by a dispatcher thread (database, watched-folder and image
 // work). A command with the auto-delete flag set belongs to the dispatcher
@@ -30,4 +35,27 @@ public:
 private:
     int m_autoDelete = 1;
     std::string m_cullKey;
+};
+
+// A command whose creator waits for it and frees it: the dispatcher never
+// deletes it.
+class CLivePersistentCmd : public CLiveCmd {
+public:
+    CLivePersistentCmd() : CLiveCmd(kNoCullKey) { SetAutoDelete(0); }
+};
+
+// The barrier: sets its event when the dispatcher reaches it, so that a
+// caller waiting on the event knows every command queued before it has run.
+// It owns the event and closes it when deleted.
+class CSignalCmd : public CLivePersistentCmd {
+public:
+    explicit CSignalCmd(PPL_Event* event);
+    ~CSignalCmd() override;
+
+    // 1 when the event was set, 0 without an event or when setting failed.
+    int Execute() override;
+    PPL_Event* GetEvent() const { return m_event.get(); }
+
+private:
+    std::unique_ptr<PPL_Event> m_event;
 };

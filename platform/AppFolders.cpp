@@ -1,6 +1,8 @@
 #include "platform/AppFolders.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -31,7 +33,53 @@ std::filesystem::path Folder(const char* xdgVariable, const char* fallback)
     return HomeFolder() / fallback / "ProjectTulk";
 }
 
+std::filesystem::path ConfigHome()
+{
+    if (auto xdg = EnvPath("XDG_CONFIG_HOME"); !xdg.empty())
+        return xdg;
+    return HomeFolder() / ".config";
+}
+
+// The value of XDG_<key>_DIR in user-dirs.dirs, with a leading $HOME
+// expanded; empty when the file or the entry is missing. The file holds
+// shell assignments such as XDG_DOCUMENTS_DIR="$HOME/Documents".
+std::filesystem::path UserDirsEntry(const char* key)
+{
+    std::ifstream file(ConfigHome() / "user-dirs.dirs");
+    const std::string prefix = std::string("XDG_") + key + "_DIR=\"";
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0)
+            return HomeFolder().string() + value.substr(5);
+        if (!value.empty() && value.front() == '/')
+            return value;
+        return {};
+    }
+    return {};
+}
+
 } // namespace
+
+std::filesystem::path UserDirectory(const char* key, const char* fallbackName)
+{
+    if (auto home = EnvPath("PROJECTTULK_HOME"); !home.empty())
+        return home / fallbackName;
+    if (auto entry = UserDirsEntry(key); !entry.empty())
+        return entry;
+    return HomeFolder() / fallbackName;
+}
+
+std::filesystem::path CacheHome()
+{
+    if (auto home = EnvPath("PROJECTTULK_HOME"); !home.empty())
+        return home / "cache";
+    if (auto xdg = EnvPath("XDG_CACHE_HOME"); !xdg.empty())
+        return xdg;
+    return HomeFolder() / ".cache";
+}
 
 std::filesystem::path ConfigFolder()
 {

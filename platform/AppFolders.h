@@ -14,4 +14,13 @@ std::filesystem::path ConfigFolder();
 // $XDG_DATA_HOME/ProjectTulk, else ~/.local/share/ProjectTulk.
 std::filesystem::path DataFolder();
 
+// One of the user's own folders named by user-dirs.dirs ("DOCUMENTS",
+// "PICTURES", "DESKTOP", ...): the XDG_<key>_DIR entry there, else
+// ~/<fallbackName>. With PROJECTTULK_HOME set it is
+// $PROJECTTULK_HOME/<fallbackName>, so that tests never touch the real home.
+std::filesystem::path UserDirectory(const char* key, const char* fallbackName);
+
+// Disposable caches: $PROJECTTULK_HOME/cache, else $XDG_CACHE_HOME, else ~/.cache.
+std::filesystem::path CacheHome();
+
 } // namespace platform

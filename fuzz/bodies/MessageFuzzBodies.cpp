@@ -2,12 +2,16 @@
 
 #include "core/XmlDocument.h"
 #include "protocol/AccountMessages.h"
+#include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerChatMessages.h"
 #include "protocol/PeerLookupMessages.h"
 #include "protocol/ProfileMessages.h"
 #include "protocol/PublicShareMessages.h"
 #include "protocol/RosterMessages.h"
+#include "protocol/StreamDescriptor.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "protocol/UploadSessionMessages.h"
 
@@ -25,7 +29,31 @@ void AskForEach(const Container* container)
         ((void)container->template Get<Payloads>(), ...);
 }
 
-void VisitPayloads(const csm::message& message)
+template <class Document>
+std::string CheckDocument(std::string_view text);
+
+// The text of a pending action is a document of its own: a relayed peer
+// message or a server action body, which the client reads in turn.
+std::string CheckPendingActions(const csm::response* response)
+{
+    const auto* pending = response ? response->Get<csm::GetPendingActionsResponse>() : nullptr;
+    if (!pending)
+        return {};
+    for (const auto& action : pending->Actions) {
+        if (!action->Data)
+            continue;
+        std::string fault;
+        if (action->ActionType == csm::Action::kRelayedPeerMessage)
+            fault = CheckDocument<ccm::message>(*action->Data);
+        else if (action->ActionType == csm::Action::kServerAction)
+            fault = CheckDocument<scm::Action>(*action->Data);
+        if (!fault.empty())
+            return "in the data of action " + action->ID + ": " + fault;
+    }
+    return {};
+}
+
+std::string VisitPayloads(const csm::message& message)
 {
     using namespace csm;
     AskForEach<CreateAccount, ValidateAccount, ClientLogin, ClientLogoff, FindPeer, GetPeerNetworkIdentity,
@@ -43,47 +71,61 @@ void VisitPayloads(const csm::message& message)
         message.response.get());
     int messageId = 0;
     GetServerMessageID(message, messageId);
+    return CheckPendingActions(message.response.get());
 }
 
-void VisitPayloads(const ccm::message& message)
+std::string VisitPayloads(const ccm::message& message)
 {
     using namespace ccm;
-    AskForEach<SendImage, ProfileChangeNotify, NotifyPendingChatMessage, AlbumUpdate, PermissionUpdate,
-               GetOnlineStatus, FetchPendingActions>(message.request.get());
-    AskForEach<ACK, SendImageResponse, SendChatMessageResponse, SendChatInviteResponse,
+    AskForEach<SendImage, RequestImage, ProfileChangeNotify, SendChatMessage, SendChatInvite,
+               NotifyPendingChatMessage, GetFileInfo, GetAlbumInfoList, GetAlbumFileInfoList, OnlineStatusUpdate,
+               AlbumUpdate, PermissionUpdate, InformPeerType, GetOnlineStatus, FetchPendingActions, NotifyUserAction,
+               NotifyContactAction, ClaimCoupon, SendComment, ShareNotify, RequestMediaStream, NotifySlotCount>(
+        message.request.get());
+    AskForEach<SendImageResponse, SendChatMessageResponse, SendChatInviteResponse,
                NotifyPendingChatMessageResponse, RequestImageResponse, ProfileChangeNotifyResponse,
+               GetFileInfoResponse, GetAlbumFileInfoListResponse, GetAlbumInfoListResponse,
                OnlineStatusUpdateResponse, AlbumUpdateResponse, PermissionUpdateResponse, MessageRelayedResponse,
-               FetchPendingActionsResponse, NotifyUserActionResponse, NotifyContactActionResponse,
-               SendCommentResponse, ShareNotifyResponse, RequestMediaStreamResponse, NotifySlotCountResponse>(
+               InformPeerTypeResponse, GetOnlineStatusResponse, FetchPendingActionsResponse,
+               NotifyUserActionResponse, NotifyContactActionResponse, ClaimCouponResponse, SendCommentResponse,
+               ShareNotifyResponse, RequestMediaStreamResponse, NotifySlotCountResponse, ACK>(
         message.response.get());
+    return {};
+}
+
+// Documents without payloads to sign in.
+std::string VisitPayloads(const SerializableXMLNode&)
+{
+    return {};
 }
 
 // Reading may refuse the text, with XMLBindingException only. What it reads
-// must write out as a message that reads back to the same message.
-template <class Message>
-std::string CheckMessage(const std::uint8_t* data, std::size_t size)
+// must write out as a document that reads back to the same document.
+template <class Document>
+std::string CheckDocument(std::string_view text)
 {
     try {
-        Message first;
+        Document first;
         try {
-            LoadXmlFromString(std::string_view(reinterpret_cast<const char*>(data), size), first);
+            LoadXmlFromString(text, first);
         } catch (const XMLBindingException&) {
             return {};
         }
-        VisitPayloads(first);
+        if (std::string fault = VisitPayloads(first); !fault.empty())
+            return fault;
         std::string written;
         SaveXmlToString(first, written);
 
-        Message second;
+        Document second;
         try {
             LoadXmlFromString(written, second);
         } catch (const XMLBindingException& e) {
-            return "the written message does not read back (" + e.GetMessage() + "): " + written;
+            return "the written document does not read back (" + e.GetMessage() + "): " + written;
         }
         std::string rewritten;
         SaveXmlToString(second, rewritten);
         if (rewritten != written)
-            return "the message changed on its way back:\n" + written + "\n" + rewritten;
+            return "the document changed on its way back:\n" + written + "\n" + rewritten;
     } catch (const std::exception& e) {
         return std::string("unexpected exception: ") + e.what();
     }
@@ -94,10 +136,13 @@ std::string CheckMessage(const std::uint8_t* data, std::size_t size)
 
 std::string FuzzServerMessage(const std::uint8_t* data, std::size_t size)
 {
-    return CheckMessage<csm::message>(data, size);
+    return CheckDocument<csm::message>(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 std::string FuzzPeerMessage(const std::uint8_t* data, std::size_t size)
 {
-    return CheckMessage<ccm::message>(data, size);
+    // A peer sends messages, and a stream descriptor when a stream opens.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string fault = CheckDocument<ccm::message>(text);
+    return fault.empty() ? CheckDocument<ccm::StreamDescriptor>(text) : fault;
 }

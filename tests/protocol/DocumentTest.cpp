@@ -49,6 +49,38 @@ TEST(StreamDescriptor, WritesMediaBeforeImageAndReadsBoth)
     EXPECT_FALSE(empty.MediaStream || empty.ImageTransfer);
 }
 
+TEST(StreamDescriptor, EachFormMatchesGoldenBytes)
+{
+    const auto empty = ExpectGolden(ccm::StreamDescriptor(), "StreamDescriptorEmpty.xml");
+    EXPECT_FALSE(empty->MediaStream || empty->ImageTransfer);
+
+    ccm::StreamDescriptor media;
+    media.MediaStream = std::make_unique<ccm::MediaStream>();
+    media.MediaStream->FileGUID = "F0000000000000000000000000000001";
+    media.MediaStream->Token = "5EEDC0DE00000000000000000000000A";
+    const auto mediaBack = ExpectGolden(media, "StreamDescriptorMedia.xml");
+    ASSERT_TRUE(mediaBack->MediaStream);
+    EXPECT_FALSE(mediaBack->ImageTransfer);
+    EXPECT_EQ(mediaBack->MediaStream->Token, "5EEDC0DE00000000000000000000000A");
+
+    ccm::StreamDescriptor image;
+    image.ImageTransfer = std::make_unique<ccm::ImageTransfer>();
+    ccm::ImageTransfer& transfer = *image.ImageTransfer;
+    transfer.FileGUID = "F0000000000000000000000000000002";
+    transfer.Size = 5368709120LL;
+    transfer.ResX = 800;
+    transfer.ResY = 600;
+    transfer.Signature = "c2lnbmF0dXJl";
+    transfer.SignatureType = "0001";
+    transfer.Status = "0000";
+    transfer.Token = "T2";
+    transfer.TransformationGUID = "70000000000000000000000000000007";
+    const auto imageBack = ExpectGolden(image, "StreamDescriptorImage.xml");
+    ASSERT_TRUE(imageBack->ImageTransfer);
+    EXPECT_FALSE(imageBack->MediaStream);
+    EXPECT_EQ(imageBack->ImageTransfer->Size, 5368709120LL);
+}
+
 TEST(StreamDescriptor, ImageTransferNeedsEveryField)
 {
     ccm::StreamDescriptor d;

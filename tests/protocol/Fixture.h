@@ -1,7 +1,13 @@
 #pragma once
 
+#include "core/SerializableXMLNode.h"
+#include "core/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 // The bytes of a golden file under tests/protocol/fixtures.
@@ -9,4 +15,28 @@ inline std::string ReadFixture(const std::string& name)
 {
     std::ifstream in(std::string(TULK_PROTOCOL_FIXTURES) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole text of a document, declaration first.
+inline std::string SaveDocument(const SerializableXMLNode& node)
+{
+    std::string text;
+    SaveXmlToString(node, text);
+    return text;
+}
+
+// Checks that `built` writes exactly the golden file, and that the file reads
+// into a document equal to it: one that writes the same bytes again, so no
+// field was dropped, renamed or mixed up on the way in. Returns what was read
+// for closer looks.
+template <class T>
+std::unique_ptr<T> ExpectGolden(const T& built, const std::string& name)
+{
+    const std::string golden = ReadFixture(name);
+    EXPECT_FALSE(golden.empty()) << name;
+    EXPECT_EQ(SaveDocument(built), golden) << name;
+    auto back = std::make_unique<T>();
+    LoadXmlFromString(golden, *back);
+    EXPECT_EQ(SaveDocument(*back), SaveDocument(built)) << name;
+    return back;
 }

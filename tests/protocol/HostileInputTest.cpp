@@ -1,6 +1,9 @@
 #include "core/XmlDocument.h"
+#include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerChatMessages.h"
 #include "tests/protocol/Fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +15,9 @@
 TEST(HostileInput, DamagedMessagesFailCleanly)
 {
     const std::string seeds[] = {ReadFixture("GeneralErrorResponse.xml"), ReadFixture("PeerRefusal.xml"),
-                                 ReadFixture("ClientLogoff.xml")};
+                                 ReadFixture("ClientLogoff.xml"), ReadFixture("PeerAlbumList.xml"),
+                                 ReadFixture("PeerAlbumFiles.xml"), ReadFixture("PeerChatRequests.xml"),
+                                 ReadFixture("ActionPeerInvite.xml"), ReadFixture("ActionServerMessage.xml")};
     std::mt19937 random(7);
     int parsed = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -28,9 +33,11 @@ TEST(HostileInput, DamagedMessagesFailCleanly)
         }
         csm::message server;
         ccm::message peer;
+        scm::Action action;
         try {
             LoadXmlFromString(text, server);
             LoadXmlFromString(text, peer);
+            LoadXmlFromString(text, action);
             ++parsed;
         } catch (const XMLBindingException&) {
         }

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string Save(const SerializableXMLNode& node)
-{
-    std::string text;
-    SaveXmlToString(node, text);
-    return text;
-}
-
 // A message holding one fresh payload of kind T in its container.
 template <class T>
 std::unique_ptr<csm::message> MessageWith(T*& payload)
@@ -66,19 +59,6 @@ T& Append(std::vector<std::unique_ptr<T>>& list)
 void AddAck(csm::message& msg)
 {
     msg.response->Add<csm::ACK>();
-}
-
-// The message must write the golden bytes; the golden bytes must read back
-// into a message that writes them again, so every field was read.
-std::unique_ptr<csm::message> ExpectGolden(const csm::message& msg, const std::string& fixture)
-{
-    const std::string golden = ReadFixture(fixture);
-    EXPECT_FALSE(golden.empty()) << fixture;
-    EXPECT_EQ(Save(msg), golden) << fixture;
-    auto back = std::make_unique<csm::message>();
-    LoadXmlFromString(golden, *back);
-    EXPECT_EQ(Save(*back), golden) << fixture;
-    return back;
 }
 
 std::string MissingNodeMessage(const std::string& name)
@@ -213,7 +193,7 @@ TEST(ServerMessages, RelayedPeerDocumentTravelsEscapedAndComesBackUnchanged)
     auto msg = MessageWith(relay);
     relay->PeerGUID = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
     relay->Data = inner;
-    const std::string xml = Save(*msg);
+    const std::string xml = SaveDocument(*msg);
     EXPECT_EQ(xml.find("<Chat>"), std::string::npos);
     EXPECT_EQ(xml.find("PeerMachineGUID"), std::string::npos);
 
@@ -630,10 +610,10 @@ TEST(ServerMessages, EveryKindNamesItsMissingRequiredElement)
 
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
-        const std::string xml = Save(*row.build());
+        const std::string xml = SaveDocument(*row.build());
         csm::message whole;
         LoadXmlFromString(xml, whole);
-        EXPECT_EQ(Save(whole), xml);
+        EXPECT_EQ(SaveDocument(whole), xml);
         if (!row.missing)
             continue;
 

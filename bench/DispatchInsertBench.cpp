@@ -1,0 +1,164 @@
+// Inserts 100,000 FileInfo rows through the database dispatcher and the same
+// rows with plain sqlite3 calls in one transaction, in the same run, and
+// prints both times and their ratio. Run by hand: build/bench/dispatch_insert_bench
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/LiveDB.h"
+#include "database/RecordCmds.h"
+#include "database/Tables.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+std::string Guid(int index)
+{
+    char text[33];
+    std::snprintf(text, sizeof text, "%032X", index);
+    return text;
+}
+
+void Fill(CT_FileInfo& record, int index)
+{
+    record.FileGUID.SetValue(Guid(index));
+    record.PathGUID.SetValue(Guid(index / 100));
+    record.OwnerClientGUID.SetValue(Guid(1));
+    record.OwnerMachineGUID.SetValue(Guid(2));
+    record.Name.SetValue("IMG_" + std::to_string(index) + ".jpg");
+    record.Type.SetValue(".jpg");
+    record.Size.SetValue(1000000 + index);
+    record.Date.SetValue("20261212 14:00:00");
+    record.ResX.SetValue(4000);
+    record.ResY.SetValue(3000);
+    record.ContentTypeFlag.SetValue("0001");
+    record.IsLocalFile.Set(true);
+    record.Description.SetValue("holiday");
+    record.CanDownload.Set(true);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int g_begins = 0; // written by the worker, read after it stopped
+
+int CountBegins(unsigned, void*, void*, void* text)
+{
+    g_begins += std::string(static_cast<const char*>(text)) == "begin";
+    return 0;
+}
+
+double ThroughDispatcher(const std::string& folder)
+{
+    if (!OpenDatabases(folder) || !StartDatabaseDispatch()) {
+        std::fprintf(stderr, "cannot open the databases in %s\n", folder.c_str());
+        std::exit(1);
+    }
+    sqlite3_trace_v2(GetLiveDB().GetConnection().Handle(), SQLITE_TRACE_STMT, &CountBegins, nullptr);
+    std::vector<std::unique_ptr<CT_FileInfo>> records(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        records[i] = std::make_unique<CT_FileInfo>();
+        Fill(*records[i], i);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& record : records)
+        DB_PostCommand(new CSimpleAddCmd(&GetLiveDB(), record.get()));
+    WaitForDatabaseIdle();
+    const double seconds = Seconds(start);
+    const int rows = GetLiveDB().CountAll(*records[0]);
+    DispatchStop(GetDBDispatch());
+    CloseDatabases();
+    if (rows != kRows)
+        std::fprintf(stderr, "dispatcher wrote %d rows\n", rows);
+    return seconds;
+}
+
+// The same rows, the same column texts and the same connection settings,
+// with one prepared statement and bound values inside one transaction.
+double PlainSqlite(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    const CT_FileInfo schema;
+    sqlite3_exec(db, schema.GetCreateTableSQL().c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO FileInfo (FileGUID, PathGUID, OwnerClientGUID, OwnerMachineGUID, Name, Type, "
+                       "Size, Date, ResX, ResY, ContentTypeFlag, StatusMark, IsLocalFile, Rotation, Description, "
+                       "CanDownload, DecodeState, MediaDuration, MediaBitrate) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    std::vector<std::unique_ptr<CT_FileInfo>> records(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        records[i] = std::make_unique<CT_FileInfo>();
+        Fill(*records[i], i);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& record : records) {
+        const CT_FileInfo& r = *record;
+        const std::string texts[] = {r.FileGUID.GetValue(),         r.PathGUID.GetValue(),
+                                     r.OwnerClientGUID.GetValue(),  r.OwnerMachineGUID.GetValue(),
+                                     r.Name.GetValue(),             r.Type.GetValue(),
+                                     std::to_string(r.Size.GetValue()), r.Date.GetValue()};
+        int column = 1;
+        for (const std::string& text : texts)
+            sqlite3_bind_text(insert, column++, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, column++, r.ResX.GetValue());
+        sqlite3_bind_int(insert, column++, r.ResY.GetValue());
+        const std::string flag = r.ContentTypeFlag.GetValue();
+        sqlite3_bind_text(insert, column++, flag.c_str(), static_cast<int>(flag.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, column++, r.StatusMark.GetValue());
+        sqlite3_bind_int(insert, column++, r.IsLocalFile.GetValue());
+        sqlite3_bind_int(insert, column++, r.Rotation.GetValue());
+        const std::string description = r.Description.GetValue();
+        sqlite3_bind_text(insert, column++, description.c_str(), static_cast<int>(description.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, column++, r.CanDownload.GetValue());
+        sqlite3_bind_int(insert, column++, r.DecodeState.GetValue());
+        sqlite3_bind_int(insert, column++, r.MediaDuration.GetValue());
+        sqlite3_bind_int(insert, column++, r.MediaBitrate.GetValue());
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            std::fprintf(stderr, "plain insert failed: %s\n", sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = Seconds(start);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return seconds;
+}
+
+} // namespace
+
+int main()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tulk-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    const double dispatcher = ThroughDispatcher(folder.string());
+    const double plain = PlainSqlite((folder / "plain.db").string());
+    std::printf("%d FileInfo rows\n", kRows);
+    std::printf("  through the dispatcher:           %8.3f s  (%9.0f rows/s, %d transactions)\n", dispatcher,
+                kRows / dispatcher, g_begins);
+    std::printf("  plain sqlite3, one transaction:   %8.3f s  (%9.0f rows/s)\n", plain, kRows / plain);
+    std::printf("  ratio dispatcher / plain sqlite3: %8.2f\n", dispatcher / plain);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

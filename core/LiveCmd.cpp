@@ -1,0 +1,14 @@
+#include "core/LiveCmd.h"
+
+#include "core/PPL_Event.h"
+
+CSignalCmd::CSignalCmd(PPL_Event* event) : m_event(event)
+{
+}
+
+CSignalCmd::~CSignalCmd() = default;
+
+int CSignalCmd::Execute()
+{
+    return m_event && m_event->Set() == PPL_OK ? 1 : 0;
+}

@@ -1,0 +1,51 @@
+#include "core/LiveCollectionManager.h"
+
+#include "core/Guid.h"
+#include "core/LiveCollection.h"
+
+#include <algorithm>
+#include <strings.h>
+
+CLiveCollectionManager* CLiveCollectionManager::GetInstance()
+{
+    // Made on first use, so collections built by static initialisers find it.
+    static CLiveCollectionManager instance;
+    return &instance;
+}
+
+void CLiveCollectionManager::Register(CLiveCollection* collection)
+{
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    m_collections.push_back(collection);
+}
+
+void CLiveCollectionManager::Unregister(CLiveCollection* collection)
+{
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    std::erase(m_collections, collection);
+}
+
+CLiveCollection* CLiveCollectionManager::FindCollection(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    for (CLiveCollection* collection : m_collections) {
+        GuidKey key;
+        collection->GetKey(&key);
+        if (strcasecmp(key.text, name) == 0)
+            return collection;
+    }
+    return nullptr;
+}
+
+bool CLiveCollectionManager::NotifyChangedEverywhere(const char* key) const
+{
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    bool known = false;
+    for (CLiveCollection* collection : m_collections) {
+        if (collection->NotifyChanged(key))
+            known = true;
+    }
+    return known;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/LockPolicy.h"
+
+#include <vector>
+
+class CLiveCollection;
+
+// Knows every existing collection, in order of construction, so any
+// subsystem can find one by its key. Collections register themselves.
+// Lock order: this class lock before any collection's lock.
+class CLiveCollectionManager : public LockPolicy_ClassLevel<CLiveCollectionManager> {
+public:
+    static CLiveCollectionManager* GetInstance();
+
+    void Register(CLiveCollection* collection);
+    void Unregister(CLiveCollection* collection);
+    // The first collection whose key is the name, ignoring letter case; null
+    // when none. No reference is added: the owner decides its life.
+    CLiveCollection* FindCollection(const char* name) const;
+    // NotifyChanged on every collection; true when one knew the key.
+    bool NotifyChangedEverywhere(const char* key) const;
+
+    virtual ~CLiveCollectionManager() = default;
+
+private:
+    CLiveCollectionManager() = default;
+
+    std::vector<CLiveCollection*> m_collections;
+};

@@ -1,0 +1,165 @@
+#include "database/DBFrontEnd.h"
+
+#include "database/DBDispatch.h"
+#include "database/DBField.h"
+#include "database/DBQuery.h"
+#include "database/DBTable.h"
+#include "database/GenericCmds.h"
+#include "database/LiveDB.h"
+#include "database/RecordCmds.h"
+#include "database/Tables.h"
+
+#include <new>
+#include <utility>
+
+namespace {
+
+// Null when it cannot be allocated; the callers then answer false.
+template <class Cmd, class... Args>
+Cmd* NewCmd(Args&&... args)
+{
+    try {
+        return new Cmd(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+bool RunNow(CLiveCmd* command)
+{
+    return command && RunDbCommandNow(command);
+}
+
+} // namespace
+
+bool DB_PostCommand(CLiveCmd* command)
+{
+    return command && DispatchPostTail(GetDBDispatch(), command);
+}
+
+bool DB_DeleteTable(const CDBTable* table)
+{
+    return RunNow(NewCmd<CDeleteTableCmd>(table));
+}
+
+int DB_CountDBMatches(const CDBTable* table, const CDBField* keyField, const std::string& keyValue)
+{
+    int count = 0;
+    if (!RunNow(NewCmd<CCountDBMatchesCmd>(table, keyField, keyValue, &count)))
+        return 0;
+    return count;
+}
+
+int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
+                       const CDBField* keyField3, const std::string& keyValue1, const std::string& keyValue2,
+                       const std::string& keyValue3)
+{
+    int count = 0;
+    if (!RunNow(NewCmd<CCountDBMatchesCmd3>(table, keyField1, keyField2, keyField3, keyValue1, keyValue2,
+                                            keyValue3, &count)))
+        return 0;
+    return count;
+}
+
+int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
+                       const CDBField* keyField3, const CDBField* keyField4, const std::string& keyValue1,
+                       const std::string& keyValue2, const std::string& keyValue3,
+                       const std::string& keyValue4)
+{
+    int count = 0;
+    if (!RunNow(NewCmd<CCountDBMatchesCmd4>(table, keyField1, keyField2, keyField3, keyField4, keyValue1,
+                                            keyValue2, keyValue3, keyValue4, &count)))
+        return 0;
+    return count;
+}
+
+int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record)
+{
+    return RunNow(NewCmd<CSimpleAddCmd>(database, record)) ? 1 : 0;
+}
+
+int DB_AddRecord(const CDBTable* record)
+{
+    return DB_AddRecordToDB(&GetLiveDB(), record);
+}
+
+int DB_InsertRecord(const CDBTable* record)
+{
+    return DB_AddRecord(record);
+}
+
+int DB_DeleteThumbnailRows(const std::string& fileGuid)
+{
+    if (fileGuid.empty())
+        return 0;
+    const CT_FileGUIDToThumbnail record;
+    return DB_DeleteRecordsIn(&GetLiveThumbDB(), &record, &record.FileGUID, fileGuid);
+}
+
+int DB_BeginTransaction(bool waitFirst)
+{
+    if (waitFirst)
+        WaitForDatabaseIdle();
+    return DB_PostCommand(NewCmd<CTransactCmd>(CTransactCmd::Begin)) ? 1 : 0;
+}
+
+int DB_CommitTransaction(bool waitFirst)
+{
+    if (waitFirst)
+        WaitForDatabaseIdle();
+    return DB_PostCommand(NewCmd<CTransactCmd>(CTransactCmd::Commit)) ? 1 : 0;
+}
+
+void DB_CommitMainNested()
+{
+    GetLiveDB().CommitTransaction();
+}
+
+MainNestedTransaction::MainNestedTransaction()
+{
+    GetLiveDB().BeginTransaction();
+}
+
+MainNestedTransaction::~MainNestedTransaction()
+{
+    DB_CommitMainNested();
+}
+
+std::unique_ptr<CDBQuery> DB_NewMainQuery()
+{
+    return GetLiveDB().NewQuery();
+}
+
+int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
+                      const std::string& keyValue)
+{
+    return RunNow(NewCmd<CSimpleUpdateCmd>(database, record, keyField, keyValue)) ? 1 : 0;
+}
+
+int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
+                       const std::string& keyValue)
+{
+    return RunNow(NewCmd<CSimpleDeleteCmd>(database, record, keyField, keyValue)) ? 1 : 0;
+}
+
+int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
+                          const std::string& keyValue)
+{
+    CSimpleDeleteCmd command(database, record, keyField, keyValue);
+    return command.Execute();
+}
+
+int DB_UpdateRecordByFirstColumn(const CDBTable* record)
+{
+    const CDBField* const key = record ? record->GetField(0) : nullptr;
+    std::string value;
+    if (const auto* text = dynamic_cast<const CTextField*>(key))
+        value = text->GetValue();
+    else if (const auto* integer = dynamic_cast<const CIntField*>(key))
+        value = std::to_string(integer->GetValue());
+    else if (const auto* wide = dynamic_cast<const CInt64Field*>(key))
+        value = std::to_string(wide->GetValue());
+    else
+        return 0;
+    return DB_UpdateRecordIn(&GetLiveDB(), record, key, value);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CDBField;
+class CDBQuery;
+class CDBTable;
+class CLiveCmd;
+class CLiveDB_Base;
+
+// The small functions that windows, managers and workers call to have one
+// piece of database work done, in one of three forms:
+// - queued: posted at the tail, no wait; true when it was posted;
+// - immediate: posted at the head, then a barrier; true once the command has
+//   run (whatever it achieved: callers read the outcome from the record or
+//   variable they passed, e.g. a select that found nothing leaves the
+//   record's key column as it was);
+// - in place: executed on the calling thread, for code that already runs on
+//   the dispatcher thread (inside another command's Execute), where waiting
+//   for the dispatcher would wait for itself.
+// Every form answers false when the dispatcher is not running.
+
+// Queued: false for a null command or a refused post (an auto-delete
+// command refused is freed).
+bool DB_PostCommand(CLiveCmd* command);
+
+// Immediate: empties the record's table in the main database.
+bool DB_DeleteTable(const CDBTable* table);
+// Immediate: the number of rows of the table whose key columns equal the
+// values; every row when a key column is null; -1 when the query failed, 0
+// when the command could not be posted.
+int DB_CountDBMatches(const CDBTable* table, const CDBField* keyField, const std::string& keyValue);
+int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
+                       const CDBField* keyField3, const std::string& keyValue1, const std::string& keyValue2,
+                       const std::string& keyValue3);
+int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
+                       const CDBField* keyField3, const CDBField* keyField4, const std::string& keyValue1,
+                       const std::string& keyValue2, const std::string& keyValue3,
+                       const std::string& keyValue4);
+
+// Immediate: one row from the record, on the given or on the main database.
+int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record);
+int DB_AddRecord(const CDBTable* record);
+int DB_InsertRecord(const CDBTable* record);
+// Immediate: the thumbnail rows of one file; 0 for an empty FileGUID.
+int DB_DeleteThumbnailRows(const std::string& fileGuid);
+
+// Queued: one nesting level of a transaction on the main database, opened or
+// closed in queue order; with waitFirst the caller first waits for the
+// database.
+int DB_BeginTransaction(bool waitFirst);
+int DB_CommitTransaction(bool waitFirst);
+// Closes one nesting level on the main database directly; for the clean-up
+// of commands that opened one in their Execute.
+void DB_CommitMainNested();
+
+// One nesting level of a transaction on the main database for the life of
+// the object: what a multi-row command wraps its Execute in, so that every
+// way out (returns and exceptions alike) closes the level it opened.
+class MainNestedTransaction {
+public:
+    MainNestedTransaction();
+    ~MainNestedTransaction();
+    MainNestedTransaction(const MainNestedTransaction&) = delete;
+    MainNestedTransaction& operator=(const MainNestedTransaction&) = delete;
+};
+
+// A query on the main database's connection; for Execute of commands only.
+std::unique_ptr<CDBQuery> DB_NewMainQuery();
+
+// Immediate: every column of the record but the key written to the rows
+// whose key column equals the value.
+int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
+                      const std::string& keyValue);
+// Immediate: the rows whose key column equals the value are deleted (every
+// row with a null key column).
+int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
+                       const std::string& keyValue);
+// In place: the same delete; answers whether it ran.
+int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
+                          const std::string& keyValue);
+// Immediate: the update keyed by the record's first column and its current
+// value; 0 when the first column is missing or of no key kind.
+int DB_UpdateRecordByFirstColumn(const CDBTable* record);

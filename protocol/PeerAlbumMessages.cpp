@@ -1,0 +1,34 @@
+#include "protocol/PeerAlbumMessages.h"
+
+namespace ccm {
+
+namespace {
+
+// Levels of album trees being read on this thread. Reading one album reads
+// its sub-albums from inside its own Read, so the count is the nesting of
+// the album being read now.
+thread_local int t_albumDepth = 0;
+
+class AlbumDepthGuard {
+public:
+    AlbumDepthGuard()
+    {
+        if (t_albumDepth >= AlbumInfo::kMaxDepth)
+            throw XMLBindingException("Document nests AlbumInfo deeper than "
+                                      + std::to_string(AlbumInfo::kMaxDepth) + " levels");
+        ++t_albumDepth;
+    }
+    AlbumDepthGuard(const AlbumDepthGuard&) = delete;
+    AlbumDepthGuard& operator=(const AlbumDepthGuard&) = delete;
+    ~AlbumDepthGuard() { --t_albumDepth; }
+};
+
+} // namespace
+
+void AlbumInfo::Read(const XmlElement& element)
+{
+    const AlbumDepthGuard level;
+    BoundDocument::Read(element);
+}
+
+} // namespace ccm

@@ -1,0 +1,216 @@
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/DBQuery.h"
+#include "database/GenericCmds.h"
+#include "database/LiveDB.h"
+#include "database/RecordCmds.h"
+#include "database/Tables.h"
+#include "tests/database/DispatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tulk::test;
+
+namespace {
+
+class DBCommandTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        AddFile("A1", "alpha", "0001");
+        AddFile("A2", "beta", "0001");
+        AddFile("A3", "gamma", "0002");
+    }
+
+    static void AddFile(const std::string& guid, const std::string& name, const std::string& flag)
+    {
+        CT_FileInfo record;
+        record.FileGUID.SetValue(guid);
+        record.Name.SetValue(name);
+        record.ContentTypeFlag.SetValue(flag);
+        record.ResX.SetValue(640);
+        ASSERT_EQ(DB_AddRecord(&record), 1);
+    }
+
+    static int Files() { return DB_CountDBMatches(&s_files, nullptr, ""); }
+
+    static const CT_FileInfo s_files;
+};
+
+const CT_FileInfo DBCommandTest::s_files;
+
+} // namespace
+
+TEST_F(DBCommandTest, SelectFillsTheRecordOrLeavesItAsItWas)
+{
+    CT_FileInfo found;
+    ASSERT_TRUE(RunDbCommandNow(new CSimpleSelectCmd(&found, &found.FileGUID, "A2")));
+    EXPECT_EQ(found.FileGUID.GetValue(), "A2");
+    EXPECT_EQ(found.Name.GetValue(), "beta");
+    EXPECT_EQ(found.ResX.GetValue(), 640);
+
+    CT_FileInfo missing;
+    missing.Name.SetValue("untouched");
+    CSimpleSelectCmd select(&missing, &missing.FileGUID, "nope");
+    EXPECT_EQ(select.Execute(), 1); // no row is still a success
+    EXPECT_EQ(missing.FileGUID.GetValue(), "");
+    EXPECT_EQ(missing.Name.GetValue(), "untouched");
+
+    CT_FileInfo two;
+    ASSERT_TRUE(RunDbCommandNow(new CSimpleSelect2Cmd(&two, &two.ContentTypeFlag, "0001", &two.Name, "alpha")));
+    EXPECT_EQ(two.FileGUID.GetValue(), "A1");
+
+    CT_FileInfo three;
+    ASSERT_TRUE(RunDbCommandNow(new CSimpleSelect3Cmd(&GetLiveDB(), &three, &three.ContentTypeFlag, "0002",
+                                                      &three.Name, "gamma", &three.ResX, "640")));
+    EXPECT_EQ(three.FileGUID.GetValue(), "A3");
+}
+
+TEST_F(DBCommandTest, CountsMatchingRows)
+{
+    const CT_FileInfo& f = s_files;
+    EXPECT_EQ(DB_CountDBMatches(&f, &f.ContentTypeFlag, "0001"), 2);
+    EXPECT_EQ(DB_CountDBMatches(&f, &f.ContentTypeFlag, "0009"), 0);
+    EXPECT_EQ(DB_CountDBMatches(&f, nullptr, "ignored"), 3);
+    EXPECT_EQ(DB_CountDBMatches3(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, "0001", "640", "beta"), 1);
+    EXPECT_EQ(DB_CountDBMatches3(&f, &f.ContentTypeFlag, nullptr, &f.Name, "0001", "", "beta"), 3);
+    EXPECT_EQ(DB_CountDBMatches4(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, &f.FileGUID, "0001", "640", "beta",
+                                 "A2"),
+              1);
+    EXPECT_EQ(DB_CountDBMatches4(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, &f.FileGUID, "0001", "640", "beta",
+                                 "A1"),
+              0);
+
+    auto unknown = CDBTable::CreateObject();
+    unknown->SetTableName("NoSuchTable");
+    EXPECT_EQ(DB_CountDBMatches(unknown.get(), nullptr, ""), -1);
+}
+
+TEST_F(DBCommandTest, KeyValuesFromOutsideStayValues)
+{
+    // Texts that would change the statement if pasted into it unquoted.
+    for (const char* hostile : {"x' OR '1'='1", "A1'; DELETE FROM FileInfo; --", "%", "_1"}) {
+        SCOPED_TRACE(hostile);
+        EXPECT_EQ(DB_CountDBMatches(&s_files, &s_files.FileGUID, hostile), 0);
+        EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, &s_files.FileGUID, hostile), 1);
+        EXPECT_EQ(Files(), 3);
+    }
+    AddFile("O'Brien", "quote", "0003");
+    EXPECT_EQ(DB_CountDBMatches(&s_files, &s_files.FileGUID, "O'Brien"), 1);
+}
+
+TEST_F(DBCommandTest, UpdateAndDeleteByKey)
+{
+    CT_FileInfo changed;
+    changed.FileGUID.SetValue("A1");
+    changed.Name.SetValue("renamed");
+    EXPECT_EQ(DB_UpdateRecordByFirstColumn(&changed), 1);
+    CT_FileInfo read;
+    ASSERT_TRUE(RunDbCommandNow(new CSimpleSelectCmd(&read, &read.FileGUID, "A1")));
+    EXPECT_EQ(read.Name.GetValue(), "renamed");
+    EXPECT_EQ(read.ResX.GetValue(), 0); // every column but the key is written
+
+    EXPECT_EQ(DB_UpdateRecordIn(&GetLiveDB(), &changed, &changed.FileGUID, "nope"), 1); // no row: success
+    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, &s_files.FileGUID, "nope"), 1);
+    EXPECT_EQ(Files(), 3);
+
+    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, &s_files.ContentTypeFlag, "0002"), 1);
+    EXPECT_EQ(Files(), 2);
+
+    // A two-key delete needs both keys: a missing one is refused, not "all".
+    EXPECT_TRUE(RunDbCommandNow(new CSimpleDelete2Cmd(&GetLiveDB(), &s_files, &s_files.FileGUID, nullptr, "A1", "")));
+    EXPECT_EQ(Files(), 2);
+    EXPECT_TRUE(RunDbCommandNow(
+        new CSimpleDelete2Cmd(&GetLiveDB(), &s_files, &s_files.FileGUID, &s_files.ContentTypeFlag, "A2", "0001")));
+    EXPECT_EQ(Files(), 1);
+
+    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, nullptr, ""), 1); // null key: every row
+    EXPECT_EQ(Files(), 0);
+    EXPECT_TRUE(DB_DeleteTable(&s_files)); // empty table: still fine
+}
+
+TEST_F(DBCommandTest, DeleteTableEmptiesIt)
+{
+    EXPECT_TRUE(DB_DeleteTable(&s_files));
+    EXPECT_EQ(Files(), 0);
+    EXPECT_EQ(CommittedRows("FileInfo"), 0);
+}
+
+TEST_F(DBCommandTest, InPlaceDeleteRunsOnTheCallingThreadAndReportsTheOutcome)
+{
+    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), &s_files, &s_files.FileGUID, "A3"), 1);
+    EXPECT_EQ(GetLiveDB().CountAll(s_files), 2);
+    auto unknown = CDBTable::CreateObject();
+    unknown->SetTableName("NoSuchTable");
+    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), unknown.get(), nullptr, ""), 0);
+    EXPECT_EQ(DB_DeleteRecordsInNow(nullptr, &s_files, nullptr, ""), 0);
+}
+
+TEST_F(DBCommandTest, NullInputsAreRefused)
+{
+    EXPECT_FALSE(DB_PostCommand(nullptr));
+    EXPECT_FALSE(RunDbCommandNow(nullptr));
+    EXPECT_EQ(CSimpleAddCmd(nullptr, &s_files).Execute(), 0);
+    EXPECT_EQ(CSimpleAddCmd(&GetLiveDB(), nullptr).Execute(), 0);
+    EXPECT_EQ(CSimpleSelectCmd(nullptr, nullptr, "").Execute(), 0);
+    EXPECT_EQ(CDeleteTableCmd(nullptr).Execute(), 0);
+    int untouched = 7;
+    EXPECT_EQ(CCountDBMatchesCmd(nullptr, nullptr, "", &untouched).Execute(), 0);
+    EXPECT_EQ(untouched, 7);
+    EXPECT_EQ(DB_UpdateRecordByFirstColumn(nullptr), 0);
+    EXPECT_EQ(Files(), 3);
+}
+
+TEST_F(DBCommandTest, ThumbnailRowsOfAFile)
+{
+    CT_FileGUIDToThumbnail thumb;
+    thumb.FileGUID.SetValue("A1");
+    ASSERT_EQ(DB_AddRecordToDB(&GetLiveThumbDB(), &thumb), 1);
+    thumb.FileGUID.SetValue("A2");
+    ASSERT_EQ(DB_AddRecordToDB(&GetLiveThumbDB(), &thumb), 1);
+
+    EXPECT_EQ(DB_DeleteThumbnailRows(""), 0);
+    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 2);
+    EXPECT_EQ(DB_DeleteThumbnailRows("A1"), 1);
+    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 1);
+}
+
+TEST_F(DBCommandTest, CallerTransactionsNestInsideTheBatches)
+{
+    LockedTrace trace(GetLiveDB().GetConnection().Handle());
+    ASSERT_EQ(DB_BeginTransaction(true), 1);
+    CT_FileInfo records[3];
+    for (int i = 0; i < 3; ++i) {
+        records[i].FileGUID.SetValue("T" + std::to_string(i));
+        ASSERT_TRUE(DB_PostCommand(new CSimpleAddCmd(&GetLiveDB(), &records[i])));
+    }
+    ASSERT_EQ(DB_CommitTransaction(false), 1);
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0);
+    EXPECT_EQ(CommittedRows("FileInfo"), 6);
+    // However the posts fell into wakes, the caller's bracket made one
+    // transaction of the three inserts.
+    EXPECT_EQ(trace.Count("begin"), 1);
+    EXPECT_EQ(trace.Count("commit"), 1);
+}
+
+TEST(DBCommandStandalone, WithoutARunningDispatcherNothingIsPostedAndFailureIsReported)
+{
+    TempHome home(false);
+    ASSERT_TRUE(OpenDatabases(home.path().string()));
+    const CT_FileInfo files;
+    CT_FileInfo record;
+    record.FileGUID.SetValue("X");
+    EXPECT_EQ(GetDBDispatch()->IsStarted(), 0);
+    EXPECT_EQ(DB_AddRecord(&record), 0);
+    EXPECT_TRUE(GetDBDispatch()->HasFailed());
+    EXPECT_EQ(DB_CountDBMatches(&files, nullptr, ""), 0);
+    EXPECT_FALSE(DB_DeleteTable(&files));
+    EXPECT_EQ(DB_BeginTransaction(true), 0);
+    EXPECT_EQ(GetLiveDB().CountAll(files), 0);
+    EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0);
+    CloseDatabases();
+}
