@@ -2,6 +2,7 @@
 
 #include "database/DBDispatch.h"
 
+#include <memory>
 #include <string>
 
 // A picture dispatcher: the form of the database dispatcher with a worker of

@@ -32,8 +32,8 @@ public:
     const std::string& GetGuidText() const { return m_guidText; }
     void SetGuidText(const std::string& text) { m_guidText = text; }
 
-    // Frees the bytes and clears size, byte count and file text; the object
-    // stays usable.
+    // Frees the bytes and clears byte count, width, height and file text;
+    // the object stays usable.
     virtual void Reset();
 
 private:
