@@ -1,17 +1,11 @@
 #include "core/LiveImageDescriptor.h"
 
-#include "core/Guid.h"
+#include "core/ColourMath.h"
 
-CLiveImageDescriptor::CLiveImageDescriptor() : m_fileGuid(kNullGuidText), m_transformGuid(kNullGuidText) {}
-
-void CLiveImageDescriptor::SetFileGuid(const CGuid& guid)
+CLiveImageDescriptor::CLiveImageDescriptor() : m_fileGuid(0), m_transformGuid(0)
 {
-    m_fileGuid = guid;
-}
-
-void CLiveImageDescriptor::SetTransformGuid(const std::string& guid)
-{
-    m_transformGuid = guid;
+    m_fileGuid.SetText(kNullGuidText);
+    m_transformGuid.SetText(kNullGuidText);
 }
 
 void CLiveImageDescriptor::SetRequestedSize(int width, int height)
@@ -20,31 +14,31 @@ void CLiveImageDescriptor::SetRequestedSize(int width, int height)
     m_requestedHeight = height;
 }
 
-void CLiveImageDescriptor::SetImageSize(int width, int height)
-{
-    m_imageWidth = width;
-    m_imageHeight = height;
-}
-
-void CLiveImageDescriptor::SetRotation(int degrees)
-{
-    m_rotation = degrees;
-}
-
-void CLiveImageDescriptor::SetQuality(int quality)
-{
-    m_quality = quality;
-}
-
 void CLiveImageDescriptor::GetRequestedSize(int& width, int& height) const
 {
     width = m_requestedWidth;
     height = m_requestedHeight;
 }
 
-bool operator==(const CLiveImageDescriptor& a, const CLiveImageDescriptor& b)
+void CLiveImageDescriptor::SetImageSize(int width, int height)
 {
-    return a.m_requestedWidth == b.m_requestedWidth && a.m_requestedHeight == b.m_requestedHeight
-        && a.m_rotation == b.m_rotation && a.m_transformGuid == b.m_transformGuid
-        && a.m_fileGuid == b.m_fileGuid;
+    m_imageWidth = width;
+    m_imageHeight = height;
+}
+
+void CLiveImageDescriptor::GetImageSize(int& width, int& height) const
+{
+    width = m_imageWidth;
+    height = m_imageHeight;
+}
+
+void CLiveImageDescriptor::SetRotation(int degrees)
+{
+    m_rotation = NormalizeAngle(degrees);
+}
+
+bool CLiveImageDescriptor::IsSameVariant(const CLiveImageDescriptor& other) const
+{
+    return m_requestedWidth == other.m_requestedWidth && m_requestedHeight == other.m_requestedHeight
+        && m_rotation == other.m_rotation && m_transformGuid == other.m_transformGuid;
 }

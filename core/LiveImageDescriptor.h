@@ -1,47 +1,62 @@
 #pragma once
 
+#include "core/Guid.h"
+
 #include <string>
 
-class CGuid;
-
-// The identity of an encoded image: which file, which watermark
-// (transformation), the size asked for and the rotation, plus what the
-// encoder produced. Copied by value into image commands; a dispatcher's queue
-// compares them to avoid queuing the same image request twice.
+// Names one variant of a file's picture: the file, the watermark applied
+// (transformation), the bounding box asked for and the rotation. The size
+// actually encoded and the JPEG quality travel with it but do not tell
+// variants apart. Copied by value into image commands; a dispatcher's queue
+// compares them so that the same picture is not asked for twice. It lives in
+// the core because the work queues compare it.
 class CLiveImageDescriptor {
 public:
-    // Null file and transformation GUIDs (32 zeros: no watermark) and the
+    // Null file GUID, no watermark (the 32-zero transformation text), the
     // original size (-1 by -1).
     CLiveImageDescriptor();
+    CLiveImageDescriptor(const CLiveImageDescriptor&) = default;
+    CLiveImageDescriptor& operator=(const CLiveImageDescriptor&) = default;
 
-    void SetFileGuid(const CGuid& guid);
-    void SetTransformGuid(const std::string& guid);
+    void CopyFrom(const CLiveImageDescriptor& other) { *this = other; }
+
+    // GUID setters upper-case the text and check nothing else.
+    void SetFileGuid(const CGuid& guid) { m_fileGuid.Assign(guid); }
+    void SetFileGuidText(const std::string& text) { m_fileGuid.SetText(text); }
+    const CGuid& GetFileGuid() const { return m_fileGuid; }
+    void SetTransformGuidText(const std::string& text) { m_transformGuid.SetText(text); }
+    const CGuid& GetTransformGuid() const { return m_transformGuid; }
+
+    // -1 asks for the full size of the source picture.
     void SetRequestedSize(int width, int height);
-    // The actual size of the encoded image.
-    void SetImageSize(int width, int height);
-    void SetRotation(int degrees);
-    void SetQuality(int quality);
-
-    const std::string& GetFileGuid() const { return m_fileGuid; }
-    const std::string& GetTransformGuid() const { return m_transformGuid; }
     void GetRequestedSize(int& width, int& height) const;
-    int GetImageWidth() const { return m_imageWidth; }
-    int GetImageHeight() const { return m_imageHeight; }
+    // The size of the encoded result, once known.
+    void SetImageSize(int width, int height);
+    void GetImageSize(int& width, int& height) const;
+    // Degrees clockwise, stored in 0..359.
+    void SetRotation(int degrees);
     int GetRotation() const { return m_rotation; }
+    void SetQuality(int quality) { m_quality = quality; }
     int GetQuality() const { return m_quality; }
 
-    // Same file, transformation, requested size and rotation (texts compared
-    // exactly). The actual size and the quality are results of encoding, not
-    // part of what was asked for, so they are not compared.
-    friend bool operator==(const CLiveImageDescriptor& a, const CLiveImageDescriptor& b);
+    // Same requested size, rotation and transformation text; the file, the
+    // encoded size and the quality are not compared.
+    bool IsSameVariant(const CLiveImageDescriptor& other) const;
+    bool IsSameFile(const CLiveImageDescriptor& other) const { return m_fileGuid == other.m_fileGuid; }
+
+    // The same request: same file and same variant (texts compared exactly).
+    friend bool operator==(const CLiveImageDescriptor& a, const CLiveImageDescriptor& b)
+    {
+        return a.IsSameFile(b) && a.IsSameVariant(b);
+    }
 
 private:
-    std::string m_fileGuid;
-    std::string m_transformGuid;
+    CGuid m_fileGuid;
+    CGuid m_transformGuid;
     int m_requestedWidth = -1;
     int m_requestedHeight = -1;
-    int m_imageWidth = 0;
-    int m_imageHeight = 0;
+    int m_imageWidth = -1;
+    int m_imageHeight = -1;
     int m_rotation = 0;
-    int m_quality = 0;
+    int m_quality = 70;
 };

@@ -323,8 +323,8 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
     const auto setFile = [](const char* text) {
         return [text](CLiveImageDescriptor& d) {
             CGuid guid(0);
-            guid.assign(text); // as stored, without upper-casing
-            d.SetFileGuid(guid);
+            guid.assign(text);
+            d.SetFileGuid(guid); // stored upper-cased
         };
     };
     const Case cases[] = {
@@ -336,12 +336,13 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
          },
          1},
         {"other file", setFile("F123456789ABCDEF0123456789ABCDEF"), 0},
-        {"file in lower case", setFile("0123456789abcdef0123456789abcdef"), 0},
-        {"watermarked", [](CLiveImageDescriptor& d) { d.SetTransformGuid("FEDCBA9876543210FEDCBA9876543210"); }, 0},
+        {"file in lower case", setFile("0123456789abcdef0123456789abcdef"), 1},
+        {"watermarked", [](CLiveImageDescriptor& d) { d.SetTransformGuidText("FEDCBA9876543210FEDCBA9876543210"); }, 0},
         {"other width", [](CLiveImageDescriptor& d) { d.SetRequestedSize(161, 120); }, 0},
         {"other height", [](CLiveImageDescriptor& d) { d.SetRequestedSize(160, 121); }, 0},
         {"original size", [](CLiveImageDescriptor& d) { d.SetRequestedSize(-1, -1); }, 0},
         {"other rotation", [](CLiveImageDescriptor& d) { d.SetRotation(180); }, 0},
+        {"same rotation a turn later", [](CLiveImageDescriptor& d) { d.SetRotation(450); }, 1},
     };
 
     Journal journal;

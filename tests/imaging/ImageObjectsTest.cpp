@@ -1,5 +1,5 @@
 #include "database/Tables.h"
-#include "imaging/LiveImageDescriptor.h"
+#include "core/LiveImageDescriptor.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/SearchResultObject.h"
@@ -39,7 +39,7 @@ TEST(LiveImageDescriptor, VariantsDifferByRequestedSizeRotationAndWatermarkOnly)
     thumb.GetRequestedSize(width, height);
     EXPECT_EQ(width, -1);
     EXPECT_EQ(height, -1);
-    EXPECT_EQ(thumb.GetTransformGuid(), CLiveImageDescriptor::kNoTransform);
+    EXPECT_EQ(thumb.GetTransformGuid(), kNullGuidText);
     EXPECT_EQ(thumb.GetQuality(), 70);
     thumb.SetFileGuidText("abcdef0123456789abcdef0123456789");
     EXPECT_EQ(thumb.GetFileGuid(), "ABCDEF0123456789ABCDEF0123456789");
