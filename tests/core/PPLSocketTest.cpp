@@ -288,6 +288,10 @@ TEST_F(StreamPair, SmallExchangeAndArgumentEdges)
 TEST_F(StreamPair, PartialSendsArriveWholeAndInOrder)
 {
     ASSERT_EQ(server.SetNonBlocking(true), PPL_OK);
+    // Small buffers, so that the connection fills up on any machine.
+    const int bufferSize = 64 << 10;
+    setsockopt(client.GetHandle(), SOL_SOCKET, SO_SNDBUF, &bufferSize, sizeof(bufferSize));
+    setsockopt(server.GetHandle(), SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof(bufferSize));
     std::vector<unsigned char> data(8 << 20);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<unsigned char>(i * 7 + (i >> 13));

@@ -1,0 +1,362 @@
+#include "core/FolderWatcher.h"
+
+#include "core/PPL_Thread.h"
+#include "core/PathHelpers.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Writes finished, times set (touch, restore from a backup), files saved by
+// renaming a new one over the old, and plain modifications (a write, or the
+// last-write time set alone).
+constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_MODIFY | IN_ONLYDIR;
+
+// A modification is checked once the file has been quiet this long, or at
+// once when its writer closes it: a window reloads a file when the writer is
+// done with it, not half-way through.
+constexpr auto kQuietPeriod = std::chrono::milliseconds(200);
+
+std::mutex g_instanceMutex;
+std::unique_ptr<CFolderWatcher> g_instance;
+
+bool SameTarget(const platform::MessageTargetRef& a, const platform::MessageTargetRef& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+bool CFolderWatcher::FileWriteStamp::operator==(const FileWriteStamp& other) const
+{
+    return lastWrite.tv_sec == other.lastWrite.tv_sec && lastWrite.tv_nsec == other.lastWrite.tv_nsec &&
+           size == other.size && device == other.device && inode == other.inode;
+}
+
+std::unique_ptr<CFolderWatcher> CFolderWatcher::Create()
+{
+    const int inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotifyFd < 0)
+        return nullptr;
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        close(inotifyFd);
+        return nullptr;
+    }
+    std::unique_ptr<CFolderWatcher> watcher(new CFolderWatcher(inotifyFd, wakeFd));
+    watcher->m_thread.reset(PPL_CreateThread(&CFolderWatcher::ThreadProc, watcher.get(), "FolderWatcher"));
+    if (!watcher->m_thread)
+        return nullptr;
+    return watcher;
+}
+
+CFolderWatcher::CFolderWatcher(int inotifyFd, int wakeFd) : m_inotify(inotifyFd), m_wake(wakeFd) {}
+
+CFolderWatcher::~CFolderWatcher()
+{
+    if (m_thread) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof(one));
+        // The worker only ever waits in poll, which the wake ends; so the
+        // join is bounded and nothing below is freed while it runs.
+        m_thread->Join();
+    }
+    // Closing the inotify descriptor drops every watch with it.
+    close(m_inotify);
+    close(m_wake);
+}
+
+bool CFolderWatcher::CreateInstance()
+{
+    const std::lock_guard lock(g_instanceMutex);
+    if (g_instance)
+        return true;
+    g_instance = Create();
+    return g_instance != nullptr;
+}
+
+CFolderWatcher* CFolderWatcher::GetInstance()
+{
+    const std::lock_guard lock(g_instanceMutex);
+    return g_instance.get();
+}
+
+void CFolderWatcher::DestroyInstance()
+{
+    std::unique_ptr<CFolderWatcher> instance;
+    {
+        const std::lock_guard lock(g_instanceMutex);
+        instance = std::move(g_instance);
+    }
+    // Destroyed outside the lock, so that GetInstance answers null at once.
+}
+
+std::unique_ptr<std::string> CFolderWatcher::TakeChangedPath(std::uintptr_t lParam)
+{
+    return std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
+}
+
+bool CFolderWatcher::GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    stamp.lastWrite = info.st_mtim;
+    stamp.size = info.st_size;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    return true;
+}
+
+bool CFolderWatcher::WatchFile(const std::string& path, const platform::MessageTargetRef& target,
+                               std::uint32_t message)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    std::string folder;
+    if (!GetParentFolder(path, folder))
+        return false;
+
+    const std::lock_guard lock(m_mutex);
+    auto found = m_folders.find(folder);
+    const bool newFolder = found == m_folders.end();
+    if (newFolder) {
+        if (!AddFolder(folder))
+            return false;
+        found = m_folders.find(folder);
+    } else if (!AddWatch(found->second, folder)) {
+        return false;
+    }
+    if (!AddSubscriber(found->second, path, target, message)) {
+        if (newFolder)
+            RemoveFolder(found);
+        return false;
+    }
+    return true;
+}
+
+bool CFolderWatcher::UnwatchFile(const std::string& path, const platform::MessageTargetRef& target,
+                                 std::uint32_t message)
+{
+    std::string folderPath;
+    if (!GetParentFolder(path, folderPath))
+        return false;
+    const std::lock_guard lock(m_mutex);
+    const auto folder = m_folders.find(folderPath);
+    if (folder == m_folders.end())
+        return false;
+    const auto file = folder->second.files.find(path);
+    if (file == folder->second.files.end())
+        return false;
+    std::vector<Subscriber>& subscribers = file->second.subscribers;
+    const auto subscriber = std::find_if(subscribers.begin(), subscribers.end(), [&](const Subscriber& s) {
+        return s.message == message && SameTarget(s.target, target);
+    });
+    if (subscriber == subscribers.end())
+        return false;
+    subscribers.erase(subscriber);
+    if (subscribers.empty())
+        folder->second.files.erase(file);
+    if (folder->second.files.empty())
+        RemoveFolder(folder);
+    return true;
+}
+
+std::size_t CFolderWatcher::WatchedFolderCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_folders.size();
+}
+
+bool CFolderWatcher::AddFolder(const std::string& folder)
+{
+    FolderRecord record;
+    if (!AddWatch(record, folder))
+        return false;
+    m_folders.emplace(folder, std::move(record));
+    return true;
+}
+
+bool CFolderWatcher::AddWatch(FolderRecord& record, const std::string& folder)
+{
+    // Asked again for a folder already watched, the system answers the same
+    // watch; a folder removed and made again since gets a new one.
+    const int watch = inotify_add_watch(m_inotify, folder.c_str(), kWatchMask);
+    if (watch < 0)
+        return false;
+    const int previous = std::exchange(record.watch, watch);
+    if (previous >= 0 && previous != watch)
+        ReleaseWatch(previous);
+    return true;
+}
+
+void CFolderWatcher::ReleaseWatch(int watch)
+{
+    // Two folder texts naming one folder (through a link) share the
+    // system's watch; it goes with the last of them.
+    if (std::none_of(m_folders.begin(), m_folders.end(),
+                     [watch](const auto& entry) { return entry.second.watch == watch; }))
+        inotify_rm_watch(m_inotify, watch);
+}
+
+void CFolderWatcher::RemoveFolder(std::map<std::string, FolderRecord>::iterator folder)
+{
+    const int watch = folder->second.watch;
+    m_folders.erase(folder);
+    if (watch >= 0)
+        ReleaseWatch(watch);
+}
+
+bool CFolderWatcher::AddSubscriber(FolderRecord& folder, const std::string& path,
+                                   const platform::MessageTargetRef& target, std::uint32_t message)
+{
+    auto file = folder.files.find(path);
+    if (file == folder.files.end()) {
+        FileRecord record;
+        if (!GetFileLastWriteTime(path, record.stamp))
+            return false;
+        file = folder.files.emplace(path, std::move(record)).first;
+    }
+    file->second.subscribers.push_back({target, message});
+    return true;
+}
+
+void CFolderWatcher::CheckFolder(FolderRecord& folder, const std::string& name, std::vector<PendingPost>& posts)
+{
+    for (auto& [path, file] : folder.files) {
+        // Only the file the event names: a check while some other file of
+        // the folder is written must not catch this one half-written.
+        if (!name.empty() && name != FindFileNamePart(path.c_str()))
+            continue;
+        FileWriteStamp stamp;
+        // A file that is gone or unreadable keeps its old stamp until it
+        // can be read again.
+        if (!GetFileLastWriteTime(path, stamp) || stamp == file.stamp)
+            continue;
+        file.stamp = stamp;
+        for (const Subscriber& subscriber : file.subscribers)
+            posts.push_back({subscriber.target, subscriber.message, path});
+    }
+}
+
+void CFolderWatcher::Deliver(std::vector<PendingPost>& posts)
+{
+    for (PendingPost& post : posts) {
+        // Each subscriber gets its own string; it stays ours when the
+        // target is gone or refuses it.
+        auto path = std::make_unique<std::string>(std::move(post.path));
+        if (platform::PostMessage(post.target, post.message, 0, reinterpret_cast<std::uintptr_t>(path.get())))
+            path.release();
+    }
+    posts.clear();
+}
+
+void CFolderWatcher::ThreadProc(PPL_Thread*, void* arg)
+{
+    static_cast<CFolderWatcher*>(arg)->Run();
+}
+
+void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferred>& deferred, bool& checkAll)
+{
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t length = read(m_inotify, buffer, sizeof(buffer));
+        if (length <= 0)
+            return;  // drained (EAGAIN), or nothing more to read
+        const auto now = std::chrono::steady_clock::now();
+        for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                checkAll = true;
+                continue;
+            }
+            if (event->mask & IN_IGNORED) {
+                // The folder is gone; its watch number is dead.
+                const std::lock_guard lock(m_mutex);
+                for (auto& entry : m_folders) {
+                    if (entry.second.watch == event->wd)
+                        entry.second.watch = -1;
+                }
+                continue;
+            }
+            // The name is zero-padded; empty for an event of the folder itself.
+            Change change {event->wd, event->len ? std::string(event->name) : std::string()};
+            const auto waiting = std::find_if(deferred.begin(), deferred.end(),
+                                              [&](const Deferred& d) { return d.change == change; });
+            if (event->mask == IN_MODIFY) {
+                if (waiting != deferred.end())
+                    waiting->due = now + kQuietPeriod;
+                else
+                    deferred.push_back({std::move(change), now + kQuietPeriod});
+                continue;
+            }
+            // Checked now, which covers a modification still waiting.
+            if (waiting != deferred.end())
+                deferred.erase(waiting);
+            if (std::find(changes.begin(), changes.end(), change) == changes.end())
+                changes.push_back(std::move(change));
+        }
+    }
+}
+
+void CFolderWatcher::Run()
+{
+    std::vector<Change> changes;
+    std::vector<Deferred> deferred;
+    std::vector<PendingPost> posts;
+    for (;;) {
+        int timeoutMs = -1;
+        if (!deferred.empty()) {
+            const auto first = std::min_element(deferred.begin(), deferred.end(),
+                                                [](const Deferred& a, const Deferred& b) { return a.due < b.due; });
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(first->due - std::chrono::steady_clock::now());
+            timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+        }
+        pollfd waits[2] = {{m_wake, POLLIN, 0}, {m_inotify, POLLIN, 0}};
+        if (poll(waits, 2, timeoutMs) < 0 && errno != EINTR)
+            return;
+        if (waits[0].revents)
+            return;  // woken to stop
+
+        bool checkAll = false;
+        changes.clear();
+        if (waits[1].revents)
+            ReadEvents(changes, deferred, checkAll);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = deferred.begin(); it != deferred.end();) {
+            if (it->due <= now) {
+                if (std::find(changes.begin(), changes.end(), it->change) == changes.end())
+                    changes.push_back(std::move(it->change));
+                it = deferred.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (changes.empty() && !checkAll)
+            continue;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto& [folderPath, folder] : m_folders) {
+                if (checkAll) {
+                    CheckFolder(folder, {}, posts);
+                    continue;
+                }
+                for (const Change& change : changes) {
+                    if (folder.watch >= 0 && change.watch == folder.watch)
+                        CheckFolder(folder, change.name, posts);
+                }
+            }
+        }
+        Deliver(posts);
+    }
+}

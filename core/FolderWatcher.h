@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/MessageTarget.h"
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class PPL_Thread;
+
+// Tells windows when a file they show has been rewritten on disk. A window
+// watches a file path with its message target and a message number; when the
+// file changes, the target receives that message with WPARAM 0 and, as
+// LPARAM, a new std::string holding the file's full path, which the receiver
+// owns (adopt it with TakeChangedPath). One worker thread, "FolderWatcher",
+// waits on inotify for the folders that hold watched files.
+class CFolderWatcher {
+public:
+    // The message the image viewer and the container pane watch with
+    // (WM_USER + 3).
+    static constexpr std::uint32_t kFileChangedMessage = 1027;
+
+    // What "changed" is judged by: the last-write time, and, because that
+    // time is only as fine as the kernel's clock tick, also the size and the
+    // file's identity (a file saved by renaming a new one over it).
+    struct FileWriteStamp {
+        timespec lastWrite {};
+        off_t size = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+
+        bool operator==(const FileWriteStamp& other) const;
+    };
+
+    // A watcher with its worker running; null when inotify or the thread
+    // cannot be had.
+    static std::unique_ptr<CFolderWatcher> Create();
+    // Stops the worker and waits for it to end before anything is freed.
+    ~CFolderWatcher();
+    CFolderWatcher(const CFolderWatcher&) = delete;
+    CFolderWatcher& operator=(const CFolderWatcher&) = delete;
+
+    // The process-wide watcher, made at start-up and destroyed at shut-down.
+    // GetInstance is null before CreateInstance and after DestroyInstance.
+    static bool CreateInstance();
+    static CFolderWatcher* GetInstance();
+    static void DestroyInstance();
+
+    // Adopts the path string that a change message carries in LPARAM.
+    static std::unique_ptr<std::string> TakeChangedPath(std::uintptr_t lParam);
+
+    // Subscribes {target, message} to changes of the existing regular file at
+    // `path` (a full path). False, with nothing registered, when the file is
+    // missing, is no regular file, or its folder cannot be watched. The same
+    // pair may subscribe twice and is then told twice.
+    bool WatchFile(const std::string& path, const platform::MessageTargetRef& target, std::uint32_t message);
+
+    // Removes one subscription of {target, message} to the file; the other
+    // subscribers stay. The folder stops being watched with its last file.
+    // False when there was no such subscription.
+    bool UnwatchFile(const std::string& path, const platform::MessageTargetRef& target, std::uint32_t message);
+
+    // How many folders are watched now.
+    std::size_t WatchedFolderCount() const;
+
+    // The stamp of an existing regular file; false when it cannot be read.
+    static bool GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp);
+
+private:
+    struct Subscriber {
+        platform::MessageTargetRef target;
+        std::uint32_t message;
+    };
+    struct FileRecord {
+        std::vector<Subscriber> subscribers;
+        FileWriteStamp stamp;
+    };
+    struct FolderRecord {
+        int watch = -1;  // -1 once the system dropped the watch (folder gone)
+        std::map<std::string, FileRecord> files;
+    };
+    // A file (by name; empty for the folder itself) that an event named.
+    struct Change {
+        int watch;
+        std::string name;
+        bool operator==(const Change&) const = default;
+    };
+    // A modification waiting for its file to go quiet.
+    struct Deferred {
+        Change change;
+        std::chrono::steady_clock::time_point due;
+    };
+    struct PendingPost {
+        platform::MessageTargetRef target;
+        std::uint32_t message;
+        std::string path;
+    };
+
+    CFolderWatcher(int inotifyFd, int wakeFd);
+
+    static void ThreadProc(PPL_Thread* self, void* arg);
+    void Run();
+    // Reads the waiting inotify events into what to check now, what to
+    // check once it is quiet, or that every folder needs checking because
+    // events were lost.
+    void ReadEvents(std::vector<Change>& changes, std::vector<Deferred>& deferred, bool& checkAll);
+
+    bool AddFolder(const std::string& folder);
+    // Watches the folder (again) and keeps the system's watch in the record.
+    bool AddWatch(FolderRecord& record, const std::string& folder);
+    // Drops the system's watch unless another folder record still uses it.
+    void ReleaseWatch(int watch);
+    void RemoveFolder(std::map<std::string, FolderRecord>::iterator folder);
+    static bool AddSubscriber(FolderRecord& folder, const std::string& path, const platform::MessageTargetRef& target,
+                              std::uint32_t message);
+    // Collects a post for every subscriber of each file of the folder called
+    // `name` (every file for an empty name) whose stamp changed; the posts
+    // are made after the lock is released.
+    static void CheckFolder(FolderRecord& folder, const std::string& name, std::vector<PendingPost>& posts);
+    static void Deliver(std::vector<PendingPost>& posts);
+
+    const int m_inotify;
+    const int m_wake;
+    mutable std::mutex m_mutex;
+    std::map<std::string, FolderRecord> m_folders;
+    std::unique_ptr<PPL_Thread> m_thread;
+};

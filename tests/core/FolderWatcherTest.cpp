@@ -1,0 +1,286 @@
+#include "core/FolderWatcher.h"
+#include "platform/QueueMessageTarget.h"
+#include "platform/WindowMessages.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using platform::QueueMessageTarget;
+
+namespace {
+
+constexpr auto kWait = std::chrono::seconds(10);
+constexpr std::uint32_t kMessage = CFolderWatcher::kFileChangedMessage;
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A temporary folder, a watcher and two subscribers (as the image viewer and
+// the container pane would be), plus a sentinel file both watch. A change
+// that must post nothing is checked by changing the sentinel afterwards: the
+// worker handles events in order, so the sentinel's message has to be the
+// next one. Its name sorts after the other files, so within one check it is
+// also posted last.
+class FolderWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static_assert(kMessage == platform::WM_USER + 3);
+        watcher = CFolderWatcher::Create();
+        ASSERT_TRUE(watcher);
+        sentinel = (temp.path() / "zz-sentinel").string();
+        WriteFile(sentinel, "");
+        for (const auto& target : {viewer, pane})
+            ASSERT_TRUE(watcher->WatchFile(sentinel, target, kMessage));
+    }
+
+    void TearDown() override
+    {
+        watcher.reset();
+        for (const auto& target : {viewer, pane}) {
+            while (auto message = target->Wait(std::chrono::milliseconds(0)))
+                CFolderWatcher::TakeChangedPath(message->lParam);
+        }
+    }
+
+    // The oldest message of the target is the change of `path`.
+    static void ExpectNext(QueueMessageTarget& target, const std::string& path)
+    {
+        const auto message = target.Wait(kWait);
+        ASSERT_TRUE(message) << "no message for " << path;
+        EXPECT_EQ(message->id, kMessage);
+        EXPECT_EQ(message->wParam, 0u);
+        const std::unique_ptr<std::string> changed = CFolderWatcher::TakeChangedPath(message->lParam);
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(*changed, path);
+    }
+
+    // A new file beside the sentinel, watched by both subscribers. Settles
+    // afterwards, so that the event of writing it is handled before the test
+    // writes it again.
+    std::string MakeWatchedFile(const std::string& name)
+    {
+        const std::string path = (temp.path() / name).string();
+        WriteFile(path, "a");
+        EXPECT_TRUE(watcher->WatchFile(path, viewer, kMessage));
+        EXPECT_TRUE(watcher->WatchFile(path, pane, kMessage));
+        ExpectQuiet();
+        return path;
+    }
+
+    // Both subscribers hear of the change of `path`, once.
+    void ExpectBothOnce(const std::string& path)
+    {
+        ExpectNext(*viewer, path);
+        ExpectNext(*pane, path);
+        ExpectQuiet();
+    }
+
+    // Nothing but the sentinel's own change reaches either subscriber.
+    void ExpectQuiet()
+    {
+        sentinelText += 's';
+        WriteFile(sentinel, sentinelText);
+        ExpectNext(*viewer, sentinel);
+        ExpectNext(*pane, sentinel);
+        EXPECT_EQ(viewer->Pending(), 0u);
+        EXPECT_EQ(pane->Pending(), 0u);
+    }
+
+    tulk::test::TempHome temp{false};
+    std::shared_ptr<QueueMessageTarget> viewer = std::make_shared<QueueMessageTarget>();
+    std::shared_ptr<QueueMessageTarget> pane = std::make_shared<QueueMessageTarget>();
+    std::unique_ptr<CFolderWatcher> watcher;
+    std::string sentinel;
+    std::string sentinelText;
+};
+
+} // namespace
+
+TEST_F(FolderWatcherTest, CreateRewriteRenameAndDeleteAsSeenByTwoSubscribers)
+{
+    const std::string photo = MakeWatchedFile("photo.jpg");
+
+    // Each subscriber gets a string of its own.
+    WriteFile(photo, "bb");
+    const auto first = viewer->Wait(kWait);
+    const auto second = pane->Wait(kWait);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->lParam, second->lParam);
+    EXPECT_EQ(*CFolderWatcher::TakeChangedPath(first->lParam), photo);
+    EXPECT_EQ(*CFolderWatcher::TakeChangedPath(second->lParam), photo);
+    ExpectQuiet();
+
+    SCOPED_TRACE("creating an unwatched file beside it posts nothing");
+    WriteFile(temp.path() / "other.jpg", "x");
+    ExpectQuiet();
+
+    SCOPED_TRACE("rewrite");
+    WriteFile(photo, "ccc");
+    ExpectBothOnce(photo);
+
+    SCOPED_TRACE("saved by renaming a new file over it");
+    WriteFile(temp.path() / "photo.jpg.part", "dddd");
+    fs::rename(temp.path() / "photo.jpg.part", photo);
+    ExpectBothOnce(photo);
+
+    SCOPED_TRACE("deleted: nothing to read, nothing posted");
+    fs::remove(photo);
+    ExpectQuiet();
+
+    SCOPED_TRACE("created again at the watched path");
+    WriteFile(photo, "eeeee");
+    ExpectBothOnce(photo);
+
+    SCOPED_TRACE("renamed away, then back unchanged: its time did not change");
+    const fs::path moved = temp.path() / "moved.jpg";
+    fs::rename(photo, moved);
+    ExpectQuiet();
+    fs::rename(moved, photo);
+    ExpectQuiet();
+}
+
+TEST_F(FolderWatcherTest, TimeGoingBackStillNotifies)
+{
+    const std::string photo = MakeWatchedFile("photo.jpg");
+    fs::last_write_time(photo, fs::last_write_time(photo) - std::chrono::hours(24 * 365));
+    ExpectBothOnce(photo);
+}
+
+TEST_F(FolderWatcherTest, UnwatchRemovesOnlyTheCallersSubscription)
+{
+    const std::string photo = MakeWatchedFile("photo.jpg");
+    ASSERT_TRUE(watcher->WatchFile(photo, pane, kMessage));  // the same pair twice
+
+    EXPECT_FALSE(watcher->UnwatchFile(photo, viewer, kMessage + 1));
+    EXPECT_FALSE(watcher->UnwatchFile((temp.path() / "never.jpg").string(), viewer, kMessage));
+    EXPECT_FALSE(watcher->UnwatchFile("/no/such/folder/photo.jpg", viewer, kMessage));
+    EXPECT_TRUE(watcher->UnwatchFile(photo, viewer, kMessage));
+    EXPECT_FALSE(watcher->UnwatchFile(photo, viewer, kMessage));
+
+    WriteFile(photo, "bb");
+    ExpectNext(*pane, photo);
+    ExpectNext(*pane, photo);
+    ExpectQuiet();  // the viewer heard nothing
+
+    EXPECT_TRUE(watcher->UnwatchFile(photo, pane, kMessage));
+    WriteFile(photo, "ccc");
+    ExpectNext(*pane, photo);
+    ExpectQuiet();
+
+    // A subscriber that is gone costs nothing; the others still hear.
+    ASSERT_TRUE(watcher->WatchFile(photo, viewer, kMessage));
+    pane.reset();
+    WriteFile(photo, "dddd");
+    ExpectNext(*viewer, photo);
+    pane = std::make_shared<QueueMessageTarget>();
+}
+
+TEST_F(FolderWatcherTest, LastUnwatchDropsTheFolderAndWatchingAgainWorks)
+{
+    const fs::path folder = temp.path() / "album";
+    fs::create_directory(folder);
+    const std::string photo = (folder / "photo.jpg").string();
+    WriteFile(photo, "a");
+    ASSERT_TRUE(watcher->WatchFile(photo, viewer, kMessage));
+    EXPECT_EQ(watcher->WatchedFolderCount(), 2u);
+    ASSERT_TRUE(watcher->UnwatchFile(photo, viewer, kMessage));
+    EXPECT_EQ(watcher->WatchedFolderCount(), 1u);
+
+    WriteFile(photo, "bb");
+    ExpectQuiet();
+
+    ASSERT_TRUE(watcher->WatchFile(photo, viewer, kMessage));
+    WriteFile(photo, "ccc");
+    ExpectNext(*viewer, photo);
+    ExpectQuiet();
+}
+
+TEST_F(FolderWatcherTest, FolderRemovedAndMadeAgain)
+{
+    const fs::path folder = temp.path() / "album";
+    fs::create_directory(folder);
+    const std::string photo = (folder / "photo.jpg").string();
+    WriteFile(photo, "a");
+    ASSERT_TRUE(watcher->WatchFile(photo, viewer, kMessage));
+
+    // Restored from a backup: a new folder at the same path. Watching again
+    // follows the new folder, for the old subscriber too.
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    WriteFile(photo, "a");
+    ASSERT_TRUE(watcher->WatchFile(photo, pane, kMessage));
+    WriteFile(photo, "bb");
+    ExpectBothOnce(photo);
+}
+
+TEST_F(FolderWatcherTest, RefusedWatchesRegisterNothing)
+{
+    const fs::path folder = temp.path() / "album";
+    fs::create_directory(folder);
+    EXPECT_FALSE(watcher->WatchFile((folder / "missing.jpg").string(), viewer, kMessage));
+    EXPECT_FALSE(watcher->WatchFile("relative.jpg", viewer, kMessage));
+    // A folder is no file: no subscriber can be added, so no success either.
+    fs::create_directory(folder / "sub");
+    EXPECT_FALSE(watcher->WatchFile((folder / "sub").string(), viewer, kMessage));
+    EXPECT_EQ(watcher->WatchedFolderCount(), 1u);
+}
+
+TEST_F(FolderWatcherTest, NoLimitOnTheNumberOfFolders)
+{
+    constexpr int kFolders = 70;
+    std::string last;
+    for (int i = 0; i < kFolders; ++i) {
+        const fs::path folder = temp.path() / ("f" + std::to_string(i));
+        fs::create_directory(folder);
+        last = (folder / "photo.jpg").string();
+        WriteFile(last, "a");
+        ASSERT_TRUE(watcher->WatchFile(last, viewer, kMessage)) << i;
+    }
+    EXPECT_EQ(watcher->WatchedFolderCount(), static_cast<std::size_t>(kFolders + 1));
+    WriteFile(last, "bb");
+    ExpectNext(*viewer, last);
+}
+
+TEST_F(FolderWatcherTest, DestroyedWhileFilesKeepChanging)
+{
+    const std::string photo = (temp.path() / "photo.jpg").string();
+    WriteFile(photo, "a");
+    ASSERT_TRUE(watcher->WatchFile(photo, viewer, kMessage));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::string text;
+        for (int i = 0; i < 2000 && !stop; ++i) {
+            text += 'x';
+            WriteFile(photo, text);
+        }
+    });
+    // Wait until the worker is busy delivering, then destroy it under way.
+    ExpectNext(*viewer, photo);
+    watcher.reset();
+    stop = true;
+    writer.join();
+    SUCCEED();
+}
+
+TEST(FolderWatcherInstance, MadeAndDestroyedOnce)
+{
+    EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
+    ASSERT_TRUE(CFolderWatcher::CreateInstance());
+    CFolderWatcher* const instance = CFolderWatcher::GetInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(CFolderWatcher::CreateInstance());
+    EXPECT_EQ(CFolderWatcher::GetInstance(), instance);
+    CFolderWatcher::DestroyInstance();
+    EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
+    CFolderWatcher::DestroyInstance();
+}
