@@ -27,7 +27,6 @@ void CVadroApp::LoadRegistryPaths()
     ProductRootKey = LoadText(6585);
     Version10RootKey = LoadText(8375);
     Version15RootKey = LoadText(8376);
-    LoadText(8377); // the version text; nothing uses it
     ProductMachineKey = LoadText(8378);
     Version15GlobalKey = LoadText(8379);
     DatabaseVersionFolder = LoadText(8382);

@@ -45,7 +45,6 @@ public:
     void SetFiredCopy() { m_firedCopy = true; }
     std::int32_t GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
     void SetRefCount(std::int32_t count) { m_refCount.store(count, std::memory_order_relaxed); }
-    const std::vector<ArgCleanup>& GetCleanups() const { return m_cleanups; }
 
 private:
     std::vector<ArgCleanup> m_cleanups;

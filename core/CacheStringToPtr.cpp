@@ -2,14 +2,6 @@
 
 #include "core/Object.h"
 
-int CCacheStringToPtr::AddIfAbsent(const std::string& key, void* value)
-{
-    void* existing = nullptr;
-    if (!m_map.Lookup(key, existing))
-        m_map.SetAt(key, value);
-    return 1;
-}
-
 CCacheGroupGuidToListPtr::~CCacheGroupGuidToListPtr()
 {
     CCacheGroupGuidToListPtr::RemoveAll();

@@ -2,13 +2,10 @@
 
 #include "core/MapStringToPtr.h"
 
-#include <string>
-
-class CObject;
-
 // The base of the small text-keyed caches that windows and the database
 // maintenance keep: each concrete cache knows what its values are and frees
-// them in RemoveAll. The base destructor frees no value.
+// them in RemoveAll. Owners add and read entries through the map itself. The
+// base destructor frees no value.
 class CCacheStringToPtr {
 public:
     CCacheStringToPtr() = default;
@@ -18,10 +15,6 @@ public:
 
     // Frees every value and empties the map.
     virtual void RemoveAll() = 0;
-
-    // Stores the value only when the key is not in the map yet (an entry already
-    // there is kept, and the caller still owns the value it passed); returns 1.
-    int AddIfAbsent(const std::string& key, void* value);
 
     CMapStringToPtr& Map() { return m_map; }
     const CMapStringToPtr& Map() const { return m_map; }

@@ -20,11 +20,6 @@ namespace {
 // last-write time set alone).
 constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_MODIFY | IN_ONLYDIR;
 
-// A modification is checked once the file has been quiet this long, or at
-// once when its writer closes it: a window reloads a file when the writer is
-// done with it, not half-way through.
-constexpr auto kQuietPeriod = std::chrono::milliseconds(200);
-
 std::mutex g_instanceMutex;
 std::unique_ptr<CFolderWatcher> g_instance;
 
@@ -41,7 +36,7 @@ bool CFolderWatcher::FileWriteStamp::operator==(const FileWriteStamp& other) con
            size == other.size && device == other.device && inode == other.inode;
 }
 
-std::unique_ptr<CFolderWatcher> CFolderWatcher::Create()
+std::unique_ptr<CFolderWatcher> CFolderWatcher::Create(std::chrono::milliseconds quietPeriod)
 {
     const int inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotifyFd < 0)
@@ -51,14 +46,17 @@ std::unique_ptr<CFolderWatcher> CFolderWatcher::Create()
         close(inotifyFd);
         return nullptr;
     }
-    std::unique_ptr<CFolderWatcher> watcher(new CFolderWatcher(inotifyFd, wakeFd));
+    std::unique_ptr<CFolderWatcher> watcher(new CFolderWatcher(inotifyFd, wakeFd, quietPeriod));
     watcher->m_thread.reset(PPL_CreateThread(&CFolderWatcher::ThreadProc, watcher.get(), "FolderWatcher"));
     if (!watcher->m_thread)
         return nullptr;
     return watcher;
 }
 
-CFolderWatcher::CFolderWatcher(int inotifyFd, int wakeFd) : m_inotify(inotifyFd), m_wake(wakeFd) {}
+CFolderWatcher::CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod)
+    : m_inotify(inotifyFd), m_wake(wakeFd), m_quietPeriod(quietPeriod)
+{
+}
 
 CFolderWatcher::~CFolderWatcher()
 {
@@ -295,9 +293,9 @@ void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferr
                                               [&](const Deferred& d) { return d.change == change; });
             if (event->mask == IN_MODIFY) {
                 if (waiting != deferred.end())
-                    waiting->due = now + kQuietPeriod;
+                    waiting->due = now + m_quietPeriod;
                 else
-                    deferred.push_back({std::move(change), now + kQuietPeriod});
+                    deferred.push_back({std::move(change), now + m_quietPeriod});
                 continue;
             }
             // Checked now, which covers a modification still waiting.

@@ -38,9 +38,14 @@ public:
         bool operator==(const FileWriteStamp& other) const;
     };
 
+    // How long a file that is being modified must stay quiet before it is
+    // checked, unless its writer closes it first: a window reloads a file
+    // when the writer is done with it, not half-way through.
+    static constexpr std::chrono::milliseconds kQuietPeriod {200};
+
     // A watcher with its worker running; null when inotify or the thread
     // cannot be had.
-    static std::unique_ptr<CFolderWatcher> Create();
+    static std::unique_ptr<CFolderWatcher> Create(std::chrono::milliseconds quietPeriod = kQuietPeriod);
     // Stops the worker and waits for it to end before anything is freed.
     ~CFolderWatcher();
     CFolderWatcher(const CFolderWatcher&) = delete;
@@ -102,7 +107,7 @@ private:
         std::string path;
     };
 
-    CFolderWatcher(int inotifyFd, int wakeFd);
+    CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod);
 
     static void ThreadProc(PPL_Thread* self, void* arg);
     void Run();
@@ -127,6 +132,7 @@ private:
 
     const int m_inotify;
     const int m_wake;
+    const std::chrono::milliseconds m_quietPeriod;
     mutable std::mutex m_mutex;
     std::map<std::string, FolderRecord> m_folders;
     std::unique_ptr<PPL_Thread> m_thread;

@@ -7,6 +7,9 @@
 // Every identity in the program is a GUID written as 32 upper-case hex digits,
 // without braces or dashes.
 
+// The text of the null GUID (all zero bits).
+inline constexpr const char* kNullGuidText = "00000000000000000000000000000000";
+
 // A GUID text: constructed without arguments it holds a new GUID; CGuid(0)
 // starts empty for a later assignment. Assignments upper-case the text but do
 // not check its length or digits.

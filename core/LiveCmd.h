@@ -23,9 +23,9 @@ public:
     // Runs the command on the dispatcher thread; dispatchers ignore the result.
     virtual int Execute() = 0;
 
-    // Image commands answer whether they produce the image the descriptor
-    // names; other commands never do.
-    virtual bool MatchesImageRequest(const CLiveImageDescriptor& /*descriptor*/) const { return false; }
+    // Image commands carry the descriptor of the image they produce; other
+    // commands have none.
+    virtual const CLiveImageDescriptor* GetImageDescriptor() const { return nullptr; }
 
     int GetAutoDelete() const { return m_autoDelete; }
     void SetAutoDelete(int autoDelete) { m_autoDelete = autoDelete; }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class CDBTable;
+class CObject;
 class CLiveObjectManager;
 
 // The in-memory mirror of one database record that windows show, known by
@@ -39,26 +39,28 @@ private:
     std::atomic<std::int32_t> m_refCount{0};
 };
 
-// The live object that owns one attached table record; the base of every
-// concrete kind.
+// The live object that carries one attached object: a table record for the
+// kinds of database rows, the picture for a thumbnail. Each kind says in
+// FreeRecord whether it owns what is attached.
 class CLiveContainerObject : public CLiveObject {
 public:
     using CLiveObject::CLiveObject;
 
-    // Deletes the attached record and clears the pointer.
+    // Releases what the object owns besides its live-object part and clears
+    // the pointer.
     virtual void FreeRecord() = 0;
 
-    CDBTable* GetRecord() const { return m_pRecord; }
-    // Attaches a record, which the object owns from then on. A record
-    // attached before is not freed: attach once, right after construction.
-    CDBTable* SetRecord(CDBTable* record)
+    CObject* GetRecord() const { return m_pRecord; }
+    // Attaches an object. One attached before is not freed: attach once,
+    // right after construction.
+    CObject* SetRecord(CObject* record)
     {
         m_pRecord = record;
         return record;
     }
 
 protected:
-    CDBTable* m_pRecord = nullptr;  // owned
+    CObject* m_pRecord = nullptr;
 };
 
 // Holds one reference to a live object.

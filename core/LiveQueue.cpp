@@ -1,6 +1,7 @@
 #include "core/LiveQueue.h"
 
 #include "core/LiveCmd.h"
+#include "core/LiveImageDescriptor.h"
 #include "core/PPL_Event.h"
 
 #include <new>
@@ -104,7 +105,9 @@ int CLiveQueue::ContainsImageRequest(const CLiveImageDescriptor& descriptor) con
 {
     const std::lock_guard lock(m_mutex);
     for (const CLiveCmd* command : m_list) {
-        if (command && command->MatchesImageRequest(descriptor))
+        if (!command)
+            continue;
+        if (const CLiveImageDescriptor* queued = command->GetImageDescriptor(); queued && *queued == descriptor)
             return 1;
     }
     return 0;

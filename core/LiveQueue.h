@@ -35,7 +35,7 @@ public:
     // Unlinks every non-null entry whose cull key equals key exactly, deleting
     // the auto-delete ones. An empty key removes nothing.
     void RemoveByKey(const std::string& key);
-    // 1 when a queued command produces the image the descriptor names.
+    // 1 when a queued image command carries a descriptor equal to this one.
     int ContainsImageRequest(const CLiveImageDescriptor& descriptor) const;
     // The auto-reset event set on every add; the dispatch thread waits on it.
     PPL_Event* GetEvent() const { return m_wakeEvent.get(); }

@@ -1,7 +1,6 @@
 #include "core/PPL_Lock.h"
 
 #include <mutex>
-#include <new>
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include "platform/AppFolders.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -239,4 +241,10 @@ int MakeTempFileName(std::string& path, const char* prefix, bool /*keep*/)
 int MakeTempFileNameStd(std::string& path, const char* prefix, bool keep)
 {
     return MakeTempFileName(path, prefix, keep);
+}
+
+bool IsOsMajorAbove4()
+{
+    struct utsname name {};
+    return uname(&name) == 0 && std::atoi(name.release) > 4;
 }

@@ -98,3 +98,8 @@ int IsFolderWritable(const std::string& folder);
 // prefix holding a separator.
 int MakeTempFileName(std::string& path, const char* prefix, bool keep);
 int MakeTempFileNameStd(std::string& path, const char* prefix, bool keep);
+
+// True when the system's major version number is above 4 (the kernel's
+// release here), as callers that choose between older and newer system
+// behaviour ask.
+bool IsOsMajorAbove4();

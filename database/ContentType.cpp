@@ -1,49 +1,50 @@
 #include "database/ContentType.h"
 
+#include "core/PathHelpers.h"
+#include "platform/NameFold.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <string_view>
 
 namespace {
 
-// Pictures the program decodes itself.
-constexpr std::array<std::string_view, 17> BuiltInImageExtensions = {
-    ".jpg", ".jpeg", ".jpe", ".jfif", ".bmp", ".dib", ".png", ".gif", ".tif",
-    ".tiff", ".pcx", ".tga", ".psd", ".pct", ".pict", ".wmf", ".emf",
+// Pictures the program decodes itself; ".ZRP" is the program's own package.
+constexpr std::array<std::string_view, 19> BuiltInImageExtensions = {
+    ".JPG", ".JPE", ".JPEG", ".ZRP", ".TIF", ".TIFF", ".BMP", ".PNG", ".PSD", ".TGA",
+    ".PCX", ".WMF", ".EMF", ".PGM", ".PPM", ".PIC", ".PICT", ".SGI", ".IFF",
 };
 
 // Until media plug-ins answer for their files, the media type of the common
 // audio and video extensions is known by name.
 constexpr std::array<std::string_view, 11> AudioExtensions = {
-    ".mp3", ".wav", ".wma", ".m4a", ".aac", ".ogg", ".flac", ".mid", ".midi", ".aif", ".aiff",
+    ".MP3", ".WAV", ".WMA", ".M4A", ".AAC", ".OGG", ".FLAC", ".MID", ".MIDI", ".AIF", ".AIFF",
 };
 constexpr std::array<std::string_view, 12> VideoExtensions = {
-    ".avi", ".mpg", ".mpeg", ".wmv", ".asf", ".mov", ".qt", ".mp4", ".m4v", ".mkv", ".3gp", ".webm",
+    ".AVI", ".MPG", ".MPEG", ".WMV", ".ASF", ".MOV", ".QT", ".MP4", ".M4V", ".MKV", ".3GP", ".WEBM",
 };
 
 template <size_t N>
 bool Contains(const std::array<std::string_view, N>& list, std::string_view extension)
 {
-    return std::find(list.begin(), list.end(), extension) != list.end();
+    const std::string folded = platform::FoldName(extension);
+    return std::find(list.begin(), list.end(), folded) != list.end();
 }
 
 } // namespace
 
+bool IsBuiltInImageExtension(std::string_view extension)
+{
+    return Contains(BuiltInImageExtensions, extension);
+}
+
 std::string GetContentTypeFlag(const std::string& path)
 {
-    if (path.empty())
+    std::string name;
+    if (path.empty() || !GetFileExtension(path, name))
         return "0000";
-    // The extension belongs to the file name, not to a dotted folder above it.
-    const size_t nameStart = path.find_last_of("/\\");
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart) ||
-        dot + 1 == path.size())
-        return "0000";
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (Contains(BuiltInImageExtensions, extension))
+    std::string extension(1, '.');
+    extension += name;
+    if (IsBuiltInImageExtension(extension))
         return "0001";
     if (Contains(AudioExtensions, extension))
         return "0002";

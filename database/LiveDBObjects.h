@@ -24,6 +24,8 @@ public:
     // The attached record as its table's class; null when none (or another
     // class) is attached.
     Record* GetTableRecord() const { return dynamic_cast<Record*>(m_pRecord); }
+    // How a fetch hands the object its new record.
+    void AttachRecord(Record* record) { SetRecord(record); }
 };
 
 // A contact row (ContactBaseInfo), keyed by its UserGUID.
@@ -75,6 +77,6 @@ int AddRecordObject(CBaseCollection& collection, std::unique_ptr<typename T::Rec
     GuidKey key;
     key.SetStdString(T::KeyColumn(*record).GetValue());
     auto object = std::make_unique<T>(key.c_str());
-    object->SetRecord(record.release());
+    object->AttachRecord(record.release());
     return AddLiveObject(collection, std::move(object));
 }

@@ -50,8 +50,6 @@ protected:
     }
     void SetSlot(std::size_t index, std::unique_ptr<SerializableXMLNode> payload);
 
-    std::span<const PayloadSlot> Slots() const { return m_slots; }
-
 private:
     std::string_view m_element;
     std::span<const PayloadSlot> m_slots;

@@ -35,18 +35,18 @@ int DrawRoundedShadow(QPainter& painter, const QRect& frame, int cornerDiameter,
                       const QColor& shadowEnd, int shadowDepth, const QColor& fillStart, const QColor& fillEnd,
                       bool fillHorizontal)
 {
-    const int depth = std::max(shadowDepth, 0);
     const QPen previousPen = painter.pen();
     const QBrush previousBrush = painter.brush();
 
     painter.setPen(Qt::NoPen);
-    const int steps = depth + 2;
+    // A negative depth draws no shadow at all.
+    const int steps = std::max(shadowDepth + 2, 0);
     const std::vector<int> reds = InterpolateSteps(shadowStart.red(), shadowEnd.red(), steps);
     const std::vector<int> greens = InterpolateSteps(shadowStart.green(), shadowEnd.green(), steps);
     const std::vector<int> blues = InterpolateSteps(shadowStart.blue(), shadowEnd.blue(), steps);
     // Farthest shadow first, so the nearer, darker ones cover it; step 0 (the
     // start colour itself) is never drawn.
-    for (int k = depth; k >= 0; --k) {
+    for (int k = shadowDepth; k >= 0; --k) {
         painter.setBrush(QColor(reds[k + 1], greens[k + 1], blues[k + 1]));
         FillShape(painter, frame.translated(k + 1, k + 1), cornerDiameter);
     }

@@ -40,20 +40,6 @@ TEST(CacheStringToPtr, GroupCacheDeletesEveryRecordOnce)
     CCacheGroupGuidToListPtr empty; // destroying an empty cache does nothing else
 }
 
-TEST(CacheStringToPtr, AddIfAbsentKeepsTheFirstEntry)
-{
-    int deleted = 0;
-    CCacheGroupGuidToListPtr cache;
-    auto* first = new CountedRecord(&deleted);
-    auto* second = new CountedRecord(&deleted);
-    EXPECT_EQ(cache.AddIfAbsent("K", AsValue(first)), 1);
-    EXPECT_EQ(cache.AddIfAbsent("K", AsValue(second)), 1);
-    EXPECT_EQ(cache.Map().Lookup("K"), AsValue(first));
-    EXPECT_EQ(cache.Map().GetCount(), 1u);
-    delete second; // refused: still the caller's
-    EXPECT_EQ(cache.Map().Lookup("missing"), nullptr);
-}
-
 TEST(CacheStringToPtr, GlobalFreeMapValuesLeavesTheKeys)
 {
     CMapStringToPtr map;

@@ -2,22 +2,19 @@
 
 #include "core/DispatchThread.h"
 #include "core/GrowableThreadPool.h"
+#include "core/Guid.h"
 #include "core/LiveCmd.h"
+#include "core/LiveImageDescriptor.h"
 #include "core/LiveQueue.h"
 #include "core/PPL_Event.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
-
-// Stands in for the image descriptor of the image commands.
-class CLiveImageDescriptor {
-public:
-    std::string fileGuid;
-};
 
 namespace {
 
@@ -43,9 +40,9 @@ private:
 class JournalCmd : public CLiveCmd {
 public:
     JournalCmd(Journal* journal, std::string name, std::atomic<int>* deleted,
-               std::string key = "_NO_CULL_", std::string image = {})
+               std::string key = "_NO_CULL_")
         : CLiveCmd(std::move(key)), m_journal(journal), m_name(std::move(name)),
-          m_deleted(deleted), m_image(std::move(image))
+          m_deleted(deleted)
     {
     }
     ~JournalCmd() override { ++*m_deleted; }
@@ -56,16 +53,23 @@ public:
         return 0;
     }
 
-    bool MatchesImageRequest(const CLiveImageDescriptor& descriptor) const override
-    {
-        return !m_image.empty() && descriptor.fileGuid == m_image;
-    }
-
 private:
     Journal* m_journal;
     std::string m_name;
     std::atomic<int>* m_deleted;
-    std::string m_image;
+};
+
+// An image command: carries the descriptor of the image it produces.
+class ImageCmd : public JournalCmd {
+public:
+    ImageCmd(Journal* journal, std::atomic<int>* deleted, const CLiveImageDescriptor& descriptor)
+        : JournalCmd(journal, "image", deleted, "AlbumPaneCuller"), m_descriptor(descriptor)
+    {
+    }
+    const CLiveImageDescriptor* GetImageDescriptor() const override { return &m_descriptor; }
+
+private:
+    CLiveImageDescriptor m_descriptor;
 };
 
 // Holds the dispatch thread inside Execute until released.
@@ -293,18 +297,66 @@ TEST(LiveQueue, RemoveByKeyDeletesAutoDeleteAndUnlinksKeptCommands)
     delete other;
 }
 
-TEST(LiveQueue, ContainsImageRequestAsksEveryQueuedCommand)
+TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
 {
+    const CLiveImageDescriptor fresh;
+    int width = 0, height = 0;
+    fresh.GetRequestedSize(width, height);
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+    EXPECT_EQ(fresh.GetTransformGuid(), kNullGuidText);
+
+    CGuid file(0);
+    file.SetText("0123456789ABCDEF0123456789ABCDEF");
+    CLiveImageDescriptor queued;
+    queued.SetFileGuid(file);
+    queued.SetRequestedSize(160, 120);
+    queued.SetRotation(90);
+    queued.SetImageSize(160, 90);
+    queued.SetQuality(75);
+
+    struct Case {
+        const char* what;
+        std::function<void(CLiveImageDescriptor&)> change;
+        int expected;
+    };
+    const auto setFile = [](const char* text) {
+        return [text](CLiveImageDescriptor& d) {
+            CGuid guid(0);
+            guid.assign(text);
+            d.SetFileGuid(guid); // stored upper-cased
+        };
+    };
+    const Case cases[] = {
+        {"same request", [](CLiveImageDescriptor&) {}, 1},
+        {"other actual size and quality",
+         [](CLiveImageDescriptor& d) {
+             d.SetImageSize(1, 1);
+             d.SetQuality(10);
+         },
+         1},
+        {"other file", setFile("F123456789ABCDEF0123456789ABCDEF"), 0},
+        {"file in lower case", setFile("0123456789abcdef0123456789abcdef"), 1},
+        {"watermarked", [](CLiveImageDescriptor& d) { d.SetTransformGuidText("FEDCBA9876543210FEDCBA9876543210"); }, 0},
+        {"other width", [](CLiveImageDescriptor& d) { d.SetRequestedSize(161, 120); }, 0},
+        {"other height", [](CLiveImageDescriptor& d) { d.SetRequestedSize(160, 121); }, 0},
+        {"original size", [](CLiveImageDescriptor& d) { d.SetRequestedSize(-1, -1); }, 0},
+        {"other rotation", [](CLiveImageDescriptor& d) { d.SetRotation(180); }, 0},
+        {"same rotation a turn later", [](CLiveImageDescriptor& d) { d.SetRotation(450); }, 1},
+    };
+
     Journal journal;
     std::atomic<int> deleted{0};
     CLiveQueue queue("<IMAGE>");
     queue.AddTail(nullptr);
-    queue.AddTail(new JournalCmd(&journal, "db", &deleted));
-    queue.AddTail(new JournalCmd(&journal, "image", &deleted, "AlbumPaneCuller", "A1"));
-    CLiveImageDescriptor wanted;
-    wanted.fileGuid = "A1";
-    EXPECT_EQ(queue.ContainsImageRequest(wanted), 1);
-    wanted.fileGuid = "B2";
-    EXPECT_EQ(queue.ContainsImageRequest(wanted), 0);
+    queue.AddTail(new JournalCmd(&journal, "db", &deleted)); // no descriptor
+    queue.AddTail(new ImageCmd(&journal, &deleted, queued));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLiveImageDescriptor wanted = queued;
+        c.change(wanted);
+        EXPECT_EQ(queue.ContainsImageRequest(wanted), c.expected);
+    }
+    EXPECT_EQ(queue.ContainsImageRequest(fresh), 0);
     // The destructor frees what the queue still holds for the dispatcher.
 }

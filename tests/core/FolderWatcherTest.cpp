@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::QueueMessageTarget;
@@ -18,6 +20,10 @@ namespace {
 
 constexpr auto kWait = std::chrono::seconds(10);
 constexpr std::uint32_t kMessage = CFolderWatcher::kFileChangedMessage;
+// Quiet periods: one no stall of the test's writer can reach, and a short one
+// for changes made by a single call that no close follows.
+constexpr std::chrono::milliseconds kPatient = std::chrono::minutes(10);
+constexpr std::chrono::milliseconds kBrisk {50};
 
 void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -30,15 +36,27 @@ void WriteFile(const fs::path& path, const std::string& text)
 // worker handles events in order, so the sentinel's message has to be the
 // next one. Its name sorts after the other files, so within one check it is
 // also posted last.
+//
+// The test writes files with open, write and close; a writer stalled by a
+// busy machine between those calls must not look like a writer that keeps
+// its file open, so the watcher waits far longer than any stall for a file
+// to go quiet, and every rewrite is checked when its writer closes it.
 class FolderWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         static_assert(kMessage == platform::WM_USER + 3);
-        watcher = CFolderWatcher::Create();
-        ASSERT_TRUE(watcher);
         sentinel = (temp.path() / "zz-sentinel").string();
         WriteFile(sentinel, "");
+        StartWatcher(kPatient);
+    }
+
+    // A new watcher (the old one destroyed) with the sentinel watched by both.
+    void StartWatcher(std::chrono::milliseconds quietPeriod)
+    {
+        watcher.reset();
+        watcher = CFolderWatcher::Create(quietPeriod);
+        ASSERT_TRUE(watcher);
         for (const auto& target : {viewer, pane})
             ASSERT_TRUE(watcher->WatchFile(sentinel, target, kMessage));
     }
@@ -85,11 +103,14 @@ protected:
         ExpectQuiet();
     }
 
-    // Nothing but the sentinel's own change reaches either subscriber.
+    // Nothing but the sentinel's own change reaches either subscriber. The
+    // sentinel is replaced by renaming a new file over it: one event, however
+    // slowly the new file was written.
     void ExpectQuiet()
     {
         sentinelText += 's';
-        WriteFile(sentinel, sentinelText);
+        WriteFile(sentinel + ".new", sentinelText);
+        fs::rename(sentinel + ".new", sentinel);
         ExpectNext(*viewer, sentinel);
         ExpectNext(*pane, sentinel);
         EXPECT_EQ(viewer->Pending(), 0u);
@@ -151,9 +172,28 @@ TEST_F(FolderWatcherTest, CreateRewriteRenameAndDeleteAsSeenByTwoSubscribers)
 
 TEST_F(FolderWatcherTest, TimeGoingBackStillNotifies)
 {
+    // Setting the time alone is a modification that no close follows.
+    StartWatcher(kBrisk);
     const std::string photo = MakeWatchedFile("photo.jpg");
     fs::last_write_time(photo, fs::last_write_time(photo) - std::chrono::hours(24 * 365));
     ExpectBothOnce(photo);
+}
+
+TEST_F(FolderWatcherTest, WriterThatKeepsTheFileOpenIsHeardOnceItGoesQuiet)
+{
+    StartWatcher(kBrisk);
+    const std::string photo = MakeWatchedFile("photo.jpg");
+
+    // One write, then the file stays open: no close tells that the writer is
+    // done, so the change is checked once the file has been quiet.
+    const int fd = open(photo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "more", 4), 4);
+    ExpectNext(*viewer, photo);
+    ExpectNext(*pane, photo);
+    // Closing it changes nothing more.
+    close(fd);
+    ExpectQuiet();
 }
 
 TEST_F(FolderWatcherTest, UnwatchRemovesOnlyTheCallersSubscription)

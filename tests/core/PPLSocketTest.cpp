@@ -228,13 +228,13 @@ TEST(PPLSocket, DatagramsWithBroadcastOptionSet)
 
 TEST(PPLStreamSocket, ConnectFailures)
 {
-    // A port nobody listens on: bound once, then freed.
+    // A port nobody listens on: held bound, but not listening, for the whole
+    // test, so that no other program can take it meanwhile.
     PPL_StreamSocket probe;
     ASSERT_EQ(probe.Open(), PPL_OK);
     ASSERT_EQ(probe.Bind(Loopback()), PPL_OK);
     PPL_SockAddr unused;
     ASSERT_EQ(probe.GetLocalAddress(unused), PPL_OK);
-    probe.Close();
 
     PPL_StreamSocket blocking;
     ASSERT_EQ(blocking.Open(), PPL_OK);
@@ -263,6 +263,7 @@ TEST(PPLStreamSocket, ConnectFailures)
     EXPECT_EQ(listener.Accept(accepted, peer), PPL_WOULD_BLOCK);
     EXPECT_FALSE(accepted.IsOpen());
     listener.Close();
+    probe.Close();
 }
 
 TEST_F(StreamPair, SmallExchangeAndArgumentEdges)

@@ -233,3 +233,19 @@ TEST(ThreadedDispatch, ItemsBehindTheStopItemAreDeletedUnrun)
     EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 1}));
     EXPECT_EQ(ledger.deleted, 72);
 }
+
+TEST(ThreadedDispatch, DiscardPendingDropsQueuedItemsAndKeepsTheThreadRunning)
+{
+    Ledger ledger;
+    ThreadedDispatch dispatch;
+    dispatch.Post(new LedgerItem(&ledger, 0, true));
+    WaitUntil([&] { return ledger.running == 1; });
+    for (int i = 1; i <= 5; ++i)
+        dispatch.Post(new LedgerItem(&ledger, i));
+    EXPECT_TRUE(dispatch.DiscardPending());
+    EXPECT_EQ(ledger.deleted, 5); // the running item is out of the queue's reach
+    ledger.release->Set();
+    dispatch.Post(new LedgerItem(&ledger, 6));
+    WaitUntil([&] { return ledger.deleted == 7; });
+    EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 6}));
+}

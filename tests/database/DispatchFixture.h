@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,6 +113,16 @@ private:
     Journal* m_journal;
     std::string m_name;
     std::atomic<int>* m_deleted;
+};
+
+// Runs a function on the dispatcher thread, where the fetches run.
+class FunctionCmd : public CLiveCmd {
+public:
+    explicit FunctionCmd(std::function<int()> body) : CLiveCmd(kNoCullKey), m_body(std::move(body)) {}
+    int Execute() override { return m_body(); }
+
+private:
+    std::function<int()> m_body;
 };
 
 // Holds the worker inside Execute until released, so that the test can line

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,16 +28,6 @@ private:
 };
 
 const char kKey[] = "0123456789ABCDEF0123456789ABCDEF";
-
-// Runs a function on the dispatcher thread, where the fetches run.
-class FunctionCmd : public CLiveCmd {
-public:
-    explicit FunctionCmd(std::function<int()> body) : CLiveCmd(kNoCullKey), m_body(std::move(body)) {}
-    int Execute() override { return m_body(); }
-
-private:
-    std::function<int()> m_body;
-};
 
 } // namespace
 

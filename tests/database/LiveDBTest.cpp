@@ -104,6 +104,17 @@ TEST_F(SessionTest, OpeningAnExistingProfileAgainChangesNothing)
     EXPECT_EQ(GetLiveCacheDB().CountAll(entry), 1);
 }
 
+TEST_F(SessionTest, ReindexAndVacuumNeedNoOpenTransaction)
+{
+    EXPECT_TRUE(GetLiveDB().Reindex());
+    EXPECT_TRUE(GetLiveDB().Vacuum());
+    // The thumbnail file holds its long transaction, inside which SQLite
+    // cannot vacuum: the maintenance commits it first.
+    EXPECT_FALSE(GetLiveThumbDB().Vacuum());
+    ASSERT_TRUE(GetLiveThumbDB().CommitAll());
+    EXPECT_TRUE(GetLiveThumbDB().Vacuum());
+}
+
 TEST(OpenDatabases, MainFileThatCannotOpenLeavesTheOthersAlone)
 {
     const tulk::test::TempHome home(false);
@@ -285,10 +296,15 @@ TEST(ContentType, FromTheExtension)
         {"/photos/trailing.", "0000"},
         {"/photos/IMG_0001.JPG", "0001"},
         {"/photos/scan.tiff", "0001"},
+        {"/photos/render.Sgi", "0001"},
+        {"/shared/album.zrp", "0001"},
+        {"/photos/anim.gif", "0000"}, // no decoder of its own: only a plug-in could claim it
         {"/music/song.mp3", "0002"},
         {"/video/clip.MOV", "0003"},
         {"/docs/letter.txt", "0000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetContentTypeFlag(c.path), c.flag) << c.path;
+    EXPECT_TRUE(IsBuiltInImageExtension(".jpeg"));
+    EXPECT_FALSE(IsBuiltInImageExtension("jpeg"));
 }

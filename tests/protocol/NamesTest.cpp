@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 TEST(VNCResult, NamesEveryCodeAndOnlyThose)
@@ -16,8 +17,21 @@ TEST(VNCResult, NamesEveryCodeAndOnlyThose)
     EXPECT_EQ(GetVNCResultName(VNC_TimedOut), "VNC_TimedOut");
     EXPECT_EQ(GetVNCResultName(VNC_InvalidState), "VNC_InvalidState");
     EXPECT_EQ(VNC_InvalidState, 40);
+    // Every name, exactly, from -1 up.
+    const std::vector<std::string> expected = {
+        "VNC_Error", "VNC_OK", "VNC_False", "VNC_LibInitFail", "VNC_InvalidUrl", "VNC_CommFailure",
+        "VNC_ServerError", "VNC_SerializationError", "VNC_StackFailure", "VNC_SecurityError", "VNC_Aborted",
+        "VNC_ConnectError", "VNC_NegotiateError", "VNC_NoRecord", "VNC_Declined", "VNC_CannotTransport",
+        "VNC_RelayFailed", "VNC_CannotResolvePeer", "VNC_NotOnline", "VNC_RemoteFault", "VNC_CannotBind",
+        "VNC_InvalidParameter", "VNC_NotImplemented", "VNC_CleanDisconnect", "VNC_UncleanDisconnect",
+        "VNC_NotRunning", "VNC_DNSFail", "VNC_RemoteError", "VNC_AlreadyRunning", "VNC_RemoteDelayedDecline",
+        "VNC_NotConnectedToRouter", "VNC_WrongDestination", "VNC_Pending", "VNC_SizeTooLarge", "VNC_DuplicateId",
+        "VNC_StateChange", "VNC_Closed", "VNC_WouldBlock", "VNC_NotHandled", "VNC_TimedOut", "VNC_InvalidPacket",
+        "VNC_InvalidState"};
+    std::vector<std::string> actual;
     for (VNCResult code = -1; code <= 40; ++code)
-        EXPECT_EQ(GetVNCResultName(code).rfind("VNC_", 0), 0u) << code;
+        actual.push_back(GetVNCResultName(code));
+    EXPECT_EQ(actual, expected);
     for (VNCResult code : {41, 100, -2, std::numeric_limits<VNCResult>::max(), std::numeric_limits<VNCResult>::min()})
         EXPECT_EQ(GetVNCResultName(code), "Unknown") << code;
 }

@@ -1,5 +1,7 @@
 #include "core/XmlDocument.h"
 #include "protocol/ActionBody.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/InvitationPackage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/StreamDescriptor.h"
@@ -41,6 +43,10 @@ TEST(RequiredFields, EachMissingRequiredItemIsNamed)
         std::string complete;
         std::vector<std::string> required;
     } rows[] = {
+        // the acknowledgement of every peer reply
+        {"ACK", ReadAs<ccm::ACK>, "<ACK><ACKCode/><Error><ErrorCode/><ErrorContext/></Error></ACK>",
+         {"ACKCode", "ErrorCode", "ErrorContext"}},
+
         // chat, status and notices
         {"SendChatMessage", ReadAs<ccm::SendChatMessage>, "<SendChatMessage><Message/></SendChatMessage>", {"Message"}},
         {"SendChatInvite", ReadAs<ccm::SendChatInvite>,
@@ -154,6 +160,14 @@ TEST(RequiredFields, EachMissingRequiredItemIsNamed)
          "</RelayedPackage></ExternalRelay></Action>",
          {"Filename", "Endpoint", "AlbumName", "Description", "Source", "Type"}},
         {"ProfileUpdateNotification", ReadAs<scm::Action>, "<Action><ProfileUpdateNotification/></Action>", {}},
+
+        // invitation files; the "version" attribute has a test of its own
+        {"EmailInvite", ReadAs<Misc::VadroPackage>,
+         std::string("<VadroPackage><EmailInvite version=\"2.0\">") + kSender + kContent
+             + "<InviteType/><InviteMessage/><ServerCoupon/><ClientCoupon/><WebPresenceURL/><DateTime/>"
+               "</EmailInvite></VadroPackage>",
+         {"ClientGUID", "MachineGUID", "Username", "Alias", "ProfileName", "GUID", "Name", "Type", "Rating",
+          "InviteType", "InviteMessage", "ServerCoupon", "ClientCoupon", "WebPresenceURL", "DateTime"}},
     };
 
     for (const auto& row : rows) {

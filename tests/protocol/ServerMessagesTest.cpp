@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -459,153 +460,158 @@ TEST(ServerMessages, EveryKindNamesItsMissingRequiredElement)
     const struct {
         const char* kind;
         Build build;
-        const char* missing; // null: the kind requires nothing
+        std::vector<std::string> required; // of the kind the row adds, each cut out in turn
     } rows[] = {
+        // Envelope
+        {"GeneralErrorResponse/ACK", [] { return Make<csm::ACK>([](auto& p) {
+             p.ACKCode = 1;
+             p.AddError().ErrorDescription = "d";
+         }); }, {"ACKCode", "ErrorCode", "ErrorContext"}},
         // Account and sign-in
-        {"CreateAccount", [] { return Make<csm::CreateAccount>(); }, "Alias"},
+        {"CreateAccount", [] { return Make<csm::CreateAccount>(); }, {"Username", "Password", "Email", "Alias"}},
         {"CreateAccount/EmailOptIn", [] { return Make<csm::CreateAccount>([](auto& p) {
              p.EmailOptIn = std::make_unique<csm::EmailOptIn>();
              p.EmailOptIn->OptInCodes = {"Updates"};
-         }); }, "Email"},
-        {"CreateAccountResponse", [] { return Make<csm::CreateAccountResponse>(); }, nullptr},
-        {"ValidateAccount", [] { return Make<csm::ValidateAccount>(); }, "Password"},
-        {"ValidateAccountResponse", [] { return Make<csm::ValidateAccountResponse>(); }, "ClientGUID"},
-        {"ClientLogin", [] { return Make<csm::ClientLogin>(); }, "ProductCodeORGUID"},
+         }); }, {"Email"}},
+        {"CreateAccountResponse", [] { return Make<csm::CreateAccountResponse>(); }, {}},
+        {"ValidateAccount", [] { return Make<csm::ValidateAccount>(); }, {"Username", "Password"}},
+        {"ValidateAccountResponse", [] { return Make<csm::ValidateAccountResponse>(); }, {"ClientGUID"}},
+        {"ClientLogin", [] { return Make<csm::ClientLogin>(); }, {"MachineGUID", "Version", "Username", "Password", "InternalIPAddress", "InternalPort", "ExternalPort", "PublicKey", "Speed", "ISOLanguage", "ISOCountry", "SubNetworkID", "ProductCodeORGUID"}},
         {"ClientLogin/ComponentValue", [] { return Make<csm::ClientLogin>([](auto& p) {
              p.ComponentStats = std::make_unique<csm::ComponentStats>();
              Append(p.ComponentStats->Values);
-         }); }, "Value"},
-        {"ClientLoginResponse", [] { return Make<csm::ClientLoginResponse>(); }, "HomeProxyPort"},
+         }); }, {"Field", "Value"}},
+        {"ClientLoginResponse", [] { return Make<csm::ClientLoginResponse>(); }, {"ClientGUID", "IsFirewalled", "AdMaxRunningTime", "HomeProxyNodeID", "HomeProxyHostname", "HomeProxyPort"}},
         {"ClientLoginResponse/Action", [] { return Make<csm::ClientLoginResponse>([](auto& p) {
              Append(p.Actions);
-         }); }, "ActionType"},
-        {"ClientLogoff", [] { return Make<csm::ClientLogoff>(); }, nullptr},
-        {"ClientLogoffResponse", [] { return Make<csm::ClientLogoffResponse>(); }, nullptr},
+         }); }, {"ID", "ActionType", "Length"}},
+        {"ClientLogoff", [] { return Make<csm::ClientLogoff>(); }, {}},
+        {"ClientLogoffResponse", [] { return Make<csm::ClientLogoffResponse>(); }, {}},
         // Peer search, network identity and relay
-        {"FindPeer", [] { return Make<csm::FindPeer>(); }, "PublicOnly"},
+        {"FindPeer", [] { return Make<csm::FindPeer>(); }, {"SearchText", "SearchCode", "OnlineOnly", "PublicOnly"}},
         {"FindPeerResponse/Peer", [] { return Make<csm::FindPeerResponse>([](auto& p) {
              Append(p.Peers).Name = "n";
-         }); }, "Alias"},
+         }); }, {"GUID", "Username", "Alias", "Status", "AcceptsAdultMaterial"}},
         {"GetPeerNetworkIdentity", [] { return Make<csm::GetPeerNetworkIdentity>([](auto& p) {
              p.PeerGUIDs = {"a", "b", "c"};
-         }); }, nullptr},
+         }); }, {}},
         {"GetPeerNetworkIdentityResponse/PeerNetworkIdentity", [] {
              return Make<csm::GetPeerNetworkIdentityResponse>([](auto& p) { Append(p.Identities); });
-         }, "Speed"},
+         }, {"PeerGUID", "Version", "Alias", "Username", "PublicKey", "Speed", "Status", "ISOLanguage", "ISOCountry", "AcceptsAdultMaterial"}},
         {"GetPeerNetworkIdentityResponse/NetworkInfo", [] {
              return Make<csm::GetPeerNetworkIdentityResponse>([](auto& p) {
                  Append(p.Identities).NetworkInfo = std::make_unique<csm::NetworkInfo>();
              });
-         }, "HomeProxyPort"},
-        {"UpdateNetworkIdentity", [] { return Make<csm::UpdateNetworkIdentity>(); }, "InternalPort"},
-        {"UpdateNetworkIdentityResponse", [] { return Make<csm::UpdateNetworkIdentityResponse>(); }, nullptr},
-        {"ClientRelay", [] { return Make<csm::ClientRelay>(); }, "Data"},
-        {"ClientRelayResponse", [] { return Make<csm::ClientRelayResponse>(); }, nullptr},
+         }, {"MachineGUID", "IsFirewalled", "ExternalIPAddress", "ExternalPort", "InternalIPAddress", "InternalPort", "HomeProxyNodeID", "HomeProxyHostname", "HomeProxyPort"}},
+        {"UpdateNetworkIdentity", [] { return Make<csm::UpdateNetworkIdentity>(); }, {"Version", "Alias", "Email", "Password", "IPAddress", "PublicKey", "Speed", "ISOLanguage", "ISOCountry", "AcceptsAdultMaterial", "ExternalPort", "InternalPort"}},
+        {"UpdateNetworkIdentityResponse", [] { return Make<csm::UpdateNetworkIdentityResponse>(); }, {}},
+        {"ClientRelay", [] { return Make<csm::ClientRelay>(); }, {"PeerGUID", "Data"}},
+        {"ClientRelayResponse", [] { return Make<csm::ClientRelayResponse>(); }, {}},
         // Roster and pending actions
-        {"GetPrePopulatedRoster", [] { return Make<csm::GetPrePopulatedRoster>(); }, "ISOLanguage"},
+        {"GetPrePopulatedRoster", [] { return Make<csm::GetPrePopulatedRoster>(); }, {"ISOLanguage"}},
         {"GetPrePopulatedRosterResponse/RosterItem", [] {
              return Make<csm::GetPrePopulatedRosterResponse>([](auto& p) { Append(p.Items); });
-         }, "Name"},
+         }, {"Name"}},
         {"GetPrePopulatedRosterResponse/RosterSubItem", [] {
              return Make<csm::GetPrePopulatedRosterResponse>([](auto& p) { Append(Append(p.Items).SubItems); });
-         }, "ImageData"},
-        {"GetPendingActions", [] { return Make<csm::GetPendingActions>(); }, nullptr},
+         }, {"Name", "IsDefault", "ImageType", "ImageData"}},
+        {"GetPendingActions", [] { return Make<csm::GetPendingActions>(); }, {}},
         {"GetPendingActionsResponse/Action", [] {
              return Make<csm::GetPendingActionsResponse>([](auto& p) { Append(p.Actions); });
-         }, "Length"},
-        {"PurgeActions", [] { return Make<csm::PurgeActions>(); }, nullptr},
-        {"PurgeActionsResponse", [] { return Make<csm::PurgeActionsResponse>(); }, nullptr},
+         }, {"ID", "ActionType", "Length"}},
+        {"PurgeActions", [] { return Make<csm::PurgeActions>(); }, {}},
+        {"PurgeActionsResponse", [] { return Make<csm::PurgeActionsResponse>(); }, {}},
         // Public sharing, search and statistics
-        {"PublicShareFileNotify", [] { return Make<csm::PublicShareFileNotify>(); }, "MachineGUID"},
+        {"PublicShareFileNotify", [] { return Make<csm::PublicShareFileNotify>(); }, {"ShareInfoVersion", "ClientGUID", "MachineGUID"}},
         {"PublicShareFileNotify/SharedFile", [] {
              return Make<csm::PublicShareFileNotify>([](auto& p) { Append(p.Files); });
-         }, "FileGUID"},
+         }, {"UpdateType", "FileGUID"}},
         {"PublicShareFileNotify/TwinspotSignature", [] {
              return Make<csm::PublicShareFileNotify>([](auto& p) { Append(Append(p.Files).Signatures); });
-         }, "TypeFlag"},
-        {"PublicShareFileNotifyResponse", [] { return Make<csm::PublicShareFileNotifyResponse>(); }, nullptr},
-        {"PublicSearch", [] { return Make<csm::PublicSearch>(); }, "RatingFlag"},
+         }, {"TypeFlag", "Data"}},
+        {"PublicShareFileNotifyResponse", [] { return Make<csm::PublicShareFileNotifyResponse>(); }, {}},
+        {"PublicSearch", [] { return Make<csm::PublicSearch>(); }, {"SearchVersion", "IsFirewalled", "RatingFlag"}},
         {"PublicSearch/TextSearch", [] { return Make<csm::PublicSearch>([](auto& p) {
              p.TextSearch = std::make_unique<csm::TextSearch>();
-         }); }, "ContentType"},
-        {"PublicSearchResponse", [] { return Make<csm::PublicSearchResponse>(); }, "SearchVersion"},
+         }); }, {"Text", "ContentType"}},
+        {"PublicSearchResponse", [] { return Make<csm::PublicSearchResponse>(); }, {"SearchVersion"}},
         {"PublicSearchResponse/SearchResult", [] {
              return Make<csm::PublicSearchResponse>([](auto& p) { Append(p.Results); });
-         }, "version"},
-        {"GetServerStats", [] { return Make<csm::GetServerStats>(); }, "PingDateTime"},
-        {"GetServerStatsResponse", [] { return Make<csm::GetServerStatsResponse>(); }, "PongDateTime"},
+         }, {"PeerGUID", "version", "Username", "Alias", "PeerMachineGUID", "ExternalIPAddress", "ExternalPort", "InternalIPAddress", "InternalPort", "HomeProxyNodeID", "HomeProxyHostname", "HomeProxyPort", "IsFirewalled", "FileGUID", "Name", "ContentTypeFlag", "RatingFlag", "FileDescription", "CanDownload"}},
+        {"GetServerStats", [] { return Make<csm::GetServerStats>(); }, {"PingDateTime"}},
+        {"GetServerStatsResponse", [] { return Make<csm::GetServerStatsResponse>(); }, {"NumberOfClients", "TotalFilesSharedPublicly", "TotalBytesSharedPublicly", "PingDateTime", "PongDateTime"}},
         // Upload capacity, inquiry and coupons
-        {"GetUploadCapacity", [] { return Make<csm::GetUploadCapacity>(); }, nullptr},
-        {"GetUploadCapacityResponse", [] { return Make<csm::GetUploadCapacityResponse>(); }, "NumDaysHosted"},
+        {"GetUploadCapacity", [] { return Make<csm::GetUploadCapacity>(); }, {}},
+        {"GetUploadCapacityResponse", [] { return Make<csm::GetUploadCapacityResponse>(); }, {"PrivateAlbumsUsed", "PrivateAlbumsRemaining", "PublicAlbumsUsed", "PublicAlbumsRemaining", "AllowedMediaPerAlbum", "NumDaysHosted"}},
         {"GetUploadCapacityResponse/Size", [] { return Make<csm::GetUploadCapacityResponse>([](auto& p) {
              p.ImageUploadCapacity = std::make_unique<csm::ImageUploadCapacity>();
              p.ImageUploadCapacity->ImageThumb = std::make_unique<csm::ImageThumb>();
              p.ImageUploadCapacity->ImageThumb->Size = std::make_unique<csm::Size>();
-         }); }, "y"},
+         }); }, {"x", "y"}},
         {"GetUploadCapacityResponse/VideoClip", [] { return Make<csm::GetUploadCapacityResponse>([](auto& p) {
              p.VideoUploadCapacity = std::make_unique<csm::VideoUploadCapacity>();
              p.VideoUploadCapacity->VideoClip = std::make_unique<csm::VideoClip>();
-         }); }, "MaxRunningTime"},
+         }); }, {"Bitrate", "MaxRunningTime"}},
         {"GetUploadCapacityResponse/AudioClip", [] { return Make<csm::GetUploadCapacityResponse>([](auto& p) {
              p.AudioUploadCapacity = std::make_unique<csm::AudioUploadCapacity>();
              p.AudioUploadCapacity->AudioClip = std::make_unique<csm::AudioClip>();
-         }); }, "Bitrate"},
+         }); }, {"Bitrate", "MaxRunningTime"}},
         {"UploadInquiryRequest/UploadInquiryFile", [] {
              return Make<csm::UploadInquiryRequest>([](auto& p) { Append(p.Files); });
-         }, "PreviewDescriptor"},
+         }, {"ID", "FileGUID", "PreviewDescriptor"}},
         {"UploadInquiryResponse", [] { return Make<csm::UploadInquiryResponse>([](auto& p) {
              p.RequiredFiles = std::make_unique<csm::RequiredFiles>();
-         }); }, nullptr},
-        {"ClaimCoupon", [] { return Make<csm::ClaimCoupon>(); }, "Coupon"},
-        {"ClaimCouponResponse", [] { return Make<csm::ClaimCouponResponse>(); }, nullptr},
+         }); }, {}},
+        {"ClaimCoupon", [] { return Make<csm::ClaimCoupon>(); }, {"Coupon"}},
+        {"ClaimCouponResponse", [] { return Make<csm::ClaimCouponResponse>(); }, {}},
         // Invitation upload and upload sessions
-        {"InviteUpload", [] { return Make<csm::InviteUpload>(); }, "InviteCoupon"},
+        {"InviteUpload", [] { return Make<csm::InviteUpload>(); }, {"PersonalMessage", "InviteType", "InviteCoupon"}},
         {"InviteUpload/InviteReceiverList", [] {
              return Make<csm::InviteUpload>([](auto& p) { Append(p.Receivers).Email = "e"; });
-         }, "Coupon"},
+         }, {"Coupon"}},
         {"InviteUpload/InviteContentContainer", [] { return Make<csm::InviteUpload>([](auto& p) {
              p.InviteContentContainer = std::make_unique<csm::InviteContentContainer>();
-         }); }, "NumMedia"},
+         }); }, {"GUID", "Name", "Description", "Rating", "NumMedia"}},
         {"InviteUpload/InviteContentList", [] {
              return Make<csm::InviteUpload>([](auto& p) { Append(p.Contents); });
-         }, "Metadata"},
+         }, {"GUID", "Name", "Description", "MediaType", "Metadata"}},
         {"InviteUpload/UploadMediaDetails", [] {
              return Make<csm::InviteUpload>([](auto& p) { Append(Append(p.Contents).UploadMediaDetails); });
-         }, "Type"},
-        {"InviteUploadResponse", [] { return Make<csm::InviteUploadResponse>(); }, "UploadSessionTicket"},
-        {"UploadSessionStart", [] { return Make<csm::UploadSessionStart>(); }, nullptr},
-        {"UploadSessionStartResponse", [] { return Make<csm::UploadSessionStartResponse>(); }, "Endpoint"},
-        {"UploadSessionEnd", [] { return Make<csm::UploadSessionEnd>(); }, "CompletionCode"},
-        {"UploadSessionEndResponse", [] { return Make<csm::UploadSessionEndResponse>(); }, nullptr},
+         }, {"PreviewDescriptor", "Type"}},
+        {"InviteUploadResponse", [] { return Make<csm::InviteUploadResponse>(); }, {"UploadSessionTicket"}},
+        {"UploadSessionStart", [] { return Make<csm::UploadSessionStart>(); }, {}},
+        {"UploadSessionStartResponse", [] { return Make<csm::UploadSessionStartResponse>(); }, {"Endpoint"}},
+        {"UploadSessionEnd", [] { return Make<csm::UploadSessionEnd>(); }, {"SessionToken", "CompletionCode"}},
+        {"UploadSessionEndResponse", [] { return Make<csm::UploadSessionEndResponse>(); }, {}},
         // Profile, avatar and advertisement
         {"GetPeerProfile", [] { return Make<csm::GetPeerProfile>([](auto& p) {
              p.FieldList = std::make_unique<csm::FieldList>();
-         }); }, "PeerGUID"},
+         }); }, {"PeerGUID"}},
         {"GetPeerProfileResponse/ProfileValue", [] {
              return Make<csm::GetPeerProfileResponse>([](auto& p) { Append(p.Values); });
-         }, "Value"},
+         }, {"Field", "Value"}},
         {"SetProfile/SetProfileValue", [] {
              return Make<csm::SetProfile>([](auto& p) { Append(p.Values); });
-         }, "Field"},
-        {"SetProfileResponse", [] { return Make<csm::SetProfileResponse>(); }, nullptr},
-        {"GetPeerAvatarList", [] { return Make<csm::GetPeerAvatarList>(); }, "PeerGUID"},
+         }, {"Field"}},
+        {"SetProfileResponse", [] { return Make<csm::SetProfileResponse>(); }, {}},
+        {"GetPeerAvatarList", [] { return Make<csm::GetPeerAvatarList>(); }, {"PeerGUID"}},
         {"GetPeerAvatarListResponse/PeerAvatar", [] {
              return Make<csm::GetPeerAvatarListResponse>([](auto& p) { Append(p.Avatars); });
-         }, "MD5"},
+         }, {"Id", "MD5", "Endpoint"}},
         {"SetAvatar/AvatarUploadInfo", [] {
              return Make<csm::SetAvatar>([](auto& p) { Append(p.Pictures).UploadToken = "0"; });
-         }, "Id"},
-        {"SetAvatarResponse", [] { return Make<csm::SetAvatarResponse>(); }, nullptr},
-        {"GetAdPackage", [] { return Make<csm::GetAdPackage>(); }, nullptr},
+         }, {"Id"}},
+        {"SetAvatarResponse", [] { return Make<csm::SetAvatarResponse>(); }, {}},
+        {"GetAdPackage", [] { return Make<csm::GetAdPackage>(); }, {}},
         {"GetAdPackageResponse/AdPackage", [] { return Make<csm::GetAdPackageResponse>([](auto& p) {
              p.AdPackage = std::make_unique<csm::AdPackage>();
-         }); }, "AdSponsorText"},
+         }); }, {"AdMediaGUID", "AdMediaType", "AdContentURL", "AdDuration", "AdSponsorURL", "AdSponsorText"}},
         {"GetAdPackageResponse/AdMediaPreferredSize", [] { return Make<csm::GetAdPackageResponse>([](auto& p) {
              p.NoAd = std::make_unique<csm::NoAd>();
              p.AdPackage = std::make_unique<csm::AdPackage>();
              p.AdPackage->AdMediaPreferredSize = std::make_unique<csm::AdMediaPreferredSize>();
              p.AdPackage->AdMediaPreferredSize->Size = std::make_unique<csm::Size>();
-         }); }, "x"},
+         }); }, {"x", "y"}},
     };
 
     for (const auto& row : rows) {
@@ -614,22 +620,22 @@ TEST(ServerMessages, EveryKindNamesItsMissingRequiredElement)
         csm::message whole;
         LoadXmlFromString(xml, whole);
         EXPECT_EQ(SaveDocument(whole), xml);
-        if (!row.missing)
-            continue;
-
-        const std::string name = row.missing;
-        std::string cut = xml;
-        const std::size_t start = cut.find("<" + name + ">");
-        const std::size_t end = cut.find("</" + name + ">", start);
-        ASSERT_NE(start, std::string::npos);
-        ASSERT_NE(end, std::string::npos);
-        cut.erase(start, end + name.size() + 3 - start);
-        csm::message broken;
-        try {
-            LoadXmlFromString(cut, broken);
-            ADD_FAILURE() << "no exception without " << name;
-        } catch (const XMLBindingException& e) {
-            EXPECT_EQ(e.GetMessage(), MissingNodeMessage(name));
+        for (const std::string& name : row.required) {
+            // The kind a row adds is written after the elements of the same
+            // name that its container has, so the last one is cut.
+            std::string cut = xml;
+            const std::size_t start = cut.rfind("<" + name + ">");
+            ASSERT_NE(start, std::string::npos) << name;
+            const std::size_t end = cut.find("</" + name + ">", start);
+            ASSERT_NE(end, std::string::npos) << name;
+            cut.erase(start, end + name.size() + 3 - start);
+            csm::message broken;
+            try {
+                LoadXmlFromString(cut, broken);
+                ADD_FAILURE() << "no exception without " << name;
+            } catch (const XMLBindingException& e) {
+                EXPECT_EQ(e.GetMessage(), MissingNodeMessage(name));
+            }
         }
     }
 }

@@ -61,7 +61,7 @@ TEST_F(QtTest, GradientFillRunsOverItsExtent)
     EXPECT_EQ(vertical.pixel(3, 3), qRgb(0, 255, 0));
 }
 
-TEST_F(QtTest, RoundedShadowDepthZeroDrawsOneShadowOffsetByOne)
+TEST_F(QtTest, RoundedShadowOfDepthZeroIsOneShapeOffsetByOneAndOfNegativeDepthNone)
 {
     QImage image = Canvas(40, 40);
     {
@@ -77,6 +77,16 @@ TEST_F(QtTest, RoundedShadowDepthZeroDrawsOneShadowOffsetByOne)
     EXPECT_EQ(image.pixel(26, 26), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(15, 15), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(4, 4), qRgb(255, 255, 255));
+
+    // A negative depth: the frame alone.
+    QImage bare = Canvas(40, 40);
+    {
+        QPainter painter(&bare);
+        painter.setPen(Qt::NoPen);
+        DrawRoundedShadow(painter, QRect(5, 5, 20, 20), 0, Qt::black, Qt::black, -1, Qt::blue, Qt::blue, true);
+    }
+    EXPECT_EQ(bare.pixel(15, 15), qRgb(0, 0, 255));
+    EXPECT_EQ(bare.pixel(25, 25), qRgb(255, 255, 255));
 }
 
 TEST_F(QtTest, RoundedShadowStepsAndGradientFill)

@@ -1,0 +1,166 @@
+// Writes and parses a document of about 1 MB with the XML document library
+// (XmlWriter into its growing buffer, XmlReader building the element tree)
+// and, in the same run, with the plain tools: a std::string that the same
+// markup is appended to by hand, and expat with handlers that only count.
+// Prints the best time of each over several rounds and the ratios. Run by
+// hand: build/bench/xml_bench
+#include "core/XmlElement.h"
+#include "core/XmlReader.h"
+#include "core/XmlWriter.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 15;
+constexpr std::size_t kTargetBytes = 1u << 20;
+
+struct Item {
+    std::string guid;
+    std::string name;
+    std::string note;
+};
+
+Item MakeItem(int index)
+{
+    char guid[33];
+    std::snprintf(guid, sizeof guid, "%032X", index);
+    return {guid, "Photo " + std::to_string(index) + " \xC3\xA9t\xC3\xA9.jpg",
+            "Taken at \"the lake\" & <" + std::to_string(index % 97) + "> o'clock"};
+}
+
+void WriteWithLibrary(const std::vector<Item>& items, std::string& out)
+{
+    XmlWriter writer;
+    writer.WriteDeclaration();
+    writer.StartElement("Files");
+    for (const Item& item : items) {
+        writer.StartElement("File");
+        writer.WriteAttribute("FileGUID", item.guid);
+        writer.WriteAttribute("Name", item.name);
+        writer.StartElement("Note");
+        writer.WriteText(item.note);
+        writer.EndElement();
+        writer.EndElement();
+    }
+    writer.EndElement();
+    out.assign(writer.GetData(), writer.GetLength());
+}
+
+void AppendEscaped(std::string& out, const std::string& text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c; break;
+        }
+    }
+}
+
+// The same bytes, appended by hand with no checks beyond the four escapes.
+void WriteByHand(const std::vector<Item>& items, std::string& out)
+{
+    out.clear();
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Files>";
+    for (const Item& item : items) {
+        out += "<File FileGUID=\"";
+        AppendEscaped(out, item.guid);
+        out += "\" Name=\"";
+        AppendEscaped(out, item.name);
+        out += "\"><Note>";
+        AppendEscaped(out, item.note);
+        out += "</Note></File>";
+    }
+    out += "</Files>";
+}
+
+int ParseWithLibrary(const std::string& text)
+{
+    XmlReader reader;
+    if (!reader.Parse(text.data(), text.size(), true) || !reader.GetRoot())
+        return -1;
+    int count = 0;
+    for (const XmlElement& file : reader.GetRoot()->GetChildren("File"))
+        count += file.GetFirstChild("Note") ? 1 : 0;
+    return count;
+}
+
+void XMLCALL CountStart(void* userData, const XML_Char*, const XML_Char**)
+{
+    ++*static_cast<int*>(userData);
+}
+
+void XMLCALL IgnoreEnd(void*, const XML_Char*) {}
+
+void XMLCALL IgnoreText(void*, const XML_Char*, int) {}
+
+int ParseWithExpat(const std::string& text)
+{
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    int elements = 0;
+    XML_SetUserData(parser, &elements);
+    XML_SetElementHandler(parser, &CountStart, &IgnoreEnd);
+    XML_SetCharacterDataHandler(parser, &IgnoreText);
+    const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    // Root and one Note per File: the same count the library pass reports.
+    return ok ? (elements - 1) / 2 : -1;
+}
+
+double BestSeconds(const std::function<void()>& run)
+{
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    std::vector<Item> items;
+    std::string byHand;
+    while (byHand.size() < kTargetBytes) {
+        for (int i = 0; i < 1000; ++i)
+            items.push_back(MakeItem(static_cast<int>(items.size())));
+        WriteByHand(items, byHand);
+    }
+    std::string written;
+    WriteWithLibrary(items, written);
+    if (written != byHand) {
+        std::fprintf(stderr, "the library wrote other bytes than the hand-made document\n");
+        return 1;
+    }
+    const int expected = static_cast<int>(items.size());
+    if (ParseWithLibrary(written) != expected || ParseWithExpat(written) != expected) {
+        std::fprintf(stderr, "a parser did not find the %d files\n", expected);
+        return 1;
+    }
+
+    const double libraryWrite = BestSeconds([&] { WriteWithLibrary(items, written); });
+    const double handWrite = BestSeconds([&] { WriteByHand(items, byHand); });
+    int sink = 0;
+    const double libraryParse = BestSeconds([&] { sink += ParseWithLibrary(written); });
+    const double expatParse = BestSeconds([&] { sink += ParseWithExpat(written); });
+
+    std::printf("document of %zu bytes, %d elements, best of %d rounds\n", written.size(), 2 * expected + 1, kRounds);
+    std::printf("  write: XmlWriter        %8.2f ms   by hand into std::string %8.2f ms   ratio %5.2f\n",
+                libraryWrite * 1e3, handWrite * 1e3, libraryWrite / handWrite);
+    std::printf("  parse: XmlReader (tree) %8.2f ms   expat alone (counting)   %8.2f ms   ratio %5.2f\n",
+                libraryParse * 1e3, expatParse * 1e3, libraryParse / expatParse);
+    return sink > 0 ? 0 : 1;
+}

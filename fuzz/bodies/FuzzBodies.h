@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The checks of the fuzz targets, one function per parser of outside input.
+// Each takes any bytes and answers an empty string when the parser behaved,
+// or a description of what went wrong. The fuzzers abort on a description;
+// the corpus test reports it.
+
+// XmlReader, fed the whole text at once and again in blocks: both must agree.
+std::string FuzzXmlReader(const std::uint8_t* data, std::size_t size);
+// csm::message read from XML; a message read once must write, read back and
+// write again to the same bytes. The relayed peer messages and server action
+// bodies in the text of its pending actions are read and checked alike.
+std::string FuzzServerMessage(const std::uint8_t* data, std::size_t size);
+// The same for ccm::message and for ccm::StreamDescriptor.
+std::string FuzzPeerMessage(const std::uint8_t* data, std::size_t size);
+// Base64 decoding into a buffer of exactly the announced length, and one byte short.
+std::string FuzzBase64Decode(const std::uint8_t* data, std::size_t size);
+
+// What a fuzz entry returns for a check's answer: prints the fault and aborts
+// when there is one, so that libFuzzer keeps the input.
+int FuzzVerdict(const std::string& fault);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "database/DBDispatch.h"
+
+#include <memory>
+#include <string>
+
+// A picture dispatcher: the form of the database dispatcher with a worker of
+// its own, which needs no transactions. The program has a local one (decoding
+// of the user's files and thumbnails); its commands carry the cull key of the
+// window that asked for them. Posting, culling and stopping are the
+// dispatcher functions shared with the database.
+class ImageDispatch : public DBDispatch {
+protected:
+    const char* GetQueueName() const override { return "<IM_DISPATCHER>"; }
+    const char* GetPoolName() const override { return nullptr; }
+    std::unique_ptr<DispatchThread> CreateWorker() override;
+};
+
+// The local image dispatcher.
+ImageDispatch* GetImageDispatch();
+bool StartImageDispatch();
+// Barrier on the local image dispatcher: returns when every command queued on
+// it before the call has run. False without waiting when the barrier could
+// not be queued (HasFailed then says so).
+bool SyncImageDispatch();
+// For a window that closes with picture work queued under its key: drops
+// that work and returns once the command that may be running has finished
+// and the database has run what that work posted to it.
+void CancelImageJobsAndWait(const std::string& key);

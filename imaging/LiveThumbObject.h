@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/LiveObject.h"
+
+class CLiveImageObject;
+class CTextField;
+class CT_FileInfo;
+
+// The live object of one file shown as a thumbnail, keyed by its FileGUID.
+// The attached object (GetRecord/SetRecord) is the picture, a
+// CLiveImageObject that normally belongs to the image cache and so is never
+// freed here; the file record is owned and goes with the object.
+class CLiveThumbObject : public CLiveContainerObject {
+public:
+    explicit CLiveThumbObject(const char* key) : CLiveContainerObject(key) {}
+    ~CLiveThumbObject() override;
+
+    // Deletes the file record and lets go of the picture.
+    void FreeRecord() override;
+
+    CT_FileInfo* GetFileRecord() const { return m_pFileRecord; }
+    // Attaches the file record, which the object owns from then on. One
+    // attached before is not freed: attach once, right after construction.
+    void SetFileRecord(CT_FileInfo* record) { m_pFileRecord = record; }
+    // A fetch of file rows into a collection makes one object per row, keyed
+    // by its FileGUID and carrying the row as its file record.
+    using RecordType = CT_FileInfo;
+    static const CTextField& KeyColumn(const CT_FileInfo& record);
+    void AttachRecord(CT_FileInfo* record) { SetFileRecord(record); }
+    // The attached picture, or null.
+    CLiveImageObject* GetImage() const;
+
+private:
+    CT_FileInfo* m_pFileRecord = nullptr; // owned
+};

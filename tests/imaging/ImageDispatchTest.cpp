@@ -1,0 +1,92 @@
+#include "core/LiveCmd.h"
+#include "core/PPL_Event.h"
+#include "database/DBDispatch.h"
+#include "imaging/ImageDispatch.h"
+#include "tests/database/DispatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+// Picture work that, once let go, hands a follow-up to the database, as the
+// decoding of a thumbnail hands over its storing.
+class PostToDatabaseCmd : public HoldCmd {
+public:
+    explicit PostToDatabaseCmd(Journal* journal) : m_journal(journal) {}
+    int Execute() override
+    {
+        HoldCmd::Execute();
+        return DispatchPostTail(GetDBDispatch(), new JournalCmd(m_journal, "stored"));
+    }
+
+private:
+    Journal* m_journal;
+};
+
+class ImageDispatchTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        ASSERT_TRUE(StartImageDispatch());
+    }
+    void TearDown() override
+    {
+        DispatchStop(GetImageDispatch());
+        DispatchFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ImageDispatchTest, CancellingDropsTheWindowsWorkAndWaitsForWhatRuns)
+{
+    Journal journal;
+    std::atomic<int> deleted{0};
+    PostToDatabaseCmd running(&journal);
+    ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), &running));
+    ASSERT_EQ(running.started->Wait(kWaitMs), PPL_OK);
+    for (const char* name : {"pane 1", "pane 2"})
+        ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, name, &deleted, "AlbumPaneCuller")));
+    ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, "dialog", nullptr, "CFilePickerDlg")));
+
+    std::vector<std::string> seenOnReturn;
+    std::thread closing([&] {
+        CancelImageJobsAndWait("AlbumPaneCuller");
+        seenOnReturn = journal.Entries();
+    });
+    // The pane's work goes while the worker is still busy; then the running
+    // command may finish.
+    ASSERT_TRUE(WaitFor([&] { return deleted.load() == 2; }));
+    running.release->Set();
+    closing.join();
+
+    // The other window's work queued before the barrier has run, and so has
+    // what the running command handed to the database (the two threads ran
+    // them in either order).
+    std::sort(seenOnReturn.begin(), seenOnReturn.end());
+    EXPECT_EQ(seenOnReturn, (std::vector<std::string>{"dialog", "stored"}));
+    EXPECT_FALSE(GetImageDispatch()->HasFailed());
+}
+
+TEST_F(ImageDispatchTest, TheBarrierWaitsForQueuedPictureWork)
+{
+    Journal journal;
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, name)));
+    ASSERT_TRUE(SyncImageDispatch());
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"a", "b", "c"}));
+
+    DispatchStop(GetImageDispatch());
+    EXPECT_FALSE(SyncImageDispatch()); // nothing to wait for: returns at once
+    EXPECT_TRUE(GetImageDispatch()->HasFailed());
+    CancelImageJobsAndWait("AlbumPaneCuller"); // a stopped dispatcher holds no work
+}
