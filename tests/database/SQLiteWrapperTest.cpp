@@ -234,7 +234,8 @@ TEST_F(SQLiteWrapperTest, CachedStatementsComeBackResetAndCleared)
     auto again = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
     EXPECT_EQ(again->Handle(), handle);
     EXPECT_FALSE(m_db.NextRow(*again)) << "a cleared parameter is NULL and matches nothing";
-    ASSERT_TRUE(m_db.BindText(*again, 0, std::string("b\0ignored", 9), false));
+    const std::string withZero("b\0ignored", 9);
+    ASSERT_TRUE(m_db.BindText(*again, 0, withZero, false));
     ASSERT_TRUE(m_db.NextRow(*again));
     EXPECT_EQ(m_db.ColumnText(*again, 0), "b") << "the text ends at a zero byte, as a literal does";
     again.reset();
