@@ -270,4 +270,7 @@ void CloseDatabases()
         database->CommitAll();
         database->Close();
     }
+    // The folder paths belong to the profile just closed; the next one
+    // starts with an empty cache.
+    GetLiveDB().GetGuidCache().Clear();
 }
