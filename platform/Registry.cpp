@@ -162,6 +162,31 @@ LONG CopyData(const std::vector<BYTE>& value, BYTE* data, DWORD* dataSize)
     return ERROR_SUCCESS;
 }
 
+// The key a handle stands for, when the handle grants every right in `needed`.
+LONG ResolveFor(HKEY key, REGSAM needed, Resolved& opened)
+{
+    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+        return status;
+    return (opened.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// The checked value name and the key it is asked of, as ResolveFor.
+LONG ResolveValue(HKEY key, const char* valueName, REGSAM needed, std::string_view& name,
+                  Resolved& opened)
+{
+    if (const LONG status = CheckValueName(valueName, name); status != ERROR_SUCCESS)
+        return status;
+    return ResolveFor(key, needed, opened);
+}
+
+// The names of `subKey` and the key they start from.
+LONG ResolvePath(HKEY key, const char* subKey, std::vector<std::string>& path, Resolved& parent)
+{
+    if (const LONG status = SplitPath(subKey, path); status != ERROR_SUCCESS)
+        return status;
+    return Keys().Resolve(key, parent);
+}
+
 } // namespace
 
 LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD /*reserved*/, const char* /*className*/,
@@ -174,10 +199,8 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD /*reserved*/, const char
     if (options != REG_OPTION_NON_VOLATILE) // volatile keys and links are not kept here
         return ERROR_INVALID_PARAMETER;
     std::vector<std::string> path;
-    if (const LONG status = SplitPath(subKey, path); status != ERROR_SUCCESS)
-        return status;
     Resolved parent;
-    if (const LONG status = Keys().Resolve(key, parent); status != ERROR_SUCCESS)
+    if (const LONG status = ResolvePath(key, subKey, path, parent); status != ERROR_SUCCESS)
         return status;
     std::int64_t id = 0;
     bool created = false;
@@ -204,10 +227,8 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD /*options*/, REGSAM access
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::vector<std::string> path;
-    if (const LONG status = SplitPath(subKey, path); status != ERROR_SUCCESS)
-        return status;
     Resolved parent;
-    if (const LONG status = Keys().Resolve(key, parent); status != ERROR_SUCCESS)
+    if (const LONG status = ResolvePath(key, subKey, path, parent); status != ERROR_SUCCESS)
         return status;
     std::int64_t id = 0;
     if (const LONG status = parent.file->OpenKey(parent.id, path, id); status != ERROR_SUCCESS)
@@ -227,13 +248,10 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* ty
     if (reserved || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
     std::string_view name;
-    if (const LONG status = CheckValueName(valueName, name); status != ERROR_SUCCESS)
-        return status;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolveValue(key, valueName, KEY_QUERY_VALUE, name, opened);
+        status != ERROR_SUCCESS)
         return status;
-    if (!(opened.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     DWORD storedType = REG_NONE;
     std::vector<BYTE> value;
     if (const LONG status = opened.file->QueryValue(opened.id, name, storedType, value);
@@ -250,13 +268,10 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD /*reserved*/, DWORD ty
     if (!data && dataSize != 0)
         return ERROR_INVALID_PARAMETER;
     std::string_view name;
-    if (const LONG status = CheckValueName(valueName, name); status != ERROR_SUCCESS)
-        return status;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolveValue(key, valueName, KEY_SET_VALUE, name, opened);
+        status != ERROR_SUCCESS)
         return status;
-    if (!(opened.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     return opened.file->SetValue(opened.id, name, type, data, dataSize);
 }
 
@@ -266,10 +281,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* r
     if (!name || !nameLength || reserved || (className && !classLength))
         return ERROR_INVALID_PARAMETER;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolveFor(key, KEY_ENUMERATE_SUB_KEYS, opened); status != ERROR_SUCCESS)
         return status;
-    if (!(opened.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
     std::string found;
     if (const LONG status = opened.file->EnumKey(opened.id, index, found); status != ERROR_SUCCESS)
         return status;
@@ -291,10 +304,8 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* r
     if (!name || !nameLength || reserved || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolveFor(key, KEY_QUERY_VALUE, opened); status != ERROR_SUCCESS)
         return status;
-    if (!(opened.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     std::string found;
     DWORD storedType = REG_NONE;
     std::vector<BYTE> value;
@@ -311,13 +322,10 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* r
 LONG RegDeleteValue(HKEY key, const char* valueName)
 {
     std::string_view name;
-    if (const LONG status = CheckValueName(valueName, name); status != ERROR_SUCCESS)
-        return status;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolveValue(key, valueName, KEY_SET_VALUE, name, opened);
+        status != ERROR_SUCCESS)
         return status;
-    if (!(opened.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     return opened.file->DeleteValue(opened.id, name);
 }
 
@@ -326,10 +334,8 @@ LONG RegDeleteKey(HKEY key, const char* subKey)
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
     std::vector<std::string> path;
-    if (const LONG status = SplitPath(subKey, path); status != ERROR_SUCCESS)
-        return status;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolvePath(key, subKey, path, opened); status != ERROR_SUCCESS)
         return status;
     return opened.file->DeleteKey(opened.id, path, false);
 }
@@ -337,10 +343,8 @@ LONG RegDeleteKey(HKEY key, const char* subKey)
 LONG RegDeleteTree(HKEY key, const char* subKey)
 {
     std::vector<std::string> path;
-    if (const LONG status = SplitPath(subKey, path); status != ERROR_SUCCESS)
-        return status;
     Resolved opened;
-    if (const LONG status = Keys().Resolve(key, opened); status != ERROR_SUCCESS)
+    if (const LONG status = ResolvePath(key, subKey, path, opened); status != ERROR_SUCCESS)
         return status;
     return opened.file->DeleteKey(opened.id, path, true);
 }
