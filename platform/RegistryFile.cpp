@@ -337,31 +337,31 @@ LONG RegistryFile::OpenKey(std::int64_t parent, const std::vector<std::string>& 
     return Walk(parent, path, id);
 }
 
-LONG RegistryFile::QueryValue(std::int64_t key, std::string_view name, DWORD& type,
-                              std::vector<BYTE>& data)
+template <typename Arg, typename Read>
+LONG RegistryFile::ReadRow(const char* sql, std::int64_t key, const Arg& arg, const char* what,
+                           LONG missing, Read&& read)
 {
     const std::lock_guard lock(m_mutex);
     {
-        Statement query(*this, kQueryValue);
+        Statement query(*this, sql);
         if (!query.Ok())
             return ERROR_REGISTRY_IO_FAILED;
         query.Bind(1, key);
-        query.Bind(2, FoldName(name));
+        query.Bind(2, arg);
         const int rc = query.Step();
         if (rc == SQLITE_ROW) {
-            type = static_cast<DWORD>(query.Int(0));
-            data = query.Blob(1);
+            read(query);
             return ERROR_SUCCESS;
         }
         if (rc != SQLITE_DONE)
-            return Fail("value read");
+            return Fail(what);
     }
     const LONG result = CheckKey(key);
-    return result == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : result;
+    return result == ERROR_SUCCESS ? missing : result;
 }
 
-LONG RegistryFile::SetValue(std::int64_t key, std::string_view name, DWORD type, const BYTE* data,
-                            std::size_t size)
+template <typename Write>
+LONG RegistryFile::WriteKey(std::int64_t key, Write&& write)
 {
     const std::lock_guard lock(m_mutex);
     Transaction transaction(*this);
@@ -369,7 +369,25 @@ LONG RegistryFile::SetValue(std::int64_t key, std::string_view name, DWORD type,
         return transaction.Begun();
     if (const LONG result = CheckKey(key); result != ERROR_SUCCESS)
         return result;
-    {
+    if (const LONG result = write(); result != ERROR_SUCCESS)
+        return result;
+    return transaction.Commit();
+}
+
+LONG RegistryFile::QueryValue(std::int64_t key, std::string_view name, DWORD& type,
+                              std::vector<BYTE>& data)
+{
+    return ReadRow(kQueryValue, key, FoldName(name), "value read", ERROR_FILE_NOT_FOUND,
+                   [&](const Statement& row) {
+                       type = static_cast<DWORD>(row.Int(0));
+                       data = row.Blob(1);
+                   });
+}
+
+LONG RegistryFile::SetValue(std::int64_t key, std::string_view name, DWORD type, const BYTE* data,
+                            std::size_t size)
+{
+    return WriteKey(key, [&] {
         Statement set(*this, kSetValue);
         if (!set.Ok())
             return ERROR_REGISTRY_IO_FAILED;
@@ -378,66 +396,30 @@ LONG RegistryFile::SetValue(std::int64_t key, std::string_view name, DWORD type,
         set.Bind(3, FoldName(name));
         set.Bind(4, static_cast<std::int64_t>(type));
         set.BindBlob(5, data, size);
-        if (set.Step() != SQLITE_DONE)
-            return Fail("value write");
-    }
-    return transaction.Commit();
+        return set.Step() == SQLITE_DONE ? ERROR_SUCCESS : Fail("value write");
+    });
 }
 
 LONG RegistryFile::EnumKey(std::int64_t key, DWORD index, std::string& name)
 {
-    const std::lock_guard lock(m_mutex);
-    {
-        Statement query(*this, kEnumKey);
-        if (!query.Ok())
-            return ERROR_REGISTRY_IO_FAILED;
-        query.Bind(1, key);
-        query.Bind(2, static_cast<std::int64_t>(index));
-        const int rc = query.Step();
-        if (rc == SQLITE_ROW) {
-            name = query.Text(0);
-            return ERROR_SUCCESS;
-        }
-        if (rc != SQLITE_DONE)
-            return Fail("key enumeration");
-    }
-    const LONG result = CheckKey(key);
-    return result == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : result;
+    return ReadRow(kEnumKey, key, static_cast<std::int64_t>(index), "key enumeration",
+                   ERROR_NO_MORE_ITEMS, [&](const Statement& row) { name = row.Text(0); });
 }
 
 LONG RegistryFile::EnumValue(std::int64_t key, DWORD index, std::string& name, DWORD& type,
                              std::vector<BYTE>& data)
 {
-    const std::lock_guard lock(m_mutex);
-    {
-        Statement query(*this, kEnumValue);
-        if (!query.Ok())
-            return ERROR_REGISTRY_IO_FAILED;
-        query.Bind(1, key);
-        query.Bind(2, static_cast<std::int64_t>(index));
-        const int rc = query.Step();
-        if (rc == SQLITE_ROW) {
-            name = query.Text(0);
-            type = static_cast<DWORD>(query.Int(1));
-            data = query.Blob(2);
-            return ERROR_SUCCESS;
-        }
-        if (rc != SQLITE_DONE)
-            return Fail("value enumeration");
-    }
-    const LONG result = CheckKey(key);
-    return result == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : result;
+    return ReadRow(kEnumValue, key, static_cast<std::int64_t>(index), "value enumeration",
+                   ERROR_NO_MORE_ITEMS, [&](const Statement& row) {
+                       name = row.Text(0);
+                       type = static_cast<DWORD>(row.Int(1));
+                       data = row.Blob(2);
+                   });
 }
 
 LONG RegistryFile::DeleteValue(std::int64_t key, std::string_view name)
 {
-    const std::lock_guard lock(m_mutex);
-    Transaction transaction(*this);
-    if (transaction.Begun() != ERROR_SUCCESS)
-        return transaction.Begun();
-    if (const LONG result = CheckKey(key); result != ERROR_SUCCESS)
-        return result;
-    {
+    return WriteKey(key, [&] {
         Statement remove(*this, kDeleteValue);
         if (!remove.Ok())
             return ERROR_REGISTRY_IO_FAILED;
@@ -445,10 +427,8 @@ LONG RegistryFile::DeleteValue(std::int64_t key, std::string_view name)
         remove.Bind(2, FoldName(name));
         if (remove.Step() != SQLITE_DONE)
             return Fail("value delete");
-        if (sqlite3_changes(m_db) == 0)
-            return ERROR_FILE_NOT_FOUND;
-    }
-    return transaction.Commit();
+        return sqlite3_changes(m_db) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+    });
 }
 
 LONG RegistryFile::DeleteKey(std::int64_t parent, const std::vector<std::string>& path, bool tree)

@@ -58,6 +58,15 @@ private:
     LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t& id);
     LONG Walk(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
     LONG CheckKey(std::int64_t id);
+    // Reads the one row `sql` finds for `key` and `arg` (bound as ?1 and ?2)
+    // into `read`; with no row, `missing` if the key exists, else why not.
+    template <typename Arg, typename Read>
+    LONG ReadRow(const char* sql, std::int64_t key, const Arg& arg, const char* what, LONG missing,
+                 Read&& read);
+    // Runs `write` in a transaction on a key that still exists and commits
+    // what it did unless it failed.
+    template <typename Write>
+    LONG WriteKey(std::int64_t key, Write&& write);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
