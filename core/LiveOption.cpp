@@ -144,27 +144,24 @@ int CLiveOption::Register(const std::string& name, const std::string& section, O
 int CLiveOption::RegisterDWORD(const std::string& name, const std::string& section,
                                std::uint32_t defaultValue, bool persistent)
 {
-    const std::lock_guard lock(m_lock);
-    OpInfo option;
-    option.valueName = name;
-    option.section = section;
-    option.type = OPTION_DWORD;
-    option.value = NumberBytes(defaultValue);
-    option.loaded = !persistent;
-    option.persistent = persistent;
-    m_options.insert_or_assign(name, std::move(option));
-    return 1;
+    return RegisterDefault(name, section, OPTION_DWORD, NumberBytes(defaultValue), persistent);
 }
 
 int CLiveOption::RegisterString(const std::string& name, const std::string& section,
                                 std::string_view defaultText, bool persistent)
 {
+    return RegisterDefault(name, section, OPTION_STRING, TextBytes(defaultText), persistent);
+}
+
+int CLiveOption::RegisterDefault(const std::string& name, const std::string& section, OptionType type,
+                                 std::vector<std::uint8_t> defaultValue, bool persistent)
+{
     const std::lock_guard lock(m_lock);
     OpInfo option;
     option.valueName = name;
     option.section = section;
-    option.type = OPTION_STRING;
-    option.value = TextBytes(defaultText);
+    option.type = type;
+    option.value = std::move(defaultValue);
     option.loaded = !persistent;
     option.persistent = persistent;
     m_options.insert_or_assign(name, std::move(option));

@@ -89,6 +89,10 @@ public:
     int Flush();
 
 private:
+    // A typed option starting from its default; one that is not persistent
+    // never reads the registry.
+    int RegisterDefault(const std::string& name, const std::string& section, OptionType type,
+                        std::vector<std::uint8_t> defaultValue, bool persistent);
     OpInfo* Find(std::string_view name, OptionType type);
     bool Load(OpInfo& option);
     void ReadRegistry(OpInfo& option);
