@@ -58,6 +58,17 @@ void CLiveCollection::FireLists(const std::vector<std::vector<int>>& lists) cons
     }
 }
 
+void CLiveCollection::Report(ScopedObjectLock& lock, CollectionChange kind, std::vector<int>& pending,
+                             int id)
+{
+    if (!m_notify) {
+        pending.push_back(id);
+        return;
+    }
+    lock.Unlock();
+    FireLists({{kind, 1, id}});
+}
+
 CLiveCollection::List::iterator CLiveCollection::FindElement(int id)
 {
     const auto found = m_objectsById.find(id);
@@ -83,12 +94,7 @@ int CLiveCollection::Add(CLiveObject* object)
     m_objectsById.emplace(id, std::prev(m_list.end()));
     m_idsByKey.emplace(object->GetKey(), id);
     object->AddRef();
-    if (!m_notify) {
-        m_pendingAdded.push_back(id);
-        return id;
-    }
-    lock.Unlock();
-    FireLists({{CollectionAdded, 1, id}});
+    Report(lock, CollectionAdded, m_pendingAdded, id);
     return id;
 }
 
@@ -134,12 +140,7 @@ bool CLiveCollection::RemoveLocked(ScopedObjectLock& lock, int id)
     // Last: the release may destroy the object.
     object->Release();
 
-    if (!m_notify) {
-        m_pendingRemoved.push_back(id);
-        return true;
-    }
-    lock.Unlock();
-    FireLists({{CollectionRemoved, 1, id}});
+    Report(lock, CollectionRemoved, m_pendingRemoved, id);
     return true;
 }
 
@@ -173,13 +174,7 @@ bool CLiveCollection::NotifyChanged(const char* key)
     const auto keyEntry = FindKeyEntry(MakeKey(key));
     if (keyEntry == m_idsByKey.end())
         return false;
-    const int id = keyEntry->second;
-    if (!m_notify) {
-        m_pendingChanged.push_back(id);
-        return true;
-    }
-    lock.Unlock();
-    FireLists({{CollectionChanged, 1, id}});
+    Report(lock, CollectionChanged, m_pendingChanged, keyEntry->second);
     return true;
 }
 

@@ -134,6 +134,9 @@ private:
     List::iterator FindElement(int id);
     std::multimap<GuidKey, int, LiveKeyLess>::const_iterator FindKeyEntry(const GuidKey& key) const;
     void FireLists(const std::vector<std::vector<int>>& lists) const;
+    // One change of `id`: kept in `pending` while notification is off, else
+    // fired after `lock` (holding the collection once) is let go.
+    void Report(ScopedObjectLock& lock, CollectionChange kind, std::vector<int>& pending, int id);
 
     GuidKey m_key;
     List m_list;
