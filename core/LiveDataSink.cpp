@@ -63,16 +63,9 @@ int CLiveMemSink::WriteData(const std::uint8_t* bytes, int n)
     const auto count = static_cast<std::size_t>(n);
     if (m_length + count >= m_capacity) {
         // Doubling what is needed keeps the copies few for a long download.
-        if (m_capacity + count > std::numeric_limits<std::size_t>::max() / 2)
+        if (m_capacity + count > std::numeric_limits<std::size_t>::max() / 2 ||
+            !Reserve(2 * (m_capacity + count)))
             return 0;
-        const std::size_t grown = 2 * (m_capacity + count);
-        std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[grown]);
-        if (!buffer)
-            return 0;
-        if (m_length > 0)
-            std::memcpy(buffer.get(), m_buffer.get(), m_length);
-        m_buffer = std::move(buffer);
-        m_capacity = grown;
     }
     std::memcpy(m_buffer.get() + m_length, bytes, count);
     m_length += count;
