@@ -240,27 +240,25 @@ LONG RegistryFile::Exec(const char* sql)
                                                                             : Fail(sql);
 }
 
-LONG RegistryFile::KeyExists(std::int64_t id, bool& exists)
+LONG RegistryFile::HasRow(const char* sql, std::int64_t id, bool& found)
 {
-    if (id == kRootId) {
-        exists = true;
-        return ERROR_SUCCESS;
-    }
-    Statement query(*this, kKeyExists);
+    Statement query(*this, sql);
     if (!query.Ok())
         return ERROR_REGISTRY_IO_FAILED;
     query.Bind(1, id);
     const int rc = query.Step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return Fail("key look-up");
-    exists = rc == SQLITE_ROW;
+    found = rc == SQLITE_ROW;
     return ERROR_SUCCESS;
 }
 
 LONG RegistryFile::CheckKey(std::int64_t id)
 {
+    if (id == kRootId)
+        return ERROR_SUCCESS;
     bool exists = false;
-    const LONG result = KeyExists(id, exists);
+    const LONG result = HasRow(kKeyExists, id, exists);
     if (result != ERROR_SUCCESS)
         return result;
     return exists ? ERROR_SUCCESS : ERROR_KEY_DELETED;
@@ -462,18 +460,13 @@ LONG RegistryFile::DeleteKey(std::int64_t parent, const std::vector<std::string>
     } else {
         if (id == kRootId)
             return ERROR_ACCESS_DENIED;
-        {
-            Statement children(*this, kHasChildren);
-            if (!children.Ok())
-                return ERROR_REGISTRY_IO_FAILED;
-            children.Bind(1, id);
-            const int rc = children.Step();
-            if (rc == SQLITE_ROW)
-                return ERROR_ACCESS_DENIED;
-            if (rc != SQLITE_DONE)
-                return Fail("key look-up");
-        }
-        LONG result = run(kDeleteValuesOf, "value delete");
+        bool children = false;
+        LONG result = HasRow(kHasChildren, id, children);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (children)
+            return ERROR_ACCESS_DENIED;
+        result = run(kDeleteValuesOf, "value delete");
         if (result == ERROR_SUCCESS)
             result = run(kDeleteKey, "key delete");
         if (result != ERROR_SUCCESS)

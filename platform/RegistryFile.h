@@ -54,7 +54,8 @@ private:
     LONG Fail(const char* what);
     LONG Exec(const char* sql);
     LONG EnterWal();
-    LONG KeyExists(std::int64_t id, bool& exists);
+    // Whether `sql`, with `id` bound as ?1, finds a row.
+    LONG HasRow(const char* sql, std::int64_t id, bool& found);
     LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t& id);
     LONG Walk(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
     LONG CheckKey(std::int64_t id);
