@@ -107,11 +107,7 @@ bool CDBQuery::Execute(const std::string& sql)
 {
     const auto lock = m_db.Lock();
     auto statement = Prepare(sql);
-    if (!statement)
-        return false;
-    const bool done = m_db.Step(*statement);
-    CloseStatement(statement);
-    return done;
+    return RunToEnd(statement);
 }
 
 bool CDBQuery::OpenCursor(const std::string& sql)
@@ -127,6 +123,20 @@ int CDBQuery::QueryInt(const std::string& sql)
 {
     const auto lock = m_db.Lock();
     auto statement = Prepare(sql);
+    return ReadFirstInt(statement);
+}
+
+bool CDBQuery::RunToEnd(std::unique_ptr<SQLiteStatement>& statement)
+{
+    if (!statement)
+        return false;
+    const bool done = m_db.Step(*statement);
+    CloseStatement(statement);
+    return done;
+}
+
+int CDBQuery::ReadFirstInt(std::unique_ptr<SQLiteStatement>& statement)
+{
     if (!statement)
         return -1;
     int value = 0;
@@ -492,32 +502,14 @@ bool CDBQuery::ExecuteBound(const Statement& statement)
 {
     const auto lock = m_db.Lock();
     auto prepared = PrepareBound(statement, false);
-    if (!prepared)
-        return false;
-    const bool done = m_db.Step(*prepared);
-    CloseStatement(prepared);
-    return done;
+    return RunToEnd(prepared);
 }
 
 int CDBQuery::QueryIntBound(const Statement& statement)
 {
     const auto lock = m_db.Lock();
     auto prepared = PrepareBound(statement, false);
-    if (!prepared)
-        return -1;
-    int value = 0;
-    switch (m_db.StepRow(*prepared)) {
-    case SQLiteWrapper::StepResult::Row:
-        value = m_db.ColumnInt(*prepared, 0);
-        break;
-    case SQLiteWrapper::StepResult::Done:
-        break;
-    case SQLiteWrapper::StepResult::Failed:
-        value = -1;
-        break;
-    }
-    CloseStatement(prepared);
-    return value;
+    return ReadFirstInt(prepared);
 }
 
 bool CDBQuery::OpenCursorBound(const Statement& statement)
