@@ -61,6 +61,16 @@ bool IsPlainNumber(std::string_view text, bool allowFraction)
     return i == text.size();
 }
 
+// Runs one of the query's array forms with the key pairs of a fixed-arity
+// form; the count is the arrays' size, so it cannot drift from them.
+template <typename Result, typename Record, std::size_t N>
+Result WithKeys(CDBQuery& query,
+                Result (CDBQuery::*where)(Record&, const CDBField* const*, const std::string_view*, int),
+                Record& record, const CDBField* const (&keyFields)[N], const std::string_view (&values)[N])
+{
+    return (query.*where)(record, keyFields, values, static_cast<int>(N));
+}
+
 } // namespace
 
 std::string QuoteSQLValue(std::string_view value)
@@ -97,11 +107,7 @@ bool CDBQuery::Execute(const std::string& sql)
 {
     const auto lock = m_db.Lock();
     auto statement = Prepare(sql);
-    if (!statement)
-        return false;
-    const bool done = m_db.Step(*statement);
-    CloseStatement(statement);
-    return done;
+    return RunToEnd(statement);
 }
 
 bool CDBQuery::OpenCursor(const std::string& sql)
@@ -117,6 +123,20 @@ int CDBQuery::QueryInt(const std::string& sql)
 {
     const auto lock = m_db.Lock();
     auto statement = Prepare(sql);
+    return ReadFirstInt(statement);
+}
+
+bool CDBQuery::RunToEnd(std::unique_ptr<SQLiteStatement>& statement)
+{
+    if (!statement)
+        return false;
+    const bool done = m_db.Step(*statement);
+    CloseStatement(statement);
+    return done;
+}
+
+int CDBQuery::ReadFirstInt(std::unique_ptr<SQLiteStatement>& statement)
+{
     if (!statement)
         return -1;
     int value = 0;
@@ -482,32 +502,14 @@ bool CDBQuery::ExecuteBound(const Statement& statement)
 {
     const auto lock = m_db.Lock();
     auto prepared = PrepareBound(statement, false);
-    if (!prepared)
-        return false;
-    const bool done = m_db.Step(*prepared);
-    CloseStatement(prepared);
-    return done;
+    return RunToEnd(prepared);
 }
 
 int CDBQuery::QueryIntBound(const Statement& statement)
 {
     const auto lock = m_db.Lock();
     auto prepared = PrepareBound(statement, false);
-    if (!prepared)
-        return -1;
-    int value = 0;
-    switch (m_db.StepRow(*prepared)) {
-    case SQLiteWrapper::StepResult::Row:
-        value = m_db.ColumnInt(*prepared, 0);
-        break;
-    case SQLiteWrapper::StepResult::Done:
-        break;
-    case SQLiteWrapper::StepResult::Failed:
-        value = -1;
-        break;
-    }
-    CloseStatement(prepared);
-    return value;
+    return ReadFirstInt(prepared);
 }
 
 bool CDBQuery::OpenCursorBound(const Statement& statement)
@@ -544,17 +546,13 @@ bool CDBQuery::DeleteWhere(const CDBTable& record, const CDBField* const* keyFie
 
 bool CDBQuery::Delete(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    const CDBField* fields[] = {keyField};
-    const std::string_view values[] = {keyValue};
-    return DeleteWhere(record, fields, values, 1);
+    return WithKeys(*this, &CDBQuery::DeleteWhere, record, {keyField}, {keyValue});
 }
 
 bool CDBQuery::Delete2(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                        std::string_view value1, std::string_view value2)
 {
-    const CDBField* fields[] = {keyField1, keyField2};
-    const std::string_view values[] = {value1, value2};
-    return DeleteWhere(record, fields, values, 2);
+    return WithKeys(*this, &CDBQuery::DeleteWhere, record, {keyField1, keyField2}, {value1, value2});
 }
 
 bool CDBQuery::DeleteAll(const CDBTable& record)
@@ -573,27 +571,23 @@ int CDBQuery::CountWhere(const CDBTable& record, const CDBField* const* keyField
 
 int CDBQuery::Count(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    const CDBField* fields[] = {keyField};
-    const std::string_view values[] = {keyValue};
-    return CountWhere(record, fields, values, 1);
+    return WithKeys(*this, &CDBQuery::CountWhere, record, {keyField}, {keyValue});
 }
 
 int CDBQuery::Count3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                      const CDBField* keyField3, std::string_view value1, std::string_view value2,
                      std::string_view value3)
 {
-    const CDBField* fields[] = {keyField1, keyField2, keyField3};
-    const std::string_view values[] = {value1, value2, value3};
-    return CountWhere(record, fields, values, 3);
+    return WithKeys(*this, &CDBQuery::CountWhere, record, {keyField1, keyField2, keyField3},
+                    {value1, value2, value3});
 }
 
 int CDBQuery::Count4(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                      const CDBField* keyField3, const CDBField* keyField4, std::string_view value1,
                      std::string_view value2, std::string_view value3, std::string_view value4)
 {
-    const CDBField* fields[] = {keyField1, keyField2, keyField3, keyField4};
-    const std::string_view values[] = {value1, value2, value3, value4};
-    return CountWhere(record, fields, values, 4);
+    return WithKeys(*this, &CDBQuery::CountWhere, record, {keyField1, keyField2, keyField3, keyField4},
+                    {value1, value2, value3, value4});
 }
 
 int CDBQuery::CountAll(const CDBTable& record)
@@ -614,26 +608,21 @@ bool CDBQuery::SelectWhere(const CDBTable& record, const CDBField* const* keyFie
 
 bool CDBQuery::Select(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    const CDBField* fields[] = {keyField};
-    const std::string_view values[] = {keyValue};
-    return SelectWhere(record, fields, values, 1);
+    return WithKeys(*this, &CDBQuery::SelectWhere, record, {keyField}, {keyValue});
 }
 
 bool CDBQuery::Select2(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                        std::string_view value1, std::string_view value2)
 {
-    const CDBField* fields[] = {keyField1, keyField2};
-    const std::string_view values[] = {value1, value2};
-    return SelectWhere(record, fields, values, 2);
+    return WithKeys(*this, &CDBQuery::SelectWhere, record, {keyField1, keyField2}, {value1, value2});
 }
 
 bool CDBQuery::Select3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                        const CDBField* keyField3, std::string_view value1, std::string_view value2,
                        std::string_view value3)
 {
-    const CDBField* fields[] = {keyField1, keyField2, keyField3};
-    const std::string_view values[] = {value1, value2, value3};
-    return SelectWhere(record, fields, values, 3);
+    return WithKeys(*this, &CDBQuery::SelectWhere, record, {keyField1, keyField2, keyField3},
+                    {value1, value2, value3});
 }
 
 bool CDBQuery::SelectAll(const CDBTable& record)
@@ -656,26 +645,21 @@ bool CDBQuery::SelectOneWhere(CDBTable& record, const CDBField* const* keyFields
 
 bool CDBQuery::SelectOne(CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    const CDBField* fields[] = {keyField};
-    const std::string_view values[] = {keyValue};
-    return SelectOneWhere(record, fields, values, 1);
+    return WithKeys(*this, &CDBQuery::SelectOneWhere, record, {keyField}, {keyValue});
 }
 
 bool CDBQuery::SelectOne2(CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                           std::string_view value1, std::string_view value2)
 {
-    const CDBField* fields[] = {keyField1, keyField2};
-    const std::string_view values[] = {value1, value2};
-    return SelectOneWhere(record, fields, values, 2);
+    return WithKeys(*this, &CDBQuery::SelectOneWhere, record, {keyField1, keyField2}, {value1, value2});
 }
 
 bool CDBQuery::SelectOne3(CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                           const CDBField* keyField3, std::string_view value1, std::string_view value2,
                           std::string_view value3)
 {
-    const CDBField* fields[] = {keyField1, keyField2, keyField3};
-    const std::string_view values[] = {value1, value2, value3};
-    return SelectOneWhere(record, fields, values, 3);
+    return WithKeys(*this, &CDBQuery::SelectOneWhere, record, {keyField1, keyField2, keyField3},
+                    {value1, value2, value3});
 }
 
 bool CDBQuery::SetBlob(const void* data, int length, const CDBTable& record, const CDBField* blobField,

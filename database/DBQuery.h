@@ -135,6 +135,12 @@ private:
         void Add(Param param);
     };
 
+    // Steps a prepared statement (the connection locked by the caller) and
+    // closes it, answering as Execute and QueryInt do; a null one is the
+    // failure of a statement that did not prepare.
+    bool RunToEnd(std::unique_ptr<SQLiteStatement>& statement);
+    int ReadFirstInt(std::unique_ptr<SQLiteStatement>& statement);
+
     // The parameter of a loaded column's value.
     static Param ValueParam(const Column& column);
     bool InsertStatement(Statement& statement) const;

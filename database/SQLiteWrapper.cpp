@@ -147,12 +147,7 @@ bool SQLiteWrapper::Commit()
         m_depth = 0;
         return true;
     }
-    if (DirectStatement("commit")) {
-        m_depth = 0;
-        return true;
-    }
-    RecoverFromFailedCommit();
-    return false;
+    return CommitOpenTransaction();
 }
 
 bool SQLiteWrapper::CommitAll()
@@ -162,16 +157,15 @@ bool SQLiteWrapper::CommitAll()
         m_depth = 0;
         return true;
     }
+    return CommitOpenTransaction();
+}
+
+bool SQLiteWrapper::CommitOpenTransaction()
+{
     if (DirectStatement("commit")) {
         m_depth = 0;
         return true;
     }
-    RecoverFromFailedCommit();
-    return false;
-}
-
-void SQLiteWrapper::RecoverFromFailedCommit()
-{
     // A failed COMMIT (busy, disk full) can leave the transaction open in
     // SQLite. Counting it as closed would let later writes pile into a
     // transaction nobody commits, so it is rolled back, and the depth follows
@@ -179,6 +173,7 @@ void SQLiteWrapper::RecoverFromFailedCommit()
     if (m_db && !sqlite3_get_autocommit(m_db))
         DirectStatement("rollback");
     m_depth = (m_db && !sqlite3_get_autocommit(m_db)) ? 1 : 0;
+    return false;
 }
 
 int SQLiteWrapper::GetDepth() const

@@ -108,9 +108,10 @@ public:
 private:
     friend class SQLiteStatement;
 
-    // Ends a failed commit: rolls back what SQLite still holds open and
-    // takes the depth from the connection's real state.
-    void RecoverFromFailedCommit();
+    // Runs "commit" with the mutex held. When it fails, rolls back what
+    // SQLite still holds open and takes the depth from the connection's real
+    // state.
+    bool CommitOpenTransaction();
     int CloseHandle();
     // Takes back a cached statement: reset, parameters cleared, and kept
     // idle in its place unless that place was dropped meanwhile.
