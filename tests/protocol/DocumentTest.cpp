@@ -133,8 +133,7 @@ TEST(InvitationPackage, OneIncompleteInvitationSpoilsThePackage)
 TEST(InvitationPackage, WritesVersionIntoTheStartTag)
 {
     Misc::VadroPackage package;
-    package.EmailInvites.push_back(std::make_unique<Misc::EmailInvite>());
-    Misc::EmailInvite& invite = *package.EmailInvites.back();
+    Misc::EmailInvite& invite = Append(package.EmailInvites);
     invite.version = "2.0";
     invite.InviteType = "0001";
     invite.Sender = std::make_unique<Misc::Sender>();

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The bytes of a golden file under tests/protocol/fixtures.
 inline std::string ReadFixture(const std::string& name)
@@ -39,4 +40,12 @@ std::unique_ptr<T> ExpectGolden(const T& built, const std::string& name)
     LoadXmlFromString(golden, *back);
     EXPECT_EQ(SaveDocument(*back), SaveDocument(built)) << name;
     return back;
+}
+
+// Appends a fresh document to a list of documents and returns it.
+template <class T>
+T& Append(std::vector<std::unique_ptr<T>>& list)
+{
+    list.push_back(std::make_unique<T>());
+    return *list.back();
 }

@@ -49,13 +49,6 @@ std::unique_ptr<csm::message> Make()
     return Make<T>([](T&) {});
 }
 
-template <class T>
-T& Append(std::vector<std::unique_ptr<T>>& list)
-{
-    list.push_back(std::make_unique<T>());
-    return *list.back();
-}
-
 // A successful reply carries an ACK with code 0 after its payload.
 void AddAck(csm::message& msg)
 {
