@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The bytes of a golden file under tests/protocol/fixtures.
@@ -24,6 +25,12 @@ inline std::string SaveDocument(const SerializableXMLNode& node)
     std::string text;
     SaveXmlToString(node, text);
     return text;
+}
+
+// The text of the document's element alone, without the declaration.
+inline std::string SaveElement(const SerializableXMLNode& node)
+{
+    return SaveDocument(node).substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
 }
 
 // Checks that `built` writes exactly the golden file, and that the file reads
