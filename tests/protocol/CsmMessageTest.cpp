@@ -126,11 +126,5 @@ TEST(CsmMessage, ReadingKeepsFirstAndIgnoresTheUnknown)
     EXPECT_FALSE(empty.response);
     EXPECT_EQ(SaveDocument(empty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><message/>");
 
-    csm::message noCode;
-    try {
-        LoadXmlFromString("<message><response><ACK><Error/></ACK></response></message>", noCode);
-        FAIL() << "no exception";
-    } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: ACKCode");
-    }
+    ExpectMissingNode(ReadAs<csm::message>, "<message><response><ACK><Error/></ACK></response></message>", "ACKCode");
 }

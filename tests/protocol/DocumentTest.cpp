@@ -72,15 +72,10 @@ TEST(StreamDescriptor, EachFormMatchesGoldenBytes)
 
 TEST(StreamDescriptor, ImageTransferNeedsEveryField)
 {
-    ccm::StreamDescriptor d;
-    try {
-        LoadXmlFromString("<StreamDescriptor><ImageTransfer><FileGUID/><Size/><ResX/><ResY/><Signature/>"
-                          "<SignatureType/><Status/><Token/></ImageTransfer></StreamDescriptor>",
-                          d);
-        FAIL() << "no exception";
-    } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: TransformationGUID");
-    }
+    ExpectMissingNode(ReadAs<ccm::StreamDescriptor>,
+                      "<StreamDescriptor><ImageTransfer><FileGUID/><Size/><ResX/><ResY/><Signature/>"
+                      "<SignatureType/><Status/><Token/></ImageTransfer></StreamDescriptor>",
+                      "TransformationGUID");
 }
 
 TEST(InvitationPackage, ReadsInvitationsInOrderFromFile)

@@ -33,6 +33,26 @@ inline std::string SaveElement(const SerializableXMLNode& node)
     return SaveDocument(node).substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
 }
 
+// Reads the text into a fresh T, for checks of whether reading throws.
+template <class T>
+void ReadAs(std::string_view text)
+{
+    T document;
+    LoadXmlFromString(text, document);
+}
+
+// Checks that reading the text fails with the binding error that names the
+// missing element.
+inline void ExpectMissingNode(void (*read)(std::string_view), std::string_view text, const std::string& name)
+{
+    try {
+        read(text);
+        ADD_FAILURE() << "no exception without " << name;
+    } catch (const XMLBindingException& e) {
+        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: " + name);
+    }
+}
+
 // Checks that `built` writes exactly the golden file, and that the file reads
 // into a document equal to it: one that writes the same bytes again, so no
 // field was dropped, renamed or mixed up on the way in. Returns what was read
