@@ -94,8 +94,7 @@ void FillInviteDelivery(scm::Action& a)
         {"R3", "0003", "", "20260106 10:02:00"},
     };
     for (const auto& row : rows) {
-        delivery.InviteRecipientStatuses.push_back(std::make_unique<scm::InviteRecipientStatus>());
-        scm::InviteRecipientStatus& status = *delivery.InviteRecipientStatuses.back();
+        scm::InviteRecipientStatus& status = Append(delivery.InviteRecipientStatuses);
         status.ClientCoupon = row.coupon;
         status.Status = row.status;
         status.StatusMessage = row.message;
@@ -128,8 +127,7 @@ void FillExternalRelay(scm::Action& a)
         {"two.zrp", "https://example.invalid/two", "", "", "bob", "0002"},
     };
     for (const auto& row : rows) {
-        relay.RelayedPackages.push_back(std::make_unique<scm::RelayedPackage>());
-        scm::RelayedPackage& package = *relay.RelayedPackages.back();
+        scm::RelayedPackage& package = Append(relay.RelayedPackages);
         package.Filename = row[0];
         package.Endpoint = row[1];
         package.AlbumName = row[2];

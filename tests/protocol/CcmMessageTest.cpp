@@ -21,13 +21,6 @@ private:
     std::string m_name;
 };
 
-std::string Save(const SerializableXMLNode& node)
-{
-    std::string text;
-    SaveXmlToString(node, text);
-    return text.substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
-}
-
 template <class T>
 void ExpectRoundTrip()
 {
@@ -44,7 +37,7 @@ void ExpectRoundTrip()
         msg.response = std::move(part);
         expected = "<message><response>" + inner + "</response></message>";
     }
-    EXPECT_EQ(Save(msg), expected);
+    EXPECT_EQ(SaveElement(msg), expected);
 
     // Text and children inside a field-less payload are ignored.
     std::string noisy = expected;
@@ -59,7 +52,7 @@ void ExpectRoundTrip()
         read = back.response.get();
     ASSERT_NE(read, nullptr) << T::kElement;
     EXPECT_NE(read->template Get<T>(), nullptr) << T::kElement;
-    EXPECT_EQ(Save(back), expected);
+    EXPECT_EQ(SaveElement(back), expected);
 }
 
 template <class... T>
@@ -114,21 +107,21 @@ TEST(CcmMessage, WritesPayloadsInSlotOrder)
     msg.request = std::make_unique<ccm::request>();
     msg.request->Add<ccm::GetOnlineStatus>();
     msg.request->Add<ccm::AlbumUpdate>();
-    EXPECT_EQ(Save(msg), "<message><request><AlbumUpdate/><GetOnlineStatus/></request></message>");
+    EXPECT_EQ(SaveElement(msg), "<message><request><AlbumUpdate/><GetOnlineStatus/></request></message>");
 
     ccm::message reply;
     reply.response = std::make_unique<ccm::response>();
     ccm::AddSuccessAck(*reply.response);
     reply.response->SetSlotByName("GetAlbumInfoListResponse", std::make_unique<Named>("GetAlbumInfoListResponse"));
-    EXPECT_EQ(Save(reply), "<message><response><GetAlbumInfoListResponse/><ACK><ACKCode>0</ACKCode></ACK>"
-                           "</response></message>");
+    EXPECT_EQ(SaveElement(reply), "<message><response><GetAlbumInfoListResponse/><ACK><ACKCode>0</ACKCode></ACK>"
+                                  "</response></message>");
 }
 
 TEST(CcmMessage, RefusalAndRelayedRepliesMatchGoldenBytes)
 {
     ccm::message refusal;
     refusal.response = ccm::MakeRefusal(5, std::string("Access denied"));
-    EXPECT_EQ(Save(refusal), ReadFixture("PeerRefusal.xml").substr(38));
+    EXPECT_EQ(SaveElement(refusal), ReadFixture("PeerRefusal.xml").substr(38));
 
     ccm::message back;
     LoadXmlFromString(ReadFixture("PeerRefusal.xml"), back);
@@ -142,13 +135,13 @@ TEST(CcmMessage, RefusalAndRelayedRepliesMatchGoldenBytes)
 
     ccm::message noReason;
     noReason.response = ccm::MakeRefusal(9, std::nullopt);
-    EXPECT_EQ(Save(noReason), "<message><response><ACK><ACKCode>1</ACKCode><Error><ErrorCode>9</ErrorCode>"
-                              "<ErrorContext></ErrorContext></Error></ACK></response></message>");
+    EXPECT_EQ(SaveElement(noReason), "<message><response><ACK><ACKCode>1</ACKCode><Error><ErrorCode>9</ErrorCode>"
+                                     "<ErrorContext></ErrorContext></Error></ACK></response></message>");
 
     ccm::message relayed;
     relayed.response = ccm::MakeRelayedResponse();
-    EXPECT_EQ(Save(relayed), "<message><response><MessageRelayedResponse/><ACK><ACKCode>0</ACKCode></ACK>"
-                             "</response></message>");
+    EXPECT_EQ(SaveElement(relayed), "<message><response><MessageRelayedResponse/><ACK><ACKCode>0</ACKCode></ACK>"
+                                    "</response></message>");
 }
 
 TEST(CcmMessage, UnknownOrMissingPartsReadAsEmpty)

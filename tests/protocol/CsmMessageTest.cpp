@@ -12,13 +12,6 @@ public:
     static constexpr std::string_view kElement = "Stub";
 };
 
-std::string Save(const SerializableXMLNode& node)
-{
-    std::string text;
-    SaveXmlToString(node, text);
-    return text;
-}
-
 } // namespace
 
 TEST(CsmMessage, SignOutRequestMatchesGoldenBytes)
@@ -26,7 +19,7 @@ TEST(CsmMessage, SignOutRequestMatchesGoldenBytes)
     csm::message msg;
     msg.request = std::make_unique<csm::request>();
     msg.request->Add<csm::ClientLogoff>();
-    EXPECT_EQ(Save(msg), ReadFixture("ClientLogoff.xml"));
+    EXPECT_EQ(SaveDocument(msg), ReadFixture("ClientLogoff.xml"));
 
     csm::message back;
     LoadXmlFromString(ReadFixture("ClientLogoff.xml"), back);
@@ -51,7 +44,7 @@ TEST(CsmMessage, ErrorResponseMatchesGoldenBytesAndReadsBack)
     first.ErrorContext = "ClientLogin";
     first.ErrorDescription = "Wrong user name & password";
     ack.AddError().ErrorCode = 7;
-    EXPECT_EQ(Save(msg), ReadFixture("GeneralErrorResponse.xml"));
+    EXPECT_EQ(SaveDocument(msg), ReadFixture("GeneralErrorResponse.xml"));
 
     csm::message back;
     LoadXmlFromString(ReadFixture("GeneralErrorResponse.xml"), back);
@@ -67,7 +60,7 @@ TEST(CsmMessage, ErrorResponseMatchesGoldenBytesAndReadsBack)
     EXPECT_EQ(read->Errors[0]->ErrorDescription, std::optional<std::string>("Wrong user name & password"));
     EXPECT_EQ(read->Errors[1]->ErrorCode, 7);
     EXPECT_FALSE(read->Errors[1]->ErrorDescription);
-    EXPECT_EQ(Save(back), ReadFixture("GeneralErrorResponse.xml"));
+    EXPECT_EQ(SaveDocument(back), ReadFixture("GeneralErrorResponse.xml"));
 }
 
 TEST(CsmMessage, MessageIdFollowsSlotOrder)
@@ -131,13 +124,7 @@ TEST(CsmMessage, ReadingKeepsFirstAndIgnoresTheUnknown)
     LoadXmlFromString("<message><unknown/></message>", empty);
     EXPECT_FALSE(empty.request);
     EXPECT_FALSE(empty.response);
-    EXPECT_EQ(Save(empty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><message/>");
+    EXPECT_EQ(SaveDocument(empty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><message/>");
 
-    csm::message noCode;
-    try {
-        LoadXmlFromString("<message><response><ACK><Error/></ACK></response></message>", noCode);
-        FAIL() << "no exception";
-    } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: ACKCode");
-    }
+    ExpectMissingNode(ReadAs<csm::message>, "<message><response><ACK><Error/></ACK></response></message>", "ACKCode");
 }

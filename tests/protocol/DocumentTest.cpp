@@ -5,21 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::string Save(const SerializableXMLNode& node)
-{
-    std::string text;
-    SaveXmlToString(node, text);
-    return text.substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
-}
-
-} // namespace
-
 TEST(StreamDescriptor, WritesMediaBeforeImageAndReadsBoth)
 {
     ccm::StreamDescriptor d;
-    EXPECT_EQ(Save(d), "<StreamDescriptor/>");
+    EXPECT_EQ(SaveElement(d), "<StreamDescriptor/>");
 
     d.ImageTransfer = std::make_unique<ccm::ImageTransfer>();
     d.ImageTransfer->FileGUID = "F";
@@ -31,7 +20,7 @@ TEST(StreamDescriptor, WritesMediaBeforeImageAndReadsBoth)
     d.MediaStream = std::make_unique<ccm::MediaStream>();
     d.MediaStream->FileGUID = "M";
     d.MediaStream->Token = "T";
-    const std::string xml = Save(d);
+    const std::string xml = SaveElement(d);
     EXPECT_EQ(xml, "<StreamDescriptor><MediaStream><FileGUID>M</FileGUID><AvgBitrate>0</AvgBitrate><Token>T</Token>"
                    "</MediaStream><ImageTransfer><FileGUID>F</FileGUID><Size>6000000000</Size><ResX>640</ResX>"
                    "<ResY>480</ResY><Signature></Signature><SignatureType>0001</SignatureType><Status>0000</Status>"
@@ -42,7 +31,7 @@ TEST(StreamDescriptor, WritesMediaBeforeImageAndReadsBoth)
     ASSERT_TRUE(back.MediaStream && back.ImageTransfer);
     EXPECT_EQ(back.ImageTransfer->Size, 6000000000LL);
     EXPECT_EQ(back.MediaStream->Token, "T");
-    EXPECT_EQ(Save(back), xml);
+    EXPECT_EQ(SaveElement(back), xml);
 
     ccm::StreamDescriptor empty;
     LoadXmlFromString("<StreamDescriptor/>", empty);
@@ -83,15 +72,10 @@ TEST(StreamDescriptor, EachFormMatchesGoldenBytes)
 
 TEST(StreamDescriptor, ImageTransferNeedsEveryField)
 {
-    ccm::StreamDescriptor d;
-    try {
-        LoadXmlFromString("<StreamDescriptor><ImageTransfer><FileGUID/><Size/><ResX/><ResY/><Signature/>"
-                          "<SignatureType/><Status/><Token/></ImageTransfer></StreamDescriptor>",
-                          d);
-        FAIL() << "no exception";
-    } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: TransformationGUID");
-    }
+    ExpectMissingNode(ReadAs<ccm::StreamDescriptor>,
+                      "<StreamDescriptor><ImageTransfer><FileGUID/><Size/><ResX/><ResY/><Signature/>"
+                      "<SignatureType/><Status/><Token/></ImageTransfer></StreamDescriptor>",
+                      "TransformationGUID");
 }
 
 TEST(InvitationPackage, ReadsInvitationsInOrderFromFile)
@@ -133,17 +117,16 @@ TEST(InvitationPackage, OneIncompleteInvitationSpoilsThePackage)
 TEST(InvitationPackage, WritesVersionIntoTheStartTag)
 {
     Misc::VadroPackage package;
-    package.EmailInvites.push_back(std::make_unique<Misc::EmailInvite>());
-    Misc::EmailInvite& invite = *package.EmailInvites.back();
+    Misc::EmailInvite& invite = Append(package.EmailInvites);
     invite.version = "2.0";
     invite.InviteType = "0001";
     invite.Sender = std::make_unique<Misc::Sender>();
     invite.Sender->Username = "ann";
-    EXPECT_EQ(Save(package), "<VadroPackage><EmailInvite version=\"2.0\"><InviteType>0001</InviteType>"
-                             "<InviteMessage></InviteMessage><Sender><ClientGUID></ClientGUID>"
-                             "<MachineGUID></MachineGUID><Username>ann</Username><Alias></Alias>"
-                             "<ProfileName></ProfileName></Sender><ServerCoupon></ServerCoupon>"
-                             "<ClientCoupon></ClientCoupon><WebPresenceURL></WebPresenceURL><DateTime></DateTime>"
-                             "</EmailInvite></VadroPackage>");
-    EXPECT_EQ(Save(Misc::VadroPackage()), "<VadroPackage/>");
+    EXPECT_EQ(SaveElement(package), "<VadroPackage><EmailInvite version=\"2.0\"><InviteType>0001</InviteType>"
+                                    "<InviteMessage></InviteMessage><Sender><ClientGUID></ClientGUID>"
+                                    "<MachineGUID></MachineGUID><Username>ann</Username><Alias></Alias>"
+                                    "<ProfileName></ProfileName></Sender><ServerCoupon></ServerCoupon>"
+                                    "<ClientCoupon></ClientCoupon><WebPresenceURL></WebPresenceURL><DateTime></DateTime>"
+                                    "</EmailInvite></VadroPackage>");
+    EXPECT_EQ(SaveElement(Misc::VadroPackage()), "<VadroPackage/>");
 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The bytes of a golden file under tests/protocol/fixtures.
 inline std::string ReadFixture(const std::string& name)
@@ -25,6 +27,32 @@ inline std::string SaveDocument(const SerializableXMLNode& node)
     return text;
 }
 
+// The text of the document's element alone, without the declaration.
+inline std::string SaveElement(const SerializableXMLNode& node)
+{
+    return SaveDocument(node).substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
+}
+
+// Reads the text into a fresh T, for checks of whether reading throws.
+template <class T>
+void ReadAs(std::string_view text)
+{
+    T document;
+    LoadXmlFromString(text, document);
+}
+
+// Checks that reading the text fails with the binding error that names the
+// missing element.
+inline void ExpectMissingNode(void (*read)(std::string_view), std::string_view text, const std::string& name)
+{
+    try {
+        read(text);
+        ADD_FAILURE() << "no exception without " << name;
+    } catch (const XMLBindingException& e) {
+        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: " + name);
+    }
+}
+
 // Checks that `built` writes exactly the golden file, and that the file reads
 // into a document equal to it: one that writes the same bytes again, so no
 // field was dropped, renamed or mixed up on the way in. Returns what was read
@@ -39,4 +67,12 @@ std::unique_ptr<T> ExpectGolden(const T& built, const std::string& name)
     LoadXmlFromString(golden, *back);
     EXPECT_EQ(SaveDocument(*back), SaveDocument(built)) << name;
     return back;
+}
+
+// Appends a fresh document to a list of documents and returns it.
+template <class T>
+T& Append(std::vector<std::unique_ptr<T>>& list)
+{
+    list.push_back(std::make_unique<T>());
+    return *list.back();
 }

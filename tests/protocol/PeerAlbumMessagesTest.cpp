@@ -12,8 +12,7 @@ ccm::AlbumInfo& AddAlbum(std::vector<std::unique_ptr<ccm::AlbumInfo>>& list, con
                          const char* description, const char* rating, const char* type, std::int32_t count,
                          const char* date)
 {
-    list.push_back(std::make_unique<ccm::AlbumInfo>());
-    ccm::AlbumInfo& album = *list.back();
+    ccm::AlbumInfo& album = Append(list);
     album.AlbumGUID = guid;
     album.Name = name;
     album.Description = description;
@@ -28,8 +27,7 @@ ccm::FileInfo& AddFile(std::vector<std::unique_ptr<ccm::FileInfo>>& list, const 
                        std::int64_t size, const char* date, const char* type, std::int32_t resX, std::int32_t resY,
                        const char* flag, std::int32_t rotation, const char* description)
 {
-    list.push_back(std::make_unique<ccm::FileInfo>());
-    ccm::FileInfo& file = *list.back();
+    ccm::FileInfo& file = Append(list);
     file.FileGUID = guid;
     file.Name = name;
     file.Size = size;
@@ -165,10 +163,8 @@ TEST(PeerAlbumMessages, RequestsMatchGoldenBytes)
                                                  "F0000000000000000000000000000002",
                                                  "F0000000000000000000000000000003"};
     auto& images = request.Add<ccm::RequestImage>().RequestImageInfos;
-    for (const char* token : {"T1", "T2"}) {
-        images.push_back(std::make_unique<ccm::RequestImageInfo>());
-        images.back()->Token = token;
-    }
+    for (const char* token : {"T1", "T2"})
+        Append(images).Token = token;
     images[0]->FileGUID = "F0000000000000000000000000000001";
     images[0]->TransformationGUID = "70000000000000000000000000000007";
     images[0]->ResX = 160;

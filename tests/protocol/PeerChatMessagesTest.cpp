@@ -8,8 +8,7 @@ namespace {
 
 ccm::UserAction& AddUserAction(ccm::NotifyUserAction& notify, const char* type, const char* guid, const char* code)
 {
-    notify.UserActions.push_back(std::make_unique<ccm::UserAction>());
-    ccm::UserAction& action = *notify.UserActions.back();
+    ccm::UserAction& action = Append(notify.UserActions);
     action.ContentType = type;
     action.ContentGUID = guid;
     action.ActionCode = code;
@@ -50,8 +49,7 @@ TEST(PeerChatMessages, RequestsMatchGoldenBytesInSlotOrder)
     claim.Alias = "Bob";
     claim.ClaimCode = "CLAIM";
     ccm::NotifyContactAction& contact = request.Add<ccm::NotifyContactAction>();
-    contact.ContactActions.push_back(std::make_unique<ccm::ContactAction>());
-    contact.ContactActions.back()->ActionType = "0001"; // names stay empty: browsing anonymously
+    Append(contact.ContactActions).ActionType = "0001"; // names stay empty: browsing anonymously
     ccm::NotifyUserAction& notify = request.Add<ccm::NotifyUserAction>();
     AddUserAction(notify, "0009", "A0000000000000000000000000000001", "0001");
     AddUserAction(notify, "0001", "F0000000000000000000000000000001", "0002");

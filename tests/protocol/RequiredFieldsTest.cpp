@@ -5,6 +5,7 @@
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/StreamDescriptor.h"
+#include "tests/protocol/Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-template <class T>
-void ReadAs(std::string_view text)
-{
-    T document;
-    LoadXmlFromString(text, document);
-}
 
 const char kUserAction[] = "<UserAction><ContentType/><ContentGUID/><ActionCode/><UserName/><Alias/></UserAction>";
 const char kContactAction[] = "<ContactAction><ActionType/><UserName/><Alias/></ContactAction>";
@@ -179,12 +173,7 @@ TEST(RequiredFields, EachMissingRequiredItemIsNamed)
             const std::size_t at = text.find(tag);
             ASSERT_NE(at, std::string::npos) << name;
             text.erase(at, tag.size());
-            try {
-                row.read(text);
-                ADD_FAILURE() << "no exception without " << name;
-            } catch (const XMLBindingException& e) {
-                EXPECT_EQ(e.GetMessage(), "Document does not contain required node: " + name);
-            }
+            ExpectMissingNode(row.read, text, name);
         }
     }
 }

@@ -49,22 +49,10 @@ std::unique_ptr<csm::message> Make()
     return Make<T>([](T&) {});
 }
 
-template <class T>
-T& Append(std::vector<std::unique_ptr<T>>& list)
-{
-    list.push_back(std::make_unique<T>());
-    return *list.back();
-}
-
 // A successful reply carries an ACK with code 0 after its payload.
 void AddAck(csm::message& msg)
 {
     msg.response->Add<csm::ACK>();
-}
-
-std::string MissingNodeMessage(const std::string& name)
-{
-    return "Document does not contain required node: " + name;
 }
 
 } // namespace
@@ -293,13 +281,7 @@ TEST(ServerMessages, LowerCaseElementNamesAreExact)
         const std::size_t at = xml.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.fixture;
         xml.replace(at, c.from.size(), c.to);
-        csm::message msg;
-        try {
-            LoadXmlFromString(xml, msg);
-            ADD_FAILURE() << "no exception for " << c.to;
-        } catch (const XMLBindingException& e) {
-            EXPECT_EQ(e.GetMessage(), MissingNodeMessage(c.missing));
-        }
+        ExpectMissingNode(ReadAs<csm::message>, xml, c.missing);
     }
 }
 
@@ -629,13 +611,7 @@ TEST(ServerMessages, EveryKindNamesItsMissingRequiredElement)
             const std::size_t end = cut.find("</" + name + ">", start);
             ASSERT_NE(end, std::string::npos) << name;
             cut.erase(start, end + name.size() + 3 - start);
-            csm::message broken;
-            try {
-                LoadXmlFromString(cut, broken);
-                ADD_FAILURE() << "no exception without " << name;
-            } catch (const XMLBindingException& e) {
-                EXPECT_EQ(e.GetMessage(), MissingNodeMessage(name));
-            }
+            ExpectMissingNode(ReadAs<csm::message>, cut, name);
         }
     }
 }

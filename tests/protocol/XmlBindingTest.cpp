@@ -1,5 +1,6 @@
 #include "core/XmlDocument.h"
 #include "protocol/XmlBinding.h"
+#include "tests/protocol/Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,6 @@ public:
     }
 };
 
-template <class T>
-std::string Save(const T& doc)
-{
-    std::string text;
-    SaveXmlToString(doc, text);
-    return text.substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").size());
-}
-
 const char* const kRequiredFields = "<Name/><Count/><Size/><Flag/><Ratio/>";
 
 std::string Bindings(const std::string& inner)
@@ -112,7 +105,7 @@ TEST(XmlBinding, WritesEveryKindInFieldOrder)
     s.Items.push_back(std::make_unique<Child>());
     s.Items.push_back(std::make_unique<Child>());
     s.Items[1]->Value = "2";
-    const std::string xml = Save(s);
+    const std::string xml = SaveElement(s);
     EXPECT_EQ(xml, "<Sample Version=\"2.0\"><Name>a&amp;b</Name><Count>-7</Count><Size>5000000000</Size>"
                    "<Flag>true</Flag><Ratio>1.500000</Ratio><Note></Note><Tag>x</Tag><Tag>y</Tag>"
                    "<Extra><Value>e</Value></Extra><Item><Value></Value></Item><Item><Value>2</Value></Item>"
@@ -133,16 +126,16 @@ TEST(XmlBinding, WritesEveryKindInFieldOrder)
     EXPECT_EQ(back.Extra->Value, "e");
     ASSERT_EQ(back.Items.size(), 2u);
     EXPECT_EQ(back.Items[1]->Value, "2");
-    EXPECT_EQ(Save(back), xml);
+    EXPECT_EQ(SaveElement(back), xml);
 }
 
 TEST(XmlBinding, AbsentOptionalsAndEmptyListsWriteNothing)
 {
     Sample s;
-    EXPECT_EQ(Save(s), "<Sample Version=\"\"><Name></Name><Count>0</Count><Size>0</Size><Flag>false</Flag>"
-                       "<Ratio>0.000000</Ratio></Sample>");
-    EXPECT_EQ(Save(Empty()), "<Empty/>");
-    EXPECT_EQ(Save(OnlyText()), "<OnlyText><Text></Text></OnlyText>");
+    EXPECT_EQ(SaveElement(s), "<Sample Version=\"\"><Name></Name><Count>0</Count><Size>0</Size><Flag>false</Flag>"
+                              "<Ratio>0.000000</Ratio></Sample>");
+    EXPECT_EQ(SaveElement(Empty()), "<Empty/>");
+    EXPECT_EQ(SaveElement(OnlyText()), "<OnlyText><Text></Text></OnlyText>");
 }
 
 TEST(XmlBinding, MissingRequiredItemsNameWhatIsMissing)
