@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <map>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -136,8 +137,37 @@ TEST(PPLSockAddr, OrderingUsesStoredNetworkOrder)
     EXPECT_EQ(peers[Loopback(1)], 3);
 }
 
-TEST(PPLSockAddr, NameLookups)
+TEST(PPLSockAddr, NumericAndEmptyLookups)
 {
+    PPL_SockAddr numeric;
+    numeric.SetPort(99);
+    ASSERT_EQ(numeric.Resolve("10.1.2.3"), PPL_OK);
+    std::string text;
+    numeric.ToString(text);
+    EXPECT_EQ(text, "10.1.2.3");
+    uint16_t port = 0;
+    numeric.GetPort(port);
+    EXPECT_EQ(port, 99);
+
+    // Names that cannot be resolved leave the address as it was; neither
+    // asks a name server.
+    EXPECT_EQ(numeric.Resolve(""), PPL_TIMEOUT);
+    EXPECT_EQ(numeric.Resolve(nullptr), PPL_TIMEOUT);
+    numeric.ToString(text);
+    EXPECT_EQ(text, "10.1.2.3");
+}
+
+TEST(PPLSockAddr, LocalhostByName)
+{
+    // "localhost" and the name of 127.0.0.1 come from the machine's hosts
+    // file; a bare system without one (a minimal container) knows neither.
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", nullptr, &hints, &found) != 0)
+        GTEST_SKIP() << "this system does not resolve localhost";
+    freeaddrinfo(found);
+
     PPL_SockAddr address;
     address.SetPort(99);
     ASSERT_EQ(address.Resolve("localhost"), PPL_OK);
@@ -147,18 +177,6 @@ TEST(PPLSockAddr, NameLookups)
     uint16_t port = 0;
     address.GetPort(port);
     EXPECT_EQ(port, 99);
-
-    PPL_SockAddr numeric;
-    ASSERT_EQ(numeric.Resolve("10.1.2.3"), PPL_OK);
-    numeric.ToString(text);
-    EXPECT_EQ(text, "10.1.2.3");
-
-    // Names that cannot be resolved leave the address as it was; neither
-    // asks a name server.
-    EXPECT_EQ(numeric.Resolve(""), PPL_TIMEOUT);
-    EXPECT_EQ(numeric.Resolve(nullptr), PPL_TIMEOUT);
-    numeric.ToString(text);
-    EXPECT_EQ(text, "10.1.2.3");
 
     std::string name;
     EXPECT_EQ(Loopback().ReverseLookup(name), PPL_OK);
