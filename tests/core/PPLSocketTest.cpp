@@ -137,17 +137,29 @@ TEST(PPLSockAddr, OrderingUsesStoredNetworkOrder)
     EXPECT_EQ(peers[Loopback(1)], 3);
 }
 
+namespace {
+
+// Resolves `name` into an address whose port was set before, and checks
+// that the look-up keeps the port and gives `expected`.
+void ExpectResolvedKeepingPort(PPL_SockAddr& address, const char* name, const char* expected)
+{
+    address.SetPort(99);
+    ASSERT_EQ(address.Resolve(name), PPL_OK);
+    std::string text;
+    address.ToString(text);
+    EXPECT_EQ(text, expected);
+    uint16_t port = 0;
+    address.GetPort(port);
+    EXPECT_EQ(port, 99);
+}
+
+} // namespace
+
 TEST(PPLSockAddr, NumericAndEmptyLookups)
 {
     PPL_SockAddr numeric;
-    numeric.SetPort(99);
-    ASSERT_EQ(numeric.Resolve("10.1.2.3"), PPL_OK);
+    ExpectResolvedKeepingPort(numeric, "10.1.2.3", "10.1.2.3");
     std::string text;
-    numeric.ToString(text);
-    EXPECT_EQ(text, "10.1.2.3");
-    uint16_t port = 0;
-    numeric.GetPort(port);
-    EXPECT_EQ(port, 99);
 
     // Names that cannot be resolved leave the address as it was; neither
     // asks a name server.
@@ -169,14 +181,7 @@ TEST(PPLSockAddr, LocalhostByName)
     freeaddrinfo(found);
 
     PPL_SockAddr address;
-    address.SetPort(99);
-    ASSERT_EQ(address.Resolve("localhost"), PPL_OK);
-    std::string text;
-    address.ToString(text);
-    EXPECT_EQ(text, "127.0.0.1");
-    uint16_t port = 0;
-    address.GetPort(port);
-    EXPECT_EQ(port, 99);
+    ExpectResolvedKeepingPort(address, "localhost", "127.0.0.1");
 
     std::string name;
     EXPECT_EQ(Loopback().ReverseLookup(name), PPL_OK);
