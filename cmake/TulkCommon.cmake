@@ -9,6 +9,14 @@ target_include_directories(tulk_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(tulk_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
 
+# Invariant checks (core/Check.h): on unless a packager turns them off.
+option(TULK_CHECKS "Compile the run-time invariant checks (TULK_CHECK)" ON)
+if(TULK_CHECKS)
+    target_compile_definitions(tulk_options INTERFACE TULK_CHECKS=1)
+else()
+    target_compile_definitions(tulk_options INTERFACE TULK_CHECKS=0)
+endif()
+
 # tulk_add_library(<target> [LIBS <deps>...])
 # A static library of every .cpp of the calling folder (not of its subfolders).
 function(tulk_add_library target)
