@@ -1,5 +1,4 @@
 #include "database/DBDispatch.h"
-#include "database/DBDispatchThread.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
 #include "database/RecordCmds.h"
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>

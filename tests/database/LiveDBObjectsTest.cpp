@@ -8,10 +8,6 @@
 #include "database/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
-#include "tests/support/Journal.h"
-#include "tests/support/JournalCmd.h"
-#include "tests/support/StatementTrace.h"
-#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,9 @@
 #include "database/DBDispatch.h"
 #include "imaging/ImageDispatch.h"
 #include "tests/support/DispatchFixture.h"
-#include "tests/support/FunctionCmd.h"
+#include "tests/support/HoldCmd.h"
 #include "tests/support/Journal.h"
 #include "tests/support/JournalCmd.h"
-#include "tests/support/StatementTrace.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
