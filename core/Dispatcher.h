@@ -116,8 +116,8 @@ private:
 
 // The functions shared by every dispatcher, over raw pointers. A command
 // with its auto-delete flag set is handed over (and freed when refused); one
-// with the flag clear stays with its creator either way. A null dispatcher
-// refuses like a stopped one.
+// with the flag clear is lent and stays with its creator either way. A null
+// dispatcher refuses like a stopped one; a null command is refused.
 bool DispatchPostTail(Dispatcher* dispatcher, CLiveCmd* command);
 bool DispatchPostHead(Dispatcher* dispatcher, CLiveCmd* command);
 bool DispatchWaitIdle(Dispatcher* dispatcher);

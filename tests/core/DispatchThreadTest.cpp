@@ -322,3 +322,26 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
     EXPECT_EQ(queue.ContainsImageRequest(fresh), 0);
     // The destructor frees what the queue still holds for the dispatcher.
 }
+
+TEST(LiveQueue, OwnsWhatIsHandedOverAndNeverWhatIsLent)
+{
+    Journal journal;
+    std::atomic<int> deleted{0};
+    JournalCmd lent(&journal, "lent", &deleted);
+    {
+        CLiveQueue queue("<TEST>");
+        ASSERT_EQ(queue.AddTail(std::make_unique<JournalCmd>(&journal, "owned", &deleted)), nullptr);
+        ASSERT_TRUE(queue.AddHead(lent));
+        EXPECT_EQ(lent.GetAutoDelete(), 0);
+    } // dropped unrun: the owned one is freed, the lent one is not
+    EXPECT_EQ(deleted.load(), 1);
+
+    CLiveQueue closed("<TEST>");
+    ASSERT_EQ(closed.CloseIfEmpty(), 1);
+    auto* const raw = new JournalCmd(&journal, "refused", &deleted);
+    const std::unique_ptr<CLiveCmd> back = closed.AddHead(std::unique_ptr<CLiveCmd>(raw));
+    EXPECT_EQ(back.get(), raw); // comes back to the caller, who still owns it
+    EXPECT_FALSE(closed.AddTail(lent));
+    EXPECT_EQ(deleted.load(), 1);
+    EXPECT_EQ(journal.Entries().size(), 0u);
+}
