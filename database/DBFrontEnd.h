@@ -26,7 +26,7 @@ class CLiveDB_Base;
 
 // Queued: false for a null command or a refused post. The dispatcher owns a
 // posted command; a refused one is freed.
-bool DB_PostCommand(std::unique_ptr<CLiveCmd> command);
+[[nodiscard]] bool DB_PostCommand(std::unique_ptr<CLiveCmd> command);
 // The same for a raw pointer: an auto-delete command is handed over (and
 // freed when refused); one with the flag clear stays with its creator.
 bool DB_PostCommand(CLiveCmd* command);
@@ -46,7 +46,7 @@ int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const C
                        const std::string& keyValue4);
 // Immediate: the number of rows of the table; -1 when the query failed, 0
 // when the command could not be posted.
-int DB_CountAllRows(const CDBTable* table);
+[[nodiscard]] int DB_CountAllRows(const CDBTable* table);
 
 // Immediate: one row from the record, on the given or on the main database.
 int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record);
@@ -87,7 +87,7 @@ int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBF
 int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                        const std::string& keyValue);
 // Immediate: every row of the record's table on the given database.
-int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record);
+[[nodiscard]] int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record);
 // In place: the same delete; answers whether it ran (0 for a null key column).
 int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                           const std::string& keyValue);
