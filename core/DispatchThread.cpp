@@ -4,6 +4,33 @@
 #include "core/LiveQueue.h"
 #include "core/PPL_Event.h"
 
+#include <memory>
+
+namespace {
+
+// The worker whose Run the calling thread is inside, if any.
+thread_local const DispatchThread* t_running = nullptr;
+
+// Marks the calling thread as running a worker for the life of the object;
+// the previous mark comes back after, for a drain run inside another.
+class RunningMark {
+public:
+    explicit RunningMark(const DispatchThread* worker) : m_previous(t_running) { t_running = worker; }
+    ~RunningMark() { t_running = m_previous; }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
+
+private:
+    const DispatchThread* m_previous;
+};
+
+} // namespace
+
+bool DispatchThread::RunsOnCallingThread() const
+{
+    return t_running == this;
+}
+
 int DispatchThread::Run(std::uintptr_t param)
 {
     auto* const queue = reinterpret_cast<CLiveQueue*>(param);
@@ -11,6 +38,7 @@ int DispatchThread::Run(std::uintptr_t param)
         return 0;
     m_queue.store(queue);
     PPL_Event* const wake = queue->GetEvent();
+    const RunningMark running(this);
 
     for (;;) {
         // A stop before the first wake still drains what was queued.
@@ -26,10 +54,8 @@ int DispatchThread::Run(std::uintptr_t param)
             // Read before the run: a command cannot change its fate while it
             // executes, and a kept command may be freed by its waiting
             // creator as soon as it has run.
-            const int autoDelete = command->GetAutoDelete();
+            const std::unique_ptr<CLiveCmd> owned(command->GetAutoDelete() ? command : nullptr);
             command->Execute();
-            if (autoDelete)
-                delete command;
         }
         EndBatch();
         // Closing only when empty means every command the queue took is run,

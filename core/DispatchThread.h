@@ -27,6 +27,10 @@ public:
     // 0 when there is no queue yet (Run then drains and returns at once).
     int Stop() override;
 
+    // True while the calling thread is inside this worker's Run: a wait for
+    // this worker's dispatcher would then wait for itself.
+    bool RunsOnCallingThread() const;
+
     // Called when more than one further command waits after a take.
     virtual int BeginBatch() { return 1; }
     // Called at the start and at the end of every wake.

@@ -10,9 +10,10 @@ class PPL_Event;
 inline constexpr const char* kNoCullKey = "_NO_CULL_";
 
 // A command run by a dispatcher thread (database, watched-folder and image
-// work). A command with the auto-delete flag set belongs to the dispatcher
-// once posted and is deleted after it ran; with the flag clear it stays with
-// its creator, who reads its results and deletes it.
+// work). The auto-delete flag tells the queue who frees it: set, the queue
+// owns it and it is deleted after it ran or was culled; clear, it stays with
+// its creator, who reads its results and deletes it. Posting sets the flag
+// from how the command is handed over (core/Dispatcher.h).
 class CLiveCmd {
 public:
     explicit CLiveCmd(std::string cullKey) : m_cullKey(std::move(cullKey)) {}

@@ -4,7 +4,18 @@
 #include "core/LiveImageDescriptor.h"
 #include "core/PPL_Event.h"
 
-#include <new>
+namespace {
+
+// Frees the owned entries of a list that is no longer linked to a queue.
+void FreeOwned(const std::list<CLiveCmd*>& entries)
+{
+    for (CLiveCmd* command : entries) {
+        if (command && command->GetAutoDelete())
+            delete command;
+    }
+}
+
+} // namespace
 
 CLiveQueue::CLiveQueue(std::string name)
     : m_wakeEvent(PPL_CreateEvent(false, false)), m_name(std::move(name))
@@ -13,52 +24,65 @@ CLiveQueue::CLiveQueue(std::string name)
 
 CLiveQueue::~CLiveQueue()
 {
-    std::list<CLiveCmd*> left;
-    {
-        const std::lock_guard lock(m_mutex);
-        left.swap(m_list);
-    }
-    for (CLiveCmd* command : left) {
-        if (command && command->GetAutoDelete())
-            delete command;
-    }
     Clear();
 }
 
-int CLiveQueue::Add(CLiveCmd* command, bool atHead)
+bool CLiveQueue::Add(CLiveCmd* command, bool atHead)
 {
-    bool queued = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_closed) {
-            try {
-                if (atHead)
-                    m_list.push_front(command);
-                else
-                    m_list.push_back(command);
-                queued = true;
-            } catch (const std::bad_alloc&) {
-            }
-        }
-        if (queued && m_wakeEvent)
-            m_wakeEvent->Set();
-    }
-    if (queued)
-        return 1;
-    // Nothing would ever run or free a refused command that was handed over.
-    if (command && command->GetAutoDelete())
-        delete command;
-    return 0;
+    const std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return false;
+    if (atHead)
+        m_list.push_front(command);
+    else
+        m_list.push_back(command);
+    if (m_wakeEvent)
+        m_wakeEvent->Set();
+    return true;
+}
+
+std::unique_ptr<CLiveCmd> CLiveQueue::AddTail(std::unique_ptr<CLiveCmd> command)
+{
+    if (command)
+        command->SetAutoDelete(1);
+    if (Add(command.get(), false))
+        command.release();
+    return command;
+}
+
+std::unique_ptr<CLiveCmd> CLiveQueue::AddHead(std::unique_ptr<CLiveCmd> command)
+{
+    if (command)
+        command->SetAutoDelete(1);
+    if (Add(command.get(), true))
+        command.release();
+    return command;
+}
+
+bool CLiveQueue::AddTail(CLiveCmd& command)
+{
+    command.SetAutoDelete(0);
+    return Add(&command, false);
+}
+
+bool CLiveQueue::AddHead(CLiveCmd& command)
+{
+    command.SetAutoDelete(0);
+    return Add(&command, true);
 }
 
 int CLiveQueue::AddTail(CLiveCmd* command)
 {
-    return Add(command, false);
+    if (command && command->GetAutoDelete())
+        return AddTail(std::unique_ptr<CLiveCmd>(command)) ? 0 : 1;
+    return Add(command, false) ? 1 : 0;
 }
 
 int CLiveQueue::AddHead(CLiveCmd* command)
 {
-    return Add(command, true);
+    if (command && command->GetAutoDelete())
+        return AddHead(std::unique_ptr<CLiveCmd>(command)) ? 0 : 1;
+    return Add(command, true) ? 1 : 0;
 }
 
 CLiveCmd* CLiveQueue::RemoveHead()
@@ -85,20 +109,14 @@ void CLiveQueue::RemoveByKey(const std::string& key)
     {
         const std::lock_guard lock(m_mutex);
         for (auto it = m_list.begin(); it != m_list.end();) {
-            if (*it && (*it)->GetCullKey() == key) {
-                auto next = std::next(it);
+            const auto next = std::next(it);
+            if (*it && (*it)->GetCullKey() == key)
                 removed.splice(removed.end(), m_list, it);
-                it = next;
-            } else {
-                ++it;
-            }
+            it = next;
         }
     }
-    // Deleted outside the mutex: a destructor may post to this queue.
-    for (CLiveCmd* command : removed) {
-        if (command->GetAutoDelete())
-            delete command;
-    }
+    // Freed outside the mutex: a destructor may post to this queue.
+    FreeOwned(removed);
 }
 
 int CLiveQueue::ContainsImageRequest(const CLiveImageDescriptor& descriptor) const
@@ -115,9 +133,14 @@ int CLiveQueue::ContainsImageRequest(const CLiveImageDescriptor& descriptor) con
 
 void CLiveQueue::Clear()
 {
-    const std::lock_guard lock(m_mutex);
-    m_list.clear();
-    m_wakeEvent.reset();
+    std::list<CLiveCmd*> left;
+    std::unique_ptr<PPL_Event> wake;
+    {
+        const std::lock_guard lock(m_mutex);
+        left.swap(m_list);
+        wake.swap(m_wakeEvent);
+    }
+    FreeOwned(left);
 }
 
 int CLiveQueue::CloseIfEmpty()

@@ -9,28 +9,22 @@
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
 
-#include <new>
-#include <utility>
+#include <memory>
 
 namespace {
 
-// Null when it cannot be allocated; the callers then answer false.
-template <class Cmd, class... Args>
-Cmd* NewCmd(Args&&... args)
+// Immediate: the command stays on the caller's stack until it has run.
+bool RunNow(CLiveCmd& command)
 {
-    try {
-        return new Cmd(std::forward<Args>(args)...);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-bool RunNow(CLiveCmd* command)
-{
-    return command && RunDbCommandNow(command);
+    return GetDBDispatch()->RunNow(command);
 }
 
 } // namespace
+
+bool DB_PostCommand(std::unique_ptr<CLiveCmd> command)
+{
+    return command && !GetDBDispatch()->PostTail(std::move(command));
+}
 
 bool DB_PostCommand(CLiveCmd* command)
 {
@@ -39,15 +33,15 @@ bool DB_PostCommand(CLiveCmd* command)
 
 bool DB_DeleteTable(const CDBTable* table)
 {
-    return RunNow(NewCmd<CDeleteTableCmd>(table));
+    CDeleteTableCmd command(table);
+    return RunNow(command);
 }
 
 int DB_CountDBMatches(const CDBTable* table, const CDBField* keyField, const std::string& keyValue)
 {
     int count = 0;
-    if (!RunNow(NewCmd<CCountDBMatchesCmd>(table, keyField, keyValue, &count)))
-        return 0;
-    return count;
+    CCountDBMatchesCmd command(table, keyField, keyValue, &count);
+    return RunNow(command) ? count : 0;
 }
 
 int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
@@ -55,10 +49,8 @@ int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const C
                        const std::string& keyValue3)
 {
     int count = 0;
-    if (!RunNow(NewCmd<CCountDBMatchesCmd3>(table, keyField1, keyField2, keyField3, keyValue1, keyValue2,
-                                            keyValue3, &count)))
-        return 0;
-    return count;
+    CCountDBMatchesCmd3 command(table, keyField1, keyField2, keyField3, keyValue1, keyValue2, keyValue3, &count);
+    return RunNow(command) ? count : 0;
 }
 
 int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
@@ -67,15 +59,22 @@ int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const C
                        const std::string& keyValue4)
 {
     int count = 0;
-    if (!RunNow(NewCmd<CCountDBMatchesCmd4>(table, keyField1, keyField2, keyField3, keyField4, keyValue1,
-                                            keyValue2, keyValue3, keyValue4, &count)))
-        return 0;
-    return count;
+    CCountDBMatchesCmd4 command(table, keyField1, keyField2, keyField3, keyField4, keyValue1, keyValue2,
+                                keyValue3, keyValue4, &count);
+    return RunNow(command) ? count : 0;
+}
+
+int DB_CountAllRows(const CDBTable* table)
+{
+    int count = 0;
+    CCountAllRowsCmd command(table, &count);
+    return RunNow(command) ? count : 0;
 }
 
 int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record)
 {
-    return RunNow(NewCmd<CSimpleAddCmd>(database, record)) ? 1 : 0;
+    CSimpleAddCmd command(database, record);
+    return RunNow(command) ? 1 : 0;
 }
 
 int DB_AddRecord(const CDBTable* record)
@@ -100,14 +99,14 @@ int DB_BeginTransaction(bool waitFirst)
 {
     if (waitFirst)
         WaitForDatabaseIdle();
-    return DB_PostCommand(NewCmd<CTransactCmd>(CTransactCmd::Begin)) ? 1 : 0;
+    return DB_PostCommand(std::make_unique<CTransactCmd>(CTransactCmd::Begin)) ? 1 : 0;
 }
 
 int DB_CommitTransaction(bool waitFirst)
 {
     if (waitFirst)
         WaitForDatabaseIdle();
-    return DB_PostCommand(NewCmd<CTransactCmd>(CTransactCmd::Commit)) ? 1 : 0;
+    return DB_PostCommand(std::make_unique<CTransactCmd>(CTransactCmd::Commit)) ? 1 : 0;
 }
 
 void DB_CommitMainNested()
@@ -133,13 +132,21 @@ std::unique_ptr<CDBQuery> DB_NewMainQuery()
 int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                       const std::string& keyValue)
 {
-    return RunNow(NewCmd<CSimpleUpdateCmd>(database, record, keyField, keyValue)) ? 1 : 0;
+    CSimpleUpdateCmd command(database, record, keyField, keyValue);
+    return RunNow(command) ? 1 : 0;
 }
 
 int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                        const std::string& keyValue)
 {
-    return RunNow(NewCmd<CSimpleDeleteCmd>(database, record, keyField, keyValue)) ? 1 : 0;
+    CSimpleDeleteCmd command(database, record, keyField, keyValue);
+    return RunNow(command) ? 1 : 0;
+}
+
+int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record)
+{
+    CSimpleDeleteAllCmd command(database, record);
+    return RunNow(command) ? 1 : 0;
 }
 
 int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,

@@ -19,17 +19,23 @@ class CLiveDB_Base;
 // - in place: executed on the calling thread, for code that already runs on
 //   the dispatcher thread (inside another command's Execute), where waiting
 //   for the dispatcher would wait for itself.
-// Every form answers false when the dispatcher is not running.
+// Every form answers false when the dispatcher is not running; the immediate
+// form also on the dispatcher thread itself, which it refuses (logged as an
+// error) rather than wait for itself. Commands of the immediate form live on
+// the caller's stack: nothing is allocated.
 
-// Queued: false for a null command or a refused post (an auto-delete
-// command refused is freed).
+// Queued: false for a null command or a refused post. The dispatcher owns a
+// posted command; a refused one is freed.
+[[nodiscard]] bool DB_PostCommand(std::unique_ptr<CLiveCmd> command);
+// The same for a raw pointer: an auto-delete command is handed over (and
+// freed when refused); one with the flag clear stays with its creator.
 bool DB_PostCommand(CLiveCmd* command);
 
 // Immediate: empties the record's table in the main database.
 bool DB_DeleteTable(const CDBTable* table);
 // Immediate: the number of rows of the table whose key columns equal the
-// values; every row when a key column is null; -1 when the query failed, 0
-// when the command could not be posted.
+// values; -1 when the query failed or a key column is null, 0 when the
+// command could not be posted.
 int DB_CountDBMatches(const CDBTable* table, const CDBField* keyField, const std::string& keyValue);
 int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
                        const CDBField* keyField3, const std::string& keyValue1, const std::string& keyValue2,
@@ -38,6 +44,9 @@ int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const C
                        const CDBField* keyField3, const CDBField* keyField4, const std::string& keyValue1,
                        const std::string& keyValue2, const std::string& keyValue3,
                        const std::string& keyValue4);
+// Immediate: the number of rows of the table; -1 when the query failed, 0
+// when the command could not be posted.
+[[nodiscard]] int DB_CountAllRows(const CDBTable* table);
 
 // Immediate: one row from the record, on the given or on the main database.
 int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record);
@@ -73,11 +82,13 @@ std::unique_ptr<CDBQuery> DB_NewMainQuery();
 // whose key column equals the value.
 int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                       const std::string& keyValue);
-// Immediate: the rows whose key column equals the value are deleted (every
-// row with a null key column).
+// Immediate: the rows whose key column equals the value are deleted; a null
+// key column deletes nothing.
 int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                        const std::string& keyValue);
-// In place: the same delete; answers whether it ran.
+// Immediate: every row of the record's table on the given database.
+[[nodiscard]] int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record);
+// In place: the same delete; answers whether it ran (0 for a null key column).
 int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                           const std::string& keyValue);
 // Immediate: the update keyed by the record's first column and its current

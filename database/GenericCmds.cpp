@@ -9,7 +9,7 @@ CSimpleSelectCmd::CSimpleSelectCmd(CDBTable* record, const CDBField* keyField, s
 
 int CSimpleSelectCmd::Execute()
 {
-    if (!m_record)
+    if (!m_record || !m_keyField)
         return 0;
     return GetLiveDB().SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
 }
@@ -23,7 +23,7 @@ CSimpleSelect2Cmd::CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1
 
 int CSimpleSelect2Cmd::Execute()
 {
-    if (!m_record)
+    if (!m_record || !m_keyField1 || !m_keyField2)
         return 0;
     return GetLiveDB().SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
 }
@@ -39,7 +39,7 @@ CSimpleSelect3Cmd::CSimpleSelect3Cmd(CLiveDB_Base* database, CDBTable* record, c
 
 int CSimpleSelect3Cmd::Execute()
 {
-    if (!m_record || !m_database)
+    if (!m_record || !m_database || !m_keyField1 || !m_keyField2 || !m_keyField3)
         return 0;
     return m_database->SelectOne3(*m_record, m_keyField1, m_keyField2, m_keyField3, m_keyValue1, m_keyValue2,
                                   m_keyValue3)
@@ -58,9 +58,8 @@ int CCountDBMatchesCmd::Execute()
 {
     if (!m_table || !m_result)
         return 0;
-    CLiveDB& database = GetLiveDB();
-    *m_result = m_keyField ? database.Count(*m_table, m_keyField, m_keyValue) : database.CountAll(*m_table);
-    return 1;
+    *m_result = m_keyField ? GetLiveDB().Count(*m_table, m_keyField, m_keyValue) : -1;
+    return m_keyField ? 1 : 0;
 }
 
 CCountDBMatchesCmd3::CCountDBMatchesCmd3(const CDBTable* table, const CDBField* keyField1,
@@ -77,12 +76,11 @@ int CCountDBMatchesCmd3::Execute()
 {
     if (!m_table || !m_result)
         return 0;
-    CLiveDB& database = GetLiveDB();
-    *m_result = m_keyField1 && m_keyField2 && m_keyField3
-                    ? database.Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
-                                      m_keyValue2, m_keyValue3)
-                    : database.CountAll(*m_table);
-    return 1;
+    const bool keyed = m_keyField1 && m_keyField2 && m_keyField3;
+    *m_result = keyed ? GetLiveDB().Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
+                                           m_keyValue2, m_keyValue3)
+                      : -1;
+    return keyed ? 1 : 0;
 }
 
 CCountDBMatchesCmd4::CCountDBMatchesCmd4(const CDBTable* table, const CDBField* keyField1,
@@ -101,21 +99,26 @@ int CCountDBMatchesCmd4::Execute()
 {
     if (!m_table || !m_result)
         return 0;
-    CLiveDB& database = GetLiveDB();
-    *m_result = m_keyField1 && m_keyField2 && m_keyField3 && m_keyField4
-                    ? database.Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
-                                      m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
-                    : database.CountAll(*m_table);
+    const bool keyed = m_keyField1 && m_keyField2 && m_keyField3 && m_keyField4;
+    *m_result = keyed ? GetLiveDB().Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
+                                           m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
+                      : -1;
+    return keyed ? 1 : 0;
+}
+
+CCountAllRowsCmd::CCountAllRowsCmd(const CDBTable* table, int* result)
+    : CLiveCmd(kNoCullKey), m_table(table), m_result(result)
+{
+}
+
+int CCountAllRowsCmd::Execute()
+{
+    if (!m_table || !m_result)
+        return 0;
+    *m_result = GetLiveDB().CountAll(*m_table);
     return 1;
 }
 
-CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CLiveCmd(kNoCullKey), m_table(table)
+CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CSimpleDeleteAllCmd(&GetLiveDB(), table)
 {
-}
-
-int CDeleteTableCmd::Execute()
-{
-    if (!m_table)
-        return 0;
-    return GetLiveDB().DeleteAll(*m_table) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LiveCmd.h"
+#include "database/RecordCmds.h"
 
 #include <string>
 
@@ -13,7 +14,9 @@ class CLiveDB_Base;
 // table. They hold the caller's record, fields and result variable without
 // owning them; the caller reads the outcome after waiting for the database.
 // A select that matches no row leaves the record as it was and still answers
-// 1: callers compare a key column with the key they asked for.
+// 1: callers compare a key column with the key they asked for. A null key
+// column is refused (0; a count writes -1) like every keyed select, count,
+// update and delete: the whole-table forms are their own commands.
 
 class CSimpleSelectCmd : public CLiveCmd {
 public:
@@ -59,8 +62,7 @@ private:
     std::string m_keyValue3;
 };
 
-// Writes the number of matching rows to *result (-1 when the query failed);
-// with a null key column every row of the table is counted.
+// Writes the number of matching rows to *result (-1 when the query failed).
 class CCountDBMatchesCmd : public CLiveCmd {
 public:
     CCountDBMatchesCmd(const CDBTable* table, const CDBField* keyField, std::string keyValue, int* result);
@@ -73,7 +75,7 @@ private:
     int* m_result;
 };
 
-// Counts rows matching three key columns; every row when any column is null.
+// Counts rows matching three key columns.
 class CCountDBMatchesCmd3 : public CLiveCmd {
 public:
     CCountDBMatchesCmd3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
@@ -92,7 +94,7 @@ private:
     int* m_result;
 };
 
-// Counts rows matching four key columns; every row when any column is null.
+// Counts rows matching four key columns.
 class CCountDBMatchesCmd4 : public CLiveCmd {
 public:
     CCountDBMatchesCmd4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
@@ -114,12 +116,19 @@ private:
     int* m_result;
 };
 
-// Deletes every row of the record's table in the main database.
-class CDeleteTableCmd : public CLiveCmd {
+// Writes the number of rows of the table to *result (-1 when the query failed).
+class CCountAllRowsCmd : public CLiveCmd {
 public:
-    explicit CDeleteTableCmd(const CDBTable* table);
+    CCountAllRowsCmd(const CDBTable* table, int* result);
     int Execute() override;
 
 private:
     const CDBTable* m_table;
+    int* m_result;
+};
+
+// Deletes every row of the record's table in the main database.
+class CDeleteTableCmd : public CSimpleDeleteAllCmd {
+public:
+    explicit CDeleteTableCmd(const CDBTable* table);
 };

@@ -23,7 +23,7 @@ CSimpleUpdateCmd::CSimpleUpdateCmd(CLiveDB_Base* database, const CDBTable* recor
 
 int CSimpleUpdateCmd::Execute()
 {
-    if (!m_record || !m_database)
+    if (!m_record || !m_database || !m_keyField)
         return 0;
     return m_database->Update(*m_record, m_keyField, m_keyValue) ? 1 : 0;
 }
@@ -37,11 +37,9 @@ CSimpleDeleteCmd::CSimpleDeleteCmd(CLiveDB_Base* database, const CDBTable* recor
 
 int CSimpleDeleteCmd::Execute()
 {
-    if (!m_record || !m_database)
+    if (!m_record || !m_database || !m_keyField)
         return 0;
-    const bool deleted =
-        m_keyField ? m_database->Delete(*m_record, m_keyField, m_keyValue) : m_database->DeleteAll(*m_record);
-    return deleted ? 1 : 0;
+    return m_database->Delete(*m_record, m_keyField, m_keyValue) ? 1 : 0;
 }
 
 CSimpleDelete2Cmd::CSimpleDelete2Cmd(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField1,
@@ -53,9 +51,21 @@ CSimpleDelete2Cmd::CSimpleDelete2Cmd(CLiveDB_Base* database, const CDBTable* rec
 
 int CSimpleDelete2Cmd::Execute()
 {
-    if (!m_record || !m_database)
+    if (!m_record || !m_database || !m_keyField1 || !m_keyField2)
         return 0;
     return m_database->Delete2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
+}
+
+CSimpleDeleteAllCmd::CSimpleDeleteAllCmd(CLiveDB_Base* database, const CDBTable* record)
+    : CLiveCmd(kNoCullKey), m_database(database), m_record(record)
+{
+}
+
+int CSimpleDeleteAllCmd::Execute()
+{
+    if (!m_record || !m_database)
+        return 0;
+    return m_database->DeleteAll(*m_record) ? 1 : 0;
 }
 
 CTransactCmd::CTransactCmd(int operation) : CLiveCmd(kNoCullKey), m_operation(operation)

@@ -11,7 +11,9 @@ class CLiveDB_Base;
 // Commands that write one record of any table on any of the three
 // databases. They hold the caller's record, fields and database without
 // owning them. Execute answers 1 when the statement ran (an update or delete
-// that matches no row is a success), 0 when it did not or an input is null.
+// that matches no row is a success), 0 when it did not or an input is null;
+// a null key column is refused, never taken for "every row"
+// (CSimpleDeleteAllCmd is that).
 
 // INSERT of every non-blob column of the record.
 class CSimpleAddCmd : public CLiveCmd {
@@ -38,8 +40,7 @@ private:
     std::string m_keyValue;
 };
 
-// DELETE of the rows whose key column equals the value; with a null key
-// column every row of the record's table.
+// DELETE of the rows whose key column equals the value.
 class CSimpleDeleteCmd : public CLiveCmd {
 public:
     CSimpleDeleteCmd(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
@@ -53,8 +54,7 @@ private:
     std::string m_keyValue;
 };
 
-// DELETE of the rows matching both key columns. A null key column is refused
-// (0) rather than taken as "every row".
+// DELETE of the rows matching both key columns.
 class CSimpleDelete2Cmd : public CLiveCmd {
 public:
     CSimpleDelete2Cmd(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField1,
@@ -68,6 +68,17 @@ private:
     const CDBField* m_keyField2;
     std::string m_keyValue2;
     CLiveDB_Base* m_database;
+};
+
+// DELETE of every row of the record's table.
+class CSimpleDeleteAllCmd : public CLiveCmd {
+public:
+    CSimpleDeleteAllCmd(CLiveDB_Base* database, const CDBTable* record);
+    int Execute() override;
+
+private:
+    CLiveDB_Base* m_database;
+    const CDBTable* m_record;
 };
 
 // Opens (Begin) or closes (Commit) one nesting level of a transaction on the

@@ -1,19 +1,9 @@
 #include "imaging/ImageDispatch.h"
 
-#include "core/DispatchThread.h"
+#include "database/DBDispatch.h"
 
-namespace {
-
-// The worker of a picture dispatcher; the batch hooks of the base do
-// nothing, pictures need no transactions.
-class IMDispatchThread : public DispatchThread {
-};
-
-} // namespace
-
-std::unique_ptr<DispatchThread> ImageDispatch::CreateWorker()
+ImageDispatch::ImageDispatch() : Dispatcher("<IM_DISPATCHER>", nullptr)
 {
-    return std::make_unique<IMDispatchThread>();
 }
 
 ImageDispatch* GetImageDispatch()

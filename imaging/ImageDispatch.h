@@ -1,20 +1,17 @@
 #pragma once
 
-#include "database/DBDispatch.h"
+#include "core/Dispatcher.h"
 
-#include <memory>
 #include <string>
 
-// A picture dispatcher: the form of the database dispatcher with a worker of
-// its own, which needs no transactions. The program has a local one (decoding
-// of the user's files and thumbnails); its commands carry the cull key of the
-// window that asked for them. Posting, culling and stopping are the
-// dispatcher functions shared with the database.
-class ImageDispatch : public DBDispatch {
-protected:
-    const char* GetQueueName() const override { return "<IM_DISPATCHER>"; }
-    const char* GetPoolName() const override { return nullptr; }
-    std::unique_ptr<DispatchThread> CreateWorker() override;
+// A picture dispatcher: the command dispatcher (an unnamed pool thread, queue
+// "<IM_DISPATCHER>") with the base worker, which needs no transactions. The
+// program has a local one (decoding of the user's files and thumbnails); its
+// commands carry the cull key of the window that asked for them. Posting,
+// culling and stopping are the functions shared by every dispatcher.
+class ImageDispatch : public Dispatcher {
+public:
+    ImageDispatch();
 };
 
 // The local image dispatcher.

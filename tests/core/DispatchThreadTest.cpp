@@ -7,57 +7,19 @@
 #include "core/LiveImageDescriptor.h"
 #include "core/LiveQueue.h"
 #include "core/PPL_Event.h"
+#include "tests/support/Journal.h"
+#include "tests/support/JournalCmd.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
+using namespace tulk::test;
+
 namespace {
-
-class Journal {
-public:
-    void Add(std::string entry)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_entries.push_back(std::move(entry));
-    }
-    std::vector<std::string> Entries()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_entries;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_entries;
-};
-
-// Writes its name to the journal when executed and counts its deletion.
-class JournalCmd : public CLiveCmd {
-public:
-    JournalCmd(Journal* journal, std::string name, std::atomic<int>* deleted,
-               std::string key = "_NO_CULL_")
-        : CLiveCmd(std::move(key)), m_journal(journal), m_name(std::move(name)),
-          m_deleted(deleted)
-    {
-    }
-    ~JournalCmd() override { ++*m_deleted; }
-
-    int Execute() override
-    {
-        m_journal->Add(m_name);
-        return 0;
-    }
-
-private:
-    Journal* m_journal;
-    std::string m_name;
-    std::atomic<int>* m_deleted;
-};
 
 // An image command: carries the descriptor of the image it produces.
 class ImageCmd : public JournalCmd {
@@ -264,7 +226,7 @@ TEST_F(DispatchThreadTest, RunsInsideTheGrowablePoolUntilStoppedBeforeShutdown)
     }
     ASSERT_EQ(executed.size(), 101u);
     EXPECT_EQ(executed[0], "first");
-    for (int i = 0; i < 100; ++i)
+    for (std::size_t i = 0; i < 100; ++i)
         EXPECT_EQ(executed[i + 1], std::to_string(i));
 }
 
@@ -359,4 +321,27 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
     }
     EXPECT_EQ(queue.ContainsImageRequest(fresh), 0);
     // The destructor frees what the queue still holds for the dispatcher.
+}
+
+TEST(LiveQueue, OwnsWhatIsHandedOverAndNeverWhatIsLent)
+{
+    Journal journal;
+    std::atomic<int> deleted{0};
+    JournalCmd lent(&journal, "lent", &deleted);
+    {
+        CLiveQueue queue("<TEST>");
+        ASSERT_EQ(queue.AddTail(std::make_unique<JournalCmd>(&journal, "owned", &deleted)), nullptr);
+        ASSERT_TRUE(queue.AddHead(lent));
+        EXPECT_EQ(lent.GetAutoDelete(), 0);
+    } // dropped unrun: the owned one is freed, the lent one is not
+    EXPECT_EQ(deleted.load(), 1);
+
+    CLiveQueue closed("<TEST>");
+    ASSERT_EQ(closed.CloseIfEmpty(), 1);
+    auto* const raw = new JournalCmd(&journal, "refused", &deleted);
+    const std::unique_ptr<CLiveCmd> back = closed.AddHead(std::unique_ptr<CLiveCmd>(raw));
+    EXPECT_EQ(back.get(), raw); // comes back to the caller, who still owns it
+    EXPECT_FALSE(closed.AddTail(lent));
+    EXPECT_EQ(deleted.load(), 1);
+    EXPECT_EQ(journal.Entries().size(), 0u);
 }

@@ -5,10 +5,13 @@
 #include "database/LiveDB.h"
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
-#include "tests/database/DispatchFixture.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
+#include "tests/support/StatementTrace.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace tulk::test;
@@ -35,7 +38,16 @@ protected:
         ASSERT_EQ(DB_AddRecord(&record), 1);
     }
 
-    static int Files() { return DB_CountDBMatches(&s_files, nullptr, ""); }
+    static int Files() { return DB_CountAllRows(&s_files); }
+
+    // Runs the command on the database thread; what its Execute answered.
+    static int ExecuteThere(CLiveCmd& command)
+    {
+        int result = -2;
+        FunctionCmd run([&] { return result = command.Execute(); });
+        EXPECT_TRUE(GetDBDispatch()->RunNow(run));
+        return result;
+    }
 
     static const CT_FileInfo s_files;
 };
@@ -74,9 +86,7 @@ TEST_F(DBCommandTest, CountsMatchingRows)
     const CT_FileInfo& f = s_files;
     EXPECT_EQ(DB_CountDBMatches(&f, &f.ContentTypeFlag, "0001"), 2);
     EXPECT_EQ(DB_CountDBMatches(&f, &f.ContentTypeFlag, "0009"), 0);
-    EXPECT_EQ(DB_CountDBMatches(&f, nullptr, "ignored"), 3);
     EXPECT_EQ(DB_CountDBMatches3(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, "0001", "640", "beta"), 1);
-    EXPECT_EQ(DB_CountDBMatches3(&f, &f.ContentTypeFlag, nullptr, &f.Name, "0001", "", "beta"), 3);
     EXPECT_EQ(DB_CountDBMatches4(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, &f.FileGUID, "0001", "640", "beta",
                                  "A2"),
               1);
@@ -86,7 +96,81 @@ TEST_F(DBCommandTest, CountsMatchingRows)
 
     auto unknown = CDBTable::CreateObject();
     unknown->SetTableName("NoSuchTable");
-    EXPECT_EQ(DB_CountDBMatches(unknown.get(), nullptr, ""), -1);
+    EXPECT_EQ(DB_CountDBMatches(unknown.get(), &f.FileGUID, "A1"), -1);
+    EXPECT_EQ(DB_CountAllRows(unknown.get()), -1);
+}
+
+// A missing key column never widens a keyed command to the whole table:
+// every select, count, update and delete refuses it alike (Execute answers
+// 0, a count reads -1) and no row changes. The whole-table forms say so.
+TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
+{
+    CT_FileInfo r;
+    r.Name.SetValue("unchanged");
+    const CT_FileInfo& f = s_files;
+    int count = 7;
+    struct Case {
+        const char* what;
+        std::unique_ptr<CLiveCmd> command;
+        bool counts;
+    };
+    Case cases[] = {
+        {"select", std::make_unique<CSimpleSelectCmd>(&r, nullptr, "A1"), false},
+        {"select2", std::make_unique<CSimpleSelect2Cmd>(&r, &r.FileGUID, "A1", nullptr, ""), false},
+        {"select3", std::make_unique<CSimpleSelect3Cmd>(&GetLiveDB(), &r, &r.FileGUID, "A1", &r.Name, "alpha",
+                                                        nullptr, ""),
+         false},
+        {"count", std::make_unique<CCountDBMatchesCmd>(&f, nullptr, "", &count), true},
+        {"count3", std::make_unique<CCountDBMatchesCmd3>(&f, &f.ContentTypeFlag, nullptr, &f.Name, "0001", "",
+                                                         "beta", &count),
+         true},
+        {"count4", std::make_unique<CCountDBMatchesCmd4>(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, nullptr, "0001",
+                                                         "640", "beta", "", &count),
+         true},
+        {"update", std::make_unique<CSimpleUpdateCmd>(&GetLiveDB(), &r, nullptr, ""), false},
+        {"delete", std::make_unique<CSimpleDeleteCmd>(&GetLiveDB(), &f, nullptr, ""), false},
+        {"delete2 first", std::make_unique<CSimpleDelete2Cmd>(&GetLiveDB(), &f, nullptr, &f.FileGUID, "", "A1"),
+         false},
+        {"delete2 second", std::make_unique<CSimpleDelete2Cmd>(&GetLiveDB(), &f, &f.FileGUID, nullptr, "A1", ""),
+         false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        count = 7;
+        EXPECT_EQ(ExecuteThere(*c.command), 0);
+        EXPECT_EQ(count, c.counts ? -1 : 7);
+        EXPECT_EQ(r.FileGUID.GetValue(), "");
+        EXPECT_EQ(r.Name.GetValue(), "unchanged");
+        EXPECT_EQ(Files(), 3);
+        EXPECT_EQ(DB_CountDBMatches(&f, &f.Name, "unchanged"), 0);
+    }
+    EXPECT_EQ(DB_CountDBMatches(&f, nullptr, ""), -1);
+    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &f, nullptr, ""), 1); // ran, and refused
+    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), &f, nullptr, ""), 0);
+    EXPECT_EQ(Files(), 3);
+}
+
+TEST_F(DBCommandTest, WholeTableFormsCountAndDeleteEveryRow)
+{
+    EXPECT_EQ(DB_CountAllRows(&s_files), 3);
+    int count = -2;
+    CCountAllRowsCmd counting(&s_files, &count);
+    EXPECT_EQ(ExecuteThere(counting), 1);
+    EXPECT_EQ(count, 3);
+
+    // On another database than the main one too.
+    CT_FileGUIDToThumbnail thumb;
+    thumb.FileGUID.SetValue("A1");
+    ASSERT_EQ(DB_AddRecordToDB(&GetLiveThumbDB(), &thumb), 1);
+    EXPECT_EQ(DB_DeleteAllRecordsIn(&GetLiveDB(), &s_files), 1);
+    EXPECT_EQ(Files(), 0);
+    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 1); // the other database's rows stay
+    EXPECT_EQ(DB_DeleteAllRecordsIn(&GetLiveThumbDB(), &thumb), 1);
+    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 0);
+
+    EXPECT_EQ(CSimpleDeleteAllCmd(nullptr, &s_files).Execute(), 0);
+    EXPECT_EQ(CSimpleDeleteAllCmd(&GetLiveDB(), nullptr).Execute(), 0);
+    EXPECT_EQ(CCountAllRowsCmd(nullptr, &count).Execute(), 0);
 }
 
 TEST_F(DBCommandTest, KeyValuesFromOutsideStayValues)
@@ -127,7 +211,7 @@ TEST_F(DBCommandTest, UpdateAndDeleteByKey)
         new CSimpleDelete2Cmd(&GetLiveDB(), &s_files, &s_files.FileGUID, &s_files.ContentTypeFlag, "A2", "0001")));
     EXPECT_EQ(Files(), 1);
 
-    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, nullptr, ""), 1); // null key: every row
+    EXPECT_TRUE(DB_DeleteTable(&s_files));
     EXPECT_EQ(Files(), 0);
     EXPECT_TRUE(DB_DeleteTable(&s_files)); // empty table: still fine
 }
@@ -145,8 +229,8 @@ TEST_F(DBCommandTest, InPlaceDeleteRunsOnTheCallingThreadAndReportsTheOutcome)
     EXPECT_EQ(GetLiveDB().CountAll(s_files), 2);
     auto unknown = CDBTable::CreateObject();
     unknown->SetTableName("NoSuchTable");
-    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), unknown.get(), nullptr, ""), 0);
-    EXPECT_EQ(DB_DeleteRecordsInNow(nullptr, &s_files, nullptr, ""), 0);
+    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), unknown.get(), &s_files.FileGUID, "A1"), 0);
+    EXPECT_EQ(DB_DeleteRecordsInNow(nullptr, &s_files, &s_files.FileGUID, "A1"), 0);
 }
 
 TEST_F(DBCommandTest, NullInputsAreRefused)
@@ -180,7 +264,7 @@ TEST_F(DBCommandTest, ThumbnailRowsOfAFile)
 
 TEST_F(DBCommandTest, CallerTransactionsNestInsideTheBatches)
 {
-    LockedTrace trace(GetLiveDB().GetConnection().Handle());
+    StatementTrace trace(GetLiveDB().GetConnection().Handle(), StatementTrace::Moment::Finished);
     ASSERT_EQ(DB_BeginTransaction(true), 1);
     CT_FileInfo records[3];
     for (int i = 0; i < 3; ++i) {

@@ -1,14 +1,19 @@
 #include "database/DBDispatch.h"
-#include "database/DBDispatchThread.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
 #include "platform/QueueMessageTarget.h"
-#include "tests/database/DispatchFixture.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
+#include "tests/support/Journal.h"
+#include "tests/support/JournalCmd.h"
+#include "tests/support/StatementTrace.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -48,7 +53,7 @@ TEST_F(DBDispatchTest, BurstsAreBatchedAndCommittedWithinTheirWake)
     for (const Case& burst : {Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{40, 1}}) {
         SCOPED_TRACE(burst.commands);
         const int before = CommittedRows("FileInfo");
-        LockedTrace trace(GetLiveDB().GetConnection().Handle());
+        StatementTrace trace(GetLiveDB().GetConnection().Handle(), StatementTrace::Moment::Finished);
         Hold();
         for (int i = 0; i < burst.commands; ++i)
             ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), Insert(std::to_string(before + i))));
@@ -77,17 +82,6 @@ TEST_F(DBDispatchTest, BarrierReturnsOnlyWhenTheWorkBeforeItIsCommitted)
     EXPECT_EQ(CommittedRows("FileInfo"), 5);
 }
 
-TEST_F(DBDispatchTest, HeadPostsOvertakeAndTheBarrierWaitsForThem)
-{
-    Hold();
-    for (const char* name : {"a", "b", "c"})
-        ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, name)));
-    ASSERT_TRUE(DispatchPostHead(GetDBDispatch(), new JournalCmd(&m_journal, "head")));
-    auto releaser = std::async(std::launch::async, [this] { Release(); });
-    ASSERT_TRUE(WaitForDatabaseIdle());
-    EXPECT_EQ(m_journal.Entries(), (std::vector<std::string>{"head", "a", "b", "c"}));
-}
-
 TEST_F(DBDispatchTest, RunNowReturnsAfterTheCommandsAlreadyWaiting)
 {
     Hold();
@@ -99,25 +93,27 @@ TEST_F(DBDispatchTest, RunNowReturnsAfterTheCommandsAlreadyWaiting)
     EXPECT_EQ(m_journal.Count("now"), 1);
 }
 
-TEST_F(DBDispatchTest, CullRemovesOnlyThatKeysCommands)
+// Code inside a database command that asks for the immediate form would wait
+// for its own thread: it is refused at once and the worker goes on.
+TEST_F(DBDispatchTest, ImmediateWorkFromInsideACommandIsRefusedNotHung)
 {
-    JournalCmd kept(&m_journal, "kept", nullptr, "Window");
-    kept.SetAutoDelete(0);
-    Hold();
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "w1", &m_deleted, "Window")));
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "other", &m_deleted, "Other")));
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), &kept));
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "w2", &m_deleted, "Window")));
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "plain", &m_deleted)));
-
-    DispatchCullByKey(GetDBDispatch(), "");
-    DispatchCullByKey(GetDBDispatch(), "Window");
-    EXPECT_EQ(m_deleted.load(), 2); // the kept one stays with its owner
-
-    auto releaser = std::async(std::launch::async, [this] { Release(); });
-    ASSERT_TRUE(WaitForDatabaseIdle());
-    EXPECT_EQ(m_journal.Entries(), (std::vector<std::string>{"other", "plain"}));
-    EXPECT_EQ(m_deleted.load(), 4);
+    const CT_FileInfo files;
+    int idle = -1;
+    int now = -1;
+    int rows = -1;
+    FunctionCmd inside([&] {
+        idle = WaitForDatabaseIdle() ? 1 : 0;
+        now = RunDbCommandNow(new JournalCmd(&m_journal, "nested", &m_deleted)) ? 1 : 0;
+        rows = DB_CountAllRows(&files);
+        return 1;
+    });
+    ASSERT_TRUE(GetDBDispatch()->RunNow(inside));
+    EXPECT_EQ(idle, 0);
+    EXPECT_EQ(now, 0);
+    EXPECT_EQ(rows, 0); // not posted
+    EXPECT_EQ(m_deleted.load(), 1); // the refused command was handed over: freed
+    EXPECT_EQ(m_journal.Count("nested"), 0);
+    EXPECT_EQ(DB_CountAllRows(&files), 0); // the worker goes on
 }
 
 TEST_F(DBDispatchTest, StopDrainsTheQueueAndRefusesLaterPosts)
@@ -194,81 +190,6 @@ TEST_F(DBDispatchTest, StartTwiceChangesNothing)
     EXPECT_EQ(GetDBDispatch()->IsStarted(), 1);
     EXPECT_TRUE(RunDbCommandNow(new JournalCmd(&m_journal, "one")));
     EXPECT_EQ(m_journal.Entries(), (std::vector<std::string>{"one"}));
-}
-
-TEST(DBDispatchStandalone, ErrorStateBelongsToTheCallingThread)
-{
-    DBDispatch idle; // never started: no queue
-    Journal journal;
-    std::atomic<int> deleted{0};
-    EXPECT_FALSE(DispatchPostTail(&idle, new JournalCmd(&journal, "x", &deleted)));
-    EXPECT_TRUE(idle.HasFailed());
-    EXPECT_EQ(deleted.load(), 1);
-    auto other = std::async(std::launch::async, [&idle] { return idle.HasFailed(); });
-    EXPECT_FALSE(other.get());
-
-    DBDispatch second;
-    EXPECT_FALSE(second.HasFailed()); // one dispatcher's failure is not another's
-    EXPECT_FALSE(DispatchWaitIdle(&idle));
-    EXPECT_FALSE(DispatchPostTail(nullptr, new JournalCmd(&journal, "x", &deleted)));
-    EXPECT_EQ(deleted.load(), 2);
-    DispatchStop(&idle); // not started: nothing to do
-    EXPECT_EQ(journal.Count("x"), 0);
-}
-
-// A dispatcher of the same form whose worker journals its hooks.
-class JournalDispatch : public DBDispatch {
-public:
-    explicit JournalDispatch(Journal* journal) : m_journal(journal) {}
-
-protected:
-    const char* GetQueueName() const override { return "<TEST_DISPATCHER>"; }
-    const char* GetPoolName() const override { return "TestDispatch"; }
-    std::unique_ptr<DispatchThread> CreateWorker() override { return std::make_unique<Worker>(m_journal); }
-
-private:
-    class Worker : public DispatchThread {
-    public:
-        explicit Worker(Journal* journal) : m_journal(journal) {}
-        int EndBatch() override
-        {
-            m_journal->Add("end");
-            return 1;
-        }
-
-    private:
-        Journal* m_journal;
-    };
-    Journal* m_journal;
-};
-
-TEST(DBDispatchStandalone, DestroyingARunningDispatcherRunsWhatItTook)
-{
-    Journal journal;
-    std::atomic<int> deleted{0};
-    {
-        JournalDispatch dispatcher(&journal);
-        ASSERT_TRUE(dispatcher.Start());
-        for (int i = 0; i < 50; ++i)
-            ASSERT_TRUE(DispatchPostTail(&dispatcher, new JournalCmd(&journal, "cmd", &deleted)));
-    }
-    EXPECT_EQ(journal.Count("cmd"), 50);
-    EXPECT_EQ(deleted.load(), 50);
-}
-
-TEST(DBDispatchStandalone, BarrierEndsTheWorkersBatchBeforeReleasing)
-{
-    Journal journal;
-    JournalDispatch dispatcher(&journal);
-    ASSERT_TRUE(dispatcher.Start());
-    ASSERT_TRUE(DispatchPostTail(&dispatcher, new JournalCmd(&journal, "cmd")));
-    ASSERT_TRUE(DispatchWaitIdle(&dispatcher));
-    const std::vector<std::string> seen = journal.Entries();
-    // Whatever the wakes were, an "end" lies between the command and the
-    // moment the waiter was let go.
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen.back(), "end");
-    DispatchStop(&dispatcher);
 }
 
 // Posters on several threads race a stop: every command is either run or

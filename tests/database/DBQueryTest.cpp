@@ -1,7 +1,6 @@
 #include "database/DBQuery.h"
 #include "database/SQLiteWrapper.h"
 #include "database/Tables.h"
-#include "tests/database/DBTestUtil.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,8 @@
 #include "database/LiveDBObjects.h"
 #include "database/RowFetch.h"
 #include "database/Tables.h"
-#include "tests/database/DispatchFixture.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "database/GuidCache.h"
 #include "database/LiveDB.h"
 #include "tests/database/DBTestUtil.h"
+#include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

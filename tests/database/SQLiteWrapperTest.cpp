@@ -1,5 +1,5 @@
 #include "database/SQLiteWrapper.h"
-#include "tests/database/DBTestUtil.h"
+#include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

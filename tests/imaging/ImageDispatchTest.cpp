@@ -2,7 +2,11 @@
 #include "core/PPL_Event.h"
 #include "database/DBDispatch.h"
 #include "imaging/ImageDispatch.h"
-#include "tests/database/DispatchFixture.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/HoldCmd.h"
+#include "tests/support/Journal.h"
+#include "tests/support/JournalCmd.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 

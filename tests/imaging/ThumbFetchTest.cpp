@@ -1,9 +1,11 @@
 #include "core/BaseCollection.h"
+#include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/RowFetch.h"
 #include "database/Tables.h"
 #include "imaging/LiveThumbObject.h"
-#include "tests/database/DispatchFixture.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 

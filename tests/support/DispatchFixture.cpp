@@ -1,0 +1,56 @@
+#include "tests/support/DispatchFixture.h"
+
+#include "database/DBDispatch.h"
+#include "database/LiveDB.h"
+#include "tests/support/WaitFor.h"
+
+#include <sqlite3.h>
+
+namespace tulk::test {
+
+void DispatchFixture::SetUp()
+{
+    ASSERT_TRUE(OpenDatabases(m_home.path().string()));
+    ASSERT_TRUE(StartDatabaseDispatch());
+}
+
+void DispatchFixture::TearDown()
+{
+    DispatchStop(GetDBDispatch());
+    CloseDatabases();
+}
+
+void DispatchFixture::Hold()
+{
+    ASSERT_TRUE(GetDBDispatch()->PostTail(m_hold));
+    ASSERT_EQ(m_hold.started->Wait(kWaitMs), PPL_OK);
+}
+
+void DispatchFixture::Release()
+{
+    m_hold.release->Set();
+}
+
+std::string DispatchFixture::MainPath() const
+{
+    return (m_home.path() / "QORV_20.DB").string();
+}
+
+int DispatchFixture::CommittedRows(const std::string& table) const
+{
+    sqlite3* other = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(MainPath().c_str(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(other, kWaitMs);
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "SELECT COUNT(*) FROM " + table;
+        if (sqlite3_prepare_v2(other, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(other);
+    return rows;
+}
+
+} // namespace tulk::test
