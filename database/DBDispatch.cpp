@@ -1,5 +1,6 @@
 #include "database/DBDispatch.h"
 
+#include "core/CurrentInstance.h"
 #include "core/DispatchThread.h"
 #include "core/GrowableThreadPool.h"
 #include "core/LiveCmd.h"
@@ -68,7 +69,9 @@ DBDispatch::~DBDispatch()
 
 std::unique_ptr<DispatchThread> DBDispatch::CreateWorker()
 {
-    return std::make_unique<DBDispatchThread>(GetLiveDB());
+    // Without an open profile there is no database to work on: the start fails.
+    CLiveDB* const database = GetLiveDB();
+    return database ? std::make_unique<DBDispatchThread>(*database) : nullptr;
 }
 
 bool DBDispatch::HasFailed() const
@@ -242,16 +245,13 @@ void DBDispatch::Teardown()
 
 DBDispatch* GetDBDispatch()
 {
-    // The database object is made first so that it outlives the dispatcher,
-    // whose teardown may still run commands at exit.
-    GetLiveDB();
-    static DBDispatch dispatcher;
-    return &dispatcher;
+    return CurrentInstance<DBDispatch>::Get();
 }
 
 bool StartDatabaseDispatch()
 {
-    return GetDBDispatch()->Start();
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->Start();
 }
 
 bool DispatchPostTail(DBDispatch* dispatcher, CLiveCmd* command)
@@ -286,7 +286,14 @@ bool WaitForDatabaseIdle()
 
 bool RunDbCommandNow(CLiveCmd* command)
 {
-    return command && GetDBDispatch()->RunNow(command);
+    if (!command)
+        return false;
+    if (DBDispatch* const dispatcher = GetDBDispatch())
+        return dispatcher->RunNow(command);
+    // Refused like any command that no queue takes.
+    if (command->GetAutoDelete())
+        delete command;
+    return false;
 }
 
 void DispatchCullByKey(DBDispatch* dispatcher, const std::string& key)

@@ -94,7 +94,9 @@ private:
     const std::uint64_t m_serial;
 };
 
-// The program's database dispatcher.
+// The database dispatcher of the open profile (CProfileDatabases makes it
+// current); null while no profile is open, and then nothing can be posted
+// and StartDatabaseDispatch fails.
 DBDispatch* GetDBDispatch();
 bool StartDatabaseDispatch();
 

@@ -80,7 +80,7 @@ int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record)
 
 int DB_AddRecord(const CDBTable* record)
 {
-    return DB_AddRecordToDB(&GetLiveDB(), record);
+    return DB_AddRecordToDB(GetLiveDB(), record);
 }
 
 int DB_InsertRecord(const CDBTable* record)
@@ -93,7 +93,7 @@ int DB_DeleteThumbnailRows(const std::string& fileGuid)
     if (fileGuid.empty())
         return 0;
     const CT_FileGUIDToThumbnail record;
-    return DB_DeleteRecordsIn(&GetLiveThumbDB(), &record, &record.FileGUID, fileGuid);
+    return DB_DeleteRecordsIn(GetLiveThumbDB(), &record, &record.FileGUID, fileGuid);
 }
 
 int DB_BeginTransaction(bool waitFirst)
@@ -112,12 +112,14 @@ int DB_CommitTransaction(bool waitFirst)
 
 void DB_CommitMainNested()
 {
-    GetLiveDB().CommitTransaction();
+    if (CLiveDB* const database = GetLiveDB())
+        database->CommitTransaction();
 }
 
 MainNestedTransaction::MainNestedTransaction()
 {
-    GetLiveDB().BeginTransaction();
+    if (CLiveDB* const database = GetLiveDB())
+        database->BeginTransaction();
 }
 
 MainNestedTransaction::~MainNestedTransaction()
@@ -127,7 +129,8 @@ MainNestedTransaction::~MainNestedTransaction()
 
 std::unique_ptr<CDBQuery> DB_NewMainQuery()
 {
-    return GetLiveDB().NewQuery();
+    CLiveDB* const database = GetLiveDB();
+    return database ? database->NewQuery() : nullptr;
 }
 
 int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
@@ -161,5 +164,5 @@ int DB_UpdateRecordByFirstColumn(const CDBTable* record)
         value = std::to_string(wide->GetValue());
     else
         return 0;
-    return DB_UpdateRecordIn(&GetLiveDB(), record, key, value);
+    return DB_UpdateRecordIn(GetLiveDB(), record, key, value);
 }

@@ -9,9 +9,10 @@ CSimpleSelectCmd::CSimpleSelectCmd(CDBTable* record, const CDBField* keyField, s
 
 int CSimpleSelectCmd::Execute()
 {
-    if (!m_record)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || !database)
         return 0;
-    return GetLiveDB().SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
+    return database->SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
 }
 
 CSimpleSelect2Cmd::CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1, std::string keyValue1,
@@ -23,9 +24,10 @@ CSimpleSelect2Cmd::CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1
 
 int CSimpleSelect2Cmd::Execute()
 {
-    if (!m_record)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || !database)
         return 0;
-    return GetLiveDB().SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
+    return database->SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
 }
 
 CSimpleSelect3Cmd::CSimpleSelect3Cmd(CLiveDB_Base* database, CDBTable* record, const CDBField* keyField1,
@@ -56,10 +58,10 @@ CCountDBMatchesCmd::CCountDBMatchesCmd(const CDBTable* table, const CDBField* ke
 
 int CCountDBMatchesCmd::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
-    CLiveDB& database = GetLiveDB();
-    *m_result = m_keyField ? database.Count(*m_table, m_keyField, m_keyValue) : database.CountAll(*m_table);
+    *m_result = m_keyField ? database->Count(*m_table, m_keyField, m_keyValue) : database->CountAll(*m_table);
     return 1;
 }
 
@@ -75,13 +77,13 @@ CCountDBMatchesCmd3::CCountDBMatchesCmd3(const CDBTable* table, const CDBField* 
 
 int CCountDBMatchesCmd3::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
-    CLiveDB& database = GetLiveDB();
     *m_result = m_keyField1 && m_keyField2 && m_keyField3
-                    ? database.Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
+                    ? database->Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
                                       m_keyValue2, m_keyValue3)
-                    : database.CountAll(*m_table);
+                    : database->CountAll(*m_table);
     return 1;
 }
 
@@ -99,13 +101,13 @@ CCountDBMatchesCmd4::CCountDBMatchesCmd4(const CDBTable* table, const CDBField* 
 
 int CCountDBMatchesCmd4::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
-    CLiveDB& database = GetLiveDB();
     *m_result = m_keyField1 && m_keyField2 && m_keyField3 && m_keyField4
-                    ? database.Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
+                    ? database->Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
                                       m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
-                    : database.CountAll(*m_table);
+                    : database->CountAll(*m_table);
     return 1;
 }
 
@@ -115,7 +117,8 @@ CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CLiveCmd(kNoCullKey), 
 
 int CDeleteTableCmd::Execute()
 {
-    if (!m_table)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !database)
         return 0;
-    return GetLiveDB().DeleteAll(*m_table) ? 1 : 0;
+    return database->DeleteAll(*m_table) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "imaging/ImageDispatch.h"
 
+#include "core/CurrentInstance.h"
 #include "core/DispatchThread.h"
 
 namespace {
@@ -18,16 +19,13 @@ std::unique_ptr<DispatchThread> ImageDispatch::CreateWorker()
 
 ImageDispatch* GetImageDispatch()
 {
-    // Made after the database dispatcher, so that it is torn down first at
-    // exit: its commands post to the database.
-    GetDBDispatch();
-    static ImageDispatch dispatcher;
-    return &dispatcher;
+    return CurrentInstance<ImageDispatch>::Get();
 }
 
 bool StartImageDispatch()
 {
-    return GetImageDispatch()->Start();
+    ImageDispatch* const dispatcher = GetImageDispatch();
+    return dispatcher && dispatcher->Start();
 }
 
 bool SyncImageDispatch()

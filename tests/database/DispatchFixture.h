@@ -4,6 +4,7 @@
 #include "core/PPL_Event.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDB.h"
+#include "database/ProfileDatabases.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,8 @@ public:
     std::unique_ptr<PPL_Event> release{PPL_CreateEvent(true, false)};
 };
 
-// The three database files in a temporary folder and the database
-// dispatcher running on them.
+// The three database files of a profile in a temporary folder and the
+// database dispatcher running on them.
 class DispatchFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -200,6 +201,7 @@ protected:
     }
 
     TempHome m_home{false};
+    CProfileDatabases m_databases;
     HoldCmd m_hold;
 };
 
