@@ -3,10 +3,11 @@
 #include "core/FolderWatcher.h"
 #include "core/LiveCollectionManager.h"
 
-CUserSession::CUserSession()
+CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionManager>())
 {
     m_databases.emplace();
     m_imagesCurrent.emplace(m_images);
+    m_collectionsCurrent.emplace(*m_collections);
 }
 
 std::unique_ptr<CUserSession> CUserSession::Open(const std::string& databaseFolder)
@@ -14,9 +15,6 @@ std::unique_ptr<CUserSession> CUserSession::Open(const std::string& databaseFold
     std::unique_ptr<CUserSession> session(new CUserSession());
     if (!OpenDatabases(databaseFolder) || !StartDatabaseDispatch() || !StartImageDispatch())
         return nullptr;
-
-    session->m_collections = std::make_unique<CLiveCollectionManager>();
-    session->m_collectionsCurrent.emplace(*session->m_collections);
     session->m_watcher = CFolderWatcher::Create();
     if (!session->m_watcher)
         return nullptr;
@@ -32,6 +30,8 @@ CUserSession::~CUserSession()
 
     DispatchStop(&m_images);
     m_imagesCurrent.reset();
+
+    DispatchStop(GetDBDispatch());
 
     m_collectionsCurrent.reset();
     m_collections.reset();

@@ -21,10 +21,11 @@ class CLiveCollectionManager;
 // them; once it is gone they answer null. One session exists at a time.
 class CUserSession {
 public:
-    // Opens the profile whose databases are in the folder: opens the three
+    // Opens the profile whose databases are in the folder: makes the
+    // objects (the collection manager current at once), opens the three
     // databases, starts the database dispatcher, then the image dispatcher,
-    // then makes the collection manager and the folder watcher. Null when a
-    // step fails; what was started before it is torn down again.
+    // then makes the folder watcher. Null when a step fails; what was
+    // started before it is torn down again.
     static std::unique_ptr<CUserSession> Open(const std::string& databaseFolder);
 
     // Teardown, in this order:
@@ -32,11 +33,11 @@ public:
     //     so no window hears of a file of this profile any more;
     //  2. the image dispatcher stops after its final drain, which may still
     //     post to the database dispatcher, and is forgotten;
-    //  3. the collection manager is forgotten and destroyed: dispatched work
-    //     that looked collections up has run;
-    //  4. the database dispatcher stops after its final drain and is
-    //     forgotten; then the databases commit, close (main, thumbnails,
-    //     cache) and are forgotten (CProfileDatabases).
+    //  3. the database dispatcher stops after its final drain;
+    //  4. the collection manager is forgotten and destroyed: no dispatched
+    //     work is left that could look a collection up;
+    //  5. the database dispatcher is forgotten; the databases commit, close
+    //     (main, thumbnails, cache) and are forgotten (CProfileDatabases).
     ~CUserSession();
     CUserSession(const CUserSession&) = delete;
     CUserSession& operator=(const CUserSession&) = delete;
