@@ -25,14 +25,16 @@ public:
         explicit Scope(T& object) : m_object(object)
         {
             T* expected = nullptr;
-            TULK_CHECK(s_current.compare_exchange_strong(expected, &object, std::memory_order_acq_rel),
-                       "another object of this type is current already");
+            // Outside the check: the exchange must happen also where checks
+            // compile to nothing.
+            const bool made = s_current.compare_exchange_strong(expected, &object, std::memory_order_acq_rel);
+            TULK_CHECK(made, "another object of this type is current already");
         }
         ~Scope()
         {
             T* expected = &m_object;
-            TULK_CHECK(s_current.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel),
-                       "the current object was replaced behind its scope");
+            const bool cleared = s_current.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+            TULK_CHECK(cleared, "the current object was replaced behind its scope");
         }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

@@ -1,4 +1,5 @@
 #include "core/FolderWatcher.h"
+#include "core/Check.h"
 #include "core/CurrentInstance.h"
 #include "platform/QueueMessageTarget.h"
 #include "platform/WindowMessages.h"
@@ -313,7 +314,7 @@ TEST_F(FolderWatcherTest, DestroyedWhileFilesKeepChanging)
     SUCCEED();
 }
 
-TEST(FolderWatcherInstance, CurrentOnlyWhileItsOwnerMakesItSo)
+TEST(FolderWatcherInstanceDeathTest, CurrentOnlyWhileItsOwnerMakesItSo)
 {
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
     const std::unique_ptr<CFolderWatcher> watcher = CFolderWatcher::Create();
@@ -321,7 +322,8 @@ TEST(FolderWatcherInstance, CurrentOnlyWhileItsOwnerMakesItSo)
     {
         const CurrentInstance<CFolderWatcher>::Scope current(*watcher);
         EXPECT_EQ(CFolderWatcher::GetInstance(), watcher.get());
-        EXPECT_DEATH(CurrentInstance<CFolderWatcher>::Scope second(*watcher), "current already");
+        if (TULK_CHECKS)
+            EXPECT_DEATH(CurrentInstance<CFolderWatcher>::Scope second(*watcher), "current already");
     }
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "imaging/UserSession.h"
 
 #include "core/BaseCollection.h"
+#include "core/Check.h"
 #include "core/FolderWatcher.h"
 #include "core/LiveCmd.h"
 #include "core/LiveCollectionManager.h"
@@ -168,6 +169,8 @@ TEST(UserSession, ACollectionMayOutliveItsSession)
 
 TEST(UserSessionDeathTest, OneSessionAtATime)
 {
+    if (!TULK_CHECKS)
+        GTEST_SKIP() << "the second session is caught by an invariant check";
     const TempHome home(false);
     const std::unique_ptr<CUserSession> session = CUserSession::Open(home.path().string());
     ASSERT_NE(session, nullptr);
