@@ -2,9 +2,15 @@
 
 #include "core/Guid.h"
 #include "core/StringTable.h"
+#include "imaging/UserSession.h"
+#include "platform/AppFolders.h"
 #include "platform/Registry.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -16,6 +22,8 @@ std::string LoadText(unsigned id)
 }
 
 } // namespace
+
+CVadroApp::CVadroApp() = default;
 
 CVadroApp::~CVadroApp()
 {
@@ -114,8 +122,39 @@ void CVadroApp::ReadProductCode()
     platform::RegCloseKey(key);
 }
 
+std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
+{
+    std::string guid = clientGuid;
+    std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::filesystem::path folder =
+        platform::DataFolder() / LoadText(8101) / LoadText(8119) / DatabaseVersionFolder / guid;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return {};
+    return (folder / "").string();
+}
+
+bool CVadroApp::StartUserSession(const std::string& clientGuid)
+{
+    if (m_session || clientGuid.empty())
+        return false;
+    const std::string folder = GetUserDataFolder(clientGuid);
+    if (folder.empty())
+        return false;
+    m_session = CUserSession::Open(folder);
+    return m_session != nullptr;
+}
+
+bool CVadroApp::StopUserSession()
+{
+    m_session.reset();
+    return true;
+}
+
 void CVadroApp::ShutdownApplication()
 {
+    StopUserSession();
     if (!m_globalSettings.IsOpen())
         return;
     m_globalSettings.Flush();

@@ -3,15 +3,19 @@
 #include "app/OptionFilter.h"
 #include "core/LiveOption.h"
 
+#include <memory>
 #include <string>
+
+class CUserSession;
 
 // The application object. For now it brings up and takes down the
 // process-wide services that exist: the log (with its console handler), the
-// "Global" settings store and the machine id. The per-user session, the
+// "Global" settings store and the machine id; and it opens and closes the
+// per-user session (the profile's databases and the services on them). The
 // network core and the windows join it later.
 class CVadroApp {
 public:
-    CVadroApp() = default;
+    CVadroApp();
     ~CVadroApp();
     CVadroApp(const CVadroApp&) = delete;
     CVadroApp& operator=(const CVadroApp&) = delete;
@@ -25,9 +29,24 @@ public:
     bool RegisterGlobalSettings();
     // "ProductCode" from the machine key, when it holds one.
     void ReadProductCode();
-    // Flushes and closes what InitProcessServices opened; safe to call when
-    // nothing was started.
+    // Flushes and closes what InitProcessServices opened, after closing a
+    // session that is still open; safe to call when nothing was started.
     void ShutdownApplication();
+
+    // The profile's data folder: the data folder, "Project Tulk", "Project
+    // Tulk Database", DatabaseVersionFolder and the client GUID in upper
+    // case, each level created when missing; with a trailing separator.
+    // Empty when a level cannot be created.
+    std::string GetUserDataFolder(const std::string& clientGuid) const;
+    // The per-user start as far as it is built: opens the profile's session
+    // in its data folder (databases, database and image dispatchers,
+    // collection manager, folder watcher). False when a session is open
+    // already or a step fails; nothing of the failed start stays up.
+    [[nodiscard]] bool StartUserSession(const std::string& clientGuid);
+    // Ends the session in the order the session writes down; true, also
+    // when none was open.
+    bool StopUserSession();
+    bool IsSessionStarted() const { return m_session != nullptr; }
 
     CLiveOption& GlobalSettings() { return m_globalSettings; }
 
@@ -46,4 +65,5 @@ private:
 
     COptionFilter m_optionFilter;
     CLiveOption m_globalSettings;
+    std::unique_ptr<CUserSession> m_session;
 };

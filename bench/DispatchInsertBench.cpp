@@ -6,6 +6,7 @@
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
+#include "database/ProfileDatabases.h"
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
 
@@ -53,6 +54,17 @@ double Seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::vector<std::unique_ptr<CT_FileInfo>> MakeRecords()
+{
+    std::vector<std::unique_ptr<CT_FileInfo>> records;
+    records.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        records.push_back(std::make_unique<CT_FileInfo>());
+        Fill(*records.back(), i);
+    }
+    return records;
+}
+
 int g_begins = 0; // written by the worker, read after it stopped
 
 int CountBegins(unsigned, void*, void*, void* text)
@@ -63,24 +75,19 @@ int CountBegins(unsigned, void*, void*, void* text)
 
 double ThroughDispatcher(const std::string& folder)
 {
+    const CProfileDatabases databases;
     if (!OpenDatabases(folder) || !StartDatabaseDispatch()) {
         std::fprintf(stderr, "cannot open the databases in %s\n", folder.c_str());
         std::exit(1);
     }
-    sqlite3_trace_v2(GetLiveDB().GetConnection().Handle(), SQLITE_TRACE_STMT, &CountBegins, nullptr);
-    std::vector<std::unique_ptr<CT_FileInfo>> records(kRows);
-    for (int i = 0; i < kRows; ++i) {
-        records[i] = std::make_unique<CT_FileInfo>();
-        Fill(*records[i], i);
-    }
+    sqlite3_trace_v2(GetLiveDB()->GetConnection().Handle(), SQLITE_TRACE_STMT, &CountBegins, nullptr);
+    const std::vector<std::unique_ptr<CT_FileInfo>> records = MakeRecords();
     const auto start = std::chrono::steady_clock::now();
     for (const auto& record : records)
-        DB_PostCommand(new CSimpleAddCmd(&GetLiveDB(), record.get()));
+        DB_PostCommand(new CSimpleAddCmd(GetLiveDB(), record.get()));
     WaitForDatabaseIdle();
     const double seconds = Seconds(start);
-    const int rows = GetLiveDB().CountAll(*records[0]);
-    DispatchStop(GetDBDispatch());
-    CloseDatabases();
+    const int rows = GetLiveDB()->CountAll(*records[0]);
     if (rows != kRows)
         std::fprintf(stderr, "dispatcher wrote %d rows\n", rows);
     return seconds;
@@ -121,11 +128,7 @@ double PlainSqlite(const std::string& path, const std::vector<std::string>& inde
                        "CanDownload, DecodeState, MediaDuration, MediaBitrate) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                        -1, &insert, nullptr);
-    std::vector<std::unique_ptr<CT_FileInfo>> records(kRows);
-    for (int i = 0; i < kRows; ++i) {
-        records[i] = std::make_unique<CT_FileInfo>();
-        Fill(*records[i], i);
-    }
+    const std::vector<std::unique_ptr<CT_FileInfo>> records = MakeRecords();
     const auto start = std::chrono::steady_clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& record : records) {
@@ -174,7 +177,7 @@ int main()
     const std::filesystem::path folder = pattern;
     const double dispatcher = ThroughDispatcher(folder.string());
     const double plain = PlainSqlite((folder / "plain.db").string(), {});
-    const std::vector<std::string> indexes = FileInfoIndexes((folder / GetLiveDB().GetFileName()).string());
+    const std::vector<std::string> indexes = FileInfoIndexes((folder / CLiveDB().GetFileName()).string());
     const double indexed = PlainSqlite((folder / "indexed.db").string(), indexes);
     std::printf("%d FileInfo rows\n", kRows);
     std::printf("  through the dispatcher:           %8.3f s  (%9.0f rows/s, %d transactions)\n", dispatcher,

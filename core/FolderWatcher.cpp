@@ -1,5 +1,6 @@
 #include "core/FolderWatcher.h"
 
+#include "core/CurrentInstance.h"
 #include "core/PPL_Thread.h"
 #include "core/PathHelpers.h"
 
@@ -19,9 +20,6 @@ namespace {
 // renaming a new one over the old, and plain modifications (a write, or the
 // last-write time set alone).
 constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_MODIFY | IN_ONLYDIR;
-
-std::mutex g_instanceMutex;
-std::unique_ptr<CFolderWatcher> g_instance;
 
 bool SameTarget(const platform::MessageTargetRef& a, const platform::MessageTargetRef& b)
 {
@@ -72,29 +70,9 @@ CFolderWatcher::~CFolderWatcher()
     close(m_wake);
 }
 
-bool CFolderWatcher::CreateInstance()
-{
-    const std::lock_guard lock(g_instanceMutex);
-    if (g_instance)
-        return true;
-    g_instance = Create();
-    return g_instance != nullptr;
-}
-
 CFolderWatcher* CFolderWatcher::GetInstance()
 {
-    const std::lock_guard lock(g_instanceMutex);
-    return g_instance.get();
-}
-
-void CFolderWatcher::DestroyInstance()
-{
-    std::unique_ptr<CFolderWatcher> instance;
-    {
-        const std::lock_guard lock(g_instanceMutex);
-        instance = std::move(g_instance);
-    }
-    // Destroyed outside the lock, so that GetInstance answers null at once.
+    return CurrentInstance<CFolderWatcher>::Get();
 }
 
 std::unique_ptr<std::string> CFolderWatcher::TakeChangedPath(std::uintptr_t lParam)

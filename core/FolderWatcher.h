@@ -51,11 +51,9 @@ public:
     CFolderWatcher(const CFolderWatcher&) = delete;
     CFolderWatcher& operator=(const CFolderWatcher&) = delete;
 
-    // The process-wide watcher, made at start-up and destroyed at shut-down.
-    // GetInstance is null before CreateInstance and after DestroyInstance.
-    static bool CreateInstance();
+    // The watcher of the user session (CUserSession makes and owns it); null
+    // while no session is open.
     static CFolderWatcher* GetInstance();
-    static void DestroyInstance();
 
     // Adopts the path string that a change message carries in LPARAM.
     static std::unique_ptr<std::string> TakeChangedPath(std::uintptr_t lParam);

@@ -39,13 +39,18 @@ CLiveCollection::CLiveCollection(const char* key)
         throw std::bad_alloc();
     m_event = RefPtr<CLiveEvent>::Adopt(event);
     m_event->SetName((std::string("CLiveCollection: ") + (key ? m_key.text : "(null)")).c_str());
-    CLiveCollectionManager::GetInstance()->Register(this);
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    m_registry = CLiveCollectionManager::GetInstance();
+    if (m_registry)
+        m_registry->Register(this);
 }
 
 CLiveCollection::~CLiveCollection()
 {
     RemoveAll();
-    CLiveCollectionManager::GetInstance()->Unregister(this);
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    if (m_registry)
+        m_registry->Unregister(this);
 }
 
 void CLiveCollection::FireLists(const std::vector<std::vector<int>>& lists) const

@@ -13,6 +13,7 @@
 
 class ArgList;
 class CLiveCollection;
+class CLiveCollectionManager;
 class CLiveEvent;
 class CLiveObject;
 
@@ -71,9 +72,11 @@ private:
 // events fire after it is let go, so subscribers may call back in.
 class CLiveCollection : public LockPolicy_ObjectLevel<CLiveCollection> {
 public:
-    // Registers the collection with the collection manager.
+    // Registers the collection with the current collection manager, when
+    // there is one.
     explicit CLiveCollection(const char* key = nullptr);
-    // Empties the collection (firing the removals) and unregisters it.
+    // Empties the collection (firing the removals) and unregisters it from
+    // the manager that registered it, unless that manager has ended.
     // Cursors must be deleted before.
     virtual ~CLiveCollection();
     CLiveCollection(const CLiveCollection&) = delete;
@@ -122,6 +125,8 @@ public:
 
 private:
     friend class CollectionCursor;
+    // Forgets itself in the collections it knows when it ends first.
+    friend class CLiveCollectionManager;
     // Removes by id, so that objects sharing a key are each removed once.
     friend void ClearCollection(CLiveCollection* collection, bool callEach);
     using List = std::list<CollectionElement>;
@@ -154,4 +159,7 @@ private:
     std::uintptr_t m_sortUserData = 0;
     std::list<CollectionCursor*> m_cursors;
     RefPtr<CLiveEvent> m_event;
+    // The manager this collection is registered with; read and written under
+    // the manager's class lock.
+    CLiveCollectionManager* m_registry = nullptr;
 };

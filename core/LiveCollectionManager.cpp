@@ -1,16 +1,22 @@
 #include "core/LiveCollectionManager.h"
 
+#include "core/CurrentInstance.h"
 #include "core/Guid.h"
 #include "core/LiveCollection.h"
 
 #include <algorithm>
 #include <strings.h>
 
+CLiveCollectionManager::~CLiveCollectionManager()
+{
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    for (CLiveCollection* collection : m_collections)
+        collection->m_registry = nullptr;
+}
+
 CLiveCollectionManager* CLiveCollectionManager::GetInstance()
 {
-    // Made on first use, so collections built by static initialisers find it.
-    static CLiveCollectionManager instance;
-    return &instance;
+    return CurrentInstance<CLiveCollectionManager>::Get();
 }
 
 void CLiveCollectionManager::Register(CLiveCollection* collection)

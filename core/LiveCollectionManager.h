@@ -6,11 +6,20 @@
 
 class CLiveCollection;
 
-// Knows every existing collection, in order of construction, so any
-// subsystem can find one by its key. Collections register themselves.
-// Lock order: this class lock before any collection's lock.
+// Knows every collection made while it is current, in order of
+// construction, so any subsystem can find one by its key. Collections
+// register themselves. Lock order: this class lock before any collection's
+// lock.
 class CLiveCollectionManager : public LockPolicy_ClassLevel<CLiveCollectionManager> {
 public:
+    CLiveCollectionManager() = default;
+    // Collections that outlive it stay usable and are simply not found.
+    virtual ~CLiveCollectionManager();
+    CLiveCollectionManager(const CLiveCollectionManager&) = delete;
+    CLiveCollectionManager& operator=(const CLiveCollectionManager&) = delete;
+
+    // The manager of the user session (CUserSession owns it); null while no
+    // session is open.
     static CLiveCollectionManager* GetInstance();
 
     void Register(CLiveCollection* collection);
@@ -21,10 +30,6 @@ public:
     // NotifyChanged on every collection; true when one knew the key.
     bool NotifyChangedEverywhere(const char* key) const;
 
-    virtual ~CLiveCollectionManager() = default;
-
 private:
-    CLiveCollectionManager() = default;
-
     std::vector<CLiveCollection*> m_collections;
 };

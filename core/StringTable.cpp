@@ -17,6 +17,9 @@ constexpr StringTableEntry kStringTable[] = {
     {8378, "Software\\Project Tulk\\Project Tulk\\2.0\\Application"},
     {8379, "Software\\QORV\\Vadro\\1.5"},
     {8382, "20-1"},
+    // Levels of the user data folder
+    {8101, "Project Tulk"},
+    {8119, "Project Tulk Database"},
     {6604, "Software\\QORV\\Tamsel Share\\1.5"},
     {14388, "Software\\QORV\\Vadro\\1.5"},
     // Default server addresses; both are settings that the network

@@ -1,5 +1,6 @@
 #include "database/DBDispatch.h"
 
+#include "core/CurrentInstance.h"
 #include "core/LiveCmd.h"
 #include "database/DBDispatchThread.h"
 #include "database/LiveDB.h"
@@ -10,21 +11,20 @@ DBDispatch::DBDispatch() : Dispatcher("<DB_DISPATHCER>", "DBDispatchEngine")
 
 std::unique_ptr<DispatchThread> DBDispatch::CreateWorker()
 {
-    return std::make_unique<DBDispatchThread>(GetLiveDB());
+    // Without an open profile there is no database to work on: the start fails.
+    CLiveDB* const database = GetLiveDB();
+    return database ? std::make_unique<DBDispatchThread>(*database) : nullptr;
 }
 
 DBDispatch* GetDBDispatch()
 {
-    // The database object is made first so that it outlives the dispatcher,
-    // whose teardown may still run commands at exit.
-    GetLiveDB();
-    static DBDispatch dispatcher;
-    return &dispatcher;
+    return CurrentInstance<DBDispatch>::Get();
 }
 
 bool StartDatabaseDispatch()
 {
-    return GetDBDispatch()->Start();
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->Start();
 }
 
 bool WaitForDatabaseIdle()
@@ -39,5 +39,6 @@ bool RunDbCommandNow(CLiveCmd* command)
     // The caller handed over an auto-delete command: it goes once the run
     // (or the refusal) is over.
     const std::unique_ptr<CLiveCmd> owned(command->GetAutoDelete() ? command : nullptr);
-    return GetDBDispatch()->RunNow(*command);
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->RunNow(*command);
 }

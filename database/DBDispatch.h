@@ -20,7 +20,9 @@ protected:
     std::unique_ptr<DispatchThread> CreateWorker() override;
 };
 
-// The program's database dispatcher.
+// The database dispatcher of the open profile (CProfileDatabases makes it
+// current); null while no profile is open, and then nothing can be posted
+// and StartDatabaseDispatch fails.
 DBDispatch* GetDBDispatch();
 bool StartDatabaseDispatch();
 

@@ -16,14 +16,16 @@ namespace {
 // Immediate: the command stays on the caller's stack until it has run.
 bool RunNow(CLiveCmd& command)
 {
-    return GetDBDispatch()->RunNow(command);
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->RunNow(command);
 }
 
 } // namespace
 
 bool DB_PostCommand(std::unique_ptr<CLiveCmd> command)
 {
-    return command && !GetDBDispatch()->PostTail(std::move(command));
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return command && dispatcher && !dispatcher->PostTail(std::move(command));
 }
 
 bool DB_PostCommand(CLiveCmd* command)
@@ -79,7 +81,7 @@ int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record)
 
 int DB_AddRecord(const CDBTable* record)
 {
-    return DB_AddRecordToDB(&GetLiveDB(), record);
+    return DB_AddRecordToDB(GetLiveDB(), record);
 }
 
 int DB_InsertRecord(const CDBTable* record)
@@ -92,7 +94,7 @@ int DB_DeleteThumbnailRows(const std::string& fileGuid)
     if (fileGuid.empty())
         return 0;
     const CT_FileGUIDToThumbnail record;
-    return DB_DeleteRecordsIn(&GetLiveThumbDB(), &record, &record.FileGUID, fileGuid);
+    return DB_DeleteRecordsIn(GetLiveThumbDB(), &record, &record.FileGUID, fileGuid);
 }
 
 int DB_BeginTransaction(bool waitFirst)
@@ -111,12 +113,14 @@ int DB_CommitTransaction(bool waitFirst)
 
 void DB_CommitMainNested()
 {
-    GetLiveDB().CommitTransaction();
+    if (CLiveDB* const database = GetLiveDB())
+        database->CommitTransaction();
 }
 
 MainNestedTransaction::MainNestedTransaction()
 {
-    GetLiveDB().BeginTransaction();
+    if (CLiveDB* const database = GetLiveDB())
+        database->BeginTransaction();
 }
 
 MainNestedTransaction::~MainNestedTransaction()
@@ -126,7 +130,8 @@ MainNestedTransaction::~MainNestedTransaction()
 
 std::unique_ptr<CDBQuery> DB_NewMainQuery()
 {
-    return GetLiveDB().NewQuery();
+    CLiveDB* const database = GetLiveDB();
+    return database ? database->NewQuery() : nullptr;
 }
 
 int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
@@ -168,5 +173,5 @@ int DB_UpdateRecordByFirstColumn(const CDBTable* record)
         value = std::to_string(wide->GetValue());
     else
         return 0;
-    return DB_UpdateRecordIn(&GetLiveDB(), record, key, value);
+    return DB_UpdateRecordIn(GetLiveDB(), record, key, value);
 }

@@ -76,6 +76,7 @@ public:
 };
 
 // A query on the main database's connection; for Execute of commands only.
+// Null while no profile is open.
 std::unique_ptr<CDBQuery> DB_NewMainQuery();
 
 // Immediate: every column of the record but the key written to the rows

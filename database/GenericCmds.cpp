@@ -9,9 +9,10 @@ CSimpleSelectCmd::CSimpleSelectCmd(CDBTable* record, const CDBField* keyField, s
 
 int CSimpleSelectCmd::Execute()
 {
-    if (!m_record || !m_keyField)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || !m_keyField || !database)
         return 0;
-    return GetLiveDB().SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
+    return database->SelectOne(*m_record, m_keyField, m_keyValue) ? 1 : 0;
 }
 
 CSimpleSelect2Cmd::CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1, std::string keyValue1,
@@ -23,9 +24,10 @@ CSimpleSelect2Cmd::CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1
 
 int CSimpleSelect2Cmd::Execute()
 {
-    if (!m_record || !m_keyField1 || !m_keyField2)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || !m_keyField1 || !m_keyField2 || !database)
         return 0;
-    return GetLiveDB().SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
+    return database->SelectOne2(*m_record, m_keyField1, m_keyField2, m_keyValue1, m_keyValue2) ? 1 : 0;
 }
 
 CSimpleSelect3Cmd::CSimpleSelect3Cmd(CLiveDB_Base* database, CDBTable* record, const CDBField* keyField1,
@@ -56,9 +58,10 @@ CCountDBMatchesCmd::CCountDBMatchesCmd(const CDBTable* table, const CDBField* ke
 
 int CCountDBMatchesCmd::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
-    *m_result = m_keyField ? GetLiveDB().Count(*m_table, m_keyField, m_keyValue) : -1;
+    *m_result = m_keyField ? database->Count(*m_table, m_keyField, m_keyValue) : -1;
     return m_keyField ? 1 : 0;
 }
 
@@ -74,11 +77,12 @@ CCountDBMatchesCmd3::CCountDBMatchesCmd3(const CDBTable* table, const CDBField* 
 
 int CCountDBMatchesCmd3::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
     const bool keyed = m_keyField1 && m_keyField2 && m_keyField3;
-    *m_result = keyed ? GetLiveDB().Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
-                                           m_keyValue2, m_keyValue3)
+    *m_result = keyed ? database->Count3(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyValue1,
+                                         m_keyValue2, m_keyValue3)
                       : -1;
     return keyed ? 1 : 0;
 }
@@ -97,11 +101,12 @@ CCountDBMatchesCmd4::CCountDBMatchesCmd4(const CDBTable* table, const CDBField* 
 
 int CCountDBMatchesCmd4::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
     const bool keyed = m_keyField1 && m_keyField2 && m_keyField3 && m_keyField4;
-    *m_result = keyed ? GetLiveDB().Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
-                                           m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
+    *m_result = keyed ? database->Count4(*m_table, m_keyField1, m_keyField2, m_keyField3, m_keyField4,
+                                         m_keyValue1, m_keyValue2, m_keyValue3, m_keyValue4)
                       : -1;
     return keyed ? 1 : 0;
 }
@@ -113,12 +118,13 @@ CCountAllRowsCmd::CCountAllRowsCmd(const CDBTable* table, int* result)
 
 int CCountAllRowsCmd::Execute()
 {
-    if (!m_table || !m_result)
+    CLiveDB* const database = GetLiveDB();
+    if (!m_table || !m_result || !database)
         return 0;
-    *m_result = GetLiveDB().CountAll(*m_table);
+    *m_result = database->CountAll(*m_table);
     return 1;
 }
 
-CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CSimpleDeleteAllCmd(&GetLiveDB(), table)
+CDeleteTableCmd::CDeleteTableCmd(const CDBTable* table) : CSimpleDeleteAllCmd(GetLiveDB(), table)
 {
 }

@@ -1,6 +1,10 @@
 #include "database/LiveDB.h"
 
+#include "core/CurrentInstance.h"
 #include "database/DBQuery.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -229,27 +233,26 @@ bool CLiveCacheDB::CreateIndexes()
     return RunStatements(CacheIndexes);
 }
 
-CLiveDB& GetLiveDB()
+CLiveDB* GetLiveDB()
 {
-    static CLiveDB database;
-    return database;
+    return CurrentInstance<CLiveDB>::Get();
 }
 
-CLiveThumbDB& GetLiveThumbDB()
+CLiveThumbDB* GetLiveThumbDB()
 {
-    static CLiveThumbDB database;
-    return database;
+    return CurrentInstance<CLiveThumbDB>::Get();
 }
 
-CLiveCacheDB& GetLiveCacheDB()
+CLiveCacheDB* GetLiveCacheDB()
 {
-    static CLiveCacheDB database;
-    return database;
+    return CurrentInstance<CLiveCacheDB>::Get();
 }
 
 bool OpenDatabases(const std::string& folder)
 {
-    CLiveDB_Base* const databases[] = {&GetLiveDB(), &GetLiveThumbDB(), &GetLiveCacheDB()};
+    CLiveDB_Base* const databases[] = {GetLiveDB(), GetLiveThumbDB(), GetLiveCacheDB()};
+    if (std::ranges::find(databases, nullptr) != std::end(databases))
+        return false;
     for (CLiveDB_Base* database : databases)
         database->SetFolder(folder);
     for (CLiveDB_Base* database : databases) {
@@ -265,12 +268,15 @@ bool OpenDatabases(const std::string& folder)
 
 void CloseDatabases()
 {
-    CLiveDB_Base* const databases[] = {&GetLiveDB(), &GetLiveThumbDB(), &GetLiveCacheDB()};
+    CLiveDB_Base* const databases[] = {GetLiveDB(), GetLiveThumbDB(), GetLiveCacheDB()};
     for (CLiveDB_Base* database : databases) {
-        database->CommitAll();
-        database->Close();
+        if (database) {
+            database->CommitAll();
+            database->Close();
+        }
     }
     // The folder paths belong to the profile just closed; the next one
     // starts with an empty cache.
-    GetLiveDB().GetGuidCache().Clear();
+    if (CLiveDB* const main = GetLiveDB())
+        main->GetGuidCache().Clear();
 }

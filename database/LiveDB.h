@@ -90,13 +90,15 @@ private:
     CT_DBFileCache m_DBFileCache;
 };
 
-// The three process-wide database objects.
-CLiveDB& GetLiveDB();
-CLiveThumbDB& GetLiveThumbDB();
-CLiveCacheDB& GetLiveCacheDB();
+// The three databases of the open profile (CProfileDatabases makes them
+// current); null while no profile is open.
+CLiveDB* GetLiveDB();
+CLiveThumbDB* GetLiveThumbDB();
+CLiveCacheDB* GetLiveCacheDB();
 
 // Session start: completes the schema of the three files in the folder and
-// opens them for use (main, thumbnail, cache); false at the first failure.
+// opens them for use (main, thumbnail, cache); false at the first failure,
+// and false while no profile's databases exist.
 bool OpenDatabases(const std::string& folder);
 // Session end: commits and closes the three files.
 void CloseDatabases();

@@ -74,10 +74,12 @@ CTransactCmd::CTransactCmd(int operation) : CLiveCmd(kNoCullKey), m_operation(op
 
 int CTransactCmd::Execute()
 {
-    CLiveDB& database = GetLiveDB();
+    CLiveDB* const database = GetLiveDB();
+    if (!database)
+        return 0;
     if (m_operation == Begin)
-        database.BeginTransaction();
+        database->BeginTransaction();
     else
-        database.CommitTransaction();
+        database->CommitTransaction();
     return 1;
 }

@@ -44,6 +44,8 @@ int FetchRowsIntoMap(CMapStringToPtr* map, const CDBTable& templateRecord, const
     if (keyIndex < 0)
         return 0;
     const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!query)
+        return 0;
     const bool opened = selectColumn ? query->Select(templateRecord, selectColumn, selectValue)
                                      : query->SelectAll(templateRecord);
     if (!opened)

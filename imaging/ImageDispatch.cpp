@@ -1,5 +1,6 @@
 #include "imaging/ImageDispatch.h"
 
+#include "core/CurrentInstance.h"
 #include "database/DBDispatch.h"
 
 ImageDispatch::ImageDispatch() : Dispatcher("<IM_DISPATCHER>", nullptr)
@@ -8,16 +9,13 @@ ImageDispatch::ImageDispatch() : Dispatcher("<IM_DISPATCHER>", nullptr)
 
 ImageDispatch* GetImageDispatch()
 {
-    // Made after the database dispatcher, so that it is torn down first at
-    // exit: its commands post to the database.
-    GetDBDispatch();
-    static ImageDispatch dispatcher;
-    return &dispatcher;
+    return CurrentInstance<ImageDispatch>::Get();
 }
 
 bool StartImageDispatch()
 {
-    return GetImageDispatch()->Start();
+    ImageDispatch* const dispatcher = GetImageDispatch();
+    return dispatcher && dispatcher->Start();
 }
 
 bool SyncImageDispatch()

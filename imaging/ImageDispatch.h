@@ -14,7 +14,8 @@ public:
     ImageDispatch();
 };
 
-// The local image dispatcher.
+// The local image dispatcher of the open profile (CUserSession makes it
+// current); null while no profile is open.
 ImageDispatch* GetImageDispatch();
 bool StartImageDispatch();
 // Barrier on the local image dispatcher: returns when every command queued on

@@ -1,11 +1,18 @@
 #include "app/VadroApp.h"
 #include "core/Guid.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/LiveDB.h"
+#include "database/Tables.h"
+#include "imaging/ImageDispatch.h"
+#include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -65,6 +72,46 @@ TEST_F(VadroAppTest, ProductCodeComesFromTheMachineKey)
     std::string code;
     ASSERT_TRUE(app.GlobalSettings().GetString("ProductCode", code));
     EXPECT_EQ(code, "PT-2000");
+}
+
+// A profile's data stays in its own folder: what one session wrote, the
+// next session of that profile finds, also after another profile ran.
+TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
+{
+    CVadroApp app;
+    app.LoadRegistryPaths();
+    ASSERT_TRUE(app.InitProcessServices());
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue("0123456789ABCDEF0123456789ABCDEF");
+    const auto albumCount = [&album] { return DB_CountDBMatches(&album, &album.AlbumGUID, album.AlbumGUID.GetValue()); };
+
+    const std::string first = "aaaaaaaabbbbccccddddeeeeeeeeeeee";
+    const std::filesystem::path folder =
+        platform::DataFolder() / "Project Tulk" / "Project Tulk Database" / "20-1" / "AAAAAAAABBBBCCCCDDDDEEEEEEEEEEEE";
+    EXPECT_EQ(app.GetUserDataFolder(first), (folder / "").string());
+
+    ASSERT_TRUE(app.StartUserSession(first));
+    EXPECT_TRUE(std::filesystem::exists(folder / "QORV_20.DB"));
+    EXPECT_FALSE(app.StartUserSession(first)) << "one session at a time";
+    ASSERT_EQ(DB_AddRecord(&album), 1);
+    EXPECT_TRUE(app.StopUserSession());
+    EXPECT_FALSE(app.IsSessionStarted());
+    EXPECT_EQ(GetDBDispatch(), nullptr);
+
+    {
+        const tulk::test::TempHome otherHome;
+        ASSERT_TRUE(app.StartUserSession("ffffffffffffffffffffffffffffffff"));
+        EXPECT_EQ(albumCount(), 0);
+        EXPECT_TRUE(app.StopUserSession());
+    }
+
+    ASSERT_TRUE(app.StartUserSession(first));
+    EXPECT_EQ(albumCount(), 1);
+    // The process shut-down closes a session that is still open.
+    app.ShutdownApplication();
+    EXPECT_FALSE(app.IsSessionStarted());
+    EXPECT_EQ(GetLiveDB(), nullptr);
+    EXPECT_EQ(GetImageDispatch(), nullptr);
 }
 
 } // namespace

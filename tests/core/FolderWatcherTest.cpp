@@ -1,4 +1,6 @@
 #include "core/FolderWatcher.h"
+#include "core/Check.h"
+#include "core/CurrentInstance.h"
 #include "platform/QueueMessageTarget.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TempHome.h"
@@ -312,15 +314,16 @@ TEST_F(FolderWatcherTest, DestroyedWhileFilesKeepChanging)
     SUCCEED();
 }
 
-TEST(FolderWatcherInstance, MadeAndDestroyedOnce)
+TEST(FolderWatcherInstanceDeathTest, CurrentOnlyWhileItsOwnerMakesItSo)
 {
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
-    ASSERT_TRUE(CFolderWatcher::CreateInstance());
-    CFolderWatcher* const instance = CFolderWatcher::GetInstance();
-    ASSERT_NE(instance, nullptr);
-    EXPECT_TRUE(CFolderWatcher::CreateInstance());
-    EXPECT_EQ(CFolderWatcher::GetInstance(), instance);
-    CFolderWatcher::DestroyInstance();
+    const std::unique_ptr<CFolderWatcher> watcher = CFolderWatcher::Create();
+    ASSERT_NE(watcher, nullptr);
+    {
+        const CurrentInstance<CFolderWatcher>::Scope current(*watcher);
+        EXPECT_EQ(CFolderWatcher::GetInstance(), watcher.get());
+        if (TULK_CHECKS)
+            EXPECT_DEATH(CurrentInstance<CFolderWatcher>::Scope second(*watcher), "current already");
+    }
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
-    CFolderWatcher::DestroyInstance();
 }

@@ -1,5 +1,6 @@
 #include "core/ArgList.h"
 #include "core/BaseCollection.h"
+#include "core/CurrentInstance.h"
 #include "core/LiveCollectionManager.h"
 #include "core/LiveEvent.h"
 #include "core/LiveKey.h"
@@ -410,6 +411,8 @@ TEST(LiveObjectManagerTest, AnObjectRegisteredAgainLeavesNoStaleEntry)
 
 TEST(LiveCollectionManagerTest, FindsByKeyIgnoringCaseAndForgetsDestroyedCollections)
 {
+    CLiveCollectionManager owned;
+    const CurrentInstance<CLiveCollectionManager>::Scope current(owned);
     CLiveCollectionManager* manager = CLiveCollectionManager::GetInstance();
     {
         std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("AlbumCollection"));

@@ -76,7 +76,7 @@ TEST_F(DBCommandTest, SelectFillsTheRecordOrLeavesItAsItWas)
     EXPECT_EQ(two.FileGUID.GetValue(), "A1");
 
     CT_FileInfo three;
-    ASSERT_TRUE(RunDbCommandNow(new CSimpleSelect3Cmd(&GetLiveDB(), &three, &three.ContentTypeFlag, "0002",
+    ASSERT_TRUE(RunDbCommandNow(new CSimpleSelect3Cmd(GetLiveDB(), &three, &three.ContentTypeFlag, "0002",
                                                       &three.Name, "gamma", &three.ResX, "640")));
     EXPECT_EQ(three.FileGUID.GetValue(), "A3");
 }
@@ -117,7 +117,7 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
     Case cases[] = {
         {"select", std::make_unique<CSimpleSelectCmd>(&r, nullptr, "A1"), false},
         {"select2", std::make_unique<CSimpleSelect2Cmd>(&r, &r.FileGUID, "A1", nullptr, ""), false},
-        {"select3", std::make_unique<CSimpleSelect3Cmd>(&GetLiveDB(), &r, &r.FileGUID, "A1", &r.Name, "alpha",
+        {"select3", std::make_unique<CSimpleSelect3Cmd>(GetLiveDB(), &r, &r.FileGUID, "A1", &r.Name, "alpha",
                                                         nullptr, ""),
          false},
         {"count", std::make_unique<CCountDBMatchesCmd>(&f, nullptr, "", &count), true},
@@ -127,11 +127,11 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
         {"count4", std::make_unique<CCountDBMatchesCmd4>(&f, &f.ContentTypeFlag, &f.ResX, &f.Name, nullptr, "0001",
                                                          "640", "beta", "", &count),
          true},
-        {"update", std::make_unique<CSimpleUpdateCmd>(&GetLiveDB(), &r, nullptr, ""), false},
-        {"delete", std::make_unique<CSimpleDeleteCmd>(&GetLiveDB(), &f, nullptr, ""), false},
-        {"delete2 first", std::make_unique<CSimpleDelete2Cmd>(&GetLiveDB(), &f, nullptr, &f.FileGUID, "", "A1"),
+        {"update", std::make_unique<CSimpleUpdateCmd>(GetLiveDB(), &r, nullptr, ""), false},
+        {"delete", std::make_unique<CSimpleDeleteCmd>(GetLiveDB(), &f, nullptr, ""), false},
+        {"delete2 first", std::make_unique<CSimpleDelete2Cmd>(GetLiveDB(), &f, nullptr, &f.FileGUID, "", "A1"),
          false},
-        {"delete2 second", std::make_unique<CSimpleDelete2Cmd>(&GetLiveDB(), &f, &f.FileGUID, nullptr, "A1", ""),
+        {"delete2 second", std::make_unique<CSimpleDelete2Cmd>(GetLiveDB(), &f, &f.FileGUID, nullptr, "A1", ""),
          false},
     };
     for (Case& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(DBCommandTest, EveryKeyedCommandRefusesAMissingKeyColumn)
         EXPECT_EQ(DB_CountDBMatches(&f, &f.Name, "unchanged"), 0);
     }
     EXPECT_EQ(DB_CountDBMatches(&f, nullptr, ""), -1);
-    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &f, nullptr, ""), 1); // ran, and refused
-    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), &f, nullptr, ""), 0);
+    EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &f, nullptr, ""), 1); // ran, and refused
+    EXPECT_EQ(DB_DeleteRecordsInNow(GetLiveDB(), &f, nullptr, ""), 0);
     EXPECT_EQ(Files(), 3);
 }
 
@@ -161,15 +161,15 @@ TEST_F(DBCommandTest, WholeTableFormsCountAndDeleteEveryRow)
     // On another database than the main one too.
     CT_FileGUIDToThumbnail thumb;
     thumb.FileGUID.SetValue("A1");
-    ASSERT_EQ(DB_AddRecordToDB(&GetLiveThumbDB(), &thumb), 1);
-    EXPECT_EQ(DB_DeleteAllRecordsIn(&GetLiveDB(), &s_files), 1);
+    ASSERT_EQ(DB_AddRecordToDB(GetLiveThumbDB(), &thumb), 1);
+    EXPECT_EQ(DB_DeleteAllRecordsIn(GetLiveDB(), &s_files), 1);
     EXPECT_EQ(Files(), 0);
-    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 1); // the other database's rows stay
-    EXPECT_EQ(DB_DeleteAllRecordsIn(&GetLiveThumbDB(), &thumb), 1);
-    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 0);
+    EXPECT_EQ(GetLiveThumbDB()->CountAll(thumb), 1); // the other database's rows stay
+    EXPECT_EQ(DB_DeleteAllRecordsIn(GetLiveThumbDB(), &thumb), 1);
+    EXPECT_EQ(GetLiveThumbDB()->CountAll(thumb), 0);
 
     EXPECT_EQ(CSimpleDeleteAllCmd(nullptr, &s_files).Execute(), 0);
-    EXPECT_EQ(CSimpleDeleteAllCmd(&GetLiveDB(), nullptr).Execute(), 0);
+    EXPECT_EQ(CSimpleDeleteAllCmd(GetLiveDB(), nullptr).Execute(), 0);
     EXPECT_EQ(CCountAllRowsCmd(nullptr, &count).Execute(), 0);
 }
 
@@ -179,7 +179,7 @@ TEST_F(DBCommandTest, KeyValuesFromOutsideStayValues)
     for (const char* hostile : {"x' OR '1'='1", "A1'; DELETE FROM FileInfo; --", "%", "_1"}) {
         SCOPED_TRACE(hostile);
         EXPECT_EQ(DB_CountDBMatches(&s_files, &s_files.FileGUID, hostile), 0);
-        EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, &s_files.FileGUID, hostile), 1);
+        EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &s_files, &s_files.FileGUID, hostile), 1);
         EXPECT_EQ(Files(), 3);
     }
     AddFile("O'Brien", "quote", "0003");
@@ -197,18 +197,18 @@ TEST_F(DBCommandTest, UpdateAndDeleteByKey)
     EXPECT_EQ(read.Name.GetValue(), "renamed");
     EXPECT_EQ(read.ResX.GetValue(), 0); // every column but the key is written
 
-    EXPECT_EQ(DB_UpdateRecordIn(&GetLiveDB(), &changed, &changed.FileGUID, "nope"), 1); // no row: success
-    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, &s_files.FileGUID, "nope"), 1);
+    EXPECT_EQ(DB_UpdateRecordIn(GetLiveDB(), &changed, &changed.FileGUID, "nope"), 1); // no row: success
+    EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &s_files, &s_files.FileGUID, "nope"), 1);
     EXPECT_EQ(Files(), 3);
 
-    EXPECT_EQ(DB_DeleteRecordsIn(&GetLiveDB(), &s_files, &s_files.ContentTypeFlag, "0002"), 1);
+    EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &s_files, &s_files.ContentTypeFlag, "0002"), 1);
     EXPECT_EQ(Files(), 2);
 
     // A two-key delete needs both keys: a missing one is refused, not "all".
-    EXPECT_TRUE(RunDbCommandNow(new CSimpleDelete2Cmd(&GetLiveDB(), &s_files, &s_files.FileGUID, nullptr, "A1", "")));
+    EXPECT_TRUE(RunDbCommandNow(new CSimpleDelete2Cmd(GetLiveDB(), &s_files, &s_files.FileGUID, nullptr, "A1", "")));
     EXPECT_EQ(Files(), 2);
     EXPECT_TRUE(RunDbCommandNow(
-        new CSimpleDelete2Cmd(&GetLiveDB(), &s_files, &s_files.FileGUID, &s_files.ContentTypeFlag, "A2", "0001")));
+        new CSimpleDelete2Cmd(GetLiveDB(), &s_files, &s_files.FileGUID, &s_files.ContentTypeFlag, "A2", "0001")));
     EXPECT_EQ(Files(), 1);
 
     EXPECT_TRUE(DB_DeleteTable(&s_files));
@@ -225,11 +225,11 @@ TEST_F(DBCommandTest, DeleteTableEmptiesIt)
 
 TEST_F(DBCommandTest, InPlaceDeleteRunsOnTheCallingThreadAndReportsTheOutcome)
 {
-    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), &s_files, &s_files.FileGUID, "A3"), 1);
-    EXPECT_EQ(GetLiveDB().CountAll(s_files), 2);
+    EXPECT_EQ(DB_DeleteRecordsInNow(GetLiveDB(), &s_files, &s_files.FileGUID, "A3"), 1);
+    EXPECT_EQ(GetLiveDB()->CountAll(s_files), 2);
     auto unknown = CDBTable::CreateObject();
     unknown->SetTableName("NoSuchTable");
-    EXPECT_EQ(DB_DeleteRecordsInNow(&GetLiveDB(), unknown.get(), &s_files.FileGUID, "A1"), 0);
+    EXPECT_EQ(DB_DeleteRecordsInNow(GetLiveDB(), unknown.get(), &s_files.FileGUID, "A1"), 0);
     EXPECT_EQ(DB_DeleteRecordsInNow(nullptr, &s_files, &s_files.FileGUID, "A1"), 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(DBCommandTest, NullInputsAreRefused)
     EXPECT_FALSE(DB_PostCommand(nullptr));
     EXPECT_FALSE(RunDbCommandNow(nullptr));
     EXPECT_EQ(CSimpleAddCmd(nullptr, &s_files).Execute(), 0);
-    EXPECT_EQ(CSimpleAddCmd(&GetLiveDB(), nullptr).Execute(), 0);
+    EXPECT_EQ(CSimpleAddCmd(GetLiveDB(), nullptr).Execute(), 0);
     EXPECT_EQ(CSimpleSelectCmd(nullptr, nullptr, "").Execute(), 0);
     EXPECT_EQ(CDeleteTableCmd(nullptr).Execute(), 0);
     int untouched = 7;
@@ -252,28 +252,28 @@ TEST_F(DBCommandTest, ThumbnailRowsOfAFile)
 {
     CT_FileGUIDToThumbnail thumb;
     thumb.FileGUID.SetValue("A1");
-    ASSERT_EQ(DB_AddRecordToDB(&GetLiveThumbDB(), &thumb), 1);
+    ASSERT_EQ(DB_AddRecordToDB(GetLiveThumbDB(), &thumb), 1);
     thumb.FileGUID.SetValue("A2");
-    ASSERT_EQ(DB_AddRecordToDB(&GetLiveThumbDB(), &thumb), 1);
+    ASSERT_EQ(DB_AddRecordToDB(GetLiveThumbDB(), &thumb), 1);
 
     EXPECT_EQ(DB_DeleteThumbnailRows(""), 0);
-    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 2);
+    EXPECT_EQ(GetLiveThumbDB()->CountAll(thumb), 2);
     EXPECT_EQ(DB_DeleteThumbnailRows("A1"), 1);
-    EXPECT_EQ(GetLiveThumbDB().CountAll(thumb), 1);
+    EXPECT_EQ(GetLiveThumbDB()->CountAll(thumb), 1);
 }
 
 TEST_F(DBCommandTest, CallerTransactionsNestInsideTheBatches)
 {
-    StatementTrace trace(GetLiveDB().GetConnection().Handle(), StatementTrace::Moment::Finished);
+    StatementTrace trace(GetLiveDB()->GetConnection().Handle(), StatementTrace::Moment::Finished);
     ASSERT_EQ(DB_BeginTransaction(true), 1);
     CT_FileInfo records[3];
     for (int i = 0; i < 3; ++i) {
         records[i].FileGUID.SetValue("T" + std::to_string(i));
-        ASSERT_TRUE(DB_PostCommand(new CSimpleAddCmd(&GetLiveDB(), &records[i])));
+        ASSERT_TRUE(DB_PostCommand(new CSimpleAddCmd(GetLiveDB(), &records[i])));
     }
     ASSERT_EQ(DB_CommitTransaction(false), 1);
     ASSERT_TRUE(WaitForDatabaseIdle());
-    EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0);
+    EXPECT_EQ(GetLiveDB()->GetConnection().GetDepth(), 0);
     EXPECT_EQ(CommittedRows("FileInfo"), 6);
     // However the posts fell into wakes, the caller's bracket made one
     // transaction of the three inserts.
@@ -284,6 +284,7 @@ TEST_F(DBCommandTest, CallerTransactionsNestInsideTheBatches)
 TEST(DBCommandStandalone, WithoutARunningDispatcherNothingIsPostedAndFailureIsReported)
 {
     TempHome home(false);
+    const CProfileDatabases databases;
     ASSERT_TRUE(OpenDatabases(home.path().string()));
     const CT_FileInfo files;
     CT_FileInfo record;
@@ -294,7 +295,7 @@ TEST(DBCommandStandalone, WithoutARunningDispatcherNothingIsPostedAndFailureIsRe
     EXPECT_EQ(DB_CountDBMatches(&files, nullptr, ""), 0);
     EXPECT_FALSE(DB_DeleteTable(&files));
     EXPECT_EQ(DB_BeginTransaction(true), 0);
-    EXPECT_EQ(GetLiveDB().CountAll(files), 0);
-    EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0);
+    EXPECT_EQ(GetLiveDB()->CountAll(files), 0);
+    EXPECT_EQ(GetLiveDB()->GetConnection().GetDepth(), 0);
     CloseDatabases();
 }

@@ -32,7 +32,7 @@ protected:
         record->FileGUID.SetValue(std::string(32 - name.size(), '0') + name);
         record->Name.SetValue(name);
         m_records.push_back(std::move(record));
-        return new CSimpleAddCmd(&GetLiveDB(), m_records.back().get());
+        return new CSimpleAddCmd(GetLiveDB(), m_records.back().get());
     }
 
     Journal m_journal;
@@ -53,7 +53,7 @@ TEST_F(DBDispatchTest, BurstsAreBatchedAndCommittedWithinTheirWake)
     for (const Case& burst : {Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{5, 1}, Case{40, 1}}) {
         SCOPED_TRACE(burst.commands);
         const int before = CommittedRows("FileInfo");
-        StatementTrace trace(GetLiveDB().GetConnection().Handle(), StatementTrace::Moment::Finished);
+        StatementTrace trace(GetLiveDB()->GetConnection().Handle(), StatementTrace::Moment::Finished);
         Hold();
         for (int i = 0; i < burst.commands; ++i)
             ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), Insert(std::to_string(before + i))));
@@ -65,7 +65,7 @@ TEST_F(DBDispatchTest, BurstsAreBatchedAndCommittedWithinTheirWake)
         EXPECT_EQ(CommittedRows("FileInfo"), before + burst.commands);
         EXPECT_EQ(trace.Count("begin"), burst.transactions);
         EXPECT_EQ(trace.Count("commit"), burst.transactions);
-        EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0);
+        EXPECT_EQ(GetLiveDB()->GetConnection().GetDepth(), 0);
         m_hold.release->Reset();
         m_hold.started->Reset();
     }

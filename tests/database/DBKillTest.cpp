@@ -1,6 +1,7 @@
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
+#include "database/ProfileDatabases.h"
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
 #include "tests/support/TempHome.h"
@@ -35,6 +36,7 @@ std::string RowName(int index)
 // posting until it is killed, so the kill finds work in flight.
 [[noreturn]] void RunChild(const std::string& folder, int reportFd)
 {
+    const CProfileDatabases databases;
     if (!OpenDatabases(folder) || !StartDatabaseDispatch())
         _exit(2);
     std::vector<std::unique_ptr<CT_FileInfo>> records;
@@ -44,7 +46,7 @@ std::string RowName(int index)
             auto record = std::make_unique<CT_FileInfo>();
             record->FileGUID.SetValue(RowName(index));
             record->Name.SetValue(RowName(index));
-            if (!DB_PostCommand(new CSimpleAddCmd(&GetLiveDB(), record.get())))
+            if (!DB_PostCommand(new CSimpleAddCmd(GetLiveDB(), record.get())))
                 _exit(3);
             records.push_back(std::move(record));
         }

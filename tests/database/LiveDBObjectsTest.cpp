@@ -125,7 +125,7 @@ TEST_F(RowFetchTest, KeyedMapFetch)
     EXPECT_EQ(Fetch(&map, MapFetchRule::Replace), 1); // empty table
     EXPECT_TRUE(map.IsEmpty());
     EXPECT_EQ(Fetch(nullptr, MapFetchRule::Replace), 0);
-    EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0); // every way out closes its level
+    EXPECT_EQ(GetLiveDB()->GetConnection().GetDepth(), 0); // every way out closes its level
 
     AddEditor("E1", "first");
     AddEditor("E2", "second");

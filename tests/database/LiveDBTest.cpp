@@ -1,6 +1,7 @@
 #include "database/ContentType.h"
 #include "database/GuidCache.h"
 #include "database/LiveDB.h"
+#include "database/ProfileDatabases.h"
 #include "tests/database/DBTestUtil.h"
 #include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
@@ -36,7 +37,7 @@ std::string ReadBytes(const fs::path& path)
 
 const char* const FileNames[] = {"QORV_20.DB", "QORV_20_THM.DB", "QORV_20_CHE.DB"};
 
-// Opens the three process-wide databases in a fresh folder for one test and
+// Opens a profile's three databases in a fresh folder for one test and
 // closes them at its end, as a user session does.
 class SessionTest : public ::testing::Test {
 protected:
@@ -45,6 +46,7 @@ protected:
     std::string Folder() const { return m_home.path().string(); }
 
     tulk::test::TempHome m_home{false};
+    CProfileDatabases m_databases;
 };
 
 } // namespace
@@ -64,14 +66,14 @@ TEST_F(SessionTest, OpeningAnExistingProfileAgainChangesNothing)
     CT_AlbumInfo album;
     album.AlbumGUID.SetValue("0123456789ABCDEF0123456789ABCDEF");
     album.AlbumName.SetValue("Sommer '26 — 100%");
-    ASSERT_TRUE(GetLiveDB().Insert(album));
+    ASSERT_TRUE(GetLiveDB()->Insert(album));
     CT_FileGUIDToThumbnail thumb;
     thumb.FileGUID.SetValue("F");
-    ASSERT_TRUE(GetLiveThumbDB().Insert(thumb));
-    ASSERT_TRUE(GetLiveThumbDB().SetBlob("jpeg", 4, thumb, &thumb.Thumbnail, &thumb.FileGUID, "F"));
+    ASSERT_TRUE(GetLiveThumbDB()->Insert(thumb));
+    ASSERT_TRUE(GetLiveThumbDB()->SetBlob("jpeg", 4, thumb, &thumb.Thumbnail, &thumb.FileGUID, "F"));
     CT_DBFileCache entry;
     entry.FileGUID.SetValue("C");
-    ASSERT_TRUE(GetLiveCacheDB().Insert(entry));
+    ASSERT_TRUE(GetLiveCacheDB()->Insert(entry));
     CloseDatabases();
 
     std::vector<std::string> before;
@@ -95,44 +97,45 @@ TEST_F(SessionTest, OpeningAnExistingProfileAgainChangesNothing)
 
     ASSERT_TRUE(OpenDatabases(Folder()));
     CT_AlbumInfo read;
-    ASSERT_TRUE(GetLiveDB().SelectOne(read, &read.AlbumGUID, "0123456789ABCDEF0123456789ABCDEF"));
+    ASSERT_TRUE(GetLiveDB()->SelectOne(read, &read.AlbumGUID, "0123456789ABCDEF0123456789ABCDEF"));
     EXPECT_EQ(read.AlbumName.GetValue(), "Sommer '26 — 100%");
     void* data = nullptr;
     int length = 0;
-    ASSERT_TRUE(GetLiveThumbDB().GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "F", &data, &length));
+    ASSERT_TRUE(GetLiveThumbDB()->GetBlob(thumb, &thumb.Thumbnail, &thumb.FileGUID, "F", &data, &length));
     EXPECT_EQ(std::string(static_cast<char*>(data), static_cast<size_t>(length)), "jpeg");
     std::free(data);
-    EXPECT_EQ(GetLiveCacheDB().CountAll(entry), 1);
+    EXPECT_EQ(GetLiveCacheDB()->CountAll(entry), 1);
 }
 
 TEST_F(SessionTest, ReindexAndVacuumNeedNoOpenTransaction)
 {
-    EXPECT_TRUE(GetLiveDB().Reindex());
-    EXPECT_TRUE(GetLiveDB().Vacuum());
+    EXPECT_TRUE(GetLiveDB()->Reindex());
+    EXPECT_TRUE(GetLiveDB()->Vacuum());
     // The thumbnail file holds its long transaction, inside which SQLite
     // cannot vacuum: the maintenance commits it first.
-    EXPECT_FALSE(GetLiveThumbDB().Vacuum());
-    ASSERT_TRUE(GetLiveThumbDB().CommitAll());
-    EXPECT_TRUE(GetLiveThumbDB().Vacuum());
+    EXPECT_FALSE(GetLiveThumbDB()->Vacuum());
+    ASSERT_TRUE(GetLiveThumbDB()->CommitAll());
+    EXPECT_TRUE(GetLiveThumbDB()->Vacuum());
 }
 
 TEST(OpenDatabases, MainFileThatCannotOpenLeavesTheOthersAlone)
 {
     const tulk::test::TempHome home(false);
+    const CProfileDatabases databases;
     const fs::path missing = home.path() / "no" / "such" / "folder";
     EXPECT_FALSE(OpenDatabases(missing.string()));
-    EXPECT_FALSE(GetLiveDB().IsOpen());
-    EXPECT_FALSE(GetLiveThumbDB().IsOpen());
+    EXPECT_FALSE(GetLiveDB()->IsOpen());
+    EXPECT_FALSE(GetLiveThumbDB()->IsOpen());
     EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(SessionTest, ThumbnailDatabaseHoldsATransactionAndCommitsEveryHundredWrites)
 {
-    CLiveThumbDB& thumbs = GetLiveThumbDB();
+    CLiveThumbDB& thumbs = *GetLiveThumbDB();
     SQLiteWrapper& connection = thumbs.GetConnection();
     EXPECT_EQ(connection.GetDepth(), 1);
-    EXPECT_EQ(GetLiveDB().GetConnection().GetDepth(), 0);
-    EXPECT_EQ(GetLiveCacheDB().GetConnection().GetDepth(), 0);
+    EXPECT_EQ(GetLiveDB()->GetConnection().GetDepth(), 0);
+    EXPECT_EQ(GetLiveCacheDB()->GetConnection().GetDepth(), 0);
 
     tulk::test::StatementTrace trace(connection.Handle());
     EXPECT_TRUE(thumbs.BeginTransaction());
@@ -170,16 +173,16 @@ TEST_F(SessionTest, CloseWithoutCommitAllKeepsTheThumbnails)
 {
     CT_FileGUIDToThumbnail row;
     row.FileGUID.SetValue("kept");
-    ASSERT_TRUE(GetLiveThumbDB().Insert(row));
-    GetLiveThumbDB().BeginTransaction(); // a command left a level open
-    GetLiveThumbDB().Close();
-    ASSERT_TRUE(GetLiveThumbDB().OpenForUse());
-    EXPECT_EQ(GetLiveThumbDB().Count(row, &row.FileGUID, "kept"), 1);
+    ASSERT_TRUE(GetLiveThumbDB()->Insert(row));
+    GetLiveThumbDB()->BeginTransaction(); // a command left a level open
+    GetLiveThumbDB()->Close();
+    ASSERT_TRUE(GetLiveThumbDB()->OpenForUse());
+    EXPECT_EQ(GetLiveThumbDB()->Count(row, &row.FileGUID, "kept"), 1);
 }
 
 TEST_F(SessionTest, FolderOfAPathGuidIsCachedAfterOneQuery)
 {
-    CLiveDB& db = GetLiveDB();
+    CLiveDB& db = *GetLiveDB();
     CT_LocalPaths path;
     path.PathGUID.SetValue("P1");
     path.PathName.SetValue("/home/user/Pictures/Urlaub 2026/");
@@ -202,7 +205,7 @@ TEST_F(SessionTest, FolderOfAPathGuidIsCachedAfterOneQuery)
 
 TEST_F(SessionTest, ConnectionAndCacheServeSeveralThreads)
 {
-    CLiveDB& db = GetLiveDB();
+    CLiveDB& db = *GetLiveDB();
     const int cachedBefore = db.GetGuidCache().GetCount();
     constexpr int Threads = 4;
     constexpr int Rows = 50;

@@ -1,3 +1,4 @@
+#include "core/CurrentInstance.h"
 #include "core/LiveCmd.h"
 #include "core/PPL_Event.h"
 #include "database/DBDispatch.h"
@@ -35,6 +36,8 @@ private:
     Journal* m_journal;
 };
 
+// The local image dispatcher made current beside the database fixture, as a
+// user session does.
 class ImageDispatchTest : public DispatchFixture {
 protected:
     void SetUp() override
@@ -47,6 +50,9 @@ protected:
         DispatchStop(GetImageDispatch());
         DispatchFixture::TearDown();
     }
+
+    ImageDispatch m_images;
+    CurrentInstance<ImageDispatch>::Scope m_imagesCurrent{m_images};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ProfileDatabases.h"
 #include "tests/support/HoldCmd.h"
 #include "tests/support/TempHome.h"
 
@@ -9,8 +10,8 @@
 
 namespace tulk::test {
 
-// The three database files in a temporary folder and the database
-// dispatcher running on them.
+// The three database files of a profile in a temporary folder and the
+// database dispatcher running on them.
 class DispatchFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -27,6 +28,7 @@ protected:
     int CommittedRows(const std::string& table) const;
 
     TempHome m_home{false};
+    CProfileDatabases m_databases;
     HoldCmd m_hold;
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/CurrentInstance.h"
+#include "database/ProfileDatabases.h"
+#include "imaging/ImageDispatch.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CFolderWatcher;
+class CLiveCollectionManager;
+
+// One open profile and the services that work for it: its three databases
+// and the database dispatcher (CProfileDatabases), the local image
+// dispatcher, the collection manager and the folder watcher. It lives in
+// imaging because that is the lowest layer that may include all of them.
+// While it lives it makes each of them current, so the lower layers' global
+// accessors (GetLiveDB, GetDBDispatch, GetImageDispatch,
+// CLiveCollectionManager::GetInstance, CFolderWatcher::GetInstance) answer
+// them; once it is gone they answer null. One session exists at a time.
+class CUserSession {
+public:
+    // Opens the profile whose databases are in the folder: makes the
+    // objects (the collection manager current at once), opens the three
+    // databases, starts the database dispatcher, then the image dispatcher,
+    // then makes the folder watcher. Null when a step fails; what was
+    // started before it is torn down again.
+    static std::unique_ptr<CUserSession> Open(const std::string& databaseFolder);
+
+    // Teardown, in this order:
+    //  1. the folder watcher is forgotten and destroyed (its worker joined),
+    //     so no window hears of a file of this profile any more;
+    //  2. the image dispatcher stops after its final drain, which may still
+    //     post to the database dispatcher, and is forgotten;
+    //  3. the database dispatcher stops after its final drain;
+    //  4. the collection manager is forgotten and destroyed: no dispatched
+    //     work is left that could look a collection up;
+    //  5. the database dispatcher is forgotten; the databases commit, close
+    //     (main, thumbnails, cache) and are forgotten (CProfileDatabases).
+    ~CUserSession();
+    CUserSession(const CUserSession&) = delete;
+    CUserSession& operator=(const CUserSession&) = delete;
+
+private:
+    CUserSession();
+
+    std::optional<CProfileDatabases> m_databases;
+    ImageDispatch m_images;
+    std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
+    std::unique_ptr<CLiveCollectionManager> m_collections;
+    std::optional<CurrentInstance<CLiveCollectionManager>::Scope> m_collectionsCurrent;
+    std::unique_ptr<CFolderWatcher> m_watcher;
+    std::optional<CurrentInstance<CFolderWatcher>::Scope> m_watcherCurrent;
+};
