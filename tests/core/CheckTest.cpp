@@ -4,6 +4,8 @@
 
 TEST(CheckDeathTest, BrokenInvariantAbortsNamingConditionAndMessage)
 {
+    if (!TULK_CHECKS)
+        GTEST_SKIP() << "checks are compiled out";
     const int held = 2;
     EXPECT_DEATH(TULK_CHECK(held == 1, "one lock expected"), "check failed: held == 1: one lock expected");
 }
