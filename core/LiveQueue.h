@@ -27,8 +27,8 @@ public:
     // 1. 0 when the queue is closed or out of memory: the command is then not
     // queued; an auto-delete command is deleted, a kept one stays with its
     // creator.
-    int AddTail(CLiveCmd* command);
-    int AddHead(CLiveCmd* command);
+    [[nodiscard]] int AddTail(CLiveCmd* command);
+    [[nodiscard]] int AddHead(CLiveCmd* command);
     // Unlinks and returns the first entry, or null when empty.
     CLiveCmd* RemoveHead();
     std::size_t GetCount() const;
@@ -44,11 +44,11 @@ public:
     void Clear();
     // Closes the queue when it is empty: 1 when closed now (or already), 0
     // when commands are still waiting.
-    int CloseIfEmpty();
+    [[nodiscard]] int CloseIfEmpty();
     const std::string& GetName() const { return m_name; }
 
 private:
-    int Add(CLiveCmd* command, bool atHead);
+    [[nodiscard]] int Add(CLiveCmd* command, bool atHead);
 
     mutable std::mutex m_mutex;
     std::unique_ptr<PPL_Event> m_wakeEvent;
