@@ -1,5 +1,6 @@
 #include "app/VadroApp.h"
 
+#include "core/Check.h"
 #include "core/Guid.h"
 #include "core/StringTable.h"
 #include "platform/Registry.h"
@@ -38,7 +39,7 @@ bool CVadroApp::InitProcessServices()
 {
     // The console log handler is in place from the first log call on; the
     // log window replaces it once the windows exist.
-    RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
+    (void)RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
     ReadProductCode();
     return true;
 }
@@ -111,7 +112,8 @@ void CVadroApp::ReadProductCode()
                                   &size) == platform::ERROR_SUCCESS
         && type == platform::REG_SZ && code[0] != '\0')
         m_globalSettings.SetString("ProductCode", code, false);
-    platform::RegCloseKey(key);
+    const platform::LONG closed = platform::RegCloseKey(key);
+    TULK_CHECK(closed == platform::ERROR_SUCCESS, "closing the machine key opened above");
 }
 
 void CVadroApp::ShutdownApplication()
