@@ -1,4 +1,5 @@
 #include "core/windows/MessageDlg.h"
+#include "core/StringIds.h"
 #include "tests/core/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST_F(MessageDlgTest, StringTableMessages)
 {
     QString seenText = QStringLiteral("not run");
     SetMessageDlgRunner([&](CMessageDlg& dialog) { seenText = dialog.MessageText(); });
-    EXPECT_EQ(ShowMessageDlg(25027, 16049), 0);
+    EXPECT_EQ(ShowMessageDlg(IDS_PRODUCT_NAME, 16049), 0);
     EXPECT_EQ(seenText, QStringLiteral("Project Tulk"));
     EXPECT_EQ(ShowMessageDlg(4'000'000'000u, 16049), 0);
     EXPECT_EQ(seenText, QString());
