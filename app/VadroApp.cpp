@@ -2,6 +2,7 @@
 
 #include "core/Check.h"
 #include "core/Guid.h"
+#include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "platform/Registry.h"
 
@@ -25,14 +26,14 @@ CVadroApp::~CVadroApp()
 
 void CVadroApp::LoadRegistryPaths()
 {
-    ProductRootKey = LoadText(6585);
-    Version10RootKey = LoadText(8375);
-    Version15RootKey = LoadText(8376);
-    ProductMachineKey = LoadText(8378);
-    Version15GlobalKey = LoadText(8379);
-    DatabaseVersionFolder = LoadText(8382);
-    TamselRootKey = LoadText(6604);
-    TamselGlobalKey = LoadText(14388);
+    ProductRootKey = LoadText(IDS_PRODUCT_ROOT_KEY);
+    Version10RootKey = LoadText(IDS_VERSION10_ROOT_KEY);
+    Version15RootKey = LoadText(IDS_VERSION15_ROOT_KEY);
+    ProductMachineKey = LoadText(IDS_PRODUCT_MACHINE_KEY);
+    Version15GlobalKey = LoadText(IDS_VERSION15_GLOBAL_KEY);
+    DatabaseVersionFolder = LoadText(IDS_DATABASE_VERSION_FOLDER);
+    TamselRootKey = LoadText(IDS_TAMSEL_ROOT_KEY);
+    TamselGlobalKey = LoadText(IDS_TAMSEL_GLOBAL_KEY);
 }
 
 bool CVadroApp::InitProcessServices()
@@ -54,8 +55,8 @@ bool CVadroApp::RegisterGlobalSettings()
     };
     kept("MachineGUID", CLiveOption::OPTION_STRING);
     m_globalSettings.RegisterString("ProductCode", kGlobal, "", true);
-    m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(6563), true);
-    m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(6564), true);
+    m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(IDS_DEFAULT_DIRECTORY_URL), true);
+    m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(IDS_DEFAULT_SERVER_URL), true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
     m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
     kept("LastClientGUID", CLiveOption::OPTION_STRING);
