@@ -16,8 +16,8 @@ public:
     // Closes the handle on the thread; neither waits for nor stops it.
     virtual ~PPL_Thread() = default;
     // PPL_NO_THREAD without a thread, PPL_SELF_JOIN when called by the thread
-    // itself, else waits for the thread to end: PPL_OK. May be called again
-    // after the thread ended.
+    // itself, else waits for the thread to end: PPL_OK (PPL_SYSTEM_ERROR when
+    // the wait fails). May be called again after the thread ended.
     [[nodiscard]] virtual PPL_Result Join() = 0;
     // PPL_NO_THREAD without a thread, 1 when the caller is another thread, 0
     // when it is this thread.
