@@ -6,8 +6,10 @@
 // change through.
 class COptionFilter : public CLiveOptionFilter {
 public:
+    [[nodiscard]]
     int OnBinaryChange(const char* name, const std::uint8_t* oldBytes, std::uint32_t oldLength,
                        const std::uint8_t* newBytes, std::uint32_t newLength) override;
-    int OnStringChange(const char* name, const char* oldText, const char* newText) override;
+    [[nodiscard]] int OnStringChange(const char* name, const char* oldText, const char* newText) override;
+    [[nodiscard]]
     int OnDWORDChange(const char* name, std::uint32_t oldValue, std::uint32_t newValue) override;
 };

@@ -1,6 +1,8 @@
 #include "app/VadroApp.h"
 
+#include "core/Check.h"
 #include "core/Guid.h"
+#include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "imaging/UserSession.h"
 #include "platform/AppFolders.h"
@@ -32,21 +34,21 @@ CVadroApp::~CVadroApp()
 
 void CVadroApp::LoadRegistryPaths()
 {
-    ProductRootKey = LoadText(6585);
-    Version10RootKey = LoadText(8375);
-    Version15RootKey = LoadText(8376);
-    ProductMachineKey = LoadText(8378);
-    Version15GlobalKey = LoadText(8379);
-    DatabaseVersionFolder = LoadText(8382);
-    TamselRootKey = LoadText(6604);
-    TamselGlobalKey = LoadText(14388);
+    ProductRootKey = LoadText(IDS_PRODUCT_ROOT_KEY);
+    Version10RootKey = LoadText(IDS_VERSION10_ROOT_KEY);
+    Version15RootKey = LoadText(IDS_VERSION15_ROOT_KEY);
+    ProductMachineKey = LoadText(IDS_PRODUCT_MACHINE_KEY);
+    Version15GlobalKey = LoadText(IDS_VERSION15_GLOBAL_KEY);
+    DatabaseVersionFolder = LoadText(IDS_DATABASE_VERSION_FOLDER);
+    TamselRootKey = LoadText(IDS_TAMSEL_ROOT_KEY);
+    TamselGlobalKey = LoadText(IDS_TAMSEL_GLOBAL_KEY);
 }
 
 bool CVadroApp::InitProcessServices()
 {
     // The console log handler is in place from the first log call on; the
     // log window replaces it once the windows exist.
-    RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
+    (void)RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
     ReadProductCode();
     return true;
 }
@@ -61,8 +63,8 @@ bool CVadroApp::RegisterGlobalSettings()
     };
     kept("MachineGUID", CLiveOption::OPTION_STRING);
     m_globalSettings.RegisterString("ProductCode", kGlobal, "", true);
-    m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(6563), true);
-    m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(6564), true);
+    m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(IDS_DEFAULT_DIRECTORY_URL), true);
+    m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(IDS_DEFAULT_SERVER_URL), true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
     m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
     kept("LastClientGUID", CLiveOption::OPTION_STRING);
@@ -119,7 +121,8 @@ void CVadroApp::ReadProductCode()
                                   &size) == platform::ERROR_SUCCESS
         && type == platform::REG_SZ && code[0] != '\0')
         m_globalSettings.SetString("ProductCode", code, false);
-    platform::RegCloseKey(key);
+    const platform::LONG closed = platform::RegCloseKey(key);
+    TULK_CHECK(closed == platform::ERROR_SUCCESS, "closing the machine key opened above");
 }
 
 std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
@@ -127,7 +130,7 @@ std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
     std::string guid = clientGuid;
     std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::filesystem::path folder =
-        platform::DataFolder() / LoadText(8101) / LoadText(8119) / DatabaseVersionFolder / guid;
+        platform::DataFolder() / LoadText(IDS_PRODUCT_FOLDER) / LoadText(IDS_DATABASE_FOLDER) / DatabaseVersionFolder / guid;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)

@@ -23,10 +23,10 @@ public:
     // Fills the registry path strings from the string table.
     void LoadRegistryPaths();
     // The process-wide set-up, as far as it is built; false ends the program.
-    bool InitProcessServices();
+    [[nodiscard]] bool InitProcessServices();
     // Opens GlobalSettings and registers the "Global" schema, settling the
     // machine id; false (nothing registered) when the key cannot be opened.
-    bool RegisterGlobalSettings();
+    [[nodiscard]] bool RegisterGlobalSettings();
     // "ProductCode" from the machine key, when it holds one.
     void ReadProductCode();
     // Flushes and closes what InitProcessServices opened, after closing a

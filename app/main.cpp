@@ -11,7 +11,8 @@ int main()
         return 1;
 
     std::string machineGuid;
-    app.GlobalSettings().GetString("MachineGUID", machineGuid);
+    if (!app.GlobalSettings().GetString("MachineGUID", machineGuid))
+        machineGuid = "(none)";
     PPL_LogPrint(1, "Project Tulk started; machine GUID %s", machineGuid.c_str());
 
     app.ShutdownApplication();

@@ -28,12 +28,12 @@ public:
 
     // Copies the oldest entry without taking it: 0 when the queue is empty.
     // The entry and what it owns stay the queue's: never release the copy.
-    int Peek(std::uint32_t* message, ArgList* args) const;
+    [[nodiscard]] int Peek(std::uint32_t* message, ArgList* args) const;
 
     // Takes the oldest entry: 1 when one was taken (the caller releases its
     // list), 0 when none came within timeoutMs (at once for 0; PPL_INFINITE
     // waits for ever). On 0 the outputs are left as they were.
-    int Wait(std::uint32_t* message, ArgList* args, int timeoutMs);
+    [[nodiscard]] int Wait(std::uint32_t* message, ArgList* args, int timeoutMs);
 
     // Drops, releasing them, the entries with this message id whose first
     // value is the event's address; the rest keep their order.

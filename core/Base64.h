@@ -18,6 +18,7 @@ std::size_t Base64DecodedLength(std::string_view text);
 // Decodes into destination, which holds capacity bytes. False, with nothing
 // written, when the text has a character outside the alphabet before its
 // padding or when the result would not fit.
+[[nodiscard]]
 bool Base64Decode(std::size_t& length, std::string_view text, void* destination, std::size_t capacity);
 // The decoded length, or 0 when Base64Decode fails.
 std::size_t Base64DecodeToBuffer(std::string_view text, void* destination, std::size_t capacity);

@@ -21,7 +21,7 @@ public:
     // Adds the object as it is (it keeps its manager): the new id, -1 for null.
     virtual int InsertObject(CLiveObject* object);
     // 1 when the object was inserted into the target, else 0.
-    virtual int CopyObjectTo(CLiveObject* object, CBaseCollection* target);
+    [[nodiscard]] virtual int CopyObjectTo(CLiveObject* object, CBaseCollection* target);
     virtual CLiveObjectManager* GetManager();
 
 private:

@@ -14,16 +14,16 @@ public:
 
     // Fills the free end of the last chunk, then one new chunk of at least 4096
     // bytes; false (nothing appended) only when memory runs out.
-    bool Append(const void* bytes, std::size_t n);
+    [[nodiscard]] bool Append(const void* bytes, std::size_t n);
     // The first chunk's unread bytes; null and 0 when the chain is empty.
     const char* PeekFront(std::size_t& length) const;
     // Copies the first n unread bytes without consuming them; false when fewer are held.
-    bool CopyOut(void* destination, std::size_t n) const;
+    [[nodiscard]] bool CopyOut(void* destination, std::size_t n) const;
     // Drops the first n unread bytes; true when unread bytes remain.
-    bool Consume(std::size_t n);
+    [[nodiscard]] bool Consume(std::size_t n);
     // Makes the first min(n, unread) bytes contiguous in the first chunk; false
     // (chain unchanged) only when memory runs out.
-    bool Coalesce(std::size_t n);
+    [[nodiscard]] bool Coalesce(std::size_t n);
     bool IsEmpty() const { return m_unread == 0; }
 
     std::size_t GetUnreadCount() const { return m_unread; }

@@ -12,16 +12,19 @@
 // in Base64 (172 characters for the 1024-bit keys peers use).
 
 // The MD5 digest as 32 lower-case hexadecimal characters.
-bool ComputeMD5Hex(const void* bytes, std::size_t length, std::string& hex);
+[[nodiscard]] bool ComputeMD5Hex(const void* bytes, std::size_t length, std::string& hex);
 
 // A fresh key pair; on failure the texts stay as they were.
 void RsaGenerateKeyPair(unsigned bits, std::string& privateKey, std::string& publicKey);
 
 // False, with the text untouched, when the key cannot be read or no signature was made.
+[[nodiscard]]
 bool RsaSign(const std::string& privateKey, const void* bytes, std::size_t length, std::string& signature);
 
 // False for a signature text longer than 256 characters, a bad key or a bad signature.
+[[nodiscard]]
 bool RsaVerify(const std::string& publicKey, const void* bytes, std::size_t length, const std::string& signature);
 
 // Checks a whole file against a signature text; the text may be broken into lines.
+[[nodiscard]]
 bool RsaVerifyFile(const std::string& publicKey, const std::string& path, const std::string& signature);

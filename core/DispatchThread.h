@@ -22,10 +22,10 @@ public:
     // param is the CLiveQueue*. 0 at once for a null queue; otherwise drains
     // the queue on every wake until stopped, runs every command still queued,
     // closes the queue and answers 1.
-    int Run(std::uintptr_t param) override;
+    [[nodiscard]] int Run(std::uintptr_t param) override;
     // Sets the stop flag and wakes the loop: 1 when the wake event was set,
     // 0 when there is no queue yet (Run then drains and returns at once).
-    int Stop() override;
+    [[nodiscard]] int Stop() override;
 
     // True while the calling thread is inside this worker's Run: a wait for
     // this worker's dispatcher would then wait for itself.

@@ -257,7 +257,7 @@ void Dispatcher::Teardown()
     // Shutdown waits for the worker's final drain. Posts still reach the
     // queue meanwhile: the drain runs them, or the closed queue refuses them.
     if (pool) {
-        pool->Shutdown();
+        (void)pool->Shutdown(); // false only when another teardown shut it down first
         pool.reset();
     }
     // A worker that never got to run (stopped before its thread took it)

@@ -19,20 +19,20 @@ public:
     CFilePtrList& operator=(const CFilePtrList&) = delete;
 
     // Makes the map; 1, or 0 when memory runs out.
-    int Create();
+    [[nodiscard]] int Create();
     // Stores or replaces the object under the key (a replaced object is not
     // deleted); 0 without map or for a null object, else 1.
-    int SetAt(const std::string& key, CObject* object);
+    [[nodiscard]] int SetAt(const std::string& key, CObject* object);
     // The object under the key, or null.
     CObject* Lookup(const std::string& key) const;
 
     // Starts a walk; whether there are entries.
-    int BeginIteration();
+    [[nodiscard]] int BeginIteration();
     // Takes the next entry of the walk: 1 with its object, 0 when the walk is
     // over (key untouched) or the entry holds no object.
-    int GetNext(std::string& key, CObject*& object);
+    [[nodiscard]] int GetNext(std::string& key, CObject*& object);
     // As GetNext, but the key is always written: empty when nothing was taken.
-    int GetNextStd(std::string& key, CObject*& object);
+    [[nodiscard]] int GetNextStd(std::string& key, CObject*& object);
 
     // Empties the map, first deleting every object when asked. Ends any walk.
     void RemoveAll(bool deleteObjects);

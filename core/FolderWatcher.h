@@ -62,6 +62,7 @@ public:
     // `path` (a full path). False, with nothing registered, when the file is
     // missing, is no regular file, or its folder cannot be watched. The same
     // pair may subscribe twice and is then told twice.
+    [[nodiscard]]
     bool WatchFile(const std::string& path, const platform::MessageTargetRef& target, std::uint32_t message);
 
     // Removes one subscription of {target, message} to the file; the other
@@ -73,7 +74,7 @@ public:
     std::size_t WatchedFolderCount() const;
 
     // The stamp of an existing regular file; false when it cannot be read.
-    static bool GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp);
+    [[nodiscard]] static bool GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp);
 
 private:
     struct Subscriber {
@@ -114,12 +115,13 @@ private:
     // events were lost.
     void ReadEvents(std::vector<Change>& changes, std::vector<Deferred>& deferred, bool& checkAll);
 
-    bool AddFolder(const std::string& folder);
+    [[nodiscard]] bool AddFolder(const std::string& folder);
     // Watches the folder (again) and keeps the system's watch in the record.
-    bool AddWatch(FolderRecord& record, const std::string& folder);
+    [[nodiscard]] bool AddWatch(FolderRecord& record, const std::string& folder);
     // Drops the system's watch unless another folder record still uses it.
     void ReleaseWatch(int watch);
     void RemoveFolder(std::map<std::string, FolderRecord>::iterator folder);
+    [[nodiscard]]
     static bool AddSubscriber(FolderRecord& folder, const std::string& path, const platform::MessageTargetRef& target,
                               std::uint32_t message);
     // Collects a post for every subscriber of each file of the folder called

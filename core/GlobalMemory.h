@@ -18,10 +18,10 @@ void GlobalFreeMapValues(CMapStringToPtr& map);
 // Copies text into a fixed field of capacity bytes: at most capacity - 1 bytes,
 // never a partial UTF-8 character, then zeros to the end of the field. False when
 // the text was cut.
-bool CopyFixedText(char* field, std::size_t capacity, std::string_view text);
+[[nodiscard]] bool CopyFixedText(char* field, std::size_t capacity, std::string_view text);
 
 template <std::size_t N>
-bool CopyFixedText(char (&field)[N], std::string_view text)
+[[nodiscard]] bool CopyFixedText(char (&field)[N], std::string_view text)
 {
     return CopyFixedText(field, N, text);
 }

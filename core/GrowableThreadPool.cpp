@@ -6,7 +6,7 @@
 
 CGrowableThreadPool::~CGrowableThreadPool()
 {
-    Shutdown();
+    (void)Shutdown(); // false only when the owner shut the pool down already
 }
 
 bool CGrowableThreadPool::Create(int initialThreads, int maxThreads, const std::uintptr_t* params,

@@ -15,10 +15,10 @@ class ThreadableBase {
 public:
     // Runs the unit with the worker's parameter (fixed for the life of the
     // worker thread).
-    virtual int Run(std::uintptr_t param) = 0;
+    [[nodiscard]] virtual int Run(std::uintptr_t param) = 0;
     // Asks a running unit to return; also called for units still queued when
     // the pool shuts down.
-    virtual int Stop() = 0;
+    [[nodiscard]] virtual int Stop() = 0;
 
 protected:
     ~ThreadableBase() = default;
@@ -38,18 +38,19 @@ public:
     // Starts the initial threads, thread i with params[i] (0 when params is
     // null). A thread that fails to start is not counted and does not fail
     // the call. False when the pool was created already.
+    [[nodiscard]]
     bool Create(int initialThreads, int maxThreads, const std::uintptr_t* params, const char* name);
 
     // Queues a unit; while the started threads number at least the initial
     // count and fewer than the maximum, starts one more with param. False when
     // the pool has shut down (the unit stays with the caller).
-    bool QueueWorkItem(ThreadableBase* unit, std::uintptr_t param);
+    [[nodiscard]] bool QueueWorkItem(ThreadableBase* unit, std::uintptr_t param);
 
     // Wakes every worker with the stop request (it wins over queued work),
     // waits for all of them, then calls Stop on every unit still queued,
     // without running it. A concurrent or later call waits for the first to
     // finish and answers false.
-    bool Shutdown();
+    [[nodiscard]] bool Shutdown();
 
     int GetBusyCount() const;
     int GetThreadCount() const;
@@ -66,7 +67,7 @@ private:
     // Under m_mutex.
     void StartThreadLocked(std::uintptr_t param);
     // Blocks until the stop request (false) or one unit of work (true).
-    bool WaitForWork();
+    [[nodiscard]] bool WaitForWork();
     ThreadableBase* PopWork();
 
     int m_initialThreads = 0;

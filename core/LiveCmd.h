@@ -22,7 +22,7 @@ public:
     CLiveCmd& operator=(const CLiveCmd&) = delete;
 
     // Runs the command on the dispatcher thread; dispatchers ignore the result.
-    virtual int Execute() = 0;
+    [[nodiscard]] virtual int Execute() = 0;
 
     // Image commands carry the descriptor of the image they produce; other
     // commands have none.
@@ -54,7 +54,7 @@ public:
     ~CSignalCmd() override;
 
     // 1 when the event was set, 0 without an event or when setting failed.
-    int Execute() override;
+    [[nodiscard]] int Execute() override;
     PPL_Event* GetEvent() const { return m_event.get(); }
 
 private:

@@ -33,11 +33,7 @@ std::vector<int> ChangeList(CollectionChange kind, const std::vector<int>& ids)
 CLiveCollection::CLiveCollection(const char* key)
 {
     m_key.SetText(key);
-    RefCountImpl<CLiveEvent>* event = nullptr;
-    RefCountImpl<CLiveEvent>::CreateInstance(&event);
-    if (!event)
-        throw std::bad_alloc();
-    m_event = RefPtr<CLiveEvent>::Adopt(event);
+    m_event = MakeRefCounted<CLiveEvent>();
     m_event->SetName((std::string("CLiveCollection: ") + (key ? m_key.text : "(null)")).c_str());
     const ScopedClassLock<CLiveCollectionManager> lock;
     m_registry = CLiveCollectionManager::GetInstance();

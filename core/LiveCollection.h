@@ -41,15 +41,15 @@ class CollectionCursor {
 public:
     // At the last element MoveNext stays and answers false; from the end it
     // goes to the first element. MovePrev mirrors it.
-    bool MoveNext();
-    bool MovePrev();
-    bool MoveFirst();
-    bool MoveLast();
+    [[nodiscard]] bool MoveNext();
+    [[nodiscard]] bool MovePrev();
+    [[nodiscard]] bool MoveFirst();
+    [[nodiscard]] bool MoveLast();
     bool HasNext() const;
     bool HasPrev() const;
     // The object under the cursor with a reference added; false at the end.
-    bool GetObject(CLiveObject** out) const;
-    bool GetId(int* out) const;
+    [[nodiscard]] bool GetObject(CLiveObject** out) const;
+    [[nodiscard]] bool GetId(int* out) const;
 
 private:
     friend class CLiveCollection;
@@ -89,7 +89,7 @@ public:
     // Fires [1, n, ids ascending], also when empty and whatever notify says;
     // ids are not reused afterwards.
     void RemoveAll();
-    bool NotifyChanged(const char* key);
+    [[nodiscard]] bool NotifyChanged(const char* key);
     void SetNotify(bool on);
     bool GetNotify() const;
     void NotifyLoaded();
@@ -99,8 +99,8 @@ public:
     int GetCount() const;
     int FindId(const char* key) const;
     // The object with a reference added; false (and *out null) when unknown.
-    bool GetObjectById(int id, CLiveObject** out) const;
-    bool GetObjectByKey(const char* key, CLiveObject** out) const;
+    [[nodiscard]] bool GetObjectById(int id, CLiveObject** out) const;
+    [[nodiscard]] bool GetObjectByKey(const char* key, CLiveObject** out) const;
     bool ContainsKey(const char* key) const;
     void GetIds(std::vector<int>& out) const;
     // Element 0 the count, then the ids in list order; null when memory ran out.

@@ -28,7 +28,7 @@ public:
     // when none. No reference is added: the owner decides its life.
     CLiveCollection* FindCollection(const char* name) const;
     // NotifyChanged on every collection; true when one knew the key.
-    bool NotifyChangedEverywhere(const char* key) const;
+    [[nodiscard]] bool NotifyChangedEverywhere(const char* key) const;
 
 private:
     std::vector<CLiveCollection*> m_collections;

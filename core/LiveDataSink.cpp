@@ -1,5 +1,7 @@
 #include "core/LiveDataSink.h"
 
+#include "core/Log.h"
+
 #include <cstring>
 #include <limits>
 
@@ -13,12 +15,18 @@ int CLiveDataSink::Write(const std::uint8_t* bytes, int n)
 
 CLiveFileSink::~CLiveFileSink()
 {
-    Close();
+    CloseOrLog();
+}
+
+void CLiveFileSink::CloseOrLog()
+{
+    if (Close() != 0)
+        PPL_LogPrint(3, "CLiveFileSink: closing \"%s\" failed; the file may be incomplete", m_path.c_str());
 }
 
 int CLiveFileSink::Open(const std::string& path)
 {
-    Close();
+    CloseOrLog();
     m_file = std::fopen(path.c_str(), "wb");
     if (!m_file)
         return 0;

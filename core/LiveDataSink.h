@@ -13,12 +13,12 @@
 class CLiveDataSink : public CLiveDataStream<CLiveDataSink> {
 public:
     // Stores what it can: the count stored, 0 on failure.
-    virtual int WriteData(const std::uint8_t* bytes, int n) = 0;
+    [[nodiscard]] virtual int WriteData(const std::uint8_t* bytes, int n) = 0;
 
     // WriteData, then counts what was stored into the total and what was
     // offered into the rate, and fires the notify event (also when nothing
     // was stored). Answers the count stored.
-    int Write(const std::uint8_t* bytes, int n);
+    [[nodiscard]] int Write(const std::uint8_t* bytes, int n);
 
 protected:
     CLiveDataSink() = default;
@@ -32,16 +32,19 @@ public:
     CLiveFileSink() = default;
 
     // 1 when the file could be opened for writing, else 0.
-    int Open(const std::string& path);
-    int WriteData(const std::uint8_t* bytes, int n) override;
+    [[nodiscard]] int Open(const std::string& path);
+    [[nodiscard]] int WriteData(const std::uint8_t* bytes, int n) override;
     // fclose's result when a file was open, 0 when none was.
-    int Close();
+    [[nodiscard]] int Close();
     std::string GetPath() const { return m_path; }
 
 protected:
     ~CLiveFileSink() override;
 
 private:
+    // Close, logging a failure: a file that does not close may be incomplete.
+    void CloseOrLog();
+
     std::FILE* m_file = nullptr;
     std::string m_path;
 };
@@ -53,8 +56,8 @@ public:
 
     // Room for capacity bytes before the first growth: 1, or 0 when the
     // memory cannot be had.
-    int Reserve(std::size_t capacity);
-    int WriteData(const std::uint8_t* bytes, int n) override;
+    [[nodiscard]] int Reserve(std::size_t capacity);
+    [[nodiscard]] int WriteData(const std::uint8_t* bytes, int n) override;
     std::size_t GetLength() const { return m_length; }
     std::size_t GetCapacity() const { return m_capacity; }
     const std::uint8_t* GetData() const { return m_buffer.get(); }

@@ -15,13 +15,13 @@ public:
     virtual int IsReady() = 0;
     // Moves the read position: 1, or 0 when it is at or past the end. Sets
     // the byte total to the position.
-    virtual int Seek(std::int64_t position) = 0;
+    [[nodiscard]] virtual int Seek(std::int64_t position) = 0;
     // The count read, 0 at the end or on failure.
-    virtual int ReadData(std::uint8_t* buffer, int n) = 0;
+    [[nodiscard]] virtual int ReadData(std::uint8_t* buffer, int n) = 0;
 
     // ReadData, then counts what was read into the total and the rate and
     // fires the notify event. Answers the count read.
-    int Read(std::uint8_t* buffer, int n);
+    [[nodiscard]] int Read(std::uint8_t* buffer, int n);
 
 protected:
     CLiveDataSource() = default;
@@ -35,11 +35,11 @@ public:
     CLiveFileSource() = default;
 
     // 1 when the file exists and could be opened for reading, else 0.
-    int Open(const std::string& path);
+    [[nodiscard]] int Open(const std::string& path);
     std::int64_t GetSize() override { return m_size; }
     int IsReady() override { return 1; }
-    int Seek(std::int64_t position) override;
-    int ReadData(std::uint8_t* buffer, int n) override;
+    [[nodiscard]] int Seek(std::int64_t position) override;
+    [[nodiscard]] int ReadData(std::uint8_t* buffer, int n) override;
 
 protected:
     ~CLiveFileSource() override;
@@ -55,11 +55,11 @@ public:
     CLiveMemSource() = default;
 
     // 1, or 0 when the copy cannot be had.
-    int SetData(const std::uint8_t* bytes, int n);
+    [[nodiscard]] int SetData(const std::uint8_t* bytes, int n);
     std::int64_t GetSize() override { return m_length; }
     int IsReady() override { return 1; }
-    int Seek(std::int64_t position) override;
-    int ReadData(std::uint8_t* buffer, int n) override;
+    [[nodiscard]] int Seek(std::int64_t position) override;
+    [[nodiscard]] int ReadData(std::uint8_t* buffer, int n) override;
 
 protected:
     ~CLiveMemSource() override = default;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 // What a transfer stores as the status of its sink or source.
 enum StreamStatus : int {
@@ -68,12 +67,8 @@ public:
 
 protected:
     CLiveDataStream()
+        : m_event(MakeRefCounted<CLiveEvent>())
     {
-        RefCountImpl<CLiveEvent>* event = nullptr;
-        RefCountImpl<CLiveEvent>::CreateInstance(&event);
-        if (!event)
-            throw std::bad_alloc();
-        m_event = RefPtr<CLiveEvent>::Adopt(event);
     }
     ~CLiveDataStream() = default;
 

@@ -97,7 +97,7 @@ private:
     void Unlock() const;
     static void ReleasePending(EventSubscriber& subscriber);
     std::uint32_t AddSubscriber(EventSubscriber subscriber);
-    bool Notify(const EventSubscriber& subscriber, std::uint32_t cookie);
+    [[nodiscard]] bool Notify(const EventSubscriber& subscriber, std::uint32_t cookie);
 
     std::map<std::uint32_t, EventSubscriber> m_subscribers;
     std::uint32_t m_nextCookie = kFirstCookie;

@@ -1,5 +1,6 @@
 #include "core/LiveOption.h"
 
+#include "core/Check.h"
 #include "platform/DebugSink.h"
 #include "platform/Registry.h"
 
@@ -21,6 +22,13 @@ DWORD RegistryType(CLiveOption::OptionType type)
         break;
     }
     return REG_BINARY;
+}
+
+// Closes a key the store opened; failing means it lost track of its handles.
+void CloseOwnKey(HKEY key)
+{
+    const LONG closed = RegCloseKey(key);
+    TULK_CHECK(closed == ERROR_SUCCESS, "the options store closes only keys it opened");
 }
 
 std::vector<std::uint8_t> NumberBytes(std::uint32_t value)
@@ -108,7 +116,7 @@ bool CLiveOption::Open(const std::string& keyPath, CLiveOptionFilter* filter)
                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     if (m_key)
-        RegCloseKey(m_key);
+        CloseOwnKey(m_key);
     m_key = key;
     m_filter = filter;
     return true;
@@ -124,7 +132,7 @@ void CLiveOption::Close()
 {
     const std::lock_guard lock(m_lock);
     if (m_key)
-        RegCloseKey(m_key);
+        CloseOwnKey(m_key);
     m_key = nullptr;
     m_options.clear();
 }
@@ -217,7 +225,7 @@ void CLiveOption::ReadRegistry(OpInfo& option)
                               "\" in the registry does not fit its type; it is ignored\n");
         break;
     }
-    RegCloseKey(section);
+    CloseOwnKey(section);
 }
 
 bool CLiveOption::Load(OpInfo& option)
@@ -343,7 +351,7 @@ int CLiveOption::Flush()
         if (RegSetValueEx(section, option.valueName.c_str(), 0, RegistryType(option.type), value.data(),
                           static_cast<DWORD>(value.size())) != ERROR_SUCCESS)
             OutputDebugString("Options: cannot write \"" + option.section + "\\" + option.valueName + "\"\n");
-        RegCloseKey(section);
+        CloseOwnKey(section);
     }
     return 1;
 }

@@ -17,10 +17,11 @@ struct HKEY__;
 class CLiveOptionFilter {
 public:
     virtual ~CLiveOptionFilter() = default;
+    [[nodiscard]]
     virtual int OnBinaryChange(const char* name, const std::uint8_t* oldBytes, std::uint32_t oldLength,
                                const std::uint8_t* newBytes, std::uint32_t newLength);
-    virtual int OnStringChange(const char* name, const char* oldText, const char* newText);
-    virtual int OnDWORDChange(const char* name, std::uint32_t oldValue, std::uint32_t newValue);
+    [[nodiscard]] virtual int OnStringChange(const char* name, const char* oldText, const char* newText);
+    [[nodiscard]] virtual int OnDWORDChange(const char* name, std::uint32_t oldValue, std::uint32_t newValue);
 };
 
 // The registry-backed settings store. Options are registered by name with a
@@ -55,7 +56,7 @@ public:
     CLiveOption& operator=(const CLiveOption&) = delete;
 
     // Creates or opens `keyPath` below HKEY_CURRENT_USER; a failure leaves the store as it was.
-    bool Open(const std::string& keyPath, CLiveOptionFilter* filter);
+    [[nodiscard]] bool Open(const std::string& keyPath, CLiveOptionFilter* filter);
     bool IsOpen() const;
     // Closes the key and forgets every option; changes not flushed are lost.
     void Close();
@@ -68,16 +69,16 @@ public:
                        bool persistent);
 
     bool IsRegistered(std::string_view name) const;
-    int GetFlags(std::string_view name, int& flags) const;
+    [[nodiscard]] int GetFlags(std::string_view name, int& flags) const;
 
     // Each answers 1, or 0 with the output untouched when the name is
     // unknown, of another type, or has no value.
-    int GetDWORD(std::string_view name, std::uint32_t& value);
-    int GetString(std::string_view name, std::string& value);
-    int GetStdString(std::string_view name, std::string& value);
+    [[nodiscard]] int GetDWORD(std::string_view name, std::uint32_t& value);
+    [[nodiscard]] int GetString(std::string_view name, std::string& value);
+    [[nodiscard]] int GetStdString(std::string_view name, std::string& value);
     // Copies the smaller of `size` and the block's length.
-    int GetBinary(std::string_view name, void* buffer, std::uint32_t size);
-    int GetBinarySize(std::string_view name, std::uint32_t& length);
+    [[nodiscard]] int GetBinary(std::string_view name, void* buffer, std::uint32_t size);
+    [[nodiscard]] int GetBinarySize(std::string_view name, std::uint32_t& length);
 
     // Unknown names and other types are ignored. Unless `force` is set, the
     // filter is asked first when the option already holds a value.
@@ -94,7 +95,7 @@ private:
     int RegisterDefault(const std::string& name, const std::string& section, OptionType type,
                         std::vector<std::uint8_t> defaultValue, bool persistent);
     OpInfo* Find(std::string_view name, OptionType type);
-    bool Load(OpInfo& option);
+    [[nodiscard]] bool Load(OpInfo& option);
     void ReadRegistry(OpInfo& option);
     bool Allowed(const OpInfo& option, const std::vector<std::uint8_t>& newValue);
     void Set(std::string_view name, OptionType type, std::vector<std::uint8_t> newValue, bool force);

@@ -56,7 +56,7 @@ public:
     void Clear();
     // Closes the queue when it is empty: 1 when closed now (or already), 0
     // when commands are still waiting.
-    int CloseIfEmpty();
+    [[nodiscard]] int CloseIfEmpty();
     const std::string& GetName() const { return m_name; }
 
 private:

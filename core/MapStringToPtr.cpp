@@ -12,6 +12,5 @@ bool CMapStringToPtr::Lookup(const std::string& key, void*& value) const
 void* CMapStringToPtr::Lookup(const std::string& key) const
 {
     void* value = nullptr;
-    Lookup(key, value);
-    return value;
+    return Lookup(key, value) ? value : nullptr;
 }

@@ -14,9 +14,9 @@ public:
 
     // Stores or replaces the value under the key; a replaced value is not freed.
     void SetAt(const std::string& key, void* value) { m_entries[key] = value; }
-    bool Lookup(const std::string& key, void*& value) const;
+    [[nodiscard]] bool Lookup(const std::string& key, void*& value) const;
     // The value under the key, or null.
-    void* Lookup(const std::string& key) const;
+    [[nodiscard]] void* Lookup(const std::string& key) const;
     bool RemoveKey(const std::string& key) { return m_entries.erase(key) != 0; }
     void RemoveAll() { m_entries.clear(); }
 

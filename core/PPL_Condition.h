@@ -11,15 +11,15 @@ class PPL_Lock;
 class PPL_Condition {
 public:
     virtual ~PPL_Condition() = default;
-    // Binds the lock (not owned) before the first wait; 0.
-    virtual int SetLock(PPL_Lock* lock) = 0;
-    // 0 when woken, 3 when ms ran out (-1 waits for ever). The bound lock is
-    // released while waiting and held again on return.
-    virtual int Wait(int ms) = 0;
-    // Wakes every thread waiting now; 0.
-    virtual int Broadcast() = 0;
-    // Wakes one waiting thread; 0.
-    virtual int Signal() = 0;
+    // Binds the lock (not owned) before the first wait; PPL_OK.
+    virtual PPL_Result SetLock(PPL_Lock* lock) = 0;
+    // PPL_OK when woken, PPL_TIMEOUT when ms ran out (PPL_INFINITE waits for
+    // ever). The bound lock is released while waiting and held again on return.
+    [[nodiscard]] virtual PPL_Result Wait(int ms) = 0;
+    // Wakes every thread waiting now; PPL_OK.
+    virtual PPL_Result Broadcast() = 0;
+    // Wakes one waiting thread; PPL_OK.
+    virtual PPL_Result Signal() = 0;
 };
 
 PPL_Condition* PPL_CreateCondition();

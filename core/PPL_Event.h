@@ -7,10 +7,11 @@
 class PPL_Event {
 public:
     virtual ~PPL_Event() = default;
-    // 0 signalled, 3 timed out. ms = -1 waits for ever.
-    virtual int Wait(int ms) = 0;
-    virtual int Set() = 0;
-    virtual int Reset() = 0;
+    // PPL_OK signalled, PPL_TIMEOUT timed out; PPL_INFINITE waits for ever.
+    [[nodiscard]] virtual PPL_Result Wait(int ms) = 0;
+    // Both answer PPL_OK.
+    virtual PPL_Result Set() = 0;
+    virtual PPL_Result Reset() = 0;
 };
 
 PPL_Event* PPL_CreateEvent(bool manualReset, bool initialState);

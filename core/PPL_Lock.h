@@ -7,11 +7,12 @@
 class PPL_Lock {
 public:
     virtual ~PPL_Lock() = default;
-    virtual int Lock() = 0;
-    // 0 when taken (also by the thread that already holds it), 5 when another
-    // thread holds it.
-    virtual int TryLock() = 0;
-    virtual int Unlock() = 0;
+    // Lock and Unlock answer PPL_OK.
+    virtual PPL_Result Lock() = 0;
+    // PPL_OK when taken (also by the thread that already holds it),
+    // PPL_WOULD_BLOCK when another thread holds it.
+    [[nodiscard]] virtual PPL_Result TryLock() = 0;
+    virtual PPL_Result Unlock() = 0;
 };
 
 // A new recursive lock, owned by the caller.

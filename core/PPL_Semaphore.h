@@ -6,10 +6,10 @@
 class PPL_Semaphore {
 public:
     virtual ~PPL_Semaphore() = default;
-    // Waits for ever for one count; 0.
-    virtual int Wait() = 0;
-    // Releases one count; 2 when the count is already at its maximum.
-    virtual int Post() = 0;
+    // Waits for ever for one count; PPL_OK.
+    virtual PPL_Result Wait() = 0;
+    // Releases one count; PPL_SYSTEM_ERROR when the count is already at its maximum.
+    [[nodiscard]] virtual PPL_Result Post() = 0;
 };
 
 PPL_Semaphore* PPL_CreateSemaphore(int initialCount);

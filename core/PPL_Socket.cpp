@@ -23,14 +23,14 @@ int SetFlagOption(int handle, int option, bool on)
 
 } // namespace
 
-int PPL_SocketStartup()
+PPL_Result PPL_SocketStartup()
 {
-    return 0;
+    return PPL_OK;
 }
 
-int PPL_SocketCleanup()
+PPL_Result PPL_SocketCleanup()
 {
-    return 0;
+    return PPL_OK;
 }
 
 PPL_SockAddr::PPL_SockAddr()

@@ -13,9 +13,9 @@
 // uses a socket object at a time.
 
 // Nothing to set up for sockets on this system; kept so that start-up and
-// shut-down read the same everywhere. Both answer 0.
-int PPL_SocketStartup();
-int PPL_SocketCleanup();
+// shut-down read the same everywhere. Both answer PPL_OK.
+PPL_Result PPL_SocketStartup();
+PPL_Result PPL_SocketCleanup();
 
 // An IPv4 address and port, kept as the system's sockaddr_in: family
 // AF_INET, port and address in network byte order. A new value is
@@ -39,14 +39,14 @@ public:
     int GetPort(uint16_t& port) const;
 
     // The first IPv4 address of the name (a host name or dotted text) into
-    // the address; port and family stay. 3, with nothing changed, when the
-    // name is not found. Blocks until the system answers.
-    int Resolve(const char* hostName);
-    // "a.b.c.d"; returns 0.
-    int ToString(std::string& text) const;
-    // The host's name for the address; 3 when there is none. Blocks until the
-    // system answers.
-    int ReverseLookup(std::string& name) const;
+    // the address; port and family stay. PPL_TIMEOUT, with nothing changed,
+    // when the name is not found. Blocks until the system answers.
+    [[nodiscard]] PPL_Result Resolve(const char* hostName);
+    // "a.b.c.d"; PPL_OK.
+    PPL_Result ToString(std::string& text) const;
+    // The host's name for the address; PPL_TIMEOUT when there is none. Blocks
+    // until the system answers.
+    [[nodiscard]] PPL_Result ReverseLookup(std::string& name) const;
 
     bool operator==(const PPL_SockAddr& other) const;
     bool operator!=(const PPL_SockAddr& other) const { return !(*this == other); }
@@ -74,25 +74,25 @@ public:
     PPL_Socket(const PPL_Socket&) = default;
     PPL_Socket& operator=(const PPL_Socket&) = default;
 
-    // A new UDP socket; 0, or 2 when the system gives none.
-    int OpenDatagram();
-    // Closes the handle (when there is one) and forgets it; returns 0.
-    int Close();
+    // A new UDP socket; PPL_OK, or PPL_SYSTEM_ERROR when the system gives none.
+    [[nodiscard]] PPL_Result OpenDatagram();
+    // Closes the handle (when there is one) and forgets it; PPL_OK.
+    PPL_Result Close();
     bool IsOpen() const { return m_handle != kNoSocket; }
     int GetHandle() const { return m_handle; }
 
-    // 0, or 1 on failure.
-    int Bind(const PPL_SockAddr& address);
-    int SetNonBlocking(bool on);
-    int SetBroadcast(bool on);
-    int SetReuseAddress(bool on);
+    // PPL_OK, or PPL_SOCKET_ERROR on failure.
+    [[nodiscard]] PPL_Result Bind(const PPL_SockAddr& address);
+    [[nodiscard]] PPL_Result SetNonBlocking(bool on);
+    [[nodiscard]] PPL_Result SetBroadcast(bool on);
+    [[nodiscard]] PPL_Result SetReuseAddress(bool on);
     // The address the socket is bound to (the port the system chose for
-    // port 0); 0, or 1 on failure.
-    int GetLocalAddress(PPL_SockAddr& address) const;
+    // port 0); PPL_OK, or PPL_SOCKET_ERROR on failure.
+    [[nodiscard]] PPL_Result GetLocalAddress(PPL_SockAddr& address) const;
 
     // The byte count, or kSocketError (errno tells why).
-    int SendTo(const void* data, size_t length, const PPL_SockAddr& address);
-    int ReceiveFrom(void* buffer, size_t size, PPL_SockAddr& sender);
+    [[nodiscard]] int SendTo(const void* data, size_t length, const PPL_SockAddr& address);
+    [[nodiscard]] int ReceiveFrom(void* buffer, size_t size, PPL_SockAddr& sender);
 
 protected:
     int m_handle = kNoSocket;
@@ -101,25 +101,27 @@ protected:
 // A TCP socket. Accepted sockets take the listener's blocking mode.
 class PPL_StreamSocket : public PPL_Socket {
 public:
-    // A new TCP socket; 0, or 2 when the system gives none.
-    int Open();
-    // 0, or 1 on failure.
-    int Listen(int backlog);
+    // A new TCP socket; PPL_OK, or PPL_SYSTEM_ERROR when the system gives none.
+    [[nodiscard]] PPL_Result Open();
+    // PPL_OK, or PPL_SOCKET_ERROR on failure.
+    [[nodiscard]] PPL_Result Listen(int backlog);
     // The next connection into `accepted` (left unchanged on failure) and
-    // its peer's address; 0, 5 when a non-blocking listener has none
-    // waiting, 1 on failure.
-    int Accept(PPL_StreamSocket& accepted, PPL_SockAddr& peer);
-    // 0 when connected, 5 while a non-blocking connect is under way (wait
-    // for the socket to become writable, then GetPendingError), 1 on failure.
-    int Connect(const PPL_SockAddr& address);
-    // Sends what the system takes now (never raising SIGPIPE): 0 with
-    // `sent` set when at least one byte went, 5 when a non-blocking socket
-    // can take nothing now, 1 on failure or for 0 bytes.
-    int Send(const void* data, size_t length, size_t& sent, int flags = 0);
-    // 0 with `received` set when bytes arrived, 6 when the peer closed the
-    // connection, 5 when a non-blocking socket has nothing now, 1 on failure
-    // or for a zero-size buffer.
-    int Receive(void* buffer, size_t size, size_t& received);
+    // its peer's address; PPL_OK, PPL_WOULD_BLOCK when a non-blocking
+    // listener has none waiting, PPL_SOCKET_ERROR on failure.
+    [[nodiscard]] PPL_Result Accept(PPL_StreamSocket& accepted, PPL_SockAddr& peer);
+    // PPL_OK when connected, PPL_WOULD_BLOCK while a non-blocking connect is
+    // under way (wait for the socket to become writable, then
+    // GetPendingError), PPL_SOCKET_ERROR on failure.
+    [[nodiscard]] PPL_Result Connect(const PPL_SockAddr& address);
+    // Sends what the system takes now (never raising SIGPIPE): PPL_OK with
+    // `sent` set when at least one byte went, PPL_WOULD_BLOCK when a
+    // non-blocking socket can take nothing now, PPL_SOCKET_ERROR on failure
+    // or for 0 bytes.
+    [[nodiscard]] PPL_Result Send(const void* data, size_t length, size_t& sent, int flags = 0);
+    // PPL_OK with `received` set when bytes arrived, PPL_CLOSED when the peer
+    // closed the connection, PPL_WOULD_BLOCK when a non-blocking socket has
+    // nothing now, PPL_SOCKET_ERROR on failure or for a zero-size buffer.
+    [[nodiscard]] PPL_Result Receive(void* buffer, size_t size, size_t& received);
     // The socket's pending error number (after a non-blocking connect), 0 for none.
     int GetPendingError();
 };

@@ -94,11 +94,12 @@ void* PPL_ThreadStart(void* param)
     delete held;
     record->idRecorded.acquire();
 
-    platform::EnterComApartment();
+    const bool inApartment = platform::EnterComApartment();
     PPL_SetThreadName(record->thread->GetName());
     record->body(record->thread, record->arg);
     record.reset();
-    platform::LeaveComApartment();
+    if (inApartment)
+        platform::LeaveComApartment();
     return nullptr;
 }
 

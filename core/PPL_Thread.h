@@ -15,12 +15,13 @@ class PPL_Thread {
 public:
     // Closes the handle on the thread; neither waits for nor stops it.
     virtual ~PPL_Thread() = default;
-    // 7 without a thread, 8 when called by the thread itself, else waits for
-    // the thread to end: 0. May be called again after the thread ended.
-    virtual int Join() = 0;
-    // 7 without a thread, 1 when the caller is another thread, 0 when it is
-    // this thread.
-    virtual int IsOtherThread() = 0;
+    // PPL_NO_THREAD without a thread, PPL_SELF_JOIN when called by the thread
+    // itself, else waits for the thread to end: PPL_OK (PPL_SYSTEM_ERROR when
+    // the wait fails). May be called again after the thread ended.
+    [[nodiscard]] virtual PPL_Result Join() = 0;
+    // PPL_NO_THREAD without a thread, 1 when the caller is another thread, 0
+    // when it is this thread.
+    [[nodiscard]] virtual int IsOtherThread() = 0;
     // The full name given at creation (the system keeps only 15 bytes of it).
     virtual const std::string& GetName() const = 0;
 };

@@ -13,12 +13,12 @@ PPL_ThreadPool::PPL_ThreadPool(int minThreads, int maxThreads, const char* name)
 {
     PPL_AutoLock guard(m_lock.get());
     for (int i = 0; i < m_minThreads; ++i)
-        StartThreadLocked();
+        (void)StartThreadLocked(); // one that fails to start now is started by a later Submit
 }
 
 PPL_ThreadPool::~PPL_ThreadPool()
 {
-    Shutdown();
+    (void)Shutdown(); // false only when the owner shut the pool down already
     for (ThreadWorkItem* item : m_queue)
         delete item;
 }

@@ -26,12 +26,12 @@ public:
     // Takes the item (and deletes it after it ran). False during a shutdown
     // (the item stays with the caller), or when a thread the load needs could
     // not be started (the item stays queued).
-    bool Submit(ThreadWorkItem* item);
+    [[nodiscard]] bool Submit(ThreadWorkItem* item);
 
     // Stops and joins every thread; running items finish, queued ones stay
     // queued. Afterwards the pool takes items again. False at once when a
     // shutdown is already under way.
-    bool Shutdown();
+    [[nodiscard]] bool Shutdown();
 
     // 10 seconds unless set; tests shorten it.
     void SetIdleThreshold(std::chrono::milliseconds threshold);
@@ -40,8 +40,8 @@ public:
 private:
     static void WorkerMain(PPL_Thread* self, void* arg);
     // Under the pool lock.
-    bool StartThreadLocked();
-    bool RetireThread(PPL_Thread* self);
+    [[nodiscard]] bool StartThreadLocked();
+    [[nodiscard]] bool RetireThread(PPL_Thread* self);
     ThreadWorkItem* PopWork();
 
     std::unique_ptr<PPL_Lock> m_lock;

@@ -12,8 +12,8 @@
 // The file-name part: the text after the last '/' that is followed by a
 // further character, so "/a/b" gives "b" and "/a/b/" gives "b/". `name` is
 // emptied first; 0 when there is no file-name part (an empty path).
-int GetFileNameFromPath(const std::string& path, std::string& name);
-int GetFileNameFromPathStd(const std::string& path, std::string& name);
+[[nodiscard]] int GetFileNameFromPath(const std::string& path, std::string& name);
+[[nodiscard]] int GetFileNameFromPathStd(const std::string& path, std::string& name);
 
 // Just after the last '/' of the path; the path itself when it has none.
 // Null for a null path.
@@ -21,7 +21,7 @@ const char* FindFileNamePart(const char* path);
 
 // The text after the last dot of the last path component, and 1; 0 when that
 // component has no dot or ends with it.
-int GetFileExtension(const std::string& path, std::string& extension);
+[[nodiscard]] int GetFileExtension(const std::string& path, std::string& extension);
 
 // Appends '/' unless the text already ends with one; an empty text becomes "/".
 void EnsureTrailingBackslash(std::string& path);
@@ -33,11 +33,11 @@ void EnsureTrailingBackslashStd(std::string& path);
 // "/a/", and "/a/b/" gives "/a/b/" (a trailing separator alone counts as the
 // last component). 0 when no component can be removed: a text without '/' or
 // the root alone.
-int GetParentFolder(const std::string& path, std::string& folder);
-int GetParentFolderCString(const std::string& path, std::string& folder);
+[[nodiscard]] int GetParentFolder(const std::string& path, std::string& folder);
+[[nodiscard]] int GetParentFolderCString(const std::string& path, std::string& folder);
 
 // "/" for an absolute path; 0 for a relative one, which has no root.
-int GetPathRoot(const std::string& path, std::string& root);
+[[nodiscard]] int GetPathRoot(const std::string& path, std::string& root);
 
 // The last non-empty component, without separators ("/a/b/" gives "b");
 // returns 1. Takes a string in place of a fixed buffer, so no length limit.
@@ -45,7 +45,7 @@ int GetLastPathComponent(const std::string& path, std::string& component);
 
 // The folder of the running program's file, with a trailing '/'; 0 when it
 // cannot be had.
-int GetModuleFolder(std::string& folder);
+[[nodiscard]] int GetModuleFolder(std::string& folder);
 
 // Shell folder ids understood by GetSpecialFolder (the values of the system
 // whose code this program grew from, as settings and callers name them).
@@ -69,10 +69,10 @@ enum ShellFolderId : int {
 // user directories; application data is the program's data folder; the
 // internet cache is the cache home; program files, system and shared folders
 // are the fixed system folders. False for an id with no such folder.
-bool GetSpecialFolder(int folderId, std::string& folder);
-bool GetPersonalFolder(std::string& folder);
-bool GetAppDataFolder(std::string& folder);
-bool GetProgramFilesFolder(std::string& folder);
+[[nodiscard]] bool GetSpecialFolder(int folderId, std::string& folder);
+[[nodiscard]] bool GetPersonalFolder(std::string& folder);
+[[nodiscard]] bool GetAppDataFolder(std::string& folder);
+[[nodiscard]] bool GetProgramFilesFolder(std::string& folder);
 
 // The size of an existing regular file; -1 when it cannot be had (missing,
 // a folder, or no access to its folder).
@@ -88,7 +88,7 @@ void MakeUniquePathName(std::string& path);
 
 // 1 when a new subfolder can be made in the folder (one named by a new GUID
 // text is made and removed again at once); 0 for an empty text or failure.
-int IsFolderWritable(const std::string& folder);
+[[nodiscard]] int IsFolderWritable(const std::string& folder);
 
 // A new file in the temporary folder, named by up to three characters of the
 // prefix, six random characters and ".tmp". The file is made empty and kept
@@ -96,8 +96,8 @@ int IsFolderWritable(const std::string& folder);
 // and the caller's use; the caller removes it when done. `keep` is accepted
 // for the older call shape. 0, with `path` unchanged, on failure or for a
 // prefix holding a separator.
-int MakeTempFileName(std::string& path, const char* prefix, bool keep);
-int MakeTempFileNameStd(std::string& path, const char* prefix, bool keep);
+[[nodiscard]] int MakeTempFileName(std::string& path, const char* prefix, bool keep);
+[[nodiscard]] int MakeTempFileNameStd(std::string& path, const char* prefix, bool keep);
 
 // True when the system's major version number is above 4 (the kernel's
 // release here), as callers that choose between older and newer system

@@ -17,8 +17,8 @@ struct PermitEntry {
 
     // Both setters cut a text that does not fit its field (false then) and
     // always leave it zero-terminated.
-    bool SetName(std::string_view text);
-    bool SetPermitGuid(std::string_view text);
+    [[nodiscard]] bool SetName(std::string_view text);
+    [[nodiscard]] bool SetPermitGuid(std::string_view text);
     std::string_view Name() const;
     std::string_view PermitGuid() const;
 };

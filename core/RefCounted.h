@@ -93,3 +93,12 @@ public:
 private:
     T* m_p = nullptr;
 };
+
+// A new T with a count of 1, held by the answer. An allocation failure throws
+// std::bad_alloc as any new does; code that must go on without the object
+// uses CreateInstance and tests the pointer instead.
+template <class T, class... Args>
+RefPtr<T> MakeRefCounted(Args&&... args)
+{
+    return RefPtr<T>::Adopt(new RefCountImpl<T>(std::forward<Args>(args)...));
+}

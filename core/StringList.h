@@ -10,7 +10,7 @@ public:
     CFStringList();
     virtual ~CFStringList() = default;
 
-    // Stores the text at index count; 0 when memory runs out, else 1.
+    // Stores the text at index count; answers 1 (the storage always exists).
     int Add(const std::string& text);
     int GetCount() const { return m_count; }
     // A copy of the element. An index inside the storage but past the count

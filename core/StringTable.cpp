@@ -1,50 +1,53 @@
 #include "core/StringTable.h"
 
+#include "core/StringIds.h"
+
 #include <cinttypes>
 #include <unordered_map>
 
 namespace {
 
-// One line per text: { id, "text" }. Ids are unique; the order is free.
+// One line per text: { id, "text" }, the id named in StringIds.h. Ids are
+// unique; the order is free.
 // 64-bit counts use PRId64 where the texts were written for a 64-bit printf
 // conversion.
 constexpr StringTableEntry kStringTable[] = {
     // Registry paths
-    {6585, "Software\\Project Tulk\\Project Tulk\\2.0"},
-    {8375, "Software\\Project Tulk\\Project Tulk\\1.0"},
-    {8376, "Software\\Project Tulk\\Project Tulk\\1.5"},
-    {8377, "2.0"},
-    {8378, "Software\\Project Tulk\\Project Tulk\\2.0\\Application"},
-    {8379, "Software\\QORV\\Vadro\\1.5"},
-    {8382, "20-1"},
+    {IDS_PRODUCT_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\2.0"},
+    {IDS_VERSION10_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\1.0"},
+    {IDS_VERSION15_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\1.5"},
+    {IDS_PRODUCT_VERSION, "2.0"},
+    {IDS_PRODUCT_MACHINE_KEY, "Software\\Project Tulk\\Project Tulk\\2.0\\Application"},
+    {IDS_VERSION15_GLOBAL_KEY, "Software\\QORV\\Vadro\\1.5"},
+    {IDS_DATABASE_VERSION_FOLDER, "20-1"},
     // Levels of the user data folder
-    {8101, "Project Tulk"},
-    {8119, "Project Tulk Database"},
-    {6604, "Software\\QORV\\Tamsel Share\\1.5"},
-    {14388, "Software\\QORV\\Vadro\\1.5"},
+    {IDS_PRODUCT_FOLDER, "Project Tulk"},
+    {IDS_DATABASE_FOLDER, "Project Tulk Database"},
+    {IDS_TAMSEL_ROOT_KEY, "Software\\QORV\\Tamsel Share\\1.5"},
+    {IDS_TAMSEL_GLOBAL_KEY, "Software\\QORV\\Vadro\\1.5"},
     // Default server addresses; both are settings that the network
     // directory refreshes.
-    {6563, "https://directory.projecttulk.net/NetworkDirectory"},
-    {6564, "https://messages.projecttulk.net/"},
+    {IDS_DEFAULT_DIRECTORY_URL, "https://directory.projecttulk.net/NetworkDirectory"},
+    {IDS_DEFAULT_SERVER_URL, "https://messages.projecttulk.net/"},
     // Sizes, rates and durations
-    {24006, "%.1lf MB"},
-    {24007, "%.1lf KB"},
-    {24009, "Copy of "},
-    {24012, "%.1lf GB"},
-    {24013, "%" PRId64 " Bytes"},
-    {24014, "%d:%02d"},
-    {24015, "%d:%02d:%02d"},
-    {24016, "%d kbps"},
-    {24018, "%.1lf / %.1lf MB"},
-    {24019, "%.1lf / %.1lf KB"},
-    {24020, "%.1lf / %.1lf GB"},
-    {24021, "%" PRId64 " / %" PRId64 " Bytes"},
-    {24022, "%.2lf MB/s"},
-    {24023, "%.2lf KB/s"},
-    {24024, "%.2lf GB/s"},
-    {24025, "%" PRId64 " Bytes/s"},
+    {IDS_SIZE_MB, "%.1lf MB"},
+    {IDS_SIZE_KB, "%.1lf KB"},
+    {IDS_COPY_OF, "Copy of "},
+    {IDS_SIZE_GB, "%.1lf GB"},
+    {IDS_SIZE_BYTES, "%" PRId64 " Bytes"},
+    {IDS_DURATION_MINUTES, "%d:%02d"},
+    {IDS_DURATION_HOURS, "%d:%02d:%02d"},
+    {IDS_BITRATE_KBPS, "%d kbps"},
+    {IDS_PROGRESS_MB, "%.1lf / %.1lf MB"},
+    {IDS_PROGRESS_KB, "%.1lf / %.1lf KB"},
+    {IDS_PROGRESS_GB, "%.1lf / %.1lf GB"},
+    {IDS_PROGRESS_BYTES, "%" PRId64 " / %" PRId64 " Bytes"},
+    {IDS_RATE_MB, "%.2lf MB/s"},
+    {IDS_RATE_KB, "%.2lf KB/s"},
+    {IDS_RATE_GB, "%.2lf GB/s"},
+    {IDS_RATE_BYTES, "%" PRId64 " Bytes/s"},
     // Message dialog
-    {25027, "Project Tulk"},
+    {IDS_PRODUCT_NAME, "Project Tulk"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

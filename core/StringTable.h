@@ -6,7 +6,8 @@
 
 // The program's string table: user-facing texts looked up by numeric id.
 // Every text the program shows by id lives in the one table in
-// StringTable.cpp; add a line there to add a text.
+// StringTable.cpp; add a line there and name its id in StringIds.h to add a
+// text (a format text also gets a line in the test of format arguments).
 
 struct StringTableEntry {
     unsigned id;

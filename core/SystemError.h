@@ -7,4 +7,4 @@
 std::string PPL_GetSystemErrorText(int error);
 
 // Deletes a file; non-zero on success.
-int PPL_DeleteFile(const std::string& path);
+[[nodiscard]] int PPL_DeleteFile(const std::string& path);

@@ -1,5 +1,6 @@
 #include "core/TextFormat.h"
 
+#include "core/StringIds.h"
 #include "core/StringTable.h"
 
 #include <cstdio>
@@ -8,24 +9,6 @@
 #include <unordered_set>
 
 namespace {
-
-// String-table ids of the display texts.
-constexpr unsigned kIdsSizeMB = 24006;
-constexpr unsigned kIdsSizeKB = 24007;
-constexpr unsigned kIdsCopyOf = 24009;
-constexpr unsigned kIdsSizeGB = 24012;
-constexpr unsigned kIdsSizeBytes = 24013;
-constexpr unsigned kIdsDurationMinutes = 24014;
-constexpr unsigned kIdsDurationHours = 24015;
-constexpr unsigned kIdsBitrate = 24016;
-constexpr unsigned kIdsProgressMB = 24018;
-constexpr unsigned kIdsProgressKB = 24019;
-constexpr unsigned kIdsProgressGB = 24020;
-constexpr unsigned kIdsProgressBytes = 24021;
-constexpr unsigned kIdsRateMB = 24022;
-constexpr unsigned kIdsRateKB = 24023;
-constexpr unsigned kIdsRateGB = 24024;
-constexpr unsigned kIdsRateBytes = 24025;
 
 constexpr double kKilo = 1024.0;
 constexpr double kMega = 1024.0 * 1024.0;
@@ -224,7 +207,7 @@ std::string FormatNowShort()
 
 std::string FormatFileSize(int64_t bytes)
 {
-    return FormatSize(bytes, kIdsSizeBytes, kIdsSizeKB, kIdsSizeMB, kIdsSizeGB);
+    return FormatSize(bytes, IDS_SIZE_BYTES, IDS_SIZE_KB, IDS_SIZE_MB, IDS_SIZE_GB);
 }
 
 std::string FormatProgressSize(int64_t done, int64_t total)
@@ -234,17 +217,17 @@ std::string FormatProgressSize(int64_t done, int64_t total)
     const double d = static_cast<double>(done) / Divisor(unit);
     const double t = static_cast<double>(total) / Divisor(unit);
     switch (unit) {
-    case SizeUnit::Bytes: return FormatResource(kIdsProgressBytes, done, total);
-    case SizeUnit::KB: return FormatResource(kIdsProgressKB, d, t);
-    case SizeUnit::MB: return FormatResource(kIdsProgressMB, d, t);
-    case SizeUnit::GB: return FormatResource(kIdsProgressGB, d, t);
+    case SizeUnit::Bytes: return FormatResource(IDS_PROGRESS_BYTES, done, total);
+    case SizeUnit::KB: return FormatResource(IDS_PROGRESS_KB, d, t);
+    case SizeUnit::MB: return FormatResource(IDS_PROGRESS_MB, d, t);
+    case SizeUnit::GB: return FormatResource(IDS_PROGRESS_GB, d, t);
     }
     return {};
 }
 
 std::string FormatTransferRate(int64_t bytesPerSecond)
 {
-    return FormatSize(bytesPerSecond, kIdsRateBytes, kIdsRateKB, kIdsRateMB, kIdsRateGB);
+    return FormatSize(bytesPerSecond, IDS_RATE_BYTES, IDS_RATE_KB, IDS_RATE_MB, IDS_RATE_GB);
 }
 
 std::string FormatBitrate(uint32_t bitsPerSecond)
@@ -252,7 +235,7 @@ std::string FormatBitrate(uint32_t bitsPerSecond)
     // Rounded to the nearest thousand; 64-bit so the top of the range does
     // not wrap to zero.
     const uint64_t kbps = (uint64_t{bitsPerSecond} + 500) / 1000;
-    return FormatResource(kIdsBitrate, static_cast<int>(kbps));
+    return FormatResource(IDS_BITRATE_KBPS, static_cast<int>(kbps));
 }
 
 uint32_t MillisecondsToHours(uint64_t milliseconds)
@@ -279,8 +262,8 @@ std::string FormatDuration(uint32_t milliseconds)
     const int minutes = static_cast<int>(MillisecondsToMinutePart(t));
     const int seconds = static_cast<int>(MillisecondsToSecondPart(t));
     if (hours != 0)
-        return FormatResource(kIdsDurationHours, hours, minutes, seconds);
-    return FormatResource(kIdsDurationMinutes, minutes, seconds);
+        return FormatResource(IDS_DURATION_HOURS, hours, minutes, seconds);
+    return FormatResource(IDS_DURATION_MINUTES, minutes, seconds);
 }
 
 std::string FormatFlagText(int value)
@@ -308,7 +291,7 @@ std::string EscapeRegexText(const char* text)
 void MakeCopyName(const std::string& name, const std::vector<std::string>& existingNames,
                   std::string& result)
 {
-    const std::string base = LoadStringResource(kIdsCopyOf).value_or(std::string()) + name;
+    const std::string base = LoadStringResource(IDS_COPY_OF).value_or(std::string()) + name;
     const std::unordered_set<std::string> taken(existingNames.begin(), existingNames.end());
     std::string candidate = base;
     for (size_t n = 1; taken.count(candidate) != 0; ++n)

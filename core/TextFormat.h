@@ -18,7 +18,7 @@ void FormatStringInto(std::string& target, const char* format, ...) TULK_PRINTF_
 
 // Formats the string-table text of `id` with the arguments into `target`.
 // False, with `target` unchanged, when the table has no such id.
-bool LoadFormatString(std::string& target, unsigned id, ...);
+[[nodiscard]] bool LoadFormatString(std::string& target, unsigned id, ...);
 
 std::string StrConcat(const std::string& first, const std::string& second);
 std::string& StrAppend(std::string& target, const char* text);

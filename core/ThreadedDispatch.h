@@ -22,7 +22,7 @@ public:
     // Waits while the queue is empty, then moves up to max items from the
     // front into items, in order; answers how many.
     std::size_t TakeBatch(ThreadWorkItem** items, std::size_t max);
-    bool TryPop(ThreadWorkItem** item);
+    [[nodiscard]] bool TryPop(ThreadWorkItem** item);
 
 private:
     std::unique_ptr<PPL_Lock> m_lock;
@@ -45,7 +45,7 @@ public:
 
     // Takes the item. False when the dispatch thread could not be started:
     // nothing would run the item, so it is deleted unrun.
-    bool Post(ThreadWorkItem* item);
+    [[nodiscard]] bool Post(ThreadWorkItem* item);
     // Deletes every queued item unrun.
     bool DiscardPending();
 

@@ -11,7 +11,7 @@ struct Bitmap32View;
 // (16-bit, 1 to 65535, in selection order) and their sign bits (32-bit word,
 // bit j set when coefficient j is positive). The 132 bytes go out as 176
 // Base64 characters. False, text untouched, for an empty picture.
-bool ComputeVuvuRarevSignature(const Bitmap32View& picture, std::string& text);
+[[nodiscard]] bool ComputeVuvuRarevSignature(const Bitmap32View& picture, std::string& text);
 
 // Non-normalised Haar averaging and differencing of 256 values, in place:
 // afterwards v[0] is the mean, followed by the differences, coarsest first.

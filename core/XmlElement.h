@@ -65,7 +65,7 @@ public:
     const XmlElement* GetFirstChild(std::string_view name) const;
 
     void SetAttribute(std::string name, std::string value);
-    bool GetAttribute(std::string_view name, std::string& value) const;
+    [[nodiscard]] bool GetAttribute(std::string_view name, std::string& value) const;
 
 private:
     std::string m_name;

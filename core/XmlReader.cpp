@@ -91,8 +91,12 @@ struct XmlReader::State {
 XmlReader::XmlReader() : m_state(std::make_unique<State>())
 {
     m_state->parser = XML_ParserCreate(nullptr);
-    if (!m_state->parser)
-        throw std::bad_alloc();
+    if (!m_state->parser) {
+        // Without a parser every block is refused as a parse error.
+        m_state->limitError = "out of memory";
+        m_state->failed = true;
+        return;
+    }
     XML_SetUserData(m_state->parser, m_state.get());
     XML_SetElementHandler(m_state->parser, &State::OnStart, &State::OnEnd);
     XML_SetCharacterDataHandler(m_state->parser, &State::OnText);
@@ -100,7 +104,8 @@ XmlReader::XmlReader() : m_state(std::make_unique<State>())
 
 XmlReader::~XmlReader()
 {
-    XML_ParserFree(m_state->parser);
+    if (m_state->parser)
+        XML_ParserFree(m_state->parser);
 }
 
 bool XmlReader::Parse(const char* data, std::size_t length, bool isFinal)
@@ -122,6 +127,8 @@ bool XmlReader::Parse(const char* data, std::size_t length, bool isFinal)
 std::string XmlReader::GetErrorText() const
 {
     const State& s = *m_state;
+    if (!s.parser)
+        return std::string("Parse error at line 0, col 0: ") + s.limitError;
     const char* reason = s.limitError ? s.limitError : XML_ErrorString(XML_GetErrorCode(s.parser));
     return "Parse error at line " + std::to_string(static_cast<int>(XML_GetCurrentLineNumber(s.parser)))
         + ", col " + std::to_string(static_cast<int>(XML_GetCurrentColumnNumber(s.parser))) + ": "

@@ -23,7 +23,7 @@ public:
 
     // Feeds one block; isFinal marks the last one. False on a parse error,
     // and for every block after one.
-    bool Parse(const char* data, std::size_t length, bool isFinal);
+    [[nodiscard]] bool Parse(const char* data, std::size_t length, bool isFinal);
     // "Parse error at line %d, col %d: %s" for the current error.
     std::string GetErrorText() const;
     // The root element, or null before the first start tag.

@@ -2,9 +2,6 @@
 
 #include "platform/Utf8.h"
 
-#include <cstdlib>
-#include <new>
-
 namespace {
 
 constexpr std::size_t kInitialCapacity = 2048;
@@ -12,18 +9,10 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
 } // namespace
 
-void XmlWriter::FreeDeleter::operator()(char* p) const
-{
-    std::free(p);
-}
-
 XmlWriter::XmlWriter()
-    : m_buffer(static_cast<char*>(std::malloc(kInitialCapacity)))
+    : m_buffer(std::make_unique_for_overwrite<char[]>(kInitialCapacity))
     , m_capacity(kInitialCapacity)
 {
-    if (!m_buffer)
-        throw std::bad_alloc();
-    m_buffer.get()[0] = '\0';
 }
 
 XmlWriter::~XmlWriter() = default;
@@ -36,11 +25,9 @@ void XmlWriter::Append(const char* bytes, std::size_t n)
     // so at least one byte always stays free.
     if (m_length + n >= m_capacity) {
         const std::size_t capacity = 2 * (m_capacity + n);
-        char* grown = static_cast<char*>(std::realloc(m_buffer.get(), capacity));
-        if (!grown)
-            throw std::bad_alloc();
-        m_buffer.release();
-        m_buffer.reset(grown);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        std::char_traits<char>::copy(grown.get(), m_buffer.get(), m_length);
+        m_buffer = std::move(grown);
         m_capacity = capacity;
     }
     std::char_traits<char>::copy(m_buffer.get() + m_length, bytes, n);

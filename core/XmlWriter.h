@@ -37,16 +37,12 @@ public:
 private:
     enum class Context { Name, Attribute, Text };
 
-    struct FreeDeleter {
-        void operator()(char* p) const;
-    };
-
     void Append(const char* bytes, std::size_t n);
     void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
     void AppendEscaped(std::string_view text, Context context);
     void CloseStartTag();
 
-    std::unique_ptr<char, FreeDeleter> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_length = 0;
     bool m_startTagOpen = false;

@@ -4,7 +4,7 @@
 
 int DBDispatchThread::Run(std::uintptr_t param)
 {
-    DispatchThread::Run(param);
+    (void)DispatchThread::Run(param); // this worker answers 1 whatever its queue was
     return 1;
 }
 

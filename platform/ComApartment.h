@@ -8,7 +8,7 @@ namespace platform {
 
 // Answers true when the calling thread entered the apartment (the caller then
 // owes one LeaveComApartment).
-bool EnterComApartment();
+[[nodiscard]] bool EnterComApartment();
 void LeaveComApartment();
 
 } // namespace platform

@@ -21,7 +21,7 @@ public:
 
     // Queues a message for the target's own thread; false when the target
     // no longer takes messages. Safe from any thread.
-    virtual bool Post(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam) = 0;
+    [[nodiscard]] virtual bool Post(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam) = 0;
 
     // Delivers the messages waiting for this target, and no others, on the
     // calling thread, which is the target's own; answers how many.
@@ -33,7 +33,7 @@ using MessageTargetRef = std::weak_ptr<MessageTarget>;
 
 // Posts through a weak handle: false when the target was destroyed or
 // refused the message.
-bool PostMessage(const MessageTargetRef& target, std::uint32_t id, std::uintptr_t wParam,
+[[nodiscard]] bool PostMessage(const MessageTargetRef& target, std::uint32_t id, std::uintptr_t wParam,
                  std::uintptr_t lParam);
 
 } // namespace platform

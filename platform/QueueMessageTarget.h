@@ -22,7 +22,7 @@ public:
     // Without a handler, Pump delivers nothing and the messages wait to be taken.
     explicit QueueMessageTarget(Handler handler = {});
 
-    bool Post(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam) override;
+    [[nodiscard]] bool Post(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam) override;
 
     // Hands the messages queued before the call to the handler in order;
     // messages the handler posts wait for the next pump. The handler may

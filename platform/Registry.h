@@ -73,22 +73,25 @@ inline constexpr DWORD kMaxValueNameLength = 16383;
 // Creates the path of keys below `key` that is missing and opens the last;
 // `disposition` (may be null) tells whether it was new. An empty or null
 // `subKey` opens `key` itself again. `className` and `security` are ignored.
+[[nodiscard]]
 LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, const char* className,
                     DWORD options, REGSAM access, const void* security, HKEY* result,
                     DWORD* disposition);
 
 // Opens an existing key; ERROR_FILE_NOT_FOUND when any part of the path is missing.
-LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
+[[nodiscard]] LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
 
-LONG RegCloseKey(HKEY key);
+[[nodiscard]] LONG RegCloseKey(HKEY key);
 
 // Reads a value. With `data` null only the type and the size are answered;
 // when *dataSize is too small the result is ERROR_MORE_DATA and *dataSize
 // becomes the size needed. `reserved` must be null. A null or empty name is
 // the key's default value.
+[[nodiscard]]
 LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                      DWORD* dataSize);
 
+[[nodiscard]]
 LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
                    DWORD dataSize);
 
@@ -97,23 +100,25 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD reserved, DWORD type, 
 // length without its zero on return; too small gives ERROR_MORE_DATA. Past
 // the last subkey: ERROR_NO_MORE_ITEMS. The class is always empty and the
 // write time zero.
+[[nodiscard]]
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved,
                   char* className, DWORD* classLength, FILETIME* lastWriteTime);
 
 // Enumerates the values by index in the order they were first written; name
 // and data buffers behave as in RegEnumKeyEx and RegQueryValueEx.
+[[nodiscard]]
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved,
                   DWORD* type, BYTE* data, DWORD* dataSize);
 
-LONG RegDeleteValue(HKEY key, const char* valueName);
+[[nodiscard]] LONG RegDeleteValue(HKEY key, const char* valueName);
 
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some),
 // together with its values. The predefined roots cannot be deleted.
-LONG RegDeleteKey(HKEY key, const char* subKey);
+[[nodiscard]] LONG RegDeleteKey(HKEY key, const char* subKey);
 
 // Deletes a key with all its subkeys and values; with a null or empty
 // `subKey` it empties `key` (values and subkeys) and keeps the key itself.
-LONG RegDeleteTree(HKEY key, const char* subKey);
+[[nodiscard]] LONG RegDeleteTree(HKEY key, const char* subKey);
 
 // Closes the registry files and forgets every opened key; the next call
 // opens the files again below the configuration folder of that moment.

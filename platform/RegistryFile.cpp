@@ -217,7 +217,7 @@ sqlite3_stmt* RegistryFile::Prepare(const char* sql)
         return found->second;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-        Fail("prepare");
+        (void)Fail("prepare"); // only logs: callers answer ERROR_REGISTRY_IO_FAILED for no statement
         return nullptr;
     }
     m_statements.emplace(sql, stmt);

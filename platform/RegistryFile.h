@@ -31,43 +31,48 @@ public:
     RegistryFile& operator=(const RegistryFile&) = delete;
 
     // Opens or creates the file (and its folder).
-    LONG Open(const std::filesystem::path& file);
+    [[nodiscard]] LONG Open(const std::filesystem::path& file);
 
+    [[nodiscard]]
     LONG CreateKey(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id,
                    bool& created);
-    LONG OpenKey(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
+    [[nodiscard]] LONG OpenKey(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
+    [[nodiscard]]
     LONG QueryValue(std::int64_t key, std::string_view name, DWORD& type, std::vector<BYTE>& data);
+    [[nodiscard]]
     LONG SetValue(std::int64_t key, std::string_view name, DWORD type, const BYTE* data,
                   std::size_t size);
-    LONG EnumKey(std::int64_t key, DWORD index, std::string& name);
+    [[nodiscard]] LONG EnumKey(std::int64_t key, DWORD index, std::string& name);
+    [[nodiscard]]
     LONG EnumValue(std::int64_t key, DWORD index, std::string& name, DWORD& type,
                    std::vector<BYTE>& data);
-    LONG DeleteValue(std::int64_t key, std::string_view name);
+    [[nodiscard]] LONG DeleteValue(std::int64_t key, std::string_view name);
     // An empty path means `parent` itself: deleted when !tree, emptied when tree.
-    LONG DeleteKey(std::int64_t parent, const std::vector<std::string>& path, bool tree);
+    [[nodiscard]] LONG DeleteKey(std::int64_t parent, const std::vector<std::string>& path, bool tree);
 
 private:
     class Statement;
     class Transaction;
 
     sqlite3_stmt* Prepare(const char* sql);
-    LONG Fail(const char* what);
-    LONG Exec(const char* sql);
-    LONG EnterWal();
+    [[nodiscard]] LONG Fail(const char* what);
+    [[nodiscard]] LONG Exec(const char* sql);
+    [[nodiscard]] LONG EnterWal();
     // Whether `sql`, with `id` bound as ?1, finds a row.
-    LONG HasRow(const char* sql, std::int64_t id, bool& found);
-    LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t& id);
-    LONG Walk(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
-    LONG CheckKey(std::int64_t id);
+    [[nodiscard]] LONG HasRow(const char* sql, std::int64_t id, bool& found);
+    [[nodiscard]] LONG FindChild(std::int64_t parent, const std::string& name, std::int64_t& id);
+    [[nodiscard]] LONG Walk(std::int64_t parent, const std::vector<std::string>& path, std::int64_t& id);
+    [[nodiscard]] LONG CheckKey(std::int64_t id);
     // Reads the one row `sql` finds for `key` and `arg` (bound as ?1 and ?2)
     // into `read`; with no row, `missing` if the key exists, else why not.
     template <typename Arg, typename Read>
+    [[nodiscard]]
     LONG ReadRow(const char* sql, std::int64_t key, const Arg& arg, const char* what, LONG missing,
                  Read&& read);
     // Runs `write` in a transaction on a key that still exists and commits
     // what it did unless it failed.
     template <typename Write>
-    LONG WriteKey(std::int64_t key, Write&& write);
+    [[nodiscard]] LONG WriteKey(std::int64_t key, Write&& write);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;

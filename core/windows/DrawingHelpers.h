@@ -37,7 +37,7 @@ QCursor LoadHandCursor();
 // pixels; a null icon when there is no such resource.
 QIcon LoadIconSized(int iconId, int size);
 // 1 and the icon's largest size; 0 for a null icon.
-int GetIconSize(const QIcon& icon, QSize& size);
+[[nodiscard]] int GetIconSize(const QIcon& icon, QSize& size);
 
 // Lays a window out again at its current size (a resize event of that size).
 int RefreshLayout(QWidget& window);

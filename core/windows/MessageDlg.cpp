@@ -1,5 +1,6 @@
 #include "core/windows/MessageDlg.h"
 
+#include "core/StringIds.h"
 #include "core/StringTable.h"
 
 #include <QFrame>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kBannerHeight = 31;
-constexpr unsigned kBannerTextId = 25027;
 
 QString TableText(unsigned id)
 {
@@ -62,7 +62,7 @@ private:
 };
 
 CMessageDlg::CMessageDlg(const std::string& message, int bannerBitmapId, QWidget* parent)
-    : QDialog(parent), m_bannerText(TableText(kBannerTextId)), m_bannerBitmapId(bannerBitmapId)
+    : QDialog(parent), m_bannerText(TableText(IDS_PRODUCT_NAME)), m_bannerBitmapId(bannerBitmapId)
 {
     setWindowTitle(QStringLiteral("Project Tulk"));
     setModal(true);

@@ -33,7 +33,10 @@ using MessageDlgRunner = std::function<void(CMessageDlg&)>;
 // Installs a runner (an empty one restores the default); returns the previous one.
 MessageDlgRunner SetMessageDlgRunner(MessageDlgRunner runner);
 
+// The banner bitmap that every caller of the message dialog passes.
+inline constexpr int IDB_MESSAGE_BANNER = 16049;
+
 // Show the text, or the string-table text, in the message dialog and return 0
-// when it has closed. Callers pass banner bitmap 16049.
+// when it has closed. Callers pass IDB_MESSAGE_BANNER.
 int ShowMessageDlg(unsigned stringId, int bannerBitmapId, QWidget* parent = nullptr);
 int ShowMessageDlgText(const std::string& text, int bannerBitmapId, QWidget* parent = nullptr);

@@ -27,7 +27,7 @@ protected:
         app.LoadRegistryPaths();
         EXPECT_TRUE(app.InitProcessServices());
         std::string guid;
-        app.GlobalSettings().GetString("MachineGUID", guid);
+        EXPECT_TRUE(app.GlobalSettings().GetString("MachineGUID", guid));
         return guid;
     }
 
@@ -41,7 +41,7 @@ protected:
                                           reinterpret_cast<const platform::BYTE*>(text),
                                           static_cast<platform::DWORD>(std::strlen(text) + 1)),
                   platform::ERROR_SUCCESS);
-        platform::RegCloseKey(key);
+        EXPECT_EQ(platform::RegCloseKey(key), platform::ERROR_SUCCESS);
     }
 
     tulk::test::TempHome m_home;

@@ -103,8 +103,8 @@ TEST(BufferChain, CoalesceBeyondHeldStopsAtUnreadCount)
     PPL_BufferChain chain;
     const std::string a(3000, 'a');
     const std::string b(3000, 'b');
-    chain.Append(a.data(), a.size());
-    chain.Append(b.data(), b.size());
+    ASSERT_TRUE(chain.Append(a.data(), a.size()));
+    ASSERT_TRUE(chain.Append(b.data(), b.size()));
     ASSERT_TRUE(chain.Coalesce(1'000'000));
     std::size_t length = 0;
     const char* front = chain.PeekFront(length);

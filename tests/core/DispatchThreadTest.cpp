@@ -77,7 +77,8 @@ protected:
 
     int StopDispatch()
     {
-        dispatch.Stop();
+        // 0 when the runner has not reached Run yet; Run then drains at once.
+        (void)dispatch.Stop();
         EXPECT_EQ(runner->Join(), PPL_OK);
         return runResult;
     }
@@ -93,7 +94,7 @@ protected:
         auto* blocker = new BlockingCmd(&journal, "blocker", &deleted);
         blocker->SetAutoDelete(0);
         held.reset(blocker);
-        queue.AddTail(blocker);
+        EXPECT_EQ(queue.AddTail(blocker), 1);
         StartDispatch();
         EXPECT_EQ(blocker->started->Wait(kTestWaitMs), PPL_OK);
         return blocker;
@@ -127,7 +128,7 @@ TEST_F(DispatchThreadTest, BurstRunsInOrderWithBeginHookOnlyWhileTwoMoreWait)
 {
     BlockingCmd* blocker = HoldDispatch();
     for (const char* name : {"one", "two", "three"})
-        queue.AddTail(Cmd(name));
+        EXPECT_EQ(queue.AddTail(Cmd(name)), 1);
     blocker->release->Set();
     EXPECT_EQ(StopDispatch(), 1);
 
@@ -144,7 +145,7 @@ TEST_F(DispatchThreadTest, BurstRunsInOrderWithBeginHookOnlyWhileTwoMoreWait)
 TEST_F(DispatchThreadTest, SingleAndPairedCommandsNeedNoBeginHook)
 {
     StartDispatch();
-    queue.AddTail(Cmd("alone"));
+    EXPECT_EQ(queue.AddTail(Cmd("alone")), 1);
     EXPECT_EQ(StopDispatch(), 1);
     for (const auto& entry : journal.Entries())
         EXPECT_NE(entry, "begin");
@@ -154,9 +155,9 @@ TEST_F(DispatchThreadTest, SingleAndPairedCommandsNeedNoBeginHook)
 TEST_F(DispatchThreadTest, HeadCommandOvertakesWaitingTailCommands)
 {
     BlockingCmd* blocker = HoldDispatch();
-    queue.AddTail(Cmd("tail1"));
-    queue.AddTail(Cmd("tail2"));
-    queue.AddHead(Cmd("head"));
+    EXPECT_EQ(queue.AddTail(Cmd("tail1")), 1);
+    EXPECT_EQ(queue.AddTail(Cmd("tail2")), 1);
+    EXPECT_EQ(queue.AddHead(Cmd("head")), 1);
     blocker->release->Set();
     StopDispatch();
     std::vector<std::string> executed;
@@ -171,8 +172,8 @@ TEST_F(DispatchThreadTest, StopRunsEveryQueuedCommandThenRefusesAndFreesLatePost
 {
     BlockingCmd* blocker = HoldDispatch();
     for (int i = 0; i < 5; ++i)
-        queue.AddTail(Cmd("queued" + std::to_string(i)));
-    dispatch.Stop();
+        EXPECT_EQ(queue.AddTail(Cmd("queued" + std::to_string(i))), 1);
+    EXPECT_EQ(dispatch.Stop(), 1);
     blocker->release->Set();
     EXPECT_EQ(runner->Join(), PPL_OK);
     EXPECT_EQ(runResult, 1);
@@ -195,8 +196,8 @@ TEST_F(DispatchThreadTest, NullQueueAnswersZeroAndStopBeforeRunDrains)
 {
     EXPECT_EQ(dispatch.Run(0), 0);
 
-    queue.AddTail(Cmd("before start"));
-    dispatch.Stop();
+    EXPECT_EQ(queue.AddTail(Cmd("before start")), 1);
+    EXPECT_EQ(dispatch.Stop(), 0); // no queue yet
     EXPECT_EQ(dispatch.Run(reinterpret_cast<std::uintptr_t>(&queue)), 1);
     EXPECT_EQ(deleted, 1);
 }
@@ -212,11 +213,11 @@ TEST_F(DispatchThreadTest, RunsInsideTheGrowablePoolUntilStoppedBeforeShutdown)
     BlockingCmd first(&journal, "first", &deleted);
     first.SetAutoDelete(0);
     first.release->Set();
-    queue.AddTail(&first);
+    EXPECT_EQ(queue.AddTail(&first), 1);
     ASSERT_EQ(first.started->Wait(kTestWaitMs), PPL_OK);
     for (int i = 0; i < 100; ++i)
-        queue.AddTail(Cmd(std::to_string(i)));
-    dispatch.Stop(); // before Shutdown, or the shutdown would wait for ever
+        EXPECT_EQ(queue.AddTail(Cmd(std::to_string(i))), 1);
+    EXPECT_EQ(dispatch.Stop(), 1); // before Shutdown, or the shutdown would wait for ever
     EXPECT_TRUE(pool.Shutdown());
     EXPECT_EQ(deleted, 100);
     std::vector<std::string> executed;
@@ -310,9 +311,9 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
     Journal journal;
     std::atomic<int> deleted{0};
     CLiveQueue queue("<IMAGE>");
-    queue.AddTail(nullptr);
-    queue.AddTail(new JournalCmd(&journal, "db", &deleted)); // no descriptor
-    queue.AddTail(new ImageCmd(&journal, &deleted, queued));
+    EXPECT_EQ(queue.AddTail(nullptr), 1);
+    EXPECT_EQ(queue.AddTail(new JournalCmd(&journal, "db", &deleted)), 1); // no descriptor
+    EXPECT_EQ(queue.AddTail(new ImageCmd(&journal, &deleted, queued)), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CLiveImageDescriptor wanted = queued;

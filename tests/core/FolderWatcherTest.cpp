@@ -322,8 +322,9 @@ TEST(FolderWatcherInstanceDeathTest, CurrentOnlyWhileItsOwnerMakesItSo)
     {
         const CurrentInstance<CFolderWatcher>::Scope current(*watcher);
         EXPECT_EQ(CFolderWatcher::GetInstance(), watcher.get());
-        if (TULK_CHECKS)
+        if (TULK_CHECKS) {
             EXPECT_DEATH(CurrentInstance<CFolderWatcher>::Scope second(*watcher), "current already");
+        }
     }
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
 }

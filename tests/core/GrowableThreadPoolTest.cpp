@@ -120,15 +120,15 @@ TEST_F(GrowableThreadPoolTest, OneThreadRunsUnitsInOrderWithTheFirstUnitsParamet
     std::vector<std::unique_ptr<RecordingUnit>> units;
     for (int i = 0; i < 20; ++i) {
         units.push_back(MakeUnit(i));
-        pool.QueueWorkItem(units.back().get(), 100 + i);
+        EXPECT_TRUE(pool.QueueWorkItem(units.back().get(), 100 + static_cast<std::uintptr_t>(i)));
     }
     WaitUntil([&] { return Runs().size() == 20; });
     const auto seen = Runs();
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(seen[i].first, i);
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(seen[i].first, static_cast<int>(i));
         EXPECT_EQ(seen[i].second, 100u); // fixed when the thread started
     }
-    pool.Shutdown();
+    EXPECT_TRUE(pool.Shutdown());
 }
 
 TEST_F(GrowableThreadPoolTest, InitialThreadsGetTheirOwnParameters)
@@ -138,10 +138,10 @@ TEST_F(GrowableThreadPoolTest, InitialThreadsGetTheirOwnParameters)
     ASSERT_TRUE(pool.Create(2, 2, params, "TestPool"));
     EXPECT_FALSE(pool.Create(1, 1, nullptr, nullptr));
     auto unit = MakeUnit(0);
-    pool.QueueWorkItem(unit.get(), 99);
+    EXPECT_TRUE(pool.QueueWorkItem(unit.get(), 99));
     WaitUntil([&] { return Runs().size() == 1; });
     EXPECT_EQ(Runs()[0].second, 7u);
-    pool.Shutdown();
+    EXPECT_TRUE(pool.Shutdown());
 }
 
 TEST_F(GrowableThreadPoolTest, BusyCountFollowsARunningUnit)
@@ -151,13 +151,13 @@ TEST_F(GrowableThreadPoolTest, BusyCountFollowsARunningUnit)
     EXPECT_EQ(pool.GetBusyCount(), 0);
     auto unit = MakeUnit(0);
     unit->Block();
-    pool.QueueWorkItem(unit.get(), 0);
+    EXPECT_TRUE(pool.QueueWorkItem(unit.get(), 0));
     ASSERT_EQ(unit->started->Wait(kTestWaitMs), PPL_OK);
     EXPECT_EQ(pool.GetBusyCount(), 1);
     unit->release->Set();
     WaitUntil([&] { return pool.GetBusyCount() == 0; });
     EXPECT_TRUE(unit->finished);
-    pool.Shutdown();
+    EXPECT_TRUE(pool.Shutdown());
 }
 
 TEST_F(GrowableThreadPoolTest, StopWinsOverQueuedUnitsWhichAreStoppedNotRun)
@@ -167,9 +167,9 @@ TEST_F(GrowableThreadPoolTest, StopWinsOverQueuedUnitsWhichAreStoppedNotRun)
     auto running = MakeUnit(0);
     running->Block();
     auto queuedBefore = MakeUnit(1);
-    pool.QueueWorkItem(running.get(), 0);
+    EXPECT_TRUE(pool.QueueWorkItem(running.get(), 0));
     ASSERT_EQ(running->started->Wait(kTestWaitMs), PPL_OK);
-    pool.QueueWorkItem(queuedBefore.get(), 0);
+    EXPECT_TRUE(pool.QueueWorkItem(queuedBefore.get(), 0));
 
     std::atomic<bool> firstResult{false};
     auto shutdown = StartPPLThread([&](PPL_Thread*) { firstResult = pool.Shutdown(); });

@@ -183,7 +183,7 @@ TEST_F(LiveCollectionTest, BatchModeFiresAddedThenRemovedThenChanged)
 
     // Only the kinds that have something pending are fired.
     collection->SetNotify(false);
-    collection->NotifyChanged(Key(1).c_str());
+    EXPECT_TRUE(collection->NotifyChanged(Key(1).c_str()));
     collection->SetNotify(true);
     EXPECT_EQ(recorder->Take(), (Lists{{2, 1, ua}}));
     collection->NotifyLoaded();
@@ -294,7 +294,7 @@ TEST_F(LiveCollectionTest, ResortIsStableKeepsIdsAndCursorsAndFiresNothing)
     ASSERT_TRUE(onFig->GetId(&id));
     EXPECT_EQ(id, 3);
     EXPECT_TRUE(onFig->MoveNext());
-    onFig->GetId(&id);
+    ASSERT_TRUE(onFig->GetId(&id));
     EXPECT_EQ(id, 1);
     EXPECT_FALSE(atEnd->GetId(&id));
     EXPECT_EQ(collection->FindId(Key(4).c_str()), 4);
@@ -348,7 +348,7 @@ TEST_F(LiveCollectionTest, DestroyingASelfManagedCollectionReleasesItsObjects)
     for (int n = 1; n <= 3; ++n)
         AddNew(n);
     CLiveObject* raw = nullptr;
-    collection->GetObjectById(2, &raw);
+    EXPECT_TRUE(collection->GetObjectById(2, &raw));
     CLiveObjectPtr<CLiveObject> kept;
     kept.Attach(raw);
 
@@ -480,7 +480,7 @@ TEST(LiveCollectionConcurrencyTest, ObjectsComeAndGoAcrossThreads)
                 collection->RemoveByKey(Key(n - 1).c_str());
             if (n % 50 == 0) {
                 collection->SetNotify(false);
-                collection->NotifyChanged(Key(n).c_str());
+                EXPECT_TRUE(collection->NotifyChanged(Key(n).c_str()));
                 collection->SetNotify(true);
             }
         }

@@ -136,7 +136,7 @@ TEST(LiveDataSinkTest, FileSinkWritesAndCloses)
     // A sink released while open closes its file.
     Held<CLiveFileSink> second(new CLiveFileSink);
     ASSERT_EQ(second->Open(path), 1);
-    second->Write(data.data(), 5);
+    EXPECT_EQ(second->Write(data.data(), 5), 5);
     second.reset();
     EXPECT_EQ(std::filesystem::file_size(path), 5u);
 }
@@ -212,7 +212,7 @@ TEST(LiveDataSinkTest, ReferencesAndCountersAreSafeAcrossThreads)
     }
     const auto data = Bytes(64);
     for (int i = 0; i < 500; ++i)
-        sink->Write(data.data(), 64);
+        EXPECT_EQ(sink->Write(data.data(), 64), 64);
     for (auto& holder : holders)
         holder.join();
     EXPECT_EQ(deleted, 0);

@@ -45,7 +45,7 @@ protected:
                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueEx(key, name, 0, type, bytes.data(), static_cast<DWORD>(bytes.size())), ERROR_SUCCESS);
-        RegCloseKey(key);
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     }
 
     static Stored Read(const char* section, const char* name)
@@ -61,7 +61,7 @@ protected:
             stored.found = RegQueryValueEx(key, name, nullptr, &stored.type, stored.bytes.data(), &size) ==
                            ERROR_SUCCESS;
         }
-        RegCloseKey(key);
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
         return stored;
     }
 

@@ -104,9 +104,9 @@ TEST(FilePtrList, RemoveAllWithoutDeletionLeavesObjectsToTheCaller)
     int deleted = 0;
     Record kept("kept", &deleted);
     CFilePtrList list;
-    list.Create();
-    list.SetAt("kept", &kept);
-    list.BeginIteration();
+    EXPECT_EQ(list.Create(), 1);
+    EXPECT_EQ(list.SetAt("kept", &kept), 1);
+    EXPECT_TRUE(list.BeginIteration());
     list.RemoveAll(false);
     EXPECT_EQ(deleted, 0);
     EXPECT_EQ(list.Lookup("kept"), nullptr);

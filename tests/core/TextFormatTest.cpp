@@ -1,3 +1,4 @@
+#include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 
@@ -43,7 +44,7 @@ TEST(StringTable, IdsAreUniqueAndUnknownIdsHaveNoText)
     std::set<unsigned> ids;
     for (const StringTableEntry& e : StringTableEntries())
         EXPECT_TRUE(ids.insert(e.id).second) << "duplicate id " << e.id;
-    EXPECT_EQ(LoadStringResource(24009), std::optional<std::string>("Copy of "));
+    EXPECT_EQ(LoadStringResource(IDS_COPY_OF), std::optional<std::string>("Copy of "));
     EXPECT_FALSE(LoadStringResource(1).has_value());
 }
 
@@ -65,9 +66,9 @@ TEST(TextFormat, LoadFormatStringFormatsTableTextOrLeavesTargetAlone)
     EXPECT_FALSE(LoadFormatString(target, 1, 5));
     EXPECT_EQ(target, "unchanged");
 
-    EXPECT_TRUE(LoadFormatString(target, 24015, 1, 2, 3));
+    EXPECT_TRUE(LoadFormatString(target, IDS_DURATION_HOURS, 1, 2, 3));
     EXPECT_EQ(target, "1:02:03");
-    EXPECT_TRUE(LoadFormatString(target, 24013, int64_t{9'000'000'000}));
+    EXPECT_TRUE(LoadFormatString(target, IDS_SIZE_BYTES, int64_t{9'000'000'000}));
     EXPECT_EQ(target, "9000000000 Bytes");
 }
 

@@ -81,7 +81,7 @@ TEST(PPLThreadPool, GrowsToTheMaximumUnderLoadAndTheRestWait)
     Ledger ledger;
     PPL_ThreadPool pool(1, 25, "ClientWorkPoolThread");
     for (int i = 0; i < 30; ++i)
-        pool.Submit(new LedgerItem(&ledger, i, true));
+        EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
     EXPECT_EQ(pool.GetThreadCount(), 25);
     WaitUntil([&] { return ledger.running == 25; });
     EXPECT_TRUE(ledger.Ran().empty());
@@ -98,7 +98,7 @@ TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
     PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread");
     pool.SetIdleThreshold(std::chrono::milliseconds(50));
     for (int i = 0; i < 3; ++i)
-        pool.Submit(new LedgerItem(&ledger, i, true));
+        EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
     EXPECT_EQ(pool.GetThreadCount(), 3);
     WaitUntil([&] { return ledger.running == 3; });
     ledger.release->Set();
@@ -109,7 +109,7 @@ TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
     // the item.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(pool.GetThreadCount(), 3); // nobody retires without being woken
-    pool.Submit(new LedgerItem(&ledger, 9));
+    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 9)));
     WaitUntil([&] { return ledger.deleted == 4; });
     EXPECT_EQ(pool.GetThreadCount(), 1);
     EXPECT_EQ(ledger.Ran().back(), 9);
@@ -120,8 +120,8 @@ TEST(PPLThreadPool, SecondShutdownReturnsAtOnceAndQueuedItemsWaitForTheNextThrea
 {
     Ledger ledger;
     auto pool = std::make_unique<PPL_ThreadPool>(1, 1, "TestPool");
-    pool->Submit(new LedgerItem(&ledger, 1, true));
-    pool->Submit(new LedgerItem(&ledger, 2));
+    EXPECT_TRUE(pool->Submit(new LedgerItem(&ledger, 1, true)));
+    EXPECT_TRUE(pool->Submit(new LedgerItem(&ledger, 2)));
     WaitUntil([&] { return ledger.running == 1; });
 
     std::atomic<bool> first{false};
@@ -204,7 +204,7 @@ TEST(ThreadedDispatch, DestroyingRunsEverythingPostedBeforeInOrder)
 {
     Ledger ledger;
     auto dispatch = std::make_unique<ThreadedDispatch>();
-    dispatch->Post(new LedgerItem(&ledger, -1, true));
+    EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, -1, true)));
     WaitUntil([&] { return ledger.running == 1; });
     for (int i = 0; i < 100; ++i)
         EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, i)));
@@ -212,8 +212,8 @@ TEST(ThreadedDispatch, DestroyingRunsEverythingPostedBeforeInOrder)
     dispatch.reset();
     const auto ran = ledger.Ran();
     ASSERT_EQ(ran.size(), 101u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(ran[i + 1], i);
+    for (std::size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(ran[i + 1], static_cast<int>(i));
     EXPECT_EQ(ledger.deleted, 101);
 }
 
@@ -221,13 +221,13 @@ TEST(ThreadedDispatch, ItemsBehindTheStopItemAreDeletedUnrun)
 {
     Ledger ledger;
     auto dispatch = std::make_unique<ThreadedDispatch>();
-    dispatch->Post(new LedgerItem(&ledger, 0, true));
+    EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, 0, true)));
     WaitUntil([&] { return ledger.running == 1; });
-    dispatch->Post(new LedgerItem(&ledger, 1));
-    dispatch->Post(nullptr); // the stop item
+    EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, 1)));
+    EXPECT_TRUE(dispatch->Post(nullptr)); // the stop item
     // Some behind it share its batch, the rest stay queued.
     for (int i = 0; i < 70; ++i)
-        dispatch->Post(new LedgerItem(&ledger, 100 + i));
+        EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, 100 + i)));
     ledger.release->Set();
     dispatch.reset();
     EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 1}));
@@ -238,14 +238,14 @@ TEST(ThreadedDispatch, DiscardPendingDropsQueuedItemsAndKeepsTheThreadRunning)
 {
     Ledger ledger;
     ThreadedDispatch dispatch;
-    dispatch.Post(new LedgerItem(&ledger, 0, true));
+    EXPECT_TRUE(dispatch.Post(new LedgerItem(&ledger, 0, true)));
     WaitUntil([&] { return ledger.running == 1; });
     for (int i = 1; i <= 5; ++i)
-        dispatch.Post(new LedgerItem(&ledger, i));
+        EXPECT_TRUE(dispatch.Post(new LedgerItem(&ledger, i)));
     EXPECT_TRUE(dispatch.DiscardPending());
     EXPECT_EQ(ledger.deleted, 5); // the running item is out of the queue's reach
     ledger.release->Set();
-    dispatch.Post(new LedgerItem(&ledger, 6));
+    EXPECT_TRUE(dispatch.Post(new LedgerItem(&ledger, 6)));
     WaitUntil([&] { return ledger.deleted == 7; });
     EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 6}));
 }

@@ -30,14 +30,14 @@ TEST(WindowMessages, NamesGiveStableIdsFromC000)
 
 TEST(WindowMessages, ThreadsAgreeOnIds)
 {
-    constexpr int kThreads = 6;
-    constexpr int kNames = 50;
+    constexpr std::size_t kThreads = 6;
+    constexpr std::size_t kNames = 50;
     std::vector<std::vector<std::uint32_t>> seen(kThreads, std::vector<std::uint32_t>(kNames));
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (std::size_t t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kNames; ++i) {
-                const int n = (i + t * 7) % kNames; // each thread in its own order
+            for (std::size_t i = 0; i < kNames; ++i) {
+                const std::size_t n = (i + t * 7) % kNames; // each thread in its own order
                 seen[t][n] = RegisterWindowMessage("THREADED_" + std::to_string(n));
             }
         });
@@ -45,8 +45,8 @@ TEST(WindowMessages, ThreadsAgreeOnIds)
     for (auto& thread : threads)
         thread.join();
     const std::set<std::uint32_t> distinct(seen[0].begin(), seen[0].end());
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kNames));
-    for (int t = 1; t < kThreads; ++t)
+    EXPECT_EQ(distinct.size(), kNames);
+    for (std::size_t t = 1; t < kThreads; ++t)
         EXPECT_EQ(seen[t], seen[0]);
 }
 
@@ -129,7 +129,7 @@ TEST(QueueMessageTarget, ManyThreadsPostOneTakes)
     for (int t = 0; t < kThreads; ++t) {
         posters.emplace_back([handle = MessageTargetRef(target), t] {
             for (int i = 0; i < kEach; ++i)
-                PostMessage(handle, static_cast<std::uint32_t>(t), static_cast<std::uintptr_t>(i), 0);
+                EXPECT_TRUE(PostMessage(handle, static_cast<std::uint32_t>(t), static_cast<std::uintptr_t>(i), 0));
         });
     }
     std::vector<std::uintptr_t> next(kThreads, 0);

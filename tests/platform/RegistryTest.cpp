@@ -134,7 +134,7 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytes)
     DWORD type = 0, size = 0;
     EXPECT_EQ(RegQueryValueEx(key, nullptr, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(size, 2u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, BadReadsGiveRegistryErrors)
@@ -168,7 +168,7 @@ TEST_F(RegistryTest, BadReadsGiveRegistryErrors)
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "\\Software", 0, KEY_READ, &opened), ERROR_BAD_PATHNAME);
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\\\Project Tulk", 0, KEY_READ, &opened),
               ERROR_BAD_PATHNAME);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, NameLengthLimits)
@@ -176,12 +176,12 @@ TEST_F(RegistryTest, NameLengthLimits)
     HKEY key = Create(kProgramKey);
     const std::string longest(255, 'k');
     HKEY child = Create(longest.c_str(), key);
-    RegCloseKey(child);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
     // 255 two-byte letters are still 255 characters.
     std::string accented;
     for (int i = 0; i < 255; ++i)
         accented += "é";
-    RegCloseKey(Create(accented.c_str(), key));
+    EXPECT_EQ(RegCloseKey(Create(accented.c_str(), key)), ERROR_SUCCESS);
     HKEY tooLong = nullptr;
     EXPECT_EQ(RegCreateKeyEx(key, (longest + "k").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &tooLong, nullptr),
               ERROR_INVALID_PARAMETER);
@@ -192,14 +192,14 @@ TEST_F(RegistryTest, NameLengthLimits)
     EXPECT_EQ(SetDword(key, (valueName + "v").c_str(), 1), ERROR_INVALID_PARAMETER);
     DWORD value = 0;
     EXPECT_EQ(GetDword(key, (valueName + "v").c_str(), value), ERROR_INVALID_PARAMETER);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, EnumerationOrderAndBuffers)
 {
     HKEY key = Create(kProgramKey);
     for (const char* name : {"beta", "Alpha", "GAMMA", "0123"})
-        RegCloseKey(Create(name, key));
+        EXPECT_EQ(RegCloseKey(Create(name, key)), ERROR_SUCCESS);
     EXPECT_EQ(Subkeys(key), (std::vector<std::string>{"0123", "Alpha", "beta", "GAMMA"}));
 
     char small[4];
@@ -228,7 +228,7 @@ TEST_F(RegistryTest, EnumerationOrderAndBuffers)
     DWORD nameLength = sizeof name, type = 0, size = sizeof data;
     EXPECT_EQ(RegEnumValue(key, 0, name, &nameLength, nullptr, &type, data, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, 4u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, DeletingKeysAndTrees)
@@ -262,19 +262,19 @@ TEST_F(RegistryTest, DeletingKeysAndTrees)
     ASSERT_EQ(RegDeleteKey(key, "single"), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(single, "x", 1), ERROR_KEY_DELETED);
     for (HKEY h : {key, leaf, remade, single})
-        RegCloseKey(h);
+        EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, AccessRightsOfAHandle)
 {
-    RegCloseKey(Create("Software\\Existing"));
+    EXPECT_EQ(RegCloseKey(Create("Software\\Existing")), ERROR_SUCCESS);
     HKEY readOnly = nullptr;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
     EXPECT_EQ(SetDword(readOnly, "x", 1), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteValue(readOnly, "x"), ERROR_ACCESS_DENIED);
     HKEY child = nullptr;
     EXPECT_EQ(RegCreateKeyEx(readOnly, "Existing", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr), ERROR_SUCCESS);
-    RegCloseKey(child);
+    EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
     EXPECT_EQ(RegCreateKeyEx(readOnly, "New", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr), ERROR_ACCESS_DENIED);
 
     HKEY writeOnly = nullptr;
@@ -282,8 +282,8 @@ TEST_F(RegistryTest, AccessRightsOfAHandle)
     EXPECT_EQ(SetDword(writeOnly, "x", 1), ERROR_SUCCESS);
     DWORD value = 0;
     EXPECT_EQ(GetDword(writeOnly, "x", value), ERROR_ACCESS_DENIED);
-    RegCloseKey(readOnly);
-    RegCloseKey(writeOnly);
+    EXPECT_EQ(RegCloseKey(readOnly), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(writeOnly), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, RootsAreSeparateFilesMadeWithTheirFolder)
@@ -326,7 +326,7 @@ TEST_F(RegistryTest, ManyThreadsCreateAndWrite)
                     GetDword(shared, name.c_str(), value) != ERROR_SUCCESS || value != static_cast<DWORD>(i))
                     ++failures;
             }
-            RegCloseKey(shared);
+            EXPECT_EQ(RegCloseKey(shared), ERROR_SUCCESS);
         });
     }
     for (auto& thread : threads)
@@ -341,7 +341,7 @@ TEST_F(RegistryTest, ManyThreadsCreateAndWrite)
          length = sizeof name)
         ++count;
     EXPECT_EQ(count, static_cast<DWORD>(kThreads * kValues));
-    RegCloseKey(shared);
+    EXPECT_EQ(RegCloseKey(shared), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryTest, TwoConnectionsSeeEachOthersWrites)
@@ -409,7 +409,7 @@ TEST_F(RegistryTest, SeveralProcessesWriteAtOnce)
             EXPECT_EQ(value, static_cast<DWORD>(who * 1000 + i));
         }
     }
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/windows/MessageDlg.h"
+#include "core/StringIds.h"
 #include "tests/core/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -27,26 +28,26 @@ TEST_F(MessageDlgTest, InjectedRunnerSeesTheDialog)
         seenTitle = dialog.windowTitle();
         seenBitmap = dialog.BannerBitmapId();
     });
-    EXPECT_EQ(ShowMessageDlgText("The transfer failed.", 16049), 0);
+    EXPECT_EQ(ShowMessageDlgText("The transfer failed.", IDB_MESSAGE_BANNER), 0);
     EXPECT_EQ(seenText, QStringLiteral("The transfer failed."));
     EXPECT_EQ(seenBanner, QStringLiteral("Project Tulk"));
     EXPECT_EQ(seenTitle, QStringLiteral("Project Tulk"));
-    EXPECT_EQ(seenBitmap, 16049);
+    EXPECT_EQ(seenBitmap, IDB_MESSAGE_BANNER);
 }
 
 TEST_F(MessageDlgTest, StringTableMessages)
 {
     QString seenText = QStringLiteral("not run");
     SetMessageDlgRunner([&](CMessageDlg& dialog) { seenText = dialog.MessageText(); });
-    EXPECT_EQ(ShowMessageDlg(25027, 16049), 0);
+    EXPECT_EQ(ShowMessageDlg(IDS_PRODUCT_NAME, IDB_MESSAGE_BANNER), 0);
     EXPECT_EQ(seenText, QStringLiteral("Project Tulk"));
-    EXPECT_EQ(ShowMessageDlg(4'000'000'000u, 16049), 0);
+    EXPECT_EQ(ShowMessageDlg(4'000'000'000u, IDB_MESSAGE_BANNER), 0);
     EXPECT_EQ(seenText, QString());
 }
 
 TEST_F(MessageDlgTest, MessageIsPlainText)
 {
-    CMessageDlg dialog("<b>bold</b> <img src=\"http://example.invalid/x.png\">", 16049);
+    CMessageDlg dialog("<b>bold</b> <img src=\"http://example.invalid/x.png\">", IDB_MESSAGE_BANNER);
     const QString text = dialog.MessageText();
     EXPECT_EQ(text, QStringLiteral("<b>bold</b> <img src=\"http://example.invalid/x.png\">"));
     const auto labels = dialog.findChildren<QLabel*>();
@@ -80,7 +81,7 @@ TEST_F(MessageDlgTest, ModalRunEndsWithOk)
         }
     });
     presser.start();
-    EXPECT_EQ(ShowMessageDlgText("Done.", 16049), 0);
+    EXPECT_EQ(ShowMessageDlgText("Done.", IDB_MESSAGE_BANNER), 0);
     presser.stop();
     EXPECT_TRUE(pressedOk);
 }

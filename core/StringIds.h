@@ -1,0 +1,42 @@
+#pragma once
+
+// Ids of the string table's texts (core/StringTable.cpp), named after what
+// each text says. Code names a text only through these.
+
+// Registry paths (below HKEY_CURRENT_USER unless said otherwise)
+inline constexpr unsigned IDS_PRODUCT_ROOT_KEY = 6585;        // this version's settings key
+inline constexpr unsigned IDS_VERSION10_ROOT_KEY = 8375;      // settings of the 1.0 version
+inline constexpr unsigned IDS_VERSION15_ROOT_KEY = 8376;      // settings of the 1.5 version
+inline constexpr unsigned IDS_PRODUCT_VERSION = 8377;         // "2.0"
+inline constexpr unsigned IDS_PRODUCT_MACHINE_KEY = 8378;     // below HKEY_LOCAL_MACHINE
+inline constexpr unsigned IDS_VERSION15_GLOBAL_KEY = 8379;
+inline constexpr unsigned IDS_DATABASE_VERSION_FOLDER = 8382; // "20-1"
+inline constexpr unsigned IDS_PRODUCT_FOLDER = 8101;          // "Project Tulk"
+inline constexpr unsigned IDS_DATABASE_FOLDER = 8119;         // "Project Tulk Database"
+inline constexpr unsigned IDS_TAMSEL_ROOT_KEY = 6604;
+inline constexpr unsigned IDS_TAMSEL_GLOBAL_KEY = 14388;
+
+// Default server addresses
+inline constexpr unsigned IDS_DEFAULT_DIRECTORY_URL = 6563;
+inline constexpr unsigned IDS_DEFAULT_SERVER_URL = 6564;
+
+// Sizes, rates and durations (printf formats)
+inline constexpr unsigned IDS_SIZE_MB = 24006;
+inline constexpr unsigned IDS_SIZE_KB = 24007;
+inline constexpr unsigned IDS_COPY_OF = 24009; // "Copy of ", no format
+inline constexpr unsigned IDS_SIZE_GB = 24012;
+inline constexpr unsigned IDS_SIZE_BYTES = 24013;
+inline constexpr unsigned IDS_DURATION_MINUTES = 24014; // minutes:seconds
+inline constexpr unsigned IDS_DURATION_HOURS = 24015;   // hours:minutes:seconds
+inline constexpr unsigned IDS_BITRATE_KBPS = 24016;
+inline constexpr unsigned IDS_PROGRESS_MB = 24018;
+inline constexpr unsigned IDS_PROGRESS_KB = 24019;
+inline constexpr unsigned IDS_PROGRESS_GB = 24020;
+inline constexpr unsigned IDS_PROGRESS_BYTES = 24021;
+inline constexpr unsigned IDS_RATE_MB = 24022;
+inline constexpr unsigned IDS_RATE_KB = 24023;
+inline constexpr unsigned IDS_RATE_GB = 24024;
+inline constexpr unsigned IDS_RATE_BYTES = 24025;
+
+// Message dialog
+inline constexpr unsigned IDS_PRODUCT_NAME = 25027; // the banner text

@@ -1,0 +1,140 @@
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// What a printf conversion reads from the argument list.
+enum class Arg { Int, Int64, Double, Text };
+
+std::ostream& operator<<(std::ostream& out, Arg kind)
+{
+    switch (kind) {
+    case Arg::Int: return out << "int";
+    case Arg::Int64: return out << "int64";
+    case Arg::Double: return out << "double";
+    case Arg::Text: return out << "text";
+    }
+    return out;
+}
+
+// The argument kinds that the formatters in core/TextFormat.cpp pass with each
+// format text, in order. A format text missing here, or whose conversions do
+// not read these kinds, reads its arguments wrongly at run time.
+const std::map<unsigned, std::vector<Arg>>& FormatArguments()
+{
+    static const std::map<unsigned, std::vector<Arg>> uses = {
+        {IDS_SIZE_BYTES, {Arg::Int64}},
+        {IDS_SIZE_KB, {Arg::Double}},
+        {IDS_SIZE_MB, {Arg::Double}},
+        {IDS_SIZE_GB, {Arg::Double}},
+        {IDS_PROGRESS_BYTES, {Arg::Int64, Arg::Int64}},
+        {IDS_PROGRESS_KB, {Arg::Double, Arg::Double}},
+        {IDS_PROGRESS_MB, {Arg::Double, Arg::Double}},
+        {IDS_PROGRESS_GB, {Arg::Double, Arg::Double}},
+        {IDS_RATE_BYTES, {Arg::Int64}},
+        {IDS_RATE_KB, {Arg::Double}},
+        {IDS_RATE_MB, {Arg::Double}},
+        {IDS_RATE_GB, {Arg::Double}},
+        {IDS_BITRATE_KBPS, {Arg::Int}},
+        {IDS_DURATION_MINUTES, {Arg::Int, Arg::Int}},
+        {IDS_DURATION_HOURS, {Arg::Int, Arg::Int, Arg::Int}},
+    };
+    return uses;
+}
+
+// The kinds the conversions of a printf format read, in order; nothing when
+// a conversion is one this table has no use for (or is cut off).
+std::optional<std::vector<Arg>> ConversionsOf(std::string_view format)
+{
+    std::vector<Arg> kinds;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        if (++i < format.size() && format[i] == '%')
+            continue;
+        while (i < format.size() && std::strchr("-+ #0", format[i]))
+            ++i;
+        const auto skipCount = [&] {
+            if (i < format.size() && format[i] == '*') {
+                kinds.push_back(Arg::Int);
+                ++i;
+            }
+            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
+                ++i;
+        };
+        skipCount();
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            skipCount();
+        }
+        int longs = 0;
+        while (i < format.size() && format[i] == 'l') {
+            ++longs;
+            ++i;
+        }
+        if (i >= format.size())
+            return std::nullopt;
+        switch (format[i]) {
+        case 'd':
+        case 'i':
+        case 'u':
+            kinds.push_back(longs == 0 ? Arg::Int : Arg::Int64);
+            break;
+        case 'f':
+        case 'e':
+        case 'g':
+            if (longs > 1)
+                return std::nullopt;
+            kinds.push_back(Arg::Double);
+            break;
+        case 's':
+            if (longs != 0)
+                return std::nullopt;
+            kinds.push_back(Arg::Text);
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return kinds;
+}
+
+} // namespace
+
+TEST(StringTableFormat, ParserReadsTheConversionKinds)
+{
+    EXPECT_EQ(ConversionsOf("100%% done"), std::vector<Arg>{});
+    EXPECT_EQ(ConversionsOf("%-5.2lf|%02d|%ld|%s"),
+              (std::vector<Arg>{Arg::Double, Arg::Int, Arg::Int64, Arg::Text}));
+    EXPECT_EQ(ConversionsOf("%*d"), (std::vector<Arg>{Arg::Int, Arg::Int}));
+    EXPECT_FALSE(ConversionsOf("%p"));
+    EXPECT_FALSE(ConversionsOf("cut %"));
+}
+
+TEST(StringTableFormat, EveryTextReadsTheArgumentsItsCallersPass)
+{
+    const auto& uses = FormatArguments();
+    for (const StringTableEntry& entry : StringTableEntries()) {
+        SCOPED_TRACE("id " + std::to_string(entry.id) + ": \"" + entry.text + "\"");
+        const std::optional<std::vector<Arg>> kinds = ConversionsOf(entry.text);
+        ASSERT_TRUE(kinds) << "a conversion no caller passes";
+        const auto use = uses.find(entry.id);
+        if (use == uses.end())
+            EXPECT_EQ(*kinds, std::vector<Arg>{}) << "a text shown as it stands holds a conversion";
+        else
+            EXPECT_EQ(*kinds, use->second);
+    }
+    for (const auto& [id, kinds] : uses)
+        EXPECT_TRUE(LoadStringResource(id).has_value()) << "no text for format id " << id;
+}
