@@ -1,20 +1,19 @@
 #include "core/RateMeter.h"
 
-#include "core/PPL_Utility.h"
+#include <chrono>
 
-PPL_RateMeter::PPL_RateMeter(TickSource ticks)
-    : m_samples(kRingSize), m_ticks(ticks ? ticks : &PPL_GetTickCount), m_lastSampleTime(m_ticks())
+PPL_RateMeter::PPL_RateMeter(Clock& clock)
+    : m_samples(kRingSize), m_clock(&clock), m_lastSampleTime(clock.Now())
 {
 }
 
 void PPL_RateMeter::SampleIfDue()
 {
-    const std::uint64_t now = m_ticks();
-    // A clock that steps back (only a fake one can) must not look like a huge interval.
-    const std::uint64_t elapsed = now >= m_lastSampleTime ? now - m_lastSampleTime : 0;
-    if (elapsed <= kSampleIntervalMs)
+    const Clock::TimePoint now = m_clock->Now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastSampleTime).count();
+    if (elapsed <= static_cast<std::int64_t>(kSampleIntervalMs))
         return;
-    PushSample(elapsed, m_bytesSinceSample);
+    PushSample(static_cast<std::uint64_t>(elapsed), m_bytesSinceSample);
     m_lastSampleTime = now;
     m_bytesSinceSample = 0;
 }
