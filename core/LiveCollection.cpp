@@ -4,6 +4,7 @@
 #include "core/LiveCollectionManager.h"
 #include "core/LiveEvent.h"
 #include "core/LiveObject.h"
+#include "core/RankedMutex.h"
 
 #include <iterator>
 #include <limits>
@@ -30,7 +31,7 @@ std::vector<int> ChangeList(CollectionChange kind, const std::vector<int>& ids)
 
 } // namespace
 
-CLiveCollection::CLiveCollection(const char* key)
+CLiveCollection::CLiveCollection(const char* key) : LockPolicy_ObjectLevel(LockRanks::kCollection)
 {
     m_key.SetText(key);
     RefCountImpl<CLiveEvent>* event = nullptr;

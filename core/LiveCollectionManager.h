@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LockPolicy.h"
+#include "core/RankedMutex.h"
 
 #include <vector>
 
@@ -8,8 +9,9 @@ class CLiveCollection;
 
 // Knows every existing collection, in order of construction, so any
 // subsystem can find one by its key. Collections register themselves.
-// Lock order: this class lock before any collection's lock.
-class CLiveCollectionManager : public LockPolicy_ClassLevel<CLiveCollectionManager> {
+// Its class lock ranks below every collection's lock.
+class CLiveCollectionManager
+    : public LockPolicy_ClassLevel<CLiveCollectionManager, &LockRanks::kCollectionManager> {
 public:
     static CLiveCollectionManager* GetInstance();
 

@@ -2,6 +2,7 @@
 
 #include "core/ArgList.h"
 #include "core/LockPolicy.h"
+#include "core/RankedMutex.h"
 #include "core/RefCounted.h"
 #include "platform/MessageTarget.h"
 
@@ -75,7 +76,7 @@ public:
     static void ReleaseEvent(void* event);
 
 protected:
-    CLiveEvent() = default;
+    CLiveEvent() : LockPolicy_ObjectLevel(LockRanks::kLiveEvent) {}
     // Releases the lists still pending for subscribers that never unsubscribed.
     ~CLiveEvent() override;
 

@@ -4,6 +4,7 @@
 #include "core/LiveEvent.h"
 #include "core/PPL_Event.h"
 #include "platform/QueueMessageTarget.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -314,12 +315,18 @@ TEST_F(LiveEventTest, DestroyedEventReleasesListsNobodyTook)
 
 TEST_F(LiveEventTest, QueueWaitPeekAndTimeOut)
 {
-    ArgListQueue queue;
+    tulk::test::FakeClock clock;
+    ArgListQueue queue(clock);
     std::uint32_t message = 55;
     ArgList args;
     args.Add(3);
     EXPECT_EQ(queue.Wait(&message, &args, 0), 0);
-    EXPECT_EQ(queue.Wait(&message, &args, 20), 0);
+    int timed = -1;
+    std::thread waiter([&] { timed = queue.Wait(&message, &args, 20); });
+    ASSERT_TRUE(clock.AwaitWaiters(1));
+    clock.Advance(std::chrono::milliseconds(20));
+    waiter.join();
+    EXPECT_EQ(timed, 0);
     EXPECT_EQ(queue.Peek(&message, &args), 0);
     EXPECT_EQ(message, 55u);
     EXPECT_EQ(args.size(), 1u) << "outputs stay as they were";
