@@ -1,6 +1,7 @@
 #include "PPLTestSupport.h"
 
 #include "core/ArgListQueue.h"
+#include "core/LiveCollectionManager.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Event.h"
 #include "platform/QueueMessageTarget.h"
@@ -119,6 +120,28 @@ TEST_F(LiveEventTest, FiringThatReachesNobodyFreesTheCopyAtOnce)
     EXPECT_EQ(g_freed, 2);
     args->Release();
     EXPECT_EQ(g_freed, 3);
+}
+
+// The cleanup entries are the caller's code: they run with the event's lock
+// let go, so they may take locks that rank below it (here the collection
+// manager's).
+TEST_F(LiveEventTest, CleanupOfAnUntakenCopyRunsWithTheEventsLockLetGo)
+{
+    static const auto lookUpAndFree = [](void* p) {
+        EXPECT_EQ(CLiveCollectionManager::GetInstance()->FindCollection("NoSuchCollection"), nullptr);
+        FreeCounted(p);
+    };
+    const auto ownedList = [] {
+        ArgList args;
+        args.AddOwned(reinterpret_cast<std::uintptr_t>(new int(0)), lookUpAndFree);
+        return args;
+    };
+    auto event = NewEvent();
+    event->Fire(ownedList());
+    auto window = std::make_shared<QueueMessageTarget>();
+    const std::uint32_t cookie = event->SubscribeWindow(window, 5);
+    event->Fire(ownedList(), cookie + 1);
+    EXPECT_EQ(g_freed, 2);
 }
 
 TEST_F(LiveEventTest, UnsubscribeWindowRemovesTheOlderOfTwoEqualSubscriptions)
