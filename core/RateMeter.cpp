@@ -3,17 +3,24 @@
 #include <chrono>
 
 PPL_RateMeter::PPL_RateMeter(Clock& clock)
-    : m_samples(kRingSize), m_clock(&clock), m_lastSampleTime(clock.Now())
+    : m_samples(kRingSize), m_clock(&clock), m_lastSampleTime(Ticks())
 {
+}
+
+std::uint64_t PPL_RateMeter::Ticks() const
+{
+    const auto sinceStart = m_clock->Now().time_since_epoch();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
 void PPL_RateMeter::SampleIfDue()
 {
-    const Clock::TimePoint now = m_clock->Now();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastSampleTime).count();
-    if (elapsed <= static_cast<std::int64_t>(kSampleIntervalMs))
+    const std::uint64_t now = Ticks();
+    // Steady time never goes back.
+    const std::uint64_t elapsed = now - m_lastSampleTime;
+    if (elapsed <= kSampleIntervalMs)
         return;
-    PushSample(static_cast<std::uint64_t>(elapsed), m_bytesSinceSample);
+    PushSample(elapsed, m_bytesSinceSample);
     m_lastSampleTime = now;
     m_bytesSinceSample = 0;
 }

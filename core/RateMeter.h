@@ -30,6 +30,8 @@ private:
     static constexpr std::uint64_t kWindowMs = 2000;
 
     void SampleIfDue();
+    // Milliseconds of the clock's steady time.
+    std::uint64_t Ticks() const;
 
     std::vector<Sample> m_samples;
     std::size_t m_next = 0;
@@ -38,5 +40,5 @@ private:
     double m_rate = 0.0;
     int m_bytesSinceSample = 0;
     Clock* m_clock;
-    Clock::TimePoint m_lastSampleTime;
+    std::uint64_t m_lastSampleTime;
 };

@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using tulk::test::FakeClock;
@@ -126,4 +127,40 @@ TEST(FakeClock, SleepAndPollEndAtTheirDeadlines)
     EXPECT_EQ(clock.PollUntil(&wait, 1, clock.Deadline(1h)), 1);
     EXPECT_TRUE(wait.revents & POLLIN);
     close(fd);
+}
+
+// Waiters with staggered deadlines, moved past one by one: each step wakes
+// exactly the waiters it reaches, and none is lost between its check and
+// its wait.
+TEST(FakeClock, EachStepWakesTheWaitersItReaches)
+{
+    constexpr int kWaiters = 8;
+    FakeClock clock;
+    std::mutex mutex;
+    std::condition_variable_any cv;
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    int done = 0;
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i) {
+        waiters.emplace_back([&, i] {
+            {
+                std::unique_lock lock(mutex);
+                clock.WaitFor(cv, lock, (i + 1) * 10ms, [] { return false; });
+            }
+            const std::lock_guard lock(doneMutex);
+            ++done;
+            doneChanged.notify_all();
+        });
+    }
+    ASSERT_TRUE(clock.AwaitWaiters(kWaiters));
+    for (int step = 1; step <= kWaiters; ++step) {
+        clock.Advance(10ms);
+        std::unique_lock lock(doneMutex);
+        EXPECT_TRUE(doneChanged.wait_for(lock, 10s, [&] { return done >= step; })) << "step " << step;
+        EXPECT_EQ(done, step);
+    }
+    clock.Advance(1h);  // frees any waiter a failed step left behind
+    for (std::thread& waiter : waiters)
+        waiter.join();
 }
