@@ -60,6 +60,10 @@ public:
         return lock.get();
     }
 
+protected:
+    LockPolicy_ClassLevel() = default;
+    ~LockPolicy_ClassLevel() = default;
+
 private:
     static PPL_Lock* CreateClassLock()
     {
@@ -68,12 +72,6 @@ private:
         else
             return PPL_CreateLock(*Rank);
     }
-
-public:
-
-protected:
-    LockPolicy_ClassLevel() = default;
-    ~LockPolicy_ClassLevel() = default;
 };
 
 // Guard of an object-level (or external) lock. Unlock and Relock let a holder
