@@ -80,6 +80,18 @@ TEST(LockOrderDeathTest, LowerRankedLockUnderAHigherOneAbortsNamingBoth)
             (void)collection.GetCount();
         },
         "taking CLiveCollection lock .* while holding ArgListQueue lock");
+    // A lock let go in the middle is out of the thread's list: taking it back
+    // under a higher one is an inversion like any other.
+    EXPECT_DEATH(
+        {
+            CLiveCollection collection("SteppedOut");
+            CLiveObjectManager objects;
+            ScopedObjectLock collectionLock(&collection);
+            const ScopedObjectLock objectsLock(&objects);
+            collectionLock.Unlock();
+            collectionLock.Relock();
+        },
+        "taking CLiveCollection lock .* while holding CLiveObjectManager lock");
 }
 
 TEST(LockOrderDeathTest, TwoLocksOfOneRankAbort)

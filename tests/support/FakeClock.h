@@ -23,7 +23,8 @@ public:
     int PollUntil(pollfd* fds, nfds_t count, TimePoint deadline) override;
 
     // Moves steady and wall time forward by `step` and wakes every thread
-    // whose deadline is reached.
+    // whose deadline is reached. It takes the mutex of each condition wait
+    // it ends, so the caller holds none of those.
     void Advance(Duration step);
 
     // Waits (in real time, at most 10 seconds) until at least `count`
