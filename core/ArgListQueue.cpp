@@ -1,6 +1,7 @@
 #include "core/ArgListQueue.h"
 
 #include <chrono>
+#include <mutex>
 
 ArgListQueue::~ArgListQueue()
 {
@@ -38,7 +39,7 @@ int ArgListQueue::Wait(std::uint32_t* message, ArgList* args, int timeoutMs)
     const auto ready = [this] { return !m_entries.empty(); };
     if (timeoutMs < 0) {
         m_posted.wait(lock, ready);
-    } else if (!m_posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+    } else if (!m_clock.WaitFor(m_posted, lock, std::chrono::milliseconds(timeoutMs), ready)) {
         return 0;
     }
     *message = m_entries.front().message;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/ArgList.h"
+#include "core/Clock.h"
+#include "core/RankedMutex.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 class CLiveEvent;
 
@@ -15,7 +16,8 @@ class CLiveEvent;
 // never takes an event's lock.
 class ArgListQueue {
 public:
-    ArgListQueue() = default;
+    // Wait's time-outs run on `clock`.
+    explicit ArgListQueue(Clock& clock = Clock::Real()) : m_clock(clock) {}
     // Releases the lists still queued, so the event references that delivery
     // messages carry are given back.
     ~ArgListQueue();
@@ -47,7 +49,8 @@ private:
         ArgList args;
     };
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_posted;
+    Clock& m_clock;
+    mutable RankedMutex m_mutex {LockRanks::kArgListQueue};
+    std::condition_variable_any m_posted;
     std::deque<Entry> m_entries;
 };

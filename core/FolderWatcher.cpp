@@ -5,7 +5,6 @@
 #include "core/PathHelpers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -34,7 +33,7 @@ bool CFolderWatcher::FileWriteStamp::operator==(const FileWriteStamp& other) con
            size == other.size && device == other.device && inode == other.inode;
 }
 
-std::unique_ptr<CFolderWatcher> CFolderWatcher::Create(std::chrono::milliseconds quietPeriod)
+std::unique_ptr<CFolderWatcher> CFolderWatcher::Create(std::chrono::milliseconds quietPeriod, Clock& clock)
 {
     const int inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotifyFd < 0)
@@ -44,15 +43,15 @@ std::unique_ptr<CFolderWatcher> CFolderWatcher::Create(std::chrono::milliseconds
         close(inotifyFd);
         return nullptr;
     }
-    std::unique_ptr<CFolderWatcher> watcher(new CFolderWatcher(inotifyFd, wakeFd, quietPeriod));
+    std::unique_ptr<CFolderWatcher> watcher(new CFolderWatcher(inotifyFd, wakeFd, quietPeriod, clock));
     watcher->m_thread.reset(PPL_CreateThread(&CFolderWatcher::ThreadProc, watcher.get(), "FolderWatcher"));
     if (!watcher->m_thread)
         return nullptr;
     return watcher;
 }
 
-CFolderWatcher::CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod)
-    : m_inotify(inotifyFd), m_wake(wakeFd), m_quietPeriod(quietPeriod)
+CFolderWatcher::CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod, Clock& clock)
+    : m_inotify(inotifyFd), m_wake(wakeFd), m_quietPeriod(quietPeriod), m_clock(clock)
 {
 }
 
@@ -248,7 +247,7 @@ void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferr
         const ssize_t length = read(m_inotify, buffer, sizeof(buffer));
         if (length <= 0)
             return;  // drained (EAGAIN), or nothing more to read
-        const auto now = std::chrono::steady_clock::now();
+        const Clock::TimePoint now = m_clock.Now();
         for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -291,15 +290,11 @@ void CFolderWatcher::Run()
     std::vector<Deferred> deferred;
     std::vector<PendingPost> posts;
     for (;;) {
-        int timeoutMs = -1;
-        if (!deferred.empty()) {
-            const auto first = std::min_element(deferred.begin(), deferred.end(),
-                                                [](const Deferred& a, const Deferred& b) { return a.due < b.due; });
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(first->due - std::chrono::steady_clock::now());
-            timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
-        }
+        Clock::TimePoint deadline = Clock::kNever;
+        for (const Deferred& waiting : deferred)
+            deadline = std::min(deadline, waiting.due);
         pollfd waits[2] = {{m_wake, POLLIN, 0}, {m_inotify, POLLIN, 0}};
-        if (poll(waits, 2, timeoutMs) < 0 && errno != EINTR)
+        if (m_clock.PollUntil(waits, 2, deadline) < 0)
             return;
         if (waits[0].revents)
             return;  // woken to stop
@@ -308,7 +303,7 @@ void CFolderWatcher::Run()
         changes.clear();
         if (waits[1].revents)
             ReadEvents(changes, deferred, checkAll);
-        const auto now = std::chrono::steady_clock::now();
+        const Clock::TimePoint now = m_clock.Now();
         for (auto it = deferred.begin(); it != deferred.end();) {
             if (it->due <= now) {
                 if (std::find(changes.begin(), changes.end(), it->change) == changes.end())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "platform/MessageTarget.h"
 
 #include <chrono>
@@ -43,9 +44,10 @@ public:
     // when the writer is done with it, not half-way through.
     static constexpr std::chrono::milliseconds kQuietPeriod {200};
 
-    // A watcher with its worker running; null when inotify or the thread
-    // cannot be had.
-    static std::unique_ptr<CFolderWatcher> Create(std::chrono::milliseconds quietPeriod = kQuietPeriod);
+    // A watcher with its worker running, timing quiet periods on `clock`;
+    // null when inotify or the thread cannot be had.
+    static std::unique_ptr<CFolderWatcher> Create(std::chrono::milliseconds quietPeriod = kQuietPeriod,
+                                                  Clock& clock = Clock::Real());
     // Stops the worker and waits for it to end before anything is freed.
     ~CFolderWatcher();
     CFolderWatcher(const CFolderWatcher&) = delete;
@@ -98,7 +100,7 @@ private:
     // A modification waiting for its file to go quiet.
     struct Deferred {
         Change change;
-        std::chrono::steady_clock::time_point due;
+        Clock::TimePoint due;
     };
     struct PendingPost {
         platform::MessageTargetRef target;
@@ -106,7 +108,7 @@ private:
         std::string path;
     };
 
-    CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod);
+    CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod, Clock& clock);
 
     static void ThreadProc(PPL_Thread* self, void* arg);
     void Run();
@@ -133,6 +135,7 @@ private:
     const int m_inotify;
     const int m_wake;
     const std::chrono::milliseconds m_quietPeriod;
+    Clock& m_clock;
     mutable std::mutex m_mutex;
     std::map<std::string, FolderRecord> m_folders;
     std::unique_ptr<PPL_Thread> m_thread;

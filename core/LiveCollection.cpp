@@ -4,7 +4,9 @@
 #include "core/LiveCollectionManager.h"
 #include "core/LiveEvent.h"
 #include "core/LiveObject.h"
+#include "core/RankedMutex.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -30,7 +32,7 @@ std::vector<int> ChangeList(CollectionChange kind, const std::vector<int>& ids)
 
 } // namespace
 
-CLiveCollection::CLiveCollection(const char* key)
+CLiveCollection::CLiveCollection(const char* key) : LockPolicy_ObjectLevel(LockRanks::kCollection)
 {
     m_key.SetText(key);
     m_event = MakeRefCounted<CLiveEvent>();
@@ -138,10 +140,16 @@ bool CLiveCollection::RemoveLocked(ScopedObjectLock& lock, int id)
         m_idsByKey.erase(keyEntry);
     m_list.erase(element);
     m_objectsById.erase(byId);
-    // Last: the release may destroy the object.
-    object->Release();
 
-    Report(lock, CollectionRemoved, m_pendingRemoved, id);
+    // Released with the lock let go: the release may destroy the object, and
+    // its destructor is code the collection does not know.
+    const bool fire = m_notify;
+    if (!fire)
+        m_pendingRemoved.push_back(id);
+    lock.Unlock();
+    object->Release();
+    if (fire)
+        FireLists({{CollectionRemoved, 1, id}});
     return true;
 }
 
@@ -156,16 +164,15 @@ void CLiveCollection::RemoveAll()
         ids.push_back(id);
         objects.push_back(element->object);
     }
-    // Emptied before the releases, so an object's destructor finds the
-    // collection consistent.
     m_objectsById.clear();
     m_idsByKey.clear();
     m_list.clear();
     for (CollectionCursor* cursor : m_cursors)
         cursor->m_position = m_list.end();
+    // Released with the lock let go: an object's destructor may run.
+    lock.Unlock();
     for (CLiveObject* object : objects)
         object->Release();
-    lock.Unlock();
     FireLists({ChangeList(CollectionRemoved, ids)});
 }
 
@@ -354,19 +361,37 @@ void CLiveCollection::SetSortCallback(CollectionSortCallback callback, std::uint
 
 void CLiveCollection::Resort()
 {
-    const ScopedObjectLock lock(this);
+    ScopedObjectLock lock(this);
     if (!m_sortCallback)
         return;
-    // Relinking nodes moves no element, so every cursor stays on its object
-    // (or at the end). First id order, so that equal elements keep it...
-    for (const auto& [id, element] : m_objectsById)
-        m_list.splice(m_list.end(), m_list, element);
-    // ...then std::list::sort, a stable merge sort.
     const CollectionSortCallback callback = m_sortCallback;
     const std::uintptr_t userData = m_sortUserData;
-    m_list.sort([callback, userData](const CollectionElement& a, const CollectionElement& b) {
+    // The callback is the caller's code, so it compares a snapshot with the
+    // lock let go. The snapshot is in id order and the sort stable, so equal
+    // elements keep that order.
+    std::vector<CollectionElement> sorted;
+    sorted.reserve(m_objectsById.size());
+    for (const auto& [id, element] : m_objectsById) {
+        element->object->AddRef();
+        sorted.push_back(*element);
+    }
+    lock.Unlock();
+    std::stable_sort(sorted.begin(), sorted.end(), [callback, userData](const CollectionElement& a,
+                                                                       const CollectionElement& b) {
         return callback(a.object, b.object, userData) > 0;
     });
+    lock.Relock();
+    // Relinking nodes moves no element, so every cursor stays on its object
+    // (or at the end). Elements removed meanwhile are skipped; those added
+    // meanwhile follow the sorted ones.
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        const auto found = m_objectsById.find(it->id);
+        if (found != m_objectsById.end())
+            m_list.splice(m_list.begin(), m_list, found->second);
+    }
+    lock.Unlock();
+    for (const CollectionElement& element : sorted)
+        element.object->Release();
 }
 
 bool CLiveCollection::CreateCursor(int id, CollectionCursor** out)

@@ -69,7 +69,8 @@ private:
 // again, found by id or by key. Every addition, removal and change is told on
 // the collection's change event, at once or, with notify off, batched until
 // notify is switched on again. Every operation holds the collection's lock;
-// events fire after it is let go, so subscribers may call back in.
+// events fire, objects are released and the sort callback runs after it is
+// let go, so that code may call back in.
 class CLiveCollection : public LockPolicy_ObjectLevel<CLiveCollection> {
 public:
     // Registers the collection with the current collection manager, when
@@ -117,6 +118,7 @@ public:
 
     void SetSortCallback(CollectionSortCallback callback, std::uintptr_t userData);
     // Stable sort of the objects (taken in id order); ids and cursors stay.
+    // Objects added while the callback runs follow the sorted ones.
     void Resort();
 
     // A cursor on the object's element, or at the end for an unknown id.

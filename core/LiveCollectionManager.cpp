@@ -47,6 +47,8 @@ CLiveCollection* CLiveCollectionManager::FindCollection(const char* name) const
 
 bool CLiveCollectionManager::NotifyChangedEverywhere(const char* key) const
 {
+    // Held while the collections are told, so that none is destroyed (its
+    // destructor unregisters it) meanwhile; telling only posts.
     const ScopedClassLock<CLiveCollectionManager> lock;
     bool known = false;
     for (CLiveCollection* collection : m_collections) {

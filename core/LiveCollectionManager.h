@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LockPolicy.h"
+#include "core/RankedMutex.h"
 
 #include <vector>
 
@@ -8,9 +9,9 @@ class CLiveCollection;
 
 // Knows every collection made while it is current, in order of
 // construction, so any subsystem can find one by its key. Collections
-// register themselves. Lock order: this class lock before any collection's
-// lock.
-class CLiveCollectionManager : public LockPolicy_ClassLevel<CLiveCollectionManager> {
+// register themselves. Its class lock ranks below every collection's lock.
+class CLiveCollectionManager
+    : public LockPolicy_ClassLevel<CLiveCollectionManager, &LockRanks::kCollectionManager> {
 public:
     CLiveCollectionManager() = default;
     // Collections that outlive it stay usable and are simply not found.

@@ -132,34 +132,36 @@ bool CLiveEvent::Notify(const EventSubscriber& subscriber, std::uint32_t cookie)
 
 void CLiveEvent::Fire(const ArgList& args, std::uint32_t cookieFilter)
 {
-    const Guard guard(this);
     auto* copy = new ArgList(args);
     copy->SetFiredCopy();
-    copy->SetName(m_name);
-    if (m_subscribers.empty()) {
-        copy->SetRefCount(1);
+    // Shares of the copy that no subscriber took, and the firing's own.
+    std::int32_t unused = 1;
+    {
+        const Guard guard(this);
+        copy->SetName(m_name);
+        // One share per subscriber and one for the firing. Nobody can take a
+        // share before the loop ends: PopArgs needs the lock.
+        copy->SetRefCount(static_cast<std::int32_t>(m_subscribers.size()) + 1);
+        for (auto& [cookie, subscriber] : m_subscribers) {
+            if (cookieFilter != 0 && cookieFilter != cookie) {
+                ++unused;
+                continue;
+            }
+            subscriber.pending.push_back(copy);
+            if (!Notify(subscriber, cookie)) {
+                subscriber.pending.pop_back();
+                ++unused;
+            }
+        }
+    }
+    // Given back with the lock let go: the last share runs the list's
+    // cleanup entries, which are the caller's code.
+    for (std::int32_t i = 0; i < unused; ++i)
         copy->Release();
-        return;
-    }
-    // One share per subscriber; those not notified give theirs back at once.
-    // Nobody can take a share before the loop ends: PopArgs needs the lock.
-    copy->SetRefCount(static_cast<std::int32_t>(m_subscribers.size()));
-    for (auto& [cookie, subscriber] : m_subscribers) {
-        if (cookieFilter != 0 && cookieFilter != cookie) {
-            copy->Release();
-            continue;
-        }
-        subscriber.pending.push_back(copy);
-        if (!Notify(subscriber, cookie)) {
-            subscriber.pending.pop_back();
-            copy->Release();
-        }
-    }
 }
 
 void CLiveEvent::FireValue(std::uintptr_t value)
 {
-    const Guard guard(this);
     ArgList args;
     args.Add(value);
     Fire(args);
@@ -167,7 +169,6 @@ void CLiveEvent::FireValue(std::uintptr_t value)
 
 void CLiveEvent::FireEmpty()
 {
-    const Guard guard(this);
     Fire(ArgList());
 }
 

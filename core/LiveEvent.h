@@ -2,6 +2,7 @@
 
 #include "core/ArgList.h"
 #include "core/LockPolicy.h"
+#include "core/RankedMutex.h"
 #include "core/RefCounted.h"
 #include "platform/MessageTarget.h"
 
@@ -34,6 +35,11 @@ struct EventSubscriber {
 //
 // Window subscriptions and pending lists hold no reference to the event; a
 // queued delivery message holds one until the worker releases that message.
+//
+// Subscribers are told under the event's lock (it keeps the queue and event
+// pointers valid); telling only queues a message, a queue entry or an event
+// signal and runs no subscriber code. The shares that nobody took are given
+// back, and so the cleanup entries run, after the lock is let go.
 class CLiveEvent : public IRefCounted,
                    public StandardRefCountImpl<CLiveEvent>,
                    public LockPolicy_ObjectLevel<CLiveEvent> {
@@ -75,7 +81,7 @@ public:
     static void ReleaseEvent(void* event);
 
 protected:
-    CLiveEvent() = default;
+    CLiveEvent() : LockPolicy_ObjectLevel(LockRanks::kLiveEvent) {}
     // Releases the lists still pending for subscribers that never unsubscribed.
     ~CLiveEvent() override;
 

@@ -2,6 +2,7 @@
 
 #include "core/LiveKey.h"
 #include "core/LockPolicy.h"
+#include "core/RankedMutex.h"
 
 #include <map>
 
@@ -12,7 +13,7 @@ class CLiveObject;
 // so destroying one never forgets another.
 class CLiveObjectManager : public LockPolicy_ObjectLevel<CLiveObjectManager> {
 public:
-    CLiveObjectManager() = default;
+    CLiveObjectManager() : LockPolicy_ObjectLevel(LockRanks::kObjectManager) {}
     // Forgets the entries without deleting the objects; those still held
     // are then deleted by their last release.
     virtual ~CLiveObjectManager();

@@ -4,9 +4,12 @@
 
 #include <memory>
 
+struct LockRank;
+
 // Lock policies: a class derives from one of them to say which lock guards
 // its objects. Object-level and external locks are taken with
-// ScopedObjectLock, class-level locks with ScopedClassLock<T>.
+// ScopedObjectLock, class-level locks with ScopedClassLock<T>. A policy given
+// a rank (LockRanks, core/RankedMutex.h) makes a lock whose order is checked.
 
 class ScopedObjectLock;
 
@@ -28,6 +31,7 @@ template <class T>
 class LockPolicy_ObjectLevel : public ObjectLockHolder {
 protected:
     LockPolicy_ObjectLevel() { m_objectLock = PPL_CreateLock(); }
+    explicit LockPolicy_ObjectLevel(const LockRank& rank) { m_objectLock = PPL_CreateLock(rank); }
     ~LockPolicy_ObjectLevel() { delete m_objectLock; }
 };
 
@@ -46,19 +50,28 @@ protected:
 
 // One recursive lock shared by every object of T and of its subclasses, made
 // on first use (so static objects may lock it while they are constructed) and
-// destroyed at exit.
-template <class T>
+// destroyed at exit; ranked when Rank is given.
+template <class T, const LockRank* Rank = nullptr>
 class LockPolicy_ClassLevel {
 public:
     static PPL_Lock* ClassLock()
     {
-        static const std::unique_ptr<PPL_Lock> lock(PPL_CreateLock());
+        static const std::unique_ptr<PPL_Lock> lock(CreateClassLock());
         return lock.get();
     }
 
 protected:
     LockPolicy_ClassLevel() = default;
     ~LockPolicy_ClassLevel() = default;
+
+private:
+    static PPL_Lock* CreateClassLock()
+    {
+        if constexpr (Rank == nullptr)
+            return PPL_CreateLock();
+        else
+            return PPL_CreateLock(*Rank);
+    }
 };
 
 // Guard of an object-level (or external) lock. Unlock and Relock let a holder
@@ -98,13 +111,13 @@ private:
     PPL_Lock* const* m_lockSlot;
 };
 
-// Guard of the class-level lock of T.
+// Guard of the class-level lock of T (of the class T derives it from).
 template <class T>
 class ScopedClassLock {
 public:
     ScopedClassLock()
     {
-        LockPolicy_ClassLevel<T>::ClassLock()->Lock();
+        T::ClassLock()->Lock();
         m_held = true;
     }
     ~ScopedClassLock() { Unlock(); }
@@ -116,7 +129,7 @@ public:
         if (!m_held)
             return;
         m_held = false;
-        LockPolicy_ClassLevel<T>::ClassLock()->Unlock();
+        T::ClassLock()->Unlock();
     }
 
 private:

@@ -11,6 +11,8 @@ namespace {
 
 class PPL_Win32Condition final : public PPL_Condition {
 public:
+    explicit PPL_Win32Condition(Clock& clock) : m_clock(clock) {}
+
     int SetLock(PPL_Lock* lock) override
     {
         m_lock = lock;
@@ -34,7 +36,7 @@ public:
         if (ms < 0)
             m_cond.wait(guard, woken);
         else
-            signalled = m_cond.wait_for(guard, std::chrono::milliseconds(ms), woken);
+            signalled = m_clock.WaitFor(m_cond, guard, std::chrono::milliseconds(ms), woken);
 
         --m_waiters;
         if (signalled && m_broadcastGeneration == generation)
@@ -69,17 +71,18 @@ public:
     }
 
 private:
+    Clock& m_clock;
     PPL_Lock* m_lock = nullptr;
     int m_waiters = 0;
     std::mutex m_mutex; // guards the count and the two wake states
-    std::condition_variable m_cond;
+    std::condition_variable_any m_cond;
     bool m_signalled = false;
     std::uint64_t m_broadcastGeneration = 0;
 };
 
 } // namespace
 
-PPL_Condition* PPL_CreateCondition()
+PPL_Condition* PPL_CreateCondition(Clock& clock)
 {
-    return new PPL_Win32Condition();
+    return new PPL_Win32Condition(clock);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/PPL_Result.h"
 
 class PPL_Lock;
@@ -22,4 +23,5 @@ public:
     virtual PPL_Result Signal() = 0;
 };
 
-PPL_Condition* PPL_CreateCondition();
+// Timed waits run on `clock`.
+PPL_Condition* PPL_CreateCondition(Clock& clock = Clock::Real());

@@ -8,8 +8,8 @@ namespace {
 
 class PPL_Win32Event final : public PPL_Event {
 public:
-    PPL_Win32Event(bool manualReset, bool initialState)
-        : m_manualReset(manualReset), m_signalled(initialState)
+    PPL_Win32Event(bool manualReset, bool initialState, Clock& clock)
+        : m_clock(clock), m_manualReset(manualReset), m_signalled(initialState)
     {
     }
 
@@ -19,7 +19,7 @@ public:
         const auto ready = [this] { return m_signalled; };
         if (ms < 0)
             m_cond.wait(lock, ready);
-        else if (!m_cond.wait_for(lock, std::chrono::milliseconds(ms), ready))
+        else if (!m_clock.WaitFor(m_cond, lock, std::chrono::milliseconds(ms), ready))
             return PPL_TIMEOUT;
         if (!m_manualReset)
             m_signalled = false;
@@ -47,15 +47,16 @@ public:
     }
 
 private:
+    Clock& m_clock;
     std::mutex m_mutex;
-    std::condition_variable m_cond;
+    std::condition_variable_any m_cond;
     const bool m_manualReset;
     bool m_signalled;
 };
 
 } // namespace
 
-PPL_Event* PPL_CreateEvent(bool manualReset, bool initialState)
+PPL_Event* PPL_CreateEvent(bool manualReset, bool initialState, Clock& clock)
 {
-    return new PPL_Win32Event(manualReset, initialState);
+    return new PPL_Win32Event(manualReset, initialState, clock);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/PPL_Result.h"
 
 // An event that threads wait on until it is set. A manual-reset event stays
@@ -14,4 +15,5 @@ public:
     virtual PPL_Result Reset() = 0;
 };
 
-PPL_Event* PPL_CreateEvent(bool manualReset, bool initialState);
+// Timed waits run on `clock`.
+PPL_Event* PPL_CreateEvent(bool manualReset, bool initialState, Clock& clock = Clock::Real());

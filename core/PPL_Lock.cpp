@@ -1,6 +1,9 @@
 #include "core/PPL_Lock.h"
 
+#include "core/RankedMutex.h"
+
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -8,10 +11,20 @@ namespace {
 // blocking saves a futex round trip for most contended acquisitions.
 constexpr int kSpinCount = 4000;
 
+template <class Mutex>
 class PPL_CriticalSectionLock final : public PPL_Lock {
 public:
+    template <class... Args>
+    explicit PPL_CriticalSectionLock(const Args&... args) : m_mutex(args...)
+    {
+    }
+
     int Lock() override
     {
+        // The order is checked before the spin, which would take an
+        // uncontended lock without asking.
+        if constexpr (!std::is_same_v<Mutex, std::recursive_mutex>)
+            lock_order::CheckTake(&m_mutex, m_mutex.rank(), true);
         for (int i = 0; i < kSpinCount; ++i) {
             if (m_mutex.try_lock())
                 return PPL_OK;
@@ -29,12 +42,17 @@ public:
     }
 
 private:
-    std::recursive_mutex m_mutex;
+    Mutex m_mutex;
 };
 
 } // namespace
 
 PPL_Lock* PPL_CreateLock()
 {
-    return new PPL_CriticalSectionLock();
+    return new PPL_CriticalSectionLock<std::recursive_mutex>();
+}
+
+PPL_Lock* PPL_CreateLock(const LockRank& rank)
+{
+    return new PPL_CriticalSectionLock<RankedRecursiveMutex>(rank);
 }

@@ -2,6 +2,8 @@
 
 #include "core/PPL_Result.h"
 
+struct LockRank;
+
 // A recursive lock: the owning thread may lock again and must unlock as many
 // times. Callers hold only this abstract type.
 class PPL_Lock {
@@ -17,6 +19,8 @@ public:
 
 // A new recursive lock, owned by the caller.
 PPL_Lock* PPL_CreateLock();
+// The same with a place in the lock order (one of LockRanks, core/RankedMutex.h).
+PPL_Lock* PPL_CreateLock(const LockRank& rank);
 
 // Stack guard: locks a lock that is not null for the life of the guard.
 class PPL_AutoLock {

@@ -7,9 +7,9 @@
 
 #include <vector>
 
-PPL_ThreadPool::PPL_ThreadPool(int minThreads, int maxThreads, const char* name)
+PPL_ThreadPool::PPL_ThreadPool(int minThreads, int maxThreads, const char* name, Clock& clock)
     : m_lock(PPL_CreateLock()), m_work(PPL_CreateSemaphore(0)), m_maxThreads(maxThreads),
-      m_minThreads(minThreads), m_name(name ? name : "")
+      m_minThreads(minThreads), m_name(name ? name : ""), m_clock(clock)
 {
     PPL_AutoLock guard(m_lock.get());
     for (int i = 0; i < m_minThreads; ++i)
@@ -77,13 +77,20 @@ void PPL_ThreadPool::WorkerMain(PPL_Thread* self, void* arg)
 {
     auto* const pool = static_cast<PPL_ThreadPool*>(arg);
     for (;;) {
-        const auto waitStart = std::chrono::steady_clock::now();
+        Clock::TimePoint idleSince;
+        {
+            PPL_AutoLock guard(pool->m_lock.get());
+            ++pool->m_idle;
+            idleSince = pool->m_clock.Now();
+        }
         pool->m_work->Wait();
-        const auto waited = std::chrono::steady_clock::now() - waitStart;
         bool stopping;
+        Clock::Duration waited;
         std::chrono::milliseconds threshold;
         {
             PPL_AutoLock guard(pool->m_lock.get());
+            --pool->m_idle;
+            waited = pool->m_clock.Now() - idleSince;
             stopping = pool->m_stopping;
             threshold = pool->m_idleThreshold;
         }
@@ -138,4 +145,10 @@ int PPL_ThreadPool::GetThreadCount() const
 {
     PPL_AutoLock guard(m_lock.get());
     return static_cast<int>(m_threads.size());
+}
+
+int PPL_ThreadPool::GetIdleThreadCount() const
+{
+    PPL_AutoLock guard(m_lock.get());
+    return m_idle;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -17,7 +19,8 @@ class ThreadWorkItem;
 // minimum; a pool that gets no work keeps its threads asleep.
 class PPL_ThreadPool {
 public:
-    PPL_ThreadPool(int minThreads, int maxThreads, const char* name);
+    // Idle times are measured on `clock`.
+    PPL_ThreadPool(int minThreads, int maxThreads, const char* name, Clock& clock = Clock::Real());
     // Shuts down (when the owner did not) and deletes the items still queued.
     ~PPL_ThreadPool();
     PPL_ThreadPool(const PPL_ThreadPool&) = delete;
@@ -36,6 +39,8 @@ public:
     // 10 seconds unless set; tests shorten it.
     void SetIdleThreshold(std::chrono::milliseconds threshold);
     int GetThreadCount() const;
+    // Threads waiting for work, their idle time running.
+    int GetIdleThreadCount() const;
 
 private:
     static void WorkerMain(PPL_Thread* self, void* arg);
@@ -50,8 +55,10 @@ private:
     int m_minThreads;
     bool m_stopping = false;
     int m_busy = 0;
+    int m_idle = 0;
     std::set<PPL_Thread*> m_threads;
     std::deque<ThreadWorkItem*> m_queue;
     std::string m_name;
     std::chrono::milliseconds m_idleThreshold{std::chrono::seconds(10)};
+    Clock& m_clock;
 };

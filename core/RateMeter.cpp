@@ -1,17 +1,23 @@
 #include "core/RateMeter.h"
 
-#include "core/PPL_Utility.h"
+#include <chrono>
 
-PPL_RateMeter::PPL_RateMeter(TickSource ticks)
-    : m_samples(kRingSize), m_ticks(ticks ? ticks : &PPL_GetTickCount), m_lastSampleTime(m_ticks())
+PPL_RateMeter::PPL_RateMeter(Clock& clock)
+    : m_samples(kRingSize), m_clock(&clock), m_lastSampleTime(Ticks())
 {
+}
+
+std::uint64_t PPL_RateMeter::Ticks() const
+{
+    const auto sinceStart = m_clock->Now().time_since_epoch();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
 void PPL_RateMeter::SampleIfDue()
 {
-    const std::uint64_t now = m_ticks();
-    // A clock that steps back (only a fake one can) must not look like a huge interval.
-    const std::uint64_t elapsed = now >= m_lastSampleTime ? now - m_lastSampleTime : 0;
+    const std::uint64_t now = Ticks();
+    // Steady time never goes back.
+    const std::uint64_t elapsed = now - m_lastSampleTime;
     if (elapsed <= kSampleIntervalMs)
         return;
     PushSample(elapsed, m_bytesSinceSample);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,11 +10,7 @@
 // lock: the owning connection or stream serialises the calls.
 class PPL_RateMeter {
 public:
-    // Milliseconds from a monotonic clock (PPL_GetTickCount unless given);
-    // tests pass a fake one.
-    using TickSource = std::uint64_t (*)();
-
-    explicit PPL_RateMeter(TickSource ticks = nullptr);
+    explicit PPL_RateMeter(Clock& clock = Clock::Real());
 
     // Counts n bytes; takes a sample when more than 200 ms passed since the last one.
     void AddBytes(int n);
@@ -32,6 +30,8 @@ private:
     static constexpr std::uint64_t kWindowMs = 2000;
 
     void SampleIfDue();
+    // Milliseconds of the clock's steady time.
+    std::uint64_t Ticks() const;
 
     std::vector<Sample> m_samples;
     std::size_t m_next = 0;
@@ -39,6 +39,6 @@ private:
     bool m_dirty = true;
     double m_rate = 0.0;
     int m_bytesSinceSample = 0;
-    TickSource m_ticks;
+    Clock* m_clock;
     std::uint64_t m_lastSampleTime;
 };

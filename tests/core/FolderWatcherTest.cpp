@@ -3,6 +3,7 @@
 #include "core/CurrentInstance.h"
 #include "platform/QueueMessageTarget.h"
 #include "platform/WindowMessages.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,6 @@ namespace {
 
 constexpr auto kWait = std::chrono::seconds(10);
 constexpr std::uint32_t kMessage = CFolderWatcher::kFileChangedMessage;
-// Quiet periods: one no stall of the test's writer can reach, and a short one
-// for changes made by a single call that no close follows.
-constexpr std::chrono::milliseconds kPatient = std::chrono::minutes(10);
-constexpr std::chrono::milliseconds kBrisk {50};
 
 void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -39,10 +36,9 @@ void WriteFile(const fs::path& path, const std::string& text)
 // next one. Its name sorts after the other files, so within one check it is
 // also posted last.
 //
-// The test writes files with open, write and close; a writer stalled by a
-// busy machine between those calls must not look like a writer that keeps
-// its file open, so the watcher waits far longer than any stall for a file
-// to go quiet, and every rewrite is checked when its writer closes it.
+// The watcher times quiet periods on a fake clock, so a writer stalled by a
+// busy machine between open, write and close never looks like one that keeps
+// its file open: a file goes quiet only when the test moves the clock.
 class FolderWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,14 +46,7 @@ protected:
         static_assert(kMessage == platform::WM_USER + 3);
         sentinel = (temp.path() / "zz-sentinel").string();
         WriteFile(sentinel, "");
-        StartWatcher(kPatient);
-    }
-
-    // A new watcher (the old one destroyed) with the sentinel watched by both.
-    void StartWatcher(std::chrono::milliseconds quietPeriod)
-    {
-        watcher.reset();
-        watcher = CFolderWatcher::Create(quietPeriod);
+        watcher = CFolderWatcher::Create(CFolderWatcher::kQuietPeriod, clock);
         ASSERT_TRUE(watcher);
         for (const auto& target : {viewer, pane})
             ASSERT_TRUE(watcher->WatchFile(sentinel, target, kMessage));
@@ -120,6 +109,7 @@ protected:
     }
 
     tulk::test::TempHome temp{false};
+    tulk::test::FakeClock clock;
     std::shared_ptr<QueueMessageTarget> viewer = std::make_shared<QueueMessageTarget>();
     std::shared_ptr<QueueMessageTarget> pane = std::make_shared<QueueMessageTarget>();
     std::unique_ptr<CFolderWatcher> watcher;
@@ -174,16 +164,17 @@ TEST_F(FolderWatcherTest, CreateRewriteRenameAndDeleteAsSeenByTwoSubscribers)
 
 TEST_F(FolderWatcherTest, TimeGoingBackStillNotifies)
 {
-    // Setting the time alone is a modification that no close follows.
-    StartWatcher(kBrisk);
+    // Setting the last-write time alone is a modification that no close
+    // follows: it is checked once the file has been quiet.
     const std::string photo = MakeWatchedFile("photo.jpg");
     fs::last_write_time(photo, fs::last_write_time(photo) - std::chrono::hours(24 * 365));
+    ASSERT_TRUE(clock.AwaitWaiters(1));
+    clock.Advance(CFolderWatcher::kQuietPeriod);
     ExpectBothOnce(photo);
 }
 
 TEST_F(FolderWatcherTest, WriterThatKeepsTheFileOpenIsHeardOnceItGoesQuiet)
 {
-    StartWatcher(kBrisk);
     const std::string photo = MakeWatchedFile("photo.jpg");
 
     // One write, then the file stays open: no close tells that the writer is
@@ -191,6 +182,10 @@ TEST_F(FolderWatcherTest, WriterThatKeepsTheFileOpenIsHeardOnceItGoesQuiet)
     const int fd = open(photo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "more", 4), 4);
+    ASSERT_TRUE(clock.AwaitWaiters(1));  // the quiet period runs
+    clock.Advance(CFolderWatcher::kQuietPeriod - std::chrono::milliseconds(1));
+    ExpectQuiet();
+    clock.Advance(std::chrono::milliseconds(1));
     ExpectNext(*viewer, photo);
     ExpectNext(*pane, photo);
     // Closing it changes nothing more.

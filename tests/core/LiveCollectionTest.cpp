@@ -37,6 +37,20 @@ private:
     std::string m_name;
 };
 
+// Looks its collection up while it is destroyed: a destructor run under the
+// collection's lock would take the manager's lock out of order.
+std::atomic<int> g_countSeen{0};
+
+class LookingBackObject : public TestObject {
+public:
+    using TestObject::TestObject;
+    ~LookingBackObject() override
+    {
+        CLiveCollection* const found = CLiveCollectionManager::GetInstance()->FindCollection("Test Collection");
+        g_countSeen = found ? found->GetCount() : -1;
+    }
+};
+
 std::string Key(int n)
 {
     char text[33];
@@ -108,6 +122,9 @@ protected:
         return ids;
     }
 
+    // A session's manager, so that code run by the collection can look it up.
+    CLiveCollectionManager manager;
+    CurrentInstance<CLiveCollectionManager>::Scope current{manager};
     std::unique_ptr<CSelfManagedCollection> collection;
     std::unique_ptr<ChangeRecorder> recorder;
 };
@@ -318,6 +335,33 @@ TEST_F(LiveCollectionTest, ResortIsStableKeepsIdsAndCursorsAndFiresNothing)
     EXPECT_EQ(keys.size(), 6u);
     collection->DeleteCursor(onFig);
     collection->DeleteCursor(atEnd);
+}
+
+// Code the collection does not know (a sort callback, an object's destructor)
+// runs with the collection's lock let go: it may call back in, and take the
+// collection manager's lock, which ranks below the collection's.
+TEST_F(LiveCollectionTest, CallerCodeRunsWithTheCollectionsLockLetGo)
+{
+    for (int n = 1; n <= 3; ++n)
+        collection->AddObject(new LookingBackObject(Key(n).c_str(), std::string(1, static_cast<char>('d' - n))));
+    static CSelfManagedCollection* sorting = nullptr;
+    sorting = collection.get();
+    collection->SetSortCallback(
+        [](CLiveObject* a, CLiveObject* b, std::uintptr_t) {
+            // Re-entering while it sorts: the new object follows the sorted ones.
+            if (sorting->GetCount() == 3 && CLiveCollectionManager::GetInstance()->FindCollection("Test Collection"))
+                sorting->AddObject(new TestObject(Key(9).c_str(), "a"));
+            return static_cast<TestObject*>(a)->Name() < static_cast<TestObject*>(b)->Name() ? 1 : 0;
+        },
+        0);
+    collection->Resort();
+    EXPECT_EQ(Ids(), (std::vector<int>{3, 2, 1, 4}));
+
+    ASSERT_TRUE(collection->RemoveByKey(Key(2).c_str()));
+    EXPECT_EQ(g_countSeen, 3);
+    collection->RemoveAll();
+    EXPECT_EQ(g_countSeen, 0);
+    EXPECT_EQ(g_destroyed, 4);
 }
 
 TEST_F(LiveCollectionTest, ASecondObjectUnderAHeldKeyCanStillBeRemoved)

@@ -1,9 +1,12 @@
 #include "PPLTestSupport.h"
 
 #include "core/ArgListQueue.h"
+#include "core/CurrentInstance.h"
+#include "core/LiveCollectionManager.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Event.h"
 #include "platform/QueueMessageTarget.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,30 @@ TEST_F(LiveEventTest, FiringThatReachesNobodyFreesTheCopyAtOnce)
     EXPECT_EQ(g_freed, 2);
     args->Release();
     EXPECT_EQ(g_freed, 3);
+}
+
+// The cleanup entries are the caller's code: they run with the event's lock
+// let go, so they may take locks that rank below it (here the collection
+// manager's).
+TEST_F(LiveEventTest, CleanupOfAnUntakenCopyRunsWithTheEventsLockLetGo)
+{
+    CLiveCollectionManager manager;
+    const CurrentInstance<CLiveCollectionManager>::Scope current(manager);
+    static const auto lookUpAndFree = [](void* p) {
+        EXPECT_EQ(CLiveCollectionManager::GetInstance()->FindCollection("NoSuchCollection"), nullptr);
+        FreeCounted(p);
+    };
+    const auto ownedList = [] {
+        ArgList args;
+        args.AddOwned(reinterpret_cast<std::uintptr_t>(new int(0)), lookUpAndFree);
+        return args;
+    };
+    auto event = NewEvent();
+    event->Fire(ownedList());
+    auto window = std::make_shared<QueueMessageTarget>();
+    const std::uint32_t cookie = event->SubscribeWindow(window, 5);
+    event->Fire(ownedList(), cookie + 1);
+    EXPECT_EQ(g_freed, 2);
 }
 
 TEST_F(LiveEventTest, UnsubscribeWindowRemovesTheOlderOfTwoEqualSubscriptions)
@@ -314,12 +341,18 @@ TEST_F(LiveEventTest, DestroyedEventReleasesListsNobodyTook)
 
 TEST_F(LiveEventTest, QueueWaitPeekAndTimeOut)
 {
-    ArgListQueue queue;
+    tulk::test::FakeClock clock;
+    ArgListQueue queue(clock);
     std::uint32_t message = 55;
     ArgList args;
     args.Add(3);
     EXPECT_EQ(queue.Wait(&message, &args, 0), 0);
-    EXPECT_EQ(queue.Wait(&message, &args, 20), 0);
+    int timed = -1;
+    std::thread waiter([&] { timed = queue.Wait(&message, &args, 20); });
+    ASSERT_TRUE(clock.AwaitWaiters(1));
+    clock.Advance(std::chrono::milliseconds(20));
+    waiter.join();
+    EXPECT_EQ(timed, 0);
     EXPECT_EQ(queue.Peek(&message, &args), 0);
     EXPECT_EQ(message, 55u);
     EXPECT_EQ(args.size(), 1u) << "outputs stay as they were";

@@ -6,6 +6,7 @@
 #include "core/PPL_Lock.h"
 #include "core/PPL_Semaphore.h"
 #include "core/PPL_Utility.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ TEST(PPLThread, UnnamedAndUnownedThreadRunsAndDeletesItself)
     std::pair<PPL_Event*, std::atomic<bool>*> state(done.get(), &emptyName);
     PPL_Thread* thread = PPL_CreateThread(
         [](PPL_Thread* self, void* arg) {
-            auto* state = static_cast<std::pair<PPL_Event*, std::atomic<bool>*>*>(arg);
-            state->second->store(self->GetName().empty());
-            PPL_Event* event = state->first;
+            auto* shared = static_cast<std::pair<PPL_Event*, std::atomic<bool>*>*>(arg);
+            shared->second->store(self->GetName().empty());
+            PPL_Event* event = shared->first;
             delete self;
             event->Set();
         },
@@ -145,6 +146,34 @@ TEST(PPLSemaphore, CountsPostsAcrossThreads)
         EXPECT_EQ(semaphore->Post(), PPL_OK);
     EXPECT_EQ(waiter->Join(), PPL_OK);
     EXPECT_EQ(taken.load(), 3);
+}
+
+// Timed waits of events and conditions end when their clock passes the
+// deadline, not before.
+TEST(PPLTimedWait, EventAndConditionTimeOutOnTheirClock)
+{
+    tulk::test::FakeClock clock;
+    std::unique_ptr<PPL_Event> event(PPL_CreateEvent(false, false, clock));
+    std::unique_ptr<PPL_Lock> lock(PPL_CreateLock());
+    std::unique_ptr<PPL_Condition> condition(PPL_CreateCondition(clock));
+    condition->SetLock(lock.get());
+    std::atomic<int> eventResult {-1};
+    std::atomic<int> conditionResult {-1};
+    auto eventWaiter = StartPPLThread([&](PPL_Thread*) { eventResult = event->Wait(100); });
+    auto conditionWaiter = StartPPLThread([&](PPL_Thread*) {
+        lock->Lock();
+        conditionResult = condition->Wait(100);
+        lock->Unlock();
+    });
+    ASSERT_TRUE(clock.AwaitWaiters(2));
+    clock.Advance(std::chrono::milliseconds(99));
+    EXPECT_EQ(eventResult, -1);
+    EXPECT_EQ(conditionResult, -1);
+    clock.Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(eventWaiter->Join(), PPL_OK);
+    EXPECT_EQ(conditionWaiter->Join(), PPL_OK);
+    EXPECT_EQ(eventResult, PPL_TIMEOUT);
+    EXPECT_EQ(conditionResult, PPL_TIMEOUT);
 }
 
 class PPLConditionTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "core/PPL_ThreadPool.h"
 #include "core/PPL_WorkBatch.h"
 #include "core/ThreadedDispatch.h"
+#include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,8 @@ TEST(PPLThreadPool, GrowsToTheMaximumUnderLoadAndTheRestWait)
 TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
 {
     Ledger ledger;
-    PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread");
+    tulk::test::FakeClock clock;
+    PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread", clock);
     pool.SetIdleThreshold(std::chrono::milliseconds(50));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
@@ -107,12 +109,32 @@ TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
     // Let all three wait past the threshold; then one item wakes them one by
     // one: two retire and hand the wake-up on, the last (at the minimum) runs
     // the item.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitUntil([&] { return pool.GetIdleThreadCount() == 3; });
+    clock.Advance(std::chrono::milliseconds(51));
     EXPECT_EQ(pool.GetThreadCount(), 3); // nobody retires without being woken
     EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 9)));
     WaitUntil([&] { return ledger.deleted == 4; });
     EXPECT_EQ(pool.GetThreadCount(), 1);
     EXPECT_EQ(ledger.Ran().back(), 9);
+    EXPECT_TRUE(pool.Shutdown());
+}
+
+TEST(PPLThreadPool, ThreadsWokenWithinTheIdleThresholdStay)
+{
+    Ledger ledger;
+    tulk::test::FakeClock clock;
+    PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread", clock);
+    pool.SetIdleThreshold(std::chrono::milliseconds(50));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
+    WaitUntil([&] { return ledger.running == 3; });
+    ledger.release->Set();
+    WaitUntil([&] { return pool.GetIdleThreadCount() == 3; });
+
+    clock.Advance(std::chrono::milliseconds(50)); // the threshold itself is no overrun
+    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 9)));
+    WaitUntil([&] { return ledger.deleted == 4; });
+    EXPECT_EQ(pool.GetThreadCount(), 3);
     EXPECT_TRUE(pool.Shutdown());
 }
 
