@@ -194,6 +194,37 @@ TEST_F(LiveEventTest, UnsubscribingAWindowHandlesItsWaitingMessagesOutsideTheLoc
     EXPECT_EQ(event->GetSubscriberCount(), 0u);
 }
 
+TEST_F(LiveEventTest, OnlyTheWindowsOwnThreadHandlesItsMessages)
+{
+    auto event = NewEvent();
+    std::vector<int> handled;
+    auto window = std::make_shared<QueueMessageTarget>([&](const Message& m) {
+        ArgList* args = reinterpret_cast<CLiveEvent*>(m.wParam)->PopArgs(static_cast<std::uint32_t>(m.lParam));
+        ASSERT_NE(args, nullptr);
+        handled.push_back(ValueAt(*args, 0));
+        args->Release();
+    });
+    const std::uint32_t cookie = event->SubscribeWindow(window, 5);
+    event->Fire(OwnedList(1));
+    event->Fire(OwnedList(2));
+
+    std::thread worker([&] { EXPECT_EQ(PumpWindowMessages(window), 1); });
+    worker.join();
+    EXPECT_TRUE(handled.empty());
+
+    EXPECT_EQ(PumpWindowMessages(window), 1);
+    EXPECT_EQ(handled, (std::vector<int>{1, 2}));
+    EXPECT_EQ(g_freed, 2);
+
+    // Unsubscribed from a worker, the window's waiting messages are not
+    // handled there; their lists are released all the same.
+    event->Fire(OwnedList(3));
+    std::thread unsubscriber([&] { EXPECT_EQ(event->Unsubscribe(cookie), 1); });
+    unsubscriber.join();
+    EXPECT_EQ(handled, (std::vector<int>{1, 2}));
+    EXPECT_EQ(g_freed, 3);
+}
+
 TEST_F(LiveEventTest, UnsubscribeReleasesWhatIsStillPending)
 {
     auto event = NewEvent();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,14 +31,14 @@ TEST(WindowMessages, NamesGiveStableIdsFromC000)
 
 TEST(WindowMessages, ThreadsAgreeOnIds)
 {
-    constexpr int kThreads = 6;
-    constexpr int kNames = 50;
+    constexpr std::size_t kThreads = 6;
+    constexpr std::size_t kNames = 50;
     std::vector<std::vector<std::uint32_t>> seen(kThreads, std::vector<std::uint32_t>(kNames));
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (std::size_t t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kNames; ++i) {
-                const int n = (i + t * 7) % kNames; // each thread in its own order
+            for (std::size_t i = 0; i < kNames; ++i) {
+                const std::size_t n = (i + t * 7) % kNames; // each thread in its own order
                 seen[t][n] = RegisterWindowMessage("THREADED_" + std::to_string(n));
             }
         });
@@ -45,8 +46,8 @@ TEST(WindowMessages, ThreadsAgreeOnIds)
     for (auto& thread : threads)
         thread.join();
     const std::set<std::uint32_t> distinct(seen[0].begin(), seen[0].end());
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kNames));
-    for (int t = 1; t < kThreads; ++t)
+    EXPECT_EQ(distinct.size(), kNames);
+    for (std::size_t t = 1; t < kThreads; ++t)
         EXPECT_EQ(seen[t], seen[0]);
 }
 
@@ -101,6 +102,96 @@ TEST(QueueMessageTarget, PumpDeliversWhatWasPendingOnTheCallingThread)
     EXPECT_EQ(target->Pump(), 1u);
     EXPECT_EQ(delivered, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(target->Pump(), 0u);
+}
+
+TEST(QueueMessageTarget, OnlyTheOwningThreadRunsTheHandler)
+{
+    std::vector<std::thread::id> ranOn;
+    auto target = std::make_shared<QueueMessageTarget>(
+        [&](const Message&) { ranOn.push_back(std::this_thread::get_id()); });
+    target->Post(1, 0, 0);
+    target->Post(2, 0, 0);
+    std::thread stranger([&] {
+        EXPECT_FALSE(target->IsOwnThread());
+        EXPECT_EQ(target->Pump(), 0u);
+    });
+    stranger.join();
+    EXPECT_TRUE(ranOn.empty());
+    EXPECT_EQ(target->Pending(), 2u); // still waiting for their owner
+    EXPECT_TRUE(target->IsOwnThread());
+    EXPECT_EQ(target->Pump(), 2u);
+    EXPECT_EQ(ranOn, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
+
+    // A target made on a worker belongs to that worker.
+    std::thread worker([] {
+        int handled = 0;
+        QueueMessageTarget own([&](const Message&) { ++handled; });
+        own.Post(1, 0, 0);
+        EXPECT_EQ(own.Pump(), 1u);
+        EXPECT_EQ(handled, 1);
+    });
+    worker.join();
+}
+
+// Counts the payloads alive, so that a test sees each one freed.
+struct CountedPayload {
+    static inline std::atomic<int> alive{0};
+    explicit CountedPayload(int v) : value(v) { ++alive; }
+    ~CountedPayload() { --alive; }
+    CountedPayload(const CountedPayload&) = delete;
+    CountedPayload& operator=(const CountedPayload&) = delete;
+    int value;
+};
+
+bool PostCounted(const MessageTargetRef& target, int value)
+{
+    return PostMessage(target, 7, 0, std::make_unique<CountedPayload>(value));
+}
+
+TEST(QueueMessageTarget, PayloadLivesAsLongAsItsMessage)
+{
+    std::vector<int> seen;
+    auto target = std::make_shared<QueueMessageTarget>([&](const Message& message) {
+        seen.push_back(reinterpret_cast<const CountedPayload*>(message.lParam)->value);
+    });
+    ASSERT_TRUE(PostCounted(target, 1));
+    ASSERT_TRUE(PostCounted(target, 2));
+    EXPECT_EQ(CountedPayload::alive, 2);
+    EXPECT_EQ(target->Pump(), 2u);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(CountedPayload::alive, 0); // handled: freed
+
+    ASSERT_TRUE(PostCounted(target, 3));
+    {
+        const auto taken = target->Wait(kLongWait);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(reinterpret_cast<const CountedPayload*>(taken->lParam)->value, 3);
+        EXPECT_EQ(CountedPayload::alive, 1); // the taker holds it
+    }
+    EXPECT_EQ(CountedPayload::alive, 0);
+}
+
+TEST(QueueMessageTarget, PayloadOfAMessageNobodyHandlesIsFreed)
+{
+    struct Case {
+        const char* name;
+        void (*before)(std::shared_ptr<QueueMessageTarget>& target);
+        bool posted;
+    };
+    const Case cases[] = {
+        {"destroyed with the message waiting", [](auto&) {}, true},
+        {"closed before the post", [](auto& target) { target->Close(); }, false},
+        {"gone before the post", [](auto& target) { target.reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = std::make_shared<QueueMessageTarget>(); // never pumped
+        const MessageTargetRef handle = target;
+        c.before(target);
+        EXPECT_EQ(PostCounted(handle, 1), c.posted);
+        target.reset();
+        EXPECT_EQ(CountedPayload::alive, 0);
+    }
 }
 
 TEST(QueueMessageTarget, HandlerMayDropTheLastReference)
