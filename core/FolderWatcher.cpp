@@ -249,8 +249,9 @@ void CFolderWatcher::CheckFolder(FolderRecord& folder, const std::string& name, 
 void CFolderWatcher::Deliver(std::vector<PendingPost>& posts)
 {
     for (PendingPost& post : posts) {
-        // Each message owns its own copy of the path.
-        platform::PostMessage(post.target, post.message, 0, std::make_unique<std::string>(std::move(post.path)));
+        // Each message owns its own copy of the path. A subscriber that is
+        // gone or refuses the post misses this change, nothing more.
+        (void)platform::PostMessage(post.target, post.message, 0, std::make_unique<std::string>(std::move(post.path)));
     }
     posts.clear();
 }

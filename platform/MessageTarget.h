@@ -27,7 +27,7 @@ public:
     // Queues a message for the target's own thread; false when the target
     // no longer takes messages (the message and its payload are dropped).
     // Safe from any thread.
-    bool Post(Message message) { return Enqueue(std::move(message)); }
+    [[nodiscard]] bool Post(Message message) { return Enqueue(std::move(message)); }
     bool Post(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam)
     {
         return Enqueue({id, wParam, lParam, nullptr});
@@ -52,7 +52,7 @@ using MessageTargetRef = std::weak_ptr<MessageTarget>;
 
 // Posts through a weak handle: false when the target was destroyed or
 // refused the message.
-bool PostMessage(const MessageTargetRef& target, Message message);
+[[nodiscard]] bool PostMessage(const MessageTargetRef& target, Message message);
 bool PostMessage(const MessageTargetRef& target, std::uint32_t id, std::uintptr_t wParam,
                  std::uintptr_t lParam);
 
@@ -60,7 +60,7 @@ bool PostMessage(const MessageTargetRef& target, std::uint32_t id, std::uintptr_
 // message owns: the receiver reads it while it handles the message and never
 // frees it; it is freed with the message, also when the post fails.
 template <class T>
-bool PostMessage(const MessageTargetRef& target, std::uint32_t id, std::uintptr_t wParam,
+[[nodiscard]] bool PostMessage(const MessageTargetRef& target, std::uint32_t id, std::uintptr_t wParam,
                  std::unique_ptr<T> payload)
 {
     const auto lParam = reinterpret_cast<std::uintptr_t>(payload.get());
