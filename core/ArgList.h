@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Frees one value (or the object that owns it) when an argument list's last
@@ -31,6 +33,20 @@ public:
     virtual ~ArgList() = default;
 
     void Add(std::uintptr_t value) { push_back(value); }
+    // Typed forms of Add and of reading by index, so that firers and
+    // subscribers name the type instead of casting: a pointer is kept as its
+    // address, a uintptr_t as it is, and an integer or enum of up to 32 bits
+    // as the unsigned 32-bit value a DWORD slot would hold.
+    template <class T>
+    void AddValue(T value)
+    {
+        push_back(Encode(value));
+    }
+    template <class T>
+    T Get(std::size_t index) const
+    {
+        return Decode<T>(at(index));
+    }
     // The value is freed with `free` when the last share is released.
     void AddOwned(std::uintptr_t value, ArgFreeFunc free);
     // The value points into `owner`, which `free` gives back (an object's Release).
@@ -47,6 +63,30 @@ public:
     void SetRefCount(std::int32_t count) { m_refCount.store(count, std::memory_order_relaxed); }
 
 private:
+    template <class T>
+    static std::uintptr_t Encode(T value)
+    {
+        if constexpr (std::is_pointer_v<T>) {
+            return reinterpret_cast<std::uintptr_t>(value);
+        } else if constexpr (std::is_same_v<T, std::uintptr_t>) {
+            return value;
+        } else {
+            static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a pointer, an integer or an enum");
+            static_assert(sizeof(T) <= sizeof(std::uint32_t), "kept in a 32-bit slot");
+            return static_cast<std::uint32_t>(value);
+        }
+    }
+    template <class T>
+    static T Decode(std::uintptr_t raw)
+    {
+        if constexpr (std::is_pointer_v<T>)
+            return reinterpret_cast<T>(raw);
+        else if constexpr (std::is_same_v<T, std::uintptr_t>)
+            return raw;
+        else
+            return static_cast<T>(static_cast<std::uint32_t>(raw));
+    }
+
     std::vector<ArgCleanup> m_cleanups;
     std::atomic<std::int32_t> m_refCount{1};
     std::string m_name;

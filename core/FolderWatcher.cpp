@@ -74,9 +74,9 @@ CFolderWatcher* CFolderWatcher::GetInstance()
     return CurrentInstance<CFolderWatcher>::Get();
 }
 
-std::unique_ptr<std::string> CFolderWatcher::TakeChangedPath(std::uintptr_t lParam)
+const std::string& CFolderWatcher::ChangedPath(std::uintptr_t lParam)
 {
-    return std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
+    return *reinterpret_cast<const std::string*>(lParam);
 }
 
 bool CFolderWatcher::GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp)
@@ -226,11 +226,9 @@ void CFolderWatcher::CheckFolder(FolderRecord& folder, const std::string& name, 
 void CFolderWatcher::Deliver(std::vector<PendingPost>& posts)
 {
     for (PendingPost& post : posts) {
-        // Each subscriber gets its own string; it stays ours when the
-        // target is gone or refuses it.
-        auto path = std::make_unique<std::string>(std::move(post.path));
-        if (platform::PostMessage(post.target, post.message, 0, reinterpret_cast<std::uintptr_t>(path.get())))
-            path.release();
+        // Each message owns its own copy of the path. A subscriber that is
+        // gone or refuses the post misses this change, nothing more.
+        (void)platform::PostMessage(post.target, post.message, 0, std::make_unique<std::string>(std::move(post.path)));
     }
     posts.clear();
 }

@@ -18,9 +18,10 @@ class PPL_Thread;
 // Tells windows when a file they show has been rewritten on disk. A window
 // watches a file path with its message target and a message number; when the
 // file changes, the target receives that message with WPARAM 0 and, as
-// LPARAM, a new std::string holding the file's full path, which the receiver
-// owns (adopt it with TakeChangedPath). One worker thread, "FolderWatcher",
-// waits on inotify for the folders that hold watched files.
+// LPARAM, the address of a std::string holding the file's full path (read it
+// with ChangedPath). The message owns the string, so a message that is never
+// handled frees it too. One worker thread, "FolderWatcher", waits on inotify
+// for the folders that hold watched files.
 class CFolderWatcher {
 public:
     // The message the image viewer and the container pane watch with
@@ -57,8 +58,8 @@ public:
     // while no session is open.
     static CFolderWatcher* GetInstance();
 
-    // Adopts the path string that a change message carries in LPARAM.
-    static std::unique_ptr<std::string> TakeChangedPath(std::uintptr_t lParam);
+    // The path a change message carries in LPARAM; valid while the message is.
+    static const std::string& ChangedPath(std::uintptr_t lParam);
 
     // Subscribes {target, message} to changes of the existing regular file at
     // `path` (a full path). False, with nothing registered, when the file is

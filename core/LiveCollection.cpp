@@ -20,16 +20,6 @@ GuidKey MakeKey(const char* text)
     return key;
 }
 
-std::vector<int> ChangeList(CollectionChange kind, const std::vector<int>& ids)
-{
-    std::vector<int> list;
-    list.reserve(ids.size() + 2);
-    list.push_back(kind);
-    list.push_back(static_cast<int>(ids.size()));
-    list.insert(list.end(), ids.begin(), ids.end());
-    return list;
-}
-
 } // namespace
 
 CLiveCollection::CLiveCollection(const char* key) : LockPolicy_ObjectLevel(LockRanks::kCollection)
@@ -51,14 +41,10 @@ CLiveCollection::~CLiveCollection()
         m_registry->Unregister(this);
 }
 
-void CLiveCollection::FireLists(const std::vector<std::vector<int>>& lists) const
+void CLiveCollection::FireLists(const std::vector<ArgList>& lists) const
 {
-    for (const std::vector<int>& values : lists) {
-        ArgList args;
-        for (const int value : values)
-            args.Add(static_cast<std::uintptr_t>(static_cast<unsigned>(value)));
+    for (const ArgList& args : lists)
         m_event->Fire(args);
-    }
 }
 
 void CLiveCollection::Report(ScopedObjectLock& lock, CollectionChange kind, std::vector<int>& pending,
@@ -69,7 +55,7 @@ void CLiveCollection::Report(ScopedObjectLock& lock, CollectionChange kind, std:
         return;
     }
     lock.Unlock();
-    FireLists({{kind, 1, id}});
+    FireLists({CollectionChangeArgs::Make(kind, {id})});
 }
 
 CLiveCollection::List::iterator CLiveCollection::FindElement(int id)
@@ -149,7 +135,7 @@ bool CLiveCollection::RemoveLocked(ScopedObjectLock& lock, int id)
     lock.Unlock();
     object->Release();
     if (fire)
-        FireLists({{CollectionRemoved, 1, id}});
+        FireLists({CollectionChangeArgs::Make(CollectionRemoved, {id})});
     return true;
 }
 
@@ -173,7 +159,7 @@ void CLiveCollection::RemoveAll()
     lock.Unlock();
     for (CLiveObject* object : objects)
         object->Release();
-    FireLists({ChangeList(CollectionRemoved, ids)});
+    FireLists({CollectionChangeArgs::Make(CollectionRemoved, ids)});
 }
 
 bool CLiveCollection::NotifyChanged(const char* key)
@@ -194,11 +180,11 @@ void CLiveCollection::SetNotify(bool on)
     m_notify = on;
     if (!on)
         return;
-    std::vector<std::vector<int>> lists;
+    std::vector<ArgList> lists;
     const auto take = [&lists](CollectionChange kind, std::vector<int>& pending) {
         if (pending.empty())
             return;
-        lists.push_back(ChangeList(kind, pending));
+        lists.push_back(CollectionChangeArgs::Make(kind, pending));
         pending.clear();
     };
     take(CollectionAdded, m_pendingAdded);
@@ -216,7 +202,7 @@ bool CLiveCollection::GetNotify() const
 
 void CLiveCollection::NotifyLoaded()
 {
-    m_event->FireValue(CollectionLoaded);
+    m_event->Fire(CollectionChangeArgs::MakeLoaded());
 }
 
 void CLiveCollection::SendContentsTo(std::uint32_t cookie)
@@ -229,10 +215,7 @@ void CLiveCollection::SendContentsTo(std::uint32_t cookie)
     for (const CollectionElement& element : m_list)
         ids.push_back(element.id);
     lock.Unlock();
-    ArgList args;
-    for (const int value : ChangeList(CollectionAdded, ids))
-        args.Add(static_cast<std::uintptr_t>(static_cast<unsigned>(value)));
-    m_event->Fire(args, cookie);
+    m_event->Fire(CollectionChangeArgs::Make(CollectionAdded, ids), cookie);
 }
 
 int CLiveCollection::GetCount() const

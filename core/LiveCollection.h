@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CollectionChangeArgs.h"
 #include "core/LiveKey.h"
 #include "core/LockPolicy.h"
 #include "core/RefCounted.h"
@@ -11,20 +12,10 @@
 #include <string>
 #include <vector>
 
-class ArgList;
 class CLiveCollection;
 class CLiveCollectionManager;
 class CLiveEvent;
 class CLiveObject;
-
-// The first value of every list a collection's change event fires:
-// [0, n, ids] added, [1, n, ids] removed, [2, n, ids] changed, [3] loaded.
-enum CollectionChange : int {
-    CollectionAdded = 0,
-    CollectionRemoved = 1,
-    CollectionChanged = 2,
-    CollectionLoaded = 3,
-};
 
 // Positive when a belongs before b; 0 or less keeps their order.
 using CollectionSortCallback = int (*)(CLiveObject* a, CLiveObject* b, std::uintptr_t userData);
@@ -140,7 +131,7 @@ private:
 
     List::iterator FindElement(int id);
     std::multimap<GuidKey, int, LiveKeyLess>::const_iterator FindKeyEntry(const GuidKey& key) const;
-    void FireLists(const std::vector<std::vector<int>>& lists) const;
+    void FireLists(const std::vector<ArgList>& lists) const;
     // One change of `id`: kept in `pending` while notification is off, else
     // fired after `lock` (holding the collection once) is let go.
     void Report(ScopedObjectLock& lock, CollectionChange kind, std::vector<int>& pending, int id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ArgList.h"
 #include "core/Guid.h"
 #include "core/LiveEvent.h"
 #include "core/RateMeter.h"
@@ -50,6 +51,9 @@ public:
     int GetStatus() const { return m_status.load(std::memory_order_relaxed); }
     std::int64_t GetTotal() const { return m_total.load(std::memory_order_relaxed); }
 
+    // The stream a list of the notify event names.
+    static Self* NotifiedStream(const ArgList& args) { return args.Get<Self*>(0); }
+
     // The notify event with a reference for the caller; true.
     bool GetEvent(CLiveEvent** out) const
     {
@@ -79,7 +83,12 @@ protected:
         m_rate.AddBytes(offered);
     }
     void SetTotal(std::int64_t total) { m_total.store(total, std::memory_order_relaxed); }
-    void Notify() { m_event->FireValue(reinterpret_cast<std::uintptr_t>(static_cast<Self*>(this))); }
+    void Notify()
+    {
+        ArgList args;
+        args.AddValue(static_cast<Self*>(this));
+        m_event->Fire(args);
+    }
 
 private:
     RefPtr<CLiveEvent> m_event;

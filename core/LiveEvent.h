@@ -69,8 +69,9 @@ public:
     ArgList* PopArgsForWindow(const platform::MessageTargetRef& window, std::uint32_t message);
 
     // 1 when the subscriber was there and is gone now. A window's messages
-    // already waiting on the calling thread are handled first, with the
-    // event's lock released; a queue loses the delivery messages of this event.
+    // already waiting are handled first when the window belongs to the
+    // calling thread, with the event's lock released; a queue loses the
+    // delivery messages of this event.
     int Unsubscribe(std::uint32_t cookie);
     int UnsubscribeWindow(const platform::MessageTargetRef& window, std::uint32_t message);
     int UnsubscribeQueue(ArgListQueue* queue);
@@ -111,6 +112,6 @@ private:
     mutable int m_lockDepth = 0;  // touched only by the thread holding the lock
 };
 
-// Handles every message waiting for the window, which belongs to the calling
-// thread; 1.
+// Handles every message waiting for the window when it belongs to the calling
+// thread, none when it belongs to another; 1.
 int PumpWindowMessages(const platform::MessageTargetRef& window);

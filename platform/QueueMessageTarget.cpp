@@ -7,19 +7,24 @@ namespace platform {
 
 QueueMessageTarget::QueueMessageTarget(Handler handler) : m_handler(std::move(handler)) {}
 
-bool QueueMessageTarget::Post(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam)
+bool QueueMessageTarget::IsOwnThread() const
+{
+    return std::this_thread::get_id() == m_owner;
+}
+
+bool QueueMessageTarget::Enqueue(Message message)
 {
     {
         const std::lock_guard lock(m_mutex);
         if (m_closed)
             return false;
-        m_queue.push_back({id, wParam, lParam});
+        m_queue.push_back(std::move(message));
     }
     m_arrived.notify_all();
     return true;
 }
 
-std::size_t QueueMessageTarget::Pump()
+std::size_t QueueMessageTarget::Deliver()
 {
     if (!m_handler)
         return 0;
@@ -43,7 +48,7 @@ std::optional<Message> QueueMessageTarget::Take(Match match, std::chrono::millis
     m_arrived.wait_for(lock, timeout, [&] {
         const auto found = std::find_if(m_queue.begin(), m_queue.end(), match);
         if (found != m_queue.end()) {
-            taken = *found;
+            taken = std::move(*found);
             m_queue.erase(found);
             return true;
         }

@@ -52,15 +52,6 @@ protected:
             ASSERT_TRUE(watcher->WatchFile(sentinel, target, kMessage));
     }
 
-    void TearDown() override
-    {
-        watcher.reset();
-        for (const auto& target : {viewer, pane}) {
-            while (auto message = target->Wait(std::chrono::milliseconds(0)))
-                CFolderWatcher::TakeChangedPath(message->lParam);
-        }
-    }
-
     // The oldest message of the target is the change of `path`.
     static void ExpectNext(QueueMessageTarget& target, const std::string& path)
     {
@@ -68,9 +59,8 @@ protected:
         ASSERT_TRUE(message) << "no message for " << path;
         EXPECT_EQ(message->id, kMessage);
         EXPECT_EQ(message->wParam, 0u);
-        const std::unique_ptr<std::string> changed = CFolderWatcher::TakeChangedPath(message->lParam);
-        ASSERT_TRUE(changed);
-        EXPECT_EQ(*changed, path);
+        ASSERT_NE(message->lParam, 0u);
+        EXPECT_EQ(CFolderWatcher::ChangedPath(message->lParam), path);
     }
 
     // A new file beside the sentinel, watched by both subscribers. Settles
@@ -129,8 +119,8 @@ TEST_F(FolderWatcherTest, CreateRewriteRenameAndDeleteAsSeenByTwoSubscribers)
     const auto second = pane->Wait(kWait);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->lParam, second->lParam);
-    EXPECT_EQ(*CFolderWatcher::TakeChangedPath(first->lParam), photo);
-    EXPECT_EQ(*CFolderWatcher::TakeChangedPath(second->lParam), photo);
+    EXPECT_EQ(CFolderWatcher::ChangedPath(first->lParam), photo);
+    EXPECT_EQ(CFolderWatcher::ChangedPath(second->lParam), photo);
     ExpectQuiet();
 
     SCOPED_TRACE("creating an unwatched file beside it posts nothing");

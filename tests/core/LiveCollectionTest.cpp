@@ -1,4 +1,5 @@
 #include "core/ArgList.h"
+#include "core/EventDelivery.h"
 #include "core/BaseCollection.h"
 #include "core/CurrentInstance.h"
 #include "core/LiveCollectionManager.h"
@@ -78,7 +79,7 @@ public:
     {
         Lists lists;
         while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
-            ArgList* args = m_event->PopArgs(static_cast<std::uint32_t>(message->lParam));
+            ArgList* args = EventDelivery(*message).PopArgs();
             if (!args)
                 continue;
             lists.emplace_back(args->begin(), args->end());

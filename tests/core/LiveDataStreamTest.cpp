@@ -1,4 +1,5 @@
 #include "core/ArgList.h"
+#include "core/EventDelivery.h"
 #include "core/LiveDataSink.h"
 #include "core/LiveDataSource.h"
 #include "platform/QueueMessageTarget.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-// A window on a stream's notify event: the values of every firing so far.
+// A window on a stream's notify event: what every firing so far named.
 template <class Stream>
 class NotifyRecorder {
 public:
@@ -30,17 +31,18 @@ public:
         m_event->Unsubscribe(m_cookie);
         m_event->Release();
     }
-    std::vector<std::uintptr_t> Take()
+    // The stream each firing named.
+    auto Take()
     {
-        std::vector<std::uintptr_t> values;
+        std::vector<decltype(Stream::NotifiedStream(ArgList()))> streams;
         while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
-            if (ArgList* args = m_event->PopArgs(static_cast<std::uint32_t>(message->lParam))) {
+            if (ArgList* args = EventDelivery(*message).PopArgs()) {
                 EXPECT_EQ(args->size(), 1u);
-                values.push_back(args->at(0));
+                streams.push_back(Stream::NotifiedStream(*args));
                 args->Release();
             }
         }
-        return values;
+        return streams;
     }
 
 private:
@@ -92,8 +94,8 @@ TEST(LiveDataSinkTest, MemorySinkGrowsToTwiceWhatIsNeeded)
     EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
     EXPECT_EQ(out[1000], data[0]);
 
-    const auto self = reinterpret_cast<std::uintptr_t>(static_cast<CLiveDataSink*>(sink.get()));
-    EXPECT_EQ(recorder.Take(), (std::vector<std::uintptr_t>{self, self}));
+    CLiveDataSink* const self = sink.get();
+    EXPECT_EQ(recorder.Take(), (std::vector<CLiveDataSink*>{self, self}));
 
     Held<CLiveMemSink> fresh(new CLiveMemSink);  // a first write without Reserve
     EXPECT_EQ(fresh->Write(data.data(), 3), 3);

@@ -2,6 +2,7 @@
 
 #include "core/ArgListQueue.h"
 #include "core/CurrentInstance.h"
+#include "core/EventDelivery.h"
 #include "core/LiveCollectionManager.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Event.h"
@@ -50,7 +51,7 @@ ArgList OwnedList(int value)
 
 int ValueAt(const ArgList& args, std::size_t index)
 {
-    return *reinterpret_cast<const int*>(args.at(index));
+    return *args.Get<const int*>(index);
 }
 
 class LiveEventTest : public ::testing::Test {
@@ -200,8 +201,7 @@ TEST_F(LiveEventTest, UnsubscribingAWindowHandlesItsWaitingMessagesOutsideTheLoc
     bool otherThreadGotIn = false;
     std::shared_ptr<QueueMessageTarget> window;
     window = std::make_shared<QueueMessageTarget>([&](const Message& m) {
-        auto* source = reinterpret_cast<CLiveEvent*>(m.wParam);
-        ArgList* args = source->PopArgs(static_cast<std::uint32_t>(m.lParam));
+        ArgList* args = EventDelivery(m).PopArgs();
         ASSERT_NE(args, nullptr) << "the subscription must still exist while pumping";
         handled.push_back(ValueAt(*args, 0));
         args->Release();
@@ -219,6 +219,37 @@ TEST_F(LiveEventTest, UnsubscribingAWindowHandlesItsWaitingMessagesOutsideTheLoc
     EXPECT_TRUE(otherThreadGotIn);
     EXPECT_EQ(g_freed, 2);
     EXPECT_EQ(event->GetSubscriberCount(), 0u);
+}
+
+TEST_F(LiveEventTest, OnlyTheWindowsOwnThreadHandlesItsMessages)
+{
+    auto event = NewEvent();
+    std::vector<int> handled;
+    auto window = std::make_shared<QueueMessageTarget>([&](const Message& m) {
+        ArgList* args = EventDelivery(m).PopArgs();
+        ASSERT_NE(args, nullptr);
+        handled.push_back(ValueAt(*args, 0));
+        args->Release();
+    });
+    const std::uint32_t cookie = event->SubscribeWindow(window, 5);
+    event->Fire(OwnedList(1));
+    event->Fire(OwnedList(2));
+
+    std::thread worker([&] { EXPECT_EQ(PumpWindowMessages(window), 1); });
+    worker.join();
+    EXPECT_TRUE(handled.empty());
+
+    EXPECT_EQ(PumpWindowMessages(window), 1);
+    EXPECT_EQ(handled, (std::vector<int>{1, 2}));
+    EXPECT_EQ(g_freed, 2);
+
+    // Unsubscribed from a worker, the window's waiting messages are not
+    // handled there; their lists are released all the same.
+    event->Fire(OwnedList(3));
+    std::thread unsubscriber([&] { EXPECT_EQ(event->Unsubscribe(cookie), 1); });
+    unsubscriber.join();
+    EXPECT_EQ(handled, (std::vector<int>{1, 2}));
+    EXPECT_EQ(g_freed, 3);
 }
 
 TEST_F(LiveEventTest, UnsubscribeReleasesWhatIsStillPending)
@@ -245,9 +276,10 @@ TEST_F(LiveEventTest, QueueSubscriberGetsADeliveryMessageHoldingTheEvent)
     ASSERT_EQ(queue.Wait(&message, &delivery, kTestWaitMs), 1);
     EXPECT_EQ(message, 1u);
     ASSERT_EQ(delivery.size(), 2u);
-    auto* source = reinterpret_cast<CLiveEvent*>(delivery[0]);
-    EXPECT_EQ(source, static_cast<CLiveEvent*>(event.get()));
-    ArgList* args = source->PopArgs(static_cast<std::uint32_t>(delivery[1]));
+    const EventDelivery delivered(delivery);
+    EXPECT_EQ(delivered.Source(), static_cast<CLiveEvent*>(event.get()));
+    EXPECT_EQ(delivered.Cookie(), cookie);
+    ArgList* args = delivered.PopArgs();
     ASSERT_NE(args, nullptr);
     EXPECT_EQ(ValueAt(*args, 0), 10);
     args->Release();
@@ -280,7 +312,7 @@ TEST_F(LiveEventTest, UnsubscribingAQueuePurgesOnlyThatEventsDeliveriesAndGivesT
     while (queue.Wait(&message, &entry, 0)) {
         left.emplace_back(message, entry.empty() ? 0 : entry[0]);
         if (message == 4) {
-            ArgList* args = event->PopArgs(static_cast<std::uint32_t>(entry[1]));
+            ArgList* args = EventDelivery(entry).PopArgs();
             ASSERT_NE(args, nullptr);
             args->Release();
         }
@@ -408,8 +440,8 @@ TEST_F(LiveEventTest, ConcurrentFiringWhileSubscribersComeAndGo)
     threads.emplace_back([&] {
         for (int r = 0; more(r); ++r) {
             auto window = std::make_shared<QueueMessageTarget>([&](const Message& m) {
-                takeAndRelease(reinterpret_cast<CLiveEvent*>(m.wParam),
-                               static_cast<std::uint32_t>(m.lParam));
+                const EventDelivery delivered(m);
+                takeAndRelease(delivered.Source(), delivered.Cookie());
             });
             const std::uint32_t cookie = event->SubscribeWindow(window, 10);
             for (int i = 0; i < r % 4; ++i) {
@@ -429,8 +461,8 @@ TEST_F(LiveEventTest, ConcurrentFiringWhileSubscribersComeAndGo)
             std::uint32_t message = 0;
             ArgList delivery;
             for (int i = 0; i < r % 5 && queue->Wait(&message, &delivery, 1); ++i) {
-                takeAndRelease(reinterpret_cast<CLiveEvent*>(delivery[0]),
-                               static_cast<std::uint32_t>(delivery[1]));
+                const EventDelivery delivered(delivery);
+                takeAndRelease(delivered.Source(), delivered.Cookie());
                 delivery.Release();
             }
             EXPECT_EQ(event->UnsubscribeQueue(queue.get()), 1);

@@ -7,7 +7,7 @@ import re
 import sys
 
 LAYERS = [
-    "platform", "core", "database", "protocol", "netcore", "relay", "transfers",
+    "platform", "platform/qt", "core", "database", "protocol", "netcore", "relay", "transfers",
     "media", "filters", "plugins", "imaging", "ui/controls", "app",
     "ui/albums", "ui/people", "ui/account", "adbanner", "update",
 ]

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -88,12 +89,13 @@ TEST(QueueMessageTarget, PumpDeliversWhatWasPendingOnTheCallingThread)
     target = std::make_shared<QueueMessageTarget>([&](const Message& message) {
         EXPECT_EQ(std::this_thread::get_id(), pumpThread);
         delivered.push_back(message.id);
-        if (message.id == 1)
-            target->Post(3, 0, 0); // waits for the next pump
+        if (message.id == 1) {
+            EXPECT_TRUE(target->Post(3, 0, 0)); // waits for the next pump
+        }
     });
     std::thread poster([&] {
-        target->Post(1, 0, 0);
-        target->Post(2, 0, 0);
+        EXPECT_TRUE(target->Post(1, 0, 0));
+        EXPECT_TRUE(target->Post(2, 0, 0));
     });
     poster.join();
     EXPECT_EQ(target->Pump(), 2u);
@@ -101,6 +103,96 @@ TEST(QueueMessageTarget, PumpDeliversWhatWasPendingOnTheCallingThread)
     EXPECT_EQ(target->Pump(), 1u);
     EXPECT_EQ(delivered, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(target->Pump(), 0u);
+}
+
+TEST(QueueMessageTarget, OnlyTheOwningThreadRunsTheHandler)
+{
+    std::vector<std::thread::id> ranOn;
+    auto target = std::make_shared<QueueMessageTarget>(
+        [&](const Message&) { ranOn.push_back(std::this_thread::get_id()); });
+    EXPECT_TRUE(target->Post(1, 0, 0));
+    EXPECT_TRUE(target->Post(2, 0, 0));
+    std::thread stranger([&] {
+        EXPECT_FALSE(target->IsOwnThread());
+        EXPECT_EQ(target->Pump(), 0u);
+    });
+    stranger.join();
+    EXPECT_TRUE(ranOn.empty());
+    EXPECT_EQ(target->Pending(), 2u); // still waiting for their owner
+    EXPECT_TRUE(target->IsOwnThread());
+    EXPECT_EQ(target->Pump(), 2u);
+    EXPECT_EQ(ranOn, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
+
+    // A target made on a worker belongs to that worker.
+    std::thread worker([] {
+        int handled = 0;
+        QueueMessageTarget own([&](const Message&) { ++handled; });
+        EXPECT_TRUE(own.Post(1, 0, 0));
+        EXPECT_EQ(own.Pump(), 1u);
+        EXPECT_EQ(handled, 1);
+    });
+    worker.join();
+}
+
+// Counts the payloads alive, so that a test sees each one freed.
+struct CountedPayload {
+    static inline std::atomic<int> alive{0};
+    explicit CountedPayload(int v) : value(v) { ++alive; }
+    ~CountedPayload() { --alive; }
+    CountedPayload(const CountedPayload&) = delete;
+    CountedPayload& operator=(const CountedPayload&) = delete;
+    int value;
+};
+
+bool PostCounted(const MessageTargetRef& target, int value)
+{
+    return PostMessage(target, 7, 0, std::make_unique<CountedPayload>(value));
+}
+
+TEST(QueueMessageTarget, PayloadLivesAsLongAsItsMessage)
+{
+    std::vector<int> seen;
+    auto target = std::make_shared<QueueMessageTarget>([&](const Message& message) {
+        seen.push_back(reinterpret_cast<const CountedPayload*>(message.lParam)->value);
+    });
+    ASSERT_TRUE(PostCounted(target, 1));
+    ASSERT_TRUE(PostCounted(target, 2));
+    EXPECT_EQ(CountedPayload::alive, 2);
+    EXPECT_EQ(target->Pump(), 2u);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(CountedPayload::alive, 0); // handled: freed
+
+    ASSERT_TRUE(PostCounted(target, 3));
+    {
+        const auto taken = target->Wait(kLongWait);
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(reinterpret_cast<const CountedPayload*>(taken->lParam)->value, 3);
+        EXPECT_EQ(CountedPayload::alive, 1); // the taker holds it
+    }
+    EXPECT_EQ(CountedPayload::alive, 0);
+}
+
+TEST(QueueMessageTarget, PayloadOfAMessageNobodyHandlesIsFreed)
+{
+    struct Case {
+        const char* name;
+        void (*before)(std::shared_ptr<QueueMessageTarget>& target);
+        bool posted;
+    };
+    const Case cases[] = {
+        {"destroyed with the message waiting", [](auto&) {}, true},
+        {"closed before the post", [](auto& target) { target->Close(); }, false},
+        {"gone before the post", [](auto& target) { target.reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = std::make_shared<QueueMessageTarget>(); // never pumped
+        const MessageTargetRef handle = target;
+        c.before(target);
+        EXPECT_EQ(PostCounted(handle, 1), c.posted);
+        target.reset();
+        EXPECT_EQ(CountedPayload::alive, 0);
+    }
 }
 
 TEST(QueueMessageTarget, HandlerMayDropTheLastReference)
@@ -112,8 +204,8 @@ TEST(QueueMessageTarget, HandlerMayDropTheLastReference)
         owner.reset();
     });
     const MessageTargetRef handle = owner;
-    owner->Post(1, 0, 0);
-    owner->Post(2, 0, 0);
+    EXPECT_TRUE(owner->Post(1, 0, 0));
+    EXPECT_TRUE(owner->Post(2, 0, 0));
     QueueMessageTarget* raw = owner.get();
     EXPECT_EQ(raw->Pump(), 2u);
     EXPECT_EQ(delivered, 2);
