@@ -241,7 +241,6 @@ void SQLiteWrapper::Recycle(SQLiteStatement& statement)
 
 bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, const void* data)
 {
-    const std::lock_guard lock(m_mutex);
     if (!statement.m_handle || length < 0)
         return false;
     return sqlite3_bind_blob(statement.m_handle, index + 1, data, length, SQLITE_STATIC) == SQLITE_OK;
@@ -249,7 +248,6 @@ bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, 
 
 bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy)
 {
-    const std::lock_guard lock(m_mutex);
     if (!statement.m_handle)
         return false;
     const size_t end = text.find('\0');
@@ -265,7 +263,6 @@ bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_
 
 bool SQLiteWrapper::BindInt(SQLiteStatement& statement, int index, int value)
 {
-    const std::lock_guard lock(m_mutex);
     return statement.m_handle && sqlite3_bind_int(statement.m_handle, index + 1, value) == SQLITE_OK;
 }
 
@@ -318,19 +315,16 @@ bool SQLiteWrapper::StepAndReset(SQLiteStatement& statement)
 
 int SQLiteWrapper::ColumnType(SQLiteStatement& statement, int column)
 {
-    const std::lock_guard lock(m_mutex);
     return sqlite3_column_type(statement.m_handle, column);
 }
 
 int SQLiteWrapper::ColumnInt(SQLiteStatement& statement, int column)
 {
-    const std::lock_guard lock(m_mutex);
     return sqlite3_column_int(statement.m_handle, column);
 }
 
 double SQLiteWrapper::ColumnDouble(SQLiteStatement& statement, int column)
 {
-    const std::lock_guard lock(m_mutex);
     return sqlite3_column_double(statement.m_handle, column);
 }
 
@@ -341,7 +335,6 @@ std::string SQLiteWrapper::ColumnText(SQLiteStatement& statement, int column)
 
 std::string_view SQLiteWrapper::ColumnTextView(SQLiteStatement& statement, int column)
 {
-    const std::lock_guard lock(m_mutex);
     const auto* text = sqlite3_column_text(statement.m_handle, column);
     if (!text)
         return {};
@@ -351,13 +344,11 @@ std::string_view SQLiteWrapper::ColumnTextView(SQLiteStatement& statement, int c
 
 const void* SQLiteWrapper::ColumnBlob(SQLiteStatement& statement, int column)
 {
-    const std::lock_guard lock(m_mutex);
     return sqlite3_column_blob(statement.m_handle, column);
 }
 
 int SQLiteWrapper::ColumnBytes(SQLiteStatement& statement, int column)
 {
-    const std::lock_guard lock(m_mutex);
     return sqlite3_column_bytes(statement.m_handle, column);
 }
 

@@ -36,7 +36,10 @@ private:
 // One SQLite connection with a nesting counter for transactions. Several
 // threads reach the main connection, so the handle and the counter are
 // guarded by the connection's own re-entrant lock; Lock() holds it across a
-// sequence of calls that must not interleave with another thread's.
+// sequence of calls that must not interleave with another thread's. A
+// statement belongs to the one user that prepared it: binding and reading
+// its columns touch nothing of the wrapper and take no lock (SQLite
+// serialises the calls on its connection by itself).
 class SQLiteWrapper {
 public:
     // Outcome of one step of a statement that returns rows.

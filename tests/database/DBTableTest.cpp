@@ -163,13 +163,13 @@ TEST(DBTable, CopyToCopiesEveryValueOfAFileRecord)
     EXPECT_FALSE(source.CopyTo(other));
 }
 
-TEST(DBTable, ClassLocksAreReentrant)
+TEST(DBTable, RecordLocksAreReentrant)
 {
-    const ScopedClassLock<CDBTable> table;
-    const ScopedClassLock<CDBField> field;
     CT_AlbumToFiles source;
-    source.AlbumGUID.SetValue("A");
     CT_AlbumToFiles target;
+    const ScopedObjectLock sourceLock(&source);
+    const ScopedObjectLock targetLock(&target);
+    source.AlbumGUID.SetValue("A");
     EXPECT_TRUE(source.CopyTo(target));
     EXPECT_EQ(target.AlbumGUID.GetValue(), "A");
 }
