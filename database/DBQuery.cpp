@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -97,11 +96,7 @@ CDBQuery::~CDBQuery() = default;
 
 std::unique_ptr<SQLiteStatement> CDBQuery::Prepare(const std::string& sql)
 {
-    try {
-        return m_db.Prepare(sql);
-    } catch (const std::runtime_error&) {
-        return nullptr;
-    }
+    return m_db.Prepare(sql).statement;
 }
 
 bool CDBQuery::Execute(const std::string& sql)
@@ -478,12 +473,9 @@ std::string CDBQuery::BuildDelete(const CDBTable* record, const CDBField* const*
 
 std::unique_ptr<SQLiteStatement> CDBQuery::PrepareBound(const Statement& statement, bool copyTexts)
 {
-    std::unique_ptr<SQLiteStatement> prepared;
-    try {
-        prepared = m_db.PrepareCached(statement.text);
-    } catch (const std::runtime_error&) {
+    std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(statement.text).statement;
+    if (!prepared)
         return nullptr;
-    }
     int index = 0;
     for (const Param& param : statement.params) {
         bool bound = false;
@@ -692,12 +684,9 @@ bool CDBQuery::SetBlob(const void* data, int length, const CDBTable& record, con
     const std::string text = "UPDATE " + record.GetTableName() + " SET " + blobField->GetName() +
                              " = ? WHERE " + keyField->GetName() + " = ?";
     const auto lock = m_db.Lock();
-    std::unique_ptr<SQLiteStatement> statement;
-    try {
-        statement = m_db.PrepareCached(text);
-    } catch (const std::runtime_error&) {
+    std::unique_ptr<SQLiteStatement> statement = m_db.PrepareCached(text).statement;
+    if (!statement)
         return false;
-    }
     const bool bound =
         m_db.BindBlob(*statement, 0, length, data) && m_db.BindText(*statement, 1, keyValue, false);
     const bool done = bound && m_db.Step(*statement);

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <limits>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -182,46 +181,59 @@ int SQLiteWrapper::GetDepth() const
     return m_depth;
 }
 
-std::unique_ptr<SQLiteStatement> SQLiteWrapper::Prepare(const std::string& sql)
+SQLiteWrapper::PrepareResult SQLiteWrapper::Prepare(const std::string& sql)
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_db)
-        throw std::runtime_error("database is not open");
-    sqlite3_stmt* handle = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(handle);
-        throw std::runtime_error(sqlite3_errmsg(m_db));
+    PrepareResult result;
+    if (!m_db) {
+        result.code = SQLITE_MISUSE;
+        result.error = "database is not open";
+        return result;
     }
-    if (!handle)
-        throw std::runtime_error("stmt_ is 0");
-    return std::make_unique<SQLiteStatement>(handle);
+    sqlite3_stmt* handle = nullptr;
+    result.code = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr);
+    if (result.code != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        result.error = sqlite3_errmsg(m_db);
+        return result;
+    }
+    if (!handle) {
+        // A text of blanks or comments only: nothing to run.
+        result.code = SQLITE_MISUSE;
+        result.error = "stmt_ is 0";
+        return result;
+    }
+    result.statement = std::make_unique<SQLiteStatement>(handle);
+    return result;
 }
 
-std::unique_ptr<SQLiteStatement> SQLiteWrapper::PrepareCached(const std::string& sql)
+SQLiteWrapper::PrepareResult SQLiteWrapper::PrepareCached(const std::string& sql)
 {
     const std::lock_guard lock(m_mutex);
     if (!m_db)
-        throw std::runtime_error("database is not open");
+        return Prepare(sql);
     auto place = m_cache->places.find(sql);
     if (place == m_cache->places.end()) {
         if (m_cache->places.size() >= kCachedStatements)
             m_cache->Clear();
         place = m_cache->places.emplace(sql, nullptr).first;
     }
-    std::unique_ptr<SQLiteStatement> statement;
+    PrepareResult result;
     if (place->second) {
-        statement = std::make_unique<SQLiteStatement>(place->second);
+        result.statement = std::make_unique<SQLiteStatement>(place->second);
         place->second = nullptr;
     } else {
         // Also when the text's statement is taken out (a cursor still open
         // on it): each user has a statement of its own, and the first to
         // come back fills the place.
-        statement = Prepare(sql);
+        result = Prepare(sql);
+        if (!result.statement)
+            return result;
     }
-    statement->m_owner = this;
-    statement->m_slot = &place->second;
-    statement->m_epoch = m_cache->epoch;
-    return statement;
+    result.statement->m_owner = this;
+    result.statement->m_slot = &place->second;
+    result.statement->m_epoch = m_cache->epoch;
+    return result;
 }
 
 void SQLiteWrapper::Recycle(SQLiteStatement& statement)

@@ -68,15 +68,26 @@ public:
     bool CommitAll();
     int GetDepth() const;
 
-    // Throws std::runtime_error with SQLite's error text when the text does
-    // not prepare, and "stmt_ is 0" when it holds no statement.
-    std::unique_ptr<SQLiteStatement> Prepare(const std::string& sql);
+    // The outcome of a prepare: the statement, or none with SQLite's result
+    // code and error text.
+    struct [[nodiscard]] PrepareResult {
+        std::unique_ptr<SQLiteStatement> statement;
+        int code = 0;
+        std::string error;
+
+        explicit operator bool() const { return statement != nullptr; }
+    };
+
+    // No statement when the text does not prepare (SQLite's code and text),
+    // when the connection is closed (SQLITE_MISUSE, "database is not open")
+    // or when the text holds no statement (SQLITE_MISUSE, "stmt_ is 0").
+    [[nodiscard]] PrepareResult Prepare(const std::string& sql);
     // As Prepare, for texts that are run again and again with other bound
     // values: an idle statement of the same text is reused when the cache
     // holds one. Finalize (or destruction) resets it, clears its parameters
     // and returns it to the cache. SQLite prepares a statement anew by itself
     // when the schema has changed since.
-    std::unique_ptr<SQLiteStatement> PrepareCached(const std::string& sql);
+    [[nodiscard]] PrepareResult PrepareCached(const std::string& sql);
 
     // Parameter index is 0-based. The data is not copied: it must stay valid
     // until the statement has been stepped.
