@@ -2,7 +2,10 @@
 
 #include "platform/DebugSink.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <unordered_map>
@@ -13,6 +16,26 @@ namespace {
 // makes are few (one per table, operation and key columns), so this is
 // plenty and bounds the memory of texts made elsewhere.
 constexpr std::size_t kCachedStatements = 128;
+
+// A database file holds the user's contacts, messages and albums: only the
+// owner may read it. SQLite gives the journal, -wal and -shm files the mode
+// of the database file, so setting it on the file covers them too.
+constexpr mode_t kDatabaseFileMode = 0600;
+
+// Makes a missing database file, empty, with kDatabaseFileMode whatever the
+// umask; an existing file (or link) is left as it is. Paths that name no
+// file of their own (":memory:", a temporary database, URIs) are skipped.
+// A failure is left for sqlite3_open to report.
+void CreateOwnerOnlyFile(const std::string& path)
+{
+    if (path.empty() || path == ":memory:" || path.starts_with("file:"))
+        return;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kDatabaseFileMode);
+    if (fd < 0)
+        return;
+    fchmod(fd, kDatabaseFileMode);
+    close(fd);
+}
 
 } // namespace
 
@@ -54,11 +77,15 @@ bool SQLiteWrapper::Open(const std::string& path)
     const std::lock_guard lock(m_mutex);
     if (m_db)
         Close();
+    CreateOwnerOnlyFile(path);
     if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
         // SQLite hands out a handle even when the open fails; it must be closed.
         CloseHandle();
         return false;
     }
+    // Another process reading the file (a backup, the sqlite3 shell) holds
+    // its lock only briefly: a write waits for it instead of failing busy.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     static const char* const pragmas[] = {
         "PRAGMA default_cache_size=10000",
         "PRAGMA synchronous=OFF",

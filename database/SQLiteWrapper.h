@@ -45,6 +45,10 @@ public:
     // Outcome of one step of a statement that returns rows.
     enum class StepResult { Row, Done, Failed };
 
+    // How long a statement waits for another connection's lock on the file
+    // before it fails with SQLITE_BUSY.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     SQLiteWrapper();
     ~SQLiteWrapper();
     SQLiteWrapper(const SQLiteWrapper&) = delete;
@@ -52,8 +56,9 @@ public:
 
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_mutex); }
 
-    // Opens the file (UTF-8 path) and sets the connection's PRAGMAs; false at
-    // the first failure, with the handle closed again.
+    // Opens the file (UTF-8 path), creating a missing one readable by its
+    // owner only, sets the busy time-out and the connection's PRAGMAs; false
+    // at the first failure, with the handle closed again.
     bool Open(const std::string& path);
     // Commits what is still open, then closes; the SQLite result code.
     int Close();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,8 @@ TEST_F(SQLiteWrapperTest, FailedCommitRollsBackAndFollowsTheConnection)
     ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM sqlite_master", -1, &reading, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
 
+    // Not waiting for the reader, which never lets go here.
+    sqlite3_busy_timeout(m_db.Handle(), 0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m_db.Commit());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "SQLiteWrapper::DirectStatement commit FAILED\n");
@@ -134,6 +140,37 @@ TEST_F(SQLiteWrapperTest, FailedCommitRollsBackAndFollowsTheConnection)
     EXPECT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('y')"));
     EXPECT_TRUE(m_db.Commit());
     EXPECT_EQ(RowsOnOwnConnection(), 1);
+}
+
+TEST_F(SQLiteWrapperTest, WriteWaitsForAnotherConnectionsReadTransaction)
+{
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
+    // A second connection (a backup, the sqlite3 shell) in the middle of a
+    // read transaction: its shared lock keeps any writer from committing.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &reader), SQLITE_OK);
+    const auto beginReading = [&] {
+        return sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    ASSERT_TRUE(beginReading());
+    // It lets go a little later; the write waits for it and succeeds.
+    std::thread finisher([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('b')"));
+    finisher.join();
+    EXPECT_EQ(RowsOnOwnConnection(), 2);
+
+    // Without the time-out the same write fails at once.
+    ASSERT_TRUE(beginReading());
+    sqlite3_busy_timeout(m_db.Handle(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_db.DirectStatement("INSERT INTO T VALUES ('c')"));
+    testing::internal::GetCapturedStderr();
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(RowsOnOwnConnection(), 2);
 }
 
 TEST_F(SQLiteWrapperTest, CloseCommitsWhatIsOpen)
@@ -218,6 +255,7 @@ TEST_F(SQLiteWrapperTest, SteppingRowsDoneAndFailures)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(m_db.Handle(), 0);
     statement = m_db.Prepare("SELECT V FROM T").statement;
     testing::internal::CaptureStderr();
     EXPECT_EQ(m_db.StepRow(*statement), SQLiteWrapper::StepResult::Failed);
@@ -312,4 +350,56 @@ TEST_F(SQLiteWrapperTest, StatementCacheStaysBoundedAndKeepsTakenStatementsWorki
     held.reset();
     for (sqlite3_stmt* s = sqlite3_next_stmt(m_db.Handle(), nullptr); s; s = sqlite3_next_stmt(m_db.Handle(), s))
         EXPECT_NE(s, handle);
+}
+
+namespace {
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+} // namespace
+
+TEST(SQLiteWrapperFiles, DatabaseAndJournalFilesAreOwnerOnlyWhateverTheUmask)
+{
+    const tulk::test::TempHome home(false);
+    // With no umask SQLite alone would make every file readable by all.
+    const mode_t previous = umask(0);
+    const struct {
+        const char* name;
+        const char* journalMode;
+        std::vector<std::string> sideFiles;
+    } cases[] = {
+        {"rollback.db", nullptr, {"-journal"}},
+        {"wal.db", "PRAGMA journal_mode=WAL", {"-wal", "-shm"}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (home.path() / c.name).string();
+        SQLiteWrapper db;
+        ASSERT_TRUE(db.Open(path)) << c.name;
+        EXPECT_EQ(ModeOf(path), 0600u) << c.name;
+        if (c.journalMode)
+            ASSERT_TRUE(db.DirectStatement(c.journalMode));
+        ASSERT_TRUE(db.DirectStatement("CREATE TABLE T (V VARCHAR (10))"));
+        ASSERT_TRUE(db.DirectStatement("INSERT INTO T VALUES ('a')"));
+        // The side files exist while a write transaction is open.
+        ASSERT_TRUE(db.Begin());
+        ASSERT_TRUE(db.DirectStatement("UPDATE T SET V = 'b'"));
+        for (const std::string& suffix : c.sideFiles)
+            EXPECT_EQ(ModeOf(path + suffix), 0600u) << c.name << suffix;
+        EXPECT_TRUE(db.Commit());
+    }
+    umask(previous);
+
+    // A file that exists already keeps the mode its owner gave it.
+    const std::string existing = (home.path() / "existing.db").string();
+    FILE* file = std::fopen(existing.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    SQLiteWrapper db;
+    ASSERT_TRUE(db.Open(existing));
+    EXPECT_EQ(ModeOf(existing), 0640u);
 }
