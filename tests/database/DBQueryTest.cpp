@@ -272,6 +272,8 @@ TEST_F(DBQueryTest, AFailedStepIsNoEndOfRows)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((m_home.path() / "query.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Failing at once instead of after the busy time-out.
+    sqlite3_busy_timeout(m_db.Handle(), 0);
 
     ASSERT_TRUE(m_query.SelectAll(m_links));
     CT_AlbumToFiles link;
