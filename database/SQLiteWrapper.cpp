@@ -60,7 +60,7 @@ SQLiteStatement::~SQLiteStatement()
     if (!m_handle)
         return;
     if (m_owner)
-        m_owner->Recycle(*this);
+        m_owner->Finalize(*this);
     else
         sqlite3_finalize(m_handle);
 }
@@ -78,7 +78,10 @@ bool SQLiteWrapper::Open(const std::string& path)
     if (m_db)
         Close();
     CreateOwnerOnlyFile(path);
-    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
+    // SQLite's own lock on every call is left out: m_mutex guards every call
+    // on the connection and its statements already.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         // SQLite hands out a handle even when the open fails; it must be closed.
         CloseHandle();
         return false;
@@ -231,6 +234,7 @@ SQLiteWrapper::PrepareResult SQLiteWrapper::Prepare(const std::string& sql)
         return result;
     }
     result.statement = std::make_unique<SQLiteStatement>(handle);
+    result.statement->m_owner = this;
     return result;
 }
 
@@ -248,6 +252,7 @@ SQLiteWrapper::PrepareResult SQLiteWrapper::PrepareCached(const std::string& sql
     PrepareResult result;
     if (place->second) {
         result.statement = std::make_unique<SQLiteStatement>(place->second);
+        result.statement->m_owner = this;
         place->second = nullptr;
     } else {
         // Also when the text's statement is taken out (a cursor still open
@@ -257,7 +262,6 @@ SQLiteWrapper::PrepareResult SQLiteWrapper::PrepareCached(const std::string& sql
         if (!result.statement)
             return result;
     }
-    result.statement->m_owner = this;
     result.statement->m_slot = &place->second;
     result.statement->m_epoch = m_cache->epoch;
     return result;
@@ -280,6 +284,7 @@ void SQLiteWrapper::Recycle(SQLiteStatement& statement)
 
 bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, const void* data)
 {
+    const std::lock_guard lock(m_mutex);
     if (!statement.m_handle || length < 0)
         return false;
     return sqlite3_bind_blob(statement.m_handle, index + 1, data, length, SQLITE_STATIC) == SQLITE_OK;
@@ -287,6 +292,7 @@ bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, 
 
 bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy)
 {
+    const std::lock_guard lock(m_mutex);
     if (!statement.m_handle)
         return false;
     const size_t end = text.find('\0');
@@ -302,6 +308,7 @@ bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_
 
 bool SQLiteWrapper::BindInt(SQLiteStatement& statement, int index, int value)
 {
+    const std::lock_guard lock(m_mutex);
     return statement.m_handle && sqlite3_bind_int(statement.m_handle, index + 1, value) == SQLITE_OK;
 }
 
@@ -354,16 +361,19 @@ bool SQLiteWrapper::StepAndReset(SQLiteStatement& statement)
 
 int SQLiteWrapper::ColumnType(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_type(statement.m_handle, column);
 }
 
 int SQLiteWrapper::ColumnInt(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_int(statement.m_handle, column);
 }
 
 double SQLiteWrapper::ColumnDouble(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_double(statement.m_handle, column);
 }
 
@@ -374,6 +384,7 @@ std::string SQLiteWrapper::ColumnText(SQLiteStatement& statement, int column)
 
 std::string_view SQLiteWrapper::ColumnTextView(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     const auto* text = sqlite3_column_text(statement.m_handle, column);
     if (!text)
         return {};
@@ -383,20 +394,23 @@ std::string_view SQLiteWrapper::ColumnTextView(SQLiteStatement& statement, int c
 
 const void* SQLiteWrapper::ColumnBlob(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_blob(statement.m_handle, column);
 }
 
 int SQLiteWrapper::ColumnBytes(SQLiteStatement& statement, int column)
 {
+    const std::lock_guard lock(m_mutex);
     return sqlite3_column_bytes(statement.m_handle, column);
 }
 
 void SQLiteWrapper::Finalize(SQLiteStatement& statement)
 {
+    const std::lock_guard lock(m_mutex);
     if (!statement.m_handle)
         return;
-    if (statement.m_owner) {
-        statement.m_owner->Recycle(statement);
+    if (statement.m_slot) {
+        Recycle(statement);
         return;
     }
     sqlite3_finalize(statement.m_handle);

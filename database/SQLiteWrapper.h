@@ -11,9 +11,10 @@ struct sqlite3_stmt;
 class SQLiteWrapper;
 
 // One prepared statement; made by SQLiteWrapper::Prepare (or PrepareCached),
-// finalized by SQLiteWrapper::Finalize or on destruction. A statement taken
-// from the connection's cache goes back to it, reset, instead (so, like a
-// query, it must not outlive the SQLiteWrapper object).
+// finalized by SQLiteWrapper::Finalize or on destruction, under the
+// connection's lock (so, like a query, it must not outlive the SQLiteWrapper
+// object). A statement taken from the connection's cache goes back to it,
+// reset, instead.
 class SQLiteStatement {
 public:
     explicit SQLiteStatement(sqlite3_stmt* handle) : m_handle(handle) {}
@@ -26,8 +27,8 @@ public:
 private:
     friend class SQLiteWrapper;
     sqlite3_stmt* m_handle;
-    // Set for a cached statement: the connection it returns to, its place in
-    // the cache, and the cache's epoch that place belongs to.
+    // The connection that made it; for a cached statement also its place in
+    // the cache and the cache's epoch that place belongs to.
     SQLiteWrapper* m_owner = nullptr;
     sqlite3_stmt** m_slot = nullptr;
     std::uint64_t m_epoch = 0;
@@ -36,10 +37,9 @@ private:
 // One SQLite connection with a nesting counter for transactions. Several
 // threads reach the main connection, so the handle and the counter are
 // guarded by the connection's own re-entrant lock; Lock() holds it across a
-// sequence of calls that must not interleave with another thread's. A
-// statement belongs to the one user that prepared it: binding and reading
-// its columns touch nothing of the wrapper and take no lock (SQLite
-// serialises the calls on its connection by itself).
+// sequence of calls that must not interleave with another thread's. The
+// lock guards every call into SQLite on the connection and its statements
+// too, so the connection is opened without SQLite's own per-call lock.
 class SQLiteWrapper {
 public:
     // Outcome of one step of a statement that returns rows.
