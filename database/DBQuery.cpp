@@ -333,9 +333,18 @@ CDBQuery::Param CDBQuery::ValueParam(const Column& column)
 
 bool CDBQuery::InsertStatement(Statement& statement) const
 {
-    statement.params.reserve(m_columns.size());
+    // Built once for every row of a bulk insert: one allocation for the
+    // text, the markers appended in one piece.
+    size_t values = 0;
+    size_t length = 32 + m_tableName.size();
+    for (const Column& column : m_columns) {
+        if (!column.blob) {
+            ++values;
+            length += column.name.size() + 3;
+        }
+    }
     std::string& text = statement.text;
-    text.reserve(32 + m_tableName.size() + m_columns.size() * 24);
+    text.reserve(length);
     text += "INSERT INTO ";
     text += m_tableName;
     text += " (";
@@ -349,14 +358,17 @@ bool CDBQuery::InsertStatement(Statement& statement) const
         text += column.name;
     }
     text += ") VALUES (";
-    first = true;
+    // "?,?,...,?": the marker of value i stands at offset markers + 2 i.
+    const size_t markers = text.size();
+    text.append(2 * values - (values > 0 ? 1 : 0), ',');
+    statement.params.reserve(values);
     for (const Column& column : m_columns) {
         if (column.blob)
             continue;
-        if (!first)
-            text += ',';
-        first = false;
-        statement.Add(ValueParam(column));
+        Param param = ValueParam(column);
+        param.offset = markers + 2 * statement.params.size();
+        text[param.offset] = '?';
+        statement.params.push_back(param);
     }
     text += ')';
     return true;
