@@ -380,8 +380,9 @@ TEST(SQLiteWrapperFiles, DatabaseAndJournalFilesAreOwnerOnlyWhateverTheUmask)
         SQLiteWrapper db;
         ASSERT_TRUE(db.Open(path)) << c.name;
         EXPECT_EQ(ModeOf(path), 0600u) << c.name;
-        if (c.journalMode)
+        if (c.journalMode) {
             ASSERT_TRUE(db.DirectStatement(c.journalMode));
+        }
         ASSERT_TRUE(db.DirectStatement("CREATE TABLE T (V VARCHAR (10))"));
         ASSERT_TRUE(db.DirectStatement("INSERT INTO T VALUES ('a')"));
         // The side files exist while a write transaction is open.
