@@ -333,8 +333,8 @@ CDBQuery::Param CDBQuery::ValueParam(const Column& column)
 
 bool CDBQuery::InsertStatement(Statement& statement) const
 {
-    // Built once for every row of a bulk insert: one allocation for the
-    // text, the markers appended in one piece.
+    // Runs for every row of a bulk insert: the text is allocated once and
+    // the value markers are written in one piece.
     size_t values = 0;
     size_t length = 32 + m_tableName.size();
     for (const Column& column : m_columns) {
