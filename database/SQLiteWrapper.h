@@ -63,6 +63,8 @@ public:
     // Commits what is still open, then closes; the SQLite result code.
     int Close();
     bool IsOpen() const;
+    // The raw connection, for tests and tracing: a thread that calls SQLite
+    // on it while others may use the connection must hold Lock().
     sqlite3* Handle() const;
 
     bool DirectStatement(const std::string& sql);
