@@ -28,13 +28,13 @@ CDBField::~CDBField() = default;
 
 void CDBField::SetName(std::string_view name)
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     m_name = name;
 }
 
 std::string CDBField::GetName() const
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     return m_name;
 }
 
@@ -42,9 +42,10 @@ bool CDBField::CopyTo(CDBField& destination) const
 {
     if (&destination == this)
         return true;
-    const ScopedClassLock<CDBField> lock;
     // The value classes must match: a record is copied only into a record of
-    // its own class, and anything else would lose the value silently.
+    // its own class, and anything else would lose the value silently. Each
+    // value is read under this field's lock and written under the
+    // destination's (a record copy holds both already).
     if (const auto* text = dynamic_cast<const CTextField*>(this)) {
         auto* target = dynamic_cast<CTextField*>(&destination);
         if (!target)
@@ -66,9 +67,9 @@ bool CDBField::CopyTo(CDBField& destination) const
             return false;
         target->SetValue(wide->GetValue());
     }
-    destination.m_name = m_name;
-    destination.m_kind = m_kind;
-    destination.m_size = m_size;
+    destination.SetName(GetName());
+    destination.m_kind.store(GetKind(), std::memory_order_relaxed);
+    destination.SetSize(GetSize());
     return true;
 }
 
@@ -78,36 +79,36 @@ CTextField::CTextField(int size) : CDBField(FieldKind_Text, size) {}
 
 std::string CTextField::GetValue() const
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     return m_value;
 }
 
 void CTextField::SetValue(std::string_view value)
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     m_value = value;
 }
 
 double CDoubleField::GetValue() const
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     return m_value;
 }
 
 void CDoubleField::SetValue(double value)
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     m_value = value;
 }
 
 int64_t CInt64Field::GetValue() const
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     return m_value;
 }
 
 void CInt64Field::SetValue(int64_t value)
 {
-    const ScopedClassLock<CDBField> lock;
+    const ScopedObjectLock lock(this);
     m_value = value;
 }

@@ -26,9 +26,11 @@ const char* GetFieldTypeName(int kind);
 
 // One column of a table record: name, kind, declared size and (in the
 // subclasses) the value. Records cross threads, so names and values are read
-// and written under the class lock shared by every field, which is taken
-// after the table class lock when both are needed.
-class CDBField : public LockPolicy_ClassLevel<CDBField> {
+// and written under the lock of the record the field belongs to
+// (CDBTable::AddField hands it over): fields of other records never wait for
+// each other. A field that belongs to no record has no lock and must stay on
+// one thread.
+class CDBField : public LockPolicy_External<CDBField> {
 public:
     CDBField();
     virtual ~CDBField();
@@ -37,14 +39,15 @@ public:
 
     void SetName(std::string_view name);
     std::string GetName() const;
-    // The name without a copy, for code that holds the class lock.
+    // The name without a copy, for code that holds the record's lock.
     const std::string& GetNameLocked() const { return m_name; }
-    int GetKind() const { return m_kind; }
-    int GetSize() const { return m_size; }
-    void SetSize(int size) { m_size = size; }
+    int GetKind() const { return m_kind.load(std::memory_order_relaxed); }
+    int GetSize() const { return m_size.load(std::memory_order_relaxed); }
+    void SetSize(int size) { m_size.store(size, std::memory_order_relaxed); }
 
     // Copies name, kind, size and value into a field of the same value class;
-    // false when the destination cannot hold this field's value.
+    // false when the destination cannot hold this field's value. The two
+    // fields' locks are taken one after the other, never together.
     bool CopyTo(CDBField& destination) const;
 
     // Sets the empty value of the field's kind (done when a record adds it).
@@ -61,8 +64,10 @@ private:
     CDBField(int kind, int size);
 
     std::string m_name;
-    int m_kind;
-    int m_size;
+    // Single words read without the lock (the query builder switches on the
+    // kind of every column).
+    std::atomic<int> m_kind;
+    std::atomic<int> m_size;
 };
 
 class CTextField : public CDBField {
@@ -70,7 +75,7 @@ public:
     CTextField();
 
     std::string GetValue() const;
-    // The value without a copy, for code that holds the class lock.
+    // The value without a copy, for code that holds the record's lock.
     const std::string& GetValueLocked() const { return m_value; }
     void SetValue(std::string_view value);
     void SetValueText(std::string_view value) { SetValue(value); }
@@ -102,7 +107,7 @@ public:
     CDatetimeField() : CTextField(19) {}
 };
 
-// A signed 32-bit integer; a single word, so it needs no class lock.
+// A signed 32-bit integer; a single word, so it needs no lock.
 class CIntField : public CDBField {
 public:
     CIntField() : CDBField(FieldKind_Integer, -1) {}

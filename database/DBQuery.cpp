@@ -1,5 +1,6 @@
 #include "database/DBQuery.h"
 
+#include "core/LockPolicy.h"
 #include "database/DBField.h"
 #include "database/DBTable.h"
 #include "database/SQLiteWrapper.h"
@@ -7,7 +8,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -96,11 +96,7 @@ CDBQuery::~CDBQuery() = default;
 
 std::unique_ptr<SQLiteStatement> CDBQuery::Prepare(const std::string& sql)
 {
-    try {
-        return m_db.Prepare(sql);
-    } catch (const std::runtime_error&) {
-        return nullptr;
-    }
+    return m_db.Prepare(sql).statement;
 }
 
 bool CDBQuery::Execute(const std::string& sql)
@@ -172,14 +168,13 @@ bool CDBQuery::ReadRow(CDBTable* const* records, int count, bool* endOfData)
         end = true;
         return false;
     }
-    // The class locks once for the row (table before field), as in LoadRecord.
-    const ScopedClassLock<CDBTable> tableLock;
-    const ScopedClassLock<CDBField> fieldLock;
     int column = 0;
     for (int r = 0; r < count; ++r) {
         CDBTable* record = records[r];
         if (!record)
             continue;
+        // Each record's lock once for its part of the row; never two at once.
+        const ScopedObjectLock recordLock(record);
         const int fieldCount = record->GetFieldCount();
         for (int i = 0; i < fieldCount; ++i, ++column) {
             CDBField* field = record->GetFieldLocked(i);
@@ -227,18 +222,24 @@ void CDBQuery::CloseStatement(std::unique_ptr<SQLiteStatement>& statement)
 
 bool CDBQuery::LoadRecord(const CDBTable* record, const CDBField* keyField)
 {
+    if (!keyField)
+        return LoadColumns(record, nullptr);
+    const std::string keyName = keyField->GetName();
+    return LoadColumns(record, &keyName);
+}
+
+bool CDBQuery::LoadColumns(const CDBTable* record, const std::string* keyName)
+{
     m_columns.clear();
-    m_tableName.clear();
+    m_tableName = {};
     if (!record)
         return false;
-    // Each class lock is held once for the whole row (in their order): the
-    // row is read as one, and nothing below takes a lock again.
-    const ScopedClassLock<CDBTable> tableLock;
-    const ScopedClassLock<CDBField> fieldLock;
+    // The record's lock is held once for the whole row (the operations hold
+    // it already and keep it until their statement has run).
+    const ScopedObjectLock recordLock(record);
     m_tableName = record->GetTableNameLocked();
     const int count = record->GetFieldCount();
     m_columns.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    const std::string* const keyName = keyField ? &keyField->GetNameLocked() : nullptr;
     for (int i = 0; i < count; ++i) {
         const CDBField* field = record->GetFieldLocked(i);
         if (!field)
@@ -269,15 +270,20 @@ bool CDBQuery::LoadRecord(const CDBTable* record, const CDBField* keyField)
             column.value = static_cast<const CIntField*>(field)->GetValue() ? "TRUE" : "FALSE";
             break;
         case FieldKind_Double:
-            column.value = FormatDouble(static_cast<const CDoubleField*>(field)->GetValue());
+            column.formatted = FormatDouble(static_cast<const CDoubleField*>(field)->GetValue());
             column.numeric = true;
             break;
         case FieldKind_Int64:
-            column.value = std::to_string(static_cast<const CInt64Field*>(field)->GetValue());
+            column.formatted = std::to_string(static_cast<const CInt64Field*>(field)->GetValue());
             break;
         default:
             return false;
         }
+    }
+    // The views of formatted values are taken once the vector no longer moves.
+    for (Column& column : m_columns) {
+        if (!column.formatted.empty())
+            column.value = column.formatted;
     }
     return true;
 }
@@ -327,9 +333,18 @@ CDBQuery::Param CDBQuery::ValueParam(const Column& column)
 
 bool CDBQuery::InsertStatement(Statement& statement) const
 {
-    statement.params.reserve(m_columns.size());
+    // Runs for every row of a bulk insert: the text is allocated once and
+    // the value markers are written in one piece.
+    size_t values = 0;
+    size_t length = 32 + m_tableName.size();
+    for (const Column& column : m_columns) {
+        if (!column.blob) {
+            ++values;
+            length += column.name.size() + 3;
+        }
+    }
     std::string& text = statement.text;
-    text.reserve(32 + m_tableName.size() + m_columns.size() * 24);
+    text.reserve(length);
     text += "INSERT INTO ";
     text += m_tableName;
     text += " (";
@@ -343,14 +358,17 @@ bool CDBQuery::InsertStatement(Statement& statement) const
         text += column.name;
     }
     text += ") VALUES (";
-    first = true;
+    // "?,?,...,?": the marker of value i stands at offset markers + 2 i.
+    const size_t markers = text.size();
+    text.append(2 * values - (values > 0 ? 1 : 0), ',');
+    statement.params.reserve(values);
     for (const Column& column : m_columns) {
         if (column.blob)
             continue;
-        if (!first)
-            text += ',';
-        first = false;
-        statement.Add(ValueParam(column));
+        Param param = ValueParam(column);
+        param.offset = markers + 2 * statement.params.size();
+        text[param.offset] = '?';
+        statement.params.push_back(param);
     }
     text += ')';
     return true;
@@ -467,12 +485,9 @@ std::string CDBQuery::BuildDelete(const CDBTable* record, const CDBField* const*
 
 std::unique_ptr<SQLiteStatement> CDBQuery::PrepareBound(const Statement& statement, bool copyTexts)
 {
-    std::unique_ptr<SQLiteStatement> prepared;
-    try {
-        prepared = m_db.PrepareCached(statement.text);
-    } catch (const std::runtime_error&) {
+    std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(statement.text).statement;
+    if (!prepared)
         return nullptr;
-    }
     int index = 0;
     for (const Param& param : statement.params) {
         bool bound = false;
@@ -522,6 +537,10 @@ bool CDBQuery::OpenCursorBound(const Statement& statement)
 
 bool CDBQuery::Insert(const CDBTable& record)
 {
+    // The connection before the record (the lock order); the record stays
+    // locked until the step has written the values bound from it.
+    const auto lock = m_db.Lock();
+    const ScopedObjectLock recordLock(&record);
     if (!LoadRecord(&record, nullptr))
         return false;
     Statement statement;
@@ -530,7 +549,14 @@ bool CDBQuery::Insert(const CDBTable& record)
 
 bool CDBQuery::Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    if (!keyField || !LoadRecord(&record, keyField))
+    if (!keyField)
+        return false;
+    // The key field may belong to another record: its name is read before
+    // this record is locked: the two are never locked together.
+    const std::string keyName = keyField->GetName();
+    const auto lock = m_db.Lock();
+    const ScopedObjectLock recordLock(&record);
+    if (!LoadColumns(&record, &keyName))
         return false;
     Statement statement;
     return UpdateStatement(keyValue, statement) && ExecuteBound(statement);
@@ -670,12 +696,9 @@ bool CDBQuery::SetBlob(const void* data, int length, const CDBTable& record, con
     const std::string text = "UPDATE " + record.GetTableName() + " SET " + blobField->GetName() +
                              " = ? WHERE " + keyField->GetName() + " = ?";
     const auto lock = m_db.Lock();
-    std::unique_ptr<SQLiteStatement> statement;
-    try {
-        statement = m_db.PrepareCached(text);
-    } catch (const std::runtime_error&) {
+    std::unique_ptr<SQLiteStatement> statement = m_db.PrepareCached(text).statement;
+    if (!statement)
         return false;
-    }
     const bool bound =
         m_db.BindBlob(*statement, 0, length, data) && m_db.BindText(*statement, 1, keyValue, false);
     const bool done = bound && m_db.Step(*statement);

@@ -93,7 +93,10 @@ public:
 
     // The text builders behind the operations, with every value written
     // into the text as the operations' statements carry it in parameters;
-    // an empty text means refused.
+    // an empty text means refused. The loaded columns view the record's
+    // column names and texts without copying them: they are valid while the
+    // record stays unchanged (Insert and Update hold its lock until their
+    // statement has run).
     bool LoadRecord(const CDBTable* record, const CDBField* keyField);
     std::string BuildInsert() const;
     std::string BuildUpdate(std::string_view keyValue) const;
@@ -106,8 +109,10 @@ public:
 
 private:
     struct Column {
-        std::string name;
-        std::string value;
+        std::string_view name;
+        // Text and Number: a view of the field's text, or of formatted.
+        std::string_view value;
+        std::string formatted;
         int integer = 0;
         bool key = false;
         bool numeric = false;
@@ -141,6 +146,8 @@ private:
     bool RunToEnd(std::unique_ptr<SQLiteStatement>& statement);
     int ReadFirstInt(std::unique_ptr<SQLiteStatement>& statement);
 
+    // LoadRecord with the key column's name (null: none) read already.
+    bool LoadColumns(const CDBTable* record, const std::string* keyName);
     // The parameter of a loaded column's value.
     static Param ValueParam(const Column& column);
     bool InsertStatement(Statement& statement) const;
@@ -168,6 +175,6 @@ private:
 
     SQLiteWrapper& m_db;
     std::unique_ptr<SQLiteStatement> m_cursor;
-    std::string m_tableName;
+    std::string_view m_tableName;
     std::vector<Column> m_columns;
 };

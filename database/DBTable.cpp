@@ -1,10 +1,13 @@
 #include "database/DBTable.h"
 
+#include "core/PPL_Lock.h"
 #include "database/DBField.h"
+
+#include <functional>
+#include <utility>
 
 CDBTable::~CDBTable()
 {
-    const ScopedClassLock<CDBTable> lock;
     m_fieldCount = 0;
     m_tableName.clear();
 }
@@ -21,13 +24,13 @@ std::unique_ptr<CDBTable> CDBTable::CreateObject()
 
 void CDBTable::SetTableName(std::string_view name)
 {
-    const ScopedClassLock<CDBTable> lock;
+    const ScopedObjectLock lock(this);
     m_tableName = name;
 }
 
 std::string CDBTable::GetTableName() const
 {
-    const ScopedClassLock<CDBTable> lock;
+    const ScopedObjectLock lock(this);
     return m_tableName;
 }
 
@@ -35,10 +38,14 @@ bool CDBTable::AddField(CDBField* field)
 {
     if (!field)
         return false;
-    const ScopedClassLock<CDBTable> lock;
-    if (m_fieldCount >= MaxFields)
+    const ScopedObjectLock lock(this);
+    const int count = GetFieldCount();
+    if (count >= MaxFields)
         return false;
-    m_fields[m_fieldCount++] = field;
+    m_fields[static_cast<size_t>(count)] = field;
+    m_fieldCount.store(count + 1, std::memory_order_relaxed);
+    // From here on the field's name and value are guarded by this record.
+    field->SetExternalLock(m_objectLock);
     field->ClearValue();
     return true;
 }
@@ -53,7 +60,7 @@ bool CDBTable::AddColumn(CDBField& field, std::string_view name, int size)
 
 CDBField* CDBTable::GetField(int index) const
 {
-    const ScopedClassLock<CDBTable> lock;
+    const ScopedObjectLock lock(this);
     return GetFieldLocked(index);
 }
 
@@ -74,19 +81,20 @@ void CDBTable::GetColumnDefinition(std::string_view name, int kind, int size, st
 
 std::string CDBTable::GetCreateTableSQL() const
 {
-    const ScopedClassLock<CDBTable> lock;
+    const ScopedObjectLock lock(this);
     std::string text = "CREATE TABLE " + m_tableName + " ";
     bool first = true;
-    for (int i = 0; i < m_fieldCount; ++i) {
-        const CDBField* field = m_fields[i];
+    const int count = GetFieldCount();
+    for (int i = 0; i < count; ++i) {
+        const CDBField* field = GetFieldLocked(i);
         if (!field)
             continue;
         if (first) {
             text += '(';
             first = false;
         }
-        GetColumnDefinition(field->GetName(), field->GetKind(), field->GetSize(), text);
-        if (i < m_fieldCount - 1)
+        GetColumnDefinition(field->GetNameLocked(), field->GetKind(), field->GetSize(), text);
+        if (i < count - 1)
             text += ',';
     }
     text += ')';
@@ -97,15 +105,22 @@ bool CDBTable::CopyTo(CDBTable& destination) const
 {
     if (&destination == this)
         return true;
-    const ScopedClassLock<CDBTable> lock;
-    if (m_fieldCount <= 0)
+    PPL_Lock* first = m_objectLock;
+    PPL_Lock* second = destination.m_objectLock;
+    if (std::less<PPL_Lock*>()(second, first))
+        std::swap(first, second);
+    const PPL_AutoLock firstLock(first);
+    const PPL_AutoLock secondLock(second);
+    const int count = GetFieldCount();
+    if (count <= 0)
         return false;
-    for (int i = 0; i < m_fieldCount; ++i) {
-        CDBField* target = destination.GetField(i);
-        if (!m_fields[i] || !target || !m_fields[i]->CopyTo(*target))
+    for (int i = 0; i < count; ++i) {
+        const CDBField* source = GetFieldLocked(i);
+        CDBField* target = destination.GetFieldLocked(i);
+        if (!source || !target || !source->CopyTo(*target))
             return false;
     }
     destination.m_tableName = m_tableName;
-    destination.m_fieldCount = m_fieldCount;
+    destination.m_fieldCount.store(count, std::memory_order_relaxed);
     return true;
 }

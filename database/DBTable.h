@@ -4,6 +4,7 @@
 #include "core/Object.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,9 +13,13 @@ class CDBField;
 
 // A table record: the schema of one table (name, columns, kinds and sizes)
 // and at the same time one row of it. The fields are members of the
-// subclass; the record only points at them, in column order. The field list
-// and the table name are guarded by the class lock shared by all records.
-class CDBTable : public CObject, public LockPolicy_ClassLevel<CDBTable> {
+// subclass; the record only points at them, in column order. Every record
+// has a re-entrant lock of its own that guards its field list, its table
+// name and the names and values of its fields (AddField hands it to each
+// field), so a thread reading one record never waits for a thread writing
+// another. Code that walks a whole row takes it once with
+// ScopedObjectLock(record) and uses the ...Locked accessors.
+class CDBTable : public CObject, public LockPolicy_ObjectLevel<CDBTable> {
 public:
     static constexpr int MaxFields = 100;
 
@@ -35,12 +40,12 @@ public:
     // null field or when the record already holds MaxFields fields.
     bool AddField(CDBField* field);
     CDBField* GetField(int index) const;
-    int GetFieldCount() const { return m_fieldCount; }
-    // For code that holds the class lock across a walk of the record: the
+    int GetFieldCount() const { return m_fieldCount.load(std::memory_order_relaxed); }
+    // For code that holds the record's lock across a walk of the record: the
     // same without taking it again.
     CDBField* GetFieldLocked(int index) const
     {
-        return index >= 0 && index < m_fieldCount ? m_fields[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && index < GetFieldCount() ? m_fields[static_cast<size_t>(index)] : nullptr;
     }
     const std::string& GetTableNameLocked() const { return m_tableName; }
 
@@ -49,7 +54,9 @@ public:
 
     // Copies every value, the table name and the field count into a record
     // of the same columns; false for an empty record or a destination whose
-    // fields cannot take the values (copied fields stay copied).
+    // fields cannot take the values (copied fields stay copied). Holds both
+    // records' locks, taken in address order, so that the row is copied as
+    // one and two copies in opposite directions cannot deadlock.
     virtual bool CopyTo(CDBTable& destination) const;
 
 protected:
@@ -58,7 +65,8 @@ protected:
     bool AddColumn(CDBField& field, std::string_view name, int size = 0);
 
 private:
-    int m_fieldCount = 0;
+    // Read without the lock by GetFieldCount.
+    std::atomic<int> m_fieldCount{0};
     std::array<CDBField*, MaxFields> m_fields{};
     std::string m_tableName;
 };

@@ -157,88 +157,88 @@ std::unique_ptr<CDBQuery> CLiveDB_Base::NewQuery()
 
 bool CLiveDB_Base::Insert(const CDBTable& record)
 {
-    return NewQuery()->Insert(record);
+    return CDBQuery(m_db).Insert(record);
 }
 
 bool CLiveDB_Base::Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    return NewQuery()->Update(record, keyField, keyValue);
+    return CDBQuery(m_db).Update(record, keyField, keyValue);
 }
 
 bool CLiveDB_Base::SelectOne(CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    return NewQuery()->SelectOne(record, keyField, keyValue);
+    return CDBQuery(m_db).SelectOne(record, keyField, keyValue);
 }
 
 bool CLiveDB_Base::SelectOne2(CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                               std::string_view value1, std::string_view value2)
 {
-    return NewQuery()->SelectOne2(record, keyField1, keyField2, value1, value2);
+    return CDBQuery(m_db).SelectOne2(record, keyField1, keyField2, value1, value2);
 }
 
 bool CLiveDB_Base::SelectOne3(CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                               const CDBField* keyField3, std::string_view value1,
                               std::string_view value2, std::string_view value3)
 {
-    return NewQuery()->SelectOne3(record, keyField1, keyField2, keyField3, value1, value2, value3);
+    return CDBQuery(m_db).SelectOne3(record, keyField1, keyField2, keyField3, value1, value2, value3);
 }
 
 bool CLiveDB_Base::Delete(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    return NewQuery()->Delete(record, keyField, keyValue);
+    return CDBQuery(m_db).Delete(record, keyField, keyValue);
 }
 
 bool CLiveDB_Base::Delete2(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                            std::string_view value1, std::string_view value2)
 {
-    return NewQuery()->Delete2(record, keyField1, keyField2, value1, value2);
+    return CDBQuery(m_db).Delete2(record, keyField1, keyField2, value1, value2);
 }
 
 bool CLiveDB_Base::DeleteAll(const CDBTable& record)
 {
-    return NewQuery()->DeleteAll(record);
+    return CDBQuery(m_db).DeleteAll(record);
 }
 
 int CLiveDB_Base::Count(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)
 {
-    return NewQuery()->Count(record, keyField, keyValue);
+    return CDBQuery(m_db).Count(record, keyField, keyValue);
 }
 
 int CLiveDB_Base::Count3(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                          const CDBField* keyField3, std::string_view value1, std::string_view value2,
                          std::string_view value3)
 {
-    return NewQuery()->Count3(record, keyField1, keyField2, keyField3, value1, value2, value3);
+    return CDBQuery(m_db).Count3(record, keyField1, keyField2, keyField3, value1, value2, value3);
 }
 
 int CLiveDB_Base::Count4(const CDBTable& record, const CDBField* keyField1, const CDBField* keyField2,
                          const CDBField* keyField3, const CDBField* keyField4, std::string_view value1,
                          std::string_view value2, std::string_view value3, std::string_view value4)
 {
-    return NewQuery()->Count4(record, keyField1, keyField2, keyField3, keyField4, value1, value2,
+    return CDBQuery(m_db).Count4(record, keyField1, keyField2, keyField3, keyField4, value1, value2,
                               value3, value4);
 }
 
 int CLiveDB_Base::CountAll(const CDBTable& record)
 {
-    return NewQuery()->CountAll(record);
+    return CDBQuery(m_db).CountAll(record);
 }
 
 bool CLiveDB_Base::SetBlob(const void* data, int length, const CDBTable& record,
                            const CDBField* blobField, const CDBField* keyField, std::string_view keyValue)
 {
-    return NewQuery()->SetBlob(data, length, record, blobField, keyField, keyValue);
+    return CDBQuery(m_db).SetBlob(data, length, record, blobField, keyField, keyValue);
 }
 
 bool CLiveDB_Base::GetBlob(const CDBTable& record, const CDBField* blobField, const CDBField* keyField,
                            std::string_view keyValue, void** data, int* length)
 {
-    return NewQuery()->GetBlob(record, blobField, keyField, keyValue, data, length);
+    return CDBQuery(m_db).GetBlob(record, blobField, keyField, keyValue, data, length);
 }
 
 bool CLiveDB_Base::ExecSQL(const std::string& sql)
 {
-    return NewQuery()->Execute(sql);
+    return CDBQuery(m_db).Execute(sql);
 }
 
 bool CLiveDB_Base::Reindex()

@@ -17,7 +17,7 @@ std::string AppendBackslash(const std::string& path);
 
 // One database file: its connection, the table records that are its schema,
 // and the record operations every command uses. Each record operation makes
-// a fresh query on the connection, runs it and drops it.
+// a fresh query on the connection (on the stack), runs it and drops it.
 class CLiveDB_Base {
 public:
     static constexpr int MaxTables = 100;

@@ -2,10 +2,12 @@
 
 #include "platform/DebugSink.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -14,6 +16,26 @@ namespace {
 // makes are few (one per table, operation and key columns), so this is
 // plenty and bounds the memory of texts made elsewhere.
 constexpr std::size_t kCachedStatements = 128;
+
+// A database file holds the user's contacts, messages and albums: only the
+// owner may read it. SQLite gives the journal, -wal and -shm files the mode
+// of the database file, so setting it on the file covers them too.
+constexpr mode_t kDatabaseFileMode = 0600;
+
+// Makes a missing database file, empty, with kDatabaseFileMode whatever the
+// umask; an existing file (or link) is left as it is. Paths that name no
+// file of their own (":memory:", a temporary database, URIs) are skipped.
+// A failure is left for sqlite3_open to report.
+void CreateOwnerOnlyFile(const std::string& path)
+{
+    if (path.empty() || path == ":memory:" || path.starts_with("file:"))
+        return;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kDatabaseFileMode);
+    if (fd < 0)
+        return;
+    fchmod(fd, kDatabaseFileMode);
+    close(fd);
+}
 
 } // namespace
 
@@ -38,7 +60,7 @@ SQLiteStatement::~SQLiteStatement()
     if (!m_handle)
         return;
     if (m_owner)
-        m_owner->Recycle(*this);
+        m_owner->Finalize(*this);
     else
         sqlite3_finalize(m_handle);
 }
@@ -55,11 +77,18 @@ bool SQLiteWrapper::Open(const std::string& path)
     const std::lock_guard lock(m_mutex);
     if (m_db)
         Close();
-    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
+    CreateOwnerOnlyFile(path);
+    // SQLite's own lock on every call is left out: m_mutex guards every call
+    // on the connection and its statements already.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         // SQLite hands out a handle even when the open fails; it must be closed.
         CloseHandle();
         return false;
     }
+    // Another process reading the file (a backup, the sqlite3 shell) holds
+    // its lock only briefly: a write waits for it instead of failing busy.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     static const char* const pragmas[] = {
         "PRAGMA default_cache_size=10000",
         "PRAGMA synchronous=OFF",
@@ -182,46 +211,60 @@ int SQLiteWrapper::GetDepth() const
     return m_depth;
 }
 
-std::unique_ptr<SQLiteStatement> SQLiteWrapper::Prepare(const std::string& sql)
+SQLiteWrapper::PrepareResult SQLiteWrapper::Prepare(const std::string& sql)
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_db)
-        throw std::runtime_error("database is not open");
-    sqlite3_stmt* handle = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(handle);
-        throw std::runtime_error(sqlite3_errmsg(m_db));
+    PrepareResult result;
+    if (!m_db) {
+        result.code = SQLITE_MISUSE;
+        result.error = "database is not open";
+        return result;
     }
-    if (!handle)
-        throw std::runtime_error("stmt_ is 0");
-    return std::make_unique<SQLiteStatement>(handle);
+    sqlite3_stmt* handle = nullptr;
+    result.code = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr);
+    if (result.code != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        result.error = sqlite3_errmsg(m_db);
+        return result;
+    }
+    if (!handle) {
+        // A text of blanks or comments only: nothing to run.
+        result.code = SQLITE_MISUSE;
+        result.error = "stmt_ is 0";
+        return result;
+    }
+    result.statement = std::make_unique<SQLiteStatement>(handle);
+    result.statement->m_owner = this;
+    return result;
 }
 
-std::unique_ptr<SQLiteStatement> SQLiteWrapper::PrepareCached(const std::string& sql)
+SQLiteWrapper::PrepareResult SQLiteWrapper::PrepareCached(const std::string& sql)
 {
     const std::lock_guard lock(m_mutex);
     if (!m_db)
-        throw std::runtime_error("database is not open");
+        return Prepare(sql);
     auto place = m_cache->places.find(sql);
     if (place == m_cache->places.end()) {
         if (m_cache->places.size() >= kCachedStatements)
             m_cache->Clear();
         place = m_cache->places.emplace(sql, nullptr).first;
     }
-    std::unique_ptr<SQLiteStatement> statement;
+    PrepareResult result;
     if (place->second) {
-        statement = std::make_unique<SQLiteStatement>(place->second);
+        result.statement = std::make_unique<SQLiteStatement>(place->second);
+        result.statement->m_owner = this;
         place->second = nullptr;
     } else {
         // Also when the text's statement is taken out (a cursor still open
         // on it): each user has a statement of its own, and the first to
         // come back fills the place.
-        statement = Prepare(sql);
+        result = Prepare(sql);
+        if (!result.statement)
+            return result;
     }
-    statement->m_owner = this;
-    statement->m_slot = &place->second;
-    statement->m_epoch = m_cache->epoch;
-    return statement;
+    result.statement->m_slot = &place->second;
+    result.statement->m_epoch = m_cache->epoch;
+    return result;
 }
 
 void SQLiteWrapper::Recycle(SQLiteStatement& statement)
@@ -363,10 +406,11 @@ int SQLiteWrapper::ColumnBytes(SQLiteStatement& statement, int column)
 
 void SQLiteWrapper::Finalize(SQLiteStatement& statement)
 {
+    const std::lock_guard lock(m_mutex);
     if (!statement.m_handle)
         return;
-    if (statement.m_owner) {
-        statement.m_owner->Recycle(statement);
+    if (statement.m_slot) {
+        Recycle(statement);
         return;
     }
     sqlite3_finalize(statement.m_handle);

@@ -11,9 +11,10 @@ struct sqlite3_stmt;
 class SQLiteWrapper;
 
 // One prepared statement; made by SQLiteWrapper::Prepare (or PrepareCached),
-// finalized by SQLiteWrapper::Finalize or on destruction. A statement taken
-// from the connection's cache goes back to it, reset, instead (so, like a
-// query, it must not outlive the SQLiteWrapper object).
+// finalized by SQLiteWrapper::Finalize or on destruction, under the
+// connection's lock (so, like a query, it must not outlive the SQLiteWrapper
+// object). A statement taken from the connection's cache goes back to it,
+// reset, instead.
 class SQLiteStatement {
 public:
     explicit SQLiteStatement(sqlite3_stmt* handle) : m_handle(handle) {}
@@ -26,8 +27,8 @@ public:
 private:
     friend class SQLiteWrapper;
     sqlite3_stmt* m_handle;
-    // Set for a cached statement: the connection it returns to, its place in
-    // the cache, and the cache's epoch that place belongs to.
+    // The connection that made it; for a cached statement also its place in
+    // the cache and the cache's epoch that place belongs to.
     SQLiteWrapper* m_owner = nullptr;
     sqlite3_stmt** m_slot = nullptr;
     std::uint64_t m_epoch = 0;
@@ -36,11 +37,17 @@ private:
 // One SQLite connection with a nesting counter for transactions. Several
 // threads reach the main connection, so the handle and the counter are
 // guarded by the connection's own re-entrant lock; Lock() holds it across a
-// sequence of calls that must not interleave with another thread's.
+// sequence of calls that must not interleave with another thread's. The
+// lock guards every call into SQLite on the connection and its statements
+// too, so the connection is opened without SQLite's own per-call lock.
 class SQLiteWrapper {
 public:
     // Outcome of one step of a statement that returns rows.
     enum class StepResult { Row, Done, Failed };
+
+    // How long a statement waits for another connection's lock on the file
+    // before it fails with SQLITE_BUSY.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     SQLiteWrapper();
     ~SQLiteWrapper();
@@ -49,12 +56,15 @@ public:
 
     std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_mutex); }
 
-    // Opens the file (UTF-8 path) and sets the connection's PRAGMAs; false at
-    // the first failure, with the handle closed again.
+    // Opens the file (UTF-8 path), creating a missing one readable by its
+    // owner only, sets the busy time-out and the connection's PRAGMAs; false
+    // at the first failure, with the handle closed again.
     bool Open(const std::string& path);
     // Commits what is still open, then closes; the SQLite result code.
     int Close();
     bool IsOpen() const;
+    // The raw connection, for tests and tracing: a thread that calls SQLite
+    // on it while others may use the connection must hold Lock().
     sqlite3* Handle() const;
 
     bool DirectStatement(const std::string& sql);
@@ -65,15 +75,26 @@ public:
     bool CommitAll();
     int GetDepth() const;
 
-    // Throws std::runtime_error with SQLite's error text when the text does
-    // not prepare, and "stmt_ is 0" when it holds no statement.
-    std::unique_ptr<SQLiteStatement> Prepare(const std::string& sql);
+    // The outcome of a prepare: the statement, or none with SQLite's result
+    // code and error text.
+    struct [[nodiscard]] PrepareResult {
+        std::unique_ptr<SQLiteStatement> statement;
+        int code = 0;
+        std::string error;
+
+        explicit operator bool() const { return statement != nullptr; }
+    };
+
+    // No statement when the text does not prepare (SQLite's code and text),
+    // when the connection is closed (SQLITE_MISUSE, "database is not open")
+    // or when the text holds no statement (SQLITE_MISUSE, "stmt_ is 0").
+    [[nodiscard]] PrepareResult Prepare(const std::string& sql);
     // As Prepare, for texts that are run again and again with other bound
     // values: an idle statement of the same text is reused when the cache
     // holds one. Finalize (or destruction) resets it, clears its parameters
     // and returns it to the cache. SQLite prepares a statement anew by itself
     // when the schema has changed since.
-    std::unique_ptr<SQLiteStatement> PrepareCached(const std::string& sql);
+    [[nodiscard]] PrepareResult PrepareCached(const std::string& sql);
 
     // Parameter index is 0-based. The data is not copied: it must stay valid
     // until the statement has been stepped.

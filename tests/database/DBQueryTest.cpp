@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -271,6 +272,8 @@ TEST_F(DBQueryTest, AFailedStepIsNoEndOfRows)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((m_home.path() / "query.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Failing at once instead of after the busy time-out.
+    sqlite3_busy_timeout(m_db.Handle(), 0);
 
     ASSERT_TRUE(m_query.SelectAll(m_links));
     CT_AlbumToFiles link;
@@ -383,4 +386,75 @@ TEST_F(DBQueryTest, ThreadsShareTheConnectionsKeptStatements)
     second.join();
     EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "A"), kPerThread);
     EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "B"), kPerThread);
+}
+
+TEST_F(DBQueryTest, TablesAndASharedRecordFromManyThreads)
+{
+    constexpr int kRows = 200;
+    std::atomic<bool> filesWritten{false};
+    std::atomic<bool> readerDone{false};
+    std::atomic<int> tornRows{0};
+    std::vector<std::thread> threads;
+    // Writers of three tables on the one connection, each with its own
+    // queries and records.
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRows; ++i) {
+            CT_FileInfo file;
+            const std::string text = "row " + std::to_string(i);
+            file.FileGUID.SetValue(text);
+            file.Name.SetValue(text);
+            file.Description.SetValue(text);
+            file.ResX.SetValue(i);
+            EXPECT_TRUE(CDBQuery(m_db).Insert(file));
+        }
+        filesWritten = true;
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRows; ++i) {
+            CT_AlbumInfo album;
+            album.AlbumGUID.SetValue(std::to_string(i));
+            EXPECT_TRUE(CDBQuery(m_db).Insert(album));
+            album.AlbumName.SetValue("renamed");
+            EXPECT_TRUE(CDBQuery(m_db).Update(album, &album.AlbumGUID, album.AlbumGUID.GetValue()));
+        }
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRows; ++i) {
+            CT_Watermark watermark;
+            watermark.WatermarkGUID.SetValue(std::to_string(i));
+            watermark.WatermarkWidthScale.SetValue(i);
+            EXPECT_TRUE(CDBQuery(m_db).Insert(watermark));
+        }
+    });
+    // The database fills one record with file rows while a window reads it:
+    // the window sees whole rows only.
+    CT_FileInfo shown;
+    threads.emplace_back([&] {
+        do {
+            CDBQuery query(m_db);
+            if (!query.SelectAll(m_files)) {
+                ADD_FAILURE() << "select";
+                break;
+            }
+            bool end = false;
+            while (query.ReadRecord(shown, &end) && !end) {
+            }
+        } while (!filesWritten);
+        readerDone = true;
+    });
+    threads.emplace_back([&] {
+        while (!readerDone) {
+            const ScopedObjectLock row(&shown);
+            const std::string name = shown.Name.GetValue();
+            tornRows += name != shown.Description.GetValue() || name != shown.FileGUID.GetValue() ||
+                        (!name.empty() && name != "row " + std::to_string(shown.ResX.GetValue()));
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(tornRows.load(), 0);
+    EXPECT_EQ(m_query.CountAll(m_files), kRows);
+    EXPECT_EQ(m_query.Count(m_albums, &m_albums.AlbumName, "renamed"), kRows);
+    EXPECT_EQ(m_query.CountAll(m_watermarks), kRows);
 }

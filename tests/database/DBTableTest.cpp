@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 TEST(DBField, KindsSizesAndTypeNames)
@@ -163,13 +166,108 @@ TEST(DBTable, CopyToCopiesEveryValueOfAFileRecord)
     EXPECT_FALSE(source.CopyTo(other));
 }
 
-TEST(DBTable, ClassLocksAreReentrant)
+TEST(DBTable, RecordLocksAreReentrant)
 {
-    const ScopedClassLock<CDBTable> table;
-    const ScopedClassLock<CDBField> field;
     CT_AlbumToFiles source;
-    source.AlbumGUID.SetValue("A");
     CT_AlbumToFiles target;
+    const ScopedObjectLock sourceLock(&source);
+    const ScopedObjectLock targetLock(&target);
+    source.AlbumGUID.SetValue("A");
     EXPECT_TRUE(source.CopyTo(target));
     EXPECT_EQ(target.AlbumGUID.GetValue(), "A");
+}
+
+namespace {
+
+// Writes row number n into a file record as one: every value tells n.
+void WriteFileRow(CT_FileInfo& record, int n)
+{
+    const std::string text = "row " + std::to_string(n);
+    const ScopedObjectLock row(&record);
+    record.FileGUID.SetValue(text);
+    record.Name.SetValue(text);
+    record.Description.SetValue(text);
+    record.Size.SetValue(n);
+    record.ResX.SetValue(n);
+}
+
+// The row number when every value of the record tells the same one, else -1.
+int ReadFileRow(const CT_FileInfo& record)
+{
+    const ScopedObjectLock row(&record);
+    const std::string text = "row " + std::to_string(record.ResX.GetValue());
+    const bool same = record.FileGUID.GetValue() == text && record.Name.GetValue() == text &&
+                      record.Description.GetValue() == text && record.Size.GetValue() == record.ResX.GetValue();
+    return same ? record.ResX.GetValue() : -1;
+}
+
+} // namespace
+
+TEST(DBTable, RecordsAreReadWrittenAndCopiedFromManyThreads)
+{
+    constexpr int kRounds = 2000;
+    CT_FileInfo shared;
+    WriteFileRow(shared, 0);
+    CT_FileInfo first;
+    CT_FileInfo second;
+    WriteFileRow(first, 1);
+    WriteFileRow(second, 2);
+    std::atomic<int> tornRows{0};
+    std::atomic<int> failedCopies{0};
+    std::vector<std::thread> threads;
+
+    // One record written and read (directly and through copies) at once:
+    // the writer goes on until the reader has seen its rounds.
+    std::atomic<bool> readerDone{false};
+    std::atomic<int> lastWritten{0};
+    threads.emplace_back([&] {
+        for (int n = 1; !readerDone || n <= kRounds; ++n) {
+            WriteFileRow(shared, n);
+            lastWritten = n;
+        }
+    });
+    threads.emplace_back([&] {
+        CT_FileInfo copy;
+        for (int n = 0; n < kRounds; ++n) {
+            failedCopies += shared.CopyTo(copy) ? 0 : 1;
+            tornRows += ReadFileRow(copy) < 0 || ReadFileRow(shared) < 0;
+        }
+        readerDone = true;
+    });
+    // Two records copied into each other in both directions at once: the
+    // pair of locks is always taken in the same order.
+    threads.emplace_back([&] {
+        for (int n = 0; n < kRounds; ++n)
+            failedCopies += first.CopyTo(second) ? 0 : 1;
+    });
+    threads.emplace_back([&] {
+        for (int n = 0; n < kRounds; ++n)
+            failedCopies += second.CopyTo(first) ? 0 : 1;
+    });
+    // Records of other tables, each on a thread of its own.
+    threads.emplace_back([&] {
+        CT_AlbumInfo album;
+        for (int n = 0; n < kRounds; ++n) {
+            album.AlbumName.SetValue(std::to_string(n));
+            album.AlbumAccessCount.SetValue(n);
+            tornRows += album.AlbumName.GetValue() != std::to_string(album.AlbumAccessCount.GetValue());
+        }
+    });
+    threads.emplace_back([&] {
+        CT_Watermark watermark;
+        for (int n = 0; n < kRounds; ++n) {
+            watermark.WatermarkWidthScale.SetValue(n);
+            tornRows += watermark.WatermarkWidthScale.GetValue() != n;
+            tornRows += watermark.GetCreateTableSQL().rfind("CREATE TABLE Watermark (", 0) != 0;
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(tornRows.load(), 0);
+    EXPECT_EQ(failedCopies.load(), 0);
+    EXPECT_EQ(ReadFileRow(shared), lastWritten.load());
+    // Whichever copy ran last left the two alike, each a whole row.
+    EXPECT_GT(ReadFileRow(first), 0);
+    EXPECT_EQ(ReadFileRow(first), ReadFileRow(second));
 }

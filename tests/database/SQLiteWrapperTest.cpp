@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,15 +52,15 @@ protected:
 
 TEST_F(SQLiteWrapperTest, OpenSetsThePragmas)
 {
-    auto statement = m_db.Prepare("PRAGMA synchronous");
+    auto statement = m_db.Prepare("PRAGMA synchronous").statement;
     ASSERT_TRUE(m_db.NextRow(*statement));
     EXPECT_EQ(m_db.ColumnInt(*statement, 0), 0);
     m_db.Finalize(*statement);
-    statement = m_db.Prepare("PRAGMA temp_store");
+    statement = m_db.Prepare("PRAGMA temp_store").statement;
     ASSERT_TRUE(m_db.NextRow(*statement));
     EXPECT_EQ(m_db.ColumnInt(*statement, 0), 2);
     m_db.Finalize(*statement);
-    statement = m_db.Prepare("PRAGMA default_cache_size");
+    statement = m_db.Prepare("PRAGMA default_cache_size").statement;
     ASSERT_TRUE(m_db.NextRow(*statement));
     EXPECT_EQ(m_db.ColumnInt(*statement, 0), 10000);
 }
@@ -120,6 +124,8 @@ TEST_F(SQLiteWrapperTest, FailedCommitRollsBackAndFollowsTheConnection)
     ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM sqlite_master", -1, &reading, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
 
+    // Not waiting for the reader, which never lets go here.
+    sqlite3_busy_timeout(m_db.Handle(), 0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(m_db.Commit());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "SQLiteWrapper::DirectStatement commit FAILED\n");
@@ -134,6 +140,37 @@ TEST_F(SQLiteWrapperTest, FailedCommitRollsBackAndFollowsTheConnection)
     EXPECT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('y')"));
     EXPECT_TRUE(m_db.Commit());
     EXPECT_EQ(RowsOnOwnConnection(), 1);
+}
+
+TEST_F(SQLiteWrapperTest, WriteWaitsForAnotherConnectionsReadTransaction)
+{
+    ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
+    // A second connection (a backup, the sqlite3 shell) in the middle of a
+    // read transaction: its shared lock keeps any writer from committing.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &reader), SQLITE_OK);
+    const auto beginReading = [&] {
+        return sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM T", nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    ASSERT_TRUE(beginReading());
+    // It lets go a little later; the write waits for it and succeeds.
+    std::thread finisher([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('b')"));
+    finisher.join();
+    EXPECT_EQ(RowsOnOwnConnection(), 2);
+
+    // Without the time-out the same write fails at once.
+    ASSERT_TRUE(beginReading());
+    sqlite3_busy_timeout(m_db.Handle(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_db.DirectStatement("INSERT INTO T VALUES ('c')"));
+    testing::internal::GetCapturedStderr();
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(RowsOnOwnConnection(), 2);
 }
 
 TEST_F(SQLiteWrapperTest, CloseCommitsWhatIsOpen)
@@ -165,30 +202,48 @@ TEST_F(SQLiteWrapperTest, OpenFailsForMissingFolderAndForNonDatabase)
     EXPECT_FALSE(other.IsOpen());
 }
 
-TEST_F(SQLiteWrapperTest, PrepareRaisesTheErrorText)
+TEST_F(SQLiteWrapperTest, PrepareReportsTheErrorInsteadOfThrowing)
 {
-    try {
-        m_db.Prepare("SELECT * FROM Missing");
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "no such table: Missing");
+    SQLiteWrapper closed;
+    const struct {
+        SQLiteWrapper* connection;
+        const char* sql;
+        int code;
+        const char* error;
+    } cases[] = {
+        {&m_db, "SELECT * FROM Missing", SQLITE_ERROR, "no such table: Missing"},
+        {&m_db, "SELEC 1", SQLITE_ERROR, "near \"SELEC\": syntax error"},
+        {&m_db, "", SQLITE_MISUSE, "stmt_ is 0"},
+        {&m_db, "  -- nothing", SQLITE_MISUSE, "stmt_ is 0"},
+        {&closed, "SELECT 1", SQLITE_MISUSE, "database is not open"},
+    };
+    for (const auto& c : cases) {
+        for (const bool cached : {false, true}) {
+            const SQLiteWrapper::PrepareResult result =
+                cached ? c.connection->PrepareCached(c.sql) : c.connection->Prepare(c.sql);
+            EXPECT_FALSE(result) << c.sql;
+            EXPECT_EQ(result.statement, nullptr) << c.sql;
+            EXPECT_EQ(result.code, c.code) << c.sql;
+            EXPECT_EQ(result.error, c.error) << c.sql;
+        }
     }
-    try {
-        m_db.Prepare("");
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "stmt_ is 0");
-    }
+
+    // A failed text leaves the connection and its cache working.
+    const SQLiteWrapper::PrepareResult good = m_db.PrepareCached("SELECT COUNT(*) FROM T");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good.code, SQLITE_OK);
+    EXPECT_EQ(good.error, "");
+    EXPECT_TRUE(m_db.NextRow(*good.statement));
 }
 
 TEST_F(SQLiteWrapperTest, SteppingRowsDoneAndFailures)
 {
     ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
-    auto statement = m_db.Prepare("SELECT V FROM T");
+    auto statement = m_db.Prepare("SELECT V FROM T").statement;
     EXPECT_FALSE(m_db.Step(*statement)); // a row is no success for Step
     m_db.Finalize(*statement);
 
-    statement = m_db.Prepare("SELECT V FROM T");
+    statement = m_db.Prepare("SELECT V FROM T").statement;
     EXPECT_TRUE(m_db.StepAndReset(*statement));
     EXPECT_TRUE(m_db.NextRow(*statement)); // rewound: the first row again
     EXPECT_EQ(m_db.ColumnText(*statement, 0), "a");
@@ -200,7 +255,8 @@ TEST_F(SQLiteWrapperTest, SteppingRowsDoneAndFailures)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    statement = m_db.Prepare("SELECT V FROM T");
+    sqlite3_busy_timeout(m_db.Handle(), 0);
+    statement = m_db.Prepare("SELECT V FROM T").statement;
     testing::internal::CaptureStderr();
     EXPECT_EQ(m_db.StepRow(*statement), SQLiteWrapper::StepResult::Failed);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -213,13 +269,13 @@ TEST_F(SQLiteWrapperTest, SteppingRowsDoneAndFailures)
 TEST_F(SQLiteWrapperTest, CachedStatementsComeBackResetAndCleared)
 {
     ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
-    auto first = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
+    auto first = m_db.PrepareCached("SELECT V FROM T WHERE V = ?").statement;
     sqlite3_stmt* const handle = first->Handle();
     ASSERT_TRUE(m_db.BindText(*first, 0, "a", false));
     ASSERT_TRUE(m_db.NextRow(*first)); // left in the middle of its rows
 
     // While the first is taken out, the same text gets a statement of its own.
-    auto second = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
+    auto second = m_db.PrepareCached("SELECT V FROM T WHERE V = ?").statement;
     EXPECT_NE(second->Handle(), handle);
     m_db.Finalize(*first);
     second.reset();
@@ -231,7 +287,7 @@ TEST_F(SQLiteWrapperTest, CachedStatementsComeBackResetAndCleared)
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(other, "INSERT INTO T VALUES ('b')", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    auto again = m_db.PrepareCached("SELECT V FROM T WHERE V = ?");
+    auto again = m_db.PrepareCached("SELECT V FROM T WHERE V = ?").statement;
     EXPECT_EQ(again->Handle(), handle);
     EXPECT_FALSE(m_db.NextRow(*again)) << "a cleared parameter is NULL and matches nothing";
     const std::string withZero("b\0ignored", 9);
@@ -248,12 +304,12 @@ TEST_F(SQLiteWrapperTest, CachedStatementsComeBackResetAndCleared)
 
     // A statement taken out across a close and a new opening is finalized
     // when it comes back, not handed to the new connection.
-    auto stale = m_db.PrepareCached("SELECT V FROM T");
+    auto stale = m_db.PrepareCached("SELECT V FROM T").statement;
     ASSERT_EQ(m_db.Close(), SQLITE_OK);
     ASSERT_TRUE(m_db.Open(m_path));
     stale.reset();
     EXPECT_EQ(sqlite3_next_stmt(m_db.Handle(), nullptr), nullptr);
-    auto fresh = m_db.PrepareCached("SELECT V FROM T");
+    auto fresh = m_db.PrepareCached("SELECT V FROM T").statement;
     EXPECT_TRUE(m_db.NextRow(*fresh));
 }
 
@@ -265,7 +321,7 @@ TEST_F(SQLiteWrapperTest, CachedStatementRunsAgainAfterAFailedStep)
         bool inserted;
     } steps[] = {{"x", true}, {"x", false}, {"y", true}};
     for (const auto& step : steps) {
-        auto insert = m_db.PrepareCached("INSERT INTO T (V) VALUES (?)");
+        auto insert = m_db.PrepareCached("INSERT INTO T (V) VALUES (?)").statement;
         ASSERT_TRUE(m_db.BindText(*insert, 0, step.value, false));
         EXPECT_EQ(m_db.Step(*insert), step.inserted) << step.value;
     }
@@ -275,9 +331,9 @@ TEST_F(SQLiteWrapperTest, CachedStatementRunsAgainAfterAFailedStep)
 TEST_F(SQLiteWrapperTest, StatementCacheStaysBoundedAndKeepsTakenStatementsWorking)
 {
     ASSERT_TRUE(m_db.DirectStatement("INSERT INTO T VALUES ('a')"));
-    auto held = m_db.PrepareCached("SELECT V FROM T");
+    auto held = m_db.PrepareCached("SELECT V FROM T").statement;
     for (int i = 0; i < 300; ++i) {
-        auto statement = m_db.PrepareCached("SELECT " + std::to_string(i));
+        auto statement = m_db.PrepareCached("SELECT " + std::to_string(i)).statement;
         ASSERT_TRUE(m_db.NextRow(*statement));
         EXPECT_EQ(m_db.ColumnInt(*statement, 0), i);
     }
@@ -294,4 +350,57 @@ TEST_F(SQLiteWrapperTest, StatementCacheStaysBoundedAndKeepsTakenStatementsWorki
     held.reset();
     for (sqlite3_stmt* s = sqlite3_next_stmt(m_db.Handle(), nullptr); s; s = sqlite3_next_stmt(m_db.Handle(), s))
         EXPECT_NE(s, handle);
+}
+
+namespace {
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+} // namespace
+
+TEST(SQLiteWrapperFiles, DatabaseAndJournalFilesAreOwnerOnlyWhateverTheUmask)
+{
+    const tulk::test::TempHome home(false);
+    // With no umask SQLite alone would make every file readable by all.
+    const mode_t previous = umask(0);
+    const struct {
+        const char* name;
+        const char* journalMode;
+        std::vector<std::string> sideFiles;
+    } cases[] = {
+        {"rollback.db", nullptr, {"-journal"}},
+        {"wal.db", "PRAGMA journal_mode=WAL", {"-wal", "-shm"}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (home.path() / c.name).string();
+        SQLiteWrapper db;
+        ASSERT_TRUE(db.Open(path)) << c.name;
+        EXPECT_EQ(ModeOf(path), 0600u) << c.name;
+        if (c.journalMode) {
+            ASSERT_TRUE(db.DirectStatement(c.journalMode));
+        }
+        ASSERT_TRUE(db.DirectStatement("CREATE TABLE T (V VARCHAR (10))"));
+        ASSERT_TRUE(db.DirectStatement("INSERT INTO T VALUES ('a')"));
+        // The side files exist while a write transaction is open.
+        ASSERT_TRUE(db.Begin());
+        ASSERT_TRUE(db.DirectStatement("UPDATE T SET V = 'b'"));
+        for (const std::string& suffix : c.sideFiles)
+            EXPECT_EQ(ModeOf(path + suffix), 0600u) << c.name << suffix;
+        EXPECT_TRUE(db.Commit());
+    }
+    umask(previous);
+
+    // A file that exists already keeps the mode its owner gave it.
+    const std::string existing = (home.path() / "existing.db").string();
+    FILE* file = std::fopen(existing.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    SQLiteWrapper db;
+    ASSERT_TRUE(db.Open(existing));
+    EXPECT_EQ(ModeOf(existing), 0640u);
 }
