@@ -3,6 +3,7 @@
 #if TULK_CHECKS
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace {
@@ -53,7 +54,7 @@ void CheckTake(const void* mutex, const LockRank& rank, bool recursive)
         const LockRank& held = *t_held[i].rank;
         if (held.level > rank.level)
             Broken("lock order inverted", rank, held);
-        if (held.level == rank.level)
+        if (held.level == rank.level && !(rank.addressOrdered && std::less<const void*>()(t_held[i].mutex, mutex)))
             Broken("two locks of one rank held at once", rank, held);
     }
 }

@@ -8,7 +8,8 @@
 // ranked locks takes only locks of a higher level: never a lower one (the
 // inverted order that deadlocks against a thread keeping the order), and
 // never a second lock of the same level (two locks of one rank have no order
-// between them, so two threads may take them crosswise). Taking again a
+// between them, so two threads may take them crosswise), unless the rank is
+// address-ordered and the locks are taken in increasing address. Taking again a
 // recursive lock the thread already holds is always allowed. Locks without a
 // rank are not checked.
 //
@@ -18,6 +19,8 @@
 struct LockRank {
     int level;
     const char* name;
+    // Locks of this rank may be held together when taken lowest address first.
+    bool addressOrdered = false;
 };
 
 namespace LockRanks {
@@ -25,8 +28,8 @@ namespace LockRanks {
 // The database, lowest first: its code may reach the object model while it
 // holds these.
 inline constexpr LockRank kDbConnection {100, "database connection lock (SQLiteWrapper::Lock)"};
-inline constexpr LockRank kDbTable {110, "CDBTable class lock"};
-inline constexpr LockRank kDbField {120, "CDBField class lock"};
+// A record's lock (CDBTable, shared by its fields); CDBTable::CopyTo holds two.
+inline constexpr LockRank kDbRecord {110, "CDBTable record lock", true};
 
 // The object model, lowest first.
 inline constexpr LockRank kCollectionManager {200, "CLiveCollectionManager class lock"};

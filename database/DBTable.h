@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LockPolicy.h"
+#include "core/RankedMutex.h"
 #include "core/Object.h"
 
 #include <array>
@@ -23,7 +24,7 @@ class CDBTable : public CObject, public LockPolicy_ObjectLevel<CDBTable> {
 public:
     static constexpr int MaxFields = 100;
 
-    CDBTable() = default;
+    CDBTable() : LockPolicy_ObjectLevel(LockRanks::kDbRecord) {}
     virtual ~CDBTable();
     CDBTable(const CDBTable&) = delete;
     CDBTable& operator=(const CDBTable&) = delete;

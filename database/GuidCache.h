@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RankedMutex.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,6 @@ public:
     int GetCount() const;
 
 private:
-    mutable std::mutex m_mutex;
+    mutable RankedMutex m_mutex {LockRanks::kGuidCache};
     std::unique_ptr<std::unordered_map<std::string, std::string>> m_map;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RankedMutex.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -54,7 +56,7 @@ public:
     SQLiteWrapper(const SQLiteWrapper&) = delete;
     SQLiteWrapper& operator=(const SQLiteWrapper&) = delete;
 
-    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(m_mutex); }
+    std::unique_lock<RankedRecursiveMutex> Lock() const { return std::unique_lock(m_mutex); }
 
     // Opens the file (UTF-8 path), creating a missing one readable by its
     // owner only, sets the busy time-out and the connection's PRAGMAs; false
@@ -140,7 +142,7 @@ private:
 
     struct StatementCache;
 
-    mutable std::recursive_mutex m_mutex;
+    mutable RankedRecursiveMutex m_mutex {LockRanks::kDbConnection};
     sqlite3* m_db = nullptr;
     int m_depth = 0;
     const std::unique_ptr<StatementCache> m_cache;

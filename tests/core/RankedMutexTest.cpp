@@ -119,4 +119,21 @@ TEST(LockOrderDeathTest, PlainRankedMutexTakenTwiceByOneThreadAborts)
         "lock taken again by the thread that holds it: taking CGuidCache lock");
 }
 
+// Two records are copied under both their locks, taken lowest address first.
+TEST(LockOrderDeathTest, AddressOrderedRankAllowsTwoLocksInAddressOrderOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RankedMutex pair[2] = {RankedMutex(LockRanks::kDbRecord), RankedMutex(LockRanks::kDbRecord)};
+    {
+        const std::lock_guard low(pair[0]);
+        const std::lock_guard high(pair[1]);
+    }
+    EXPECT_DEATH(
+        {
+            const std::lock_guard high(pair[1]);
+            const std::lock_guard low(pair[0]);
+        },
+        "two locks of one rank held at once: taking CDBTable record lock");
+}
+
 #endif
