@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ namespace ccm {
 class request : public PayloadContainerOf<request> {
 public:
     static constexpr std::string_view kElement = "request";
+    // Built from RequestPayloads (protocol/CcmPayloads.h).
+    static std::span<const Factory> Factories();
     static constexpr std::array<PayloadSlot, 22> kSlots{{
         {"SendImage"},
         {"RequestImage"},
@@ -51,6 +54,8 @@ public:
 class response : public PayloadContainerOf<response> {
 public:
     static constexpr std::string_view kElement = "response";
+    // Built from ResponsePayloads (protocol/CcmPayloads.h).
+    static std::span<const Factory> Factories();
     static constexpr std::array<PayloadSlot, 24> kSlots{{
         {"SendImageResponse"},
         {"SendChatMessageResponse"},
