@@ -211,3 +211,31 @@ std::unique_ptr<response> MakeRefusal(int errorCode, const std::optional<std::st
 std::unique_ptr<response> MakeRelayedResponse();
 
 } // namespace ccm
+
+// The reading and writing of these documents are compiled once, in CcmMessage.cpp.
+extern template class BoundDocument<ccm::message>;
+extern template class BoundDocument<ccm::ACK>;
+extern template class BoundDocument<ccm::SendImage>;
+extern template class BoundDocument<ccm::ProfileChangeNotify>;
+extern template class BoundDocument<ccm::NotifyPendingChatMessage>;
+extern template class BoundDocument<ccm::AlbumUpdate>;
+extern template class BoundDocument<ccm::PermissionUpdate>;
+extern template class BoundDocument<ccm::GetOnlineStatus>;
+extern template class BoundDocument<ccm::FetchPendingActions>;
+extern template class BoundDocument<ccm::SendImageResponse>;
+extern template class BoundDocument<ccm::SendChatMessageResponse>;
+extern template class BoundDocument<ccm::SendChatInviteResponse>;
+extern template class BoundDocument<ccm::NotifyPendingChatMessageResponse>;
+extern template class BoundDocument<ccm::RequestImageResponse>;
+extern template class BoundDocument<ccm::ProfileChangeNotifyResponse>;
+extern template class BoundDocument<ccm::OnlineStatusUpdateResponse>;
+extern template class BoundDocument<ccm::AlbumUpdateResponse>;
+extern template class BoundDocument<ccm::PermissionUpdateResponse>;
+extern template class BoundDocument<ccm::MessageRelayedResponse>;
+extern template class BoundDocument<ccm::FetchPendingActionsResponse>;
+extern template class BoundDocument<ccm::NotifyUserActionResponse>;
+extern template class BoundDocument<ccm::NotifyContactActionResponse>;
+extern template class BoundDocument<ccm::SendCommentResponse>;
+extern template class BoundDocument<ccm::ShareNotifyResponse>;
+extern template class BoundDocument<ccm::RequestMediaStreamResponse>;
+extern template class BoundDocument<ccm::NotifySlotCountResponse>;

@@ -1,5 +1,11 @@
 #include "protocol/CsmMessage.h"
 
+template class BoundDocument<csm::message>;
+template class BoundDocument<csm::GeneralErrorResponse>;
+template class BoundDocument<csm::ACK>;
+template class BoundDocument<csm::ClientLogoff>;
+template class BoundDocument<csm::ClientLogoffResponse>;
+
 bool GetServerMessageID(const csm::message& message, int& messageId)
 {
     if (!message.request)

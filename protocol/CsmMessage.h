@@ -126,3 +126,10 @@ public:
 // order. False, with messageId untouched, when there is no request or it
 // carries no payload.
 bool GetServerMessageID(const csm::message& message, int& messageId);
+
+// The reading and writing of these documents are compiled once, in CsmMessage.cpp.
+extern template class BoundDocument<csm::message>;
+extern template class BoundDocument<csm::GeneralErrorResponse>;
+extern template class BoundDocument<csm::ACK>;
+extern template class BoundDocument<csm::ClientLogoff>;
+extern template class BoundDocument<csm::ClientLogoffResponse>;

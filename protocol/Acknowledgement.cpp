@@ -1,0 +1,3 @@
+#include "protocol/Acknowledgement.h"
+
+template class BoundDocument<csm::Error>;

@@ -1,0 +1,12 @@
+#include "protocol/PublicShareMessages.h"
+
+template class BoundDocument<csm::TwinspotSignature>;
+template class BoundDocument<csm::SharedFile>;
+template class BoundDocument<csm::PublicShareFileNotify>;
+template class BoundDocument<csm::PublicShareFileNotifyResponse>;
+template class BoundDocument<csm::TextSearch>;
+template class BoundDocument<csm::PublicSearch>;
+template class BoundDocument<csm::SearchResult>;
+template class BoundDocument<csm::PublicSearchResponse>;
+template class BoundDocument<csm::GetServerStats>;
+template class BoundDocument<csm::GetServerStatsResponse>;
