@@ -177,3 +177,11 @@ TEST(CcmMessage, UnknownOrMissingPartsReadAsEmpty)
     ccm::message broken;
     EXPECT_THROW(LoadXmlFromString("<message><response><ACK/></response></message>", broken), XMLBindingException);
 }
+
+TEST(RequiredFields, PeerReplyAckItemsAreNamedWhenMissing)
+{
+    ExpectRequiredItemsNamed({
+        {"ACK", ReadAs<ccm::ACK>, "<ACK><ACKCode/><Error><ErrorCode/><ErrorContext/></Error></ACK>",
+         {"ACKCode", "ErrorCode", "ErrorContext"}},
+    });
+}
