@@ -16,7 +16,7 @@ using RequestPayloads =
                 NotifyPendingChatMessage, GetFileInfo, GetAlbumInfoList, GetAlbumFileInfoList, OnlineStatusUpdate,
                 AlbumUpdate, PermissionUpdate, InformPeerType, GetOnlineStatus, FetchPendingActions, NotifyUserAction,
                 NotifyContactAction, ClaimCoupon, SendComment, ShareNotify, RequestMediaStream, NotifySlotCount>;
-static_assert(RequestPayloads::kSize == request::kSlots.size());
+static_assert(RequestPayloads::kSize == request::kSlots.size(), "one payload class per request slot");
 static_assert(ListsEverySlotInOrder<request>(RequestPayloads{}), "request payloads out of slot order");
 
 using ResponsePayloads =
@@ -27,7 +27,7 @@ using ResponsePayloads =
                 InformPeerTypeResponse, GetOnlineStatusResponse, FetchPendingActionsResponse,
                 NotifyUserActionResponse, NotifyContactActionResponse, ClaimCouponResponse, SendCommentResponse,
                 ShareNotifyResponse, RequestMediaStreamResponse, NotifySlotCountResponse, ACK>;
-static_assert(ResponsePayloads::kSize == response::kSlots.size());
+static_assert(ResponsePayloads::kSize == response::kSlots.size(), "one payload class per response slot");
 static_assert(ListsEverySlotInOrder<response>(ResponsePayloads{}), "response payloads out of slot order");
 
 } // namespace ccm

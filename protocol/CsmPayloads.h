@@ -22,7 +22,7 @@ using RequestPayloads =
                 PublicShareFileNotify, PublicSearch, ClaimCoupon, GetUploadCapacity, UploadInquiryRequest,
                 InviteUpload, UploadSessionStart, UploadSessionEnd, GetPeerProfile, SetProfile, GetPeerAvatarList,
                 SetAvatar, ValidateAccount, GetAdPackage>;
-static_assert(RequestPayloads::kSize == request::kSlots.size());
+static_assert(RequestPayloads::kSize == request::kSlots.size(), "one payload class per request slot");
 static_assert(ListsEverySlotInOrder<request>(RequestPayloads{}), "request payloads out of slot order");
 
 using ResponsePayloads =
@@ -33,7 +33,7 @@ using ResponsePayloads =
                 UploadInquiryResponse, InviteUploadResponse, UploadSessionStartResponse, UploadSessionEndResponse,
                 GetPeerProfileResponse, SetProfileResponse, GetPeerAvatarListResponse, SetAvatarResponse,
                 ValidateAccountResponse, GetAdPackageResponse, ACK>;
-static_assert(ResponsePayloads::kSize == response::kSlots.size());
+static_assert(ResponsePayloads::kSize == response::kSlots.size(), "one payload class per response slot");
 static_assert(ListsEverySlotInOrder<response>(ResponsePayloads{}), "response payloads out of slot order");
 
 } // namespace csm

@@ -126,9 +126,10 @@ public:
 template <class C, class... Payloads>
 constexpr bool ListsEverySlotInOrder(PayloadList<Payloads...>)
 {
-    static_assert(sizeof...(Payloads) == C::kSlots.size(), "the payload list needs one class per slot");
     static_assert((std::is_same_v<typename Payloads::Container, C> && ...), "a listed payload has another container");
     constexpr std::array<std::string_view, sizeof...(Payloads)> elements{Payloads::kElement...};
+    if (elements.size() != C::kSlots.size())
+        return false;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i] != C::kSlots[i].element)
             return false;
