@@ -1,5 +1,6 @@
 #include "protocol/AccountMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::EmailOptIn>;
 template class BoundDocument<csm::CreateAccount>;
 template class BoundDocument<csm::CreateAccountResponse>;

@@ -1,5 +1,6 @@
 #include "protocol/ActionBody.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<scm::PeerInvite>;
 template class BoundDocument<scm::InviteViewNotification>;
 template class BoundDocument<scm::InviteFailureNotification>;

@@ -1,5 +1,6 @@
 #include "protocol/CcmMessage.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<ccm::message>;
 template class BoundDocument<ccm::ACK>;
 template class BoundDocument<ccm::SendImage>;

@@ -1,5 +1,6 @@
 #include "protocol/CsmMessage.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::message>;
 template class BoundDocument<csm::GeneralErrorResponse>;
 template class BoundDocument<csm::ACK>;

@@ -1,5 +1,6 @@
 #include "protocol/PeerAlbumMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<ccm::AlbumInfo>;
 template class BoundDocument<ccm::GetAlbumInfoList>;
 template class BoundDocument<ccm::GetAlbumInfoListResponse>;

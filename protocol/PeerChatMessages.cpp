@@ -1,5 +1,6 @@
 #include "protocol/PeerChatMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<ccm::SendChatMessage>;
 template class BoundDocument<ccm::SendChatInvite>;
 template class BoundDocument<ccm::UserAction>;

@@ -1,5 +1,6 @@
 #include "protocol/PeerLookupMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::FindPeer>;
 template class BoundDocument<csm::Peer>;
 template class BoundDocument<csm::FindPeerResponse>;

@@ -1,5 +1,6 @@
 #include "protocol/ProfileMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::FieldList>;
 template class BoundDocument<csm::GetPeerProfile>;
 template class BoundDocument<csm::ProfileValue>;

@@ -1,5 +1,6 @@
 #include "protocol/PublicShareMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::TwinspotSignature>;
 template class BoundDocument<csm::SharedFile>;
 template class BoundDocument<csm::PublicShareFileNotify>;

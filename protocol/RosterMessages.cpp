@@ -1,5 +1,6 @@
 #include "protocol/RosterMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::GetPrePopulatedRoster>;
 template class BoundDocument<csm::RosterSubItem>;
 template class BoundDocument<csm::RosterItem>;

@@ -1,5 +1,6 @@
 #include "protocol/UploadCapacityMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::GetUploadCapacity>;
 template class BoundDocument<csm::Size>;
 template class BoundDocument<csm::ImageThumb>;

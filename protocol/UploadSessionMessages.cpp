@@ -1,5 +1,6 @@
 #include "protocol/UploadSessionMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
 template class BoundDocument<csm::InviteReceiverList>;
 template class BoundDocument<csm::InviteContentContainer>;
 template class BoundDocument<csm::MediaDetails>;
