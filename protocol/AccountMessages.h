@@ -196,3 +196,14 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in AccountMessages.cpp.
+extern template class BoundDocument<csm::EmailOptIn>;
+extern template class BoundDocument<csm::CreateAccount>;
+extern template class BoundDocument<csm::CreateAccountResponse>;
+extern template class BoundDocument<csm::ValidateAccount>;
+extern template class BoundDocument<csm::ValidateAccountResponse>;
+extern template class BoundDocument<csm::ComponentValue>;
+extern template class BoundDocument<csm::ComponentStats>;
+extern template class BoundDocument<csm::ClientLogin>;
+extern template class BoundDocument<csm::ClientLoginResponse>;

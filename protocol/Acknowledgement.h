@@ -60,3 +60,6 @@ public:
         b.Field("Error", Errors);
     }
 };
+
+// The reading and writing of these documents are compiled once, in Acknowledgement.cpp.
+extern template class BoundDocument<csm::Error>;

@@ -274,3 +274,19 @@ public:
 };
 
 } // namespace scm
+
+// The reading and writing of these documents are compiled once, in ActionBody.cpp.
+extern template class BoundDocument<scm::PeerInvite>;
+extern template class BoundDocument<scm::InviteViewNotification>;
+extern template class BoundDocument<scm::InviteFailureNotification>;
+extern template class BoundDocument<scm::InvitePublishNotification>;
+extern template class BoundDocument<scm::InviteExpiryNotification>;
+extern template class BoundDocument<scm::InviteRecipientStatus>;
+extern template class BoundDocument<scm::InviteDeliveryNotification>;
+extern template class BoundDocument<scm::FetchPrePopulatedRoster>;
+extern template class BoundDocument<scm::URL>;
+extern template class BoundDocument<scm::ServerMessage>;
+extern template class BoundDocument<scm::RelayedPackage>;
+extern template class BoundDocument<scm::ExternalRelay>;
+extern template class BoundDocument<scm::ProfileUpdateNotification>;
+extern template class BoundDocument<scm::Action>;

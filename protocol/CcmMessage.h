@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ namespace ccm {
 class request : public PayloadContainerOf<request> {
 public:
     static constexpr std::string_view kElement = "request";
+    // Built from RequestPayloads (protocol/CcmPayloads.h).
+    static std::span<const Factory> Factories();
     static constexpr std::array<PayloadSlot, 22> kSlots{{
         {"SendImage"},
         {"RequestImage"},
@@ -51,6 +54,8 @@ public:
 class response : public PayloadContainerOf<response> {
 public:
     static constexpr std::string_view kElement = "response";
+    // Built from ResponsePayloads (protocol/CcmPayloads.h).
+    static std::span<const Factory> Factories();
     static constexpr std::array<PayloadSlot, 24> kSlots{{
         {"SendImageResponse"},
         {"SendChatMessageResponse"},
@@ -206,3 +211,31 @@ std::unique_ptr<response> MakeRefusal(int errorCode, const std::optional<std::st
 std::unique_ptr<response> MakeRelayedResponse();
 
 } // namespace ccm
+
+// The reading and writing of these documents are compiled once, in CcmMessage.cpp.
+extern template class BoundDocument<ccm::message>;
+extern template class BoundDocument<ccm::ACK>;
+extern template class BoundDocument<ccm::SendImage>;
+extern template class BoundDocument<ccm::ProfileChangeNotify>;
+extern template class BoundDocument<ccm::NotifyPendingChatMessage>;
+extern template class BoundDocument<ccm::AlbumUpdate>;
+extern template class BoundDocument<ccm::PermissionUpdate>;
+extern template class BoundDocument<ccm::GetOnlineStatus>;
+extern template class BoundDocument<ccm::FetchPendingActions>;
+extern template class BoundDocument<ccm::SendImageResponse>;
+extern template class BoundDocument<ccm::SendChatMessageResponse>;
+extern template class BoundDocument<ccm::SendChatInviteResponse>;
+extern template class BoundDocument<ccm::NotifyPendingChatMessageResponse>;
+extern template class BoundDocument<ccm::RequestImageResponse>;
+extern template class BoundDocument<ccm::ProfileChangeNotifyResponse>;
+extern template class BoundDocument<ccm::OnlineStatusUpdateResponse>;
+extern template class BoundDocument<ccm::AlbumUpdateResponse>;
+extern template class BoundDocument<ccm::PermissionUpdateResponse>;
+extern template class BoundDocument<ccm::MessageRelayedResponse>;
+extern template class BoundDocument<ccm::FetchPendingActionsResponse>;
+extern template class BoundDocument<ccm::NotifyUserActionResponse>;
+extern template class BoundDocument<ccm::NotifyContactActionResponse>;
+extern template class BoundDocument<ccm::SendCommentResponse>;
+extern template class BoundDocument<ccm::ShareNotifyResponse>;
+extern template class BoundDocument<ccm::RequestMediaStreamResponse>;
+extern template class BoundDocument<ccm::NotifySlotCountResponse>;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string_view>
 
 // The envelope of every exchange with the servers: "message" holds a
@@ -16,6 +17,8 @@ namespace csm {
 class request : public PayloadContainerOf<request> {
 public:
     static constexpr std::string_view kElement = "request";
+    // Built from RequestPayloads (protocol/CsmPayloads.h).
+    static std::span<const Factory> Factories();
     // Slot order is writing order and the order in which the MessageID is
     // looked for; the IDs are not monotonic (26 before 25, 28 before 27).
     static constexpr std::array<PayloadSlot, 25> kSlots{{
@@ -50,6 +53,8 @@ public:
 class response : public PayloadContainerOf<response> {
 public:
     static constexpr std::string_view kElement = "response";
+    // Built from ResponsePayloads (protocol/CsmPayloads.h).
+    static std::span<const Factory> Factories();
     static constexpr std::array<PayloadSlot, 27> kSlots{{
         {"CreateAccountResponse"},
         {"ClientLoginResponse"},
@@ -121,3 +126,10 @@ public:
 // order. False, with messageId untouched, when there is no request or it
 // carries no payload.
 bool GetServerMessageID(const csm::message& message, int& messageId);
+
+// The reading and writing of these documents are compiled once, in CsmMessage.cpp.
+extern template class BoundDocument<csm::message>;
+extern template class BoundDocument<csm::GeneralErrorResponse>;
+extern template class BoundDocument<csm::ACK>;
+extern template class BoundDocument<csm::ClientLogoff>;
+extern template class BoundDocument<csm::ClientLogoffResponse>;

@@ -94,3 +94,9 @@ public:
 };
 
 } // namespace Misc
+
+// The reading and writing of these documents are compiled once, in InvitationPackage.cpp.
+extern template class BoundDocument<Misc::Sender>;
+extern template class BoundDocument<Misc::InviteContentContainer>;
+extern template class BoundDocument<Misc::EmailInvite>;
+extern template class BoundDocument<Misc::VadroPackage>;

@@ -42,9 +42,7 @@ void PayloadContainer::Read(const XmlElement& element)
 {
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         const XmlElement* child = element.GetFirstChild(m_slots[i].element);
-        // A slot whose class this program never names cannot be acted on;
-        // its element is skipped like an unknown one.
-        if (!child || !m_factories[i])
+        if (!child)
             continue;
         m_payloads[i] = m_factories[i]();
         m_payloads[i]->Read(*child);

@@ -19,9 +19,9 @@ struct PayloadSlot {
 
 // A "request" or "response" element: one optional payload document per slot,
 // written in slot order; reading takes the first child of each slot's name
-// and ignores all others. The slot tables are fixed; the payload classes sign
-// themselves into their slot (see Payload below), so new payload kinds need
-// no change here.
+// and ignores all others. The slot tables are fixed, and so is the class each
+// slot reads into: every container lists its payload classes (PayloadList),
+// so a kind is read whether or not any code of the program names it.
 class PayloadContainer : public SerializableXMLNode {
 public:
     using Factory = std::unique_ptr<SerializableXMLNode> (*)();
@@ -57,18 +57,23 @@ private:
     std::vector<std::unique_ptr<SerializableXMLNode>> m_payloads;
 };
 
+// The payload classes of one container, one per slot, in slot order.
+template <class... Payloads>
+struct PayloadList {
+    static constexpr std::size_t kSize = sizeof...(Payloads);
+};
+
 // The typed face of one container kind. Self provides
 //     static constexpr std::string_view kElement;
 //     static constexpr std::array<PayloadSlot, N> kSlots;
+//     static std::span<const Factory> Factories(); // MakeFactories of its PayloadList
 template <class Self>
 class PayloadContainerOf : public PayloadContainer {
 public:
-    // The payload of kind T, or null. Naming T here also signs it in, so a
-    // program that asks for a kind can read it.
+    // The payload of kind T, or null.
     template <class T>
     T* Get() const
     {
-        (void)&T::kRegistered;
         return dynamic_cast<T*>(GetSlot(SlotOf<T>()));
     }
 
@@ -88,21 +93,8 @@ public:
         return Set(std::make_unique<T>());
     }
 
-    static bool RegisterPayload(std::string_view element, Factory factory)
-    {
-        const int slot = FindSlot(Self::kSlots, element);
-        if (slot < 0)
-            return false;
-        // The first class to claim a slot keeps it.
-        Factory& entry = FactoryTable()[static_cast<std::size_t>(slot)];
-        if (entry && entry != factory)
-            return false;
-        entry = factory;
-        return true;
-    }
-
 protected:
-    PayloadContainerOf() : PayloadContainer(Self::kElement, Self::kSlots, FactoryTable()) {}
+    PayloadContainerOf() : PayloadContainer(Self::kElement, Self::kSlots, Self::Factories()) {}
 
 private:
     template <class T>
@@ -113,13 +105,6 @@ private:
         static_assert(slot >= 0, "no slot has the payload's element name");
         return static_cast<std::size_t>(slot);
     }
-
-    // Filled during static initialisation, read-only afterwards.
-    static auto& FactoryTable()
-    {
-        static std::array<Factory, Self::kSlots.size()> table{};
-        return table;
-    }
 };
 
 // Base of a payload class of container C:
@@ -129,18 +114,38 @@ private:
 //         std::string Username;
 //         template <class B> void Bind(B& b) { b.Field("Username", Username); }
 //     };
-// Making or asking for a payload of the class registers it with C, so that C
-// builds it when it reads a child of that name.
+// and the class goes into C's PayloadList, at its slot's place.
 template <class Derived, class C>
 class Payload : public BoundDocument<Derived> {
 public:
     using Container = C;
-    static const bool kRegistered;
-
-protected:
-    Payload() { (void)&kRegistered; }
 };
 
-template <class Derived, class C>
-const bool Payload<Derived, C>::kRegistered = C::RegisterPayload(
-    Derived::kElement, []() -> std::unique_ptr<SerializableXMLNode> { return std::make_unique<Derived>(); });
+// True when the list names, slot by slot, a payload class of container C
+// with that slot's element name. For a static_assert beside the list.
+template <class C, class... Payloads>
+constexpr bool ListsEverySlotInOrder(PayloadList<Payloads...>)
+{
+    static_assert((std::is_same_v<typename Payloads::Container, C> && ...), "a listed payload has another container");
+    constexpr std::array<std::string_view, sizeof...(Payloads)> elements{Payloads::kElement...};
+    if (elements.size() != C::kSlots.size())
+        return false;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i] != C::kSlots[i].element)
+            return false;
+    }
+    return true;
+}
+
+template <class T>
+std::unique_ptr<SerializableXMLNode> MakePayload()
+{
+    return std::make_unique<T>();
+}
+
+// The factory table of a container, from its payload list.
+template <class... Payloads>
+constexpr std::array<PayloadContainer::Factory, sizeof...(Payloads)> MakeFactories(PayloadList<Payloads...>)
+{
+    return {&MakePayload<Payloads>...};
+}

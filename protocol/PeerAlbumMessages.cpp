@@ -1,5 +1,18 @@
 #include "protocol/PeerAlbumMessages.h"
 
+// Reading and writing of the header's documents, declared extern there.
+template class BoundDocument<ccm::AlbumInfo>;
+template class BoundDocument<ccm::GetAlbumInfoList>;
+template class BoundDocument<ccm::GetAlbumInfoListResponse>;
+template class BoundDocument<ccm::FileInfo>;
+template class BoundDocument<ccm::GetAlbumFileInfoList>;
+template class BoundDocument<ccm::GetAlbumFileInfoListResponse>;
+template class BoundDocument<ccm::GetFileInfo>;
+template class BoundDocument<ccm::GetFileInfoResponse>;
+template class BoundDocument<ccm::RequestImageInfo>;
+template class BoundDocument<ccm::RequestImage>;
+template class BoundDocument<ccm::RequestMediaStream>;
+
 namespace ccm {
 
 namespace {

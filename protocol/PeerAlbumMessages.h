@@ -239,3 +239,16 @@ public:
 };
 
 } // namespace ccm
+
+// The reading and writing of these documents are compiled once, in PeerAlbumMessages.cpp.
+extern template class BoundDocument<ccm::AlbumInfo>;
+extern template class BoundDocument<ccm::GetAlbumInfoList>;
+extern template class BoundDocument<ccm::GetAlbumInfoListResponse>;
+extern template class BoundDocument<ccm::FileInfo>;
+extern template class BoundDocument<ccm::GetAlbumFileInfoList>;
+extern template class BoundDocument<ccm::GetAlbumFileInfoListResponse>;
+extern template class BoundDocument<ccm::GetFileInfo>;
+extern template class BoundDocument<ccm::GetFileInfoResponse>;
+extern template class BoundDocument<ccm::RequestImageInfo>;
+extern template class BoundDocument<ccm::RequestImage>;
+extern template class BoundDocument<ccm::RequestMediaStream>;

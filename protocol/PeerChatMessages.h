@@ -275,3 +275,20 @@ public:
 };
 
 } // namespace ccm
+
+// The reading and writing of these documents are compiled once, in PeerChatMessages.cpp.
+extern template class BoundDocument<ccm::SendChatMessage>;
+extern template class BoundDocument<ccm::SendChatInvite>;
+extern template class BoundDocument<ccm::UserAction>;
+extern template class BoundDocument<ccm::NotifyUserAction>;
+extern template class BoundDocument<ccm::ContactAction>;
+extern template class BoundDocument<ccm::NotifyContactAction>;
+extern template class BoundDocument<ccm::SendComment>;
+extern template class BoundDocument<ccm::ShareNotify>;
+extern template class BoundDocument<ccm::ClaimCoupon>;
+extern template class BoundDocument<ccm::ClaimCouponResponse>;
+extern template class BoundDocument<ccm::OnlineStatusUpdate>;
+extern template class BoundDocument<ccm::GetOnlineStatusResponse>;
+extern template class BoundDocument<ccm::InformPeerType>;
+extern template class BoundDocument<ccm::InformPeerTypeResponse>;
+extern template class BoundDocument<ccm::NotifySlotCount>;

@@ -226,3 +226,16 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in PeerLookupMessages.cpp.
+extern template class BoundDocument<csm::FindPeer>;
+extern template class BoundDocument<csm::Peer>;
+extern template class BoundDocument<csm::FindPeerResponse>;
+extern template class BoundDocument<csm::GetPeerNetworkIdentity>;
+extern template class BoundDocument<csm::NetworkInfo>;
+extern template class BoundDocument<csm::PeerNetworkIdentity>;
+extern template class BoundDocument<csm::GetPeerNetworkIdentityResponse>;
+extern template class BoundDocument<csm::UpdateNetworkIdentity>;
+extern template class BoundDocument<csm::UpdateNetworkIdentityResponse>;
+extern template class BoundDocument<csm::ClientRelay>;
+extern template class BoundDocument<csm::ClientRelayResponse>;

@@ -249,3 +249,23 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in ProfileMessages.cpp.
+extern template class BoundDocument<csm::FieldList>;
+extern template class BoundDocument<csm::GetPeerProfile>;
+extern template class BoundDocument<csm::ProfileValue>;
+extern template class BoundDocument<csm::GetPeerProfileResponse>;
+extern template class BoundDocument<csm::SetProfileValue>;
+extern template class BoundDocument<csm::SetProfile>;
+extern template class BoundDocument<csm::SetProfileResponse>;
+extern template class BoundDocument<csm::GetPeerAvatarList>;
+extern template class BoundDocument<csm::PeerAvatar>;
+extern template class BoundDocument<csm::GetPeerAvatarListResponse>;
+extern template class BoundDocument<csm::AvatarUploadInfo>;
+extern template class BoundDocument<csm::SetAvatar>;
+extern template class BoundDocument<csm::SetAvatarResponse>;
+extern template class BoundDocument<csm::GetAdPackage>;
+extern template class BoundDocument<csm::NoAd>;
+extern template class BoundDocument<csm::AdMediaPreferredSize>;
+extern template class BoundDocument<csm::AdPackage>;
+extern template class BoundDocument<csm::GetAdPackageResponse>;

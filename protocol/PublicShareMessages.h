@@ -227,3 +227,15 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in PublicShareMessages.cpp.
+extern template class BoundDocument<csm::TwinspotSignature>;
+extern template class BoundDocument<csm::SharedFile>;
+extern template class BoundDocument<csm::PublicShareFileNotify>;
+extern template class BoundDocument<csm::PublicShareFileNotifyResponse>;
+extern template class BoundDocument<csm::TextSearch>;
+extern template class BoundDocument<csm::PublicSearch>;
+extern template class BoundDocument<csm::SearchResult>;
+extern template class BoundDocument<csm::PublicSearchResponse>;
+extern template class BoundDocument<csm::GetServerStats>;
+extern template class BoundDocument<csm::GetServerStatsResponse>;

@@ -140,3 +140,14 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in RosterMessages.cpp.
+extern template class BoundDocument<csm::GetPrePopulatedRoster>;
+extern template class BoundDocument<csm::RosterSubItem>;
+extern template class BoundDocument<csm::RosterItem>;
+extern template class BoundDocument<csm::GetPrePopulatedRosterResponse>;
+extern template class BoundDocument<csm::Action>;
+extern template class BoundDocument<csm::GetPendingActions>;
+extern template class BoundDocument<csm::GetPendingActionsResponse>;
+extern template class BoundDocument<csm::PurgeActions>;
+extern template class BoundDocument<csm::PurgeActionsResponse>;

@@ -73,3 +73,8 @@ public:
 };
 
 } // namespace ccm
+
+// The reading and writing of these documents are compiled once, in StreamDescriptor.cpp.
+extern template class BoundDocument<ccm::MediaStream>;
+extern template class BoundDocument<ccm::ImageTransfer>;
+extern template class BoundDocument<ccm::StreamDescriptor>;

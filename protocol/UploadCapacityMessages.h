@@ -257,3 +257,25 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in UploadCapacityMessages.cpp.
+extern template class BoundDocument<csm::GetUploadCapacity>;
+extern template class BoundDocument<csm::Size>;
+extern template class BoundDocument<csm::ImageThumb>;
+extern template class BoundDocument<csm::ImageSmallPreview>;
+extern template class BoundDocument<csm::ImageLargePreview>;
+extern template class BoundDocument<csm::VideoThumb>;
+extern template class BoundDocument<csm::VideoMultiFramePreview>;
+extern template class BoundDocument<csm::AudioThumb>;
+extern template class BoundDocument<csm::VideoClip>;
+extern template class BoundDocument<csm::AudioClip>;
+extern template class BoundDocument<csm::ImageUploadCapacity>;
+extern template class BoundDocument<csm::VideoUploadCapacity>;
+extern template class BoundDocument<csm::AudioUploadCapacity>;
+extern template class BoundDocument<csm::GetUploadCapacityResponse>;
+extern template class BoundDocument<csm::UploadInquiryFile>;
+extern template class BoundDocument<csm::UploadInquiryRequest>;
+extern template class BoundDocument<csm::RequiredFiles>;
+extern template class BoundDocument<csm::UploadInquiryResponse>;
+extern template class BoundDocument<csm::ClaimCoupon>;
+extern template class BoundDocument<csm::ClaimCouponResponse>;

@@ -196,3 +196,15 @@ public:
 };
 
 } // namespace csm
+
+// The reading and writing of these documents are compiled once, in UploadSessionMessages.cpp.
+extern template class BoundDocument<csm::InviteReceiverList>;
+extern template class BoundDocument<csm::InviteContentContainer>;
+extern template class BoundDocument<csm::MediaDetails>;
+extern template class BoundDocument<csm::InviteContentList>;
+extern template class BoundDocument<csm::InviteUpload>;
+extern template class BoundDocument<csm::InviteUploadResponse>;
+extern template class BoundDocument<csm::UploadSessionStart>;
+extern template class BoundDocument<csm::UploadSessionStartResponse>;
+extern template class BoundDocument<csm::UploadSessionEnd>;
+extern template class BoundDocument<csm::UploadSessionEndResponse>;

@@ -160,30 +160,46 @@ private:
 // element with `static constexpr std::string_view kElement`. A class without
 // fields needs no Bind of its own: it writes an empty-element tag, and reading
 // ignores whatever its element holds.
+//
+// The members are defined out of the class, so not inline: a header of
+// documents declares `extern template class BoundDocument<Doc>;` for each of
+// its classes and its .cpp instantiates them, and the reading and writing of
+// each document is compiled once instead of in every file that includes it.
 template <class Derived>
 class BoundDocument : public SerializableXMLNode {
 public:
-    void Read(const XmlElement& element) override
-    {
-        XmlFieldReader reader(element);
-        static_cast<Derived&>(*this).Bind(reader);
-    }
-
-    void Write(XmlWriter& writer) const override { WriteAs(writer, Derived::kElement); }
+    void Read(const XmlElement& element) override;
+    void Write(XmlWriter& writer) const override;
 
     // Writes the document under another element name, for containers that
     // file it under a name of their own.
-    void WriteAs(XmlWriter& writer, std::string_view element) const
-    {
-        writer.StartElement(element);
-        XmlFieldWriter fields(writer);
-        // Bind serves both directions; XmlFieldWriter only reads the fields.
-        const_cast<Derived&>(static_cast<const Derived&>(*this)).Bind(fields);
-        writer.EndElement();
-    }
+    void WriteAs(XmlWriter& writer, std::string_view element) const;
 
     template <class B>
     void Bind(B&)
     {
     }
 };
+
+template <class Derived>
+void BoundDocument<Derived>::Read(const XmlElement& element)
+{
+    XmlFieldReader reader(element);
+    static_cast<Derived&>(*this).Bind(reader);
+}
+
+template <class Derived>
+void BoundDocument<Derived>::Write(XmlWriter& writer) const
+{
+    WriteAs(writer, Derived::kElement);
+}
+
+template <class Derived>
+void BoundDocument<Derived>::WriteAs(XmlWriter& writer, std::string_view element) const
+{
+    writer.StartElement(element);
+    XmlFieldWriter fields(writer);
+    // Bind serves both directions; XmlFieldWriter only reads the fields.
+    const_cast<Derived&>(static_cast<const Derived&>(*this)).Bind(fields);
+    writer.EndElement();
+}

@@ -230,3 +230,43 @@ TEST(ActionBody, KeepsEveryKindAndIgnoresTheRest)
     EXPECT_TRUE(Kinds(none).empty());
     EXPECT_EQ(SaveDocument(none), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Action/>");
 }
+
+TEST(RequiredFields, ActionBodyItemsAreNamedWhenMissing)
+{
+    ExpectRequiredItemsNamed({
+        {"PeerInvite", ReadAs<scm::Action>,
+         std::string("<Action><PeerInvite>") + kRequiredSender + kRequiredInviteContent
+             + "<InviteType/><InviteMessage/><ClientCoupon/><WebPresenceURL/><DateTime/></PeerInvite></Action>",
+         {"ClientGUID", "MachineGUID", "Username", "Alias", "ProfileName", "GUID", "Name", "Type", "Rating",
+          "InviteType", "InviteMessage", "ClientCoupon", "WebPresenceURL", "DateTime"}},
+        {"InviteViewNotification", ReadAs<scm::Action>,
+         "<Action><InviteViewNotification><ClientCoupon/><DateTime/></InviteViewNotification></Action>",
+         {"ClientCoupon", "DateTime"}},
+        {"InviteFailureNotification", ReadAs<scm::Action>,
+         "<Action><InviteFailureNotification><InviteCoupon/><FailureCode/><DateTime/></InviteFailureNotification>"
+         "</Action>",
+         {"InviteCoupon", "FailureCode", "DateTime"}},
+        {"InvitePublishNotification", ReadAs<scm::Action>,
+         "<Action><InvitePublishNotification><InviteCoupon/><WebPresenceURL/><DateTime/></InvitePublishNotification>"
+         "</Action>",
+         {"InviteCoupon", "WebPresenceURL", "DateTime"}},
+        {"InviteExpiryNotification", ReadAs<scm::Action>,
+         "<Action><InviteExpiryNotification><InviteCoupon/><DateTime/></InviteExpiryNotification></Action>",
+         {"InviteCoupon", "DateTime"}},
+        {"InviteDeliveryNotification", ReadAs<scm::Action>,
+         "<Action><InviteDeliveryNotification><InviteRecipientStatus><ClientCoupon/><Status/><DateTime/>"
+         "</InviteRecipientStatus></InviteDeliveryNotification></Action>",
+         {"ClientCoupon", "Status", "DateTime"}},
+        {"FetchPrePopulatedRoster", ReadAs<scm::Action>, "<Action><FetchPrePopulatedRoster/></Action>", {}},
+        // The inner "URL" comes first in the text and is the one taken away.
+        {"ServerMessage", ReadAs<scm::Action>,
+         "<Action><ServerMessage><URL><URL/><Name/></URL><Message/><PriorityCode/><FromName/><ContentDescription/>"
+         "</ServerMessage></Action>",
+         {"URL", "Name", "Message", "PriorityCode", "FromName", "ContentDescription"}},
+        {"ExternalRelay", ReadAs<scm::Action>,
+         "<Action><ExternalRelay><RelayedPackage><Filename/><Endpoint/><AlbumName/><Description/><Source/><Type/>"
+         "</RelayedPackage></ExternalRelay></Action>",
+         {"Filename", "Endpoint", "AlbumName", "Description", "Source", "Type"}},
+        {"ProfileUpdateNotification", ReadAs<scm::Action>, "<Action><ProfileUpdateNotification/></Action>", {}},
+    });
+}

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
 
 // Stands in for a payload with fields whose class lives elsewhere.
@@ -21,44 +27,11 @@ private:
     std::string m_name;
 };
 
-template <class T>
-void ExpectRoundTrip()
+// The text of a message holding the given payload text in its request or
+// response.
+std::string MessageText(std::string_view container, const std::string& payload)
 {
-    using Container = typename T::Container;
-    ccm::message msg;
-    std::unique_ptr<Container> part = std::make_unique<Container>();
-    part->template Add<T>();
-    const std::string inner = "<" + std::string(T::kElement) + "/>";
-    std::string expected;
-    if constexpr (std::is_same_v<Container, ccm::request>) {
-        msg.request = std::move(part);
-        expected = "<message><request>" + inner + "</request></message>";
-    } else {
-        msg.response = std::move(part);
-        expected = "<message><response>" + inner + "</response></message>";
-    }
-    EXPECT_EQ(SaveElement(msg), expected);
-
-    // Text and children inside a field-less payload are ignored.
-    std::string noisy = expected;
-    noisy.replace(noisy.find(inner), inner.size(),
-                  "<" + std::string(T::kElement) + ">x<Junk/></" + std::string(T::kElement) + ">");
-    ccm::message back;
-    LoadXmlFromString(noisy, back);
-    const Container* read = nullptr;
-    if constexpr (std::is_same_v<Container, ccm::request>)
-        read = back.request.get();
-    else
-        read = back.response.get();
-    ASSERT_NE(read, nullptr) << T::kElement;
-    EXPECT_NE(read->template Get<T>(), nullptr) << T::kElement;
-    EXPECT_EQ(SaveElement(back), expected);
-}
-
-template <class... T>
-void ExpectRoundTrips()
-{
-    (ExpectRoundTrip<T>(), ...);
+    return "<message><" + std::string(container) + ">" + payload + "</" + std::string(container) + "></message>";
 }
 
 } // namespace
@@ -89,16 +62,56 @@ TEST(CcmMessage, SlotTablesKeepTheirOwnOrders)
     EXPECT_EQ(actual, responses);
 }
 
+// By element name only: no code names these classes, so the containers'
+// payload lists alone make them readable.
 TEST(CcmMessage, FieldlessPayloadsWriteEmptyTagsAndReadBack)
 {
-    ExpectRoundTrips<ccm::SendImage, ccm::ProfileChangeNotify, ccm::NotifyPendingChatMessage, ccm::AlbumUpdate,
-                     ccm::PermissionUpdate, ccm::GetOnlineStatus, ccm::FetchPendingActions>();
-    ExpectRoundTrips<ccm::SendImageResponse, ccm::SendChatMessageResponse, ccm::SendChatInviteResponse,
-                     ccm::NotifyPendingChatMessageResponse, ccm::RequestImageResponse,
-                     ccm::ProfileChangeNotifyResponse, ccm::OnlineStatusUpdateResponse, ccm::AlbumUpdateResponse,
-                     ccm::PermissionUpdateResponse, ccm::MessageRelayedResponse, ccm::FetchPendingActionsResponse,
-                     ccm::NotifyUserActionResponse, ccm::NotifyContactActionResponse, ccm::SendCommentResponse,
-                     ccm::ShareNotifyResponse, ccm::RequestMediaStreamResponse, ccm::NotifySlotCountResponse>();
+    const struct {
+        std::string_view container;
+        std::vector<std::string_view> kinds;
+    } groups[] = {
+        {"request", {"SendImage", "ProfileChangeNotify", "NotifyPendingChatMessage", "AlbumUpdate", "PermissionUpdate",
+                     "GetOnlineStatus", "FetchPendingActions"}},
+        {"response", {"SendImageResponse", "SendChatMessageResponse", "SendChatInviteResponse",
+                      "NotifyPendingChatMessageResponse", "RequestImageResponse", "ProfileChangeNotifyResponse",
+                      "OnlineStatusUpdateResponse", "AlbumUpdateResponse", "PermissionUpdateResponse",
+                      "MessageRelayedResponse", "FetchPendingActionsResponse", "NotifyUserActionResponse",
+                      "NotifyContactActionResponse", "SendCommentResponse", "ShareNotifyResponse",
+                      "RequestMediaStreamResponse", "NotifySlotCountResponse"}},
+    };
+    for (const auto& group : groups) {
+        for (const std::string_view kind : group.kinds) {
+            SCOPED_TRACE(kind);
+            const std::string name(kind);
+            // Text and children inside a field-less payload are ignored.
+            ccm::message back;
+            LoadXmlFromString(MessageText(group.container, "<" + name + ">x<Junk/></" + name + ">"), back);
+            const PayloadContainer* read = group.container == "request"
+                ? static_cast<const PayloadContainer*>(back.request.get())
+                : static_cast<const PayloadContainer*>(back.response.get());
+            ASSERT_NE(read, nullptr);
+            EXPECT_NE(read->FirstPresentSlot(), -1);
+            EXPECT_EQ(SaveElement(back), MessageText(group.container, "<" + name + "/>"));
+        }
+    }
+}
+
+// A reply kind that no code of this program names is still read into its
+// slot and written back.
+TEST(CcmMessage, ReadsAPayloadKindNoCodeNames)
+{
+    const std::string text = MessageText(
+        "response", "<NotifySlotCountResponse/><ACK><ACKCode>1</ACKCode><Error><ErrorCode>4</ErrorCode>"
+                    "<ErrorContext>slots</ErrorContext></Error></ACK>");
+    ccm::message msg;
+    LoadXmlFromString(text, msg);
+    ASSERT_TRUE(msg.response);
+    const auto& slots = ccm::response::kSlots;
+    const auto slot = std::find_if(slots.begin(), slots.end(),
+                                   [](const PayloadSlot& s) { return s.element == "NotifySlotCountResponse"; });
+    ASSERT_NE(slot, slots.end());
+    EXPECT_NE(msg.response->GetSlot(static_cast<std::size_t>(slot - slots.begin())), nullptr);
+    EXPECT_EQ(SaveElement(msg), text);
 }
 
 TEST(CcmMessage, WritesPayloadsInSlotOrder)
@@ -163,4 +176,12 @@ TEST(CcmMessage, UnknownOrMissingPartsReadAsEmpty)
 
     ccm::message broken;
     EXPECT_THROW(LoadXmlFromString("<message><response><ACK/></response></message>", broken), XMLBindingException);
+}
+
+TEST(RequiredFields, PeerReplyAckItemsAreNamedWhenMissing)
+{
+    ExpectRequiredItemsNamed({
+        {"ACK", ReadAs<ccm::ACK>, "<ACK><ACKCode/><Error><ErrorCode/><ErrorContext/></Error></ACK>",
+         {"ACKCode", "ErrorCode", "ErrorContext"}},
+    });
 }

@@ -1,6 +1,7 @@
 #include "core/XmlDocument.h"
 #include "protocol/CsmMessage.h"
 #include "tests/protocol/Fixture.h"
+#include "tests/protocol/ServerMessageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,14 @@ TEST(CsmMessage, ReadingKeepsFirstAndIgnoresTheUnknown)
     EXPECT_EQ(SaveDocument(empty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><message/>");
 
     ExpectMissingNode(ReadAs<csm::message>, "<message><response><ACK><Error/></ACK></response></message>", "ACKCode");
+}
+
+TEST(ServerMessages, EnvelopeKindsNameTheirMissingRequiredElements)
+{
+    ExpectRequiredElementsNamed({
+        {"GeneralErrorResponse/ACK", [] { return Make<csm::ACK>([](auto& p) {
+             p.ACKCode = 1;
+             p.AddError().ErrorDescription = "d";
+         }); }, {"ACKCode", "ErrorCode", "ErrorContext"}},
+    });
 }

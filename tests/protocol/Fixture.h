@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -75,4 +76,39 @@ T& Append(std::vector<std::unique_ptr<T>>& list)
 {
     list.push_back(std::make_unique<T>());
     return *list.back();
+}
+
+// The required items of an invitation's sender and of the content it invites
+// to, as empty-element tags; invitation files and server action bodies share
+// both documents.
+inline constexpr char kRequiredSender[] =
+    "<Sender><ClientGUID/><MachineGUID/><Username/><Alias/><ProfileName/></Sender>";
+inline constexpr char kRequiredInviteContent[] =
+    "<InviteContentContainer><GUID/><Name/><Type/><Rating/></InviteContentContainer>";
+
+struct RequiredItemsRow {
+    const char* kind;
+    void (*read)(std::string_view);
+    std::string complete;
+    std::vector<std::string> required;
+};
+
+// Each row's document, with every required item (as an empty-element tag),
+// reads; without any one of them reading throws XMLBindingException naming
+// that item. Kinds with nothing required of their own carry an entry of their
+// list instead.
+inline void ExpectRequiredItemsNamed(std::initializer_list<RequiredItemsRow> rows)
+{
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        EXPECT_NO_THROW(row.read(row.complete));
+        for (const std::string& name : row.required) {
+            const std::string tag = "<" + name + "/>";
+            std::string text = row.complete;
+            const std::size_t at = text.find(tag);
+            ASSERT_NE(at, std::string::npos) << name;
+            text.erase(at, tag.size());
+            ExpectMissingNode(row.read, text, name);
+        }
+    }
 }

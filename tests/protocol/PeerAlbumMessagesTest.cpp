@@ -8,6 +8,10 @@
 
 namespace {
 
+const char kAlbum[] = "<AlbumGUID/><Name/><Description/><Rating/><Type/><FileCount/><ModifiedDate/>";
+const char kFileInfo[] = "<FileInfo><FileGUID/><Name/><Size/><DateTime/><Type/><ResX/><ResY/><Rating/>"
+                         "<ContentTypeFlag/><Rotation/><Description/></FileInfo>";
+
 ccm::AlbumInfo& AddAlbum(std::vector<std::unique_ptr<ccm::AlbumInfo>>& list, const char* guid, const char* name,
                          const char* description, const char* rating, const char* type, std::int32_t count,
                          const char* date)
@@ -244,4 +248,39 @@ TEST(PeerAlbumMessages, AlbumTreesFromPeersAreBoundedInDepth)
     const auto& trees = twice.response->Get<ccm::GetAlbumInfoListResponse>()->AlbumInfos;
     ASSERT_EQ(trees.size(), 2u);
     EXPECT_EQ(TreeDepth(trees), ccm::AlbumInfo::kMaxDepth);
+}
+
+TEST(RequiredFields, PeerAlbumItemsAreNamedWhenMissing)
+{
+    ExpectRequiredItemsNamed({
+        {"GetAlbumInfoList", ReadAs<ccm::GetAlbumInfoList>, "<GetAlbumInfoList/>", {}},
+        // The inner album comes first in the text, so it is the one that loses the item.
+        {"GetAlbumInfoListResponse", ReadAs<ccm::GetAlbumInfoListResponse>,
+         std::string("<GetAlbumInfoListResponse><AlbumInfo><AlbumInfo>") + kAlbum + "</AlbumInfo>" + kAlbum
+             + "</AlbumInfo></GetAlbumInfoListResponse>",
+         {"AlbumGUID", "Name", "Description", "Rating", "Type", "FileCount", "ModifiedDate"}},
+        {"AlbumInfo", ReadAs<ccm::AlbumInfo>, std::string("<AlbumInfo>") + kAlbum + "</AlbumInfo>",
+         {"AlbumGUID", "Name", "Description", "Rating", "Type", "FileCount", "ModifiedDate"}},
+        {"GetAlbumFileInfoList", ReadAs<ccm::GetAlbumFileInfoList>,
+         "<GetAlbumFileInfoList><AlbumGUID/></GetAlbumFileInfoList>", {"AlbumGUID"}},
+        {"GetAlbumFileInfoListResponse", ReadAs<ccm::GetAlbumFileInfoListResponse>,
+         std::string("<GetAlbumFileInfoListResponse>") + kFileInfo + "<AlbumGUID/></GetAlbumFileInfoListResponse>",
+         {"FileGUID", "Name", "Size", "DateTime", "Type", "ResX", "ResY", "Rating", "ContentTypeFlag", "Rotation",
+          "Description", "AlbumGUID"}},
+        {"GetFileInfo", ReadAs<ccm::GetFileInfo>, "<GetFileInfo/>", {}},
+        {"GetFileInfoResponse", ReadAs<ccm::GetFileInfoResponse>,
+         std::string("<GetFileInfoResponse>") + kFileInfo + "</GetFileInfoResponse>",
+         {"FileGUID", "Name", "Size", "DateTime", "Type", "ResX", "ResY", "Rating", "ContentTypeFlag", "Rotation",
+          "Description"}},
+        {"FileInfo", ReadAs<ccm::FileInfo>, kFileInfo,
+         {"FileGUID", "Name", "Size", "DateTime", "Type", "ResX", "ResY", "Rating", "ContentTypeFlag", "Rotation",
+          "Description"}},
+        {"RequestImage", ReadAs<ccm::RequestImage>,
+         "<RequestImage><RequestImageInfo><FileGUID/><ResX/><ResY/><StartOffset/><EndOffset/><Token/>"
+         "</RequestImageInfo></RequestImage>",
+         {"FileGUID", "ResX", "ResY", "StartOffset", "EndOffset", "Token"}},
+        {"RequestMediaStream", ReadAs<ccm::RequestMediaStream>,
+         "<RequestMediaStream><FileGUID/><Token/><MaxAvgBitrate/></RequestMediaStream>",
+         {"FileGUID", "Token", "MaxAvgBitrate"}},
+    });
 }

@@ -6,6 +6,9 @@
 
 namespace {
 
+const char kUserAction[] = "<UserAction><ContentType/><ContentGUID/><ActionCode/><UserName/><Alias/></UserAction>";
+const char kContactAction[] = "<ContactAction><ActionType/><UserName/><Alias/></ContactAction>";
+
 ccm::UserAction& AddUserAction(ccm::NotifyUserAction& notify, const char* type, const char* guid, const char* code)
 {
     ccm::UserAction& action = Append(notify.UserActions);
@@ -145,4 +148,46 @@ TEST(PeerChatMessages, FirstOfDuplicatesWinsAndUnknownIsIgnored)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]->ActionType, "1");
     EXPECT_EQ(entries[1]->ActionType, "3");
+}
+
+TEST(RequiredFields, PeerChatItemsAreNamedWhenMissing)
+{
+    ExpectRequiredItemsNamed({
+        {"SendChatMessage", ReadAs<ccm::SendChatMessage>, "<SendChatMessage><Message/></SendChatMessage>", {"Message"}},
+        {"SendChatInvite", ReadAs<ccm::SendChatInvite>,
+         "<SendChatInvite><ContentType/><ContentName/><ContentGUID/><ContentData/><ContentRating/></SendChatInvite>",
+         {"ContentType", "ContentName", "ContentGUID", "ContentData", "ContentRating"}},
+        {"NotifyUserAction", ReadAs<ccm::NotifyUserAction>,
+         std::string("<NotifyUserAction>") + kUserAction + "</NotifyUserAction>",
+         {"ContentType", "ContentGUID", "ActionCode", "UserName", "Alias"}},
+        {"UserAction", ReadAs<ccm::UserAction>, kUserAction,
+         {"ContentType", "ContentGUID", "ActionCode", "UserName", "Alias"}},
+        {"NotifyContactAction", ReadAs<ccm::NotifyContactAction>,
+         std::string("<NotifyContactAction>") + kContactAction + "</NotifyContactAction>",
+         {"ActionType", "UserName", "Alias"}},
+        {"ContactAction", ReadAs<ccm::ContactAction>, kContactAction, {"ActionType", "UserName", "Alias"}},
+        {"SendComment", ReadAs<ccm::SendComment>,
+         "<SendComment><CommentGUID/><FromUserName/><FromAlias/><ToFilename/><ToFileGUID/><ToFileGuid/><Message/>"
+         "</SendComment>",
+         // "ToFileGUID" is not the field: only the lower-case spelling counts.
+         {"CommentGUID", "FromUserName", "FromAlias", "ToFilename", "ToFileGuid", "Message"}},
+        {"ShareNotify", ReadAs<ccm::ShareNotify>,
+         "<ShareNotify><UniGUID/><FromUserName/><FromAlias/><AlbumGUID/><AlbumName/><IsAdult/><IsPrivate/>"
+         "</ShareNotify>",
+         {"UniGUID", "FromUserName", "FromAlias", "AlbumGUID", "AlbumName", "IsAdult", "IsPrivate"}},
+        {"ClaimCoupon", ReadAs<ccm::ClaimCoupon>,
+         "<ClaimCoupon><Coupon/><UserName/><Alias/><ClaimCode/></ClaimCoupon>",
+         {"Coupon", "UserName", "Alias", "ClaimCode"}},
+        {"ClaimCouponResponse", ReadAs<ccm::ClaimCouponResponse>,
+         "<ClaimCouponResponse><PermissionChanged/></ClaimCouponResponse>", {"PermissionChanged"}},
+        {"OnlineStatusUpdate", ReadAs<ccm::OnlineStatusUpdate>,
+         "<OnlineStatusUpdate><StatusCode/></OnlineStatusUpdate>", {"StatusCode"}},
+        {"GetOnlineStatusResponse", ReadAs<ccm::GetOnlineStatusResponse>,
+         "<GetOnlineStatusResponse><StatusCode/></GetOnlineStatusResponse>", {"StatusCode"}},
+        {"InformPeerType", ReadAs<ccm::InformPeerType>, "<InformPeerType><Type/></InformPeerType>", {"Type"}},
+        {"InformPeerTypeResponse", ReadAs<ccm::InformPeerTypeResponse>,
+         "<InformPeerTypeResponse><HasPrivateAccess/></InformPeerTypeResponse>", {"HasPrivateAccess"}},
+        {"NotifySlotCount", ReadAs<ccm::NotifySlotCount>, "<NotifySlotCount><Total/><Active/></NotifySlotCount>",
+         {"Total", "Active"}},
+    });
 }
