@@ -31,6 +31,21 @@ function(tulk_add_library target)
     file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_library(${target} STATIC ${sources} ${headers})
     target_link_libraries(${target} PUBLIC tulk_options ${ARG_LIBS})
+    tulk_moc_if_needed(${target} ${sources} ${headers})
+endfunction()
+
+# tulk_moc_if_needed(<target> <files>...)
+# Turns AUTOMOC on for <target> only when one of <files> declares a Q_OBJECT
+# class: moc scans every source of a target it runs on, which costs build time
+# on the many targets that have no Qt windows.
+function(tulk_moc_if_needed target)
+    foreach(file IN LISTS ARGN)
+        file(STRINGS "${file}" qobject REGEX "Q_OBJECT" LIMIT_COUNT 1)
+        if(qobject)
+            set_target_properties(${target} PROPERTIES AUTOMOC ON)
+            return()
+        endif()
+    endforeach()
 endfunction()
 
 # tulk_add_tests(<name> [LIBS <deps>...])
@@ -41,9 +56,30 @@ function(tulk_add_tests name)
     if(NOT sources)
         return()
     endif()
-    add_executable(${name}_tests ${sources})
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_executable(${name}_tests ${sources} ${headers})
     target_link_libraries(${name}_tests PRIVATE tulk_options tulk_test_support
         ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    tulk_moc_if_needed(${name}_tests ${sources} ${headers})
+    # GoogleTest's headers dominate the compile time of every test file; all
+    # test programs share one precompiled header. It serves only code built
+    # with the same flags, and Qt asks its users for -fPIC, so every test
+    # program is built with -fPIC.
+    if(NOT TARGET tulk_test_pch)
+        file(WRITE "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp" "int main() { return 0; }\n")
+        add_executable(tulk_test_pch "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp")
+        target_link_libraries(tulk_test_pch PRIVATE tulk_options GTest::gmock)
+        target_compile_options(tulk_test_pch PRIVATE -fPIC)
+        target_precompile_headers(tulk_test_pch PRIVATE
+            <gtest/gtest.h> <gmock/gmock.h>
+            <atomic> <chrono> <filesystem> <fstream> <memory> <string> <thread> <vector>)
+    endif()
+    target_precompile_headers(${name}_tests REUSE_FROM tulk_test_pch)
+    # GCC 12 loses the system-header mark of code that comes from a
+    # precompiled header and then reports false bounds warnings inside
+    # libstdc++'s std::string; the sanitizer builds check the tests' bounds.
+    target_compile_options(${name}_tests PRIVATE -fPIC
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>)
     gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
