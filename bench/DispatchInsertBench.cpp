@@ -70,8 +70,9 @@ double ThroughDispatcher(const std::string& folder)
     sqlite3_trace_v2(GetLiveDB().GetConnection().Handle(), SQLITE_TRACE_STMT, &CountBegins, nullptr);
     std::vector<std::unique_ptr<CT_FileInfo>> records(kRows);
     for (int i = 0; i < kRows; ++i) {
-        records[i] = std::make_unique<CT_FileInfo>();
-        Fill(*records[i], i);
+        auto& record = records[static_cast<std::size_t>(i)];
+        record = std::make_unique<CT_FileInfo>();
+        Fill(*record, i);
     }
     const auto start = std::chrono::steady_clock::now();
     for (const auto& record : records)
@@ -123,8 +124,9 @@ double PlainSqlite(const std::string& path, const std::vector<std::string>& inde
                        -1, &insert, nullptr);
     std::vector<std::unique_ptr<CT_FileInfo>> records(kRows);
     for (int i = 0; i < kRows; ++i) {
-        records[i] = std::make_unique<CT_FileInfo>();
-        Fill(*records[i], i);
+        auto& record = records[static_cast<std::size_t>(i)];
+        record = std::make_unique<CT_FileInfo>();
+        Fill(*record, i);
     }
     const auto start = std::chrono::steady_clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

@@ -4,7 +4,12 @@
 
 add_library(tulk_options INTERFACE)
 target_compile_features(tulk_options INTERFACE cxx_std_20)
-target_compile_options(tulk_options INTERFACE -Wall -Wextra)
+target_compile_options(tulk_options INTERFACE -Wall -Wextra -Wshadow -Wsign-conversion)
+# Warnings as errors: off for people building a release, on in CI (.ci/run).
+option(TULK_WERROR "Treat compiler warnings as errors" OFF)
+if(TULK_WERROR)
+    target_compile_options(tulk_options INTERFACE -Werror)
+endif()
 target_include_directories(tulk_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(tulk_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)

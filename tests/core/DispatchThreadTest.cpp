@@ -265,7 +265,7 @@ TEST_F(DispatchThreadTest, RunsInsideTheGrowablePoolUntilStoppedBeforeShutdown)
     ASSERT_EQ(executed.size(), 101u);
     EXPECT_EQ(executed[0], "first");
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(executed[i + 1], std::to_string(i));
+        EXPECT_EQ(executed[static_cast<std::size_t>(i) + 1], std::to_string(i));
 }
 
 TEST(LiveQueue, RemoveByKeyDeletesAutoDeleteAndUnlinksKeptCommands)

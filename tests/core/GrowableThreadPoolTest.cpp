@@ -120,13 +120,14 @@ TEST_F(GrowableThreadPoolTest, OneThreadRunsUnitsInOrderWithTheFirstUnitsParamet
     std::vector<std::unique_ptr<RecordingUnit>> units;
     for (int i = 0; i < 20; ++i) {
         units.push_back(MakeUnit(i));
-        pool.QueueWorkItem(units.back().get(), 100 + i);
+        pool.QueueWorkItem(units.back().get(), static_cast<std::uintptr_t>(100 + i));
     }
     WaitUntil([&] { return Runs().size() == 20; });
     const auto seen = Runs();
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(seen[i].first, i);
-        EXPECT_EQ(seen[i].second, 100u); // fixed when the thread started
+        const auto& run = seen[static_cast<std::size_t>(i)];
+        EXPECT_EQ(run.first, i);
+        EXPECT_EQ(run.second, 100u); // fixed when the thread started
     }
     pool.Shutdown();
 }

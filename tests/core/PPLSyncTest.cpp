@@ -97,9 +97,9 @@ TEST(PPLThread, UnnamedAndUnownedThreadRunsAndDeletesItself)
     std::pair<PPL_Event*, std::atomic<bool>*> state(done.get(), &emptyName);
     PPL_Thread* thread = PPL_CreateThread(
         [](PPL_Thread* self, void* arg) {
-            auto* state = static_cast<std::pair<PPL_Event*, std::atomic<bool>*>*>(arg);
-            state->second->store(self->GetName().empty());
-            PPL_Event* event = state->first;
+            auto* shared = static_cast<std::pair<PPL_Event*, std::atomic<bool>*>*>(arg);
+            shared->second->store(self->GetName().empty());
+            PPL_Event* event = shared->first;
             delete self;
             event->Set();
         },

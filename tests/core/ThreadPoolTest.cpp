@@ -213,7 +213,7 @@ TEST(ThreadedDispatch, DestroyingRunsEverythingPostedBeforeInOrder)
     const auto ran = ledger.Ran();
     ASSERT_EQ(ran.size(), 101u);
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(ran[i + 1], i);
+        EXPECT_EQ(ran[static_cast<std::size_t>(i) + 1], i);
     EXPECT_EQ(ledger.deleted, 101);
 }
 

@@ -38,7 +38,7 @@ TEST(WindowMessages, ThreadsAgreeOnIds)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kNames; ++i) {
                 const int n = (i + t * 7) % kNames; // each thread in its own order
-                seen[t][n] = RegisterWindowMessage("THREADED_" + std::to_string(n));
+                seen[static_cast<std::size_t>(t)][static_cast<std::size_t>(n)] = RegisterWindowMessage("THREADED_" + std::to_string(n));
             }
         });
     }
@@ -47,7 +47,7 @@ TEST(WindowMessages, ThreadsAgreeOnIds)
     const std::set<std::uint32_t> distinct(seen[0].begin(), seen[0].end());
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kNames));
     for (int t = 1; t < kThreads; ++t)
-        EXPECT_EQ(seen[t], seen[0]);
+        EXPECT_EQ(seen[static_cast<std::size_t>(t)], seen[0]);
 }
 
 TEST(QueueMessageTarget, WaitTakesMessagesInOrder)
