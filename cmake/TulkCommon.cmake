@@ -14,6 +14,14 @@ target_include_directories(tulk_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(tulk_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
 
+# Sanitizer builds (.ci/run): "address,undefined" or "thread". Every finding
+# stops the program, so that a test with one fails.
+set(TULK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
+if(TULK_SANITIZE)
+    add_compile_options(-fsanitize=${TULK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${TULK_SANITIZE})
+endif()
+
 # Invariant checks (core/Check.h): on unless a packager turns them off.
 option(TULK_CHECKS "Compile the run-time invariant checks (TULK_CHECK)" ON)
 if(TULK_CHECKS)
