@@ -50,7 +50,8 @@ endfunction()
 # tulk_moc_if_needed(<target> <files>...)
 # Turns AUTOMOC on for <target> only when one of <files> declares a Q_OBJECT
 # class: moc scans every source of a target it runs on, which costs build time
-# on the many targets that have no Qt windows.
+# on the many targets that have no Qt windows. Files are read at configure
+# time: after adding Q_OBJECT to an existing file, run cmake again.
 function(tulk_moc_if_needed target)
     foreach(file IN LISTS ARGN)
         file(STRINGS "${file}" qobject REGEX "Q_OBJECT" LIMIT_COUNT 1)
