@@ -80,7 +80,7 @@ function(tulk_add_tests name)
     # with the same flags, and Qt asks its users for -fPIC, so every test
     # program is built with -fPIC.
     if(NOT TARGET tulk_test_pch)
-        file(WRITE "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp" "int main() { return 0; }\n")
+        file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp" CONTENT "int main() { return 0; }\n")
         add_executable(tulk_test_pch "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp")
         target_link_libraries(tulk_test_pch PRIVATE tulk_options GTest::gmock)
         target_compile_options(tulk_test_pch PRIVATE -fPIC)
