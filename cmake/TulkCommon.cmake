@@ -20,6 +20,11 @@ set(TULK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), em
 if(TULK_SANITIZE)
     add_compile_options(-fsanitize=${TULK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${TULK_SANITIZE})
+    if(TULK_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Crypto++'s singletons use a fence that TSan does not model; GCC says
+        # so for every includer, which TULK_WERROR would make fatal.
+        add_compile_options(-Wno-tsan)
+    endif()
 endif()
 
 # Invariant checks (core/Check.h): on unless a packager turns them off.
