@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,21 @@ bool CreatePrivateFolder(const std::filesystem::path& folder, std::error_code& e
         return false;
     }
     return true;
+}
+
+bool CreatePrivateFile(const std::filesystem::path& file, std::error_code& error)
+{
+    error.clear();
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    const bool ok = fchmod(fd, 0600) == 0;
+    if (!ok)
+        error.assign(errno, std::generic_category());
+    close(fd);
+    return ok;
 }
 
 std::filesystem::path ConfigFolder()

@@ -29,4 +29,8 @@ std::filesystem::path CacheHome();
 // Folders that exist already keep their mode. False, with `error`, on failure.
 [[nodiscard]] bool CreatePrivateFolder(const std::filesystem::path& folder, std::error_code& error);
 
+// Makes `file` (empty) if it is missing, and makes it, new or old, readable
+// and writable by the user alone (0600, whatever the umask).
+[[nodiscard]] bool CreatePrivateFile(const std::filesystem::path& file, std::error_code& error);
+
 } // namespace platform

@@ -6,36 +6,15 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 
-// Creates the hive file, or takes an existing one, as readable by the user
-// alone (0600, whatever the umask). SQLite gives its -wal and -shm files the
-// mode of the database file, so they follow.
-bool MakePrivateFile(const std::filesystem::path& file, std::error_code& error)
-{
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error.assign(errno, std::generic_category());
-        return false;
-    }
-    const bool ok = fchmod(fd, 0600) == 0;
-    if (!ok)
-        error.assign(errno, std::generic_category());
-    close(fd);
-    return ok;
-}
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS RegKeys("
@@ -184,7 +163,9 @@ LONG RegistryFile::Open(const std::filesystem::path& file)
                           error.message() + "\n");
         return ERROR_REGISTRY_IO_FAILED;
     }
-    if (!MakePrivateFile(file, error)) {
+    // SQLite gives the -wal and -shm files the mode of the hive, so they
+    // follow it.
+    if (!CreatePrivateFile(file, error)) {
         OutputDebugString("Registry: cannot create " + file.string() + ": " + error.message() + "\n");
         return ERROR_REGISTRY_IO_FAILED;
     }
