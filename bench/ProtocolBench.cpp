@@ -94,7 +94,7 @@ void Report(benchmark::State& state)
 {
     state.counters["msgs/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kReplies, benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TotalBytes()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(TotalBytes()));
 }
 
 void BM_WriteAlbumListReplies(benchmark::State& state)

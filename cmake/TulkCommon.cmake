@@ -4,10 +4,28 @@
 
 add_library(tulk_options INTERFACE)
 target_compile_features(tulk_options INTERFACE cxx_std_20)
-target_compile_options(tulk_options INTERFACE -Wall -Wextra)
+target_compile_options(tulk_options INTERFACE -Wall -Wextra -Wshadow -Wsign-conversion)
+# Warnings as errors: off for people building a release, on in CI (.ci/run).
+option(TULK_WERROR "Treat compiler warnings as errors" OFF)
+if(TULK_WERROR)
+    target_compile_options(tulk_options INTERFACE -Werror)
+endif()
 target_include_directories(tulk_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(tulk_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
+
+# Sanitizer builds (.ci/run): "address,undefined" or "thread". Every finding
+# stops the program, so that a test with one fails.
+set(TULK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
+if(TULK_SANITIZE)
+    add_compile_options(-fsanitize=${TULK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${TULK_SANITIZE})
+    if(TULK_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Crypto++'s singletons use a fence that TSan does not model; GCC says
+        # so for every includer, which TULK_WERROR would make fatal.
+        add_compile_options(-Wno-tsan)
+    endif()
+endif()
 
 # Invariant checks (core/Check.h): on unless a packager turns them off.
 option(TULK_CHECKS "Compile the run-time invariant checks (TULK_CHECK)" ON)
@@ -31,6 +49,22 @@ function(tulk_add_library target)
     file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_library(${target} STATIC ${sources} ${headers})
     target_link_libraries(${target} PUBLIC tulk_options ${ARG_LIBS})
+    tulk_moc_if_needed(${target} ${sources} ${headers})
+endfunction()
+
+# tulk_moc_if_needed(<target> <files>...)
+# Turns AUTOMOC on for <target> only when one of <files> declares a Q_OBJECT
+# class: moc scans every source of a target it runs on, which costs build time
+# on the many targets that have no Qt windows. Files are read at configure
+# time: after adding Q_OBJECT to an existing file, run cmake again.
+function(tulk_moc_if_needed target)
+    foreach(file IN LISTS ARGN)
+        file(STRINGS "${file}" qobject REGEX "Q_OBJECT" LIMIT_COUNT 1)
+        if(qobject)
+            set_target_properties(${target} PROPERTIES AUTOMOC ON)
+            return()
+        endif()
+    endforeach()
 endfunction()
 
 # tulk_add_tests(<name> [LIBS <deps>...])
@@ -41,9 +75,30 @@ function(tulk_add_tests name)
     if(NOT sources)
         return()
     endif()
-    add_executable(${name}_tests ${sources})
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_executable(${name}_tests ${sources} ${headers})
     target_link_libraries(${name}_tests PRIVATE tulk_options tulk_test_support
         ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    tulk_moc_if_needed(${name}_tests ${sources} ${headers})
+    # GoogleTest's headers dominate the compile time of every test file; all
+    # test programs share one precompiled header. It serves only code built
+    # with the same flags, and Qt asks its users for -fPIC, so every test
+    # program is built with -fPIC.
+    if(NOT TARGET tulk_test_pch)
+        file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp" CONTENT "int main() { return 0; }\n")
+        add_executable(tulk_test_pch "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp")
+        target_link_libraries(tulk_test_pch PRIVATE tulk_options GTest::gmock)
+        target_compile_options(tulk_test_pch PRIVATE -fPIC)
+        target_precompile_headers(tulk_test_pch PRIVATE
+            <gtest/gtest.h> <gmock/gmock.h>
+            <atomic> <chrono> <filesystem> <fstream> <memory> <string> <thread> <vector>)
+    endif()
+    target_precompile_headers(${name}_tests REUSE_FROM tulk_test_pch)
+    # GCC 12 loses the system-header mark of code that comes from a
+    # precompiled header and then reports false bounds warnings inside
+    # libstdc++'s std::string; the sanitizer builds check the tests' bounds.
+    target_compile_options(${name}_tests PRIVATE -fPIC
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
     gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

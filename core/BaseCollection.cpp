@@ -72,15 +72,16 @@ void ClearCollection(CLiveCollection* collection, bool callEach)
     if (!ids)
         return;
     for (int i = 1; i <= ids[0]; ++i) {
+        const int id = ids[static_cast<std::size_t>(i)];
         CLiveObject* object = nullptr;
-        if (!collection->GetObjectById(ids[i], &object))
+        if (!collection->GetObjectById(id, &object))
             continue;
         if (callEach) {
             if (auto* container = dynamic_cast<CLiveContainerObject*>(object))
                 container->FreeRecord();
         }
         object->Release();
-        collection->RemoveById(ids[i]);
+        collection->RemoveById(id);
     }
 }
 

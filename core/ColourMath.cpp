@@ -98,7 +98,7 @@ std::vector<int> InterpolateSteps(int a, int b, int count)
     std::vector<int> steps;
     if (count <= 0)
         return steps;
-    steps.reserve(count);
+    steps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         steps.push_back(a + static_cast<int>(static_cast<long long>(i) * (b - a) / count));
     return steps;

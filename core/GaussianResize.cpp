@@ -18,12 +18,12 @@ std::vector<Contribution> Contributions(int sourceSize, int destSize, double rad
     // Reducing widens the filter so every source pixel counts.
     const double stretch = scale < 1.0 ? 1.0 / scale : 1.0;
     const double support = radius * stretch;
-    std::vector<Contribution> result(destSize);
+    std::vector<Contribution> result(static_cast<std::size_t>(destSize));
     for (int i = 0; i < destSize; ++i) {
         const double centre = (i + 0.5) / scale - 0.5;
         const int first = std::max(static_cast<int>(std::floor(centre - support)), 0);
         const int last = std::min(static_cast<int>(std::ceil(centre + support)), sourceSize - 1);
-        Contribution& c = result[i];
+        Contribution& c = result[static_cast<std::size_t>(i)];
         double total = 0.0;
         for (int s = first; s <= last; ++s) {
             const double x = (s - centre) / stretch;
@@ -61,11 +61,11 @@ std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width
     auto resampleRow = [&](int y) {
         std::vector<double> out(static_cast<std::size_t>(width) * 3);
         const std::uint8_t* row = source.bits + y * source.stride;
-        for (int x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < across.size(); ++x) {
             const Contribution& c = across[x];
             double b = 0, g = 0, r = 0;
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const std::uint8_t* px = row + (c.first + k) * 4;
+                const std::uint8_t* px = row + (static_cast<std::size_t>(c.first) + k) * 4;
                 b += c.weights[k] * px[0];
                 g += c.weights[k] * px[1];
                 r += c.weights[k] * px[2];
@@ -82,9 +82,9 @@ std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width
     // memory bounded by the filter's height, not the picture's.
     std::deque<std::vector<double>> window;
     int windowFirst = 0;
-    std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * height * 4);
+    std::vector<std::uint8_t> result(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
-        const Contribution& c = down[y];
+        const Contribution& c = down[static_cast<std::size_t>(y)];
         const int last = c.first + static_cast<int>(c.weights.size()) - 1;
         if (c.first < windowFirst)
             window.clear();
@@ -97,11 +97,11 @@ std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width
         while (windowFirst + static_cast<int>(window.size()) <= last)
             window.push_back(resampleRow(windowFirst + static_cast<int>(window.size())));
 
-        std::uint8_t* out = &result[static_cast<std::size_t>(y) * width * 4];
-        for (int x = 0; x < width; ++x) {
+        std::uint8_t* out = &result[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4];
+        for (std::size_t x = 0; x < across.size(); ++x) {
             double b = 0, g = 0, r = 0;
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const double* px = &window[c.first - windowFirst + k][x * 3];
+                const double* px = &window[static_cast<std::size_t>(c.first - windowFirst) + k][x * 3];
                 b += c.weights[k] * px[0];
                 g += c.weights[k] * px[1];
                 r += c.weights[k] * px[2];

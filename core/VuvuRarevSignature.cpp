@@ -40,7 +40,7 @@ void WriteBlock(const double* plane, std::vector<int>& index, std::uint8_t* bloc
     SelectLargestMagnitudes(plane + 1, index.data(), kPlaneSize - 1, kKept);
     std::uint32_t signs = 0;
     for (int j = 0; j < kKept; ++j) {
-        const int position = index[j] + 1;
+        const int position = index[static_cast<std::size_t>(j)] + 1;
         PutLittleEndian(block + 8 + 2 * j, static_cast<std::uint16_t>(position), 2);
         if (plane[position] > 0.0)
             signs |= std::uint32_t{1} << j;
@@ -58,8 +58,8 @@ void HaarTransform256(double* values)
         h /= 2;
         for (int i = 0; i < h; ++i) {
             const double a = (values[2 * i] + values[2 * i + 1]) * 0.5;
-            next[i] = a;
-            next[h + i] = values[2 * i] - a;
+            next[static_cast<std::size_t>(i)] = a;
+            next[static_cast<std::size_t>(h + i)] = values[2 * i] - a;
         }
         std::copy_n(next.begin(), 2 * h, values);
     }
@@ -68,11 +68,11 @@ void HaarTransform256(double* values)
 void HaarTransformColumn(double* plane, int column)
 {
     std::array<double, kSide> run;
-    for (int r = 0; r < kSide; ++r)
-        run[r] = plane[r * kSide + column];
+    for (std::size_t r = 0; r < run.size(); ++r)
+        run[r] = plane[static_cast<int>(r) * kSide + column];
     HaarTransform256(run.data());
-    for (int r = 0; r < kSide; ++r)
-        plane[r * kSide + column] = run[r];
+    for (std::size_t r = 0; r < run.size(); ++r)
+        plane[static_cast<int>(r) * kSide + column] = run[r];
 }
 
 void SelectLargestMagnitudes(const double* values, int* index, int count, int n)
@@ -128,7 +128,7 @@ bool ComputeVuvuRarevSignature(const Bitmap32View& picture, std::string& text)
     constexpr double kByteScale = 0.00392156862745098;
     for (int row = 0; row < kSide; ++row) {
         for (int column = 0; column < kSide; ++column) {
-            const std::uint8_t* px = &scaled[(static_cast<std::size_t>(row) * kSide + column) * 4];
+            const std::uint8_t* px = &scaled[(static_cast<std::size_t>(row * kSide + column)) * 4];
             std::uint8_t y, i, q;
             RgbToYiq(px[2], px[1], px[0], y, i, q);
             const int element = column * kSide + row;
@@ -143,7 +143,7 @@ bool ComputeVuvuRarevSignature(const Bitmap32View& picture, std::string& text)
     for (int p = 0; p < 3; ++p) {
         double* plane = planes.data() + static_cast<std::size_t>(p) * kPlaneSize;
         TransformPlane(plane);
-        WriteBlock(plane, index, record.data() + p * kBlockSize);
+        WriteBlock(plane, index, record.data() + static_cast<std::size_t>(p) * kBlockSize);
     }
     return Base64EncodeToString(record.data(), record.size(), text);
 }

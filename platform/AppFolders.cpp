@@ -1,9 +1,12 @@
 #include "platform/AppFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -79,6 +82,44 @@ std::filesystem::path CacheHome()
     if (auto xdg = EnvPath("XDG_CACHE_HOME"); !xdg.empty())
         return xdg;
     return HomeFolder() / ".cache";
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder, std::error_code& error)
+{
+    error.clear();
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return true;
+    error.clear();
+    const std::filesystem::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !CreatePrivateFolder(parent, error))
+        return false;
+    if (mkdir(folder.c_str(), 0700) != 0) {
+        if (errno == EEXIST && std::filesystem::is_directory(folder))
+            return true; // another thread or process made it just now
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    // mkdir took the umask off the mode; a umask of 0277 leaves no one in.
+    if (chmod(folder.c_str(), 0700) != 0) {
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    return true;
+}
+
+bool CreatePrivateFile(const std::filesystem::path& file, std::error_code& error)
+{
+    error.clear();
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    const bool ok = fchmod(fd, 0600) == 0;
+    if (!ok)
+        error.assign(errno, std::generic_category());
+    close(fd);
+    return ok;
 }
 
 std::filesystem::path ConfigFolder()

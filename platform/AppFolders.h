@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 // Where the client keeps its files. PROJECTTULK_HOME, when set, moves both
 // folders to one place (tests point it at a temporary folder).
@@ -22,5 +23,14 @@ std::filesystem::path UserDirectory(const char* key, const char* fallbackName);
 
 // Disposable caches: $PROJECTTULK_HOME/cache, else $XDG_CACHE_HOME, else ~/.cache.
 std::filesystem::path CacheHome();
+
+// Makes `folder` and its missing parents readable by the user alone (0700,
+// whatever the umask): settings and profiles hold the member's account.
+// Folders that exist already keep their mode. False, with `error`, on failure.
+[[nodiscard]] bool CreatePrivateFolder(const std::filesystem::path& folder, std::error_code& error);
+
+// Makes `file` (empty) if it is missing, and makes it, new or old, readable
+// and writable by the user alone (0600, whatever the umask).
+[[nodiscard]] bool CreatePrivateFile(const std::filesystem::path& file, std::error_code& error);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/RegistryFile.h"
 
+#include "platform/AppFolders.h"
 #include "platform/DebugSink.h"
 #include "platform/NameFold.h"
 
@@ -13,6 +14,7 @@ namespace platform {
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS RegKeys("
@@ -156,10 +158,15 @@ LONG RegistryFile::Open(const std::filesystem::path& file)
     if (m_db)
         return ERROR_SUCCESS;
     std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
+    if (!CreatePrivateFolder(file.parent_path(), error)) {
         OutputDebugString("Registry: cannot create " + file.parent_path().string() + ": " +
                           error.message() + "\n");
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    // SQLite gives the -wal and -shm files the mode of the hive, so they
+    // follow it.
+    if (!CreatePrivateFile(file, error)) {
+        OutputDebugString("Registry: cannot create " + file.string() + ": " + error.message() + "\n");
         return ERROR_REGISTRY_IO_FAILED;
     }
     const int rc = sqlite3_open_v2(file.c_str(), &m_db,

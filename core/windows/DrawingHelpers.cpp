@@ -47,7 +47,8 @@ int DrawRoundedShadow(QPainter& painter, const QRect& frame, int cornerDiameter,
     // Farthest shadow first, so the nearer, darker ones cover it; step 0 (the
     // start colour itself) is never drawn.
     for (int k = shadowDepth; k >= 0; --k) {
-        painter.setBrush(QColor(reds[k + 1], greens[k + 1], blues[k + 1]));
+        const auto step = static_cast<std::size_t>(k + 1);
+        painter.setBrush(QColor(reds[step], greens[step], blues[step]));
         FillShape(painter, frame.translated(k + 1, k + 1), cornerDiameter);
     }
 

@@ -12,7 +12,7 @@ std::vector<char> Pattern(std::size_t n, int seed)
 {
     std::vector<char> bytes(n);
     for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<char>((i * 7 + seed) & 0xff);
+        bytes[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed)) & 0xff);
     return bytes;
 }
 
@@ -67,7 +67,7 @@ TEST(BufferChain, ConsumeAcrossChunksKeepsOrder)
         offset += step;
         std::vector<char> head(100);
         ASSERT_TRUE(chain.CopyOut(head.data(), head.size()));
-        EXPECT_TRUE(std::equal(head.begin(), head.end(), data.begin() + offset));
+        EXPECT_TRUE(std::equal(head.begin(), head.end(), data.begin() + static_cast<std::ptrdiff_t>(offset)));
     }
     EXPECT_EQ(chain.GetUnreadCount(), data.size() - offset);
 

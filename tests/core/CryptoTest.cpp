@@ -163,7 +163,7 @@ TEST_F(CryptoTest, ConcurrentCallersAreSerialised)
                 std::string signature;
                 if (RsaSign(Private(), message.data(), message.size(), signature)
                     && RsaVerify(Public(), message.data(), message.size(), signature))
-                    ++results[t];
+                    ++results[static_cast<std::size_t>(t)];
             }
         });
     }

@@ -124,8 +124,8 @@ protected:
     }
 
     // A session's manager, so that code run by the collection can look it up.
-    CLiveCollectionManager manager;
-    CurrentInstance<CLiveCollectionManager>::Scope current{manager};
+    CLiveCollectionManager sessionCollections;
+    CurrentInstance<CLiveCollectionManager>::Scope current{sessionCollections};
     std::unique_ptr<CSelfManagedCollection> collection;
     std::unique_ptr<ChangeRecorder> recorder;
 };

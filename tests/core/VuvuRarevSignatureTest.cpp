@@ -23,12 +23,12 @@ struct Picture {
     std::vector<std::uint8_t> bytes;
 
     Picture(int w, int h, const std::function<std::array<int, 3>(int x, int y)>& rgb)
-        : width(w), height(h), stride(w * 4 + 8), bytes(static_cast<std::size_t>(stride) * h, 0xAB)
+        : width(w), height(h), stride(w * 4 + 8), bytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0xAB)
     {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const auto [r, g, b] = rgb(x, y);
-                std::uint8_t* px = &bytes[y * stride + x * 4];
+                std::uint8_t* px = &bytes[static_cast<std::size_t>(y * stride + x * 4)];
                 px[0] = static_cast<std::uint8_t>(b);
                 px[1] = static_cast<std::uint8_t>(g);
                 px[2] = static_cast<std::uint8_t>(r);
@@ -50,13 +50,13 @@ std::array<Block, 3> Decode(const std::string& text)
     std::array<std::uint8_t, 200> raw{};
     EXPECT_EQ(Base64DecodeToBuffer(text, raw.data(), raw.size()), kVuvuRarevRecordSize);
     std::array<Block, 3> blocks{};
-    for (int p = 0; p < 3; ++p) {
+    for (std::size_t p = 0; p < 3; ++p) {
         const std::uint8_t* b = raw.data() + p * 44;
         std::uint64_t bits = 0;
         for (int i = 7; i >= 0; --i)
             bits = bits << 8 | b[i];
         blocks[p].average = std::bit_cast<double>(bits);
-        for (int j = 0; j < 16; ++j)
+        for (std::size_t j = 0; j < 16; ++j)
             blocks[p].positions[j] = static_cast<std::uint16_t>(b[8 + 2 * j] | b[9 + 2 * j] << 8);
         blocks[p].signs = b[40] | b[41] << 8 | b[42] << 16 | static_cast<std::uint32_t>(b[43]) << 24;
     }
@@ -82,7 +82,7 @@ TEST(VuvuRarevSignature, UniformPictureKeepsTheFirstSixteenPositions)
     std::iota(firstSixteen.begin(), firstSixteen.end(), 1);
     // White in YIQ bytes is (254, 127, 128).
     const double expected[] = {254 / 255.0, 127 / 255.0, 128 / 255.0};
-    for (int p = 0; p < 3; ++p) {
+    for (std::size_t p = 0; p < 3; ++p) {
         EXPECT_NEAR(blocks[p].average, expected[p], 1e-12);
         EXPECT_EQ(blocks[p].positions, firstSixteen);
         EXPECT_EQ(blocks[p].signs, 0u);
@@ -118,7 +118,7 @@ TEST(VuvuRarevSignature, GradientsSelectAlongTheirAxis)
     });
     const auto vertical = Decode(Signature(down));
     bool sawCoarsest = false;
-    for (int j = 0; j < 16; ++j) {
+    for (std::size_t j = 0; j < 16; ++j) {
         const std::uint16_t position = vertical[0].positions[j];
         EXPECT_LT(position, 256);
         EXPECT_GE(position, 1);
@@ -157,12 +157,12 @@ TEST(VuvuRarevSignature, AlphaAndRowPaddingDoNotCount)
 TEST(HaarTransform, AveragesAndDifferences)
 {
     std::array<double, 256> v{};
-    for (int i = 0; i < 256; ++i)
+    for (std::size_t i = 0; i < 256; ++i)
         v[i] = i < 128 ? 1.0 : 3.0;
     HaarTransform256(v.data());
     EXPECT_DOUBLE_EQ(v[0], 2.0);
     EXPECT_DOUBLE_EQ(v[1], -1.0); // the left half's mean minus the total mean
-    for (int i = 2; i < 256; ++i)
+    for (std::size_t i = 2; i < 256; ++i)
         EXPECT_EQ(v[i], 0.0) << i;
 
     std::vector<double> plane(256 * 256, 0.0);

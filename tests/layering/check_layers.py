@@ -1,51 +1,165 @@
 #!/usr/bin/env python3
-"""Fails when a lower layer includes a higher one, or when code outside the
-window folders includes Qt Widgets. Layers, lowest first, follow the order in
-which the subsystems stand on each other."""
+"""Fails when a file includes a header of a layer above its own.
+
+Layers, lowest first, follow the order in which the subsystems stand on each
+other. A windows/ folder of any subsystem may include ui/controls/ besides its
+own layer and those below; code outside the windows (window-free code) never
+includes ui/ or app/, nor Qt Widgets. Production code never includes tests/,
+fuzz/ or bench/.
+
+tests/<x>/ counts as layer x. tests/support/, fuzz/ and bench/ have no place
+in the order: each takes the layer of the highest layer it includes, and a
+file may include one of them only when that layer is not above its own.
+tests/support/ holds one helper per file pair, so there each helper (a file
+with the same name and any extension) has a layer of its own.
+"""
 import pathlib
 import re
 import sys
 
 LAYERS = [
-    "platform", "platform/qt", "core", "database", "protocol", "netcore", "relay", "transfers",
-    "media", "filters", "plugins", "imaging", "ui/controls", "app",
-    "ui/albums", "ui/people", "ui/account", "adbanner", "update",
+    "platform", "platform/qt", "core", "database", "protocol", "relay", "netcore",
+    "transfers", "media", "filters", "plugins", "imaging", "ui/controls",
+    "app/services", "app/packages", "ui/albums", "ui/people", "ui/account",
+    "adbanner", "update", "app",
 ]
+# Folders whose layer is the highest layer they include.
+DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
+# Derived folders whose helpers are ranked one by one, not as a whole.
+PER_HELPER = {"tests/support"}
+WINDOW_INCLUDES = "ui/controls"
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
+SOURCES = (".h", ".hpp", ".cpp")
 
 
-def layer_of(path: str):
+def longest_prefix(path: str, names):
     best = None
-    for name in LAYERS:
+    for name in names:
         if path == name or path.startswith(name + "/"):
             if best is None or len(name) > len(best):
                 best = name
     return best
 
 
-def may_use_widgets(path: str) -> bool:
-    return path.startswith(("ui/", "app/")) or "/windows/" in path
+def is_window_code(rel: str) -> bool:
+    return "/windows/" in "/" + rel
+
+
+def is_window_free(rel: str) -> bool:
+    """Code that must not include ui/, app/ or Qt Widgets: everything but the
+    windows/ folders and the layers that are windows by nature."""
+    if is_window_code(rel):
+        return False
+    if rel.startswith("tests/"):
+        rel = rel[len("tests/"):]
+    own = longest_prefix(rel, LAYERS)
+    if own is None:
+        return True
+    return LAYERS.index(own) < LAYERS.index(WINDOW_INCLUDES)
+
+
+class Checker:
+    def __init__(self, root: pathlib.Path):
+        self.root = root
+        self.files = {}
+        for file in sorted(root.rglob("*")):
+            if file.suffix not in SOURCES or not file.is_file():
+                continue
+            rel = file.relative_to(root).as_posix()
+            if rel.split("/")[0].startswith("build") or rel.startswith("."):
+                continue
+            self.files[rel] = INCLUDE.findall(file.read_text(errors="replace"))
+        self.derived = self._derive_layers()
+
+    @staticmethod
+    def derived_key(path: str):
+        """What a derived layer is kept under: the folder, or for a folder of
+        one-per-file helpers the helper (its path without extension)."""
+        folder = longest_prefix(path, DERIVED)
+        if folder in PER_HELPER:
+            return path.rsplit(".", 1)[0]
+        return folder
+
+    def target_layer(self, included: str):
+        """The layer index of an included path, or None for outside headers."""
+        derived = self.derived_key(included)
+        if derived is not None:
+            return self.derived.get(derived, 0)
+        if included.startswith("tests/"):
+            layer = longest_prefix(included[len("tests/"):], LAYERS)
+        else:
+            layer = longest_prefix(included, LAYERS)
+        return None if layer is None else LAYERS.index(layer)
+
+    def _derive_layers(self):
+        # Derived folders may include each other (fuzz/ includes fuzz/bodies/),
+        # so raise their layers until nothing changes.
+        derived = {name: 0 for name in DERIVED}
+        for rel in self.files:
+            key = self.derived_key(rel)
+            if key is not None:
+                derived[key] = 0
+        self.derived = derived
+        changed = True
+        while changed:
+            changed = False
+            for rel, includes in self.files.items():
+                own = self.derived_key(rel)
+                if own is None:
+                    continue
+                for included in includes:
+                    if self.derived_key(included) == own:
+                        continue
+                    target = self.target_layer(included)
+                    if target is not None and target > derived[own]:
+                        derived[own] = target
+                        changed = True
+        return derived
+
+    def own_layer(self, rel: str):
+        derived = self.derived_key(rel)
+        if derived is not None:
+            return derived, self.derived[derived]
+        if rel.startswith("tests/"):
+            layer = longest_prefix(rel[len("tests/"):], LAYERS)
+        else:
+            layer = longest_prefix(rel, LAYERS)
+        return layer, None if layer is None else LAYERS.index(layer)
+
+    def problems(self):
+        found = []
+        for rel, includes in self.files.items():
+            name, own = self.own_layer(rel)
+            if own is None:
+                if rel.startswith("tests/"):
+                    found.append(f"{rel}: test folder of no known layer")
+                continue
+            is_test_code = rel.startswith(("tests/", "fuzz/", "bench/"))
+            window_free = is_window_free(rel)
+            for included in includes:
+                if WIDGETS.match(included) and window_free:
+                    found.append(f"{rel}: includes Qt Widgets ({included}) outside a windows/ folder")
+                    continue
+                if not is_test_code and included.startswith(("tests/", "fuzz/", "bench/")):
+                    found.append(f"{rel}: includes {included} of the tests")
+                    continue
+                target = self.target_layer(included)
+                if target is None:
+                    continue
+                high = LAYERS[target]
+                if window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
+                    found.append(f"{rel}: window-free code includes {included}")
+                elif target <= own or (is_window_code(rel) and high == WINDOW_INCLUDES):
+                    continue
+                else:
+                    found.append(f"{rel}: {name}/ includes {included} of the higher layer {high}/")
+        return found
 
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    problems = []
-    for file in sorted(root.rglob("*")):
-        if file.suffix not in (".h", ".cpp") or not file.is_file():
-            continue
-        rel = file.relative_to(root).as_posix()
-        if rel.startswith(("build", "tests/", "bench/")):
-            continue
-        own = layer_of(rel)
-        if own is None:
-            continue
-        for included in INCLUDE.findall(file.read_text(errors="replace")):
-            target = layer_of(included)
-            if target is not None and LAYERS.index(target) > LAYERS.index(own):
-                problems.append(f"{rel}: includes {included} of the higher layer {target}/")
-            if WIDGETS.match(included) and not may_use_widgets(rel):
-                problems.append(f"{rel}: includes Qt Widgets ({included}) outside a windows/ folder")
+    problems = Checker(root).problems()
     for line in problems:
         print(line)
     print(f"{len(problems)} layering problems" if problems else "layering: ok")

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +300,37 @@ TEST_F(RegistryTest, RootsAreSeparateFilesMadeWithTheirFolder)
     EXPECT_TRUE(std::filesystem::exists(folder / "HKEY_CURRENT_USER.db"));
     EXPECT_TRUE(std::filesystem::exists(folder / "HKEY_LOCAL_MACHINE.db"));
     RegistryReset();
+    setenv("PROJECTTULK_HOME", m_home.path().c_str(), 1);
+}
+
+// Hives hold the member's account, so no one else may read them, whatever
+// umask the program was started with.
+TEST_F(RegistryTest, HivesAndTheirFoldersAreTheUsersAlone)
+{
+    const auto mode = [](const std::filesystem::path& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+    for (const mode_t mask : std::array<mode_t, 4>{0000, 0022, 0077, 0277}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const std::filesystem::path parent = m_home.path() / ("umask" + std::to_string(mask));
+        const std::filesystem::path folder = parent / "config";
+        setenv("PROJECTTULK_HOME", folder.c_str(), 1);
+        RegistryReset();
+        const mode_t previous = umask(mask);
+        HKEY key = Create(kProgramKey);
+        const LONG written = SetDword(key, "Mode", 1);
+        umask(previous);
+        ASSERT_EQ(written, ERROR_SUCCESS);
+        EXPECT_EQ(mode(parent), 0700u);
+        EXPECT_EQ(mode(folder), 0700u);
+        // The -wal and -shm files exist while the hive is open.
+        for (const char* name : {"HKEY_CURRENT_USER.db", "HKEY_CURRENT_USER.db-wal", "HKEY_CURRENT_USER.db-shm"})
+            EXPECT_EQ(mode(folder / name), 0600u) << name;
+        EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+        RegistryReset();
+    }
     setenv("PROJECTTULK_HOME", m_home.path().c_str(), 1);
 }
 

@@ -21,7 +21,7 @@ TEST(HostileInput, DamagedMessagesFailCleanly)
     std::mt19937 random(7);
     int parsed = 0;
     for (int round = 0; round < 3000; ++round) {
-        std::string text = seeds[round % std::size(seeds)];
+        std::string text = seeds[static_cast<std::size_t>(round) % std::size(seeds)];
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits && !text.empty(); ++e) {
             const std::size_t at = random() % text.size();

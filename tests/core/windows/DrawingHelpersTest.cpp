@@ -1,6 +1,6 @@
 #include "core/windows/DrawingHelpers.h"
 #include "core/windows/GradientFill.h"
-#include "tests/core/windows/QtTestApp.h"
+#include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
 

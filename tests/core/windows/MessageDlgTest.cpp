@@ -1,6 +1,6 @@
 #include "core/windows/MessageDlg.h"
 #include "core/StringIds.h"
-#include "tests/core/windows/QtTestApp.h"
+#include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
 

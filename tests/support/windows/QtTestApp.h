@@ -7,7 +7,7 @@
 inline QApplication& TestApp()
 {
     static int argc = 1;
-    static char name[] = "core_windows_tests";
+    static char name[] = "tulk_tests";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;

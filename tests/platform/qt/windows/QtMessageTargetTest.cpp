@@ -1,5 +1,5 @@
 #include "platform/qt/QtMessageTarget.h"
-#include "tests/core/windows/QtTestApp.h"
+#include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
 
