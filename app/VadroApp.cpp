@@ -131,9 +131,9 @@ std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
     std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const std::filesystem::path folder =
         platform::DataFolder() / LoadText(IDS_PRODUCT_FOLDER) / LoadText(IDS_DATABASE_FOLDER) / DatabaseVersionFolder / guid;
+    // The profile holds the member's password and private key.
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
+    if (!platform::CreatePrivateFolder(folder, error))
         return {};
     return (folder / "").string();
 }

@@ -1,11 +1,9 @@
 #include "database/SQLiteWrapper.h"
 
+#include "platform/AppFolders.h"
 #include "platform/DebugSink.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <limits>
 #include <unordered_map>
@@ -18,23 +16,16 @@ namespace {
 constexpr std::size_t kCachedStatements = 128;
 
 // A database file holds the user's contacts, messages and albums: only the
-// owner may read it. SQLite gives the journal, -wal and -shm files the mode
-// of the database file, so setting it on the file covers them too.
-constexpr mode_t kDatabaseFileMode = 0600;
-
-// Makes a missing database file, empty, with kDatabaseFileMode whatever the
-// umask; an existing file (or link) is left as it is. Paths that name no
-// file of their own (":memory:", a temporary database, URIs) are skipped.
-// A failure is left for sqlite3_open to report.
-void CreateOwnerOnlyFile(const std::string& path)
+// owner may read it, whatever the umask. SQLite gives the journal, -wal and
+// -shm files the mode of the database file, so setting it on the file covers
+// them too. Paths that name no file of their own (":memory:", a temporary
+// database, URIs) are skipped; a failure is left for sqlite3_open to report.
+void MakeOwnerOnly(const std::string& path)
 {
     if (path.empty() || path == ":memory:" || path.starts_with("file:"))
         return;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kDatabaseFileMode);
-    if (fd < 0)
-        return;
-    fchmod(fd, kDatabaseFileMode);
-    close(fd);
+    std::error_code error;
+    (void)platform::CreatePrivateFile(path, error);
 }
 
 } // namespace
@@ -77,7 +68,7 @@ bool SQLiteWrapper::Open(const std::string& path)
     const std::lock_guard lock(m_mutex);
     if (m_db)
         Close();
-    CreateOwnerOnlyFile(path);
+    MakeOwnerOnly(path);
     // SQLite's own lock on every call is left out: m_mutex guards every call
     // on the connection and its statements already.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

@@ -394,7 +394,7 @@ TEST(SQLiteWrapperFiles, DatabaseAndJournalFilesAreOwnerOnlyWhateverTheUmask)
     }
     umask(previous);
 
-    // A file that exists already keeps the mode its owner gave it.
+    // A file made before (by an earlier build, say) is tightened too.
     const std::string existing = (home.path() / "existing.db").string();
     FILE* file = std::fopen(existing.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -402,5 +402,5 @@ TEST(SQLiteWrapperFiles, DatabaseAndJournalFilesAreOwnerOnlyWhateverTheUmask)
     ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
     SQLiteWrapper db;
     ASSERT_TRUE(db.Open(existing));
-    EXPECT_EQ(ModeOf(existing), 0640u);
+    EXPECT_EQ(ModeOf(existing), 0600u);
 }
