@@ -51,6 +51,18 @@ protected:
 // One recursive lock shared by every object of T and of its subclasses, made
 // on first use (so static objects may lock it while they are constructed) and
 // destroyed at exit; ranked when Rank is given.
+// Makes a class lock with or without a rank. Chosen by specialisation: with
+// -fsanitize=undefined GCC does not take a comparison of a rank's address
+// with null as a constant expression.
+template <const LockRank* Rank>
+struct ClassLockMaker {
+    static PPL_Lock* Make() { return PPL_CreateLock(*Rank); }
+};
+template <>
+struct ClassLockMaker<nullptr> {
+    static PPL_Lock* Make() { return PPL_CreateLock(); }
+};
+
 template <class T, const LockRank* Rank = nullptr>
 class LockPolicy_ClassLevel {
 public:
@@ -65,13 +77,7 @@ protected:
     ~LockPolicy_ClassLevel() = default;
 
 private:
-    static PPL_Lock* CreateClassLock()
-    {
-        if constexpr (Rank == nullptr)
-            return PPL_CreateLock();
-        else
-            return PPL_CreateLock(*Rank);
-    }
+    static PPL_Lock* CreateClassLock() { return ClassLockMaker<Rank>::Make(); }
 };
 
 // Guard of an object-level (or external) lock. Unlock and Relock let a holder

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <deque>
 #include <mutex>
 #include <utility>
 
@@ -14,9 +15,21 @@ namespace platform {
 struct QtMessageTarget::Link {
     explicit Link(Handler h) : handler(std::move(h)) {}
 
+    // Drops the waiting messages, freeing their payloads with the lock let go.
+    void DropWaiting()
+    {
+        std::deque<Message> dropped;
+        const std::lock_guard lock(mutex);
+        dropped.swap(waiting);
+    }
+
     const Handler handler;
     std::mutex mutex;
     QObject* courier = nullptr;  // null once the target or the receiver is gone
+    // One entry per posted wake event, in posting order. The messages travel
+    // here, under our own lock, and not inside the Qt events: the handover
+    // is then plain to a race detector, which cannot see Qt's own locks.
+    std::deque<Message> waiting;
     // Touched on the courier's thread only.
     std::size_t delivered = 0;
     int delivering = 0;
@@ -24,18 +37,12 @@ struct QtMessageTarget::Link {
 
 namespace {
 
-class MessageEvent : public QEvent {
-public:
-    explicit MessageEvent(Message m) : QEvent(Kind()), message(std::move(m)) {}
-
-    static QEvent::Type Kind()
-    {
-        static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return kind;
-    }
-
-    const Message message;
-};
+// The wake event of one waiting message; it carries nothing itself.
+QEvent::Type MessageEventKind()
+{
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+}
 
 } // namespace
 
@@ -49,28 +56,35 @@ public:
 
     ~QtMessageCourier() override
     {
-        const std::lock_guard lock(m_link->mutex);
-        if (m_link->courier == this)
-            m_link->courier = nullptr;
+        bool mine = false;
+        {
+            const std::lock_guard lock(m_link->mutex);
+            mine = m_link->courier == this;
+            if (mine)
+                m_link->courier = nullptr;
+        }
+        if (mine)
+            m_link->DropWaiting();
     }
 
 protected:
-    bool event(QEvent* event) override
+    // Our wake events only: the event's type is read by Qt, not here.
+    void customEvent(QEvent*) override
     {
-        if (event->type() != MessageEvent::Kind())
-            return QObject::event(event);
         // The handler may end the target; the link stays for this call.
         const std::shared_ptr<Link> link = m_link;
+        Message message;
         {
             const std::lock_guard lock(link->mutex);
-            if (link->courier != this)
-                return true;  // the target is gone: dropped
+            if (link->courier != this || link->waiting.empty())
+                return;  // the target is gone: its messages were dropped
+            message = std::move(link->waiting.front());
+            link->waiting.pop_front();
         }
         ++link->delivered;
         ++link->delivering;
-        link->handler(static_cast<const MessageEvent*>(event)->message);
+        link->handler(message);
         --link->delivering;
-        return true;
     }
 
 private:
@@ -86,20 +100,22 @@ QtMessageTarget::QtMessageTarget(QObject* receiver, Handler handler)
 QtMessageTarget::~QtMessageTarget()
 {
     QObject* courier = nullptr;
+    bool later = false;
     {
         const std::lock_guard lock(m_link->mutex);
         courier = std::exchange(m_link->courier, nullptr);
         if (!courier)
-            return;
+            return;  // the receiver went first and took the messages with it
         // Off its thread, or from inside its own handler, the courier can
         // only be deleted later; the lock keeps the receiver from deleting
         // it meanwhile.
-        if (courier->thread() != QThread::currentThread() || m_link->delivering > 0) {
+        later = courier->thread() != QThread::currentThread() || m_link->delivering > 0;
+        if (later)
             courier->deleteLater();
-            return;
-        }
     }
-    delete courier;  // with the messages still waiting for it
+    m_link->DropWaiting();
+    if (!later)
+        delete courier;
 }
 
 bool QtMessageTarget::IsOwnThread() const
@@ -113,7 +129,8 @@ bool QtMessageTarget::Enqueue(Message message)
     const std::lock_guard lock(m_link->mutex);
     if (!m_link->courier)
         return false;
-    QCoreApplication::postEvent(m_link->courier, new MessageEvent(std::move(message)));
+    m_link->waiting.push_back(std::move(message));
+    QCoreApplication::postEvent(m_link->courier, new QEvent(MessageEventKind()));
     return true;
 }
 
@@ -129,7 +146,7 @@ std::size_t QtMessageTarget::Deliver()
     // A handler may end this target; the link outlives the call.
     const std::shared_ptr<Link> link = m_link;
     const std::size_t before = link->delivered;
-    QCoreApplication::sendPostedEvents(courier, MessageEvent::Kind());
+    QCoreApplication::sendPostedEvents(courier, MessageEventKind());
     return link->delivered - before;
 }
 

@@ -23,8 +23,7 @@ public:
     // target and the receiver exist; a handler that closes its window does
     // so with deleteLater.
     QtMessageTarget(QObject* receiver, Handler handler);
-    // From any thread. On the receiver's thread the waiting messages are
-    // dropped at once, elsewhere when that thread next handles its events.
+    // From any thread; the waiting messages are dropped at once.
     ~QtMessageTarget() override;
     QtMessageTarget(const QtMessageTarget&) = delete;
     QtMessageTarget& operator=(const QtMessageTarget&) = delete;
