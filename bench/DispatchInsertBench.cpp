@@ -2,7 +2,9 @@
 // rows with plain sqlite3 calls in one transaction, in the same run, and
 // prints both times and their ratio. The plain run is made twice: on the bare
 // table, and with the indexes the main database keeps on it (which the
-// dispatcher's inserts update too). Run by hand: build/bench/dispatch_insert_bench
+// dispatcher's inserts update too). Each is run kRuns times on fresh files and
+// the fastest run counts, so that a busy machine disturbs the ratio less.
+// Run by hand: build/bench/dispatch_insert_bench
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
@@ -13,6 +15,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kRuns = 5;
 
 std::string Guid(int index)
 {
@@ -65,7 +69,7 @@ std::vector<std::unique_ptr<CT_FileInfo>> MakeRecords()
     return records;
 }
 
-int g_begins = 0; // written by the worker, read after it stopped
+int g_begins = 0; // written by the worker, read after it stopped; of the last run
 
 int CountBegins(unsigned, void*, void*, void* text)
 {
@@ -80,6 +84,7 @@ double ThroughDispatcher(const std::string& folder)
         std::fprintf(stderr, "cannot open the databases in %s\n", folder.c_str());
         std::exit(1);
     }
+    g_begins = 0;
     sqlite3_trace_v2(GetLiveDB()->GetConnection().Handle(), SQLITE_TRACE_STMT, &CountBegins, nullptr);
     const std::vector<std::unique_ptr<CT_FileInfo>> records = MakeRecords();
     const auto start = std::chrono::steady_clock::now();
@@ -175,11 +180,24 @@ int main()
         return 1;
     }
     const std::filesystem::path folder = pattern;
-    const double dispatcher = ThroughDispatcher(folder.string());
-    const double plain = PlainSqlite((folder / "plain.db").string(), {});
-    const std::vector<std::string> indexes = FileInfoIndexes((folder / CLiveDB().GetFileName()).string());
-    const double indexed = PlainSqlite((folder / "indexed.db").string(), indexes);
-    std::printf("%d FileInfo rows\n", kRows);
+    double dispatcher = 0;
+    double plain = 0;
+    double indexed = 0;
+    std::vector<std::string> indexes;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::filesystem::path runFolder = folder / std::to_string(run);
+        std::filesystem::create_directory(runFolder);
+        const auto fastest = [run](double& best, double seconds) {
+            best = run == 0 ? seconds : std::min(best, seconds);
+        };
+        fastest(dispatcher, ThroughDispatcher(runFolder.string()));
+        fastest(plain, PlainSqlite((runFolder / "plain.db").string(), {}));
+        if (run == 0)
+            indexes = FileInfoIndexes((runFolder / CLiveDB().GetFileName()).string());
+        fastest(indexed, PlainSqlite((runFolder / "indexed.db").string(), indexes));
+        std::filesystem::remove_all(runFolder);
+    }
+    std::printf("%d FileInfo rows, fastest of %d runs\n", kRows, kRuns);
     std::printf("  through the dispatcher:           %8.3f s  (%9.0f rows/s, %d transactions)\n", dispatcher,
                 kRows / dispatcher, g_begins);
     std::printf("  plain sqlite3, one transaction:   %8.3f s  (%9.0f rows/s)\n", plain, kRows / plain);

@@ -80,6 +80,10 @@ function(tulk_add_tests name)
     target_link_libraries(${name}_tests PRIVATE tulk_options tulk_test_support
         ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     tulk_moc_if_needed(${name}_tests ${sources} ${headers})
+    # Test code is optimised less than the code it tests (-O1 instead of -O2
+    # in the optimised builds): most of a test file's compile time goes into
+    # optimising GoogleTest's macros, and the tests run in seconds either way.
+    set(TULK_TEST_OPTIMIZE $<$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>>:-O1>)
     # GoogleTest's headers dominate the compile time of every test file; all
     # test programs share one precompiled header. It serves only code built
     # with the same flags, and Qt asks its users for -fPIC, so every test
@@ -88,7 +92,7 @@ function(tulk_add_tests name)
         file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp" CONTENT "int main() { return 0; }\n")
         add_executable(tulk_test_pch "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp")
         target_link_libraries(tulk_test_pch PRIVATE tulk_options GTest::gmock)
-        target_compile_options(tulk_test_pch PRIVATE -fPIC)
+        target_compile_options(tulk_test_pch PRIVATE -fPIC ${TULK_TEST_OPTIMIZE})
         target_precompile_headers(tulk_test_pch PRIVATE
             <gtest/gtest.h> <gmock/gmock.h>
             <atomic> <chrono> <filesystem> <fstream> <memory> <string> <thread> <vector>)
@@ -97,7 +101,7 @@ function(tulk_add_tests name)
     # GCC 12 loses the system-header mark of code that comes from a
     # precompiled header and then reports false bounds warnings inside
     # libstdc++'s std::string; the sanitizer builds check the tests' bounds.
-    target_compile_options(${name}_tests PRIVATE -fPIC
+    target_compile_options(${name}_tests PRIVATE -fPIC ${TULK_TEST_OPTIMIZE}
         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
     gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
