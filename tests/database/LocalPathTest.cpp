@@ -14,7 +14,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -47,6 +50,15 @@ protected:
     }
 
     static sqlite3* MainHandle() { return GetLiveDB()->GetConnection().Handle(); }
+
+    // Runs the command in place on the database thread; what Execute answered.
+    static int ExecuteThere(CLiveCmd& command)
+    {
+        int result = -2;
+        FunctionCmd run([&] { return result = command.Execute(); });
+        EXPECT_TRUE(GetDBDispatch()->RunNow(run));
+        return result;
+    }
 };
 
 } // namespace
@@ -150,6 +162,18 @@ TEST_F(LocalPathTest, FileGuidIsMadeOnlyWhenAskedAndThenFoundAgain)
     EXPECT_TRUE(IsValidGuidString(other));
     EXPECT_NE(other, made);
 
+    // A row that lost its FileGUID cannot get a second one: the insert fails
+    // and the command's out stays as it was.
+    CT_LocalFiles broken;
+    broken.PathGUID.SetValue(folder);
+    broken.Filename.SetValue("broken.jpg");
+    ASSERT_EQ(DB_AddRecord(&broken), 1);
+    std::string kept = "kept";
+    CGetFileGuidCmd repair(folder, "broken.jpg", &kept, 1);
+    EXPECT_EQ(ExecuteThere(repair), 0);
+    EXPECT_EQ(kept, "kept");
+    EXPECT_EQ(FileGuid(folder, "broken.jpg", 1), "");
+
     // Empty inputs run without touching the database; the caller gets the
     // command's empty text.
     EXPECT_EQ(FileGuid("", "IMG_0001.JPG", 1), "");
@@ -157,7 +181,7 @@ TEST_F(LocalPathTest, FileGuidIsMadeOnlyWhenAskedAndThenFoundAgain)
     std::string none = "stale";
     EXPECT_TRUE(DB_GetPathGuid("", none));
     EXPECT_EQ(none, "");
-    EXPECT_EQ(CommittedRows("LocalFiles"), 2);
+    EXPECT_EQ(CommittedRows("LocalFiles"), 3);
     EXPECT_EQ(CommittedRows("LocalPaths"), 2);
 }
 
@@ -289,4 +313,42 @@ TEST_F(LocalPathTest, FrontEndLeavesTheOutAloneWhenItCannotRun)
     EXPECT_EQ(guid, "kept");
     EXPECT_EQ(path, "kept");
     EXPECT_EQ(CommittedRows("LocalPaths"), 0);
+}
+
+// The image dispatcher asks for folders on its own thread while the database
+// thread registers more of them on the same connection.
+TEST_F(LocalPathTest, FoldersAreFoundFromAnotherThreadWhileRegistering)
+{
+    constexpr int Folders = 40;
+    std::vector<std::string> guids;
+    for (int i = 0; i < Folders; ++i)
+        guids.push_back(PathGuid("/data/first/" + std::to_string(i) + "/"));
+
+    int wrong = 0;
+    std::thread reader([&] {
+        CLiveDB& db = *GetLiveDB();
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < Folders; ++i) {
+                db.GetGuidCache().Remove(guids[static_cast<size_t>(i)]);
+                std::string folder;
+                if (!db.GetFolderFromPathGuid(guids[static_cast<size_t>(i)], folder) ||
+                    folder != "/data/first/" + std::to_string(i) + "/")
+                    ++wrong;
+            }
+        }
+    });
+    std::vector<std::string> queued(Folders);
+    for (int i = 0; i < Folders; ++i) {
+        // Queued writes make the database thread batch them in transactions.
+        ASSERT_TRUE(DB_PostCommand(std::make_unique<CGetPathGuidCmd>("/data/second/" + std::to_string(i) + "/",
+                                                                     &queued[static_cast<size_t>(i)])));
+        const std::string guid = PathGuid("/data/third/" + std::to_string(i) + "/");
+        EXPECT_TRUE(IsValidGuidString(FileGuid(guid, "f.jpg", 1)));
+    }
+    reader.join();
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(wrong, 0);
+    for (const std::string& guid : queued)
+        EXPECT_TRUE(IsValidGuidString(guid));
+    EXPECT_EQ(CommittedRows("LocalPaths"), 3 * Folders);
 }
