@@ -2,9 +2,11 @@
 
 #include "core/CurrentInstance.h"
 #include "database/DBQuery.h"
+#include "database/LocalPathCmds.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -79,25 +81,6 @@ const char* const CacheIndexes[] = {
     nullptr,
 };
 
-// The folder part of a path: the last component goes (a trailing separator
-// alone counts as one); false when nothing is left to remove.
-bool RemoveFileSpec(std::string& path)
-{
-    if (path.empty())
-        return false;
-    if (path.back() == '/') {
-        if (path.size() == 1)
-            return false;
-        path.pop_back();
-        return true;
-    }
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return false;
-    path.erase(slash == 0 ? 1 : slash);
-    return true;
-}
-
 } // namespace
 
 CLiveDB::CLiveDB()
@@ -161,18 +144,18 @@ bool CLiveDB::GetFolderFromPathGuid(const std::string& pathGuid, std::string& fo
 {
     if (m_guidCache.Lookup(pathGuid, folder))
         return true;
-    if (pathGuid.empty())
+    // Runs in place on whichever thread asks (the database and the image
+    // dispatchers): the connection guards each call itself, and the cache is
+    // not held across the query, so two threads missing at once both read
+    // the same row and store the same text.
+    std::string pathName;
+    CGetPathnameFromGuidCmd command(pathGuid, &pathName, this);
+    (void)command.Execute(); // a failed read leaves the name empty
+    std::string found;
+    if (pathName.empty() || !GetFolderOfPathName(pathName, found))
         return false;
-    // The cache is not held across the query: two threads missing at once
-    // both read the same row and store the same text.
-    CT_LocalPaths row;
-    if (!SelectOne(row, &row.PathGUID, pathGuid))
-        return false;
-    std::string path = row.PathName.GetValue();
-    if (path.empty() || !RemoveFileSpec(path))
-        return false;
-    folder = AppendBackslash(path);
-    m_guidCache.Set(pathGuid, folder);
+    m_guidCache.Set(pathGuid, found);
+    folder = std::move(found);
     return true;
 }
 

@@ -21,8 +21,9 @@ public:
     CGuidCache& GetGuidCache() { return m_guidCache; }
     bool CachePathName(const std::string& pathGuid, const std::string& folder);
     // The folder (with its trailing separator) of a PathGUID of LocalPaths,
-    // from the cache or, on a miss, from the database; false when the
-    // PathGUID names no folder.
+    // from the cache or, on a miss, from the database (GetFolderOfPathName of
+    // its PathName); false when the PathGUID names no folder. Callable from
+    // any thread: the image dispatcher asks too.
     bool GetFolderFromPathGuid(const std::string& pathGuid, std::string& folder);
 
 private:
