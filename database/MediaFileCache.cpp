@@ -2,6 +2,7 @@
 
 #include "core/ColourMath.h"
 #include "core/Guid.h"
+#include "core/PathHelpers.h"
 #include "core/TextFormat.h"
 #include "database/DBDispatch.h"
 #include "database/DBQuery.h"
@@ -145,16 +146,17 @@ bool MoveFileInto(const std::string& source, const std::string& target)
     if (!fs::is_regular_file(fs::symlink_status(source, error)))
         return false;
     fs::rename(source, target, error);
-    if (!error)
-        return true;
-    if (error != std::errc::cross_device_link)
-        return false;
-    if (!fs::copy_file(source, target, fs::copy_options::none, error)) {
-        fs::remove(target, error);
-        return false;
+    if (error) {
+        if (error != std::errc::cross_device_link)
+            return false;
+        if (!fs::copy_file(source, target, fs::copy_options::none, error)) {
+            fs::remove(target, error);
+            return false;
+        }
+        fs::remove(source, error);
     }
+    // The copy is the user's alone, like everything else in the cache.
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, error);
-    fs::remove(source, error);
     return true;
 }
 
@@ -190,8 +192,7 @@ int MediaFileCache_SetRoot(const std::string& root)
     if (root.empty())
         return 1;
     folders.root = root;
-    if (folders.root.back() != '/')
-        folders.root += '/';
+    EnsureTrailingBackslash(folders.root);
     folders.image = folders.root + "imCache/";
     folders.video = folders.root + "viCache/";
     folders.audio = folders.root + "auCache/";

@@ -272,6 +272,7 @@ TEST_F(MediaFileCacheTest, TranscodedFilesAreMovedIn)
         const auto row = Row(kSource, key);
         EXPECT_EQ(path, (Root() / c.folder / (row->StoredFileGUID.GetValue() + c.extension)).string());
         EXPECT_EQ(ReadBytes(path), c.type);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(row->DataLength.GetValue(), 0);
         EXPECT_FALSE(row->IsVolatile.IsSet());
         ASSERT_TRUE(GetLiveCacheDB()->Delete(*row, &row->StoredFileGUID, row->StoredFileGUID.GetValue()));
