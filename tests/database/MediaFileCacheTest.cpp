@@ -213,6 +213,8 @@ TEST_F(MediaFileCacheTest, PictureIsStoredUnderItsGuidAndReadBack)
     EXPECT_EQ(MediaFileCache_GetImage(kSource, kDate, 640, 480, 450, kNoWatermark, &length, &data), 0);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(length, 0);
+    ASSERT_EQ(MediaFileCache_AddImage(kSource, kDate, 1, "r", 640, 480, 450, kNoWatermark, true), 1);
+    EXPECT_EQ(Row(kSource, std::string("0064000480090") + kNoWatermark)->FileGUID.GetValue(), kSource);
     // A changed source date no longer matches.
     EXPECT_EQ(MediaFileCache_GetImage(kSource, "20260102 10:00:00", 640, 480, 270, kNoWatermark, &length, &data), 0);
 }
