@@ -32,6 +32,12 @@ bool WaitForDatabaseIdle()
     return DispatchWaitIdle(GetDBDispatch());
 }
 
+bool RunDbCommandNow(CLiveCmd& command)
+{
+    DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->RunNow(command);
+}
+
 bool RunDbCommandNow(CLiveCmd* command)
 {
     if (!command)

@@ -34,3 +34,7 @@ bool WaitForDatabaseIdle();
 // database thread itself. The command is freed after the call when its
 // auto-delete flag is set, run or not; otherwise it stays with the caller.
 bool RunDbCommandNow(CLiveCmd* command);
+// The same for a command the caller keeps (on its stack, say): it is lent
+// and stays alive until it has run. False when there is no dispatcher, when
+// it could not be posted, or on the database thread itself.
+[[nodiscard]] bool RunDbCommandNow(CLiveCmd& command);

@@ -11,17 +11,6 @@
 
 #include <memory>
 
-namespace {
-
-// Immediate: the command stays on the caller's stack until it has run.
-bool RunNow(CLiveCmd& command)
-{
-    DBDispatch* const dispatcher = GetDBDispatch();
-    return dispatcher && dispatcher->RunNow(command);
-}
-
-} // namespace
-
 bool DB_PostCommand(std::unique_ptr<CLiveCmd> command)
 {
     DBDispatch* const dispatcher = GetDBDispatch();
@@ -36,14 +25,14 @@ bool DB_PostCommand(CLiveCmd* command)
 bool DB_DeleteTable(const CDBTable* table)
 {
     CDeleteTableCmd command(table);
-    return RunNow(command);
+    return RunDbCommandNow(command);
 }
 
 int DB_CountDBMatches(const CDBTable* table, const CDBField* keyField, const std::string& keyValue)
 {
     int count = 0;
     CCountDBMatchesCmd command(table, keyField, keyValue, &count);
-    return RunNow(command) ? count : 0;
+    return RunDbCommandNow(command) ? count : 0;
 }
 
 int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
@@ -52,7 +41,7 @@ int DB_CountDBMatches3(const CDBTable* table, const CDBField* keyField1, const C
 {
     int count = 0;
     CCountDBMatchesCmd3 command(table, keyField1, keyField2, keyField3, keyValue1, keyValue2, keyValue3, &count);
-    return RunNow(command) ? count : 0;
+    return RunDbCommandNow(command) ? count : 0;
 }
 
 int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
@@ -63,20 +52,20 @@ int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const C
     int count = 0;
     CCountDBMatchesCmd4 command(table, keyField1, keyField2, keyField3, keyField4, keyValue1, keyValue2,
                                 keyValue3, keyValue4, &count);
-    return RunNow(command) ? count : 0;
+    return RunDbCommandNow(command) ? count : 0;
 }
 
 int DB_CountAllRows(const CDBTable* table)
 {
     int count = 0;
     CCountAllRowsCmd command(table, &count);
-    return RunNow(command) ? count : 0;
+    return RunDbCommandNow(command) ? count : 0;
 }
 
 int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record)
 {
     CSimpleAddCmd command(database, record);
-    return RunNow(command) ? 1 : 0;
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_AddRecord(const CDBTable* record)
@@ -138,20 +127,20 @@ int DB_UpdateRecordIn(CLiveDB_Base* database, const CDBTable* record, const CDBF
                       const std::string& keyValue)
 {
     CSimpleUpdateCmd command(database, record, keyField, keyValue);
-    return RunNow(command) ? 1 : 0;
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_DeleteRecordsIn(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,
                        const std::string& keyValue)
 {
     CSimpleDeleteCmd command(database, record, keyField, keyValue);
-    return RunNow(command) ? 1 : 0;
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_DeleteAllRecordsIn(CLiveDB_Base* database, const CDBTable* record)
 {
     CSimpleDeleteAllCmd command(database, record);
-    return RunNow(command) ? 1 : 0;
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_DeleteRecordsInNow(CLiveDB_Base* database, const CDBTable* record, const CDBField* keyField,

@@ -5,23 +5,11 @@
 
 #include <utility>
 
-namespace {
-
-// Runs the command at the head of the database queue and waits; the out
-// text it fills stays with the caller's frame until then.
-bool RunNow(CLiveCmd& command)
-{
-    DBDispatch* const dispatcher = GetDBDispatch();
-    return dispatcher && dispatcher->RunNow(command);
-}
-
-} // namespace
-
 bool DB_GetFileGuid(const std::string& pathGuid, const std::string& fileName, std::string& fileGuid, int create)
 {
     std::string result;
     CGetFileGuidCmd command(pathGuid, fileName, &result, create);
-    if (!RunNow(command))
+    if (!RunDbCommandNow(command))
         return false;
     fileGuid = std::move(result);
     return true;
@@ -31,7 +19,7 @@ bool DB_GetFilenameFromGuid(const std::string& fileGuid, std::string& path)
 {
     std::string result;
     CGetFilenameFromGuidCmd command(fileGuid, &result);
-    if (!RunNow(command))
+    if (!RunDbCommandNow(command))
         return false;
     path = std::move(result);
     return !path.empty();
@@ -41,7 +29,7 @@ bool DB_GetPathnameFromGuid(const std::string& pathGuid, std::string& pathName)
 {
     std::string result;
     CGetPathnameFromGuidCmd command(pathGuid, &result);
-    if (!RunNow(command))
+    if (!RunDbCommandNow(command))
         return false;
     pathName = std::move(result);
     return !pathName.empty();
@@ -51,7 +39,7 @@ bool DB_GetPathGuid(const std::string& pathName, std::string& pathGuid)
 {
     std::string result;
     CGetPathGuidCmd command(pathName, &result);
-    if (!RunNow(command))
+    if (!RunDbCommandNow(command))
         return false;
     pathGuid = std::move(result);
     return true;

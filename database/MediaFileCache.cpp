@@ -49,11 +49,6 @@ CacheFolders& Folders()
 }
 
 // Immediate: the command stays on the caller's stack until it has run.
-bool RunImmediate(CLiveCmd& command)
-{
-    DBDispatch* const dispatcher = GetDBDispatch();
-    return dispatcher && dispatcher->RunNow(command);
-}
 
 bool FileExists(const std::string& path)
 {
@@ -77,7 +72,7 @@ int RunImmediateResult(CLiveCmd& command)
         int m_result = 0;
     };
     ResultCmd wrapper(command);
-    return RunImmediate(wrapper) ? wrapper.Result() : 0;
+    return RunDbCommandNow(wrapper) ? wrapper.Result() : 0;
 }
 
 // Immediate: drops the one row of the stored file.
@@ -85,7 +80,7 @@ void DeleteEntryRow(const std::string& storedFileGuid)
 {
     CT_DBFileCache record;
     CSimpleDeleteCmd command(GetLiveCacheDB(), &record, &record.StoredFileGUID, storedFileGuid);
-    (void)RunImmediate(command); // nothing more to do when the drop cannot run
+    (void)RunDbCommandNow(command); // nothing more to do when the drop cannot run
 }
 
 // A new row for a copy about to be stored, with a new StoredFileGUID.
@@ -308,14 +303,14 @@ bool MediaFileCache_FindEntry(const std::string& fileGuid, const std::string& fi
         return false;
     CSimpleSelect3Cmd command(GetLiveCacheDB(), &record, &record.FileGUID, fileGuid, &record.FileDate, fileDate,
                               &record.OpaqueKey, key);
-    return RunImmediate(command) && record.FileGUID.GetValue() == fileGuid;
+    return RunDbCommandNow(command) && record.FileGUID.GetValue() == fileGuid;
 }
 
 int MediaFileCache_TouchEntry(CT_DBFileCache& record)
 {
     record.LastUsedDate.SetValue(GetUtcTimestampNow());
     CSimpleUpdateCmd command(GetLiveCacheDB(), &record, &record.StoredFileGUID, record.StoredFileGUID.GetValue());
-    return RunImmediate(command) ? 1 : 0;
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int MediaFileCache_FindCachedFile(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
@@ -451,7 +446,7 @@ int MediaFileCache_AddAudio(const std::string& fileGuid, const std::string& file
 int MediaFileCache_EnumFileEntries(const std::string& fileGuid, std::vector<MediaCacheEntry>* entries)
 {
     CDBFileCacheEnumCmd command(fileGuid, entries);
-    return RunImmediate(command) ? 1 : 0;
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int MediaFileCache_EnumFileEntriesNow(const std::string& fileGuid, std::vector<MediaCacheEntry>* entries)
@@ -472,7 +467,7 @@ int MediaFileCache_DeleteFileEntries(const std::string& fileGuid)
 {
     CT_DBFileCache record;
     CSimpleDeleteCmd command(GetLiveCacheDB(), &record, &record.FileGUID, fileGuid);
-    (void)RunImmediate(command); // answers 1 whether or not it could be posted
+    (void)RunDbCommandNow(command); // answers 1 whether or not it could be posted
     return 1;
 }
 
