@@ -663,9 +663,14 @@ bool CDBQuery::SelectOneWhere(CDBTable& record, const CDBField* const* keyFields
 {
     if (!SelectWhere(record, keyFields, values, count))
         return false;
-    const bool ok = ReadRecord(record, nullptr);
-    const auto lock = m_db.Lock();
-    m_db.StepAndReset(*m_cursor);
+    bool endOfData = false;
+    const bool ok = ReadRecord(record, &endOfData);
+    // Stepping a statement that is done would run it again; the cursor is
+    // reset when it is closed anyway.
+    if (!endOfData) {
+        const auto lock = m_db.Lock();
+        m_db.StepAndReset(*m_cursor);
+    }
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "database/DBQuery.h"
 #include "database/SQLiteWrapper.h"
 #include "database/Tables.h"
+#include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,12 @@ TEST_F(DBQueryTest, UpdateAndSelectOne)
     CT_AlbumToFiles untouched;
     untouched.AlbumGUID.SetValue("keep");
     untouched.FileGUID.SetValue("these");
-    EXPECT_TRUE(m_query.SelectOne(untouched, &untouched.AlbumGUID, "nothing"));
+    {
+        // A miss runs its statement once: stepping it past its end would run it again.
+        const tulk::test::StatementTrace trace(m_db.Handle());
+        EXPECT_TRUE(m_query.SelectOne(untouched, &untouched.AlbumGUID, "nothing"));
+        EXPECT_EQ(trace.CountPrefix("SELECT"), 1);
+    }
     EXPECT_EQ(untouched.AlbumGUID.GetValue(), "keep");
     EXPECT_EQ(untouched.FileGUID.GetValue(), "these");
 

@@ -219,7 +219,7 @@ TEST_F(LocalPathTest, ValuesReachTheDatabaseOnlyAsBoundParameters)
     ASSERT_TRUE(DB_GetFilenameFromGuid(fileGuid, path));
     EXPECT_EQ(path, hostile + "b' OR 'x'='x");
     // Every statement of each kind has the one text with placeholders (a
-    // select that misses may run its statement twice).
+    // select runs its statement once).
     const std::string texts[] = {
         "SELECT * FROM LocalPaths WHERE PathName = ?",
         "SELECT * FROM LocalFiles WHERE PathGUID = ? AND Filename = ?",
