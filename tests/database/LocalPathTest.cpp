@@ -218,8 +218,7 @@ TEST_F(LocalPathTest, ValuesReachTheDatabaseOnlyAsBoundParameters)
     std::string path;
     ASSERT_TRUE(DB_GetFilenameFromGuid(fileGuid, path));
     EXPECT_EQ(path, hostile + "b' OR 'x'='x");
-    // Every statement of each kind has the one text with placeholders (a
-    // select runs its statement once).
+    // Every statement of each kind has the one text with placeholders.
     const std::string texts[] = {
         "SELECT * FROM LocalPaths WHERE PathName = ?",
         "SELECT * FROM LocalFiles WHERE PathGUID = ? AND Filename = ?",
