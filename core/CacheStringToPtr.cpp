@@ -2,6 +2,14 @@
 
 #include "core/Object.h"
 
+int CCacheStringToPtr::AddIfAbsent(const std::string& key, void* value)
+{
+    void* kept = nullptr;
+    if (!m_map.Lookup(key, kept))
+        m_map.SetAt(key, value);
+    return 1;
+}
+
 CCacheGroupGuidToListPtr::~CCacheGroupGuidToListPtr()
 {
     CCacheGroupGuidToListPtr::RemoveAll();

@@ -2,6 +2,8 @@
 
 #include "core/MapStringToPtr.h"
 
+#include <string>
+
 // The base of the small text-keyed caches that windows and the database
 // maintenance keep: each concrete cache knows what its values are and frees
 // them in RemoveAll. Owners add and read entries through the map itself. The
@@ -15,6 +17,10 @@ public:
 
     // Frees every value and empties the map.
     virtual void RemoveAll() = 0;
+
+    // Stores the value under the key unless the key has an entry already,
+    // which is kept (and the value stays with the caller). Answers 1.
+    int AddIfAbsent(const std::string& key, void* value);
 
     CMapStringToPtr& Map() { return m_map; }
     const CMapStringToPtr& Map() const { return m_map; }

@@ -1,0 +1,48 @@
+#include "database/AlbumTreeFrontEnd.h"
+
+#include "database/AlbumTreeCmds.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/LiveDB.h"
+#include "database/Tables.h"
+
+namespace {
+
+// The command is lent: it stays on the caller's stack until it has run.
+int RunLent(CLiveCmd& command)
+{
+    command.SetAutoDelete(0);
+    return RunDbCommandNow(&command) ? 1 : 0;
+}
+
+} // namespace
+
+int DB_FetchAParentChildren(const std::string& parentGuid, CCacheStringToPtr* children)
+{
+    CFetchAllChildrenCmd command(parentGuid, children);
+    return RunLent(command);
+}
+
+int DB_FetchAParentChildGuids(const std::string& parentGuid, CFStringList* guids)
+{
+    CFetchAllChildGuidsCmd command(parentGuid, guids);
+    return RunLent(command);
+}
+
+int DB_DeleteAPermitsOfAlbum(const std::string& albumGuid)
+{
+    const CT_APermit record;
+    return DB_DeleteRecordsIn(GetLiveDB(), &record, &record.AlbumGUID, albumGuid);
+}
+
+int DB_DeleteAPermitsOfPermit(const std::string& permitGuid)
+{
+    const CT_APermit record;
+    return DB_DeleteRecordsIn(GetLiveDB(), &record, &record.PermitGUID, permitGuid);
+}
+
+int DB_FetchAPermitsOfAlbum(const std::string& albumGuid, CMapStringToPtr* permits)
+{
+    CFetchAlbumPermissionsCmd command(albumGuid, permits);
+    return RunLent(command);
+}
