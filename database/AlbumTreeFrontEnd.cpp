@@ -6,27 +6,16 @@
 #include "database/LiveDB.h"
 #include "database/Tables.h"
 
-namespace {
-
-// The command is lent: it stays on the caller's stack until it has run.
-int RunLent(CLiveCmd& command)
-{
-    command.SetAutoDelete(0);
-    return RunDbCommandNow(&command) ? 1 : 0;
-}
-
-} // namespace
-
 int DB_FetchAParentChildren(const std::string& parentGuid, CCacheStringToPtr* children)
 {
     CFetchAllChildrenCmd command(parentGuid, children);
-    return RunLent(command);
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_FetchAParentChildGuids(const std::string& parentGuid, CFStringList* guids)
 {
     CFetchAllChildGuidsCmd command(parentGuid, guids);
-    return RunLent(command);
+    return RunDbCommandNow(command) ? 1 : 0;
 }
 
 int DB_DeleteAPermitsOfAlbum(const std::string& albumGuid)
@@ -44,5 +33,5 @@ int DB_DeleteAPermitsOfPermit(const std::string& permitGuid)
 int DB_FetchAPermitsOfAlbum(const std::string& albumGuid, CMapStringToPtr* permits)
 {
     CFetchAlbumPermissionsCmd command(albumGuid, permits);
-    return RunLent(command);
+    return RunDbCommandNow(command) ? 1 : 0;
 }
