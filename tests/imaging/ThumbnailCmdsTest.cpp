@@ -1,10 +1,12 @@
 #include "core/CurrentInstance.h"
+#include "core/LiveImageDescriptor.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDB.h"
 #include "database/Tables.h"
 #include "database/ThumbnailCmds.h"
 #include "database/ThumbnailImageCache.h"
 #include "imaging/AddThumbCmd.h"
+#include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "tests/support/DispatchFixture.h"
@@ -14,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -23,27 +24,11 @@ using namespace tulk::test;
 namespace {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
-const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "a small thumbnail";
-
-// Keeps what it is given as image objects, the way the image cache does.
-class KeepingCache : public IThumbnailImageCache {
-public:
-    const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length, int* cachedLength) override
-    {
-        if (refuse) {
-            std::free(bytes);
-            return nullptr;
-        }
-        auto image = std::make_unique<CLiveImageObject>();
-        image->SetData(bytes, static_cast<std::uint32_t>(length));
-        image->SetGuidText(fileGuid);
-        *cachedLength = length;
-        return (images[fileGuid] = std::move(image))->GetData();
-    }
-
-    bool refuse = false;
-    std::map<std::string, std::unique_ptr<CLiveImageObject>> images;
-};
+// The smallest byte run whose header gives a picture size: start of image,
+// a baseline frame of 96 by 64, end of image.
+const std::string kJpeg("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x40\x00\x60\x03"
+                        "\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9",
+                        23);
 
 class ThumbnailCmdsTest : public DispatchFixture {
 protected:
@@ -66,12 +51,12 @@ protected:
         return thumb;
     }
 
-    static std::unique_ptr<CLiveImageObject> Jpeg()
+    static std::unique_ptr<CLiveImageObject> Jpeg(const std::string& encoded = kJpeg)
     {
         auto image = std::make_unique<CLiveImageObject>();
-        void* bytes = std::malloc(kJpeg.size());
-        std::memcpy(bytes, kJpeg.data(), kJpeg.size());
-        image->SetData(bytes, static_cast<std::uint32_t>(kJpeg.size()));
+        void* bytes = std::malloc(encoded.size());
+        std::memcpy(bytes, encoded.data(), encoded.size());
+        image->SetData(bytes, static_cast<std::uint32_t>(encoded.size()));
         image->SetWidth(96);
         image->SetHeight(64);
         return image;
@@ -91,7 +76,7 @@ protected:
         return GetLiveThumbDB()->Count(rows, &rows.FileGUID, kFile);
     }
 
-    KeepingCache m_cache;
+    CLiveImageCache m_cache;
     CurrentInstance<IThumbnailImageCache>::Scope m_cacheCurrent{m_cache};
 };
 
@@ -122,9 +107,22 @@ TEST_F(ThumbnailCmdsTest, StoredThumbnailIsFoundAgainAfterTheProfileReopens)
     EXPECT_EQ(Run(get), 1);
     ASSERT_EQ(length, static_cast<int>(kJpeg.size()));
     EXPECT_EQ(std::string(static_cast<const char*>(bytes), kJpeg.size()), kJpeg);
-    // The bytes handed out are the cached picture's.
-    ASSERT_EQ(m_cache.images.count(kFile), 1u);
-    EXPECT_EQ(bytes, m_cache.images[kFile]->GetData());
+    // The bytes handed out are those of the cached thumbnail variant.
+    CLiveImageDescriptor thumbnail;
+    thumbnail.SetFileGuidText(kFile);
+    thumbnail.SetRequestedSize(96, 96);
+    const CLiveImageObject* const cached = m_cache.Lookup(thumbnail);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(bytes, cached->GetData());
+    EXPECT_EQ(cached->GetWidth(), 96);
+    EXPECT_EQ(cached->GetHeight(), 64);
+    EXPECT_EQ(cached->GetGuidText(), kFile);
+
+    // Asked again, the cached copy is answered and the new read let go.
+    const void* again = nullptr;
+    CGetDBThumbFromFileGuidCmd getAgain(kFile, &again, &length);
+    EXPECT_EQ(Run(getAgain), 1);
+    EXPECT_EQ(again, bytes);
 }
 
 TEST_F(ThumbnailCmdsTest, AddWritesNothingWithoutFileRecordOrPicture)
@@ -154,11 +152,11 @@ TEST_F(ThumbnailCmdsTest, GetAnswersNothingForMissingOrUncachableThumbnails)
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(length, 0);
 
+    // Stored bytes that are no picture are not cached.
     const auto thumb = ThumbWithFile();
-    const auto image = Jpeg();
+    const auto image = Jpeg("not a picture");
     CAddThumbCmd add(thumb.get(), image.get());
     ASSERT_EQ(Run(add), 1);
-    m_cache.refuse = true;
     bytes = &kJpeg;
     length = 7;
     CGetDBThumbFromFileGuidCmd refused(kFile, &bytes, &length);
