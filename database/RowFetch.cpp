@@ -23,6 +23,8 @@ int ReadRowsIntoMap(CDBQuery& query, const CDBTable& templateRecord, int keyInde
             record->CopyTo(*mapped);
             continue;
         }
+        if (mapped && rule == MapFetchRule::KeepFirst)
+            continue;
         map.SetAt(keyText, record.release());
         // Nobody else can reach a record its map entry let go of.
         delete mapped;

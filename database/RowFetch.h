@@ -19,6 +19,7 @@ class CMapStringToPtr;
 enum class MapFetchRule {
     Replace,        // the new record takes the entry; the one it replaced is freed
     RefreshInPlace, // the mapped record takes the new values and stays
+    KeepFirst,      // the mapped record stays as it is; the new one is dropped
 };
 
 // How a failed step ends the read: like the end of the rows (1), or as a

@@ -6,6 +6,7 @@
 CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionManager>())
 {
     m_databases.emplace();
+    m_imageCacheCurrent.emplace(m_imageCache);
     m_imagesCurrent.emplace(m_images);
     m_collectionsCurrent.emplace(*m_collections);
 }
@@ -35,6 +36,7 @@ CUserSession::~CUserSession()
 
     m_collectionsCurrent.reset();
     m_collections.reset();
+    m_imageCacheCurrent.reset();
 
     m_databases.reset();
 }

@@ -3,6 +3,7 @@
 #include "core/CurrentInstance.h"
 #include "database/ProfileDatabases.h"
 #include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
 
 #include <memory>
 #include <optional>
@@ -12,13 +13,14 @@ class CFolderWatcher;
 class CLiveCollectionManager;
 
 // One open profile and the services that work for it: its three databases
-// and the database dispatcher (CProfileDatabases), the local image
-// dispatcher, the collection manager and the folder watcher. It lives in
-// imaging because that is the lowest layer that may include all of them.
-// While it lives it makes each of them current, so the lower layers' global
-// accessors (GetLiveDB, GetDBDispatch, GetImageDispatch,
-// CLiveCollectionManager::GetInstance, CFolderWatcher::GetInstance) answer
-// them; once it is gone they answer null. One session exists at a time.
+// and the database dispatcher (CProfileDatabases), the image cache, the
+// local image dispatcher, the collection manager and the folder watcher. It
+// lives in imaging because that is the lowest layer that may include all of
+// them. While it lives it makes each of them current, so the lower layers'
+// global accessors (GetLiveDB, GetDBDispatch, GetImageDispatch,
+// CLiveCollectionManager::GetInstance, CFolderWatcher::GetInstance,
+// GetThumbnailImageCache) answer them; once it is gone they answer null. One
+// session exists at a time.
 class CUserSession {
 public:
     // Opens the profile whose databases are in the folder: makes the
@@ -35,7 +37,8 @@ public:
     //     post to the database dispatcher, and is forgotten;
     //  3. the database dispatcher stops after its final drain;
     //  4. the collection manager is forgotten and destroyed: no dispatched
-    //     work is left that could look a collection up;
+    //     work is left that could look a collection up; the image cache is
+    //     forgotten for the same reason;
     //  5. the database dispatcher is forgotten; the databases commit, close
     //     (main, thumbnails, cache) and are forgotten (CProfileDatabases).
     ~CUserSession();
@@ -46,6 +49,8 @@ private:
     CUserSession();
 
     std::optional<CProfileDatabases> m_databases;
+    CLiveImageCache m_imageCache;
+    std::optional<CurrentInstance<IThumbnailImageCache>::Scope> m_imageCacheCurrent;
     ImageDispatch m_images;
     std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
     std::unique_ptr<CLiveCollectionManager> m_collections;

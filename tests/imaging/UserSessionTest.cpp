@@ -11,6 +11,7 @@
 #include "database/LiveDB.h"
 #include "database/RecordCmds.h"
 #include "database/Tables.h"
+#include "database/ThumbnailImageCache.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/TempHome.h"
 
@@ -71,6 +72,7 @@ void ExpectNoSession()
     EXPECT_EQ(GetImageDispatch(), nullptr);
     EXPECT_EQ(CLiveCollectionManager::GetInstance(), nullptr);
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
+    EXPECT_EQ(GetThumbnailImageCache(), nullptr);
 
     EXPECT_FALSE(StartDatabaseDispatch());
     EXPECT_FALSE(StartImageDispatch());
@@ -105,6 +107,7 @@ TEST(UserSession, EachProfileKeepsItsOwnDataAcrossCloseAndReopen)
         EXPECT_TRUE(GetLiveDB()->IsOpen());
         EXPECT_EQ(GetDBDispatch()->IsStarted(), 1);
         EXPECT_EQ(GetImageDispatch()->IsStarted(), 1);
+        EXPECT_NE(GetThumbnailImageCache(), nullptr);
 
         EXPECT_EQ(DB_AddRecord(&first), 1);
         // Left queued at close: the final drains of both dispatchers run it

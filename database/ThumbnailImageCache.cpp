@@ -1,0 +1,8 @@
+#include "database/ThumbnailImageCache.h"
+
+#include "core/CurrentInstance.h"
+
+IThumbnailImageCache* GetThumbnailImageCache()
+{
+    return CurrentInstance<IThumbnailImageCache>::Get();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The picture side's in-memory image cache, as the database reaches it. The
+// database reads stored thumbnails but neither reads pictures nor keeps
+// them, so the image code implements this and the user session makes its
+// object current while the session runs.
+class IThumbnailImageCache {
+public:
+    virtual ~IThumbnailImageCache() = default;
+
+    // Takes over a malloc block of a file's stored thumbnail (JPEG bytes),
+    // keeps it as the file's 96 by 96 thumbnail and answers the bytes the
+    // cache now holds, which stay the cache's, with their length. Null when
+    // the bytes are no readable picture or the cache cannot keep them; the
+    // block is freed then.
+    [[nodiscard]] virtual const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
+                                                         int* cachedLength) = 0;
+};
+
+// The image cache of the open session, or null outside a session.
+IThumbnailImageCache* GetThumbnailImageCache();

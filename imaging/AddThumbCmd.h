@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/LiveCmd.h"
+#include "core/LiveObject.h"
+#include "imaging/LiveThumbObject.h"
+
+class CLiveImageObject;
+
+// Stores the thumbnail that the image code made for a file in the thumbnail
+// database: a FileGUIDToThumbnail row with the file's date and sizes, and
+// the JPEG bytes. The command holds a reference to the thumbnail object
+// (which carries the file record) until it is freed; the image stays the
+// caller's, who waits for the database before letting it go. Answers the
+// thumbnail database's write count step (1 unless its periodic commit
+// failed), 0 when nothing was written: no thumbnail object, no file record,
+// no image bytes, or a failed write.
+class CAddThumbCmd : public CLiveCmd {
+public:
+    CAddThumbCmd(CLiveThumbObject* thumb, const CLiveImageObject* image);
+    [[nodiscard]] int Execute() override;
+
+private:
+    CLiveObjectPtr<CLiveThumbObject> m_thumb;
+    const CLiveImageObject* m_image;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/LiveImageDescriptor.h"
+#include "database/ThumbnailImageCache.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CLiveImageObject;
+
+// The in-memory cache of picture variants, one per session: for each file
+// GUID text the variants made so far, in the order they were added. It owns
+// every image stored in it until it is destroyed, also after their file was
+// removed (holders keep pointers to them), and guards itself with its own
+// lock, a leaf: nothing else is locked or called under it.
+class CLiveImageCache : public IThumbnailImageCache {
+public:
+    CLiveImageCache();
+    ~CLiveImageCache() override;
+    CLiveImageCache(const CLiveImageCache&) = delete;
+    CLiveImageCache& operator=(const CLiveImageCache&) = delete;
+
+    // The first stored image of the same file and variant, or null. An
+    // image found without a file text gets the descriptor's.
+    CLiveImageObject* Lookup(const CLiveImageDescriptor& descriptor);
+    // Stores the image under a copy of the descriptor and answers the
+    // cached image of that variant: the one given, or the one stored before
+    // (the given one is freed then, so callers use what is answered).
+    CLiveImageObject* Add(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject> image);
+    // Forgets the file's variants and frees their bytes; the image objects
+    // themselves stay until the cache goes. False when the file had none.
+    bool RemoveFile(const std::string& fileGuid);
+
+    // The stored thumbnail of a file as the 96 by 96 variant, unturned.
+    const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
+                                   int* cachedLength) override;
+
+private:
+    struct Entry {
+        CLiveImageDescriptor descriptor;
+        CLiveImageObject* image;
+    };
+
+    CLiveImageObject* LookupLocked(const CLiveImageDescriptor& descriptor);
+
+    std::mutex m_mutex;
+    std::map<std::string, std::vector<Entry>> m_files;
+    // Every image ever stored, freed with the cache.
+    std::vector<std::unique_ptr<CLiveImageObject>> m_images;
+};

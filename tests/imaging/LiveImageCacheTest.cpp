@@ -1,0 +1,114 @@
+#include "core/LiveImageDescriptor.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageDecoder.h"
+#include "imaging/LiveImageObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
+
+void* Copy(const std::string& bytes)
+{
+    void* block = std::malloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+}
+
+std::string Frame(char marker, int width, int height)
+{
+    std::string frame("\xFF", 1);
+    frame += marker;
+    frame += std::string("\x00\x11\x08", 3);
+    frame += static_cast<char>(height >> 8);
+    frame += static_cast<char>(height & 0xFF);
+    frame += static_cast<char>(width >> 8);
+    frame += static_cast<char>(width & 0xFF);
+    frame += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    return frame;
+}
+
+const std::string kStart("\xFF\xD8", 2);
+const std::string kEnd("\xFF\xD9", 2);
+
+std::unique_ptr<CLiveImageObject> Wrap(const std::string& bytes)
+{
+    return CLiveImageDecoder().WrapJpeg(Copy(bytes), static_cast<int>(bytes.size()));
+}
+
+CLiveImageDescriptor Thumbnail(int size = 96)
+{
+    CLiveImageDescriptor descriptor;
+    descriptor.SetFileGuidText(kFile);
+    descriptor.SetRequestedSize(size, size);
+    return descriptor;
+}
+
+} // namespace
+
+TEST(LiveImageDecoder, WrapReadsTheSizeFromTheFrameHeader)
+{
+    const std::string app0 = std::string("\xFF\xE0\x00\x06JFIF", 8);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width; // 0: refused
+        int height;
+    };
+    const Case cases[] = {
+        {"baseline", kStart + Frame('\xC0', 640, 480) + kEnd, 640, 480},
+        {"progressive after an app segment", kStart + app0 + Frame('\xC2', 3000, 2000) + kEnd, 3000, 2000},
+        {"fill bytes before a marker", kStart + std::string("\xFF", 1) + Frame('\xC0', 96, 64), 96, 64},
+        {"huffman table is no frame", kStart + Frame('\xC4', 1, 1) + kEnd, 0, 0},
+        {"no start of image", Frame('\xC0', 640, 480), 0, 0},
+        {"ends before a frame", kStart + app0 + kEnd, 0, 0},
+        {"frame cut short", kStart + Frame('\xC0', 640, 480).substr(0, 7), 0, 0},
+        {"segment runs past the end", kStart + std::string("\xFF\xE0\x40\x00", 4) + Frame('\xC0', 9, 9), 0, 0},
+        {"zero width", kStart + Frame('\xC0', 0, 480), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto image = Wrap(c.bytes);
+        if (c.width == 0) {
+            EXPECT_EQ(image, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->GetWidth(), c.width) << c.name;
+        EXPECT_EQ(image->GetHeight(), c.height) << c.name;
+        EXPECT_EQ(image->GetSize(), c.bytes.size()) << c.name;
+    }
+    EXPECT_EQ(CLiveImageDecoder().WrapJpeg(nullptr, 4), nullptr);
+}
+
+TEST(LiveImageCache, AVariantIsStoredOnceAndOutlivesItsFile)
+{
+    CLiveImageCache cache;
+    const std::string jpeg = kStart + Frame('\xC0', 96, 64) + kEnd;
+    CLiveImageObject* const first = cache.Add(Thumbnail(), Wrap(jpeg));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.Lookup(Thumbnail()), first);
+    EXPECT_EQ(cache.Lookup(Thumbnail(160)), nullptr);
+    CLiveImageDescriptor turned = Thumbnail();
+    turned.SetRotation(90);
+    EXPECT_EQ(cache.Lookup(turned), nullptr);
+
+    // The same variant again: the stored one is answered, the offer freed.
+    EXPECT_EQ(cache.Add(Thumbnail(), Wrap(jpeg)), first);
+    CLiveImageObject* const larger = cache.Add(Thumbnail(160), Wrap(jpeg));
+    ASSERT_NE(larger, nullptr);
+    EXPECT_NE(larger, first);
+    EXPECT_EQ(cache.Add(Thumbnail(), nullptr), nullptr);
+
+    EXPECT_TRUE(cache.RemoveFile(kFile));
+    EXPECT_FALSE(cache.RemoveFile(kFile));
+    EXPECT_EQ(cache.Lookup(Thumbnail()), nullptr);
+    // Holders of a removed file's images still reach them, without bytes.
+    EXPECT_FALSE(first->HasData());
+    EXPECT_FALSE(larger->HasData());
+}
