@@ -170,11 +170,18 @@ TEST(DBTable, RecordLocksAreReentrant)
 {
     CT_AlbumToFiles source;
     CT_AlbumToFiles target;
-    const ScopedObjectLock sourceLock(&source);
-    const ScopedObjectLock targetLock(&target);
-    source.AlbumGUID.SetValue("A");
+    {
+        // A row written as one: each field takes the record's lock again.
+        const ScopedObjectLock sourceLock(&source);
+        source.AlbumGUID.SetValue("A");
+        source.FileGUID.SetValue("F");
+        EXPECT_EQ(source.AlbumGUID.GetValue(), "A");
+    }
+    // CopyTo takes both records' locks itself, lowest address first; a
+    // caller holding one of them could take them the other way round.
     EXPECT_TRUE(source.CopyTo(target));
     EXPECT_EQ(target.AlbumGUID.GetValue(), "A");
+    EXPECT_EQ(target.FileGUID.GetValue(), "F");
 }
 
 namespace {
