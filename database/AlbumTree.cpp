@@ -8,6 +8,7 @@
 #include "database/DBFrontEnd.h"
 #include "database/GenericCmds.h"
 #include "database/LiveDB.h"
+#include "database/SetAlbumParentCmd.h"
 #include "database/Tables.h"
 
 #include <memory>
@@ -51,26 +52,6 @@ int WalkToTop(const std::string& albumGuid, CT_AlbumInfo* top)
         found = true;
     }
     return found && highest->CopyTo(*top) ? 1 : 0;
-}
-
-// True when the album is the ancestor itself or lies below it, and when the
-// album's ancestors cannot be read.
-bool IsAtOrBelow(const std::string& albumGuid, const std::string& ancestorGuid)
-{
-    std::set<std::string> passed;
-    std::string current = albumGuid;
-    while (current != kAlbumRootGuid && passed.insert(current).second) {
-        if (current == ancestorGuid)
-            return true;
-        CT_AParent link;
-        CSimpleSelectCmd select(&link, &link.ChildGUID, current);
-        if (!RunDbCommandNow(select))
-            return true; // unknown: refuse rather than risk a loop
-        if (link.ChildGUID.GetValue() != current)
-            return false; // no parent: the walk reached the top
-        current = link.ParentGUID.GetValue();
-    }
-    return false;
 }
 
 } // namespace
@@ -190,17 +171,9 @@ int DB_GetTopLevelAlbumGuid(const std::string& albumGuid, std::string* topGuid)
 
 int DB_SetAlbumParent(const std::string& parentGuid, const std::string& childGuid)
 {
-    if (parentGuid.empty() || childGuid.empty() || childGuid == kAlbumRootGuid)
-        return 0;
-    if (IsAtOrBelow(parentGuid, childGuid))
-        return 0;
-    const CT_AParent old;
-    // A delete that could not be run is not fatal: the insert tells.
-    (void)DB_DeleteRecordsIn(GetLiveDB(), &old, &old.ChildGUID, childGuid);
-    CT_AParent link;
-    link.ParentGUID.SetValue(parentGuid);
-    link.ChildGUID.SetValue(childGuid);
-    return DB_AddRecord(&link);
+    int moved = 0;
+    CSetAlbumParentCmd command(parentGuid, childGuid, &moved);
+    return RunDbCommandNow(command) ? moved : 0;
 }
 
 int DB_DeleteChildLinks(const CT_AlbumInfo* album)

@@ -56,9 +56,10 @@ class CT_AlbumInfo;
 [[nodiscard]] int DB_GetTopLevelAlbumGuid(const std::string& albumGuid, std::string* topGuid);
 
 // Moves the child below the parent (the root id for the top level): its tree
-// rows are replaced by one. 0 for an empty GUID, and, leaving the tree as it
-// was, when the parent is the child itself or lies below it (that would cut
-// the child and its sub-albums off the tree in a loop).
+// rows are replaced by one (CSetAlbumParentCmd). 1 when moved; 0 for an empty
+// GUID, when the rows could not be written, and, leaving the tree as it was,
+// when the parent is the child itself or lies below it (that would cut the
+// child and its sub-albums off the tree in a loop).
 [[nodiscard]] int DB_SetAlbumParent(const std::string& parentGuid, const std::string& childGuid);
 // Deletes the tree rows that name the album as parent.
 [[nodiscard]] int DB_DeleteChildLinks(const CT_AlbumInfo* album);
