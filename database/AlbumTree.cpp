@@ -32,6 +32,18 @@ bool ReadParentLink(const std::string& childGuid, CT_AParent& link)
     return RunDbCommandNow(select) && link.ChildGUID.GetValue() == childGuid;
 }
 
+// Whether the album hangs below the root; false when the select could not be
+// run.
+bool SelectRootLink(const std::string& albumGuid, bool& topLevel)
+{
+    CT_AParent link;
+    CSimpleSelect2Cmd select(&link, &link.ChildGUID, albumGuid, &link.ParentGUID, kAlbumRootGuid);
+    if (!RunDbCommandNow(select))
+        return false;
+    topLevel = link.ParentGUID.GetValue() == kAlbumRootGuid;
+    return true;
+}
+
 // Walks up from the album, one parent album at a time, and copies the highest
 // one read into top. The albums passed are remembered: an album met twice
 // means the tree loops, and such an album has no top-level album.
@@ -93,22 +105,16 @@ int DB_IsTopLevelAlbum(const CT_AlbumInfo* album)
 
 int DB_IsTopLevelAlbumGuid(const std::string& albumGuid)
 {
-    if (albumGuid.empty())
-        return 0;
-    CT_AParent link;
-    CSimpleSelect2Cmd select(&link, &link.ChildGUID, albumGuid, &link.ParentGUID, kAlbumRootGuid);
-    return RunDbCommandNow(select) && link.ParentGUID.GetValue() == kAlbumRootGuid ? 1 : 0;
+    bool topLevel = false;
+    return !albumGuid.empty() && SelectRootLink(albumGuid, topLevel) && topLevel ? 1 : 0;
 }
 
 int DB_IsSubAlbum(const CT_AlbumInfo* album)
 {
     if (!album)
         return 0;
-    CT_AParent link;
-    CSimpleSelect2Cmd select(&link, &link.ChildGUID, GuidOf(album), &link.ParentGUID, kAlbumRootGuid);
-    if (!RunDbCommandNow(select))
-        return 0;
-    return link.ParentGUID.GetValue() == kAlbumRootGuid ? 0 : 1;
+    bool topLevel = false;
+    return SelectRootLink(GuidOf(album), topLevel) && !topLevel ? 1 : 0;
 }
 
 int DB_GetParentAlbumGuid(const std::string& childGuid, std::string* parentGuid)

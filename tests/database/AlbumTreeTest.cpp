@@ -4,9 +4,11 @@
 #include "core/PermitEntry.h"
 #include "database/AlbumCmds.h"
 #include "database/AlbumTree.h"
+#include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/Tables.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -310,4 +312,28 @@ TEST_F(AlbumTreeTest, DeletingAnAlbumDeletesItsSubAlbumsAndTheirPermissions)
     EXPECT_EQ(DB_DeleteAlbum(kAlbumRootGuid), 0);
     EXPECT_EQ(DB_CountAllRows(&s_albums), 2);
     EXPECT_EQ(DB_CountAllRows(&s_links), 2);
+}
+
+// On the database thread a wait would wait for itself: the functions answer 0
+// at once instead.
+TEST_F(AlbumTreeTest, OnTheDatabaseThreadTheFunctionsAnswerZeroAtOnce)
+{
+    Album("T", kAlbumRootGuid);
+    Album("C", "T");
+    const Record child("C");
+    int topLevel = -1;
+    int top = -1;
+    int moved = -1;
+    FunctionCmd run([&] {
+        CT_AlbumInfo found;
+        topLevel = DB_IsTopLevelAlbumGuid("T");
+        top = DB_GetTopLevelAlbum(&child, &found);
+        moved = DB_SetAlbumParent(kAlbumRootGuid, "C");
+        return 1;
+    });
+    ASSERT_TRUE(GetDBDispatch()->RunNow(run));
+    EXPECT_EQ(topLevel, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(Parent("C"), "T");
 }
