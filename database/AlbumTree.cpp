@@ -52,18 +52,18 @@ int WalkToTop(const std::string& albumGuid, CT_AlbumInfo* top)
     if (albumGuid.empty() || !top)
         return 0;
     std::set<std::string> passed{albumGuid};
-    auto highest = std::make_unique<CT_AlbumInfo>();
-    auto next = std::make_unique<CT_AlbumInfo>();
-    bool found = false;
+    std::unique_ptr<CT_AlbumInfo> highest;
     std::string current = albumGuid;
-    while (DB_GetParentAlbum(current, next.get())) {
-        current = next->AlbumGUID.GetValue();
+    for (;;) {
+        auto parent = std::make_unique<CT_AlbumInfo>();
+        if (!DB_GetParentAlbum(current, parent.get()))
+            break;
+        current = parent->AlbumGUID.GetValue();
         if (!passed.insert(current).second)
             return 0;
-        std::swap(highest, next);
-        found = true;
+        highest = std::move(parent);
     }
-    return found && highest->CopyTo(*top) ? 1 : 0;
+    return highest && highest->CopyTo(*top) ? 1 : 0;
 }
 
 } // namespace
