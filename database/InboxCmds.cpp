@@ -4,6 +4,7 @@
 #include "core/Guid.h"
 #include "core/MapStringToPtr.h"
 #include "database/BlobText.h"
+#include "database/DBTable.h"
 #include "database/LiveDB.h"
 #include "database/RowFetch.h"
 #include "database/Tables.h"
