@@ -71,6 +71,8 @@ public:
     // teardown runs on a thread of its own while the calling thread keeps
     // delivering that target's messages. A stopped dispatcher can start again.
     void Stop(platform::MessageTarget* messages = nullptr);
+    // True on the thread that runs this dispatcher's commands.
+    bool OnWorkerThread() const;
 
 protected:
     // The worker; the base one has empty batch hooks.
@@ -92,7 +94,6 @@ private:
     // Logs and fails a wait that the worker would make on itself.
     bool RefuseSelfWait(const char* what);
     std::shared_ptr<CLiveQueue> GetQueue() const;
-    bool OnWorkerThread() const;
     void SetFailed(bool failed);
     // Stops the worker, lets it (or, when it never ran, the calling thread)
     // run every command still queued, then frees pool, queue and worker.

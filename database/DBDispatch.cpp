@@ -27,6 +27,12 @@ bool StartDatabaseDispatch()
     return dispatcher && dispatcher->Start();
 }
 
+bool OnDatabaseThread()
+{
+    const DBDispatch* const dispatcher = GetDBDispatch();
+    return dispatcher && dispatcher->OnWorkerThread();
+}
+
 bool WaitForDatabaseIdle()
 {
     return DispatchWaitIdle(GetDBDispatch());

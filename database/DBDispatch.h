@@ -26,6 +26,9 @@ protected:
 DBDispatch* GetDBDispatch();
 bool StartDatabaseDispatch();
 
+// True on the database worker thread (inside a command's Execute).
+bool OnDatabaseThread();
+
 // DispatchWaitIdle on the database dispatcher.
 bool WaitForDatabaseIdle();
 // The immediate form for a caller's command: Dispatcher::RunNow on the

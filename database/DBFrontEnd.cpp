@@ -100,21 +100,25 @@ int DB_CommitTransaction(bool waitFirst)
     return DB_PostCommand(std::make_unique<CTransactCmd>(CTransactCmd::Commit)) ? 1 : 0;
 }
 
-void DB_CommitMainNested()
+bool DB_CommitMainNested()
 {
-    if (CLiveDB* const database = GetLiveDB())
-        database->CommitTransaction();
+    CLiveDB* const database = GetLiveDB();
+    return database && database->CommitTransaction();
 }
 
 MainNestedTransaction::MainNestedTransaction()
 {
-    if (CLiveDB* const database = GetLiveDB())
-        database->BeginTransaction();
+    CLiveDB* const database = GetLiveDB();
+    if (!database)
+        return;
+    if (!OnDatabaseThread())
+        m_connectionLock = database->GetConnection().Lock();
+    database->BeginTransaction();
 }
 
 MainNestedTransaction::~MainNestedTransaction()
 {
-    DB_CommitMainNested();
+    (void)DB_CommitMainNested(); // a failed commit has rolled back; nothing more to undo here
 }
 
 std::unique_ptr<CDBQuery> DB_NewMainQuery()

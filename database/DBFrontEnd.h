@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/RankedMutex.h"
+
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CDBField;
@@ -61,18 +64,28 @@ int DB_DeleteThumbnailRows(const std::string& fileGuid);
 int DB_BeginTransaction(bool waitFirst);
 int DB_CommitTransaction(bool waitFirst);
 // Closes one nesting level on the main database directly; for the clean-up
-// of commands that opened one in their Execute.
-void DB_CommitMainNested();
+// of commands that opened one in their Execute. False when the commit that
+// closed the outermost level failed, or no profile is open.
+bool DB_CommitMainNested();
 
 // One nesting level of a transaction on the main database for the life of
 // the object: what a multi-row command wraps its Execute in, so that every
 // way out (returns and exceptions alike) closes the level it opened.
+// Off the database thread it also holds the connection's lock for its life:
+// the dispatcher shares the nesting counter, and a level left open on
+// another thread across the dispatcher's batch would swallow the batch's
+// commit, so a barrier would let its waiter go before the batch is in the
+// file. Inside such a level nothing may wait for the database dispatcher or
+// touch the other database files (their locks rank with this one).
 class MainNestedTransaction {
 public:
     MainNestedTransaction();
     ~MainNestedTransaction();
     MainNestedTransaction(const MainNestedTransaction&) = delete;
     MainNestedTransaction& operator=(const MainNestedTransaction&) = delete;
+
+private:
+    std::unique_lock<RankedRecursiveMutex> m_connectionLock;
 };
 
 // A query on the main database's connection; for Execute of commands only.

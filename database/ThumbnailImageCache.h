@@ -2,10 +2,10 @@
 
 #include <string>
 
-// The picture side's in-memory image cache, as the database reaches it. The
-// database reads stored thumbnails but neither reads pictures nor keeps
-// them, so the image code implements this and the user session makes its
-// object current while the session runs.
+// The picture side's in-memory image cache (and its picture reader), as the
+// database reaches it. The database reads stored thumbnails but neither
+// reads pictures nor keeps them, so the image code implements this and the
+// user session makes its object current while the session runs.
 class IThumbnailImageCache {
 public:
     virtual ~IThumbnailImageCache() = default;
@@ -17,6 +17,12 @@ public:
     // block is freed then.
     [[nodiscard]] virtual const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
                                                          int* cachedLength) = 0;
+    // Forgets every picture kept of the file, stale once the file changed.
+    // False when there was none.
+    virtual bool RemoveFile(const std::string& fileGuid) = 0;
+    // The width and height of the picture in the file, read from its
+    // header; false when the file is no picture this side reads.
+    [[nodiscard]] virtual bool ProbeImageFile(const std::string& path, int& width, int& height) const = 0;
 };
 
 // The image cache of the open session, or null outside a session.

@@ -61,6 +61,11 @@ bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
     return true;
 }
 
+bool CLiveImageCache::ProbeImageFile(const std::string& path, int& width, int& height) const
+{
+    return CLiveImageDecoder().ProbeJpegFile(path, width, height);
+}
+
 const void* CLiveImageCache::AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
                                                 int* cachedLength)
 {

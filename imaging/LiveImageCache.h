@@ -32,11 +32,12 @@ public:
     CLiveImageObject* Add(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject> image);
     // Forgets the file's variants and frees their bytes; the image objects
     // themselves stay until the cache goes. False when the file had none.
-    bool RemoveFile(const std::string& fileGuid);
+    bool RemoveFile(const std::string& fileGuid) override;
 
     // The stored thumbnail of a file as the 96 by 96 variant, unturned.
     const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
                                    int* cachedLength) override;
+    bool ProbeImageFile(const std::string& path, int& width, int& height) const override;
 
 private:
     struct Entry {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -58,4 +60,24 @@ std::unique_ptr<CLiveImageObject> CLiveImageDecoder::WrapJpeg(void* bytes, int l
     image->SetWidth(width);
     image->SetHeight(height);
     return image;
+}
+
+bool CLiveImageDecoder::ProbeJpegFile(const std::string& path, int& width, int& height) const
+{
+    // Metadata segments come before the frame header; a MiB holds them in
+    // any picture a camera or editor writes.
+    constexpr std::size_t kHeaderLimit = 1 << 20;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::vector<char> head(kHeaderLimit);
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    const auto length = static_cast<std::size_t>(file.gcount());
+    int probedWidth = 0;
+    int probedHeight = 0;
+    if (!ReadJpegSize(reinterpret_cast<const std::uint8_t*>(head.data()), length, probedWidth, probedHeight))
+        return false;
+    width = probedWidth;
+    height = probedHeight;
+    return true;
 }

@@ -2,11 +2,13 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -84,6 +86,27 @@ TEST(LiveImageDecoder, WrapReadsTheSizeFromTheFrameHeader)
         EXPECT_EQ(image->GetSize(), c.bytes.size()) << c.name;
     }
     EXPECT_EQ(CLiveImageDecoder().WrapJpeg(nullptr, 4), nullptr);
+}
+
+TEST(LiveImageDecoder, ProbeReadsAFilesFrameHeaderOnly)
+{
+    const tulk::test::TempHome folder(false);
+    const std::string picture = (folder.path() / "a.jpg").string();
+    const std::string text = (folder.path() / "a.txt").string();
+    // A metadata segment nearly as long as a segment can be ahead of the frame.
+    const std::string exif = std::string("\xFF\xE1\xFF\xF0", 4) + std::string(0xFFEE, 'x');
+    std::ofstream(picture, std::ios::binary) << kStart + exif + Frame('\xC0', 1024, 768) + kEnd;
+    std::ofstream(text, std::ios::binary) << "not a picture";
+
+    const CLiveImageCache cache;
+    int width = 1;
+    int height = 1;
+    ASSERT_TRUE(cache.ProbeImageFile(picture, width, height));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_FALSE(cache.ProbeImageFile(text, width, height));
+    EXPECT_FALSE(cache.ProbeImageFile((folder.path() / "missing.jpg").string(), width, height));
+    EXPECT_EQ(width, 1024); // a failed probe leaves the size as it was
 }
 
 TEST(LiveImageCache, AVariantIsStoredOnceAndOutlivesItsFile)
