@@ -89,6 +89,8 @@ TEST_F(ActivityCmdsTest, PictureViewsAndDownloadsAreCountedApart)
     Act(kActivityTypeFile, "20260103 00:00:00", kAnn, kPicture, kActivityActionDownload);
     Act(kActivityTypeFile, "20260102 00:00:00", kAnn, kPicture, kActivityActionView);
     Act(kActivityTypeFile, "20260104 00:00:00", kBob, "F2", kActivityActionView, "Bob");
+    // No contact to file it under: a view of the picture, but nobody's.
+    Act(kActivityTypeFile, "20260105 00:00:00", "", kPicture, kActivityActionView, "");
 
     CCacheGuidToActivityPtr viewers;
     ASSERT_EQ(DB_FetchImageViewers(kPicture, &viewers), 1);
@@ -105,8 +107,9 @@ TEST_F(ActivityCmdsTest, PictureViewsAndDownloadsAreCountedApart)
     ASSERT_EQ(pictures.Map().GetCount(), 2u);
     const auto* picture = Get<CViewed_CT_FileInfo>(pictures, kPicture);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetViews(), 2);
+    EXPECT_EQ(picture->GetViews(), 3);
     EXPECT_EQ(picture->GetOthers(), 1);
+    EXPECT_EQ(picture->GetLastDate(), "20260105 00:00:00");
     EXPECT_EQ(picture->windowValue1, -1);
 }
 
