@@ -1,0 +1,239 @@
+#include "core/ArgList.h"
+#include "core/BaseCollection.h"
+#include "core/CollectionChangeArgs.h"
+#include "core/CurrentInstance.h"
+#include "core/EventDelivery.h"
+#include "core/LiveCollectionManager.h"
+#include "core/LiveEvent.h"
+#include "core/LiveObject.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/DBQuery.h"
+#include "database/LiveDB.h"
+#include "database/LiveDBObjects.h"
+#include "database/Tables.h"
+#include "database/WatermarkEditorCmds.h"
+#include "database/WatermarkEditorFrontEnd.h"
+#include "platform/QueueMessageTarget.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+using Lists = std::vector<std::vector<std::uintptr_t>>;
+
+// A window subscribed to a collection's change event; Take answers the
+// argument lists fired since the last call.
+class ChangeWindow {
+public:
+    explicit ChangeWindow(CLiveCollection& collection)
+    {
+        collection.GetEvent(&m_event);
+        m_cookie = m_event->SubscribeWindow(m_window, 1);
+    }
+    ~ChangeWindow()
+    {
+        m_event->Unsubscribe(m_cookie);
+        m_event->Release();
+    }
+    ChangeWindow(const ChangeWindow&) = delete;
+    ChangeWindow& operator=(const ChangeWindow&) = delete;
+
+    Lists Take()
+    {
+        Lists lists;
+        while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
+            ArgList* args = EventDelivery(*message).PopArgs();
+            if (!args)
+                continue;
+            lists.emplace_back(args->begin(), args->end());
+            args->Release();
+        }
+        return lists;
+    }
+
+private:
+    std::shared_ptr<platform::QueueMessageTarget> m_window = std::make_shared<platform::QueueMessageTarget>();
+    CLiveEvent* m_event = nullptr;
+    std::uint32_t m_cookie = 0;
+};
+
+class WatermarkEditorCmdsTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        collection.reset(CSelfManagedCollection::Create("Loaded"));
+        window = std::make_unique<ChangeWindow>(*collection);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        collection.reset();
+        DispatchFixture::TearDown();
+    }
+
+    static void AddEditor(const std::string& guid, const std::string& name, const std::string& path)
+    {
+        CT_Editor editor;
+        editor.EditorGUID.SetValue(guid);
+        editor.Name.SetValue(name);
+        editor.Path.SetValue(path);
+        ASSERT_EQ(DB_AddRecord(&editor), 1);
+    }
+
+    static void AddWatermark(const std::string& guid, const std::string& name)
+    {
+        CT_Watermark watermark;
+        watermark.WatermarkGUID.SetValue(guid);
+        watermark.Name.SetValue(name);
+        ASSERT_EQ(DB_AddRecord(&watermark), 1);
+    }
+
+    // Runs the command on the database thread: its own result, -1 when it
+    // could not be run.
+    static int RunForResult(CLiveCmd& command)
+    {
+        int result = -1;
+        FunctionCmd run([&] { return result = command.Execute(); });
+        EXPECT_TRUE(RunDbCommandNow(run));
+        return result;
+    }
+
+    template <class T>
+    static CLiveObjectPtr<T> Find(CLiveCollection& in, const std::string& key)
+    {
+        CLiveObjectPtr<T> found;
+        CLiveObject* object = nullptr;
+        if (in.GetObjectByKey(key.c_str(), &object))
+            found.Attach(static_cast<T*>(object));
+        return found;
+    }
+
+    std::vector<std::uintptr_t> Ids() const
+    {
+        std::vector<int> ids;
+        collection->GetIds(ids);
+        return {ids.begin(), ids.end()};
+    }
+
+    // A session's manager, so that code run by the collection can look it up.
+    CLiveCollectionManager sessionCollections;
+    CurrentInstance<CLiveCollectionManager>::Scope current{sessionCollections};
+    std::unique_ptr<CSelfManagedCollection> collection;
+    std::unique_ptr<ChangeWindow> window;
+};
+
+const std::string kEditor1 = "E0000000000000000000000000000001";
+const std::string kEditor2 = "E0000000000000000000000000000002";
+const std::string kEditor3 = "E0000000000000000000000000000003";
+
+} // namespace
+
+TEST_F(WatermarkEditorCmdsTest, EditorRowsArriveAsOwningObjectsInOneAnnouncement)
+{
+    AddEditor(kEditor1, "Paint", "/usr/bin/paint");
+    AddEditor(kEditor2, "O'Brien's \"Editor\"; DROP TABLE Editor; --", "/opt/it's here/edit");
+    AddEditor(kEditor3, "Viewer", "/usr/bin/view");
+
+    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    ASSERT_EQ(collection->GetCount(), 3);
+    std::vector<std::uintptr_t> added{CollectionAdded, 3};
+    const auto ids = Ids();
+    added.insert(added.end(), ids.begin(), ids.end());
+    EXPECT_EQ(window->Take(), (Lists{added})) << "one event of the added kind for all three";
+    EXPECT_TRUE(collection->GetNotify());
+
+    const auto editor = Find<CLiveEditorObject>(*collection, kEditor2);
+    ASSERT_TRUE(editor);
+    ASSERT_NE(editor->GetTableRecord(), nullptr);
+    EXPECT_EQ(editor->GetTableRecord()->Name.GetValue(), "O'Brien's \"Editor\"; DROP TABLE Editor; --");
+    EXPECT_EQ(editor->GetTableRecord()->Path.GetValue(), "/opt/it's here/edit");
+    EXPECT_EQ(sessionCollections.FindCollection("Loaded"), collection.get());
+
+    // A second load adds the rows again, under new ids, in one more event.
+    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    EXPECT_EQ(collection->GetCount(), 6);
+    const Lists again = window->Take();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], (std::vector<std::uintptr_t>{CollectionAdded, 3, 4, 5, 6}));
+}
+
+TEST_F(WatermarkEditorCmdsTest, EmptyTableAddsNothingAndLeavesNotificationsOn)
+{
+    CFetchWatermarksCmd command(collection.get());
+    EXPECT_EQ(RunForResult(command), 1);
+    EXPECT_EQ(collection->GetCount(), 0);
+    EXPECT_TRUE(collection->GetNotify());
+    EXPECT_TRUE(window->Take().empty());
+
+    int depth = -1;
+    FunctionCmd readDepth([&] { return depth = GetLiveDB()->GetConnection().GetDepth(); });
+    ASSERT_TRUE(RunDbCommandNow(readDepth));
+    EXPECT_EQ(depth, 0) << "the command's nesting level is closed again";
+}
+
+TEST_F(WatermarkEditorCmdsTest, WatermarkKeysAreTheFirst32CharactersOfTheGuid)
+{
+    const std::string longGuid = "ABCDEF0123456789ABCDEF0123456789-TAIL";
+    AddWatermark(longGuid, "Long");
+    AddWatermark("SHORT", "Short");
+
+    ASSERT_EQ(DB_FetchWatermarks(collection.get()), 1);
+    std::vector<std::string> keys;
+    collection->GetKeyList(keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{longGuid.substr(0, 32), "SHORT"}));
+
+    const auto watermark = Find<CLiveWatermarkObject>(*collection, longGuid.substr(0, 32));
+    ASSERT_TRUE(watermark);
+    ASSERT_NE(watermark->GetTableRecord(), nullptr);
+    EXPECT_EQ(watermark->GetTableRecord()->WatermarkGUID.GetValue(), longGuid) << "the record keeps it whole";
+    EXPECT_EQ(watermark->GetTableRecord()->Name.GetValue(), "Long");
+}
+
+TEST_F(WatermarkEditorCmdsTest, NotificationsOffBeforehandAreOnAfterwards)
+{
+    AddEditor(kEditor1, "Paint", "/usr/bin/paint");
+    collection->SetNotify(false);
+    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    EXPECT_TRUE(collection->GetNotify());
+    EXPECT_EQ(window->Take(), (Lists{{CollectionAdded, 1, 1}}));
+}
+
+TEST_F(WatermarkEditorCmdsTest, RefusedAndFailedLoadsAddNothing)
+{
+    EXPECT_EQ(DB_FetchWatermarks(nullptr), 0);
+    EXPECT_EQ(DB_FetchEditors(nullptr), 0);
+    CFetchEditorsCmd noCollection(nullptr);
+    EXPECT_EQ(RunForResult(noCollection), 0);
+
+    // A collection without an object manager cannot take objects: the
+    // load ends with 0 and the refused object is not kept anywhere.
+    AddWatermark("W1", "One");
+    CBaseCollection unmanaged("Unmanaged");
+    CFetchWatermarksCmd refused(&unmanaged);
+    EXPECT_EQ(RunForResult(refused), 0);
+    EXPECT_EQ(unmanaged.GetCount(), 0);
+    EXPECT_TRUE(unmanaged.GetNotify());
+
+    // A select that fails leaves the collection and its notifications alone.
+    FunctionCmd drop([] {
+        const auto query = DB_NewMainQuery();
+        return query && query->Execute("DROP TABLE Editor") ? 1 : 0;
+    });
+    ASSERT_TRUE(RunDbCommandNow(drop));
+    CFetchEditorsCmd failing(collection.get());
+    EXPECT_EQ(RunForResult(failing), 0);
+    EXPECT_EQ(collection->GetCount(), 0);
+    EXPECT_TRUE(window->Take().empty());
+}
