@@ -38,6 +38,10 @@ inline constexpr LockRank kObjectManager {220, "CLiveObjectManager lock"};
 inline constexpr LockRank kLiveEvent {230, "CLiveEvent lock"};
 inline constexpr LockRank kArgListQueue {240, "ArgListQueue lock"};
 
+// The blocked-contact cache's lock: never held across a query; only the
+// GUID cache's lock is taken under it.
+inline constexpr LockRank kBlockedContactCache {890, "BlockedContactCache lock"};
+
 // Leaves: taken under any of the above, and nothing ranked is taken while
 // they are held (the GUID cache is never held across a query).
 inline constexpr LockRank kGuidCache {900, "CGuidCache lock"};

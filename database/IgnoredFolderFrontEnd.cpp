@@ -1,0 +1,16 @@
+#include "database/IgnoredFolderFrontEnd.h"
+
+#include "database/DBDispatch.h"
+#include "database/IgnoredFolderCmds.h"
+
+bool DB_GetAllIgnored(CGuidCache* folders)
+{
+    CDBGetAllIgnoredCmd command(folders);
+    return RunDbCommandNow(command);
+}
+
+bool DB_AddOneIgnored(const std::string& folderGuid)
+{
+    CAddOneIgnoredCmd command(folderGuid);
+    return RunDbCommandNow(command);
+}
