@@ -1,4 +1,7 @@
+#include "core/ArgList.h"
 #include "core/BaseCollection.h"
+#include "core/EventDelivery.h"
+#include "core/LiveEvent.h"
 #include "database/ContactCmds.h"
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
@@ -6,13 +9,17 @@
 #include "database/LiveDB.h"
 #include "database/LiveDBObjects.h"
 #include "database/Tables.h"
+#include "platform/QueueMessageTarget.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -21,6 +28,44 @@ namespace {
 const std::string kAnn = "A0000000000000000000000000000001";
 const std::string kBob = "B0000000000000000000000000000002";
 const std::string kMachine = "C0000000000000000000000000000003";
+
+using Lists = std::vector<std::vector<std::uintptr_t>>;
+
+// A window subscribed to a collection's change event; Take answers the lists
+// fired since the last call.
+class ChangeRecorder {
+public:
+    explicit ChangeRecorder(CLiveCollection& collection)
+    {
+        collection.GetEvent(&m_event);
+        m_cookie = m_event->SubscribeWindow(m_window, 1);
+    }
+    ~ChangeRecorder()
+    {
+        m_event->Unsubscribe(m_cookie);
+        m_event->Release();
+    }
+    ChangeRecorder(const ChangeRecorder&) = delete;
+    ChangeRecorder& operator=(const ChangeRecorder&) = delete;
+
+    Lists Take()
+    {
+        Lists lists;
+        while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
+            ArgList* args = EventDelivery(*message).PopArgs();
+            if (!args)
+                continue;
+            lists.emplace_back(args->begin(), args->end());
+            args->Release();
+        }
+        return lists;
+    }
+
+private:
+    std::shared_ptr<platform::QueueMessageTarget> m_window = std::make_shared<platform::QueueMessageTarget>();
+    CLiveEvent* m_event = nullptr;
+    std::uint32_t m_cookie = 0;
+};
 
 class ContactCmdsTest : public DispatchFixture {
 protected:
@@ -149,10 +194,12 @@ TEST_F(ContactCmdsTest, MalformedContactGuidsWriteNothing)
 TEST_F(ContactCmdsTest, FetchAddsEveryContactAsALiveObject)
 {
     std::unique_ptr<CSelfManagedCollection> contacts(CSelfManagedCollection::Create("contacts"));
+    ChangeRecorder recorder(*contacts);
     ASSERT_TRUE(DB_FetchContacts(contacts.get()));
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(contacts->GetCount(), 0);
     EXPECT_TRUE(contacts->GetNotify());
+    EXPECT_EQ(recorder.Take(), Lists{}) << "an empty table fires no added event";
 
     Add(*Contact(kAnn, "ann"));
     Add(*Contact(kBob, "bob"));
@@ -160,6 +207,12 @@ TEST_F(ContactCmdsTest, FetchAddsEveryContactAsALiveObject)
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(contacts->GetCount(), 2);
     EXPECT_TRUE(contacts->GetNotify()) << "notification is on again after the fetch";
+    std::vector<int> ids;
+    contacts->GetIds(ids);
+    ASSERT_EQ(ids.size(), 2U);
+    const auto first = static_cast<std::uintptr_t>(ids[0]);
+    const auto second = static_cast<std::uintptr_t>(ids[1]);
+    EXPECT_EQ(recorder.Take(), (Lists{{0, 2, first, second}})) << "one added event for the whole fetch";
 
     CLiveObject* found = nullptr;
     ASSERT_TRUE(contacts->GetObjectByKey(kBob.c_str(), &found));
