@@ -55,8 +55,10 @@ int CGetContactInfoCmd::Execute()
     if (!m_record || m_userGuid.empty() || !database ||
         !database->SelectOne(*m_record, &m_record->UserGUID, m_userGuid))
         return 0;
-    return !m_record->ThemToMeTypeFlag.GetValue().empty() && !m_record->MeToThemTypeFlag.GetValue().empty() ? 1
-                                                                                                            : 0;
+    // A record read for a UserGUID without a row keeps its flags empty.
+    const bool found =
+        !m_record->ThemToMeTypeFlag.GetValue().empty() && !m_record->MeToThemTypeFlag.GetValue().empty();
+    return found ? 1 : 0;
 }
 
 CFetchContactsCmd::CFetchContactsCmd(CBaseCollection* collection) : CLiveCmd(kNoCullKey), m_collection(collection)
