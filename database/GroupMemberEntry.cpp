@@ -1,0 +1,3 @@
+#include "database/GroupMemberEntry.h"
+
+CGroupMemberEntry::~CGroupMemberEntry() = default;
