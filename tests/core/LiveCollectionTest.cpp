@@ -8,6 +8,7 @@
 #include "core/LiveObject.h"
 #include "core/LiveObjectManager.h"
 #include "platform/QueueMessageTarget.h"
+#include "tests/support/ChangeRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,42 +60,8 @@ std::string Key(int n)
     return text;
 }
 
-using Lists = std::vector<std::vector<std::uintptr_t>>;
-
-// A window subscribed to a collection's change event; Take answers the lists
-// fired since the last call.
-class ChangeRecorder {
-public:
-    explicit ChangeRecorder(CLiveCollection& collection)
-    {
-        collection.GetEvent(&m_event);
-        m_cookie = m_event->SubscribeWindow(m_window, 1);
-    }
-    ~ChangeRecorder()
-    {
-        m_event->Unsubscribe(m_cookie);
-        m_event->Release();
-    }
-    Lists Take()
-    {
-        Lists lists;
-        while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
-            ArgList* args = EventDelivery(*message).PopArgs();
-            if (!args)
-                continue;
-            lists.emplace_back(args->begin(), args->end());
-            args->Release();
-        }
-        return lists;
-    }
-    std::uint32_t Cookie() const { return m_cookie; }
-
-private:
-    std::shared_ptr<platform::QueueMessageTarget> m_window =
-        std::make_shared<platform::QueueMessageTarget>();
-    CLiveEvent* m_event = nullptr;
-    std::uint32_t m_cookie = 0;
-};
+using Lists = tulk::test::ChangeLists;
+using tulk::test::ChangeRecorder;
 
 class LiveCollectionTest : public ::testing::Test {
 protected:

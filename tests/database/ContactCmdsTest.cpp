@@ -10,6 +10,7 @@
 #include "database/LiveDBObjects.h"
 #include "database/Tables.h"
 #include "platform/QueueMessageTarget.h"
+#include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,43 +30,7 @@ const std::string kAnn = "A0000000000000000000000000000001";
 const std::string kBob = "B0000000000000000000000000000002";
 const std::string kMachine = "C0000000000000000000000000000003";
 
-using Lists = std::vector<std::vector<std::uintptr_t>>;
-
-// A window subscribed to a collection's change event; Take answers the lists
-// fired since the last call.
-class ChangeRecorder {
-public:
-    explicit ChangeRecorder(CLiveCollection& collection)
-    {
-        collection.GetEvent(&m_event);
-        m_cookie = m_event->SubscribeWindow(m_window, 1);
-    }
-    ~ChangeRecorder()
-    {
-        m_event->Unsubscribe(m_cookie);
-        m_event->Release();
-    }
-    ChangeRecorder(const ChangeRecorder&) = delete;
-    ChangeRecorder& operator=(const ChangeRecorder&) = delete;
-
-    Lists Take()
-    {
-        Lists lists;
-        while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
-            ArgList* args = EventDelivery(*message).PopArgs();
-            if (!args)
-                continue;
-            lists.emplace_back(args->begin(), args->end());
-            args->Release();
-        }
-        return lists;
-    }
-
-private:
-    std::shared_ptr<platform::QueueMessageTarget> m_window = std::make_shared<platform::QueueMessageTarget>();
-    CLiveEvent* m_event = nullptr;
-    std::uint32_t m_cookie = 0;
-};
+using Lists = tulk::test::ChangeLists;
 
 class ContactCmdsTest : public DispatchFixture {
 protected:

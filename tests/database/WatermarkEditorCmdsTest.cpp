@@ -15,6 +15,7 @@
 #include "database/WatermarkEditorCmds.h"
 #include "database/WatermarkEditorFrontEnd.h"
 #include "platform/QueueMessageTarget.h"
+#include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 
@@ -30,43 +31,7 @@ using namespace tulk::test;
 
 namespace {
 
-using Lists = std::vector<std::vector<std::uintptr_t>>;
-
-// A window subscribed to a collection's change event; Take answers the
-// argument lists fired since the last call.
-class ChangeWindow {
-public:
-    explicit ChangeWindow(CLiveCollection& collection)
-    {
-        collection.GetEvent(&m_event);
-        m_cookie = m_event->SubscribeWindow(m_window, 1);
-    }
-    ~ChangeWindow()
-    {
-        m_event->Unsubscribe(m_cookie);
-        m_event->Release();
-    }
-    ChangeWindow(const ChangeWindow&) = delete;
-    ChangeWindow& operator=(const ChangeWindow&) = delete;
-
-    Lists Take()
-    {
-        Lists lists;
-        while (auto message = m_window->Wait(std::chrono::milliseconds(0))) {
-            ArgList* args = EventDelivery(*message).PopArgs();
-            if (!args)
-                continue;
-            lists.emplace_back(args->begin(), args->end());
-            args->Release();
-        }
-        return lists;
-    }
-
-private:
-    std::shared_ptr<platform::QueueMessageTarget> m_window = std::make_shared<platform::QueueMessageTarget>();
-    CLiveEvent* m_event = nullptr;
-    std::uint32_t m_cookie = 0;
-};
+using Lists = tulk::test::ChangeLists;
 
 class WatermarkEditorCmdsTest : public DispatchFixture {
 protected:
@@ -74,7 +39,7 @@ protected:
     {
         DispatchFixture::SetUp();
         collection.reset(CSelfManagedCollection::Create("Loaded"));
-        window = std::make_unique<ChangeWindow>(*collection);
+        window = std::make_unique<ChangeRecorder>(*collection);
     }
     void TearDown() override
     {
@@ -131,7 +96,7 @@ protected:
     CLiveCollectionManager sessionCollections;
     CurrentInstance<CLiveCollectionManager>::Scope current{sessionCollections};
     std::unique_ptr<CSelfManagedCollection> collection;
-    std::unique_ptr<ChangeWindow> window;
+    std::unique_ptr<ChangeRecorder> window;
 };
 
 const std::string kEditor1 = "E0000000000000000000000000000001";
