@@ -109,9 +109,12 @@ TEST_F(GroupCmdsTest, CommandsRefuseMissingRecordsAndEmptyGroupGuids)
 
     const CT_GroupToContainedContacts members;
     const int rows = DB_CountAllRows(&members);
-    CAddGroupContactCmd noGroup(Contact(kAnn).get(), &blank);
+    // The command holds the records, not copies: they live until it ran.
+    const auto ann = Contact(kAnn);
+    const auto lowerCase = Contact("a0000000000000000000000000000001");
+    CAddGroupContactCmd noGroup(ann.get(), &blank);
     EXPECT_EQ(noGroup.Execute(), 0);
-    CAddGroupContactCmd badUser(Contact("a0000000000000000000000000000001").get(), friends.get());
+    CAddGroupContactCmd badUser(lowerCase.get(), friends.get());
     EXPECT_EQ(badUser.Execute(), 0);
     CAddGroupContactCmd nullContact(nullptr, friends.get());
     EXPECT_EQ(nullContact.Execute(), 0);
