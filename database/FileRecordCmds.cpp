@@ -22,14 +22,27 @@ int CAddFileCmd::Execute()
 {
     if (!m_record)
         return 0;
-    if (m_localFile && !RegisterLocalFile())
-        return 0;
     CLiveDB* const database = GetLiveDB();
-    return database && database->Insert(*m_record) ? 1 : 0;
+    if (!database)
+        return 0;
+    bool registered = false;
+    if (m_localFile && !RegisterLocalFile(&registered))
+        return 0;
+    if (database->Insert(*m_record))
+        return 1;
+    // The name registered for a file whose row could not be written would
+    // point at no file, or claim another file's GUID for this name.
+    if (registered) {
+        const CT_LocalFiles local;
+        (void)database->Delete(local, &local.FileGUID, m_record->FileGUID.GetValue());
+    }
+    return 0;
 }
 
-int CAddFileCmd::RegisterLocalFile()
+int CAddFileCmd::RegisterLocalFile(bool* inserted)
 {
+    if (inserted)
+        *inserted = false;
     CLiveDB* const database = GetLiveDB();
     if (!m_record || !database)
         return 0;
@@ -40,7 +53,11 @@ int CAddFileCmd::RegisterLocalFile()
     local.FileGUID.SetValue(fileGuid);
     local.PathGUID.SetValue(m_record->PathGUID.GetValue());
     local.Filename.SetValue(m_record->Name.GetValue());
-    return database->Insert(local) ? 1 : 0;
+    if (!database->Insert(local))
+        return 0;
+    if (inserted)
+        *inserted = true;
+    return 1;
 }
 
 CUpdateFileCmd::CUpdateFileCmd(const CT_FileInfo* record) : CLiveCmd(kNoCullKey), m_record(record) {}

@@ -16,13 +16,15 @@ class CT_FileInfo;
 
 // Inserts the file's FileInfo row. With the local-file flag the file first
 // gets its LocalFiles row (an existing row of the FileGUID is kept as it
-// is); when that row cannot be written, nothing is.
+// is); when that row cannot be written, nothing is, and when the FileInfo
+// row cannot be written, the LocalFiles row made for it goes again.
 class CAddFileCmd : public CLiveCmd {
 public:
     CAddFileCmd(const CT_FileInfo* record, int localFile);
     [[nodiscard]] int Execute() override;
-    // 1 when the file has its LocalFiles row, already or now.
-    [[nodiscard]] int RegisterLocalFile();
+    // 1 when the file has its LocalFiles row, already or now; *inserted (when
+    // given) says whether it was made now.
+    [[nodiscard]] int RegisterLocalFile(bool* inserted = nullptr);
 
 private:
     const CT_FileInfo* m_record;

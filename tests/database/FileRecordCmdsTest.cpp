@@ -133,6 +133,16 @@ TEST_F(FileRecordCmdsTest, AddingALocalFileRegistersItsNameOnlyWhenFree)
     EXPECT_EQ(Rows(m_locals, m_locals.FileGUID, "F3"), 0);
     EXPECT_EQ(Run(addPlain), 0);
 
+    // The FileInfo row cannot be written: the name registered for it goes
+    // again, a name it had before stays.
+    const auto again = File("F3", "c.jpg");
+    CAddFileCmd addAgain(again.get(), 1);
+    EXPECT_EQ(Run(addAgain), 0);
+    EXPECT_EQ(Rows(m_locals, m_locals.FileGUID, "F3"), 0);
+    CAddFileCmd addFirstAgain(first.get(), 1);
+    EXPECT_EQ(Run(addFirstAgain), 0);
+    EXPECT_EQ(StoredLocal("F1")->Filename.GetValue(), "old.jpg");
+
     CAddFileCmd addNull(nullptr, 1);
     EXPECT_EQ(Run(addNull), 0);
 }
