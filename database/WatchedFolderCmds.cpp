@@ -10,18 +10,6 @@
 
 #include <utility>
 
-namespace {
-
-// Frees the records a failed fill read before it stopped.
-void FreeRecords(CMapStringToPtr& records)
-{
-    for (const auto& entry : records)
-        delete static_cast<CT_WatchedLocalFolderList*>(entry.second);
-    records.RemoveAll();
-}
-
-} // namespace
-
 CGetAllWatchedCmd::CGetAllWatchedCmd(CCacheWatched* cache) : CLiveCmd(kNoCullKey), m_cache(cache) {}
 
 int CGetAllWatchedCmd::Execute()
@@ -33,12 +21,10 @@ int CGetAllWatchedCmd::Execute()
     CMapStringToPtr records;
     const int result = FetchRowsIntoMap(&records, columns, columns.WatchedFolderGUID, nullptr, {},
                                         MapFetchRule::Replace, FetchEnd::Strict);
-    if (result == 0) {
-        FreeRecords(records);
-        return 0;
-    }
+    // Rows read before a failed step are kept, as a fill straight into the
+    // cache would have kept them.
     m_cache->TakeRecords(records);
-    return 1;
+    return result;
 }
 
 CAddOneWatchedCmd::CAddOneWatchedCmd(std::string watchedFolderGuid, std::string watchedReason,

@@ -12,7 +12,7 @@ class CCacheWatched;
 // WatchedFolderGUID (a record of a key already cached is replaced). The rows
 // are read first and handed to the cache under its lock afterwards, so the
 // cache's lock is never held across the query. 0 for a null cache or a
-// failed read (the cache is then left as it was), 1 otherwise.
+// failed read (rows read before it are kept), 1 otherwise.
 class CGetAllWatchedCmd : public CLiveCmd {
 public:
     explicit CGetAllWatchedCmd(CCacheWatched* cache);
