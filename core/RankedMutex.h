@@ -29,6 +29,8 @@ namespace LockRanks {
 // holds these.
 inline constexpr LockRank kDbConnection {100, "database connection lock (SQLiteWrapper::Lock)"};
 // A record's lock (CDBTable, shared by its fields); CDBTable::CopyTo holds two.
+// The watched-folder cache (CCacheWatched): its records are read under it.
+inline constexpr LockRank kWatchedFolderCache {105, "CCacheWatched lock"};
 inline constexpr LockRank kDbRecord {110, "CDBTable record lock", true};
 
 // The object model, lowest first.

@@ -7,6 +7,7 @@ CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionMan
 {
     m_databases.emplace();
     m_imageCacheCurrent.emplace(m_imageCache);
+    m_searchHitsCurrent.emplace(m_searchHits);
     m_imagesCurrent.emplace(m_images);
     m_collectionsCurrent.emplace(*m_collections);
 }
@@ -37,6 +38,7 @@ CUserSession::~CUserSession()
     m_collectionsCurrent.reset();
     m_collections.reset();
     m_imageCacheCurrent.reset();
+    m_searchHitsCurrent.reset();
 
     m_databases.reset();
 }

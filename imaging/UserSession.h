@@ -4,6 +4,7 @@
 #include "database/ProfileDatabases.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
+#include "imaging/LocalSearchHitMaker.h"
 
 #include <memory>
 #include <optional>
@@ -19,8 +20,8 @@ class CLiveCollectionManager;
 // them. While it lives it makes each of them current, so the lower layers'
 // global accessors (GetLiveDB, GetDBDispatch, GetImageDispatch,
 // CLiveCollectionManager::GetInstance, CFolderWatcher::GetInstance,
-// GetThumbnailImageCache) answer them; once it is gone they answer null. One
-// session exists at a time.
+// GetThumbnailImageCache, GetSearchHitMaker) answer them; once it is gone
+// they answer null. One session exists at a time.
 class CUserSession {
 public:
     // Opens the profile whose databases are in the folder: makes the
@@ -37,8 +38,8 @@ public:
     //     post to the database dispatcher, and is forgotten;
     //  3. the database dispatcher stops after its final drain;
     //  4. the collection manager is forgotten and destroyed: no dispatched
-    //     work is left that could look a collection up; the image cache is
-    //     forgotten for the same reason;
+    //     work is left that could look a collection up; the image cache and
+    //     the search hit maker are forgotten for the same reason;
     //  5. the database dispatcher is forgotten; the databases commit, close
     //     (main, thumbnails, cache) and are forgotten (CProfileDatabases).
     ~CUserSession();
@@ -51,6 +52,8 @@ private:
     std::optional<CProfileDatabases> m_databases;
     CLiveImageCache m_imageCache;
     std::optional<CurrentInstance<IThumbnailImageCache>::Scope> m_imageCacheCurrent;
+    CLocalSearchHitMaker m_searchHits;
+    std::optional<CurrentInstance<ISearchHitMaker>::Scope> m_searchHitsCurrent;
     ImageDispatch m_images;
     std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
     std::unique_ptr<CLiveCollectionManager> m_collections;

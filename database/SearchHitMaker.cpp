@@ -1,0 +1,8 @@
+#include "database/SearchHitMaker.h"
+
+#include "core/CurrentInstance.h"
+
+ISearchHitMaker* GetSearchHitMaker()
+{
+    return CurrentInstance<ISearchHitMaker>::Get();
+}
