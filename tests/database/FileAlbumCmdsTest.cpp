@@ -225,6 +225,11 @@ TEST_F(FileAlbumCmdsTest, GuidFormsListTheAlbumUpToTheMaximum)
     std::string value = "x";
     EXPECT_TRUE(map.Lookup(FileGuid(3), value));
     EXPECT_EQ(value, "");
+    // A key is a value, never SQL.
+    CGuidCache injected;
+    ASSERT_TRUE(injected.Init());
+    ASSERT_TRUE(DB_FetchAlbumFileGuids("x' OR '1'='1", &injected));
+    EXPECT_EQ(injected.GetCount(), 0);
     EXPECT_FALSE(DB_FetchAlbumFileGuids(kAlbum, nullptr));
     EXPECT_FALSE(DB_FetchAlbumFileGuidList(kAlbum, nullptr, 1));
 }
