@@ -14,6 +14,8 @@
 #include "database/LocalPathFrontEnd.h"
 #include "database/MediaFileCache.h"
 #include "database/Tables.h"
+#include "core/CollectionChangeArgs.h"
+#include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 
@@ -300,6 +302,27 @@ TEST_F(FileAlbumCmdsTest, CollectionFormPurgesOnlyFilesGoneFromAFolderThatIsTher
     // Nothing further to mend: the kept files are no change.
     EXPECT_EQ(ListAlbum(kAlbum, changed).size(), 4u);
     EXPECT_EQ(changed, 0);
+}
+
+// A window sees one added event for the whole album, then the loaded event.
+TEST_F(FileAlbumCmdsTest, CollectionFormFiresOneAddedAndOneLoadedEvent)
+{
+    AddFile(FileGuid(1), "one.jpg", "", false);
+    AddFile(FileGuid(2), "two.jpg", "", false);
+    Link(kAlbum, FileGuid(1));
+    Link(kAlbum, FileGuid(2));
+    ChangeRecorder recorder(*collection);
+    int changed = -1;
+    CFetchFilesInAlbumCmd fetch(kAlbum, collection.get(), &changed);
+    ASSERT_EQ(Run(fetch), 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(collection->GetNotify());
+    std::vector<int> ids;
+    collection->GetIds(ids);
+    ASSERT_EQ(ids.size(), 2u);
+    const ChangeLists expected {{0, 2, static_cast<std::uintptr_t>(ids[0]), static_cast<std::uintptr_t>(ids[1])},
+                                {static_cast<std::uintptr_t>(CollectionLoaded)}};
+    EXPECT_EQ(recorder.Take(), expected);
 }
 
 TEST_F(FileAlbumCmdsTest, FirstFileOfAnAlbum)
