@@ -8,6 +8,7 @@ CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionMan
     m_databases.emplace();
     m_imageCacheCurrent.emplace(m_imageCache);
     m_searchHitsCurrent.emplace(m_searchHits);
+    m_albumFilesCurrent.emplace(m_albumFiles);
     m_imagesCurrent.emplace(m_images);
     m_collectionsCurrent.emplace(*m_collections);
 }
@@ -39,6 +40,7 @@ CUserSession::~CUserSession()
     m_collections.reset();
     m_imageCacheCurrent.reset();
     m_searchHitsCurrent.reset();
+    m_albumFilesCurrent.reset();
 
     m_databases.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "core/CurrentInstance.h"
 #include "database/ProfileDatabases.h"
+#include "imaging/AlbumFileObjectMaker.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LocalSearchHitMaker.h"
@@ -20,8 +21,8 @@ class CLiveCollectionManager;
 // them. While it lives it makes each of them current, so the lower layers'
 // global accessors (GetLiveDB, GetDBDispatch, GetImageDispatch,
 // CLiveCollectionManager::GetInstance, CFolderWatcher::GetInstance,
-// GetThumbnailImageCache, GetSearchHitMaker) answer them; once it is gone
-// they answer null. One session exists at a time.
+// GetThumbnailImageCache, GetSearchHitMaker, GetFileObjectMaker) answer
+// them; once it is gone they answer null. One session exists at a time.
 class CUserSession {
 public:
     // Opens the profile whose databases are in the folder: makes the
@@ -39,7 +40,7 @@ public:
     //  3. the database dispatcher stops after its final drain;
     //  4. the collection manager is forgotten and destroyed: no dispatched
     //     work is left that could look a collection up; the image cache and
-    //     the search hit maker are forgotten for the same reason;
+    //     the search hit and album file makers are forgotten for the same reason;
     //  5. the database dispatcher is forgotten; the databases commit, close
     //     (main, thumbnails, cache) and are forgotten (CProfileDatabases).
     ~CUserSession();
@@ -54,6 +55,8 @@ private:
     std::optional<CurrentInstance<IThumbnailImageCache>::Scope> m_imageCacheCurrent;
     CLocalSearchHitMaker m_searchHits;
     std::optional<CurrentInstance<ISearchHitMaker>::Scope> m_searchHitsCurrent;
+    CAlbumFileObjectMaker m_albumFiles;
+    std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_albumFilesCurrent;
     ImageDispatch m_images;
     std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
     std::unique_ptr<CLiveCollectionManager> m_collections;

@@ -1,0 +1,8 @@
+#include "database/FileObjectMaker.h"
+
+#include "core/CurrentInstance.h"
+
+IFileObjectMaker* GetFileObjectMaker()
+{
+    return CurrentInstance<IFileObjectMaker>::Get();
+}

@@ -1,0 +1,12 @@
+#include "imaging/AlbumFileObjectMaker.h"
+
+#include "database/Tables.h"
+#include "imaging/LiveThumbObject.h"
+
+std::unique_ptr<CLiveContainerObject> CAlbumFileObjectMaker::MakeFileObject(const char* key,
+                                                                            std::unique_ptr<CT_FileInfo> record)
+{
+    auto object = std::make_unique<CLiveThumbObject>(key);
+    object->SetFileRecord(record.release());
+    return object;
+}

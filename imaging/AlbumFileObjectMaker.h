@@ -1,0 +1,10 @@
+#pragma once
+
+#include "database/FileObjectMaker.h"
+
+// Shows each file of a listed album as a thumbnail object of the file.
+class CAlbumFileObjectMaker : public IFileObjectMaker {
+public:
+    std::unique_ptr<CLiveContainerObject> MakeFileObject(const char* key,
+                                                         std::unique_ptr<CT_FileInfo> record) override;
+};
