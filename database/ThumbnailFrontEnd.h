@@ -7,7 +7,8 @@ class CT_FileGUIDToThumbnail;
 // Stores a thumbnail row and its JPEG bytes on the database thread and
 // waits for it; both stay the caller's. True once the command ran, whatever
 // it stored (a length below 1 stores nothing); false when it could not run.
-bool DB_AddDBThumbFromThumbRecord(const CT_FileGUIDToThumbnail* record, const void* bytes, int length);
+[[nodiscard]] bool DB_AddDBThumbFromThumbRecord(const CT_FileGUIDToThumbnail* record, const void* bytes,
+                                                int length);
 // Reads a file's stored thumbnail into the session's image cache and points
 // the caller at the cached bytes, which stay the cache's. True when bytes
 // and a positive length came back; the out values are null and 0 otherwise.
