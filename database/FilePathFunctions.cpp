@@ -1,0 +1,168 @@
+#include "database/FilePathFunctions.h"
+
+#include "core/PathHelpers.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/FileAlbumFrontEnd.h"
+#include "database/FileRecordCmds.h"
+#include "database/GenericCmds.h"
+#include "database/LiveDB.h"
+#include "database/LocalPathFrontEnd.h"
+#include "database/MediaFileCache.h"
+#include "database/Tables.h"
+
+#include <memory>
+
+namespace {
+
+using ParentFolderFn = int (*)(const std::string&, std::string&);
+using FolderGuidFn = bool (*)(const std::string&, std::string&);
+
+bool PathGuidForFile(const std::string& filePath, std::string& pathGuid, ParentFolderFn parentOf,
+                     FolderGuidFn folderGuid)
+{
+    std::string folder;
+    if (!parentOf(filePath, folder))
+        return false;
+    return folderGuid(folder, pathGuid);
+}
+
+bool FileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid,
+                     bool (*pathGuidForFile)(const std::string&, std::string&), ParentFolderFn nameOf)
+{
+    pathGuid.clear();
+    fileGuid.clear();
+    // "/a/b/" would otherwise become the file "b/" in the folder "/a/b/".
+    if (filePath.empty() || filePath.back() == '/')
+        return false;
+    if (!pathGuidForFile(filePath, pathGuid) || pathGuid.empty())
+        return false;
+    std::string name;
+    if (!nameOf(filePath, name))
+        return false;
+    return DB_GetFileGuid(pathGuid, name, fileGuid, 1) && !fileGuid.empty();
+}
+
+} // namespace
+
+bool DB_GetFolderPathGuid(const std::string& folder, std::string& pathGuid)
+{
+    std::string name = folder;
+    EnsureTrailingBackslash(name);
+    return DB_GetPathGuid(name, pathGuid);
+}
+
+bool DB_GetFolderPathGuidStd(const std::string& folder, std::string& pathGuid)
+{
+    std::string name = folder;
+    EnsureTrailingBackslashStd(name);
+    return DB_GetPathGuid(name, pathGuid);
+}
+
+bool DB_GetFolderPathGuidAsIs(const std::string& folder, std::string& pathGuid)
+{
+    return DB_GetPathGuid(folder, pathGuid);
+}
+
+bool DB_GetPathGuidForFile(const std::string& filePath, std::string& pathGuid)
+{
+    return PathGuidForFile(filePath, pathGuid, GetParentFolderCString, DB_GetFolderPathGuid);
+}
+
+bool DB_GetPathGuidForFileStd(const std::string& filePath, std::string& pathGuid)
+{
+    return PathGuidForFile(filePath, pathGuid, GetParentFolder, DB_GetFolderPathGuidStd);
+}
+
+bool DB_GetFileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid)
+{
+    return FileGuidForPath(filePath, pathGuid, fileGuid, DB_GetPathGuidForFile, GetFileNameFromPath);
+}
+
+bool DB_GetFileGuidForPathStd(const std::string& filePath, std::string& pathGuid, std::string& fileGuid)
+{
+    return FileGuidForPath(filePath, pathGuid, fileGuid, DB_GetPathGuidForFileStd, GetFileNameFromPathStd);
+}
+
+bool DB_GetFilePathOrNameStd(const std::string& fileGuid, std::string& text)
+{
+    if (DB_GetFilenameFromGuid(fileGuid, text))
+        return true;
+    CT_FileInfo record;
+    if (!DB_GetFileInfo(fileGuid, &record) || record.FileGUID.GetValue() != fileGuid)
+        return false;
+    text = record.Name.GetValue();
+    return !text.empty();
+}
+
+bool DB_AddFile(const CT_FileInfo* record, bool localFile)
+{
+    return record && DB_PostCommand(std::make_unique<CAddFileCmd>(record, localFile ? 1 : 0));
+}
+
+bool DB_AddFileNow(const CT_FileInfo* record, bool localFile)
+{
+    if (!record)
+        return false;
+    CAddFileCmd command(record, localFile ? 1 : 0);
+    return RunDbCommandNow(command);
+}
+
+bool DB_UpdateFile(const CT_FileInfo* record)
+{
+    return record && DB_PostCommand(std::make_unique<CUpdateFileCmd>(record));
+}
+
+bool DB_VerifyOneFile(CT_FileInfo* record, int* changed, int* result)
+{
+    if (!record)
+        return false;
+    CVerifyOneFileCmd command(record, changed, result);
+    return RunDbCommandNow(command);
+}
+
+bool DB_GetUndecodedFileGuids(const std::string& ownerClientGuid, const std::string& ownerMachineGuid,
+                              const std::string& contentType, std::vector<std::string>* fileGuids)
+{
+    if (!fileGuids)
+        return false;
+    CGetAllUndecodedFilesCmd command(ownerClientGuid, ownerMachineGuid, contentType, fileGuids);
+    return RunDbCommandNow(command);
+}
+
+void DB_DeleteFileRecords(const std::string& fileGuid)
+{
+    if (fileGuid.empty())
+        return;
+    // Each step on its own: a step that could not run leaves the next to try.
+    {
+        const CT_FileInfo record;
+        (void)DB_DeleteRecordsIn(GetLiveDB(), &record, &record.FileGUID, fileGuid);
+    }
+    {
+        const CT_VuvuRarevSignatures record;
+        (void)DB_DeleteRecordsIn(GetLiveDB(), &record, &record.FileGUID, fileGuid);
+    }
+    {
+        const CT_LocalFiles record;
+        (void)DB_DeleteRecordsIn(GetLiveDB(), &record, &record.FileGUID, fileGuid);
+    }
+    (void)MediaFileCache_DeleteFileEntries(fileGuid);
+}
+
+bool DB_GetTransGuid(const std::string& fileGuid, const std::string& albumGuid, std::string& transGuid)
+{
+    transGuid.clear();
+    CT_AlbumFileTrans record;
+    CSimpleSelect2Cmd command(&record, &record.FileGUID, fileGuid, &record.AlbumGUID, albumGuid);
+    if (!RunDbCommandNow(command))
+        return false;
+    transGuid = record.TransGUID.GetValue();
+    return true;
+}
+
+bool DB_ClearIgnoredFolders()
+{
+    const CT_IgnoredLocaLFolderList record;
+    return DB_DeleteTable(&record);
+}
