@@ -2,6 +2,7 @@
 
 #include "core/BaseCollection.h"
 #include "database/DBFrontEnd.h"
+#include "database/DirectFileOps.h"
 #include "database/FileAlbumCmds.h"
 #include "database/MediaFileCmds.h"
 #include "database/Tables.h"
@@ -31,8 +32,10 @@ int CMassAlbumUpdateCmd::Execute()
             const bool known = !fileGuid.empty() && stored.FileGUID.GetValue() == fileGuid;
             CUpdateOrAddFileCmd update(record, 0);
             (void)update.Execute();
-            if (known && stored.Date.GetValue() != record->Date.GetValue())
+            if (known && stored.Date.GetValue() != record->Date.GetValue()) {
+                DB_DropDerivedDataNow(fileGuid);
                 (void)m_collection->NotifyChanged(fileGuid.c_str());
+            }
         }
     }
     {

@@ -69,6 +69,11 @@ TEST_F(MassAlbumUpdateCmdTest, AddsOrUpdatesEveryFileAndLinksItWithItsTransGuid)
 {
     ASSERT_EQ(DB_AddRecord(File(kKnown, "20200101 00:00:00").get()), 1);
     ASSERT_EQ(DB_AddRecord(File(kRedated, "20200101 00:00:00").get()), 1);
+    for (const std::string& guid : {kKnown, kRedated}) {
+        CT_FileGUIDToThumbnail thumb;
+        thumb.FileGUID.SetValue(guid);
+        ASSERT_EQ(DB_AddRecordToDB(GetLiveThumbDB(), &thumb), 1);
+    }
     std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
     for (const std::string& guid : {kKnown, kRedated, kNew})
         ASSERT_GT(view->AddObject(new CLiveAlbumObject(guid.c_str())), 0);
@@ -94,6 +99,9 @@ TEST_F(MassAlbumUpdateCmdTest, AddsOrUpdatesEveryFileAndLinksItWithItsTransGuid)
     EXPECT_EQ(TransGuid(kNew), "TRANS3");
     EXPECT_EQ(recorder.Take(), (ChangeLists{{2, 1, static_cast<std::uintptr_t>(redatedId)}}))
         << "only the known file whose date changed is reported";
+    const CT_FileGUIDToThumbnail thumb;
+    EXPECT_EQ(GetLiveThumbDB()->Count(thumb, &thumb.FileGUID, kRedated), 0) << "its thumbnail is stale";
+    EXPECT_EQ(GetLiveThumbDB()->Count(thumb, &thumb.FileGUID, kKnown), 1);
 
     // The same listing again with a new TransGUID: no second link, the TransGUID follows.
     items[0].second = "TRANS9";
