@@ -6,6 +6,7 @@
 #include "database/LiveDB.h"
 #include "database/LiveDBObjects.h"
 #include "database/MassAlbumUpdateCmd.h"
+#include "database/MassAlbumUpdateFrontEnd.h"
 #include "database/Tables.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
@@ -129,6 +130,18 @@ TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)
     const CT_AlbumToFiles link;
     EXPECT_EQ(DB_CountAllRows(&file), 0);
     EXPECT_EQ(DB_CountAllRows(&link), 0);
+}
+
+TEST_F(MassAlbumUpdateCmdTest, FrontEndCommitsTheListing)
+{
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    const auto added = File(kNew, "20220101 00:00:00");
+    const std::vector<MassAlbumItem> one{{added.get(), "TRANS3"}};
+    DB_MassAlbumUpdate(one, kAlbum, view.get());
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 1);
+    EXPECT_EQ(CommittedRows("AlbumFileTrans"), 1);
+    EXPECT_EQ(CommittedRows("FileInfo"), 1);
 }
 
 } // namespace
