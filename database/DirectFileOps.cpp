@@ -49,9 +49,18 @@ bool FileIsGoneFromItsFolder(const std::string& path)
     return status.type() == std::filesystem::file_type::not_found;
 }
 
-// The entries' stored files, then every cache row of the source file.
-void DropMediaCacheEntries(const std::string& fileGuid)
+} // namespace
+
+void DB_DropDerivedDataNow(const std::string& fileGuid)
 {
+    if (fileGuid.empty())
+        return;
+    if (IThumbnailImageCache* const pictures = GetThumbnailImageCache())
+        (void)pictures->RemoveFile(fileGuid);
+    if (CLiveThumbDB* const thumbs = GetLiveThumbDB()) {
+        const CT_FileGUIDToThumbnail thumbnail;
+        (void)thumbs->Delete(thumbnail, &thumbnail.FileGUID, fileGuid);
+    }
     std::vector<MediaCacheEntry> entries;
     (void)MediaFileCache_EnumFileEntriesNow(fileGuid, &entries);
     for (const MediaCacheEntry& entry : entries) {
@@ -60,8 +69,6 @@ void DropMediaCacheEntries(const std::string& fileGuid)
     }
     (void)MediaFileCache_DeleteFileEntriesNow(fileGuid);
 }
-
-} // namespace
 
 void DB_DeleteAlbumLinksOfFileNow(const std::string& fileGuid)
 {
@@ -137,14 +144,8 @@ bool DB_RefreshFileIfChanged(CT_FileInfo* record, int* rewritten)
         return true;
 
     const std::string fileGuid = record->FileGUID.GetValue();
+    DB_DropDerivedDataNow(fileGuid);
     IThumbnailImageCache* const pictures = GetThumbnailImageCache();
-    if (pictures)
-        (void)pictures->RemoveFile(fileGuid);
-    if (CLiveThumbDB* const thumbs = GetLiveThumbDB()) {
-        const CT_FileGUIDToThumbnail thumbnail;
-        (void)thumbs->Delete(thumbnail, &thumbnail.FileGUID, fileGuid);
-    }
-    DropMediaCacheEntries(fileGuid);
 
     int width = 0;
     int height = 0;

@@ -18,6 +18,11 @@ class CT_FileInfo;
 // files it could not name with "<UNKNOWN>".
 void DB_DeleteAlbumLinksOfFileNow(const std::string& fileGuid);
 
+// What was made from a file that changed: its picture in the image cache,
+// its stored thumbnails and its media cache entries (stored files and rows).
+// Nothing for an empty FileGUID.
+void DB_DropDerivedDataNow(const std::string& fileGuid);
+
 // Immediate: the file's stored thumbnails in the thumbnail database. True
 // once the delete ran; false for an empty FileGUID or when it could not run.
 [[nodiscard]] bool DB_DeleteDBThumb(const std::string& fileGuid);

@@ -54,3 +54,15 @@ int CGuidCache::GetCount() const
     const std::lock_guard lock(m_mutex);
     return m_map ? static_cast<int>(m_map->size()) : 0;
 }
+
+std::vector<std::string> CGuidCache::GetKeys() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::vector<std::string> keys;
+    if (m_map) {
+        keys.reserve(m_map->size());
+        for (const auto& entry : *m_map)
+            keys.push_back(entry.first);
+    }
+    return keys;
+}

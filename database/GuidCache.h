@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // A text-to-text map that exists only after Init; the main database keeps
 // the folder path of each PathGUID in one. Used from several threads, so it
@@ -24,6 +25,8 @@ public:
     void Clear();
     void Free();
     int GetCount() const;
+    // A snapshot of the keys, in no order; empty before Init.
+    std::vector<std::string> GetKeys() const;
 
 private:
     mutable RankedMutex m_mutex {LockRanks::kGuidCache};

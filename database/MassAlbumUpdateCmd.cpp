@@ -1,0 +1,54 @@
+#include "database/MassAlbumUpdateCmd.h"
+
+#include "core/BaseCollection.h"
+#include "database/DBFrontEnd.h"
+#include "database/DirectFileOps.h"
+#include "database/FileAlbumCmds.h"
+#include "database/MediaFileCmds.h"
+#include "database/Tables.h"
+
+#include <utility>
+
+CMassAlbumUpdateCmd::CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items, std::string albumGuid,
+                                         CBaseCollection* collection)
+    : CLiveCmd(kNoCullKey), m_items(items), m_albumGuid(std::move(albumGuid)), m_collection(collection)
+{
+}
+
+int CMassAlbumUpdateCmd::Execute()
+{
+    if (!m_items || !m_collection)
+        return 0;
+    {
+        const MainNestedTransaction pass;
+        for (const MassAlbumItem& item : *m_items) {
+            const CT_FileInfo* const record = item.first;
+            if (!record)
+                continue;
+            const std::string fileGuid = record->FileGUID.GetValue();
+            CT_FileInfo stored;
+            CGetFileInfoCmd lookup(fileGuid, &stored);
+            (void)lookup.Execute();
+            const bool known = !fileGuid.empty() && stored.FileGUID.GetValue() == fileGuid;
+            CUpdateOrAddFileCmd update(record, 0);
+            (void)update.Execute();
+            if (known && stored.Date.GetValue() != record->Date.GetValue()) {
+                DB_DropDerivedDataNow(fileGuid);
+                (void)m_collection->NotifyChanged(fileGuid.c_str());
+            }
+        }
+    }
+    {
+        const MainNestedTransaction pass;
+        for (const MassAlbumItem& item : *m_items) {
+            if (!item.first)
+                continue;
+            const std::string fileGuid = item.first->FileGUID.GetValue();
+            CAddFileToAlbumCmd link(m_albumGuid, fileGuid);
+            (void)link.Execute();
+            CAddOrUpdateTransGuidCmd trans(m_albumGuid, fileGuid, item.second);
+            (void)trans.Execute();
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,147 @@
+#include "core/BaseCollection.h"
+#include "core/CurrentInstance.h"
+#include "core/LiveCollectionManager.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/LiveDB.h"
+#include "database/LiveDBObjects.h"
+#include "database/MassAlbumUpdateCmd.h"
+#include "database/MassAlbumUpdateFrontEnd.h"
+#include "database/Tables.h"
+#include "tests/support/ChangeRecorder.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+const std::string kAlbum = "ALBUM000000000000000000000000001";
+const std::string kKnown = "FILE0000000000000000000000000001";
+const std::string kRedated = "FILE0000000000000000000000000002";
+const std::string kNew = "FILE0000000000000000000000000003";
+
+class MassAlbumUpdateCmdTest : public DispatchFixture {
+protected:
+    CLiveCollectionManager sessionCollections;
+    CurrentInstance<CLiveCollectionManager>::Scope currentCollections{sessionCollections};
+
+    static std::unique_ptr<CT_FileInfo> File(const std::string& guid, const std::string& date)
+    {
+        auto record = std::make_unique<CT_FileInfo>();
+        record->FileGUID.SetValue(guid);
+        record->Name.SetValue(guid + ".jpg");
+        record->Date.SetValue(date);
+        return record;
+    }
+    // Runs the command on the database thread and gives its answer.
+    static int Run(CMassAlbumUpdateCmd& command)
+    {
+        int answer = -1;
+        FunctionCmd run([&] { return answer = command.Execute(); });
+        EXPECT_TRUE(RunDbCommandNow(run));
+        return answer;
+    }
+    static std::string TransGuid(const std::string& fileGuid)
+    {
+        CT_AlbumFileTrans row;
+        FunctionCmd read(
+            [&] { return GetLiveDB()->SelectOne2(row, &row.AlbumGUID, &row.FileGUID, kAlbum, fileGuid) ? 1 : 0; });
+        EXPECT_TRUE(RunDbCommandNow(read));
+        return row.TransGUID.GetValue();
+    }
+    static std::string StoredDate(const std::string& fileGuid)
+    {
+        CT_FileInfo row;
+        FunctionCmd read([&] { return GetLiveDB()->SelectOne(row, &row.FileGUID, fileGuid) ? 1 : 0; });
+        EXPECT_TRUE(RunDbCommandNow(read));
+        return row.Date.GetValue();
+    }
+};
+
+TEST_F(MassAlbumUpdateCmdTest, AddsOrUpdatesEveryFileAndLinksItWithItsTransGuid)
+{
+    ASSERT_EQ(DB_AddRecord(File(kKnown, "20200101 00:00:00").get()), 1);
+    ASSERT_EQ(DB_AddRecord(File(kRedated, "20200101 00:00:00").get()), 1);
+    for (const std::string& guid : {kKnown, kRedated}) {
+        CT_FileGUIDToThumbnail thumb;
+        thumb.FileGUID.SetValue(guid);
+        ASSERT_EQ(DB_AddRecordToDB(GetLiveThumbDB(), &thumb), 1);
+    }
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    for (const std::string& guid : {kKnown, kRedated, kNew})
+        ASSERT_GT(view->AddObject(new CLiveAlbumObject(guid.c_str())), 0);
+    const int redatedId = view->FindId(kRedated.c_str());
+    ChangeRecorder recorder(*view);
+
+    const auto known = File(kKnown, "20200101 00:00:00");
+    const auto redated = File(kRedated, "20210101 00:00:00");
+    const auto added = File(kNew, "20220101 00:00:00");
+    std::vector<MassAlbumItem> items{{known.get(), "TRANS1"}, {redated.get(), "TRANS2"}, {added.get(), "TRANS3"}};
+    CMassAlbumUpdateCmd command(&items, kAlbum, view.get());
+    EXPECT_EQ(Run(command), 1);
+
+    const CT_FileInfo file;
+    const CT_LocalFiles local;
+    const CT_AlbumToFiles link;
+    EXPECT_EQ(DB_CountDBMatches(&file, &file.FileGUID, kNew), 1);
+    EXPECT_EQ(DB_CountDBMatches(&local, &local.FileGUID, kNew), 0) << "a remote file has no local row";
+    EXPECT_EQ(StoredDate(kRedated), "20210101 00:00:00");
+    EXPECT_EQ(DB_CountDBMatches(&link, &link.AlbumGUID, kAlbum), 3);
+    EXPECT_EQ(TransGuid(kKnown), "TRANS1");
+    EXPECT_EQ(TransGuid(kRedated), "TRANS2");
+    EXPECT_EQ(TransGuid(kNew), "TRANS3");
+    EXPECT_EQ(recorder.Take(), (ChangeLists{{2, 1, static_cast<std::uintptr_t>(redatedId)}}))
+        << "only the known file whose date changed is reported";
+    const CT_FileGUIDToThumbnail thumb;
+    EXPECT_EQ(GetLiveThumbDB()->Count(thumb, &thumb.FileGUID, kRedated), 0) << "its thumbnail is stale";
+    EXPECT_EQ(GetLiveThumbDB()->Count(thumb, &thumb.FileGUID, kKnown), 1);
+
+    // The same listing again with a new TransGUID: no second link, the TransGUID follows.
+    items[0].second = "TRANS9";
+    EXPECT_EQ(Run(command), 1);
+    EXPECT_EQ(DB_CountDBMatches(&link, &link.AlbumGUID, kAlbum), 3);
+    EXPECT_EQ(TransGuid(kKnown), "TRANS9");
+    EXPECT_EQ(recorder.Take(), ChangeLists{});
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 3) << "both passes closed their levels";
+}
+
+TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)
+{
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    const std::vector<MassAlbumItem> none;
+    CMassAlbumUpdateCmd empty(&none, kAlbum, view.get());
+    EXPECT_EQ(Run(empty), 1);
+    CMassAlbumUpdateCmd noList(nullptr, kAlbum, view.get());
+    EXPECT_EQ(Run(noList), 0);
+    const auto added = File(kNew, "20220101 00:00:00");
+    const std::vector<MassAlbumItem> one{{added.get(), "TRANS3"}};
+    CMassAlbumUpdateCmd noView(&one, kAlbum, nullptr);
+    EXPECT_EQ(Run(noView), 0);
+
+    const CT_FileInfo file;
+    const CT_AlbumToFiles link;
+    EXPECT_EQ(DB_CountAllRows(&file), 0);
+    EXPECT_EQ(DB_CountAllRows(&link), 0);
+}
+
+TEST_F(MassAlbumUpdateCmdTest, FrontEndCommitsTheListing)
+{
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    const auto added = File(kNew, "20220101 00:00:00");
+    const std::vector<MassAlbumItem> one{{added.get(), "TRANS3"}};
+    DB_MassAlbumUpdate(one, kAlbum, view.get());
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 1);
+    EXPECT_EQ(CommittedRows("AlbumFileTrans"), 1);
+    EXPECT_EQ(CommittedRows("FileInfo"), 1);
+}
+
+} // namespace
