@@ -36,8 +36,12 @@ protected:
     {
         m_thumbnail.SetFileGuidText(kFile);
         m_thumbnail.SetRequestedSize(96, 96);
-        m_thumb->SetFileRecord(NewFile(kFile).release());
-        m_collection->AddObject(m_thumb.get());
+        auto* const thumb = new CLiveThumbObject(kFile.c_str());
+        thumb->SetFileRecord(NewFile(kFile).release());
+        // The collection's manager starts the object's count; the test's own
+        // reference comes after it.
+        m_collection->AddObject(thumb);
+        m_thumb = CLiveObjectPtr<CLiveThumbObject>(thumb);
         m_recorder->Take();
     }
 
@@ -83,9 +87,10 @@ protected:
     CLiveImageCache m_cache;
     CurrentInstance<IThumbnailImageCache>::Scope m_cacheCurrent{m_cache};
     CLiveImageDescriptor m_thumbnail;
-    CLiveObjectPtr<CLiveThumbObject> m_thumb{new CLiveThumbObject(kFile.c_str())};
     std::unique_ptr<CSelfManagedCollection> m_collection{CSelfManagedCollection::Create("thumbs")};
     std::unique_ptr<ChangeRecorder> m_recorder = std::make_unique<ChangeRecorder>(*m_collection);
+    // Let go before the collection and its manager go.
+    CLiveObjectPtr<CLiveThumbObject> m_thumb;
 };
 
 TEST_F(GetDBThumbCmdTest, CachedPictureIsAttachedBeforeTheStoreIsRead)
