@@ -308,6 +308,8 @@ TEST(FolderWatcherInstanceDeathTest, CurrentOnlyWhileItsOwnerMakesItSo)
         const CurrentInstance<CFolderWatcher>::Scope current(*watcher);
         EXPECT_EQ(CFolderWatcher::GetInstance(), watcher.get());
         if (TULK_CHECKS) {
+            // The watcher runs a thread: the child must start afresh, not fork it.
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
             EXPECT_DEATH(CurrentInstance<CFolderWatcher>::Scope second(*watcher), "current already");
         }
     }

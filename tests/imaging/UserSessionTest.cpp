@@ -174,6 +174,8 @@ TEST(UserSessionDeathTest, OneSessionAtATime)
 {
     if (!TULK_CHECKS)
         GTEST_SKIP() << "the second session is caught by an invariant check";
+    // The session runs threads: the child must start afresh, not fork them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const TempHome home(false);
     const std::unique_ptr<CUserSession> session = CUserSession::Open(home.path().string());
     ASSERT_NE(session, nullptr);
