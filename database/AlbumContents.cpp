@@ -10,7 +10,7 @@
 #include "database/FileAlbumFrontEnd.h"
 #include "database/FileObjectMaker.h"
 #include "database/GuidCache.h"
-#include "database/LocalPathFrontEnd.h"
+#include "database/LocalPathCmds.h"
 #include "database/Tables.h"
 
 #include <algorithm>
@@ -72,6 +72,26 @@ bool AddLinksInTransaction(const std::string& albumGuid, const std::vector<std::
     const bool queued = QueueLinks(albumGuid, fileGuids);
     (void)DB_CommitTransaction(true); // answers only whether the commit was queued
     return queued;
+}
+
+// The FileGUIDs ordered by their files' full local paths, then by FileGUID;
+// false when the paths could not be read.
+bool SortByPath(std::vector<std::string>& fileGuids)
+{
+    std::vector<std::string> paths;
+    CGetFilenamesFromGuidsCmd lookUp(&fileGuids, &paths);
+    if (!RunDbCommandNow(lookUp))
+        return false;
+    // Files without a local path have an empty one and come first.
+    std::vector<std::pair<std::string, std::string>> byPath;
+    byPath.reserve(fileGuids.size());
+    for (size_t index = 0; index < fileGuids.size(); ++index)
+        byPath.emplace_back(std::move(paths[index]), std::move(fileGuids[index]));
+    std::sort(byPath.begin(), byPath.end());
+    fileGuids.clear();
+    for (auto& entry : byPath)
+        fileGuids.push_back(std::move(entry.second));
+    return true;
 }
 
 } // namespace
@@ -165,24 +185,14 @@ bool DB_GetAlbumFileGuids(const std::string& albumGuid, std::vector<std::string>
     if (!fileGuids || OnDatabaseThread() || DB_BeginTransaction(true) != 1)
         return false;
     CGuidCache found;
-    const bool read = found.Init() && DB_FetchAlbumFileGuids(albumGuid, &found);
-    if (read) {
-        std::vector<std::string> keys = found.GetKeys();
-        if (orderByPath) {
-            std::vector<std::pair<std::string, std::string>> byPath;
-            byPath.reserve(keys.size());
-            for (std::string& fileGuid : keys) {
-                std::string path;
-                (void)DB_GetFilenameFromGuid(fileGuid, path); // no local path: empty, listed first
-                byPath.emplace_back(std::move(path), std::move(fileGuid));
-            }
-            std::sort(byPath.begin(), byPath.end());
-            keys.clear();
-            for (auto& entry : byPath)
-                keys.push_back(std::move(entry.second));
-        }
+    bool listed = found.Init() && DB_FetchAlbumFileGuids(albumGuid, &found);
+    std::vector<std::string> keys;
+    if (listed)
+        keys = found.GetKeys();
+    if (listed && orderByPath)
+        listed = SortByPath(keys);
+    if (listed)
         *fileGuids = std::move(keys);
-    }
     (void)DB_CommitTransaction(true);
-    return read;
+    return listed;
 }
