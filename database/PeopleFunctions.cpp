@@ -3,6 +3,8 @@
 #include "core/Guid.h"
 #include "database/ActivityAggregates.h"
 #include "database/ActivityFrontEnd.h"
+#include "database/AlbumContents.h"
+#include "database/AlbumFlags.h"
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/FileAlbumFrontEnd.h"
@@ -153,6 +155,20 @@ int DB_RecordFileActivity(const std::string& clientGuid, const std::string& file
                         file.Size.GetValue(), static_cast<std::int64_t>(file.MediaDuration.GetValue()),
                         file.ResX.GetValue(), file.ResY.GetValue(),
                         static_cast<std::int64_t>(file.MediaBitrate.GetValue()));
+}
+
+int DB_RecordAlbumActivity(const std::string& clientGuid, const std::string& albumGuid, const std::string& date,
+                           const std::string& action, const std::string& clientName,
+                           const std::string& clientAlias)
+{
+    if (!IsValidGuidString(clientGuid))
+        return 0;
+    CT_AlbumInfo album;
+    if (!DB_FindAlbumByGuid(albumGuid, &album))
+        return 1;
+    return DB_SetAction(kActivityTypeAlbum, date, clientGuid, albumGuid, action, clientName, clientAlias,
+                        album.AlbumName.GetValue(), album.AlbumDescription.GetValue(),
+                        IsPrivateAlbum(&album) ? 1 : 0, IsAdultRatedAlbum(&album) ? 1 : 0, "", 0, 0, 0, 0, 0);
 }
 
 int DB_CountContentViews(const CT_Activity* content)

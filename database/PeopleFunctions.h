@@ -51,13 +51,16 @@ class CT_InviteRecord;
 // The UniGuid must be a GUID text, as every inbox key.
 [[nodiscard]] int DB_GetInboxItem(const std::string& uniGuid, CT_InBox* item);
 
-// One history row of a contact's action on one of the user's pictures,
-// filled from the picture's own row. A picture without a row is not
+// One history row of a contact's action on one of the user's pictures or
+// albums, filled from the item's own row. An item without a row is not
 // written and the answer is still 1; 0 for a malformed client GUID or when
 // the work could not run.
 [[nodiscard]] int DB_RecordFileActivity(const std::string& clientGuid, const std::string& fileGuid,
                                         const std::string& date, const std::string& action,
                                         const std::string& clientName, const std::string& clientAlias);
+[[nodiscard]] int DB_RecordAlbumActivity(const std::string& clientGuid, const std::string& albumGuid,
+                                         const std::string& date, const std::string& action,
+                                         const std::string& clientName, const std::string& clientAlias);
 
 // Counts of the picture history rows of the record's ContentGuid: views or
 // downloads, by anyone or by the viewer record's ClientGuid. -1 when the

@@ -3,6 +3,7 @@
 #include "core/MapStringToPtr.h"
 #include "database/ActivityAggregates.h"
 #include "database/ActivityFrontEnd.h"
+#include "database/AlbumFlags.h"
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
@@ -303,6 +304,49 @@ TEST_F(PeopleFunctionsTest, FileActivityIsFilledFromTheFileRow)
     EXPECT_EQ(DB_RecordFileActivity("'; DROP TABLE Activity; --", kPicture, kDate, kActivityActionView, "x", ""), 0);
     EXPECT_EQ(DB_RecordFileActivity(kAnn.substr(1), kPicture, kDate, kActivityActionView, "Ann", ""), 0);
     EXPECT_EQ(ActivityRows(), 1);
+}
+
+TEST_F(PeopleFunctionsTest, AlbumActivityCarriesTheAlbumsNameAndState)
+{
+    const std::string general = "A0000000000000000000000000000002";
+    const auto addAlbum = [](const std::string& guid, const char* type, const char* rating) {
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(guid);
+        album.AlbumName.SetValue("Album " + guid.substr(31));
+        album.AlbumDescription.SetValue("about it");
+        album.AlbumTypeFlag.SetValue(type);
+        album.AlbumRatingFlag.SetValue(rating);
+        ASSERT_EQ(DB_AddRecord(&album), 1);
+    };
+    addAlbum(kAlbum, kAlbumTypePrivate, kAlbumRatingAdult);
+    addAlbum(general, kAlbumTypePublic, kAlbumRatingGeneral);
+
+    struct Case {
+        std::string album;
+        int wasPrivate;
+        int wasAdult;
+    };
+    for (const Case& c : {Case{kAlbum, 1, 1}, Case{general, 0, 0}}) {
+        ASSERT_EQ(DB_RecordAlbumActivity(kBob, c.album, kDate, kActivityActionView, "Bob", "bobby"), 1);
+        CCacheGuidToActivityPtr viewers;
+        ASSERT_EQ(DB_FetchAlbumViewers(c.album, &viewers), 1);
+        const auto* row = static_cast<const CViewer_CT_ContactBaseInfo*>(
+            static_cast<CActivityAggregate*>(viewers.Map().Lookup(kBob)));
+        ASSERT_NE(row, nullptr) << c.album;
+        EXPECT_EQ(row->Type.GetValue(), kActivityTypeAlbum);
+        EXPECT_EQ(row->ContentName.GetValue(), "Album " + c.album.substr(31));
+        EXPECT_EQ(row->ContentDesc.GetValue(), "about it");
+        EXPECT_EQ(row->ClientAlias.GetValue(), "bobby");
+        EXPECT_EQ(row->WasPrivate.GetValue(), c.wasPrivate) << c.album;
+        EXPECT_EQ(row->WasAdult.GetValue(), c.wasAdult) << c.album;
+        EXPECT_EQ(row->ContentType.GetValue(), "");
+        EXPECT_EQ(row->FileSize.GetValue(), 0);
+    }
+
+    EXPECT_EQ(DB_RecordAlbumActivity(kBob, kUnknown, kDate, kActivityActionView, "Bob", ""), 1);
+    EXPECT_EQ(DB_RecordAlbumActivity(kBob, "", kDate, kActivityActionView, "Bob", ""), 1);
+    EXPECT_EQ(DB_RecordAlbumActivity("", kAlbum, kDate, kActivityActionView, "Bob", ""), 0);
+    EXPECT_EQ(ActivityRows(), 2);
 }
 
 TEST_F(PeopleFunctionsTest, CountsSeparateViewsDownloadsAndViewers)
