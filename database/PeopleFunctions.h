@@ -54,7 +54,8 @@ class CT_InviteRecord;
 // One history row of a contact's action on one of the user's pictures or
 // albums, filled from the item's own row. An item without a row is not
 // written and the answer is still 1; 0 for a malformed client GUID or when
-// the work could not run.
+// the reads or the write could not run (an album read that could not run
+// looks like a missing album: 1).
 [[nodiscard]] int DB_RecordFileActivity(const std::string& clientGuid, const std::string& fileGuid,
                                         const std::string& date, const std::string& action,
                                         const std::string& clientName, const std::string& clientAlias);
