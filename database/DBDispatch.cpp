@@ -44,6 +44,22 @@ bool RunDbCommandNow(CLiveCmd& command)
     return dispatcher && dispatcher->RunNow(command);
 }
 
+int RunDbCommandNowResult(CLiveCmd& command)
+{
+    class ResultCmd : public CLiveCmd {
+    public:
+        explicit ResultCmd(CLiveCmd& inner) : CLiveCmd(kNoCullKey), m_inner(inner) {}
+        int Execute() override { return m_result = m_inner.Execute(); }
+        int Result() const { return m_result; }
+
+    private:
+        CLiveCmd& m_inner;
+        int m_result = 0;
+    };
+    ResultCmd wrapper(command);
+    return RunDbCommandNow(wrapper) ? wrapper.Result() : 0;
+}
+
 bool RunDbCommandNow(CLiveCmd* command)
 {
     if (!command)

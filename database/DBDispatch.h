@@ -41,3 +41,7 @@ bool RunDbCommandNow(CLiveCmd* command);
 // and stays alive until it has run. False when there is no dispatcher, when
 // it could not be posted, or on the database thread itself.
 [[nodiscard]] bool RunDbCommandNow(CLiveCmd& command);
+// The same, answering what the command's Execute answered (0 also when it
+// could not run): for the few callers whose outcome shows nowhere else, such
+// as an insert a unique index or a failing file can refuse.
+[[nodiscard]] int RunDbCommandNowResult(CLiveCmd& command);

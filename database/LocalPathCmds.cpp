@@ -5,6 +5,7 @@
 #include "database/LiveDB.h"
 #include "database/Tables.h"
 
+#include <unordered_map>
 #include <utility>
 
 bool GetFolderOfPathName(const std::string& pathName, std::string& folder)
@@ -68,6 +69,42 @@ int CGetFilenameFromGuidCmd::Execute()
         return 0;
     const std::string pathName = folder.PathName.GetValue();
     *m_path = pathName.empty() ? std::string() : pathName + fileName;
+    return 1;
+}
+
+CGetFilenamesFromGuidsCmd::CGetFilenamesFromGuidsCmd(const std::vector<std::string>* fileGuids,
+                                                     std::vector<std::string>* paths)
+    : CLiveCmd(kNoCullKey), m_fileGuids(fileGuids), m_paths(paths)
+{
+}
+
+int CGetFilenamesFromGuidsCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!m_fileGuids || !m_paths || !database)
+        return 0;
+    m_paths->assign(m_fileGuids->size(), std::string());
+    // Files share folders: each folder's row is read once.
+    std::unordered_map<std::string, std::string> pathNames;
+    for (size_t index = 0; index < m_fileGuids->size(); ++index) {
+        const std::string& fileGuid = (*m_fileGuids)[index];
+        CT_LocalFiles file; // a select that finds nothing leaves the record as it was
+        if (fileGuid.empty() || !database->SelectOne(file, &file.FileGUID, fileGuid))
+            continue; // no row, or none readable: the empty path
+        const std::string fileName = file.Filename.GetValue();
+        const std::string pathGuid = file.PathGUID.GetValue();
+        if (fileName.empty() || pathGuid.empty())
+            continue;
+        auto known = pathNames.find(pathGuid);
+        if (known == pathNames.end()) {
+            CT_LocalPaths folder;
+            if (!database->SelectOne(folder, &folder.PathGUID, pathGuid))
+                continue;
+            known = pathNames.emplace(pathGuid, folder.PathName.GetValue()).first;
+        }
+        if (!known->second.empty())
+            (*m_paths)[index] = known->second + fileName;
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "core/LiveCmd.h"
 
 #include <string>
+#include <vector>
 
 class CLiveDB;
 
@@ -45,6 +46,19 @@ public:
 private:
     std::string m_fileGuid;
     std::string* m_path;
+};
+
+// The full paths of many FileGUIDs in one command, as CGetFilenameFromGuidCmd
+// finds each: the out gets one path per FileGUID, in order, empty for a file
+// without a local path. Saves a wait per file for callers that need them all.
+class CGetFilenamesFromGuidsCmd : public CLiveCmd {
+public:
+    CGetFilenamesFromGuidsCmd(const std::vector<std::string>* fileGuids, std::vector<std::string>* paths);
+    [[nodiscard]] int Execute() override;
+
+private:
+    const std::vector<std::string>* m_fileGuids;
+    std::vector<std::string>* m_paths;
 };
 
 // The PathName of a PathGUID; the out is left as it was when there is none.

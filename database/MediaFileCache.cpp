@@ -56,25 +56,6 @@ bool FileExists(const std::string& path)
     return !path.empty() && fs::exists(path, error);
 }
 
-// Immediate, answering what the command's Execute answered: 0 also when
-// it could not run. The adds need it, as the unique index of the triple can
-// refuse a row that was posted fine.
-int RunImmediateResult(CLiveCmd& command)
-{
-    class ResultCmd : public CLiveCmd {
-    public:
-        explicit ResultCmd(CLiveCmd& inner) : CLiveCmd(kNoCullKey), m_inner(inner) {}
-        int Execute() override { return m_result = m_inner.Execute(); }
-        int Result() const { return m_result; }
-
-    private:
-        CLiveCmd& m_inner;
-        int m_result = 0;
-    };
-    ResultCmd wrapper(command);
-    return RunDbCommandNow(wrapper) ? wrapper.Result() : 0;
-}
-
 // Immediate: drops the one row of the stored file.
 void DeleteEntryRow(const std::string& storedFileGuid)
 {
@@ -167,7 +148,7 @@ bool InsertEntry(CT_DBFileCache& record, const std::string& fileGuid, const std:
             DeleteEntryRow(staleGuid);
     }
     CSimpleAddCmd command(GetLiveCacheDB(), &record);
-    return RunImmediateResult(command) == 1;
+    return RunDbCommandNowResult(command) == 1;
 }
 
 int AddStream(const char* type, const std::string& fileGuid, const std::string& fileDate,

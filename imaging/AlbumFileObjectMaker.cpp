@@ -10,3 +10,9 @@ std::unique_ptr<CLiveContainerObject> CAlbumFileObjectMaker::MakeFileObject(cons
     object->SetFileRecord(record.release());
     return object;
 }
+
+const CT_FileInfo* CAlbumFileObjectMaker::FileRecordOf(const CLiveObject& object) const
+{
+    const auto* const thumb = dynamic_cast<const CLiveThumbObject*>(&object);
+    return thumb ? thumb->GetFileRecord() : nullptr;
+}

@@ -7,4 +7,5 @@ class CAlbumFileObjectMaker : public IFileObjectMaker {
 public:
     std::unique_ptr<CLiveContainerObject> MakeFileObject(const char* key,
                                                          std::unique_ptr<CT_FileInfo> record) override;
+    const CT_FileInfo* FileRecordOf(const CLiveObject& object) const override;
 };

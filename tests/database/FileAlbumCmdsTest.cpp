@@ -15,6 +15,7 @@
 #include "database/MediaFileCache.h"
 #include "database/Tables.h"
 #include "core/CollectionChangeArgs.h"
+#include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
@@ -34,23 +35,6 @@ namespace {
 
 const std::string kAlbum = "A0000000000000000000000000000001";
 const std::string kOtherAlbum = "A0000000000000000000000000000002";
-
-// A file object as the picture side would make it, minus the picture.
-class TestFileObject : public CLiveRecordObject<CT_FileInfo> {
-public:
-    explicit TestFileObject(const char* key) : CLiveRecordObject(key) {}
-};
-
-class TestFileObjectMaker : public IFileObjectMaker {
-public:
-    std::unique_ptr<CLiveContainerObject> MakeFileObject(const char* key,
-                                                         std::unique_ptr<CT_FileInfo> record) override
-    {
-        auto object = std::make_unique<TestFileObject>(key);
-        object->AttachRecord(record.release());
-        return object;
-    }
-};
 
 std::string FileGuid(int number)
 {

@@ -209,6 +209,30 @@ TEST_F(LocalPathTest, MissingRowsGiveEmptyAnswers)
     EXPECT_EQ(folder, "stale");
 }
 
+// Many paths in one command answer what one look-up each would, the
+// missing ones included.
+TEST_F(LocalPathTest, ManyPathsInOneCommand)
+{
+    const std::string folder = "/home/user/Pictures/";
+    const std::string pathGuid = PathGuid(folder);
+    const std::string first = FileGuid(pathGuid, "a.jpg", 1);
+    const std::string second = FileGuid(pathGuid, "b b.jpg", 1);
+    CT_LocalFiles orphan;
+    orphan.PathGUID.SetValue(CreateGuidString());
+    orphan.Filename.SetValue("lost.jpg");
+    orphan.FileGUID.SetValue(CreateGuidString());
+    ASSERT_EQ(DB_AddRecord(&orphan), 1);
+
+    const std::vector<std::string> guids{second, CreateGuidString(), orphan.FileGUID.GetValue(), "", first};
+    std::vector<std::string> paths{"stale"};
+    CGetFilenamesFromGuidsCmd command(&guids, &paths);
+    EXPECT_EQ(ExecuteThere(command), 1);
+    EXPECT_EQ(paths, (std::vector<std::string>{folder + "b b.jpg", "", "", "", folder + "a.jpg"}));
+
+    CGetFilenamesFromGuidsCmd noOut(&guids, nullptr);
+    EXPECT_EQ(ExecuteThere(noOut), 0);
+}
+
 TEST_F(LocalPathTest, ValuesReachTheDatabaseOnlyAsBoundParameters)
 {
     const std::string hostile = "/tmp/a' OR '1'='1/";

@@ -57,6 +57,7 @@ TEST(AlbumFileObjectMaker, SessionAlbumListingYieldsThumbnailObjects)
         EXPECT_STREQ(thumb->GetKey().c_str(), kFile.c_str());
         ASSERT_NE(thumb->GetFileRecord(), nullptr);
         EXPECT_EQ(thumb->GetFileRecord()->Name.GetValue(), "Beach01.jpg");
+        EXPECT_EQ(GetFileObjectMaker()->FileRecordOf(*thumb), thumb->GetFileRecord());
         ReleaseLiveObjects(objects);
     }
     EXPECT_EQ(GetFileObjectMaker(), nullptr);

@@ -1,0 +1,407 @@
+// Makes an album of 10,000 local files through the composite functions (each
+// path turned into its PathGUID and FileGUID, each file's record added, then
+// the album with its FileGUIDs) and lists it back (its FileGUIDs in path
+// order, and its files as live objects), and does the same rows with plain
+// sqlite3 calls in one transaction: same tables, same indexes, same
+// connection settings, prepared statements with bound values. Prints both
+// times of each phase and their ratio; each is the fastest of kRuns runs on
+// fresh files, so that a busy machine disturbs the ratio less.
+// Run by hand: build/bench/album_bench
+#include "core/BaseCollection.h"
+#include "core/CurrentInstance.h"
+#include "core/Guid.h"
+#include "database/AlbumCmds.h"
+#include "database/AlbumContents.h"
+#include "database/DBDispatch.h"
+#include "database/DBField.h"
+#include "database/DBFrontEnd.h"
+#include "database/FilePathFunctions.h"
+#include "database/LiveDB.h"
+#include "database/ProfileDatabases.h"
+#include "database/Tables.h"
+#include "tests/database/TestFileObjectMaker.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr int kFolders = 100;
+constexpr int kRuns = 3;
+const std::string kAlbum = "ABE00000000000000000000000000001";
+
+std::string Folder(int index)
+{
+    return "/home/user/Pictures/Trip " + std::to_string(index % kFolders) + "/";
+}
+
+std::string FileName(int index)
+{
+    return "IMG_" + std::to_string(index) + ".jpg";
+}
+
+void Fill(CT_FileInfo& record, int index)
+{
+    record.OwnerClientGUID.SetValue("00000000000000000000000000000001");
+    record.OwnerMachineGUID.SetValue("00000000000000000000000000000002");
+    record.Name.SetValue(FileName(index));
+    record.Type.SetValue(".jpg");
+    record.Size.SetValue(1000000 + index);
+    record.Date.SetValue("20261212 14:00:00");
+    record.ResX.SetValue(4000);
+    record.ResY.SetValue(3000);
+    record.ContentTypeFlag.SetValue("0001");
+    record.IsLocalFile.Set(true);
+    record.Description.SetValue("holiday");
+    record.CanDownload.Set(true);
+}
+
+void FillAlbum(CT_AlbumInfo& album)
+{
+    album.AlbumGUID.SetValue(kAlbum);
+    album.AlbumName.SetValue("Trip");
+    album.AlbumIsLocal.Set(true);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Times {
+    double add = 0;
+    double listByPath = 0;
+    double fetch = 0;
+};
+
+void KeepFastest(Times& best, const Times& run, bool first)
+{
+    const auto keep = [first](double& kept, double seconds) { kept = first ? seconds : std::min(kept, seconds); };
+    keep(best.add, run.add);
+    keep(best.listByPath, run.listByPath);
+    keep(best.fetch, run.fetch);
+}
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
+}
+
+Times ThroughComposites(const std::string& folder)
+{
+    const CProfileDatabases databases;
+    Check(OpenDatabases(folder) && StartDatabaseDispatch(), "opening the databases");
+    tulk::test::TestFileObjectMaker maker;
+    const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
+    std::vector<std::unique_ptr<CT_FileInfo>> records;
+    records.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        records.push_back(std::make_unique<CT_FileInfo>());
+        Fill(*records.back(), i);
+    }
+    CT_AlbumInfo album;
+    FillAlbum(album);
+
+    Times times;
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> fileGuids;
+    fileGuids.reserve(kFiles);
+    // One transaction around the whole import, as a caller adding many files does.
+    Check(DB_BeginTransaction(false) == 1, "the begin");
+    for (int i = 0; i < kFiles; ++i) {
+        std::string pathGuid;
+        std::string fileGuid;
+        Check(DB_GetFileGuidForPath(Folder(i) + FileName(i), pathGuid, fileGuid), "a path's FileGUID");
+        records[static_cast<size_t>(i)]->FileGUID.SetValue(fileGuid);
+        records[static_cast<size_t>(i)]->PathGUID.SetValue(pathGuid);
+        Check(DB_AddFile(records[static_cast<size_t>(i)].get(), false), "a file record");
+        fileGuids.push_back(fileGuid);
+    }
+    Check(DB_AddAlbumWithFileGuids(&album, &fileGuids, kAlbumRootGuid), "the album");
+    Check(DB_CommitTransaction(false) == 1, "the commit");
+    Check(WaitForDatabaseIdle(), "the wait");
+    times.add = Seconds(start);
+
+    std::vector<std::string> listed;
+    start = std::chrono::steady_clock::now();
+    Check(DB_GetAlbumFileGuids(kAlbum, &listed, true), "the listing");
+    times.listByPath = Seconds(start);
+    Check(listed.size() == kFiles, "listing every file");
+
+    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("bench"));
+    start = std::chrono::steady_clock::now();
+    Check(DB_FetchFilesInAlbum(kAlbum, files.get()) && WaitForDatabaseIdle(), "the fetch");
+    times.fetch = Seconds(start);
+    Check(files->GetCount() == kFiles, "fetching every file");
+    return times;
+}
+
+// The CREATE INDEX texts of the tables in a database file.
+std::vector<std::string> Indexes(const std::string& path, const std::vector<std::string>& tables)
+{
+    std::vector<std::string> texts;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
+                       -1, &select, nullptr);
+    for (const std::string& table : tables) {
+        sqlite3_bind_text(select, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return texts;
+}
+
+// A plain connection with the same settings as the program's.
+class Plain {
+public:
+    explicit Plain(const std::string& path)
+    {
+        sqlite3_open(path.c_str(), &m_db);
+        for (const char* pragma : {"PRAGMA default_cache_size=10000", "PRAGMA synchronous=OFF",
+                                   "PRAGMA count_changes=OFF", "PRAGMA temp_store=MEMORY"})
+            Exec(pragma);
+    }
+    ~Plain()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    Plain(const Plain&) = delete;
+    Plain& operator=(const Plain&) = delete;
+
+    void Exec(const std::string& sql) { sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+    sqlite3_stmt* Prepare(const std::string& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(m_db));
+        m_statements.push_back(statement);
+        return statement;
+    }
+    // An INSERT of every column of the record's table.
+    sqlite3_stmt* PrepareInsert(const CDBTable& record)
+    {
+        std::string columns;
+        std::string values;
+        for (int i = 0; i < record.GetFieldCount(); ++i) {
+            columns += (i ? ", " : "") + record.GetField(i)->GetName();
+            values += i ? ", ?" : "?";
+        }
+        return Prepare("INSERT INTO " + record.GetTableName() + " (" + columns + ") VALUES (" + values + ")");
+    }
+    void Step(sqlite3_stmt* statement)
+    {
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            std::fprintf(stderr, "plain step failed: %s\n", sqlite3_errmsg(m_db));
+        sqlite3_reset(statement);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+void BindText(sqlite3_stmt* statement, int column, const std::string& text)
+{
+    sqlite3_bind_text(statement, column, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Every column of the record bound in order, as its value class stores it.
+void BindRecord(sqlite3_stmt* statement, const CDBTable& record)
+{
+    for (int i = 0; i < record.GetFieldCount(); ++i) {
+        const CDBField* const field = record.GetField(i);
+        if (const auto* text = dynamic_cast<const CTextField*>(field))
+            BindText(statement, i + 1, text->GetValue());
+        else if (const auto* integer = dynamic_cast<const CIntField*>(field))
+            sqlite3_bind_int(statement, i + 1, integer->GetValue());
+        else if (const auto* wide = dynamic_cast<const CInt64Field*>(field))
+            sqlite3_bind_int64(statement, i + 1, wide->GetValue());
+        else if (const auto* real = dynamic_cast<const CDoubleField*>(field))
+            sqlite3_bind_double(statement, i + 1, real->GetValue());
+    }
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column)
+{
+    const unsigned char* const text = sqlite3_column_text(statement, column);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+// The same rows as the composite functions write, looked up and inserted the
+// same way (a folder's and a file's row looked up before they are made).
+Times PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
+{
+    Plain db(path);
+    const CT_LocalPaths folderRow;
+    const CT_LocalFiles fileRow;
+    const CT_FileInfo infoRow;
+    const CT_AlbumInfo albumRow;
+    const CT_AParent parentRow;
+    const CT_AlbumToFiles linkRow;
+    for (const CDBTable* table :
+         std::initializer_list<const CDBTable*>{&folderRow, &fileRow, &infoRow, &albumRow, &parentRow, &linkRow})
+        db.Exec(table->GetCreateTableSQL());
+    for (const std::string& index : indexes)
+        db.Exec(index);
+    sqlite3_stmt* const findFolder = db.Prepare("SELECT PathGUID FROM LocalPaths WHERE PathName = ?");
+    sqlite3_stmt* const addFolder = db.PrepareInsert(folderRow);
+    sqlite3_stmt* const findFile = db.Prepare("SELECT FileGUID FROM LocalFiles WHERE PathGUID = ? AND Filename = ?");
+    sqlite3_stmt* const addFile = db.PrepareInsert(fileRow);
+    sqlite3_stmt* const addInfo = db.PrepareInsert(infoRow);
+    sqlite3_stmt* const addAlbum = db.PrepareInsert(albumRow);
+    sqlite3_stmt* const addParent = db.PrepareInsert(parentRow);
+    sqlite3_stmt* const addLink = db.PrepareInsert(linkRow);
+    sqlite3_stmt* const listByPath = db.Prepare(
+        "SELECT AlbumToFiles.FileGUID, LocalPaths.PathName || LocalFiles.Filename AS Path FROM AlbumToFiles "
+        "LEFT JOIN LocalFiles ON LocalFiles.FileGUID = AlbumToFiles.FileGUID "
+        "LEFT JOIN LocalPaths ON LocalPaths.PathGUID = LocalFiles.PathGUID "
+        "WHERE AlbumToFiles.AlbumGUID = ? ORDER BY Path, AlbumToFiles.FileGUID");
+    sqlite3_stmt* const fetch = db.Prepare("SELECT FileInfo.* FROM AlbumToFiles JOIN FileInfo ON FileInfo.FileGUID = "
+                                           "AlbumToFiles.FileGUID WHERE AlbumToFiles.AlbumGUID = ?");
+    std::vector<std::unique_ptr<CT_FileInfo>> records;
+    records.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        records.push_back(std::make_unique<CT_FileInfo>());
+        Fill(*records.back(), i);
+    }
+    CT_AlbumInfo album;
+    FillAlbum(album);
+
+    Times times;
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> fileGuids;
+    fileGuids.reserve(kFiles);
+    db.Exec("BEGIN");
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string folder = Folder(i);
+        const std::string name = FileName(i);
+        BindText(findFolder, 1, folder);
+        std::string pathGuid = sqlite3_step(findFolder) == SQLITE_ROW ? ColumnText(findFolder, 0) : std::string();
+        sqlite3_reset(findFolder);
+        if (pathGuid.empty()) {
+            pathGuid = CreateGuidString();
+            BindText(addFolder, 1, folder);
+            BindText(addFolder, 2, pathGuid);
+            db.Step(addFolder);
+        }
+        BindText(findFile, 1, pathGuid);
+        BindText(findFile, 2, name);
+        std::string fileGuid = sqlite3_step(findFile) == SQLITE_ROW ? ColumnText(findFile, 0) : std::string();
+        sqlite3_reset(findFile);
+        if (fileGuid.empty()) {
+            fileGuid = CreateGuidString();
+            BindText(addFile, 1, pathGuid);
+            BindText(addFile, 2, name);
+            BindText(addFile, 3, fileGuid);
+            db.Step(addFile);
+        }
+        CT_FileInfo& record = *records[static_cast<size_t>(i)];
+        record.FileGUID.SetValue(fileGuid);
+        record.PathGUID.SetValue(pathGuid);
+        BindRecord(addInfo, record);
+        db.Step(addInfo);
+        fileGuids.push_back(fileGuid);
+    }
+    BindRecord(addAlbum, album);
+    db.Step(addAlbum);
+    BindText(addParent, 1, kAlbumRootGuid);
+    BindText(addParent, 2, kAlbum);
+    db.Step(addParent);
+    for (const std::string& fileGuid : fileGuids) {
+        BindText(addLink, 1, kAlbum);
+        BindText(addLink, 2, fileGuid);
+        db.Step(addLink);
+    }
+    db.Exec("COMMIT");
+    times.add = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    std::vector<std::string> listed;
+    BindText(listByPath, 1, kAlbum);
+    while (sqlite3_step(listByPath) == SQLITE_ROW)
+        listed.push_back(ColumnText(listByPath, 0));
+    sqlite3_reset(listByPath);
+    times.listByPath = Seconds(start);
+    Check(listed.size() == kFiles, "the plain listing");
+
+    // Each file's row into a record of its own, as the live objects get theirs.
+    start = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<CT_FileInfo>> fetched;
+    BindText(fetch, 1, kAlbum);
+    while (sqlite3_step(fetch) == SQLITE_ROW) {
+        auto record = std::make_unique<CT_FileInfo>();
+        for (int i = 0; i < record->GetFieldCount(); ++i) {
+            CDBField* const field = record->GetField(i);
+            if (auto* text = dynamic_cast<CTextField*>(field))
+                text->SetValue(ColumnText(fetch, i));
+            else if (auto* integer = dynamic_cast<CIntField*>(field))
+                integer->SetValue(sqlite3_column_int(fetch, i));
+            else if (auto* wide = dynamic_cast<CInt64Field*>(field))
+                wide->SetValue(sqlite3_column_int64(fetch, i));
+        }
+        fetched.push_back(std::move(record));
+    }
+    sqlite3_reset(fetch);
+    times.fetch = Seconds(start);
+    Check(fetched.size() == kFiles, "the plain fetch");
+    return times;
+}
+
+void PrintRow(const char* phase, double composite, double plain)
+{
+    std::printf("  %-32s %8.3f s   %8.3f s   %6.2f\n", phase, composite, plain, composite / plain);
+}
+
+} // namespace
+
+int main()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tulk-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    Times composite;
+    Times plain;
+    std::vector<std::string> indexes;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::filesystem::path runFolder = folder / std::to_string(run);
+        std::filesystem::create_directory(runFolder);
+        KeepFastest(composite, ThroughComposites(runFolder.string()), run == 0);
+        if (run == 0)
+            indexes = Indexes((runFolder / CLiveDB().GetFileName()).string(),
+                              {"LocalPaths", "LocalFiles", "FileInfo", "AlbumInfo", "AParent", "AlbumToFiles"});
+        KeepFastest(plain, PlainSqlite((runFolder / "plain.db").string(), indexes), run == 0);
+        std::filesystem::remove_all(runFolder);
+    }
+    std::printf("An album of %d files in %d folders, fastest of %d runs (%zu indexes on the plain side)\n",
+                kFiles, kFolders, kRuns, indexes.size());
+    std::printf("  %-32s %10s   %10s   %6s\n", "", "composite", "plain", "ratio");
+    PrintRow("add (paths, records, album)", composite.add, plain.add);
+    PrintRow("FileGUIDs in path order", composite.listByPath, plain.listByPath);
+    PrintRow("files as objects / records", composite.fetch, plain.fetch);
+    PrintRow("total", composite.add + composite.listByPath + composite.fetch,
+             plain.add + plain.listByPath + plain.fetch);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

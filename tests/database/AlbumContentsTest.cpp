@@ -1,0 +1,245 @@
+#include "core/BaseCollection.h"
+#include "core/CurrentInstance.h"
+#include "core/LiveCollectionManager.h"
+#include "database/AlbumCmds.h"
+#include "database/AlbumContents.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/FilePathFunctions.h"
+#include "database/Tables.h"
+#include "tests/database/TestFileObjectMaker.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FunctionCmd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+const std::string kAlbum = "A0000000000000000000000000000001";
+const std::string kEmptyAlbum = "A0000000000000000000000000000002";
+const std::string kNewAlbum = "A0000000000000000000000000000003";
+
+// A profile whose session has collections and a maker of file objects, with
+// helpers that put files on disk and into albums.
+class AlbumContentsTest : public DispatchFixture {
+protected:
+    // A file with a local path (LocalPaths, LocalFiles and FileInfo rows):
+    // its FileGUID.
+    std::string LocalFile(const std::string& name) const
+    {
+        const std::string path = (m_home.path() / "media" / name).string();
+        std::string pathGuid;
+        std::string fileGuid;
+        EXPECT_TRUE(DB_GetFileGuidForPath(path, pathGuid, fileGuid));
+        CT_FileInfo file;
+        file.FileGUID.SetValue(fileGuid);
+        file.PathGUID.SetValue(pathGuid);
+        file.Name.SetValue(name);
+        EXPECT_TRUE(DB_AddFileNow(&file, false));
+        return fileGuid;
+    }
+    // A file known only by its FileInfo row (a peer's file): no local path.
+    static void RemoteFile(const std::string& fileGuid)
+    {
+        CT_FileInfo file;
+        file.FileGUID.SetValue(fileGuid);
+        file.Name.SetValue(fileGuid + ".jpg");
+        ASSERT_EQ(DB_AddRecord(&file), 1);
+    }
+    static void Link(const std::string& album, const std::string& file)
+    {
+        CT_AlbumToFiles link;
+        link.AlbumGUID.SetValue(album);
+        link.FileGUID.SetValue(file);
+        ASSERT_EQ(DB_AddRecord(&link), 1);
+    }
+    static std::unique_ptr<CT_AlbumInfo> Album(const std::string& guid, const std::string& name)
+    {
+        auto album = std::make_unique<CT_AlbumInfo>();
+        album->AlbumGUID.SetValue(guid);
+        album->AlbumName.SetValue(name);
+        return album;
+    }
+    static int Links(const std::string& album)
+    {
+        const CT_AlbumToFiles link;
+        return DB_CountDBMatches(&link, &link.AlbumGUID, album);
+    }
+    // Parks the worker with a marker queued behind it: the marker has run
+    // exactly when someone waited for the queue.
+    void HoldWithMarker()
+    {
+        Hold();
+        ASSERT_TRUE(DB_PostCommand(std::make_unique<FunctionCmd>([this] {
+            m_markerRan = true;
+            return 1;
+        })));
+    }
+
+    CLiveCollectionManager sessionCollections;
+    CurrentInstance<CLiveCollectionManager>::Scope currentCollections{sessionCollections};
+    TestFileObjectMaker maker;
+    CurrentInstance<IFileObjectMaker>::Scope currentMaker{maker};
+    std::atomic<bool> m_markerRan{false};
+};
+
+TEST_F(AlbumContentsTest, ListingAndMembership)
+{
+    const std::string first = LocalFile("one.jpg");
+    const std::string second = LocalFile("two.jpg");
+    Link(kAlbum, first);
+    Link(kAlbum, second);
+
+    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("Album"));
+    int changed = -1;
+    ASSERT_TRUE(DB_FetchFilesInAlbumEx(kAlbum, files.get(), &changed));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(files->GetCount(), 2);
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(DB_FetchFilesInAlbum(kAlbum, nullptr));
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 2) << "the fetch's brackets closed";
+
+    EXPECT_TRUE(DB_AlbumHasFiles(kAlbum));
+    EXPECT_FALSE(DB_AlbumHasFiles(kEmptyAlbum));
+    EXPECT_FALSE(DB_AlbumHasFiles("A00000000000000000000000000000FF"));
+
+    std::string lower = first;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_NE(lower, first) << "the GUID has letters";
+    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, first));
+    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, lower)) << "a lower-case FileGUID finds the stored upper-case row";
+    EXPECT_FALSE(DB_IsFileInAlbum(kEmptyAlbum, first));
+    EXPECT_FALSE(DB_IsFileInAlbum(kAlbum, "F00000000000000000000000000000FF"));
+    EXPECT_FALSE(DB_IsFileInAlbum(kAlbum, "x' OR '1'='1")) << "the GUID is a value, not SQL";
+}
+
+TEST_F(AlbumContentsTest, FindAlbumByGuidAndName)
+{
+    const auto stored = Album(kAlbum, "Holidays");
+    ASSERT_TRUE(DB_AddAlbumInfo(stored.get(), kAlbumRootGuid));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+
+    CT_AlbumInfo album;
+    EXPECT_TRUE(DB_FindAlbumByGuid(kAlbum, &album));
+    EXPECT_EQ(album.AlbumName.GetValue(), "Holidays");
+    std::string name = "stale";
+    EXPECT_TRUE(DB_GetAlbumName(kAlbum, name));
+    EXPECT_EQ(name, "Holidays");
+
+    const auto untouched = Album("", "kept");
+    EXPECT_FALSE(DB_FindAlbumByGuid(kEmptyAlbum, untouched.get()));
+    EXPECT_EQ(untouched->AlbumName.GetValue(), "kept");
+    EXPECT_FALSE(DB_GetAlbumName(kEmptyAlbum, name));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(DB_FindAlbumByGuid(kAlbum, nullptr));
+    EXPECT_FALSE(DB_FindAlbumByGuid("x' OR '1'='1", untouched.get()));
+
+    // An empty AlbumGUID is refused before anything waits for the held queue.
+    HoldWithMarker();
+    EXPECT_FALSE(DB_FindAlbumByGuid("", &album));
+    name = "stale";
+    EXPECT_FALSE(DB_GetAlbumName("", name));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(m_markerRan);
+    Release();
+}
+
+TEST_F(AlbumContentsTest, AddingFilesAndAlbumsWithFiles)
+{
+    const std::vector<std::string> guids{"F0000000000000000000000000000001", "F0000000000000000000000000000002"};
+    ASSERT_TRUE(DB_AddFileGuidsToAlbum(kAlbum, &guids));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 2) << "the commit was queued after the rows";
+    const std::vector<std::string> none;
+    EXPECT_TRUE(DB_AddFileGuidsToAlbum(kAlbum, &none));
+    EXPECT_FALSE(DB_AddFileGuidsToAlbum(kAlbum, nullptr));
+    EXPECT_EQ(Links(kAlbum), 2);
+
+    // A collection: only objects that carry a file record become links.
+    const std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
+    auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
+    auto record = std::make_unique<CT_FileInfo>();
+    record->FileGUID.SetValue("F0000000000000000000000000000003");
+    withRecord->AttachRecord(record.release());
+    ASSERT_GT(objects->AddObject(withRecord.release()), 0);
+    ASSERT_GT(objects->AddObject(new TestFileObject("F0000000000000000000000000000004")), 0);
+    ASSERT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get()));
+    EXPECT_EQ(Links(kAlbum), 3);
+    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, "F0000000000000000000000000000003"));
+    EXPECT_FALSE(DB_AddFilesToAlbum(kAlbum, nullptr));
+
+    // An album with an empty collection is still made.
+    const auto album = Album(kNewAlbum, "New");
+    const std::unique_ptr<CSelfManagedCollection> empty(CSelfManagedCollection::Create("empty"));
+    EXPECT_TRUE(DB_AddAlbumWithFiles(album.get(), empty.get(), kAlbumRootGuid));
+    std::string name;
+    EXPECT_TRUE(DB_GetAlbumName(kNewAlbum, name));
+    EXPECT_EQ(name, "New");
+    EXPECT_EQ(Links(kNewAlbum), 0);
+    EXPECT_FALSE(DB_AddAlbumWithFiles(nullptr, empty.get(), kAlbumRootGuid));
+    EXPECT_FALSE(DB_AddAlbumWithFiles(album.get(), nullptr, kAlbumRootGuid));
+
+    EXPECT_TRUE(DB_AddAlbumWithFileGuids(Album(kEmptyAlbum, "Two files").get(), &guids, kAlbumRootGuid));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 5);
+    EXPECT_TRUE(DB_GetAlbumName(kEmptyAlbum, name));
+}
+
+// When the album cannot be queued nothing is, and the answer says so.
+TEST_F(AlbumContentsTest, AddingAnAlbumFailsWhenNothingCanBeQueued)
+{
+    DispatchStop(GetDBDispatch());
+    const auto album = Album(kNewAlbum, "New");
+    const std::vector<std::string> guids{"F0000000000000000000000000000001"};
+    EXPECT_FALSE(DB_AddAlbumWithFileGuids(album.get(), &guids, kAlbumRootGuid));
+    const std::unique_ptr<CSelfManagedCollection> empty(CSelfManagedCollection::Create("empty"));
+    EXPECT_FALSE(DB_AddAlbumWithFiles(album.get(), empty.get(), kAlbumRootGuid));
+    EXPECT_FALSE(DB_AddFileGuidsToAlbum(kAlbum, &guids));
+    EXPECT_EQ(CommittedRows("AlbumInfo"), 0);
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 0);
+}
+
+TEST_F(AlbumContentsTest, FileGuidsInPathOrderKeepEveryFile)
+{
+    // Made in the order b, a, c so that neither creation nor GUID order is path order.
+    const std::string b = LocalFile("b.jpg");
+    const std::string a = LocalFile("a.jpg");
+    const std::string c = LocalFile("c.jpg");
+    // Two files without a local path share the empty path; they come first,
+    // by FileGUID.
+    const std::string remote1 = "F0000000000000000000000000000001";
+    const std::string remote2 = "F0000000000000000000000000000002";
+    RemoteFile(remote2);
+    RemoteFile(remote1);
+    for (const std::string& guid : {b, remote2, a, c, remote1})
+        Link(kAlbum, guid);
+
+    std::vector<std::string> listed{"stale"};
+    ASSERT_TRUE(DB_GetAlbumFileGuids(kAlbum, &listed, true));
+    EXPECT_EQ(listed, (std::vector<std::string>{remote1, remote2, a, b, c}));
+
+    ASSERT_TRUE(DB_GetAlbumFileGuids(kAlbum, &listed, false));
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> all{a, b, c, remote1, remote2};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(listed, all);
+
+    ASSERT_TRUE(DB_GetAlbumFileGuids(kEmptyAlbum, &listed, true));
+    EXPECT_TRUE(listed.empty());
+    EXPECT_FALSE(DB_GetAlbumFileGuids(kAlbum, nullptr, true));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 5) << "the begin and commit pair up";
+}
+
+} // namespace
