@@ -23,9 +23,8 @@ bool ProbePicture(const std::string& path, int& width, int& height)
 }
 
 // The file's row, read into the record; false when the file has none.
-bool ReadFileRow(const std::string& path, CT_FileInfo& record)
+bool ReadFileRow(const std::string& path, CT_FileInfo& record, std::string& pathGuid)
 {
-    std::string pathGuid;
     std::string fileGuid;
     if (!DB_GetFileGuidForPath(path, pathGuid, fileGuid))
         return false;
@@ -94,7 +93,7 @@ int CWFScanCmd::AddFile(const std::string& path)
         return 0;
     std::string pathGuid;
     std::string fileGuid;
-    if (!DB_GetFileGuidForPath(path, pathGuid, fileGuid))
+    if (!DB_GetFileGuidForPath(path, pathGuid, fileGuid) || WF_IsIgnoredFolder(pathGuid))
         return 0;
     int width = 0;
     int height = 0;
@@ -106,7 +105,8 @@ int CWFScanCmd::AddFile(const std::string& path)
 int CWFScanCmd::CheckFile(const std::string& path)
 {
     CT_FileInfo record;
-    if (!ReadFileRow(path, record))
+    std::string pathGuid;
+    if (!ReadFileRow(path, record, pathGuid))
         return 0;
     int rewritten = 0;
     if (!DB_RefreshFileIfChanged(&record, &rewritten))
@@ -118,7 +118,9 @@ int CWFScanCmd::UpdateFile(const std::string& path)
 {
     int typeCode = 0;
     CT_FileInfo record;
-    if (!IsSupportedImageFile(path, typeCode) || !ReadFileRow(path, record))
+    std::string pathGuid;
+    if (!IsSupportedImageFile(path, typeCode) || !ReadFileRow(path, record, pathGuid) ||
+        WF_IsIgnoredFolder(pathGuid))
         return 0;
     int width = 0;
     int height = 0;

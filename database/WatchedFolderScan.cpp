@@ -16,6 +16,8 @@
 #include "database/DirectFileOps.h"
 #include "database/FileAlbumFrontEnd.h"
 #include "database/FilePathFunctions.h"
+#include "database/GuidCache.h"
+#include "database/IgnoredFolderFrontEnd.h"
 #include "database/LiveDBObjects.h"
 #include "database/LocalPathFrontEnd.h"
 #include "database/RemoveFileFromAlbums.h"
@@ -217,10 +219,17 @@ std::vector<WFFileEntry> ListFolderPictures(const std::string& folder)
 
 } // namespace
 
+bool WF_IsIgnoredFolder(const std::string& pathGuid)
+{
+    CGuidCache ignored;
+    std::string value;
+    return ignored.Init() && DB_GetAllIgnored(&ignored) && ignored.Lookup(pathGuid, value);
+}
+
 int WF_ScanWatchedFolder(const std::string& pathGuid)
 {
     std::string folder;
-    if (!DB_GetPathnameFromGuid(pathGuid, folder))
+    if (WF_IsIgnoredFolder(pathGuid) || !DB_GetPathnameFromGuid(pathGuid, folder))
         return 0;
     EnsureTrailingBackslash(folder);
     std::vector<WFFileEntry> files = ListFolderPictures(folder);

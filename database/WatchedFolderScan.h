@@ -29,7 +29,10 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
 // changed files, 0 when none or the pass could not run.
 int ScanWatchedFolderNow(const std::string& folder);
 
-// One watched folder's pass (WF_AddFilesToFolderAlbum over the folder's
+// Whether the folder (by its PathGUID) is on the list of folders that scans
+// leave out.
+bool WF_IsIgnoredFolder(const std::string& pathGuid);
+// One watched folder's pass, unless the folder is ignored (WF_AddFilesToFolderAlbum over the folder's
 // pictures); the count of new or changed files. Only on the
 // watched-folder worker.
 int WF_ScanWatchedFolder(const std::string& pathGuid);
