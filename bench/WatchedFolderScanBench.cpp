@@ -198,7 +198,9 @@ std::vector<TableCopy> ReadScanRows(const std::string& path)
         TableCopy table;
         table.name = name;
         sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL ORDER BY type DESC",
+        sqlite3_prepare_v2(db,
+                           "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL "
+                           "ORDER BY type DESC",
                            -1, &select, nullptr);
         sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
         while (sqlite3_step(select) == SQLITE_ROW)
