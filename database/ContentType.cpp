@@ -65,7 +65,7 @@ bool IsSupportedImageFile(const std::string& path, int& typeCode)
 
 std::string ImageTypeCodeText(int typeCode)
 {
-    const bool known = std::any_of(BuiltInImageExtensions.begin(), BuiltInImageExtensions.end(),
+    const bool known = typeCode == kPluginPictureTypeCode || std::any_of(BuiltInImageExtensions.begin(), BuiltInImageExtensions.end(),
                                    [typeCode](const ImageExtension& entry) { return entry.typeCode == typeCode; });
     if (!known)
         return "0000";

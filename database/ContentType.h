@@ -13,8 +13,10 @@ int BuiltInImageTypeCode(std::string_view extension);
 // to typeCode (0 otherwise). Pictures that only a plug-in reads are not
 // known here.
 [[nodiscard]] bool IsSupportedImageFile(const std::string& path, int& typeCode);
+// The picture type code of a picture that a plug-in decodes.
+inline constexpr int kPluginPictureTypeCode = 5000;
 // The type code as four digits ("0005") for the codes of the built-in
-// types, "0000" for any other.
+// types and the plug-in code, "0000" for any other.
 std::string ImageTypeCodeText(int typeCode);
 
 // The content type flag of a file on disk, from its extension: "0001"
