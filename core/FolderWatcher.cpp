@@ -308,14 +308,18 @@ void CFolderWatcher::CollectFolderChanges(const Round& round, std::vector<Pendin
         const std::string* path;
         FolderRecord* folder;
     };
-    // The subscribed folder records of a watch (two texts may name one folder).
-    const auto placesOf = [this](int watch) {
-        std::vector<Place> places;
-        for (auto& [path, folder] : m_folders) {
-            if (watch >= 0 && folder.watch == watch && !folder.folderSubscribers.empty())
-                places.push_back({&path, &folder});
-        }
-        return places;
+    // The subscribed folder records of each watch (two texts may name one
+    // folder), gathered once: a round may hold thousands of events.
+    std::map<int, std::vector<Place>> subscribed;
+    for (auto& [path, folder] : m_folders) {
+        if (folder.watch >= 0 && !folder.folderSubscribers.empty())
+            subscribed[folder.watch].push_back({&path, &folder});
+    }
+    if (subscribed.empty())
+        return;
+    const auto placesOf = [&subscribed](int watch) {
+        const auto found = subscribed.find(watch);
+        return found == subscribed.end() ? std::vector<Place>() : found->second;
     };
     // One message per subscriber and change in a round: a touch, say, is
     // both an attribute change and a finished write.

@@ -3,6 +3,7 @@
 #include "core/BaseCollection.h"
 #include "core/Guid.h"
 #include "core/LiveOption.h"
+#include "core/LockPolicy.h"
 #include "core/PathHelpers.h"
 #include "core/StringIds.h"
 #include "core/StringTable.h"
@@ -178,6 +179,8 @@ int TouchAlbum(CT_AlbumInfo& album)
     object.Attach(found);
     if (auto* const albumObject = dynamic_cast<CLiveAlbumObject*>(found)) {
         if (CT_AlbumInfo* const shown = albumObject->GetTableRecord()) {
+            // The views read the record from the UI thread: both values as one.
+            const ScopedObjectLock lock(shown);
             shown->AlbumLastUpdateDate.SetValue(now);
             shown->AlbumReadStatusFlag.SetValue("0001");
         }
