@@ -26,7 +26,7 @@ bool ProbePicture(const std::string& path, int& width, int& height)
 bool ReadFileRow(const std::string& path, CT_FileInfo& record, std::string& pathGuid)
 {
     std::string fileGuid;
-    if (!DB_GetFileGuidForPath(path, pathGuid, fileGuid))
+    if (!WF_FindFileGuidForPath(path, pathGuid, fileGuid))
         return false;
     if (DB_GetFileInfoQueued(fileGuid, &record))
         WaitForDatabaseIdle();
@@ -91,13 +91,14 @@ int CWFScanCmd::AddFile(const std::string& path)
     int typeCode = 0;
     if (!IsSupportedImageFile(path, typeCode))
         return 0;
-    std::string pathGuid;
-    std::string fileGuid;
-    if (!DB_GetFileGuidForPath(path, pathGuid, fileGuid) || WF_IsIgnoredFolder(pathGuid))
-        return 0;
+    // Read first: a file that is no picture gets no GUIDs.
     int width = 0;
     int height = 0;
     if (!ProbePicture(path, width, height))
+        return 0;
+    // The file gets its GUIDs as it joins the album.
+    std::string pathGuid;
+    if (!DB_GetPathGuidForFile(path, pathGuid) || pathGuid.empty() || WF_IsIgnoredFolder(pathGuid))
         return 0;
     return WF_AddFileToFolderAlbum(path, width, height, typeCode);
 }

@@ -17,6 +17,7 @@
 #include "database/DirectFileOps.h"
 #include "database/FileAlbumFrontEnd.h"
 #include "database/FilePathFunctions.h"
+#include "database/FileRecordFrontEnd.h"
 #include "database/GuidCache.h"
 #include "database/IgnoredFolderFrontEnd.h"
 #include "database/LiveDBObjects.h"
@@ -222,6 +223,13 @@ std::vector<WFFileEntry> ListFolderPictures(const std::string& folder)
 
 } // namespace
 
+bool WF_FindFileGuidForPath(const std::string& path, std::string& pathGuid, std::string& fileGuid)
+{
+    std::string name;
+    return DB_GetPathGuidForFile(path, pathGuid) && !pathGuid.empty() && GetFileNameFromPath(path, name) &&
+           DB_FindFileGuid(pathGuid, name, fileGuid);
+}
+
 bool WF_IsIgnoredFolder(const std::string& pathGuid)
 {
     CGuidCache ignored;
@@ -342,7 +350,7 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
         std::string pathGuid;
         std::string fileGuid;
         CT_FileInfo record;
-        if (DB_GetFileGuidForPath(path, pathGuid, fileGuid) && DB_GetFileInfoQueued(fileGuid, &record))
+        if (WF_FindFileGuidForPath(path, pathGuid, fileGuid) && DB_GetFileInfoQueued(fileGuid, &record))
             WaitForDatabaseIdle();
         if (!record.FileGUID.GetValue().empty()) {
             DB_RemoveFileFromAllAlbums(&record, collection);

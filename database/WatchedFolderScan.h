@@ -29,6 +29,11 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
 // changed files, 0 when none or the pass could not run.
 int ScanWatchedFolderNow(const std::string& folder);
 
+// The PathGUID and FileGUID of a file the database knows; a file it never
+// knew gets no FileGUID here, so that the checks of files deleted or changed
+// leave no rows behind for every passing temporary file. False when the file
+// has none.
+[[nodiscard]] bool WF_FindFileGuidForPath(const std::string& path, std::string& pathGuid, std::string& fileGuid);
 // Whether the folder (by its PathGUID) is on the list of folders that scans
 // leave out.
 bool WF_IsIgnoredFolder(const std::string& pathGuid);

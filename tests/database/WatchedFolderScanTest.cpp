@@ -278,6 +278,7 @@ TEST_F(WatchedFolderScanTest, WithoutOwnerGuidsNothingIsMadeAndIgnoredFoldersAre
     EXPECT_EQ(FullScan(), -1);
     EXPECT_EQ(WF_ScanChangedPath(1, (Folder() / "a.jpg").string(), "", nullptr), 0);
     EXPECT_TRUE(AlbumGuid("Holiday").empty());
+    EXPECT_EQ(CommittedRows("LocalFiles"), 0);
 }
 
 TEST_F(WatchedFolderScanTest, AlbumNamesOfMountsAndOrdinaryFolders)
@@ -377,6 +378,12 @@ TEST_F(WatchedFolderChangesTest, FilesThatAreNoPicturesAreTakenForNothing)
     EXPECT_EQ(Handle(&result).kind, Kind::Created);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(AlbumGuid("Holiday").empty());
+    // Neither leaves rows behind, not even once it is deleted.
+    fs::remove(Folder() / "notes.txt");
+    fs::remove(Folder() / "fake.jpg");
+    EXPECT_EQ(Handle(&result).kind, Kind::Deleted);
+    EXPECT_EQ(Handle(&result).kind, Kind::Deleted);
+    EXPECT_EQ(CommittedRows("LocalFiles"), 0);
     // A folder that is not watched: nothing; a watched one: scanned.
     WritePicture(Folder() / "late.jpg", 3, 3);
     EXPECT_EQ(Handle().kind, Kind::Created);
