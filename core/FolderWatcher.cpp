@@ -17,8 +17,10 @@ namespace {
 
 // Writes finished, times set (touch, restore from a backup), files saved by
 // renaming a new one over the old, and plain modifications (a write, or the
-// last-write time set alone).
-constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_MODIFY | IN_ONLYDIR;
+// last-write time set alone); for the folder subscribers also files made,
+// deleted and moved away.
+constexpr uint32_t kWatchMask =
+    IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
 
 bool SameTarget(const platform::MessageTargetRef& a, const platform::MessageTargetRef& b)
 {
@@ -77,6 +79,11 @@ CFolderWatcher* CFolderWatcher::GetInstance()
 const std::string& CFolderWatcher::ChangedPath(std::uintptr_t lParam)
 {
     return *reinterpret_cast<const std::string*>(lParam);
+}
+
+const CFolderWatcher::FolderChange& CFolderWatcher::ChangedItem(std::uintptr_t lParam)
+{
+    return *reinterpret_cast<const FolderChange*>(lParam);
 }
 
 bool CFolderWatcher::GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp)
@@ -141,8 +148,50 @@ bool CFolderWatcher::UnwatchFile(const std::string& path, const platform::Messag
     subscribers.erase(subscriber);
     if (subscribers.empty())
         folder->second.files.erase(file);
-    if (folder->second.files.empty())
+    if (folder->second.Unused())
         RemoveFolder(folder);
+    return true;
+}
+
+bool CFolderWatcher::WatchFolder(const std::string& folder, const platform::MessageTargetRef& target,
+                                 std::uint32_t message)
+{
+    std::string key = folder;
+    EnsureTrailingBackslash(key);
+    struct stat info {};
+    if (stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    const std::lock_guard lock(m_mutex);
+    auto found = m_folders.find(key);
+    if (found == m_folders.end()) {
+        if (!AddFolder(key))
+            return false;
+        found = m_folders.find(key);
+    } else if (!AddWatch(found->second, key)) {
+        return false;
+    }
+    found->second.folderSubscribers.push_back({target, message});
+    return true;
+}
+
+bool CFolderWatcher::UnwatchFolder(const std::string& folder, const platform::MessageTargetRef& target,
+                                   std::uint32_t message)
+{
+    std::string key = folder;
+    EnsureTrailingBackslash(key);
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_folders.find(key);
+    if (found == m_folders.end())
+        return false;
+    std::vector<Subscriber>& subscribers = found->second.folderSubscribers;
+    const auto subscriber = std::find_if(subscribers.begin(), subscribers.end(), [&](const Subscriber& s) {
+        return s.message == message && SameTarget(s.target, target);
+    });
+    if (subscriber == subscribers.end())
+        return false;
+    subscribers.erase(subscriber);
+    if (found->second.Unused())
+        RemoveFolder(found);
     return true;
 }
 
@@ -233,12 +282,152 @@ void CFolderWatcher::Deliver(std::vector<PendingPost>& posts)
     posts.clear();
 }
 
+void CFolderWatcher::Deliver(std::vector<PendingFolderPost>& posts)
+{
+    for (PendingFolderPost& post : posts) {
+        const auto kind = static_cast<std::uintptr_t>(post.change.kind);
+        // As with files: a subscriber that is gone or refuses misses it.
+        (void)platform::PostMessage(post.target, post.message, kind,
+                                    std::make_unique<FolderChange>(std::move(post.change)));
+    }
+    posts.clear();
+}
+
+std::string CFolderWatcher::FolderPathOf(int watch) const
+{
+    for (const auto& [path, folder] : m_folders) {
+        if (watch >= 0 && folder.watch == watch)
+            return path;
+    }
+    return {};
+}
+
+void CFolderWatcher::CollectFolderChanges(const Round& round, std::vector<PendingFolderPost>& posts)
+{
+    struct Place {
+        const std::string* path;
+        FolderRecord* folder;
+    };
+    // The subscribed folder records of each watch (two texts may name one
+    // folder), gathered once: a round may hold thousands of events.
+    std::map<int, std::vector<Place>> subscribed;
+    for (auto& [path, folder] : m_folders) {
+        if (folder.watch >= 0 && !folder.folderSubscribers.empty())
+            subscribed[folder.watch].push_back({&path, &folder});
+    }
+    if (subscribed.empty())
+        return;
+    const auto placesOf = [&subscribed](int watch) {
+        const auto found = subscribed.find(watch);
+        return found == subscribed.end() ? std::vector<Place>() : found->second;
+    };
+    // One message per subscriber and change in a round: a touch, say, is
+    // both an attribute change and a finished write.
+    const auto tell = [&posts](const FolderRecord& folder, const FolderChange& change) {
+        for (const Subscriber& subscriber : folder.folderSubscribers) {
+            const bool told = std::any_of(posts.begin(), posts.end(), [&](const PendingFolderPost& post) {
+                return post.message == subscriber.message && SameTarget(post.target, subscriber.target) &&
+                       post.change == change;
+            });
+            if (!told)
+                posts.push_back({subscriber.target, subscriber.message, change});
+        }
+    };
+    const auto isFile = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    };
+    // A file whose writer is done: new, or rewritten.
+    const auto settle = [&](const Place& place, const std::string& name) {
+        const std::string path = *place.path + name;
+        if (!isFile(path))
+            return;  // gone again: its deletion is told, if it was ever told made
+        const bool isNew = place.folder->created.erase(name) > 0;
+        tell(*place.folder, {isNew ? FolderChangeKind::Created : FolderChangeKind::Updated, path, {}});
+    };
+
+    if (round.checkAll) {
+        for (auto& [path, folder] : m_folders) {
+            if (folder.folderSubscribers.empty())
+                continue;
+            folder.created.clear();
+            std::string text = path;
+            if (text.size() > 1)
+                text.pop_back();
+            tell(folder, {FolderChangeKind::FolderUpdated, text, {}});
+        }
+    }
+
+    std::vector<bool> paired(round.items.size(), false);
+    for (std::size_t i = 0; i < round.items.size(); ++i) {
+        const ItemEvent& event = round.items[i];
+        if (paired[i])
+            continue;
+        if (event.mask & IN_MOVED_FROM) {
+            std::size_t to = i + 1;
+            while (to < round.items.size() &&
+                   !((round.items[to].mask & IN_MOVED_TO) && round.items[to].cookie == event.cookie))
+                ++to;
+            const std::vector<Place> sources = placesOf(event.watch);
+            bool wasPending = false;
+            for (const Place& source : sources)
+                wasPending = source.folder->created.erase(event.name) > 0 || wasPending;
+            if (to == round.items.size()) {
+                // Moved out of sight: deleted, as far as these folders know.
+                if (!wasPending) {
+                    for (const Place& source : sources)
+                        tell(*source.folder, {FolderChangeKind::Deleted, *source.path + event.name, {}});
+                }
+                continue;
+            }
+            paired[to] = true;
+            const ItemEvent& arrival = round.items[to];
+            const std::vector<Place> targets = placesOf(arrival.watch);
+            const std::string oldFolder = FolderPathOf(event.watch);
+            const std::string newFolder = FolderPathOf(arrival.watch);
+            for (const Place& target : targets)
+                target.folder->created.erase(arrival.name);
+            if (wasPending || oldFolder.empty()) {
+                for (const Place& target : targets)
+                    tell(*target.folder, {FolderChangeKind::Created, *target.path + arrival.name, {}});
+                continue;
+            }
+            const FolderChange renamed {FolderChangeKind::Renamed, oldFolder + event.name, newFolder + arrival.name};
+            for (const Place& source : sources)
+                tell(*source.folder, renamed);
+            for (const Place& target : targets)
+                tell(*target.folder, renamed);
+            continue;
+        }
+        for (const Place& place : placesOf(event.watch)) {
+            const std::string path = *place.path + event.name;
+            if (event.mask & IN_CREATE) {
+                place.folder->created.insert(event.name);
+            } else if (event.mask & IN_DELETE) {
+                if (place.folder->created.erase(event.name) == 0)
+                    tell(*place.folder, {FolderChangeKind::Deleted, path, {}});
+            } else if (event.mask & IN_MOVED_TO) {
+                place.folder->created.erase(event.name);
+                tell(*place.folder, {FolderChangeKind::Created, path, {}});
+            } else if (event.mask & IN_CLOSE_WRITE) {
+                settle(place, event.name);
+            } else if ((event.mask & IN_ATTRIB) && place.folder->created.count(event.name) == 0 && isFile(path)) {
+                tell(*place.folder, {FolderChangeKind::Updated, path, {}});
+            }
+        }
+    }
+    for (const Change& change : round.settled) {
+        for (const Place& place : placesOf(change.watch))
+            settle(place, change.name);
+    }
+}
+
 void CFolderWatcher::ThreadProc(PPL_Thread*, void* arg)
 {
     static_cast<CFolderWatcher*>(arg)->Run();
 }
 
-void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferred>& deferred, bool& checkAll)
+void CFolderWatcher::ReadEvents(Round& round, std::vector<Deferred>& deferred)
 {
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
@@ -250,7 +439,7 @@ void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferr
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
-                checkAll = true;
+                round.checkAll = true;
                 continue;
             }
             if (event->mask & IN_IGNORED) {
@@ -264,9 +453,14 @@ void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferr
             }
             // The name is zero-padded; empty for an event of the folder itself.
             Change change {event->wd, event->len ? std::string(event->name) : std::string()};
+            const bool ofFile = !change.name.empty() && !(event->mask & IN_ISDIR);
+            if (ofFile)
+                round.items.push_back({event->wd, event->mask, event->cookie, change.name});
             const auto waiting = std::find_if(deferred.begin(), deferred.end(),
                                               [&](const Deferred& d) { return d.change == change; });
-            if (event->mask == IN_MODIFY) {
+            // A new file is not finished before its writer is done with it
+            // either; one that is never written goes quiet at once.
+            if (event->mask == IN_MODIFY || (ofFile && (event->mask & IN_CREATE))) {
                 if (waiting != deferred.end())
                     waiting->due = now + m_quietPeriod;
                 else
@@ -276,17 +470,17 @@ void CFolderWatcher::ReadEvents(std::vector<Change>& changes, std::vector<Deferr
             // Checked now, which covers a modification still waiting.
             if (waiting != deferred.end())
                 deferred.erase(waiting);
-            if (std::find(changes.begin(), changes.end(), change) == changes.end())
-                changes.push_back(std::move(change));
+            if (std::find(round.changes.begin(), round.changes.end(), change) == round.changes.end())
+                round.changes.push_back(std::move(change));
         }
     }
 }
 
 void CFolderWatcher::Run()
 {
-    std::vector<Change> changes;
     std::vector<Deferred> deferred;
     std::vector<PendingPost> posts;
+    std::vector<PendingFolderPost> folderPosts;
     for (;;) {
         Clock::TimePoint deadline = Clock::kNever;
         for (const Deferred& waiting : deferred)
@@ -297,35 +491,37 @@ void CFolderWatcher::Run()
         if (waits[0].revents)
             return;  // woken to stop
 
-        bool checkAll = false;
-        changes.clear();
+        Round round;
         if (waits[1].revents)
-            ReadEvents(changes, deferred, checkAll);
+            ReadEvents(round, deferred);
         const Clock::TimePoint now = m_clock.Now();
         for (auto it = deferred.begin(); it != deferred.end();) {
             if (it->due <= now) {
-                if (std::find(changes.begin(), changes.end(), it->change) == changes.end())
-                    changes.push_back(std::move(it->change));
+                round.settled.push_back(it->change);
+                if (std::find(round.changes.begin(), round.changes.end(), it->change) == round.changes.end())
+                    round.changes.push_back(std::move(it->change));
                 it = deferred.erase(it);
             } else {
                 ++it;
             }
         }
-        if (changes.empty() && !checkAll)
+        if (round.changes.empty() && !round.checkAll && round.items.empty())
             continue;
         {
             const std::lock_guard lock(m_mutex);
             for (auto& [folderPath, folder] : m_folders) {
-                if (checkAll) {
+                if (round.checkAll) {
                     CheckFolder(folder, {}, posts);
                     continue;
                 }
-                for (const Change& change : changes) {
+                for (const Change& change : round.changes) {
                     if (folder.watch >= 0 && change.watch == folder.watch)
                         CheckFolder(folder, change.name, posts);
                 }
             }
+            CollectFolderChanges(round, folderPosts);
         }
         Deliver(posts);
+        Deliver(folderPosts);
     }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,8 +21,10 @@ class PPL_Thread;
 // file changes, the target receives that message with WPARAM 0 and, as
 // LPARAM, the address of a std::string holding the file's full path (read it
 // with ChangedPath). The message owns the string, so a message that is never
-// handled frees it too. One worker thread, "FolderWatcher", waits on inotify
-// for the folders that hold watched files.
+// handled frees it too. A window may also watch a whole folder and is then
+// told of the files created, deleted, rewritten and renamed in it (the
+// shell's change kinds). One worker thread, "FolderWatcher", waits on inotify
+// for the folders that hold watched files and the watched folders.
 class CFolderWatcher {
 public:
     // The message the image viewer and the container pane watch with
@@ -76,6 +79,36 @@ public:
     // How many folders are watched now.
     std::size_t WatchedFolderCount() const;
 
+    // What a folder subscriber is told, as the shell's change notifications
+    // say it; the message's WPARAM is the kind too.
+    enum class FolderChangeKind : std::uint32_t {
+        Created = 1,       // a new file, once its writer closed it (or it went quiet)
+        Deleted = 2,       // a file deleted, or moved to a folder not watched
+        Updated = 3,       // a file rewritten or its times set
+        Renamed = 4,       // path is the old name, newPath the new one
+        FolderUpdated = 5, // changes were lost: the folder (path, no trailing
+                           // '/') must be looked at again as a whole
+    };
+    struct FolderChange {
+        FolderChangeKind kind = FolderChangeKind::Updated;
+        std::string path;
+        std::string newPath; // empty unless renamed
+        bool operator==(const FolderChange&) const = default;
+    };
+
+    // Subscribes {target, message} to the changes of the files directly in
+    // the existing folder (not in its sub-folders, and not of folders): the
+    // message's LPARAM points at a FolderChange (read it with ChangedItem),
+    // which the message owns. A file moved between two watched folders is
+    // one rename, told to the subscribers of both. False, with nothing
+    // registered, when the folder cannot be watched.
+    [[nodiscard]]
+    bool WatchFolder(const std::string& folder, const platform::MessageTargetRef& target, std::uint32_t message);
+    // Removes one such subscription; false when there was none.
+    bool UnwatchFolder(const std::string& folder, const platform::MessageTargetRef& target, std::uint32_t message);
+    // The change a folder message carries in LPARAM; valid while the message is.
+    static const FolderChange& ChangedItem(std::uintptr_t lParam);
+
     // The stamp of an existing regular file; false when it cannot be read.
     [[nodiscard]] static bool GetFileLastWriteTime(const std::string& path, FileWriteStamp& stamp);
 
@@ -91,6 +124,10 @@ private:
     struct FolderRecord {
         int watch = -1;  // -1 once the system dropped the watch (folder gone)
         std::map<std::string, FileRecord> files;
+        std::vector<Subscriber> folderSubscribers;
+        // Names of files created and not yet told (still being written).
+        std::set<std::string> created;
+        bool Unused() const { return files.empty() && folderSubscribers.empty(); }
     };
     // A file (by name; empty for the folder itself) that an event named.
     struct Change {
@@ -108,6 +145,25 @@ private:
         std::uint32_t message;
         std::string path;
     };
+    // One inotify event on a name of a folder, in the order read.
+    struct ItemEvent {
+        int watch;
+        std::uint32_t mask;
+        std::uint32_t cookie;
+        std::string name;
+    };
+    struct PendingFolderPost {
+        platform::MessageTargetRef target;
+        std::uint32_t message;
+        FolderChange change;
+    };
+    // What one wake of the worker found.
+    struct Round {
+        std::vector<Change> changes;    // to check now
+        std::vector<ItemEvent> items;   // every named event
+        std::vector<Change> settled;    // modifications or creations gone quiet
+        bool checkAll = false;          // events were lost
+    };
 
     CFolderWatcher(int inotifyFd, int wakeFd, std::chrono::milliseconds quietPeriod, Clock& clock);
 
@@ -116,7 +172,13 @@ private:
     // Reads the waiting inotify events into what to check now, what to
     // check once it is quiet, or that every folder needs checking because
     // events were lost.
-    void ReadEvents(std::vector<Change>& changes, std::vector<Deferred>& deferred, bool& checkAll);
+    void ReadEvents(Round& round, std::vector<Deferred>& deferred);
+    // Turns the round's events into the folder subscribers' changes; under
+    // the lock.
+    void CollectFolderChanges(const Round& round, std::vector<PendingFolderPost>& posts);
+    // The text of a folder record of the watch (with its trailing '/');
+    // empty when none has it. Under the lock.
+    std::string FolderPathOf(int watch) const;
 
     [[nodiscard]] bool AddFolder(const std::string& folder);
     // Watches the folder (again) and keeps the system's watch in the record.
@@ -132,6 +194,7 @@ private:
     // are made after the lock is released.
     static void CheckFolder(FolderRecord& folder, const std::string& name, std::vector<PendingPost>& posts);
     static void Deliver(std::vector<PendingPost>& posts);
+    static void Deliver(std::vector<PendingFolderPost>& posts);
 
     const int m_inotify;
     const int m_wake;

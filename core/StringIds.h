@@ -38,5 +38,8 @@ inline constexpr unsigned IDS_RATE_KB = 24023;
 inline constexpr unsigned IDS_RATE_GB = 24024;
 inline constexpr unsigned IDS_RATE_BYTES = 24025;
 
+// Album names
+inline constexpr unsigned IDS_DRIVE_ALBUM_PREFIX = 8224; // "Drive ", before a mount's name
+
 // Message dialog
 inline constexpr unsigned IDS_PRODUCT_NAME = 25027; // the banner text

@@ -46,6 +46,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_RATE_KB, "%.2lf KB/s"},
     {IDS_RATE_GB, "%.2lf GB/s"},
     {IDS_RATE_BYTES, "%" PRId64 " Bytes/s"},
+    // Album names
+    {IDS_DRIVE_ALBUM_PREFIX, "Drive "},
     // Message dialog
     {IDS_PRODUCT_NAME, "Project Tulk"},
 };

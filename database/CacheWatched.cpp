@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 CCacheWatched::~CCacheWatched()
 {
@@ -35,6 +36,18 @@ bool CCacheWatched::ContainsFolder(const std::string& folderGuid) const
         const auto* record = static_cast<const CT_WatchedLocalFolderList*>(entry.second);
         return sameIgnoringCase(record->WatchedFolderGUID.GetValue(), folderGuid);
     });
+}
+
+std::vector<std::string> CCacheWatched::FolderGuids() const
+{
+    std::vector<std::string> guids;
+    const auto guard = Lock();
+    for (const auto& entry : Map()) {
+        std::string guid = static_cast<const CT_WatchedLocalFolderList*>(entry.second)->WatchedFolderGUID.GetValue();
+        if (!guid.empty())
+            guids.push_back(std::move(guid));
+    }
+    return guids;
 }
 
 void CCacheWatched::TakeRecords(CMapStringToPtr& records)

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 // The application's watched folders: WatchedFolderGUID text to an owned
 // CT_WatchedLocalFolderList record. The database thread fills it and the
@@ -21,6 +22,9 @@ public:
 
     // Whether some record names the folder, ignoring case.
     [[nodiscard]] bool ContainsFolder(const std::string& folderGuid) const;
+    // The non-empty WatchedFolderGUIDs of the records, copied under the lock
+    // so that the caller can work through them without holding it.
+    std::vector<std::string> FolderGuids() const;
     // Moves every record of the map into this cache, replacing (and freeing)
     // a record of the same key; the map is left empty.
     void TakeRecords(CMapStringToPtr& records);

@@ -6,6 +6,18 @@
 // True when the extension (with its dot) is, ignoring case, one of the
 // picture types the program decodes itself.
 bool IsBuiltInImageExtension(std::string_view extension);
+// The picture type code of a built-in extension (with its dot, any case):
+// 5 JPEG, 6 PNG, 1000 the program's package, ...; 0 for any other text.
+int BuiltInImageTypeCode(std::string_view extension);
+// True when the path's extension is a built-in picture type, whose code goes
+// to typeCode (0 otherwise). Pictures that only a plug-in reads are not
+// known here.
+[[nodiscard]] bool IsSupportedImageFile(const std::string& path, int& typeCode);
+// The picture type code of a picture that a plug-in decodes.
+inline constexpr int kPluginPictureTypeCode = 5000;
+// The type code as four digits ("0005") for the codes of the built-in
+// types and the plug-in code, "0000" for any other.
+std::string ImageTypeCodeText(int typeCode);
 
 // The content type flag of a file on disk, from its extension: "0001"
 // picture, "0002" audio, "0003" video, "0000" unknown.

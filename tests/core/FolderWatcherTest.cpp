@@ -315,3 +315,51 @@ TEST(FolderWatcherInstanceDeathTest, CurrentOnlyWhileItsOwnerMakesItSo)
     }
     EXPECT_EQ(CFolderWatcher::GetInstance(), nullptr);
 }
+
+TEST_F(FolderWatcherTest, FolderSubscriberHearsFinishedNewFilesRenamesAndDeletions)
+{
+    constexpr std::uint32_t kFolderMessage = kMessage + 1;
+    using Kind = CFolderWatcher::FolderChangeKind;
+    const auto album = std::make_shared<QueueMessageTarget>();
+    const fs::path folder = temp.path() / "album";
+    fs::create_directories(folder);
+    ASSERT_TRUE(watcher->WatchFolder(folder.string(), album, kFolderMessage));
+    const auto expectNext = [&](Kind kind, const fs::path& path, const fs::path& newPath = {}) {
+        const auto message = album->WaitFor(kFolderMessage, kWait);
+        ASSERT_TRUE(message) << "nothing told of " << path;
+        const CFolderWatcher::FolderChange& change = CFolderWatcher::ChangedItem(message->lParam);
+        EXPECT_EQ(message->wParam, static_cast<std::uintptr_t>(kind));
+        EXPECT_EQ(change.kind, kind);
+        EXPECT_EQ(change.path, path.string());
+        EXPECT_EQ(change.newPath, newPath.string());
+    };
+
+    // A new file whose writer keeps it open is told once it went quiet; the
+    // close then tells a finished rewrite.
+    const fs::path photo = folder / "photo.jpg";
+    const int fd = open(photo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "data", 4), 4);
+    ASSERT_TRUE(clock.AwaitWaiters(1));
+    clock.Advance(CFolderWatcher::kQuietPeriod);
+    expectNext(Kind::Created, photo);
+    close(fd);
+    expectNext(Kind::Updated, photo);
+
+    fs::rename(photo, folder / "renamed.jpg");
+    expectNext(Kind::Renamed, photo, folder / "renamed.jpg");
+    // Into a folder the watcher does not look at: gone, as far as it knows.
+    fs::create_directories(temp.path() / "elsewhere");
+    fs::rename(folder / "renamed.jpg", temp.path() / "elsewhere" / "away.jpg");
+    expectNext(Kind::Deleted, folder / "renamed.jpg");
+    WriteFile(folder / "brief.jpg", "x");
+    expectNext(Kind::Created, folder / "brief.jpg");
+    fs::remove(folder / "brief.jpg");
+    expectNext(Kind::Deleted, folder / "brief.jpg");
+
+    EXPECT_TRUE(watcher->UnwatchFolder(folder.string(), album, kFolderMessage));
+    EXPECT_FALSE(watcher->UnwatchFolder(folder.string(), album, kFolderMessage));
+    WriteFile(folder / "late.jpg", "x");
+    ExpectQuiet();
+    EXPECT_EQ(album->Pending(), 0u);
+}

@@ -312,3 +312,26 @@ TEST(ContentType, FromTheExtension)
     EXPECT_TRUE(IsBuiltInImageExtension(".jpeg"));
     EXPECT_FALSE(IsBuiltInImageExtension("jpeg"));
 }
+
+TEST(ContentTypeTest, PictureTypeCodesOfPathsAndTheirTexts)
+{
+    const struct {
+        const char* path;
+        bool supported;
+        int code;
+    } cases[] = {
+        {"/photos/a.jpeg", true, 5}, {"/photos/a.JPEG", true, 5}, {"/shared/b.zrp", true, 1000},
+        {"/photos/c.Png", true, 6},  {"/photos/d.gif", false, 0}, {"/photos/jpg", false, 0},
+        {"/photos.jpg/e", false, 0},
+    };
+    for (const auto& c : cases) {
+        int code = -1;
+        EXPECT_EQ(IsSupportedImageFile(c.path, code), c.supported) << c.path;
+        EXPECT_EQ(code, c.code) << c.path;
+    }
+    EXPECT_EQ(ImageTypeCodeText(5), "0005");
+    EXPECT_EQ(ImageTypeCodeText(1000), "1000");
+    EXPECT_EQ(ImageTypeCodeText(5000), "5000");
+    EXPECT_EQ(ImageTypeCodeText(7), "0000");
+    EXPECT_EQ(ImageTypeCodeText(12), "0000");
+}
