@@ -1,0 +1,48 @@
+#include "tests/imaging/TestJpeg.h"
+
+#include "imaging/JpegCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+
+namespace tulk::test {
+
+void WriteTestJpeg(const std::filesystem::path& path, int width, int height)
+{
+    Raster32 raster;
+    raster.width = width;
+    raster.height = height;
+    raster.bits.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* const pixel =
+                &raster.bits[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+            const bool left = x < width / 2;
+            pixel[0] = left ? 0 : 255; // blue
+            pixel[1] = 0;
+            pixel[2] = left ? 255 : 0; // red
+            pixel[3] = 255;
+        }
+    }
+    std::size_t size = 0;
+    const MallocBytes bytes = EncodeJpeg(raster, 90, size);
+    ASSERT_TRUE(bytes);
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(size));
+    ASSERT_TRUE(file.good());
+}
+
+int FirstLuminanceQuantiser(const void* bytes, std::size_t size)
+{
+    const auto* const data = static_cast<const std::uint8_t*>(bytes);
+    // Marker FF DB, two length bytes, then precision and table number 0.
+    for (std::size_t at = 0; at + 5 < size; ++at) {
+        if (data[at] == 0xFF && data[at + 1] == 0xDB && data[at + 4] == 0x00)
+            return data[at + 5];
+    }
+    return -1;
+}
+
+} // namespace tulk::test
