@@ -43,12 +43,13 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The library's state of one call; the call creates it after its setjmp,
+// since creating may fail too. Destroying one never created does nothing.
 struct Decompressor {
     Decompressor()
     {
         UseErrorManager(error);
         info.err = &error.base;
-        jpeg_create_decompress(&info);
     }
     ~Decompressor() { jpeg_destroy_decompress(&info); }
     Decompressor(const Decompressor&) = delete;
@@ -104,16 +105,15 @@ void EndBlock(j_compress_ptr /*info*/)
 {
 }
 
+// As Decompressor.
 struct Compressor {
     Compressor()
     {
         UseErrorManager(error);
         info.err = &error.base;
-        jpeg_create_compress(&info);
         destination.base.init_destination = StartBlock;
         destination.base.empty_output_buffer = GrowBlock;
         destination.base.term_destination = EndBlock;
-        info.dest = &destination.base;
     }
     ~Compressor()
     {
@@ -151,6 +151,7 @@ bool DecodeWithLibrary(Decompressor& decoder, std::FILE* file, int maxWidth, int
     jpeg_decompress_struct& info = decoder.info;
     if (setjmp(decoder.error.jump))
         return false;
+    jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK
         || std::uint64_t{info.image_width} * info.image_height > kMaxPixels)
@@ -186,6 +187,8 @@ bool EncodeWithLibrary(Compressor& encoder, const Raster32& raster, int quality)
     jpeg_compress_struct& info = encoder.info;
     if (setjmp(encoder.error.jump))
         return false;
+    jpeg_create_compress(&info); // clears every field but the error manager
+    info.dest = &encoder.destination.base;
     info.image_width = static_cast<JDIMENSION>(raster.width);
     info.image_height = static_cast<JDIMENSION>(raster.height);
     info.input_components = 4;

@@ -110,6 +110,17 @@ TEST_F(LiveImageDecoderTest, TurnsThePictureAndFitsTheTurnedOne)
     }
 }
 
+TEST_F(LiveImageDecoderTest, CmykPicturesBecomeRgb)
+{
+    WriteCmykTestJpeg(m_picture, 800, 600);
+    const auto image = Decode(96, 96);
+    ASSERT_NE(image, nullptr);
+    const Raster32 pixels = Pixels(*image, m_folder.path() / "rgb.jpg");
+    ASSERT_EQ(pixels.width, 96);
+    EXPECT_TRUE(IsRed(pixels, 10, 36));
+    EXPECT_FALSE(IsRed(pixels, 85, 36));
+}
+
 TEST_F(LiveImageDecoderTest, EncodesAtTheQualityAsked)
 {
     for (const auto& [quality, quantiser] : {std::pair{85, 5}, std::pair{50, 16}, std::pair{100, 1}}) {
