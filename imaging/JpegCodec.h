@@ -21,6 +21,11 @@ struct Raster32 {
     int height = 0;
 
     Bitmap32View View() const;
+    // The index in bits of the pixel's first byte.
+    std::size_t Offset(int x, int y) const
+    {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    }
 };
 
 struct PictureSize {

@@ -60,10 +60,6 @@ Raster32 Turn(const Raster32& source, int quarters)
     turned.width = sideways ? source.height : source.width;
     turned.height = sideways ? source.width : source.height;
     turned.bits.resize(source.bits.size());
-    const auto pixel = [](const Raster32& raster, int x, int y) {
-        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.width) + static_cast<std::size_t>(x))
-               * 4;
-    };
     for (int y = 0; y < source.height; ++y) {
         for (int x = 0; x < source.width; ++x) {
             int tx = x;
@@ -78,9 +74,8 @@ Raster32 Turn(const Raster32& source, int quarters)
                 tx = y;
                 ty = source.width - 1 - x;
             }
-            const std::size_t from = pixel(source, x, y);
-            std::copy_n(source.bits.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                        turned.bits.begin() + static_cast<std::ptrdiff_t>(pixel(turned, tx, ty)));
+            std::copy_n(source.bits.begin() + static_cast<std::ptrdiff_t>(source.Offset(x, y)), 4,
+                        turned.bits.begin() + static_cast<std::ptrdiff_t>(turned.Offset(tx, ty)));
         }
     }
     return turned;

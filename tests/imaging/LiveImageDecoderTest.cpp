@@ -41,8 +41,7 @@ protected:
 
     static bool IsRed(const Raster32& raster, int x, int y)
     {
-        const std::uint8_t* const pixel =
-            &raster.bits[(static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.width) + static_cast<std::size_t>(x)) * 4];
+        const std::uint8_t* const pixel = &raster.bits[raster.Offset(x, y)];
         return pixel[2] > 200 && pixel[0] < 60;
     }
 
@@ -139,7 +138,7 @@ TEST_F(LiveImageDecoderTest, UnreadablePicturesAndWatermarksGiveNoImage)
         "not a picture at all",
         good.substr(0, 2) + std::string(200, '\x55'),  // a start marker, then noise
         good.substr(0, 30),                             // cut inside the headers
-        good.substr(0, 2) + "\xFF\xC0\x00\x11\x08\xFF\xFF\x00\x00\x03" + good.substr(12), // no width
+        good.substr(0, 2) + std::string("\xFF\xC0\x00\x11\x08\xFF\xFF\x00\x00\x03", 10) + good.substr(12), // no width
     };
     for (const std::string& bytes : corrupt) {
         SCOPED_TRACE(bytes.size());
@@ -151,7 +150,8 @@ TEST_F(LiveImageDecoderTest, UnreadablePicturesAndWatermarksGiveNoImage)
                                                CLiveImageDecoder::kNoTransformation, 96, 96, 0, 85, 0, 0),
               nullptr);
 
-    std::ofstream(m_picture, std::ios::binary | std::ios::trunc).write(good.data(), static_cast<std::streamsize>(good.size()));
+    std::ofstream(m_picture, std::ios::binary | std::ios::trunc)
+        .write(good.data(), static_cast<std::streamsize>(good.size()));
     EXPECT_NE(Decode(96, 96, 0, 85, ""), nullptr);
     EXPECT_EQ(Decode(96, 96, 0, 85, "0123456789ABCDEF0123456789ABCDEF"), nullptr);
 }

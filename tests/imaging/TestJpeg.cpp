@@ -21,8 +21,7 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height)
     raster.bits.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* const pixel =
-                &raster.bits[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+            std::uint8_t* const pixel = &raster.bits[raster.Offset(x, y)];
             const bool left = x < width / 2;
             pixel[0] = left ? 0 : 255; // blue
             pixel[1] = 0;
