@@ -77,6 +77,8 @@ public:
 protected:
     // The worker; the base one has empty batch hooks.
     virtual std::unique_ptr<DispatchThread> CreateWorker();
+    // The queue of the running dispatcher; null while it is not running.
+    std::shared_ptr<CLiveQueue> GetQueue() const;
 
 private:
     // A barrier and the queue (of one session) it is for; empty when there
@@ -93,7 +95,6 @@ private:
     bool AwaitBarrier(Barrier barrier);
     // Logs and fails a wait that the worker would make on itself.
     bool RefuseSelfWait(const char* what);
-    std::shared_ptr<CLiveQueue> GetQueue() const;
     void SetFailed(bool failed);
     // Stops the worker, lets it (or, when it never ran, the calling thread)
     // run every command still queued, then frees pool, queue and worker.

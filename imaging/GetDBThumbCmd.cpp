@@ -1,17 +1,23 @@
 #include "imaging/GetDBThumbCmd.h"
 
-#include "core/BaseCollection.h"
 #include "database/LiveDB.h"
 #include "database/Tables.h"
+#include "imaging/ImageDecodeCmd.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 
 #include <cstdlib>
+#include <memory>
+#include <thread>
+#include <utility>
 
-CGetDBThumbCmd::CGetDBThumbCmd(CLiveThumbObject* thumb, CBaseCollection* collection, CLiveImageCache* cache,
+CGetDBThumbCmd::CGetDBThumbCmd(std::string requesterKey, CLiveThumbObject* thumb, CBaseCollection* collection,
+                               Dispatcher* database, CLiveImageCache* cache, ImageDispatch* images,
                                const CLiveImageDescriptor& descriptor)
-    : CLiveCmd(kNoCullKey), m_thumb(thumb), m_collection(collection), m_cache(cache), m_descriptor(descriptor)
+    : CLiveCmd(kNoCullKey), m_requesterKey(std::move(requesterKey)), m_thumb(thumb), m_collection(collection),
+      m_database(database), m_cache(cache), m_images(images), m_descriptor(descriptor)
 {
 }
 
@@ -21,7 +27,7 @@ int CGetDBThumbCmd::Execute()
         return 0;
     const std::string fileGuid = m_thumb->GetFileRecord()->FileGUID.GetValue();
     if (CLiveImageObject* const cached = m_cache->Lookup(m_descriptor)) {
-        Attach(cached, fileGuid);
+        m_thumb->ShowImage(cached, m_collection);
         return 1;
     }
     CLiveThumbDB* const thumbs = GetLiveThumbDB();
@@ -31,7 +37,7 @@ int CGetDBThumbCmd::Execute()
     void* stored = nullptr;
     int length = 0;
     if (!thumbs->GetBlob(row, &row.Thumbnail, &row.FileGUID, fileGuid, &stored, &length))
-        return 0;
+        return RequestDecode();
     if (!stored || length <= 0) {
         std::free(stored);
         return 1;
@@ -41,14 +47,21 @@ int CGetDBThumbCmd::Execute()
         return 0;
     m_descriptor.SetImageSize(image->GetWidth(), image->GetHeight());
     image->SetGuidText(fileGuid);
-    Attach(m_cache->Add(m_descriptor, std::move(image)), fileGuid);
+    m_thumb->ShowImage(m_cache->Add(m_descriptor, std::move(image)), m_collection);
     return 1;
 }
 
-void CGetDBThumbCmd::Attach(CLiveImageObject* image, const std::string& fileGuid)
+int CGetDBThumbCmd::RequestDecode()
 {
-    if (!m_thumb->GetRecord())
-        m_thumb->SetRecord(image);
-    if (m_collection)
-        (void)m_collection->NotifyChanged(fileGuid.c_str());
+    if (!m_images)
+        return 0;
+    auto decode = std::make_unique<CImageDecodeCmd>(m_requesterKey, m_thumb.get(), m_collection, m_database,
+                                                    m_cache, m_descriptor);
+    if (m_images->DispatchHasImageRequest(&m_descriptor)) {
+        // The queued request shows the picture; let the image worker go on.
+        std::this_thread::yield();
+        return 1;
+    }
+    (void)m_images->PostHead(std::move(decode)); // one refused is freed: the view asks again when it draws
+    return 1;
 }

@@ -1,10 +1,17 @@
 #include "imaging/ImageDispatch.h"
 
 #include "core/CurrentInstance.h"
+#include "core/LiveQueue.h"
 #include "database/DBDispatch.h"
 
 ImageDispatch::ImageDispatch() : Dispatcher("<IM_DISPATCHER>", nullptr)
 {
+}
+
+bool ImageDispatch::DispatchHasImageRequest(const CLiveImageDescriptor* descriptor) const
+{
+    const std::shared_ptr<CLiveQueue> queue = GetQueue();
+    return descriptor && queue && queue->ContainsImageRequest(*descriptor) != 0;
 }
 
 ImageDispatch* GetImageDispatch()

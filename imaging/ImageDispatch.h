@@ -4,6 +4,8 @@
 
 #include <string>
 
+class CLiveImageDescriptor;
+
 // A picture dispatcher: the command dispatcher (an unnamed pool thread, queue
 // "<IM_DISPATCHER>") with the base worker, which needs no transactions. The
 // program has a local one (decoding of the user's files and thumbnails); its
@@ -12,6 +14,10 @@
 class ImageDispatch : public Dispatcher {
 public:
     ImageDispatch();
+
+    // True when a queued command (not the one running) produces the image
+    // the descriptor names; false while not running and for null.
+    [[nodiscard]] bool DispatchHasImageRequest(const CLiveImageDescriptor* descriptor) const;
 };
 
 // The local image dispatcher of the open profile (CUserSession makes it

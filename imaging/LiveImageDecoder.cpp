@@ -1,11 +1,17 @@
 #include "imaging/LiveImageDecoder.h"
 
+#include "core/ColourMath.h"
+#include "core/GaussianResize.h"
+#include "imaging/JpegCodec.h"
 #include "imaging/LiveImageObject.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +50,71 @@ bool ReadJpegSize(const std::uint8_t* bytes, std::size_t length, int& width, int
     return false;
 }
 
+// The raster turned clockwise by quarter turns (0 to 3).
+Raster32 Turn(const Raster32& source, int quarters)
+{
+    if (quarters == 0)
+        return source;
+    const bool sideways = quarters % 2 == 1;
+    Raster32 turned;
+    turned.width = sideways ? source.height : source.width;
+    turned.height = sideways ? source.width : source.height;
+    turned.bits.resize(source.bits.size());
+    for (int y = 0; y < source.height; ++y) {
+        for (int x = 0; x < source.width; ++x) {
+            int tx = x;
+            int ty = y;
+            if (quarters == 1) {
+                tx = source.height - 1 - y;
+                ty = x;
+            } else if (quarters == 2) {
+                tx = source.width - 1 - x;
+                ty = source.height - 1 - y;
+            } else {
+                tx = y;
+                ty = source.width - 1 - x;
+            }
+            std::copy_n(source.bits.begin() + static_cast<std::ptrdiff_t>(source.Offset(x, y)), 4,
+                        turned.bits.begin() + static_cast<std::ptrdiff_t>(turned.Offset(tx, ty)));
+        }
+    }
+    return turned;
+}
+
 } // namespace
+
+std::unique_ptr<CLiveImageObject> CLiveImageDecoder::DecodeToJpeg(const std::string& path,
+                                                                  const std::string& transformation, int maxWidth,
+                                                                  int maxHeight, int /*flags*/, int quality,
+                                                                  int rotation, int /*extra*/) const
+{
+    if (!transformation.empty() && transformation != kNoTransformation)
+        return nullptr;
+    const int quarters = NormalizeAngle(rotation) / 90;
+    // The box is the turned picture's: before turning, its sides swap.
+    const bool sideways = quarters % 2 == 1;
+    Raster32 decoded;
+    PictureSize fitted;
+    if (!DecodeJpegFile(path, sideways ? maxHeight : maxWidth, sideways ? maxWidth : maxHeight, decoded, fitted))
+        return nullptr;
+    if (decoded.width != fitted.width || decoded.height != fitted.height) {
+        Raster32 reduced;
+        reduced.bits = ResizeGaussian32(decoded.View(), fitted.width, fitted.height, 1.0);
+        reduced.width = fitted.width;
+        reduced.height = fitted.height;
+        decoded = std::move(reduced);
+    }
+    const Raster32 turned = Turn(decoded, quarters);
+    std::size_t size = 0;
+    MallocBytes bytes = EncodeJpeg(turned, quality, size);
+    if (!bytes || size > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    auto image = std::make_unique<CLiveImageObject>();
+    image->SetData(bytes.release(), static_cast<std::uint32_t>(size));
+    image->SetWidth(turned.width);
+    image->SetHeight(turned.height);
+    return image;
+}
 
 std::unique_ptr<CLiveImageObject> CLiveImageDecoder::WrapJpeg(void* bytes, int length) const
 {

@@ -1,5 +1,6 @@
 #include "imaging/LiveThumbObject.h"
 
+#include "core/BaseCollection.h"
 #include "database/Tables.h"
 #include "imaging/LiveImageObject.h"
 
@@ -24,4 +25,19 @@ const CTextField& CLiveThumbObject::KeyColumn(const CT_FileInfo& record)
 CLiveImageObject* CLiveThumbObject::GetImage() const
 {
     return dynamic_cast<CLiveImageObject*>(m_pRecord);
+}
+
+void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* collection)
+{
+    if (!m_pRecord)
+        m_pRecord = image;
+    if (collection)
+        (void)collection->NotifyChanged(GetKey().c_str()); // a collection without the object has nobody to tell
+}
+
+void CLiveThumbObject::ReleaseImage()
+{
+    if (CLiveImageObject* const image = GetImage())
+        image->Reset();
+    m_pRecord = nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/LiveObject.h"
+#include "database/LiveFileObject.h"
 
+class CBaseCollection;
 class CLiveImageObject;
 class CTextField;
 class CT_FileInfo;
@@ -10,15 +11,15 @@ class CT_FileInfo;
 // The attached object (GetRecord/SetRecord) is the picture, a
 // CLiveImageObject that normally belongs to the image cache and so is never
 // freed here; the file record is owned and goes with the object.
-class CLiveThumbObject : public CLiveContainerObject {
+class CLiveThumbObject : public CLiveFileObject {
 public:
-    explicit CLiveThumbObject(const char* key) : CLiveContainerObject(key) {}
+    explicit CLiveThumbObject(const char* key) : CLiveFileObject(key) {}
     ~CLiveThumbObject() override;
 
     // Deletes the file record and lets go of the picture.
     void FreeRecord() override;
 
-    CT_FileInfo* GetFileRecord() const { return m_pFileRecord; }
+    CT_FileInfo* GetFileRecord() const override { return m_pFileRecord; }
     // Attaches the file record, which the object owns from then on. One
     // attached before is not freed: attach once, right after construction.
     void SetFileRecord(CT_FileInfo* record) { m_pFileRecord = record; }
@@ -29,6 +30,12 @@ public:
     void AttachRecord(CT_FileInfo* record) { SetFileRecord(record); }
     // The attached picture, or null.
     CLiveImageObject* GetImage() const;
+    // Attaches the picture when none is attached yet (a picture shown stays
+    // until it is released) and tells the collection, when given, that the
+    // object changed.
+    void ShowImage(CLiveImageObject* image, CBaseCollection* collection);
+    // Empties the picture (its bytes, size and file text) and detaches it.
+    void ReleaseImage() override;
 
 private:
     CT_FileInfo* m_pFileRecord = nullptr; // owned

@@ -64,7 +64,9 @@ protected:
 
     int Run()
     {
-        CGetDBThumbCmd command(m_thumb.get(), m_collection.get(), &m_cache, m_thumbnail);
+        // No image dispatcher: a file with nothing stored stays without.
+        CGetDBThumbCmd command("view", m_thumb.get(), m_collection.get(), GetDBDispatch(), &m_cache, nullptr,
+                               m_thumbnail);
         int result = -1;
         EXPECT_TRUE(RunDbCommandNow(new FunctionCmd([&] { return result = command.Execute(); })));
         return result;
@@ -141,7 +143,7 @@ TEST_F(GetDBThumbCmdTest, NothingStoredOrUnreadableLeavesTheObjectWithoutPicture
     EXPECT_TRUE(m_recorder->Take().empty());
 
     CLiveObjectPtr<CLiveThumbObject> bare(new CLiveThumbObject(kFile.c_str()));
-    CGetDBThumbCmd noFile(bare.get(), nullptr, &m_cache, m_thumbnail);
+    CGetDBThumbCmd noFile("view", bare.get(), nullptr, GetDBDispatch(), &m_cache, nullptr, m_thumbnail);
     EXPECT_EQ(noFile.Execute(), 0);
 }
 

@@ -1,0 +1,99 @@
+#include "imaging/GetScanThumbCmd.h"
+
+#include "database/AddDBThumbFromThumbRecordCmd.h"
+#include "database/DirectFileOps.h"
+#include "database/LiveDB.h"
+#include "database/Tables.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageDecoder.h"
+#include "imaging/LiveImageObject.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <utility>
+
+CGetScanThumbCmd::CGetScanThumbCmd(std::string fileGuid, std::string pathGuid, std::string fileName,
+                                   std::string fileDate, int resX, int resY, Dispatcher* database,
+                                   CLiveImageCache* cache, ImageDispatch* images,
+                                   const CLiveImageDescriptor& descriptor, CLiveImageObject** result)
+    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_pathGuid(std::move(pathGuid)),
+      m_fileName(std::move(fileName)), m_fileDate(std::move(fileDate)), m_resX(resX), m_resY(resY),
+      m_database(database), m_cache(cache), m_images(images), m_descriptor(descriptor), m_result(result)
+{
+}
+
+int CGetScanThumbCmd::Execute()
+{
+    if (!m_result)
+        return 0;
+    *m_result = m_cache ? m_cache->Lookup(m_descriptor) : nullptr;
+    if (*m_result)
+        return 1;
+    CLiveThumbDB* const thumbs = GetLiveThumbDB();
+    const CT_FileGUIDToThumbnail row;
+    void* stored = nullptr;
+    int length = 0;
+    if (thumbs && thumbs->GetBlob(row, &row.Thumbnail, &row.FileGUID, m_fileGuid, &stored, &length)) {
+        if (!stored || length <= 0) {
+            std::free(stored);
+            return 1;
+        }
+        std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().WrapJpeg(stored, length);
+        if (!image)
+            return 0;
+        image->SetGuidText(m_fileGuid);
+        m_descriptor.SetImageSize(image->GetWidth(), image->GetHeight());
+        *m_result = m_cache ? m_cache->Add(m_descriptor, std::move(image)) : image.release();
+        return 1;
+    }
+    if (m_images && m_images->DispatchHasImageRequest(&m_descriptor))
+        return 1;
+    return Decode();
+}
+
+int CGetScanThumbCmd::Decode()
+{
+    std::string path;
+    if (!DB_GetFolderForPathGuid(m_pathGuid, path))
+        return 0;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += m_fileName;
+    int width = 0;
+    int height = 0;
+    m_descriptor.GetRequestedSize(width, height);
+    std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().DecodeToJpeg(
+        path, CLiveImageDecoder::kNoTransformation, width, height, 0, kQuality, 0, 0);
+    if (!image || !image->HasData())
+        return 0;
+    int result = 1;
+    if (m_cache) {
+        image->SetGuidText(m_fileGuid);
+        m_descriptor.SetImageSize(image->GetWidth(), image->GetHeight());
+        *m_result = m_cache->Add(m_descriptor, std::move(image));
+        result = *m_result ? 1 : 0;
+    } else {
+        *m_result = image.release();
+    }
+    if (m_database && *m_result)
+        Store(**m_result);
+    return result;
+}
+
+void CGetScanThumbCmd::Store(const CLiveImageObject& image) const
+{
+    if (image.GetSize() > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+        return;
+    CT_FileGUIDToThumbnail row;
+    row.FileGUID.SetValue(m_fileGuid);
+    row.XThumbSize.SetValue(image.GetWidth());
+    row.YThumbSize.SetValue(image.GetHeight());
+    row.XFileSize.SetValue(m_resX);
+    row.YFileSize.SetValue(m_resY);
+    row.ThumbUpdateDate.SetValue(m_fileDate);
+    CAddDBThumbFromThumbRecordCmd store(&row, image.GetData(), static_cast<int>(image.GetSize()));
+    (void)store.Execute(); // the thumbnail is shown whether or not it could be kept
+}
