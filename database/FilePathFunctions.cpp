@@ -7,6 +7,7 @@
 #include "database/FileRecordCmds.h"
 #include "database/GenericCmds.h"
 #include "database/LiveDB.h"
+#include "database/LocalPathCmds.h"
 #include "database/LocalPathFrontEnd.h"
 #include "database/MediaFileCache.h"
 #include "database/Tables.h"
@@ -27,20 +28,28 @@ bool PathGuidForFile(const std::string& filePath, std::string& pathGuid, ParentF
     return folderGuid(folder, pathGuid);
 }
 
-bool FileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid,
-                     bool (*pathGuidForFile)(const std::string&, std::string&), ParentFolderFn nameOf)
+bool FileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid, ParentFolderFn parentOf,
+                     void (*ensureSlash)(std::string&), ParentFolderFn nameOf)
 {
     pathGuid.clear();
     fileGuid.clear();
     // "/a/b/" would otherwise become the file "b/" in the folder "/a/b/".
     if (filePath.empty() || filePath.back() == '/')
         return false;
-    if (!pathGuidForFile(filePath, pathGuid) || pathGuid.empty())
-        return false;
+    std::string pathName;
     std::string name;
-    if (!nameOf(filePath, name))
+    if (!parentOf(filePath, pathName) || !nameOf(filePath, name))
         return false;
-    return DB_GetFileGuid(pathGuid, name, fileGuid, 1) && !fileGuid.empty();
+    ensureSlash(pathName);
+    // Both look-ups in one command: importing a folder makes one per file.
+    std::string madePathGuid;
+    std::string madeFileGuid;
+    CGetFileGuidForPathCmd command(pathName, name, &madePathGuid, &madeFileGuid);
+    if (!RunDbCommandNow(command))
+        return false;
+    pathGuid = madePathGuid;
+    fileGuid = madeFileGuid;
+    return !pathGuid.empty() && !fileGuid.empty();
 }
 
 } // namespace
@@ -76,12 +85,14 @@ bool DB_GetPathGuidForFileStd(const std::string& filePath, std::string& pathGuid
 
 bool DB_GetFileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid)
 {
-    return FileGuidForPath(filePath, pathGuid, fileGuid, DB_GetPathGuidForFile, GetFileNameFromPath);
+    return FileGuidForPath(filePath, pathGuid, fileGuid, GetParentFolderCString, EnsureTrailingBackslash,
+                           GetFileNameFromPath);
 }
 
 bool DB_GetFileGuidForPathStd(const std::string& filePath, std::string& pathGuid, std::string& fileGuid)
 {
-    return FileGuidForPath(filePath, pathGuid, fileGuid, DB_GetPathGuidForFileStd, GetFileNameFromPathStd);
+    return FileGuidForPath(filePath, pathGuid, fileGuid, GetParentFolder, EnsureTrailingBackslashStd,
+                           GetFileNameFromPathStd);
 }
 
 bool DB_GetFilePathOrNameStd(const std::string& fileGuid, std::string& text)

@@ -72,6 +72,24 @@ int CGetFilenameFromGuidCmd::Execute()
     return 1;
 }
 
+CGetFileGuidForPathCmd::CGetFileGuidForPathCmd(std::string pathName, std::string fileName, std::string* pathGuid,
+                                               std::string* fileGuid)
+    : CLiveCmd(kNoCullKey), m_pathName(std::move(pathName)), m_fileName(std::move(fileName)), m_pathGuid(pathGuid),
+      m_fileGuid(fileGuid)
+{
+}
+
+int CGetFileGuidForPathCmd::Execute()
+{
+    if (!m_pathGuid || !m_fileGuid)
+        return 0;
+    CGetPathGuidCmd folder(m_pathName, m_pathGuid);
+    if (!folder.Execute() || m_pathGuid->empty())
+        return 0;
+    CGetFileGuidCmd file(*m_pathGuid, m_fileName, m_fileGuid, 1);
+    return file.Execute();
+}
+
 CGetFilenamesFromGuidsCmd::CGetFilenamesFromGuidsCmd(const std::vector<std::string>* fileGuids,
                                                      std::vector<std::string>* paths)
     : CLiveCmd(kNoCullKey), m_fileGuids(fileGuids), m_paths(paths)

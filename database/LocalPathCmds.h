@@ -48,6 +48,23 @@ private:
     std::string* m_path;
 };
 
+// The PathGUID of a folder's PathName and the FileGUID of a file name in it,
+// both made when missing, in one command: what CGetPathGuidCmd and then
+// CGetFileGuidCmd (with the create flag) answer, for the price of one wait.
+// The file is looked up only once the folder has its PathGUID.
+class CGetFileGuidForPathCmd : public CLiveCmd {
+public:
+    CGetFileGuidForPathCmd(std::string pathName, std::string fileName, std::string* pathGuid,
+                           std::string* fileGuid);
+    [[nodiscard]] int Execute() override;
+
+private:
+    std::string m_pathName;
+    std::string m_fileName;
+    std::string* m_pathGuid;
+    std::string* m_fileGuid;
+};
+
 // The full paths of many FileGUIDs in one command, as CGetFilenameFromGuidCmd
 // finds each: the out gets one path per FileGUID, in order, empty for a file
 // without a local path. Saves a wait per file for callers that need them all.

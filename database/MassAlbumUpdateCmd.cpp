@@ -19,6 +19,9 @@ int CMassAlbumUpdateCmd::Execute()
 {
     if (!m_items || !m_collection)
         return 0;
+    // The whole listing or none of it, also when the command runs before its
+    // front-end's queued begin has opened the caller's level.
+    const MainNestedTransaction whole;
     {
         const MainNestedTransaction pass;
         for (const MassAlbumItem& item : *m_items) {

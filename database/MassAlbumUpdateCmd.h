@@ -15,7 +15,7 @@ using MassAlbumItem = std::pair<const CT_FileInfo*, std::string>;
 
 // Brings the main database in line with a remote album's listing: every
 // file's FileInfo row added (no LocalFiles row) or updated, then every file
-// linked to the album with its TransGUID. A known file whose Date changed
+// linked to the album with its TransGUID, in one transaction. A known file whose Date changed
 // loses its derived data and is reported changed in the collection. The
 // items and the collection stay the caller's and must outlive the command.
 // 1, or 0 for a null list or collection; the inner commands' results are not

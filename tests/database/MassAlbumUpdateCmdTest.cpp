@@ -11,6 +11,7 @@
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/support/StatementTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,28 @@ TEST_F(MassAlbumUpdateCmdTest, AddsOrUpdatesEveryFileAndLinksItWithItsTransGuid)
     EXPECT_EQ(TransGuid(kKnown), "TRANS9");
     EXPECT_EQ(recorder.Take(), ChangeLists{});
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 3) << "both passes closed their levels";
+}
+
+// Run where no caller's transaction is open (as when it overtakes its
+// front-end's queued begin), the listing still lands in one transaction: no
+// file rows without their links.
+TEST_F(MassAlbumUpdateCmdTest, OneTransactionEvenOutsideTheCallersBracket)
+{
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    const auto added = File(kNew, "20220101 00:00:00");
+    const std::vector<MassAlbumItem> one{{added.get(), "TRANS3"}};
+    CMassAlbumUpdateCmd command(&one, kAlbum, view.get());
+    StatementTrace trace(GetLiveDB()->GetConnection().Handle(), StatementTrace::Moment::Finished);
+    int depth = -1;
+    FunctionCmd run([&] {
+        depth = GetLiveDB()->GetConnection().GetDepth();
+        return command.Execute();
+    });
+    ASSERT_TRUE(RunDbCommandNow(run));
+    ASSERT_EQ(depth, 0) << "the command ran outside any transaction";
+    EXPECT_EQ(trace.Count("commit"), 1);
+    EXPECT_EQ(CommittedRows("FileInfo"), 1);
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 1);
 }
 
 TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)
