@@ -1,9 +1,10 @@
 #include "imaging/AddThumbCmd.h"
 
-#include "database/LiveDB.h"
+#include "database/AddDBThumbFromThumbRecordCmd.h"
 #include "database/Tables.h"
 #include "imaging/LiveImageObject.h"
 
+#include <cstdint>
 #include <limits>
 
 CAddThumbCmd::CAddThumbCmd(CLiveThumbObject* thumb, const CLiveImageObject* image)
@@ -13,23 +14,27 @@ CAddThumbCmd::CAddThumbCmd(CLiveThumbObject* thumb, const CLiveImageObject* imag
 
 int CAddThumbCmd::Execute()
 {
-    if (!m_thumb || !m_image || !m_image->HasData())
+    if (!m_thumb || !m_image)
         return 0;
     const CT_FileInfo* const file = m_thumb->GetFileRecord();
-    CLiveThumbDB* const thumbs = GetLiveThumbDB();
-    if (!file || !thumbs || m_image->GetSize() > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+    if (!file)
+        return 0;
+    return StoreImage(*m_image, file->FileGUID.GetValue(), file->Date.GetValue(), file->ResX.GetValue(),
+                      file->ResY.GetValue());
+}
+
+int CAddThumbCmd::StoreImage(const CLiveImageObject& image, const std::string& fileGuid,
+                             const std::string& fileDate, int resX, int resY)
+{
+    if (!image.HasData() || image.GetSize() > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
         return 0;
     CT_FileGUIDToThumbnail row;
-    const std::string fileGuid = file->FileGUID.GetValue();
     row.FileGUID.SetValue(fileGuid);
-    row.ThumbUpdateDate.SetValue(file->Date.GetValue());
-    row.XThumbSize.SetValue(m_image->GetWidth());
-    row.YThumbSize.SetValue(m_image->GetHeight());
-    row.XFileSize.SetValue(file->ResX.GetValue());
-    row.YFileSize.SetValue(file->ResY.GetValue());
-    if (!thumbs->Insert(row)
-        || !thumbs->SetBlob(m_image->GetData(), static_cast<int>(m_image->GetSize()), row, &row.Thumbnail,
-                            &row.FileGUID, fileGuid))
-        return 0;
-    return thumbs->CountWrite() ? 1 : 0;
+    row.ThumbUpdateDate.SetValue(fileDate);
+    row.XThumbSize.SetValue(image.GetWidth());
+    row.YThumbSize.SetValue(image.GetHeight());
+    row.XFileSize.SetValue(resX);
+    row.YFileSize.SetValue(resY);
+    CAddDBThumbFromThumbRecordCmd store(&row, image.GetData(), static_cast<int>(image.GetSize()));
+    return store.Execute();
 }

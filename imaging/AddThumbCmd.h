@@ -4,6 +4,8 @@
 #include "core/LiveObject.h"
 #include "imaging/LiveThumbObject.h"
 
+#include <string>
+
 class CLiveImageObject;
 
 // Stores the thumbnail that the image code made for a file in the thumbnail
@@ -18,6 +20,13 @@ class CAddThumbCmd : public CLiveCmd {
 public:
     CAddThumbCmd(CLiveThumbObject* thumb, const CLiveImageObject* image);
     [[nodiscard]] int Execute() override;
+
+    // Stores the image's JPEG bytes as the file's thumbnail row, with the
+    // image's size as the thumbnail size, the file's resolution and its Date
+    // as ThumbUpdateDate; answers as Execute does. Runs on the database
+    // thread.
+    [[nodiscard]] static int StoreImage(const CLiveImageObject& image, const std::string& fileGuid,
+                                        const std::string& fileDate, int resX, int resY);
 
 private:
     CLiveObjectPtr<CLiveThumbObject> m_thumb;

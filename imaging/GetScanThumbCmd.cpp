@@ -1,17 +1,15 @@
 #include "imaging/GetScanThumbCmd.h"
 
-#include "database/AddDBThumbFromThumbRecordCmd.h"
 #include "database/DirectFileOps.h"
 #include "database/LiveDB.h"
 #include "database/Tables.h"
+#include "imaging/AddThumbCmd.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -78,22 +76,8 @@ int CGetScanThumbCmd::Decode()
     } else {
         *m_result = image.release();
     }
+    // The thumbnail is shown whether or not it could be kept.
     if (m_database && *m_result)
-        Store(**m_result);
+        (void)CAddThumbCmd::StoreImage(**m_result, m_fileGuid, m_fileDate, m_resX, m_resY);
     return result;
-}
-
-void CGetScanThumbCmd::Store(const CLiveImageObject& image) const
-{
-    if (image.GetSize() > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
-        return;
-    CT_FileGUIDToThumbnail row;
-    row.FileGUID.SetValue(m_fileGuid);
-    row.XThumbSize.SetValue(image.GetWidth());
-    row.YThumbSize.SetValue(image.GetHeight());
-    row.XFileSize.SetValue(m_resX);
-    row.YFileSize.SetValue(m_resY);
-    row.ThumbUpdateDate.SetValue(m_fileDate);
-    CAddDBThumbFromThumbRecordCmd store(&row, image.GetData(), static_cast<int>(image.GetSize()));
-    (void)store.Execute(); // the thumbnail is shown whether or not it could be kept
 }

@@ -35,7 +35,6 @@ public:
 
 private:
     [[nodiscard]] int Decode();
-    void Store(const CLiveImageObject& image) const;
 
     std::string m_fileGuid;
     std::string m_pathGuid;
