@@ -147,6 +147,9 @@ def directory_document(variant):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes; with Nagle's algorithm the
+    # body would wait for the client's delayed acknowledgement.
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         pass  # request lines would carry the tests' tokens to the console
@@ -202,7 +205,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Length", "1000000")
         self.end_headers()
-        self.wfile.write(b"x" * 100)
+        self.wfile.write(b"xxxx")  # few enough that the client's speed drops at once
         self.wfile.flush()
         time.sleep(600)
 
@@ -259,6 +262,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # Clients that hang up (time-outs, cancels, refused certificates) are
+        # what many tests do; anything else is a fault of this server.
+        if not issubclass(sys.exc_info()[0], (ConnectionError, ssl.SSLError, TimeoutError)):
+            super().handle_error(request, client_address)
 
 
 class TlsServer(Server):
