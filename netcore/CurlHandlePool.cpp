@@ -30,7 +30,9 @@ void ReadCoreProperty(const char* name, std::string& value)
 CurlHandlePool* CurlHandlePool::Instance()
 {
     const std::lock_guard guard(g_instanceMutex);
-    if (!g_instance) {
+    // From the shut-down to the next start no pool is made: one made now
+    // would outlive the HTTP library.
+    if (!g_instance && !IsAborting()) {
         std::unique_ptr<CurlHandlePool> pool(new (std::nothrow) CurlHandlePool);
         if (pool && pool->IsValid())
             g_instance = pool.release();

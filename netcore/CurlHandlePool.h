@@ -26,14 +26,16 @@ struct TransferLimits {
 // connections open between transfers and share cookies and the DNS cache.
 class CurlHandlePool {
 public:
-    // The pool, made on the first call (null when it cannot be made); two
-    // threads making their first transfer together get the same one.
+    // The pool, made on the first call (null when it cannot be made, or
+    // while aborting); two threads making their first transfer together get
+    // the same one.
     static CurlHandlePool* Instance();
     // Deletes the pool, once every handle has come back, and forgets it.
     static void Destroy();
 
     // While set, every transfer in flight ends at its next progress report
-    // (VNC_Aborted): the shut-down does not wait on a stalled server.
+    // (VNC_Aborted) and no new pool is made: the shut-down does not wait on a
+    // stalled server. Set by the shut-down, cleared by the next start.
     static void SetAborting(bool aborting);
     static bool IsAborting();
 

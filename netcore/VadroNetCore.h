@@ -91,6 +91,10 @@ private:
     bool m_stopping = false;
 };
 
+// Debian's bundle of the system's trusted CAs (ca-certificates): what the
+// application sets as "CertificatePath" unless told otherwise.
+inline constexpr const char* kSystemCertificateBundle = "/etc/ssl/certs/ca-certificates.crt";
+
 // The core, null before Startup and after Shutdown. No lock.
 VadroNetCore* GetVadroNetCore();
 // The core lock, null while there is no core. No lock.

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tulk::test {
 namespace {
@@ -216,6 +220,11 @@ TEST_F(HttpsTransportTest, StalledDownloadEndsButASlowOneIsNotCutOff)
     auto sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
     EXPECT_EQ(DownloadUrlToSink(Server().HttpsUrl("/stall"), sink.get(), nullptr), VNC_CommFailure);
     EXPECT_EQ(sink->GetLength(), 4u); // what came before the stall stays
+
+    // Longer than a whole POST may take, but always moving.
+    auto slow = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
+    EXPECT_EQ(DownloadUrlToSink(Server().HttpsUrl("/slow"), slow.get(), nullptr), VNC_OK);
+    EXPECT_EQ(slow->GetLength(), 150u);
 }
 
 // Stops a transfer once it has seen some bytes.
@@ -252,6 +261,31 @@ TEST_F(HttpsTransportTest, PutWithoutSinkDropsTheReply)
               VNC_InvalidParameter);
 }
 
+// A source that does not know its size.
+class UnsizedSource : public MemoryDataSource {
+public:
+    using MemoryDataSource::MemoryDataSource;
+    std::int64_t GetSize() override { return -1; }
+};
+
+TEST_F(HttpsTransportTest, PutOfUnknownSizeIsSentInChunks)
+{
+    const std::string body(5000, 'c');
+    UnsizedSource source(body.data(), static_cast<int>(body.size()), false);
+    EXPECT_EQ(PutUpload(Server().HttpsUrl("/upload/t"), &source, nullptr, nullptr, nullptr, nullptr), VNC_OK);
+    EXPECT_EQ(Server().Recorded(-1, "header:transfer-encoding"), "chunked");
+    EXPECT_EQ(Server().Recorded(-1, "length"), "5000");
+}
+
+TEST_F(HttpsTransportTest, SystemBundleDoesNotTrustTheTestCertificate)
+{
+    (void)VadroNetCore::Shutdown(); // the pool reads the CA path once
+    StartCore();
+    Core().SetProperty("CertificatePath", kSystemCertificateBundle);
+    auto sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
+    EXPECT_EQ(DownloadUrlToSink(Server().HttpsUrl("/data/10"), sink.get(), nullptr), VNC_SecurityError);
+}
+
 TEST_F(HttpsTransportTest, ShortSinkStopsTheTransfer)
 {
     char buffer[16];
@@ -262,9 +296,16 @@ TEST_F(HttpsTransportTest, ShortSinkStopsTheTransfer)
 
 TEST_F(HttpsTransportTest, HandlesComeBackLastReleasedFirst)
 {
-    CurlHandlePool* pool = CurlHandlePool::Instance();
+    // Threads that start their first transfers together share one pool.
+    std::vector<CurlHandlePool*> seen(8, nullptr);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& slot : seen)
+            threads.emplace_back([&slot] { slot = CurlHandlePool::Instance(); });
+    }
+    CurlHandlePool* pool = seen.front();
     ASSERT_NE(pool, nullptr);
-    EXPECT_EQ(CurlHandlePool::Instance(), pool);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), pool), 8);
     CURL* a = pool->Acquire();
     CURL* b = pool->Acquire();
     ASSERT_TRUE(a && b);

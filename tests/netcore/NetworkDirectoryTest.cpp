@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tulk::test {
 namespace {
@@ -149,6 +152,29 @@ TEST_F(NetworkDirectoryTest, ReadingTheDocument)
         EXPECT_EQ(untouched.Current, "");
     }
     EXPECT_EQ(GetEndpointTable().Lookup(2), "https://a"); // nothing stored by a failure
+}
+
+TEST(EndpointTableTest, ReadersSeeWholeTablesWhileItIsReplaced)
+{
+    EndpointTable table;
+    table.Replace({{{1, "a"}}, "a-default"});
+    std::atomic<bool> torn{false};
+    {
+        std::vector<std::jthread> readers;
+        for (int r = 0; r < 3; ++r) {
+            readers.emplace_back([&] {
+                for (int i = 0; i < 5000; ++i) {
+                    const std::string value = table.Lookup(i % 2 + 1);
+                    if (value != "a" && value != "a-default" && value != "b" && value != "b-default")
+                        torn = true;
+                }
+            });
+        }
+        for (int i = 0; i < 5000; ++i)
+            table.Replace(i % 2 ? EndpointTable::Entries{{{1, "a"}}, "a-default"}
+                                : EndpointTable::Entries{{{2, "b"}}, "b-default"});
+    }
+    EXPECT_FALSE(torn);
 }
 
 TEST(EndpointTableTest, LookupSetAndClear)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -210,6 +211,27 @@ TEST_F(VadroNetCoreTest, ServerPoolGrowsToTwoAndShrinksWhenIdle)
         return log.order.size() == 1;
     }));
     EXPECT_TRUE(WaitFor([&] { return Core().GetServerPool().GetThreadCount() == 1; }));
+}
+
+// Waits until the test lets every item go.
+class GateItem : public ThreadWorkItem {
+public:
+    explicit GateItem(std::shared_future<void> open) : m_open(std::move(open)) {}
+    void Run() override { m_open.wait(); }
+
+private:
+    std::shared_future<void> m_open;
+};
+
+TEST_F(VadroNetCoreTest, ClientPoolGrowsToTwentyFiveThreads)
+{
+    StartCore();
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Core().GetClientPool().Submit(new GateItem(open)));
+    EXPECT_EQ(Core().GetClientPool().GetThreadCount(), 25);
+    gate.set_value();
 }
 
 } // namespace

@@ -12,6 +12,7 @@ Serves:
   GET  /directory          the network directory (variant set by a command)
   GET  /data/<n>           n bytes of a repeating pattern
   GET  /stall              headers and a few bytes, then nothing
+  GET  /slow               150 bytes in 3 seconds
   GET  /redirect?to=<url>  302 to the url
   POST any other path      a client-server request, dispatched on the element
                            of its payload (HANDLERS); the path is recorded so
@@ -172,6 +173,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return entry
 
     def read_body(self):
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            body = b""
+            while True:
+                size = int(self.rfile.readline().split(b";")[0], 16)
+                if size == 0:
+                    self.rfile.readline()
+                    return body
+                body += self.rfile.read(size)
+                self.rfile.readline()
         length = int(self.headers.get("Content-Length", "0") or "0")
         return self.rfile.read(length) if length > 0 else b""
 
@@ -192,6 +202,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, (pattern * (size // 256 + 1))[:size], "application/octet-stream")
         if url.path == "/stall":
             return self.stall()
+        if url.path == "/slow":
+            return self.slow()
         if url.path == "/redirect":
             target = urllib.parse.parse_qs(url.query).get("to", [""])[0]
             self.send_response(302)
@@ -208,6 +220,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(b"xxxx")  # few enough that the client's speed drops at once
         self.wfile.flush()
         time.sleep(600)
+
+    def slow(self):
+        # 10 bytes every 0.2 s for 3 s: never stalled, yet longer than the
+        # tests' whole-transfer limit.
+        self.send_response(200)
+        self.send_header("Content-Length", "150")
+        self.end_headers()
+        for _ in range(15):
+            self.wfile.write(b"s" * 10)
+            self.wfile.flush()
+            time.sleep(0.2)
 
     def do_POST(self):
         body = self.read_body()
