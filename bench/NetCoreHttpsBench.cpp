@@ -123,6 +123,7 @@ int main()
     }
     const double coreSeconds = Seconds(std::chrono::steady_clock::now() - coreStart);
     const std::string coreCount = server.Command("count");
+    const std::string coreConnections = server.Command("connections");
     const int coreFailures = outcomes.Failures();
     (void)VadroNetCore::Shutdown();
 
@@ -150,11 +151,12 @@ int main()
     const int curlStatus = std::system(("curl -K '" + config + "'").c_str());
     const double curlSeconds = Seconds(std::chrono::steady_clock::now() - curlStart);
     const std::string curlCount = server.Command("count");
+    const std::string curlConnections = server.Command("connections");
 
-    std::printf("VadroNetCore: %d requests in %.3f s (%s reached the server, %d failed)\n", kRequests, coreSeconds,
-                coreCount.c_str(), coreFailures);
-    std::printf("curl tool:    %d requests in %.3f s (%s reached the server, exit status %d)\n", kRequests,
-                curlSeconds, curlCount.c_str(), curlStatus);
+    std::printf("VadroNetCore: %d requests in %.3f s (%s reached the server, %s new connections, %d failed)\n",
+                kRequests, coreSeconds, coreCount.c_str(), coreConnections.c_str(), coreFailures);
+    std::printf("curl tool:    %d requests in %.3f s (%s reached the server, %s new connections, exit status %d)\n",
+                kRequests, curlSeconds, curlCount.c_str(), curlConnections.c_str(), curlStatus);
     std::printf("ratio VadroNetCore / curl: %.2f\n", curlSeconds > 0 ? coreSeconds / curlSeconds : 0.0);
     return coreFailures == 0 && curlStatus == 0 ? 0 : 1;
 }

@@ -169,6 +169,19 @@ TEST_F(HttpsTransportTest, ServerErrorKeepsTheBodyAndNoRequestIsLogged)
     EXPECT_NE(text.find("GeneralErrorResponse"), std::string::npos);
 }
 
+TEST_F(HttpsTransportTest, ConnectionsAreKeptBetweenExchanges)
+{
+    // The directory's handle, released by its pool thread, is the one handed
+    // out next, with its connection.
+    ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
+    for (int i = 0; i < 5; ++i) {
+        csm::message reply;
+        ASSERT_EQ(Exchange<csm::ClientLogoff>([](auto&) {}, reply), VNC_OK);
+    }
+    EXPECT_EQ(Server().Command("count"), "6");
+    EXPECT_EQ(Server().Command("connections"), "1");
+}
+
 TEST_F(HttpsTransportTest, ReplyTextEndsAtItsFirstZeroByte)
 {
     ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);

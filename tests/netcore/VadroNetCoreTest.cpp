@@ -229,9 +229,9 @@ TEST_F(VadroNetCoreTest, ClientPoolGrowsToTwentyFiveThreads)
     std::promise<void> gate;
     const std::shared_future<void> open = gate.get_future().share();
     for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(Core().GetClientPool().Submit(new GateItem(open)));
+        EXPECT_TRUE(Core().GetClientPool().Submit(new GateItem(open)));
     EXPECT_EQ(Core().GetClientPool().GetThreadCount(), 25);
-    gate.set_value();
+    gate.set_value(); // before any check could end the test: the shut-down joins the items
 }
 
 } // namespace

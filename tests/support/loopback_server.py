@@ -44,6 +44,7 @@ STATE = {
     "fault_arg": 0.0,
     "put_reply": "",
     "requests": [],
+    "connections": 0,
 }
 PORTS = {"http": 0, "https": 0}
 HANDLERS = {}
@@ -309,6 +310,8 @@ class TlsServer(Server):
             request.do_handshake()
         except (ssl.SSLError, OSError):
             return  # a client that refuses our certificate
+        with STATE_LOCK:
+            STATE["connections"] += 1
         super().finish_request(request, client_address)
 
 
@@ -348,8 +351,11 @@ def command(line):
             STATE["put_reply"] = args[0] if args else ""
         elif name == "clear":
             STATE["requests"].clear()
+            STATE["connections"] = 0
         elif name == "count":
             return str(len(STATE["requests"]))
+        elif name == "connections":
+            return str(STATE["connections"])
         elif name == "get" and len(args) == 2:
             requests = STATE["requests"]
             index = int(args[0])
@@ -366,7 +372,8 @@ COMMANDS = """directory <variant>   endpoints | plain | specific_only | message 
                        oversize | exact | under | http500 | stall
 fault <kind> [arg]     none | delay <s> | drop | malformed | missing | status500 | zero | huge <bytes>
 put_reply <kind>       (empty) | okcrlf | big | status500
-clear | count | get <index> <field>   recorded requests (index -1 is the last)"""
+clear | count | get <index> <field>   recorded requests (index -1 is the last)
+connections            TLS connections accepted since the last clear"""
 
 
 def main():
