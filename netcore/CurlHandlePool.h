@@ -4,7 +4,6 @@
 // sources and its tests include it.
 #include <curl/curl.h>
 
-#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>

@@ -1,8 +1,10 @@
 #include "netcore/VadroNetCore.h"
 
+#include "core/LiveDataSink.h"
 #include "core/PPL_Lock.h"
 #include "core/PPL_ThreadPool.h"
 #include "core/ThreadWorkItem.h"
+#include "netcore/DownloadUrlToSink.h"
 #include "protocol/AccountMessages.h"
 #include "tests/netcore/NetCoreFixture.h"
 #include "tests/support/FakeClock.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fstream>
 #include <future>
@@ -179,12 +182,21 @@ TEST_F(VadroNetCoreTest, ShutdownStopsTransfersInFlightAndNothingRunsAfterIt)
     // Two pool threads at most: two requests wait at the server, one in the queue.
     ASSERT_TRUE(WaitFor([&] { return Server().Command("count") == "2"; }));
     EXPECT_EQ(Core().GetServerPool().GetThreadCount(), 2);
+    // And a download of the application's own, from a server that stalls.
+    std::atomic<int> download{-100};
+    std::jthread downloader([&] {
+        auto sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
+        download = DownloadUrlToSink(Server().HttpsUrl("/stall"), sink.get(), nullptr);
+    });
+    ASSERT_TRUE(WaitFor([&] { return Server().Command("count") == "3"; }));
 
     ASSERT_EQ(VadroNetCore::Shutdown(), VNC_OK);
     EXPECT_EQ(replies->Results(), (std::vector<VNCResult>{VNC_Aborted, VNC_Aborted}));
+    downloader.join();
+    EXPECT_EQ(download, VNC_Aborted);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(replies->Results().size(), 2u); // the queued one never ran
-    EXPECT_EQ(Server().Command("count"), "2");
+    EXPECT_EQ(Server().Command("count"), "3");
 }
 
 TEST_F(VadroNetCoreTest, ServerPoolGrowsToTwoAndShrinksWhenIdle)
