@@ -261,6 +261,29 @@ TEST_F(HttpsTransportTest, ProgressIsReportedAndMayCancel)
     EXPECT_EQ(cancel.reported, 1000000);
 }
 
+// Keeps the last report.
+class ProgressLog : public IDownloadProgressCallback {
+public:
+    void OnProgress(int done, int total) override
+    {
+        lastDone = done;
+        lastTotal = total;
+    }
+    bool IsCancelled() override { return false; }
+    int lastDone = -1;
+    int lastTotal = -1;
+};
+
+TEST_F(HttpsTransportTest, UploadProgressCountsTheBytesSent)
+{
+    const std::string body(200000, 'u');
+    MemoryDataSource source(body.data(), static_cast<int>(body.size()), false);
+    ProgressLog progress;
+    ASSERT_EQ(PutUpload(Server().HttpsUrl("/upload/t"), &source, nullptr, &progress, nullptr, nullptr), VNC_OK);
+    EXPECT_EQ(progress.lastTotal, 200000);
+    EXPECT_EQ(progress.lastDone, 200000);
+}
+
 TEST_F(HttpsTransportTest, PutWithoutSinkDropsTheReply)
 {
     ASSERT_EQ(Server().Command("put_reply okcrlf"), "ok");

@@ -78,6 +78,9 @@ TEST_F(NetworkDirectoryTest, VariantsReachTheRequester)
     EXPECT_EQ(replies->Last().ServerMessageText, "Maintenance tonight");
     EXPECT_FALSE(replies->Last().ContinueAfterMessage);
     EXPECT_EQ(Server().Recorded(-1, "query"), "Version=2.0.0.1"); // no product code
+    Core().SetProperty("ProductCode", "");
+    NetworkDirectoryWorkItem(replies.get()).Run();
+    EXPECT_EQ(Server().Recorded(-1, "query"), "Version=2.0.0.1"); // nor an empty one
 
     ASSERT_EQ(Server().Command("directory required"), "ok");
     NetworkDirectoryWorkItem(replies.get()).Run();
