@@ -5,6 +5,7 @@
 #include "core/TextFormat.h"
 #include "netcore/VadroNetCore.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -115,21 +116,33 @@ void CurlHandlePool::UnlockShare(CURL*, curl_lock_data, void* user)
 
 CURL* CurlHandlePool::Acquire()
 {
-    PPL_AutoLock guard(m_lock.get());
-    if (!m_idle.empty()) {
-        CURL* handle = m_idle.back();
-        m_idle.pop_back();
-        ++m_outstanding;
-        return handle;
+    bool needAgent = false;
+    bool needCertificate = false;
+    {
+        PPL_AutoLock guard(m_lock.get());
+        if (!m_idle.empty()) {
+            CURL* handle = m_idle.back();
+            m_idle.pop_back();
+            ++m_outstanding;
+            return handle;
+        }
+        needAgent = m_userAgent.empty();
+        needCertificate = m_certificatePath.empty();
     }
-    if (m_userAgent.empty()) {
-        std::string version;
+    // A new handle. The core's properties are read without the pool's lock,
+    // which libcurl takes through the share callbacks in the middle of
+    // transfers, so that the two locks are never taken in both orders.
+    std::string version;
+    std::string certificatePath;
+    if (needAgent)
         ReadCoreProperty("Version", version);
-        if (!version.empty())
-            m_userAgent = FormatString("VaDRO/%s", version.c_str());
-    }
+    if (needCertificate)
+        ReadCoreProperty("CertificatePath", certificatePath);
+    PPL_AutoLock guard(m_lock.get());
+    if (m_userAgent.empty() && !version.empty())
+        m_userAgent = FormatString("VaDRO/%s", version.c_str());
     if (m_certificatePath.empty())
-        ReadCoreProperty("CertificatePath", m_certificatePath);
+        m_certificatePath = certificatePath;
     CURL* handle = curl_easy_init();
     if (!handle)
         return nullptr;
