@@ -122,6 +122,7 @@ SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& pac
     const std::string typeName = GetPacketTypeName(packet->Type());
     const std::string typeText = TypeText(*packet);
     const std::vector<std::string> destinations = packet->GetHeaders(H::DstClient);
+    bool anyRoute = false;
     for (const std::string& destination : destinations) {
         RefPtr<SwitchboardConnection> target;
         const SwitchboardResult found = m_owner.GetEndpointRegistry()->FindEndpoint(destination, target);
@@ -130,6 +131,7 @@ SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& pac
                          connection->GetName().c_str(), GetSwitchboardResultName(found).c_str());
             continue;
         }
+        anyRoute = true;
         PPL_LogPrint(1, "Routing packet (%s, %s, Size: %d) to: \n       (%s, %s)", typeName.c_str(),
                      typeText.c_str(), static_cast<int>(packet->GetBodyLength()), destination.c_str(),
                      target->GetName().c_str());
@@ -146,7 +148,9 @@ SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& pac
             PPL_LogPrint(1, "Error routing packet (%s, %s) from: %s (Reason: %s)", typeName.c_str(), typeText.c_str(),
                          connection->GetName().c_str(), GetSwitchboardResultName(queued).c_str());
     }
-    return SwitchboardResult::NoError;
+    // When no destination is reached at all the sender hears of it (PERR
+    // and CUAN); a packet that reached some of its destinations has not failed.
+    return anyRoute ? SwitchboardResult::NoError : SwitchboardResult::NotFound;
 }
 
 SwitchboardResult SwitchboardRouter::OnClientAnnounce(const SwitchboardPacketPtr& packet,

@@ -19,6 +19,8 @@ public:
 
     SwitchboardResult ProcessPacket(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection);
     SwitchboardResult DeliverLocally(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection);
+    // NotFound when no destination has an endpoint, else NoError whatever
+    // happened to single destinations.
     SwitchboardResult RoutePacket(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection);
     SwitchboardResult ToSequenceSource(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection);
     SwitchboardResult OnReceiveAck(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection);
