@@ -316,3 +316,42 @@ TEST(Switchboard, ListenerAndSendingWithoutRoutes)
     Listen(switchboard);
     EXPECT_EQ(switchboard.StopListener(), SwitchboardResult::NoError);
 }
+
+TEST(Switchboard, ForwardsOneCopyPerDestination)
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers);
+    const std::uint16_t port = Listen(router);
+    std::vector<RawPeer> receivers(2);
+    const char* ids[] = {"B", "C"};
+    for (std::size_t i = 0; i < receivers.size(); ++i) {
+        ASSERT_TRUE(receivers[i].Connect(port));
+        ASSERT_TRUE(receivers[i].LogIn());
+        SwitchboardPacket announce;
+        BuildClientAnnouncePacket(announce, ids[i]);
+        ASSERT_TRUE(receivers[i].Send(announce));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        return router.IsClientAnnounced("B") == SwitchboardResult::NoError &&
+               router.IsClientAnnounced("C") == SwitchboardResult::NoError;
+    }));
+    RawPeer sender;
+    ASSERT_TRUE(sender.Connect(port));
+    ASSERT_TRUE(sender.LogIn());
+    SwitchboardPacket packet;
+    BuildUnsequencedDataPacket(packet, "S", {"B", "C", "D"}, "Message");
+    packet.AddHeader(H::ReqRecvAck, H::TrueValue);
+    packet.AddHeader(H::PktId, "7");
+    ASSERT_TRUE(sender.Send(packet));
+    // The receipt goes back first; D has no endpoint, B and C still get theirs.
+    SwitchboardPacketPtr ack = sender.Read();
+    ASSERT_TRUE(ack && ack->IsType(T::RVAK));
+    EXPECT_EQ(ack->HeaderOrEmpty(H::RecvPktId), "7");
+    for (std::size_t i = 0; i < receivers.size(); ++i) {
+        SwitchboardPacketPtr copy = receivers[i].Read();
+        ASSERT_TRUE(copy && copy->IsType(T::UDTA));
+        EXPECT_EQ(copy->GetHeaders(H::DstClient), std::vector<std::string>{ids[i]});
+        EXPECT_FALSE(copy->HasHeader(H::ReqRecvAck));
+        EXPECT_EQ(copy->HeaderOrEmpty(H::PktId), "7");
+    }
+}
