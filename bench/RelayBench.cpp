@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kPackets = 100000;
 constexpr std::uint32_t kBodySize = 1024;
+// Packets in flight: about 0.55 MB, below the 1,000,000-byte queue bound.
+constexpr int kWindow = 500;
 using Clock = std::chrono::steady_clock;
 
 class QuietLog : public ILogOutHandler {
@@ -104,11 +106,17 @@ double RunRelay(std::uint32_t& packetSize)
         BuildUnsequencedDataPacket(*packet, "A", {"B"}, "Message");
         packet->SetBody(body.data(), kBodySize);
         packetSize = packet->GetSerializedSize();
+        // Unsequenced data that finds the router's queue to B full is
+        // dropped there, so the sender keeps a window below that queue's bound.
+        while (i - counter->delivered.load(std::memory_order_relaxed) > kWindow)
+            std::this_thread::yield();
         while (a.SendToAddress(packet, routerAddress) == SwitchboardResult::BufferFull)
             std::this_thread::yield();
     }
-    if (!WaitUntil([&] { return counter->delivered.load() == kPackets; }))
+    if (!WaitUntil([&] { return counter->delivered.load() == kPackets; })) {
+        std::fprintf(stderr, "%d of %d packets arrived\n", counter->delivered.load(), kPackets);
         return -1;
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

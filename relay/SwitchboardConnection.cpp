@@ -165,6 +165,16 @@ int SwitchboardConnection::OnReadable()
         const double rate = m_receiveMeter.GetRate();
         if (rate >= m_peakReceiveRate)
             m_peakReceiveRate = rate;
+        // A peer that sends faster than we read would otherwise grow the
+        // chain without bound inside this loop: hand on what is complete.
+        if (m_receiveChain.GetUnreadCount() > SwitchboardPacket::kMaxTotalLength) {
+            if (ProcessReceived() != 0) {
+                OnError();
+                return 1;
+            }
+            if (!m_socket.IsOpen())
+                return 0;
+        }
     }
     const int processed = ProcessReceived();
     if (processed == 0 && result == PPL_WOULD_BLOCK) {
