@@ -100,7 +100,7 @@ TEST(SwitchboardFrame, UnframeableStreamsAreBad)
 }
 
 // Every seed and regression input of the frame fuzzer passes its check.
-TEST(SwitchboardFrame, FuzzCorpusPasses)
+TEST(FuzzCorpus, RelayFrameInputsPassTheirCheck)
 {
     const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / "relay_frame";
     std::size_t count = 0;
