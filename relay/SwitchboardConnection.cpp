@@ -141,6 +141,9 @@ int SwitchboardConnection::OnErrorEvent()
 
 int SwitchboardConnection::Poll()
 {
+    // A connect still under way has nothing to read, and a read would fail.
+    if (m_state == StateIdle || m_state == StateConnecting)
+        return 0;
     RefPtr<SwitchboardConnection> self(this);
     return OnReadable();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BufferChain.h"
+#include "core/Clock.h"
 #include "core/PPL_Socket.h"
 #include "core/RateMeter.h"
 #include "core/RefCounted.h"
