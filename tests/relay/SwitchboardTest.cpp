@@ -185,12 +185,16 @@ TEST(Switchboard, ClientRefusesPacketsForOthers)
     SwitchboardPacketPtr error = peer.ReadSkipping(T::CANN);
     ASSERT_TRUE(error && error->IsType(T::PERR));
     EXPECT_EQ(error->HeaderOrEmpty(H::ErrId), ErrIdOf(SwitchboardErrorCode::EPNA));
-    // Delivered to the local client, in the order sent.
+    // Delivered to the local client, in the order sent, though all three
+    // arrive in one write.
+    std::vector<std::uint8_t> three;
     for (int i = 0; i < 3; ++i) {
         SwitchboardPacketPtr mine = Data("P", "A");
         mine->AddIntHeader(H::SeqNum, i);
-        ASSERT_TRUE(peer.Send(*mine));
+        const std::vector<std::uint8_t> bytes = tulk::test::Serialized(*mine);
+        three.insert(three.end(), bytes.begin(), bytes.end());
     }
+    ASSERT_TRUE(peer.SendBytes(three));
     ASSERT_TRUE(WaitFor([&] { return a.recorder->Packets().size() == 3; }));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(a.recorder->Packets()[static_cast<std::size_t>(i)].packet->HeaderOrEmpty(H::SeqNum),
