@@ -5,6 +5,7 @@
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/EventRecorder.h"
+#include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
 #include "tests/support/WaitFor.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 namespace H = SwitchboardHeader;
 using tulk::test::EventRecorder;
+using tulk::test::LogCapture;
 using tulk::test::RawListener;
 using tulk::test::RawPeer;
 using tulk::test::WaitFor;
@@ -122,6 +124,21 @@ TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
         served.insert(*row.clientIds.begin());
     }
     EXPECT_EQ(served, (std::set<std::string>{"A", "B"}));
+    // A destination the router does not reach: A hears PERR EPNA for the
+    // packet and a CUAN that removes the route it had to that client.
+    const auto log = MakeRefCounted<LogCapture>();
+    const LogCapture::Installed installed(log.get());
+    ASSERT_EQ(a.switchboard.RegisterClientAtAddress(routerAddress, "C"), SwitchboardResult::NoError);
+    ASSERT_EQ(a.switchboard.IsClientReachable("C"), SwitchboardResult::NoError);
+    SwitchboardPacketPtr lost = Data("A", "C");
+    lost->AddHeader(H::PktId, "9");
+    ASSERT_EQ(a.switchboard.SendPacket(lost, "A", "C", ""), SwitchboardResult::NoError);
+    ASSERT_TRUE(WaitFor([&] { return a.switchboard.IsClientReachable("C") == SwitchboardResult::NotFound; }));
+    std::uint16_t routerPort = 0;
+    routerAddress.GetPort(routerPort);
+    const std::string routerName = "127.0.0.1:" + std::to_string(routerPort);
+    EXPECT_TRUE(log->Contains("Received PERR on: " + routerName + " - Code: Endpoint Not Available ()"));
+
     const auto aRows = Status(a.switchboard);
     ASSERT_EQ(aRows.size(), 1u);
     EXPECT_TRUE(aRows[0].outgoing);
@@ -205,11 +222,16 @@ TEST(Switchboard, BrokenStreamsAndLoginsEndTheConnection)
 {
     Switchboard switchboard;
     const std::uint16_t port = Listen(switchboard);
+    const auto log = MakeRefCounted<LogCapture>();
+    const LogCapture::Installed installed(log.get());
 
+    // A stream that cannot be framed ends at once, abruptly.
     RawPeer badMagic;
     ASSERT_TRUE(badMagic.Connect(port));
     ASSERT_TRUE(badMagic.SendBytes({'G', 'A', 'R', 'B', 'A', 'G', 'E', '!'}));
     EXPECT_TRUE(badMagic.WaitClosed());
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (abruptly)") == 1; }));
+    EXPECT_EQ(log->CountStarting("Error (N/A) on connection: 127.0.0.1:"), 1u);
 
     // A frame that does not parse draws IPKT.
     RawPeer unparsable;
@@ -243,9 +265,10 @@ TEST(Switchboard, BrokenStreamsAndLoginsEndTheConnection)
         error = peer.Read();
         ASSERT_TRUE(error && error->IsType(T::PERR)) << c.what;
         EXPECT_EQ(error->HeaderOrEmpty(H::ErrId), ErrIdOf(c.code)) << c.what;
-        // Never logged in: no CUAN or CLSE follows.
+        // Never logged in: no CUAN or CLSE follows, and the close is graceful.
         EXPECT_FALSE(peer.Read()) << c.what;
     }
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (gracefully)") == 3; }));
 
     // Any version text opens the connection; the answer says "1.0".
     RawPeer other;
