@@ -15,7 +15,10 @@ public:
 // checks that its bytes remain; if not it throws and the position stays.
 class MemSourceReader {
 public:
-    MemSourceReader(const void* data, std::size_t size) : m_data(static_cast<const std::uint8_t*>(data)), m_size(size) {}
+    MemSourceReader(const void* data, std::size_t size)
+        : m_data(static_cast<const std::uint8_t*>(data)), m_size(size)
+    {
+    }
 
     // The next 4 bytes as a big-endian value.
     std::uint32_t ReadU32();
