@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/PPL_Event.h"
 #include "core/PPL_Lock.h"
+#include "core/RankedMutex.h"
 #include "core/PPL_Thread.h"
 #include "core/PPL_ThreadPool.h"
 #include "core/PPL_WorkBatch.h"
@@ -41,7 +42,7 @@ int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* dat
     if (g_core.load())
         return VNC_AlreadyRunning;
     CurlHandlePool::SetAborting(false);
-    g_coreLock.store(PPL_CreateLock());
+    g_coreLock.store(PPL_CreateLock(LockRanks::kNetCore));
     g_core.store(new VadroNetCore(handler, database, clock));
     PPL_LogPrint(1, "VadroNetCore starting up...");
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {

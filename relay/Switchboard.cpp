@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/PPL_Event.h"
 #include "core/PPL_Lock.h"
+#include "core/RankedMutex.h"
 #include "core/PPL_Thread.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/AsyncSocketSelect.h"
@@ -35,7 +36,7 @@ private:
 } // namespace
 
 Switchboard::Switchboard(Clock& clock)
-    : m_clock(clock), m_lock(PPL_CreateLock()), m_reactor(CreateAsyncSocketSelect()),
+    : m_clock(clock), m_lock(PPL_CreateLock(LockRanks::kSwitchboard)), m_reactor(CreateAsyncSocketSelect()),
       m_endpoints(std::make_unique<EndpointRegistry>()), m_router(std::make_unique<SwitchboardRouter>(*this))
 {
     if (m_reactor) {
