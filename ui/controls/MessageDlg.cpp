@@ -1,4 +1,4 @@
-#include "core/windows/MessageDlg.h"
+#include "ui/controls/MessageDlg.h"
 
 #include "core/StringIds.h"
 #include "core/StringTable.h"
