@@ -1,26 +1,12 @@
 #include "ui/controls/MessageDlg.h"
 
 #include "core/StringIds.h"
-#include "core/StringTable.h"
-
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPixmap>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/ResourceText.h"
 
 #include <utility>
 
 namespace {
-
-constexpr int kBannerHeight = 31;
-
-QString TableText(unsigned id)
-{
-    return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
-}
 
 MessageDlgRunner& CurrentRunner()
 {
@@ -28,97 +14,47 @@ MessageDlgRunner& CurrentRunner()
     return runner;
 }
 
+void Run(CMessageDlg& dialog)
+{
+    // A runner stands in for the modal run, which would initialise the dialog.
+    if (const MessageDlgRunner& runner = CurrentRunner()) {
+        dialog.InitDialog();
+        runner(dialog);
+    }
+    else
+        dialog.exec();
+}
+
 } // namespace
 
-// The strip across the top: the banner picture (when the program has it) and the title text.
-class CMessageDlg::Banner : public QWidget {
-public:
-    Banner(const QString& text, int bitmapId, QWidget* parent)
-        : QWidget(parent), m_text(text), m_picture(QStringLiteral(":/bitmaps/%1.png").arg(bitmapId))
-    {
-        setFixedHeight(kBannerHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Dark));
-        int textLeft = 8;
-        if (!m_picture.isNull()) {
-            painter.drawPixmap(0, (height() - m_picture.height()) / 2, m_picture);
-            textLeft += m_picture.width();
-        }
-        painter.setPen(palette().color(QPalette::BrightText));
-        QFont font = painter.font();
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(rect().adjusted(textLeft, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
-    }
-
-private:
-    QString m_text;
-    QPixmap m_picture;
-};
-
 CMessageDlg::CMessageDlg(const std::string& message, int bannerBitmapId, QWidget* parent)
-    : QDialog(parent), m_bannerText(TableText(IDS_PRODUCT_NAME)), m_bannerBitmapId(bannerBitmapId)
+    : CVadroDlg(IDD_MESSAGE_DIALOG, parent, IDS_PRODUCT_NAME, bannerBitmapId),
+      m_message(QString::fromStdString(message)), m_bannerBitmapId(bannerBitmapId)
 {
-    setWindowTitle(QStringLiteral("Project Tulk"));
-    setModal(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 10);
-    layout->addWidget(new Banner(m_bannerText, bannerBitmapId, this));
-
-    m_message = new QLabel(QString::fromStdString(message), this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setMinimumWidth(300);
-    m_message->setContentsMargins(12, 8, 12, 0);
-    layout->addWidget(m_message, 1);
-
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(separator);
-
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    layout->addLayout(buttons);
 }
 
 CMessageDlg::CMessageDlg(unsigned messageId, int bannerBitmapId, QWidget* parent)
-    : CMessageDlg(LoadStringResource(messageId).value_or(std::string()), bannerBitmapId, parent)
+    : CVadroDlg(IDD_MESSAGE_DIALOG, parent, IDS_PRODUCT_NAME, bannerBitmapId),
+      m_message(LoadResourceText(messageId)), m_bannerBitmapId(bannerBitmapId)
 {
 }
 
-QString CMessageDlg::MessageText() const
+bool CMessageDlg::OnInitDialog()
 {
-    return m_message->text();
+    CVadroDlg::OnInitDialog();
+    int dx = 0;
+    int dy = 0;
+    FitDlgItemText(m_message, IDC_DIALOG_TEXT, dx, dy);
+    const QRect separator = GetDlgItemRect(IDC_DIALOG_SEPARATOR);
+    MoveDlgItem(IDC_DIALOG_SEPARATOR, separator.translated(0, dy).adjusted(0, 0, dx, 0));
+    OffsetDlgItem(IDOK, dx / 2, dy);
+    return true;
 }
 
 MessageDlgRunner SetMessageDlgRunner(MessageDlgRunner runner)
 {
     return std::exchange(CurrentRunner(), std::move(runner));
 }
-
-namespace {
-
-void Run(CMessageDlg& dialog)
-{
-    if (const MessageDlgRunner& runner = CurrentRunner())
-        runner(dialog);
-    else
-        dialog.exec();
-}
-
-} // namespace
 
 int ShowMessageDlg(unsigned stringId, int bannerBitmapId, QWidget* parent)
 {
