@@ -3,12 +3,11 @@
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/controls/TestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointingDevice>
 #include <QWidget>
 
 #include <functional>
@@ -218,17 +217,6 @@ TEST_F(WinMgrTest, TakeFitSizesKeepsDesignedSizesAndFindsEntries)
 
 namespace {
 
-// A mouse and a keyboard of the test's own, never destroyed: an input device
-// unregisters itself from a list that may be gone at exit, before the static
-// test application (which would own the system's primary devices) goes.
-const QPointingDevice* TestMouse()
-{
-    static const auto* mouse =
-        new QPointingDevice(QStringLiteral("test mouse"), 1, QInputDevice::DeviceType::Mouse,
-                            QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
-    return mouse;
-}
-
 // Takes keys straight, not through the application, whose shortcut handling
 // would make the system's primary keyboard.
 class KeyedBar : public CSizerBar {
@@ -242,13 +230,6 @@ public:
     }
 };
 
-void SendMouse(QWidget& widget, QEvent::Type type, QPoint local)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(local), QPointF(widget.mapToGlobal(local)), Qt::LeftButton, buttons,
-                      Qt::NoModifier, TestMouse());
-    QApplication::sendEvent(&widget, &event);
-}
 
 class SplitterTest : public WinMgrTest {
 protected:
