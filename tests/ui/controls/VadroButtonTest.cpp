@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <memory>
+
 namespace {
 
 class VadroButtonTest : public ::testing::Test {
@@ -19,16 +21,17 @@ protected:
     {
         TestApp();
         GetUiTheme().Init();
+        parent = std::make_unique<QWidget>();
         // The parent's window colour is the background the skin's corners show.
-        QPalette palette = parent.palette();
+        QPalette palette = parent->palette();
         palette.setColor(QPalette::Window, QColor(10, 200, 30));
-        parent.setPalette(palette);
-        parent.resize(200, 100);
+        parent->setPalette(palette);
+        parent->resize(200, 100);
     }
 
     QImage Shot(CVadroButton& button) { return button.grab().toImage(); }
 
-    QWidget parent;
+    std::unique_ptr<QWidget> parent;
     const QImage strip = QImage(QStringLiteral(":/bitmaps/25023.png")).convertToFormat(QImage::Format_RGB32);
 };
 
@@ -40,7 +43,7 @@ constexpr QRgb kBackground = qRgb(10, 200, 30);
 TEST_F(VadroButtonTest, CornersAreCopiedOneToOneWithMagentaTransparent)
 {
     ASSERT_FALSE(strip.isNull());
-    CVadroButton button(1, &parent);
+    CVadroButton button(1, parent.get());
     button.resize(120, 40);
     const QImage shot = Shot(button);
     const int w = strip.width() / 4;
@@ -63,9 +66,9 @@ TEST_F(VadroButtonTest, CornersAreCopiedOneToOneWithMagentaTransparent)
 
 TEST_F(VadroButtonTest, EachStateDrawsItsOwnPictureAndDisabledIsNeverHot)
 {
-    CVadroButton button(1, &parent);
+    CVadroButton button(1, parent.get());
     button.setGeometry(10, 10, 100, 30);
-    parent.show();
+    parent->show();
     const int w = strip.width() / 4;
     // The top edge is stretched from the top band of each picture.
     const auto outline = [&](int frame) { return strip.pixel(frame * w + w / 2, 0); };
@@ -92,7 +95,7 @@ TEST_F(VadroButtonTest, EachStateDrawsItsOwnPictureAndDisabledIsNeverHot)
 
 TEST_F(VadroButtonTest, SameSizeDoesNotPrepareTheSkinAgain)
 {
-    CVadroButton button(1, &parent);
+    CVadroButton button(1, parent.get());
     button.resize(80, 24);
     (void)Shot(button);
     const int builds = button.PreparedBuilds();
@@ -109,7 +112,7 @@ TEST_F(VadroButtonTest, IconIsCentredWithoutCaptionAndTopRightWithOne)
 {
     QPixmap red(16, 16);
     red.fill(QColor(255, 0, 0));
-    CVadroButton button(1, &parent);
+    CVadroButton button(1, parent.get());
     button.resize(100, 30);
     button.SetIcon(QIcon(red));
     QImage shot = Shot(button);
@@ -130,7 +133,7 @@ TEST_F(VadroButtonTest, IconIsCentredWithoutCaptionAndTopRightWithOne)
 
 TEST_F(VadroButtonTest, CaptionColourAlignmentAndDisabledText)
 {
-    CVadroButton button(1, &parent);
+    CVadroButton button(1, parent.get());
     button.setFont(QFont(QStringLiteral("Liberation Sans"), 10));
     button.setText(QStringLiteral("IIII"));
     button.resize(160, 30);
@@ -161,7 +164,7 @@ TEST_F(VadroButtonTest, CaptionColourAlignmentAndDisabledText)
 
 TEST_F(VadroButtonTest, AnswersSizeQueriesForItsOwnIdOnly)
 {
-    CVadroButton button(1, &parent);
+    CVadroButton button(1, parent.get());
     SetDlgCtrlID(button, 42);
     button.setText(QStringLiteral("Send"));
     LayoutNotify other;
@@ -178,6 +181,6 @@ TEST_F(VadroButtonTest, AnswersSizeQueriesForItsOwnIdOnly)
     EXPECT_EQ(own.sizeInfo.minWidth, 27);
     EXPECT_EQ(own.sizeInfo.minHeight, 25);
     // A button with neither caption nor image needs nothing.
-    CVadroButton empty(1, &parent);
+    CVadroButton empty(1, parent.get());
     EXPECT_EQ(empty.GetIdealSize(), QSize(0, 0));
 }

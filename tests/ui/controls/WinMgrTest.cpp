@@ -217,18 +217,6 @@ TEST_F(WinMgrTest, TakeFitSizesKeepsDesignedSizesAndFindsEntries)
 
 namespace {
 
-// Takes keys straight, not through the application, whose shortcut handling
-// would make the system's primary keyboard.
-class KeyedBar : public CSizerBar {
-public:
-    void PressEscape()
-    {
-        static const auto* keyboard =
-            new QInputDevice(QStringLiteral("test keyboard"), 2, QInputDevice::DeviceType::Keyboard);
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 0, 0, 0, QString(), false, 1, keyboard);
-        keyPressEvent(&escape);
-    }
-};
 
 
 class SplitterTest : public WinMgrTest {
@@ -247,14 +235,14 @@ protected:
             info.minWidth = 60;
             info.maxWidth = 350;
         });
-        bar = new KeyedBar;
+        bar = new CSizerBar;
         ASSERT_TRUE(bar->Create(owner.get(), &owner->Manager(), 10, QRect(0, 0, 4, 100)));
         owner->show();
         owner->Layout(400, 100);
     }
 
     std::unique_ptr<LayoutWindow> owner;
-    KeyedBar* bar = nullptr;
+    CSizerBar* bar = nullptr;
 };
 
 } // namespace
@@ -288,7 +276,8 @@ TEST_F(SplitterTest, EscapeOrCancelModeLeavesTheLayout)
 {
     SendMouse(*bar, QEvent::MouseButtonPress, QPoint(2, 50));
     SendMouse(*bar, QEvent::MouseMove, QPoint(40, 50));
-    bar->PressEscape();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(bar, &escape);
     EXPECT_FALSE(bar->IsDragging());
     SendMouse(*bar, QEvent::MouseButtonRelease, QPoint(40, 50));
 
