@@ -6,6 +6,7 @@
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/SizeableVadroDlg.h"
+#include "ui/controls/StaticLink.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -114,7 +115,18 @@ TEST_F(VadroDlgTest, StaticsTakeTheDialogColoursAndButtonsItsBrush)
     RegisterTestTemplates();
     CVadroDlg dialog(kPlainTemplate, nullptr);
     dialog.InitDialog();
-    (void)dialog.grab();
+    auto* link = new CStaticLink(&dialog);
+    link->setText(QStringLiteral("http://example.org"));
+    link->setGeometry(10, 70, 150, 20);
+    const QColor linkText = link->palette().color(QPalette::WindowText);
+    const QImage shot = dialog.grab().toImage();
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), linkText);
+    EXPECT_EQ(link->CurrentColor().rgb(), Theme(46));
+    bool linkInk = false;
+    for (int y = 70; y < 90; ++y)
+        for (int x = 10; x < 60; ++x)
+            linkInk = linkInk || shot.pixel(x, y) == Theme(46);
+    EXPECT_TRUE(linkInk);
     auto* label = qobject_cast<QLabel*>(GetDlgItem(dialog, 500));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), Theme(23));

@@ -217,8 +217,6 @@ TEST_F(WinMgrTest, TakeFitSizesKeepsDesignedSizesAndFindsEntries)
 
 namespace {
 
-
-
 class SplitterTest : public WinMgrTest {
 protected:
     void SetUp() override
