@@ -145,3 +145,6 @@ inline constexpr unsigned IDS_THEME_COLOR_098 = 24371;
 inline constexpr unsigned IDS_THEME_COLOR_099 = 24372;
 inline constexpr unsigned IDS_THEME_COLOR_100 = 24373;
 inline constexpr unsigned IDS_THEME_COLOR_101 = 24374;
+
+// "0000": file names are shown without their extension.
+inline constexpr unsigned IDS_HIDE_FILE_EXTENSIONS = 24028;

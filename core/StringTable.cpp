@@ -48,6 +48,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_RATE_BYTES, "%" PRId64 " Bytes/s"},
     // Message dialog
     {IDS_PRODUCT_NAME, "Project Tulk"},
+    // File names in lists
+    {IDS_HIDE_FILE_EXTENSIONS, "0000"},
     // UI theme
     {IDS_UI_FONT_FACE, "Arial"},
     {IDS_THEME_COLOR_000, "255,255,255"},
