@@ -25,6 +25,10 @@ std::map<int, DialogTemplate> BuiltInTemplates()
                                       {IDC_DIALOG_TEXT, DlgItemKind::Static, "<TEXT>", 38, 12, 203, 20, 0},
                                       {IDC_DIALOG_SEPARATOR, DlgItemKind::Frame, "", 7, 47, 237, 1, 0},
                                       {IDOK, DlgItemKind::OwnerDrawButton, "OK", 98, 54, 55, 14, 0}}};
+    templates[IDD_GENERIC_PROGRESS] = {IDD_GENERIC_PROGRESS, "", 251, 46,
+                                       {{IDC_PROGRESS_BAR, DlgItemKind::Custom, "", 7, 7, 237, 12, 0},
+                                        {IDCANCEL, DlgItemKind::OwnerDrawButton, "Cancel", 100, 25, 50, 14, 0},
+                                        {IDC_PROGRESS_OK, DlgItemKind::OwnerDrawButton, "OK", 100, 25, 50, 14, 0}}};
     return templates;
 }
 

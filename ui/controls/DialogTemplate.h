@@ -21,6 +21,7 @@ enum class DlgItemKind {
     OwnerDrawButton,  // becomes a skinned button
     CheckBox,
     Edit,
+    Custom,           // a control of the dialog's own choosing; none by default
 };
 
 // One control of a dialog template, placed in dialog units.
@@ -62,3 +63,6 @@ inline constexpr int IDC_AORB_BUTTON_B = 25013;
 inline constexpr int IDC_DIALOG_TEXT = 25014;
 inline constexpr int IDC_DIALOG_SEPARATOR = 25051;
 inline constexpr int IDI_DIALOG_ICON = 25001;
+inline constexpr int IDD_GENERIC_PROGRESS = 25043;
+inline constexpr int IDC_PROGRESS_BAR = 25042;
+inline constexpr int IDC_PROGRESS_OK = 25052;

@@ -147,6 +147,8 @@ QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
         return new QCheckBox(text);
     case DlgItemKind::Edit:
         return new QLineEdit(text);
+    case DlgItemKind::Custom:
+        return nullptr;
     }
     return nullptr;
 }
