@@ -76,6 +76,36 @@ def question_icon(x, y):
     return (217, 233, 253)
 
 
+def expand_button(expanded, deep):
+    """A 16 x 16 box with a minus (expanded) or plus (collapsed); deeper
+    levels get a lighter box. Magenta outside the box is transparent."""
+    edge = (120, 136, 160) if not deep else (150, 160, 180)
+    fill = (240, 244, 250) if not deep else (250, 250, 252)
+
+    def pixel(x, y):
+        if not (3 <= x <= 12 and 3 <= y <= 12):
+            return MAGENTA
+        if x in (3, 12) or y in (3, 12):
+            return edge
+        if y == 8 and 5 <= x <= 10:
+            return (40, 60, 90)
+        if not expanded and x == 8 and 5 <= y <= 10:
+            return (40, 60, 90)
+        return fill
+    return pixel
+
+
+def sort_arrows(x, y):
+    """Three 16 x 15 pictures: blank, an upward and a downward triangle."""
+    frame, fx = divmod(x, 16)
+    if frame == 0:
+        return MAGENTA
+    row = y - 5 if frame == 1 else 9 - y
+    if 0 <= row <= 4 and abs(fx - 8) <= row:
+        return (70, 80, 110)
+    return MAGENTA
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -87,6 +117,11 @@ def main():
         "bitmaps/25038.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25024.png": (36, 22, button_strip(9, 22, 1, FACES)),
         "icons/25001.png": (32, 32, question_icon),
+        "icons/25018.png": (16, 16, expand_button(True, False)),
+        "icons/25019.png": (16, 16, expand_button(False, False)),
+        "icons/25020.png": (16, 16, expand_button(True, True)),
+        "icons/25021.png": (16, 16, expand_button(False, True)),
+        "bitmaps/26001.png": (48, 15, sort_arrows),
     }
     for name, (width, height, pixel) in files.items():
         path = out / name
