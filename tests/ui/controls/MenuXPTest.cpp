@@ -195,3 +195,38 @@ TEST_F(MenuXPTest, HookedPopupIsFourPixelsLargerOnePixelHigherAndFramed)
     CMenuXP::RemoveHook();
     EXPECT_FALSE(CMenuXP::IsHookInstalled());
 }
+
+TEST_F(MenuXPTest, ItemsShowTheStripAndTheirLabelsFromThirtyPixels)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open"));
+    CMenuXP::PrepareMenu(owner.get(), menu, true, false);
+    menu.resize(menu.sizeHint());
+    const QRect item = menu.actionGeometry(menu.actions()[0]);
+    const QColor strip = GetUiTheme().GetColor(64);
+    const QColor background = GetUiTheme().GetColor(65);
+    QImage shot = menu.grab().toImage();
+    // A gradient from the strip colour over 30 pixels, then the menu colour:
+    // 53 bands (the largest channel step, 202 to 255) over 30 pixels, the
+    // first one empty, so the first pixel has band 1's colour.
+    ASSERT_EQ(strip, QColor(202, 211, 223));
+    EXPECT_EQ(shot.pixel(item.left(), item.center().y()), qRgb(203, 211, 223));
+    EXPECT_EQ(shot.pixel(item.right() - 1, item.top() + 1), background.rgb());
+    int firstInk = -1;
+    for (int x = item.left(); x < item.right() && firstInk < 0; ++x)
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < 100) {
+                firstInk = x;
+                break;
+            }
+    EXPECT_GE(firstInk, item.left() + 30);
+    EXPECT_LT(firstInk, item.left() + 34);
+
+    // Without gradients: a 22-pixel strip in the face colour made lighter.
+    CMenuXP::SetProfile({false, true, 30});
+    shot = menu.grab().toImage();
+    const QColor face = menu.palette().color(QPalette::Button);
+    EXPECT_EQ(shot.pixel(item.left() + 21, item.top() + 1), ShadeColor(face, 20, 0).rgb());
+    EXPECT_EQ(shot.pixel(item.left() + 22, item.top() + 1), ShadeColor(face, 75, 0).rgb());
+    CMenuXP::SetProfile({});
+}

@@ -22,6 +22,7 @@ constexpr char kFramed[] = "tulkMenuXPFramed";
 constexpr char kItemData[] = "tulkMenuItemData";
 
 struct MenuXPState {
+    CMenuXP::Profile profile;
     std::map<int, QIcon> images;
     QRect pressedBar;
     int hookCount = 0;
@@ -217,6 +218,16 @@ QIcon CMenuXP::ItemImage(int commandId)
 {
     const auto found = State().images.find(commandId);
     return found != State().images.end() ? found->second : QIcon();
+}
+
+void CMenuXP::SetProfile(const Profile& profile)
+{
+    State().profile = profile;
+}
+
+const CMenuXP::Profile& CMenuXP::GetProfile()
+{
+    return State().profile;
 }
 
 QRect CMenuXP::PressedBarRect()

@@ -39,6 +39,17 @@ public:
     static void SetItemImage(int commandId, const QIcon& icon);
     static QIcon ItemImage(int commandId);
 
+    // The look's settings from the application profile ("MenuXP"
+    // "ShowGradient", "MenuEx" "ShowGradientSel", "MenuXP" "GradientWidth"),
+    // handed over by the application as it starts; 1, 1 and 30 until then.
+    struct Profile {
+        bool showGradient = true;
+        bool showGradientOnSelection = true;
+        int gradientWidth = 30;
+    };
+    static void SetProfile(const Profile& profile);
+    static const Profile& GetProfile();
+
     // The pressed menu bar item, in screen coordinates (right and bottom
     // exclusive); empty when none.
     static QRect PressedBarRect();

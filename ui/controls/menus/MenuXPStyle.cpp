@@ -21,7 +21,7 @@ namespace {
 constexpr char kFramed[] = "tulkMenuXPFramed";
 // The strip and text layout of a pop-up item.
 constexpr int kTextLeft = 30;
-constexpr int kGradientWidth = 30;
+constexpr int kPlainStrip = 22;
 
 bool IsPrepared(const QWidget* widget)
 {
@@ -216,14 +216,25 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
         return QProxyStyle::drawControl(element, option, painter, widget);
 
     painter->save();
-    // Background: the highlight, or the icon strip's gradient and the menu colour.
+    // Background: the highlight, or the icon strip and the menu colour; no
+    // gradients on displays of 8 bits or fewer, or when the profile says so.
+    const CMenuXP::Profile& profile = CMenuXP::GetProfile();
+    const bool gradient = profile.showGradient && painter->device()->depth() > 8;
     if (selected) {
-        FillGradient(*painter, enabled ? c.strip : ShadeColor(c.face, 73, 0), c.background, r);
+        if (gradient && profile.showGradientOnSelection)
+            FillGradient(*painter, enabled ? c.strip : ShadeColor(c.face, 73, 0), c.background, r);
+        else
+            painter->fillRect(r, enabled ? ShadeColor(c.hl, 70, -57) : ShadeColor(c.face, 73, 0));
         Frame(*painter, r, c.hl);
-    } else {
-        const QRect strip(r.left(), r.top(), kGradientWidth, r.height());
+    } else if (gradient) {
+        const QRect strip(r.left(), r.top(), profile.gradientWidth, r.height());
         FillGradient(*painter, c.strip, c.background, strip);
         painter->fillRect(QRect(strip.right() + 1, r.top(), r.right() - strip.right(), r.height()), c.background);
+    } else {
+        const QRect strip(r.left(), r.top(), kPlainStrip, r.height());
+        painter->fillRect(strip, ShadeColor(c.face, 20, 0));
+        painter->fillRect(QRect(strip.right() + 1, r.top(), r.right() - strip.right(), r.height()),
+                          ShadeColor(c.face, 75, 0));
     }
 
     if (item->menuItemType == QStyleOptionMenuItem::Separator) {
