@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <vector>
 
@@ -258,4 +259,23 @@ TEST_F(TreeTest, FocusDeleteAndExpandState)
     parent->setExpanded(false);
     state.RestoreChildren(nullptr);
     EXPECT_TRUE(parent->isExpanded());
+}
+
+TEST_F(TreeTest, AutoScrollNearTheEdges)
+{
+    for (int i = 0; i < 60; ++i)
+        new QTreeWidgetItem(tree.get(), {QStringLiteral("Row %1").arg(i)});
+    // The scroll range follows the items once the view has laid them out.
+    QApplication::processEvents();
+    QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QCursor::setPos(tree->viewport()->mapToGlobal(QPoint(100, tree->viewport()->height() - 5)));
+    tree->OnTimer(2);
+    EXPECT_EQ(bar->value(), 1);
+    QCursor::setPos(tree->viewport()->mapToGlobal(QPoint(100, 5)));
+    tree->OnTimer(2);
+    EXPECT_EQ(bar->value(), 0);
+    QCursor::setPos(tree->viewport()->mapToGlobal(QPoint(100, 80)));
+    tree->OnTimer(2);
+    EXPECT_EQ(bar->value(), 0);
 }

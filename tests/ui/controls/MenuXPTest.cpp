@@ -179,11 +179,18 @@ TEST_F(MenuXPTest, HookedPopupIsFourPixelsLargerOnePixelHigherAndFramed)
     // Three frame rings and the 4-pixel shadow band.
     const int panel = plain.style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &plain);
     EXPECT_EQ(framed.sizeHint() - unframed, QSize(4 + 2 * (3 - panel), 4 + 2 * (3 - panel)));
+    // The menu bar item above was drawn pressed, its bottom on the pop-up's top row.
+    CMenuXP::SetPressedBarRect(QRect(40, 40, 60, 20));
     framed.popup(QPoint(50, 60));
     EXPECT_EQ(framed.pos().y(), 59);
     const QImage shot = framed.grab().toImage();
     const QColor face = framed.palette().color(QPalette::Button);
-    EXPECT_EQ(shot.pixel(0, 0), framed.palette().color(QPalette::Shadow).rgb());
+    // The joint: row 0 in the pressed item's colour up to 5 pixels short of its right edge.
+    EXPECT_EQ(shot.pixel(10, 0), ShadeColor(face, 20, 0).rgb());
+    EXPECT_EQ(shot.pixel(44, 0), ShadeColor(face, 20, 0).rgb());
+    EXPECT_EQ(shot.pixel(45, 0), framed.palette().color(QPalette::Shadow).rgb());
+    CMenuXP::SetPressedBarRect(QRect());
+    EXPECT_EQ(shot.pixel(0, 5), framed.palette().color(QPalette::Shadow).rgb());
     EXPECT_EQ(shot.pixel(1, 1), ShadeColor(face, 75, 0).rgb());
     EXPECT_EQ(shot.pixel(2, 5), ShadeColor(face, 75, 0).rgb());
     // The shadow corner pixels that the tables leave out stay clear.
