@@ -228,6 +228,25 @@ TEST_F(VadroDlgTest, AOrBAnswersYesOrNo)
     }
 }
 
+TEST_F(VadroDlgTest, AOrBGrowsByItsQuestionsSize)
+{
+    CAOrBDlg small(IDS_PRODUCT_NAME, IDS_PRODUCT_NAME, IDS_PRODUCT_NAME, IDD_AORB_DIALOG);
+    small.setFont(QFont(QStringLiteral("Liberation Sans"), 20));
+    small.InitDialog();
+    // A long address in a large font takes several lines.
+    CAOrBDlg large(IDS_DEFAULT_DIRECTORY_URL, IDS_PRODUCT_NAME, IDS_PRODUCT_NAME, IDD_AORB_DIALOG);
+    large.setFont(QFont(QStringLiteral("Liberation Sans"), 20));
+    large.InitDialog();
+    const int dx = large.GrowthX();
+    const int dy = large.GrowthY();
+    EXPECT_GT(dy, 0);
+    EXPECT_EQ(large.size(), small.size() + QSize(dx, dy) - QSize(small.GrowthX(), small.GrowthY()));
+    const QRect separator = DialogUnitsToPixels(7, 47, 237, 1);
+    EXPECT_EQ(large.GetDlgItemRect(IDC_DIALOG_SEPARATOR), separator.translated(0, dy).adjusted(0, 0, dx, 0));
+    EXPECT_EQ(large.GetDlgItemRect(IDC_AORB_BUTTON_B),
+              DialogUnitsToPixels(129, 54, 55, 14).translated(dx / 2, dy));
+}
+
 TEST_F(VadroDlgTest, MessageGrowsWithItsTextAndMovesSeparatorAndOk)
 {
     CMessageDlg shortOne("Done.", IDB_MESSAGE_BANNER);
