@@ -63,7 +63,7 @@ bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
 
 bool CLiveImageCache::ProbeImageFile(const std::string& path, int& width, int& height) const
 {
-    return CLiveImageDecoder().ProbeJpegFile(path, width, height);
+    return CLiveImageDecoder().ProbeImageFile(path, width, height);
 }
 
 const void* CLiveImageCache::AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,
