@@ -1,8 +1,14 @@
 #include "platform/image/ImageDecoder.h"
 
 #include "platform/image/BmpDecoder.h"
+#include "platform/image/IffDecoder.h"
 #include "platform/image/JpegDecoder.h"
+#include "platform/image/PcxDecoder.h"
 #include "platform/image/PngDecoder.h"
+#include "platform/image/PnmDecoder.h"
+#include "platform/image/PsdDecoder.h"
+#include "platform/image/SgiDecoder.h"
+#include "platform/image/TgaDecoder.h"
 #include "platform/image/TiffDecoder.h"
 
 std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
@@ -16,7 +22,20 @@ std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
         return std::make_unique<TiffDecoder>();
     case ImageType::Bmp:
         return std::make_unique<BmpDecoder>();
-    default:
+    case ImageType::Tga:
+        return std::make_unique<TgaDecoder>();
+    case ImageType::Pcx:
+        return std::make_unique<PcxDecoder>();
+    case ImageType::Pgm:
+    case ImageType::Ppm:
+        return std::make_unique<PnmDecoder>();
+    case ImageType::Psd:
+        return std::make_unique<PsdDecoder>();
+    case ImageType::Sgi:
+        return std::make_unique<SgiDecoder>();
+    case ImageType::Iff:
+        return std::make_unique<IffDecoder>();
+    default: // PICT and the metafiles are drawings, left to the plug-ins
         return nullptr;
     }
 }
