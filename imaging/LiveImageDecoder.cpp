@@ -3,6 +3,7 @@
 #include "core/ColourMath.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
+#include "imaging/PictureFiles.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegDecoder.h"
@@ -21,18 +22,13 @@ bool ApplyWatermark(const std::string& transformation, Bitmap32& /*bitmap*/)
     return transformation.empty() || transformation == CLiveImageDecoder::kNoTransformation;
 }
 
+// Any angle other than none, a quarter and a half turn turns three quarters.
 int QuarterTurns(int rotation)
 {
-    switch (NormalizeAngle(rotation)) {
-    case 0:
+    int quarters = 3;
+    if (NormalizeAngle(rotation) == 0)
         return 0;
-    case 90:
-        return 1;
-    case 180:
-        return 2;
-    default:
-        return 3;
-    }
+    return RotationToQuarterTurns(rotation, quarters) ? quarters : 3;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include <jpeglib.h>
-#include <libexif/exif-data.h>
 
 using namespace tulk::test;
 
@@ -36,33 +35,6 @@ Bytes Encode(const JpegEncoder& encoder, const Bitmap32& bitmap)
     const MallocBytes bytes = encoder.Encode(bitmap, size);
     EXPECT_TRUE(bytes);
     return Bytes(bytes.get(), bytes.get() + size);
-}
-
-void SetAscii(ExifData* exif, ExifIfd ifd, ExifTag tag, const char* text)
-{
-    ExifEntry* const entry = exif_entry_new();
-    exif_content_add_entry(exif->ifd[ifd], entry);
-    exif_entry_initialize(entry, tag);
-    // The initialised entry holds a date-sized buffer.
-    std::memcpy(entry->data, text, std::min<std::size_t>(entry->size, std::strlen(text) + 1));
-    exif_entry_unref(entry);
-}
-
-Bytes ExifBlock(const char* digitized, const char* original)
-{
-    ExifData* const exif = exif_data_new();
-    exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
-    if (digitized)
-        SetAscii(exif, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_DIGITIZED, digitized);
-    if (original)
-        SetAscii(exif, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, original);
-    unsigned char* data = nullptr;
-    unsigned int size = 0;
-    exif_data_save_data(exif, &data, &size);
-    Bytes block(data, data + size);
-    std::free(data);
-    exif_data_unref(exif);
-    return block;
 }
 
 } // namespace

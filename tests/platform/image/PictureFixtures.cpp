@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <libexif/exif-data.h>
 #include <tiffio.h>
 
 namespace tulk::test {
@@ -442,6 +445,37 @@ Bytes Tiff(bool alpha)
         std::fclose(file);
     }
     return out;
+}
+
+namespace {
+
+void SetAscii(ExifData* exif, ExifIfd ifd, ExifTag tag, const char* text)
+{
+    ExifEntry* const entry = exif_entry_new();
+    exif_content_add_entry(exif->ifd[ifd], entry);
+    exif_entry_initialize(entry, tag);
+    // The initialised entry holds a date-sized buffer.
+    std::memcpy(entry->data, text, std::min<std::size_t>(entry->size, std::strlen(text) + 1));
+    exif_entry_unref(entry);
+}
+
+} // namespace
+
+Bytes ExifBlock(const char* digitized, const char* original)
+{
+    ExifData* const exif = exif_data_new();
+    exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+    if (digitized)
+        SetAscii(exif, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_DIGITIZED, digitized);
+    if (original)
+        SetAscii(exif, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, original);
+    unsigned char* data = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(exif, &data, &size);
+    Bytes block(data, data + size);
+    std::free(data);
+    exif_data_unref(exif);
+    return block;
 }
 
 } // namespace tulk::test

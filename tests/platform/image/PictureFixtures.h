@@ -34,6 +34,9 @@ Bytes Sgi(bool rle);
 Bytes Iff24Planes();
 Bytes IffChunky8();
 Bytes Tiff(bool alpha);
+// An EXIF block with the digitised and original dates (either may be null),
+// made by libexif as a camera would.
+Bytes ExifBlock(const char* digitized, const char* original);
 
 void PutBe16(Bytes& out, unsigned value);
 void PutBe32(Bytes& out, std::uint32_t value);
