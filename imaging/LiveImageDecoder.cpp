@@ -1,13 +1,13 @@
 #include "imaging/LiveImageDecoder.h"
 
 #include "core/ColourMath.h"
+#include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PictureFiles.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegDecoder.h"
-#include "platform/image/JpegEncoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,12 +50,8 @@ std::unique_ptr<CLiveImageObject> CLiveImageDecoder::DecodeToJpeg(const std::str
     }
     if (!ApplyWatermark(transformation, bitmap))
         return nullptr;
-    JpegEncoder encoder;
-    encoder.SetQuality(quality);
-    encoder.SetOptimizeCoding(true);
-    encoder.SetProgressive(true);
     std::size_t size = 0;
-    MallocBytes bytes = encoder.Encode(bitmap, size);
+    MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(bitmap, size, quality);
     if (!bytes || size == 0 || size > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     auto image = std::make_unique<CLiveImageObject>();
