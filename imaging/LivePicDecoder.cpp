@@ -1,5 +1,6 @@
 #include "imaging/LivePicDecoder.h"
 
+#include "imaging/PluginPictureDecoder.h"
 #include "platform/image/ImageFilters.h"
 
 #include <climits>
@@ -49,7 +50,24 @@ void CLivePicDecoder::FitToBox(int width, int height, int maxWidth, int maxHeigh
 bool CLivePicDecoder::OpenFile(const std::string& path)
 {
     Close();
-    return m_source.ReadFile(path) && ReadHeader();
+    if (!m_source.ReadFile(path))
+        return false;
+    return ReadHeader() || OpenWithPlugin(path);
+}
+
+bool CLivePicDecoder::OpenWithPlugin(const std::string& path)
+{
+    IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
+    int width = 0;
+    int height = 0;
+    std::size_t ignored = 0;
+    if (!plugins || !plugins->ReadSize(path, width, height) || !Bitmap32::ByteSize(width, height, ignored, m_maxPixels))
+        return false;
+    m_info.width = m_width = width;
+    m_info.height = m_height = height;
+    m_path = path;
+    m_plugin = true;
+    return true;
 }
 
 bool CLivePicDecoder::OpenMemory(std::span<const std::uint8_t> bytes)
@@ -78,11 +96,20 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
     bitmap.Clear();
     if (m_width <= 0)
         return false;
-    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
     Bitmap32 decoded;
-    ImageInfo info;
-    if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
-        return false;
+    if (m_plugin) {
+        IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
+        std::size_t ignored = 0;
+        if (!plugins || !plugins->Decode(m_path, m_maxWidth == INT_MAX ? -1 : m_maxWidth,
+                                                 m_maxHeight == INT_MAX ? -1 : m_maxHeight, decoded)
+            || !Bitmap32::ByteSize(decoded.Width(), decoded.Height(), ignored, m_maxPixels))
+            return false;
+    } else {
+        const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
+        ImageInfo info;
+        if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
+            return false;
+    }
     int width = 0;
     int height = 0;
     FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);
@@ -96,6 +123,8 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
 void CLivePicDecoder::Close()
 {
     m_source.UseMemory({});
+    m_path.clear();
+    m_plugin = false;
     m_info = ImageInfo{};
     m_scale = 1;
     m_width = 0;
