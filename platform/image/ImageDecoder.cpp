@@ -1,6 +1,7 @@
 #include "platform/image/ImageDecoder.h"
 
 #include "platform/image/BmpDecoder.h"
+#include "platform/image/EmfDecoder.h"
 #include "platform/image/IffDecoder.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/image/PcxDecoder.h"
@@ -10,6 +11,7 @@
 #include "platform/image/SgiDecoder.h"
 #include "platform/image/TgaDecoder.h"
 #include "platform/image/TiffDecoder.h"
+#include "platform/image/WmfDecoder.h"
 
 std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
 {
@@ -35,7 +37,11 @@ std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
         return std::make_unique<SgiDecoder>();
     case ImageType::Iff:
         return std::make_unique<IffDecoder>();
-    default: // PICT and the metafiles are drawings, left to the plug-ins
+    case ImageType::Wmf:
+        return std::make_unique<WmfDecoder>();
+    case ImageType::Emf:
+        return std::make_unique<EmfDecoder>();
+    default:
         return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include <libexif/exif-data.h>
 #include <tiffio.h>
@@ -405,6 +406,73 @@ Bytes IffChunky8()
         for (int x = 0; x < kWidth; ++x)
             Put(body, {PaletteIndex(x, y)});
     return IffForm("PBM ", 8, colourMap, body);
+}
+
+Bytes Wmf(bool placeable)
+{
+    const Bytes bmp = Bmp24BottomUp();
+    const Bytes dib(bmp.begin() + 14, bmp.end());
+    Bytes out;
+    if (placeable) {
+        PutLe32(out, 0x9AC6CDD7);
+        PutLe16(out, 0);
+        for (const int side : {0, 0, 8, 6}) // a frame of 8 by 6 units at 192 a inch
+            PutLe16(out, static_cast<unsigned>(side));
+        PutLe16(out, 192);
+        PutLe32(out, 0);
+        PutLe16(out, 0); // checksum, not checked
+    }
+    PutLe16(out, 1);
+    PutLe16(out, 9);
+    PutLe16(out, 0x0300);
+    out.resize(out.size() + 12, 0);
+    if (!placeable) {
+        for (const auto& [function, a, b] : {std::tuple{0x020B, 0, 0}, std::tuple{0x020C, 3, 4}}) {
+            PutLe32(out, 5);
+            PutLe16(out, static_cast<unsigned>(function));
+            PutLe16(out, static_cast<unsigned>(a));
+            PutLe16(out, static_cast<unsigned>(b));
+        }
+    }
+    const int units = placeable ? 2 : 1; // logical units a pixel
+    PutLe32(out, static_cast<std::uint32_t>((6 + 4 + 2 + 16 + dib.size()) / 2));
+    PutLe16(out, 0x0F43);
+    PutLe32(out, 0x00CC0020); // copy
+    PutLe16(out, 0);
+    for (const int value : {3, 4, 0, 0, 3 * units, 4 * units, 0, 0})
+        PutLe16(out, static_cast<unsigned>(value));
+    out.insert(out.end(), dib.begin(), dib.end());
+    PutLe32(out, 3);
+    PutLe16(out, 0);
+    return out;
+}
+
+Bytes Emf()
+{
+    const Bytes bmp = Bmp24BottomUp();
+    const Bytes info(bmp.begin() + 14, bmp.begin() + 54);
+    const Bytes bits(bmp.begin() + 54, bmp.end());
+    Bytes out;
+    PutLe32(out, 1);
+    PutLe32(out, 88);
+    for (const std::uint32_t side : {10U, 20U, 13U, 22U}) // bounds: 4 by 3 at (10, 20)
+        PutLe32(out, side);
+    out.resize(40, 0);
+    PutText(out, " EMF");
+    out.resize(88, 0);
+    PutLe32(out, 81);
+    PutLe32(out, static_cast<std::uint32_t>(80 + info.size() + bits.size()));
+    out.resize(out.size() + 16, 0);
+    for (const std::uint32_t value : {10U, 20U, 0U, 0U, 4U, 3U, 80U, static_cast<std::uint32_t>(info.size()),
+                                      static_cast<std::uint32_t>(80 + info.size()),
+                                      static_cast<std::uint32_t>(bits.size()), 0U, 0x00CC0020U, 4U, 3U})
+        PutLe32(out, value);
+    out.insert(out.end(), info.begin(), info.end());
+    out.insert(out.end(), bits.begin(), bits.end());
+    PutLe32(out, 14);
+    PutLe32(out, 20);
+    out.resize(out.size() + 12, 0);
+    return out;
 }
 
 Bytes Tiff(bool alpha)

@@ -34,6 +34,9 @@ Bytes Sgi(bool rle);
 Bytes Iff24Planes();
 Bytes IffChunky8();
 Bytes Tiff(bool alpha);
+// Metafiles whose drawing is the 24-bit picture stretched into the frame.
+Bytes Wmf(bool placeable);
+Bytes Emf();
 // An EXIF block with the digitised and original dates (either may be null),
 // made by libexif as a camera would.
 Bytes ExifBlock(const char* digitized, const char* original);
