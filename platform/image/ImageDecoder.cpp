@@ -5,6 +5,7 @@
 #include "platform/image/IffDecoder.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/image/PcxDecoder.h"
+#include "platform/image/PictDecoder.h"
 #include "platform/image/PngDecoder.h"
 #include "platform/image/PnmDecoder.h"
 #include "platform/image/PsdDecoder.h"
@@ -37,6 +38,8 @@ std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
         return std::make_unique<SgiDecoder>();
     case ImageType::Iff:
         return std::make_unique<IffDecoder>();
+    case ImageType::Pict:
+        return std::make_unique<PictDecoder>();
     case ImageType::Wmf:
         return std::make_unique<WmfDecoder>();
     case ImageType::Emf:

@@ -21,8 +21,12 @@ bool MetafileCanvas::DrawDib(std::span<const std::uint8_t> dib, int x, int y, in
     std::vector<std::uint8_t> bmp;
     Bitmap32 picture;
     ImageInfo info;
-    if (!WrapDibAsBmp(dib, bmp) || !BmpDecoder().Decode(bmp, m_limits, picture, info))
-        return false;
+    return WrapDibAsBmp(dib, bmp) && BmpDecoder().Decode(bmp, m_limits, picture, info)
+           && DrawBitmap(picture, x, y, width, height);
+}
+
+bool MetafileCanvas::DrawBitmap(const Bitmap32& picture, int x, int y, int width, int height)
+{
     // A negative extent mirrors in the drawing; the picture is drawn unmirrored.
     if (width < 0) {
         x += width;

@@ -82,6 +82,8 @@ const FormatCase kFormats[] = {
     {"sgi rle", [] { return Sgi(true); }, ImageType::Sgi, false, false, 0},
     {"iff 24 planes", Iff24Planes, ImageType::Iff, false, false, 0},
     {"iff chunky", IffChunky8, ImageType::Iff, true, false, 0},
+    {"pict direct packed", [] { return Pict(true); }, ImageType::Pict, false, false, 0},
+    {"pict indexed", [] { return Pict(false); }, ImageType::Pict, true, false, 0},
     {"wmf placeable", [] { return Wmf(true); }, ImageType::Wmf, false, false, 0},
     {"wmf", [] { return Wmf(false); }, ImageType::Wmf, false, false, 0},
     {"emf", Emf, ImageType::Emf, false, false, 0},

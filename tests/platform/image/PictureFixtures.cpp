@@ -475,6 +475,66 @@ Bytes Emf()
     return out;
 }
 
+Bytes Pict(bool direct)
+{
+    Bytes out(direct ? 512 : 0, 0);
+    PutBe16(out, 0);
+    for (const int side : {0, 0, kHeight, kWidth}) // the frame: top, left, bottom, right
+        PutBe16(out, static_cast<unsigned>(side));
+    PutBe16(out, 0x0011);
+    PutBe16(out, 0x02FF);
+    PutBe16(out, 0x0C00);
+    out.resize(out.size() + 24, 0);
+    PutBe16(out, direct ? 0x009A : 0x0098);
+    if (direct)
+        PutBe32(out, 0xFF);
+    const unsigned rowBytes = direct ? kWidth * 4 : kWidth;
+    PutBe16(out, 0x8000 | rowBytes);
+    for (const int side : {0, 0, kHeight, kWidth})
+        PutBe16(out, static_cast<unsigned>(side));
+    PutBe16(out, 0);                // version
+    PutBe16(out, direct ? 4 : 0);   // packing: planes
+    PutBe32(out, 0);
+    PutBe32(out, 0x00480000);       // 72 dots per inch
+    PutBe32(out, 0x00480000);
+    PutBe16(out, direct ? 16 : 0);  // pixel type
+    PutBe16(out, direct ? 32 : 8);  // pixel size
+    PutBe16(out, direct ? 3 : 1);   // components
+    PutBe16(out, 8);
+    out.resize(out.size() + 12, 0);
+    if (!direct) {
+        PutBe32(out, 0);
+        PutBe16(out, 0);
+        PutBe16(out, static_cast<unsigned>(kPalette.size() - 1));
+        for (std::size_t i = 0; i < kPalette.size(); ++i) {
+            PutBe16(out, static_cast<unsigned>(i));
+            for (const std::uint8_t channel : kPalette[i])
+                PutBe16(out, channel * 257U);
+        }
+    }
+    for (int rect = 0; rect < 2; ++rect)
+        for (const int side : {0, 0, kHeight, kWidth})
+            PutBe16(out, static_cast<unsigned>(side));
+    PutBe16(out, 0); // copy mode
+    for (int y = 0; y < kHeight; ++y) {
+        if (direct) {
+            // Rows of 16 bytes and more are packed: one literal run of the
+            // red, green and blue planes.
+            Put(out, {1 + 3 * kWidth, 3 * kWidth - 1});
+            for (std::size_t plane = 0; plane < 3; ++plane)
+                for (int x = 0; x < kWidth; ++x)
+                    Put(out, {TrueColour(x, y)[plane]});
+        } else {
+            for (int x = 0; x < kWidth; ++x)
+                Put(out, {PaletteIndex(x, y)});
+        }
+    }
+    if (out.size() % 2 != 0)
+        out.push_back(0);
+    PutBe16(out, 0x00FF);
+    return out;
+}
+
 Bytes Tiff(bool alpha)
 {
     const std::string path = ::testing::TempDir() + "/fixture.tif";
