@@ -2,6 +2,8 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
+#include "imaging/LiveThumbObject.h"
+#include "platform/image/JpegEncoder.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,23 @@ TEST(LiveImageDecoder, WrapReadsTheSizeFromTheFrameHeader)
     EXPECT_EQ(CLiveImageDecoder().WrapJpeg(nullptr, 4), nullptr);
 }
 
+TEST(LiveImageDecoder, PulledPicturesLargerThanTwiceTheBoxAreRefused)
+{
+    const struct {
+        int width, height, boxWidth, boxHeight;
+        bool taken;
+    } cases[] = {
+        {192, 192, 96, 96, true}, {193, 10, 96, 96, false}, {10, 193, 96, 96, false},
+        {96, 64, 96, 96, true},   {640, 480, 640, 480, true}, {30000, 30000, 96, 96, false}, {10, 10, 0, 96, false},
+    };
+    for (const auto& c : cases) {
+        const std::string jpeg = kStart + Frame('\xC0', c.width, c.height) + kEnd;
+        const auto image = CLiveImageDecoder().WrapPulledJpeg(Copy(jpeg), static_cast<int>(jpeg.size()), c.boxWidth,
+                                                              c.boxHeight);
+        EXPECT_EQ(image != nullptr, c.taken) << c.width << " x " << c.height;
+    }
+}
+
 TEST(LiveImageDecoder, ProbeReadsAFilesFrameHeaderOnly)
 {
     const tulk::test::TempHome folder(false);
@@ -134,4 +154,46 @@ TEST(LiveImageCache, AVariantIsStoredOnceAndOutlivesItsFile)
     // Holders of a removed file's images still reach them, without bytes.
     EXPECT_FALSE(first->HasData());
     EXPECT_FALSE(larger->HasData());
+}
+
+TEST(LiveImageCache, BitmapsAreDecodedOnDemandAndReleasedWholesale)
+{
+    Bitmap32 picture;
+    ASSERT_TRUE(picture.Create(24, 16));
+    std::size_t size = 0;
+    MallocBytes jpeg = JpegEncoder().Encode(picture, size);
+    ASSERT_TRUE(jpeg);
+    CLiveImageCache cache;
+    CLiveImageObject* const image =
+        cache.Add(Thumbnail(), CLiveImageDecoder().WrapJpeg(jpeg.release(), static_cast<int>(size)));
+    ASSERT_NE(image, nullptr);
+    Bitmap32* const bitmap = image->GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 24);
+    EXPECT_EQ(image->GetBitmap(), bitmap); // decoded once
+
+    cache.ReleaseImages();
+    EXPECT_EQ(cache.Lookup(Thumbnail()), image);
+    ASSERT_NE(image->GetBitmap(), nullptr); // decoded again
+    std::vector<std::uint8_t> copy;
+    EXPECT_TRUE(image->CopyData(copy));
+    EXPECT_EQ(copy.size(), size);
+
+    // A thumbnail object lets go of the cache's picture without emptying it.
+    CLiveThumbObject* const thumb = new CLiveThumbObject(kFile.c_str());
+    thumb->SetRecord(image);
+    thumb->ReleaseImage();
+    EXPECT_EQ(thumb->GetImage(), nullptr);
+    EXPECT_TRUE(image->HasData());
+    delete thumb;
+
+    EXPECT_TRUE(cache.RemoveFile(kFile));
+    EXPECT_EQ(image->GetBitmap(), nullptr);
+    EXPECT_FALSE(image->CopyData(copy));
+
+    // Bytes that are no JPEG never give a bitmap.
+    CLiveImageObject noJpeg;
+    noJpeg.SetData(Copy("not a picture"), 13);
+    EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
+    EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
 }
