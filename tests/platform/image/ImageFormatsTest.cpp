@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -200,7 +201,8 @@ TEST(ImageFormats, SourcesReadFilesAndPipes)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), pipe.Bytes().begin(), pipe.Bytes().end()));
 
     // A UTF-8 name reaches the file as it is.
-    const std::string path = ::testing::TempDir() + "/bild-\xC3\xA4\xC3\xB6.bmp";
+    const std::string path =
+        ::testing::TempDir() + "/bild-\xC3\xA4\xC3\xB6-" + std::to_string(::getpid()) + ".bmp";
     std::FILE* const file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -210,4 +212,5 @@ TEST(ImageFormats, SourcesReadFilesAndPipes)
     EXPECT_EQ(source.Bytes().size(), bytes.size());
     EXPECT_FALSE(source.ReadFile(path, bytes.size() - 1)); // longer than allowed
     EXPECT_FALSE(source.ReadFile(path + ".missing"));
+    std::remove(path.c_str());
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 
 #include <libexif/exif-data.h>
 #include <tiffio.h>
@@ -537,10 +538,17 @@ Bytes Pict(bool direct)
 
 Bytes Tiff(bool alpha)
 {
-    const std::string path = ::testing::TempDir() + "/fixture.tif";
-    TIFF* const tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff)
+    // libtiff writes to a file: one of our own, since tests run side by side.
+    std::string path = ::testing::TempDir() + "/fixture-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
         return {};
+    close(fd);
+    TIFF* const tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) {
+        std::remove(path.c_str());
+        return {};
+    }
     const std::uint16_t samples = alpha ? 4 : 3;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
@@ -572,6 +580,7 @@ Bytes Tiff(bool alpha)
             out.insert(out.end(), chunk, chunk + got);
         std::fclose(file);
     }
+    std::remove(path.c_str());
     return out;
 }
 
