@@ -1,4 +1,5 @@
 #include "core/DispatchThread.h"
+#include "core/SpinWait.h"
 
 #include "core/LiveCmd.h"
 #include "core/LiveQueue.h"
@@ -42,8 +43,10 @@ int DispatchThread::Run(std::uintptr_t param)
 
     for (;;) {
         // A stop before the first wake still drains what was queued.
-        if (!m_stop.load() && wake)
-            wake->Wait(PPL_INFINITE);
+        // More work often follows at once (an immediate command's caller
+        // posts its next one): look for it before sleeping.
+        if (!m_stop.load() && wake && !SpinUntil([queue] { return queue->GetCount() > 0; }))
+            (void)wake->Wait(PPL_INFINITE);
         EndBatch();
         while (queue->GetCount() > 0) {
             CLiveCmd* command = queue->RemoveHead();

@@ -1,4 +1,5 @@
 #include "core/Dispatcher.h"
+#include "core/SpinWait.h"
 
 #include "core/DispatchThread.h"
 #include "core/GrowableThreadPool.h"
@@ -192,7 +193,9 @@ bool Dispatcher::AwaitBarrier(Barrier barrier)
         return false;
     }
     SetFailed(false);
-    barrier.signal->GetEvent()->Wait(PPL_INFINITE);
+    PPL_Event* const done = barrier.signal->GetEvent();
+    if (!SpinUntil([done] { return done->Wait(0) == PPL_OK; }))
+        (void)done->Wait(PPL_INFINITE);
     return true;
 }
 
