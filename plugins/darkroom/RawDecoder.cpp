@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -113,20 +112,30 @@ bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags, s
         || decodedHeight < static_cast<int>(height))
         return false;
     const std::size_t stride = static_cast<std::size_t>(decodedWidth) * static_cast<std::size_t>(colors);
-    std::vector<std::uint8_t> decoded(stride * static_cast<std::size_t>(decodedHeight));
-    if (raw->copy_mem_image(decoded.data(), static_cast<int>(stride), 1) != LIBRAW_SUCCESS)
+    // Left uninitialised: the decoder writes every byte.
+    const std::unique_ptr<std::uint8_t[]> decoded(new std::uint8_t[stride * static_cast<std::size_t>(decodedHeight)]);
+    if (raw->copy_mem_image(decoded.get(), static_cast<int>(stride), 1) != LIBRAW_SUCCESS)
         return false;
+    // Release the decoder's working memory before the last pass.
+    raw->recycle();
     const auto left = static_cast<std::size_t>(decodedWidth - static_cast<int>(width)) / 2;
     const auto top = static_cast<std::size_t>(decodedHeight - static_cast<int>(height)) / 2;
     const auto pixelBytes = static_cast<std::size_t>(colors);
     for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* from = decoded.data() + (top + y) * stride + left * pixelBytes;
+        const std::uint8_t* from = decoded.get() + (top + y) * stride + left * pixelBytes;
         std::uint8_t* to = output + y * std::size_t{width} * 4;
-        for (std::size_t x = 0; x < width; ++x, from += pixelBytes, to += 4) {
-            to[0] = from[0];
-            to[1] = from[colors == 3 ? 1 : 0];
-            to[2] = from[colors == 3 ? 2 : 0];
-            to[3] = 0xFF; // no alpha: opaque, as the host would set it
+        if (colors == 3) {
+            for (std::size_t x = 0; x < width; ++x, from += 3, to += 4) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                to[3] = 0xFF; // no alpha: opaque, as the host would set it
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x, ++from, to += 4) {
+                to[0] = to[1] = to[2] = *from;
+                to[3] = 0xFF;
+            }
         }
     }
     return true;
