@@ -5,6 +5,7 @@
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "imaging/UserSession.h"
+#include "media/plugins/ImagePlugins.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 
@@ -146,11 +147,16 @@ bool CVadroApp::StartUserSession(const std::string& clientGuid)
     if (folder.empty())
         return false;
     m_session = CUserSession::Open(folder);
-    return m_session != nullptr;
+    if (!m_session)
+        return false;
+    LoadImagePlugins(m_globalSettings);
+    return true;
 }
 
 bool CVadroApp::StopUserSession()
 {
+    if (m_session)
+        UnloadImagePlugins();
     m_session.reset();
     return true;
 }
@@ -158,6 +164,7 @@ bool CVadroApp::StopUserSession()
 void CVadroApp::ShutdownApplication()
 {
     StopUserSession();
+    ShutdownImagePlugins();
     if (!m_globalSettings.IsOpen())
         return;
     m_globalSettings.Flush();
