@@ -14,6 +14,9 @@ std::unique_ptr<LibRaw> Open(const std::uint8_t* data, std::size_t size)
     if (!data || size == 0)
         return nullptr;
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    // A broken picture fails the decode; the decoder prints nothing to the program's console.
+    raw->set_dataerror_handler([](void*, const char*, const int) {}, nullptr);
+    raw->set_memerror_handler([](void*, const char*, const char*) {}, nullptr);
     // open_buffer only reads the buffer; its signature is older than const.
     if (raw->open_buffer(const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS)
         return nullptr;

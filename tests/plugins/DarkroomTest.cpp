@@ -148,6 +148,30 @@ TEST_F(Darkroom, SessionFailuresResetTheSession)
     EXPECT_EQ(Send(PC_CloseSession, record.sessionId), PS_BadSession);
 }
 
+TEST_F(Darkroom, PicturesItCannotDecodeFailTheirSession)
+{
+    const std::vector<std::uint8_t> good = g_picture;
+    const std::vector<std::vector<std::uint8_t>> broken = {
+        std::vector<std::uint8_t>(4096, 0x5A),                                         // not a RAW file
+        std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)), // cut short
+    };
+    for (const auto& picture : broken) {
+        g_picture = picture;
+        PluginNotification record;
+        ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+        const std::uint32_t session = record.sessionId;
+        ASSERT_EQ(Send(PC_OpenDecode, session), PS_Ok);
+        PluginImageBlock requested = MakeDefaultImageBlock(3000, 2000);
+        PluginImageBlock block = MakeDefaultImageBlock();
+        const bool started = Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested)) == PS_Ok;
+        if (started) {
+            EXPECT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block)), PS_DecodeFailed);
+        }
+        EXPECT_EQ(Send(PC_OpenDecode, session), PS_BadSession);
+    }
+    g_picture = good;
+}
+
 TEST_F(Darkroom, DecodesAtHalfOrFullSizeWithOneGeometryThroughout)
 {
     struct Case {
