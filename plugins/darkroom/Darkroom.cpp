@@ -146,11 +146,6 @@ PluginCallbackProc HostCallback()
     return g_host;
 }
 
-void SetHostCallback(PluginCallbackProc callback)
-{
-    g_host = callback;
-}
-
 std::uint8_t& FastDecode()
 {
     return g_fastDecode;

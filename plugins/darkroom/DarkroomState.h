@@ -9,7 +9,6 @@ namespace darkroom {
 
 // The host's request callback; null until PC_SetAppCallback.
 PluginCallbackProc HostCallback();
-void SetHostCallback(PluginCallbackProc callback);
 // The fast-decode setting byte: 1 (linear interpolation) or 0.
 std::uint8_t& FastDecode();
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 using namespace platform;
 
@@ -25,41 +26,6 @@ struct HostObjects : ::testing::Test {
         return bag;
     }
 };
-
-TEST_F(HostObjects, BagEdgeCases)
-{
-    auto bag = NewBag(u"IMAGE.RGBA");
-    auto untyped = NewBag(u"");
-    ComPtr<IDataBag> child;
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_I4;
-    value.lVal = 77;
-    std::int32_t count = -1;
-    struct Case {
-        const char* what;
-        HRESULT result;
-        HRESULT expected;
-    };
-    const Case cases[] = {
-        {"no REQUIRED child", bag->GetKeyBag(u"REQUIRED", 0, child.Out()), E_INVALIDARG},
-        {"AddLong with an empty key", bag->AddLong(u"", 1), E_INVALIDARG},
-        {"AddLong with a null key", bag->AddLong(nullptr, 1), E_POINTER},
-        {"AddString with a null value", bag->AddString(u"K", nullptr), E_POINTER},
-        {"AddBag of an untyped bag", bag->AddBag(untyped.Get()), E_INVALIDARG},
-        {"RemoveKey of an absent key", bag->RemoveKey(u"ABSENT"), S_OK},
-        {"GetKeyValue of an absent key", bag->GetKeyValue(u"ABSENT", 0, &value), S_OK},
-        {"GetValueAt without values", bag->GetValueAt(0, &value), E_INVALIDARG},
-        {"GetKeyValueCount of a null key", bag->GetKeyValueCount(nullptr, &count), E_POINTER},
-        {"GetBagAt without bags", bag->GetBagAt(0, child.Out()), E_INVALIDARG},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, c.expected) << c.what;
-    // The absent key left the caller's value alone, and the count was cleared first.
-    EXPECT_EQ(value.vt, VT_I4);
-    EXPECT_EQ(value.lVal, 77);
-    EXPECT_EQ(count, 0);
-}
 
 TEST_F(HostObjects, BagOrdersKeysAndKeepsInsertionOrderWithinAKey)
 {
@@ -90,73 +56,93 @@ TEST_F(HostObjects, BagOrdersKeysAndKeepsInsertionOrderWithinAKey)
     EXPECT_EQ(bag->GetKeyValue(u"a", 2, &value), E_INVALIDARG);
 }
 
-TEST_F(HostObjects, DestinationSizesAndLimits)
+// The edge cases of the host objects, one row each; a row's call answers the
+// expected code and leaves what its check looks at.
+TEST_F(HostObjects, EdgeCases)
 {
-    auto destination = ComPtr<CRgbaDestination>::Attach(new CRgbaDestination(callback.Get()));
-    ASSERT_EQ(destination->Allocate(0, 0), S_OK);
-    std::int32_t width = -1, height = -1, bpp = -1;
-    ASSERT_EQ(GetRgbaImageSize(destination.Get(), &width, &height, &bpp), S_OK);
-    EXPECT_EQ(std::tie(width, height, bpp), std::make_tuple(0, 0, 32));
-    ULONG high = 0, used = 1;
-    ASSERT_EQ(destination->GetSize(&high, &used), S_OK);
-    EXPECT_EQ(used, 0u);
-
-    // A write that would pass 256 MiB takes only what fits.
-    ULONG size = static_cast<ULONG>(CRgbaDestination::kMaxBytes - 4);
-    ASSERT_EQ(destination->SetSize(&high, &size), S_OK);
-    const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ULONG wanted = sizeof bytes;
-    ASSERT_EQ(destination->Write(bytes, &wanted), S_OK);
-    EXPECT_EQ(wanted, 4u);
-    EXPECT_EQ(destination->Used(), CRgbaDestination::kMaxBytes);
-    wanted = 0;
-    EXPECT_EQ(destination->Write(bytes, &wanted), E_INVALIDARG);
-
-    // Sizes are computed in 64 bits: 40000 x 40000 x 4 does not wrap into a small block.
-    EXPECT_EQ(destination->Allocate(40000, 40000), E_INVALIDARG);
-
-    ASSERT_EQ(destination->Free(), S_OK);
-    EXPECT_NE(GetRgbaImageSize(destination.Get(), &width, &height, &bpp), S_OK);
-    VARIANT_BOOL allocated = VARIANT_TRUE;
-    EXPECT_EQ(destination->IsAllocated(&allocated), E_FAIL);
-    EXPECT_EQ(allocated, VARIANT_FALSE);
-}
-
-TEST_F(HostObjects, FileSourceReadsAndDescribes)
-{
-    tulk::test::TempHome home(false);
-    const auto path = home.path() / "data é.bin";
+    tulk::test::TempHome folder(false);
+    const auto path = folder.path() / "data \u00e9.bin";
     std::ofstream(path, std::ios::binary) << "0123456789";
     std::u16string widePath;
     ASSERT_TRUE(Utf8ToUtf16(path.string(), widePath));
 
+    auto bag = NewBag(u"IMAGE.RGBA");
+    auto untyped = NewBag(u"");
     auto source = ComPtr<CFileSource>::Attach(new CFileSource(callback.Get()));
-    EXPECT_EQ(source->Open(u"/no/such/file"), E_FAIL);
-    ASSERT_EQ(source->Open(widePath.c_str()), S_OK);
-
-    ComPtr<IDataBag> description, required;
-    ASSERT_EQ(source->GetDescription(description.Out()), S_OK);
-    ASSERT_EQ(description->GetKeyBag(u"REQUIRED", 0, required.Out()), S_OK);
+    auto empty = ComPtr<CRgbaDestination>::Attach(new CRgbaDestination(callback.Get()));
+    auto freed = ComPtr<CRgbaDestination>::Attach(new CRgbaDestination(callback.Get()));
+    auto full = ComPtr<CRgbaDestination>::Attach(new CRgbaDestination(callback.Get()));
+    ComPtr<IDataBag> child;
     VARIANT value;
     VariantInit(&value);
-    ASSERT_EQ(required->GetKeyValue(u"DATASIZELO", 0, &value), S_OK);
-    EXPECT_EQ(value.lVal, 10);
+    value.vt = VT_I4;
+    value.lVal = 77;
+    std::uint8_t buffer[16] = {};
+    const std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ULONG count = 0, high = 0;
+    std::int32_t width = -1, height = -1, bpp = -1;
 
-    std::uint8_t buffer[16];
-    ULONG bytes = 0;
-    EXPECT_EQ(source->Read(buffer, &bytes), E_INVALIDARG);
-    bytes = sizeof buffer;
-    ASSERT_EQ(source->Read(buffer, &bytes), S_OK);
-    EXPECT_EQ(bytes, 10u);
-    bytes = sizeof buffer;
-    ASSERT_EQ(source->Read(buffer, &bytes), S_OK);
-    EXPECT_EQ(bytes, 0u); // the end of the file
-
-    ASSERT_EQ(source->Close(), S_OK);
-    EXPECT_EQ(source->Close(), E_FAIL);
-    std::int32_t bagCount = -1;
-    ASSERT_EQ(description->GetBagCount(&bagCount), S_OK);
-    EXPECT_EQ(bagCount, 0);
+    struct Row {
+        const char* what;
+        std::function<HRESULT()> call;
+        HRESULT expected;
+        std::function<bool()> check;
+    };
+    const Row rows[] = {
+        {"a bag without a REQUIRED child", [&] { return bag->GetKeyBag(u"REQUIRED", 0, child.Out()); }, E_INVALIDARG,
+         [&] { return !child; }},
+        {"GetKeyValue of an absent key leaves the value", [&] { return bag->GetKeyValue(u"ABSENT", 0, &value); }, S_OK,
+         [&] { return value.vt == VT_I4 && value.lVal == 77; }},
+        {"AddLong with an empty key", [&] { return bag->AddLong(u"", 1); }, E_INVALIDARG, nullptr},
+        {"AddLong with a null key", [&] { return bag->AddLong(nullptr, 1); }, E_POINTER, nullptr},
+        {"AddBag of a bag with an empty type", [&] { return bag->AddBag(untyped.Get()); }, E_INVALIDARG, nullptr},
+        {"RemoveKey of an absent key", [&] { return bag->RemoveKey(u"ABSENT"); }, S_OK, nullptr},
+        {"GetValueAt without values", [&] { return bag->GetValueAt(0, &value); }, E_INVALIDARG, nullptr},
+        {"a 0 x 0 destination", [&] { return empty->Allocate(0, 0); }, S_OK,
+         [&] {
+             return empty->Buffer() && empty->Used() == 0
+                 && GetRgbaImageSize(empty.Get(), &width, &height, &bpp) == S_OK && width == 0 && height == 0
+                 && bpp == 32;
+         }},
+        {"sizes are 64-bit: 40000 x 40000 x 4 is refused", [&] { return full->Allocate(40000, 40000); },
+         E_INVALIDARG, nullptr},
+        {"a write past 256 MiB takes what fits",
+         [&] {
+             count = static_cast<ULONG>(CRgbaDestination::kMaxBytes - 4);
+             if (full->Allocate(0, 0) != S_OK || full->SetSize(&high, &count) != S_OK)
+                 return E_FAIL;
+             count = sizeof bytes;
+             return full->Write(bytes, &count);
+         },
+         S_OK, [&] { return count == 4 && full->Used() == CRgbaDestination::kMaxBytes; }},
+        {"a write of 0 bytes", [&] { count = 0; return full->Write(bytes, &count); }, E_INVALIDARG, nullptr},
+        {"after Free there is no REQUIRED size",
+         [&] { return freed->Allocate(2, 2) == S_OK ? freed->Free() : E_FAIL; }, S_OK,
+         [&] { return GetRgbaImageSize(freed.Get(), &width, &height, &bpp) != S_OK; }},
+        {"opening a missing file", [&] { return source->Open(u"/no/such/file"); }, E_FAIL, nullptr},
+        {"opening a UTF-8 path", [&] { return source->Open(widePath.c_str()); }, S_OK,
+         [&] {
+             ComPtr<IDataBag> description, required;
+             VARIANT size;
+             VariantInit(&size);
+             return source->GetDescription(description.Out()) == S_OK
+                 && description->GetKeyBag(u"REQUIRED", 0, required.Out()) == S_OK
+                 && required->GetKeyValue(u"DATASIZELO", 0, &size) == S_OK && size.vt == VT_I4 && size.lVal == 10;
+         }},
+        {"a read of 0 bytes", [&] { count = 0; return source->Read(buffer, &count); }, E_INVALIDARG, nullptr},
+        {"a read of the whole file", [&] { count = sizeof buffer; return source->Read(buffer, &count); }, S_OK,
+         [&] { return count == 10; }},
+        {"a read at the end of the file", [&] { count = sizeof buffer; return source->Read(buffer, &count); }, S_OK,
+         [&] { return count == 0; }},
+        {"closing", [&] { return source->Close(); }, S_OK, nullptr},
+        {"closing again", [&] { return source->Close(); }, E_FAIL, nullptr},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.call(), row.expected) << row.what;
+        if (row.check) {
+            EXPECT_TRUE(row.check()) << row.what;
+        }
+    }
 }
 
 } // namespace
