@@ -2,7 +2,7 @@
 
 #include "core/Base64.h"
 #include "core/ColourMath.h"
-#include "core/GaussianResize.h"
+#include "platform/image/Resample.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@ public:
 
     // The file record the object carries, or null.
     virtual CT_FileInfo* GetFileRecord() const = 0;
-    // Frees the attached picture's data and detaches it; nothing when no
-    // picture is attached.
+    // Detaches the attached picture without freeing it (pictures belong to
+    // the image cache); nothing when no picture is attached.
     virtual void ReleaseImage() = 0;
 };

@@ -55,15 +55,25 @@ bool CLiveImageCache::RemoveFile(const std::string& fileGuid)
     const auto file = m_files.find(fileGuid);
     if (file == m_files.end())
         return false;
-    for (const Entry& entry : file->second)
+    for (const Entry& entry : file->second) {
+        entry.image->ReleaseBitmap();
         entry.image->FreeData();
+    }
     m_files.erase(file);
     return true;
 }
 
+void CLiveImageCache::ReleaseImages()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [file, entries] : m_files)
+        for (const Entry& entry : entries)
+            entry.image->ReleaseBitmap();
+}
+
 bool CLiveImageCache::ProbeImageFile(const std::string& path, int& width, int& height) const
 {
-    return CLiveImageDecoder().ProbeJpegFile(path, width, height);
+    return CLiveImageDecoder().ProbeImageFile(path, width, height);
 }
 
 const void* CLiveImageCache::AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,

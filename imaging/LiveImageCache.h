@@ -33,6 +33,8 @@ public:
     // Forgets the file's variants and frees their bytes; the image objects
     // themselves stay until the cache goes. False when the file had none.
     bool RemoveFile(const std::string& fileGuid) override;
+    // Drops the decoded bitmaps of every cached image; bytes and variants stay.
+    void ReleaseImages();
 
     // The stored thumbnail of a file as the 96 by 96 variant, unturned.
     const void* AddStoredThumbnail(const std::string& fileGuid, void* bytes, int length,

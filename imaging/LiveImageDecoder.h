@@ -3,32 +3,43 @@
 #include <memory>
 #include <string>
 
+class Bitmap32;
 class CLiveImageObject;
 
-// Turns encoded pictures into image objects.
+// Turns picture files into image objects: the one road from a file on disk
+// to a JPEG variant in memory.
 class CLiveImageDecoder {
 public:
     // The transformation text that names no watermark.
     static constexpr const char* kNoTransformation = "00000000000000000000000000000000";
 
-    // Decodes the picture file (JPEG so far), reduces it to fit in
-    // maxWidth by maxHeight with its aspect kept (-1 or 0 for either leaves
-    // that side unbounded; never enlarged), turns it clockwise by rotation
-    // (0, 90, 180 or 270 degrees, others taken modulo 360 and then to the
-    // quarter turn below) and encodes it as JPEG at the quality. The fit is
-    // of the turned picture. Null for a file that cannot be read or decoded,
-    // and for a transformation other than none (kNoTransformation or empty):
-    // watermarks are not drawn yet, and a picture without its watermark
-    // must not pass for one with it. Flags and extra select nothing yet.
+    // Decodes the picture file (UTF-8 path; JPEG, PNG, TIFF, BMP and the
+    // other formats of the image layer) fitted into maxWidth by maxHeight
+    // (-1 for both keeps the full size; never enlarged), turns it clockwise
+    // (90 a quarter turn, 180 a half, any other non-zero value three
+    // quarters), applies the watermark named by the transformation and
+    // encodes it as progressive JPEG at the quality. The object's width and
+    // height are those after turning. Null for a file that cannot be read
+    // or decoded, one beyond the pixel cap, and for a watermark that cannot
+    // be drawn: a picture without its watermark must not pass for one with
+    // it. bitsPerPixel and progress select nothing.
     [[nodiscard]] std::unique_ptr<CLiveImageObject> DecodeToJpeg(const std::string& path,
                                                                  const std::string& transformation, int maxWidth,
-                                                                 int maxHeight, int flags, int quality,
-                                                                 int rotation, int extra) const;
+                                                                 int maxHeight, int bitsPerPixel, int quality,
+                                                                 int rotation, int progress) const;
     // A new image object that takes over the malloc block of JPEG bytes,
     // with its width and height read from the JPEG header; the pixels are
     // not decoded. Null when the header cannot be read; the block is freed.
     [[nodiscard]] std::unique_ptr<CLiveImageObject> WrapJpeg(void* bytes, int length) const;
-    // The width and height of the JPEG file at the path, from the frame
-    // header within its first MiB; false when there is none to read.
-    [[nodiscard]] bool ProbeJpegFile(const std::string& path, int& width, int& height) const;
+    // As WrapJpeg for a picture pulled from another member as the answer to
+    // a request for maxWidth by maxHeight: also null (the block freed) when
+    // the picture is more than twice as large as asked, whatever its bytes.
+    [[nodiscard]] std::unique_ptr<CLiveImageObject> WrapPulledJpeg(void* bytes, int length, int maxWidth,
+                                                                   int maxHeight) const;
+    // The full-size picture of a file as a 32-bit bitmap; null when it
+    // cannot be decoded.
+    [[nodiscard]] std::unique_ptr<Bitmap32> DecodeFileToBitmap(const std::string& path, int& width, int& height) const;
+    // The width and height of the picture file at the path from its header;
+    // false when there is none to read.
+    [[nodiscard]] bool ProbeImageFile(const std::string& path, int& width, int& height) const;
 };

@@ -1,6 +1,10 @@
 #include "imaging/LiveImageObject.h"
 
+#include "platform/image/ImageDecoder.h"
+#include "platform/image/JpegDecoder.h"
+
 #include <cstdlib>
+#include <span>
 
 CLiveImageObject::~CLiveImageObject()
 {
@@ -9,6 +13,7 @@ CLiveImageObject::~CLiveImageObject()
 
 void CLiveImageObject::SetData(void* bytes, std::uint32_t count)
 {
+    const std::lock_guard lock(m_mutex);
     if (bytes != m_pData)
         std::free(m_pData);
     m_pData = bytes;
@@ -17,13 +22,55 @@ void CLiveImageObject::SetData(void* bytes, std::uint32_t count)
 
 void CLiveImageObject::FreeData()
 {
+    const std::lock_guard lock(m_mutex);
     std::free(m_pData);
     m_pData = nullptr;
 }
 
+bool CLiveImageObject::CopyData(std::vector<std::uint8_t>& bytes) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_pData || m_size == 0)
+        return false;
+    const auto* const data = static_cast<const std::uint8_t*>(m_pData);
+    bytes.assign(data, data + m_size);
+    return true;
+}
+
+Bitmap32* CLiveImageObject::GetBitmap()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_bitmap)
+        return m_bitmap.get();
+    if (!m_pData || m_size == 0)
+        return nullptr;
+    auto bitmap = std::make_unique<Bitmap32>();
+    ImageInfo info;
+    if (!JpegDecoder().Decode(std::span(static_cast<const std::uint8_t*>(m_pData), m_size), DecodeLimits{}, *bitmap,
+                              info))
+        return nullptr;
+    m_bitmap = std::move(bitmap);
+    return m_bitmap.get();
+}
+
+void CLiveImageObject::SetBitmap(std::unique_ptr<Bitmap32> bitmap)
+{
+    const std::lock_guard lock(m_mutex);
+    m_bitmap = std::move(bitmap);
+}
+
+void CLiveImageObject::ReleaseBitmap()
+{
+    const std::lock_guard lock(m_mutex);
+    m_bitmap.reset();
+}
+
 void CLiveImageObject::Reset()
 {
-    FreeData();
+    const std::lock_guard lock(m_mutex);
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_bitmap.reset();
     m_size = 0;
     m_width = 0;
     m_height = 0;

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "core/Object.h"
+#include "platform/image/Bitmap32.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-// The JPEG bytes of one picture variant, with its size and the GUID text of
-// the file it shows. It carries no reference count: an image kept by the
-// image cache stays allocated for the whole run, and holders of a pointer to
-// it do not own it.
+// The JPEG bytes of one picture variant, with its size, the GUID text of
+// the file it shows and a bitmap decoded from the bytes on demand. It carries
+// no reference count: an image kept by the image cache stays allocated for
+// the whole run, and holders of a pointer to it do not own it. Its own lock
+// guards bytes and bitmap, since the cache may empty a picture (its file
+// changed) while another thread reads it: such readers use CopyData.
 class CLiveImageObject : public CObject {
 public:
     CLiveImageObject() = default;
@@ -23,6 +29,17 @@ public:
     std::uint32_t GetSize() const { return m_size; }
     // Frees the bytes; the byte count stays as it was, HasData is false.
     void FreeData();
+    // Copies the bytes out under the object's lock; false when it has none.
+    [[nodiscard]] bool CopyData(std::vector<std::uint8_t>& bytes) const;
+
+    // The picture as a 32-bit bitmap, decoded from the bytes on first use;
+    // null when there are no bytes or they do not decode (a later call tries
+    // again). The bitmap stays the object's until ReleaseBitmap.
+    Bitmap32* GetBitmap();
+    // Adopts a bitmap made elsewhere, in place of one held.
+    void SetBitmap(std::unique_ptr<Bitmap32> bitmap);
+    // Drops the bitmap; the bytes stay and the next GetBitmap decodes again.
+    void ReleaseBitmap();
 
     void SetWidth(int width) { m_width = width; }
     void SetHeight(int height) { m_height = height; }
@@ -32,12 +49,14 @@ public:
     const std::string& GetGuidText() const { return m_guidText; }
     void SetGuidText(const std::string& text) { m_guidText = text; }
 
-    // Frees the bytes and clears byte count, width, height and file text;
-    // the object stays usable.
+    // Frees bytes and bitmap and clears byte count, width, height and file
+    // text; the object stays usable.
     virtual void Reset();
 
 private:
+    mutable std::mutex m_mutex;
     void* m_pData = nullptr; // from malloc, owned
+    std::unique_ptr<Bitmap32> m_bitmap;
     std::uint32_t m_size = 0;
     int m_width = 0;
     int m_height = 0;

@@ -37,7 +37,7 @@ void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* colle
 
 void CLiveThumbObject::ReleaseImage()
 {
-    if (CLiveImageObject* const image = GetImage())
-        image->Reset();
+    // The picture belongs to the image cache, which empties stale pictures
+    // under its own lock; the object only lets go of it.
     m_pRecord = nullptr;
 }

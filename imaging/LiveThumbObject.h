@@ -34,7 +34,7 @@ public:
     // until it is released) and tells the collection, when given, that the
     // object changed.
     void ShowImage(CLiveImageObject* image, CBaseCollection* collection);
-    // Empties the picture (its bytes, size and file text) and detaches it.
+    // Detaches the picture; the picture itself is the cache's to empty.
     void ReleaseImage() override;
 
 private:

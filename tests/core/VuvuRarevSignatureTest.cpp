@@ -1,7 +1,7 @@
 #include "core/VuvuRarevSignature.h"
 
 #include "core/Base64.h"
-#include "core/GaussianResize.h"
+#include "platform/image/Resample.h"
 
 #include <gtest/gtest.h>
 

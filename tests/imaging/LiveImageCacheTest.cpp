@@ -2,6 +2,8 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
+#include "imaging/LiveThumbObject.h"
+#include "platform/image/JpegEncoder.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,4 +137,46 @@ TEST(LiveImageCache, AVariantIsStoredOnceAndOutlivesItsFile)
     // Holders of a removed file's images still reach them, without bytes.
     EXPECT_FALSE(first->HasData());
     EXPECT_FALSE(larger->HasData());
+}
+
+TEST(LiveImageCache, BitmapsAreDecodedOnDemandAndReleasedWholesale)
+{
+    Bitmap32 picture;
+    ASSERT_TRUE(picture.Create(24, 16));
+    std::size_t size = 0;
+    MallocBytes jpeg = JpegEncoder().Encode(picture, size);
+    ASSERT_TRUE(jpeg);
+    CLiveImageCache cache;
+    CLiveImageObject* const image =
+        cache.Add(Thumbnail(), CLiveImageDecoder().WrapJpeg(jpeg.release(), static_cast<int>(size)));
+    ASSERT_NE(image, nullptr);
+    Bitmap32* const bitmap = image->GetBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 24);
+    EXPECT_EQ(image->GetBitmap(), bitmap); // decoded once
+
+    cache.ReleaseImages();
+    EXPECT_EQ(cache.Lookup(Thumbnail()), image);
+    ASSERT_NE(image->GetBitmap(), nullptr); // decoded again
+    std::vector<std::uint8_t> copy;
+    EXPECT_TRUE(image->CopyData(copy));
+    EXPECT_EQ(copy.size(), size);
+
+    // A thumbnail object lets go of the cache's picture without emptying it.
+    CLiveThumbObject* const thumb = new CLiveThumbObject(kFile.c_str());
+    thumb->SetRecord(image);
+    thumb->ReleaseImage();
+    EXPECT_EQ(thumb->GetImage(), nullptr);
+    EXPECT_TRUE(image->HasData());
+    delete thumb;
+
+    EXPECT_TRUE(cache.RemoveFile(kFile));
+    EXPECT_EQ(image->GetBitmap(), nullptr);
+    EXPECT_FALSE(image->CopyData(copy));
+
+    // Bytes that are no JPEG never give a bitmap.
+    CLiveImageObject noJpeg;
+    noJpeg.SetData(Copy("not a picture"), 13);
+    EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
+    EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
 }

@@ -1,6 +1,7 @@
-#include "imaging/JpegCodec.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
+#include "imaging/LivePicDecoder.h"
+#include "platform/image/JpegDecoder.h"
 #include "tests/imaging/TestJpeg.h"
 #include "tests/support/TempHome.h"
 
@@ -29,19 +30,18 @@ protected:
     }
 
     // The image's pixels as the codec reads them back.
-    static Raster32 Pixels(const CLiveImageObject& image, const std::filesystem::path& scratch)
+    static Bitmap32 Pixels(const CLiveImageObject& image)
     {
-        std::ofstream(scratch, std::ios::binary)
-            .write(static_cast<const char*>(image.GetData()), static_cast<std::streamsize>(image.GetSize()));
-        Raster32 raster;
-        PictureSize fitted;
-        EXPECT_TRUE(DecodeJpegFile(scratch.string(), -1, -1, raster, fitted));
-        return raster;
+        Bitmap32 bitmap;
+        ImageInfo info;
+        EXPECT_TRUE(JpegDecoder().Decode(
+            std::span(static_cast<const std::uint8_t*>(image.GetData()), image.GetSize()), DecodeLimits{}, bitmap, info));
+        return bitmap;
     }
 
-    static bool IsRed(const Raster32& raster, int x, int y)
+    static bool IsRed(const Bitmap32& bitmap, int x, int y)
     {
-        const std::uint8_t* const pixel = &raster.bits[raster.Offset(x, y)];
+        const std::uint8_t* const pixel = bitmap.Pixel(x, y);
         return pixel[2] > 200 && pixel[0] < 60;
     }
 
@@ -49,30 +49,35 @@ protected:
     const std::filesystem::path m_picture = m_folder.path() / "picture.jpg";
 };
 
-TEST_F(LiveImageDecoderTest, DecodesAtTheSmallestDctScaleThatCoversTheFit)
+TEST_F(LiveImageDecoderTest, DecodesAtTheLargestDctScaleThatStaysAboveTheBox)
 {
     struct Case {
+        int pictureWidth, pictureHeight;
         int maxWidth, maxHeight;
-        int decodedWidth, decodedHeight; // the DCT-scaled raster
+        int decodedWidth, decodedHeight; // after the DCT scale
         int width, height;               // the image made
     };
     const Case cases[] = {
-        {96, 96, 100, 75, 96, 72},    // an eighth covers 96 by 72
-        {100, 100, 100, 75, 100, 75}, // exactly an eighth: no reduction after it
-        {120, 120, 200, 150, 120, 90}, // an eighth is too small, a quarter is not
-        {300, 300, 400, 300, 300, 225},
-        {401, 1000, 800, 600, 401, 301},
-        {-1, -1, 800, 600, 800, 600}, // original size
-        {2000, 2000, 800, 600, 800, 600}, // never enlarged
-        {-1, 60, 100, 75, 80, 60},    // one side bounded
+        {800, 600, 96, 96, 200, 150, 96, 72},     // an eighth (100 by 75) is not above the box
+        {800, 600, 100, 100, 200, 150, 100, 75},
+        {800, 600, 300, 300, 800, 600, 300, 225}, // half the height (300) is not above 300
+        {800, 600, 401, 1000, 800, 600, 401, 300},
+        {800, 600, -1, -1, 800, 600, 800, 600},   // original size
+        {800, 600, 2000, 2000, 800, 600, 800, 600}, // never enlarged
+        {800, 600, -1, 60, 800, 600, 80, 60},     // one side bounded
+        {4000, 3000, 500, 500, 1000, 750, 500, 375},
+        {4000, 3000, 499, 374, 500, 375, 499, 374},
+        {100, 1, 10, 10, 100, 1, 10, 1},          // a side never becomes 0
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.maxWidth) + " by " + std::to_string(c.maxHeight));
-        Raster32 raster;
-        PictureSize fitted;
-        ASSERT_TRUE(DecodeJpegFile(m_picture.string(), c.maxWidth, c.maxHeight, raster, fitted));
-        EXPECT_EQ(raster.width, c.decodedWidth);
-        EXPECT_EQ(raster.height, c.decodedHeight);
+        SCOPED_TRACE(std::to_string(c.pictureWidth) + " into " + std::to_string(c.maxWidth) + " by "
+                     + std::to_string(c.maxHeight));
+        WriteTestJpeg(m_picture, c.pictureWidth, c.pictureHeight);
+        CLivePicDecoder decoder(c.maxWidth, c.maxHeight);
+        ASSERT_TRUE(decoder.OpenFile(m_picture.string()));
+        EXPECT_TRUE(decoder.IsJpeg());
+        EXPECT_EQ(decoder.GetWidth(), c.decodedWidth);
+        EXPECT_EQ(decoder.GetHeight(), c.decodedHeight);
         const auto image = Decode(c.maxWidth, c.maxHeight);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->GetWidth(), c.width);
@@ -102,8 +107,8 @@ TEST_F(LiveImageDecoderTest, TurnsThePictureAndFitsTheTurnedOne)
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->GetWidth(), c.width);
         EXPECT_EQ(image->GetHeight(), c.height);
-        const Raster32 pixels = Pixels(*image, m_folder.path() / "turned.jpg");
-        ASSERT_EQ(pixels.width, c.width);
+        const Bitmap32 pixels = Pixels(*image);
+        ASSERT_EQ(pixels.Width(), c.width);
         EXPECT_TRUE(IsRed(pixels, c.redX, c.redY));
         EXPECT_FALSE(IsRed(pixels, c.blueX, c.blueY));
     }
@@ -114,8 +119,8 @@ TEST_F(LiveImageDecoderTest, CmykPicturesBecomeRgb)
     WriteCmykTestJpeg(m_picture, 800, 600);
     const auto image = Decode(96, 96);
     ASSERT_NE(image, nullptr);
-    const Raster32 pixels = Pixels(*image, m_folder.path() / "rgb.jpg");
-    ASSERT_EQ(pixels.width, 96);
+    const Bitmap32 pixels = Pixels(*image);
+    ASSERT_EQ(pixels.Width(), 96);
     EXPECT_TRUE(IsRed(pixels, 10, 36));
     EXPECT_FALSE(IsRed(pixels, 85, 36));
 }

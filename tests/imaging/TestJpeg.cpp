@@ -1,6 +1,6 @@
 #include "tests/imaging/TestJpeg.h"
 
-#include "imaging/JpegCodec.h"
+#include "platform/image/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,11 @@ namespace tulk::test {
 
 void WriteTestJpeg(const std::filesystem::path& path, int width, int height)
 {
-    Raster32 raster;
-    raster.width = width;
-    raster.height = height;
-    raster.bits.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    Bitmap32 bitmap;
+    ASSERT_TRUE(bitmap.Create(width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* const pixel = &raster.bits[raster.Offset(x, y)];
+            std::uint8_t* const pixel = bitmap.Pixel(x, y);
             const bool left = x < width / 2;
             pixel[0] = left ? 0 : 255; // blue
             pixel[1] = 0;
@@ -30,7 +28,9 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height)
         }
     }
     std::size_t size = 0;
-    const MallocBytes bytes = EncodeJpeg(raster, 90, size);
+    JpegEncoder encoder;
+    encoder.SetQuality(90);
+    const MallocBytes bytes = encoder.Encode(bitmap, size);
     ASSERT_TRUE(bytes);
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(size));

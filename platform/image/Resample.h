@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-// A 32-bit picture in memory: rows of B, G, R, A bytes (the alpha byte is not
-// used), `stride` bytes from one row to the next.
+// A 32-bit picture in memory: rows of B, G, R, A bytes, `stride` bytes from
+// one row to the next.
 struct Bitmap32View {
     const std::uint8_t* bits = nullptr;
     int width = 0;
@@ -18,3 +18,8 @@ struct Bitmap32View {
 // when reducing, so that reductions average rather than skip). The result is
 // tightly packed B, G, R, A rows with alpha 255; empty for an empty source or size.
 std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width, int height, double radius);
+
+// Resamples a 32-bit picture to width x height with a triangle (bilinear)
+// filter, widened when reducing so that every source pixel counts; alpha is
+// resampled like the colours. Empty for an empty source or size.
+std::vector<std::uint8_t> ResizeBilinear32(const Bitmap32View& source, int width, int height);

@@ -1,4 +1,4 @@
-#include "core/GaussianResize.h"
+#include "platform/image/Resample.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,26 @@ struct Contribution {
     std::vector<double> weights;
 };
 
-std::vector<Contribution> Contributions(int sourceSize, int destSize, double radius)
+// The filter's weight at x (in source pixels of an enlargement) and how far
+// from the centre it reaches.
+struct Kernel {
+    double (*weight)(double x, double radius);
+    double radius;
+};
+
+double GaussianWeight(double x, double radius)
 {
+    return std::abs(x) <= radius ? std::exp(-2.0 * x * x / (radius * radius)) : 0.0;
+}
+
+double TriangleWeight(double x, double radius)
+{
+    return std::max(0.0, 1.0 - std::abs(x) / radius);
+}
+
+std::vector<Contribution> Contributions(int sourceSize, int destSize, const Kernel& kernel)
+{
+    const double radius = kernel.radius;
     const double scale = static_cast<double>(destSize) / sourceSize;
     // Reducing widens the filter so every source pixel counts.
     const double stretch = scale < 1.0 ? 1.0 / scale : 1.0;
@@ -27,7 +45,7 @@ std::vector<Contribution> Contributions(int sourceSize, int destSize, double rad
         double total = 0.0;
         for (int s = first; s <= last; ++s) {
             const double x = (s - centre) / stretch;
-            const double w = std::abs(x) <= radius ? std::exp(-2.0 * x * x / (radius * radius)) : 0.0;
+            const double w = kernel.weight(x, radius);
             c.weights.push_back(w);
             total += w;
         }
@@ -49,30 +67,26 @@ std::uint8_t ToByte(double value)
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-} // namespace
-
-std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width, int height, double radius)
+std::vector<std::uint8_t> Resample(const Bitmap32View& source, int width, int height, const Kernel& kernel,
+                                   bool keepAlpha)
 {
-    if (!source.bits || source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0 || radius <= 0.0)
+    if (!source.bits || source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0 || kernel.radius <= 0.0)
         return {};
-    const auto across = Contributions(source.width, width, radius);
-    const auto down = Contributions(source.height, height, radius);
+    const auto across = Contributions(source.width, width, kernel);
+    const auto down = Contributions(source.height, height, kernel);
 
     auto resampleRow = [&](int y) {
-        std::vector<double> out(static_cast<std::size_t>(width) * 3);
+        std::vector<double> out(static_cast<std::size_t>(width) * 4);
         const std::uint8_t* row = source.bits + y * source.stride;
         for (std::size_t x = 0; x < across.size(); ++x) {
             const Contribution& c = across[x];
-            double b = 0, g = 0, r = 0;
+            double sum[4] = {0, 0, 0, 0};
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
                 const std::uint8_t* px = row + (static_cast<std::size_t>(c.first) + k) * 4;
-                b += c.weights[k] * px[0];
-                g += c.weights[k] * px[1];
-                r += c.weights[k] * px[2];
+                for (std::size_t channel = 0; channel < 4; ++channel)
+                    sum[channel] += c.weights[k] * px[channel];
             }
-            out[x * 3] = b;
-            out[x * 3 + 1] = g;
-            out[x * 3 + 2] = r;
+            std::copy_n(sum, 4, &out[x * 4]);
         }
         return out;
     };
@@ -99,18 +113,28 @@ std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width
 
         std::uint8_t* out = &result[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4];
         for (std::size_t x = 0; x < across.size(); ++x) {
-            double b = 0, g = 0, r = 0;
+            double sum[4] = {0, 0, 0, 0};
             for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const double* px = &window[static_cast<std::size_t>(c.first - windowFirst) + k][x * 3];
-                b += c.weights[k] * px[0];
-                g += c.weights[k] * px[1];
-                r += c.weights[k] * px[2];
+                const double* px = &window[static_cast<std::size_t>(c.first - windowFirst) + k][x * 4];
+                for (std::size_t channel = 0; channel < 4; ++channel)
+                    sum[channel] += c.weights[k] * px[channel];
             }
-            out[x * 4] = ToByte(b);
-            out[x * 4 + 1] = ToByte(g);
-            out[x * 4 + 2] = ToByte(r);
-            out[x * 4 + 3] = 255;
+            for (std::size_t channel = 0; channel < 3; ++channel)
+                out[x * 4 + channel] = ToByte(sum[channel]);
+            out[x * 4 + 3] = keepAlpha ? ToByte(sum[3]) : 255;
         }
     }
     return result;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width, int height, double radius)
+{
+    return Resample(source, width, height, Kernel{GaussianWeight, radius}, false);
+}
+
+std::vector<std::uint8_t> ResizeBilinear32(const Bitmap32View& source, int width, int height)
+{
+    return Resample(source, width, height, Kernel{TriangleWeight, 1.0}, true);
 }

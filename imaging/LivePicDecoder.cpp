@@ -1,0 +1,103 @@
+#include "imaging/LivePicDecoder.h"
+
+#include "platform/image/ImageFilters.h"
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+int Bound(int side)
+{
+    return side > 0 ? side : INT_MAX;
+}
+
+} // namespace
+
+CLivePicDecoder::CLivePicDecoder(int maxWidth, int maxHeight, std::uint64_t maxPixels)
+    : m_maxWidth(Bound(maxWidth)), m_maxHeight(Bound(maxHeight)), m_maxPixels(maxPixels)
+{
+}
+
+int CLivePicDecoder::ChooseScaleDenominator(int width, int height, int maxWidth, int maxHeight)
+{
+    for (const int denominator : {8, 4, 2}) {
+        if (width / denominator > Bound(maxWidth) && height / denominator > Bound(maxHeight))
+            return denominator;
+    }
+    return 1;
+}
+
+void CLivePicDecoder::FitToBox(int width, int height, int maxWidth, int maxHeight, int& fitWidth, int& fitHeight)
+{
+    maxWidth = Bound(maxWidth);
+    maxHeight = Bound(maxHeight);
+    fitWidth = width;
+    fitHeight = height;
+    if (width > maxWidth || height > maxHeight) {
+        fitWidth = maxWidth;
+        fitHeight = static_cast<int>(std::int64_t{height} * maxWidth / width);
+        if (fitHeight > maxHeight) {
+            fitWidth = static_cast<int>(std::int64_t{width} * maxHeight / height);
+            fitHeight = maxHeight;
+        }
+    }
+    fitWidth = fitWidth < 1 ? 1 : fitWidth;
+    fitHeight = fitHeight < 1 ? 1 : fitHeight;
+}
+
+bool CLivePicDecoder::OpenFile(const std::string& path)
+{
+    Close();
+    return m_source.ReadFile(path) && ReadHeader();
+}
+
+bool CLivePicDecoder::OpenMemory(std::span<const std::uint8_t> bytes)
+{
+    Close();
+    m_source.UseMemory(bytes);
+    return ReadHeader();
+}
+
+bool CLivePicDecoder::ReadHeader()
+{
+    std::size_t ignored = 0;
+    if (!ReadImageInfo(m_source.Bytes(), m_info) || !Bitmap32::ByteSize(m_info.width, m_info.height, ignored, m_maxPixels)) {
+        Close();
+        return false;
+    }
+    m_scale = IsJpeg() ? ChooseScaleDenominator(m_info.width, m_info.height, m_maxWidth, m_maxHeight) : 1;
+    // The library rounds a reduced side up.
+    m_width = (m_info.width + m_scale - 1) / m_scale;
+    m_height = (m_info.height + m_scale - 1) / m_scale;
+    return true;
+}
+
+bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
+{
+    bitmap.Clear();
+    if (m_width <= 0)
+        return false;
+    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
+    Bitmap32 decoded;
+    ImageInfo info;
+    if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
+        return false;
+    int width = 0;
+    int height = 0;
+    FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);
+    if (width == decoded.Width() && height == decoded.Height()) {
+        bitmap = std::move(decoded);
+        return true;
+    }
+    return ResizeBilinear(decoded, width, height, bitmap);
+}
+
+void CLivePicDecoder::Close()
+{
+    m_source.UseMemory({});
+    m_info = ImageInfo{};
+    m_scale = 1;
+    m_width = 0;
+    m_height = 0;
+}

@@ -1,0 +1,73 @@
+#include "platform/image/Bitmap32.h"
+
+#include <algorithm>
+#include <new>
+
+bool Bitmap32::ByteSize(int width, int height, std::size_t& bytes, std::uint64_t maxPixels)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const std::uint64_t pixels = std::uint64_t(unsigned(width)) * std::uint64_t(unsigned(height));
+    if (pixels > maxPixels || pixels > kMaxPixels)
+        return false;
+    bytes = static_cast<std::size_t>(pixels * 4);
+    return true;
+}
+
+bool Bitmap32::Create(int width, int height, std::uint64_t maxPixels)
+{
+    Clear();
+    std::size_t bytes = 0;
+    if (!ByteSize(width, height, bytes, maxPixels))
+        return false;
+    try {
+        m_bits.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t i = 3; i < bytes; i += 4)
+        m_bits[i] = 255;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+bool Bitmap32::CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, int width, int height,
+                                std::size_t stride)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(width > 0 ? width : 0) * 4;
+    if (!bytes || stride < rowBytes || height <= 0)
+        return false;
+    // The last row needs only its own bytes, not a whole stride.
+    const std::uint64_t needed = std::uint64_t{stride} * std::uint64_t(unsigned(height - 1)) + rowBytes;
+    if (needed > length || !Create(width, height))
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bytes + stride * static_cast<std::size_t>(y), rowBytes, Row(y));
+    return true;
+}
+
+bool Bitmap32::Adopt(std::vector<std::uint8_t> bits, int width, int height)
+{
+    std::size_t bytes = 0;
+    if (!ByteSize(width, height, bytes) || bits.size() != bytes)
+        return false;
+    m_bits = std::move(bits);
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+void Bitmap32::Clear()
+{
+    m_bits.clear();
+    m_bits.shrink_to_fit();
+    m_width = 0;
+    m_height = 0;
+    m_hasAlpha = false;
+}
+
+Bitmap32View Bitmap32::View() const
+{
+    return Bitmap32View{m_bits.data(), m_width, m_height, static_cast<std::ptrdiff_t>(Stride())};
+}

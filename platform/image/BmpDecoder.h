@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/image/ImageDecoder.h"
+
+// Windows bitmaps, read by our own code: 1, 4, 8, 16, 24 and 32 bits per
+// pixel, uncompressed or with bit-field masks, bottom-up or top-down, with
+// the OS/2 core header too.
+class BmpDecoder : public ImageDecoder {
+public:
+    [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info) override;
+};

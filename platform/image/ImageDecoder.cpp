@@ -1,0 +1,57 @@
+#include "platform/image/ImageDecoder.h"
+
+#include "platform/image/BmpDecoder.h"
+#include "platform/image/IffDecoder.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/PcxDecoder.h"
+#include "platform/image/PngDecoder.h"
+#include "platform/image/PnmDecoder.h"
+#include "platform/image/PsdDecoder.h"
+#include "platform/image/SgiDecoder.h"
+#include "platform/image/TgaDecoder.h"
+#include "platform/image/TiffDecoder.h"
+
+std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
+{
+    switch (type) {
+    case ImageType::Jpeg:
+        return std::make_unique<JpegDecoder>();
+    case ImageType::Png:
+        return std::make_unique<PngDecoder>();
+    case ImageType::Tiff:
+        return std::make_unique<TiffDecoder>();
+    case ImageType::Bmp:
+        return std::make_unique<BmpDecoder>();
+    case ImageType::Tga:
+        return std::make_unique<TgaDecoder>();
+    case ImageType::Pcx:
+        return std::make_unique<PcxDecoder>();
+    case ImageType::Pgm:
+    case ImageType::Ppm:
+        return std::make_unique<PnmDecoder>();
+    case ImageType::Psd:
+        return std::make_unique<PsdDecoder>();
+    case ImageType::Sgi:
+        return std::make_unique<SgiDecoder>();
+    case ImageType::Iff:
+        return std::make_unique<IffDecoder>();
+    default: // PICT and the metafiles are drawings, left to the plug-ins
+        return nullptr;
+    }
+}
+
+bool DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap, ImageInfo& info)
+{
+    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(SniffImageType(bytes));
+    if (!decoder) {
+        bitmap.Clear();
+        return false;
+    }
+    return decoder->Decode(bytes, limits, bitmap, info);
+}
+
+bool ReadImageInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
+{
+    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(SniffImageType(bytes));
+    return decoder && decoder->ReadInfo(bytes, info);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/image/Bitmap32.h"
+#include "platform/image/ImageType.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// What a picture's header says, read without decoding a pixel.
+struct ImageInfo {
+    ImageType type = ImageType::Unknown;
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    bool grayscale = false;
+    int resolutionX = 0; // dots per inch, 0 when unknown
+    int resolutionY = 0;
+    // The EXIF block of a JPEG (its APP1 payload, "Exif" header included); empty otherwise.
+    std::vector<std::uint8_t> exif;
+};
+
+// Bounds of one decode, checked against the header before any pixel memory
+// is allocated: a picture beyond them is refused, never decoded.
+struct DecodeLimits {
+    std::uint64_t maxPixels = Bitmap32::kMaxPixels;
+    // 1, 2, 4 or 8: formats that can (JPEG) decode reduced by that much.
+    int scaleDenominator = 1;
+};
+
+// One picture format's reader. Decoders never throw and never read past the
+// bytes they are given; every fault answers false.
+class ImageDecoder {
+public:
+    virtual ~ImageDecoder() = default;
+    [[nodiscard]] virtual bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) = 0;
+    [[nodiscard]] virtual bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                      Bitmap32& bitmap, ImageInfo& info) = 0;
+};
+
+// The decoder of a type; null for types the image layer does not read.
+std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type);
+// Sniffs the bytes and decodes them with the matching decoder.
+[[nodiscard]] bool DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                               ImageInfo& info);
+[[nodiscard]] bool ReadImageInfo(std::span<const std::uint8_t> bytes, ImageInfo& info);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/image/ImageDecoder.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// JPEG over the system's JPEG library, which stays inside JpegDecoder.cpp:
+// decodes at 1/2, 1/4 or 1/8 in the DCT when asked, turns CMYK (Adobe's
+// inverted inks too) into RGB and keeps the EXIF block.
+class JpegDecoder : public ImageDecoder {
+public:
+    [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info) override;
+};
+
+// The width and height in a JPEG's first start-of-frame segment, read by
+// walking the segments only (no tables needed, nothing decoded); false when
+// the bytes end before one, or are no JPEG.
+[[nodiscard]] bool ReadJpegFrameSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height);

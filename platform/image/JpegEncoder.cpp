@@ -1,0 +1,128 @@
+#include "platform/image/JpegEncoder.h"
+
+#include "platform/image/JpegLibrary.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <jerror.h>
+
+namespace {
+
+// A malloc block that grows as the encoder fills it; realloc failing is an
+// error of the library's kind, so no exception crosses the library's frames.
+struct GrowingDestination {
+    jpeg_destination_mgr base{};
+    std::uint8_t* block = nullptr;
+    std::size_t capacity = 0;
+};
+
+void StartBlock(j_compress_ptr info)
+{
+    auto* const destination = reinterpret_cast<GrowingDestination*>(info->dest);
+    destination->block = static_cast<std::uint8_t*>(std::malloc(JpegEncoder::kFirstBlock));
+    if (!destination->block)
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    destination->capacity = JpegEncoder::kFirstBlock;
+    destination->base.next_output_byte = destination->block;
+    destination->base.free_in_buffer = destination->capacity;
+}
+
+boolean GrowBlock(j_compress_ptr info)
+{
+    auto* const destination = reinterpret_cast<GrowingDestination*>(info->dest);
+    // The library calls this only when the block is full.
+    const std::size_t used = destination->capacity;
+    void* const grown = std::realloc(destination->block, used * 2);
+    if (!grown)
+        ERREXIT1(info, JERR_OUT_OF_MEMORY, 1);
+    destination->block = static_cast<std::uint8_t*>(grown);
+    destination->capacity = used * 2;
+    destination->base.next_output_byte = destination->block + used;
+    destination->base.free_in_buffer = destination->capacity - used;
+    return TRUE;
+}
+
+void EndBlock(j_compress_ptr /*info*/)
+{
+}
+
+// The library's state of one call; see JpegErrorManager for the jump.
+struct Compressor {
+    Compressor()
+    {
+        UseJpegErrorManager(error);
+        info.err = &error.base;
+        destination.base.init_destination = StartBlock;
+        destination.base.empty_output_buffer = GrowBlock;
+        destination.base.term_destination = EndBlock;
+    }
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&info);
+        std::free(destination.block);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    JpegErrorManager error;
+    jpeg_compress_struct info{};
+    GrowingDestination destination;
+};
+
+struct Settings {
+    int quality;
+    bool optimize;
+    bool progressive;
+    int density;
+    const std::vector<std::uint8_t>& exif;
+};
+
+bool EncodeWithLibrary(Compressor& encoder, const Bitmap32& bitmap, const Settings& settings)
+{
+    jpeg_compress_struct& info = encoder.info;
+    if (setjmp(encoder.error.jump))
+        return false;
+    jpeg_create_compress(&info); // clears every field but the error manager
+    info.dest = &encoder.destination.base;
+    info.image_width = static_cast<JDIMENSION>(bitmap.Width());
+    info.image_height = static_cast<JDIMENSION>(bitmap.Height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(settings.quality, 1, 100), TRUE);
+    info.optimize_coding = settings.optimize ? TRUE : FALSE;
+    const int densityX = settings.density > 0 ? settings.density : bitmap.ResolutionX();
+    const int densityY = settings.density > 0 ? settings.density : bitmap.ResolutionY();
+    if (densityX > 0 && densityY > 0 && densityX <= 0xFFFF && densityY <= 0xFFFF) {
+        info.density_unit = 1;
+        info.X_density = static_cast<UINT16>(densityX);
+        info.Y_density = static_cast<UINT16>(densityY);
+    }
+    if (settings.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    if (!settings.exif.empty() && settings.exif.size() <= 0xFFFF - 2)
+        jpeg_write_marker(&info, JPEG_APP0 + 1, settings.exif.data(), static_cast<unsigned int>(settings.exif.size()));
+    while (info.next_scanline < info.image_height) {
+        // The library reads the samples only; its row type is not const.
+        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.Row(static_cast<int>(info.next_scanline)));
+        (void)jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+} // namespace
+
+MallocBytes JpegEncoder::Encode(const Bitmap32& bitmap, std::size_t& size) const
+{
+    size = 0;
+    if (bitmap.IsEmpty())
+        return nullptr;
+    Compressor encoder;
+    if (!EncodeWithLibrary(encoder, bitmap, Settings{m_quality, m_optimize, m_progressive, m_density, m_exif}))
+        return nullptr;
+    size = encoder.destination.capacity - encoder.destination.base.free_in_buffer;
+    return MallocBytes(std::exchange(encoder.destination.block, nullptr));
+}

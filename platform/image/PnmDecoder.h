@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/image/ImageDecoder.h"
+
+// Portable grey and pixel maps (P2, P3, P5, P6), 8 or 16 bits a sample.
+class PnmDecoder : public ImageDecoder {
+public:
+    [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info) override;
+};

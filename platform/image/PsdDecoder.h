@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/image/ImageDecoder.h"
+
+// Photoshop documents: the merged picture, 8 bits a channel, grey or RGB
+// with an optional alpha channel, raw or PackBits.
+class PsdDecoder : public ImageDecoder {
+public:
+    [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info) override;
+};

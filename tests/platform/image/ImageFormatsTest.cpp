@@ -1,0 +1,186 @@
+#include "platform/image/ImageDecoder.h"
+#include "platform/image/ImageSource.h"
+#include "platform/image/ImageType.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/JpegEncoder.h"
+#include "platform/image/PngEncoder.h"
+#include "tests/platform/image/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+using namespace tulk::test;
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    std::function<Bytes()> write;
+    ImageType type;
+    bool palette;   // the palette picture rather than the true-colour one
+    bool greyOfRed; // a grey picture of the red channel
+    int tolerance;  // per channel: lossy formats differ a little
+};
+
+void ExpectPicture(const Bitmap32& bitmap, const FormatCase& c)
+{
+    ASSERT_EQ(bitmap.Width(), 4);
+    ASSERT_EQ(bitmap.Height(), 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            auto rgb = c.palette ? kPalette[static_cast<std::size_t>(PaletteIndex(x, y))] : TrueColour(x, y);
+            if (c.greyOfRed)
+                rgb = {rgb[0], rgb[0], rgb[0]};
+            const std::uint8_t* const pixel = bitmap.Pixel(x, y);
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            EXPECT_NEAR(pixel[2], rgb[0], c.tolerance);
+            EXPECT_NEAR(pixel[1], rgb[1], c.tolerance);
+            EXPECT_NEAR(pixel[0], rgb[2], c.tolerance);
+        }
+    }
+}
+
+Bytes Encoded(MallocBytes bytes, std::size_t size)
+{
+    return Bytes(bytes.get(), bytes.get() + size);
+}
+
+Bytes PngOf(bool palette)
+{
+    std::size_t size = 0;
+    MallocBytes bytes = PngEncoder().Encode(TestBitmap(palette), size);
+    return Encoded(std::move(bytes), size);
+}
+
+Bytes JpegOf()
+{
+    JpegEncoder encoder;
+    encoder.SetQuality(100);
+    std::size_t size = 0;
+    MallocBytes bytes = encoder.Encode(TestBitmap(false), size);
+    return Encoded(std::move(bytes), size);
+}
+
+const FormatCase kFormats[] = {
+    {"bmp 24 bottom-up", Bmp24BottomUp, ImageType::Bmp, false, false, 0},
+    {"bmp 8 palette top-down", Bmp8PaletteTopDown, ImageType::Bmp, true, false, 0},
+    {"bmp 32 bit fields", Bmp32BitFieldsWithAlpha, ImageType::Bmp, false, false, 0},
+    {"tga 24", Tga24BottomUp, ImageType::Tga, false, false, 0},
+    {"tga 32 rle", Tga32RleTopDown, ImageType::Tga, false, false, 0},
+    {"pgm raw", [] { return PnmRaw(true); }, ImageType::Pgm, false, true, 0},
+    {"ppm raw", [] { return PnmRaw(false); }, ImageType::Ppm, false, false, 0},
+    {"ppm ascii", PpmAscii, ImageType::Ppm, false, false, 0},
+    {"pcx 24", Pcx24, ImageType::Pcx, false, false, 0},
+    {"pcx 8 palette", Pcx8Palette, ImageType::Pcx, true, false, 0},
+    {"psd raw", [] { return Psd(false); }, ImageType::Psd, false, false, 0},
+    {"psd packbits", [] { return Psd(true); }, ImageType::Psd, false, false, 0},
+    {"sgi verbatim", [] { return Sgi(false); }, ImageType::Sgi, false, false, 0},
+    {"sgi rle", [] { return Sgi(true); }, ImageType::Sgi, false, false, 0},
+    {"iff 24 planes", Iff24Planes, ImageType::Iff, false, false, 0},
+    {"iff chunky", IffChunky8, ImageType::Iff, true, false, 0},
+    {"tiff", [] { return Tiff(false); }, ImageType::Tiff, false, false, 0},
+    {"tiff with alpha", [] { return Tiff(true); }, ImageType::Tiff, false, false, 0},
+    {"png", [] { return PngOf(false); }, ImageType::Png, false, false, 0},
+    {"jpeg", JpegOf, ImageType::Jpeg, false, false, 50}, // colour is subsampled
+};
+
+} // namespace
+
+TEST(ImageFormats, EveryBuiltInFormatIsSniffedAndDecoded)
+{
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.write();
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(SniffImageType(bytes), c.type);
+        ImageInfo header;
+        ASSERT_TRUE(ReadImageInfo(bytes, header));
+        EXPECT_EQ(header.width, 4);
+        EXPECT_EQ(header.height, 3);
+        Bitmap32 bitmap;
+        ImageInfo info;
+        ASSERT_TRUE(DecodeImage(bytes, DecodeLimits{}, bitmap, info));
+        EXPECT_EQ(info.type, c.type);
+        ExpectPicture(bitmap, c);
+    }
+}
+
+TEST(ImageFormats, CutFilesFailWithoutReadingPastTheirEnd)
+{
+    // Every prefix of every fixture either decodes or fails; run under the
+    // address sanitizer this proves no reader overruns its bytes.
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.write();
+        for (std::size_t length = 0; length < bytes.size(); length += 1 + length / 16) {
+            const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            Bitmap32 bitmap;
+            ImageInfo info;
+            if (!DecodeImage(cut, DecodeLimits{}, bitmap, info)) {
+                EXPECT_TRUE(bitmap.IsEmpty());
+            }
+        }
+    }
+}
+
+TEST(ImageFormats, SniffingGoesByContentNotName)
+{
+    const struct {
+        Bytes bytes;
+        ImageType type;
+    } cases[] = {
+        {{0xFF, 0xD8, 0xFF, 0xE0}, ImageType::Jpeg},
+        {{0xFF, 0xD8, 0x00, 0x00}, ImageType::Unknown}, // not the JPEG start
+        {{'I', 'I', 42, 0}, ImageType::Tiff},
+        {{'M', 'M', 0, 42}, ImageType::Tiff},
+        {{'G', 'I', 'F', '8', '9', 'a'}, ImageType::Unknown}, // left to the plug-ins
+        {{}, ImageType::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SniffImageType(c.bytes), c.type);
+}
+
+TEST(ImageFormats, PngKeepsAlphaExactly)
+{
+    Bitmap32 source = TestBitmap(false);
+    source.SetHasAlpha(true);
+    source.Pixel(1, 1)[3] = 0;
+    source.Pixel(2, 1)[3] = 128;
+    std::size_t size = 0;
+    const MallocBytes png = PngEncoder().Encode(source, size);
+    ASSERT_TRUE(png);
+    Bitmap32 decoded;
+    ImageInfo info;
+    ASSERT_TRUE(DecodeImage(std::span(png.get(), size), DecodeLimits{}, decoded, info));
+    EXPECT_TRUE(decoded.HasAlpha());
+    EXPECT_EQ(decoded.Bits(), source.Bits());
+}
+
+TEST(ImageFormats, SourcesReadFilesAndPipes)
+{
+    const Bytes bytes = Bmp24BottomUp();
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    ImageSource pipe;
+    ASSERT_TRUE(pipe.ReadPipe(ends[0]));
+    ::close(ends[0]);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), pipe.Bytes().begin(), pipe.Bytes().end()));
+
+    // A UTF-8 name reaches the file as it is.
+    const std::string path = ::testing::TempDir() + "/bild-\xC3\xA4\xC3\xB6.bmp";
+    std::FILE* const file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    ImageSource source;
+    ASSERT_TRUE(source.ReadFile(path));
+    EXPECT_EQ(source.Bytes().size(), bytes.size());
+    EXPECT_FALSE(source.ReadFile(path, bytes.size() - 1)); // longer than allowed
+    EXPECT_FALSE(source.ReadFile(path + ".missing"));
+}

@@ -1,0 +1,119 @@
+#include "platform/image/Bitmap32.h"
+#include "platform/image/ImageDecoder.h"
+#include "platform/image/JpegEncoder.h"
+#include "platform/image/PngEncoder.h"
+#include "tests/platform/image/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+using namespace tulk::test;
+
+namespace {
+
+Bytes PngOfSize(std::uint32_t width, std::uint32_t height)
+{
+    std::size_t size = 0;
+    const MallocBytes png = PngEncoder().Encode(TestBitmap(false), size);
+    Bytes bytes(png.get(), png.get() + size);
+    // The header chunk: length, "IHDR", width, height, ..., CRC over type and data.
+    Bytes sides;
+    PutBe32(sides, width);
+    PutBe32(sides, height);
+    std::copy(sides.begin(), sides.end(), bytes.begin() + 16);
+    const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data() + 12, 17));
+    Bytes crcBytes;
+    PutBe32(crcBytes, crc);
+    std::copy(crcBytes.begin(), crcBytes.end(), bytes.begin() + 29);
+    return bytes;
+}
+
+Bytes JpegOfSize(unsigned width, unsigned height)
+{
+    JpegEncoder encoder;
+    std::size_t size = 0;
+    const MallocBytes jpeg = encoder.Encode(TestBitmap(false), size);
+    Bytes bytes(jpeg.get(), jpeg.get() + size);
+    for (std::size_t at = 2; at + 9 < bytes.size(); ++at) {
+        if (bytes[at] == 0xFF && bytes[at + 1] == 0xC0) {
+            bytes[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            bytes[at + 6] = static_cast<std::uint8_t>(height);
+            bytes[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            bytes[at + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(Bitmap32, SizesAreCheckedIn64Bits)
+{
+    std::size_t bytes = 0;
+    EXPECT_TRUE(Bitmap32::ByteSize(16384, 16384, bytes)); // exactly the cap
+    EXPECT_EQ(bytes, std::size_t{1} << 30);
+    EXPECT_FALSE(Bitmap32::ByteSize(16385, 16384, bytes));
+    EXPECT_FALSE(Bitmap32::ByteSize(65536, 65536, bytes)); // 2^34 bytes, 0 in 32 bits
+    EXPECT_FALSE(Bitmap32::ByteSize(0x7FFFFFFF, 2, bytes));
+    EXPECT_FALSE(Bitmap32::ByteSize(0, 5, bytes));
+    EXPECT_FALSE(Bitmap32::ByteSize(-4, -4, bytes));
+    EXPECT_FALSE(Bitmap32::ByteSize(100, 100, bytes, 9999));
+
+    Bitmap32 bitmap;
+    EXPECT_FALSE(bitmap.Create(65536, 65536));
+    EXPECT_TRUE(bitmap.IsEmpty());
+    ASSERT_TRUE(bitmap.Create(3, 2));
+    EXPECT_EQ(bitmap.Pixel(2, 1)[3], 255); // opaque from the start
+}
+
+TEST(Bitmap32, BuffersAreCheckedForTheirLength)
+{
+    const Bytes pixels(4 * 4 * 3, 7); // three rows of four pixels
+    Bitmap32 bitmap;
+    EXPECT_TRUE(bitmap.CreateFromBuffer(pixels.data(), pixels.size(), 4, 3, 16));
+    EXPECT_EQ(bitmap.Pixel(3, 2)[0], 7);
+    EXPECT_FALSE(bitmap.CreateFromBuffer(pixels.data(), pixels.size() - 1, 4, 3, 16));
+    EXPECT_FALSE(bitmap.CreateFromBuffer(pixels.data(), pixels.size(), 4, 3, 12)); // stride below a row
+    // A padded stride needs no padding after the last row.
+    EXPECT_TRUE(bitmap.CreateFromBuffer(pixels.data(), pixels.size(), 3, 4, 12));
+    EXPECT_FALSE(bitmap.CreateFromBuffer(pixels.data(), pixels.size(), 3, 5, 12));
+    EXPECT_FALSE(bitmap.CreateFromBuffer(nullptr, 0, 1, 1, 4));
+    EXPECT_FALSE(bitmap.Adopt(Bytes(15), 2, 2));
+}
+
+TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
+{
+    Bytes bmp = Bmp24BottomUp();
+    bmp[18] = 0xFF; // width 0x7FFF04 in the same few bytes
+    bmp[20] = 0x7F;
+    Bytes tga = Tga24BottomUp();
+    tga[12] = tga[13] = tga[14] = tga[15] = 0xFF; // 65535 by 65535
+    Bytes pgm;
+    for (const char c : std::string("P5 60000 60000 255\n"))
+        pgm.push_back(static_cast<std::uint8_t>(c));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } bombs[] = {
+        {"png 50000 by 50000", PngOfSize(50000, 50000)},
+        {"jpeg 60000 by 60000", JpegOfSize(60000, 60000)},
+        {"bmp wider than its data", bmp},
+        {"tga 65535 by 65535", tga},
+        {"pgm without its data", pgm},
+    };
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        Bitmap32 bitmap;
+        ImageInfo info;
+        EXPECT_FALSE(DecodeImage(bomb.bytes, DecodeLimits{}, bitmap, info));
+        EXPECT_TRUE(bitmap.IsEmpty());
+    }
+    // A lower cap refuses what the default admits.
+    Bitmap32 bitmap;
+    ImageInfo info;
+    EXPECT_TRUE(DecodeImage(PngOfSize(4, 3), DecodeLimits{12, 1}, bitmap, info));
+    EXPECT_FALSE(DecodeImage(PngOfSize(4, 3), DecodeLimits{11, 1}, bitmap, info));
+    EXPECT_FALSE(DecodeImage(JpegOfSize(4, 3), DecodeLimits{11, 1}, bitmap, info));
+}

@@ -1,0 +1,151 @@
+#include "platform/image/ExifReader.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/JpegEncoder.h"
+#include "tests/platform/image/PictureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+using namespace tulk::test;
+
+namespace {
+
+Bitmap32 Gradient(int width, int height)
+{
+    Bitmap32 bitmap;
+    EXPECT_TRUE(bitmap.Create(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* const pixel = bitmap.Pixel(x, y);
+            pixel[0] = static_cast<std::uint8_t>(x * 255 / width);
+            pixel[1] = static_cast<std::uint8_t>(y * 255 / height);
+            pixel[2] = 128;
+        }
+    return bitmap;
+}
+
+Bytes Encode(const JpegEncoder& encoder, const Bitmap32& bitmap)
+{
+    std::size_t size = 0;
+    const MallocBytes bytes = encoder.Encode(bitmap, size);
+    EXPECT_TRUE(bytes);
+    return Bytes(bytes.get(), bytes.get() + size);
+}
+
+} // namespace
+
+TEST(JpegCodec, DecodesReducedInTheDct)
+{
+    const Bytes jpeg = Encode(JpegEncoder(), Gradient(800, 600));
+    for (const auto& [denominator, width, height] : {std::tuple{1, 800, 600}, std::tuple{2, 400, 300},
+                                                      std::tuple{4, 200, 150}, std::tuple{8, 100, 75}}) {
+        Bitmap32 bitmap;
+        ImageInfo info;
+        ASSERT_TRUE(JpegDecoder().Decode(jpeg, DecodeLimits{Bitmap32::kMaxPixels, denominator}, bitmap, info));
+        EXPECT_EQ(info.width, 800); // the header's size
+        EXPECT_EQ(bitmap.Width(), width);
+        EXPECT_EQ(bitmap.Height(), height);
+    }
+}
+
+TEST(JpegCodec, ProgressiveAndBaselineDecodeAlike)
+{
+    const Bitmap32 source = Gradient(64, 48);
+    JpegEncoder baseline;
+    baseline.SetQuality(90);
+    JpegEncoder progressive = baseline;
+    progressive.SetProgressive(true);
+    progressive.SetOptimizeCoding(true);
+    const Bytes plain = Encode(baseline, source);
+    const Bytes scans = Encode(progressive, source);
+    const auto hasMarker = [](const Bytes& bytes, std::uint8_t marker) {
+        for (std::size_t at = 0; at + 1 < bytes.size(); ++at)
+            if (bytes[at] == 0xFF && bytes[at + 1] == marker)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasMarker(plain, 0xC0));
+    EXPECT_TRUE(hasMarker(scans, 0xC2));
+    Bitmap32 a;
+    Bitmap32 b;
+    ImageInfo info;
+    ASSERT_TRUE(JpegDecoder().Decode(plain, DecodeLimits{}, a, info));
+    ASSERT_TRUE(JpegDecoder().Decode(scans, DecodeLimits{}, b, info));
+    EXPECT_EQ(a.Width(), b.Width());
+    EXPECT_EQ(a.Height(), b.Height());
+    for (std::size_t i = 0; i < a.Bits().size(); ++i)
+        ASSERT_NEAR(a.Bits()[i], b.Bits()[i], 3) << i;
+}
+
+TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)
+{
+    JpegEncoder encoder;
+    encoder.SetDensity(300);
+    encoder.SetExif(ExifBlock("2024:05:06 07:08:09", "2023:01:02 03:04:05"));
+    ImageInfo info;
+    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(encoder, Gradient(16, 16)), info));
+    EXPECT_EQ(info.resolutionX, 300);
+    EXPECT_EQ(info.resolutionY, 300);
+    ExifReader exif;
+    ASSERT_TRUE(exif.Load(info.exif));
+    EXPECT_EQ(exif.DateTimeDigitized(), "2024:05:06 07:08:09");
+    EXPECT_EQ(exif.DateTimeOriginal(), "2023:01:02 03:04:05");
+
+    encoder.SetExif(ExifBlock(nullptr, "2023:01:02 03:04:05"));
+    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(encoder, Gradient(16, 16)), info));
+    ASSERT_TRUE(exif.Load(info.exif));
+    EXPECT_EQ(exif.DateTimeDigitized(), "");
+    EXPECT_EQ(exif.DateTimeOriginal(), "2023:01:02 03:04:05");
+
+    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(JpegEncoder(), Gradient(16, 16)), info));
+    EXPECT_TRUE(info.exif.empty());
+    EXPECT_FALSE(exif.Load(info.exif));
+    EXPECT_EQ(info.resolutionX, 0);
+}
+
+TEST(JpegCodec, GreyPicturesFillEveryColourByte)
+{
+    // The library's own writer makes the one-channel picture our encoder never writes.
+    jpeg_error_mgr error{};
+    jpeg_compress_struct info{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 8;
+    info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::uint8_t row[8];
+    for (int i = 0; i < 8; ++i)
+        row[i] = static_cast<std::uint8_t>(i * 30);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows = row;
+        (void)jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes grey(out, out + size);
+    std::free(out);
+
+    Bitmap32 decoded;
+    ImageInfo header;
+    ASSERT_TRUE(JpegDecoder().Decode(grey, DecodeLimits{}, decoded, header));
+    EXPECT_TRUE(header.grayscale);
+    for (int x = 0; x < 8; ++x) {
+        const std::uint8_t* const pixel = decoded.Pixel(x, 3);
+        EXPECT_EQ(pixel[0], pixel[1]);
+        EXPECT_EQ(pixel[1], pixel[2]);
+        EXPECT_EQ(pixel[3], 255);
+    }
+    EXPECT_FALSE(JpegDecoder().Decode(Bytes{}, DecodeLimits{}, decoded, header));
+    EXPECT_TRUE(decoded.IsEmpty());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/image/Bitmap32.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tulk::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The 4 by 3 test picture: a distinct colour per pixel (R, G, B).
+std::array<std::uint8_t, 3> TrueColour(int x, int y);
+// The palette picture of the same size: colour (x + 2y) % 4 of kPalette.
+int PaletteIndex(int x, int y);
+extern const std::array<std::array<std::uint8_t, 3>, 4> kPalette;
+
+// The picture as a bitmap (true colour or the palette colours).
+Bitmap32 TestBitmap(bool palette);
+
+// Writers of each format, as small as the format allows.
+Bytes Bmp24BottomUp();
+Bytes Bmp8PaletteTopDown();
+Bytes Bmp32BitFieldsWithAlpha();
+Bytes Tga24BottomUp();
+Bytes Tga32RleTopDown();
+Bytes PnmRaw(bool grey);
+Bytes PpmAscii();
+Bytes Pcx24();
+Bytes Pcx8Palette();
+Bytes Psd(bool packBits);
+Bytes Sgi(bool rle);
+Bytes Iff24Planes();
+Bytes IffChunky8();
+Bytes Tiff(bool alpha);
+// An EXIF block with the digitised and original dates (either may be null),
+// made by libexif as a camera would.
+Bytes ExifBlock(const char* digitized, const char* original);
+
+void PutBe16(Bytes& out, unsigned value);
+void PutBe32(Bytes& out, std::uint32_t value);
+void PutLe16(Bytes& out, unsigned value);
+void PutLe32(Bytes& out, std::uint32_t value);
+
+} // namespace tulk::test
