@@ -1,5 +1,6 @@
 #include "imaging/LivePicDecoder.h"
 
+#include "imaging/LiveAnyPicDecoder.h"
 #include "platform/image/ImageFilters.h"
 
 #include <climits>
@@ -17,6 +18,13 @@ int Bound(int side)
 CLivePicDecoder::CLivePicDecoder(int maxWidth, int maxHeight, std::uint64_t maxPixels)
     : m_maxWidth(Bound(maxWidth)), m_maxHeight(Bound(maxHeight)), m_maxPixels(maxPixels)
 {
+}
+
+CLivePicDecoder::~CLivePicDecoder() = default;
+
+int CLivePicDecoder::GetTypeCode() const
+{
+    return m_plugin ? CLiveAnyPicDecoder::kPluginTypeCode : static_cast<int>(m_info.type);
 }
 
 int CLivePicDecoder::ChooseScaleDenominator(int width, int height, int maxWidth, int maxHeight)
@@ -49,7 +57,36 @@ void CLivePicDecoder::FitToBox(int width, int height, int maxWidth, int maxHeigh
 bool CLivePicDecoder::OpenFile(const std::string& path)
 {
     Close();
-    return m_source.ReadFile(path) && ReadHeader();
+    if (!m_source.ReadFile(path))
+        return false;
+    ImageInfo info;
+    const bool known = ReadImageInfo(m_source.Bytes(), info);
+    // Camera RAW files are TIFF inside, with sensor data the image layer
+    // cannot turn into pixels: a native plug-in that claims their extension
+    // goes first. Pictures the image layer does not know at all go to any plug-in.
+    if ((!known || (info.type == ImageType::Tiff && CLiveAnyPicDecoder::NativePluginClaims(path)))
+        && OpenThroughPlugin(path))
+        return true;
+    if (!known) {
+        Close();
+        return false;
+    }
+    return ReadHeader();
+}
+
+bool CLivePicDecoder::OpenThroughPlugin(const std::string& path)
+{
+    m_plugin = std::make_unique<CLiveAnyPicDecoder>();
+    m_plugin->SetRequestedSize(m_maxWidth == INT_MAX ? -1 : m_maxWidth, m_maxHeight == INT_MAX ? -1 : m_maxHeight);
+    if (!m_plugin->Open(path, m_source.Bytes(), m_maxPixels)) {
+        m_plugin.reset();
+        return false;
+    }
+    m_info = ImageInfo{};
+    m_info.width = m_width = m_plugin->Width();
+    m_info.height = m_height = m_plugin->Height();
+    m_info.hasAlpha = m_plugin->HasAlpha();
+    return true;
 }
 
 bool CLivePicDecoder::OpenMemory(std::span<const std::uint8_t> bytes)
@@ -78,11 +115,16 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
     bitmap.Clear();
     if (m_width <= 0)
         return false;
-    const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
     Bitmap32 decoded;
-    ImageInfo info;
-    if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
-        return false;
+    if (m_plugin) {
+        if (!m_plugin->GetImage(decoded))
+            return false;
+    } else {
+        const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
+        ImageInfo info;
+        if (!decoder || !decoder->Decode(m_source.Bytes(), DecodeLimits{m_maxPixels, m_scale}, decoded, info))
+            return false;
+    }
     int width = 0;
     int height = 0;
     FitToBox(decoded.Width(), decoded.Height(), m_maxWidth, m_maxHeight, width, height);
@@ -95,6 +137,7 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
 
 void CLivePicDecoder::Close()
 {
+    m_plugin.reset(); // closes a plug-in's session
     m_source.UseMemory({});
     m_info = ImageInfo{};
     m_scale = 1;

@@ -12,6 +12,7 @@
 #include "platform/com/WideText.h"
 
 #include <atomic>
+#include <utility>
 #include <string>
 
 using namespace platform;
@@ -46,6 +47,23 @@ HRESULT Text(const char16_t* text, BSTR* out)
         return E_POINTER;
     *out = SysAllocString(text);
     return S_OK;
+}
+
+// Writes the picture's size into a destination's "REQUIRED" bag, as a
+// plug-in tells the host what it renders.
+void SetRequiredSize(IUnknown* target)
+{
+    ComPtr<IRgbaDestination> destination;
+    ComPtr<IDataBag> description, required;
+    if (!target || FAILED(target->QueryInterface(IID_IRgbaDestination, destination.OutVoid()))
+        || FAILED(destination->GetDescription(description.Out())) || !description
+        || FAILED(description->GetKeyBag(u"REQUIRED", 0, required.Out())))
+        return;
+    const std::pair<const char16_t*, std::int32_t> values[] = {{u"WIDTH", 3}, {u"HEIGHT", 2}, {u"BPP", 32}};
+    for (const auto& [key, value] : values) {
+        required->RemoveKey(key);
+        required->AddLong(key, value);
+    }
 }
 
 HRESULT Answer(bool yes, VARIANT_BOOL* out)
@@ -152,9 +170,12 @@ public:
         return Answer(EndsWith(extension, u"tulkpic"), yes);
     }
     HRESULT SupportsSource(IFileSource*, VARIANT_BOOL* yes) override { return Answer(false, yes); }
-    HRESULT CanTransformFile(LPCWSTR path, IUnknown*, VARIANT_BOOL* yes) override
+    HRESULT CanTransformFile(LPCWSTR path, IUnknown* destination, VARIANT_BOOL* yes) override
     {
-        return Answer(EndsWith(path, u".tulkpic"), yes);
+        const bool ours = EndsWith(path, u".tulkpic");
+        if (ours)
+            SetRequiredSize(destination);
+        return Answer(ours, yes);
     }
     HRESULT CanTransformSource(IFileSource*, IUnknown*, VARIANT_BOOL* yes) override { return Answer(false, yes); }
     HRESULT SupportsFile(LPCWSTR path, VARIANT_BOOL* yes) override { return Answer(EndsWith(path, u".tulkpic"), yes); }
@@ -170,7 +191,9 @@ public:
         const std::uint8_t pixels[3 * 2 * 4] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
                                                 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
         ULONG bytes = sizeof pixels;
-        return destination->Write(pixels, &bytes);
+        const HRESULT hr = destination->Write(pixels, &bytes);
+        SetRequiredSize(destination);
+        return hr;
     }
     HRESULT TransformSource(IFileSource*, IRgbaDestination*) override { return E_NOTIMPL; }
 

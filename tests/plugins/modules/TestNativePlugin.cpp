@@ -3,7 +3,7 @@
 //     each) into one block of grey pixels; keeps one settings byte;
 //   2 fails the code probe (answers 0 for PC_GetHeaderData);
 //   3 throws out of NotificationProc for PC_GetName;
-//   4 delivers its block in a pixel format the host does not know.
+//   4 delivers its block in a pixel format the host does not know, for "tnb" files.
 // It is not thread-safe. Every session allocates through the host and, to
 // show that unloading frees the heap, never gives its first block back.
 #include "media/plugins/PluginProtocol.h"
@@ -174,7 +174,8 @@ extern "C" __attribute__((visibility("default"))) std::int32_t NotificationProc(
         if (!extension || !*extension)
             return PS_BadParameter;
         const std::u16string_view text(extension);
-        record->param2 = text == u"tnp" || text == u"TNP";
+        const std::u16string_view own = TEST_PLUGIN_KIND == 4 ? u"tnb" : u"tnp";
+        record->param2 = text == own;
         return PS_Ok;
     }
     case PC_GetExtensions:
