@@ -88,10 +88,18 @@ TEST_F(ComPlugins, ProgIdResolvesAndUnknownClassesFail)
 
 TEST_F(ComPlugins, LoadsCompletePluginsAndSkipsTheRestWithoutTrace)
 {
+    // A listed ProgID that names no class, sorted before every other.
+    const std::string unknown = std::string(kPluginsKey) + "\\Tulk.TestAardvark";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, unknown.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     ComPluginManager manager;
     ASSERT_EQ(manager.LoadAll(kPluginsKey), S_OK);
-    // Charlie lacks an interface and Delta fails Initialize: neither is kept.
+    // Aardvark cannot be made, Charlie lacks an interface and Delta fails
+    // Initialize: none is kept, and the ones after them are still tried.
     EXPECT_EQ(Loaded(manager), (std::vector<std::u16string>{u"Tulk.TestAlpha", u"Tulk.TestBravo"}));
+    ASSERT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, unknown.c_str()), ERROR_SUCCESS);
     EXPECT_EQ(manager.LoadAll("SOFTWARE\\No such key"), E_FAIL);
     EXPECT_TRUE(Loaded(manager).empty());
 }
