@@ -135,7 +135,9 @@ TEST_F(Darkroom, SessionFailuresResetTheSession)
     PluginNotification record;
     ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
     const std::uint32_t session = record.sessionId;
-    EXPECT_EQ(session, 65536u);
+    // Ids count up from 65536 (the plug-in stays loaded once loaded, so an
+    // earlier test of this process may have used the first ones).
+    EXPECT_GE(session, 65536u);
     PluginImageBlock block = MakeDefaultImageBlock();
     EXPECT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block)), PS_DecodeFailed);
     EXPECT_EQ(Send(PC_OpenDecode, session), PS_BadSession);
@@ -201,8 +203,9 @@ TEST_F(Darkroom, FastDecodeSurvivesARestartThroughTheOptionStore)
 {
     tulk::test::TempHome home;
     platform::RegistryReset();
-    const Decoded fast = Decode(3000, 2000); // on at load
-    const std::uint8_t off = 0;
+    const std::uint8_t on = 1, off = 0;
+    ASSERT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&on), nullptr, 1), PS_Ok);
+    const Decoded fast = Decode(3000, 2000);
     ASSERT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&off), nullptr, 1), PS_Ok);
     const Decoded slow = Decode(3000, 2000);
     EXPECT_NE(fast.pixels, slow.pixels);
@@ -213,7 +216,9 @@ TEST_F(Darkroom, FastDecodeSurvivesARestartThroughTheOptionStore)
         options.SetBinary("RAW Decoder v1.0", &off, 1, true);
         ASSERT_EQ(options.Flush(), 1);
     }
-    // A restart: the plug-in comes back with its default, then gets the stored byte.
+    // Back on, then a restart that hands the plug-in the stored byte.
+    ASSERT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&on), nullptr, 1), PS_Ok);
+    EXPECT_EQ(Decode(3000, 2000).pixels, fast.pixels);
     manager = std::make_unique<PluginManager>();
     SetUp();
     {
