@@ -6,6 +6,7 @@
 #include "platform/com/WideText.h"
 #include "platform/image/Bitmap32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
