@@ -150,6 +150,22 @@ TEST_F(Darkroom, SessionFailuresResetTheSession)
     EXPECT_EQ(Send(PC_CloseSession, record.sessionId), PS_BadSession);
 }
 
+TEST_F(Darkroom, FreeingForeignPixelsFailsTheSession)
+{
+    PluginNotification record;
+    ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+    const std::uint32_t session = record.sessionId;
+    ASSERT_EQ(Send(PC_OpenDecode, session), PS_Ok);
+    PluginImageBlock requested = MakeDefaultImageBlock(100, 80);
+    ASSERT_EQ(Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested)), PS_Ok);
+    PluginImageBlock block = MakeDefaultImageBlock();
+    ASSERT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block), &record), PS_Ok);
+    ASSERT_NE(record.param2, 0u);
+    int foreign = 0;
+    EXPECT_EQ(Send(PC_FreeDecodeMemory, session, reinterpret_cast<std::uintptr_t>(&foreign)), PS_BadParameter);
+    EXPECT_EQ(Send(PC_FreeDecodeMemory, session, record.param2), PS_BadSession);
+}
+
 TEST_F(Darkroom, PicturesItCannotDecodeFailTheirSession)
 {
     const std::vector<std::uint8_t> good = g_picture;
