@@ -150,6 +150,7 @@ bool CVadroApp::StartUserSession(const std::string& clientGuid)
     if (!m_session)
         return false;
     LoadImagePlugins(m_globalSettings);
+    m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
     return true;
 }
 
@@ -157,7 +158,9 @@ bool CVadroApp::StopUserSession()
 {
     if (m_session)
         UnloadImagePlugins();
+    // The session's picture threads stop before the plug-in picture decoder goes.
     m_session.reset();
+    m_pluginPicturesCurrent.reset();
     return true;
 }
 

@@ -25,6 +25,11 @@ struct LockRank {
 
 namespace LockRanks {
 
+// The network, lowest first: the core's re-entrant lock, then the
+// Switchboard's. Network code may reach the database while it holds them.
+inline constexpr LockRank kNetCore {50, "VadroNetCore core lock"};
+inline constexpr LockRank kSwitchboard {60, "Switchboard lock"};
+
 // The database, lowest first: its code may reach the object model while it
 // holds these.
 inline constexpr LockRank kDbConnection {100, "database connection lock (SQLiteWrapper::Lock)"};

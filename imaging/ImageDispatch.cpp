@@ -19,10 +19,18 @@ ImageDispatch* GetImageDispatch()
     return CurrentInstance<ImageDispatch>::Get();
 }
 
+RemoteImageDispatch* GetRemoteImageDispatch()
+{
+    return CurrentInstance<RemoteImageDispatch>::Get();
+}
+
 bool StartImageDispatch()
 {
-    ImageDispatch* const dispatcher = GetImageDispatch();
-    return dispatcher && dispatcher->Start();
+    ImageDispatch* const local = GetImageDispatch();
+    if (!local || !local->Start())
+        return false;
+    RemoteImageDispatch* const remote = GetRemoteImageDispatch();
+    return !remote || remote->Start();
 }
 
 bool SyncImageDispatch()

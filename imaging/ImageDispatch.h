@@ -8,9 +8,12 @@ class CLiveImageDescriptor;
 
 // A picture dispatcher: the command dispatcher (an unnamed pool thread, queue
 // "<IM_DISPATCHER>") with the base worker, which needs no transactions. The
-// program has a local one (decoding of the user's files and thumbnails); its
-// commands carry the cull key of the window that asked for them. Posting,
-// culling and stopping are the functions shared by every dispatcher.
+// program has two: the local one decodes the user's files into thumbnails
+// and previews, its commands carrying the cull key of the window that asked
+// for them; the remote one runs the pulls of pictures from other members, so
+// that a slow peer never holds up local thumbnails. Posting (refused, and a
+// command handed over freed, once stopped), culling and stopping are the
+// functions shared by every dispatcher.
 class ImageDispatch : public Dispatcher {
 public:
     ImageDispatch();
@@ -20,9 +23,16 @@ public:
     [[nodiscard]] bool DispatchHasImageRequest(const CLiveImageDescriptor* descriptor) const;
 };
 
-// The local image dispatcher of the open profile (CUserSession makes it
-// current); null while no profile is open.
+// The remote image dispatcher: the same machinery, current under its own type.
+class RemoteImageDispatch : public ImageDispatch {
+};
+
+// The local and the remote image dispatcher of the open profile
+// (CUserSession makes them current); null while no profile is open.
 ImageDispatch* GetImageDispatch();
+RemoteImageDispatch* GetRemoteImageDispatch();
+// Starts the local dispatcher, then the remote one when there is one; false
+// as soon as one fails.
 bool StartImageDispatch();
 // Barrier on the local image dispatcher: returns when every command queued on
 // it before the call has run. False without waiting when the barrier could

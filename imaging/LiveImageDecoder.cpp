@@ -1,13 +1,13 @@
 #include "imaging/LiveImageDecoder.h"
 
 #include "core/ColourMath.h"
+#include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PictureFiles.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegDecoder.h"
-#include "platform/image/JpegEncoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,12 +50,8 @@ std::unique_ptr<CLiveImageObject> CLiveImageDecoder::DecodeToJpeg(const std::str
     }
     if (!ApplyWatermark(transformation, bitmap))
         return nullptr;
-    JpegEncoder encoder;
-    encoder.SetQuality(quality);
-    encoder.SetOptimizeCoding(true);
-    encoder.SetProgressive(true);
     std::size_t size = 0;
-    MallocBytes bytes = encoder.Encode(bitmap, size);
+    MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(bitmap, size, quality);
     if (!bytes || size == 0 || size > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     auto image = std::make_unique<CLiveImageObject>();
@@ -107,20 +103,28 @@ std::unique_ptr<Bitmap32> CLiveImageDecoder::DecodeFileToBitmap(const std::strin
 bool CLiveImageDecoder::ProbeImageFile(const std::string& path, int& width, int& height) const
 {
     // Metadata segments come before a JPEG's frame header; a MiB holds them
-    // in any picture a camera or editor writes, so JPEGs are probed from it.
+    // in any picture a camera or editor writes, so JPEGs are probed from it,
+    // and so are other pictures whose header is at their start.
     constexpr std::size_t kHeaderLimit = 1 << 20;
     ImageSource head;
     if (!head.ReadFile(path, kHeaderLimit, true))
         return false;
+    int probedWidth = 0;
+    int probedHeight = 0;
+    ImageInfo info;
     if (SniffImageType(head.Bytes()) == ImageType::Jpeg) {
-        int probedWidth = 0;
-        int probedHeight = 0;
         if (!ReadJpegFrameSize(head.Bytes().data(), head.Bytes().size(), probedWidth, probedHeight))
             return false;
+    } else if (ReadImageInfo(head.Bytes(), info)) {
+        probedWidth = info.width;
+        probedHeight = info.height;
+    }
+    if (probedWidth > 0 && probedHeight > 0) {
         width = probedWidth;
         height = probedHeight;
         return true;
     }
+    // A header further in (a TIFF's directory at its end, a plug-in's format).
     CLivePicDecoder decoder(-1, -1);
     if (!decoder.OpenFile(path))
         return false;

@@ -34,7 +34,9 @@ public:
 
     // The picture as a 32-bit bitmap, decoded from the bytes on first use;
     // null when there are no bytes or they do not decode (a later call tries
-    // again). The bitmap stays the object's until ReleaseBitmap.
+    // again). The bitmap stays the object's until ReleaseBitmap (also the
+    // cache's ReleaseImages and RemoveFile), so the windows that draw it and
+    // release it use it on one thread, the UI thread.
     Bitmap32* GetBitmap();
     // Adopts a bitmap made elsewhere, in place of one held.
     void SetBitmap(std::unique_ptr<Bitmap32> bitmap);

@@ -1,6 +1,6 @@
 #include "imaging/LivePicDecoder.h"
 
-#include "imaging/LiveAnyPicDecoder.h"
+#include "imaging/PluginPictureDecoder.h"
 #include "platform/image/ImageFilters.h"
 
 #include <climits>
@@ -18,13 +18,6 @@ int Bound(int side)
 CLivePicDecoder::CLivePicDecoder(int maxWidth, int maxHeight, std::uint64_t maxPixels)
     : m_maxWidth(Bound(maxWidth)), m_maxHeight(Bound(maxHeight)), m_maxPixels(maxPixels)
 {
-}
-
-CLivePicDecoder::~CLivePicDecoder() = default;
-
-int CLivePicDecoder::GetTypeCode() const
-{
-    return m_plugin ? CLiveAnyPicDecoder::kPluginTypeCode : static_cast<int>(m_info.type);
 }
 
 int CLivePicDecoder::ChooseScaleDenominator(int width, int height, int maxWidth, int maxHeight)
@@ -59,33 +52,29 @@ bool CLivePicDecoder::OpenFile(const std::string& path)
     Close();
     if (!m_source.ReadFile(path))
         return false;
-    ImageInfo info;
-    const bool known = ReadImageInfo(m_source.Bytes(), info);
+    if (!ReadHeader())
+        return OpenWithPlugin(path);
     // Camera RAW files are TIFF inside, with sensor data the image layer
     // cannot turn into pixels: a native plug-in that claims their extension
-    // goes first. Pictures the image layer does not know at all go to any plug-in.
-    if ((!known || (info.type == ImageType::Tiff && CLiveAnyPicDecoder::NativePluginClaims(path)))
-        && OpenThroughPlugin(path))
-        return true;
-    if (!known) {
-        Close();
-        return false;
-    }
-    return ReadHeader();
+    // reads them, and the image layer keeps them when it cannot.
+    IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
+    if (m_info.type == ImageType::Tiff && plugins && plugins->NativePluginClaims(path))
+        (void)OpenWithPlugin(path);
+    return true;
 }
 
-bool CLivePicDecoder::OpenThroughPlugin(const std::string& path)
+bool CLivePicDecoder::OpenWithPlugin(const std::string& path)
 {
-    m_plugin = std::make_unique<CLiveAnyPicDecoder>();
-    m_plugin->SetRequestedSize(m_maxWidth == INT_MAX ? -1 : m_maxWidth, m_maxHeight == INT_MAX ? -1 : m_maxHeight);
-    if (!m_plugin->Open(path, m_source.Bytes(), m_maxPixels)) {
-        m_plugin.reset();
+    IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
+    int width = 0;
+    int height = 0;
+    std::size_t ignored = 0;
+    if (!plugins || !plugins->ReadSize(path, width, height) || !Bitmap32::ByteSize(width, height, ignored, m_maxPixels))
         return false;
-    }
-    m_info = ImageInfo{};
-    m_info.width = m_width = m_plugin->Width();
-    m_info.height = m_height = m_plugin->Height();
-    m_info.hasAlpha = m_plugin->HasAlpha();
+    m_info.width = m_width = width;
+    m_info.height = m_height = height;
+    m_path = path;
+    m_plugin = true;
     return true;
 }
 
@@ -117,7 +106,11 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
         return false;
     Bitmap32 decoded;
     if (m_plugin) {
-        if (!m_plugin->GetImage(decoded))
+        IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
+        std::size_t ignored = 0;
+        if (!plugins || !plugins->Decode(m_path, m_maxWidth == INT_MAX ? -1 : m_maxWidth,
+                                                 m_maxHeight == INT_MAX ? -1 : m_maxHeight, decoded)
+            || !Bitmap32::ByteSize(decoded.Width(), decoded.Height(), ignored, m_maxPixels))
             return false;
     } else {
         const std::unique_ptr<ImageDecoder> decoder = MakeImageDecoder(m_info.type);
@@ -137,8 +130,9 @@ bool CLivePicDecoder::GetImage(Bitmap32& bitmap)
 
 void CLivePicDecoder::Close()
 {
-    m_plugin.reset(); // closes a plug-in's session
     m_source.UseMemory({});
+    m_path.clear();
+    m_plugin = false;
     m_info = ImageInfo{};
     m_scale = 1;
     m_width = 0;

@@ -4,24 +4,18 @@
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageSource.h"
 
-#include <memory>
 #include <string>
 
-class CLiveAnyPicDecoder;
-
 // Decodes a picture into a 32-bit bitmap no larger than a box: JPEG at the
-// DCT scale that keeps the picture above the box, every other format whole,
-// then a bilinear resize into the box with the proportions kept, never
-// enlarged. Pictures beyond the pixel cap are refused from their header.
-// A file the image layer does not read is decoded through a plug-in
-// (CLiveAnyPicDecoder), with the type code 5000.
+// DCT scale that keeps the picture above the box, every other format the
+// image layer reads whole, files it cannot read through the plug-in picture
+// decoder (when one is current), then a bilinear resize into the box with
+// the proportions kept, never enlarged. Pictures beyond the pixel cap are
+// refused from their header.
 class CLivePicDecoder {
 public:
     // A side of -1 (or any other value below 1) leaves it unbounded.
     CLivePicDecoder(int maxWidth, int maxHeight, std::uint64_t maxPixels = Bitmap32::kMaxPixels);
-    ~CLivePicDecoder();
-    CLivePicDecoder(const CLivePicDecoder&) = delete;
-    CLivePicDecoder& operator=(const CLivePicDecoder&) = delete;
 
     // Reads the header of a file or of bytes the caller keeps alive until Close.
     [[nodiscard]] bool OpenFile(const std::string& path);
@@ -31,8 +25,8 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     bool IsJpeg() const { return m_info.type == ImageType::Jpeg; }
-    // The image library's type number of the picture, or 5000 for a picture a plug-in decodes.
-    int GetTypeCode() const;
+    // The plug-ins read the open file.
+    bool IsPluginDecoded() const { return m_plugin; }
     const ImageInfo& GetInfo() const { return m_info; }
     // Decodes the open picture fitted into the box.
     [[nodiscard]] bool GetImage(Bitmap32& bitmap);
@@ -46,15 +40,16 @@ public:
 
 private:
     [[nodiscard]] bool ReadHeader();
-    [[nodiscard]] bool OpenThroughPlugin(const std::string& path);
+    [[nodiscard]] bool OpenWithPlugin(const std::string& path);
 
     int m_maxWidth;
     int m_maxHeight;
     std::uint64_t m_maxPixels;
     ImageSource m_source;
+    std::string m_path; // of a file the plug-ins read
+    bool m_plugin = false;
     ImageInfo m_info;
     int m_scale = 1;
     int m_width = 0;
     int m_height = 0;
-    std::unique_ptr<CLiveAnyPicDecoder> m_plugin; // set while a plug-in decodes the picture
 };

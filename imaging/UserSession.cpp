@@ -10,6 +10,7 @@ CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionMan
     m_searchHitsCurrent.emplace(m_searchHits);
     m_albumFilesCurrent.emplace(m_albumFiles);
     m_imagesCurrent.emplace(m_images);
+    m_remoteImagesCurrent.emplace(m_remoteImages);
     m_collectionsCurrent.emplace(*m_collections);
 }
 
@@ -31,8 +32,11 @@ CUserSession::~CUserSession()
     m_watcherCurrent.reset();
     m_watcher.reset();
 
+    (void)SyncImageDispatch(); // a stopped or never started one has nothing queued
     DispatchStop(&m_images);
+    DispatchStop(&m_remoteImages);
     m_imagesCurrent.reset();
+    m_remoteImagesCurrent.reset();
 
     DispatchStop(GetDBDispatch());
 

@@ -22,12 +22,13 @@ class CLiveCollectionManager;
 // global accessors (GetLiveDB, GetDBDispatch, GetImageDispatch,
 // CLiveCollectionManager::GetInstance, CFolderWatcher::GetInstance,
 // GetThumbnailImageCache, GetSearchHitMaker, GetFileObjectMaker) answer
-// them; once it is gone they answer null. One session exists at a time.
+// them (and GetRemoteImageDispatch the remote image dispatcher); once it is
+// gone they answer null. One session exists at a time.
 class CUserSession {
 public:
     // Opens the profile whose databases are in the folder: makes the
     // objects (the collection manager current at once), opens the three
-    // databases, starts the database dispatcher, then the image dispatcher,
+    // databases, starts the database dispatcher, then the image dispatchers,
     // then makes the folder watcher. Null when a step fails; what was
     // started before it is torn down again.
     static std::unique_ptr<CUserSession> Open(const std::string& databaseFolder);
@@ -59,6 +60,8 @@ private:
     std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_albumFilesCurrent;
     ImageDispatch m_images;
     std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
+    RemoteImageDispatch m_remoteImages;
+    std::optional<CurrentInstance<RemoteImageDispatch>::Scope> m_remoteImagesCurrent;
     std::unique_ptr<CLiveCollectionManager> m_collections;
     std::optional<CurrentInstance<CLiveCollectionManager>::Scope> m_collectionsCurrent;
     std::unique_ptr<CFolderWatcher> m_watcher;

@@ -20,6 +20,11 @@ std::string FuzzPeerMessage(const std::uint8_t* data, std::size_t size);
 // Base64 decoding into a buffer of exactly the announced length, and one byte short.
 std::string FuzzBase64Decode(const std::uint8_t* data, std::size_t size);
 
+// Relay frames read from a byte stream, all at once and in chunks of several
+// sizes: both must find the same frames; every packet read must fit the
+// receiver limits and write back to a frame of its size that reads again.
+std::string FuzzRelayFrame(const std::uint8_t* data, std::size_t size);
+
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.
 int FuzzVerdict(const std::string& fault);

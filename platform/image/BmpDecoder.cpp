@@ -166,3 +166,46 @@ bool BmpDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     bitmap.SetResolution(info.resolutionX, info.resolutionY);
     return true;
 }
+
+bool WrapDibAsBmp(std::span<const std::uint8_t> dib, std::vector<std::uint8_t>& bmp)
+{
+    ByteReader in(dib);
+    const std::uint32_t headerSize = in.U32Le();
+    if (headerSize != 12 && (headerSize < 40 || headerSize > 0xFFFF))
+        return false;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t colours = 0;
+    if (headerSize == 12) {
+        in.Skip(6);
+        bits = in.U16Le();
+    } else {
+        in.Skip(10);
+        bits = in.U16Le();
+        compression = in.U32Le();
+        in.Skip(12);
+        colours = in.U32Le();
+    }
+    if (in.Overran() || bits == 0 || bits > 32)
+        return false;
+    const std::uint32_t entrySize = headerSize == 12 ? 3 : 4;
+    std::uint32_t table = 0;
+    if (bits <= 8)
+        table = (colours != 0 && colours <= (1U << bits) ? colours : 1U << bits) * entrySize;
+    else if (compression == kBitFields && headerSize == 40)
+        table = 12;
+    const std::uint32_t offset = 14 + headerSize + table;
+    bmp.clear();
+    bmp.reserve(dib.size() + 14);
+    const auto put32 = [&bmp](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bmp.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    bmp.push_back('B');
+    bmp.push_back('M');
+    put32(static_cast<std::uint32_t>(dib.size() + 14));
+    put32(0);
+    put32(offset);
+    bmp.insert(bmp.end(), dib.begin(), dib.end());
+    return true;
+}

@@ -1,15 +1,18 @@
 #include "platform/image/ImageDecoder.h"
 
 #include "platform/image/BmpDecoder.h"
+#include "platform/image/EmfDecoder.h"
 #include "platform/image/IffDecoder.h"
 #include "platform/image/JpegDecoder.h"
 #include "platform/image/PcxDecoder.h"
+#include "platform/image/PictDecoder.h"
 #include "platform/image/PngDecoder.h"
 #include "platform/image/PnmDecoder.h"
 #include "platform/image/PsdDecoder.h"
 #include "platform/image/SgiDecoder.h"
 #include "platform/image/TgaDecoder.h"
 #include "platform/image/TiffDecoder.h"
+#include "platform/image/WmfDecoder.h"
 
 std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
 {
@@ -35,7 +38,13 @@ std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
         return std::make_unique<SgiDecoder>();
     case ImageType::Iff:
         return std::make_unique<IffDecoder>();
-    default: // PICT and the metafiles are drawings, left to the plug-ins
+    case ImageType::Pict:
+        return std::make_unique<PictDecoder>();
+    case ImageType::Wmf:
+        return std::make_unique<WmfDecoder>();
+    case ImageType::Emf:
+        return std::make_unique<EmfDecoder>();
+    default:
         return nullptr;
     }
 }

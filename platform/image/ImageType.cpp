@@ -66,6 +66,11 @@ ImageType SniffImageType(std::span<const std::uint8_t> bytes)
         return ImageType::Iff;
     if (StartsWith(bytes, 0, "\xD7\xCD\xC6\x9A"))
         return ImageType::Wmf;
+    // A metafile without the placeable header: type 1 or 2, a header of 9
+    // words, version 1 or 3.
+    if (bytes.size() >= 6 && (bytes[0] == 1 || bytes[0] == 2) && bytes[1] == 0 && bytes[2] == 9 && bytes[3] == 0
+        && bytes[4] == 0 && (bytes[5] == 1 || bytes[5] == 3))
+        return ImageType::Wmf;
     if (bytes.size() >= 44 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 && StartsWith(bytes, 40, " EMF"))
         return ImageType::Emf;
     if (bytes.size() >= 128 && bytes[0] == 0x0A && bytes[1] <= 5 && bytes[2] == 1)

@@ -37,7 +37,8 @@ struct Decompressor {
     std::vector<std::uint8_t> row;
 };
 
-// Adobe writes CMYK JPEGs with inverted samples; other writers do not.
+} // namespace
+
 void CmykRowToBgra(const std::uint8_t* cmyk, std::uint8_t* bgra, JDIMENSION width, bool inverted)
 {
     for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
@@ -53,6 +54,8 @@ void CmykRowToBgra(const std::uint8_t* cmyk, std::uint8_t* bgra, JDIMENSION widt
     }
 }
 
+namespace {
+
 bool IsExif(const jpeg_saved_marker_ptr marker)
 {
     return marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 && std::memcmp(marker->data, "Exif\0\0", 6) == 0;
@@ -63,8 +66,15 @@ void ReadHeader(jpeg_decompress_struct& jpeg, std::span<const std::uint8_t> byte
 {
     jpeg_create_decompress(&jpeg);
     jpeg_mem_src(&jpeg, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    ReadJpegHeader(jpeg, info);
+}
+
+} // namespace
+
+void ReadJpegHeader(jpeg_decompress_struct& jpeg, ImageInfo& info)
+{
     jpeg_save_markers(&jpeg, JPEG_APP0 + 1, 0xFFFF);
-    (void)jpeg_read_header(&jpeg, TRUE); // a memory source never suspends
+    (void)jpeg_read_header(&jpeg, TRUE); // our sources never suspend
     info = ImageInfo{};
     info.type = ImageType::Jpeg;
     info.width = static_cast<int>(jpeg.image_width);
@@ -83,6 +93,8 @@ void ReadHeader(jpeg_decompress_struct& jpeg, std::span<const std::uint8_t> byte
         }
     }
 }
+
+namespace {
 
 bool ReadInfoWithLibrary(Decompressor& decoder, std::span<const std::uint8_t> bytes, ImageInfo& info)
 {

@@ -2,7 +2,10 @@
 
 // What the JPEG decoder and encoder share of the library; included by
 // their .cpp files only.
+#include "platform/image/ImageDecoder.h"
+
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -18,3 +21,11 @@ struct JpegErrorManager {
 };
 
 void UseJpegErrorManager(JpegErrorManager& error);
+
+// Saves the EXIF marker, reads the header and describes it; the caller has
+// set the jump and the source.
+void ReadJpegHeader(jpeg_decompress_struct& jpeg, ImageInfo& info);
+
+// Turns one row of CMYK samples into BGRA; Adobe writes its inks inverted,
+// other writers do not.
+void CmykRowToBgra(const std::uint8_t* cmyk, std::uint8_t* bgra, JDIMENSION width, bool inverted);

@@ -340,8 +340,14 @@ TEST_F(FolderWatcherTest, FolderSubscriberHearsFinishedNewFilesRenamesAndDeletio
     const int fd = open(photo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "data", 4), 4);
-    ASSERT_TRUE(clock.AwaitWaiters(1));
-    clock.Advance(CFolderWatcher::kQuietPeriod);
+    // The watcher may read the write's event only after the clock moved on,
+    // which starts the quiet period again: move it on once more then.
+    for (int round = 0; round < 3 && album->Pending() == 0; ++round) {
+        ASSERT_TRUE(clock.AwaitWaiters(1));
+        clock.Advance(CFolderWatcher::kQuietPeriod);
+        for (int poll = 0; poll < 50 && album->Pending() == 0; ++poll)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     expectNext(Kind::Created, photo);
     close(fd);
     expectNext(Kind::Updated, photo);

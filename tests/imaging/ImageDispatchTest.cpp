@@ -100,3 +100,59 @@ TEST_F(ImageDispatchTest, TheBarrierWaitsForQueuedPictureWork)
     EXPECT_TRUE(GetImageDispatch()->HasFailed());
     CancelImageJobsAndWait("AlbumPaneCuller"); // a stopped dispatcher holds no work
 }
+
+namespace {
+
+// Both picture dispatchers current, as a user session makes them.
+class TwoImageDispatchersTest : public ImageDispatchTest {
+protected:
+    void SetUp() override
+    {
+        ImageDispatchTest::SetUp();
+        ASSERT_TRUE(m_remote.Start());
+    }
+    void TearDown() override
+    {
+        DispatchStop(&m_remote);
+        ImageDispatchTest::TearDown();
+    }
+
+    RemoteImageDispatch m_remote;
+    CurrentInstance<RemoteImageDispatch>::Scope m_remoteCurrent{m_remote};
+};
+
+} // namespace
+
+TEST_F(TwoImageDispatchersTest, ASlowPullNeverHoldsUpLocalPictures)
+{
+    ASSERT_EQ(GetRemoteImageDispatch(), &m_remote);
+    Journal journal;
+    HoldCmd pull;
+    ASSERT_TRUE(DispatchPostTail(GetRemoteImageDispatch(), &pull));
+    ASSERT_EQ(pull.started->Wait(kWaitMs), PPL_OK);
+    // Behind the held pull, later requests go to the front.
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(DispatchPostHead(GetRemoteImageDispatch(), new JournalCmd(&journal, name)));
+    ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, "local")));
+    ASSERT_TRUE(SyncImageDispatch());
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"local"}));
+    pull.release->Set();
+    ASSERT_TRUE(DispatchWaitIdle(GetRemoteImageDispatch()));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"local", "c", "b", "a"}));
+}
+
+TEST_F(TwoImageDispatchersTest, AStoppedDispatcherRefusesAndFreesWhatIsPosted)
+{
+    Journal journal;
+    std::atomic<int> deleted{0};
+    DispatchStop(GetRemoteImageDispatch());
+    EXPECT_FALSE(DispatchPostTail(GetRemoteImageDispatch(), new JournalCmd(&journal, "late", &deleted)));
+    EXPECT_FALSE(DispatchPostHead(GetRemoteImageDispatch(), new JournalCmd(&journal, "later", &deleted)));
+    EXPECT_EQ(deleted.load(), 2);
+    EXPECT_TRUE(journal.Entries().empty());
+    DispatchStop(GetRemoteImageDispatch()); // stopping again does nothing
+    // The local one goes on.
+    ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, "local")));
+    ASSERT_TRUE(SyncImageDispatch());
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"local"}));
+}

@@ -1,7 +1,9 @@
+#include "core/CurrentInstance.h"
 #include "imaging/LiveAnyPicDecoder.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
+#include "imaging/PluginPictureService.h"
 #include "media/plugins/ComPluginManager.h"
 #include "media/plugins/PluginManager.h"
 #include "platform/Registry.h"
@@ -47,9 +49,11 @@ protected:
         Write(folder / "clip.tulkpic", {0});
         Write(folder / "nothing.xyz", {1, 2, 3, 4});
         Write(folder / "picture.bmp", tulk::test::Bmp24BottomUp());
+        s_current = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(s_service);
     }
     static void TearDownTestSuite()
     {
+        s_current.reset();
         GetPluginManager().UnloadAll();
         DestroyComPluginManager();
         platform::RegistryReset();
@@ -63,28 +67,32 @@ protected:
     static std::string File(const char* name) { return (s_home->path() / name).string(); }
 
     static std::unique_ptr<tulk::test::TempHome> s_home;
+    static PluginPictureService s_service;
+    static std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> s_current;
 };
 
 std::unique_ptr<tulk::test::TempHome> PluginPictures::s_home;
+PluginPictureService PluginPictures::s_service;
+std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> PluginPictures::s_current;
 
-TEST_F(PluginPictures, TypeCodesTellWhoDecoded)
+TEST_F(PluginPictures, PluginsDecodeWhatTheImageLayerCannot)
 {
     struct Case {
         const char* file;
-        int typeCode;
+        bool plugin;
         int width;
         int height;
     };
     const Case cases[] = {
-        {"picture.bmp", 1, 4, 3},      // the image layer's own: never a plug-in
-        {"camera.CR2", 5000, 254, 168}, // a native session of Darkroom
-        {"grey.tnp", 5000, 5, 3},
-        {"clip.tulkpic", 5000, 3, 2},   // a media plug-in renders it
+        {"picture.bmp", false, 4, 3},    // the image layer's own: never a plug-in
+        {"camera.CR2", true, 254, 168}, // TIFF inside, claimed by Darkroom: a native session
+        {"grey.tnp", true, 5, 3},
+        {"clip.tulkpic", true, 3, 2},   // a media plug-in renders it
     };
     for (const Case& c : cases) {
         CLivePicDecoder decoder(-1, -1);
         ASSERT_TRUE(decoder.OpenFile(File(c.file))) << c.file;
-        EXPECT_EQ(decoder.GetTypeCode(), c.typeCode) << c.file;
+        EXPECT_EQ(decoder.IsPluginDecoded(), c.plugin) << c.file;
         Bitmap32 bitmap;
         ASSERT_TRUE(decoder.GetImage(bitmap)) << c.file;
         EXPECT_EQ(bitmap.Width(), c.width) << c.file;

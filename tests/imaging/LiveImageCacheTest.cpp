@@ -91,6 +91,23 @@ TEST(LiveImageDecoder, WrapReadsTheSizeFromTheFrameHeader)
     EXPECT_EQ(CLiveImageDecoder().WrapJpeg(nullptr, 4), nullptr);
 }
 
+TEST(LiveImageDecoder, PulledPicturesLargerThanTwiceTheBoxAreRefused)
+{
+    const struct {
+        int width, height, boxWidth, boxHeight;
+        bool taken;
+    } cases[] = {
+        {192, 192, 96, 96, true}, {193, 10, 96, 96, false}, {10, 193, 96, 96, false},
+        {96, 64, 96, 96, true},   {640, 480, 640, 480, true}, {30000, 30000, 96, 96, false}, {10, 10, 0, 96, false},
+    };
+    for (const auto& c : cases) {
+        const std::string jpeg = kStart + Frame('\xC0', c.width, c.height) + kEnd;
+        const auto image = CLiveImageDecoder().WrapPulledJpeg(Copy(jpeg), static_cast<int>(jpeg.size()), c.boxWidth,
+                                                              c.boxHeight);
+        EXPECT_EQ(image != nullptr, c.taken) << c.width << " x " << c.height;
+    }
+}
+
 TEST(LiveImageDecoder, ProbeReadsAFilesFrameHeaderOnly)
 {
     const tulk::test::TempHome folder(false);

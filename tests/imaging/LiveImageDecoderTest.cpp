@@ -1,6 +1,8 @@
+#include "core/CurrentInstance.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
+#include "imaging/PluginPictureDecoder.h"
 #include "platform/image/JpegDecoder.h"
 #include "tests/imaging/TestJpeg.h"
 #include "tests/support/TempHome.h"
@@ -100,6 +102,7 @@ TEST_F(LiveImageDecoderTest, TurnsThePictureAndFitsTheTurnedOne)
         {180, 96, 72, 85, 36, 10, 36},
         {270, 72, 96, 36, 85, 36, 10},
         {-90, 72, 96, 36, 85, 36, 10},
+        {45, 72, 96, 36, 85, 36, 10}, // any other angle turns three quarters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
@@ -162,3 +165,64 @@ TEST_F(LiveImageDecoderTest, UnreadablePicturesAndWatermarksGiveNoImage)
 }
 
 } // namespace
+
+namespace {
+
+// Reads any file named *.gif as a 300 by 200 red picture.
+class FakePluginDecoder : public IPluginPictureDecoder {
+public:
+    bool ReadSize(const std::string& path, int& width, int& height) override
+    {
+        if (!path.ends_with(".gif"))
+            return false;
+        width = 300;
+        height = 200;
+        return true;
+    }
+    bool Decode(const std::string& path, int maxWidth, int maxHeight, Bitmap32& bitmap) override
+    {
+        asked.emplace_back(maxWidth, maxHeight);
+        int width = 0;
+        int height = 0;
+        if (!ReadSize(path, width, height) || !bitmap.Create(width, height))
+            return false;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                bitmap.Pixel(x, y)[2] = 255;
+        return true;
+    }
+    std::vector<std::pair<int, int>> asked;
+};
+
+} // namespace
+
+TEST_F(LiveImageDecoderTest, PicturesTheLayerCannotReadGoThroughThePlugins)
+{
+    const std::filesystem::path gif = m_folder.path() / "animation.gif";
+    std::ofstream(gif, std::ios::binary) << "GIF89a and the rest";
+    const auto decode = [&] {
+        return CLiveImageDecoder().DecodeToJpeg(gif.string(), CLiveImageDecoder::kNoTransformation, 96, 96, 0, 85,
+                                                0, 0);
+    };
+    EXPECT_EQ(decode(), nullptr); // no plug-in host
+
+    FakePluginDecoder plugins;
+    const CurrentInstance<IPluginPictureDecoder>::Scope current(plugins);
+    const auto image = decode();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 96);
+    EXPECT_EQ(image->GetHeight(), 64);
+    EXPECT_TRUE(IsRed(Pixels(*image), 48, 32));
+    EXPECT_EQ(plugins.asked, (std::vector<std::pair<int, int>>{{96, 96}}));
+
+    CLivePicDecoder full(-1, -1);
+    ASSERT_TRUE(full.OpenFile(gif.string()));
+    EXPECT_TRUE(full.IsPluginDecoded());
+    Bitmap32 bitmap;
+    ASSERT_TRUE(full.GetImage(bitmap));
+    EXPECT_EQ(bitmap.Width(), 300);
+    EXPECT_EQ(plugins.asked.back(), (std::pair<int, int>{-1, -1}));
+    // What the plug-ins do not read stays unreadable.
+    std::ofstream(m_folder.path() / "text.txt") << "hello";
+    EXPECT_FALSE(full.OpenFile((m_folder.path() / "text.txt").string()));
+}

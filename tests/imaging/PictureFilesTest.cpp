@@ -1,3 +1,4 @@
+#include "imaging/LiveImageDecoder.h"
 #include "imaging/PictureFiles.h"
 #include "platform/image/JpegEncoder.h"
 #include "tests/imaging/TestJpeg.h"
@@ -66,6 +67,18 @@ TEST_F(PictureFilesTest, DimensionsComeFromTheDecoderWithinTheBound)
     EXPECT_FALSE(CanOpenImage(Write("picture.gif", Bmp24BottomUp())));
     EXPECT_FALSE(CanOpenImage(Write("text.jpg", Bytes{'h', 'i'})));
     EXPECT_FALSE(CanOpenImage((m_folder.path() / "missing.jpg").string()));
+}
+
+TEST_F(PictureFilesTest, ProbingReadsTheHeaderOfEveryFormat)
+{
+    for (const auto& [name, bytes] : {std::pair{"a.bmp", Bmp24BottomUp()}, std::pair{"a.tif", Tiff(false)},
+                                      std::pair{"a.psd", Psd(true)}}) {
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(CLiveImageDecoder().ProbeImageFile(Write(name, bytes), width, height)) << name;
+        EXPECT_EQ(width, 4);
+        EXPECT_EQ(height, 3);
+    }
 }
 
 TEST_F(PictureFilesTest, SizeClassesAndDates)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -82,6 +83,11 @@ const FormatCase kFormats[] = {
     {"sgi rle", [] { return Sgi(true); }, ImageType::Sgi, false, false, 0},
     {"iff 24 planes", Iff24Planes, ImageType::Iff, false, false, 0},
     {"iff chunky", IffChunky8, ImageType::Iff, true, false, 0},
+    {"pict direct packed", [] { return Pict(true); }, ImageType::Pict, false, false, 0},
+    {"pict indexed", [] { return Pict(false); }, ImageType::Pict, true, false, 0},
+    {"wmf placeable", [] { return Wmf(true); }, ImageType::Wmf, false, false, 0},
+    {"wmf", [] { return Wmf(false); }, ImageType::Wmf, false, false, 0},
+    {"emf", Emf, ImageType::Emf, false, false, 0},
     {"tiff", [] { return Tiff(false); }, ImageType::Tiff, false, false, 0},
     {"tiff with alpha", [] { return Tiff(true); }, ImageType::Tiff, false, false, 0},
     {"png", [] { return PngOf(false); }, ImageType::Png, false, false, 0},
@@ -122,6 +128,28 @@ TEST(ImageFormats, CutFilesFailWithoutReadingPastTheirEnd)
             ImageInfo info;
             if (!DecodeImage(cut, DecodeLimits{}, bitmap, info)) {
                 EXPECT_TRUE(bitmap.IsEmpty());
+            }
+        }
+    }
+}
+
+TEST(ImageFormats, DamagedFilesDecodeOrFailWithoutHarm)
+{
+    // Every byte of every fixture set to 0x00, 0x7F and 0xFF in turn: sizes,
+    // counts and offsets go wild. Under the address sanitizer this proves the
+    // readers check what they read.
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = c.write();
+        for (std::size_t at = 0; at < bytes.size(); at += 1 + at / 64) {
+            for (const std::uint8_t value : {0x00, 0x7F, 0xFF}) {
+                Bytes damaged = bytes;
+                damaged[at] = value;
+                Bitmap32 bitmap;
+                ImageInfo info;
+                if (!DecodeImage(damaged, DecodeLimits{1 << 20, 1}, bitmap, info)) {
+                    EXPECT_TRUE(bitmap.IsEmpty());
+                }
             }
         }
     }
@@ -173,7 +201,8 @@ TEST(ImageFormats, SourcesReadFilesAndPipes)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), pipe.Bytes().begin(), pipe.Bytes().end()));
 
     // A UTF-8 name reaches the file as it is.
-    const std::string path = ::testing::TempDir() + "/bild-\xC3\xA4\xC3\xB6.bmp";
+    const std::string path =
+        ::testing::TempDir() + "/bild-\xC3\xA4\xC3\xB6-" + std::to_string(::getpid()) + ".bmp";
     std::FILE* const file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -183,4 +212,5 @@ TEST(ImageFormats, SourcesReadFilesAndPipes)
     EXPECT_EQ(source.Bytes().size(), bytes.size());
     EXPECT_FALSE(source.ReadFile(path, bytes.size() - 1)); // longer than allowed
     EXPECT_FALSE(source.ReadFile(path + ".missing"));
+    std::remove(path.c_str());
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <unistd.h>
 
 #include <libexif/exif-data.h>
 #include <tiffio.h>
@@ -407,12 +409,146 @@ Bytes IffChunky8()
     return IffForm("PBM ", 8, colourMap, body);
 }
 
+Bytes Wmf(bool placeable)
+{
+    const Bytes bmp = Bmp24BottomUp();
+    const Bytes dib(bmp.begin() + 14, bmp.end());
+    Bytes out;
+    if (placeable) {
+        PutLe32(out, 0x9AC6CDD7);
+        PutLe16(out, 0);
+        for (const int side : {0, 0, 8, 6}) // a frame of 8 by 6 units at 192 a inch
+            PutLe16(out, static_cast<unsigned>(side));
+        PutLe16(out, 192);
+        PutLe32(out, 0);
+        PutLe16(out, 0); // checksum, not checked
+    }
+    PutLe16(out, 1);
+    PutLe16(out, 9);
+    PutLe16(out, 0x0300);
+    out.resize(out.size() + 12, 0);
+    if (!placeable) {
+        for (const auto& [function, a, b] : {std::tuple{0x020B, 0, 0}, std::tuple{0x020C, 3, 4}}) {
+            PutLe32(out, 5);
+            PutLe16(out, static_cast<unsigned>(function));
+            PutLe16(out, static_cast<unsigned>(a));
+            PutLe16(out, static_cast<unsigned>(b));
+        }
+    }
+    const int units = placeable ? 2 : 1; // logical units a pixel
+    PutLe32(out, static_cast<std::uint32_t>((6 + 4 + 2 + 16 + dib.size()) / 2));
+    PutLe16(out, 0x0F43);
+    PutLe32(out, 0x00CC0020); // copy
+    PutLe16(out, 0);
+    for (const int value : {3, 4, 0, 0, 3 * units, 4 * units, 0, 0})
+        PutLe16(out, static_cast<unsigned>(value));
+    out.insert(out.end(), dib.begin(), dib.end());
+    PutLe32(out, 3);
+    PutLe16(out, 0);
+    return out;
+}
+
+Bytes Emf()
+{
+    const Bytes bmp = Bmp24BottomUp();
+    const Bytes info(bmp.begin() + 14, bmp.begin() + 54);
+    const Bytes bits(bmp.begin() + 54, bmp.end());
+    Bytes out;
+    PutLe32(out, 1);
+    PutLe32(out, 88);
+    for (const std::uint32_t side : {10U, 20U, 13U, 22U}) // bounds: 4 by 3 at (10, 20)
+        PutLe32(out, side);
+    out.resize(40, 0);
+    PutText(out, " EMF");
+    out.resize(88, 0);
+    PutLe32(out, 81);
+    PutLe32(out, static_cast<std::uint32_t>(80 + info.size() + bits.size()));
+    out.resize(out.size() + 16, 0);
+    for (const std::uint32_t value : {10U, 20U, 0U, 0U, 4U, 3U, 80U, static_cast<std::uint32_t>(info.size()),
+                                      static_cast<std::uint32_t>(80 + info.size()),
+                                      static_cast<std::uint32_t>(bits.size()), 0U, 0x00CC0020U, 4U, 3U})
+        PutLe32(out, value);
+    out.insert(out.end(), info.begin(), info.end());
+    out.insert(out.end(), bits.begin(), bits.end());
+    PutLe32(out, 14);
+    PutLe32(out, 20);
+    out.resize(out.size() + 12, 0);
+    return out;
+}
+
+Bytes Pict(bool direct)
+{
+    Bytes out(direct ? 512 : 0, 0);
+    PutBe16(out, 0);
+    for (const int side : {0, 0, kHeight, kWidth}) // the frame: top, left, bottom, right
+        PutBe16(out, static_cast<unsigned>(side));
+    PutBe16(out, 0x0011);
+    PutBe16(out, 0x02FF);
+    PutBe16(out, 0x0C00);
+    out.resize(out.size() + 24, 0);
+    PutBe16(out, direct ? 0x009A : 0x0098);
+    if (direct)
+        PutBe32(out, 0xFF);
+    const unsigned rowBytes = direct ? kWidth * 4 : kWidth;
+    PutBe16(out, 0x8000 | rowBytes);
+    for (const int side : {0, 0, kHeight, kWidth})
+        PutBe16(out, static_cast<unsigned>(side));
+    PutBe16(out, 0);                // version
+    PutBe16(out, direct ? 4 : 0);   // packing: planes
+    PutBe32(out, 0);
+    PutBe32(out, 0x00480000);       // 72 dots per inch
+    PutBe32(out, 0x00480000);
+    PutBe16(out, direct ? 16 : 0);  // pixel type
+    PutBe16(out, direct ? 32 : 8);  // pixel size
+    PutBe16(out, direct ? 3 : 1);   // components
+    PutBe16(out, 8);
+    out.resize(out.size() + 12, 0);
+    if (!direct) {
+        PutBe32(out, 0);
+        PutBe16(out, 0);
+        PutBe16(out, static_cast<unsigned>(kPalette.size() - 1));
+        for (std::size_t i = 0; i < kPalette.size(); ++i) {
+            PutBe16(out, static_cast<unsigned>(i));
+            for (const std::uint8_t channel : kPalette[i])
+                PutBe16(out, channel * 257U);
+        }
+    }
+    for (int rect = 0; rect < 2; ++rect)
+        for (const int side : {0, 0, kHeight, kWidth})
+            PutBe16(out, static_cast<unsigned>(side));
+    PutBe16(out, 0); // copy mode
+    for (int y = 0; y < kHeight; ++y) {
+        if (direct) {
+            // Rows of 16 bytes and more are packed: one literal run of the
+            // red, green and blue planes.
+            Put(out, {1 + 3 * kWidth, 3 * kWidth - 1});
+            for (std::size_t plane = 0; plane < 3; ++plane)
+                for (int x = 0; x < kWidth; ++x)
+                    Put(out, {TrueColour(x, y)[plane]});
+        } else {
+            for (int x = 0; x < kWidth; ++x)
+                Put(out, {PaletteIndex(x, y)});
+        }
+    }
+    if (out.size() % 2 != 0)
+        out.push_back(0);
+    PutBe16(out, 0x00FF);
+    return out;
+}
+
 Bytes Tiff(bool alpha)
 {
-    const std::string path = ::testing::TempDir() + "/fixture.tif";
-    TIFF* const tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff)
+    // libtiff writes to a file: one of our own, since tests run side by side.
+    std::string path = ::testing::TempDir() + "/fixture-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
         return {};
+    close(fd);
+    TIFF* const tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) {
+        std::remove(path.c_str());
+        return {};
+    }
     const std::uint16_t samples = alpha ? 4 : 3;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
@@ -444,6 +580,7 @@ Bytes Tiff(bool alpha)
             out.insert(out.end(), chunk, chunk + got);
         std::fclose(file);
     }
+    std::remove(path.c_str());
     return out;
 }
 

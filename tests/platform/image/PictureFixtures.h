@@ -34,6 +34,13 @@ Bytes Sgi(bool rle);
 Bytes Iff24Planes();
 Bytes IffChunky8();
 Bytes Tiff(bool alpha);
+// Metafiles whose drawing is the 24-bit picture stretched into the frame.
+Bytes Wmf(bool placeable);
+Bytes Emf();
+// PICT version 2: the true-colour picture as a packed 32-bit DirectBitsRect
+// (with the 512-byte file header), or the palette picture as an unpacked
+// 8-bit PackBitsRect (without it).
+Bytes Pict(bool direct);
 // An EXIF block with the digitised and original dates (either may be null),
 // made by libexif as a camera would.
 Bytes ExifBlock(const char* digitized, const char* original);

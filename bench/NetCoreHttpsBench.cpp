@@ -1,0 +1,162 @@
+// 1,000 small server requests over HTTPS to the loopback server: through
+// VadroNetCore (queued on its server pool, one request in flight at a time,
+// pooled handles keeping their connection), and the same 1,000 bodies posted
+// by one run of the curl command line tool, which also keeps its connection.
+// Prints both times and their ratio.
+
+#include "core/RefCounted.h"
+#include "core/XmlDocument.h"
+#include "netcore/CurlHandlePool.h"
+#include "netcore/DirectoryResult.h"
+#include "netcore/INetworkDirectoryEventHandler.h"
+#include "netcore/IServerRequestEventHandler.h"
+#include "netcore/IVadroNetDatabase.h"
+#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/CsmMessage.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempHome.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr int kRequests = 1000;
+
+class NoEvents : public IVadroNetEventHandler {
+public:
+    void OnHomeProxyError(VNCResult) override {}
+    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
+};
+
+class NoDatabase : public IVadroNetDatabase {
+public:
+    void GetScreenName(std::string& name) override { name.clear(); }
+};
+
+// Counts outcomes (server requests and the directory fetch) and failures.
+class Outcomes : public IServerRequestEventHandler, public INetworkDirectoryEventHandler {
+public:
+    void OnResponse(MixinRefCountedImpl<csm::message>*, MixinRefCountedImpl<csm::message>*) override { Count(true); }
+    void OnError(MixinRefCountedImpl<csm::message>*, VNCResult) override { Count(false); }
+    void OnDirectoryFetched(const DirectoryResult&) override { Count(true); }
+    void OnDirectoryFailed(VNCResult) override { Count(false); }
+
+    // Waits at most a minute for the count; false when it did not come.
+    bool WaitFor(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::minutes(1), [&] { return m_done >= count; });
+    }
+    int Failures()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed;
+    }
+
+    long AddRef() override { return 1; }
+    long Release() override { return 1; }
+
+private:
+    void Count(bool ok)
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_done;
+        m_failed += ok ? 0 : 1;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_done = 0;
+    int m_failed = 0;
+};
+
+RefPtr<MixinRefCountedImpl<csm::message>> Logoff()
+{
+    auto message = RefPtr<MixinRefCountedImpl<csm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<csm::message>>);
+    message->request = std::make_unique<csm::request>();
+    message->request->Add<csm::ClientLogoff>();
+    return message;
+}
+
+double Seconds(std::chrono::steady_clock::duration elapsed)
+{
+    return std::chrono::duration<double>(elapsed).count();
+}
+
+} // namespace
+
+int main()
+{
+    tulk::test::LoopbackServer server;
+    if (!server.IsRunning() || server.Command("directory endpoints") != "ok") {
+        std::fprintf(stderr, "the loopback server did not start\n");
+        return 1;
+    }
+    auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<NoEvents>);
+    auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<NoDatabase>);
+    if (VadroNetCore::Startup(events.get(), database.get()) != VNC_OK)
+        return 1;
+    VadroNetCore& core = *GetVadroNetCore();
+    core.SetProperty("Version", "2.0.0.1");
+    core.SetProperty("CertificatePath", server.CaPath());
+    core.SetProperty("NetworkDirectoryURL", server.HttpsUrl("/directory"));
+    Outcomes directory;
+    if (core.FetchNetworkDirectory(&directory) != VNC_OK || !directory.WaitFor(1) || directory.Failures() != 0) {
+        std::fprintf(stderr, "the directory could not be fetched\n");
+        return 1;
+    }
+
+    (void)server.Command("clear");
+    Outcomes outcomes;
+    const auto coreStart = std::chrono::steady_clock::now();
+    for (int i = 1; i <= kRequests; ++i) {
+        if (core.SendServerMessage(Logoff().get(), &outcomes) != VNC_OK || !outcomes.WaitFor(i))
+            return 1;
+    }
+    const double coreSeconds = Seconds(std::chrono::steady_clock::now() - coreStart);
+    const std::string coreCount = server.Command("count");
+    const std::string coreConnections = server.Command("connections");
+    const int coreFailures = outcomes.Failures();
+    (void)VadroNetCore::Shutdown();
+
+    // The same bodies, one file each, in one curl run.
+    tulk::test::TempHome folder(false);
+    std::string body;
+    SaveXmlToString(*Logoff(), body);
+    const std::string config = (folder.path() / "requests.conf").string();
+    {
+        std::ofstream out(config);
+        for (int i = 0; i < kRequests; ++i) {
+            const std::string file = (folder.path() / ("body" + std::to_string(i) + ".xml")).string();
+            std::ofstream(file) << body;
+            out << "url = \"" << server.HttpsUrl("/logoff") << "\"\n"
+                << "data-binary = \"@" << file << "\"\n"
+                << "cacert = \"" << server.CaPath() << "\"\n"
+                << "output = \"/dev/null\"\n"
+                << "silent\nfail\n";
+            if (i + 1 < kRequests)
+                out << "next\n";
+        }
+    }
+    (void)server.Command("clear");
+    const auto curlStart = std::chrono::steady_clock::now();
+    const int curlStatus = std::system(("curl -K '" + config + "'").c_str());
+    const double curlSeconds = Seconds(std::chrono::steady_clock::now() - curlStart);
+    const std::string curlCount = server.Command("count");
+    const std::string curlConnections = server.Command("connections");
+
+    std::printf("VadroNetCore: %d requests in %.3f s (%s reached the server, %s new connections, %d failed)\n",
+                kRequests, coreSeconds, coreCount.c_str(), coreConnections.c_str(), coreFailures);
+    std::printf("curl tool:    %d requests in %.3f s (%s reached the server, %s new connections, exit status %d)\n",
+                kRequests, curlSeconds, curlCount.c_str(), curlConnections.c_str(), curlStatus);
+    std::printf("ratio VadroNetCore / curl: %.2f\n", curlSeconds > 0 ? coreSeconds / curlSeconds : 0.0);
+    return coreFailures == 0 && curlStatus == 0 ? 0 : 1;
+}

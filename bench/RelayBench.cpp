@@ -1,0 +1,237 @@
+// 100,000 data packets of 1 KiB from client A through a router to client B,
+// all three Switchboards on loopback in this process, beside plain TCP
+// moving the same bytes over the same two hops (a sender, a forwarding
+// thread, a receiver). The distance between the two is what framing,
+// queues, routing, the reactor and the event dispatcher cost.
+#include "core/Log.h"
+#include "core/PPL_Socket.h"
+#include "relay/ISwitchboardEventHandler.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardEventDispatcher.h"
+#include "relay/SwitchboardPacketBuilders.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPackets = 100000;
+constexpr std::uint32_t kBodySize = 1024;
+// Packets in flight: about 0.55 MB, below the 1,000,000-byte queue bound.
+constexpr int kWindow = 500;
+using Clock = std::chrono::steady_clock;
+
+class QuietLog : public ILogOutHandler {
+public:
+    void Write(const char*, PPL_LogLevel) override {}
+};
+
+class Counter : public ISwitchboardEventHandler {
+public:
+    int OnPacket(const SwitchboardPacketPtr&, const std::string&, const std::string&, int) override
+    {
+        delivered.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    int OnReceiveAck(const std::string&) override { return 0; }
+    int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnRouteNeeded(const std::string&) override { return 0; }
+    std::atomic<int> delivered{0};
+};
+
+PPL_SockAddr Loopback(std::uint16_t port)
+{
+    PPL_SockAddr address;
+    address.SetAddress(0x7F000001);
+    address.SetPort(port);
+    return address;
+}
+
+bool WaitUntil(const std::function<bool()>& ready)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Report(const char* what, double seconds, std::uint64_t bytes)
+{
+    std::printf("%-28s %8.3f s %12.0f packets/s %10.1f MB/s\n", what, seconds, kPackets / seconds,
+                static_cast<double>(bytes) / seconds / 1e6);
+}
+
+// Relay path; answers the seconds, or a negative value on failure.
+double RunRelay(std::uint32_t& packetSize)
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    if (router.StartListener(0) != SwitchboardResult::NoError)
+        return -1;
+    std::uint16_t port = 0;
+    router.GetListenPort(port);
+    const PPL_SockAddr routerAddress = Loopback(port);
+
+    Switchboard a;
+    Switchboard b;
+    a.AddLocalClient("A");
+    b.AddLocalClient("B");
+    const auto counter = MakeRefCounted<Counter>();
+    const auto dispatcher = MakeRefCounted<SwitchboardEventDispatcher>();
+    dispatcher->SetTarget(counter.get());
+    b.SetEventHandler(dispatcher.get());
+    a.Connect(routerAddress, 0, 0);
+    b.Connect(routerAddress, 0, 0);
+    if (!WaitUntil([&] {
+            return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
+                   router.IsClientAnnounced("B") == SwitchboardResult::NoError;
+        }))
+        return -1;
+
+    const std::vector<char> body(kBodySize, 'x');
+    const auto start = Clock::now();
+    for (int i = 0; i < kPackets; ++i) {
+        SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildUnsequencedDataPacket(*packet, "A", {"B"}, "Message");
+        packet->SetBody(body.data(), kBodySize);
+        packetSize = packet->GetSerializedSize();
+        // Unsequenced data that finds the router's queue to B full is
+        // dropped there, so the sender keeps a window below that queue's bound.
+        while (i - counter->delivered.load(std::memory_order_relaxed) > kWindow)
+            std::this_thread::yield();
+        while (a.SendToAddress(packet, routerAddress) == SwitchboardResult::BufferFull)
+            std::this_thread::yield();
+    }
+    if (!WaitUntil([&] { return counter->delivered.load() == kPackets; })) {
+        std::fprintf(stderr, "%d of %d packets arrived\n", counter->delivered.load(), kPackets);
+        return -1;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int Listener(std::uint16_t& port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(socket, 4);
+    socklen_t length = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return socket;
+}
+
+int ConnectTo(std::uint16_t port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return socket;
+}
+
+// Copies everything from one socket to another until the first closes.
+void Pump(int from, int to)
+{
+    std::vector<char> buffer(65536);
+    for (;;) {
+        const ssize_t count = recv(from, buffer.data(), buffer.size(), 0);
+        if (count <= 0)
+            break;
+        ssize_t done = 0;
+        while (done < count) {
+            const ssize_t sent = send(to, buffer.data() + done, static_cast<std::size_t>(count - done), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            done += sent;
+        }
+    }
+}
+
+// The same bytes over plain TCP: sender -> forwarder -> receiver.
+double RunTcp(std::uint64_t totalBytes, std::uint32_t packetSize)
+{
+    std::uint16_t forwardPort = 0;
+    std::uint16_t sinkPort = 0;
+    const int forwardListener = Listener(forwardPort);
+    const int sinkListener = Listener(sinkPort);
+    std::uint64_t received = 0;
+    std::thread sink([&] {
+        const int socket = accept(sinkListener, nullptr, nullptr);
+        std::vector<char> buffer(65536);
+        for (;;) {
+            const ssize_t count = recv(socket, buffer.data(), buffer.size(), 0);
+            if (count <= 0)
+                break;
+            received += static_cast<std::uint64_t>(count);
+        }
+        close(socket);
+    });
+    std::thread forwarder([&] {
+        const int in = accept(forwardListener, nullptr, nullptr);
+        const int out = ConnectTo(sinkPort);
+        Pump(in, out);
+        close(in);
+        close(out);
+    });
+    const int sender = ConnectTo(forwardPort);
+    const std::vector<char> packet(packetSize, 'x');
+    const auto start = Clock::now();
+    for (int i = 0; i < kPackets; ++i) {
+        std::size_t done = 0;
+        while (done < packet.size()) {
+            const ssize_t sent = send(sender, packet.data() + done, packet.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0)
+                break;
+            done += static_cast<std::size_t>(sent);
+        }
+    }
+    shutdown(sender, SHUT_WR);
+    forwarder.join();
+    sink.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    close(sender);
+    close(forwardListener);
+    close(sinkListener);
+    return received == totalBytes ? seconds : -1;
+}
+
+} // namespace
+
+int main()
+{
+    // Every routed packet has a log line; the console would be the benchmark.
+    PPL_GetLog().SetHandler(MakeRefCounted<QuietLog>().get());
+    std::uint32_t packetSize = 0;
+    const double relay = RunRelay(packetSize);
+    if (relay < 0) {
+        std::fprintf(stderr, "relay run failed\n");
+        return 1;
+    }
+    const std::uint64_t totalBytes = std::uint64_t{packetSize} * kPackets;
+    const double tcp = RunTcp(totalBytes, packetSize);
+    if (tcp < 0) {
+        std::fprintf(stderr, "TCP run failed\n");
+        return 1;
+    }
+    std::printf("%d packets of %u bytes (%u of body), A -> router -> B on 127.0.0.1\n", kPackets, packetSize,
+                kBodySize);
+    Report("Switchboard relay", relay, totalBytes);
+    Report("raw TCP, same two hops", tcp, totalBytes);
+    return 0;
+}

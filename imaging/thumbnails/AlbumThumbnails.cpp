@@ -1,0 +1,162 @@
+#include "imaging/thumbnails/AlbumThumbnails.h"
+
+#include "core/LiveImageDescriptor.h"
+#include "core/StringList.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/AlbumTree.h"
+#include "database/DBDispatch.h"
+#include "database/FileAlbumFrontEnd.h"
+#include "database/Tables.h"
+#include "database/ThumbnailFrontEnd.h"
+#include "database/ThumbnailImageCache.h"
+#include "imaging/GetScanThumbCmd.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageObject.h"
+#include "platform/image/JpegDecoder.h"
+
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr const char* kNoWatermark = "00000000000000000000000000000000";
+
+CLiveImageCache* SessionImageCache()
+{
+    return dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
+}
+
+CLiveImageDescriptor VariantOf(const std::string& guid, int size)
+{
+    CLiveImageDescriptor descriptor;
+    descriptor.SetFileGuidText(guid);
+    descriptor.SetRequestedSize(size, size);
+    descriptor.SetRotation(0);
+    descriptor.SetTransformGuidText(kNoWatermark);
+    return descriptor;
+}
+
+// The thumbnails of the album's first four files, decoded; a file without
+// one leaves its slot empty. False when the files cannot be fetched.
+bool FetchThumbnails(const std::string& albumGuid, std::array<Bitmap32, 4>& bitmaps,
+                     std::array<const Bitmap32*, 4>& thumbnails)
+{
+    CFStringList guids;
+    if (!DB_FetchAlbumFileGuidList(albumGuid, &guids, 4) || !WaitForDatabaseIdle())
+        return false;
+    thumbnails = {};
+    for (int i = 0; i < guids.GetCount() && i < 4; ++i) {
+        const std::string guid = guids.GetAt(i);
+        const void* bytes = nullptr;
+        int length = 0;
+        const auto slot = static_cast<std::size_t>(i);
+        if (!guid.empty() && GetFileThumbnail(guid, &bytes, &length) && DecodeJpegToBitmap(bytes, length, bitmaps[slot]))
+            thumbnails[slot] = &bitmaps[slot];
+    }
+    return true;
+}
+
+} // namespace
+
+bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image)
+{
+    if (!image)
+        return false;
+    CLiveImageCache* const cache = SessionImageCache();
+    if (!cache)
+        return false;
+    const CLiveImageDescriptor descriptor = VariantOf(fileGuid, 96);
+    if (CLiveImageObject* const cached = cache->Lookup(descriptor)) {
+        *image = cached;
+        return true;
+    }
+    CT_FileInfo record;
+    if (!DB_GetFileInfo(fileGuid, &record) || record.FileGUID.GetValue() != fileGuid)
+        return false;
+    CLiveImageObject* made = nullptr;
+    CGetScanThumbCmd command(record.FileGUID.GetValue(), record.PathGUID.GetValue(), record.Name.GetValue(),
+                             record.Date.GetValue(), static_cast<int>(record.ResX.GetValue()),
+                             static_cast<int>(record.ResY.GetValue()), GetDBDispatch(), cache, GetImageDispatch(),
+                             descriptor, &made);
+    if (!RunDbCommandNow(command) || !made)
+        return false;
+    *image = made;
+    return true;
+}
+
+bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* length)
+{
+    if (DB_GetDBThumbFromFileGuid(fileGuid, bytes, length))
+        return true;
+    CLiveImageObject* image = nullptr;
+    const bool made = GetFileThumbnailImage(fileGuid, &image);
+    if (image)
+        image->ReleaseBitmap(); // the composition decodes the bytes itself
+    return made && DB_GetDBThumbFromFileGuid(fileGuid, bytes, length);
+}
+
+bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap)
+{
+    ImageInfo info;
+    return bytes && length > 0
+           && JpegDecoder().Decode(std::span(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length)),
+                                   DecodeLimits{}, bitmap, info);
+}
+
+bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource, int markResource,
+                    const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
+                    CLiveImageObject** image)
+{
+    CLiveImageCache* const cache = SessionImageCache();
+    CT_AlbumInfo album;
+    if (!cache || !resources || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album) || !WaitForDatabaseIdle())
+        return false;
+    const std::string guid = album.AlbumGUID.GetValue();
+    if (guid.empty())
+        return false;
+    Bitmap32 canvas;
+    Bitmap32 mark;
+    std::array<Bitmap32, 4> bitmaps;
+    std::array<const Bitmap32*, 4> thumbnails{};
+    std::vector<std::string> children;
+    if (!resources(backgroundResource, canvas) || !resources(markResource, mark)
+        || !FetchThumbnails(guid, bitmaps, thumbnails))
+        return false;
+    (void)DB_GetChildAlbumGuids(guid, &children); // none fetched: no marks
+    if (!ComposeAlbumCover(canvas, tiles, thumbnails, static_cast<int>(children.size()), mark))
+        return false;
+    CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(guid, coverSize), canvas);
+    if (image)
+        *image = stored;
+    return stored != nullptr;
+}
+
+bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, CLiveImageObject** image)
+{
+    CLiveImageCache* const cache = SessionImageCache();
+    const std::string guid = album.AlbumGUID.GetValue();
+    if (!cache || !resources || guid.empty())
+        return false;
+    std::array<Bitmap32, 4> bitmaps;
+    std::array<const Bitmap32*, 4> thumbnails{};
+    Bitmap32 canvas;
+    if (!FetchThumbnails(guid, bitmaps, thumbnails) || !resources(kStripBackgroundResource, canvas))
+        return false;
+    // Sub-albums take the rating of their top-level album.
+    CT_AlbumInfo top;
+    const std::string rating =
+        DB_GetTopLevelAlbum(&album, &top) == 1 ? top.AlbumRatingFlag.GetValue() : album.AlbumRatingFlag.GetValue();
+    std::array<Bitmap32, 3> markBitmaps;
+    std::array<const Bitmap32*, 3> marks{};
+    const std::array<int, 3> markResources = AlbumStripMarks(album.AlbumTypeFlag.GetValue(), rating);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (resources(markResources[i], markBitmaps[i]))
+            marks[i] = &markBitmaps[i];
+    if (!ComposeAlbumStrip(canvas, thumbnails, marks))
+        return false;
+    CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(guid, 96), canvas);
+    if (image)
+        *image = stored;
+    return stored != nullptr;
+}

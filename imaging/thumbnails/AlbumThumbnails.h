@@ -1,0 +1,40 @@
+#pragma once
+
+#include "imaging/thumbnails/ThumbnailComposer.h"
+
+#include <functional>
+#include <string>
+
+class CLiveImageObject;
+class CT_AlbumInfo;
+
+// The pictures composed from an album's files, made on the UI thread: they
+// wait for the database dispatcher and must not run on its thread. Results
+// are JPEG variants in the session's image cache.
+
+// Loads a bitmap resource of the program (backgrounds and marks); false
+// when there is none of that number.
+using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>;
+
+// The file's thumbnail variant (96 x 96, unturned, no watermark) from the
+// image cache, or made for it from the file; false without a session or
+// when the file has no record or picture.
+[[nodiscard]] bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image);
+// The file's stored thumbnail bytes (the cache's), building the thumbnail
+// first when none is stored.
+[[nodiscard]] bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* length);
+// Decodes JPEG bytes into the bitmap; false for bytes that are no JPEG.
+[[nodiscard]] bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap);
+
+// The cover of a sub-album: the background resource, up to four thumbnails
+// of the album's files and a mark resource for each child album, stored
+// under the album's GUID at coverSize x coverSize. The out-parameter gets
+// the cached picture (the one composed before when the variant was cached).
+[[nodiscard]] bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource,
+                                  int markResource, const std::array<CoverTile, 4>& tiles,
+                                  const BitmapResourceLoader& resources, CLiveImageObject** image);
+// The 286 x 102 strip of the album list for the album's record.
+[[nodiscard]] bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
+                                       CLiveImageObject** image);
+// The strip's background resource.
+inline constexpr int kStripBackgroundResource = 3161;

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/RefCounted.h"
+#include "protocol/MixinRefCountedImpl.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace csm {
+class message;
+}
+class INetworkDirectoryEventHandler;
+class IServerRequestEventHandler;
+class IVadroNetDatabase;
+class IVadroNetEventHandler;
+class PPL_Event;
+class PPL_Lock;
+class PPL_Thread;
+class PPL_ThreadPool;
+class PPL_WorkBatch;
+class ThreadWorkItem;
+
+// The one object through which the application reaches the network: its
+// named text properties, the pools that run server requests and client work,
+// the timer, and the application's two callback interfaces. Every part of
+// the network core serialises on the core lock (GetNetCoreLock), which its
+// owner may take again.
+class VadroNetCore {
+public:
+    // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
+    // library cannot start (the core then exists without HTTPS), or
+    // VNC_AlreadyRunning while a core exists. Pool idle times and the timer
+    // run on `clock`.
+    [[nodiscard]] static int Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
+                                     Clock& clock = Clock::Real());
+    // Refuses new work, stops transfers in flight and the pools (a running
+    // request ends and tells its handler first; queued ones never run), then
+    // the HTTPS handles, the core and the lock. 0, or VNC_NotRunning without
+    // a core. Nothing of the core runs after it returns.
+    [[nodiscard]] static int Shutdown();
+
+    // Each takes the core lock. Names are case-sensitive byte strings.
+    void SetProperty(const std::string& name, const std::string& value);
+    void SetPropertyInt(const std::string& name, int value);
+    // True with the value when the property exists; otherwise false with the
+    // value untouched, and a level-4 line when it is required.
+    [[nodiscard]] bool GetRequiredProperty(const std::string& name, std::string& value, bool required);
+
+    // Queue a server request or a directory fetch (each item takes its own
+    // references): into the open server batch, else onto the server pool.
+    // 0, or VNC_NotRunning once the shut-down has begun (nothing is queued).
+    [[nodiscard]] int SendServerMessage(MixinRefCountedImpl<csm::message>* request, IServerRequestEventHandler* handler);
+    [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler);
+    // The same for any item, which the core then owns; the caller holds the
+    // core lock.
+    [[nodiscard]] int QueueServerWork(ThreadWorkItem* item);
+
+    // Server work queued between the two runs as one item, in order, on one
+    // thread. VNC_AlreadyRunning when a batch is open; VNC_NotRunning when
+    // none is.
+    [[nodiscard]] int BeginServerBatch();
+    [[nodiscard]] int SubmitServerBatch();
+
+    IVadroNetEventHandler* GetEventHandler() const { return m_eventHandler.get(); }
+    IVadroNetDatabase* GetDatabase() const { return m_database.get(); }
+    PPL_ThreadPool& GetServerPool() const { return *m_serverPool; }
+    PPL_ThreadPool& GetClientPool() const { return *m_clientPool; }
+
+    VadroNetCore(const VadroNetCore&) = delete;
+    VadroNetCore& operator=(const VadroNetCore&) = delete;
+
+private:
+    VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database, Clock& clock);
+    ~VadroNetCore();
+
+    // Under the core lock.
+    [[nodiscard]] int QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item);
+    void StopWork();
+    static void TimerMain(PPL_Thread* self, void* arg);
+
+    std::map<std::string, std::string> m_properties;
+    RefPtr<IVadroNetEventHandler> m_eventHandler;
+    RefPtr<IVadroNetDatabase> m_database;
+    std::unique_ptr<PPL_ThreadPool> m_serverPool;
+    std::unique_ptr<PPL_ThreadPool> m_clientPool;
+    std::unique_ptr<PPL_Thread> m_timerThread;
+    std::unique_ptr<PPL_Event> m_timerEvent;
+    std::unique_ptr<PPL_WorkBatch> m_serverBatch;
+    bool m_stopping = false;
+};
+
+// Debian's bundle of the system's trusted CAs (ca-certificates): what the
+// application sets as "CertificatePath" unless told otherwise.
+inline constexpr const char* kSystemCertificateBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+// The core, null before Startup and after Shutdown. No lock.
+VadroNetCore* GetVadroNetCore();
+// The core lock, null while there is no core. No lock.
+PPL_Lock* GetNetCoreLock();

@@ -1,0 +1,189 @@
+#include "platform/image/JpegStreamDecoder.h"
+
+#include "platform/image/JpegLibrary.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kChunk = 2048;
+
+// The library's source: refills its buffer from the stream a chunk at a
+// time; at the end of the data it hands over an end marker, so the library
+// finishes with what it received instead of waiting.
+struct StreamSourceManager {
+    jpeg_source_mgr base{};
+    JpegStreamSource* stream = nullptr;
+    std::uint8_t buffer[kChunk]{};
+    std::uint64_t consumed = 0;
+    // The data ended before the picture's end marker.
+    bool cut = false;
+};
+
+void InitSource(j_decompress_ptr /*info*/)
+{
+}
+
+boolean FillBuffer(j_decompress_ptr info)
+{
+    auto* const source = reinterpret_cast<StreamSourceManager*>(info->src);
+    std::size_t got = source->stream->Read(source->buffer, kChunk);
+    if (got == 0) {
+        source->cut = true;
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    } else {
+        source->consumed += got;
+    }
+    source->base.next_input_byte = source->buffer;
+    source->base.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void SkipData(j_decompress_ptr info, long count)
+{
+    auto* const source = reinterpret_cast<StreamSourceManager*>(info->src);
+    while (count > 0) {
+        if (source->base.bytes_in_buffer == 0)
+            (void)FillBuffer(info);
+        const auto step = std::min(static_cast<std::size_t>(count), source->base.bytes_in_buffer);
+        source->base.next_input_byte += step;
+        source->base.bytes_in_buffer -= step;
+        count -= static_cast<long>(step);
+    }
+}
+
+void TermSource(j_decompress_ptr /*info*/)
+{
+}
+
+} // namespace
+
+struct JpegStreamDecoder::State {
+    State()
+    {
+        UseJpegErrorManager(error);
+        info.err = &error.base;
+        source.base.init_source = InitSource;
+        source.base.fill_input_buffer = FillBuffer;
+        source.base.skip_input_data = SkipData;
+        source.base.resync_to_restart = jpeg_resync_to_restart;
+        source.base.term_source = TermSource;
+    }
+    ~State() { jpeg_destroy_decompress(&info); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    JpegErrorManager error;
+    jpeg_decompress_struct info{};
+    StreamSourceManager source;
+    std::vector<std::uint8_t> row;
+    bool cmyk = false;
+};
+
+namespace {
+
+bool OpenWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error, jpeg_source_mgr* source,
+                     ImageInfo& info, std::uint64_t maxPixels)
+{
+    if (setjmp(error.jump))
+        return false;
+    jpeg_create_decompress(&jpeg);
+    jpeg.src = source;
+    ReadJpegHeader(jpeg, info);
+    std::size_t ignored = 0;
+    return Bitmap32::ByteSize(info.width, info.height, ignored, maxPixels);
+}
+
+} // namespace
+
+JpegStreamDecoder::JpegStreamDecoder() = default;
+
+JpegStreamDecoder::~JpegStreamDecoder() = default;
+
+bool JpegStreamDecoder::Open(JpegStreamSource& source, ImageInfo& info, std::uint64_t maxPixels)
+{
+    m_state = std::make_unique<State>();
+    m_state->source.stream = &source;
+    if (!OpenWithLibrary(m_state->info, m_state->error, &m_state->source.base, info, maxPixels)) {
+        m_state.reset();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Reads the rows of one output pass; false when the callback stopped it.
+bool ReadRows(jpeg_decompress_struct& jpeg, Bitmap32& bitmap, std::vector<std::uint8_t>& cmykRow, bool cmyk,
+              const JpegStreamDecoder::Progress& progress)
+{
+    while (jpeg.output_scanline < jpeg.output_height) {
+        std::uint8_t* const target = bitmap.Row(static_cast<int>(jpeg.output_scanline));
+        JSAMPROW row = cmyk ? cmykRow.data() : target;
+        if (jpeg_read_scanlines(&jpeg, &row, 1) != 1)
+            return true;
+        if (cmyk)
+            CmykRowToBgra(cmykRow.data(), target, jpeg.output_width, jpeg.saw_Adobe_marker);
+        if (progress && progress(static_cast<int>(jpeg.output_scanline), static_cast<int>(jpeg.output_height)) < 0)
+            return false;
+    }
+    return true;
+}
+
+JpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error,
+                                            const StreamSourceManager& source, Bitmap32& bitmap,
+                                            std::vector<std::uint8_t>& cmykRow, bool fastUpsampling,
+                                            const JpegStreamDecoder::Progress& progress)
+{
+    if (setjmp(error.jump))
+        return JpegStreamDecoder::Result::Failed;
+    const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
+    jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg.do_fancy_upsampling = fastUpsampling ? FALSE : TRUE;
+    jpeg.dct_method = JDCT_FLOAT;
+    const bool progressive = jpeg_has_multiple_scans(&jpeg);
+    jpeg.buffered_image = progressive ? TRUE : FALSE;
+    (void)jpeg_start_decompress(&jpeg);
+    if (!bitmap.Create(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height)))
+        return JpegStreamDecoder::Result::Failed;
+    cmykRow.resize(cmyk ? bitmap.Stride() : 0);
+    if (progressive) {
+        while (!jpeg_input_complete(&jpeg)) {
+            (void)jpeg_start_output(&jpeg, jpeg.input_scan_number);
+            if (!ReadRows(jpeg, bitmap, cmykRow, cmyk, progress)) {
+                jpeg_abort_decompress(&jpeg);
+                return JpegStreamDecoder::Result::Stopped;
+            }
+            (void)jpeg_finish_output(&jpeg);
+        }
+    } else {
+        // A stop leaves rows unread, which makes the finish below fail.
+        (void)ReadRows(jpeg, bitmap, cmykRow, cmyk, progress);
+    }
+    (void)jpeg_finish_decompress(&jpeg);
+    // A baseline picture cut short is not the picture; a progressive one
+    // ends with the passes received.
+    return source.cut && !progressive ? JpegStreamDecoder::Result::Failed : JpegStreamDecoder::Result::Ok;
+}
+
+} // namespace
+
+JpegStreamDecoder::Result JpegStreamDecoder::GetImage(Bitmap32& bitmap)
+{
+    bitmap.Clear();
+    if (!m_state)
+        return Result::Failed;
+    const Result result = DecodeWithLibrary(m_state->info, m_state->error, m_state->source, bitmap, m_state->row,
+                                            m_fastUpsampling, m_progress);
+    if (result == Result::Failed)
+        bitmap.Clear();
+    return result;
+}
+
+void JpegStreamDecoder::Close()
+{
+    m_state.reset();
+}

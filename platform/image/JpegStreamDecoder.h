@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/image/Bitmap32.h"
+#include "platform/image/ImageDecoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Where a streamed JPEG comes from: bytes as they arrive.
+class JpegStreamSource {
+public:
+    virtual ~JpegStreamSource() = default;
+    // Up to size bytes into buffer; 0 at the end of the data.
+    virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
+};
+
+// Decodes a JPEG that arrives while it is shown: reads its data 2048 bytes
+// at a time, reports decoded rows to a callback that can stop the decode,
+// and decodes progressive pictures pass by pass. When the data ends early a
+// progressive picture ends with the passes received. Never throws.
+class JpegStreamDecoder {
+public:
+    enum class Result {
+        Ok,
+        // A progressive decode the callback stopped ("End of stream reached").
+        Stopped,
+        // Bad data, a refused size, or a baseline decode stopped or cut short.
+        Failed,
+    };
+    // (rows decoded, rows in all) -> a negative answer stops the decode.
+    using Progress = std::function<int(int rows, int height)>;
+
+    JpegStreamDecoder();
+    ~JpegStreamDecoder();
+    JpegStreamDecoder(const JpegStreamDecoder&) = delete;
+    JpegStreamDecoder& operator=(const JpegStreamDecoder&) = delete;
+
+    void SetProgressCallback(Progress progress) { m_progress = std::move(progress); }
+    // On by default: faster upsampling of the colour planes.
+    void SetFastUpsampling(bool fast) { m_fastUpsampling = fast; }
+
+    // Reads the header from the source, which must outlive the decode.
+    [[nodiscard]] bool Open(JpegStreamSource& source, ImageInfo& info,
+                            std::uint64_t maxPixels = Bitmap32::kMaxPixels);
+    // Decodes the open picture; after the last progressive pass the bitmap
+    // holds the final picture.
+    [[nodiscard]] Result GetImage(Bitmap32& bitmap);
+    void Close();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    Progress m_progress;
+    bool m_fastUpsampling = true;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/image/ImageDecoder.h"
+
+// Macintosh PICT version 2 (with or without the 512-byte file header): the
+// frame's size, and the pixel maps the drawing holds (indexed PackBitsRect,
+// direct 32-bit DirectBitsRect, plain or packed) drawn into it. Drawing
+// opcodes are passed over.
+class PictDecoder : public ImageDecoder {
+public:
+    [[nodiscard]] bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override;
+    [[nodiscard]] bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                              ImageInfo& info) override;
+};

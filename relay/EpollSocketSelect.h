@@ -1,0 +1,52 @@
+#pragma once
+
+#include "relay/AsyncSocketSelect.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+class PPL_Thread;
+
+// AsyncSocketSelect on epoll. Readability is level-triggered; writability is
+// asked of epoll only while armed (at registration and after Rearm), so that
+// it fires once per would-block. A socket with neither kind registered is
+// kept out of epoll, so its errors are not reported either.
+class EpollSocketSelect final : public AsyncSocketSelect {
+public:
+    EpollSocketSelect(int epollFd, int wakeFd);
+    ~EpollSocketSelect() override;
+    EpollSocketSelect(const EpollSocketSelect&) = delete;
+    EpollSocketSelect& operator=(const EpollSocketSelect&) = delete;
+
+    int Register(int socket, SocketEventKind kind, void* handler) override;
+    void Unregister(int socket, SocketEventKind kind) override;
+    int Rearm(int socket, SocketEventKind kind) override;
+    int Start(IAsyncSocketEventSink* sink) override;
+    int Stop() override;
+
+private:
+    struct Registration {
+        bool registered[3] = {false, false, false};
+        void* handler[3] = {nullptr, nullptr, nullptr};
+        bool writeArmed = false;
+        bool inEpoll = false;
+    };
+
+    static void ThreadMain(PPL_Thread* self, void* arg);
+    void Loop();
+    void Dispatch(int socket, unsigned events);
+    // Tells epoll the socket's current interest; under m_lock.
+    void Apply(int socket, Registration& registration);
+    // The handler of the kind when it is still registered; under m_lock.
+    bool StillRegistered(int socket, SocketEventKind kind, void*& handler);
+
+    std::mutex m_lock;
+    std::unordered_map<int, Registration> m_registrations;
+    const int m_epoll;
+    const int m_wake;
+    std::unique_ptr<PPL_Thread> m_thread;
+    RefPtr<IAsyncSocketEventSink> m_sink;
+    std::atomic<bool> m_stopping{false};
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/PPL_Socket.h"
+#include "core/RefCounted.h"
+#include "relay/SwitchboardPacket.h"
+
+#include <string>
+
+// Where the relay reports to its owner (the network core): packets for a
+// local client, receive acknowledgements, lost connections and sequences
+// that need a route. Each answers a SwitchboardResult value where used.
+class ISwitchboardEventHandler : public IRefCounted {
+public:
+    // fromSequence: 0 for an unsequenced packet, 1 for one delivered in order.
+    virtual int OnPacket(const SwitchboardPacketPtr& packet, const std::string& destination,
+                         const std::string& type, int fromSequence) = 0;
+    virtual int OnReceiveAck(const std::string& packetId) = 0;
+    // graceful 1: an outgoing, logged-in connection closed gracefully;
+    // 0: the reconnect attempts for the address gave up.
+    virtual int OnConnectionLost(const PPL_SockAddr& address, int graceful) = 0;
+    virtual int OnRouteNeeded(const std::string& client) = 0;
+};

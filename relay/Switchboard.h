@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/Clock.h"
+#include "core/PPL_Socket.h"
+#include "core/RefCounted.h"
+#include "relay/SwitchboardPacket.h"
+#include "relay/SwitchboardTypes.h"
+
+#include <cstdint>
+#include <ctime>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class AsyncSocketSelect;
+class EndpointRegistry;
+class ISwitchboardEventHandler;
+class PPL_Event;
+class PPL_Lock;
+class PPL_Thread;
+class SwitchboardConnection;
+class SwitchboardRouter;
+struct SocketEvent;
+struct SwitchboardConnectionStatus;
+
+// The relay every client hosts: its listener, all relay connections, the
+// endpoint registry, the router, the connections to re-establish and the
+// "Switchboard Timer" thread. One re-entrant lock guards all of it; the
+// reactor thread, the timer thread and the owner's threads all take it.
+// The owner is called back only through its event handler, which must not
+// run the owner's code under this lock (SwitchboardEventDispatcher posts).
+class Switchboard {
+public:
+    // Option bits.
+    static constexpr unsigned kForwardForOthers = 1;
+    static constexpr unsigned kLocalClientsOnly = 2;
+    static constexpr unsigned kKeepOtherEndpoints = 4;
+
+    static constexpr std::uint32_t kDataQueueLimit = 1'000'000;
+    static constexpr int kTimerPeriodMs = 4000;
+    static constexpr std::time_t kKeepAliveSeconds = 60;
+    static constexpr std::time_t kRetrySeconds = 4;
+    static constexpr int kMaxConnectRetries = 5;
+    // A connection that has not logged in by then is dropped, so that peers
+    // that connect and stay silent cannot pile up.
+    static constexpr std::time_t kLoginTimeoutSeconds = 30;
+
+    // Times, time-outs and the timer run on `clock`.
+    explicit Switchboard(Clock& clock = Clock::Real());
+    ~Switchboard();
+    Switchboard(const Switchboard&) = delete;
+    Switchboard& operator=(const Switchboard&) = delete;
+
+    // Port 0 lets the system choose (see GetListenPort). A second start
+    // without a stop is refused with GeneralError.
+    SwitchboardResult StartListener(std::uint16_t port);
+    SwitchboardResult StopListener();
+    // The port the listener is bound to; false when not listening.
+    bool GetListenPort(std::uint16_t& port);
+
+    void SetEventHandler(ISwitchboardEventHandler* handler);
+    SwitchboardResult GetEventHandler(RefPtr<ISwitchboardEventHandler>& handler);
+    void SetOptionBits(unsigned bits);
+    bool HasOptionBits(unsigned mask);
+
+    void AddLocalClient(const std::string& client);
+    void ClearLocalClients();
+    bool IsLocalClient(const std::string& client);
+    void GetLocalClients(std::set<std::string>& clients);
+
+    void CloseAllConnections();
+    SwitchboardResult ConnectIfNew(const PPL_SockAddr& address, int routePriority, int idleTimeout);
+    SwitchboardResult Connect(const PPL_SockAddr& address, int routePriority, int idleTimeout);
+    SwitchboardResult RegisterClientAtAddress(const PPL_SockAddr& address, const std::string& client);
+    SwitchboardResult SendToAddress(const SwitchboardPacketPtr& packet, const PPL_SockAddr& address);
+
+    // Called by the connections.
+    void AddConnection(SwitchboardConnection* connection);
+    void RemoveConnection(SwitchboardConnection* connection);
+    void OnConnectionClosed(SwitchboardConnection* connection, bool abrupt);
+    void OnConnectFailed(SwitchboardConnection* connection);
+    void ForgetReconnect(SwitchboardConnection* connection);
+
+    // With all three ids the packet belongs to a reliable sequence, which
+    // this relay does not carry yet (NotImplemented); else it goes over the
+    // destination's best connection.
+    SwitchboardResult SendPacket(const SwitchboardPacketPtr& packet, const std::string& source,
+                                 const std::string& destination, const std::string& sequenceId);
+    SwitchboardResult SendRoutedPacket(const SwitchboardPacketPtr& packet);
+    SwitchboardResult IsClientReachable(const std::string& client);
+    SwitchboardResult IsClientAnnounced(const std::string& client);
+    void UnregisterClient(const std::string& client);
+    void UnregisterLearnedEndpoints(const std::string& client);
+
+    // Appends one record per connection.
+    SwitchboardResult GetConnectionStatus(std::vector<SwitchboardConnectionStatus>& status);
+
+    AsyncSocketSelect* GetReactor();
+    EndpointRegistry* GetEndpointRegistry();
+    SwitchboardRouter* GetRouter();
+    Clock& GetClock() { return m_clock; }
+    std::time_t Now() const;
+
+    // The reactor's events, on the reactor thread.
+    int OnSocketEvents(const SocketEvent* events, int count);
+
+    // Timer passes completed so far (tests wait on it after moving the clock).
+    std::uint64_t GetTimerPassCount();
+
+private:
+    struct ReconnectRecord {
+        PPL_SockAddr address;
+        int failedAttempts = 0;
+        bool inProgress = false;
+        std::time_t lastAttempt = 0;
+        int routePriority = 0;
+        int idleTimeout = 0;
+    };
+
+    static void TimerThread(PPL_Thread* self, void* arg);
+    void RunTimer();
+    void OnSocketEvent(const SocketEvent& event);
+    void OnListenerEvent(int kind);
+    void AddReconnectRecord(const SwitchboardConnection& connection);
+    std::list<ReconnectRecord>::iterator FindReconnect(const PPL_SockAddr& address);
+    void ConnectFailedAt(const PPL_SockAddr& address, int routePriority, int idleTimeout);
+    std::vector<RefPtr<SwitchboardConnection>> Connections();
+    void KeepAlive();
+    void RetryConnections();
+    void CloseIdleConnections();
+
+    Clock& m_clock;
+    std::unique_ptr<PPL_Lock> m_lock;
+    std::unique_ptr<AsyncSocketSelect> m_reactor;
+    PPL_StreamSocket m_listener;
+    std::unique_ptr<PPL_Event> m_stopEvent;
+    std::unique_ptr<PPL_Thread> m_timerThread;
+    std::unique_ptr<EndpointRegistry> m_endpoints;
+    std::unique_ptr<SwitchboardRouter> m_router;
+    std::list<ReconnectRecord> m_reconnects;
+    RefPtr<ISwitchboardEventHandler> m_handler;
+    std::unordered_map<int, RefPtr<SwitchboardConnection>> m_bySocket;
+    std::map<PPL_SockAddr, RefPtr<SwitchboardConnection>> m_byAddress;
+    std::set<std::string> m_localClients;
+    unsigned m_optionBits = kLocalClientsOnly;
+    std::uint64_t m_timerPasses = 0;
+};

@@ -1,0 +1,550 @@
+#include "relay/SwitchboardConnection.h"
+
+#include "core/Log.h"
+#include "core/SystemError.h"
+#include "core/TextFormat.h"
+#include "protocol/SwitchboardHeaders.h"
+#include "relay/AsyncSocketSelect.h"
+#include "relay/EndpointRegistry.h"
+#include "relay/MemSinkWriter.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardConnectionStatus.h"
+#include "relay/SwitchboardFrame.h"
+#include "relay/SwitchboardPacketBuilders.h"
+#include "relay/SwitchboardRouter.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <set>
+
+namespace {
+
+constexpr std::size_t kReadSize = 8192;
+constexpr std::size_t kSendPiece = 8192;
+
+} // namespace
+
+void CreateSwitchboardConnection(SwitchboardConnection** out, Clock& clock)
+{
+    RefCountImpl<SwitchboardConnection>* connection = nullptr;
+    RefCountImpl<SwitchboardConnection>::CreateInstance(&connection, clock);
+    *out = connection;
+}
+
+SwitchboardConnection::SwitchboardConnection(Clock& clock)
+    : m_clock(clock), m_receiveMeter(clock), m_sendMeter(clock)
+{
+    m_lastActivityTime = Now();
+}
+
+SwitchboardConnection::~SwitchboardConnection()
+{
+    CloseSocket();
+    PPL_LogPrint(0, "SwitchboardConnection object for (%s) destroyed", GetName().c_str());
+}
+
+std::time_t SwitchboardConnection::Now() const
+{
+    return std::chrono::system_clock::to_time_t(m_clock.WallNow());
+}
+
+void SwitchboardConnection::Init(Switchboard* owner, std::uint32_t dataQueueLimit, int routePriority,
+                                 int idleTimeout)
+{
+    m_owner = owner;
+    m_dataQueueLimit = dataQueueLimit;
+    m_routePriority = routePriority;
+    m_idleTimeout = idleTimeout;
+    m_reactor = owner->GetReactor();
+}
+
+void SwitchboardConnection::RegisterWithReactor()
+{
+    for (const SocketEventKind kind : {SocketReadable, SocketWritable, SocketError})
+        m_reactor->Register(m_socket.GetHandle(), kind, this);
+}
+
+bool SwitchboardConnection::Connect(const PPL_SockAddr& address)
+{
+    std::string dotted;
+    address.ToString(dotted);
+    std::uint16_t port = 0;
+    address.GetPort(port);
+    PPL_LogPrint(0, "Connecting to remote peer at: %s, (Port: %hu)", dotted.c_str(), port);
+    PPL_StreamSocket socket;
+    if (socket.Open() != PPL_OK)
+        return true;
+    if (socket.SetNonBlocking(true) != PPL_OK || socket.SetReuseAddress(true) != PPL_OK) {
+        socket.Close();
+        return true;
+    }
+    const PPL_Result result = socket.Connect(address);
+    if (result != PPL_OK && result != PPL_WOULD_BLOCK) {
+        socket.Close();
+        return true;
+    }
+    m_socket = socket;
+    m_remoteAddress = address;
+    m_state = StateConnecting;
+    m_outgoing = true;
+    m_owner->AddConnection(this);
+    RegisterWithReactor();
+    return false;
+}
+
+void SwitchboardConnection::Accept(const PPL_StreamSocket& socket, const PPL_SockAddr& peer)
+{
+    m_socket = socket;
+    m_remoteAddress = peer;
+    m_routePriority = 1;
+    m_state = StateAwaitingOpen;
+    m_connectTime = Now();
+    PPL_LogPrint(1, "Accepting connection from: %s", GetName().c_str());
+    m_owner->AddConnection(this);
+    RegisterWithReactor();
+}
+
+int SwitchboardConnection::OnConnected()
+{
+    PPL_LogPrint(1, "Connected to remote peer at: %s", GetName().c_str());
+    m_connectTime = Now();
+    m_owner->ForgetReconnect(this);
+    SwitchboardPacket open;
+    BuildOpenPacket(open);
+    (void)WritePacket(open);
+    m_state = StateAwaitingOpenResponse;
+    if (Flush() == 0)
+        OnReadable();
+    return 0;
+}
+
+int SwitchboardConnection::OnReadableEvent()
+{
+    RefPtr<SwitchboardConnection> self(this);
+    OnReadable();
+    return 0;
+}
+
+int SwitchboardConnection::OnWritableEvent()
+{
+    RefPtr<SwitchboardConnection> self(this);
+    Flush();
+    return 0;
+}
+
+int SwitchboardConnection::OnErrorEvent()
+{
+    RefPtr<SwitchboardConnection> self(this);
+    OnError();
+    return 0;
+}
+
+int SwitchboardConnection::Poll()
+{
+    // A connect still under way has nothing to read, and a read would fail.
+    if (m_state == StateIdle || m_state == StateConnecting)
+        return 0;
+    RefPtr<SwitchboardConnection> self(this);
+    return OnReadable();
+}
+
+int SwitchboardConnection::OnReadable()
+{
+    if (!m_socket.IsOpen())
+        return 0;
+    char buffer[kReadSize];
+    PPL_Result result;
+    for (;;) {
+        std::size_t received = 0;
+        result = m_socket.Receive(buffer, sizeof buffer, received);
+        if (result != PPL_OK)
+            break;
+        if (!m_receiveChain.Append(buffer, received)) {
+            result = PPL_SYSTEM_ERROR;
+            break;
+        }
+        m_totalReceived += static_cast<std::int64_t>(received);
+        m_receiveMeter.AddBytes(static_cast<int>(received));
+        const double rate = m_receiveMeter.GetRate();
+        if (rate >= m_peakReceiveRate)
+            m_peakReceiveRate = rate;
+        // A peer that sends faster than we read would otherwise grow the
+        // chain without bound inside this loop: hand on what is complete.
+        if (m_receiveChain.GetUnreadCount() > SwitchboardPacket::kMaxTotalLength) {
+            if (ProcessReceived() != 0) {
+                OnError();
+                return 1;
+            }
+            if (!m_socket.IsOpen())
+                return 0;
+        }
+    }
+    const int processed = ProcessReceived();
+    if (processed == 0 && result == PPL_WOULD_BLOCK) {
+        if (m_socket.IsOpen())
+            m_reactor->Rearm(m_socket.GetHandle(), SocketReadable);
+        return 0;
+    }
+    if (processed == 0 && result == PPL_CLOSED) {
+        OnRemoteClose();
+        return 0;
+    }
+    if (processed == 0 && !m_socket.IsOpen())
+        return 0;
+    OnError();
+    return 1;
+}
+
+int SwitchboardConnection::ProcessReceived()
+{
+    for (;;) {
+        // A packet may have closed the connection; what follows it is dropped.
+        if (!m_socket.IsOpen())
+            return 0;
+        if (m_pendingLength == 0) {
+            if (m_receiveChain.GetUnreadCount() < 8)
+                return 0;
+            if (!m_receiveChain.Coalesce(8))
+                return 1;
+            std::size_t length = 0;
+            const char* front = m_receiveChain.PeekFront(length);
+            SwitchboardPacket unused;
+            const FrameResult frame =
+                ReadSwitchboardFrame(reinterpret_cast<const std::uint8_t*>(front), 8, unused);
+            if (frame.status != FrameStatus::Incomplete)
+                return 1;
+            m_pendingLength = frame.size;
+        }
+        if (m_receiveChain.GetUnreadCount() < m_pendingLength)
+            return 0;
+        const int parsed = ParsePacket();
+        if (parsed != 0)
+            return parsed;
+    }
+}
+
+int SwitchboardConnection::ParsePacket()
+{
+    SwitchboardPacketPtr packet = NewSwitchboardPacket();
+    if (!m_receiveChain.Coalesce(m_pendingLength))
+        return 1;
+    std::size_t length = 0;
+    const char* front = m_receiveChain.PeekFront(length);
+    const FrameResult frame =
+        ReadSwitchboardFrame(reinterpret_cast<const std::uint8_t*>(front), m_pendingLength, *packet);
+    (void)m_receiveChain.Consume(m_pendingLength);
+    m_pendingLength = 0;
+    if (frame.status == FrameStatus::Complete) {
+        DispatchPacket(packet);
+        return 0;
+    }
+    SendErrorAndClose(SwitchboardErrorCode::IPKT);
+    return 1;
+}
+
+void SwitchboardConnection::DispatchPacket(const SwitchboardPacketPtr& packet)
+{
+    switch (m_state) {
+    case StateAwaitingOpen:
+        OnOpenRequest(*packet);
+        break;
+    case StateAwaitingOpenResponse:
+        OnOpenResponse(*packet);
+        break;
+    case StateOpen:
+        OnOpenPacket(packet);
+        break;
+    case StateIdle:
+    case StateConnecting:
+        break;
+    }
+}
+
+void SwitchboardConnection::OnOpenRequest(const SwitchboardPacket& packet)
+{
+    if (!packet.IsType(SwitchboardPacketType::OPEN)) {
+        SendErrorAndClose(SwitchboardErrorCode::IPKS);
+        return;
+    }
+    std::string version;
+    if (!packet.GetHeader(SwitchboardHeader::ProtVer, version) || version.empty()) {
+        SendErrorAndClose(SwitchboardErrorCode::MHDR);
+        return;
+    }
+    SwitchboardPacket response;
+    BuildOpenResponsePacket(response);
+    if (WritePacket(response) == SwitchboardResult::NoError)
+        Flush();
+    PPL_LogPrint(1, "Accepting login from: %s (PV: %s)", GetName().c_str(), version.c_str());
+    m_state = StateOpen;
+    m_loggedIn = true;
+    SendClientAnnounce();
+}
+
+void SwitchboardConnection::OnOpenResponse(const SwitchboardPacket& packet)
+{
+    if (!packet.IsType(SwitchboardPacketType::OPRS)) {
+        SendErrorAndClose(SwitchboardErrorCode::IPKS);
+        return;
+    }
+    m_state = StateOpen;
+    m_loggedIn = true;
+    const std::string version = packet.HeaderOrEmpty(SwitchboardHeader::ProtVer);
+    PPL_LogPrint(0, "Login accepted from: %s (PV: %s)", GetName().c_str(), version.c_str());
+    SendClientAnnounce();
+    Flush();
+}
+
+int SwitchboardConnection::SendClientAnnounce()
+{
+    std::set<std::string> clients;
+    m_owner->GetLocalClients(clients);
+    for (const std::string& client : clients) {
+        SwitchboardPacket announce;
+        BuildClientAnnouncePacket(announce, client);
+        (void)WritePacket(announce);
+    }
+    return Flush();
+}
+
+void SwitchboardConnection::SendClientUnannounce()
+{
+    std::set<std::string> clients;
+    m_owner->GetLocalClients(clients);
+    for (const std::string& client : clients) {
+        SwitchboardPacketPtr unannounce = NewSwitchboardPacket();
+        BuildClientUnannouncePacket(*unannounce, client);
+        (void)QueuePacket(unannounce);
+    }
+}
+
+void SwitchboardConnection::OnOpenPacket(const SwitchboardPacketPtr& packet)
+{
+    SwitchboardPacketType type;
+    if (!packet->GetType(type))
+        return;
+    if (type == SwitchboardPacketType::CLSE) {
+        OnCloseReceived();
+        return;
+    }
+    // A PING keeps the TCP connection warm but is not activity.
+    if (type == SwitchboardPacketType::PING)
+        return;
+    m_lastActivityTime = Now();
+    (void)m_owner->GetRouter()->ProcessPacket(packet, this);
+}
+
+SwitchboardResult SwitchboardConnection::QueuePacket(const SwitchboardPacketPtr& packet)
+{
+    m_lastActivityTime = Now();
+    if (!packet->FitsReceiverLimits())
+        return SwitchboardResult::InvalidPacket;
+    const std::uint32_t size = packet->GetSerializedSize();
+    if (std::uint64_t{m_dataQueueBytes} + size > m_dataQueueLimit)
+        return SwitchboardResult::BufferFull;
+    m_dataQueueBytes += size;
+    m_dataQueue.push_back(packet);
+    Flush();
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult SwitchboardConnection::QueueControlPacket(const SwitchboardPacketPtr& packet)
+{
+    m_lastActivityTime = Now();
+    if (!packet->FitsReceiverLimits())
+        return SwitchboardResult::InvalidPacket;
+    m_controlQueue.push_back(packet);
+    Flush();
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult SwitchboardConnection::WritePacket(const SwitchboardPacket& packet)
+{
+    MemSinkWriter writer(&m_sendChain);
+    return packet.Serialize(writer) ? SwitchboardResult::NoError : SwitchboardResult::InvalidPacket;
+}
+
+SwitchboardResult SwitchboardConnection::SendNextQueued()
+{
+    if (m_state != StateOpen || (m_controlQueue.empty() && m_dataQueue.empty()))
+        return SwitchboardResult::NoneAvailable;
+    SwitchboardPacketPtr packet;
+    if (!m_controlQueue.empty()) {
+        packet = m_controlQueue.front();
+        m_controlQueue.pop_front();
+    } else {
+        packet = m_dataQueue.front();
+        m_dataQueue.pop_front();
+        m_dataQueueBytes -= packet->GetSerializedSize();
+    }
+    return WritePacket(*packet);
+}
+
+int SwitchboardConnection::Flush()
+{
+    if (!m_socket.IsOpen())
+        return 1;
+    for (;;) {
+        while (!m_sendChain.IsEmpty()) {
+            if (!m_sendChain.Coalesce(kSendPiece)) {
+                Shutdown(false, true);
+                return 1;
+            }
+            std::size_t length = 0;
+            const char* front = m_sendChain.PeekFront(length);
+            std::size_t sent = 0;
+            const PPL_Result result = m_socket.Send(front, length, sent);
+            m_lastSendTime = Now();
+            if (result == PPL_WOULD_BLOCK) {
+                m_reactor->Rearm(m_socket.GetHandle(), SocketWritable);
+                return 0;
+            }
+            if (result != PPL_OK) {
+                Shutdown(false, true);
+                return 1;
+            }
+            m_totalSent += static_cast<std::int64_t>(sent);
+            m_sendMeter.AddBytes(static_cast<int>(sent));
+            const double rate = m_sendMeter.GetRate();
+            if (rate >= m_peakSendRate)
+                m_peakSendRate = rate;
+            (void)m_sendChain.Consume(sent);
+        }
+        SwitchboardResult next;
+        do {
+            next = SendNextQueued();
+        } while (next != SwitchboardResult::NoneAvailable && m_sendChain.IsEmpty());
+        if (next == SwitchboardResult::NoneAvailable && m_sendChain.IsEmpty())
+            break;
+    }
+    if (m_closeWhenDrained) {
+        m_drainedClose = true;
+        Close();
+    }
+    return 0;
+}
+
+bool SwitchboardConnection::HasPendingOutput() const
+{
+    return !m_sendChain.IsEmpty() || !m_controlQueue.empty() || !m_dataQueue.empty();
+}
+
+SwitchboardResult SwitchboardConnection::Shutdown(bool graceful, bool unregister)
+{
+    if (!m_socket.IsOpen())
+        return SwitchboardResult::NoError;
+    RefPtr<SwitchboardConnection> self(this);
+    if (unregister)
+        m_owner->GetEndpointRegistry()->UnregisterConnection(this);
+    if (!graceful) {
+        Close();
+        return SwitchboardResult::NoError;
+    }
+    SendClientUnannounce();
+    SwitchboardPacketPtr close = NewSwitchboardPacket();
+    BuildClosePacket(*close);
+    m_closeWhenDrained = true;
+    return QueuePacket(close);
+}
+
+void SwitchboardConnection::OnCloseReceived()
+{
+    PPL_LogPrint(1, "Received (Close) from: %s", GetName().c_str());
+    m_remoteCloseReceived = true;
+    Shutdown(true, true);
+}
+
+void SwitchboardConnection::SendErrorAndClose(SwitchboardErrorCode code)
+{
+    RefPtr<SwitchboardConnection> self(this);
+    SwitchboardPacket error;
+    BuildErrorPacket(error, "", code, "");
+    if (WritePacket(error) == SwitchboardResult::NoError && m_state != StateConnecting)
+        Flush();
+    PPL_LogPrint(1, "Sending error (%s) to: %s", GetErrorCodeName(code).c_str(), GetName().c_str());
+    Shutdown(true, true);
+}
+
+void SwitchboardConnection::SendPing()
+{
+    SwitchboardPacket ping;
+    BuildPingPacket(ping);
+    if (WritePacket(ping) == SwitchboardResult::NoError && m_state != StateConnecting)
+        Flush();
+}
+
+void SwitchboardConnection::OnError()
+{
+    RefPtr<SwitchboardConnection> self(this);
+    const int error = m_socket.IsOpen() ? m_socket.GetPendingError() : 0;
+    const std::string text = error != 0 ? PPL_GetSystemErrorText(error) : "N/A";
+    PPL_LogPrint(1, "Error (%s) on connection: %s", text.c_str(), GetName().c_str());
+    if (m_state == StateConnecting)
+        m_owner->OnConnectFailed(this);
+    if (m_socket.IsOpen()) {
+        m_owner->GetEndpointRegistry()->UnregisterConnection(this);
+        Close();
+    }
+}
+
+void SwitchboardConnection::OnRemoteClose()
+{
+    RefPtr<SwitchboardConnection> self(this);
+    PPL_LogPrint(1, "Remote socket close on connection: %s", GetName().c_str());
+    if (m_socket.IsOpen()) {
+        m_owner->GetEndpointRegistry()->UnregisterConnection(this);
+        Close();
+    }
+}
+
+int SwitchboardConnection::Close()
+{
+    RefPtr<SwitchboardConnection> self(this);
+    return CloseSocket();
+}
+
+int SwitchboardConnection::CloseSocket()
+{
+    if (!m_socket.IsOpen())
+        return 0;
+    const bool abrupt = !m_remoteCloseReceived && !m_drainedClose;
+    m_owner->OnConnectionClosed(this, abrupt);
+    PPL_LogPrint(1,
+                 "Closing connection (%s): %s\n  Total recv: %" PRId64 " Bytes, Total sent: %" PRId64
+                 " Bytes, Peak recv rate: %f kB/s, Peak send rate: %f kB/s",
+                 abrupt ? "abruptly" : "gracefully", GetName().c_str(), m_totalReceived, m_totalSent,
+                 m_peakReceiveRate * 0.001, m_peakSendRate * 0.001);
+    for (const SocketEventKind kind : {SocketReadable, SocketWritable, SocketError})
+        m_reactor->Unregister(m_socket.GetHandle(), kind);
+    m_owner->RemoveConnection(this);
+    m_socket.Close();
+    return 0;
+}
+
+const std::string& SwitchboardConnection::GetName()
+{
+    if (m_name.empty()) {
+        std::string dotted;
+        m_remoteAddress.ToString(dotted);
+        std::uint16_t port = 0;
+        m_remoteAddress.GetPort(port);
+        m_name = FormatString("%s:%hu", dotted.c_str(), port);
+    }
+    return m_name;
+}
+
+void SwitchboardConnection::FillStatus(SwitchboardConnectionStatus& status)
+{
+    status.connection = this;
+    status.peerAddress = m_remoteAddress;
+    status.connectedSince = static_cast<std::int32_t>(m_connectTime);
+    status.bytesSent = m_totalSent;
+    status.bytesReceived = m_totalReceived;
+    status.receiveRate = m_receiveMeter.GetRate();
+    status.sendRate = m_sendMeter.GetRate();
+    status.peakReceiveRate = m_peakReceiveRate;
+    status.peakSendRate = m_peakSendRate;
+    status.outgoing = m_outgoing;
+    status.state = m_state;
+    status.routePriority = m_routePriority;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/BufferChain.h"
+#include "core/Clock.h"
+#include "core/PPL_Socket.h"
+#include "core/RateMeter.h"
+#include "core/RefCounted.h"
+#include "relay/SwitchboardPacket.h"
+#include "relay/SwitchboardTypes.h"
+
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <string>
+
+class AsyncSocketSelect;
+class Switchboard;
+struct SwitchboardConnectionStatus;
+
+// One TCP connection between this Switchboard and another relay, outgoing or
+// accepted: login (OPEN/OPRS), announcing this side's client ids, framing,
+// a control queue and a byte-limited data queue, keep-alive and close. No
+// lock of its own: every call is made with the owner's lock held. Made by
+// CreateSwitchboardConnection.
+class SwitchboardConnection : public IRefCounted {
+public:
+    enum State : int {
+        StateIdle = 0,
+        StateConnecting = 1,
+        StateAwaitingOpen = 2,
+        StateAwaitingOpenResponse = 3,
+        StateOpen = 4,
+    };
+
+    explicit SwitchboardConnection(Clock& clock);
+    ~SwitchboardConnection() override;
+    SwitchboardConnection(const SwitchboardConnection&) = delete;
+    SwitchboardConnection& operator=(const SwitchboardConnection&) = delete;
+
+    void Init(Switchboard* owner, std::uint32_t dataQueueLimit, int routePriority, int idleTimeout);
+    // False when the connect was started, true when it failed at once.
+    [[nodiscard]] bool Connect(const PPL_SockAddr& address);
+    // Adopts a non-blocking socket the listener accepted.
+    void Accept(const PPL_StreamSocket& socket, const PPL_SockAddr& peer);
+    // Graceful: CUAN per own id and CLSE, closing once drained; answers the
+    // CLSE's queue result. Abrupt: closes now.
+    SwitchboardResult Shutdown(bool graceful, bool unregister);
+    int Close();
+
+    int OnReadableEvent();
+    int OnConnected();
+    int OnWritableEvent();
+    int OnErrorEvent();
+    // Reads whatever the socket holds: 0, or 1 when the connection failed.
+    int Poll();
+    void SendPing();
+
+    // Byte-limited: BufferFull when the data queue would pass its limit;
+    // InvalidPacket for a packet that no receiver accepts.
+    SwitchboardResult QueuePacket(const SwitchboardPacketPtr& packet);
+    // Never refused for room: NoError, or InvalidPacket as above.
+    SwitchboardResult QueueControlPacket(const SwitchboardPacketPtr& packet);
+    // Straight onto the send chain, ahead of the queues.
+    SwitchboardResult WritePacket(const SwitchboardPacket& packet);
+    // 0, or 1 when the socket failed.
+    int Flush();
+    bool HasPendingOutput() const;
+    // Sends a PERR with the code and shuts down gracefully.
+    void SendErrorAndClose(SwitchboardErrorCode code);
+
+    const std::string& GetName();
+    PPL_SockAddr GetRemoteAddress() const { return m_remoteAddress; }
+    int GetSocket() const { return m_socket.GetHandle(); }
+    bool IsOpen() const { return m_socket.IsOpen(); }
+    State GetState() const { return m_state; }
+    bool IsOutgoing() const { return m_outgoing; }
+    bool IsLoggedIn() const { return m_loggedIn; }
+    int GetRoutePriority() const { return m_routePriority; }
+    int GetIdleTimeout() const { return m_idleTimeout; }
+    std::time_t GetLastSendTime() const { return m_lastSendTime; }
+    std::time_t GetLastActivityTime() const { return m_lastActivityTime; }
+    std::time_t GetConnectTime() const { return m_connectTime; }
+    std::uint32_t GetDataQueueBytes() const { return m_dataQueueBytes; }
+    void FillStatus(SwitchboardConnectionStatus& status);
+
+private:
+    std::time_t Now() const;
+    void RegisterWithReactor();
+    int OnReadable();
+    int ProcessReceived();
+    int ParsePacket();
+    void DispatchPacket(const SwitchboardPacketPtr& packet);
+    void OnOpenRequest(const SwitchboardPacket& packet);
+    void OnOpenResponse(const SwitchboardPacket& packet);
+    void OnOpenPacket(const SwitchboardPacketPtr& packet);
+    int SendClientAnnounce();
+    void SendClientUnannounce();
+    SwitchboardResult SendNextQueued();
+    void OnCloseReceived();
+    void OnError();
+    void OnRemoteClose();
+    int CloseSocket();
+
+    Clock& m_clock;
+    Switchboard* m_owner = nullptr;
+    AsyncSocketSelect* m_reactor = nullptr;
+    State m_state = StateIdle;
+    PPL_BufferChain m_sendChain;
+    PPL_BufferChain m_receiveChain;
+    PPL_StreamSocket m_socket;
+    PPL_SockAddr m_remoteAddress;
+    std::uint32_t m_pendingLength = 0;
+    std::deque<SwitchboardPacketPtr> m_controlQueue;
+    std::deque<SwitchboardPacketPtr> m_dataQueue;
+    std::time_t m_lastSendTime = 0;
+    std::time_t m_lastActivityTime = 0;
+    std::time_t m_connectTime = 0;
+    std::string m_name;
+    PPL_RateMeter m_receiveMeter;
+    PPL_RateMeter m_sendMeter;
+    std::int64_t m_totalReceived = 0;
+    std::int64_t m_totalSent = 0;
+    double m_peakReceiveRate = 0.0;
+    double m_peakSendRate = 0.0;
+    std::uint32_t m_dataQueueLimit = 0;
+    std::uint32_t m_dataQueueBytes = 0;
+    bool m_closeWhenDrained = false;
+    bool m_outgoing = false;
+    bool m_remoteCloseReceived = false;
+    bool m_drainedClose = false;
+    bool m_loggedIn = false;
+    int m_routePriority = 0;
+    int m_idleTimeout = 0;
+};
+
+// A new connection with a count of 1 into *out (null when memory ran out).
+void CreateSwitchboardConnection(SwitchboardConnection** out, Clock& clock = Clock::Real());

@@ -1,0 +1,65 @@
+#include "relay/SwitchboardEventDispatcher.h"
+
+#include <utility>
+
+namespace {
+
+template <class Call>
+class CallItem final : public ThreadWorkItem {
+public:
+    CallItem(RefPtr<ISwitchboardEventHandler> target, Call call) : m_target(std::move(target)), m_call(std::move(call))
+    {
+    }
+    void Run() override { m_call(*m_target); }
+
+private:
+    RefPtr<ISwitchboardEventHandler> m_target;
+    Call m_call;
+};
+
+} // namespace
+
+void SwitchboardEventDispatcher::SetTarget(ISwitchboardEventHandler* target)
+{
+    RefPtr<ISwitchboardEventHandler> old;
+    std::lock_guard guard(m_targetLock);
+    old = std::exchange(m_target, RefPtr<ISwitchboardEventHandler>(target));
+}
+
+RefPtr<ISwitchboardEventHandler> SwitchboardEventDispatcher::Target()
+{
+    std::lock_guard guard(m_targetLock);
+    return m_target;
+}
+
+template <class Call>
+int SwitchboardEventDispatcher::Post(Call call)
+{
+    RefPtr<ISwitchboardEventHandler> target = Target();
+    if (target)
+        (void)m_worker.Post(new CallItem<Call>(std::move(target), std::move(call)));
+    return 0;
+}
+
+int SwitchboardEventDispatcher::OnPacket(const SwitchboardPacketPtr& packet, const std::string& destination,
+                                         const std::string& type, int fromSequence)
+{
+    return Post([packet, destination, type, fromSequence](ISwitchboardEventHandler& target) {
+        target.OnPacket(packet, destination, type, fromSequence);
+    });
+}
+
+int SwitchboardEventDispatcher::OnReceiveAck(const std::string& packetId)
+{
+    return Post([packetId](ISwitchboardEventHandler& target) { target.OnReceiveAck(packetId); });
+}
+
+int SwitchboardEventDispatcher::OnConnectionLost(const PPL_SockAddr& address, int graceful)
+{
+    return Post([address, graceful](ISwitchboardEventHandler& target) { target.OnConnectionLost(address, graceful); });
+}
+
+int SwitchboardEventDispatcher::OnRouteNeeded(const std::string& client)
+{
+    return Post([client](ISwitchboardEventHandler& target) { target.OnRouteNeeded(client); });
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/RefCounted.h"
+#include "relay/SwitchboardTypes.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class MemSinkWriter;
+class MemSourceReader;
+
+// One relay packet: a type code, named text headers and an optional body.
+// A value that may live on the stack; shared packets are made by
+// CreateSwitchboardPacket with a count of 1, filled by one thread before
+// they are shared and read-only afterwards.
+//
+// Wire form, all integers big-endian u32: magic, total length (these 16
+// bytes included), type, header count, then per header (record length =
+// 12 + name + value, name length, name, value length, value), then the body.
+class SwitchboardPacket : public IRefCounted {
+public:
+    static constexpr std::uint32_t kMagic = 0x15AC9DA8;
+    static constexpr std::uint32_t kHeaderBytes = 16;
+    static constexpr std::uint32_t kRecordOverhead = 12;
+    // What a receiver accepts; larger packets are refused on both sides.
+    static constexpr std::uint32_t kMaxTotalLength = 0x100000;
+    static constexpr std::uint32_t kMaxHeaderCount = 256;
+    static constexpr std::uint32_t kMaxRecordLength = 8192;
+    static constexpr std::uint32_t kMaxNameLength = 1024;
+    static constexpr std::uint32_t kMaxValueLength = 1024;
+
+    SwitchboardPacket() = default;
+    SwitchboardPacket(const SwitchboardPacket& other) = delete;
+
+    // The interlocked count of a shared packet; the release to 0 deletes it.
+    long AddRef() override;
+    long Release() override;
+    // Copies the other's type, headers and body; no effect on itself.
+    SwitchboardPacket& operator=(const SwitchboardPacket& other);
+
+    // A copy of the bytes; null or length 0 leaves no body.
+    void SetBody(const void* bytes, std::uint32_t length);
+    const std::uint8_t* GetBody() const { return m_body.empty() ? nullptr : m_body.data(); }
+    std::uint32_t GetBodyLength() const { return static_cast<std::uint32_t>(m_body.size()); }
+
+    void SetType(SwitchboardPacketType type) { m_type = type; }
+    // False (out untouched) for NONE.
+    bool GetType(SwitchboardPacketType& type) const;
+    bool IsType(SwitchboardPacketType type) const { return m_type == type; }
+    SwitchboardPacketType Type() const { return m_type; }
+
+    // Always adds, after any header of the same name.
+    void AddHeader(const std::string& name, const std::string& value);
+    // The value as "%d" text.
+    void AddIntHeader(const std::string& name, int value);
+    // The first-added value of the name; false (out untouched) when absent.
+    bool GetHeader(const std::string& name, std::string& value) const;
+    // The same header as a number: a leading sign and digits, 0 for none,
+    // clamped to the int range; false when the header is absent.
+    bool GetIntHeader(const std::string& name, int& value) const;
+    // The value, or empty text when absent.
+    std::string HeaderOrEmpty(const std::string& name) const;
+    // Every value of the name, in order.
+    std::vector<std::string> GetHeaders(const std::string& name) const;
+    bool HasHeader(const std::string& name) const { return m_headers.count(name) != 0; }
+    std::size_t CountHeaders(const std::string& name) const { return m_headers.count(name); }
+    std::size_t GetHeaderCount() const { return m_headers.size(); }
+    void RemoveHeaders(const std::string& name) { m_headers.erase(name); }
+
+    // Bytes on the wire (saturated at the u32 maximum).
+    std::uint32_t GetSerializedSize() const;
+    // True when a receiver would accept the packet: its parse limits on the
+    // size, the header count and every header record.
+    bool FitsReceiverLimits() const;
+
+    // False, writing nothing, for type NONE.
+    bool Serialize(MemSinkWriter& writer) const;
+    // Empties the packet, then reads one whole packet; false when the bytes
+    // break the wire form or its limits (the packet then holds whatever was
+    // read so far).
+    bool Parse(MemSourceReader& reader);
+
+private:
+    bool ParseFields(MemSourceReader& reader);
+
+    std::vector<std::uint8_t> m_body;
+    SwitchboardPacketType m_type = SwitchboardPacketType::NONE;
+    // std::string compares as unsigned bytes; equal names keep insertion order.
+    std::multimap<std::string, std::string> m_headers;
+    std::atomic<long> m_refCount{1};
+};
+
+using SwitchboardPacketPtr = RefPtr<SwitchboardPacket>;
+
+// A new empty packet with a count of 1 into *out; always true (*out is null
+// only when memory ran out).
+bool CreateSwitchboardPacket(SwitchboardPacket** out);
+// The same, held by the answer.
+SwitchboardPacketPtr NewSwitchboardPacket();
+
+// atoi of the text, clamped to the int range instead of overflowing.
+int ParseClampedInt(const std::string& text);

@@ -1,0 +1,212 @@
+#include "relay/SwitchboardRouter.h"
+
+#include "core/Log.h"
+#include "protocol/SwitchboardHeaders.h"
+#include "relay/EndpointRegistry.h"
+#include "relay/ISwitchboardEventHandler.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardConnection.h"
+#include "relay/SwitchboardPacketBuilders.h"
+
+#include <string>
+
+namespace H = SwitchboardHeader;
+using T = SwitchboardPacketType;
+
+namespace {
+
+std::string TypeText(const SwitchboardPacket& packet)
+{
+    std::string text;
+    if (!packet.GetHeader(H::Type, text))
+        text = "Unknown";
+    return text;
+}
+
+} // namespace
+
+SwitchboardResult SwitchboardRouter::ProcessPacket(const SwitchboardPacketPtr& packet,
+                                                   SwitchboardConnection* connection)
+{
+    switch (packet->Type()) {
+    case T::NONE: return SwitchboardResult::InvalidPacket;
+    case T::RVAK: return OnReceiveAck(packet, connection);
+    case T::CUAN: return OnClientUnannounce(packet, connection);
+    case T::CANN: return OnClientAnnounce(packet, connection);
+    case T::PERR: return OnErrorPacket(packet, connection);
+    case T::CQRY: return OnClientQuery(packet, connection);
+    default: break;
+    }
+    const std::string typeName = GetPacketTypeName(packet->Type());
+    const std::string typeText = TypeText(*packet);
+    const std::string packetId = packet->HeaderOrEmpty(H::PktId);
+    // Each hop acknowledges to the hop before it; the request goes no further.
+    if (packet->HasHeader(H::ReqRecvAck)) {
+        SwitchboardPacketPtr ack = NewSwitchboardPacket();
+        BuildReceiveAckPacket(*ack, packetId);
+        PPL_LogPrint(1, "Sending back Receive-ACK for (%s, %s) to: %s", typeName.c_str(), typeText.c_str(),
+                     connection->GetName().c_str());
+        (void)connection->QueuePacket(ack);
+        packet->RemoveHeaders(H::ReqRecvAck);
+    }
+    SwitchboardResult result = DeliverLocally(packet, connection);
+    if (result == SwitchboardResult::NoError)
+        return result;
+    if (m_owner.HasOptionBits(Switchboard::kForwardForOthers)) {
+        result = RoutePacket(packet, connection);
+        if (result == SwitchboardResult::NoError)
+            return result;
+    }
+    PPL_LogPrint(1, "Could not process packet (%s, %s) from: %s (Error: %s)", typeName.c_str(), typeText.c_str(),
+                 connection->GetName().c_str(), GetSwitchboardResultName(result).c_str());
+    if (!packetId.empty()) {
+        SwitchboardPacketPtr error = NewSwitchboardPacket();
+        BuildErrorPacket(*error, packetId,
+                         result == SwitchboardResult::BufferFull ? SwitchboardErrorCode::BUFF
+                                                                 : SwitchboardErrorCode::EPNA,
+                         "");
+        (void)connection->QueuePacket(error);
+    }
+    const std::string destination = packet->HeaderOrEmpty(H::DstClient);
+    if (result == SwitchboardResult::NotFound && !destination.empty()) {
+        SwitchboardPacketPtr unannounce = NewSwitchboardPacket();
+        BuildClientUnannouncePacket(*unannounce, destination);
+        (void)connection->QueuePacket(unannounce);
+    }
+    return SwitchboardResult::NotHandled;
+}
+
+SwitchboardResult SwitchboardRouter::DeliverLocally(const SwitchboardPacketPtr& packet,
+                                                    SwitchboardConnection* connection)
+{
+    const std::string source = packet->HeaderOrEmpty(H::SrcClient);
+    const std::string destination = packet->HeaderOrEmpty(H::DstClient);
+    if (destination.empty())
+        return SwitchboardResult::GeneralError;
+    if (m_owner.HasOptionBits(Switchboard::kLocalClientsOnly) && !m_owner.IsLocalClient(destination))
+        return SwitchboardResult::NotRegistered;
+    // So that answers to the sender find their way back.
+    m_owner.GetEndpointRegistry()->Register(connection, source, EndpointKind::EndpointLearned);
+    if (packet->IsType(T::NONE))
+        return SwitchboardResult::InvalidPacket;
+    if (IsUpstreamSequenceControl(packet->Type()))
+        return ToSequenceSource(packet, connection);
+    SwitchboardResult result = SwitchboardResult::NoError;
+    if (packet->HasHeader(H::SeqId) && ToSequenceSink(packet, connection, result))
+        return result;
+    RefPtr<ISwitchboardEventHandler> handler;
+    if (m_owner.GetEventHandler(handler) != SwitchboardResult::NoError)
+        return SwitchboardResult::NotRegistered;
+    return static_cast<SwitchboardResult>(handler->OnPacket(packet, destination, packet->HeaderOrEmpty(H::Type), 0));
+}
+
+bool SwitchboardRouter::ToSequenceSink(const SwitchboardPacketPtr&, SwitchboardConnection*, SwitchboardResult&)
+{
+    // This relay keeps no reliable sequences yet: every sequenced packet is
+    // one of a sequence it does not know.
+    return false;
+}
+
+SwitchboardResult SwitchboardRouter::ToSequenceSource(const SwitchboardPacketPtr& packet, SwitchboardConnection*)
+{
+    if (packet->HeaderOrEmpty(H::SrcClient).empty() || packet->HeaderOrEmpty(H::DstClient).empty())
+        return SwitchboardResult::NotRegistered;
+    // No sequence source exists for the upstream packet to reach yet.
+    return SwitchboardResult::NoEndpoint;
+}
+
+SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection)
+{
+    if (packet->IsType(T::NONE))
+        return SwitchboardResult::InvalidPacket;
+    const std::string typeName = GetPacketTypeName(packet->Type());
+    const std::string typeText = TypeText(*packet);
+    const std::vector<std::string> destinations = packet->GetHeaders(H::DstClient);
+    bool anyRoute = false;
+    for (const std::string& destination : destinations) {
+        RefPtr<SwitchboardConnection> target;
+        const SwitchboardResult found = m_owner.GetEndpointRegistry()->FindEndpoint(destination, target);
+        if (found != SwitchboardResult::NoError) {
+            PPL_LogPrint(1, "Not routing packet (%s, %s) from: %s (Reason: %s)", typeName.c_str(), typeText.c_str(),
+                         connection->GetName().c_str(), GetSwitchboardResultName(found).c_str());
+            continue;
+        }
+        anyRoute = true;
+        PPL_LogPrint(1, "Routing packet (%s, %s, Size: %d) to: \n       (%s, %s)", typeName.c_str(),
+                     typeText.c_str(), static_cast<int>(packet->GetBodyLength()), destination.c_str(),
+                     target->GetName().c_str());
+        SwitchboardPacketPtr outgoing = packet;
+        if (destinations.size() >= 2) {
+            // Every destination gets a packet that names only itself.
+            outgoing = NewSwitchboardPacket();
+            *outgoing = *packet;
+            outgoing->RemoveHeaders(H::DstClient);
+            outgoing->AddHeader(H::DstClient, destination);
+        }
+        const SwitchboardResult queued = target->QueuePacket(outgoing);
+        if (queued != SwitchboardResult::NoError)
+            PPL_LogPrint(1, "Error routing packet (%s, %s) from: %s (Reason: %s)", typeName.c_str(), typeText.c_str(),
+                         connection->GetName().c_str(), GetSwitchboardResultName(queued).c_str());
+    }
+    // When no destination is reached at all the sender hears of it (PERR
+    // and CUAN); a packet that reached some of its destinations has not failed.
+    return anyRoute ? SwitchboardResult::NoError : SwitchboardResult::NotFound;
+}
+
+SwitchboardResult SwitchboardRouter::OnClientAnnounce(const SwitchboardPacketPtr& packet,
+                                                      SwitchboardConnection* connection)
+{
+    const std::string client = packet->HeaderOrEmpty(H::Client);
+    if (client.empty()) {
+        connection->SendErrorAndClose(SwitchboardErrorCode::IHVL);
+        return SwitchboardResult::GeneralError;
+    }
+    if (!m_owner.HasOptionBits(Switchboard::kKeepOtherEndpoints))
+        m_owner.GetEndpointRegistry()->UnregisterClient(client);
+    m_owner.GetEndpointRegistry()->Register(connection, client, EndpointKind::EndpointAnnounced);
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult SwitchboardRouter::OnClientUnannounce(const SwitchboardPacketPtr& packet,
+                                                        SwitchboardConnection* connection)
+{
+    const std::string client = packet->HeaderOrEmpty(H::Client);
+    if (client.empty()) {
+        connection->SendErrorAndClose(SwitchboardErrorCode::IHVL);
+        return SwitchboardResult::GeneralError;
+    }
+    m_owner.GetEndpointRegistry()->Unregister(connection, client);
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult SwitchboardRouter::OnClientQuery(const SwitchboardPacketPtr& packet,
+                                                   SwitchboardConnection* connection)
+{
+    SwitchboardPacketPtr answer = NewSwitchboardPacket();
+    BuildClientQueryResponsePacket(*answer);
+    const std::string client = packet->HeaderOrEmpty(H::Client);
+    if (client.empty())
+        return SwitchboardResult::InvalidPacket;
+    if (m_owner.IsLocalClient(client))
+        answer->AddHeader(H::Client, client);
+    return connection->QueuePacket(answer);
+}
+
+SwitchboardResult SwitchboardRouter::OnReceiveAck(const SwitchboardPacketPtr& packet, SwitchboardConnection*)
+{
+    RefPtr<ISwitchboardEventHandler> handler;
+    if (m_owner.GetEventHandler(handler) != SwitchboardResult::NoError)
+        return SwitchboardResult::NotRegistered;
+    return static_cast<SwitchboardResult>(handler->OnReceiveAck(packet->HeaderOrEmpty(H::RecvPktId)));
+}
+
+SwitchboardResult SwitchboardRouter::OnErrorPacket(const SwitchboardPacketPtr& packet,
+                                                   SwitchboardConnection* connection)
+{
+    int code = static_cast<int>(SwitchboardErrorCode::PERR);
+    packet->GetIntHeader(H::ErrId, code);
+    const std::string description = packet->HeaderOrEmpty(H::ErrDesc);
+    PPL_LogPrint(1, "Received PERR on: %s - Code: %s (%s)", connection->GetName().c_str(),
+                 GetErrorCodeName(static_cast<SwitchboardErrorCode>(code)).c_str(), description.c_str());
+    return SwitchboardResult::NoError;
+}

@@ -1,0 +1,166 @@
+#include "core/CurrentInstance.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
+#include "database/Tables.h"
+#include "database/ThumbnailFrontEnd.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageEncoder.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "tests/support/DispatchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using namespace tulk::test;
+
+namespace {
+
+using Colour = std::array<std::uint8_t, 3>; // B, G, R
+
+const std::string kAlbum = "A0000000000000000000000000000001";
+const Colour kGrey{100, 100, 100};
+const Colour kRed{0, 0, 255};
+const Colour kGreen{0, 255, 0};
+
+Bitmap32 Solid(int width, int height, Colour colour)
+{
+    Bitmap32 bitmap;
+    EXPECT_TRUE(bitmap.Create(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::copy(colour.begin(), colour.end(), bitmap.Pixel(x, y));
+    return bitmap;
+}
+
+// Near enough for colours that went through JPEG twice.
+bool Near(const Bitmap32& bitmap, int x, int y, Colour colour)
+{
+    const std::uint8_t* const pixel = bitmap.Pixel(x, y);
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(pixel[c] - colour[c]) > 40)
+            return false;
+    return true;
+}
+
+// A profile with both dispatchers and the image cache, an album whose first
+// two files have stored thumbnails (red, then green) and a third that has
+// none and no folder to make one from.
+class AlbumThumbnailsTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        ASSERT_TRUE(StartImageDispatch());
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(kAlbum);
+        album.AlbumName.SetValue("Beach");
+        album.AlbumTypeFlag.SetValue("0002");
+        ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+        ASSERT_TRUE(WaitForDatabaseIdle()); // the queued command reads the record
+        AddFile("F0000000000000000000000000000001", &kRed);
+        AddFile("F0000000000000000000000000000002", &kGreen);
+        AddFile("F0000000000000000000000000000003", nullptr);
+        ASSERT_TRUE(WaitForDatabaseIdle());
+    }
+    void TearDown() override
+    {
+        DispatchStop(GetImageDispatch());
+        DispatchFixture::TearDown();
+    }
+
+    static void AddFile(const std::string& guid, const Colour* thumbnail)
+    {
+        CT_FileInfo file;
+        file.FileGUID.SetValue(guid);
+        file.Name.SetValue(guid + ".jpg");
+        ASSERT_EQ(DB_AddRecord(&file), 1);
+        CT_AlbumToFiles link;
+        link.AlbumGUID.SetValue(kAlbum);
+        link.FileGUID.SetValue(guid);
+        ASSERT_EQ(DB_AddRecord(&link), 1);
+        if (!thumbnail)
+            return;
+        std::size_t length = 0;
+        const MallocBytes jpeg = CLiveImageEncoder().EncodeBaselineJpeg(Solid(96, 72, *thumbnail), length, 90);
+        CT_FileGUIDToThumbnail row;
+        row.FileGUID.SetValue(guid);
+        ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&row, jpeg.get(), static_cast<int>(length)));
+    }
+
+    // Solid resources: the strip background grey, each mark its own colour.
+    BitmapResourceLoader Resources()
+    {
+        return [this](int resource, Bitmap32& bitmap) {
+            ++m_loaded[resource];
+            if (resource == kStripBackgroundResource || resource == 7000)
+                bitmap = Solid(resource == 7000 ? 96 : kStripWidth, resource == 7000 ? 96 : kStripHeight, kGrey);
+            else
+                bitmap = Solid(16, 16, Colour{static_cast<std::uint8_t>(resource % 256), 10, 10});
+            return true;
+        };
+    }
+
+    ImageDispatch m_images;
+    CurrentInstance<ImageDispatch>::Scope m_imagesCurrent{m_images};
+    CLiveImageCache m_cache;
+    CurrentInstance<IThumbnailImageCache>::Scope m_cacheCurrent{m_cache};
+    std::map<int, int> m_loaded;
+};
+
+} // namespace
+
+TEST_F(AlbumThumbnailsTest, StripShowsTheStoredThumbnailsAndTheAlbumsMarks)
+{
+    CT_AlbumInfo album;
+    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(kAlbum, &album));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CLiveImageObject* image = nullptr;
+    ASSERT_TRUE(MakeAlbumStripImage(album, Resources(), &image));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), kStripWidth);
+    const Bitmap32* const strip = image->GetBitmap();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(Near(*strip, 36, 58, kRed));
+    EXPECT_TRUE(Near(*strip, 105, 58, kGreen));
+    EXPECT_TRUE(Near(*strip, 174, 58, kGrey)); // the third file has no thumbnail
+    EXPECT_TRUE(Near(*strip, 243, 58, kGrey));
+    // A public album that is online and not rated general.
+    EXPECT_EQ(m_loaded, (std::map<int, int>{{3161, 1}, {14026, 1}, {14028, 1}, {14029, 1}}));
+
+    // Composed once: the variant is in the cache under the album.
+    CLiveImageDescriptor variant;
+    variant.SetFileGuidText(kAlbum);
+    variant.SetRequestedSize(96, 96);
+    EXPECT_EQ(m_cache.Lookup(variant), image);
+}
+
+TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
+{
+    for (const char* child : {"C0000000000000000000000000000001", "C0000000000000000000000000000002",
+                              "C0000000000000000000000000000003"}) {
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(child);
+        album.AlbumName.SetValue(child);
+        ASSERT_TRUE(DB_AddAlbumInfo(&album, kAlbum));
+        ASSERT_TRUE(WaitForDatabaseIdle()); // the queued command reads the record
+    }
+    const std::array<CoverTile, 4> tiles{{{40, 6, 6}, {40, 50, 6}, {40, 6, 50}, {40, 50, 50}}};
+    CLiveImageObject* image = nullptr;
+    ASSERT_TRUE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &image));
+    ASSERT_NE(image, nullptr);
+    const Bitmap32* const cover = image->GetBitmap();
+    ASSERT_NE(cover, nullptr);
+    const Colour mark{7001 % 256, 10, 10};
+    EXPECT_TRUE(Near(*cover, 26, 26, kRed));
+    EXPECT_TRUE(Near(*cover, 70, 26, kGreen));
+    EXPECT_TRUE(Near(*cover, 26, 70, mark)); // two thumbnails placed: marks in tiles 2 and 3
+    EXPECT_TRUE(Near(*cover, 70, 70, mark));
+    EXPECT_TRUE(Near(*cover, 2, 2, kGrey));
+
+    EXPECT_FALSE(MakeAlbumCover("A00000000000000000000000000000FF", 96, 7000, 7001, tiles, Resources(), &image));
+}

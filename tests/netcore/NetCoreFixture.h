@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/Log.h"
+#include "core/RefCounted.h"
+#include "netcore/CurlHandlePool.h"
+#include "netcore/DirectoryResult.h"
+#include "netcore/INetworkDirectoryEventHandler.h"
+#include "netcore/IServerExchange.h"
+#include "netcore/IServerRequestEventHandler.h"
+#include "netcore/IVadroNetDatabase.h"
+#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/CsmMessage.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+
+class NullEventHandler : public IVadroNetEventHandler {
+public:
+    void OnHomeProxyError(VNCResult) override {}
+    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
+};
+
+class NullDatabase : public IVadroNetDatabase {
+public:
+    void GetScreenName(std::string& name) override { name.clear(); }
+};
+
+// Keeps every log line, for tests that look for a line or for the absence
+// of a secret.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    // True when some line contains the text.
+    bool Contains(const std::string& text) const;
+    std::vector<std::string> Lines() const;
+
+private:
+    class Handler;
+    RefPtr<ILogOutHandler> m_previous;
+    RefPtr<ILogOutHandler> m_handler;
+};
+
+// Counts the outcomes of server requests and waits for them.
+class ServerReplies : public IServerRequestEventHandler {
+public:
+    void OnResponse(MixinRefCountedImpl<csm::message>* request, MixinRefCountedImpl<csm::message>* reply) override;
+    void OnError(MixinRefCountedImpl<csm::message>* request, VNCResult result) override;
+
+    // Waits (bounded) until `count` outcomes came; false when they did not.
+    bool WaitForCount(std::size_t count);
+    std::vector<VNCResult> Results() const;
+    // The replies of the successful outcomes, in order.
+    std::vector<RefPtr<MixinRefCountedImpl<csm::message>>> Replies() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<VNCResult> m_results;
+    std::vector<RefPtr<MixinRefCountedImpl<csm::message>>> m_replies;
+};
+
+// The outcome of directory fetches.
+class DirectoryReplies : public INetworkDirectoryEventHandler {
+public:
+    void OnDirectoryFetched(const DirectoryResult& result) override;
+    void OnDirectoryFailed(VNCResult result) override;
+
+    bool WaitForCount(std::size_t count);
+    std::vector<VNCResult> Results() const;
+    DirectoryResult Last() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<VNCResult> m_results;
+    DirectoryResult m_last;
+};
+
+// The blocking exchange through the core, as the application makes it: queue
+// the request and wait for its outcome.
+class CoreServerExchange : public IServerExchange {
+public:
+    VNCResult Exchange(const csm::message& request, csm::message& reply) override;
+};
+
+// A request message with one payload of kind T, ready to send.
+template <class T>
+RefPtr<MixinRefCountedImpl<csm::message>> MakeRequest(T** payload = nullptr)
+{
+    auto message = RefPtr<MixinRefCountedImpl<csm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<csm::message>>);
+    message->request = std::make_unique<csm::request>();
+    T& added = message->request->Add<T>();
+    if (payload)
+        *payload = &added;
+    return message;
+}
+
+// One loopback server for every test of a suite (its certificates take a
+// moment to make), and a core started for each test with the server's CA,
+// short transfer limits and the directory URL set.
+class NetCoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the core (on `clock`) with the test's properties.
+    void StartCore(Clock& clock = Clock::Real());
+    // Fetches the directory of the given variant through the core; its result.
+    VNCResult LoadDirectory(const std::string& variant);
+
+    static LoopbackServer& Server() { return *s_server; }
+    VadroNetCore& Core() { return *GetVadroNetCore(); }
+
+    static std::unique_ptr<LoopbackServer> s_server;
+};
+
+} // namespace tulk::test

@@ -1,0 +1,129 @@
+#include "relay/AsyncSocketSelect.h"
+
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using tulk::test::WaitFor;
+
+class Sink : public IAsyncSocketEventSink {
+public:
+    int OnSocketEvents(const SocketEvent* events, int count) override
+    {
+        std::lock_guard guard(m_mutex);
+        for (int i = 0; i < count; ++i)
+            m_events.push_back(events[i]);
+        if (m_drain && events[0].kind == SocketReadable) {
+            char buffer[256];
+            while (read(events[0].socket, buffer, sizeof buffer) > 0) {
+            }
+        }
+        return 0;
+    }
+    std::vector<SocketEvent> Events()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_events;
+    }
+    std::size_t Count(SocketEventKind kind)
+    {
+        std::size_t count = 0;
+        for (const SocketEvent& event : Events())
+            count += event.kind == kind;
+        return count;
+    }
+    bool m_drain = true;
+
+private:
+    std::mutex m_mutex;
+    std::vector<SocketEvent> m_events;
+};
+
+class AsyncSocketSelectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, m_pair), 0);
+        m_reactor = CreateAsyncSocketSelect();
+        ASSERT_TRUE(m_reactor);
+        ASSERT_EQ(m_reactor->Start(m_sink.get()), 0);
+    }
+    void TearDown() override
+    {
+        if (m_reactor)
+            m_reactor->Stop();
+        close(m_pair[0]);
+        close(m_pair[1]);
+    }
+
+    int m_pair[2] = {-1, -1};
+    RefPtr<Sink> m_sink = MakeRefCounted<Sink>();
+    std::unique_ptr<AsyncSocketSelect> m_reactor;
+    int m_handler = 0;
+};
+
+} // namespace
+
+TEST_F(AsyncSocketSelectTest, WritableFiresOnceAndAgainOnlyAfterRearm)
+{
+    m_reactor->Register(m_pair[0], SocketWritable, &m_handler);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketWritable) == 1; }));
+    // Still writable, but nobody asked again: a readable event on the same
+    // socket shows the reactor has moved on without a second writable one.
+    m_reactor->Register(m_pair[0], SocketReadable, &m_handler);
+    ASSERT_EQ(write(m_pair[1], "x", 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketReadable) == 1; }));
+    EXPECT_EQ(m_sink->Count(SocketWritable), 1u);
+
+    m_reactor->Rearm(m_pair[0], SocketWritable);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketWritable) == 2; }));
+    const SocketEvent last = m_sink->Events().back();
+    EXPECT_EQ(last.socket, m_pair[0]);
+    EXPECT_EQ(last.handler, &m_handler);
+}
+
+TEST_F(AsyncSocketSelectTest, ReadableAndOrderlyCloseArriveAsReadable)
+{
+    m_reactor->Register(m_pair[0], SocketReadable, &m_handler);
+    m_reactor->Register(m_pair[0], SocketError, &m_handler);
+    ASSERT_EQ(write(m_pair[1], "abc", 3), 3);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketReadable) >= 1; }));
+    shutdown(m_pair[1], SHUT_WR);
+    const std::size_t before = m_sink->Count(SocketReadable);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketReadable) > before; }));
+    m_reactor->Unregister(m_pair[0], SocketReadable);
+    m_reactor->Unregister(m_pair[0], SocketError);
+    EXPECT_EQ(m_sink->Count(SocketError), 0u);
+}
+
+TEST_F(AsyncSocketSelectTest, OnlyTheErrorKindSelectsNothingAndUnregisteredSocketsAreQuiet)
+{
+    m_reactor->Register(m_pair[0], SocketError, &m_handler);
+    ASSERT_EQ(write(m_pair[1], "x", 1), 1);
+    // A second socket shows the reactor runs while the first stays quiet.
+    m_reactor->Register(m_pair[1], SocketWritable, &m_handler);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketWritable) == 1; }));
+    EXPECT_EQ(m_sink->Count(SocketReadable), 0u);
+    m_reactor->Unregister(m_pair[1], SocketWritable);
+    m_reactor->Unregister(m_pair[0], SocketError);
+    m_reactor->Unregister(12345, SocketReadable);
+}
+
+TEST_F(AsyncSocketSelectTest, StartAndStopTwice)
+{
+    EXPECT_EQ(m_reactor->Start(m_sink.get()), AsyncSocketSelect::kAlreadyRunning);
+    EXPECT_EQ(m_reactor->Stop(), 0);
+    EXPECT_EQ(m_reactor->Stop(), AsyncSocketSelect::kNotRunning);
+    // Started again after a stop, it reports again.
+    EXPECT_EQ(m_reactor->Start(m_sink.get()), 0);
+    m_reactor->Register(m_pair[0], SocketWritable, &m_handler);
+    EXPECT_TRUE(WaitFor([&] { return m_sink->Count(SocketWritable) == 1; }));
+}

@@ -1,0 +1,171 @@
+#include "tests/relay/RawPeer.h"
+
+#include "relay/MemSinkWriter.h"
+#include "relay/SwitchboardFrame.h"
+#include "relay/SwitchboardPacketBuilders.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tulk::test {
+
+namespace {
+
+sockaddr_in Loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool WaitReadable(int socket, int timeoutMs)
+{
+    pollfd entry{socket, POLLIN, 0};
+    return poll(&entry, 1, timeoutMs) > 0;
+}
+
+} // namespace
+
+RawPeer::~RawPeer()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+}
+
+RawPeer::RawPeer(RawPeer&& other) noexcept
+    : m_socket(std::exchange(other.m_socket, -1)), m_received(std::move(other.m_received))
+{
+}
+
+bool RawPeer::Connect(std::uint16_t port)
+{
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = Loopback(port);
+    return m_socket >= 0 && connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool RawPeer::SendBytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = send(m_socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool RawPeer::Send(const SwitchboardPacket& packet)
+{
+    return SendBytes(Serialized(packet));
+}
+
+SwitchboardPacketPtr RawPeer::Read(int timeoutMs)
+{
+    for (;;) {
+        SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        const FrameResult frame = ReadSwitchboardFrame(m_received.data(), m_received.size(), *packet);
+        if (frame.status == FrameStatus::Complete) {
+            m_received.erase(m_received.begin(), m_received.begin() + frame.size);
+            return packet;
+        }
+        if (frame.status != FrameStatus::Incomplete)
+            return nullptr;
+        if (!WaitReadable(m_socket, timeoutMs))
+            return nullptr;
+        std::uint8_t buffer[65536];
+        const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
+        if (count <= 0)
+            return nullptr;
+        m_received.insert(m_received.end(), buffer, buffer + count);
+    }
+}
+
+SwitchboardPacketPtr RawPeer::ReadSkipping(SwitchboardPacketType skipped, int timeoutMs)
+{
+    for (;;) {
+        SwitchboardPacketPtr packet = Read(timeoutMs);
+        if (!packet || !packet->IsType(skipped))
+            return packet;
+    }
+}
+
+bool RawPeer::WaitClosed(int timeoutMs)
+{
+    for (;;) {
+        if (!WaitReadable(m_socket, timeoutMs))
+            return false;
+        std::uint8_t buffer[65536];
+        const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
+        if (count == 0 || (count < 0 && errno == ECONNRESET))
+            return true;
+        if (count < 0)
+            return false;
+    }
+}
+
+bool RawPeer::LogIn()
+{
+    SwitchboardPacket open;
+    BuildOpenPacket(open);
+    if (!Send(open))
+        return false;
+    const SwitchboardPacketPtr answer = Read();
+    return answer && answer->IsType(SwitchboardPacketType::OPRS);
+}
+
+RawListener::RawListener()
+{
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    listen(m_socket, 16);
+    socklen_t length = sizeof address;
+    getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+}
+
+RawListener::~RawListener()
+{
+    close(m_socket);
+}
+
+RawPeer RawListener::Accept(int timeoutMs)
+{
+    if (!WaitReadable(m_socket, timeoutMs))
+        return RawPeer();
+    return RawPeer(accept(m_socket, nullptr, nullptr));
+}
+
+bool RawListener::AnswerLogin(RawPeer& peer)
+{
+    const SwitchboardPacketPtr open = peer.Read();
+    if (!open || !open->IsType(SwitchboardPacketType::OPEN))
+        return false;
+    SwitchboardPacket response;
+    BuildOpenResponsePacket(response);
+    return peer.Send(response);
+}
+
+std::uint16_t UnusedPort()
+{
+    RawListener listener;
+    return listener.Port();
+}
+
+std::vector<std::uint8_t> Serialized(const SwitchboardPacket& packet)
+{
+    MemSinkWriter writer;
+    (void)packet.Serialize(writer);
+    return writer.Data();
+}
+
+} // namespace tulk::test

@@ -1,0 +1,396 @@
+#!/usr/bin/env python3
+"""Loopback stand-in for the network's servers, for the tests only.
+
+Written from the wire documents alone, sharing no code with the client, so
+that a mistake in the client's XML is not mirrored here. It listens on
+127.0.0.1 on two ports the system picks (HTTP and HTTPS; the test CA and the
+server certificate are made at start with the openssl command), prints
+"READY <http port> <https port>" and then takes one command a line on standard
+input, answering one line each (see COMMANDS). End of input stops it.
+
+Serves:
+  GET  /directory          the network directory (variant set by a command)
+  GET  /data/<n>           n bytes of a repeating pattern
+  GET  /stall              headers and a few bytes, then nothing
+  GET  /slow               150 bytes in 3 seconds
+  GET  /redirect?to=<url>  302 to the url
+  POST any other path      a client-server request, dispatched on the element
+                           of its payload (HANDLERS); the path is recorded so
+                           that tests see which endpoint a message went to
+  PUT  any path            records the two upload token headers and the body
+                           length, answers the set PUT reply
+
+To answer a further request kind, add one function decorated with
+@handles("Element") that returns the inner XML of the response element.
+"""
+import http.server
+import os
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+import xml.etree.ElementTree as ET
+
+ACCOUNTS = {"alice": "wonderland", "bob": "builder"}
+ACCOUNT_GUIDS = {"alice": "A11CE000000000000000000000000001", "bob": "B0B00000000000000000000000000002"}
+
+STATE_LOCK = threading.Lock()
+STATE = {
+    "directory": "endpoints",
+    "fault": "none",
+    "fault_arg": 0.0,
+    "put_reply": "",
+    "requests": [],
+    "connections": 0,
+}
+PORTS = {"http": 0, "https": 0}
+HANDLERS = {}
+
+
+def handles(element):
+    def register(function):
+        HANDLERS[element] = function
+        return function
+    return register
+
+
+def ack(code=0, errors=()):
+    parts = ["<ACK><ACKCode>%d</ACKCode>" % code]
+    for error_code, description in errors:
+        parts.append("<Error><ErrorCode>%d</ErrorCode><ErrorContext>server</ErrorContext>"
+                     "<ErrorDescription>%s</ErrorDescription></Error>" % (error_code, description))
+    parts.append("</ACK>")
+    return "".join(parts)
+
+
+def general_error(code, description):
+    return "<GeneralErrorResponse/>" + ack(1, [(code, description)])
+
+
+def text_of(payload, name):
+    child = payload.find(name)
+    return child.text or "" if child is not None else None
+
+
+@handles("ClientLogin")
+def client_login(payload, record):
+    user = text_of(payload, "Username")
+    if user not in ACCOUNTS or text_of(payload, "Password") != ACCOUNTS[user]:
+        return general_error(4002, "Invalid user name or password")
+    return ("<ClientLoginResponse><ClientGUID>%s</ClientGUID><IsFirewalled>false</IsFirewalled>"
+            "<AdMaxRunningTime>30</AdMaxRunningTime><HomeProxyNodeID>node-1</HomeProxyNodeID>"
+            "<HomeProxyHostname>127.0.0.1</HomeProxyHostname><HomeProxyPort>5272</HomeProxyPort>"
+            "</ClientLoginResponse>" % ACCOUNT_GUIDS[user]) + ack()
+
+
+@handles("ClientLogoff")
+def client_logoff(payload, record):
+    return "<ClientLogoffResponse/>" + ack()
+
+
+@handles("UploadSessionStart")
+def upload_session_start(payload, record):
+    ticket = text_of(payload, "Ticket")
+    if not ticket:
+        return general_error(5001, "No ticket")
+    endpoint = "https://127.0.0.1:%d/upload/%s" % (PORTS["https"], urllib.parse.quote(ticket))
+    return "<UploadSessionStartResponse><Endpoint>%s</Endpoint></UploadSessionStartResponse>" % endpoint + ack()
+
+
+@handles("UploadSessionEnd")
+def upload_session_end(payload, record):
+    record["completion"] = text_of(payload, "CompletionCode") or ""
+    return "<UploadSessionEndResponse/>" + ack()
+
+
+def directory_document(variant):
+    business = "http://127.0.0.1:%d/business" % PORTS["http"]
+    secure = "https://127.0.0.1:%d" % PORTS["https"]
+    current, required = "2.0.0.1", "1.0.0.0"
+    if variant == "newer":
+        current = "2.5.0.0"
+    if variant == "required":
+        current, required = "3.0.0.0", "3.0.0.0"
+    parts = [
+        '<?xml version="1.0" encoding="UTF-8"?><NetworkDirectory>',
+        "<ServerLocation><Business>%s</Business><Search>%s/search</Search>"
+        "<RedirectURL>%s/redirect-home</RedirectURL></ServerLocation>" % (business, secure, secure),
+        "<ClientVersion><Required>%s</Required><Current>%s</Current>"
+        "<UpdateURL>%s/update</UpdateURL></ClientVersion>" % (required, current, secure),
+        "<UpdateFrequency><Ping>300</Ping><PublicAlbum>900</PublicAlbum>"
+        "<RoutingServerPing>45</RoutingServerPing></UpdateFrequency>",
+        "<InitialContact><ClientGUID>C0FFEE00000000000000000000000003</ClientGUID>"
+        "<Username>welcome</Username><Alias>Welcome</Alias></InitialContact>",
+        "<RequiredTwinspotSignatureType>0001</RequiredTwinspotSignatureType>",
+        "<MaxPublicUpload>25</MaxPublicUpload><PublicSearchEnabled>true</PublicSearchEnabled>",
+    ]
+    if variant == "message":
+        parts.append("<ServerMessage><ServerMessageText>Maintenance tonight</ServerMessageText>"
+                     "<ContinueAfterMessage>false</ContinueAfterMessage></ServerMessage>")
+    if variant in ("endpoints", "oversize", "exact", "under"):
+        # ClientLogin (2) to the secure endpoint, ClientLogoff (3) to its own.
+        parts.append("<MessageEndpoints><DefaultEndpoint><FQDN>%s/default</FQDN></DefaultEndpoint>"
+                     "<SpecificEndpoint><FQDN>%s/login</FQDN><MessageID>2</MessageID></SpecificEndpoint>"
+                     "<SpecificEndpoint><FQDN>%s/logoff</FQDN><MessageID>3</MessageID></SpecificEndpoint>"
+                     "</MessageEndpoints>" % (secure, secure, secure))
+    if variant == "specific_only":
+        parts.append("<MessageEndpoints><SpecificEndpoint><FQDN>%s/login</FQDN><MessageID>2</MessageID>"
+                     "</SpecificEndpoint></MessageEndpoints>" % secure)
+    parts.append("</NetworkDirectory>")
+    body = "".join(parts).encode()
+    sizes = {"oversize": 40 * 1024, "exact": 32768, "under": 32767}
+    if variant in sizes:
+        body += b" " * (sizes[variant] - len(body))
+    return body
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes; with Nagle's algorithm the
+    # body would wait for the client's delayed acknowledgement.
+    disable_nagle_algorithm = True
+
+    def log_message(self, format, *args):
+        pass  # request lines would carry the tests' tokens to the console
+
+    def reply(self, status, body, content_type="text/xml"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def record(self, **fields):
+        url = urllib.parse.urlsplit(self.path)
+        entry = {"method": self.command, "path": url.path, "query": url.query}
+        for name, value in self.headers.items():
+            entry["header:" + name.lower()] = value
+        entry.update(fields)
+        with STATE_LOCK:
+            STATE["requests"].append(entry)
+        return entry
+
+    def read_body(self):
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            body = b""
+            while True:
+                size = int(self.rfile.readline().split(b";")[0], 16)
+                if size == 0:
+                    self.rfile.readline()
+                    return body
+                body += self.rfile.read(size)
+                self.rfile.readline()
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        return self.rfile.read(length) if length > 0 else b""
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        self.record()
+        if url.path == "/directory":
+            with STATE_LOCK:
+                variant = STATE["directory"]
+            if variant == "http500":
+                return self.reply(500, b"directory unavailable")
+            if variant == "stall":
+                return self.stall()
+            return self.reply(200, directory_document(variant))
+        if url.path.startswith("/data/"):
+            size = int(url.path[len("/data/"):])
+            pattern = bytes(range(256))
+            return self.reply(200, (pattern * (size // 256 + 1))[:size], "application/octet-stream")
+        if url.path == "/stall":
+            return self.stall()
+        if url.path == "/slow":
+            return self.slow()
+        if url.path == "/redirect":
+            target = urllib.parse.parse_qs(url.query).get("to", [""])[0]
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        self.reply(404, b"not found", "text/plain")
+
+    def stall(self):
+        self.send_response(200)
+        self.send_header("Content-Length", "1000000")
+        self.end_headers()
+        self.wfile.write(b"xxxx")  # few enough that the client's speed drops at once
+        self.wfile.flush()
+        time.sleep(600)
+
+    def slow(self):
+        # 10 bytes every 0.2 s for 3 s: never stalled, yet longer than the
+        # tests' whole-transfer limit.
+        self.send_response(200)
+        self.send_header("Content-Length", "150")
+        self.end_headers()
+        for _ in range(15):
+            self.wfile.write(b"s" * 10)
+            self.wfile.flush()
+            time.sleep(0.2)
+
+    def do_POST(self):
+        body = self.read_body()
+        element = ""
+        payload = None
+        try:
+            request = ET.fromstring(body).find("request")
+            if request is not None and len(request):
+                payload = request[0]
+                element = payload.tag
+        except ET.ParseError:
+            element = "<unreadable>"
+        entry = self.record(element=element, length=str(len(body)))
+        with STATE_LOCK:
+            fault, arg = STATE["fault"], STATE["fault_arg"]
+        if fault == "delay":
+            time.sleep(arg)
+        if fault == "drop":
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        if fault == "malformed":
+            return self.reply(200, b"<?xml version=\"1.0\"?><message><response><ACK>")
+        if fault == "missing":
+            return self.reply(200, b"<?xml version=\"1.0\"?><message/>")
+        if fault == "status500":
+            return self.reply(500, b"<?xml version=\"1.0\"?><message><response>" + general_error(
+                9000, "Internal").encode() + b"</response></message>")
+        if fault == "zero":
+            return self.reply(200, b"<message><response>" + ack().encode() + b"</response></message>\0tail")
+        if fault == "huge":
+            return self.reply(200, b" " * int(arg))
+        handler = HANDLERS.get(element)
+        inner = handler(payload, entry) if handler else general_error(1000, "Unknown request " + element)
+        document = '<?xml version="1.0" encoding="UTF-8"?><message><response>%s</response></message>' % inner
+        self.reply(200, document.encode())
+
+    def do_PUT(self):
+        body = self.read_body()
+        self.record(length=str(len(body)))
+        with STATE_LOCK:
+            reply = STATE["put_reply"]
+        if reply == "okcrlf":
+            return self.reply(200, b"\n\nOK\r\n", "text/plain")
+        if reply == "big":
+            return self.reply(200, b"R" * 5000, "text/plain")
+        if reply == "status500":
+            return self.reply(500, b"no room", "text/plain")
+        self.reply(200, b"", "text/plain")
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # Clients that hang up (time-outs, cancels, refused certificates) are
+        # what many tests do; anything else is a fault of this server.
+        if not issubclass(sys.exc_info()[0], (ConnectionError, ssl.SSLError, TimeoutError)):
+            super().handle_error(request, client_address)
+
+
+class TlsServer(Server):
+    def __init__(self, address, handler, context):
+        super().__init__(address, handler)
+        self.context = context
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        # The handshake runs on the request's own thread, so that a client
+        # that stalls in it holds up nobody else.
+        return self.context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
+
+    def finish_request(self, request, client_address):
+        try:
+            request.do_handshake()
+        except (ssl.SSLError, OSError):
+            return  # a client that refuses our certificate
+        with STATE_LOCK:
+            STATE["connections"] += 1
+        super().finish_request(request, client_address)
+
+
+def run_openssl(*args):
+    subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def make_certificates(folder):
+    """A test CA, a server certificate for 127.0.0.1 signed by it, and a
+    second CA that signed nothing (for the wrong-CA case)."""
+    def path(name):
+        return os.path.join(folder, name)
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    for ca in ("ca", "other-ca"):
+        run_openssl("req", "-x509", *ec, "-keyout", path(ca + ".key"), "-out", path(ca + ".pem"),
+                    "-days", "2", "-subj", "/CN=Tulk Test " + ca)
+    run_openssl("req", *ec, "-keyout", path("server.key"), "-out", path("server.csr"), "-subj", "/CN=127.0.0.1")
+    with open(path("server.ext"), "w") as ext:
+        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
+    run_openssl("x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
+                "-CAcreateserial", "-days", "2", "-extfile", path("server.ext"), "-out", path("server.pem"))
+    return path("server.pem"), path("server.key")
+
+
+def command(line):
+    words = line.split()
+    if not words:
+        return "error empty"
+    name, args = words[0], words[1:]
+    with STATE_LOCK:
+        if name == "directory" and args:
+            STATE["directory"] = args[0]
+        elif name == "fault" and args:
+            STATE["fault"] = args[0]
+            STATE["fault_arg"] = float(args[1]) if len(args) > 1 else 0.0
+        elif name == "put_reply":
+            STATE["put_reply"] = args[0] if args else ""
+        elif name == "clear":
+            STATE["requests"].clear()
+            STATE["connections"] = 0
+        elif name == "count":
+            return str(len(STATE["requests"]))
+        elif name == "connections":
+            return str(STATE["connections"])
+        elif name == "get" and len(args) == 2:
+            requests = STATE["requests"]
+            index = int(args[0])
+            if not -len(requests) <= index < len(requests):
+                return "none"
+            value = requests[index].get(args[1].lower())
+            return "none" if value is None else value.replace("\n", " ")
+        else:
+            return "error unknown command"
+    return "ok"
+
+
+COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
+                       oversize | exact | under | http500 | stall
+fault <kind> [arg]     none | delay <s> | drop | malformed | missing | status500 | zero | huge <bytes>
+put_reply <kind>       (empty) | okcrlf | big | status500
+clear | count | get <index> <field>   recorded requests (index -1 is the last)
+connections            TLS connections accepted since the last clear"""
+
+
+def main():
+    folder = sys.argv[1]
+    certificate, key = make_certificates(folder)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    plain = Server(("127.0.0.1", 0), Handler)
+    secure = TlsServer(("127.0.0.1", 0), Handler, context)
+    PORTS["http"] = plain.server_address[1]
+    PORTS["https"] = secure.server_address[1]
+    for server in (plain, secure):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("READY %d %d" % (PORTS["http"], PORTS["https"]), flush=True)
+    for line in sys.stdin:
+        print(command(line), flush=True)
+
+
+if __name__ == "__main__":
+    main()
