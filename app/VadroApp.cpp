@@ -5,6 +5,7 @@
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "imaging/UserSession.h"
+#include "media/plugins/ImagePlugins.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 
@@ -146,18 +147,27 @@ bool CVadroApp::StartUserSession(const std::string& clientGuid)
     if (folder.empty())
         return false;
     m_session = CUserSession::Open(folder);
-    return m_session != nullptr;
+    if (!m_session)
+        return false;
+    LoadImagePlugins(m_globalSettings);
+    m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
+    return true;
 }
 
 bool CVadroApp::StopUserSession()
 {
+    if (m_session)
+        UnloadImagePlugins();
+    // The session's picture threads stop before the plug-in picture decoder goes.
     m_session.reset();
+    m_pluginPicturesCurrent.reset();
     return true;
 }
 
 void CVadroApp::ShutdownApplication()
 {
     StopUserSession();
+    ShutdownImagePlugins();
     if (!m_globalSettings.IsOpen())
         return;
     m_globalSettings.Flush();

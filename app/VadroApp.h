@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/OptionFilter.h"
+#include "core/CurrentInstance.h"
 #include "core/LiveOption.h"
+#include "imaging/PluginPictureService.h"
 
 #include <memory>
 #include <string>
@@ -66,4 +68,7 @@ private:
     COptionFilter m_optionFilter;
     CLiveOption m_globalSettings;
     std::unique_ptr<CUserSession> m_session;
+    // Pictures through plug-ins, current while the session's plug-ins are loaded.
+    PluginPictureService m_pluginPictures;
+    std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
 };

@@ -52,7 +52,15 @@ bool CLivePicDecoder::OpenFile(const std::string& path)
     Close();
     if (!m_source.ReadFile(path))
         return false;
-    return ReadHeader() || OpenWithPlugin(path);
+    if (!ReadHeader())
+        return OpenWithPlugin(path);
+    // Camera RAW files are TIFF inside, with sensor data the image layer
+    // cannot turn into pixels: a native plug-in that claims their extension
+    // reads them, and the image layer keeps them when it cannot.
+    IPluginPictureDecoder* const plugins = GetPluginPictureDecoder();
+    if (m_info.type == ImageType::Tiff && plugins && plugins->NativePluginClaims(path))
+        (void)OpenWithPlugin(path);
+    return true;
 }
 
 bool CLivePicDecoder::OpenWithPlugin(const std::string& path)

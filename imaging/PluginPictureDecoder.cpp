@@ -6,3 +6,8 @@ IPluginPictureDecoder* GetPluginPictureDecoder()
 {
     return CurrentInstance<IPluginPictureDecoder>::Get();
 }
+
+bool IPluginPictureDecoder::NativePluginClaims(const std::string&)
+{
+    return false;
+}

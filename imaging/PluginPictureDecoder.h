@@ -16,6 +16,9 @@ public:
     // The picture at a size the plug-in chooses, at least as large as the
     // box (maxWidth by maxHeight; -1 unbounded) or its full size.
     [[nodiscard]] virtual bool Decode(const std::string& path, int maxWidth, int maxHeight, Bitmap32& bitmap) = 0;
+    // Whether a native image plug-in claims the file by its extension (camera
+    // RAW files, which are TIFF inside); such files go to it first.
+    virtual bool NativePluginClaims(const std::string& path);
 };
 
 // The plug-in picture decoder's type code, "5000" in file records.

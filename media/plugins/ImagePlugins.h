@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CLiveOption;
+class PluginManager;
+
+// What the application calls to bring plug-ins up and down.
+
+// Start of a user session: loads the media plug-ins listed under
+// kPluginsKey, then the native plug-ins "Darkroom.so" and "Kestrel.so" from
+// the folder of the "ImagePluginDir" option (the program's folder when it is
+// empty or not registered), and hands every native plug-in its stored settings.
+void LoadImagePlugins(CLiveOption& options);
+// End of a user session: native plug-ins first, then the media plug-ins.
+void UnloadImagePlugins();
+// Process shut-down: the media plug-in manager goes away.
+void ShutdownImagePlugins();
+
+// The settings round trip of one native plug-in: its title names a binary
+// option in section "Plugin" (registered on first use); the stored bytes go
+// to the plug-in with PC_SetProperties. False when the title cannot be had.
+[[nodiscard]] bool SendStoredPluginSettings(PluginManager& manager, std::uint32_t handle, CLiveOption& options,
+                                            std::string* title = nullptr);
+// Shows the plug-in's own settings window owned by `owner` and stores the
+// bytes it answers when the user changed them. False when nothing was stored.
+[[nodiscard]] bool ShowPluginSettings(PluginManager& manager, std::uint32_t handle, CLiveOption& options,
+                                      std::uintptr_t owner);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The RAW decoder of Darkroom, over LibRaw's memory API: pictures are read
+// from the plug-in's buffer and written into a buffer the caller sized from
+// the geometry, so no file is ever opened and no write can pass the end.
+
+// What the geometry is computed from, as the decoder reports it after identification.
+struct RawSizes {
+    std::uint32_t width = 0;      // visible width
+    std::uint32_t height = 0;     // visible height
+    std::uint32_t lineRepeat = 1; // rows per sensor row (vertical pixel aspect)
+    std::uint32_t fujiWidth = 0;  // width of a 45-degree rotated sensor; 0 for ordinary ones
+    int flip = 0;                 // orientation code
+    std::uint32_t trim = 0;       // border the decoder trims itself
+    bool hasCfa = false;          // the sensor has a colour-filter pattern
+    bool documentMode = false;
+};
+
+// The output sizes of a picture.
+struct RawGeometry {
+    std::uint32_t border = 0;
+    std::uint32_t fullWidth = 0;
+    std::uint32_t fullHeight = 0;
+    bool halfPossible = false; // only with a colour-filter pattern
+    std::uint32_t halfWidth = 0;
+    std::uint32_t halfHeight = 0;
+};
+
+// False when the sizes leave no picture after the border.
+[[nodiscard]] bool ComputeRawGeometry(const RawSizes& sizes, RawGeometry& geometry);
+
+// The decoder's option flags.
+enum RawDecodeFlags : unsigned {
+    kRawQuick = 1, // linear interpolation
+    kRawHalf = 2,  // half size
+};
+
+// Identifies the picture in `data`: false when the decoder does not know it.
+[[nodiscard]] bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes);
+[[nodiscard]] bool IdentifyFromMemory(const std::uint8_t* data, std::size_t size);
+
+// Decodes with the camera's white balance into `output`: width x height
+// pixels of 4 bytes (blue, green, red, 255), rows of
+// width x 4 bytes. The decoder's picture is cropped to that size, centred
+// (it keeps the border the geometry trims); false when it is smaller than
+// that, or the decoder fails.
+[[nodiscard]] bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags, std::uint8_t* output,
+                                 std::uint32_t width, std::uint32_t height);

@@ -1,0 +1,258 @@
+#include "core/LiveOption.h"
+#include "media/plugins/ImagePlugins.h"
+#include "media/plugins/PluginManager.h"
+#include "platform/Registry.h"
+#include "tests/support/DngWriter.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+namespace {
+
+// The picture every session reads: a synthetic RAW of 256 x 170 named ".cr2".
+std::vector<std::uint8_t> g_picture;
+
+std::int32_t ServePicture(PluginNotification* record)
+{
+    switch (record->code) {
+    case PC_IsSupported:
+        record->param2 = 1;
+        return PS_Ok;
+    case PC_GetDataSize:
+        record->param1 = g_picture.size();
+        return PS_Ok;
+    case PC_ReadData: {
+        const std::size_t count = std::min<std::size_t>(record->param2, g_picture.size());
+        std::memcpy(reinterpret_cast<void*>(record->param1), g_picture.data(), count);
+        record->param3 = count;
+        return PS_Ok;
+    }
+    default:
+        return PS_UnknownCode;
+    }
+}
+
+struct Decoded {
+    PluginImageHeader header{};
+    std::uintptr_t startWidth = 0, startHeight = 0;
+    PluginImageBlock block{};
+    std::vector<std::uint8_t> pixels;
+};
+
+class Darkroom : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        tulk::test::TempHome folder(false);
+        const auto path = folder.path() / "synthetic.cr2";
+        ASSERT_TRUE(tulk::test::WriteSyntheticDng(path, 256, 170));
+        std::ifstream file(path, std::ios::binary);
+        g_picture.assign(std::istreambuf_iterator<char>(file), {});
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(manager->Load(TULK_DARKROOM), 1);
+        ASSERT_EQ(manager->GetCount(), 1u);
+        ASSERT_TRUE(manager->SetAppCallback(&ServePicture));
+    }
+
+    std::int32_t Send(std::uint32_t code, std::uint32_t session, std::uintptr_t param1 = 0,
+                      PluginNotification* out = nullptr, std::uintptr_t param2 = 0)
+    {
+        PluginNotification record;
+        record.code = code;
+        record.param1 = param1;
+        record.param2 = param2;
+        const std::int32_t status = manager->SendPluginNotification(&record, 4097, session);
+        if (out)
+            *out = record;
+        return status;
+    }
+
+    // One whole decode as the picture decoder runs it; asserts every step.
+    Decoded Decode(std::uint32_t requestedWidth, std::uint32_t requestedHeight)
+    {
+        Decoded result;
+        PluginNotification record;
+        EXPECT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+        const std::uint32_t session = record.sessionId;
+        EXPECT_EQ(Send(PC_OpenDecode, session, reinterpret_cast<std::uintptr_t>(u"synthetic.cr2")), PS_Ok);
+        result.header = MakeDefaultImageHeader();
+        EXPECT_EQ(Send(PC_GetHeaderData, session, reinterpret_cast<std::uintptr_t>(&result.header)), PS_Ok);
+        PluginImageBlock requested = MakeDefaultImageBlock(requestedWidth, requestedHeight);
+        EXPECT_EQ(Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested), &record), PS_Ok);
+        result.startWidth = record.param2;
+        result.startHeight = record.param3;
+        result.block = MakeDefaultImageBlock();
+        EXPECT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&result.block), &record), PS_Ok);
+        const auto* pixels = reinterpret_cast<const std::uint8_t*>(record.param2);
+        EXPECT_NE(pixels, nullptr);
+        if (pixels)
+            result.pixels.assign(pixels, pixels + std::size_t{result.block.stride} * result.block.height);
+        EXPECT_EQ(Send(PC_FreeDecodeMemory, session, record.param2), PS_Ok);
+        PluginImageBlock again = MakeDefaultImageBlock();
+        EXPECT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&again), &record), PS_Ok);
+        EXPECT_EQ(record.param2, 0u); // no second block
+        EXPECT_EQ(Send(PC_CloseSession, session), PS_Ok);
+        return result;
+    }
+
+    std::unique_ptr<PluginManager> manager = std::make_unique<PluginManager>();
+};
+
+TEST_F(Darkroom, AnswersItsSessionlessCodes)
+{
+    PluginNotification record;
+    ASSERT_EQ(Send(PC_IsExtensionSupported, 0, reinterpret_cast<std::uintptr_t>(u"NEF"), &record), PS_Ok);
+    EXPECT_EQ(record.param2, 1u);
+    ASSERT_EQ(Send(PC_IsExtensionSupported, 0, reinterpret_cast<std::uintptr_t>(u"jpg"), &record), PS_Ok);
+    EXPECT_EQ(record.param2, 0u);
+    ASSERT_EQ(Send(PC_GetExtensions, 0, 0, &record), PS_Ok);
+    EXPECT_EQ(record.param2, 21u);
+    ASSERT_EQ(Send(PC_GetTitle, 0, 0, &record), PS_Ok);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.param1)), u"RAW Decoder v1.0");
+    const std::uint8_t setting = 0;
+    EXPECT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&setting), nullptr, 2), PS_BadParameter);
+    ASSERT_EQ(Send(PC_DetectFormat, 0, reinterpret_cast<std::uintptr_t>(g_picture.data()), &record, 1), PS_BadParameter);
+    PluginNotification detect;
+    detect.code = PC_DetectFormat;
+    detect.param1 = reinterpret_cast<std::uintptr_t>(g_picture.data());
+    detect.param2 = 1;
+    detect.param3 = g_picture.size();
+    ASSERT_EQ(manager->SendPluginNotification(&detect, 4097, 0), PS_Ok);
+    EXPECT_EQ(detect.param4, 1u);
+    EXPECT_EQ(manager->FindPluginByExtension(std::string("cr2")), 4097u);
+}
+
+TEST_F(Darkroom, SessionFailuresResetTheSession)
+{
+    PluginNotification record;
+    ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+    const std::uint32_t session = record.sessionId;
+    // Ids count up from 65536 (the plug-in stays loaded once loaded, so an
+    // earlier test of this process may have used the first ones).
+    EXPECT_GE(session, 65536u);
+    PluginImageBlock block = MakeDefaultImageBlock();
+    EXPECT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block)), PS_DecodeFailed);
+    EXPECT_EQ(Send(PC_OpenDecode, session), PS_BadSession);
+    EXPECT_EQ(Send(PC_CloseSession, session), PS_BadSession);
+    EXPECT_EQ(Send(PC_OpenDecode, session), PS_BadSession); // gone from the map too
+
+    ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+    ASSERT_EQ(Send(PC_OpenDecode, record.sessionId), PS_Ok);
+    EXPECT_EQ(Send(PC_GetHeaderData, record.sessionId, 0), PS_BadParameter);
+    EXPECT_EQ(Send(PC_CloseSession, record.sessionId), PS_BadSession);
+}
+
+TEST_F(Darkroom, FreeingForeignPixelsFailsTheSession)
+{
+    PluginNotification record;
+    ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+    const std::uint32_t session = record.sessionId;
+    ASSERT_EQ(Send(PC_OpenDecode, session), PS_Ok);
+    PluginImageBlock requested = MakeDefaultImageBlock(100, 80);
+    ASSERT_EQ(Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested)), PS_Ok);
+    PluginImageBlock block = MakeDefaultImageBlock();
+    ASSERT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block), &record), PS_Ok);
+    ASSERT_NE(record.param2, 0u);
+    int foreign = 0;
+    EXPECT_EQ(Send(PC_FreeDecodeMemory, session, reinterpret_cast<std::uintptr_t>(&foreign)), PS_BadParameter);
+    EXPECT_EQ(Send(PC_FreeDecodeMemory, session, record.param2), PS_BadSession);
+}
+
+TEST_F(Darkroom, PicturesItCannotDecodeFailTheirSession)
+{
+    const std::vector<std::uint8_t> good = g_picture;
+    const std::vector<std::vector<std::uint8_t>> broken = {
+        std::vector<std::uint8_t>(4096, 0x5A),                                         // not a RAW file
+        std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)), // cut short
+    };
+    for (const auto& picture : broken) {
+        g_picture = picture;
+        PluginNotification record;
+        ASSERT_EQ(Send(PC_CreateSession, 0, 0, &record), PS_Ok);
+        const std::uint32_t session = record.sessionId;
+        ASSERT_EQ(Send(PC_OpenDecode, session), PS_Ok);
+        PluginImageBlock requested = MakeDefaultImageBlock(3000, 2000);
+        PluginImageBlock block = MakeDefaultImageBlock();
+        const bool started = Send(PC_StartDecode, session, reinterpret_cast<std::uintptr_t>(&requested)) == PS_Ok;
+        if (started) {
+            EXPECT_EQ(Send(PC_StepDecode, session, reinterpret_cast<std::uintptr_t>(&block)), PS_DecodeFailed);
+        }
+        EXPECT_EQ(Send(PC_OpenDecode, session), PS_BadSession);
+    }
+    g_picture = good;
+}
+
+TEST_F(Darkroom, DecodesAtHalfOrFullSizeWithOneGeometryThroughout)
+{
+    struct Case {
+        std::uint32_t requestedWidth, requestedHeight, width, height;
+    };
+    // 256 x 170 sensor, border 1: full 254 x 168, half 128 x 85.
+    const Case cases[] = {{100, 80, 128, 85}, {3000, 2000, 254, 168}, {2000, 60, 128, 85}, {254, 168, 254, 168}};
+    for (const Case& c : cases) {
+        const Decoded decoded = Decode(c.requestedWidth, c.requestedHeight);
+        EXPECT_EQ(decoded.header.width, 254u);
+        EXPECT_EQ(decoded.header.height, 168u);
+        EXPECT_EQ(decoded.header.pixelFormat, PPF_Rgb32);
+        EXPECT_EQ(decoded.header.stride, 254u * 4);
+        EXPECT_EQ(decoded.startWidth, c.width);
+        EXPECT_EQ(decoded.startHeight, c.height);
+        EXPECT_EQ(decoded.block.width, c.width);
+        EXPECT_EQ(decoded.block.height, c.height);
+        EXPECT_EQ(decoded.block.stride, c.width * 4);
+        EXPECT_EQ(decoded.block.pixelFormat, PPF_Rgb32);
+        ASSERT_EQ(decoded.pixels.size(), std::size_t{c.width} * c.height * 4);
+        // A smooth gradient: the picture is not one flat colour.
+        EXPECT_NE(decoded.pixels[2], decoded.pixels[decoded.pixels.size() - 2]);
+    }
+}
+
+TEST_F(Darkroom, FastDecodeSurvivesARestartThroughTheOptionStore)
+{
+    tulk::test::TempHome home;
+    platform::RegistryReset();
+    const std::uint8_t on = 1, off = 0;
+    ASSERT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&on), nullptr, 1), PS_Ok);
+    const Decoded fast = Decode(3000, 2000);
+    ASSERT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&off), nullptr, 1), PS_Ok);
+    const Decoded slow = Decode(3000, 2000);
+    EXPECT_NE(fast.pixels, slow.pixels);
+    {
+        CLiveOption options;
+        ASSERT_TRUE(options.Open("Software\\Project Tulk\\Test", nullptr));
+        options.Register("RAW Decoder v1.0", "Plugin", CLiveOption::OPTION_BINARY, 0);
+        options.SetBinary("RAW Decoder v1.0", &off, 1, true);
+        ASSERT_EQ(options.Flush(), 1);
+    }
+    // Back on, then a restart that hands the plug-in the stored byte.
+    ASSERT_EQ(Send(PC_SetProperties, 0, reinterpret_cast<std::uintptr_t>(&on), nullptr, 1), PS_Ok);
+    EXPECT_EQ(Decode(3000, 2000).pixels, fast.pixels);
+    manager = std::make_unique<PluginManager>();
+    SetUp();
+    {
+        CLiveOption options;
+        ASSERT_TRUE(options.Open("Software\\Project Tulk\\Test", nullptr));
+        ASSERT_TRUE(SendStoredPluginSettings(*manager, 4097, options));
+    }
+    EXPECT_EQ(Decode(3000, 2000).pixels, slow.pixels);
+    manager.reset();
+    platform::RegistryReset();
+}
+
+TEST_F(Darkroom, TwoDecodesAtOnce)
+{
+    auto other = std::async(std::launch::async, [this] { return Decode(100, 80).pixels.size(); });
+    EXPECT_EQ(Decode(100, 80).pixels.size(), std::size_t{128} * 85 * 4);
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(other.get(), std::size_t{128} * 85 * 4);
+}
+
+} // namespace
