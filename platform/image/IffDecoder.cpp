@@ -116,7 +116,7 @@ bool IffDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                 value = row[ux];
             } else {
                 for (std::size_t plane = 0; plane < static_cast<std::size_t>(picture.planes); ++plane)
-                    value |= std::uint32_t((row[plane * planeRow + ux / 8] >> (7 - ux % 8)) & 1U) << plane;
+                    value |= ((std::uint32_t {row[plane * planeRow + ux / 8]} >> (7 - ux % 8)) & 1U) << plane;
             }
             if (picture.planes == 24) {
                 pixel[2] = static_cast<std::uint8_t>(value);
