@@ -120,7 +120,7 @@ bool PcxDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                 index = line[ux];
             } else {
                 for (std::size_t plane = 0; plane < unsigned(header.planes); ++plane)
-                    index |= ((line[plane * header.bytesPerLine + ux / 8] >> (7 - ux % 8)) & 1U) << plane;
+                    index |= ((unsigned {line[plane * header.bytesPerLine + ux / 8]} >> (7 - ux % 8)) & 1U) << plane;
             }
             pixel[2] = palette[index * 3];
             pixel[1] = palette[index * 3 + 1];

@@ -145,7 +145,7 @@ bool DrawPixMap(ByteReader& in, std::uint16_t opcode, const Rect& frame, const D
             } else {
                 const std::size_t bit = ux * static_cast<std::size_t>(pixelSize);
                 const unsigned shift = 8U - static_cast<unsigned>(pixelSize) - static_cast<unsigned>(bit % 8);
-                const std::size_t index = (row[bit / 8] >> shift) & ((1U << pixelSize) - 1);
+                const std::size_t index = (unsigned {row[bit / 8]} >> shift) & ((1U << pixelSize) - 1);
                 rgb = index < palette.size() ? palette[index] : std::array<std::uint8_t, 3>{};
             }
             pixel[0] = rgb[2];
