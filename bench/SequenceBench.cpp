@@ -1,7 +1,8 @@
 // 1 GiB over one reliable sequence from client A through a router to client
 // B, all three Switchboards on loopback in this process, beside plain TCP
 // moving the same bytes in the same writes straight from a sender to a
-// receiver (and through a forwarding thread, the relay's two hops). The
+// receiver (and through a forwarding thread, the relay's two hops), and
+// beside the same packets unsequenced over the relay. The
 // sender writes as the network core's streams do: whenever the sequence's
 // window has room, told by its listener.
 //
@@ -158,6 +159,56 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
     return seconds;
 }
 
+// The same packets unsequenced (UDTA) over the same path, the sender keeping
+// at most a window's bytes undelivered as the sequence does: what the relay
+// transport costs without the sequence's numbering, acknowledgements and
+// window. Answers the seconds, or a negative value on failure.
+double RunUnsequenced(std::uint32_t bodySize)
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    if (router.StartListener(0) != SwitchboardResult::NoError)
+        return -1;
+    std::uint16_t port = 0;
+    router.GetListenPort(port);
+    const PPL_SockAddr routerAddress = Loopback(port);
+    Switchboard a;
+    Switchboard b;
+    a.AddLocalClient("A");
+    b.AddLocalClient("B");
+    const auto counter = MakeRefCounted<ByteCounter>();
+    const auto dispatcher = MakeRefCounted<SwitchboardEventDispatcher>();
+    dispatcher->SetTarget(counter.get());
+    b.SetEventHandler(dispatcher.get());
+    (void)a.Connect(routerAddress, 0, 0);
+    (void)b.Connect(routerAddress, 0, 0);
+    if (!WaitUntil([&] {
+            return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
+                   router.IsClientAnnounced("B") == SwitchboardResult::NoError;
+        }))
+        return -1;
+    const std::uint64_t window = std::uint64_t{bodySize} * 30;
+    const std::vector<char> body(bodySize, 'x');
+    const auto start = Clock::now();
+    for (std::uint64_t sent = 0; sent < kTotalBytes;) {
+        if (sent - counter->bytes.load(std::memory_order_relaxed) >= window) {
+            std::this_thread::yield();
+            continue;
+        }
+        const std::uint32_t size =
+            kTotalBytes - sent < bodySize ? static_cast<std::uint32_t>(kTotalBytes - sent) : bodySize;
+        SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildUnsequencedDataPacket(*packet, "A", {"B"}, "StreamData");
+        packet->SetBody(body.data(), size);
+        if (a.SendToAddress(packet, routerAddress) != SwitchboardResult::NoError)
+            continue;
+        sent += size;
+    }
+    if (!WaitUntil([&] { return counter->bytes.load() == kTotalBytes; }))
+        return -1;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void Report(const char* what, double seconds, double reference)
 {
     std::printf("%-34s %8.3f s %10.1f MB/s %6.1f%% of direct TCP\n", what, seconds,
@@ -182,6 +233,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sequence run failed\n");
         return 1;
     }
+    const double unsequenced = RunUnsequenced(bodySize);
+    if (unsequenced < 0) {
+        std::fprintf(stderr, "unsequenced run failed\n");
+        return 1;
+    }
     const double direct = TimeLoopbackTcp(kTotalBytes, packetSize, false);
     const double twoHops = TimeLoopbackTcp(kTotalBytes, packetSize, true);
     if (direct < 0 || twoHops < 0) {
@@ -191,6 +247,7 @@ int main(int argc, char** argv)
     std::printf("1 GiB in packets of %u bytes (%u of body), one sequence A -> router -> B on 127.0.0.1\n",
                 packetSize, bodySize);
     Report("reliable sequence through router", sequence, direct);
+    Report("unsequenced packets, same path", unsequenced, direct);
     Report("raw TCP, direct", direct, direct);
     Report("raw TCP, same two hops", twoHops, direct);
     return 0;
