@@ -52,8 +52,6 @@ public:
     int GetWindowRoom(int& room) const;
     int RemoveFromRegistry();
 
-    bool IsEstablished() const { return m_established; }
-
 private:
     struct Entry {
         SwitchboardPacketPtr packet;

@@ -108,12 +108,13 @@ public:
                                      const std::string& sequenceId);
     SwitchboardResult ClearSequences();
     SwitchboardResult RemoveSequencesFor(const std::string& client);
-    SwitchboardResult AddSequenceListener(const std::string& source, const std::string& destination,
-                                          const std::string& sequenceId, ISequenceListener* listener);
-    SwitchboardResult RemoveSequenceListener(const std::string& source, const std::string& destination,
-                                             const std::string& sequenceId, ISequenceListener* listener);
-    SwitchboardResult GetSequenceWindowRoom(const std::string& source, const std::string& destination,
-                                            const std::string& sequenceId, int& room);
+    [[nodiscard]] SwitchboardResult AddSequenceListener(const std::string& source, const std::string& destination,
+                                                        const std::string& sequenceId, ISequenceListener* listener);
+    [[nodiscard]] SwitchboardResult RemoveSequenceListener(const std::string& source, const std::string& destination,
+                                                           const std::string& sequenceId,
+                                                           ISequenceListener* listener);
+    [[nodiscard]] SwitchboardResult GetSequenceWindowRoom(const std::string& source, const std::string& destination,
+                                                          const std::string& sequenceId, int& room);
     // Asks the event handler for a route to the client (a sequence found no
     // connection to it).
     void NotifyRouteNeeded(const std::string& client);
