@@ -2,6 +2,7 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISequenceListener.h"
 #include "relay/SequenceRegistry.h"
+#include "relay/SequenceSource.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/EventRecorder.h"
@@ -378,6 +379,42 @@ TEST_F(SourceFixture, WithoutARouteTheSequenceAsksForOneAndSendsOnceThereIs)
     Establish();
     const Packets seen = ReadUntilFence(*m_peer, "A");
     EXPECT_EQ(Types(seen), (std::vector<T>{T::SEQI, T::SDTA, T::SDTA}));
+}
+
+TEST_F(SourceFixture, DataRefusedByAFullConnectionQueueGoesOnAtTheNextTimerPass)
+{
+    ASSERT_EQ(Send(1), SwitchboardResult::NoError);
+    Establish();
+    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), (std::vector<T>{T::SEQI, T::SDTA}));
+    // Nobody reads on the far side, so the socket and then the connection's
+    // data queue fill up and refuse. A window's worth is far more than the
+    // system buffers hold.
+    constexpr int kCount = SequenceSource::kWindow;
+    const std::string body(800000, 'q');
+    bool refused = false;
+    for (int i = 1; i < kCount; ++i) {
+        SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildSequencedDataPacket(*packet, "A", "B", "S", "Message");
+        packet->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
+        const SwitchboardResult result = m_a.SendPacket(packet, "A", "B", "S");
+        ASSERT_TRUE(result == SwitchboardResult::NoError || result == SwitchboardResult::BufferFull);
+        refused = refused || result == SwitchboardResult::BufferFull;
+    }
+    ASSERT_TRUE(refused);
+
+    // Reading frees the connection; only the timer hands on what was refused
+    // (no acknowledgement comes).
+    std::vector<int> numbers{0};
+    for (int passes = 0; passes < 20 && numbers.size() < kCount; ++passes) {
+        while (SwitchboardPacketPtr packet = m_peer->Read(300)) {
+            if (packet->IsType(T::SDTA))
+                numbers.push_back(IntHeader(packet, H::SeqNum));
+        }
+        Pass();
+    }
+    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(numbers[static_cast<std::size_t>(i)], i);
 }
 
 TEST_F(SinkFixture, PutsDataInOrderAsksForGapsOnceAndClosesOnTheLastNumber)
