@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,9 +33,16 @@ namespace {
 constexpr std::uint64_t kTotalBytes = 1ull << 30;
 using Clock = std::chrono::steady_clock;
 
+// Swallows the log, counting the retransmissions it tells of.
 class QuietLog : public ILogOutHandler {
 public:
-    void Write(const char*, PPL_LogLevel) override {}
+    void Write(const char* text, PPL_LogLevel) override
+    {
+        static const std::string retransmit = "Retransmit requested - retransmitting";
+        if (std::string_view(text).substr(0, retransmit.size()) == retransmit)
+            retransmits.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::atomic<int> retransmits{0};
 };
 
 class ByteCounter : public ISwitchboardEventHandler {
@@ -226,9 +235,11 @@ int main(int argc, char** argv)
     }
     const auto bodySize = static_cast<std::uint32_t>(requested);
     // Every routed packet has a log line; the console would be the benchmark.
-    PPL_GetLog().SetHandler(MakeRefCounted<QuietLog>().get());
+    const auto log = MakeRefCounted<QuietLog>();
+    PPL_GetLog().SetHandler(log.get());
     std::uint32_t packetSize = 0;
     const double sequence = RunSequence(bodySize, packetSize);
+    const int retransmits = log->retransmits.load();
     if (sequence < 0) {
         std::fprintf(stderr, "sequence run failed\n");
         return 1;
@@ -247,6 +258,7 @@ int main(int argc, char** argv)
     std::printf("1 GiB in packets of %u bytes (%u of body), one sequence A -> router -> B on 127.0.0.1\n",
                 packetSize, bodySize);
     Report("reliable sequence through router", sequence, direct);
+    std::printf("  (%d packets sent again on request)\n", retransmits);
     Report("unsequenced packets, same path", unsequenced, direct);
     Report("raw TCP, direct", direct, direct);
     Report("raw TCP, same two hops", twoHops, direct);
