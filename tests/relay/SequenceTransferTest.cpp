@@ -1,3 +1,4 @@
+#include "core/Log.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISwitchboardEventHandler.h"
 #include "relay/SequenceRegistry.h"
@@ -100,6 +101,25 @@ private:
     std::vector<Arrival> m_arrivals;
 };
 
+// Drops the log while it lives: the router writes a line per packet it
+// forwards and the receiver one per retransmit request, hundreds of
+// thousands here.
+class QuietLog : public ILogOutHandler {
+public:
+    void Write(const char*, PPL_LogLevel) override {}
+
+    class Installed {
+    public:
+        Installed() : m_previous(PPL_GetLog().Handler()) { PPL_GetLog().SetHandler(MakeRefCounted<QuietLog>().get()); }
+        ~Installed() { PPL_GetLog().SetHandler(m_previous.get()); }
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+    private:
+        RefPtr<ILogOutHandler> m_previous;
+    };
+};
+
 std::size_t SinkCount(Switchboard& switchboard)
 {
     std::vector<RefPtr<SequenceSink>> sinks;
@@ -115,6 +135,7 @@ std::size_t SinkCount(Switchboard& switchboard)
 // Time moves only when nothing else does, one timer pass at a time.
 TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
 {
+    const QuietLog::Installed quiet;
     FakeClock clock;
     Switchboard router(clock);
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
