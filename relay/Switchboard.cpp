@@ -454,6 +454,27 @@ SwitchboardResult Switchboard::GetSequenceWindowRoom(const std::string& source, 
     return static_cast<SwitchboardResult>(sequence->GetWindowRoom(room));
 }
 
+std::size_t Switchboard::CountSequenceSinks()
+{
+    PPL_AutoLock guard(m_lock.get());
+    std::vector<RefPtr<SequenceSink>> sinks;
+    m_sequences->CollectSinks(sinks);
+    return sinks.size();
+}
+
+bool Switchboard::GetSequenceSinkBacklog(const std::string& source, const std::string& destination,
+                                         const std::string& sequenceId, std::size_t& buffered,
+                                         std::size_t& requested)
+{
+    PPL_AutoLock guard(m_lock.get());
+    RefPtr<SequenceSink> sink;
+    if (m_sequences->GetSink(source, destination, sequenceId, false, &sink) != SwitchboardResult::NoError)
+        return false;
+    buffered = sink->GetBufferedCount();
+    requested = sink->GetRequestedCount();
+    return true;
+}
+
 void Switchboard::NotifyRouteNeeded(const std::string& client)
 {
     RefPtr<ISwitchboardEventHandler> handler;

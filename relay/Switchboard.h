@@ -6,6 +6,7 @@
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <list>
@@ -115,6 +116,12 @@ public:
                                                            ISequenceListener* listener);
     [[nodiscard]] SwitchboardResult GetSequenceWindowRoom(const std::string& source, const std::string& destination,
                                                           const std::string& sequenceId, int& room);
+    // Receiving ends held now, and what one of them keeps: packets waiting
+    // for a gap to fill and numbers asked for again (false when there is no
+    // such sink). For status and tests.
+    std::size_t CountSequenceSinks();
+    bool GetSequenceSinkBacklog(const std::string& source, const std::string& destination,
+                                const std::string& sequenceId, std::size_t& buffered, std::size_t& requested);
     // Asks the event handler for a route to the client (a sequence found no
     // connection to it).
     void NotifyRouteNeeded(const std::string& client);

@@ -2,6 +2,7 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISequenceListener.h"
 #include "relay/SequenceRegistry.h"
+#include "relay/SequenceSink.h"
 #include "relay/SequenceSource.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
@@ -226,12 +227,7 @@ protected:
         return numbers;
     }
 
-    std::size_t SinkCount()
-    {
-        std::vector<RefPtr<SequenceSink>> sinks;
-        m_b.GetSequenceRegistry()->CollectSinks(sinks);
-        return sinks.size();
-    }
+    std::size_t SinkCount() { return m_b.CountSequenceSinks(); }
 
     RefPtr<EventRecorder> m_recorder = MakeRefCounted<EventRecorder>();
     Switchboard m_b;
@@ -481,10 +477,11 @@ TEST_F(SinkFixture, HostileNumbersFarAheadAreDroppedWithoutFloodingRequests)
     Send(Data(INT_MAX - 1));
     Send(Data(-5));
     EXPECT_TRUE(ReadUntilFence(m_peer, "B").empty());
-    std::vector<RefPtr<SequenceSink>> sinks;
-    m_b.GetSequenceRegistry()->CollectSinks(sinks);
-    ASSERT_EQ(sinks.size(), 1u);
-    EXPECT_EQ(sinks[0]->GetBufferedCount(), 0u);
+    std::size_t buffered = 1;
+    std::size_t requested = 1;
+    ASSERT_TRUE(m_b.GetSequenceSinkBacklog("A", "B", "S", buffered, requested));
+    EXPECT_EQ(buffered, 0u);
+    EXPECT_EQ(requested, 0u);
 
     // An AKWN claiming that far is asked about only as far as a sender can
     // have in flight.
@@ -493,7 +490,8 @@ TEST_F(SinkFixture, HostileNumbersFarAheadAreDroppedWithoutFloodingRequests)
     ASSERT_EQ(seen.size(), 1u + SequenceSink::kAcceptAhead);
     EXPECT_TRUE(seen[0]->IsType(T::SACK));
     EXPECT_EQ(IntHeader(seen.back(), H::SeqNum), SequenceSink::kAcceptAhead);
-    EXPECT_LE(sinks[0]->GetRequestedCount(), static_cast<std::size_t>(SequenceSink::kAcceptAhead));
+    ASSERT_TRUE(m_b.GetSequenceSinkBacklog("A", "B", "S", buffered, requested));
+    EXPECT_EQ(requested, static_cast<std::size_t>(SequenceSink::kAcceptAhead));
     // Data within reach still flows.
     Send(Data(1));
     Send(Data(2));

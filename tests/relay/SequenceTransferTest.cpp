@@ -1,7 +1,6 @@
 #include "core/Log.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISwitchboardEventHandler.h"
-#include "relay/SequenceRegistry.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
@@ -120,13 +119,6 @@ public:
     };
 };
 
-std::size_t SinkCount(Switchboard& switchboard)
-{
-    std::vector<RefPtr<SequenceSink>> sinks;
-    switchboard.GetSequenceRegistry()->CollectSinks(sinks);
-    return sinks.size();
-}
-
 } // namespace
 
 // A -> faulty link -> router -> B: every packet arrives once and in order
@@ -238,7 +230,7 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
     }
 
     // The sender closes; the receiver ends once it has the last number.
-    ASSERT_EQ(SinkCount(b), 1u);
+    ASSERT_EQ(b.CountSequenceSinks(), 1u);
     ASSERT_EQ(a.RemoveSequence("A", "B", "S"), SwitchboardResult::NoError);
-    EXPECT_TRUE(WaitFor([&] { return SinkCount(b) == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return b.CountSequenceSinks() == 0; }));
 }
