@@ -16,6 +16,7 @@
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -196,7 +197,9 @@ double RunUnsequenced(std::uint32_t bodySize)
                    router.IsClientAnnounced("B") == SwitchboardResult::NoError;
         }))
         return -1;
-    const std::uint64_t window = std::uint64_t{bodySize} * 30;
+    // Unsequenced data that finds the router's queue to B full is dropped
+    // there, so the sender keeps below that queue's bound too.
+    const std::uint64_t window = std::min<std::uint64_t>(std::uint64_t{bodySize} * 30, 900000);
     const std::vector<char> body(bodySize, 'x');
     const auto start = Clock::now();
     for (std::uint64_t sent = 0; sent < kTotalBytes;) {

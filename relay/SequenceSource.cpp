@@ -76,8 +76,10 @@ SwitchboardResult SequenceSource::Pump(SwitchboardConnection& connection)
                 return SwitchboardResult::NoError;
             return SendAckWait(connection);
         }
-        if (connection.QueuePacket(front.packet) == SwitchboardResult::BufferFull)
+        if (connection.QueuePacket(front.packet) == SwitchboardResult::BufferFull) {
+            m_owner->NoteSequenceRefused();
             return SwitchboardResult::BufferFull;
+        }
         // Counted only once it went: an AKWN naming a packet still queued
         // here would make the receiver ask for a number that cannot be served.
         m_highestTransmitted = front.number;

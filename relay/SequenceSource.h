@@ -46,6 +46,8 @@ public:
     [[nodiscard]] SwitchboardResult OnUpstreamPacket(const SwitchboardPacketPtr& packet);
     // The timer's pass: the 300-second give-up, the tail AKWN, then resume.
     void Tick();
+    // Sends what waits, as far as the window and the way allow.
+    SwitchboardResult Resume();
 
     int AddListener(ISequenceListener* listener);
     int RemoveListener(ISequenceListener* listener);
@@ -68,7 +70,6 @@ private:
     SwitchboardResult Pump(SwitchboardConnection& connection);
     SwitchboardResult SendInit();
     SwitchboardResult SendAckWait(SwitchboardConnection& connection);
-    SwitchboardResult Resume();
     SwitchboardResult OnRetransmitRequest(const SwitchboardPacket& packet);
     void NotifyWindowOpen();
 

@@ -486,6 +486,22 @@ void Switchboard::NotifyRouteNeeded(const std::string& client)
         handler->OnRouteNeeded(client);
 }
 
+void Switchboard::NoteSequenceRefused()
+{
+    PPL_AutoLock guard(m_lock.get());
+    m_sequenceRefused = true;
+}
+
+void Switchboard::ResumeRefusedSequences()
+{
+    if (!std::exchange(m_sequenceRefused, false))
+        return;
+    std::vector<RefPtr<SequenceSource>> sources;
+    m_sequences->CollectSources(sources);
+    for (const auto& source : sources)
+        (void)source->Resume();
+}
+
 void Switchboard::PostSequenceListeners(std::vector<RefPtr<ISequenceListener>> listeners, SequenceListenerCall call)
 {
     (void)m_listenerWorker->Post(new ListenerCallItem(std::move(listeners), call));
@@ -556,6 +572,7 @@ void Switchboard::OnSocketEvent(const SocketEvent& event)
             connection->OnConnected();
         else
             connection->OnWritableEvent();
+        ResumeRefusedSequences();
         break;
     case SocketError:
         connection->OnErrorEvent();

@@ -125,6 +125,9 @@ public:
     // Asks the event handler for a route to the client (a sequence found no
     // connection to it).
     void NotifyRouteNeeded(const std::string& client);
+    // A sequence's packet was refused by a full connection queue: it goes on
+    // once a connection has drained, not only at the next timer pass.
+    void NoteSequenceRefused();
     // Runs the listeners' operation later on the listener worker, in the
     // order posted, with no relay lock held: listeners belong to the network
     // core, whose lock ranks before this one.
@@ -168,6 +171,7 @@ private:
     void RetryConnections();
     void CloseIdleConnections();
     void TickSequences();
+    void ResumeRefusedSequences();
 
     Clock& m_clock;
     std::unique_ptr<PPL_Lock> m_lock;
@@ -187,4 +191,5 @@ private:
     std::set<std::string> m_localClients;
     unsigned m_optionBits = kLocalClientsOnly;
     std::uint64_t m_timerPasses = 0;
+    bool m_sequenceRefused = false;
 };

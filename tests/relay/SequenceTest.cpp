@@ -352,15 +352,16 @@ TEST_F(SourceFixture, ListenersHearOfRoomOnTheirOwnThreadOutsideTheRelayLock)
 {
     const auto listener = MakeRefCounted<CountingListener>(m_a);
     ASSERT_EQ(m_a.AddSequenceListener("A", "B", "S", listener.get()), SwitchboardResult::NoError);
-    Establish();
     ASSERT_EQ(Send(1), SwitchboardResult::NoError);
+    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SEQI});
+    Establish();
     ASSERT_TRUE(WaitFor([&] { return listener->opened > 0; }));
     EXPECT_NE(listener->thread.load(), std::this_thread::get_id());
 
     // The receiver closes: the sending end goes without SCLS.
     SendUpstream(T::SUCL);
     ASSERT_TRUE(WaitFor([&] { return listener->closed == 1; }));
-    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), (std::vector<T>{T::SEQI, T::SDTA}));
+    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SDTA});
 }
 
 TEST_F(SourceFixture, WithoutARouteTheSequenceAsksForOneAndSendsOnceThereIs)
@@ -377,7 +378,7 @@ TEST_F(SourceFixture, WithoutARouteTheSequenceAsksForOneAndSendsOnceThereIs)
     EXPECT_EQ(Types(seen), (std::vector<T>{T::SEQI, T::SDTA, T::SDTA}));
 }
 
-TEST_F(SourceFixture, DataRefusedByAFullConnectionQueueGoesOnAtTheNextTimerPass)
+TEST_F(SourceFixture, DataRefusedByAFullConnectionQueueGoesOnOnceTheConnectionDrains)
 {
     ASSERT_EQ(Send(1), SwitchboardResult::NoError);
     Establish();
@@ -398,15 +399,14 @@ TEST_F(SourceFixture, DataRefusedByAFullConnectionQueueGoesOnAtTheNextTimerPass)
     }
     ASSERT_TRUE(refused);
 
-    // Reading frees the connection; only the timer hands on what was refused
-    // (no acknowledgement comes).
+    // Reading frees the connection, which hands on what was refused; no
+    // acknowledgement comes and the clock stands still.
     std::vector<int> numbers{0};
-    for (int passes = 0; passes < 20 && numbers.size() < kCount; ++passes) {
-        while (SwitchboardPacketPtr packet = m_peer->Read(300)) {
-            if (packet->IsType(T::SDTA))
-                numbers.push_back(IntHeader(packet, H::SeqNum));
-        }
-        Pass();
+    while (numbers.size() < kCount) {
+        const SwitchboardPacketPtr packet = m_peer->Read();
+        ASSERT_TRUE(packet);
+        if (packet->IsType(T::SDTA))
+            numbers.push_back(IntHeader(packet, H::SeqNum));
     }
     ASSERT_EQ(numbers.size(), static_cast<std::size_t>(kCount));
     for (int i = 0; i < kCount; ++i)
