@@ -6,7 +6,7 @@
 // sender writes as the network core's streams do: whenever the sequence's
 // window has room, told by its listener.
 //
-// Usage: sequence_bench [body bytes per packet, default 32768]
+// Usage: sequence_bench [body bytes per packet, default 65536]
 #include "bench/LoopbackTcp.h"
 #include "core/Log.h"
 #include "core/PPL_Socket.h"
@@ -231,7 +231,7 @@ void Report(const char* what, double seconds, double reference)
 
 int main(int argc, char** argv)
 {
-    const long requested = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 32768;
+    const long requested = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 65536;
     if (requested <= 0 || requested > 1000000) {
         std::fprintf(stderr, "body size must be 1 to 1000000 bytes\n");
         return 2;
