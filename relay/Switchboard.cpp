@@ -95,6 +95,9 @@ Switchboard::~Switchboard()
     }
     if (m_reactor)
         m_reactor->Stop();
+    // The listener calls still queued run now, while everything they may
+    // reach is alive.
+    m_listenerWorker.reset();
 }
 
 std::time_t Switchboard::Now() const
@@ -504,7 +507,8 @@ void Switchboard::ResumeRefusedSequences()
 
 void Switchboard::PostSequenceListeners(std::vector<RefPtr<ISequenceListener>> listeners, SequenceListenerCall call)
 {
-    (void)m_listenerWorker->Post(new ListenerCallItem(std::move(listeners), call));
+    if (m_listenerWorker)
+        (void)m_listenerWorker->Post(new ListenerCallItem(std::move(listeners), call));
 }
 
 SwitchboardResult Switchboard::GetConnectionStatus(std::vector<SwitchboardConnectionStatus>& status)
