@@ -3,6 +3,7 @@
 // moving the same bytes over the same two hops (a sender, a forwarding
 // thread, a receiver). The distance between the two is what framing,
 // queues, routing, the reactor and the event dispatcher cost.
+#include "bench/LoopbackTcp.h"
 #include "core/Log.h"
 #include "core/PPL_Socket.h"
 #include "relay/ISwitchboardEventHandler.h"
@@ -10,15 +11,11 @@
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,97 +117,6 @@ double RunRelay(std::uint32_t& packetSize)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-int Listener(std::uint16_t& port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(socket, 4);
-    socklen_t length = sizeof address;
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return socket;
-}
-
-int ConnectTo(std::uint16_t port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    return socket;
-}
-
-// Copies everything from one socket to another until the first closes.
-void Pump(int from, int to)
-{
-    std::vector<char> buffer(65536);
-    for (;;) {
-        const ssize_t count = recv(from, buffer.data(), buffer.size(), 0);
-        if (count <= 0)
-            break;
-        ssize_t done = 0;
-        while (done < count) {
-            const ssize_t sent = send(to, buffer.data() + done, static_cast<std::size_t>(count - done), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return;
-            done += sent;
-        }
-    }
-}
-
-// The same bytes over plain TCP: sender -> forwarder -> receiver.
-double RunTcp(std::uint64_t totalBytes, std::uint32_t packetSize)
-{
-    std::uint16_t forwardPort = 0;
-    std::uint16_t sinkPort = 0;
-    const int forwardListener = Listener(forwardPort);
-    const int sinkListener = Listener(sinkPort);
-    std::uint64_t received = 0;
-    std::thread sink([&] {
-        const int socket = accept(sinkListener, nullptr, nullptr);
-        std::vector<char> buffer(65536);
-        for (;;) {
-            const ssize_t count = recv(socket, buffer.data(), buffer.size(), 0);
-            if (count <= 0)
-                break;
-            received += static_cast<std::uint64_t>(count);
-        }
-        close(socket);
-    });
-    std::thread forwarder([&] {
-        const int in = accept(forwardListener, nullptr, nullptr);
-        const int out = ConnectTo(sinkPort);
-        Pump(in, out);
-        close(in);
-        close(out);
-    });
-    const int sender = ConnectTo(forwardPort);
-    const std::vector<char> packet(packetSize, 'x');
-    const auto start = Clock::now();
-    for (int i = 0; i < kPackets; ++i) {
-        std::size_t done = 0;
-        while (done < packet.size()) {
-            const ssize_t sent = send(sender, packet.data() + done, packet.size() - done, MSG_NOSIGNAL);
-            if (sent <= 0)
-                break;
-            done += static_cast<std::size_t>(sent);
-        }
-    }
-    shutdown(sender, SHUT_WR);
-    forwarder.join();
-    sink.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    close(sender);
-    close(forwardListener);
-    close(sinkListener);
-    return received == totalBytes ? seconds : -1;
-}
-
 } // namespace
 
 int main()
@@ -224,7 +130,7 @@ int main()
         return 1;
     }
     const std::uint64_t totalBytes = std::uint64_t{packetSize} * kPackets;
-    const double tcp = RunTcp(totalBytes, packetSize);
+    const double tcp = TimeLoopbackTcp(totalBytes, packetSize, true);
     if (tcp < 0) {
         std::fprintf(stderr, "TCP run failed\n");
         return 1;

@@ -5,10 +5,14 @@
 #include "core/PPL_Lock.h"
 #include "core/RankedMutex.h"
 #include "core/PPL_Thread.h"
+#include "core/ThreadedDispatch.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/AsyncSocketSelect.h"
 #include "relay/EndpointRegistry.h"
+#include "relay/ISequenceListener.h"
 #include "relay/ISwitchboardEventHandler.h"
+#include "relay/SequenceRegistry.h"
+#include "relay/SequenceSource.h"
 #include "relay/SwitchboardConnection.h"
 #include "relay/SwitchboardConnectionStatus.h"
 #include "relay/SwitchboardRouter.h"
@@ -33,11 +37,33 @@ private:
     Switchboard& m_owner;
 };
 
+class ListenerCallItem final : public ThreadWorkItem {
+public:
+    ListenerCallItem(std::vector<RefPtr<ISequenceListener>> listeners, SequenceListenerCall call)
+        : m_listeners(std::move(listeners)), m_call(call)
+    {
+    }
+    void Run() override
+    {
+        for (const auto& listener : m_listeners) {
+            if (m_call == SequenceListenerCall::WindowOpen)
+                listener->OnWindowOpen();
+            else
+                listener->OnSequenceClosed();
+        }
+    }
+
+private:
+    std::vector<RefPtr<ISequenceListener>> m_listeners;
+    SequenceListenerCall m_call;
+};
+
 } // namespace
 
 Switchboard::Switchboard(Clock& clock)
     : m_clock(clock), m_lock(PPL_CreateLock(LockRanks::kSwitchboard)), m_reactor(CreateAsyncSocketSelect()),
-      m_endpoints(std::make_unique<EndpointRegistry>()), m_router(std::make_unique<SwitchboardRouter>(*this))
+      m_endpoints(std::make_unique<EndpointRegistry>()), m_listenerWorker(std::make_unique<ThreadedDispatch>()),
+      m_sequences(std::make_unique<SequenceRegistry>(*this)), m_router(std::make_unique<SwitchboardRouter>(*this))
 {
     if (m_reactor) {
         const auto sink = MakeRefCounted<SwitchboardSocketSink>(*this);
@@ -62,12 +88,16 @@ Switchboard::~Switchboard()
         for (const auto& connection : connections)
             connection->Close();
         m_endpoints->Clear();
+        m_sequences->Clear();
         StopListener();
         m_bySocket.clear();
         m_byAddress.clear();
     }
     if (m_reactor)
         m_reactor->Stop();
+    // The listener calls still queued run now, while everything they may
+    // reach is alive.
+    m_listenerWorker.reset();
 }
 
 std::time_t Switchboard::Now() const
@@ -324,8 +354,12 @@ SwitchboardResult Switchboard::SendPacket(const SwitchboardPacketPtr& packet, co
                                           const std::string& destination, const std::string& sequenceId)
 {
     PPL_AutoLock guard(m_lock.get());
-    if (!source.empty() && !destination.empty() && !sequenceId.empty())
-        return SwitchboardResult::NotImplemented;
+    if (!source.empty() && !destination.empty() && !sequenceId.empty()) {
+        RefPtr<SequenceSource> sequence;
+        if (m_sequences->GetSource(source, destination, sequenceId, true, &sequence) != SwitchboardResult::NoError)
+            return SwitchboardResult::NotFound;
+        return sequence->Send(packet);
+    }
     RefPtr<SwitchboardConnection> connection;
     if (m_endpoints->FindEndpoint(destination, connection) != SwitchboardResult::NoError)
         return SwitchboardResult::NotFound;
@@ -366,6 +400,117 @@ void Switchboard::UnregisterLearnedEndpoints(const std::string& client)
     m_endpoints->UnregisterKind(client, EndpointKind::EndpointLearned);
 }
 
+SwitchboardResult Switchboard::RemoveSequence(const std::string& source, const std::string& destination,
+                                              const std::string& sequenceId)
+{
+    PPL_AutoLock guard(m_lock.get());
+    m_sequences->RemoveSource(source, destination, sequenceId);
+    m_sequences->RemoveSink(source, destination, sequenceId);
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult Switchboard::ClearSequences()
+{
+    PPL_AutoLock guard(m_lock.get());
+    m_sequences->Clear();
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult Switchboard::RemoveSequencesFor(const std::string& client)
+{
+    PPL_AutoLock guard(m_lock.get());
+    m_sequences->RemoveSourcesFor(client);
+    m_sequences->RemoveSinksFor(client);
+    return SwitchboardResult::NoError;
+}
+
+SwitchboardResult Switchboard::AddSequenceListener(const std::string& source, const std::string& destination,
+                                                   const std::string& sequenceId, ISequenceListener* listener)
+{
+    PPL_AutoLock guard(m_lock.get());
+    RefPtr<SequenceSource> sequence;
+    const SwitchboardResult found = m_sequences->GetSource(source, destination, sequenceId, true, &sequence);
+    if (found != SwitchboardResult::NoError)
+        return found;
+    return static_cast<SwitchboardResult>(sequence->AddListener(listener));
+}
+
+SwitchboardResult Switchboard::RemoveSequenceListener(const std::string& source, const std::string& destination,
+                                                      const std::string& sequenceId, ISequenceListener* listener)
+{
+    PPL_AutoLock guard(m_lock.get());
+    RefPtr<SequenceSource> sequence;
+    const SwitchboardResult found = m_sequences->GetSource(source, destination, sequenceId, false, &sequence);
+    if (found != SwitchboardResult::NoError)
+        return found;
+    return static_cast<SwitchboardResult>(sequence->RemoveListener(listener));
+}
+
+SwitchboardResult Switchboard::GetSequenceWindowRoom(const std::string& source, const std::string& destination,
+                                                     const std::string& sequenceId, int& room)
+{
+    PPL_AutoLock guard(m_lock.get());
+    RefPtr<SequenceSource> sequence;
+    const SwitchboardResult found = m_sequences->GetSource(source, destination, sequenceId, false, &sequence);
+    if (found != SwitchboardResult::NoError)
+        return found;
+    return static_cast<SwitchboardResult>(sequence->GetWindowRoom(room));
+}
+
+std::size_t Switchboard::CountSequenceSinks()
+{
+    PPL_AutoLock guard(m_lock.get());
+    std::vector<RefPtr<SequenceSink>> sinks;
+    m_sequences->CollectSinks(sinks);
+    return sinks.size();
+}
+
+bool Switchboard::GetSequenceSinkBacklog(const std::string& source, const std::string& destination,
+                                         const std::string& sequenceId, std::size_t& buffered,
+                                         std::size_t& requested)
+{
+    PPL_AutoLock guard(m_lock.get());
+    RefPtr<SequenceSink> sink;
+    if (m_sequences->GetSink(source, destination, sequenceId, false, &sink) != SwitchboardResult::NoError)
+        return false;
+    buffered = sink->GetBufferedCount();
+    requested = sink->GetRequestedCount();
+    return true;
+}
+
+void Switchboard::NotifyRouteNeeded(const std::string& client)
+{
+    RefPtr<ISwitchboardEventHandler> handler;
+    {
+        PPL_AutoLock guard(m_lock.get());
+        handler = m_handler;
+    }
+    if (handler)
+        handler->OnRouteNeeded(client);
+}
+
+void Switchboard::NoteSequenceRefused()
+{
+    PPL_AutoLock guard(m_lock.get());
+    m_sequenceRefused = true;
+}
+
+void Switchboard::ResumeRefusedSequences()
+{
+    if (!std::exchange(m_sequenceRefused, false))
+        return;
+    std::vector<RefPtr<SequenceSource>> sources;
+    m_sequences->CollectSources(sources);
+    for (const auto& source : sources)
+        (void)source->Resume();
+}
+
+void Switchboard::PostSequenceListeners(std::vector<RefPtr<ISequenceListener>> listeners, SequenceListenerCall call)
+{
+    if (m_listenerWorker)
+        (void)m_listenerWorker->Post(new ListenerCallItem(std::move(listeners), call));
+}
+
 SwitchboardResult Switchboard::GetConnectionStatus(std::vector<SwitchboardConnectionStatus>& status)
 {
     PPL_AutoLock guard(m_lock.get());
@@ -388,6 +533,12 @@ EndpointRegistry* Switchboard::GetEndpointRegistry()
 {
     PPL_AutoLock guard(m_lock.get());
     return m_endpoints.get();
+}
+
+SequenceRegistry* Switchboard::GetSequenceRegistry()
+{
+    PPL_AutoLock guard(m_lock.get());
+    return m_sequences.get();
 }
 
 SwitchboardRouter* Switchboard::GetRouter()
@@ -425,6 +576,7 @@ void Switchboard::OnSocketEvent(const SocketEvent& event)
             connection->OnConnected();
         else
             connection->OnWritableEvent();
+        ResumeRefusedSequences();
         break;
     case SocketError:
         connection->OnErrorEvent();
@@ -482,6 +634,7 @@ void Switchboard::RunTimer()
         }
         RetryConnections();
         CloseIdleConnections();
+        TickSequences();
         ++m_timerPasses;
     }
 }
@@ -535,4 +688,12 @@ void Switchboard::CloseIdleConnections()
         if (idle != 0 && now - connection->GetLastActivityTime() > idle)
             connection->Shutdown(true, true);
     }
+}
+
+void Switchboard::TickSequences()
+{
+    std::vector<RefPtr<SequenceSource>> sources;
+    m_sequences->CollectSources(sources);
+    for (const auto& source : sources)
+        source->Tick();
 }

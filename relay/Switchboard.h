@@ -6,6 +6,7 @@
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <list>
@@ -18,14 +19,20 @@
 
 class AsyncSocketSelect;
 class EndpointRegistry;
+class ISequenceListener;
 class ISwitchboardEventHandler;
 class PPL_Event;
 class PPL_Lock;
 class PPL_Thread;
+class SequenceRegistry;
 class SwitchboardConnection;
 class SwitchboardRouter;
 struct SocketEvent;
 struct SwitchboardConnectionStatus;
+class ThreadedDispatch;
+
+// Which ISequenceListener operation a posted listener call runs.
+enum class SequenceListenerCall { WindowOpen, Closed };
 
 // The relay every client hosts: its listener, all relay connections, the
 // endpoint registry, the router, the connections to re-establish and the
@@ -85,9 +92,9 @@ public:
     void OnConnectFailed(SwitchboardConnection* connection);
     void ForgetReconnect(SwitchboardConnection* connection);
 
-    // With all three ids the packet belongs to a reliable sequence, which
-    // this relay does not carry yet (NotImplemented); else it goes over the
-    // destination's best connection.
+    // With all three ids the packet travels on the reliable sequence of
+    // that key (made when new); else it goes over the destination's best
+    // connection.
     SwitchboardResult SendPacket(const SwitchboardPacketPtr& packet, const std::string& source,
                                  const std::string& destination, const std::string& sequenceId);
     SwitchboardResult SendRoutedPacket(const SwitchboardPacketPtr& packet);
@@ -96,11 +103,42 @@ public:
     void UnregisterClient(const std::string& client);
     void UnregisterLearnedEndpoints(const std::string& client);
 
+    // Reliable sequences. Each answers NotFound when the sequence's sending
+    // end is missing (RemoveSequence and the clears always succeed).
+    SwitchboardResult RemoveSequence(const std::string& source, const std::string& destination,
+                                     const std::string& sequenceId);
+    SwitchboardResult ClearSequences();
+    SwitchboardResult RemoveSequencesFor(const std::string& client);
+    [[nodiscard]] SwitchboardResult AddSequenceListener(const std::string& source, const std::string& destination,
+                                                        const std::string& sequenceId, ISequenceListener* listener);
+    [[nodiscard]] SwitchboardResult RemoveSequenceListener(const std::string& source, const std::string& destination,
+                                                           const std::string& sequenceId,
+                                                           ISequenceListener* listener);
+    [[nodiscard]] SwitchboardResult GetSequenceWindowRoom(const std::string& source, const std::string& destination,
+                                                          const std::string& sequenceId, int& room);
+    // Receiving ends held now, and what one of them keeps: packets waiting
+    // for a gap to fill and numbers asked for again (false when there is no
+    // such sink). For status and tests.
+    std::size_t CountSequenceSinks();
+    bool GetSequenceSinkBacklog(const std::string& source, const std::string& destination,
+                                const std::string& sequenceId, std::size_t& buffered, std::size_t& requested);
+    // Asks the event handler for a route to the client (a sequence found no
+    // connection to it).
+    void NotifyRouteNeeded(const std::string& client);
+    // A sequence's packet was refused by a full connection queue: it goes on
+    // once a connection has drained, not only at the next timer pass.
+    void NoteSequenceRefused();
+    // Runs the listeners' operation later on the listener worker, in the
+    // order posted, with no relay lock held: listeners belong to the network
+    // core, whose lock ranks before this one.
+    void PostSequenceListeners(std::vector<RefPtr<ISequenceListener>> listeners, SequenceListenerCall call);
+
     // Appends one record per connection.
     SwitchboardResult GetConnectionStatus(std::vector<SwitchboardConnectionStatus>& status);
 
     AsyncSocketSelect* GetReactor();
     EndpointRegistry* GetEndpointRegistry();
+    SequenceRegistry* GetSequenceRegistry();
     SwitchboardRouter* GetRouter();
     Clock& GetClock() { return m_clock; }
     std::time_t Now() const;
@@ -132,6 +170,8 @@ private:
     void KeepAlive();
     void RetryConnections();
     void CloseIdleConnections();
+    void TickSequences();
+    void ResumeRefusedSequences();
 
     Clock& m_clock;
     std::unique_ptr<PPL_Lock> m_lock;
@@ -140,6 +180,9 @@ private:
     std::unique_ptr<PPL_Event> m_stopEvent;
     std::unique_ptr<PPL_Thread> m_timerThread;
     std::unique_ptr<EndpointRegistry> m_endpoints;
+    // Before the sequences: their destruction posts listener calls.
+    std::unique_ptr<ThreadedDispatch> m_listenerWorker;
+    std::unique_ptr<SequenceRegistry> m_sequences;
     std::unique_ptr<SwitchboardRouter> m_router;
     std::list<ReconnectRecord> m_reconnects;
     RefPtr<ISwitchboardEventHandler> m_handler;
@@ -148,4 +191,5 @@ private:
     std::set<std::string> m_localClients;
     unsigned m_optionBits = kLocalClientsOnly;
     std::uint64_t m_timerPasses = 0;
+    bool m_sequenceRefused = false;
 };

@@ -4,6 +4,9 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/EndpointRegistry.h"
 #include "relay/ISwitchboardEventHandler.h"
+#include "relay/SequenceRegistry.h"
+#include "relay/SequenceSink.h"
+#include "relay/SequenceSource.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardConnection.h"
 #include "relay/SwitchboardPacketBuilders.h"
@@ -100,19 +103,47 @@ SwitchboardResult SwitchboardRouter::DeliverLocally(const SwitchboardPacketPtr& 
     return static_cast<SwitchboardResult>(handler->OnPacket(packet, destination, packet->HeaderOrEmpty(H::Type), 0));
 }
 
-bool SwitchboardRouter::ToSequenceSink(const SwitchboardPacketPtr&, SwitchboardConnection*, SwitchboardResult&)
+bool SwitchboardRouter::ToSequenceSink(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection,
+                                       SwitchboardResult& result)
 {
-    // This relay keeps no reliable sequences yet: every sequenced packet is
-    // one of a sequence it does not know.
-    return false;
+    SequenceRegistry* sequences = m_owner.GetSequenceRegistry();
+    const std::string source = packet->HeaderOrEmpty(H::SrcClient);
+    const std::string destination = packet->HeaderOrEmpty(H::DstClient);
+    const std::string sequenceId = packet->HeaderOrEmpty(H::SeqId);
+    RefPtr<SequenceSink> sink;
+    // Every SEQI starts the sequence afresh; the old receiving end goes
+    // without telling the sender.
+    if (packet->IsType(T::SEQI) &&
+        sequences->GetSink(source, destination, sequenceId, false, &sink) == SwitchboardResult::NoError) {
+        sink->SuppressCloseNotice();
+        sequences->RemoveSink(source, destination, sequenceId);
+        sink = nullptr;
+    }
+    const bool create = packet->IsType(T::SEQI) || packet->IsType(T::SDTA);
+    const SwitchboardResult found = sequences->GetSink(source, destination, sequenceId, create, &sink);
+    if (found == SwitchboardResult::NoneAvailable) {
+        result = found;
+        return true;
+    }
+    if (found != SwitchboardResult::NoError)
+        return false;
+    result = sink->OnPacket(packet, connection);
+    return true;
 }
 
 SwitchboardResult SwitchboardRouter::ToSequenceSource(const SwitchboardPacketPtr& packet, SwitchboardConnection*)
 {
-    if (packet->HeaderOrEmpty(H::SrcClient).empty() || packet->HeaderOrEmpty(H::DstClient).empty())
+    const std::string source = packet->HeaderOrEmpty(H::SrcClient);
+    const std::string destination = packet->HeaderOrEmpty(H::DstClient);
+    if (source.empty() || destination.empty())
         return SwitchboardResult::NotRegistered;
-    // No sequence source exists for the upstream packet to reach yet.
-    return SwitchboardResult::NoEndpoint;
+    // Upstream packets travel from the receiver back to the sender, whose
+    // sending end is keyed the other way round.
+    RefPtr<SequenceSource> sequence;
+    if (m_owner.GetSequenceRegistry()->GetSource(destination, source, packet->HeaderOrEmpty(H::SeqId), false,
+                                                 &sequence) != SwitchboardResult::NoError)
+        return SwitchboardResult::NoEndpoint;
+    return sequence->OnUpstreamPacket(packet);
 }
 
 SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection)

@@ -30,8 +30,9 @@ public:
     SwitchboardResult OnClientQuery(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection);
 
 private:
-    // Hands a packet of a known reliable sequence to its sink. False when
-    // no sink takes it, so that it goes on like an unsequenced packet.
+    // Hands a sequenced packet to the receiving end of its sequence (made
+    // for SEQI and SDTA). False when there is none, so that it goes on like
+    // an unsequenced packet.
     bool ToSequenceSink(const SwitchboardPacketPtr& packet, SwitchboardConnection* connection,
                         SwitchboardResult& result);
 

@@ -18,6 +18,7 @@ public:
         std::string destination;
         std::string type;
         std::thread::id thread;
+        int fromSequence;
     };
     struct Lost {
         PPL_SockAddr address;
@@ -25,10 +26,10 @@ public:
     };
 
     int OnPacket(const SwitchboardPacketPtr& packet, const std::string& destination, const std::string& type,
-                 int) override
+                 int fromSequence) override
     {
         std::lock_guard guard(m_mutex);
-        m_packets.push_back({packet, destination, type, std::this_thread::get_id()});
+        m_packets.push_back({packet, destination, type, std::this_thread::get_id(), fromSequence});
         return 0;
     }
     int OnReceiveAck(const std::string& packetId) override
@@ -43,7 +44,12 @@ public:
         m_lost.push_back({address, graceful});
         return 0;
     }
-    int OnRouteNeeded(const std::string&) override { return 0; }
+    int OnRouteNeeded(const std::string& client) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_routes.push_back(client);
+        return 0;
+    }
 
     std::vector<Packet> Packets()
     {
@@ -54,6 +60,11 @@ public:
     {
         std::lock_guard guard(m_mutex);
         return m_acks;
+    }
+    std::vector<std::string> RoutesNeeded()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_routes;
     }
     std::vector<Lost> LostConnections()
     {
@@ -66,6 +77,7 @@ private:
     std::vector<Packet> m_packets;
     std::vector<std::string> m_acks;
     std::vector<Lost> m_lost;
+    std::vector<std::string> m_routes;
 };
 
 } // namespace tulk::test

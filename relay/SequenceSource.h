@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/RefCounted.h"
+#include "relay/ISequenceListener.h"
+#include "relay/SwitchboardPacket.h"
+#include "relay/SwitchboardTypes.h"
+
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <list>
+#include <set>
+#include <string>
+
+class Switchboard;
+class SwitchboardConnection;
+
+// The sending end of a reliable sequence: numbers the data packets, keeps
+// at most a window of them unacknowledged, retransmits on request, opens the
+// sequence with SEQI and closes it with SCLS when destroyed. No lock of its
+// own: every call runs under the Switchboard's lock. Made as
+// RefCountImpl<SequenceSource>.
+class SequenceSource : public IRefCounted {
+public:
+    static constexpr int kWindow = 30;
+    static constexpr std::time_t kInitRepeatSeconds = 5;
+    static constexpr std::time_t kAckWaitSeconds = 5;
+    static constexpr std::time_t kGiveUpSeconds = 300;
+    // Unacknowledged packets that nothing has been heard of for longer than
+    // this are asked about with an AKWN from the timer, so that a lost tail
+    // is found without waiting for the window to fill.
+    static constexpr std::time_t kTailSilenceSeconds = 5;
+
+    SequenceSource() = default;
+    ~SequenceSource() override;
+    SequenceSource(const SequenceSource&) = delete;
+    SequenceSource& operator=(const SequenceSource&) = delete;
+
+    void Init(const std::string& source, const std::string& destination, const std::string& sequenceId,
+              Switchboard* owner);
+
+    // Numbers an SDTA built by the caller and sends it when the window and
+    // the way allow; else it waits. InvalidPacket for a packet no receiver
+    // would accept (it would block the sequence for good).
+    [[nodiscard]] SwitchboardResult Send(const SwitchboardPacketPtr& packet);
+    [[nodiscard]] SwitchboardResult OnUpstreamPacket(const SwitchboardPacketPtr& packet);
+    // The timer's pass: the 300-second give-up, the tail AKWN, then resume.
+    void Tick();
+    // Sends what waits, as far as the window and the way allow.
+    SwitchboardResult Resume();
+
+    int AddListener(ISequenceListener* listener);
+    int RemoveListener(ISequenceListener* listener);
+    int GetWindowRoom(int& room) const;
+    int RemoveFromRegistry();
+
+private:
+    struct Entry {
+        SwitchboardPacketPtr packet;
+        int number;
+    };
+    struct ByAddress {
+        bool operator()(const RefPtr<ISequenceListener>& a, const RefPtr<ISequenceListener>& b) const
+        {
+            return std::less<ISequenceListener*>()(a.get(), b.get());
+        }
+    };
+
+    bool FindConnection(RefPtr<SwitchboardConnection>& connection) const;
+    SwitchboardResult Pump(SwitchboardConnection& connection);
+    SwitchboardResult SendInit();
+    SwitchboardResult SendAckWait(SwitchboardConnection& connection);
+    SwitchboardResult OnRetransmitRequest(const SwitchboardPacket& packet);
+    void NotifyWindowOpen();
+
+    std::list<Entry> m_retransmitList;
+    std::deque<Entry> m_sendQueue;
+    std::set<RefPtr<ISequenceListener>, ByAddress> m_listeners;
+    int m_lastAcked = -1;
+    int m_lastAssigned = -1;
+    int m_highestTransmitted = -1;
+    std::string m_src;
+    std::string m_dst;
+    std::string m_seqId;
+    Switchboard* m_owner = nullptr;
+    bool m_established = false;
+    bool m_closedBySink = false;
+    std::time_t m_ackWaitTime = 0;
+    std::time_t m_initTime = 0;
+    std::time_t m_lastUpstreamTime = 0;
+    std::time_t m_lastTransmitTime = 0;
+};

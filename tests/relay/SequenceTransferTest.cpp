@@ -1,0 +1,236 @@
+#include "core/Log.h"
+#include "protocol/SwitchboardHeaders.h"
+#include "relay/ISwitchboardEventHandler.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardEventDispatcher.h"
+#include "relay/SwitchboardPacketBuilders.h"
+#include "tests/relay/FaultyLink.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace H = SwitchboardHeader;
+using namespace std::chrono_literals;
+using tulk::test::FakeClock;
+using tulk::test::FaultyLink;
+using tulk::test::WaitFor;
+
+constexpr int kPackets = 10000;
+
+PPL_SockAddr Loopback(std::uint16_t port)
+{
+    PPL_SockAddr address;
+    address.SetAddress(0x7F000001);
+    address.SetPort(port);
+    return address;
+}
+
+std::vector<std::uint8_t> BodyOf(int index, std::size_t size)
+{
+    std::vector<std::uint8_t> body(size);
+    for (std::size_t i = 0; i < size; ++i)
+        body[i] = static_cast<std::uint8_t>(static_cast<std::size_t>(index) * 31 + i);
+    return body;
+}
+
+// A's handler: a sequence that lost its way gets it back over the link, as
+// the network core prepares a peer route.
+class RouteFinder : public ISwitchboardEventHandler {
+public:
+    RouteFinder(Switchboard& switchboard, PPL_SockAddr link) : m_switchboard(switchboard), m_link(link) {}
+    int OnPacket(const SwitchboardPacketPtr&, const std::string&, const std::string&, int) override { return 0; }
+    int OnReceiveAck(const std::string&) override { return 0; }
+    int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnRouteNeeded(const std::string& client) override
+    {
+        (void)m_switchboard.ConnectIfNew(m_link, 0, 0);
+        (void)m_switchboard.RegisterClientAtAddress(m_link, client);
+        return 0;
+    }
+
+private:
+    Switchboard& m_switchboard;
+    PPL_SockAddr m_link;
+};
+
+// B's handler: what arrived, in order.
+class Receiver : public ISwitchboardEventHandler {
+public:
+    struct Arrival {
+        int number;
+        int fromSequence;
+        std::vector<std::uint8_t> body;
+    };
+    int OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string&, int fromSequence) override
+    {
+        int number = -1;
+        packet->GetIntHeader(H::SeqNum, number);
+        std::lock_guard guard(m_mutex);
+        m_arrivals.push_back({number, fromSequence, {packet->GetBody(), packet->GetBody() + packet->GetBodyLength()}});
+        return 0;
+    }
+    int OnReceiveAck(const std::string&) override { return 0; }
+    int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnRouteNeeded(const std::string&) override { return 0; }
+
+    std::size_t Count()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_arrivals.size();
+    }
+    std::vector<Arrival> Arrivals()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_arrivals;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Arrival> m_arrivals;
+};
+
+// Drops the log while it lives: the router writes a line per packet it
+// forwards and the receiver one per retransmit request, hundreds of
+// thousands here.
+class QuietLog : public ILogOutHandler {
+public:
+    void Write(const char*, PPL_LogLevel) override {}
+
+    class Installed {
+    public:
+        Installed() : m_previous(PPL_GetLog().Handler()) { PPL_GetLog().SetHandler(MakeRefCounted<QuietLog>().get()); }
+        ~Installed() { PPL_GetLog().SetHandler(m_previous.get()); }
+        Installed(const Installed&) = delete;
+        Installed& operator=(const Installed&) = delete;
+
+    private:
+        RefPtr<ILogOutHandler> m_previous;
+    };
+};
+
+} // namespace
+
+// A -> faulty link -> router -> B: every packet arrives once and in order
+// although the link loses, doubles and holds back packets, the connection
+// through it is cut halfway, and the very last packet's first copy is lost.
+// Time moves only when nothing else does, one timer pass at a time.
+TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
+{
+    const QuietLog::Installed quiet;
+    FakeClock clock;
+    Switchboard router(clock);
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    ASSERT_EQ(router.StartListener(0), SwitchboardResult::NoError);
+    std::uint16_t routerPort = 0;
+    ASSERT_TRUE(router.GetListenPort(routerPort));
+    FaultyLink link(routerPort, 7, FaultyLink::Odds{});
+    ASSERT_NE(link.Port(), 0);
+    link.DropFirstCopyOf(kPackets - 1);
+    const PPL_SockAddr linkAddress = Loopback(link.Port());
+
+    Switchboard a(clock);
+    Switchboard b(clock);
+    const auto receiver = MakeRefCounted<Receiver>();
+    const auto toB = MakeRefCounted<SwitchboardEventDispatcher>();
+    toB->SetTarget(receiver.get());
+    b.AddLocalClient("B");
+    b.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
+    b.SetEventHandler(toB.get());
+    const auto finder = MakeRefCounted<RouteFinder>(a, linkAddress);
+    const auto toA = MakeRefCounted<SwitchboardEventDispatcher>();
+    toA->SetTarget(finder.get());
+    a.AddLocalClient("A");
+    a.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
+    a.SetEventHandler(toA.get());
+
+    ASSERT_EQ(b.Connect(Loopback(routerPort), 0, 0), SwitchboardResult::NoError);
+    ASSERT_EQ(a.Connect(linkAddress, 0, 0), SwitchboardResult::NoError);
+    ASSERT_TRUE(WaitFor([&] {
+        return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
+               router.IsClientAnnounced("B") == SwitchboardResult::NoError;
+    }));
+    ASSERT_EQ(a.RegisterClientAtAddress(linkAddress, "B"), SwitchboardResult::NoError);
+
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> sizes(1, 8000);
+    std::vector<std::size_t> sent;
+    for (int i = 0; i < kPackets; ++i) {
+        sent.push_back(sizes(random));
+        const std::vector<std::uint8_t> body = BodyOf(i, sent.back());
+        SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildSequencedDataPacket(*packet, "A", "B", "S", "Message");
+        packet->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
+        ASSERT_EQ(a.SendPacket(packet, "A", "B", "S"), SwitchboardResult::NoError);
+    }
+
+    Switchboard* const all[] = {&a, &router, &b};
+    const auto pass = [&] {
+        std::uint64_t before[3];
+        for (int i = 0; i < 3; ++i)
+            before[i] = all[i]->GetTimerPassCount();
+        ASSERT_TRUE(clock.AwaitWaiters(3));
+        clock.Advance(4s);
+        ASSERT_TRUE(WaitFor([&] {
+            for (int i = 0; i < 3; ++i) {
+                if (all[i]->GetTimerPassCount() <= before[i])
+                    return false;
+            }
+            return true;
+        }));
+    };
+    // Waits (in real time) for the next delivery; false when none came.
+    const auto progressed = [&] {
+        const std::size_t before = receiver->Count();
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(2ms);
+            if (receiver->Count() != before)
+                return true;
+        }
+        return false;
+    };
+
+    bool killed = false;
+    int passes = 0;
+    for (int round = 0; round < 20000 && receiver->Count() < kPackets && passes < 600; ++round) {
+        if (!killed && receiver->Count() >= kPackets / 2) {
+            link.Kill();
+            killed = true;
+        }
+        if (!progressed()) {
+            pass();
+            ++passes;
+        }
+    }
+    ASSERT_TRUE(killed);
+    RecordProperty("TimerPasses", passes);
+    EXPECT_GE(link.Connections(), 2);
+    EXPECT_GT(link.Dropped(), 0);
+    // Nothing more comes later: no packet twice.
+    for (int i = 0; i < 3; ++i)
+        pass();
+
+    const std::vector<Receiver::Arrival> arrivals = receiver->Arrivals();
+    ASSERT_EQ(arrivals.size(), static_cast<std::size_t>(kPackets));
+    for (int i = 0; i < kPackets; ++i) {
+        const Receiver::Arrival& arrival = arrivals[static_cast<std::size_t>(i)];
+        ASSERT_EQ(arrival.number, i);
+        ASSERT_EQ(arrival.fromSequence, 1);
+        ASSERT_EQ(arrival.body, BodyOf(i, sent[static_cast<std::size_t>(i)])) << "packet " << i;
+    }
+
+    // The sender closes; the receiver ends once it has the last number.
+    ASSERT_EQ(b.CountSequenceSinks(), 1u);
+    ASSERT_EQ(a.RemoveSequence("A", "B", "S"), SwitchboardResult::NoError);
+    EXPECT_TRUE(WaitFor([&] { return b.CountSequenceSinks() == 0; }));
+}
