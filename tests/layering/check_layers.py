@@ -10,9 +10,9 @@ fuzz/ or bench/.
 tests/<x>/ counts as layer x. tests/support/, fuzz/ and bench/ have no place
 in the order: each takes the layer of the highest layer it includes, and a
 file may include one of them only when that layer is not above its own.
-tests/support/ holds one helper per file pair, and fuzz/bodies/ one check per
-parser, so there each helper (a file with the same name and any extension)
-has a layer of its own.
+tests/support/ holds one helper per file pair, fuzz/bodies/ one check per
+parser and bench/ one program or shared piece per file, so there each helper
+(a file with the same name and any extension) has a layer of its own.
 """
 import pathlib
 import re
@@ -27,7 +27,7 @@ LAYERS = [
 # Folders whose layer is the highest layer they include.
 DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
 # Derived folders whose helpers are ranked one by one, not as a whole.
-PER_HELPER = {"tests/support", "fuzz/bodies"}
+PER_HELPER = {"tests/support", "fuzz/bodies", "bench"}
 WINDOW_INCLUDES = "ui/controls"
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
