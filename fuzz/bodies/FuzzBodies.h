@@ -20,6 +20,11 @@ std::string FuzzPeerMessage(const std::uint8_t* data, std::size_t size);
 // Base64 decoding into a buffer of exactly the announced length, and one byte short.
 std::string FuzzBase64Decode(const std::uint8_t* data, std::size_t size);
 
+// An xBase table with its memo file: every row, field and memo read stays
+// inside the files and gives UTF-8 texts. Input: memo layout byte, table
+// length (four bytes, little-endian), table bytes, memo bytes.
+std::string FuzzXBaseTable(const std::uint8_t* data, std::size_t size);
+
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.
 int FuzzVerdict(const std::string& fault);
