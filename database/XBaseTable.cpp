@@ -240,7 +240,7 @@ bool XBaseTable::ReadText(std::uint32_t row, int field, std::string& text) const
         return true;
     case 'N':
     case 'F':
-        text = std::string(Trim(*raw));
+        text = Cp1252ToUtf8(Trim(*raw));
         return true;
     case 'I':
         if (raw->size() != 4)
