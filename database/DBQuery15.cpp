@@ -33,6 +33,7 @@ bool CDBQuery15::OpenCursor(const std::string& sql)
 {
     m_errorText.clear();
     m_cursor.reset();
+    m_columns.clear();
     if (sql.empty())
         return false;
     if (!m_connection) {
@@ -109,10 +110,12 @@ bool CDBQuery15::ReadRecord(CDBTable15& record, bool& endOfData)
     case XBaseCursor::Fetch::Row:
         break;
     }
+    if (!MapColumns(record))
+        return false;
     for (int i = 0; i < record.GetFieldCount(); ++i) {
         CDBField15* const field = record.GetField(i);
-        const int column = m_cursor->FindColumn(field->GetName());
-        bool read = column >= 0;
+        const int column = m_columns[static_cast<std::size_t>(i)];
+        bool read = true;
         switch (field->GetKind()) {
         case FieldKind_Text:
         case FieldKind_Text2: {
@@ -142,11 +145,29 @@ bool CDBQuery15::ReadRecord(CDBTable15& record, bool& endOfData)
             break;
         }
         if (!read) {
-            m_errorText = column < 0 ? "no column " + field->GetName() + " in " + record.GetName()
-                                     : "column " + field->GetName() + " of " + record.GetName() + " cannot be read";
+            m_errorText = "column " + field->GetName() + " of " + record.GetName() + " cannot be read";
             LogError();
             return false;
         }
+    }
+    return true;
+}
+
+bool CDBQuery15::MapColumns(const CDBTable15& record)
+{
+    if (static_cast<int>(m_columns.size()) == record.GetFieldCount())
+        return true;
+    m_columns.clear();
+    for (int i = 0; i < record.GetFieldCount(); ++i) {
+        const std::string& name = record.GetField(i)->GetName();
+        const int column = m_cursor->FindColumn(name);
+        if (column < 0) {
+            m_columns.clear();
+            m_errorText = "no column " + name + " in " + record.GetName();
+            LogError();
+            return false;
+        }
+        m_columns.push_back(column);
     }
     return true;
 }

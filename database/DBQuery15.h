@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDBField15;
 class CDBTable15;
@@ -57,7 +58,12 @@ public:
 private:
     void LogError();
 
+    // The cursor's column of each field of the record being read, found on
+    // the first row.
+    bool MapColumns(const CDBTable15& record);
+
     XBaseConnection* m_connection;
     std::unique_ptr<XBaseCursor> m_cursor;
+    std::vector<int> m_columns;
     std::string m_errorText;
 };

@@ -171,10 +171,10 @@ bool XBaseConnection::Execute(std::string_view sql, std::unique_ptr<XBaseCursor>
         }
         columns.push_back(field);
     }
-    std::vector<std::uint32_t> rows;
+    RowList rows;
     if (!conditions.empty() && !FindRows(Lower(tableName.value), *table, conditions, rows, error))
         return false;
-    cursor = std::make_unique<XBaseCursor>(table, std::move(columns), std::move(rows), conditions.empty());
+    cursor = std::make_unique<XBaseCursor>(table, std::move(columns), std::move(rows));
     return true;
 }
 
@@ -222,8 +222,7 @@ std::shared_ptr<const XBaseTable> XBaseConnection::OpenTable(const std::string& 
 }
 
 bool XBaseConnection::FindRows(const std::string& tableName, const XBaseTable& table,
-                               const std::vector<Condition>& conditions, std::vector<std::uint32_t>& rows,
-                               std::string& error)
+                               const std::vector<Condition>& conditions, RowList& rows, std::string& error)
 {
     std::vector<int> fields;
     for (const Condition& condition : conditions) {
@@ -234,14 +233,22 @@ bool XBaseConnection::FindRows(const std::string& tableName, const XBaseTable& t
         }
         fields.push_back(field);
     }
-    const auto* index = Index(tableName, table, fields[0]);
+    const std::shared_ptr<const ColumnIndex> index = Index(tableName, table, fields[0]);
     if (!index) {
         error = "cannot read " + tableName;
         return false;
     }
     const auto found = index->find(conditions[0].text);
-    if (found == index->end())
+    if (found == index->end()) {
+        rows = std::make_shared<const std::vector<std::uint32_t>>();
         return true;
+    }
+    // One condition: the index's own list, shared and never copied.
+    if (conditions.size() == 1) {
+        rows = RowList(index, &found->second);
+        return true;
+    }
+    auto matching = std::make_shared<std::vector<std::uint32_t>>();
     for (const std::uint32_t row : found->second) {
         bool matches = true;
         for (std::size_t i = 1; i < conditions.size() && matches; ++i) {
@@ -256,18 +263,19 @@ bool XBaseConnection::FindRows(const std::string& tableName, const XBaseTable& t
                                            : text == conditions[i].text;
         }
         if (matches)
-            rows.push_back(row);
+            matching->push_back(row);
     }
+    rows = std::move(matching);
     return true;
 }
 
-const std::unordered_map<std::string, std::vector<std::uint32_t>>*
-XBaseConnection::Index(const std::string& tableName, const XBaseTable& table, int field)
+std::shared_ptr<const XBaseConnection::ColumnIndex> XBaseConnection::Index(const std::string& tableName,
+                                                                          const XBaseTable& table, int field)
 {
     const auto key = std::make_pair(tableName, field);
     if (const auto found = m_indexes.find(key); found != m_indexes.end())
-        return &found->second;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> index;
+        return found->second;
+    auto index = std::make_shared<ColumnIndex>();
     const bool numeric = table.GetFields()[static_cast<std::size_t>(field)].type != 'C';
     for (std::uint32_t row = 0; row < table.GetRecordCount(); ++row) {
         const XBaseTable::RowState state = table.GetRowState(row);
@@ -282,7 +290,8 @@ XBaseConnection::Index(const std::string& tableName, const XBaseTable& table, in
             text = std::to_string(number);
         else if (!table.ReadText(row, field, text))
             return nullptr;
-        index[text].push_back(row);
+        (*index)[text].push_back(row);
     }
-    return &m_indexes.emplace(key, std::move(index)).first->second;
+    m_indexes.emplace(key, index);
+    return index;
 }

@@ -45,17 +45,19 @@ private:
 
     bool Use(std::string_view folder, std::string& error);
     std::shared_ptr<const XBaseTable> OpenTable(const std::string& name, std::string& error);
+    using RowList = std::shared_ptr<const std::vector<std::uint32_t>>;
+    using ColumnIndex = std::unordered_map<std::string, std::vector<std::uint32_t>>;
+
     // The live rows matching every condition, in file order.
     bool FindRows(const std::string& tableName, const XBaseTable& table, const std::vector<Condition>& conditions,
-                  std::vector<std::uint32_t>& rows, std::string& error);
+                  RowList& rows, std::string& error);
     // The live rows holding each text value of the field, read once.
-    const std::unordered_map<std::string, std::vector<std::uint32_t>>* Index(const std::string& tableName,
-                                                                               const XBaseTable& table, int field);
+    std::shared_ptr<const ColumnIndex> Index(const std::string& tableName, const XBaseTable& table, int field);
 
     std::filesystem::path m_folder;
     bool m_hasFolder = false;
     // Keys are lower-case table names.
     std::map<std::string, std::vector<std::string>> m_aliases;
     std::map<std::string, std::shared_ptr<const XBaseTable>> m_tables;
-    std::map<std::pair<std::string, int>, std::unordered_map<std::string, std::vector<std::uint32_t>>> m_indexes;
+    std::map<std::pair<std::string, int>, std::shared_ptr<const ColumnIndex>> m_indexes;
 };

@@ -2,18 +2,17 @@
 
 #include "database/XBaseTable.h"
 
-XBaseCursor::XBaseCursor(std::shared_ptr<const XBaseTable> table, std::vector<int> columns,
-                         std::vector<std::uint32_t> rows, bool allRows)
-    : m_table(std::move(table)), m_columns(std::move(columns)), m_rows(std::move(rows)), m_allRows(allRows)
+XBaseCursor::XBaseCursor(std::shared_ptr<const XBaseTable> table, std::vector<int> columns, RowList rows)
+    : m_table(std::move(table)), m_columns(std::move(columns)), m_rows(std::move(rows))
 {
 }
 
 XBaseCursor::Fetch XBaseCursor::Next()
 {
     m_onRow = false;
-    const std::uint64_t end = m_allRows ? m_table->GetRecordCount() : m_rows.size();
+    const std::uint64_t end = m_rows ? m_rows->size() : m_table->GetRecordCount();
     while (m_next < end) {
-        const auto row = static_cast<std::uint32_t>(m_allRows ? m_next : m_rows[static_cast<std::size_t>(m_next)]);
+        const auto row = static_cast<std::uint32_t>(m_rows ? (*m_rows)[static_cast<std::size_t>(m_next)] : m_next);
         ++m_next;
         switch (m_table->GetRowState(row)) {
         case XBaseTable::RowState::Deleted:

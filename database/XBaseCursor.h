@@ -15,10 +15,11 @@ class XBaseCursor {
 public:
     enum class Fetch { Row, End, Error };
 
+    using RowList = std::shared_ptr<const std::vector<std::uint32_t>>;
+
     // columns: the table's field indexes of the selected columns. rows: the
-    // row numbers to visit, or all of them when allRows is set.
-    XBaseCursor(std::shared_ptr<const XBaseTable> table, std::vector<int> columns, std::vector<std::uint32_t> rows,
-                bool allRows);
+    // row numbers to visit; null for all of them.
+    XBaseCursor(std::shared_ptr<const XBaseTable> table, std::vector<int> columns, RowList rows);
 
     // Moves to the next row; Error for a row the file holds only in part.
     [[nodiscard]] Fetch Next();
@@ -35,8 +36,7 @@ private:
 
     std::shared_ptr<const XBaseTable> m_table;
     std::vector<int> m_columns;
-    std::vector<std::uint32_t> m_rows;
-    bool m_allRows;
+    RowList m_rows;
     // Index into m_rows (or the row number for all rows) of the next row.
     std::uint64_t m_next = 0;
     std::uint32_t m_row = 0;
