@@ -36,7 +36,6 @@ std::string Guid(char c)
 // Records what the pass shows; reopens the profile's files unless told to fail.
 class RecordingHost : public IDBMaintHost {
 public:
-    explicit RecordingHost(std::string folder) : m_folder(std::move(folder)) {}
 
     void ShowStep(int controlId) override
     {
@@ -60,7 +59,7 @@ public:
     {
         if (whileHeld)
             whileHeld();
-        return !failReopen && OpenDatabases(m_folder);
+        return !failReopen && ::ReopenUserDatabases();
     }
 
     std::mutex m_mutex;
@@ -71,9 +70,6 @@ public:
     bool failReopen = false;
     // Called while the files are closed and while they are compacted.
     std::function<void()> whileHeld;
-
-private:
-    std::string m_folder;
 };
 
 class DBMaintenanceTest : public tulk::test::DispatchFixture {
@@ -165,7 +161,7 @@ TEST_F(DBMaintenanceTest, RemovesOrphansKeepsTheRestAndShrinksTheFile)
     ASSERT_TRUE(WaitForDatabaseIdle());
     const auto sizeBefore = std::filesystem::file_size(MainPath());
 
-    RecordingHost host(m_home.path().string());
+    RecordingHost host;
     CDBMaintenance pass(host);
     std::thread worker([&] { pass.Run(); });
     worker.join();
@@ -211,7 +207,7 @@ TEST_F(DBMaintenanceTest, InsertsPostedDuringThePassAreKept)
             EXPECT_TRUE(DB_PostCommand(new CSimpleAddCmd(GetLiveDB(), records[static_cast<size_t>(index)].get())));
         }
     };
-    RecordingHost host(m_home.path().string());
+    RecordingHost host;
     host.whileHeld = [&] { post(500); };
     CDBMaintenance pass(host);
     std::atomic<bool> done{false};
@@ -234,7 +230,7 @@ TEST_F(DBMaintenanceTest, InsertsPostedDuringThePassAreKept)
 TEST_F(DBMaintenanceTest, AFailedReopenIsToldAndThePassIsNotCompleted)
 {
     AddFile('1', m_media, "orphan.jpg", true, false);
-    RecordingHost host(m_home.path().string());
+    RecordingHost host;
     host.failReopen = true;
     CDBMaintenance pass(host);
     std::thread worker([&] { pass.Run(); });
