@@ -25,7 +25,7 @@ const std::initializer_list<std::initializer_list<const char*>> kOldDatabaseFile
 
 CLiveDB15::CLiveDB15()
 {
-    m_tablesRegistered = RegisterTables();
+    (void)RegisterTables(); // 18 tables always fit
 }
 
 CLiveDB15::~CLiveDB15()
@@ -89,7 +89,6 @@ void CLiveDB15::Reset()
 {
     Close();
     m_tables.clear();
-    m_tablesRegistered = false;
     m_folder.clear();
 }
 

@@ -66,7 +66,6 @@ private:
     CT_InBox15 m_InBox;
 
     std::vector<CDBTable15*> m_tables;
-    bool m_tablesRegistered = false;
     std::string m_folder;
     std::unique_ptr<XBaseConnection> m_connection;
 };

@@ -52,10 +52,11 @@ bool ConvertOldDatabaseFiles(const std::string& oldFolder, const std::string& ne
     const std::filesystem::path work(ConversionWorkFolder(newFolder));
     const std::filesystem::path target = folder / "QORV_20.DB";
     std::error_code error;
-    if (std::filesystem::exists(target, error) || !OldDatabaseFilesExist(oldFolder))
-        return false;
+    // Leftovers of a try that was cut short go first, also of one that was
+    // cut short after its file was in place.
     std::filesystem::remove_all(work, error);
-    if (error || !std::filesystem::create_directories(work, error))
+    if (error || std::filesystem::exists(target, error) || !OldDatabaseFilesExist(oldFolder) ||
+        !std::filesystem::create_directories(work, error))
         return false;
 
     const std::filesystem::path built = work / "QORV_20.DB";

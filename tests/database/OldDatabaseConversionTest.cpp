@@ -271,8 +271,10 @@ TEST(OldDatabaseConversion, OptionalTablesLeftoversAndExistingFile)
     EXPECT_FALSE(fs::exists(work));
 
     const auto converted = Snapshot(home.path())["QORV_20.DB"];
+    fs::create_directories(work); // as left by a kill after the rename
     EXPECT_FALSE(ConvertOldDatabaseFiles(old.string(), home.path().string(), nullptr));
     EXPECT_EQ(Snapshot(home.path())["QORV_20.DB"], converted);
+    EXPECT_FALSE(fs::exists(work));
 }
 
 // The child of the kill test: converts and, at the step named by the
