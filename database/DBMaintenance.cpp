@@ -53,42 +53,37 @@ void CDBMaintenance::Run()
     (void)m_host.SyncImageDispatch();
     (void)WaitForDatabaseIdle();
 
-    // Scans post to the database and wait for it: their dispatcher is held
-    // first, so no scan waits on a held database.
-    const DispatcherHold scans(GetWFDispatch());
+    bool reopened = false;
     {
-        const DispatcherHold database(GetDBDispatch());
-        CloseDatabases();
-        if (!m_host.ReopenUserDatabases()) {
-            m_host.ShowMessage(IDS_DATABASE_OPEN_FAILED);
-            return;
+        // Scans post to the database and wait for it: their dispatcher is
+        // held first, so no scan waits on a held database.
+        const DispatcherHold scans(GetWFDispatch());
+        reopened = CloseAndReopen();
+        if (reopened) {
+            m_kept = KeptFiles();
+            if (CheckOrphanedFiles() && CompactAll()) {
+                m_host.ShowStep(kCacheStep);
+                (void)MediaFileCache_Prune(); // answers 1
+                m_notCompleted = 0;
+            }
         }
-        (void)CommitAllDatabases(); // a failed commit shows again in VACUUM
     }
-    m_kept = KeptFiles();
-    if (!CheckOrphanedFiles())
-        return;
-    {
-        const DispatcherHold database(GetDBDispatch());
-        // VACUUM cannot run inside a transaction: the worker's batch and the
-        // thumbnail database's standing transaction are committed first.
-        if (!CommitAllDatabases() || !VacuumAll() || !ReindexAll())
-            return;
-    }
-    m_host.ShowStep(kCacheStep);
-    (void)MediaFileCache_Prune(); // answers 1
-    m_notCompleted = 0;
+    // Told with nothing held: the message waits for the user.
+    if (!reopened)
+        m_host.ShowMessage(IDS_DATABASE_OPEN_FAILED);
 }
 
 void CDBMaintenance::Finish()
 {
+    bool reopened = true;
     if (m_notCompleted == 0) {
         m_notCompleted = 1;
         m_host.ShowStep(kReopenStep);
-        const DispatcherHold scans(GetWFDispatch());
-        const DispatcherHold database(GetDBDispatch());
-        CloseDatabases();
-        if (m_host.ReopenUserDatabases()) {
+        {
+            const DispatcherHold scans(GetWFDispatch());
+            reopened = CloseAndReopen();
+        }
+        if (reopened) {
             m_notCompleted = 0;
             m_host.ShowStep(kCompletedText);
         } else {
@@ -98,6 +93,24 @@ void CDBMaintenance::Finish()
     (void)MediaTranscodeMgr::GetInstance()->StartTranscoding(0);
     if (m_notCompleted != 0)
         m_host.ShowMessage(IDS_MAINTENANCE_NOT_COMPLETED);
+}
+
+bool CDBMaintenance::CloseAndReopen()
+{
+    const DispatcherHold database(GetDBDispatch());
+    CloseDatabases();
+    if (!m_host.ReopenUserDatabases())
+        return false;
+    (void)CommitAllDatabases(); // a failed commit shows again in VACUUM
+    return true;
+}
+
+bool CDBMaintenance::CompactAll()
+{
+    const DispatcherHold database(GetDBDispatch());
+    // VACUUM cannot run inside a transaction: the worker's batch and the
+    // thumbnail database's standing transaction are committed first.
+    return CommitAllDatabases() && VacuumAll() && ReindexAll();
 }
 
 std::set<std::string> CDBMaintenance::KeptFiles()

@@ -49,6 +49,10 @@ public:
     static bool FileHasAlbums(const std::string& fileGuid);
 
 private:
+    // Both with the database dispatcher held: the files closed and opened
+    // again; then the three compacted and reindexed.
+    bool CloseAndReopen();
+    bool CompactAll();
     void CheckFile(CT_FileInfo& record);
     // The files kept whatever albums hold them: the avatar and the
     // watermark logos.
