@@ -37,7 +37,7 @@ std::string Guid(char kind, int index)
     return text;
 }
 
-std::vector<tulk::test::XBaseTableSpec> OldTables()
+std::vector<tulk::test::XBaseTableContent> OldTables()
 {
     using tulk::test::OldRow;
     std::vector<OldRow> albums, links, files, locals, messages;
@@ -59,9 +59,9 @@ std::vector<tulk::test::XBaseTableSpec> OldTables()
         messages.push_back({{{"ME_Seq", std::string(sequence)},
                              {"ME_Txt", "Message " + std::to_string(i) + std::string(200, '.')}}});
     }
-    return {tulk::test::OldTableSpec(CT_AlbumInfo15(), albums), tulk::test::OldTableSpec(CT_AlbumToFiles15(), links),
-            tulk::test::OldTableSpec(CT_FileInfo15(), files), tulk::test::OldTableSpec(CT_LocalFiles15(), locals),
-            tulk::test::OldTableSpec(CT_Msg15(), messages)};
+    return {tulk::test::OldTableContent(CT_AlbumInfo15(), albums), tulk::test::OldTableContent(CT_AlbumToFiles15(), links),
+            tulk::test::OldTableContent(CT_FileInfo15(), files), tulk::test::OldTableContent(CT_LocalFiles15(), locals),
+            tulk::test::OldTableContent(CT_Msg15(), messages)};
 }
 
 double Seconds(std::chrono::steady_clock::time_point start)

@@ -11,7 +11,7 @@
 #include <string>
 
 using tulk::test::OldRow;
-using tulk::test::OldTableSpec;
+using tulk::test::OldTableContent;
 
 namespace {
 
@@ -114,10 +114,10 @@ TEST(OldDatabaseAccess, RunsOnlyTheConversionsStatementForms)
 {
     tulk::test::TempHome home(false);
     ASSERT_TRUE(tulk::test::WriteOldDatabase(
-        home.path(), {OldTableSpec(CT_AlbumToFiles15(), {{{{"AF_AlbumGU", kAlbum}, {"AF_FileGUI", "1"}}},
+        home.path(), {OldTableContent(CT_AlbumToFiles15(), {{{{"AF_AlbumGU", kAlbum}, {"AF_FileGUI", "1"}}},
                                                          {{{"AF_AlbumGU", kAlbum}, {"AF_FileGUI", "2"}}},
                                                          {{{"AF_AlbumGU", "it's"}, {"AF_FileGUI", "3"}}}}),
-                      OldTableSpec(CT_Msg15(), {{{{"ME_Seq", "0001"}, {"ME_Txt", std::string("abc")}}}})}));
+                      OldTableContent(CT_Msg15(), {{{{"ME_Seq", "0001"}, {"ME_Txt", std::string("abc")}}}})}));
     const auto database = OpenFolder(home.path());
     ASSERT_TRUE(database);
     EXPECT_EQ(database->GetFolder(), home.path().string()); // the trailing separator went
@@ -166,7 +166,7 @@ TEST(OldDatabaseAccess, RunsOnlyTheConversionsStatementForms)
 TEST(OldDatabaseAccess, ReadsLongTextsWhole)
 {
     tulk::test::TempHome home(false);
-    tulk::test::XBaseTableSpec table = OldTableSpec(CT_LocalPaths15(), {});
+    tulk::test::XBaseTableContent table = OldTableContent(CT_LocalPaths15(), {});
     table.fields[0].width = 6000;
     table.rows.push_back({{std::string(5999, 'p') + "€", std::string("G")}});
     ASSERT_TRUE(tulk::test::WriteOldDatabase(home.path(), {table}));

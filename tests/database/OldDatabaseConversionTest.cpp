@@ -23,9 +23,9 @@
 extern char** environ;
 
 using tulk::test::OldRow;
-using tulk::test::OldTableSpec;
+using tulk::test::OldTableContent;
 using tulk::test::XBaseFill;
-using tulk::test::XBaseTableSpec;
+using tulk::test::XBaseTableContent;
 
 namespace {
 
@@ -103,26 +103,26 @@ std::vector<OldRow> Files()
     };
 }
 
-std::vector<XBaseTableSpec> FullFolder(const std::string& signatureFile)
+std::vector<XBaseTableContent> FullFolder(const std::string& signatureFile)
 {
-    XBaseTableSpec signatures = OldTableSpec(CT_VuvuRarevSignatures15(),
+    XBaseTableContent signatures = OldTableContent(CT_VuvuRarevSignatures15(),
                                              {{{{"FA_FileGUI", kGuidA}, {"FA_TypeFla", "0001"}, {"FA_Signatu", "sig"}}}});
     signatures.file = signatureFile;
     return {
-        OldTableSpec(CT_AlbumInfo15(), Albums()),
-        OldTableSpec(CT_AlbumToFiles15(), {{{{"AF_AlbumGU", kGuidA}, {"AF_FileGUI", kGuidA}}},
+        OldTableContent(CT_AlbumInfo15(), Albums()),
+        OldTableContent(CT_AlbumToFiles15(), {{{{"AF_AlbumGU", kGuidA}, {"AF_FileGUI", kGuidA}}},
                                            {{{"AF_AlbumGU", ""}, {"AF_FileGUI", kGuidB}}},
                                            {{{"AF_AlbumGU", kGuidA}, {"AF_FileGUI", kGuidC}}}}),
-        OldTableSpec(CT_FileInfo15(), Files(), "foxpro"),
-        OldTableSpec(CT_LocalPaths15(), {{{{"LP_PathNam", "C:\\Photos\\Été\\"}, {"LP_PathGUI", kGuidA}}}}),
-        OldTableSpec(CT_ContactBaseInfo15(), {{{{"CB_UserGUI", kGuidA}, {"CB_Usernam", kNasty}, {"CB_IntPort", 80LL}}}}),
+        OldTableContent(CT_FileInfo15(), Files(), "foxpro"),
+        OldTableContent(CT_LocalPaths15(), {{{{"LP_PathNam", "C:\\Photos\\Été\\"}, {"LP_PathGUI", kGuidA}}}}),
+        OldTableContent(CT_ContactBaseInfo15(), {{{{"CB_UserGUI", kGuidA}, {"CB_Usernam", kNasty}, {"CB_IntPort", 80LL}}}}),
         signatures,
-        OldTableSpec(CT_Msg15(), {{{{"ME_Seq", "0001"}, {"ME_Txt", std::string("hello\0world", 11)}}},
+        OldTableContent(CT_Msg15(), {{{{"ME_Seq", "0001"}, {"ME_Txt", std::string("hello\0world", 11)}}},
                                   {{{"ME_Seq", "0002"}}},
                                   {{{"ME_Seq", "0003"}, {"ME_Txt", XBaseFill{0xAB, 65500}}}},
                                   {{{"ME_Seq", "0004"}, {"ME_Txt", XBaseFill{0x1A, 200000}}}},
                                   {{{"ME_Seq", "0005"}, {"ME_Txt", std::string()}}}}),
-        OldTableSpec(CT_InBox15(), {{{{"INUni", kGuidA}, {"INText", std::string("inbox text")}, {"INLinkOk", 1LL}}}}),
+        OldTableContent(CT_InBox15(), {{{{"INUni", kGuidA}, {"INText", std::string("inbox text")}, {"INLinkOk", 1LL}}}}),
     };
 }
 
@@ -172,6 +172,8 @@ TEST(OldDatabaseConversion, ConvertsAFullFolder)
         const fs::path old = home.path() / "old";
         const fs::path fresh = home.path() / "new";
         ASSERT_TRUE(tulk::test::WriteOldDatabase(old, FullFolder(signatureFile)));
+        ASSERT_NE(fs::exists(old / "TWINSPOT.dbf"), fs::exists(old / "VUVURAREV.dbf"));
+        ASSERT_TRUE(fs::exists(old / signatureFile));
         fs::create_directories(fresh);
         Steps steps;
         ASSERT_TRUE(ConvertOldDatabaseFiles((old / "").string(), fresh.string(), &steps));
@@ -229,8 +231,8 @@ TEST(OldDatabaseConversion, FailuresLeaveNothingBehind)
         SCOPED_TRACE(c.what);
         tulk::test::TempHome home(false);
         const fs::path old = home.path() / "old";
-        std::vector<XBaseTableSpec> tables = FullFolder("VUVURAREV.dbf");
-        for (XBaseTableSpec& table : tables) {
+        std::vector<XBaseTableContent> tables = FullFolder("VUVURAREV.dbf");
+        for (XBaseTableContent& table : tables) {
             if (table.file != "FILEINFO.dbf")
                 continue;
             table.truncate = c.truncateFileInfo;
@@ -256,8 +258,8 @@ TEST(OldDatabaseConversion, OptionalTablesLeftoversAndExistingFile)
 {
     tulk::test::TempHome home(false);
     const fs::path old = home.path() / "old";
-    std::vector<XBaseTableSpec> tables = FullFolder("VUVURAREV.dbf");
-    std::erase_if(tables, [](const XBaseTableSpec& t) { return t.file == "MSG.dbf" || t.file == "INBOX.dbf"; });
+    std::vector<XBaseTableContent> tables = FullFolder("VUVURAREV.dbf");
+    std::erase_if(tables, [](const XBaseTableContent& t) { return t.file == "MSG.dbf" || t.file == "INBOX.dbf"; });
     ASSERT_TRUE(tulk::test::WriteOldDatabase(old, tables));
     const fs::path work = ConversionWorkFolder(home.path().string());
     fs::create_directories(work);

@@ -8,13 +8,13 @@
 #include <string>
 
 using tulk::test::XBaseFill;
-using tulk::test::XBaseTableSpec;
+using tulk::test::XBaseTableContent;
 
 namespace {
 
-XBaseTableSpec PeopleTable(const std::string& format, const std::string& memo)
+XBaseTableContent PeopleTable(const std::string& format, const std::string& memo)
 {
-    XBaseTableSpec table;
+    XBaseTableContent table;
     table.file = "PEOPLE.DBF";
     table.format = format;
     table.memo = memo;
@@ -41,7 +41,7 @@ TEST(XBaseTable, ReadsRowsOfEveryMemoLayout)
     for (const Case& c : {Case{"dbase3", "people.dbt"}, Case{"dbase4", "PEOPLE.DBT"}, Case{"foxpro", "People.FPT"}}) {
         SCOPED_TRACE(c.format);
         tulk::test::TempHome home(false);
-        XBaseTableSpec table = PeopleTable(c.format, c.memo);
+        XBaseTableContent table = PeopleTable(c.format, c.memo);
         // A dBase III memo ends at the first 0x1A, so it cannot hold one.
         const bool dbase3 = std::string(c.format) == "dbase3";
         const std::string big(70000, dbase3 ? 'x' : '\x1B');
@@ -97,7 +97,7 @@ TEST(XBaseTable, ReadsRowsOfEveryMemoLayout)
 TEST(XBaseTable, DamagedFilesGiveReadErrors)
 {
     tulk::test::TempHome home(false);
-    XBaseTableSpec table = PeopleTable("foxpro", "PEOPLE.FPT");
+    XBaseTableContent table = PeopleTable("foxpro", "PEOPLE.FPT");
     table.truncate = 10; // the end marker and 9 bytes of the last row
     ASSERT_TRUE(tulk::test::WriteXBaseFolder(home.path(), {table}));
 

@@ -22,9 +22,9 @@ const char* const kIndexFiles[] = {"AlbToFile.cdx", "AlbumInfo.cdx", "DistribGrp
 
 } // namespace
 
-XBaseTableSpec OldTableSpec(const CDBTable15& record, const std::vector<OldRow>& rows, const std::string& format)
+XBaseTableContent OldTableContent(const CDBTable15& record, const std::vector<OldRow>& rows, const std::string& format)
 {
-    XBaseTableSpec table;
+    XBaseTableContent table;
     table.file = Upper(record.GetName()) + ".dbf";
     table.format = format;
     bool memo = false;
@@ -63,7 +63,7 @@ XBaseTableSpec OldTableSpec(const CDBTable15& record, const std::vector<OldRow>&
     return table;
 }
 
-bool WriteOldDatabase(const std::filesystem::path& folder, std::vector<XBaseTableSpec> tables, bool withProcAct)
+bool WriteOldDatabase(const std::filesystem::path& folder, std::vector<XBaseTableContent> tables, bool withProcAct)
 {
     const std::unique_ptr<CDBTable15> required[] = {
         std::make_unique<CT_AlbumToFiles15>(),          std::make_unique<CT_AlbumInfo15>(),
@@ -73,24 +73,25 @@ bool WriteOldDatabase(const std::filesystem::path& folder, std::vector<XBaseTabl
         std::make_unique<CT_BlockedContacts15>(),       std::make_unique<CT_LocalPaths15>(),
         std::make_unique<CT_WatchedLocalFolderList15>(), std::make_unique<CT_ContactBaseInfo15>(),
     };
+    // The signature table's file has two names; a given one of either name
+    // stands for it.
     const std::string signatures = Upper(CT_VuvuRarevSignatures15().GetName()) + ".dbf";
-    for (XBaseTableSpec& table : tables) {
-        if (table.file == signatures)
-            table.file = "VUVURAREV.dbf";
-    }
+    auto sameTable = [&](const std::string& a, const std::string& b) {
+        auto name = [&](const std::string& file) { return Upper(file) == "VUVURAREV.DBF" ? Upper(signatures) : Upper(file); };
+        return name(a) == name(b);
+    };
     for (const auto& record : required) {
-        XBaseTableSpec empty = OldTableSpec(*record, {});
+        XBaseTableContent empty = OldTableContent(*record, {});
+        const bool given = std::any_of(tables.begin(), tables.end(),
+                                       [&](const XBaseTableContent& t) { return sameTable(t.file, empty.file); });
+        if (given)
+            continue;
         if (empty.file == signatures)
             empty.file = "VUVURAREV.dbf";
-        const bool given = std::any_of(tables.begin(), tables.end(), [&](const XBaseTableSpec& t) {
-            return Upper(t.file) == Upper(empty.file) ||
-                   (empty.file == "VUVURAREV.dbf" && Upper(t.file) == Upper(signatures));
-        });
-        if (!given)
-            tables.push_back(std::move(empty));
+        tables.push_back(std::move(empty));
     }
     if (withProcAct) {
-        XBaseTableSpec procAct;
+        XBaseTableContent procAct;
         procAct.file = "PROCACT.dbf";
         procAct.fields = {{"PA_ACTION", 'C', 32}};
         tables.push_back(std::move(procAct));

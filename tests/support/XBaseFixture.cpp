@@ -50,7 +50,7 @@ std::string JsonValue(const XBaseValue& value, char type)
     return type == 'M' ? JsonHex(text) : JsonText(text);
 }
 
-std::string JsonTable(const XBaseTableSpec& table)
+std::string JsonTable(const XBaseTableContent& table)
 {
     std::string out = "{\"file\": " + JsonText(table.file) + ", \"format\": " + JsonText(table.format) +
                       ", \"truncate\": " + std::to_string(table.truncate);
@@ -78,29 +78,29 @@ std::string JsonTable(const XBaseTableSpec& table)
 
 } // namespace
 
-bool WriteXBaseFolder(const std::filesystem::path& folder, const std::vector<XBaseTableSpec>& tables,
+bool WriteXBaseFolder(const std::filesystem::path& folder, const std::vector<XBaseTableContent>& tables,
                       const std::vector<std::string>& emptyFiles)
 {
-    std::string spec = "{\"folder\": " + JsonText(folder.string()) + ", \"files\": [";
+    std::string list = "{\"folder\": " + JsonText(folder.string()) + ", \"files\": [";
     for (std::size_t i = 0; i < emptyFiles.size(); ++i)
-        spec += (i ? ", " : "") + JsonText(emptyFiles[i]);
-    spec += "], \"tables\": [";
+        list += (i ? ", " : "") + JsonText(emptyFiles[i]);
+    list += "], \"tables\": [";
     for (std::size_t i = 0; i < tables.size(); ++i)
-        spec += (i ? ", " : "") + JsonTable(tables[i]);
-    spec += "]}";
+        list += (i ? ", " : "") + JsonTable(tables[i]);
+    list += "]}";
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::filesystem::path specPath = folder.parent_path() / (folder.filename().string() + ".spec.json");
+    const std::filesystem::path listPath = folder.parent_path() / (folder.filename().string() + ".tables.json");
     {
-        std::ofstream out(specPath, std::ios::binary);
-        out << spec;
+        std::ofstream out(listPath, std::ios::binary);
+        out << list;
         if (!out)
             return false;
     }
-    const std::string command = "python3 '" TULK_XBASE_WRITER "' '" + specPath.string() + "'";
+    const std::string command = "python3 '" TULK_XBASE_WRITER "' '" + listPath.string() + "'";
     const int status = std::system(command.c_str());
-    std::filesystem::remove(specPath, error);
+    std::filesystem::remove(listPath, error);
     return status == 0;
 }
 

@@ -30,7 +30,7 @@ struct XBaseRow {
     bool deleted = false;
 };
 
-struct XBaseTableSpec {
+struct XBaseTableContent {
     std::string file;
     // "dbase3", "dbase4" or "foxpro"
     std::string format = "dbase3";
@@ -45,7 +45,7 @@ struct XBaseTableSpec {
 // Writes the tables and empty files into the folder with the Python writer
 // of tests/support (written apart from the reader under test); false when it
 // failed.
-[[nodiscard]] bool WriteXBaseFolder(const std::filesystem::path& folder, const std::vector<XBaseTableSpec>& tables,
+[[nodiscard]] bool WriteXBaseFolder(const std::filesystem::path& folder, const std::vector<XBaseTableContent>& tables,
                                     const std::vector<std::string>& emptyFiles = {});
 
 } // namespace tulk::test

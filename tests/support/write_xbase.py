@@ -4,8 +4,8 @@
 Written from the public file layout alone, apart from the C++ reader, so that
 a layout mistake is not made the same way on both sides.
 
-Usage: write_xbase.py SPEC.json
-SPEC: {"folder": path,
+Usage: write_xbase.py TABLES.json
+TABLES: {"folder": path,
        "files": [names of empty files to make, such as index files],
        "tables": [{"file": "NAME.dbf", "format": "dbase3" | "dbase4" | "foxpro",
                    "memo": "NAME.dbt" (optional), "truncate": bytes to cut off (optional),
@@ -130,12 +130,12 @@ def write_table(folder, table):
 
 
 def main():
-    spec = json.loads(Path(sys.argv[1]).read_text(encoding="utf-8"))
-    folder = Path(spec["folder"])
+    tables = json.loads(Path(sys.argv[1]).read_text(encoding="utf-8"))
+    folder = Path(tables["folder"])
     folder.mkdir(parents=True, exist_ok=True)
-    for name in spec.get("files", []):
+    for name in tables.get("files", []):
         (folder / name).write_bytes(b"")
-    for table in spec.get("tables", []):
+    for table in tables.get("tables", []):
         write_table(folder, table)
 
 
