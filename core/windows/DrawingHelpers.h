@@ -2,7 +2,6 @@
 
 #include <functional>
 
-class QColor;
 class QCursor;
 class QIcon;
 class QImage;
@@ -10,18 +9,8 @@ class QMenu;
 class QPainter;
 class QPaintEvent;
 class QPixmap;
-class QRect;
 class QSize;
 class QWidget;
-
-// A rounded panel with a graded shadow: depth + 1 shadow shapes stepped from
-// the shadow start colour toward its end colour, offset 1 to depth + 1 pixels
-// right and down (farthest first), then the frame filled with a gradient and
-// outlined with the painter's pen. A corner diameter of 0 draws plain
-// rectangles; a negative depth draws no shadow.
-int DrawRoundedShadow(QPainter& painter, const QRect& frame, int cornerDiameter, const QColor& shadowStart,
-                      const QColor& shadowEnd, int shadowDepth, const QColor& fillStart, const QColor& fillEnd,
-                      bool fillHorizontal);
 
 // The paint handling of a control that would flicker: paints the event's
 // rectangle into a memory image (background first, then paint() in the

@@ -1,4 +1,4 @@
-#include "core/windows/GradientFill.h"
+#include "ui/controls/GradientFill.h"
 
 #include <QImage>
 #include <QPainter>

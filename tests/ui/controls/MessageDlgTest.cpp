@@ -1,11 +1,13 @@
-#include "core/windows/MessageDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
 #include "core/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTimer>
 
 namespace {
@@ -24,7 +26,7 @@ TEST_F(MessageDlgTest, InjectedRunnerSeesTheDialog)
     int seenBitmap = 0;
     SetMessageDlgRunner([&](CMessageDlg& dialog) {
         seenText = dialog.MessageText();
-        seenBanner = dialog.BannerText();
+        seenBanner = dialog.GetBannerText();
         seenTitle = dialog.windowTitle();
         seenBitmap = dialog.BannerBitmapId();
     });
@@ -50,9 +52,11 @@ TEST_F(MessageDlgTest, MessageIsPlainText)
     CMessageDlg dialog("<b>bold</b> <img src=\"http://example.invalid/x.png\">", IDB_MESSAGE_BANNER);
     const QString text = dialog.MessageText();
     EXPECT_EQ(text, QStringLiteral("<b>bold</b> <img src=\"http://example.invalid/x.png\">"));
-    const auto labels = dialog.findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels.front()->textFormat(), Qt::PlainText);
+    dialog.InitDialog();
+    auto* label = qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_DIALOG_TEXT));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST_F(MessageDlgTest, ModalRunEndsWithOk)
@@ -65,7 +69,7 @@ TEST_F(MessageDlgTest, ModalRunEndsWithOk)
     presser.setInterval(10);
     QObject::connect(&presser, &QTimer::timeout, &presser, [&] {
         if (auto* dialog = dynamic_cast<CMessageDlg*>(QApplication::activeModalWidget())) {
-            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
                 if (button->text() == QStringLiteral("OK")) {
                     pressedOk = true;
                     button->click();

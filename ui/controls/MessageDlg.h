@@ -1,30 +1,28 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/controls/VadroDlg.h"
 
 #include <functional>
 #include <string>
 
-class QLabel;
-
-// The program's modal message dialog: a banner strip, the message and one OK
-// button. The message is shown as plain text, never interpreted as markup.
-class CMessageDlg : public QDialog {
+// The program's modal message: a banner with the product name, an icon, the
+// message (plain text, never markup) and one skinned OK button. The dialog
+// grows to fit the message.
+class CMessageDlg : public CVadroDlg {
 public:
     CMessageDlg(const std::string& message, int bannerBitmapId, QWidget* parent = nullptr);
     // The message from the string table (empty for an unknown id).
     CMessageDlg(unsigned messageId, int bannerBitmapId, QWidget* parent = nullptr);
 
-    QString MessageText() const;
-    QString BannerText() const { return m_bannerText; }
+    const QString& MessageText() const { return m_message; }
     int BannerBitmapId() const { return m_bannerBitmapId; }
 
-private:
-    class Banner;
+protected:
+    bool OnInitDialog() override;
 
-    QString m_bannerText;
+private:
+    QString m_message;
     int m_bannerBitmapId;
-    QLabel* m_message = nullptr;
 };
 
 // Runs a message dialog; the default runs it modally (exec). Tests and

@@ -1,0 +1,182 @@
+#include "core/StringIds.h"
+#include "ui/controls/CollapsibleSizerBar.h"
+#include "ui/controls/ColorEdit.h"
+#include "ui/controls/CursorButton.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MinFrameWnd.h"
+#include "ui/controls/PromptEdit.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/WinMgr.h"
+#include "ui/controls/WinMgrClient.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/controls/TestInput.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class SmallControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        GetUiTheme().Init();
+    }
+};
+
+// A pane beside a collapsible bar, as the main pane lays them out.
+class PaneWindow : public QWidget, public IWinMgrClient {
+public:
+    PaneWindow() : table(MakeTable()), manager(table.data()), bar(&manager, 12, 20, 200, 450)
+    {
+        pane = new QWidget(this);
+        SetDlgCtrlID(*pane, 1);
+        auto* rest = new QWidget(this);
+        SetDlgCtrlID(*rest, 2);
+        (void)bar.Create(this, 10);
+        resize(800, 300);
+        show();
+        manager.ComputeLayout(*this);
+        manager.MoveChildWindows(*this);
+    }
+    ~PaneWindow() override { bar.setParent(nullptr); }
+
+    bool OnWinMgr(int id, LayoutNotify& notify) override
+    {
+        if (notify.code == WINMGR_SIZE_QUERY && id == 1) {
+            bar.FillSizeInfo(notify.sizeInfo, pane->geometry());
+            return true;
+        }
+        if (notify.code == WINMGR_COLLAPSE_CHANGED) {
+            notices.push_back(id);
+            return true;
+        }
+        return false;
+    }
+
+    static std::vector<LayoutEntry> MakeTable()
+    {
+        return {{LAYOUT_COLUMNS | LAYOUT_REST, 0, 0}, {LAYOUT_FIT, 1, 0},      {LAYOUT_FIXED, 10, 12},
+                {LAYOUT_REST, 2, 0},                  {LAYOUT_END_GROUP, -1, 0}, {LAYOUT_END_TABLE, -1, 0}};
+    }
+
+    std::vector<LayoutEntry> table;
+    CWinMgr manager;
+    CCollapsibleSizerBar bar;
+    QWidget* pane = nullptr;
+    std::vector<int> notices;
+};
+
+} // namespace
+
+TEST_F(SmallControlsTest, CollapsibleBarSwitchesThePaneWidth)
+{
+    PaneWindow window;
+    EXPECT_TRUE(window.bar.IsCollapsed());
+    EXPECT_EQ(window.pane->width(), 20);
+    EXPECT_EQ(window.bar.geometry(), QRect(20, 0, 12, 300));
+    // The button: 2 pixels in from each side, 40 high, centred.
+    EXPECT_EQ(window.bar.Button()->geometry(), QRect(2, 130, 8, 40));
+    EXPECT_FALSE(window.bar.GetButtonRect().isEmpty());
+
+    SendMouse(window.bar, QEvent::MouseButtonDblClick, QPoint(5, 5));
+    EXPECT_FALSE(window.bar.IsCollapsed());
+    EXPECT_EQ(window.pane->width(), 200);
+    EXPECT_EQ(window.notices, std::vector<int>{10});
+    EXPECT_EQ(window.bar.Expand(), 200);
+    EXPECT_EQ(window.pane->width(), 200);
+
+    // The pane keeps a width dragged within the expanded range.
+    window.pane->resize(300, 300);
+    LayoutSizeInfo info;
+    window.bar.FillSizeInfo(info, window.pane->geometry());
+    EXPECT_EQ(info.desiredWidth, 300);
+    EXPECT_EQ(info.minWidth, 200);
+    EXPECT_EQ(info.maxWidth, 450);
+
+    window.bar.Button()->click();
+    EXPECT_TRUE(window.bar.IsCollapsed());
+    EXPECT_EQ(window.pane->width(), 20);
+    EXPECT_EQ(window.notices.size(), 2u);
+    window.bar.HideButton();
+    EXPECT_TRUE(window.bar.GetButtonRect().isEmpty());
+    window.bar.Collapse();
+    EXPECT_TRUE(window.bar.IsCollapsed());
+}
+
+TEST_F(SmallControlsTest, PromptEditShowsItsPromptOnlyWhileEmptyAndAway)
+{
+    QWidget window;
+    auto* prompt = new CPromptEdit(IDS_PRODUCT_NAME, &window);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    EXPECT_TRUE(prompt->IsShowingPrompt());
+    prompt->setFocus();
+    EXPECT_TRUE(prompt->IsEmpty());
+    other->setFocus();
+    EXPECT_TRUE(prompt->IsShowingPrompt());
+    prompt->setFocus();
+    prompt->setText(QStringLiteral("Mine"));
+    other->setFocus();
+    QString text;
+    prompt->GetText(text);
+    EXPECT_EQ(text, QStringLiteral("Mine"));
+}
+
+TEST_F(SmallControlsTest, ColourEditAndCursorButton)
+{
+    QWidget window;
+    CColorEdit edit(QColor(0, 0, 64), QColor(255, 255, 0));
+    EXPECT_FALSE(edit.Create(QRect(0, 0, 100, 20), nullptr));
+    ASSERT_TRUE(edit.Create(QRect(0, 0, 100, 20), &window));
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_EQ(edit.font(), GetUiTheme().GetFont(4));
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(0, 0, 64));
+    edit.setParent(nullptr);
+
+    CCursorButton button;
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+    button.SetCursor(Qt::PointingHandCursor);
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+}
+
+namespace {
+
+class MinWindow : public CMinFrameWnd {
+public:
+    void GetMinimumRect(QRect& rect) override { rect = QRect(0, 0, 300, 200); }
+};
+
+} // namespace
+
+TEST_F(SmallControlsTest, MinimumFrameCorrectsTheDraggedEdge)
+{
+    using Edge = CMinBase::Edge;
+    struct Case {
+        Edge edge;
+        bool fixedHeight;
+        QRect proposed;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {Edge::Left, false, QRect(150, 10, 250, 300), QRect(100, 10, 300, 300)},
+        {Edge::Right, false, QRect(10, 10, 400, 300), QRect(10, 10, 400, 300)},
+        {Edge::Right, false, QRect(10, 10, 100, 300), QRect(10, 10, 300, 300)},
+        {Edge::BottomRight, true, QRect(10, 10, 500, 400), QRect(10, 10, 500, 200)},
+        {Edge::BottomRight, true, QRect(10, 10, 50, 400), QRect(10, 10, 300, 200)},
+        {Edge::Top, false, QRect(10, 150, 400, 100), QRect(10, 50, 400, 200)},
+        {Edge::None, true, QRect(10, 10, 50, 50), QRect(10, 10, 50, 50)},
+    };
+    for (const Case& c : cases) {
+        MinWindow window;
+        window.SetFixedHeight(c.fixedHeight);
+        QRect rect = c.proposed;
+        window.OnSizing(c.edge, rect);
+        EXPECT_EQ(rect, c.expected) << static_cast<int>(c.edge);
+        EXPECT_EQ(window.maximumHeight(), c.fixedHeight ? 200 : QWIDGETSIZE_MAX);
+    }
+}

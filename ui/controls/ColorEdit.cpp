@@ -1,0 +1,26 @@
+#include "ui/controls/ColorEdit.h"
+
+#include "ui/controls/UiTheme.h"
+
+CColorEdit::CColorEdit(const QColor& background, const QColor& text)
+{
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, background);
+        colours.setColor(group, QPalette::Text, text);
+    }
+    setPalette(colours);
+    setFrame(false);
+    setReadOnly(true);
+}
+
+bool CColorEdit::Create(const QRect& rect, QWidget* parent)
+{
+    if (parent == nullptr)
+        return false;
+    setParent(parent);
+    setFont(GetUiTheme().GetFont(4));
+    setGeometry(rect);
+    show();
+    return true;
+}

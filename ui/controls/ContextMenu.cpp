@@ -1,0 +1,143 @@
+#include "ui/controls/ContextMenu.h"
+
+#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/CmdUI.h"
+#include "ui/controls/MenuResource.h"
+#include "ui/controls/menus/MenuXP.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+PopupMenuRunner& CurrentRunner()
+{
+    static PopupMenuRunner runner;
+    return runner;
+}
+
+QMenu* FirstSubMenu(QMenu* menu)
+{
+    if (menu == nullptr)
+        return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+// A popup of an owner with the owner-drawn look is prepared like its other menus.
+void Prepare(QWidget* owner, QMenu& popup)
+{
+    CMenuXP::PrepareMenu(owner, popup, CMenuXP::HasXPStyle(owner), false);
+}
+
+} // namespace
+
+PopupMenuRunner SetPopupMenuRunner(PopupMenuRunner runner)
+{
+    return std::exchange(CurrentRunner(), std::move(runner));
+}
+
+QAction* RunPopupMenu(QMenu& popup, QPoint topLeft)
+{
+    if (const PopupMenuRunner& runner = CurrentRunner())
+        return runner(popup, topLeft);
+    return popup.exec(topLeft);
+}
+
+CContextMenu::CContextMenu(QWidget* owner, int menuId, QPoint point)
+    : m_menu(LoadMenuResource(menuId)), m_owner(owner), m_popup(FirstSubMenu(m_menu.get())),
+      m_point(point == QPoint(-1, -1) ? QCursor::pos() : point)
+{
+}
+
+CContextMenu::CContextMenu(QWidget* owner, int menuId, QWidget* anchor, bool left)
+    : m_menu(LoadMenuResource(menuId)), m_owner(owner), m_popup(FirstSubMenu(m_menu.get())), m_leftAligned(left)
+{
+    if (anchor == nullptr) {
+        m_point = QCursor::pos();
+    } else {
+        const QPoint bottomLeft = anchor->mapToGlobal(QPoint(0, anchor->height()));
+        m_point = left ? bottomLeft : bottomLeft + QPoint(anchor->width(), 0);
+    }
+}
+
+CContextMenu::~CContextMenu() = default;
+
+QPoint CContextMenu::PopupPosition(int popupWidth) const
+{
+    return m_leftAligned ? m_point : m_point - QPoint(popupWidth, 0);
+}
+
+int CContextMenu::Track()
+{
+    if (m_popup == nullptr)
+        return 0;
+    Prepare(m_owner, *m_popup);
+    QAction* chosen = RunPopupMenu(*m_popup, PopupPosition(m_popup->sizeHint().width()));
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+QAction* CContextMenu::FindAction(int commandId) const
+{
+    if (m_popup == nullptr)
+        return nullptr;
+    const int position = FindMenuItemPosition(*m_popup, commandId);
+    return position >= 0 ? m_popup->actions().at(position) : nullptr;
+}
+
+void CContextMenu::EnableItem(int commandId, bool enable)
+{
+    if (QAction* action = FindAction(commandId))
+        action->setEnabled(enable);
+}
+
+void CContextMenu::CheckItem(int commandId, bool check)
+{
+    if (QAction* action = FindAction(commandId)) {
+        action->setCheckable(true);
+        action->setChecked(check);
+    }
+}
+
+void CContextMenu::RemoveItem(int commandId)
+{
+    if (QAction* action = FindAction(commandId)) {
+        m_popup->removeAction(action);
+        action->deleteLater();
+    }
+}
+
+int CContextMenu::InsertSubMenu(int commandId, QMenu* subMenu, const QString& text)
+{
+    if (subMenu == nullptr || m_popup == nullptr)
+        return 0;
+    const int position = FindMenuItemPosition(*m_popup, commandId);
+    if (position < 0)
+        return 0;
+    subMenu->setTitle(text);
+    const QList<QAction*> actions = m_popup->actions();
+    QAction* before = position + 1 < actions.size() ? actions.at(position + 1) : nullptr;
+    m_popup->insertMenu(before, subMenu);
+    return 1;
+}
+
+CPopupMenu::CPopupMenu(QWidget* owner, int menuId, QPoint point)
+{
+    const std::unique_ptr<QMenu> menu = LoadMenuResource(menuId);
+    QMenu* popup = FirstSubMenu(menu.get());
+    if (popup == nullptr)
+        return;
+    Prepare(owner, *popup);
+    QAction* chosen = RunPopupMenu(*popup, point == QPoint(-1, -1) ? QCursor::pos() : point);
+    if (chosen == nullptr)
+        return;
+    if (auto* target = dynamic_cast<ICommandTarget*>(owner))
+        (void)target->OnCommand(chosen->data().toInt());
+}

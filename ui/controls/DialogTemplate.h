@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QRect>
+
+#include <string>
+#include <vector>
+
+// Results and command ids that dialogs share.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+// The id of statics that nothing refers to.
+inline constexpr int IDC_STATIC = -1;
+
+enum class DlgItemKind {
+    Static,           // a text
+    Icon,             // a picture static showing the icon resource named by the text's id
+    Frame,            // a sunken frame line
+    PushButton,
+    OwnerDrawButton,  // becomes a skinned button
+    CheckBox,
+    Edit,
+    Custom,           // a control of the dialog's own choosing; none by default
+};
+
+// One control of a dialog template, placed in dialog units.
+struct DlgItemTemplate {
+    int id = IDC_STATIC;
+    DlgItemKind kind = DlgItemKind::Static;
+    std::string text;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    int resourceId = 0;  // the icon of an Icon item
+};
+
+// A dialog's layout as data: caption, client size and controls in dialog units.
+struct DialogTemplate {
+    int id = 0;
+    std::string caption;
+    int cx = 0;
+    int cy = 0;
+    std::vector<DlgItemTemplate> items;
+};
+
+// Dialog units to pixels with the fixed base units 6 x 13 (a horizontal
+// unit is a quarter of the base width, a vertical one an eighth of the height).
+QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
+
+// Templates by id: the ones of the controls library are there from the
+// start; other windows add their own before they first open them.
+void RegisterDialogTemplate(DialogTemplate dialogTemplate);
+// Null for an unknown id.
+const DialogTemplate* FindDialogTemplate(int id);
+
+// Ids of the controls library's own templates and their controls.
+inline constexpr int IDD_AORB_DIALOG = 25003;
+inline constexpr int IDD_MESSAGE_DIALOG = 25028;
+inline constexpr int IDC_AORB_BUTTON_A = 25012;
+inline constexpr int IDC_AORB_BUTTON_B = 25013;
+inline constexpr int IDC_DIALOG_TEXT = 25014;
+inline constexpr int IDC_DIALOG_SEPARATOR = 25051;
+inline constexpr int IDI_DIALOG_ICON = 25001;
+inline constexpr int IDD_GENERIC_PROGRESS = 25043;
+inline constexpr int IDC_PROGRESS_BAR = 25042;
+inline constexpr int IDC_PROGRESS_OK = 25052;

@@ -1,0 +1,62 @@
+#include "ui/controls/MenuResource.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<int, MenuTemplate> menus;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items)
+{
+    for (const MenuItemTemplate& item : items) {
+        const QString text = QString::fromStdString(item.text);
+        if (!item.subMenu.empty()) {
+            QMenu* sub = menu.addMenu(text);
+            AddItems(*sub, item.subMenu);
+        } else if (item.commandId == 0) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(text)->setData(item.commandId);
+        }
+    }
+}
+
+} // namespace
+
+void RegisterMenuResource(MenuTemplate menu)
+{
+    Registry& registry = TheRegistry();
+    const std::lock_guard lock(registry.mutex);
+    const int id = menu.id;
+    registry.menus[id] = std::move(menu);
+}
+
+std::unique_ptr<QMenu> LoadMenuResource(int id)
+{
+    Registry& registry = TheRegistry();
+    MenuTemplate copy;
+    {
+        const std::lock_guard lock(registry.mutex);
+        const auto found = registry.menus.find(id);
+        if (found == registry.menus.end())
+            return nullptr;
+        copy = found->second;
+    }
+    auto menu = std::make_unique<QMenu>();
+    AddItems(*menu, copy.items);
+    return menu;
+}

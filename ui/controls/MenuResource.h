@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+// A menu resource as data: items with their texts ("label\tshortcut"),
+// command ids and sub-menus; a command id of 0 with no sub-menu is a separator.
+struct MenuItemTemplate {
+    std::string text;
+    int commandId = 0;
+    std::vector<MenuItemTemplate> subMenu;
+};
+
+struct MenuTemplate {
+    int id = 0;
+    std::vector<MenuItemTemplate> items;
+};
+
+// Menus by id: windows register theirs before they first load them.
+void RegisterMenuResource(MenuTemplate menu);
+// A new menu of the resource (command ids in the actions' data), or null
+// for an unknown id.
+std::unique_ptr<QMenu> LoadMenuResource(int id);

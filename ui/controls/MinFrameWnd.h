@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+
+// Keeps a window at or above a minimum size, or at a fixed width or height,
+// while the user drags its border.
+class CMinBase {
+public:
+    // The edge being dragged.
+    enum class Edge { Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight, None };
+
+    virtual ~CMinBase() = default;
+    virtual void SetFixedWidth(bool fixed) { m_fixedWidth = fixed; }
+    virtual void SetFixedHeight(bool fixed) { m_fixedHeight = fixed; }
+    // The rectangle whose size is the minimum.
+    virtual void GetMinimumRect(QRect& rect) = 0;
+
+    // Corrects the proposed window rectangle for a drag of that edge.
+    void OnSizing(Edge edge, QRect& proposed);
+
+protected:
+    bool IsFixedWidth() const { return m_fixedWidth; }
+    bool IsFixedHeight() const { return m_fixedHeight; }
+
+private:
+    bool m_fixedWidth = false;
+    bool m_fixedHeight = false;
+};
+
+// A frame window with those limits; the window system gets them as its own
+// minimum and fixed sizes as well.
+class CMinFrameWnd : public QMainWindow, public CMinBase {
+public:
+    using QMainWindow::QMainWindow;
+
+    void SetFixedWidth(bool fixed) override;
+    void SetFixedHeight(bool fixed) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ApplyLimits();
+};

@@ -1,0 +1,138 @@
+#include "ui/controls/StaticPic.h"
+
+#include "database/FileAlbumFrontEnd.h"
+#include "database/Tables.h"
+#include "imaging/LiveImageObject.h"
+#include "ui/controls/UiTheme.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+namespace {
+
+// Only quarter turns are drawn turned; other angles show the picture as stored.
+bool IsQuarterTurn(int degrees)
+{
+    return degrees == 90 || degrees == 180 || degrees == 270;
+}
+
+QPainterPath Rounded(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, 3, 3);
+    return path;
+}
+
+} // namespace
+
+CStaticPic::CStaticPic(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CStaticPic::LoadRotationForImage(CLiveImageObject* image)
+{
+    m_rotation = 0;
+    if (image == nullptr || image->GetGuidText().empty())
+        return;
+    CT_FileInfo record;
+    if (DB_GetFileInfo(image->GetGuidText(), &record) && record.FileGUID.GetValue() == image->GetGuidText())
+        m_rotation = record.Rotation.GetValue();
+}
+
+void CStaticPic::DrawBackground(QPainter& painter)
+{
+    painter.fillRect(rect(), GetUiTheme().GetColor(22));
+}
+
+void CStaticPic::DrawItem(QPainter& painter)
+{
+    DrawBackground(painter);
+    QImage shown;
+    if (m_image != nullptr) {
+        // Decoded for this paint only, so that many pictures hold no bitmaps.
+        if (!m_image->HasData())
+            return;
+        shown = QImage::fromData(static_cast<const uchar*>(m_image->GetData()),
+                                 static_cast<int>(m_image->GetSize()));
+        if (shown.isNull())
+            return;
+        if (IsQuarterTurn(m_rotation))
+            shown = shown.transformed(QTransform().rotate(m_rotation));
+    } else if (m_picture != nullptr) {
+        shown = *m_picture;
+    } else {
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    double scale = 1.0;
+    if (shown.width() > w)
+        scale = static_cast<double>(w) / shown.width();
+    if (shown.height() > h)
+        scale = std::min(scale, static_cast<double>(h) / shown.height());
+    const int drawnWidth = static_cast<int>(shown.width() * scale);
+    const int drawnHeight = static_cast<int>(shown.height() * scale);
+    const int x = std::max((w - drawnWidth) / 2, 0);
+    const int y = std::max((h - drawnHeight) / 2, 0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(x, y, drawnWidth, drawnHeight), shown);
+}
+
+void CStaticPic::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    DrawItem(painter);
+}
+
+void CStaticPic::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        emit PictureRightClicked(m_picture, m_image);
+    QWidget::mousePressEvent(event);
+}
+
+void CStaticPic::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit PictureDoubleClicked(m_picture, m_image);
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CRoundPicture::DrawItem(QPainter& painter)
+{
+    const QPainterPath region = Rounded(QRectF(1, 1, width() - 1, height() - 1));
+    painter.save();
+    painter.setClipPath(region);
+    CStaticPic::DrawItem(painter);
+    painter.restore();
+    if (m_framed) {
+        painter.setPen(QPen(GetUiTheme().GetColor(41), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Rounded(QRectF(1, 1, width() - 2, height() - 2)));
+    }
+}
+
+void CRoundedFrame::DrawFrame(QPainter& painter)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(GetUiTheme().GetColor(41));
+    painter.drawPath(Rounded(QRectF(0, 0, width(), height())));
+    painter.setBrush(GetUiTheme().GetColor(40));
+    painter.drawPath(Rounded(QRectF(1, 1, width() - 2, height() - 2)));
+    painter.restore();
+}
+
+void CRoundedFrame::DrawBackground(QPainter& painter)
+{
+    DrawFrame(painter);
+}
+
+void CRoundedFrame::DrawItem(QPainter& painter)
+{
+    DrawFrame(painter);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <vector>
+
+class CSortHeaderCtrl;
+
+// The program's report-style list: rows of columns under a sort header, with
+// selection shortcuts. Indices are clamped to the list; an empty list ignores them.
+class CVadroListCtrl : public QTreeWidget {
+public:
+    explicit CVadroListCtrl(QWidget* parent = nullptr);
+
+    void InitSortHeader();
+    CSortHeaderCtrl* SortHeader() const { return m_header; }
+
+    void SelectItem(int index);
+    void DeselectItem(int index);
+    void DeselectRange(int first, int last);
+    void DeselectAll();
+    // Selects the item before the index (clamped); false on an empty list.
+    bool SelectPreviousItem(int index);
+    // -1 when nothing is selected.
+    int GetFirstSelectedItem() const;
+
+    virtual bool IsMultiSelect() const;
+    virtual void SetMultiSelect(bool multi);
+    virtual void SetSingleSelect();
+    // Every selected index, ascending.
+    virtual void GetSelectedItems(std::vector<int>& indices) const;
+
+private:
+    QTreeWidgetItem* ItemAt(int index) const;
+
+    CSortHeaderCtrl* m_header = nullptr;
+};

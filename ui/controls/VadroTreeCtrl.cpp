@@ -1,0 +1,309 @@
+#include "ui/controls/VadroTreeCtrl.h"
+
+#include "ui/controls/MaskedPixmap.h"
+#include "ui/controls/UiTheme.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFlagsRole = Qt::UserRole + 100;
+constexpr int kImageRole = Qt::UserRole + 101;
+constexpr int kOverlayRole = Qt::UserRole + 102;
+constexpr int kEdge = 20;
+
+// Every row is 22 pixels high.
+class RowHeight : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), CVadroTreeCtrl::kRowHeight);
+    }
+};
+
+} // namespace
+
+CVadroTreeCtrl::CVadroTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setItemDelegate(new RowHeight(this));
+    setIndentation(kColumn);
+    setMouseTracking(true);
+    setUniformRowHeights(true);
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i] = LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(25018 + static_cast<int>(i)));
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(std::chrono::milliseconds(750));
+    m_scrollTimer.setInterval(std::chrono::milliseconds(200));
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnTimer(1); });
+    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { OnTimer(2); });
+}
+
+const std::vector<QPixmap>* CVadroTreeCtrl::SetImageList(const std::vector<QPixmap>* images)
+{
+    const std::vector<QPixmap>* previous = m_images;
+    m_images = images;
+    viewport()->update();
+    return previous;
+}
+
+void CVadroTreeCtrl::SetItemImage(QTreeWidgetItem* item, int index)
+{
+    item->setData(0, kImageRole, index);
+}
+
+void CVadroTreeCtrl::SetItemOverlay(QTreeWidgetItem* item, int index)
+{
+    const QSignalBlocker quiet(model());
+    item->setData(0, kOverlayRole, index);
+}
+
+void CVadroTreeCtrl::SetItemFlags(QTreeWidgetItem* item, int add, int remove)
+{
+    item->setData(0, kFlagsRole, (GetItemFlags(item) | add) & ~remove);
+    viewport()->update(visualItemRect(item));
+}
+
+int CVadroTreeCtrl::GetItemFlags(const QTreeWidgetItem* item) const
+{
+    return item != nullptr ? item->data(0, kFlagsRole).toInt() : 0;
+}
+
+int CVadroTreeCtrl::GetItemDepth(const QTreeWidgetItem* item)
+{
+    int depth = 0;
+    for (const QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent())
+        ++depth;
+    return depth;
+}
+
+QRect CVadroTreeCtrl::GetIconButtonRect(const QTreeWidgetItem* item) const
+{
+    const int d = GetItemDepth(item);
+    const int top = visualItemRect(item).top();
+    return QRect(QPoint(d * kColumn + 23, top), QPoint(d * kColumn + 38, top + 15)).adjusted(-1, -1, 1, 1);
+}
+
+void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QTreeWidgetItem* item = itemFromIndex(index);
+    if (item == nullptr)
+        return;
+    const UiTheme& theme = GetUiTheme();
+    const bool disabled = !isEnabled();
+    const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    painter->fillRect(row, UiTheme::PickTreeItemColor(false, false, false, false, disabled));
+    painter->save();
+    // Positions below are those of an unscrolled tree.
+    painter->translate(-horizontalOffset(), 0);
+
+    const int level = GetItemDepth(item);
+    const bool expanded = item->isExpanded();
+    bool selected = item->isSelected();
+    // The item with the keyboard focus: the current item of a focused tree.
+    bool focused = hasFocus() && item == currentItem();
+    if (m_dragHover != nullptr) {
+        selected = item == m_dragHover;
+        focused = true;
+    }
+    const int flags = GetItemFlags(item);
+    const bool dimmed = (flags & kFlagDimmed) != 0;
+    const QColor text = UiTheme::PickTreeItemColor(true, selected, focused, dimmed, disabled);
+
+    if (item->childCount() > 0) {
+        const std::size_t button = (level == 0 ? 0u : 2u) + (expanded ? 0u : 1u);
+        painter->drawPixmap(level * kColumn + 4, row.top(), m_buttons[button]);
+    }
+    int column = level + 1;
+    const QVariant image = item->data(0, kImageRole);
+    if (image.isValid()) {
+        if ((flags & kFlagIconButton) != 0 && item == m_hotItem) {
+            const QRect box = GetIconButtonRect(item).translated(0, row.top() - visualItemRect(item).top());
+            painter->fillRect(box, theme.GetColor(20));
+            painter->setPen(theme.GetPen(19));
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+        }
+        const auto draw = [&](const QVariant& which) {
+            const int i = which.toInt();
+            if (m_images != nullptr && i >= 0 && static_cast<std::size_t>(i) < m_images->size())
+                painter->drawPixmap(level * kColumn + 23, row.top(), (*m_images)[static_cast<std::size_t>(i)]);
+        };
+        draw(image);
+        if (const QVariant overlay = item->data(0, kOverlayRole); overlay.isValid())
+            draw(overlay);
+        column = level + 2;
+    }
+    if (item != m_editItem) {
+        const QFont font = theme.GetFont(item->font(0).bold() ? 5 : 6);
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const QString label = item->text(0);
+        const int w = metrics.horizontalAdvance(label);
+        const QRect textRect(column * kColumn + 4, row.top() + (row.height() - metrics.height()) / 2, 1000,
+                             metrics.height());
+        if (w > 0) {
+            const QRect filled(textRect.left() - 2, textRect.top(), w + 4, textRect.height());
+            painter->fillRect(filled, UiTheme::PickTreeItemColor(false, selected, focused, false, disabled));
+            if (focused && m_dragHover == nullptr) {
+                QPen dotted(text, 1, Qt::DotLine);
+                painter->setPen(dotted);
+                painter->drawRect(filled.adjusted(0, 0, -1, -1));
+            }
+        }
+        painter->setPen(text);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    }
+    painter->restore();
+}
+
+void CVadroTreeCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseMoveEvent(event);
+    const QPoint point = event->position().toPoint() + QPoint(horizontalOffset(), 0);
+    if (m_hotItem != nullptr) {
+        m_hotItem = nullptr;
+        viewport()->update();
+    }
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (item != nullptr && GetIconButtonRect(item).contains(point)) {
+        m_hotItem = item;
+        viewport()->update();
+    }
+}
+
+void CVadroTreeCtrl::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint() + QPoint(horizontalOffset(), 0);
+    if (event->button() == Qt::LeftButton && item != nullptr && (GetItemFlags(item) & kFlagIconButton) != 0 &&
+        GetIconButtonRect(item).contains(point)) {
+        // The icon button acts alone: the item is not selected.
+        emit IconButtonClicked(item);
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void CVadroTreeCtrl::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    emit FocusReceived();
+}
+
+void CVadroTreeCtrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete)
+        emit DeletePressed();
+    QTreeWidget::keyPressEvent(event);
+}
+
+QTreeWidgetItem* CVadroTreeCtrl::ItemUnderCursor() const
+{
+    return itemAt(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+void CVadroTreeCtrl::UpdateDragHover()
+{
+    QTreeWidgetItem* item = ItemUnderCursor();
+    if (item == m_dragHover)
+        return;
+    m_dragHover = item;
+    if (item != nullptr)
+        m_hoverTimer.start();
+    else
+        m_hoverTimer.stop();
+    viewport()->update();
+}
+
+void CVadroTreeCtrl::StartAutoScroll()
+{
+    m_scrollTimer.start();
+}
+
+void CVadroTreeCtrl::StopDragTimers()
+{
+    m_hoverTimer.stop();
+    m_scrollTimer.stop();
+    m_dragHover = nullptr;
+    viewport()->update();
+}
+
+void CVadroTreeCtrl::SetDragTimerIntervals(std::chrono::milliseconds hover, std::chrono::milliseconds scroll)
+{
+    m_hoverTimer.setInterval(hover);
+    m_scrollTimer.setInterval(scroll);
+}
+
+void CVadroTreeCtrl::OnTimer(int id)
+{
+    if (id == 1) {
+        m_hoverTimer.stop();
+        QTreeWidgetItem* item = ItemUnderCursor();
+        if (item != nullptr && item == m_dragHover)
+            item->setExpanded(true);
+        return;
+    }
+    if (id != 2)
+        return;
+    const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
+    const QRect r = viewport()->rect();
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (cursor.y() - r.top() < kEdge)
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (r.bottom() - cursor.y() < kEdge)
+        vertical->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else if (cursor.x() - r.left() < kEdge)
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (r.right() - cursor.x() < kEdge)
+        horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void CTreeExpandState::SaveFrom(QTreeWidgetItem* item)
+{
+    Save(item, true);
+}
+
+void CTreeExpandState::SaveChildren(QTreeWidgetItem* item)
+{
+    Save(item, false);
+}
+
+void CTreeExpandState::RestoreFrom(QTreeWidgetItem* item)
+{
+    Restore(item, true);
+}
+
+void CTreeExpandState::RestoreChildren(QTreeWidgetItem* item)
+{
+    Restore(item, false);
+}
+
+void CTreeExpandState::Save(QTreeWidgetItem* item, bool withItem)
+{
+    if (item == nullptr)
+        item = m_tree.invisibleRootItem();
+    if (withItem && item->isExpanded())
+        m_expanded.push_back(item->data(0, Qt::UserRole));
+    for (int i = 0; i < item->childCount(); ++i)
+        Save(item->child(i), true);
+}
+
+void CTreeExpandState::Restore(QTreeWidgetItem* item, bool withItem)
+{
+    if (item == nullptr)
+        item = m_tree.invisibleRootItem();
+    if (withItem && std::find(m_expanded.begin(), m_expanded.end(), item->data(0, Qt::UserRole)) != m_expanded.end())
+        item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i)
+        Restore(item->child(i), true);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <array>
+#include <chrono>
+#include <vector>
+
+// The program's tree: rows painted in the theme's colours and fonts, 22
+// pixels high in 19-pixel columns, expand buttons from the program's icons,
+// an image and an overlay per item, per-item flags (bit 0: the item has an
+// icon button, bit 1: dimmed), and help for dragging over it: a hovered item
+// expands after a pause and the tree scrolls near its edges.
+class CVadroTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kRowHeight = 22;
+    static constexpr int kColumn = 19;
+    static constexpr int kFlagIconButton = 0x1;
+    static constexpr int kFlagDimmed = 0x2;
+
+    explicit CVadroTreeCtrl(QWidget* parent = nullptr);
+
+    // The images items refer to by index (not owned); returns the previous list.
+    const std::vector<QPixmap>* SetImageList(const std::vector<QPixmap>* images);
+    void SetItemImage(QTreeWidgetItem* item, int index);
+    void SetItemOverlay(QTreeWidgetItem* item, int index);
+    void SetItemFlags(QTreeWidgetItem* item, int add, int remove);
+    int GetItemFlags(const QTreeWidgetItem* item) const;
+    // The item whose label is being edited: its text is not drawn.
+    void SetEditItem(QTreeWidgetItem* item) { m_editItem = item; }
+    static int GetItemDepth(const QTreeWidgetItem* item);
+    // The 18 x 18 square over the item image, in viewport coordinates of an
+    // unscrolled tree.
+    QRect GetIconButtonRect(const QTreeWidgetItem* item) const;
+
+    // Drag support: called by the owner as a drag moves, enters and leaves.
+    void UpdateDragHover();
+    void StartAutoScroll();
+    void StopDragTimers();
+    // The timers' work: 1 expands the hovered item, 2 scrolls near an edge.
+    void OnTimer(int id);
+    // For tests: the pauses of the two timers (750 ms and 200 ms).
+    void SetDragTimerIntervals(std::chrono::milliseconds hover, std::chrono::milliseconds scroll);
+    bool IsHoverTimerActive() const { return m_hoverTimer.isActive(); }
+    bool IsScrollTimerActive() const { return m_scrollTimer.isActive(); }
+    QTreeWidgetItem* DragHoverItem() const { return m_dragHover; }
+
+signals:
+    void FocusReceived();
+    void IconButtonClicked(QTreeWidgetItem* item);
+    void DeletePressed();
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QTreeWidgetItem* ItemUnderCursor() const;
+
+    std::array<QPixmap, 4> m_buttons;
+    const std::vector<QPixmap>* m_images = nullptr;
+    QTreeWidgetItem* m_hotItem = nullptr;
+    QTreeWidgetItem* m_dragHover = nullptr;
+    QTreeWidgetItem* m_editItem = nullptr;
+    QTimer m_hoverTimer;
+    QTimer m_scrollTimer;
+};
+
+// Remembers which items of a tree are expanded, by their item data (the
+// UserRole value of column 0), to expand them again after a rebuild.
+class CTreeExpandState {
+public:
+    explicit CTreeExpandState(QTreeWidget& tree) : m_tree(tree) {}
+
+    void SaveFrom(QTreeWidgetItem* item);
+    void SaveChildren(QTreeWidgetItem* item);
+    void RestoreFrom(QTreeWidgetItem* item);
+    void RestoreChildren(QTreeWidgetItem* item);
+
+private:
+    void Save(QTreeWidgetItem* item, bool withItem);
+    void Restore(QTreeWidgetItem* item, bool withItem);
+
+    QTreeWidget& m_tree;
+    std::vector<QVariant> m_expanded;
+};

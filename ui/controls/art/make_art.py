@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Draws the controls' pictures (our own art) as PNG files, named as the
+program's resources: make_art.py <output folder>.
+
+Button skins are strips of four pictures (normal, pressed, disabled, hot)
+whose corners hold the transparent key colour magenta.
+"""
+import pathlib
+import struct
+import sys
+import zlib
+
+MAGENTA = (255, 0, 255)
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                     chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def mix(a, b, t):
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def button_strip(frame_width, height, corner, faces):
+    """A strip of len(faces) rounded buttons, each a vertical gradient with a
+    one-pixel outline; the pixels outside the rounded corners are magenta."""
+    def pixel(x, y):
+        frame, fx = divmod(x, frame_width)
+        top, bottom, outline = faces[frame]
+        # Distance into each corner decides the rounding.
+        dx = max(corner - fx, fx - (frame_width - 1 - corner), 0)
+        dy = max(corner - y, y - (height - 1 - corner), 0)
+        if dx * dx + dy * dy > corner * corner:
+            return MAGENTA
+        if fx in (0, frame_width - 1) or y in (0, height - 1) or dx * dx + dy * dy > (corner - 1) ** 2:
+            return outline
+        return mix(top, bottom, y / max(height - 1, 1))
+    return pixel
+
+
+FACES = [
+    ((250, 250, 252), (214, 221, 232), (112, 128, 156)),  # normal
+    ((196, 206, 222), (232, 236, 242), (72, 88, 120)),    # pressed
+    ((236, 236, 236), (226, 226, 226), (170, 170, 170)),  # disabled
+    ((255, 255, 255), (200, 220, 250), (70, 110, 190)),   # hot
+]
+
+
+def banner(x, y):
+    # A small emblem: three overlapping rings over a light field.
+    for cx, colour in ((20, (86, 112, 151)), (38, (123, 164, 224)), (56, (46, 106, 197))):
+        d = ((x - cx) ** 2 + (y - 15) ** 2) ** 0.5
+        if 9 <= d <= 12:
+            return colour
+    return (255, 255, 255)
+
+
+def question_icon(x, y):
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+    if d > 15:
+        return (231, 235, 240)
+    if d > 13.5:
+        return (46, 106, 197)
+    return (217, 233, 253)
+
+
+def expand_button(expanded, deep):
+    """A 16 x 16 box with a minus (expanded) or plus (collapsed); deeper
+    levels get a lighter box. Magenta outside the box is transparent."""
+    edge = (120, 136, 160) if not deep else (150, 160, 180)
+    fill = (240, 244, 250) if not deep else (250, 250, 252)
+
+    def pixel(x, y):
+        if not (3 <= x <= 12 and 3 <= y <= 12):
+            return MAGENTA
+        if x in (3, 12) or y in (3, 12):
+            return edge
+        if y == 8 and 5 <= x <= 10:
+            return (40, 60, 90)
+        if not expanded and x == 8 and 5 <= y <= 10:
+            return (40, 60, 90)
+        return fill
+    return pixel
+
+
+def sort_arrows(x, y):
+    """Three 16 x 15 pictures: blank, an upward and a downward triangle."""
+    frame, fx = divmod(x, 16)
+    if frame == 0:
+        return MAGENTA
+    row = y - 5 if frame == 1 else 9 - y
+    if 0 <= row <= 4 and abs(fx - 8) <= row:
+        return (70, 80, 110)
+    return MAGENTA
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    files = {
+        "bitmaps/16049.png": (77, 30, banner),
+        "bitmaps/25022.png": (280, 25, button_strip(70, 25, 4, FACES)),
+        "bitmaps/25023.png": (280, 25, button_strip(70, 25, 4, FACES)),
+        "bitmaps/25037.png": (280, 25, button_strip(70, 25, 4, FACES)),
+        "bitmaps/25038.png": (280, 25, button_strip(70, 25, 4, FACES)),
+        "bitmaps/25024.png": (36, 22, button_strip(9, 22, 1, FACES)),
+        "icons/25001.png": (32, 32, question_icon),
+        "icons/25018.png": (16, 16, expand_button(True, False)),
+        "icons/25019.png": (16, 16, expand_button(False, False)),
+        "icons/25020.png": (16, 16, expand_button(True, True)),
+        "icons/25021.png": (16, 16, expand_button(False, True)),
+        "bitmaps/26001.png": (48, 15, sort_arrows),
+    }
+    for name, (width, height, pixel) in files.items():
+        path = out / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        write_png(path, width, height, pixel)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,337 @@
+#include "ui/controls/menus/MenuXPStyle.h"
+
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/menus/MenuShadow.h"
+#include "ui/controls/menus/MenuXP.h"
+#include "ui/controls/menus/ShadeColor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kFramed[] = "tulkMenuXPFramed";
+// The strip and text layout of a pop-up item.
+constexpr int kTextLeft = 30;
+constexpr int kPlainStrip = 22;
+
+bool IsPrepared(const QWidget* widget)
+{
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    return menu != nullptr && CMenuXP::IsOwnerDrawn(*menu);
+}
+
+bool IsFramed(const QWidget* widget)
+{
+    return widget != nullptr && widget->property(kFramed).toBool();
+}
+
+struct Colours {
+    QColor hl;
+    QColor face;
+    QColor menuText;
+    QColor darkShadow;
+    QColor strip;
+    QColor background;
+};
+
+Colours ColoursOf(const QPalette& palette)
+{
+    return {palette.color(QPalette::Highlight), palette.color(QPalette::Button), palette.color(QPalette::Text),
+            palette.color(QPalette::Shadow),    GetUiTheme().GetColor(64),       GetUiTheme().GetColor(65)};
+}
+
+// Bands of one colour each from `from` to `to`, as many as the largest
+// component difference, the rest in `to`.
+void FillGradient(QPainter& painter, const QColor& from, const QColor& to, const QRect& rect)
+{
+    if (from == to) {
+        painter.fillRect(rect, from);
+        return;
+    }
+    const int n = std::max({std::abs(to.red() - from.red()), std::abs(to.green() - from.green()),
+                            std::abs(to.blue() - from.blue())});
+    const int w = rect.width();
+    int end = rect.left();
+    for (int t = 0; t < n; ++t) {
+        const int left = rect.left() + t * w / n;
+        const int right = rect.left() + (t + 1) * w / n;
+        if (right > left) {
+            painter.fillRect(QRect(left, rect.top(), right - left, rect.height()),
+                             QColor(from.red() + t * (to.red() - from.red()) / n,
+                                    from.green() + t * (to.green() - from.green()) / n,
+                                    from.blue() + t * (to.blue() - from.blue()) / n));
+        }
+        end = right;
+    }
+    if (end < rect.left() + w)
+        painter.fillRect(QRect(end, rect.top(), rect.left() + w - end, rect.height()), to);
+}
+
+// An outline covering exactly the rectangle's edge pixels.
+void Frame(QPainter& painter, const QRect& rect, const QColor& colour)
+{
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
+}
+
+void DrawPressedBarItem(QPainter& painter, const QRect& r, const Colours& c)
+{
+    const QRect item(r.left(), r.top(), r.width() - 4, r.height());
+    painter.fillRect(item, ShadeColor(c.face, 20, 0));
+    Frame(painter, item, c.darkShadow);
+    const QRect band(r.right() - 3, r.top(), 4, r.height());
+    painter.fillRect(band, c.face);
+    // The soft shadow right of the item: each pixel darkened from the face colour.
+    for (int d = 0; d < 4; ++d) {
+        const int x = r.right() - d;
+        for (int y = r.top() + 4 + std::max(2 - d, 0); y <= r.bottom(); ++y) {
+            const int j = y - (r.top() + 4);
+            int k = d;
+            if (j == 0)
+                k = 0;
+            else if (j == 1)
+                k = d >= 2 ? 1 : 0;
+            else if (j == 2 && d >= 2)
+                k = 2;
+            const int factor = 93 - 5 * k;
+            painter.fillRect(QRect(x, y, 1, 1), QColor(c.face.red() * factor / 100, c.face.green() * factor / 100,
+                                                       c.face.blue() * factor / 100));
+        }
+    }
+}
+
+} // namespace
+
+CMenuXPStyle::CMenuXPStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+CMenuXPStyle* CMenuXPStyle::Instance()
+{
+    static CMenuXPStyle* style = [] {
+        auto* created = new CMenuXPStyle;
+        created->setParent(qApp);
+        return created;
+    }();
+    return style;
+}
+
+int CMenuXPStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (IsPrepared(widget)) {
+        switch (metric) {
+        case PM_MenuPanelWidth:
+            return IsFramed(widget) ? 3 : QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+            return 0;
+        case PM_SmallIconSize:
+            return 16;
+        default:
+            break;
+        }
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int CMenuXPStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const
+{
+    // Pop-ups draw their own frame and shadow: no system drop shadow.
+    if (hint == SH_Menu_Mask && IsFramed(widget))
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QSize CMenuXPStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                     const QWidget* widget) const
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && item != nullptr && IsPrepared(widget)) {
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        const bool separator = item->menuItemType == QStyleOptionMenuItem::Separator;
+        std::uint32_t itemData = 0;
+        std::uint32_t separatorData = 0;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                separatorData = CMenuXP::ItemData(*action);
+            else
+                itemData = CMenuXP::ItemData(*action);
+        }
+        const QSize measured = CMenuXP::OnMeasureItem(itemData);
+        return QSize(measured.width(), separator ? static_cast<int>(separatorData & 0xFF) : measured.height());
+    }
+    if (type == CT_MenuBarItem && item != nullptr && qobject_cast<const QMenuBar*>(widget) != nullptr &&
+        widget->property("tulkMenuXP").toBool()) {
+        for (const QAction* action : static_cast<const QMenuBar*>(widget)->actions()) {
+            if (action->text() == item->text)
+                return QSize(CMenuXP::OnMeasureItem(CMenuXP::ItemData(*action)).width(),
+                             QProxyStyle::sizeFromContents(type, option, size, widget).height());
+        }
+    }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (item == nullptr)
+        return QProxyStyle::drawControl(element, option, painter, widget);
+    const Colours c = ColoursOf(option->palette);
+    const QRect r = option->rect;
+    const bool selected = (option->state & State_Selected) != 0;
+    const bool enabled = (option->state & State_Enabled) != 0;
+
+    if (element == CE_MenuBarItem && widget != nullptr && widget->property("tulkMenuXP").toBool()) {
+        painter->save();
+        if ((option->state & State_Sunken) != 0) {
+            DrawPressedBarItem(*painter, r, c);
+            const QPoint topLeft = widget->mapToGlobal(r.topLeft());
+            CMenuXP::SetPressedBarRect(QRect(topLeft, QSize(r.width() - 4, r.height())));
+        } else if (selected) {
+            painter->fillRect(QRect(r.left(), r.top(), r.width() - 4, r.height()), ShadeColor(c.hl, 70, -57));
+            Frame(*painter, QRect(r.left(), r.top(), r.width() - 4, r.height()), c.hl);
+            painter->fillRect(QRect(r.right() - 3, r.top(), 4, r.height()), c.face);
+        } else {
+            painter->fillRect(r, c.face);
+        }
+        painter->setFont(GetUiTheme().GetFont(0));
+        painter->setPen(enabled ? c.menuText : ShadeColor(c.face, -18, 0));
+        painter->drawText(r.adjusted(0, 0, -4, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                          item->text);
+        painter->restore();
+        return;
+    }
+    if (element != CE_MenuItem || !IsPrepared(widget))
+        return QProxyStyle::drawControl(element, option, painter, widget);
+
+    painter->save();
+    // Background: the highlight, or the icon strip and the menu colour; no
+    // gradients on displays of 8 bits or fewer, or when the profile says so.
+    const CMenuXP::Profile& profile = CMenuXP::GetProfile();
+    const bool gradient = profile.showGradient && painter->device()->depth() > 8;
+    if (selected) {
+        if (gradient && profile.showGradientOnSelection)
+            FillGradient(*painter, enabled ? c.strip : ShadeColor(c.face, 73, 0), c.background, r);
+        else
+            painter->fillRect(r, enabled ? ShadeColor(c.hl, 70, -57) : ShadeColor(c.face, 73, 0));
+        Frame(*painter, r, c.hl);
+    } else if (gradient) {
+        const QRect strip(r.left(), r.top(), profile.gradientWidth, r.height());
+        FillGradient(*painter, c.strip, c.background, strip);
+        painter->fillRect(QRect(strip.right() + 1, r.top(), r.right() - strip.right(), r.height()), c.background);
+    } else {
+        const QRect strip(r.left(), r.top(), kPlainStrip, r.height());
+        painter->fillRect(strip, ShadeColor(c.face, 20, 0));
+        painter->fillRect(QRect(strip.right() + 1, r.top(), r.right() - strip.right(), r.height()),
+                          ShadeColor(c.face, 75, 0));
+    }
+
+    if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+        painter->fillRect(QRect(r.left() + kTextLeft, r.top() + r.height() / 2, r.width() - kTextLeft - 1, 1),
+                          ShadeColor(c.face, -18, 0));
+        painter->restore();
+        return;
+    }
+
+    const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
+    const QColor checkFill = !enabled ? ShadeColor(c.face, 73, 0)
+                                      : (selected ? ShadeColor(c.hl, 50, -50) : ShadeColor(c.hl, 70, -57));
+    if (checked) {
+        const QRect box(QPoint(r.left() + 1, r.top() + 1), QPoint(r.left() + 19, r.bottom() - 1));
+        painter->fillRect(box, checkFill);
+        Frame(*painter, box, c.hl);
+    }
+    if (!item->icon.isNull()) {
+        const QPoint origin = r.topLeft();
+        if (!enabled || (selected && !checked)) {
+            // A one-colour copy: the shadow of a selected image, or a disabled image.
+            const QPixmap pixmap = item->icon.pixmap(16, 16);
+            QImage mono(pixmap.size(), QImage::Format_ARGB32_Premultiplied);
+            mono.fill(Qt::transparent);
+            QPainter tint(&mono);
+            tint.drawPixmap(0, 0, pixmap);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(mono.rect(), enabled ? ShadeColor(c.hl, 50, -66) : ShadeColor(c.face, -27, 0));
+            tint.end();
+            painter->drawImage(origin + (enabled ? QPoint(4, 4) : QPoint(3, 3)), mono);
+        }
+        if (enabled)
+            painter->drawPixmap(origin + (selected && !checked ? QPoint(2, 2) : QPoint(3, 3)),
+                                item->icon.pixmap(16, 16));
+    } else if (checked) {
+        const int cx = r.left() + 5 + (20 - 5) / 2;
+        const int cy = r.top() + r.height() / 2;
+        if (item->checkType == QStyleOptionMenuItem::Exclusive) {
+            const QColor dot = enabled ? c.menuText : ShadeColor(c.face, -27, 0);
+            painter->setPen(dot);
+            painter->setBrush(dot);
+            painter->drawEllipse(QRect(QPoint(cx - 4, cy - 3), QPoint(cx + 2, cy + 3)));
+            painter->fillRect(QRect(cx + 1, cy + 2, 1, 1), checkFill);
+        } else {
+            painter->setPen(QPen(c.menuText, 2));
+            painter->drawPolyline(QPolygon({QPoint(cx - 4, cy), QPoint(cx - 1, cy + 3), QPoint(cx + 4, cy - 3)}));
+        }
+    }
+
+    const qsizetype tab = item->text.indexOf(QLatin1Char('\t'));
+    const QString label = tab < 0 ? item->text : item->text.left(tab);
+    const QString shortcut = tab < 0 ? QString() : item->text.mid(tab + 1);
+    if (!label.isEmpty()) {
+        QFont font = GetUiTheme().GetFont(0);
+        font.setWeight(item->menuItemType == QStyleOptionMenuItem::DefaultItem ? QFont::Bold : QFont::Normal);
+        painter->setFont(font);
+        painter->setPen(enabled ? c.menuText : ShadeColor(c.face, -18, 0));
+        painter->drawText(r.adjusted(kTextLeft, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, label);
+        if (!shortcut.isEmpty())
+            painter->drawText(r.adjusted(0, 0, -12, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                              shortcut);
+    }
+    painter->restore();
+}
+
+void CMenuXPStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const
+{
+    if ((element != PE_FrameMenu && element != PE_PanelMenu) || !IsPrepared(widget) || !IsFramed(widget))
+        return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const Colours c = ColoursOf(option->palette);
+    const QRect full = widget->rect();
+    const QRect frame(0, 0, full.width() - 4, full.height() - 4);
+    painter->save();
+    if (element == PE_PanelMenu) {
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(full, Qt::transparent);
+        painter->fillRect(frame, c.background);
+        painter->restore();
+        return;
+    }
+    Frame(*painter, frame, c.darkShadow);
+    Frame(*painter, frame.adjusted(1, 1, -1, -1), ShadeColor(c.face, 75, 0));
+    Frame(*painter, frame.adjusted(2, 2, -2, -2), ShadeColor(c.face, 75, 0));
+    // The joint with the pressed menu bar item right above the pop-up.
+    const QRect bar = CMenuXP::PressedBarRect();
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    if (!bar.isEmpty() && bar.top() + bar.height() == origin.y() + 1) {
+        const int from = bar.left() - origin.x() - 3;
+        const int to = bar.left() + bar.width() - origin.x() - 5;
+        if (to > from)
+            painter->fillRect(QRect(from, 0, to - from, 1), ShadeColor(c.face, 20, 0));
+    }
+    // The shadow darkens what lies beneath the window.
+    ForEachMenuShadowPixel(full.width(), full.height(), [&](int x, int y, int factor) {
+        painter->fillRect(QRect(x, y, 1, 1), QColor(0, 0, 0, 255 * (100 - factor) / 100));
+    });
+    painter->restore();
+}
