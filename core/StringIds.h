@@ -44,6 +44,26 @@ inline constexpr unsigned IDS_DRIVE_ALBUM_PREFIX = 8224; // "Drive ", before a m
 // Message dialog
 inline constexpr unsigned IDS_PRODUCT_NAME = 25027; // the banner text
 
+// Conversion of the previous version's database: step and outcome texts
+inline constexpr unsigned IDS_CONVERTING_ALBUMS = 6513;
+inline constexpr unsigned IDS_CONVERTING_FILES = 6517;
+inline constexpr unsigned IDS_CONVERTING_DISK_FOLDERS = 6237;
+inline constexpr unsigned IDS_CONVERTING_CONTACTS = 6248;
+inline constexpr unsigned IDS_CONVERTING_IGNORED_CONTACTS = 6529;
+inline constexpr unsigned IDS_CONVERTING_SIGNATURES = 6521;
+inline constexpr unsigned IDS_CONVERTING_GROUPS = 6515;
+inline constexpr unsigned IDS_CONVERTING_IGNORED_FOLDERS = 6216;
+inline constexpr unsigned IDS_CONVERTING_WATCHED_FOLDERS = 6243;
+inline constexpr unsigned IDS_CONVERTING_SYSTEM = 6241;
+inline constexpr unsigned IDS_CONVERSION_SUCCEEDED = 6245;
+inline constexpr unsigned IDS_CONVERSION_FAILED = 6523;
+
+// Database maintenance
+inline constexpr unsigned IDS_MAINTENANCE_TITLE = 6300;
+inline constexpr unsigned IDS_MAINTENANCE_PROGRESS_TITLE = 6301;
+inline constexpr unsigned IDS_MAINTENANCE_NOT_COMPLETED = 6302;
+inline constexpr unsigned IDS_DATABASE_OPEN_FAILED = 8116;
+
 // UI theme: the face of the theme fonts, and the colours by theme index
 // (index 11 has no text).
 inline constexpr unsigned IDS_UI_FONT_FACE = 24008;

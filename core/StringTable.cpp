@@ -50,6 +50,25 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_DRIVE_ALBUM_PREFIX, "Drive "},
     // Message dialog
     {IDS_PRODUCT_NAME, "Project Tulk"},
+    // Conversion of the previous version's database
+    {IDS_CONVERTING_ALBUMS, "Converting albums..."},
+    {IDS_CONVERTING_FILES, "Converting file information..."},
+    {IDS_CONVERTING_DISK_FOLDERS, "Converting disk folder information..."},
+    {IDS_CONVERTING_CONTACTS, "Converting contact information..."},
+    {IDS_CONVERTING_IGNORED_CONTACTS, "Converting ignored contacts..."},
+    {IDS_CONVERTING_SIGNATURES, "Converting Twinspot signatures..."},
+    {IDS_CONVERTING_GROUPS, "Converting groups..."},
+    {IDS_CONVERTING_IGNORED_FOLDERS, "Converting ignored folders..."},
+    {IDS_CONVERTING_WATCHED_FOLDERS, "Converting watched folder information..."},
+    {IDS_CONVERTING_SYSTEM, "Converting system information..."},
+    {IDS_CONVERSION_SUCCEEDED, "Database update succeed - Starting Project Tulk 2.0"},
+    {IDS_CONVERSION_FAILED, "Database conversion failed.  Please check disk space."},
+    // Database maintenance
+    {IDS_MAINTENANCE_TITLE, "Database Maintenance"},
+    {IDS_MAINTENANCE_PROGRESS_TITLE, "Database Maintenance Progress"},
+    {IDS_MAINTENANCE_NOT_COMPLETED,
+     "The database maintenance function did not complete.  Please restart Project Tulk immediately."},
+    {IDS_DATABASE_OPEN_FAILED, "The Tulk database failed to open!  Try reinstalling the program."},
     // File names in lists
     {IDS_HIDE_FILE_EXTENSIONS, "0000"},
     // UI theme

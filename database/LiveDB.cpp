@@ -249,6 +249,12 @@ bool OpenDatabases(const std::string& folder)
     return true;
 }
 
+bool ReopenUserDatabases()
+{
+    const CLiveDB* const main = GetLiveDB();
+    return main && !main->GetFolder().empty() && OpenDatabases(main->GetFolder());
+}
+
 void CloseDatabases()
 {
     CLiveDB_Base* const databases[] = {GetLiveDB(), GetLiveThumbDB(), GetLiveCacheDB()};

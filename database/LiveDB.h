@@ -103,3 +103,6 @@ CLiveCacheDB* GetLiveCacheDB();
 bool OpenDatabases(const std::string& folder);
 // Session end: commits and closes the three files.
 void CloseDatabases();
+// Opens the three files again from the folder they were last opened from
+// (OpenDatabases); false when they never were.
+[[nodiscard]] bool ReopenUserDatabases();

@@ -25,6 +25,11 @@ std::string FuzzBase64Decode(const std::uint8_t* data, std::size_t size);
 // receiver limits and write back to a frame of its size that reads again.
 std::string FuzzRelayFrame(const std::uint8_t* data, std::size_t size);
 
+// An xBase table with its memo file: every row, field and memo read stays
+// inside the files and gives UTF-8 texts. Input: memo layout byte, table
+// length (four bytes, little-endian), table bytes, memo bytes.
+std::string FuzzXBaseTable(const std::uint8_t* data, std::size_t size);
+
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.
 int FuzzVerdict(const std::string& fault);

@@ -34,6 +34,7 @@ TEST(FuzzCorpus, EveryInputPassesItsTargetsCheck)
         {"server_message", &FuzzServerMessage},
         {"peer_message", &FuzzPeerMessage},
         {"base64_decode", &FuzzBase64Decode},
+        {"xbase_table", &FuzzXBaseTable},
     };
     for (const Target& target : targets) {
         const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / target.folder;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mutex>
+
+// The transcode worker as seen from the database side. The media engine,
+// which owns the worker, registers its control here; until it does there
+// is no worker to stop or start.
+class ITranscodeControl {
+public:
+    virtual ~ITranscodeControl() = default;
+    // Asks a running worker to stop and waits until it has; whether one ran.
+    virtual bool Stop() = 0;
+    // Starts the worker when work is queued and it is not running; with
+    // notify 0 the main window is not told.
+    virtual int Start(int notify) = 0;
+};
+
+// The process-wide transcode manager: stops the transcoder while the
+// databases are maintained and starts it again afterwards.
+class MediaTranscodeMgr {
+public:
+    static MediaTranscodeMgr* GetInstance();
+
+    // The media engine's control; null unregisters it.
+    void SetControl(ITranscodeControl* control);
+    // Whether a worker was running (and has stopped now).
+    bool StopTranscoding();
+    int StartTranscoding(int notify);
+
+private:
+    std::mutex m_mutex;
+    ITranscodeControl* m_control = nullptr;
+};
