@@ -1,14 +1,12 @@
 #include "imaging/GetDBThumbCmd.h"
 
 #include "database/LiveDB.h"
-#include "database/Tables.h"
 #include "imaging/ImageDecodeCmd.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
-#include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
+#include "imaging/StoredThumbnail.h"
 
-#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -33,20 +31,17 @@ int CGetDBThumbCmd::Execute()
     CLiveThumbDB* const thumbs = GetLiveThumbDB();
     if (!thumbs)
         return 0;
-    const CT_FileGUIDToThumbnail row;
-    void* stored = nullptr;
-    int length = 0;
-    if (!thumbs->GetBlob(row, &row.Thumbnail, &row.FileGUID, fileGuid, &stored, &length))
+    std::unique_ptr<CLiveImageObject> image;
+    switch (ReadStoredThumbnail(*thumbs, fileGuid, m_descriptor, image)) {
+    case StoredThumbnail::kNotStored:
         return RequestDecode();
-    if (!stored || length <= 0) {
-        std::free(stored);
+    case StoredThumbnail::kEmpty:
         return 1;
-    }
-    std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().WrapJpeg(stored, length);
-    if (!image)
+    case StoredThumbnail::kUnreadable:
         return 0;
-    m_descriptor.SetImageSize(image->GetWidth(), image->GetHeight());
-    image->SetGuidText(fileGuid);
+    case StoredThumbnail::kFound:
+        break;
+    }
     m_thumb->ShowImage(m_cache->Add(m_descriptor, std::move(image)), m_collection);
     return 1;
 }

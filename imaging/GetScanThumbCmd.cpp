@@ -2,14 +2,13 @@
 
 #include "database/DirectFileOps.h"
 #include "database/LiveDB.h"
-#include "database/Tables.h"
 #include "imaging/AddThumbCmd.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
+#include "imaging/StoredThumbnail.h"
 
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -30,20 +29,16 @@ int CGetScanThumbCmd::Execute()
     *m_result = m_cache ? m_cache->Lookup(m_descriptor) : nullptr;
     if (*m_result)
         return 1;
+    std::unique_ptr<CLiveImageObject> image;
     CLiveThumbDB* const thumbs = GetLiveThumbDB();
-    const CT_FileGUIDToThumbnail row;
-    void* stored = nullptr;
-    int length = 0;
-    if (thumbs && thumbs->GetBlob(row, &row.Thumbnail, &row.FileGUID, m_fileGuid, &stored, &length)) {
-        if (!stored || length <= 0) {
-            std::free(stored);
-            return 1;
-        }
-        std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().WrapJpeg(stored, length);
-        if (!image)
-            return 0;
-        image->SetGuidText(m_fileGuid);
-        m_descriptor.SetImageSize(image->GetWidth(), image->GetHeight());
+    switch (thumbs ? ReadStoredThumbnail(*thumbs, m_fileGuid, m_descriptor, image) : StoredThumbnail::kNotStored) {
+    case StoredThumbnail::kNotStored:
+        break;
+    case StoredThumbnail::kEmpty:
+        return 1;
+    case StoredThumbnail::kUnreadable:
+        return 0;
+    case StoredThumbnail::kFound:
         *m_result = m_cache ? m_cache->Add(m_descriptor, std::move(image)) : image.release();
         return 1;
     }
