@@ -25,6 +25,7 @@
 #include <fstream>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -348,6 +349,8 @@ void WatermarkCache::DeleteRendering(const std::string& guid)
 void WatermarkCache::Purge()
 {
     const std::string folder = GetFolder();
+    // Names first: deleting while the folder is read may skip entries.
+    std::vector<std::string> guids;
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
          it.increment(error)) {
@@ -357,7 +360,9 @@ void WatermarkCache::Purge()
         const std::size_t dot = name.rfind('.');
         if (name.empty() || name[0] == '.' || dot == std::string::npos)
             continue;
-        const std::string guid = name.substr(0, dot);
+        guids.push_back(name.substr(0, dot));
+    }
+    for (const std::string& guid : guids) {
         WatermarkInfo info;
         if (GetWatermarkManager().FindByGuid(guid, &info)->IsDefault())
             DeleteRendering(guid);

@@ -1,3 +1,4 @@
+#include "imaging/watermarks/CheckerFill.h"
 #include "imaging/watermarks/WatermarkFilter.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
@@ -127,4 +128,27 @@ TEST(WatermarkFilterTest, NothingHappensForNoWatermarkOrATinyPicture)
     const Bitmap32 before = tiny;
     CWatermarkFilter(Placed(0.1, 0.09, 0.2, 0.45, 1, 1), 0, 0, Solid(10, 2, 0, 0, 255, 255)).ApplyInPlace(tiny);
     EXPECT_EQ(tiny.Bits(), before.Bits());
+}
+
+TEST(WatermarkFilterTest, CheckerboardsContrastWithTheTextColour)
+{
+    const struct {
+        int bits;
+        std::uint32_t color;
+        std::uint32_t first, second;
+    } cases[] = {{4, 0x000000, 0xFFF0F0F0, 0xFFFFFFFF}, {4, 0xFEFFFF, 0xFF101010, 0xFF202020},
+                 {3, 0x0000FF, 0xFFF0F0F0, 0xFFFFFFFF}, {3, 0x00FF00, 0xFF101010, 0xFF202020}};
+    for (const auto& c : cases) {
+        const CheckerFill fill(c.bits, c.color);
+        EXPECT_EQ(fill.First(), c.first) << c.color;
+        EXPECT_EQ(fill.Second(), c.second) << c.color;
+    }
+    Bitmap32 board;
+    ASSERT_TRUE(board.Create(32, 32));
+    CheckerFill(4, 0).ApplyInPlace(board);
+    EXPECT_EQ(board.Pixel(0, 0)[0], 0xF0);
+    EXPECT_EQ(board.Pixel(15, 15)[0], 0xF0);
+    EXPECT_EQ(board.Pixel(16, 0)[0], 0xFF);
+    EXPECT_EQ(board.Pixel(16, 16)[0], 0xF0);
+    EXPECT_EQ(CheckerFill(3, 0).PixelAt(8, 0), 0xFFFFFFFFu);
 }
