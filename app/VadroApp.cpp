@@ -5,6 +5,8 @@
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "imaging/UserSession.h"
+#include "imaging/watermarks/WatermarkCache.h"
+#include "imaging/watermarks/WatermarkManager.h"
 #include "media/plugins/ImagePlugins.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
@@ -150,6 +152,7 @@ bool CVadroApp::StartUserSession(const std::string& clientGuid)
     if (!m_session)
         return false;
     LoadImagePlugins(m_globalSettings);
+    InitWatermarkCache(folder);
     m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
     return true;
 }
@@ -162,6 +165,30 @@ bool CVadroApp::StopUserSession()
     m_session.reset();
     m_pluginPicturesCurrent.reset();
     return true;
+}
+
+void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
+{
+    const std::filesystem::path cache = std::filesystem::path(userDataFolder) / "wmCache";
+    std::error_code error;
+    std::filesystem::create_directories(cache, error);
+    WatermarkCache::Instance().SetFolder(cache.string());
+    CWatermarkManager& manager = GetWatermarkManager();
+    // A list that cannot be read stays empty: pictures then go unmarked
+    // rather than not at all, and the purge below keeps every file.
+    if (manager.Load() == 0)
+        return;
+    WatermarkCache::Instance().Purge();
+    constexpr const char* kSamplesCreated = "WatermarkSamplesCreated";
+    if (!m_globalSettings.IsRegistered(kSamplesCreated))
+        m_globalSettings.RegisterDWORD(kSamplesCreated, "Application", 0, true);
+    std::uint32_t created = 0;
+    (void)m_globalSettings.GetDWORD(kSamplesCreated, created);
+    if (created != 0)
+        return;
+    manager.AddSamples();
+    manager.Save();
+    m_globalSettings.SetDWORD(kSamplesCreated, 1, true);
 }
 
 void CVadroApp::ShutdownApplication()

@@ -45,6 +45,11 @@ public:
     // collection manager, folder watcher). False when a session is open
     // already or a step fails; nothing of the failed start stays up.
     [[nodiscard]] bool StartUserSession(const std::string& clientGuid);
+    // The watermark start of a session: the rendering cache folder wmCache
+    // in the profile's data folder, the watermark list loaded, renderings
+    // of gone watermarks purged, and the sample watermarks made once per
+    // profile.
+    void InitWatermarkCache(const std::string& userDataFolder);
     // Ends the session in the order the session writes down; true, also
     // when none was open.
     bool StopUserSession();

@@ -5,6 +5,7 @@
 #include "database/LiveDB.h"
 #include "database/Tables.h"
 #include "imaging/ImageDispatch.h"
+#include "imaging/watermarks/WatermarkManager.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
@@ -92,6 +93,8 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 
     ASSERT_TRUE(app.StartUserSession(first));
     EXPECT_TRUE(std::filesystem::exists(folder / "QORV_20.DB"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "wmCache"));
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u) << "the samples, made once";
     EXPECT_FALSE(app.StartUserSession(first)) << "one session at a time";
     ASSERT_EQ(DB_AddRecord(&album), 1);
     EXPECT_TRUE(app.StopUserSession());
@@ -107,6 +110,7 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 
     ASSERT_TRUE(app.StartUserSession(first));
     EXPECT_EQ(albumCount(), 1);
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u) << "loaded, not made again";
     // The process shut-down closes a session that is still open.
     app.ShutdownApplication();
     EXPECT_FALSE(app.IsSessionStarted());
