@@ -216,8 +216,13 @@ int CWatermarkManager::StoreChanged(const WatermarkInfo& entry)
     if (!entry.IsChanged())
         return 0;
     // The new row first: should the insert fail, the references still name
-    // a row that exists, and pictures keep their watermark.
-    if (StoreRow(entry) == 0)
+    // a row that exists, and pictures keep their watermark. The insert
+    // answers only whether it ran, so the rows under the new GUID are
+    // counted before and after.
+    const CT_Watermark table;
+    const int before = DB_CountDBMatches(&table, &table.WatermarkGUID, entry.guid);
+    if (before < 0 || StoreRow(entry) == 0
+        || DB_CountDBMatches(&table, &table.WatermarkGUID, entry.guid) <= before)
         return 0;
     MoveReferences(entry.storedGuid, entry.guid);
     return DB_DeleteWatermark(entry.storedGuid);

@@ -207,6 +207,14 @@ TEST_F(WatermarkManagerTest, SavingAnEditMovesEveryReferenceAfterTheNewRowExists
     edited.MarkStored();
     edited.guid = kNew;
     ASSERT_TRUE(edited.IsChanged());
+
+    // The insert fails (the new GUID has a row already): nothing moves.
+    Store(Named("Taken", 'D', 2));
+    EXPECT_EQ(manager.StoreChanged(edited), 0);
+    EXPECT_EQ(a.AlbumWatermarkGUIDSmall.GetValue(), kOld);
+    EXPECT_TRUE(m_host.updates.empty());
+    EXPECT_EQ(StoredGuids(), (std::vector<std::string>{kOld, kNew})) << "the old row stays";
+    ASSERT_EQ(DB_DeleteWatermark(kNew), 1);
     manager.ReplaceByGuid(kOld, edited);
     manager.Save();
     EXPECT_EQ(a.AlbumWatermarkGUIDSmall.GetValue(), kNew);
