@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -317,4 +320,36 @@ TEST_F(WatermarkCacheTest, DecodeToJpegDrawsTheWatermarkAtItsPlace)
     EXPECT_LT(inside[1], 60);
     const std::uint8_t* outside = decoded.Pixel(520, 300);
     EXPECT_FALSE(outside[2] > 200 && outside[1] < 60);
+}
+
+TEST_F(WatermarkCacheTest, PicturesAreMarkedOnOtherThreadsWhileTheListIsSaved)
+{
+    WatermarkInfo info = TextWatermark("Threads");
+    info.name = "Threads";
+    CWatermarkManager& manager = GetWatermarkManager();
+    ASSERT_EQ(manager.Add(info), 1);
+    std::atomic<int> marked{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                Bitmap32 picture = Solid(200, 100, 0, 0, 0);
+                const Bitmap32 before = picture;
+                manager.ApplyWatermark(info.guid, picture);
+                if (picture.Bits() != before.Bits())
+                    ++marked;
+            }
+        });
+    // The UI thread meanwhile edits and saves the list.
+    for (int round = 0; round < 5; ++round) {
+        WatermarkInfo extra = TextWatermark("Extra");
+        extra.name = "Extra " + std::to_string(round);
+        extra.guid = std::string(31, 'E') + std::to_string(round);
+        EXPECT_EQ(manager.Add(extra), 1);
+        manager.Save();
+        WatermarkCache::Instance().DeleteRendering(info.guid);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(marked.load(), 60);
 }
