@@ -179,6 +179,14 @@ TEST(WatermarkTextTest, OrientationOpacityAndNothingToDraw)
     WatermarkCache::RenderStrip(info, 1024, &strip);
     EXPECT_EQ(MaxAlpha(strip), 127);
 
+    // A text size of 0 still draws, at the smallest font.
+    info.font.SetTextSize(0.0);
+    info.opacity = 1.0;
+    WatermarkCache::RenderStrip(info, 1024, &strip);
+    const std::vector<int> tiny = OpaqueColumns(strip, 128);
+    ASSERT_FALSE(tiny.empty());
+    EXPECT_LT(tiny.back() - tiny.front(), 40);
+
     Bitmap32 untouched = Solid(3, 3, 1, 2, 3);
     WatermarkCache::RenderStrip(WatermarkInfo(), 1024, &untouched);
     info.widthScale = 0.0;
@@ -242,6 +250,15 @@ TEST_F(WatermarkCacheTest, LogosAreTopAlignedAndFlankTheText)
     EXPECT_EQ(strip.Pixel(346, 19)[2], 128);
     EXPECT_EQ(strip.Pixel(307, 20)[3], 0) << "top-aligned";
     EXPECT_EQ(strip.Pixel(347, 0)[3], 0);
+
+    // An explicit size larger than the strip is still shrunk to fit: 92 x 92.
+    info.rightLogoGuid.clear();
+    info.leftLogoWidth = info.leftLogoHeight = 200;
+    WatermarkCache::RenderStrip(info, 1024, &strip);
+    EXPECT_EQ(strip.Pixel(261, 91)[2], 255);
+    EXPECT_EQ(strip.Pixel(352, 0)[2], 255);
+    EXPECT_EQ(strip.Pixel(260, 0)[3], 0);
+    EXPECT_EQ(strip.Pixel(353, 0)[3], 0);
 }
 
 TEST_F(WatermarkCacheTest, TextWithoutRoomIsDropped)
