@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -176,13 +177,16 @@ bool Render(const WatermarkInfo& info, unsigned reference, Bitmap32& out)
     if (hasText && !DrawText(info, rx - lw, height, text))
         return false;
 
+    // White at alpha 0, so that the resized edges of the strip blend to
+    // nothing rather than to a dark fringe.
     if (!out.Create(length, height))
         return false;
     for (int y = 0; y < height; ++y)
-        std::memset(out.Row(y), 0, out.Stride());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < length; ++x)
-            std::memset(out.Pixel(x, y), 255, 3);
+        for (int x = 0; x < length; ++x) {
+            std::uint8_t* pixel = out.Pixel(x, y);
+            std::memset(pixel, 255, 3);
+            pixel[3] = 0;
+        }
     out.SetHasAlpha(true);
 
     if (hasText) {

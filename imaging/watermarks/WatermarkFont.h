@@ -11,7 +11,6 @@ struct WatermarkLogFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    bool antialiased = true;
     std::string faceName; // at most 31 characters
 };
 
