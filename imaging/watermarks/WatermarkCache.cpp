@@ -114,7 +114,9 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
     font.setStrikeOut(log.strikeOut);
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
 
-    QImage image(width, height, QImage::Format_ARGB32);
+    // Opaque throughout, so premultiplied pixels are the plain ones; the
+    // painter draws on this format without converting the image twice.
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;
     QColor outline = FromColorRef(info.font.GetOutlineColor());
