@@ -152,6 +152,10 @@ bool CVadroApp::StartUserSession(const std::string& clientGuid)
     if (!m_session)
         return false;
     LoadImagePlugins(m_globalSettings);
+    std::string machineGuid;
+    (void)m_globalSettings.GetString("MachineGUID", machineGuid);
+    m_watermarkHost = std::make_unique<CWatermarkAlbumHost>(m_globalSettings, clientGuid, machineGuid);
+    m_watermarkHostCurrent = std::make_unique<CurrentInstance<IWatermarkAlbumHost>::Scope>(*m_watermarkHost);
     InitWatermarkCache(folder);
     m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
     return true;
@@ -161,6 +165,8 @@ bool CVadroApp::StopUserSession()
 {
     if (m_session)
         UnloadImagePlugins();
+    m_watermarkHostCurrent.reset();
+    m_watermarkHost.reset();
     // The session's picture threads stop before the plug-in picture decoder goes.
     m_session.reset();
     m_pluginPicturesCurrent.reset();
@@ -180,6 +186,9 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
         return;
     WatermarkCache::Instance().Purge();
     constexpr const char* kSamplesCreated = "WatermarkSamplesCreated";
+    for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark"})
+        if (!m_globalSettings.IsRegistered(name))
+            m_globalSettings.RegisterString(name, "Application", "", true);
     if (!m_globalSettings.IsRegistered(kSamplesCreated))
         m_globalSettings.RegisterDWORD(kSamplesCreated, "Application", 0, true);
     std::uint32_t created = 0;

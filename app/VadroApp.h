@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/OptionFilter.h"
+#include "app/WatermarkAlbumHost.h"
 #include "core/CurrentInstance.h"
 #include "core/LiveOption.h"
 #include "imaging/PluginPictureService.h"
@@ -76,4 +77,6 @@ private:
     // Pictures through plug-ins, current while the session's plug-ins are loaded.
     PluginPictureService m_pluginPictures;
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
+    std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
+    std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
 };

@@ -1,5 +1,6 @@
 #include "app/VadroApp.h"
 #include "core/Guid.h"
+#include "database/AlbumFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
@@ -119,3 +120,33 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 }
 
 } // namespace
+
+TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
+{
+    CVadroApp app;
+    app.LoadRegistryPaths();
+    ASSERT_TRUE(app.InitProcessServices());
+    ASSERT_TRUE(app.StartUserSession("aaaaaaaabbbbccccddddeeeeeeeeeeee"));
+    const std::string albumGuid = "0123456789ABCDEF0123456789ABCDEF";
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(albumGuid);
+    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+
+    CWatermarkManager& manager = GetWatermarkManager();
+    const std::string small(32, '1');
+    const std::string medium(32, '2');
+    manager.SetAlbumWatermarks(albumGuid, small, medium, "");
+    CT_AlbumInfo row;
+    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(albumGuid, &row));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(row.AlbumWatermarkGUIDMedium.GetValue(), medium);
+    EXPECT_FALSE(row.AlbumLastUpdateDate.GetValue().empty()) << "stamped";
+
+    manager.SetDefaultLargeGuid(small);
+    manager.SetAlbumWatermarks(albumGuid, CWatermarkManager::kDefaultMarker, medium, "");
+    std::string large;
+    manager.GetAlbumWatermarkGuid(albumGuid, 2, &large);
+    EXPECT_EQ(large, small) << "the album follows the defaults";
+    EXPECT_TRUE(app.StopUserSession());
+}
