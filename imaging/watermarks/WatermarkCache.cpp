@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -101,6 +102,10 @@ QColor FromColorRef(std::uint32_t c)
 // antialiased edge (which blends into the outline colour) stay opaque.
 bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
 {
+    // Fonts exist only under a GUI application (a tool without one gets no
+    // text rather than a crash).
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
     WatermarkLogFont log;
     info.font.GetLogFont(&log);
     log.height = std::max(10, Round(height * 10 * info.font.GetTextSize()));
