@@ -150,6 +150,21 @@ TEST(WatermarkTextTest, TextAloneSpansTheStripInEveryJustification)
     EXPECT_LT(columns.front(), 10) << "a long line is cut at the left edge";
     EXPECT_GT(columns.back(), 603) << "and at the right edge";
     EXPECT_EQ(strip.Pixel(0, 0)[3], 0) << "the background is transparent";
+    // White text keyed off its black background keeps its antialiased edge
+    // opaque: that edge, grey, is the outline.
+    int white = 0;
+    int edge = 0;
+    for (int y = 0; y < strip.Height(); ++y)
+        for (int x = 0; x < strip.Width(); ++x) {
+            const std::uint8_t* p = strip.Pixel(x, y);
+            if (p[3] == 0)
+                continue;
+            EXPECT_EQ(p[3], 255) << "keyed pixels are either gone or kept whole";
+            white += p[2] >= 0xF0 ? 1 : 0;
+            edge += p[2] > 0x30 && p[2] < 0xC0 ? 1 : 0;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_GT(edge, 0);
 
     info.text = "X";
     info.justification = 9;
