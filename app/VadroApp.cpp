@@ -5,6 +5,8 @@
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "imaging/UserSession.h"
+#include "imaging/watermarks/WatermarkCache.h"
+#include "imaging/watermarks/WatermarkManager.h"
 #include "media/plugins/ImagePlugins.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
@@ -150,6 +152,11 @@ bool CVadroApp::StartUserSession(const std::string& clientGuid)
     if (!m_session)
         return false;
     LoadImagePlugins(m_globalSettings);
+    std::string machineGuid;
+    (void)m_globalSettings.GetString("MachineGUID", machineGuid);
+    m_watermarkHost = std::make_unique<CWatermarkAlbumHost>(m_globalSettings, clientGuid, machineGuid);
+    m_watermarkHostCurrent = std::make_unique<CurrentInstance<IWatermarkAlbumHost>::Scope>(*m_watermarkHost);
+    InitWatermarkCache(folder);
     m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
     return true;
 }
@@ -158,10 +165,39 @@ bool CVadroApp::StopUserSession()
 {
     if (m_session)
         UnloadImagePlugins();
+    m_watermarkHostCurrent.reset();
+    m_watermarkHost.reset();
     // The session's picture threads stop before the plug-in picture decoder goes.
     m_session.reset();
     m_pluginPicturesCurrent.reset();
     return true;
+}
+
+void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
+{
+    const std::filesystem::path cache = std::filesystem::path(userDataFolder) / "wmCache";
+    std::error_code error;
+    std::filesystem::create_directories(cache, error);
+    WatermarkCache::Instance().SetFolder(cache.string());
+    CWatermarkManager& manager = GetWatermarkManager();
+    // A list that cannot be read stays empty: pictures then go unmarked
+    // rather than not at all, and the purge below keeps every file.
+    if (manager.Load() == 0)
+        return;
+    WatermarkCache::Instance().Purge();
+    constexpr const char* kSamplesCreated = "WatermarkSamplesCreated";
+    for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark"})
+        if (!m_globalSettings.IsRegistered(name))
+            m_globalSettings.RegisterString(name, "Application", "", true);
+    if (!m_globalSettings.IsRegistered(kSamplesCreated))
+        m_globalSettings.RegisterDWORD(kSamplesCreated, "Application", 0, true);
+    std::uint32_t created = 0;
+    (void)m_globalSettings.GetDWORD(kSamplesCreated, created);
+    if (created != 0)
+        return;
+    manager.AddSamples();
+    manager.Save();
+    m_globalSettings.SetDWORD(kSamplesCreated, 1, true);
 }
 
 void CVadroApp::ShutdownApplication()

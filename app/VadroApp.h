@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/OptionFilter.h"
+#include "app/WatermarkAlbumHost.h"
 #include "core/CurrentInstance.h"
 #include "core/LiveOption.h"
 #include "imaging/PluginPictureService.h"
@@ -45,6 +46,11 @@ public:
     // collection manager, folder watcher). False when a session is open
     // already or a step fails; nothing of the failed start stays up.
     [[nodiscard]] bool StartUserSession(const std::string& clientGuid);
+    // The watermark start of a session: the rendering cache folder wmCache
+    // in the profile's data folder, the watermark list loaded, renderings
+    // of gone watermarks purged, and the sample watermarks made once per
+    // profile.
+    void InitWatermarkCache(const std::string& userDataFolder);
     // Ends the session in the order the session writes down; true, also
     // when none was open.
     bool StopUserSession();
@@ -71,4 +77,6 @@ private:
     // Pictures through plug-ins, current while the session's plug-ins are loaded.
     PluginPictureService m_pluginPictures;
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
+    std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
+    std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
 };

@@ -7,6 +7,7 @@
 // fastest run counts. The tools run as processes, so their times include a
 // process start (a millisecond or two). The goal: at most 1.15 times the
 // djpeg decode. Run by hand: build/bench/thumbnail_bench
+#include "bench/PhotoLike.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "platform/image/Bitmap32.h"
@@ -16,13 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 namespace {
@@ -30,49 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
 constexpr int kRuns = 7;
-
-// Smooth sky and ground gradients, a few soft discs and sensor-like noise:
-// enough detail that the encoder works as hard as on a camera picture.
-Bitmap32 PhotoLike()
-{
-    Bitmap32 bitmap;
-    if (!bitmap.Create(kWidth, kHeight))
-        return bitmap;
-    std::mt19937 random(24);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    struct Disc {
-        double x, y, r;
-        int b, g, red;
-    };
-    const Disc discs[] = {{1500, 1200, 500, 40, 180, 230}, {4200, 2500, 900, 200, 90, 40},
-                          {3000, 3400, 300, 60, 60, 200}, {5200, 800, 250, 240, 240, 240}};
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* pixel = bitmap.Row(y);
-        const bool sky = y < kHeight * 55 / 100;
-        for (int x = 0; x < kWidth; ++x, pixel += 4) {
-            double b = sky ? 230 - y * 0.03 : 40 + x * 0.005;
-            double g = sky ? 180 - y * 0.02 : 110 + std::sin(x * 0.01) * 20;
-            double r = sky ? 120 + x * 0.01 : 60 + std::cos(y * 0.013) * 25;
-            for (const Disc& disc : discs) {
-                const double d = std::hypot(x - disc.x, y - disc.y);
-                if (d < disc.r) {
-                    const double w = 1.0 - d / disc.r;
-                    b = b * (1 - w) + disc.b * w;
-                    g = g * (1 - w) + disc.g * w;
-                    r = r * (1 - w) + disc.red * w;
-                }
-            }
-            const double n = noise(random);
-            pixel[0] = static_cast<std::uint8_t>(std::clamp(b + n, 0.0, 255.0));
-            pixel[1] = static_cast<std::uint8_t>(std::clamp(g + n, 0.0, 255.0));
-            pixel[2] = static_cast<std::uint8_t>(std::clamp(r + n, 0.0, 255.0));
-        }
-    }
-    return bitmap;
-}
 
 template <typename Work>
 double Fastest(Work work)
@@ -125,7 +82,7 @@ int main()
         }
         std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(bytes.get()),
                                                      static_cast<std::streamsize>(size));
-        std::printf("photo: %d x %d, %.1f MB\n", kWidth, kHeight, static_cast<double>(size) / 1e6);
+        std::printf("photo: %d x %d, %.1f MB\n", kPhotoWidth, kPhotoHeight, static_cast<double>(size) / 1e6);
     }
 
     int width = 0;

@@ -5,6 +5,7 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PictureFiles.h"
+#include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
 #include "platform/image/JpegDecoder.h"
@@ -15,12 +16,6 @@
 #include <utility>
 
 namespace {
-
-// Watermarks are not drawn yet: only "none" passes.
-bool ApplyWatermark(const std::string& transformation, Bitmap32& /*bitmap*/)
-{
-    return transformation.empty() || transformation == CLiveImageDecoder::kNoTransformation;
-}
 
 // Any angle other than none, a quarter and a half turn turns three quarters.
 int QuarterTurns(int rotation)
@@ -48,8 +43,7 @@ std::unique_ptr<CLiveImageObject> CLiveImageDecoder::DecodeToJpeg(const std::str
             return nullptr;
         bitmap = std::move(turned);
     }
-    if (!ApplyWatermark(transformation, bitmap))
-        return nullptr;
+    GetWatermarkManager().ApplyWatermark(transformation, bitmap);
     std::size_t size = 0;
     MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(bitmap, size, quality);
     if (!bytes || size == 0 || size > std::numeric_limits<std::uint32_t>::max())

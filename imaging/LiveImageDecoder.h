@@ -17,12 +17,11 @@ public:
     // other formats of the image layer) fitted into maxWidth by maxHeight
     // (-1 for both keeps the full size; never enlarged), turns it clockwise
     // (90 a quarter turn, 180 a half, any other non-zero value three
-    // quarters), applies the watermark named by the transformation and
-    // encodes it as progressive JPEG at the quality. The object's width and
-    // height are those after turning. Null for a file that cannot be read
-    // or decoded, one beyond the pixel cap, and for a watermark that cannot
-    // be drawn: a picture without its watermark must not pass for one with
-    // it. bitsPerPixel and progress select nothing.
+    // quarters), lays over it the watermark the transformation names (none
+    // for a GUID that names no watermark) and encodes it as progressive JPEG
+    // at the quality. The object's width and height are those after
+    // turning. Null for a file that cannot be read or decoded, or one beyond
+    // the pixel cap. bitsPerPixel and progress select nothing.
     [[nodiscard]] std::unique_ptr<CLiveImageObject> DecodeToJpeg(const std::string& path,
                                                                  const std::string& transformation, int maxWidth,
                                                                  int maxHeight, int bitsPerPixel, int quality,

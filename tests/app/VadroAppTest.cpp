@@ -1,10 +1,12 @@
 #include "app/VadroApp.h"
 #include "core/Guid.h"
+#include "database/AlbumFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
 #include "database/Tables.h"
 #include "imaging/ImageDispatch.h"
+#include "imaging/watermarks/WatermarkManager.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
@@ -92,6 +94,8 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 
     ASSERT_TRUE(app.StartUserSession(first));
     EXPECT_TRUE(std::filesystem::exists(folder / "QORV_20.DB"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "wmCache"));
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u) << "the samples, made once";
     EXPECT_FALSE(app.StartUserSession(first)) << "one session at a time";
     ASSERT_EQ(DB_AddRecord(&album), 1);
     EXPECT_TRUE(app.StopUserSession());
@@ -107,6 +111,7 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 
     ASSERT_TRUE(app.StartUserSession(first));
     EXPECT_EQ(albumCount(), 1);
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u) << "loaded, not made again";
     // The process shut-down closes a session that is still open.
     app.ShutdownApplication();
     EXPECT_FALSE(app.IsSessionStarted());
@@ -115,3 +120,33 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 }
 
 } // namespace
+
+TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
+{
+    CVadroApp app;
+    app.LoadRegistryPaths();
+    ASSERT_TRUE(app.InitProcessServices());
+    ASSERT_TRUE(app.StartUserSession("aaaaaaaabbbbccccddddeeeeeeeeeeee"));
+    const std::string albumGuid = "0123456789ABCDEF0123456789ABCDEF";
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(albumGuid);
+    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+
+    CWatermarkManager& manager = GetWatermarkManager();
+    const std::string small(32, '1');
+    const std::string medium(32, '2');
+    manager.SetAlbumWatermarks(albumGuid, small, medium, "");
+    CT_AlbumInfo row;
+    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(albumGuid, &row));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(row.AlbumWatermarkGUIDMedium.GetValue(), medium);
+    EXPECT_FALSE(row.AlbumLastUpdateDate.GetValue().empty()) << "stamped";
+
+    manager.SetDefaultLargeGuid(small);
+    manager.SetAlbumWatermarks(albumGuid, CWatermarkManager::kDefaultMarker, medium, "");
+    std::string large;
+    manager.GetAlbumWatermarkGuid(albumGuid, 2, &large);
+    EXPECT_EQ(large, small) << "the album follows the defaults";
+    EXPECT_TRUE(app.StopUserSession());
+}

@@ -137,7 +137,7 @@ TEST_F(LiveImageDecoderTest, EncodesAtTheQualityAsked)
     }
 }
 
-TEST_F(LiveImageDecoderTest, UnreadablePicturesAndWatermarksGiveNoImage)
+TEST_F(LiveImageDecoderTest, UnreadablePicturesGiveNoImage)
 {
     std::ifstream source(m_picture, std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
@@ -161,7 +161,7 @@ TEST_F(LiveImageDecoderTest, UnreadablePicturesAndWatermarksGiveNoImage)
     std::ofstream(m_picture, std::ios::binary | std::ios::trunc)
         .write(good.data(), static_cast<std::streamsize>(good.size()));
     EXPECT_NE(Decode(96, 96, 0, 85, ""), nullptr);
-    EXPECT_EQ(Decode(96, 96, 0, 85, "0123456789ABCDEF0123456789ABCDEF"), nullptr);
+    EXPECT_NE(Decode(96, 96, 0, 85, "0123456789ABCDEF0123456789ABCDEF"), nullptr) << "names no watermark";
 }
 
 } // namespace

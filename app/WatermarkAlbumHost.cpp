@@ -1,0 +1,69 @@
+#include "app/WatermarkAlbumHost.h"
+
+#include "core/BaseCollection.h"
+#include "core/TextFormat.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/LiveDBObjects.h"
+#include "database/Tables.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// A free-standing album object over the record, with the caller's reference.
+CLiveAlbumObject* AlbumOf(std::unique_ptr<CT_AlbumInfo> record)
+{
+    auto* album = new CLiveAlbumObject(record->AlbumGUID.GetValue().c_str());
+    album->AttachRecord(record.release());
+    album->AddRef();
+    return album;
+}
+
+} // namespace
+
+CWatermarkAlbumHost::CWatermarkAlbumHost(CLiveOption& options, std::string userGuid, std::string machineGuid)
+    : m_options(options), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid))
+{
+}
+
+CLiveAlbumObject* CWatermarkAlbumHost::FindAlbum(const std::string& albumGuid)
+{
+    auto record = std::make_unique<CT_AlbumInfo>();
+    if (albumGuid.empty() || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, record.get()) || !WaitForDatabaseIdle()
+        || record->AlbumGUID.GetValue() != albumGuid)
+        return nullptr;
+    return AlbumOf(std::move(record));
+}
+
+void CWatermarkAlbumHost::GetAlbums(std::vector<CLiveAlbumObject*>& out)
+{
+    const std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("WatermarkAlbums"));
+    if (!DB_FetchAlbums(m_userGuid, m_machineGuid, albums.get()) || !WaitForDatabaseIdle())
+        return;
+    std::vector<CLiveObject*> objects;
+    albums->GetObjects(objects);
+    for (CLiveObject* object : objects) {
+        const auto* album = dynamic_cast<CLiveAlbumObject*>(object);
+        if (const CT_AlbumInfo* record = album ? album->GetTableRecord() : nullptr) {
+            auto copy = std::make_unique<CT_AlbumInfo>();
+            if (record->CopyTo(*copy))
+                out.push_back(AlbumOf(std::move(copy)));
+        }
+        object->Release();
+    }
+}
+
+void CWatermarkAlbumHost::UpdateAlbum(CLiveAlbumObject* album, int flags)
+{
+    CT_AlbumInfo* record = album ? album->GetTableRecord() : nullptr;
+    if (!record)
+        return;
+    if ((flags & 1) != 0)
+        record->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
+    if (DB_UpdateAlbumInfo(record))
+        (void)WaitForDatabaseIdle();
+    if ((flags & 2) != 0)
+        NotifyContactsIfOnline();
+}
