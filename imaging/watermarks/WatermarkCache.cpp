@@ -315,7 +315,8 @@ void WatermarkCache::GetRendering(const WatermarkInfo& info, Bitmap32* out)
         return;
     Remember(info.guid, std::make_shared<const Bitmap32>(*out));
     std::size_t size = 0;
-    const MallocBytes bytes = PngEncoder().Encode(*out, size);
+    // Stored uncompressed: a rendering is read back far more often than written.
+    const MallocBytes bytes = PngEncoder().Encode(*out, size, 0);
     if (!bytes)
         return;
     // Written under a name of its own and renamed, so that a reader on

@@ -35,11 +35,13 @@ struct WriteState {
     WriteState& operator=(const WriteState&) = delete;
 };
 
-bool EncodeWithLibrary(WriteState& state, const Bitmap32& bitmap)
+bool EncodeWithLibrary(WriteState& state, const Bitmap32& bitmap, int compressionLevel)
 {
     if (setjmp(png_jmpbuf(state.png)))
         return false;
     png_set_write_fn(state.png, &state.out, WriteToVector, FlushNothing);
+    if (compressionLevel >= 0)
+        png_set_compression_level(state.png, compressionLevel > 9 ? 9 : compressionLevel);
     const bool alpha = bitmap.HasAlpha();
     png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(bitmap.Width()),
                  static_cast<png_uint_32>(bitmap.Height()), 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
@@ -61,13 +63,13 @@ bool EncodeWithLibrary(WriteState& state, const Bitmap32& bitmap)
 
 } // namespace
 
-MallocBytes PngEncoder::Encode(const Bitmap32& bitmap, std::size_t& size) const
+MallocBytes PngEncoder::Encode(const Bitmap32& bitmap, std::size_t& size, int compressionLevel) const
 {
     size = 0;
     if (bitmap.IsEmpty())
         return nullptr;
     WriteState state;
-    if (!state.info || !EncodeWithLibrary(state, bitmap))
+    if (!state.info || !EncodeWithLibrary(state, bitmap, compressionLevel))
         return nullptr;
     MallocBytes block(static_cast<std::uint8_t*>(std::malloc(state.out.size())));
     if (!block)

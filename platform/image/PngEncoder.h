@@ -9,5 +9,10 @@
 // malloc block.
 class PngEncoder {
 public:
-    [[nodiscard]] MallocBytes Encode(const Bitmap32& bitmap, std::size_t& size) const;
+    // zlib's levels: 0 stores the pixels uncompressed (fast to write and read
+    // back), 9 packs hardest; kDefaultLevel leaves the choice to libpng.
+    static constexpr int kDefaultLevel = -1;
+
+    [[nodiscard]] MallocBytes Encode(const Bitmap32& bitmap, std::size_t& size,
+                                     int compressionLevel = kDefaultLevel) const;
 };

@@ -172,20 +172,26 @@ TEST(ImageFormats, SniffingGoesByContentNotName)
         EXPECT_EQ(SniffImageType(c.bytes), c.type);
 }
 
-TEST(ImageFormats, PngKeepsAlphaExactly)
+TEST(ImageFormats, PngKeepsAlphaExactlyAtEveryCompressionLevel)
 {
     Bitmap32 source = TestBitmap(false);
     source.SetHasAlpha(true);
     source.Pixel(1, 1)[3] = 0;
     source.Pixel(2, 1)[3] = 128;
-    std::size_t size = 0;
-    const MallocBytes png = PngEncoder().Encode(source, size);
-    ASSERT_TRUE(png);
-    Bitmap32 decoded;
-    ImageInfo info;
-    ASSERT_TRUE(DecodeImage(std::span(png.get(), size), DecodeLimits{}, decoded, info));
-    EXPECT_TRUE(decoded.HasAlpha());
-    EXPECT_EQ(decoded.Bits(), source.Bits());
+    std::size_t sizes[2] = {};
+    const int levels[2] = {PngEncoder::kDefaultLevel, 0};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(levels[i]);
+        const MallocBytes png = PngEncoder().Encode(source, sizes[i], levels[i]);
+        ASSERT_TRUE(png);
+        Bitmap32 decoded;
+        ImageInfo info;
+        ASSERT_TRUE(DecodeImage(std::span(png.get(), sizes[i]), DecodeLimits{}, decoded, info));
+        EXPECT_TRUE(decoded.HasAlpha());
+        EXPECT_EQ(decoded.Bits(), source.Bits());
+    }
+    // Level 0 stores the rows as they are: never smaller than packed ones.
+    EXPECT_GT(sizes[1], sizes[0]);
 }
 
 TEST(ImageFormats, SourcesReadFilesAndPipes)
