@@ -39,8 +39,10 @@ int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::s
     return kResult(SwitchboardResult::NotHandled);
 }
 
-int CorePacketHandler::OnReceiveAck(const std::string&)
+int CorePacketHandler::OnReceiveAck(const std::string& packetId)
 {
+    if (VadroNetCore* const core = GetVadroNetCore())
+        (void)core->GetPeerMessenger().OnMulticastAck(packetId);
     return kResult(SwitchboardResult::NoError);
 }
 

@@ -5,6 +5,7 @@
 #include "core/SerializableXMLNode.h"
 #include "core/XmlDocument.h"
 #include "netcore/IClientMessageEventHandler.h"
+#include "netcore/IClientMulticastMessageEventHandler.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/NetCoreFields.h"
 #include "netcore/PeerBody.h"
@@ -142,6 +143,19 @@ void PeerMessenger::OnTimer()
             ++it;
         }
     }
+    std::vector<MulticastQuery> expiredMulticasts;
+    for (auto it = m_multicasts.begin(); it != m_multicasts.end();) {
+        const MulticastQuery& query = it->second;
+        if (query.timeoutSeconds != 0 && now - query.sentAt > query.timeoutSeconds) {
+            expiredMulticasts.push_back(query);
+            it = m_multicasts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const MulticastQuery& query : expiredMulticasts)
+        if (query.handler)
+            query.handler->OnFailure(query.destinations, query.message.get(), VNC_TimedOut);
     for (const auto& [key, query] : expired) {
         ProbePeer(key.destination);
         if (query.relayFallback)
@@ -179,7 +193,94 @@ void PeerMessenger::Clear()
 {
     PPL_AutoLock guard(GetNetCoreLock());
     m_pending.clear();
+    m_multicasts.clear();
     m_probes.clear();
+}
+
+int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, PeerMessage* message,
+                                 int timeoutSeconds, bool compress, IClientMulticastMessageEventHandler* handler)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    VadroNetCore& core = *GetVadroNetCore();
+    Switchboard& switchboard = core.GetSwitchboard();
+    std::string homeNode, ownId;
+    PPL_SockAddr homeAddress;
+    (void)core.GetHomeProxyNodeId(homeNode);
+    (void)core.GetHomeProxyAddress(homeAddress);
+    (void)core.GetRequiredProperty("ClientGUID", ownId, true);
+    std::string xml;
+    try {
+        SaveXmlToString(*message, xml);
+    } catch (const XMLBindingException& error) {
+        PPL_LogPrint(1, "Serialization error: Error: %s", error.what());
+        return VNC_SerializationError;
+    }
+    std::map<PPL_SockAddr, std::set<std::string>> groups;
+    for (const std::string& peer : destinations) {
+        PeerNetworkIdentity identity;
+        if (core.GetDatabase()->GetPeerIdentity(peer, kPeerIdentityAll, identity) != VNC_OK ||
+            identity.statusCode == "0000")
+            continue;
+        PPL_SockAddr relay = homeAddress;
+        if (identity.homeProxyNodeId != homeNode) {
+            if (relay.Resolve(identity.homeProxyHost.c_str()) != PPL_OK)
+                return VNC_DNSFail;
+            relay.SetPort(static_cast<std::uint16_t>(identity.homeProxyPort));
+            if (relay != homeAddress)
+                (void)switchboard.ConnectIfNew(relay, 0, 15);
+        }
+        (void)switchboard.RegisterClientAtAddress(relay, peer);
+        groups[relay].insert(peer);
+    }
+    // The packets, each within the relay's header limit; each is counted.
+    std::vector<std::pair<PPL_SockAddr, std::set<std::string>>> packets;
+    for (const auto& [relay, peers] : groups) {
+        for (const std::string& peer : peers) {
+            if (packets.empty() || packets.back().first != relay ||
+                packets.back().second.size() == kMaxDestinationsPerPacket)
+                packets.emplace_back(relay, std::set<std::string>());
+            packets.back().second.insert(peer);
+        }
+    }
+    if (packets.empty()) {
+        // Nobody to wait for: an entry would only ever end by time-out.
+        if (handler)
+            handler->OnFailure(destinations, message, VNC_CannotTransport);
+        return VNC_OK;
+    }
+    const std::string id = NextMessageId();
+    std::vector<SwitchboardPacketPtr> built;
+    for (const auto& [relay, peers] : packets) {
+        const SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildUnsequencedDataPacket(*packet, ownId, peers, NetCoreField::Message);
+        int packed = PackPeerBody(*packet, xml, compress, true);
+        packet->AddHeader(SwitchboardHeader::ReqRecvAck, SwitchboardHeader::TrueValue);
+        packet->AddHeader(SwitchboardHeader::PktId, id);
+        if (packed == VNC_OK && !packet->FitsReceiverLimits())
+            packed = VNC_SizeTooLarge;
+        if (packed != VNC_OK)
+            return packed;
+        built.push_back(packet);
+    }
+    m_multicasts[id] = {message, handler, destinations, static_cast<int>(built.size()), timeoutSeconds, NowSeconds()};
+    for (std::size_t i = 0; i < built.size(); ++i)
+        (void)switchboard.SendToAddress(built[i], packets[i].first);
+    return VNC_OK;
+}
+
+int PeerMessenger::OnMulticastAck(const std::string& id)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    const auto found = m_multicasts.find(id);
+    if (found == m_multicasts.end())
+        return VNC_OK;
+    if (--found->second.outstanding > 0)
+        return VNC_OK;
+    const MulticastQuery query = found->second;
+    m_multicasts.erase(found);
+    if (query.handler)
+        query.handler->OnDelivered(query.destinations, query.message.get());
+    return VNC_OK;
 }
 
 void PeerMessenger::ProbePeer(const std::string& peerId)

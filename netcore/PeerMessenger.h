@@ -16,6 +16,7 @@ namespace ccm {
 class message;
 }
 class IClientMessageEventHandler;
+class IClientMulticastMessageEventHandler;
 
 // The core's peer messaging: sends signed, compressed peer messages through
 // the relay, keeps the requests waiting for their response by RouteKey
@@ -41,6 +42,22 @@ public:
     [[nodiscard]] int SendMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
                                   IClientMessageEventHandler* handler, int timeoutSeconds, bool compress, bool sign,
                                   bool relayFallback);
+    // One message to many peers: one packet per relay that reaches them
+    // (at most kMaxDestinationsPerPacket each), delivered once every packet
+    // was acknowledged. Offline and unknown peers are skipped; when none is
+    // left the handler hears VNC_CannotTransport at once. 0, VNC_DNSFail
+    // (nothing sent), or the failure of packing (nothing pending).
+    [[nodiscard]] int SendMulticast(const std::set<std::string>& destinations,
+                                    MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds, bool compress,
+                                    IClientMulticastMessageEventHandler* handler);
+    // A relay acknowledged the multicast packet of that id.
+    [[nodiscard]] int OnMulticastAck(const std::string& id);
+    std::size_t MulticastCount() const { return m_multicasts.size(); }
+
+    // "DstClient" headers of one multicast packet: the headers a relay
+    // accepts, less the eight others a signed, compressed one carries.
+    static constexpr std::size_t kMaxDestinationsPerPacket = SwitchboardPacket::kMaxHeaderCount - 8;
+
     // A "Response" packet: 0 delivered, -1 no pending request, 39 unusable,
     // 6 reply that does not parse (the request stays pending).
     [[nodiscard]] int OnResponse(const SwitchboardPacket& packet);
@@ -67,6 +84,15 @@ private:
         std::int64_t sentAt = 0;
     };
 
+    struct MulticastQuery {
+        RefPtr<MixinRefCountedImpl<ccm::message>> message;
+        RefPtr<IClientMulticastMessageEventHandler> handler;
+        std::set<std::string> destinations;
+        int outstanding = 0;
+        int timeoutSeconds = 0;
+        std::int64_t sentAt = 0;
+    };
+
     std::string NextMessageId();
     std::int64_t NowSeconds() const;
     void ProbePeer(const std::string& peerId);
@@ -74,6 +100,7 @@ private:
 
     Clock& m_clock;
     std::map<RouteKey, PendingQuery> m_pending;
+    std::map<std::string, MulticastQuery> m_multicasts;
     std::set<std::string> m_probes;
     int m_counter = 0;
 };

@@ -375,3 +375,23 @@ int VadroNetCore::DropRelayedRoutes(const std::string& peerId)
     m_switchboard->UnregisterLearnedEndpoints(peerId);
     return VNC_OK;
 }
+
+int VadroNetCore::SendClientMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
+                                    bool relayFallback, int timeoutSeconds, bool compress,
+                                    IClientMessageEventHandler* handler)
+{
+    return m_peerMessenger->SendMessage(peerId, message, handler, timeoutSeconds, compress, true, relayFallback);
+}
+
+int VadroNetCore::SendMulticastMessage(const std::set<std::string>& destinations,
+                                       MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds, bool compress,
+                                       IClientMulticastMessageEventHandler* handler)
+{
+    return m_peerMessenger->SendMulticast(destinations, message, timeoutSeconds, compress, handler);
+}
+
+int VadroNetCore::RelayPendingQueries()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    return m_peerMessenger->RelayPendingToServer();
+}

@@ -7,11 +7,17 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+namespace ccm {
+class message;
+}
 namespace csm {
 class message;
 }
+class IClientMessageEventHandler;
+class IClientMulticastMessageEventHandler;
 class INetworkDirectoryEventHandler;
 class IServerRequestEventHandler;
 class IVadroNetDatabase;
@@ -91,6 +97,17 @@ public:
     [[nodiscard]] int DropRelayedRoutes(const std::string& peerId);
 
     PeerMessenger& GetPeerMessenger() const { return *m_peerMessenger; }
+    // Peer messages, signed, through the peer messenger (which takes the
+    // core lock); its results.
+    [[nodiscard]] int SendClientMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
+                                        bool relayFallback, int timeoutSeconds, bool compress,
+                                        IClientMessageEventHandler* handler);
+    [[nodiscard]] int SendMulticastMessage(const std::set<std::string>& destinations,
+                                           MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds,
+                                           bool compress, IClientMulticastMessageEventHandler* handler);
+    // Hands every pending peer request with relay fallback to the server.
+    [[nodiscard]] int RelayPendingQueries();
+
     // The relay, created with the core and destroyed at Shutdown. Taken
     // only after the core lock.
     Switchboard& GetSwitchboard() const { return *m_switchboard; }

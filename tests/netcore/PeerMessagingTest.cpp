@@ -2,6 +2,7 @@
 #include "core/PPL_Lock.h"
 #include "core/XmlDocument.h"
 #include "netcore/IClientMessageEventHandler.h"
+#include "netcore/IClientMulticastMessageEventHandler.h"
 #include "netcore/NetCoreFields.h"
 #include "netcore/PeerBody.h"
 #include "netcore/PeerMessenger.h"
@@ -20,6 +21,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -200,6 +202,30 @@ public:
     std::string statusCode;
     bool relayed = false;
     std::optional<VNCResult> failure;
+};
+
+// What a multicast's sender hears.
+class MulticastOutcome : public IClientMulticastMessageEventHandler {
+public:
+    void OnDelivered(const std::set<std::string>&, PeerMessage*) override
+    {
+        std::lock_guard lock(m_mutex);
+        results.push_back(VNC_OK);
+    }
+    void OnFailure(const std::set<std::string>&, PeerMessage*, VNCResult code) override
+    {
+        std::lock_guard lock(m_mutex);
+        results.push_back(code);
+    }
+    std::vector<VNCResult> Results()
+    {
+        std::lock_guard lock(m_mutex);
+        return results;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<VNCResult> results;
 };
 
 // A router Switchboard (the home proxy), peer B as a bare Switchboard of its
@@ -495,6 +521,85 @@ TEST_F(PeerMessagingTest, LostHomeProxyIsReportedOnceAfterTheRetries)
     for (int i = 0; i < 5; ++i)
         m_clock.Advance(std::chrono::seconds(4));
     EXPECT_EQ(m_events->ProxyErrors(), std::vector<VNCResult>{VNC_ConnectError});
+}
+
+// A second relay whose own clients stand for peers homed there.
+class MulticastTest : public PeerMessagingTest {
+protected:
+    void SetUp() override
+    {
+        PeerMessagingTest::SetUp();
+        m_relay = std::make_unique<Switchboard>();
+        m_relayEvents = MakeRefCounted<EventRecorder>();
+        m_relay->SetEventHandler(m_relayEvents.get());
+        ASSERT_EQ(m_relay->StartListener(0), SwitchboardResult::NoError);
+        ASSERT_TRUE(m_relay->GetListenPort(m_relayPort));
+    }
+    void TearDown() override
+    {
+        PeerMessagingTest::TearDown();
+        m_relay.reset();
+    }
+
+    // Peers homed at the second relay; ids end in the number.
+    std::set<std::string> AddRelayPeers(int count, const std::string& status = "0001")
+    {
+        std::set<std::string> ids;
+        for (int i = 0; i < count; ++i) {
+            char id[33];
+            std::snprintf(id, sizeof id, "ABCDEF0123456789ABCDEF01%08X", static_cast<unsigned>(i));
+            m_relay->AddLocalClient(id);
+            PeerNetworkIdentity identity;
+            identity.homeProxyHost = "127.0.0.1";
+            identity.homeProxyPort = m_relayPort;
+            identity.homeProxyNodeId = "node-2";
+            identity.statusCode = status;
+            m_database->Set(id, identity);
+            ids.insert(id);
+        }
+        return ids;
+    }
+
+    std::unique_ptr<Switchboard> m_relay;
+    RefPtr<EventRecorder> m_relayEvents;
+    std::uint16_t m_relayPort = 0;
+};
+
+TEST_F(MulticastTest, OnePacketPerRelayAndDeliveredWhenBothAcknowledged)
+{
+    std::set<std::string> destinations = AddRelayPeers(2);
+    destinations.insert(kClientB);
+    const auto outcome = MakeRefCounted<MulticastOutcome>();
+    ASSERT_EQ(Core().SendMulticastMessage(destinations, OnlineStatusQuery().get(), 30, true, outcome.get()), VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return !outcome->Results().empty(); }));
+    EXPECT_EQ(outcome->Results(), std::vector<VNCResult>{VNC_OK});
+    ASSERT_TRUE(WaitFor([&] { return AtPeer(F::Message).size() == 1 && m_relayEvents->Packets().size() == 1; }));
+    const SwitchboardPacketPtr atRelay = m_relayEvents->Packets().front().packet;
+    EXPECT_EQ(atRelay->CountHeaders(H::DstClient), 2u);
+    EXPECT_EQ(atRelay->HeaderOrEmpty(H::SrcClient), kClientA);
+    EXPECT_EQ(AtPeer(F::Message).front()->CountHeaders(H::DstClient), 1u);
+    EXPECT_EQ(Core().GetPeerMessenger().MulticastCount(), 0u);
+}
+
+TEST_F(MulticastTest, ManyPeersBehindOneRelaySplitWithinTheHeaderLimit)
+{
+    const auto outcome = MakeRefCounted<MulticastOutcome>();
+    ASSERT_EQ(Core().SendMulticastMessage(AddRelayPeers(300), OnlineStatusQuery().get(), 30, true, outcome.get()),
+              VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return m_relayEvents->Packets().size() == 2 && !outcome->Results().empty(); }));
+    EXPECT_EQ(outcome->Results(), std::vector<VNCResult>{VNC_OK});
+    EXPECT_EQ(m_relayEvents->Packets()[0].packet->CountHeaders(H::DstClient), PeerMessenger::kMaxDestinationsPerPacket);
+    EXPECT_EQ(m_relayEvents->Packets()[1].packet->CountHeaders(H::DstClient), 300 - PeerMessenger::kMaxDestinationsPerPacket);
+}
+
+TEST_F(MulticastTest, NobodyReachableEndsAtOnce)
+{
+    const auto outcome = MakeRefCounted<MulticastOutcome>();
+    ASSERT_EQ(Core().SendMulticastMessage(AddRelayPeers(2, "0000"), OnlineStatusQuery().get(), 0, true,
+                                          outcome.get()),
+              VNC_OK);
+    EXPECT_EQ(outcome->Results(), std::vector<VNCResult>{VNC_CannotTransport});
+    EXPECT_EQ(Core().GetPeerMessenger().MulticastCount(), 0u);
 }
 
 // Bodies from the wire that must be refused before anything is allocated
