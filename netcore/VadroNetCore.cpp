@@ -9,6 +9,7 @@
 #include "core/PPL_WorkBatch.h"
 #include "netcore/CorePacketHandler.h"
 #include "netcore/CurlHandlePool.h"
+#include "netcore/DiscoveryDatagram.h"
 #include "netcore/INetworkDirectoryEventHandler.h"
 #include "netcore/IServerRequestEventHandler.h"
 #include "netcore/IVadroNetDatabase.h"
@@ -105,7 +106,7 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
       m_timerEvent(PPL_CreateEvent(false, false, clock)), m_peerMessenger(std::make_unique<PeerMessenger>(clock)),
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
-      m_clock(clock)
+      m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
 {
     m_dispatcher->SetTarget(MakeRefCounted<CorePacketHandler>().get());
     m_switchboard->SetEventHandler(m_dispatcher.get());
@@ -144,6 +145,16 @@ void VadroNetCore::StopRelay()
         (void)GoOffline();
     // The relay's threads end before the dispatcher's worker, so nothing is
     // posted to a worker that is gone.
+    StoppedDiscovery listener;
+    std::vector<std::unique_ptr<PPL_Thread>> broadcasts;
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        listener = StopDiscoveryLocked();
+        broadcasts = std::move(m_broadcastThreads);
+    }
+    listener.Join();
+    for (const auto& thread : broadcasts)
+        (void)thread->Join();
     m_switchboard.reset();
     m_dispatcher->SetTarget(nullptr);
     m_dispatcher = nullptr;
@@ -258,11 +269,13 @@ int VadroNetCore::GoOffline()
 {
     std::unique_ptr<PPL_ThreadPool> oldClientPool;
     std::unique_ptr<PPL_ThreadPool> oldServerPool;
+    StoppedDiscovery listener;
     {
         PPL_AutoLock guard(GetNetCoreLock());
         if (!m_online)
             return VNC_NotRunning;
         m_online = false;
+        listener = StopDiscoveryLocked();
         // The pools change first, so that the relays of pending queries
         // queued below run on the new server pool instead of being dropped
         // with the old one's queue.
@@ -275,6 +288,7 @@ int VadroNetCore::GoOffline()
         m_peerMessenger->Clear();
     }
     // Without the core lock: a running item may need it to finish.
+    listener.Join();
     (void)oldClientPool->Shutdown();
     (void)oldServerPool->Shutdown();
     return VNC_OK;
@@ -394,4 +408,73 @@ int VadroNetCore::RelayPendingQueries()
 {
     PPL_AutoLock guard(GetNetCoreLock());
     return m_peerMessenger->RelayPendingToServer();
+}
+
+void VadroNetCore::SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_discoverySettings = settings;
+}
+
+int VadroNetCore::StartDiscoveryListener()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    if (m_discoveryThread)
+        return VNC_AlreadyRunning;
+    m_discovery = std::make_unique<LocalDiscoveryListener>(m_discoverySettings);
+    m_discoveryThread.reset(PPL_CreateThread(
+        [](PPL_Thread*, void* arg) { (void)static_cast<LocalDiscoveryListener*>(arg)->Run(); }, m_discovery.get(),
+        "LocalDiscoveryListener"));
+    return VNC_OK;
+}
+
+VadroNetCore::StoppedDiscovery VadroNetCore::StopDiscoveryLocked()
+{
+    if (!m_discoveryThread)
+        return {};
+    (void)m_discovery->Stop();
+    return {std::move(m_discovery), std::move(m_discoveryThread)};
+}
+
+void VadroNetCore::StoppedDiscovery::Join()
+{
+    if (thread)
+        (void)thread->Join();
+    thread.reset();
+    listener.reset();
+}
+
+int VadroNetCore::StopDiscoveryListener()
+{
+    StoppedDiscovery listener;
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        listener = StopDiscoveryLocked();
+    }
+    if (!listener.thread)
+        return VNC_NotRunning;
+    // Without the core lock: the listener may be telling the application.
+    listener.Join();
+    return VNC_OK;
+}
+
+int VadroNetCore::StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_broadcastThreads.emplace_back(PPL_CreateThread(body, &m_discoverySettings.answerTo, name));
+    return VNC_OK;
+}
+
+int VadroNetCore::BroadcastDiscoveryQuery()
+{
+    return StartBroadcast(
+        [](PPL_Thread*, void* arg) { (void)SendDiscoveryQuery(*static_cast<const PPL_SockAddr*>(arg)); },
+        "LocalQueryBroadcast");
+}
+
+int VadroNetCore::BroadcastDiscoveryAnnounce()
+{
+    return StartBroadcast(
+        [](PPL_Thread*, void* arg) { (void)SendDiscoveryAnnounce(*static_cast<const PPL_SockAddr*>(arg)); },
+        "LocalAnnounceBroadcast");
 }

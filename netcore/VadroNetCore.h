@@ -3,12 +3,14 @@
 #include "core/Clock.h"
 #include "core/PPL_Socket.h"
 #include "core/RefCounted.h"
+#include "netcore/LocalDiscoveryListener.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ccm {
 class message;
@@ -108,6 +110,17 @@ public:
     // Hands every pending peer request with relay fallback to the server.
     [[nodiscard]] int RelayPendingQueries();
 
+    // Local discovery. The listener runs on "LocalDiscoveryListener" until
+    // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop
+    // none); each broadcast is one datagram from a short thread.
+    [[nodiscard]] int StartDiscoveryListener();
+    [[nodiscard]] int StopDiscoveryListener();
+    [[nodiscard]] int BroadcastDiscoveryQuery();
+    [[nodiscard]] int BroadcastDiscoveryAnnounce();
+    // Port, broadcast address and own address of discovery (tests use the
+    // loopback network); taken by the next start.
+    void SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings);
+
     // The relay, created with the core and destroyed at Shutdown. Taken
     // only after the core lock.
     Switchboard& GetSwitchboard() const { return *m_switchboard; }
@@ -129,6 +142,16 @@ private:
     void StopWork();
     // Goes offline and ends the relay and its dispatcher.
     void StopRelay();
+    // A stopped listener with its thread, joined (and then destroyed)
+    // after the core lock was let go.
+    struct StoppedDiscovery {
+        std::unique_ptr<LocalDiscoveryListener> listener;
+        std::unique_ptr<PPL_Thread> thread;
+        void Join();
+    };
+    // Under the core lock.
+    StoppedDiscovery StopDiscoveryLocked();
+    int StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name);
     static void TimerMain(PPL_Thread* self, void* arg);
 
     std::map<std::string, std::string> m_properties;
@@ -148,6 +171,11 @@ private:
     bool m_online = false;
     PPL_SockAddr m_homeProxyAddress;
     std::string m_homeProxyNodeId;
+
+    LocalDiscoveryListener::Settings m_discoverySettings;
+    std::unique_ptr<LocalDiscoveryListener> m_discovery;
+    std::unique_ptr<PPL_Thread> m_discoveryThread;
+    std::vector<std::unique_ptr<PPL_Thread>> m_broadcastThreads;
 };
 
 // Debian's bundle of the system's trusted CAs (ca-certificates): what the

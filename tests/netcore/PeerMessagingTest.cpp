@@ -1,7 +1,9 @@
 #include "core/Crypto.h"
 #include "core/PPL_Lock.h"
 #include "core/XmlDocument.h"
+#include "netcore/DiscoveryDatagram.h"
 #include "netcore/IClientMessageEventHandler.h"
+#include "netcore/LocalDiscovery.h"
 #include "netcore/IClientMulticastMessageEventHandler.h"
 #include "netcore/NetCoreFields.h"
 #include "netcore/PeerBody.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace tulk::test {
 namespace {
@@ -148,8 +151,18 @@ public:
         std::lock_guard lock(m_mutex);
         proxyErrors.push_back(result);
     }
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
+    void OnLocalPeerFound(const std::string& clientId, const std::string& username,
+                          const std::string& alias) override
+    {
+        std::lock_guard lock(m_mutex);
+        localPeers.push_back(clientId + " " + username + " " + alias);
+    }
 
+    std::vector<std::string> LocalPeers()
+    {
+        std::lock_guard lock(m_mutex);
+        return localPeers;
+    }
     std::vector<Seen> Requests()
     {
         std::lock_guard lock(m_mutex);
@@ -165,6 +178,7 @@ private:
     std::mutex m_mutex;
     std::vector<Seen> requests;
     std::vector<VNCResult> proxyErrors;
+    std::vector<std::string> localPeers;
 };
 
 // What a sender hears of its requests.
@@ -600,6 +614,108 @@ TEST_F(MulticastTest, NobodyReachableEndsAtOnce)
               VNC_OK);
     EXPECT_EQ(outcome->Results(), std::vector<VNCResult>{VNC_CannotTransport});
     EXPECT_EQ(Core().GetPeerMessenger().MulticastCount(), 0u);
+}
+
+// Discovery on the loopback network: its broadcast address, a port of its
+// own, and an own address that is not the loopback one, so that the
+// listener hears itself.
+class DiscoveryTest : public PeerMessagingTest {
+protected:
+    void SetUp() override
+    {
+        PeerMessagingTest::SetUp();
+        PPL_Socket probe;
+        ASSERT_EQ(probe.OpenDatagram(), PPL_OK);
+        PPL_SockAddr any;
+        any.SetAnyAddress();
+        ASSERT_EQ(probe.Bind(any), PPL_OK);
+        PPL_SockAddr bound;
+        ASSERT_EQ(probe.GetLocalAddress(bound), PPL_OK);
+        ASSERT_EQ(bound.GetPort(m_port), PPL_OK);
+        probe.Close();
+        m_broadcast.SetAddress(0x7FFFFFFF);
+        m_broadcast.SetPort(m_port);
+        Core().SetProperty("Username", "alice");
+        Core().SetDiscoverySettings({m_port, m_broadcast, 0x7F000002});
+    }
+
+    // Sends until the listener has heard something: it may not listen yet.
+    bool SendUntilHeard(const std::vector<std::uint8_t>& datagram)
+    {
+        return WaitFor([&] {
+            (void)SendDiscoveryDatagram(datagram, m_broadcast);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return !m_events->LocalPeers().empty();
+        });
+    }
+
+    std::uint16_t m_port = 0;
+    PPL_SockAddr m_broadcast;
+};
+
+TEST_F(DiscoveryTest, QueryIsAnsweredWithTheAnnouncement)
+{
+    ASSERT_EQ(Core().StartDiscoveryListener(), VNC_OK);
+    EXPECT_EQ(Core().StartDiscoveryListener(), VNC_AlreadyRunning);
+    LocalDiscovery query;
+    query.query = std::make_unique<LocalDiscovery::Query>();
+    std::vector<std::uint8_t> datagram;
+    ASSERT_EQ(EncodeDiscoveryDatagram(query, datagram), VNC_OK);
+    ASSERT_TRUE(SendUntilHeard(datagram));
+    EXPECT_EQ(m_events->LocalPeers().front(), kClientA + " alice Alice");
+    // The listener is blocked in its receive: stopping wakes it.
+    EXPECT_EQ(Core().StopDiscoveryListener(), VNC_OK);
+    EXPECT_EQ(Core().StopDiscoveryListener(), VNC_NotRunning);
+}
+
+TEST_F(DiscoveryTest, OversizedDatagramIsDroppedAndListeningGoesOn)
+{
+    ASSERT_EQ(Core().StartDiscoveryListener(), VNC_OK);
+    LocalDiscovery announce;
+    announce.announce = std::make_unique<LocalDiscovery::Announce>();
+    announce.announce->ClientGUID = kClientB;
+    announce.announce->Username = "bob";
+    announce.announce->Alias = std::string(1100, 'b');
+    std::vector<std::uint8_t> oversized;
+    ASSERT_EQ(EncodeDiscoveryDatagram(announce, oversized), VNC_OK);
+    ASSERT_EQ(SendDiscoveryDatagram(oversized, m_broadcast), VNC_OK);
+    announce.announce->Alias = "Bob";
+    std::vector<std::uint8_t> datagram;
+    ASSERT_EQ(EncodeDiscoveryDatagram(announce, datagram), VNC_OK);
+    ASSERT_TRUE(SendUntilHeard(datagram));
+    EXPECT_EQ(m_events->LocalPeers().front(), kClientB + " bob Bob");
+    EXPECT_EQ(Core().GoOffline(), VNC_OK); // stops the listener too
+    EXPECT_EQ(Core().StopDiscoveryListener(), VNC_NotRunning);
+}
+
+TEST(DiscoveryDatagramTest, OnlyWholeWellFormedDatagramsAreRead)
+{
+    LocalDiscovery announce;
+    announce.announce = std::make_unique<LocalDiscovery::Announce>();
+    announce.announce->ClientGUID = kClientB;
+    announce.announce->Username = "bob";
+    announce.announce->Alias = "Bob";
+    std::vector<std::uint8_t> good;
+    ASSERT_EQ(EncodeDiscoveryDatagram(announce, good), VNC_OK);
+    EXPECT_EQ(good[0], 0x62);
+    EXPECT_EQ(good[3], 0x4E);
+    EXPECT_EQ(good[4], good.size() & 0xFF); // little-endian length
+    LocalDiscovery read;
+    ASSERT_TRUE(DecodeDiscoveryDatagram(good.data(), good.size(), read));
+    ASSERT_TRUE(read.announce);
+    EXPECT_EQ(read.announce->Alias, "Bob");
+
+    auto bigEndianLength = good;
+    std::swap(bigEndianLength[4], bigEndianLength[7]);
+    std::swap(bigEndianLength[5], bigEndianLength[6]);
+    auto wrongMagic = good;
+    wrongMagic[0] = 0x4E;
+    std::vector<std::uint8_t> badXml = {0x62, 0xF3, 0x92, 0x4E, 12, 0, 0, 0, '<', 'a', 'b', '>'};
+    std::vector<std::uint8_t> elevenBytes(badXml.begin(), badXml.end() - 1);
+    for (const std::vector<std::uint8_t>* bytes : {&bigEndianLength, &wrongMagic, &badXml, &elevenBytes}) {
+        LocalDiscovery ignored;
+        EXPECT_FALSE(DecodeDiscoveryDatagram(bytes->data(), bytes->size(), ignored));
+    }
 }
 
 // Bodies from the wire that must be refused before anything is allocated
