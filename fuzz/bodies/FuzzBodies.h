@@ -25,6 +25,13 @@ std::string FuzzBase64Decode(const std::uint8_t* data, std::size_t size);
 // receiver limits and write back to a frame of its size that reads again.
 std::string FuzzRelayFrame(const std::uint8_t* data, std::size_t size);
 
+// A discovery datagram: one that reads must write, read back and write
+// again to the same bytes.
+std::string FuzzDiscoveryDatagram(const std::uint8_t* data, std::size_t size);
+// A peer packet body, plain or compressed with any claimed length: only
+// 0 or "invalid packet", and never more text than claimed.
+std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size);
+
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.
 int FuzzVerdict(const std::string& fault);

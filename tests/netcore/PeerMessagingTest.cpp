@@ -1,6 +1,7 @@
 #include "core/Crypto.h"
 #include "core/PPL_Lock.h"
 #include "core/XmlDocument.h"
+#include "fuzz/bodies/FuzzBodies.h"
 #include "netcore/DiscoveryDatagram.h"
 #include "netcore/IClientMessageEventHandler.h"
 #include "netcore/LocalDiscovery.h"
@@ -515,6 +516,24 @@ TEST_F(PeerMessagingTest, UnansweredMessageGoesToTheServer)
     EXPECT_EQ(Server().Command("get -1 element"), "ClientRelay");
 }
 
+TEST_F(PeerMessagingTest, GoingOfflineWaitsForTheRunningServerRequest)
+{
+    ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
+    ASSERT_EQ(Server().Command("clear"), "ok");
+    ASSERT_EQ(Server().Command("fault delay 1"), "ok");
+    const auto replies = MakeRefCounted<ServerReplies>();
+    ASSERT_EQ(Core().SendServerMessage(MakeRequest<csm::ClientLogoff>().get(), replies.get()), VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return Server().Command("count") == "1"; }));
+    ASSERT_EQ(Core().GoOffline(), VNC_OK);
+    EXPECT_EQ(replies->Results().size(), 1u);
+    // Work queued afterwards runs on the new pools.
+    ASSERT_EQ(Server().Command("fault none"), "ok");
+    const auto later = MakeRefCounted<ServerReplies>();
+    ASSERT_EQ(Core().SendServerMessage(MakeRequest<csm::ClientLogoff>().get(), later.get()), VNC_OK);
+    ASSERT_TRUE(later->WaitForCount(1));
+    EXPECT_EQ(later->Results().front(), VNC_OK);
+}
+
 TEST_F(PeerMessagingTest, OversizedMessageIsRefusedAndLeavesNothingPending)
 {
     auto message = RefPtr<PeerMessage>::Adopt(new RefCountImpl<PeerMessage>);
@@ -770,6 +789,26 @@ TEST(PeerBodyTest, UnusableBodiesAreRefused)
     std::string text;
     SignatureStatus status = SignatureValid;
     EXPECT_EQ(UnpackPeerBody(empty, text, status), VNC_InvalidPacket);
+}
+
+// The fuzz checks hold for the inputs the fuzzers start from.
+TEST(PeerBodyTest, FuzzChecksHoldForSeedInputs)
+{
+    LocalDiscovery query;
+    query.query = std::make_unique<LocalDiscovery::Query>();
+    std::vector<std::uint8_t> datagram;
+    ASSERT_EQ(EncodeDiscoveryDatagram(query, datagram), VNC_OK);
+    EXPECT_EQ(FuzzDiscoveryDatagram(datagram.data(), datagram.size()), "");
+
+    SwitchboardPacket packed;
+    ASSERT_EQ(PackPeerBody(packed, "<message/>", true, false), VNC_OK);
+    std::vector<std::uint8_t> body = {1, 0, 0, 0, 10};
+    body.insert(body.end(), packed.GetBody(), packed.GetBody() + packed.GetBodyLength());
+    EXPECT_EQ(FuzzPeerBody(body.data(), body.size()), "");
+    body[1] = 0xFF; // a negative length
+    EXPECT_EQ(FuzzPeerBody(body.data(), body.size()), "");
+    body[1] = 0x7F; // far over the limit
+    EXPECT_EQ(FuzzPeerBody(body.data(), body.size()), "");
 }
 
 TEST(PeerBodyTest, ClientIdsAreThirtyTwoHexDigits)
