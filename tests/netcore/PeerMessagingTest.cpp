@@ -23,6 +23,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -496,6 +497,7 @@ TEST_F(PeerMessagingTest, UnansweredMessageGoesToTheServer)
 {
     ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
     ASSERT_EQ(Server().Command("clear"), "ok");
+    LogCapture log;
     const auto query = OnlineStatusQuery();
     const auto outcome = MakeRefCounted<Outcome>();
     ASSERT_EQ(Core().GetPeerMessenger().SendMessage(kClientB, query.get(), outcome.get(), 5, true, true, true),
@@ -505,6 +507,13 @@ TEST_F(PeerMessagingTest, UnansweredMessageGoesToTheServer)
     ASSERT_TRUE(WaitFor([&] { return Server().Command("get -1 element") == "ClientRelay"; }));
     EXPECT_EQ(Server().Command("get -1 peer"), kClientB);
     EXPECT_EQ(Server().Command("get -1 data"), ToXml(*query));
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("Relaying message for " + kClientB + " to server.") !=
+                                       std::string::npos;
+                            }),
+              1);
 
     // Going offline relays what still waits, onto pools that keep running.
     const auto waiting = MakeRefCounted<Outcome>();
