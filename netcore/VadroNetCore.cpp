@@ -90,8 +90,10 @@ int VadroNetCore::Shutdown()
     PPL_LogPrint(1, "VadroNetCore shutting down...");
     // The pools stop before the HTTPS handles go, and the handles before the
     // HTTP library: a pool thread may be in the middle of a transfer.
-    core->StopWork();
+    // Offline first: the relays of pending requests then still reach a
+    // pool, and the pools it replaces stop with the rest.
     core->StopRelay();
+    core->StopWork();
     CurlHandlePool::Destroy();
     curl_global_cleanup();
     g_core.store(nullptr);
@@ -121,10 +123,16 @@ VadroNetCore::~VadroNetCore()
 {
     (void)m_clientPool->Shutdown();
     (void)m_serverPool->Shutdown();
-    if (m_timerThread) {
-        m_timerEvent->Set();
-        (void)m_timerThread->Join();
-    }
+    StopTimer();
+}
+
+void VadroNetCore::StopTimer()
+{
+    if (!m_timerThread)
+        return;
+    m_timerEvent->Set();
+    (void)m_timerThread->Join();
+    m_timerThread.reset();
 }
 
 void VadroNetCore::StopWork()
@@ -155,6 +163,8 @@ void VadroNetCore::StopRelay()
     listener.Join();
     for (const auto& thread : broadcasts)
         (void)thread->Join();
+    // The timer's probes send through the relay: it stops first.
+    StopTimer();
     m_switchboard.reset();
     m_dispatcher->SetTarget(nullptr);
     m_dispatcher = nullptr;

@@ -140,8 +140,10 @@ private:
     // Under the core lock.
     [[nodiscard]] int QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item);
     void StopWork();
-    // Goes offline and ends the relay and its dispatcher.
+    // Goes offline and ends discovery, the timer, the relay and its
+    // dispatcher (whose worker finishes the calls already posted).
     void StopRelay();
+    void StopTimer();
     // A stopped listener with its thread, joined (and then destroyed)
     // after the core lock was let go.
     struct StoppedDiscovery {

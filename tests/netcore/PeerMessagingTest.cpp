@@ -479,15 +479,25 @@ TEST_F(PeerMessagingTest, SilentPeerTimesOutAndItsProbeMarksItOffline)
 {
     LogCapture log;
     const auto outcome = MakeRefCounted<Outcome>();
-    ASSERT_EQ(Core().GetPeerMessenger().SendMessage(kClientB, OnlineStatusQuery().get(), outcome.get(), 10, true,
-                                                    true, false),
-              VNC_OK);
-    ASSERT_TRUE(AdvanceUntil([&] { return outcome->Calls() == 1; }));
+    const auto second = MakeRefCounted<Outcome>();
+    for (const auto& handler : {outcome, second})
+        ASSERT_EQ(Core().GetPeerMessenger().SendMessage(kClientB, OnlineStatusQuery().get(), handler.get(), 10, true,
+                                                        true, false),
+                  VNC_OK);
+    ASSERT_TRUE(AdvanceUntil([&] { return outcome->Calls() == 1 && second->Calls() == 1; }));
     EXPECT_EQ(outcome->failure, VNC_TimedOut);
+    EXPECT_EQ(second->failure, VNC_TimedOut);
     {
         PPL_AutoLock guard(GetNetCoreLock());
         EXPECT_TRUE(Core().GetPeerMessenger().IsProbing(kClientB));
     }
+    // One probe for both: after a later packet on the same sequence, B has
+    // seen the two requests and one probe.
+    ASSERT_EQ(Core().GetPeerMessenger().SendMessage(kClientB, OnlineStatusQuery().get(), nullptr, 0, true, true,
+                                                    false),
+              VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return AtPeer(F::Message).size() == 1; }));
+    EXPECT_EQ(AtPeer(F::Request).size(), 3u);
     ASSERT_TRUE(AdvanceUntil([&] { return m_database->Status(kClientB) == "0000"; }));
     EXPECT_TRUE(log.Contains("Timeout query failed.  Dropping Bob."));
     EXPECT_EQ(outcome->Calls(), 1);
