@@ -119,6 +119,11 @@ public:
         std::lock_guard lock(m_mutex);
         peers[peerId] = identity;
     }
+    int Lookups()
+    {
+        std::lock_guard lock(m_mutex);
+        return lookups;
+    }
     std::string Status(const std::string& peerId)
     {
         std::lock_guard lock(m_mutex);
@@ -395,7 +400,8 @@ TEST_F(PeerMessagingTest, RoutesFollowTheStoredIdentity)
     EXPECT_NE(Core().GetSwitchboard().IsClientReachable(kClientB), SwitchboardResult::NoError);
 
     // Not firewalled: a direct connection of priority 1 as well.
-    PeerNetworkIdentity direct = m_database->peers[kClientB];
+    PeerNetworkIdentity direct;
+    ASSERT_EQ(m_database->GetPeerIdentity(kClientB, kPeerIdentityAll, direct), VNC_OK);
     direct.firewalled = false;
     direct.externalAddress = "127.0.0.1";
     direct.externalPort = m_peerPort;
@@ -405,6 +411,21 @@ TEST_F(PeerMessagingTest, RoutesFollowTheStoredIdentity)
     (void)Core().GetSwitchboard().GetConnectionStatus(rows);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[0].routePriority == 1 || rows[1].routePriority == 1);
+}
+
+TEST_F(PeerMessagingTest, PeerThatAnnouncedItselfNeedsNoLookUp)
+{
+    std::uint16_t listenPort = 0;
+    ASSERT_TRUE(Core().GetSwitchboard().GetListenPort(listenPort));
+    ASSERT_EQ(m_peer->ConnectIfNew(Loopback(listenPort), 1, 0), SwitchboardResult::NoError);
+    ASSERT_TRUE(WaitFor(
+        [&] { return Core().GetSwitchboard().IsClientAnnounced(kClientB) == SwitchboardResult::NoError; }));
+    const int lookups = m_database->Lookups();
+    EXPECT_EQ(Core().PreparePeerRoute(kClientB), VNC_OK);
+    EXPECT_EQ(m_database->Lookups(), lookups);
+    // Forgetting the peer drops its registrations.
+    EXPECT_EQ(Core().ForgetPeer(kClientB), VNC_OK);
+    EXPECT_NE(Core().GetSwitchboard().IsClientAnnounced(kClientB), SwitchboardResult::NoError);
 }
 
 TEST_F(PeerMessagingTest, SignedRequestReachesThePeerAndItsReplyMatches)
@@ -641,7 +662,8 @@ TEST_F(MulticastTest, ManyPeersBehindOneRelaySplitWithinTheHeaderLimit)
     ASSERT_TRUE(WaitFor([&] { return m_relayEvents->Packets().size() == 2 && !outcome->Results().empty(); }));
     EXPECT_EQ(outcome->Results(), std::vector<VNCResult>{VNC_OK});
     EXPECT_EQ(m_relayEvents->Packets()[0].packet->CountHeaders(H::DstClient), PeerMessenger::kMaxDestinationsPerPacket);
-    EXPECT_EQ(m_relayEvents->Packets()[1].packet->CountHeaders(H::DstClient), 300 - PeerMessenger::kMaxDestinationsPerPacket);
+    EXPECT_EQ(m_relayEvents->Packets()[1].packet->CountHeaders(H::DstClient),
+              300 - PeerMessenger::kMaxDestinationsPerPacket);
 }
 
 TEST_F(MulticastTest, NobodyReachableEndsAtOnce)
