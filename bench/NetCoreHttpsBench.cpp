@@ -31,12 +31,15 @@ constexpr int kRequests = 1000;
 
 class NoEvents : public IVadroNetEventHandler {
 public:
+    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
     void OnHomeProxyError(VNCResult) override {}
     void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
 };
 
 class NoDatabase : public IVadroNetDatabase {
 public:
+    int GetPeerIdentity(const std::string&, int, PeerNetworkIdentity&) override { return VNC_NoRecord; }
+    int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
     void GetScreenName(std::string& name) override { name.clear(); }
 };
 

@@ -7,14 +7,19 @@
 #include "core/PPL_Thread.h"
 #include "core/PPL_ThreadPool.h"
 #include "core/PPL_WorkBatch.h"
+#include "netcore/CorePacketHandler.h"
 #include "netcore/CurlHandlePool.h"
+#include "netcore/DiscoveryDatagram.h"
 #include "netcore/INetworkDirectoryEventHandler.h"
 #include "netcore/IServerRequestEventHandler.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/NetworkDirectoryWorkItem.h"
+#include "netcore/PeerMessenger.h"
 #include "netcore/ServerRequestWorkItem.h"
 #include "protocol/VNCResult.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardEventDispatcher.h"
 
 #include <atomic>
 
@@ -24,6 +29,31 @@ std::atomic<VadroNetCore*> g_core{nullptr};
 std::atomic<PPL_Lock*> g_coreLock{nullptr};
 
 constexpr int kTimerPeriodMs = 4000;
+
+// Route priorities and idle time-outs (seconds) of the relay connections.
+constexpr int kHomeProxyPriority = 0;
+constexpr int kPeerProxyIdleSeconds = 15;
+constexpr int kDirectPriority = 1;
+constexpr int kDirectIdleSeconds = 120;
+
+std::unique_ptr<PPL_ThreadPool> NewServerPool(Clock& clock)
+{
+    return std::make_unique<PPL_ThreadPool>(1, 2, "ServerConnectionPoolThread", clock);
+}
+
+std::unique_ptr<PPL_ThreadPool> NewClientPool(Clock& clock)
+{
+    return std::make_unique<PPL_ThreadPool>(1, 25, "ClientWorkPoolThread", clock);
+}
+
+// The address of `host` with `port`; false when the name does not resolve.
+bool ResolveAddress(const std::string& host, int port, PPL_SockAddr& address)
+{
+    if (host.empty() || address.Resolve(host.c_str()) != PPL_OK)
+        return false;
+    address.SetPort(static_cast<std::uint16_t>(port));
+    return true;
+}
 
 } // namespace
 
@@ -60,6 +90,9 @@ int VadroNetCore::Shutdown()
     PPL_LogPrint(1, "VadroNetCore shutting down...");
     // The pools stop before the HTTPS handles go, and the handles before the
     // HTTP library: a pool thread may be in the middle of a transfer.
+    // Offline first: the relays of pending requests then still reach a
+    // pool, and the pools it replaces stop with the rest.
+    core->StopRelay();
     core->StopWork();
     CurlHandlePool::Destroy();
     curl_global_cleanup();
@@ -71,10 +104,14 @@ int VadroNetCore::Shutdown()
 
 VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database, Clock& clock)
     : m_eventHandler(handler), m_database(database),
-      m_serverPool(std::make_unique<PPL_ThreadPool>(1, 2, "ServerConnectionPoolThread", clock)),
-      m_clientPool(std::make_unique<PPL_ThreadPool>(1, 25, "ClientWorkPoolThread", clock)),
-      m_timerEvent(PPL_CreateEvent(false, false, clock))
+      m_serverPool(NewServerPool(clock)), m_clientPool(NewClientPool(clock)),
+      m_timerEvent(PPL_CreateEvent(false, false, clock)), m_peerMessenger(std::make_unique<PeerMessenger>(clock)),
+      m_switchboard(std::make_unique<Switchboard>(clock)),
+      m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
+      m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
 {
+    m_dispatcher->SetTarget(MakeRefCounted<CorePacketHandler>().get());
+    m_switchboard->SetEventHandler(m_dispatcher.get());
     SetPropertyInt("MaxRouterReconnectAttempt", 4);
     SetPropertyInt("RouterReconnectInterval", 5);
     SetPropertyInt("RouterPingFrequency", 60);
@@ -86,10 +123,16 @@ VadroNetCore::~VadroNetCore()
 {
     (void)m_clientPool->Shutdown();
     (void)m_serverPool->Shutdown();
-    if (m_timerThread) {
-        m_timerEvent->Set();
-        (void)m_timerThread->Join();
-    }
+    StopTimer();
+}
+
+void VadroNetCore::StopTimer()
+{
+    if (!m_timerThread)
+        return;
+    m_timerEvent->Set();
+    (void)m_timerThread->Join();
+    m_timerThread.reset();
 }
 
 void VadroNetCore::StopWork()
@@ -104,6 +147,29 @@ void VadroNetCore::StopWork()
     (void)m_serverPool->Shutdown();
 }
 
+void VadroNetCore::StopRelay()
+{
+    if (IsOnline())
+        (void)GoOffline();
+    // The relay's threads end before the dispatcher's worker, so nothing is
+    // posted to a worker that is gone.
+    StoppedDiscovery listener;
+    std::vector<std::unique_ptr<PPL_Thread>> broadcasts;
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        listener = StopDiscoveryLocked();
+        broadcasts = std::move(m_broadcastThreads);
+    }
+    listener.Join();
+    for (const auto& thread : broadcasts)
+        (void)thread->Join();
+    // The timer's probes send through the relay: it stops first.
+    StopTimer();
+    m_switchboard.reset();
+    m_dispatcher->SetTarget(nullptr);
+    m_dispatcher = nullptr;
+}
+
 void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
 {
     auto* const core = static_cast<VadroNetCore*>(arg);
@@ -113,7 +179,8 @@ void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
             PPL_LogPrint(0, "VadroNet timer thread shutting down...");
             return;
         }
-        // A tick: the peer messenger's pending queries will time out here.
+        PPL_AutoLock guard(GetNetCoreLock());
+        core->m_peerMessenger->OnTimer();
     }
 }
 
@@ -192,4 +259,232 @@ int VadroNetCore::SubmitServerBatch()
     }
     (void)m_serverPool->Submit(m_serverBatch.release()); // queued also when refused, as above
     return VNC_OK;
+}
+
+int VadroNetCore::GoOnline(int port)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    if (m_online)
+        return VNC_AlreadyRunning;
+    m_online = true;
+    std::string clientId;
+    (void)GetRequiredProperty("ClientGUID", clientId, true);
+    m_switchboard->ClearLocalClients();
+    m_switchboard->AddLocalClient(clientId);
+    (void)m_switchboard->StartListener(static_cast<std::uint16_t>(port));
+    return VNC_OK;
+}
+
+int VadroNetCore::GoOffline()
+{
+    std::unique_ptr<PPL_ThreadPool> oldClientPool;
+    std::unique_ptr<PPL_ThreadPool> oldServerPool;
+    StoppedDiscovery listener;
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        if (!m_online)
+            return VNC_NotRunning;
+        m_online = false;
+        listener = StopDiscoveryLocked();
+        // The pools change first, so that the relays of pending queries
+        // queued below run on the new server pool instead of being dropped
+        // with the old one's queue.
+        oldClientPool = std::exchange(m_clientPool, NewClientPool(m_clock));
+        oldServerPool = std::exchange(m_serverPool, NewServerPool(m_clock));
+        (void)m_peerMessenger->RelayPendingToServer();
+        (void)m_switchboard->StopListener();
+        m_switchboard->CloseAllConnections();
+        (void)m_switchboard->ClearSequences();
+        m_peerMessenger->Clear();
+    }
+    // Without the core lock: a running item may need it to finish.
+    listener.Join();
+    (void)oldClientPool->Shutdown();
+    (void)oldServerPool->Shutdown();
+    return VNC_OK;
+}
+
+bool VadroNetCore::IsOnline()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    return m_online;
+}
+
+int VadroNetCore::SetHomeProxy(const std::string& host, int port, const std::string& nodeId)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_SockAddr address;
+    if (!ResolveAddress(host, port, address))
+        return VNC_DNSFail;
+    m_homeProxyAddress = address;
+    m_homeProxyNodeId = nodeId;
+    (void)m_switchboard->ConnectIfNew(address, kHomeProxyPriority, 0);
+    return VNC_OK;
+}
+
+int VadroNetCore::GetHomeProxyNodeId(std::string& nodeId)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    nodeId = m_homeProxyNodeId;
+    return VNC_OK;
+}
+
+int VadroNetCore::GetHomeProxyAddress(PPL_SockAddr& address)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    address = m_homeProxyAddress;
+    return VNC_OK;
+}
+
+bool VadroNetCore::IsHomeProxy(const PPL_SockAddr& address)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    return address == m_homeProxyAddress;
+}
+
+void VadroNetCore::OnConnectionLost(const PPL_SockAddr& address)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    if (m_online && IsHomeProxy(address))
+        m_eventHandler->OnHomeProxyError(VNC_ConnectError);
+}
+
+int VadroNetCore::PreparePeerRoute(const std::string& peerId)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    if (m_switchboard->IsClientAnnounced(peerId) == SwitchboardResult::NoError)
+        return VNC_OK;
+    PeerNetworkIdentity identity;
+    const int found = m_database->GetPeerIdentity(peerId, kPeerIdentityAll, identity);
+    if (found != VNC_OK)
+        return found;
+    if (identity.statusCode == "0000") {
+        m_switchboard->UnregisterClient(peerId);
+        return VNC_NotOnline;
+    }
+    if (m_switchboard->IsClientReachable(peerId) != SwitchboardResult::NoError) {
+        PPL_SockAddr proxy = m_homeProxyAddress;
+        if (identity.homeProxyNodeId != m_homeProxyNodeId) {
+            if (!ResolveAddress(identity.homeProxyHost, identity.homeProxyPort, proxy))
+                return VNC_DNSFail;
+            if (proxy != m_homeProxyAddress)
+                (void)m_switchboard->ConnectIfNew(proxy, kHomeProxyPriority, kPeerProxyIdleSeconds);
+        }
+        // NotFound (no connection there yet) is no error: the sequence asks
+        // for the route again once it has one.
+        (void)m_switchboard->RegisterClientAtAddress(proxy, peerId);
+    }
+    PPL_SockAddr direct;
+    if (identity.sameNetwork) {
+        if (ResolveAddress(identity.internalAddress, identity.internalPort, direct))
+            (void)m_switchboard->ConnectIfNew(direct, kDirectPriority, kDirectIdleSeconds);
+    } else if (!identity.firewalled) {
+        if (ResolveAddress(identity.externalAddress, identity.externalPort, direct))
+            (void)m_switchboard->ConnectIfNew(direct, kDirectPriority, kDirectIdleSeconds);
+    }
+    return VNC_OK;
+}
+
+int VadroNetCore::ForgetPeer(const std::string& peerId)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_switchboard->UnregisterClient(peerId);
+    (void)m_switchboard->RemoveSequencesFor(peerId);
+    return VNC_OK;
+}
+
+int VadroNetCore::DropRelayedRoutes(const std::string& peerId)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_switchboard->UnregisterLearnedEndpoints(peerId);
+    return VNC_OK;
+}
+
+int VadroNetCore::SendClientMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
+                                    bool relayFallback, int timeoutSeconds, bool compress,
+                                    IClientMessageEventHandler* handler)
+{
+    return m_peerMessenger->SendMessage(peerId, message, handler, timeoutSeconds, compress, true, relayFallback);
+}
+
+int VadroNetCore::SendMulticastMessage(const std::set<std::string>& destinations,
+                                       MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds, bool compress,
+                                       IClientMulticastMessageEventHandler* handler)
+{
+    return m_peerMessenger->SendMulticast(destinations, message, timeoutSeconds, compress, handler);
+}
+
+int VadroNetCore::RelayPendingQueries()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    return m_peerMessenger->RelayPendingToServer();
+}
+
+void VadroNetCore::SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_discoverySettings = settings;
+}
+
+int VadroNetCore::StartDiscoveryListener()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    if (m_discoveryThread)
+        return VNC_AlreadyRunning;
+    m_discovery = std::make_unique<LocalDiscoveryListener>(m_discoverySettings);
+    m_discoveryThread.reset(PPL_CreateThread(
+        [](PPL_Thread*, void* arg) { (void)static_cast<LocalDiscoveryListener*>(arg)->Run(); }, m_discovery.get(),
+        "LocalDiscoveryListener"));
+    return VNC_OK;
+}
+
+VadroNetCore::StoppedDiscovery VadroNetCore::StopDiscoveryLocked()
+{
+    if (!m_discoveryThread)
+        return {};
+    (void)m_discovery->Stop();
+    return {std::move(m_discovery), std::move(m_discoveryThread)};
+}
+
+void VadroNetCore::StoppedDiscovery::Join()
+{
+    if (thread)
+        (void)thread->Join();
+    thread.reset();
+    listener.reset();
+}
+
+int VadroNetCore::StopDiscoveryListener()
+{
+    StoppedDiscovery listener;
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        listener = StopDiscoveryLocked();
+    }
+    if (!listener.thread)
+        return VNC_NotRunning;
+    // Without the core lock: the listener may be telling the application.
+    listener.Join();
+    return VNC_OK;
+}
+
+int VadroNetCore::StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_broadcastThreads.emplace_back(PPL_CreateThread(body, &m_discoverySettings.answerTo, name));
+    return VNC_OK;
+}
+
+int VadroNetCore::BroadcastDiscoveryQuery()
+{
+    return StartBroadcast(
+        [](PPL_Thread*, void* arg) { (void)SendDiscoveryQuery(*static_cast<const PPL_SockAddr*>(arg)); },
+        "LocalQueryBroadcast");
+}
+
+int VadroNetCore::BroadcastDiscoveryAnnounce()
+{
+    return StartBroadcast(
+        [](PPL_Thread*, void* arg) { (void)SendDiscoveryAnnounce(*static_cast<const PPL_SockAddr*>(arg)); },
+        "LocalAnnounceBroadcast");
 }

@@ -1,16 +1,25 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/PPL_Socket.h"
 #include "core/RefCounted.h"
+#include "netcore/LocalDiscoveryListener.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+namespace ccm {
+class message;
+}
 namespace csm {
 class message;
 }
+class IClientMessageEventHandler;
+class IClientMulticastMessageEventHandler;
 class INetworkDirectoryEventHandler;
 class IServerRequestEventHandler;
 class IVadroNetDatabase;
@@ -20,6 +29,9 @@ class PPL_Lock;
 class PPL_Thread;
 class PPL_ThreadPool;
 class PPL_WorkBatch;
+class PeerMessenger;
+class Switchboard;
+class SwitchboardEventDispatcher;
 class ThreadWorkItem;
 
 // The one object through which the application reaches the network: its
@@ -63,6 +75,56 @@ public:
     [[nodiscard]] int BeginServerBatch();
     [[nodiscard]] int SubmitServerBatch();
 
+    // Online state and peer routes; each takes the core lock.
+    // The relay listens on `port` for this client's "ClientGUID". 0, or
+    // VNC_AlreadyRunning when online. A listener that cannot open still
+    // leaves the core online.
+    [[nodiscard]] int GoOnline(int port);
+    // Tears every peer activity down and replaces the pools; waits, without
+    // the core lock, for the items the old pools are running. 0, or
+    // VNC_NotRunning when offline.
+    [[nodiscard]] int GoOffline();
+    bool IsOnline();
+    // 0, or VNC_DNSFail with the old home proxy kept.
+    [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId);
+    [[nodiscard]] int GetHomeProxyNodeId(std::string& nodeId);
+    [[nodiscard]] int GetHomeProxyAddress(PPL_SockAddr& address);
+    bool IsHomeProxy(const PPL_SockAddr& address);
+    // The relay gave up a connection: reports a lost home proxy while online.
+    void OnConnectionLost(const PPL_SockAddr& address);
+    // Registers the peer at its home proxy and tries a direct connection.
+    // 0, or the database's failure, VNC_NotOnline or VNC_DNSFail.
+    [[nodiscard]] int PreparePeerRoute(const std::string& peerId);
+    [[nodiscard]] int ForgetPeer(const std::string& peerId);
+    [[nodiscard]] int DropRelayedRoutes(const std::string& peerId);
+
+    PeerMessenger& GetPeerMessenger() const { return *m_peerMessenger; }
+    // Peer messages, signed, through the peer messenger (which takes the
+    // core lock); its results.
+    [[nodiscard]] int SendClientMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
+                                        bool relayFallback, int timeoutSeconds, bool compress,
+                                        IClientMessageEventHandler* handler);
+    [[nodiscard]] int SendMulticastMessage(const std::set<std::string>& destinations,
+                                           MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds,
+                                           bool compress, IClientMulticastMessageEventHandler* handler);
+    // Hands every pending peer request with relay fallback to the server.
+    [[nodiscard]] int RelayPendingQueries();
+
+    // Local discovery. The listener runs on "LocalDiscoveryListener" until
+    // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop
+    // none); each broadcast is one datagram from a short thread.
+    [[nodiscard]] int StartDiscoveryListener();
+    [[nodiscard]] int StopDiscoveryListener();
+    [[nodiscard]] int BroadcastDiscoveryQuery();
+    [[nodiscard]] int BroadcastDiscoveryAnnounce();
+    // Port, broadcast address and own address of discovery (tests use the
+    // loopback network); taken by the next start.
+    void SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings);
+
+    // The relay, created with the core and destroyed at Shutdown. Taken
+    // only after the core lock.
+    Switchboard& GetSwitchboard() const { return *m_switchboard; }
+
     IVadroNetEventHandler* GetEventHandler() const { return m_eventHandler.get(); }
     IVadroNetDatabase* GetDatabase() const { return m_database.get(); }
     PPL_ThreadPool& GetServerPool() const { return *m_serverPool; }
@@ -78,6 +140,20 @@ private:
     // Under the core lock.
     [[nodiscard]] int QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item);
     void StopWork();
+    // Goes offline and ends discovery, the timer, the relay and its
+    // dispatcher (whose worker finishes the calls already posted).
+    void StopRelay();
+    void StopTimer();
+    // A stopped listener with its thread, joined (and then destroyed)
+    // after the core lock was let go.
+    struct StoppedDiscovery {
+        std::unique_ptr<LocalDiscoveryListener> listener;
+        std::unique_ptr<PPL_Thread> thread;
+        void Join();
+    };
+    // Under the core lock.
+    StoppedDiscovery StopDiscoveryLocked();
+    int StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name);
     static void TimerMain(PPL_Thread* self, void* arg);
 
     std::map<std::string, std::string> m_properties;
@@ -89,6 +165,19 @@ private:
     std::unique_ptr<PPL_Event> m_timerEvent;
     std::unique_ptr<PPL_WorkBatch> m_serverBatch;
     bool m_stopping = false;
+
+    std::unique_ptr<PeerMessenger> m_peerMessenger;
+    std::unique_ptr<Switchboard> m_switchboard;
+    RefPtr<SwitchboardEventDispatcher> m_dispatcher;
+    Clock& m_clock;
+    bool m_online = false;
+    PPL_SockAddr m_homeProxyAddress;
+    std::string m_homeProxyNodeId;
+
+    LocalDiscoveryListener::Settings m_discoverySettings;
+    std::unique_ptr<LocalDiscoveryListener> m_discovery;
+    std::unique_ptr<PPL_Thread> m_discoveryThread;
+    std::vector<std::unique_ptr<PPL_Thread>> m_broadcastThreads;
 };
 
 // Debian's bundle of the system's trusted CAs (ca-certificates): what the

@@ -29,6 +29,12 @@ std::string FuzzRelayFrame(const std::uint8_t* data, std::size_t size);
 // inside the files and gives UTF-8 texts. Input: memo layout byte, table
 // length (four bytes, little-endian), table bytes, memo bytes.
 std::string FuzzXBaseTable(const std::uint8_t* data, std::size_t size);
+// A discovery datagram: one that reads must write, read back and write
+// again to the same bytes.
+std::string FuzzDiscoveryDatagram(const std::uint8_t* data, std::size_t size);
+// A peer packet body, plain or compressed with any claimed length: only
+// 0 or "invalid packet", and never more text than claimed.
+std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size);
 
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.

@@ -91,6 +91,14 @@ def client_logoff(payload, record):
     return "<ClientLogoffResponse/>" + ack()
 
 
+@handles("ClientRelay")
+def client_relay(payload, record):
+    # Kept for the test to compare with what the peer was sent.
+    record["peer"] = text_of(payload, "PeerGUID") or ""
+    record["data"] = text_of(payload, "Data") or ""
+    return "<ClientRelayResponse/>" + ack()
+
+
 @handles("UploadSessionStart")
 def upload_session_start(payload, record):
     ticket = text_of(payload, "Ticket")

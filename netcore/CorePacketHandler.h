@@ -1,0 +1,28 @@
+#pragma once
+
+#include "relay/ISwitchboardEventHandler.h"
+
+#include <string>
+
+namespace ccm {
+class message;
+}
+
+// Receives what the relay delivers to this client, on the dispatcher's
+// worker (never under the relay's lock): peer requests and messages go to
+// the application, responses to the peer messenger. Holds no state; reaches
+// the core through GetVadroNetCore. Made as RefCountImpl<CorePacketHandler>.
+class CorePacketHandler : public ISwitchboardEventHandler {
+public:
+    int OnPacket(const SwitchboardPacketPtr& packet, const std::string& destination, const std::string& type,
+                 int fromSequence) override;
+    int OnReceiveAck(const std::string& packetId) override;
+    int OnConnectionLost(const PPL_SockAddr& address, int graceful) override;
+    int OnRouteNeeded(const std::string& client) override;
+};
+
+// A "Request" or "Message" from a peer: unpacks it, hands it to the
+// application and answers a "Request". A SwitchboardResult value.
+int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type);
+// Sends `reply` back to the sender of `request`. A SwitchboardResult value.
+int SendPeerResponse(const SwitchboardPacket& request, ccm::message& reply);
