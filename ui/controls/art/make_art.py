@@ -106,6 +106,22 @@ def sort_arrows(x, y):
     return MAGENTA
 
 
+def tab(selected):
+    """A 140 x 24 tab open at the bottom, rounded at the top corners."""
+    top, bottom = ((255, 255, 255), (236, 240, 247)) if selected else ((226, 230, 238), (198, 205, 218))
+
+    def pixel(x, y):
+        corner = 5
+        dx = max(corner - x, x - (139 - corner), 0)
+        dy = max(corner - y, 0)
+        if dx * dx + dy * dy > corner * corner:
+            return MAGENTA
+        if x in (0, 139) or y == 0 or dx * dx + dy * dy > (corner - 1) ** 2:
+            return (96, 104, 120)
+        return mix(top, bottom, y / 23)
+    return pixel
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -122,6 +138,8 @@ def main():
         "icons/25020.png": (16, 16, expand_button(True, True)),
         "icons/25021.png": (16, 16, expand_button(False, True)),
         "bitmaps/26001.png": (48, 15, sort_arrows),
+        "bitmaps/24002.png": (140, 24, tab(False)),
+        "bitmaps/24004.png": (140, 24, tab(True)),
     }
     for name, (width, height, pixel) in files.items():
         path = out / name
