@@ -151,3 +151,9 @@ inline constexpr unsigned IDS_THEME_COLOR_101 = 24374;
 
 // "0000": file names are shown without their extension.
 inline constexpr unsigned IDS_HIDE_FILE_EXTENSIONS = 24028;
+
+// File information panel and viewer
+inline constexpr unsigned IDS_NOT_AVAILABLE = 25028;       // "(Not available)"
+inline constexpr unsigned IDS_AUDIO_FILE_TITLE = 25039;    // the panel's title in the viewer
+inline constexpr unsigned IDS_FILE_INFO_CAPTIONS = 25040;  // one caption a line
+inline constexpr unsigned IDS_ERROR_DECODING = 25041;
