@@ -157,3 +157,8 @@ inline constexpr unsigned IDS_NOT_AVAILABLE = 25028;       // "(Not available)"
 inline constexpr unsigned IDS_AUDIO_FILE_TITLE = 25039;    // the panel's title in the viewer
 inline constexpr unsigned IDS_FILE_INFO_CAPTIONS = 25040;  // one caption a line
 inline constexpr unsigned IDS_ERROR_DECODING = 25041;
+
+// Selection list box header
+inline constexpr unsigned IDS_LIST_HEADER_FONT = 24010;  // face of the caption
+inline constexpr unsigned IDS_LIST_HEADER_NEW = 25042;   // tip of the "New" button
+inline constexpr unsigned IDS_LIST_HEADER_DELETE = 25043;

@@ -160,6 +160,10 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_AUDIO_FILE_TITLE, "Audio file"},
     {IDS_FILE_INFO_CAPTIONS, "Name:\nDescription:\nSize:\nDuration:\nBit rate:"},
     {IDS_ERROR_DECODING, "Error Decoding"},
+    // Selection list box header
+    {IDS_LIST_HEADER_FONT, "Arial"},
+    {IDS_LIST_HEADER_NEW, "New"},
+    {IDS_LIST_HEADER_DELETE, "Delete"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -122,6 +122,19 @@ def tab(selected):
     return pixel
 
 
+def list_header_buttons(x, y):
+    """Two 70 x 18 flat buttons: a plus ("New") and a cross ("Delete")."""
+    button, bx = divmod(x, 70)
+    if bx in (0, 69) or y in (0, 17):
+        return (150, 160, 180)
+    cx, cy = bx - 35, y - 9
+    if button == 0 and ((abs(cx) <= 4 and abs(cy) <= 1) or (abs(cy) <= 4 and abs(cx) <= 1)):
+        return (40, 120, 40)
+    if button == 1 and abs(cy) <= 4 and (abs(cx - cy) <= 1 or abs(cx + cy) <= 1):
+        return (170, 40, 40)
+    return mix((252, 252, 252), (222, 226, 234), y / 17)
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -140,6 +153,7 @@ def main():
         "bitmaps/26001.png": (48, 15, sort_arrows),
         "bitmaps/24002.png": (140, 24, tab(False)),
         "bitmaps/24004.png": (140, 24, tab(True)),
+        "bitmaps/25017.png": (140, 18, list_header_buttons),
     }
     for name, (width, height, pixel) in files.items():
         path = out / name
