@@ -135,6 +135,23 @@ def list_header_buttons(x, y):
     return mix((252, 252, 252), (222, 226, 234), y / 17)
 
 
+GREEN = (0, 255, 0)
+
+
+def truetype_mark(x, y):
+    """Two small overlapping Ts on the transparent green."""
+    for left, top in ((1, 1), (6, 4)):
+        if (y == top and left <= x <= left + 6) or (x == left + 3 and top <= y <= top + 7):
+            return (60, 60, 60) if left == 1 else (110, 110, 110)
+    return GREEN
+
+
+def signed_mark(x, y):
+    """A ring, the mark of a signed font, on the transparent green."""
+    d = (x - 7) ** 2 + (y - 6) ** 2
+    return (40, 90, 200) if 12 <= d <= 30 else GREEN
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -154,6 +171,8 @@ def main():
         "bitmaps/24002.png": (140, 24, tab(False)),
         "bitmaps/24004.png": (140, 24, tab(True)),
         "bitmaps/25017.png": (140, 18, list_header_buttons),
+        "bitmaps/26002.png": (15, 13, signed_mark),
+        "bitmaps/26003.png": (15, 13, truetype_mark),
     }
     for name, (width, height, pixel) in files.items():
         path = out / name
