@@ -164,6 +164,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_LIST_HEADER_FONT, "Arial"},
     {IDS_LIST_HEADER_NEW, "New"},
     {IDS_LIST_HEADER_DELETE, "Delete"},
+    // Text measuring
+    {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
