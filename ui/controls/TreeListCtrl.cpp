@@ -1,12 +1,16 @@
 #include "ui/controls/TreeListCtrl.h"
 
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
 #include "ui/controls/SortHeaderCtrl.h"
 #include "ui/controls/UiTheme.h"
 
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -34,7 +38,33 @@ protected:
     }
 };
 
+std::atomic<bool> g_treeListRegistered{false};
+
 } // namespace
+
+int RegisterTreeListClass()
+{
+    g_treeListRegistered = true;
+    return static_cast<int>(DlgItemKind::TreeList);
+}
+
+bool IsTreeListClassRegistered()
+{
+    return g_treeListRegistered;
+}
+
+bool CTreeListCtrl::AttachToDlgItem(int id, QWidget& dialog)
+{
+    QWidget* placeholder = GetDlgItem(dialog, id);
+    if (placeholder == nullptr)
+        return false;
+    setParent(placeholder);
+    auto* layout = new QVBoxLayout(placeholder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    show();
+    return true;
+}
 
 CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CSortHeaderCtrl())
 {

@@ -9,6 +9,11 @@
 
 class CSortHeaderCtrl;
 
+// Makes the tree-list placeholder kind of the dialog templates available;
+// done once at start-up. Answers the kind's non-zero number.
+int RegisterTreeListClass();
+bool IsTreeListClassRegistered();
+
 // A tree whose rows carry several columns, sorted by a click on a column's
 // title (folders first, numbers in texts by value) or by the owner's own
 // comparison. Rows own their data; deleting a row frees its descendants'.
@@ -18,6 +23,10 @@ class CTreeListCtrl : public QTreeWidget {
 public:
     explicit CTreeListCtrl(QWidget* parent = nullptr);
     ~CTreeListCtrl() override;
+
+    // Takes the place of the dialog's placeholder control with that id,
+    // filling it; false when the dialog has none.
+    [[nodiscard]] bool AttachToDlgItem(int id, QWidget& dialog);
 
     // alignment 0 left, 1 right, 2 centre; width -1 keeps the default.
     int InsertColumn(int column, const QString& title, int alignment, int width);

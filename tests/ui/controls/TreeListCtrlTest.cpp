@@ -1,6 +1,9 @@
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
 #include "ui/controls/SortHeaderCtrl.h"
 #include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroDlg.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +178,30 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
     tree.DeleteAllItems();
     EXPECT_EQ(tree.GetItemCount(), 0);
     EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TreeListAttachTest, RegisteredPlaceholderTakesTheTreeList)
+{
+    TestApp();
+    GetUiTheme().Init();
+    constexpr int kTemplate = 30101;
+    constexpr int kPlaceholder = 1010;
+    RegisterDialogTemplate({kTemplate, "History", 200, 120,
+                            {{kPlaceholder, DlgItemKind::TreeList, "", 5, 5, 190, 100, 0}}});
+    EXPECT_NE(RegisterTreeListClass(), 0);
+    CVadroDlg dialog(kTemplate, nullptr);
+    dialog.InitDialog();
+    QWidget* placeholder = GetDlgItem(dialog, kPlaceholder);
+    ASSERT_NE(placeholder, nullptr);
+
+    CTreeListCtrl tree;
+    EXPECT_FALSE(tree.AttachToDlgItem(kPlaceholder + 1, dialog));
+    ASSERT_TRUE(tree.AttachToDlgItem(kPlaceholder, dialog));
+    EXPECT_EQ(tree.parentWidget(), placeholder);
 }
 
 } // namespace
