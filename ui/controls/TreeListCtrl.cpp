@@ -21,21 +21,33 @@ constexpr int kLinkRole = Qt::UserRole + 1;
 const std::string kLinkMarker = ":://";
 const std::string kVisitedMarker = "//::";
 
-// Draws link cells (after the first column) underlined in the link colours.
+// Draws the rows in the theme's colours (the owner's alternative colour for
+// flagged rows) and link cells after the first column underlined in the
+// link colours.
 class TreeListDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TreeListDelegate(CTreeListCtrl& tree) : QStyledItemDelegate(&tree), m_tree(tree) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        const UiTheme& theme = GetUiTheme();
+        const bool focused = m_tree.hasFocus();
+        option->palette.setColor(QPalette::Highlight, theme.GetColor(focused ? 12 : 13));
+        option->palette.setColor(QPalette::HighlightedText, theme.GetColor(focused ? 14 : 15));
+        const TreeListItemData* row = m_tree.GetIndexData(index);
+        const bool alternative = row != nullptr && row->altColor != 0 && m_tree.isEnabled();
+        option->palette.setColor(QPalette::Text, theme.GetColor(alternative ? 13 : 16));
         const int link = index.data(kLinkRole).toInt();
         if (link == 0 || index.column() == 0)
             return;
         option->font.setUnderline(true);
-        option->palette.setColor(QPalette::Text, GetUiTheme().GetColor(link == 1 ? 46 : 48));
+        option->palette.setColor(QPalette::Text, theme.GetColor(link == 1 ? 46 : 48));
     }
+
+private:
+    CTreeListCtrl& m_tree;
 };
 
 std::atomic<bool> g_treeListRegistered{false};
@@ -71,7 +83,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(ne
     setColumnCount(0);
     m_header->Attach(*this);
     m_header->setSectionsClickable(true);
-    setItemDelegate(new TreeListDelegate(this));
+    setItemDelegate(new TreeListDelegate(*this));
     setUniformRowHeights(true);
     // The columns scroll sideways in steps of 6 pixels.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -119,6 +131,11 @@ QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, QTreeWidgetI
     m_data[item] = std::move(row);
     ShowCell(item, 0);
     return item;
+}
+
+TreeListItemData* CTreeListCtrl::GetIndexData(const QModelIndex& index) const
+{
+    return GetItemData(itemFromIndex(index));
 }
 
 TreeListItemData* CTreeListCtrl::GetItemData(QTreeWidgetItem* item) const

@@ -35,6 +35,7 @@ public:
     [[nodiscard]] bool SetItemValue(QTreeWidgetItem* item, int column, std::int64_t value);
     std::int64_t GetItemValue(QTreeWidgetItem* item, int column) const;
     TreeListItemData* GetItemData(QTreeWidgetItem* item) const;
+    TreeListItemData* GetIndexData(const QModelIndex& index) const;
     // Counts the row as one, whatever it holds below.
     [[nodiscard]] bool DeleteItem(QTreeWidgetItem* item);
     void DeleteAllItems();

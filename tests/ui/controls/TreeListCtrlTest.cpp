@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <cstdlib>
+
 namespace {
 
 TreeListItemData Row(const std::string& text, int children = 0)
@@ -159,6 +161,19 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
     };
     EXPECT_TRUE(inkOf(100, 180, GetUiTheme().GetColor(48)));
     EXPECT_FALSE(inkOf(0, 100, GetUiTheme().GetColor(46)));
+    EXPECT_FALSE(inkOf(0, 100, GetUiTheme().GetColor(13)));
+
+    // A flagged row is written in the alternative colour (its darkest,
+    // least smoothed pixels are within a few steps of it).
+    tree.GetItemData(parent)->altColor = 1;
+    tree.viewport()->update();
+    const QImage flagged = tree.grab().toImage();
+    bool alternativeInk = false;
+    for (int x = 0; x < 100 && !alternativeInk; ++x)
+        for (int y = first.top(); y <= first.bottom() && !alternativeInk; ++y)
+            alternativeInk = std::abs(qRed(flagged.pixel(x, y)) - GetUiTheme().GetColor(13).red()) <= 3 &&
+                             std::abs(qBlue(flagged.pixel(x, y)) - GetUiTheme().GetColor(13).blue()) <= 3;
+    EXPECT_TRUE(alternativeInk);
 
     QTreeWidgetItem* child = tree.InsertItem("child", parent);
     tree.InsertItem("grandchild", child);
