@@ -171,3 +171,17 @@ inline constexpr unsigned IDS_THEME_COLOR_101 = 24374;
 
 // "0000": file names are shown without their extension.
 inline constexpr unsigned IDS_HIDE_FILE_EXTENSIONS = 24028;
+
+// File information panel and viewer
+inline constexpr unsigned IDS_NOT_AVAILABLE = 25028;       // "(Not available)"
+inline constexpr unsigned IDS_AUDIO_FILE_TITLE = 25039;    // the panel's title in the viewer
+inline constexpr unsigned IDS_FILE_INFO_CAPTIONS = 25040;  // one caption a line
+inline constexpr unsigned IDS_ERROR_DECODING = 25041;
+
+// Selection list box header
+inline constexpr unsigned IDS_LIST_HEADER_FONT = 24010;  // face of the UI font and the caption
+inline constexpr unsigned IDS_LIST_HEADER_NEW = 25042;   // tip of the "New" button
+inline constexpr unsigned IDS_LIST_HEADER_DELETE = 25043;
+
+// Text measuring
+inline constexpr unsigned IDS_AVERAGE_CHARS_SAMPLE = 24011;  // "AWI aeiuowstm"

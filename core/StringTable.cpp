@@ -174,6 +174,17 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_THEME_COLOR_099, "128,128,254"},
     {IDS_THEME_COLOR_100, "128,128,224"},
     {IDS_THEME_COLOR_101, "60,0,0"},
+    // File information panel and viewer
+    {IDS_NOT_AVAILABLE, "(Not available)"},
+    {IDS_AUDIO_FILE_TITLE, "Audio file"},
+    {IDS_FILE_INFO_CAPTIONS, "Name:\nDescription:\nSize:\nDuration:\nBit rate:"},
+    {IDS_ERROR_DECODING, "Error Decoding"},
+    // Selection list box header
+    {IDS_LIST_HEADER_FONT, "Arial"},
+    {IDS_LIST_HEADER_NEW, "New"},
+    {IDS_LIST_HEADER_DELETE, "Delete"},
+    // Text measuring
+    {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -22,6 +22,7 @@ enum class DlgItemKind {
     CheckBox,
     Edit,
     Custom,           // a control of the dialog's own choosing; none by default
+    TreeList,         // a white placeholder that a tree list attaches to, once registered
 };
 
 // One control of a dialog template, placed in dialog units.

@@ -4,6 +4,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ResourceText.h"
+#include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 
@@ -149,6 +150,16 @@ QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
         return new QLineEdit(text);
     case DlgItemKind::Custom:
         return nullptr;
+    case DlgItemKind::TreeList: {
+        if (!IsTreeListClassRegistered())
+            return nullptr;
+        auto* placeholder = new QWidget;
+        placeholder->setAutoFillBackground(true);
+        QPalette colours = placeholder->palette();
+        colours.setColor(QPalette::Window, Qt::white);
+        placeholder->setPalette(colours);
+        return placeholder;
+    }
     }
     return nullptr;
 }

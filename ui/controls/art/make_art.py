@@ -106,6 +106,52 @@ def sort_arrows(x, y):
     return MAGENTA
 
 
+def tab(selected):
+    """A 140 x 24 tab open at the bottom, rounded at the top corners."""
+    top, bottom = ((255, 255, 255), (236, 240, 247)) if selected else ((226, 230, 238), (198, 205, 218))
+
+    def pixel(x, y):
+        corner = 5
+        dx = max(corner - x, x - (139 - corner), 0)
+        dy = max(corner - y, 0)
+        if dx * dx + dy * dy > corner * corner:
+            return MAGENTA
+        if x in (0, 139) or y == 0 or dx * dx + dy * dy > (corner - 1) ** 2:
+            return (96, 104, 120)
+        return mix(top, bottom, y / 23)
+    return pixel
+
+
+def list_header_buttons(x, y):
+    """Two 70 x 18 flat buttons: a plus ("New") and a cross ("Delete")."""
+    button, bx = divmod(x, 70)
+    if bx in (0, 69) or y in (0, 17):
+        return (150, 160, 180)
+    cx, cy = bx - 35, y - 9
+    if button == 0 and ((abs(cx) <= 4 and abs(cy) <= 1) or (abs(cy) <= 4 and abs(cx) <= 1)):
+        return (40, 120, 40)
+    if button == 1 and abs(cy) <= 4 and (abs(cx - cy) <= 1 or abs(cx + cy) <= 1):
+        return (170, 40, 40)
+    return mix((252, 252, 252), (222, 226, 234), y / 17)
+
+
+GREEN = (0, 255, 0)
+
+
+def truetype_mark(x, y):
+    """Two small overlapping Ts on the transparent green."""
+    for left, top in ((1, 1), (6, 4)):
+        if (y == top and left <= x <= left + 6) or (x == left + 3 and top <= y <= top + 7):
+            return (60, 60, 60) if left == 1 else (110, 110, 110)
+    return GREEN
+
+
+def signed_mark(x, y):
+    """A ring, the mark of a signed font, on the transparent green."""
+    d = (x - 7) ** 2 + (y - 6) ** 2
+    return (40, 90, 200) if 12 <= d <= 30 else GREEN
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -122,6 +168,11 @@ def main():
         "icons/25020.png": (16, 16, expand_button(True, True)),
         "icons/25021.png": (16, 16, expand_button(False, True)),
         "bitmaps/26001.png": (48, 15, sort_arrows),
+        "bitmaps/24002.png": (140, 24, tab(False)),
+        "bitmaps/24004.png": (140, 24, tab(True)),
+        "bitmaps/25017.png": (140, 18, list_header_buttons),
+        "bitmaps/26002.png": (15, 13, signed_mark),
+        "bitmaps/26003.png": (15, 13, truetype_mark),
     }
     for name, (width, height, pixel) in files.items():
         path = out / name

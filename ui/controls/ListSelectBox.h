@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/controls/CtrlMsgInfo.h"
+
+#include <QListWidget>
+
+#include <memory>
+
+class CInPlaceButton;
+class CInPlaceEdit;
+
+// An editable list of texts: reordered by dragging or with Alt and the
+// arrow keys, edited in place (double click or F2) with an optional "..."
+// browse button, items deleted with Delete. An item whose text is emptied
+// goes away when its edit ends.
+class CListSelectBox : public QListWidget, public ICtrlMsgTarget {
+public:
+    // The edit style bit that asks for the browse button.
+    static constexpr unsigned kBrowseButton = 0x4000;
+    static constexpr int kEditId = 1;
+    static constexpr int kButtonId = 2;
+
+    explicit CListSelectBox(QWidget* parent = nullptr);
+    ~CListSelectBox() override;
+
+    void CreateEditors();
+    void SetEditStyle(unsigned style);
+    unsigned GetEditStyle() const { return m_editStyle; }
+    // -1 edits the current item; an index past the end appends an empty one.
+    void BeginEdit(int index);
+    // Sets the edit's text while it shows (for browse operations).
+    void SetEditText(const QString& text);
+    void EndEdit(bool cancelled);
+    int OnCtlMsg(const CtrlMsgInfo& info) override;
+
+    void SetEditAllowed(bool allowed) { m_editAllowed = allowed; }
+    void SetReorderAllowed(bool allowed);
+    int GetCurrentItem() const { return m_current; }
+    int GetEditedItem() const { return m_edited; }
+    CInPlaceEdit* GetEdit() const { return m_edit.get(); }
+    CInPlaceButton* GetButton() const { return m_button.get(); }
+    // Moves the selected item one place; false at either end.
+    [[nodiscard]] bool MoveSelected(int step);
+
+    virtual bool CanEditItem(int index);
+    // True accepts the edited text.
+    virtual bool OnEndEdit(int index, bool cancelled);
+    // The browse operation of the "..." button.
+    virtual void OnAddItem(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // No drag starts while an item is edited.
+    void startDrag(Qt::DropActions actions) override;
+
+private:
+    bool MayEdit(int index);
+
+    unsigned m_editStyle = kBrowseButton;
+    std::unique_ptr<CInPlaceEdit> m_edit;
+    std::unique_ptr<CInPlaceButton> m_button;
+    int m_current = -1;
+    int m_edited = -1;
+    bool m_editAllowed = true;
+    bool m_reorderAllowed = true;
+};

@@ -1,0 +1,98 @@
+#include "ui/controls/LogWndHolder.h"
+
+#include "core/TextFormat.h"
+#include "ui/controls/LogWnd.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <ctime>
+
+void LogWndBuffer::Append(const std::string& text)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    if (closed)
+        return;
+    pending += text;
+    // One drain per batch; posting never waits for the UI thread.
+    if (!drainPosted && postDrain) {
+        drainPosted = true;
+        postDrain();
+    }
+}
+
+void PPL_LogHandler::Write(const char* text, PPL_LogLevel level)
+{
+    const std::time_t now = std::time(nullptr);
+    char timeText[64] = "";
+    if (!ctime_r(&now, timeText))
+        timeText[0] = '\0';
+    std::string stamp = timeText;
+    if (!stamp.empty() && stamp.back() == '\n')
+        stamp.pop_back();
+    // Built whole before it is added, so lines of two threads never mix.
+    m_buffer->Append(FormatString("[%s] %s%s\n", stamp.c_str(), PPL_LogLevelWord(level), text ? text : ""));
+}
+
+LogWndHolder::LogWndHolder() : m_buffer(std::make_shared<LogWndBuffer>()) {}
+
+LogWndHolder::~LogWndHolder()
+{
+    Stop();
+}
+
+void LogWndHolder::Stop()
+{
+    // The log may outlive us: give it back its console handler first.
+    if (m_log != nullptr && m_log->Handler().get() == m_handler.get())
+        m_log->SetHandler(nullptr);
+    {
+        const std::lock_guard<std::mutex> guard(m_buffer->lock);
+        m_buffer->closed = true;
+        m_buffer->postDrain = nullptr;
+    }
+    m_window.reset();
+}
+
+void LogWndHolder::Start(PPL_Log& log)
+{
+    m_log = &log;
+    m_handler = RefPtr<ILogOutHandler>::Adopt(new RefCountImpl<PPL_LogHandler>(m_buffer));
+    log.SetHandler(m_handler.get());
+    m_window = std::make_unique<CLogWnd>();
+    CLogWnd* window = m_window.get();
+    {
+        const std::lock_guard<std::mutex> guard(m_buffer->lock);
+        m_buffer->postDrain = [this, window] {
+            QMetaObject::invokeMethod(window, [this] { Drain(); }, Qt::QueuedConnection);
+        };
+    }
+    if (this == &GetLogWnd())
+        qAddPostRoutine([] { GetLogWnd().Stop(); });
+    // What came before the window shows now.
+    Drain();
+}
+
+void LogWndHolder::Show(bool show)
+{
+    if (m_window)
+        m_window->setVisible(show);
+}
+
+void LogWndHolder::Drain()
+{
+    std::string text;
+    {
+        const std::lock_guard<std::mutex> guard(m_buffer->lock);
+        text.swap(m_buffer->pending);
+        m_buffer->drainPosted = false;
+    }
+    if (m_window && !text.empty())
+        m_window->AppendText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+LogWndHolder& GetLogWnd()
+{
+    static LogWndHolder holder;
+    return holder;
+}
