@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -106,6 +107,11 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
     // text rather than a crash).
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
+    // One text at a time: Qt's font stack (fontconfig, HarfBuzz) fills its
+    // caches lazily and is not to be raced on first use, and a watermark's
+    // text is drawn only once, when its rendering is made.
+    static std::mutex drawing;
+    const std::lock_guard lock(drawing);
     WatermarkLogFont log;
     info.font.GetLogFont(&log);
     log.height = std::max(10, Round(height * 10 * info.font.GetTextSize()));
