@@ -17,7 +17,7 @@ const char* PPL_LogLevelWord(PPL_LogLevel level)
     return kWords[level];
 }
 
-void PPL_ConsoleLogHandler::Write(const char* text, PPL_LogLevel level)
+std::string PPL_FormatLogLine(const char* text, PPL_LogLevel level)
 {
     const std::time_t now = std::time(nullptr);
     char timeText[64] = "";
@@ -26,9 +26,12 @@ void PPL_ConsoleLogHandler::Write(const char* text, PPL_LogLevel level)
     std::string stamp = timeText;
     while (!stamp.empty() && (stamp.back() == '\n' || stamp.back() == '\r'))
         stamp.pop_back();
+    return FormatString("[%s] %s%s\n", stamp.c_str(), PPL_LogLevelWord(level), text ? text : "");
+}
 
-    const std::string line =
-        FormatString("[%s] %s%s\n", stamp.c_str(), PPL_LogLevelWord(level), text ? text : "");
+void PPL_ConsoleLogHandler::Write(const char* text, PPL_LogLevel level)
+{
+    const std::string line = PPL_FormatLogLine(text, level);
     // One write per line keeps lines of different threads whole.
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);

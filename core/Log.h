@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <string>
 
 // The process-wide log: any thread hands it a level and a printf-style
 // message, and the one installed handler receives the formatted text.
@@ -22,6 +23,10 @@ public:
 // The ten-character word a line shows for its level ("WARNING:  "); empty for
 // a level outside 0 to 4.
 const char* PPL_LogLevelWord(PPL_LogLevel level);
+
+// The line a handler shows for a message: "[<ctime text>] <level word><text>"
+// with its newline, stamped now.
+std::string PPL_FormatLogLine(const char* text, PPL_LogLevel level);
 
 // Writes each message as one line "[<ctime text>] <level word><text>" to
 // standard output, with one stream write per line. Made as

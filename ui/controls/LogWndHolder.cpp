@@ -1,12 +1,10 @@
 #include "ui/controls/LogWndHolder.h"
 
-#include "core/TextFormat.h"
 #include "ui/controls/LogWnd.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <ctime>
 
 void LogWndBuffer::Append(const std::string& text)
 {
@@ -23,15 +21,8 @@ void LogWndBuffer::Append(const std::string& text)
 
 void PPL_LogHandler::Write(const char* text, PPL_LogLevel level)
 {
-    const std::time_t now = std::time(nullptr);
-    char timeText[64] = "";
-    if (!ctime_r(&now, timeText))
-        timeText[0] = '\0';
-    std::string stamp = timeText;
-    if (!stamp.empty() && stamp.back() == '\n')
-        stamp.pop_back();
     // Built whole before it is added, so lines of two threads never mix.
-    m_buffer->Append(FormatString("[%s] %s%s\n", stamp.c_str(), PPL_LogLevelWord(level), text ? text : ""));
+    m_buffer->Append(PPL_FormatLogLine(text, level));
 }
 
 LogWndHolder::LogWndHolder() : m_buffer(std::make_shared<LogWndBuffer>()) {}
