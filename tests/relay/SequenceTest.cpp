@@ -317,8 +317,14 @@ TEST_F(SourceFixture, ATailThatWasNeverAcknowledgedIsAskedAboutFromTheTimer)
     Packets seen = ReadUntilFence(*m_peer, "A");
     ASSERT_EQ(Types(seen), std::vector<T>{T::AKWN});
     EXPECT_EQ(IntHeader(seen[0], H::LastDispSeqNum), 2);
-    // Once all is acknowledged the timer has nothing to ask.
+    // Once all is acknowledged the timer has nothing to ask. The
+    // acknowledgement is read on the reactor thread: the timer runs only
+    // once the window shows it.
     SendUpstream(T::SACK, H::LastRecvSeqNum, 2);
+    ASSERT_TRUE(WaitFor([&] {
+        int room = 0;
+        return m_a.GetSequenceWindowRoom("A", "B", "S", room) == SwitchboardResult::NoError && room == 30;
+    }));
     Pass();
     Pass();
     Pass();
