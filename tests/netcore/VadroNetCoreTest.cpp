@@ -205,8 +205,11 @@ TEST_F(VadroNetCoreTest, ServerPoolGrowsToTwoAndShrinksWhenIdle)
     ASSERT_EQ(LoadDirectory("plain"), VNC_OK);
     ASSERT_EQ(Server().Command("fault delay 0.5"), "ok");
     const auto replies = MakeRefCounted<ServerReplies>();
-    for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(Core().SendServerMessage(MakeRequest<csm::ClientLogoff>().get(), replies.get()), VNC_OK);
+    // The second request comes while the only thread is busy with the
+    // first (the server holds each reply half a second), so the pool grows.
+    ASSERT_EQ(Core().SendServerMessage(MakeRequest<csm::ClientLogoff>().get(), replies.get()), VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return Core().GetServerPool().GetIdleThreadCount() == 0; }));
+    ASSERT_EQ(Core().SendServerMessage(MakeRequest<csm::ClientLogoff>().get(), replies.get()), VNC_OK);
     ASSERT_TRUE(replies->WaitForCount(2));
     EXPECT_EQ(Core().GetServerPool().GetThreadCount(), 2);
     ASSERT_TRUE(WaitFor([&] { return Core().GetServerPool().GetIdleThreadCount() == 2; }));
