@@ -110,3 +110,22 @@ double TimeLoopbackTcp(std::uint64_t totalBytes, std::size_t writeSize, bool thr
     close(sinkListener);
     return received == totalBytes ? seconds : -1;
 }
+
+PPL_SockAddr LoopbackAddress(std::uint16_t port)
+{
+    PPL_SockAddr address;
+    address.SetAddress(0x7F000001);
+    address.SetPort(port);
+    return address;
+}
+
+bool WaitUntil(std::chrono::seconds limit, const std::function<bool()>& ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}

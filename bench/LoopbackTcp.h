@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/PPL_Socket.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Plain TCP on 127.0.0.1, the yardstick of the relay benchmarks: one sender
 // writes `totalBytes` in writes of `writeSize` bytes, straight to a receiver
@@ -9,3 +13,10 @@
 // the seconds until the receiver has read everything, or a negative value
 // on failure.
 double TimeLoopbackTcp(std::uint64_t totalBytes, std::size_t writeSize, bool throughForwarder);
+
+// The address of a port on 127.0.0.1, as the relay takes it.
+PPL_SockAddr LoopbackAddress(std::uint16_t port);
+
+// Polls until ready answers true, every 200 microseconds; false once the
+// limit has passed.
+bool WaitUntil(std::chrono::seconds limit, const std::function<bool()>& ready);

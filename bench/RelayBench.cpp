@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -25,6 +24,7 @@ constexpr std::uint32_t kBodySize = 1024;
 // Packets in flight: about 0.55 MB, below the 1,000,000-byte queue bound.
 constexpr int kWindow = 500;
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kWaitLimit {60};
 
 class QuietLog : public ILogOutHandler {
 public:
@@ -44,25 +44,6 @@ public:
     std::atomic<int> delivered{0};
 };
 
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
-
-bool WaitUntil(const std::function<bool()>& ready)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (!ready()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 void Report(const char* what, double seconds, std::uint64_t bytes)
 {
     std::printf("%-28s %8.3f s %12.0f packets/s %10.1f MB/s\n", what, seconds, kPackets / seconds,
@@ -78,7 +59,7 @@ double RunRelay(std::uint32_t& packetSize)
         return -1;
     std::uint16_t port = 0;
     router.GetListenPort(port);
-    const PPL_SockAddr routerAddress = Loopback(port);
+    const PPL_SockAddr routerAddress = LoopbackAddress(port);
 
     Switchboard a;
     Switchboard b;
@@ -90,7 +71,7 @@ double RunRelay(std::uint32_t& packetSize)
     b.SetEventHandler(dispatcher.get());
     a.Connect(routerAddress, 0, 0);
     b.Connect(routerAddress, 0, 0);
-    if (!WaitUntil([&] {
+    if (!WaitUntil(kWaitLimit, [&] {
             return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
                    router.IsClientAnnounced("B") == SwitchboardResult::NoError;
         }))
@@ -110,7 +91,7 @@ double RunRelay(std::uint32_t& packetSize)
         while (a.SendToAddress(packet, routerAddress) == SwitchboardResult::BufferFull)
             std::this_thread::yield();
     }
-    if (!WaitUntil([&] { return counter->delivered.load() == kPackets; })) {
+    if (!WaitUntil(kWaitLimit, [&] { return counter->delivered.load() == kPackets; })) {
         std::fprintf(stderr, "%d of %d packets arrived\n", counter->delivered.load(), kPackets);
         return -1;
     }

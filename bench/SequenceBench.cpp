@@ -22,7 +22,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,6 +32,7 @@ namespace {
 
 constexpr std::uint64_t kTotalBytes = 1ull << 30;
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kWaitLimit {300};
 
 // Swallows the log, counting the retransmissions it tells of.
 class QuietLog : public ILogOutHandler {
@@ -86,25 +86,6 @@ private:
     bool m_open = false;
 };
 
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
-
-bool WaitUntil(const std::function<bool()>& ready)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(300);
-    while (!ready()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 // Answers the seconds, or a negative value on failure.
 double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
 {
@@ -114,7 +95,7 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
         return -1;
     std::uint16_t port = 0;
     router.GetListenPort(port);
-    const PPL_SockAddr routerAddress = Loopback(port);
+    const PPL_SockAddr routerAddress = LoopbackAddress(port);
 
     Switchboard a;
     Switchboard b;
@@ -128,7 +109,7 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
     b.SetEventHandler(dispatcher.get());
     (void)a.Connect(routerAddress, 0, 0);
     (void)b.Connect(routerAddress, 0, 0);
-    if (!WaitUntil([&] {
+    if (!WaitUntil(kWaitLimit, [&] {
             return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
                    router.IsClientAnnounced("B") == SwitchboardResult::NoError;
         }))
@@ -159,7 +140,7 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
         packetSize = packet->GetSerializedSize();
         sent += size;
     }
-    if (!WaitUntil([&] { return counter->bytes.load() == kTotalBytes; })) {
+    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.load() == kTotalBytes; })) {
         std::fprintf(stderr, "%llu of %llu bytes arrived\n", static_cast<unsigned long long>(counter->bytes.load()),
                      static_cast<unsigned long long>(kTotalBytes));
         return -1;
@@ -181,7 +162,7 @@ double RunUnsequenced(std::uint32_t bodySize)
         return -1;
     std::uint16_t port = 0;
     router.GetListenPort(port);
-    const PPL_SockAddr routerAddress = Loopback(port);
+    const PPL_SockAddr routerAddress = LoopbackAddress(port);
     Switchboard a;
     Switchboard b;
     a.AddLocalClient("A");
@@ -192,7 +173,7 @@ double RunUnsequenced(std::uint32_t bodySize)
     b.SetEventHandler(dispatcher.get());
     (void)a.Connect(routerAddress, 0, 0);
     (void)b.Connect(routerAddress, 0, 0);
-    if (!WaitUntil([&] {
+    if (!WaitUntil(kWaitLimit, [&] {
             return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
                    router.IsClientAnnounced("B") == SwitchboardResult::NoError;
         }))
@@ -216,7 +197,7 @@ double RunUnsequenced(std::uint32_t bodySize)
             continue;
         sent += size;
     }
-    if (!WaitUntil([&] { return counter->bytes.load() == kTotalBytes; }))
+    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.load() == kTotalBytes; }))
         return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
