@@ -318,17 +318,14 @@ TEST_F(SourceFixture, ATailThatWasNeverAcknowledgedIsAskedAboutFromTheTimer)
     ASSERT_EQ(Types(seen), std::vector<T>{T::AKWN});
     EXPECT_EQ(IntHeader(seen[0], H::LastDispSeqNum), 2);
     // Once all is acknowledged the timer has nothing to ask. The
-    // acknowledgement is read on the reactor thread: the timer runs only
-    // once the window shows it.
+    // acknowledgement is read on the reactor thread, in order with the
+    // fence after it: the timer runs only once the sender has taken it.
     SendUpstream(T::SACK, H::LastRecvSeqNum, 2);
-    ASSERT_TRUE(WaitFor([&] {
-        int room = 0;
-        return m_a.GetSequenceWindowRoom("A", "B", "S", room) == SwitchboardResult::NoError && room == 30;
-    }));
+    (void)ReadUntilFence(*m_peer, "A");
     Pass();
     Pass();
     Pass();
-    EXPECT_TRUE(ReadUntilFence(*m_peer, "A").empty());
+    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{});
 }
 
 TEST_F(SourceFixture, AnUnansweredSequenceRepeatsItsInitAndGivesUpAfter300Seconds)
