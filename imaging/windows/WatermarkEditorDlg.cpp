@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -147,8 +148,13 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
     case 12222:
     case 12223: {
         auto* clear = new QPushButton;
-        clear->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(IDI_WATERMARK_CLEAR)));
-        clear->setIconSize(QSize(16, 16));
+        const QString icon = QStringLiteral(":/icons/%1.png").arg(IDI_WATERMARK_CLEAR);
+        if (QFile::exists(icon)) {
+            clear->setIcon(QIcon(icon));
+            clear->setIconSize(QSize(16, 16));
+        } else {
+            clear->setText(QStringLiteral("X")); // until the art holds the icon
+        }
         return clear;
     }
     case 12188:

@@ -68,6 +68,8 @@ bool CWatermarkManagerDlg::OnInitDialog()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->SetSingleSelect();
     m_list->setColumnCount(1);
+    m_list->setHeaderLabels({QString()});
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setRootIsDecorated(false);
     m_list->InitSortHeader();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
