@@ -1,11 +1,13 @@
 #include "app/VadroApp.h"
 #include "core/BaseCollection.h"
+#include "core/CurrentInstance.h"
 #include "database/AlbumFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDBObjects.h"
 #include "database/Tables.h"
 #include "database/WatermarkEditorFrontEnd.h"
+#include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/watermarks/WatermarkEditorRunner.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/watermarks/WatermarkManagerMirror.h"
@@ -391,4 +393,30 @@ TEST_F(WatermarkManagerMirrorTest, RepeatedChangesInOneRunReachTheManagersDefini
     GetWatermarkManager().FindByGuid(freshGuid, &kept);
     EXPECT_EQ(kept.text, "edited fresh");
     EXPECT_TRUE(m_runner.Done());
+}
+
+// The previews offer the albums only when a shared album holds a file.
+TEST_F(WatermarkManagerMirrorTest, SharedAlbumWithFilesIsFoundByItsRows)
+{
+    IWatermarkAlbumHost* host = CurrentInstance<IWatermarkAlbumHost>::Get();
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->HasSharedAlbumWithFiles()) << "both albums are empty";
+    std::string machine;
+    ASSERT_TRUE(m_app->GlobalSettings().GetString("MachineGUID", machine));
+    const std::string offline = "11112222333344445555666677778888";
+    AddAlbum(offline, machine, "", "", "");
+    CT_AlbumInfo row;
+    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(offline, &row));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    row.AlbumTypeFlag.SetValue("0000");
+    ASSERT_TRUE(DB_UpdateAlbumInfo(&row));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CT_AlbumToFiles file;
+    file.AlbumGUID.SetValue(offline);
+    file.FileGUID.SetValue(std::string(32, '9'));
+    ASSERT_EQ(DB_AddRecord(&file), 1);
+    EXPECT_FALSE(host->HasSharedAlbumWithFiles()) << "the album with a file is offline";
+    file.AlbumGUID.SetValue(kAlbumB);
+    ASSERT_EQ(DB_AddRecord(&file), 1);
+    EXPECT_TRUE(host->HasSharedAlbumWithFiles());
 }
