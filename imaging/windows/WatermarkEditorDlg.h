@@ -16,7 +16,6 @@ class QSlider;
 // the result, under a new GUID whenever anything differs from what it opened.
 class CWatermarkEditorDlg : public CVadroDlg {
 public:
-    static constexpr int kReadTimer = 1234;
     static constexpr Clock::Duration kReadDelay = std::chrono::milliseconds(500);
 
     CWatermarkEditorDlg(const WatermarkInfo& definition, QWidget* parent, Clock& clock = Clock::Real());
@@ -28,7 +27,7 @@ public:
     void ReadControls();
     // The controls as a definition (a reset record filled from them).
     WatermarkInfo ReadDefinition();
-    // The expiry of timer 1234, when its time on the clock has come.
+    // The expiry of the read timer (1234), when its time on the clock has come.
     void CheckTimer();
     bool IsTimerRunning() const { return m_deadline != Clock::kNever; }
     // The enabling rules, which the dialog also applies at idle time.

@@ -13,9 +13,7 @@ class CWatermarkManagerDlg : public CVadroMenuDlg {
 public:
     CWatermarkManagerDlg(int allowDelete, QWidget* parent);
 
-    CWatermarkManagerMirror& GetMirror() { return m_mirror; }
     CVadroListCtrl* GetList() const { return m_list; }
-    CWatermarkWnd* GetPreviewWnd() const { return m_preview; }
     // The copy's index of the selected item, or -1.
     int GetSelectedEntry() const;
 

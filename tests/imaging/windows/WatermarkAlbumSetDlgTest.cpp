@@ -2,6 +2,7 @@
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "imaging/windows/WatermarkEditorDlg.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
+#include "imaging/windows/WatermarkWnd.h"
 #include "tests/imaging/windows/WatermarkDialogFixture.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -65,6 +66,10 @@ TEST_F(WatermarkAlbumSetDlgTest, ModeFollowsTheAlbumsColumns)
         EXPECT_EQ(dialog.GetList(12217)->currentIndex(), c.largePosition);
         EXPECT_EQ(dialog.GetList(12214)->currentIndex(), c.allPosition);
         EXPECT_EQ(Visible(dialog, 12405), c.mode == 1) << "the hint";
+        if (c.mode == 3) {
+            EXPECT_EQ(dialog.GetPreview(12220)->GetShownWatermark().name,
+                      c.medium.empty() ? "" : Sample(c.medium[0]).name);
+        }
         EXPECT_EQ(Visible(dialog, 12214), c.mode == 2);
         EXPECT_EQ(Visible(dialog, 12215), c.mode == 3);
         EXPECT_EQ(Visible(dialog, 12398), c.mode == 0);

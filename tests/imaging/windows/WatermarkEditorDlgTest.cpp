@@ -193,9 +193,14 @@ TEST_F(WatermarkEditorDlgTest, EnablingFollowsNameTextAndLogos)
     EXPECT_FALSE(result.guid.empty());
     EXPECT_EQ(result.storedGuid, w.guid);
 
-    // Clearing the logo takes OK away again.
+    // Clearing the logo takes OK away again; a new choice starts in the
+    // logo's folder.
     CWatermarkEditorDlg again(result, nullptr, m_clock);
     again.InitDialog();
+    Click(again, 12178);
+    ASSERT_EQ(m_pickers.asked.size(), 2u);
+    EXPECT_EQ(m_pickers.asked[0], "file:");
+    EXPECT_EQ(m_pickers.asked[1], "file:" + (m_home.path() / "").string());
     EXPECT_NE(Item<QLabel>(again, 12184)->text().toStdString().find("logo.png"), std::string::npos);
     EXPECT_TRUE(Enabled(again, IDOK));
     Click(again, 12222);
