@@ -9,7 +9,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/watermarks/WatermarkManagerMirror.h"
 #include "imaging/windows/ModalRunner.h"
-#include "imaging/windows/WatermarkEditorRunner.h"
+#include "imaging/windows/WatermarkDialogRunner.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "imaging/windows/WatermarkWnd.h"

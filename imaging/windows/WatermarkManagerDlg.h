@@ -1,7 +1,7 @@
 #pragma once
 
 #include "imaging/watermarks/WatermarkManagerMirror.h"
-#include "imaging/windows/WatermarkEditorRunner.h"
+#include "imaging/windows/WatermarkDialogRunner.h"
 #include "ui/controls/VadroMenuDlg.h"
 
 class CVadroListCtrl;

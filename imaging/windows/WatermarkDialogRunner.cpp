@@ -1,4 +1,4 @@
-#include "imaging/windows/WatermarkEditorRunner.h"
+#include "imaging/windows/WatermarkDialogRunner.h"
 
 #include "core/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
