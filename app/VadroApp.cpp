@@ -618,6 +618,7 @@ bool CVadroApp::CreateMainFrame(bool hidden)
 void CVadroApp::OnCommandLine(const char* commandLine)
 {
     std::string text = commandLine ? commandLine : "";
+    PPL_LogPrint(1, "Command line: \"%s\"", text.c_str());
     if (text != "/startup" && m_frame && m_frame->Exists())
         m_frame->BringToFront();
     (void)HandleCommandLineText(text, true);
@@ -637,6 +638,7 @@ void CVadroApp::OnExitRequest()
         return;
     }
     // Leaving the loop lets ExitInstance commit and close the session.
+    PPL_LogPrint(1, "Exit requested");
     QCoreApplication::quit();
 }
 
