@@ -1,3 +1,4 @@
+#include "app/PresenceEventHandler.h"
 #include "app/SystemPresence.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
@@ -181,6 +182,42 @@ TEST_F(SingleInstanceTest, KilledAndHungInstances)
     ASSERT_EQ(::kill(next.Pid(), SIGCONT), 0);
     ASSERT_TRUE(m_presence.SendExitRequest());
     EXPECT_EQ(next.Wait(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class RecordingHandler : public IPresenceEventHandler {
+public:
+    void OnCommandLine(const char* commandLine) override { lines.emplace_back(commandLine); }
+    void OnExitRequest() override { ++exits; }
+    std::vector<std::string> lines;
+    int exits = 0;
+};
+
+TEST(SystemPresenceTest, MessagesAreCheckedBeforeTheyAreActedOn)
+{
+    const tulk::test::TempHome home;
+    SystemPresence presence(home.path().string());
+    EXPECT_EQ(presence.OnMessage(SystemPresence::kCommandLineTag, std::string("x", 2)), 0) << "no handler yet";
+    RecordingHandler handler;
+    presence.SetHandler(&handler);
+    struct Case {
+        std::uint32_t tag;
+        std::string bytes;
+        int answer;
+    };
+    for (const Case& c : {Case {SystemPresence::kCommandLineTag, std::string("C:\\pics", 8), 1},
+                          Case {SystemPresence::kCommandLineTag, "no zero", 0},
+                          Case {SystemPresence::kCommandLineTag, "", 0},
+                          Case {SystemPresence::kExitRequestTag, "", 1},
+                          Case {0x12345678, std::string("x", 2), 0}})
+        EXPECT_EQ(presence.OnMessage(c.tag, c.bytes), c.answer) << c.bytes;
+    EXPECT_EQ(handler.lines, std::vector<std::string> {"C:\\pics"});
+    EXPECT_EQ(handler.exits, 1);
+    EXPECT_FALSE(presence.SendCommandLine(std::string(SystemPresence::kMaxLength, 'x')))
+        << "too long to send (and nobody listens)";
 }
 
 } // namespace
