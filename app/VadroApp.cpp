@@ -4,7 +4,6 @@
 #include "app/AppWatchedFolderHost.h"
 #include "app/IdleWatcher.h"
 #include "app/LiveCollections.h"
-#include "app/ProfileChoice.h"
 #include "app/SettingsSchema.h"
 #include "app/SystemPresence.h"
 #include "app/WatermarkAlbumHost.h"
@@ -34,6 +33,7 @@
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "media/plugins/ImagePlugins.h"
+#include "ui/account/LocalAccounts.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "ui/controls/UiEvents.h"
@@ -705,7 +705,7 @@ bool CVadroApp::MigrateOldUserData(const std::string& oldRoot, unsigned database
     if (!rootStore.Open(oldRoot, nullptr))
         return false;
     bool converted = false;
-    for (const std::string& oldGuid : ListProfileKeys(oldRoot)) {
+    for (const std::string& oldGuid : ListLocalAccounts(oldRoot)) {
         if (oldGuid.empty())
             continue;
         CopyOldRegistrySettings(oldGuid, GetUserSettingsKey(oldGuid), oldRoot, oldGlobalKey);

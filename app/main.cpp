@@ -28,14 +28,12 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     CAppPrompt prompt;
     CVadroApp app(prompt);
-    prompt.Attach(&app.GlobalSettings(), "");
+    prompt.Attach(app.GlobalSettings());
     const CExitSignals exitSignals([&app] { app.OnExitRequest(); });
     long idleCount = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &qtApp,
                      [&app, &idleCount] { idleCount = app.OnIdle(idleCount) ? idleCount + 1 : 0; });
 
-    app.LoadRegistryPaths();
-    prompt.Attach(&app.GlobalSettings(), app.ProductRootKey);
     if (app.InitInstance(CommandLineText(argc, argv)))
         QApplication::exec();
     return app.ExitInstance();
