@@ -36,6 +36,10 @@ public:
     virtual void WaitForPublicAlbumPass() {}
     virtual void DestroyMediaPlayerWindow() {}
     virtual void ClearSearchResults() {}
+    // The user's online status is not "0000".
+    virtual bool IsOnline() { return false; }
+    // Online status "0000", the sticky status kept.
+    virtual void MarkOffline() {}
 };
 
 // The program's main window, as start-up, the command line and switching

@@ -4,6 +4,8 @@
 #include "app/AppWatchedFolderHost.h"
 #include "app/IdleWatcher.h"
 #include "app/LiveCollections.h"
+#include "app/NetworkInformationSource.h"
+#include "app/NetworkWatcher.h"
 #include "app/SettingsSchema.h"
 #include "app/SystemPresence.h"
 #include "app/WatermarkAlbumHost.h"
@@ -42,6 +44,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <cctype>
 #include <cstdint>
@@ -140,6 +143,7 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
 
 int CVadroApp::ExitInstance()
 {
+    (void)UnsubscribeNetworkEvents();
     if (m_sessionStarted)
         StopUserSession();
     ShutdownApplication();
@@ -612,7 +616,42 @@ bool CVadroApp::CreateMainFrame(bool hidden)
         PPL_LogPrint(3, "The main window could not be made");
         return false;
     }
+    (void)SubscribeNetworkEvents();
     return true;
+}
+
+bool CVadroApp::SubscribeNetworkEvents()
+{
+    if (m_networkWatcher)
+        return false;
+    CNetworkWatcher::Actions actions;
+    actions.isOnline = [this] { return m_services.IsOnline(); };
+    actions.goOnline = [] { EV_UI_GO_ONLINE.FireValue(1); };
+    actions.markOffline = [this] { m_services.MarkOffline(); };
+    m_networkWatcher = std::make_unique<CNetworkWatcher>(Clock::Real(), m_userSettings, std::move(actions));
+    m_networkSource = std::make_unique<CNetworkInformationSource>(*m_networkWatcher);
+    return true;
+}
+
+bool CVadroApp::UnsubscribeNetworkEvents()
+{
+    if (!m_networkWatcher)
+        return false;
+    m_networkSource.reset();
+    m_networkWatcher.reset();
+    return true;
+}
+
+CDBMaintProgressDlg::Services CVadroApp::MaintenanceServices()
+{
+    CDBMaintProgressDlg::Services services;
+    services.syncImageDispatch = [] { return SyncImageDispatch(); };
+    services.avatarFileGuid = [this] {
+        std::string avatar;
+        (void)m_userSettings.GetString("AvatarFileGUID", avatar);
+        return avatar;
+    };
+    return services;
 }
 
 void CVadroApp::OnCommandLine(const char* commandLine)
@@ -646,6 +685,7 @@ void CVadroApp::SwitchUser()
 {
     if (m_frame && m_frame->Exists() && !m_frame->Close())
         return;
+    (void)UnsubscribeNetworkEvents();
     if (m_sessionStarted)
         StopUserSession();
     std::string clientGuid;

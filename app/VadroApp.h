@@ -5,6 +5,7 @@
 #include "app/SessionSteps.h"
 #include "core/CurrentInstance.h"
 #include "core/LiveOption.h"
+#include "database/windows/DBMaintProgressDlg.h"
 #include "imaging/PluginPictureService.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 
@@ -14,6 +15,8 @@
 
 class CAppWatchedFolderHost;
 class CIdleWatcher;
+class CNetworkInformationSource;
+class CNetworkWatcher;
 class CUserSession;
 class CWatermarkAlbumHost;
 class IAppPrompt;
@@ -86,6 +89,12 @@ public:
     // Makes the main window; false when it could not be made.
     [[nodiscard]] bool CreateMainFrame(bool hidden);
 
+    // The network watcher lives from the frame's creation to its close.
+    [[nodiscard]] bool SubscribeNetworkEvents();
+    [[nodiscard]] bool UnsubscribeNetworkEvents();
+    // What the database maintenance window needs of the session.
+    CDBMaintProgressDlg::Services MaintenanceServices();
+
     // The once-only migration of the older versions' settings and databases.
     void MigrateOldUserDataOnce();
 
@@ -147,4 +156,6 @@ private:
     std::unique_ptr<CAppWatchedFolderHost> m_watchedFolderHost;
     std::unique_ptr<CurrentInstance<IWatchedFolderHost>::Scope> m_watchedFolderHostCurrent;
     std::unique_ptr<CIdleWatcher> m_idleWatcher;
+    std::unique_ptr<CNetworkWatcher> m_networkWatcher;
+    std::unique_ptr<CNetworkInformationSource> m_networkSource;
 };
