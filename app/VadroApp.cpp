@@ -1,5 +1,6 @@
 #include "app/VadroApp.h"
 
+#include "app/AboutDlg.h"
 #include "app/AppServices.h"
 #include "app/AppWatchedFolderHost.h"
 #include "app/IdleWatcher.h"
@@ -42,6 +43,8 @@
 #include "ui/controls/UiTheme.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -846,4 +849,25 @@ bool CVadroApp::MigrateOldDatabase(const std::string& oldGuid, unsigned database
         return true;
     ++m_migrationFailures;
     return false;
+}
+
+void CVadroApp::OnAppAbout()
+{
+    CAboutDlg about(QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), nullptr);
+    about.exec();
+}
+
+std::string CVadroApp::HelpFile()
+{
+    std::string folder;
+    if (!GetModuleFolder(folder))
+        return {};
+    return folder + "help/index.html";
+}
+
+void CVadroApp::OnHelp()
+{
+    const std::string file = HelpFile();
+    if (!file.empty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
 }

@@ -95,6 +95,12 @@ public:
     // What the database maintenance window needs of the session.
     CDBMaintProgressDlg::Services MaintenanceServices();
 
+    // The About box, modal.
+    void OnAppAbout();
+    // The program's help file, opened by the system's browser.
+    void OnHelp();
+    static std::string HelpFile();
+
     // The once-only migration of the older versions' settings and databases.
     void MigrateOldUserDataOnce();
 

@@ -15,3 +15,4 @@ inline constexpr unsigned IDS_OLE_INIT_FAILED = 6153;
 inline constexpr unsigned IDS_SOCKETS_INIT_FAILED = 6154;
 inline constexpr unsigned IDS_ABOUT_BANNER = 8005;             // "About Project Tulk"
 inline constexpr unsigned IDS_ABOUT_VERSION = 8010;            // "Project Tulk 2.0"
+inline constexpr unsigned IDS_PRODUCT_WEB_SITE = 6503;         // the product's web site

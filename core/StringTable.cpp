@@ -229,6 +229,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
     {IDS_ABOUT_BANNER, "About Project Tulk"},
     {IDS_ABOUT_VERSION, "Project Tulk 2.0"},
+    {IDS_PRODUCT_WEB_SITE, "https://projecttulk.example.org/"},
     // Text measuring
     {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
 };
