@@ -3,9 +3,11 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/SortHeaderCtrl.h"
+#include "ui/controls/TreeListTree.h"
 #include "ui/controls/UiTheme.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -14,30 +16,52 @@
 
 namespace {
 
-constexpr int kRowHeight = 22;
 // What the delegate reads: 0 plain, 1 link, 2 visited link.
 constexpr int kLinkRole = Qt::UserRole + 1;
+constexpr int kRowType = QTreeWidgetItem::UserType + 43;
 
 const std::string kLinkMarker = ":://";
 const std::string kVisitedMarker = "//::";
+
+// A row that owns its cells and sorts by the control's sort under way.
+class TreeListRow : public QTreeWidgetItem {
+public:
+    TreeListRow(const CTreeListCtrl& owner, QTreeWidget* tree) : QTreeWidgetItem(tree, kRowType), m_owner(owner) {}
+    TreeListRow(const CTreeListCtrl& owner, QTreeWidgetItem* parent)
+        : QTreeWidgetItem(parent, kRowType), m_owner(owner)
+    {
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override { return m_owner.SortsBefore(*this, other); }
+
+    TreeListItemData data;
+
+private:
+    const CTreeListCtrl& m_owner;
+};
+
+const TreeListItemData* RowData(const QTreeWidgetItem* item)
+{
+    return item != nullptr && item->type() == kRowType ? &static_cast<const TreeListRow*>(item)->data : nullptr;
+}
 
 // Draws the rows in the theme's colours (the owner's alternative colour for
 // flagged rows) and link cells after the first column underlined in the
 // link colours.
 class TreeListDelegate : public QStyledItemDelegate {
 public:
-    explicit TreeListDelegate(CTreeListCtrl& tree) : QStyledItemDelegate(&tree), m_tree(tree) {}
+    explicit TreeListDelegate(CTreeListCtrl& owner) : QStyledItemDelegate(&owner), m_owner(owner) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const UiTheme& theme = GetUiTheme();
-        const bool focused = m_tree.hasFocus();
+        const bool focused = m_owner.GetTree().hasFocus();
         option->palette.setColor(QPalette::Highlight, theme.GetColor(focused ? 12 : 13));
         option->palette.setColor(QPalette::HighlightedText, theme.GetColor(focused ? 14 : 15));
-        const TreeListItemData* row = m_tree.GetIndexData(index);
-        const bool alternative = row != nullptr && row->altColor != 0 && m_tree.isEnabled();
+        const TreeListItemData* row = m_owner.GetIndexData(index);
+        const bool alternative = row != nullptr && row->altColor != 0 && m_owner.isEnabled();
         option->palette.setColor(QPalette::Text, theme.GetColor(alternative ? 13 : 16));
         const int link = index.data(kLinkRole).toInt();
         if (link == 0 || index.column() == 0)
@@ -47,8 +71,22 @@ protected:
     }
 
 private:
-    CTreeListCtrl& m_tree;
+    CTreeListCtrl& m_owner;
 };
+
+TreeListScroll ScrollCode(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return TreeListScroll::LineLeft;
+    case QAbstractSlider::SliderSingleStepAdd: return TreeListScroll::LineRight;
+    case QAbstractSlider::SliderPageStepSub: return TreeListScroll::PageLeft;
+    case QAbstractSlider::SliderPageStepAdd: return TreeListScroll::PageRight;
+    case QAbstractSlider::SliderMove: return TreeListScroll::Thumb;
+    case QAbstractSlider::SliderToMinimum: return TreeListScroll::Left;
+    case QAbstractSlider::SliderToMaximum: return TreeListScroll::Right;
+    default: return TreeListScroll::Other;
+    }
+}
 
 std::atomic<bool> g_treeListRegistered{false};
 
@@ -78,21 +116,43 @@ bool CTreeListCtrl::AttachToDlgItem(int id, QWidget& dialog)
     return true;
 }
 
-CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CSortHeaderCtrl())
+CTreeListCtrl::CTreeListCtrl(QWidget* parent)
+    : QWidget(parent),
+      m_tree(new CTreeListTree(*this)),
+      m_header(new CSortHeaderCtrl()),
+      m_scroll(new QScrollBar(Qt::Horizontal, this))
 {
-    setColumnCount(0);
-    m_header->Attach(*this);
+    m_header->setParent(this);
+    m_header->Attach(*m_tree->model());
     m_header->setSectionsClickable(true);
-    setItemDelegate(new TreeListDelegate(*this));
-    setUniformRowHeights(true);
-    // The columns scroll sideways in steps of 6 pixels.
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    horizontalScrollBar()->setSingleStep(6);
-    setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(kRowHeight));
+    m_header->setStretchLastSection(false);
+    SetDlgCtrlID(*m_header, kHeaderId);
+    SetDlgCtrlID(*m_tree, kTreeId);
+    SetDlgCtrlID(*m_scroll, kScrollBarId);
+    m_tree->setItemDelegate(new TreeListDelegate(*this));
+    m_tree->setColumnCount(0);
+    m_scroll->setSingleStep(6);
+    m_scroll->setEnabled(false);
+    m_scroll->hide();
+    setFocusProxy(m_tree);
+
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClicked(column); });
-    connect(this, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int column) {
-        if (column > 0)
-            emit CellClicked(column, item);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        m_tree->header()->resizeSection(column, size);
+        RecalcLayout();
+    });
+    connect(m_scroll, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
+    connect(m_scroll, &QAbstractSlider::valueChanged, this, [this](int position) { ScrollTo(position); });
+    // The rows' own vertical bar coming or going changes their width.
+    connect(m_tree->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this] { RecalcLayout(); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &CTreeListCtrl::SelectionChanged);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        RecalcLayout();
+        emit ItemExpanded(item, true);
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        RecalcLayout();
+        emit ItemExpanded(item, false);
     });
 }
 
@@ -102,8 +162,8 @@ int CTreeListCtrl::InsertColumn(int column, const QString& title, int alignment,
 {
     column = std::clamp(column, 0, m_columnCount);
     ++m_columnCount;
-    setColumnCount(m_columnCount);
-    QTreeWidgetItem* header = headerItem();
+    m_tree->setColumnCount(m_columnCount);
+    QTreeWidgetItem* header = m_tree->headerItem();
     // Titles after the insertion point move one place right.
     for (int c = m_columnCount - 1; c > column; --c) {
         header->setText(c, header->text(c - 1));
@@ -113,35 +173,51 @@ int CTreeListCtrl::InsertColumn(int column, const QString& title, int alignment,
     const Qt::Alignment align = alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
     header->setTextAlignment(column, align | Qt::AlignVCenter);
     if (width != -1)
-        setColumnWidth(column, width);
+        m_header->resizeSection(column, width);
+    SyncColumnWidths();
     m_header->SetSortImage(column, m_columnCount == 1 ? 2 : 0);
+    RecalcLayout();
     return column;
+}
+
+void CTreeListCtrl::SyncColumnWidths()
+{
+    for (int c = 0; c < m_header->count(); ++c)
+        m_tree->header()->resizeSection(c, m_header->sectionSize(c));
+}
+
+int CTreeListCtrl::GetTotalWidth() const
+{
+    return m_header->length();
 }
 
 QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, QTreeWidgetItem* parent)
 {
-    auto row = std::make_unique<TreeListItemData>();
-    row->cells.resize(static_cast<std::size_t>(m_columnCount));
+    auto* row = parent != nullptr ? new TreeListRow(*this, parent) : new TreeListRow(*this, m_tree);
+    row->data.cells.resize(static_cast<std::size_t>(m_columnCount));
     if (m_columnCount > 0)
-        row->cells[0].text = text;
+        row->data.cells[0].text = text;
     ++m_itemCount;
     if (TreeListItemData* parentData = GetItemData(parent))
         parentData->hasChildren = 1;
-    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-    m_data[item] = std::move(row);
-    ShowCell(item, 0);
-    return item;
+    ShowCell(row, 0);
+    RecalcLayout();
+    return row;
 }
 
 TreeListItemData* CTreeListCtrl::GetIndexData(const QModelIndex& index) const
 {
-    return GetItemData(itemFromIndex(index));
+    return GetItemData(m_tree->itemFromIndex(index));
 }
 
 TreeListItemData* CTreeListCtrl::GetItemData(QTreeWidgetItem* item) const
 {
-    const auto it = m_data.find(item);
-    return it != m_data.end() ? it->second.get() : nullptr;
+    return item != nullptr && item->type() == kRowType ? &static_cast<TreeListRow*>(item)->data : nullptr;
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetRootItemByIndex(int n) const
+{
+    return m_tree->topLevelItem(n);
 }
 
 void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
@@ -156,7 +232,7 @@ void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
         text.erase(0, kLinkMarker.size());
     item->setText(column, QString::fromStdString(text));
     item->setData(column, kLinkRole, link);
-    item->setTextAlignment(column, Qt::Alignment(headerItem()->textAlignment(column)));
+    item->setTextAlignment(column, Qt::Alignment(m_tree->headerItem()->textAlignment(column)));
 }
 
 bool CTreeListCtrl::SetItemText(QTreeWidgetItem* item, int column, const std::string& text)
@@ -192,21 +268,13 @@ std::int64_t CTreeListCtrl::GetItemValue(QTreeWidgetItem* item, int column) cons
     return row->GetCellValue(column);
 }
 
-void CTreeListCtrl::ForgetData(QTreeWidgetItem* item)
-{
-    for (int i = 0; i < item->childCount(); ++i)
-        ForgetData(item->child(i));
-    m_data.erase(item);
-}
-
 bool CTreeListCtrl::DeleteItem(QTreeWidgetItem* item)
 {
     if (GetItemData(item) == nullptr)
         return false;
     QTreeWidgetItem* parent = item->parent();
-    ForgetData(item);
     --m_itemCount;
-    delete item;
+    delete item;  // its rows below go with it
     if (TreeListItemData* parentData = GetItemData(parent))
         parentData->hasChildren = parent->childCount() > 0 ? 1 : 0;
     return true;
@@ -215,38 +283,56 @@ bool CTreeListCtrl::DeleteItem(QTreeWidgetItem* item)
 void CTreeListCtrl::DeleteAllItems()
 {
     m_itemCount = 0;
-    m_data.clear();
-    clear();
+    m_tree->clear();
+    RecalcLayout();
+}
+
+void CTreeListCtrl::Expand(QTreeWidgetItem* item, bool expand)
+{
+    if (item != nullptr)
+        item->setExpanded(expand);
+    RecalcLayout();
+}
+
+void CTreeListCtrl::SelectItem(QTreeWidgetItem* item)
+{
+    m_tree->setCurrentItem(item);
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetSelectedItem() const
+{
+    return m_tree->currentItem();
+}
+
+bool CTreeListCtrl::SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const
+{
+    const TreeListItemData* first = RowData(&a);
+    const TreeListItemData* second = RowData(&b);
+    if (first == nullptr || second == nullptr)
+        return false;
+    const TreeListCompareFunc compare = m_compare != nullptr ? m_compare : TreeListCompareItems;
+    return compare(first, second, m_sorting) < 0;
 }
 
 void CTreeListCtrl::SortChildren(int column, bool ascending, QTreeWidgetItem* parent)
 {
     for (int c = 0; c < m_columnCount; ++c)
         m_header->SetSortImage(c, c == column ? (ascending ? 2 : 1) : 0);
-    const TreeListSortParams params{column, ascending, m_foldersFirst};
-    const TreeListCompareFunc compare = m_compare != nullptr ? m_compare : TreeListCompareItems;
-    QList<QTreeWidgetItem*> children = parent != nullptr ? parent->takeChildren() : QList<QTreeWidgetItem*>();
-    if (parent == nullptr)
-        while (topLevelItemCount() > 0)
-            children.append(takeTopLevelItem(0));
-    std::stable_sort(children.begin(), children.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return compare(GetItemData(a), GetItemData(b), params) < 0;
-    });
-    if (parent != nullptr)
-        parent->addChildren(children);
-    else
-        addTopLevelItems(children);
+    m_sorting = {column, ascending, m_foldersFirst};
+    // The model's own sort moves the rows in place, so expanded rows stay
+    // expanded and the selection stays on its row; the direction is in the
+    // comparison, so the model sorts "ascending" by it.
+    QTreeWidgetItem* root = parent != nullptr ? parent : m_tree->invisibleRootItem();
+    root->sortChildren(std::max(column, 0), Qt::AscendingOrder);
 }
 
 void CTreeListCtrl::SortAll(int column, bool ascending, QTreeWidgetItem* parent)
 {
     SortChildren(column, ascending, parent);
-    const int count = parent != nullptr ? parent->childCount() : topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* child = parent != nullptr ? parent->child(i) : topLevelItem(i);
-        if (child->childCount() > 0)
-            SortAll(column, ascending, child);
-    }
+    QTreeWidgetItem* root = parent != nullptr ? parent : m_tree->invisibleRootItem();
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->childCount() > 0)
+            SortAll(column, ascending, root->child(i));
 }
 
 void CTreeListCtrl::OnHeaderClicked(int column)
@@ -254,4 +340,75 @@ void CTreeListCtrl::OnHeaderClicked(int column)
     // A column sorted ascending turns descending; any other sorts ascending.
     const bool ascending = m_header->GetSortImage(column) != 2;
     SortAll(column, ascending, nullptr);
+}
+
+int CTreeListCtrl::RowsWidth() const
+{
+    // A hidden tree has not been laid out yet: its full width is the best guess.
+    return m_tree->isVisible() ? m_tree->viewport()->width() : width();
+}
+
+void CTreeListCtrl::RecalcLayout()
+{
+    if (m_laying)
+        return;
+    m_laying = true;
+    const int clientWidth = width();
+    const int headerHeight = m_header->sizeHint().height();
+    const int barHeight = m_scroll->sizeHint().height();
+    const int total = GetTotalWidth();
+    m_tree->setGeometry(0, headerHeight, clientWidth, std::max(0, height() - headerHeight));
+    if (RowsWidth() >= total) {
+        m_scroll->setEnabled(false);
+        m_scroll->hide();
+        m_scroll->setRange(0, 0);
+        ScrollTo(0);
+    } else {
+        m_tree->setGeometry(0, headerHeight, clientWidth, std::max(0, height() - headerHeight - barHeight));
+        const bool vertical = m_tree->verticalScrollBar()->maximum() > 0;
+        const int barWidth =
+            vertical ? clientWidth - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : clientWidth;
+        m_scroll->setGeometry(0, height() - barHeight, barWidth, barHeight);
+        m_scroll->setEnabled(true);
+        m_scroll->show();
+        const int rows = RowsWidth();
+        m_scroll->setPageStep(rows);
+        // Keeps the columns where they were; a shrunk range pulls them back.
+        m_scroll->setRange(0, total - rows);
+        ScrollTo(m_scroll->value());
+    }
+    m_laying = false;
+}
+
+void CTreeListCtrl::OnScrollAction(int action)
+{
+    // The slider moves to where the columns go; its value follows.
+    m_scroll->setSliderPosition(TreeListScrollPosition(ScrollCode(action), m_scroll->value(), m_scroll->maximum() + 1,
+                                                       RowsWidth(), m_scroll->sliderPosition()));
+}
+
+void CTreeListCtrl::ScrollTo(int position)
+{
+    m_offset = -position;
+    QScrollBar* rows = m_tree->horizontalScrollBar();
+    rows->setRange(0, std::max(rows->maximum(), position));
+    rows->setValue(position);
+    const int total = GetTotalWidth();
+    // Wider than the client, so the header's blank end follows the columns.
+    const int headerWidth = m_scroll->maximum() == 0 ? TreeListHeaderWidth(width(), total)
+                                                     : std::max(width(), TreeListHeaderWidth(RowsWidth(), total));
+    m_header->setGeometry(m_offset, 0, headerWidth, m_header->sizeHint().height());
+    m_header->setOffset(0);
+}
+
+void CTreeListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CTreeListCtrl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    RecalcLayout();
 }

@@ -2,12 +2,16 @@
 
 #include "ui/controls/TreeListItemData.h"
 
-#include <QTreeWidget>
+#include <QModelIndex>
+#include <QTreeWidgetItem>
+#include <QWidget>
 
-#include <memory>
-#include <unordered_map>
+#include <cstdint>
+#include <string>
 
 class CSortHeaderCtrl;
+class CTreeListTree;
+class QScrollBar;
 
 // Makes the tree-list placeholder kind of the dialog templates available;
 // done once at start-up. Answers the kind's non-zero number.
@@ -17,10 +21,16 @@ bool IsTreeListClassRegistered();
 // A tree whose rows carry several columns, sorted by a click on a column's
 // title (folders first, numbers in texts by value) or by the owner's own
 // comparison. Rows own their data; deleting a row frees its descendants'.
-class CTreeListCtrl : public QTreeWidget {
+// The control scrolls the columns sideways itself, in 6-pixel steps, with a
+// scroll bar shown only while the columns are wider than the rows.
+class CTreeListCtrl : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kHeaderId = 370;
+    static constexpr int kTreeId = 373;
+    static constexpr int kScrollBarId = 377;
+
     explicit CTreeListCtrl(QWidget* parent = nullptr);
     ~CTreeListCtrl() override;
 
@@ -40,28 +50,60 @@ public:
     [[nodiscard]] bool DeleteItem(QTreeWidgetItem* item);
     void DeleteAllItems();
     int GetItemCount() const { return m_itemCount; }
-    QTreeWidgetItem* GetRootItemByIndex(int n) const { return topLevelItem(n); }
-    // Sorts the parent's direct children (the top level for null).
+    QTreeWidgetItem* GetRootItemByIndex(int n) const;
+    void Expand(QTreeWidgetItem* item, bool expand);
+    // Sorts the parent's direct children (the top level for null); rows
+    // keep their expanded state and the selection stays.
     void SortChildren(int column, bool ascending, QTreeWidgetItem* parent);
     // Every later sort uses this comparison; null restores the default.
     void SetSortCallback(TreeListCompareFunc compare) { m_compare = compare; }
+    void SelectItem(QTreeWidgetItem* item);
+    QTreeWidgetItem* GetSelectedItem() const;
+
     CSortHeaderCtrl& GetHeader() const { return *m_header; }
+    CTreeListTree& GetTree() const { return *m_tree; }
+    QScrollBar& GetScrollBar() const { return *m_scroll; }
     int GetColumnCount() const { return m_columnCount; }
+    // How far the columns are scrolled left: 0 or negative.
+    int GetOffset() const { return m_offset; }
+    int GetTotalWidth() const;
+    // Places the header, rows and scroll bar for the columns' total width.
+    void RecalcLayout();
+
+    // Whether row a sorts before row b in the sort under way.
+    bool SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
 
 signals:
-    // A press on a row in a column after the first.
+    // A press on a row right of the first column, in that column.
     void CellClicked(int column, QTreeWidgetItem* item);
+    // A double click in the first column: the column there (-1 left of it)
+    // and the selected row.
+    void DoubleClicked(int column, QTreeWidgetItem* selected);
+    void SelectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    // A row was expanded or collapsed.
+    void ItemExpanded(QTreeWidgetItem* item, bool expanded);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowCell(QTreeWidgetItem* item, int column);
     void SortAll(int column, bool ascending, QTreeWidgetItem* parent);
-    void ForgetData(QTreeWidgetItem* item);
     void OnHeaderClicked(int column);
+    void OnScrollAction(int action);
+    void ScrollTo(int position);
+    void SyncColumnWidths();
+    int RowsWidth() const;
 
+    CTreeListTree* m_tree;
     CSortHeaderCtrl* m_header;
+    QScrollBar* m_scroll;
     TreeListCompareFunc m_compare = nullptr;
+    TreeListSortParams m_sorting;
     int m_columnCount = 0;
     int m_itemCount = 0;
+    int m_offset = 0;
     bool m_foldersFirst = true;
-    std::unordered_map<const QTreeWidgetItem*, std::unique_ptr<TreeListItemData>> m_data;
+    bool m_laying = false;
 };

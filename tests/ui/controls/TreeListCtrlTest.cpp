@@ -2,13 +2,16 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/SortHeaderCtrl.h"
 #include "ui/controls/TreeListCtrl.h"
+#include "ui/controls/TreeListTree.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroDlg.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/controls/TestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 
 #include <cstdlib>
 
@@ -90,8 +93,8 @@ protected:
     std::vector<std::string> TopTexts() const
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < tree.topLevelItemCount(); ++i)
-            texts.push_back(tree.topLevelItem(i)->text(0).toStdString());
+        for (int i = 0; i < tree.GetTree().topLevelItemCount(); ++i)
+            texts.push_back(tree.GetRootItemByIndex(i)->text(0).toStdString());
         return texts;
     }
 
@@ -113,7 +116,7 @@ TEST_F(TreeListCtrlTest, HeaderClicksSortFoldersFirstBothWays)
     EXPECT_EQ(tree.GetHeader().GetSortImage(0), 1);
     emit tree.GetHeader().sectionClicked(0);
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"zeta", "item2", "item10"}));
-    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0).toStdString(), "child a");
+    EXPECT_EQ(tree.GetRootItemByIndex(0)->child(0)->text(0).toStdString(), "child a");
 }
 
 TEST_F(TreeListCtrlTest, OwnerComparisonDecidesItsColumnByValue)
@@ -127,15 +130,15 @@ TEST_F(TreeListCtrlTest, OwnerComparisonDecidesItsColumnByValue)
         ASSERT_TRUE(tree.SetItemValue(item, 2, rate));
     }
     tree.InsertItem("parent");
-    tree.InsertItem("kid", tree.topLevelItem(3));
+    tree.InsertItem("kid", tree.GetRootItemByIndex(3));
     tree.SortChildren(2, true, nullptr);
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"parent", "slow", "fast", "same"}));  // parent's value is 0
     tree.SortChildren(2, false, nullptr);
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"fast", "same", "slow", "parent"}));
     EXPECT_EQ(tree.GetHeader().GetSortImage(2), 1);
-    EXPECT_EQ(tree.GetItemValue(tree.topLevelItem(0), 2), 1500);
-    EXPECT_EQ(tree.GetItemValue(tree.topLevelItem(0), 7), 0);
-    EXPECT_FALSE(tree.SetItemValue(tree.topLevelItem(0), 3, 1));
+    EXPECT_EQ(tree.GetItemValue(tree.GetRootItemByIndex(0), 2), 1500);
+    EXPECT_EQ(tree.GetItemValue(tree.GetRootItemByIndex(0), 7), 0);
+    EXPECT_FALSE(tree.SetItemValue(tree.GetRootItemByIndex(0), 3, 1));
 }
 
 TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
@@ -151,7 +154,8 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
     tree.resize(300, 100);
     tree.show();
     const QImage shot = tree.grab().toImage();
-    const QRect first = tree.visualItemRect(parent).translated(tree.viewport()->pos());
+    const QRect first =
+        tree.GetTree().visualItemRect(parent).translated(tree.GetTree().viewport()->mapTo(&tree, QPoint(0, 0)));
     const auto inkOf = [&](int left, int right, const QColor& colour) {
         for (int x = left; x < right; ++x)
             for (int y = first.top(); y <= first.bottom(); ++y)
@@ -166,7 +170,7 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
     // A flagged row is written in the alternative colour (its darkest,
     // least smoothed pixels are within a few steps of it).
     tree.GetItemData(parent)->altColor = 1;
-    tree.viewport()->update();
+    tree.GetTree().viewport()->update();
     const QImage flagged = tree.grab().toImage();
     bool alternativeInk = false;
     for (int x = 0; x < 100 && !alternativeInk; ++x)
@@ -189,10 +193,145 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
 
     // A column added later shows empty cells until they are set.
     tree.InsertColumn(2, QStringLiteral("Late"), 0, -1);
-    EXPECT_EQ(tree.GetItemData(tree.topLevelItem(0))->GetCellText(2), "");
+    EXPECT_EQ(tree.GetItemData(tree.GetRootItemByIndex(0))->GetCellText(2), "");
     tree.DeleteAllItems();
     EXPECT_EQ(tree.GetItemCount(), 0);
-    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(tree.GetTree().topLevelItemCount(), 0);
+}
+
+
+TEST_F(TreeListCtrlTest, ColumnsScrollSidewaysInTheControlsOwnSteps)
+{
+    tree.resize(300, 150);
+    tree.show();
+    QScrollBar& bar = tree.GetScrollBar();
+    CSortHeaderCtrl& header = tree.GetHeader();
+    CTreeListTree& rows = tree.GetTree();
+
+    // Columns as wide as the rows: no scroll bar, a header reaching past
+    // the client area to the next multiple of its width.
+    tree.InsertColumn(2, QStringLiteral("Date"), 0, 120);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(header.geometry(), QRect(0, 0, 600, header.height()));
+
+    // A column border dragged past the rows' width brings the bar back.
+    header.resizeSection(2, 340);  // total 520 in 300
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.maximum(), 220);
+    EXPECT_EQ(bar.pageStep(), 300);
+
+    struct Step {
+        QAbstractSlider::SliderAction action;
+        int track;  // the thumb's place for a drag
+        int position;
+    };
+    const Step steps[] = {
+        {QAbstractSlider::SliderSingleStepAdd, 0, 6},
+        {QAbstractSlider::SliderSingleStepAdd, 0, 12},
+        {QAbstractSlider::SliderSingleStepSub, 0, 6},
+        {QAbstractSlider::SliderMove, 13, 18},  // the thumb snaps to the next multiple of 6
+        {QAbstractSlider::SliderMove, 0, 0},
+        {QAbstractSlider::SliderMove, 217, 220},
+        {QAbstractSlider::SliderPageStepSub, 0, 0},
+        {QAbstractSlider::SliderPageStepAdd, 0, 220},
+        {QAbstractSlider::SliderToMinimum, 0, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.action == QAbstractSlider::SliderMove)
+            bar.setSliderPosition(step.track);
+        else
+            bar.triggerAction(step.action);
+        EXPECT_EQ(bar.value(), step.position) << step.action << " " << step.track;
+        // Header and rows move together.
+        EXPECT_EQ(tree.GetOffset(), -step.position);
+        EXPECT_EQ(header.x(), -step.position);
+        EXPECT_EQ(rows.columnViewportPosition(1), 100 - step.position);
+    }
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(header.width(), 600);
+
+    // Narrowing a column while scrolled to the end keeps the last column's
+    // edge at the rows' right edge.
+    bar.triggerAction(QAbstractSlider::SliderToMaximum);
+    header.resizeSection(2, 290);  // total 470
+    EXPECT_EQ(tree.GetOffset(), 300 - 470);
+    EXPECT_EQ(rows.columnViewportPosition(2), 180 - 170);
+
+    // Selecting a row far left does not scroll the columns back.
+    QTreeWidgetItem* item = tree.InsertItem("row");
+    tree.SelectItem(item);
+    EXPECT_EQ(tree.GetOffset(), -170);
+}
+
+TEST_F(TreeListCtrlTest, PressesRightOfTheFirstColumnSelectAndReportTheCell)
+{
+    tree.resize(300, 150);
+    tree.show();
+    QTreeWidgetItem* folder = tree.InsertItem("folder");
+    tree.InsertItem("inside", folder);
+    QTreeWidgetItem* leaf = tree.InsertItem("leaf");
+    std::vector<std::pair<int, QTreeWidgetItem*>> cells;
+    std::vector<std::pair<int, QTreeWidgetItem*>> doubles;
+    QObject::connect(&tree, &CTreeListCtrl::CellClicked,
+                     [&](int column, QTreeWidgetItem* item) { cells.emplace_back(column, item); });
+    QObject::connect(&tree, &CTreeListCtrl::DoubleClicked,
+                     [&](int column, QTreeWidgetItem* item) { doubles.emplace_back(column, item); });
+    CTreeListTree& rows = tree.GetTree();
+    const auto rowY = [&](QTreeWidgetItem* item) { return rows.visualItemRect(item).center().y(); };
+
+    // In the second column: selected and reported.
+    SendMouse(*rows.viewport(), QEvent::MouseButtonPress, {150, rowY(leaf)});
+    EXPECT_EQ(tree.GetSelectedItem(), leaf);
+    EXPECT_EQ(cells, (std::vector<std::pair<int, QTreeWidgetItem*>>{{1, leaf}}));
+    // Right of the last column: selected, not reported.
+    SendMouse(*rows.viewport(), QEvent::MouseButtonPress, {250, rowY(folder)});
+    EXPECT_EQ(tree.GetSelectedItem(), folder);
+    EXPECT_EQ(cells.size(), 1U);
+
+    // A double click there neither expands nor reports; in the first
+    // column it does both.
+    SendMouse(*rows.viewport(), QEvent::MouseButtonDblClick, {150, rowY(folder)});
+    EXPECT_FALSE(folder->isExpanded());
+    EXPECT_TRUE(doubles.empty());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        SendMouse(*rows.viewport(), type, {60, rowY(folder)});
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_EQ(doubles, (std::vector<std::pair<int, QTreeWidgetItem*>>{{0, folder}}));
+}
+
+TEST_F(TreeListCtrlTest, SortingKeepsExpandedRowsAndTheSelection)
+{
+    QTreeWidgetItem* b = tree.InsertItem("b");
+    QTreeWidgetItem* inner = tree.InsertItem("inner", b);
+    tree.InsertItem("deep", inner);
+    tree.InsertItem("leaf", b);
+    QTreeWidgetItem* a = tree.InsertItem("a");
+    tree.InsertItem("under a", a);
+    tree.Expand(b, true);
+    tree.Expand(inner, true);
+    tree.SelectItem(inner);
+    std::vector<bool> expanded;
+    QObject::connect(&tree, &CTreeListCtrl::ItemExpanded,
+                     [&](QTreeWidgetItem*, bool open) { expanded.push_back(open); });
+    int selectionChanges = 0;
+    QObject::connect(&tree, &CTreeListCtrl::SelectionChanged, [&] { ++selectionChanges; });
+
+    emit tree.GetHeader().sectionClicked(0);  // descending, every level
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_TRUE(b->isExpanded());
+    EXPECT_TRUE(inner->isExpanded());
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_EQ(tree.GetSelectedItem(), inner);
+    EXPECT_EQ(selectionChanges, 0);
+    EXPECT_TRUE(expanded.empty());
+    emit tree.GetHeader().sectionClicked(0);
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(b->isExpanded());
+
+    tree.Expand(a, true);
+    tree.Expand(b, false);
+    EXPECT_EQ(expanded, (std::vector<bool>{true, false}));
 }
 
 } // namespace
