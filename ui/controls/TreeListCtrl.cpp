@@ -357,14 +357,16 @@ void CTreeListCtrl::RecalcLayout()
     const int headerHeight = m_header->sizeHint().height();
     const int barHeight = m_scroll->sizeHint().height();
     const int total = GetTotalWidth();
-    m_tree->setGeometry(0, headerHeight, clientWidth, std::max(0, height() - headerHeight));
-    if (RowsWidth() >= total) {
+    // The rows' width does not depend on their height, so the tree is
+    // placed once: moving it twice would lay out every row twice.
+    const bool fits = RowsWidth() >= total;
+    m_tree->setGeometry(0, headerHeight, clientWidth, std::max(0, height() - headerHeight - (fits ? 0 : barHeight)));
+    if (fits) {
         m_scroll->setEnabled(false);
         m_scroll->hide();
         m_scroll->setRange(0, 0);
         ScrollTo(0);
     } else {
-        m_tree->setGeometry(0, headerHeight, clientWidth, std::max(0, height() - headerHeight - barHeight));
         const bool vertical = m_tree->verticalScrollBar()->maximum() > 0;
         const int barWidth =
             vertical ? clientWidth - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : clientWidth;
