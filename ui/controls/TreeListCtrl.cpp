@@ -6,6 +6,8 @@
 #include "ui/controls/TreeListTree.h"
 #include "ui/controls/UiTheme.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -26,15 +28,16 @@ const std::string kVisitedMarker = "//::";
 // A row that owns its cells and sorts by the control's sort under way.
 class TreeListRow : public QTreeWidgetItem {
 public:
-    TreeListRow(const CTreeListCtrl& owner, QTreeWidget* tree) : QTreeWidgetItem(tree, kRowType), m_owner(owner) {}
-    TreeListRow(const CTreeListCtrl& owner, QTreeWidgetItem* parent)
-        : QTreeWidgetItem(parent, kRowType), m_owner(owner)
+    TreeListRow(const CTreeListCtrl& owner, int normalImage, int selectedRowImage)
+        : QTreeWidgetItem(kRowType), image(normalImage), selectedImage(selectedRowImage), m_owner(owner)
     {
     }
 
     bool operator<(const QTreeWidgetItem& other) const override { return m_owner.SortsBefore(*this, other); }
 
     TreeListItemData data;
+    const int image;
+    const int selectedImage;
 
 private:
     const CTreeListCtrl& m_owner;
@@ -56,6 +59,17 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0) {
+            const QPixmap image = m_owner.GetRowImage(index, (option->state & QStyle::State_Selected) != 0);
+            if (!image.isNull()) {
+                option->features |= QStyleOptionViewItem::HasDecoration;
+                // Selected rows keep the image as it is, untinted.
+                QIcon icon(image);
+                icon.addPixmap(image, QIcon::Selected);
+                option->icon = icon;
+                option->decorationSize = image.size();
+            }
+        }
         const UiTheme& theme = GetUiTheme();
         const bool focused = m_owner.GetTree().hasFocus();
         option->palette.setColor(QPalette::Highlight, theme.GetColor(focused ? 12 : 13));
@@ -191,16 +205,22 @@ int CTreeListCtrl::GetTotalWidth() const
     return m_header->length();
 }
 
-QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, QTreeWidgetItem* parent)
+QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, int image, int selectedImage,
+                                           QTreeWidgetItem* parent, QTreeWidgetItem* after)
 {
-    auto* row = parent != nullptr ? new TreeListRow(*this, parent) : new TreeListRow(*this, m_tree);
+    auto* row = new TreeListRow(*this, image, selectedImage);
     row->data.cells.resize(static_cast<std::size_t>(m_columnCount));
     if (m_columnCount > 0)
         row->data.cells[0].text = text;
+    // The cell is shown before the row joins the tree, which then has
+    // nothing to repaint for it.
+    ShowCell(row, 0);
+    QTreeWidgetItem* siblings = parent != nullptr ? parent : m_tree->invisibleRootItem();
+    const int afterIndex = after != nullptr ? siblings->indexOfChild(after) : -1;
+    siblings->insertChild(afterIndex >= 0 ? afterIndex + 1 : siblings->childCount(), row);
     ++m_itemCount;
     if (TreeListItemData* parentData = GetItemData(parent))
         parentData->hasChildren = 1;
-    ShowCell(row, 0);
     RecalcLayout();
     return row;
 }
@@ -233,6 +253,27 @@ void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
     item->setText(column, QString::fromStdString(text));
     item->setData(column, kLinkRole, link);
     item->setTextAlignment(column, Qt::Alignment(m_tree->headerItem()->textAlignment(column)));
+}
+
+QPixmap CTreeListCtrl::GetRowImage(const QModelIndex& index, bool selected) const
+{
+    const QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+    if (m_images == nullptr || item == nullptr || item->type() != kRowType)
+        return {};
+    const auto* row = static_cast<const TreeListRow*>(item);
+    const int image = selected ? row->selectedImage : row->image;
+    if (image < 0 || static_cast<std::size_t>(image) >= m_images->size())
+        return {};
+    return (*m_images)[static_cast<std::size_t>(image)];
+}
+
+const std::vector<QPixmap>* CTreeListCtrl::SetImageList(const std::vector<QPixmap>* images, ImageListKind kind)
+{
+    const std::vector<QPixmap>*& list = kind == ImageListKind::Normal ? m_images : m_stateImages;
+    const std::vector<QPixmap>* previous = list;
+    list = images;
+    m_tree->viewport()->update();
+    return previous;
 }
 
 bool CTreeListCtrl::SetItemText(QTreeWidgetItem* item, int column, const std::string& text)
@@ -282,9 +323,11 @@ bool CTreeListCtrl::DeleteItem(QTreeWidgetItem* item)
 
 void CTreeListCtrl::DeleteAllItems()
 {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_itemCount = 0;
     m_tree->clear();
     RecalcLayout();
+    QApplication::restoreOverrideCursor();
 }
 
 void CTreeListCtrl::Expand(QTreeWidgetItem* item, bool expand)
@@ -302,6 +345,38 @@ void CTreeListCtrl::SelectItem(QTreeWidgetItem* item)
 QTreeWidgetItem* CTreeListCtrl::GetSelectedItem() const
 {
     return m_tree->currentItem();
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetParentItem(const QTreeWidgetItem* item) const
+{
+    return item != nullptr ? item->parent() : nullptr;
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetChildItem(QTreeWidgetItem* item) const
+{
+    const QTreeWidgetItem* parent = item != nullptr ? item : m_tree->invisibleRootItem();
+    return parent->child(0);
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetNextItem(QTreeWidgetItem* item, Next code) const
+{
+    if (code == Next::Caret)
+        return m_tree->currentItem();
+    if (code == Next::Root)
+        return m_tree->topLevelItem(0);
+    if (item == nullptr)
+        return nullptr;
+    QTreeWidgetItem* siblings = item->parent() != nullptr ? item->parent() : m_tree->invisibleRootItem();
+    const int place = siblings->indexOfChild(item);
+    switch (code) {
+    case Next::Sibling: return siblings->child(place + 1);
+    case Next::PreviousSibling: return place > 0 ? siblings->child(place - 1) : nullptr;
+    case Next::Parent: return item->parent();
+    case Next::Child: return item->child(0);
+    case Next::NextVisible: return m_tree->itemBelow(item);
+    case Next::PreviousVisible: return m_tree->itemAbove(item);
+    default: return nullptr;
+    }
 }
 
 bool CTreeListCtrl::SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const

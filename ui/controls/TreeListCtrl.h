@@ -3,11 +3,13 @@
 #include "ui/controls/TreeListItemData.h"
 
 #include <QModelIndex>
+#include <QPixmap>
 #include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CSortHeaderCtrl;
 class CTreeListTree;
@@ -40,7 +42,11 @@ public:
 
     // alignment 0 left, 1 right, 2 centre; width -1 keeps the default.
     int InsertColumn(int column, const QString& title, int alignment, int width);
-    QTreeWidgetItem* InsertItem(const std::string& text, QTreeWidgetItem* parent = nullptr);
+    // A row below parent (the top level for null) after the sibling after
+    // (last for null), drawn with the image, or selectedImage while selected,
+    // of the normal image list (-1 none).
+    QTreeWidgetItem* InsertItem(const std::string& text, int image = -1, int selectedImage = -1,
+                                QTreeWidgetItem* parent = nullptr, QTreeWidgetItem* after = nullptr);
     [[nodiscard]] bool SetItemText(QTreeWidgetItem* item, int column, const std::string& text);
     [[nodiscard]] bool SetItemValue(QTreeWidgetItem* item, int column, std::int64_t value);
     std::int64_t GetItemValue(QTreeWidgetItem* item, int column) const;
@@ -59,6 +65,18 @@ public:
     void SetSortCallback(TreeListCompareFunc compare) { m_compare = compare; }
     void SelectItem(QTreeWidgetItem* item);
     QTreeWidgetItem* GetSelectedItem() const;
+    bool ItemHasChildren(const QTreeWidgetItem* item) const { return item != nullptr && item->childCount() > 0; }
+    QTreeWidgetItem* GetParentItem(const QTreeWidgetItem* item) const;
+    // The first child; the first top-level row for null.
+    QTreeWidgetItem* GetChildItem(QTreeWidgetItem* item) const;
+    enum class Next { Sibling, PreviousSibling, Parent, Child, NextVisible, PreviousVisible, Caret, Root };
+    QTreeWidgetItem* GetNextItem(QTreeWidgetItem* item, Next code) const;
+    // The images of the rows (normal) or of their states; the list stays
+    // the caller's. Answers the list it replaces.
+    enum class ImageListKind { Normal, State };
+    const std::vector<QPixmap>* SetImageList(const std::vector<QPixmap>* images, ImageListKind kind);
+    // The normal image a row is drawn with, null for none.
+    QPixmap GetRowImage(const QModelIndex& index, bool selected) const;
 
     CSortHeaderCtrl& GetHeader() const { return *m_header; }
     CTreeListTree& GetTree() const { return *m_tree; }
@@ -99,6 +117,8 @@ private:
     CTreeListTree* m_tree;
     CSortHeaderCtrl* m_header;
     QScrollBar* m_scroll;
+    const std::vector<QPixmap>* m_images = nullptr;
+    const std::vector<QPixmap>* m_stateImages = nullptr;
     TreeListCompareFunc m_compare = nullptr;
     TreeListSortParams m_sorting;
     int m_columnCount = 0;

@@ -105,8 +105,8 @@ TEST_F(TreeListCtrlTest, HeaderClicksSortFoldersFirstBothWays)
 {
     tree.InsertItem("item10");
     QTreeWidgetItem* folder = tree.InsertItem("zeta");
-    tree.InsertItem("child b", folder);
-    tree.InsertItem("child a", folder);
+    tree.InsertItem("child b", -1, -1, folder);
+    tree.InsertItem("child a", -1, -1, folder);
     tree.InsertItem("item2");
     EXPECT_EQ(tree.GetHeader().GetSortImage(0), 2);
     EXPECT_EQ(tree.GetHeader().GetSortImage(1), 0);
@@ -130,7 +130,7 @@ TEST_F(TreeListCtrlTest, OwnerComparisonDecidesItsColumnByValue)
         ASSERT_TRUE(tree.SetItemValue(item, 2, rate));
     }
     tree.InsertItem("parent");
-    tree.InsertItem("kid", tree.GetRootItemByIndex(3));
+    tree.InsertItem("kid", -1, -1, tree.GetRootItemByIndex(3));
     tree.SortChildren(2, true, nullptr);
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"parent", "slow", "fast", "same"}));  // parent's value is 0
     tree.SortChildren(2, false, nullptr);
@@ -179,8 +179,8 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
                              std::abs(qBlue(flagged.pixel(x, y)) - GetUiTheme().GetColor(13).blue()) <= 3;
     EXPECT_TRUE(alternativeInk);
 
-    QTreeWidgetItem* child = tree.InsertItem("child", parent);
-    tree.InsertItem("grandchild", child);
+    QTreeWidgetItem* child = tree.InsertItem("child", -1, -1, parent);
+    tree.InsertItem("grandchild", -1, -1, child);
     tree.InsertItem("other");
     EXPECT_EQ(tree.GetItemCount(), 4);
     EXPECT_EQ(tree.GetItemData(parent)->hasChildren, 1);
@@ -268,7 +268,7 @@ TEST_F(TreeListCtrlTest, PressesRightOfTheFirstColumnSelectAndReportTheCell)
     tree.resize(300, 150);
     tree.show();
     QTreeWidgetItem* folder = tree.InsertItem("folder");
-    tree.InsertItem("inside", folder);
+    tree.InsertItem("inside", -1, -1, folder);
     QTreeWidgetItem* leaf = tree.InsertItem("leaf");
     std::vector<std::pair<int, QTreeWidgetItem*>> cells;
     std::vector<std::pair<int, QTreeWidgetItem*>> doubles;
@@ -303,11 +303,11 @@ TEST_F(TreeListCtrlTest, PressesRightOfTheFirstColumnSelectAndReportTheCell)
 TEST_F(TreeListCtrlTest, SortingKeepsExpandedRowsAndTheSelection)
 {
     QTreeWidgetItem* b = tree.InsertItem("b");
-    QTreeWidgetItem* inner = tree.InsertItem("inner", b);
-    tree.InsertItem("deep", inner);
-    tree.InsertItem("leaf", b);
+    QTreeWidgetItem* inner = tree.InsertItem("inner", -1, -1, b);
+    tree.InsertItem("deep", -1, -1, inner);
+    tree.InsertItem("leaf", -1, -1, b);
     QTreeWidgetItem* a = tree.InsertItem("a");
-    tree.InsertItem("under a", a);
+    tree.InsertItem("under a", -1, -1, a);
     tree.Expand(b, true);
     tree.Expand(inner, true);
     tree.SelectItem(inner);
@@ -332,6 +332,50 @@ TEST_F(TreeListCtrlTest, SortingKeepsExpandedRowsAndTheSelection)
     tree.Expand(a, true);
     tree.Expand(b, false);
     EXPECT_EQ(expanded, (std::vector<bool>{true, false}));
+}
+
+
+TEST_F(TreeListCtrlTest, RowsGoAfterTheirSiblingAndShowTheirImages)
+{
+    std::vector<QPixmap> images(2, QPixmap(16, 16));
+    images[0].fill(Qt::red);
+    images[1].fill(Qt::blue);
+    EXPECT_EQ(tree.SetImageList(&images, CTreeListCtrl::ImageListKind::Normal), nullptr);
+    QTreeWidgetItem* a = tree.InsertItem("a", 0, 1);
+    QTreeWidgetItem* c = tree.InsertItem("c", 0, 1);
+    QTreeWidgetItem* b = tree.InsertItem("b", 0, 1, nullptr, a);
+    QTreeWidgetItem* kid = tree.InsertItem("kid", -1, -1, b);
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"a", "b", "c"}));
+
+    using Next = CTreeListCtrl::Next;
+    EXPECT_EQ(tree.GetChildItem(nullptr), a);
+    EXPECT_EQ(tree.GetChildItem(b), kid);
+    EXPECT_EQ(tree.GetNextItem(a, Next::Sibling), b);
+    EXPECT_EQ(tree.GetNextItem(a, Next::PreviousSibling), nullptr);
+    EXPECT_EQ(tree.GetNextItem(kid, Next::Parent), b);
+    EXPECT_EQ(tree.GetNextItem(b, Next::NextVisible), c);
+    tree.Expand(b, true);
+    EXPECT_EQ(tree.GetNextItem(b, Next::NextVisible), kid);
+    EXPECT_TRUE(tree.ItemHasChildren(b));
+    EXPECT_FALSE(tree.ItemHasChildren(kid));
+
+    // The image, or the selected image while the row is selected.
+    tree.resize(300, 150);
+    tree.show();
+    const auto imageColour = [&](QTreeWidgetItem* item) {
+        const QImage shot = tree.GetTree().viewport()->grab().toImage();
+        const QRect r = tree.GetTree().visualItemRect(item);
+        for (int x = r.left(); x < r.left() + 60; ++x)
+            for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue)})
+                if (shot.pixelColor(x, r.center().y()) == colour)
+                    return colour;
+        return QColor();
+    };
+    EXPECT_EQ(imageColour(a), QColor(Qt::red));
+    tree.SelectItem(a);
+    EXPECT_EQ(imageColour(a), QColor(Qt::blue));
+    EXPECT_EQ(imageColour(kid), QColor());
+    EXPECT_EQ(tree.SetImageList(nullptr, CTreeListCtrl::ImageListKind::Normal), &images);
 }
 
 } // namespace
