@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QDrag>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <map>
 
@@ -27,6 +30,7 @@ class TestListBox : public CListSelectBox {
 public:
     void OnAddItem(int index) override { browsed.push_back(index); }
     using CListSelectBox::DrawInsert;
+    using CListSelectBox::startDrag;
     std::vector<int> browsed;
 };
 
@@ -162,6 +166,29 @@ TEST_F(ListSelectBoxTest, HeaderButtonsAddAndDelete)
     SendMouse(header, QEvent::MouseButtonPress, {240, 10});
     SendMouse(header, QEvent::MouseButtonRelease, {240, 10});
     EXPECT_EQ(Texts(), (std::vector<std::string>{"two", "three"}));
+
+    // Each button names itself in its tool tip; elsewhere there is none.
+    const auto tipAt = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, header.mapToGlobal(at));
+        QApplication::sendEvent(&header, &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt({170, 10}), "New");
+    EXPECT_EQ(tipAt({240, 10}), "Delete");
+    QToolTip::hideText();
+}
+
+TEST_F(ListSelectBoxTest, NoDragStartsWhileAnItemIsEdited)
+{
+    // Each drag leaves its QDrag with the list until the next event loop.
+    const auto drags = [&] { return list.findChildren<QDrag*>().size(); };
+    list.BeginEdit(0);
+    list.startDrag(Qt::MoveAction);
+    EXPECT_EQ(drags(), 0);
+    SendKey(*list.GetEdit(), Qt::Key_Return);
+    list.startDrag(Qt::MoveAction);
+    EXPECT_EQ(drags(), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST_F(ListSelectBoxTest, ItemsPaintThemselvesOnTheCaptionColour)

@@ -149,23 +149,30 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
     EXPECT_EQ(parent->text(1).toStdString(), "visited");
     EXPECT_EQ(tree.GetItemData(parent)->GetCellText(1), "//::visited");
 
-    // The visited link is drawn (underlined) in its colour; the first
-    // column's link marker changes nothing.
+    QTreeWidgetItem* fresh = tree.InsertItem("plain");
+    ASSERT_TRUE(tree.SetItemText(fresh, 1, ":://new"));
+
+    // Links after the first column are drawn (underlined) in their colours,
+    // new and visited; the first column's link marker changes nothing.
     tree.resize(300, 100);
     tree.show();
     const QImage shot = tree.grab().toImage();
-    const QRect first =
-        tree.GetTree().visualItemRect(parent).translated(tree.GetTree().viewport()->mapTo(&tree, QPoint(0, 0)));
-    const auto inkOf = [&](int left, int right, const QColor& colour) {
+    const auto rowRect = [&](QTreeWidgetItem* item) {
+        return tree.GetTree().visualItemRect(item).translated(tree.GetTree().viewport()->mapTo(&tree, QPoint(0, 0)));
+    };
+    const QRect first = rowRect(parent);
+    const auto inkOf = [&](const QRect& row, int left, int right, const QColor& colour) {
         for (int x = left; x < right; ++x)
-            for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int y = row.top(); y <= row.bottom(); ++y)
                 if (shot.pixel(x, y) == colour.rgb())
                     return true;
         return false;
     };
-    EXPECT_TRUE(inkOf(100, 180, GetUiTheme().GetColor(48)));
-    EXPECT_FALSE(inkOf(0, 100, GetUiTheme().GetColor(46)));
-    EXPECT_FALSE(inkOf(0, 100, GetUiTheme().GetColor(13)));
+    EXPECT_TRUE(inkOf(first, 100, 180, GetUiTheme().GetColor(48)));
+    EXPECT_TRUE(inkOf(rowRect(fresh), 100, 180, GetUiTheme().GetColor(46)));
+    EXPECT_FALSE(inkOf(first, 0, 100, GetUiTheme().GetColor(46)));
+    EXPECT_FALSE(inkOf(first, 0, 100, GetUiTheme().GetColor(13)));
+    ASSERT_TRUE(tree.DeleteItem(fresh));
 
     // A flagged row is written in the alternative colour (its darkest,
     // least smoothed pixels are within a few steps of it).
