@@ -3,8 +3,9 @@
 // - the picture viewer's smooth repaint of a 4000 x 3000 picture in a
 //   1000 x 750 view at zooms 250 and 3000, against QImage::scaled (smooth)
 //   of the same visible part drawn into a frame of the view's size;
-// - a tree list of 10,000 four-column rows scrolled page by page, against a
-//   plain QTreeWidget with the same rows; the goal is under 16 ms a frame.
+// - a tree list of 10,000 four-column rows scrolled page by page and
+//   sideways in 6-pixel steps, against a plain QTreeWidget with the same
+//   rows; the goal is under 16 ms a frame.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/viewer_tree_list_bench
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/TreeListCtrl.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -34,16 +36,24 @@ constexpr int kViewHeight = 750;
 constexpr int kFramesPerZoom = 20;
 constexpr int kRows = 10000;
 
-// Milliseconds per frame of the best of kRuns passes of frames frames.
-double BestMsPerFrame(int frames, const std::function<void()>& frame)
+struct FrameTime {
+    double wall = 1e9;  // milliseconds per frame
+    double cpu = 1e9;   // processor milliseconds per frame, every thread's
+};
+
+// The best of kRuns passes of frames frames.
+FrameTime BestPerFrame(int frames, const std::function<void()>& frame)
 {
-    double best = 1e9;
+    FrameTime best;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         for (int i = 0; i < frames; ++i)
             frame();
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count() / frames);
+        const double cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        best.wall = std::min(best.wall, spent.count() / frames);
+        best.cpu = std::min(best.cpu, cpu / frames);
     }
     return best;
 }
@@ -67,8 +77,8 @@ Bitmap32 MakePicture()
 }
 
 struct ViewerTimes {
-    double viewer = 0;
-    double scaled = 0;
+    FrameTime viewer;
+    FrameTime scaled;
 };
 
 ViewerTimes TimeViewer(const Bitmap32& picture, int zoom)
@@ -89,11 +99,11 @@ ViewerTimes TimeViewer(const Bitmap32& picture, int zoom)
     QImage frame(kViewWidth, kViewHeight, QImage::Format_RGB32);
 
     ViewerTimes times;
-    times.viewer = BestMsPerFrame(kFramesPerZoom, [&] {
+    times.viewer = BestPerFrame(kFramesPerZoom, [&] {
         const QPixmap painted = viewer.grab();
         (void)painted;
     });
-    times.scaled = BestMsPerFrame(kFramesPerZoom, [&] {
+    times.scaled = BestPerFrame(kFramesPerZoom, [&] {
         const QImage scaled =
             source.copy(part).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&frame);
@@ -114,24 +124,23 @@ QString Cell(int row, int column)
     }
 }
 
-// Milliseconds per frame: one page further, then a paint of the whole window.
-double ScrollPages(QWidget& window, QScrollBar& bar)
+// One step further by the action, then a paint of the whole window, until
+// the bar stops moving.
+FrameTime Scroll(QWidget& window, QScrollBar& bar, QAbstractSlider::SliderAction step)
 {
     int frames = 0;
-    for (int value = 0;; value += bar.pageStep()) {
-        ++frames;
-        if (value >= bar.maximum())
-            break;
-    }
-    return BestMsPerFrame(1, [&] {
-        for (int value = 0;; value += bar.pageStep()) {
-            bar.setValue(std::min(value, bar.maximum()));
+    const FrameTime pass = BestPerFrame(1, [&] {
+        bar.setValue(0);
+        frames = 0;
+        for (int before = -1; bar.value() != before;) {
+            before = bar.value();
+            bar.triggerAction(step);
             const QPixmap painted = window.grab();
             (void)painted;
-            if (value >= bar.maximum())
-                break;
+            ++frames;
         }
-    }) / frames;
+    });
+    return {pass.wall / frames, pass.cpu / frames};
 }
 
 } // namespace
@@ -144,15 +153,17 @@ int main(int argc, char** argv)
     const Bitmap32 picture = MakePicture();
     std::printf("Smooth repaint of a %d x %d picture in a %d x %d view, ms per frame (best of %d)\n",
                 kPictureWidth, kPictureHeight, kViewWidth, kViewHeight, kRuns);
-    std::printf("%-8s %-14s %-22s %-8s\n", "zoom", "CViewerCtrl", "QImage::scaled smooth", "ratio");
+    std::printf("(processor ms of every thread in brackets: QImage::scaled may use several threads)\n");
+    std::printf("%-8s %-22s %-24s %-8s\n", "zoom", "CViewerCtrl", "QImage::scaled smooth", "ratio");
     for (const int zoom : {250, 3000}) {
         const ViewerTimes times = TimeViewer(picture, zoom);
-        std::printf("%-8d %-14.3f %-22.3f %-8.2f\n", zoom, times.viewer, times.scaled, times.viewer / times.scaled);
+        std::printf("%-8d %8.3f (%8.3f)    %8.3f (%8.3f)      %-8.2f\n", zoom, times.viewer.wall, times.viewer.cpu,
+                    times.scaled.wall, times.scaled.cpu, times.viewer.wall / times.scaled.wall);
     }
 
     CTreeListCtrl tree;
     QTreeWidget plain;
-    const int widths[] = {260, 120, 120, 160};
+    const int widths[] = {360, 160, 160, 200};
     const char* titles[] = {"Name", "Size", "Speed", "Date"};
     plain.setColumnCount(4);
     for (int c = 0; c < 4; ++c) {
@@ -177,13 +188,28 @@ int main(int argc, char** argv)
     const std::chrono::duration<double, std::milli> plainFill = std::chrono::steady_clock::now() - plainStart;
     QApplication::processEvents();
 
-    const double treeMs = ScrollPages(tree, *tree.GetTree().verticalScrollBar());
-    const double plainMs = ScrollPages(plain, *plain.verticalScrollBar());
-    std::printf("\n%d four-column rows in a 640 x 480 window, page by page, ms per painted frame (best of %d)\n",
-                kRows, kRuns);
-    std::printf("%-16s %-16s %-8s %s\n", "CTreeListCtrl", "QTreeWidget", "ratio", "goal");
-    std::printf("%-16.3f %-16.3f %-8.2f under 16 ms: %s\n", treeMs, plainMs, treeMs / plainMs,
-                treeMs < 16.0 ? "met" : "missed");
+    // Both scroll sideways in the tree list's 6-pixel steps.
+    plain.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    plain.horizontalScrollBar()->setSingleStep(6);
+    struct Way {
+        const char* name;
+        QScrollBar* tree;
+        QScrollBar* plain;
+        QAbstractSlider::SliderAction step;
+    };
+    const Way ways[] = {
+        {"page down", tree.GetTree().verticalScrollBar(), plain.verticalScrollBar(),
+         QAbstractSlider::SliderPageStepAdd},
+        {"6 px right", &tree.GetScrollBar(), plain.horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd},
+    };
+    std::printf("\n%d four-column rows in a 640 x 480 window, ms per painted frame (best of %d)\n", kRows, kRuns);
+    std::printf("%-12s %-16s %-16s %-8s %s\n", "scrolling", "CTreeListCtrl", "QTreeWidget", "ratio", "goal");
+    for (const Way& way : ways) {
+        const double treeMs = Scroll(tree, *way.tree, way.step).wall;
+        const double plainMs = Scroll(plain, *way.plain, way.step).wall;
+        std::printf("%-12s %-16.3f %-16.3f %-8.2f under 16 ms: %s\n", way.name, treeMs, plainMs, treeMs / plainMs,
+                    treeMs < 16.0 ? "met" : "missed");
+    }
     std::printf("filling the rows: CTreeListCtrl %.1f ms, QTreeWidget %.1f ms\n", treeFill.count(),
                 plainFill.count());
     return 0;
