@@ -144,6 +144,11 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent)
     SetDlgCtrlID(*m_tree, kTreeId);
     SetDlgCtrlID(*m_scroll, kScrollBarId);
     m_tree->setItemDelegate(new TreeListDelegate(*this));
+    // The rows stand on the theme's window colour, its own when disabled.
+    QPalette colours = m_tree->palette();
+    colours.setColor(QPalette::Base, GetUiTheme().GetColor(0));
+    colours.setColor(QPalette::Disabled, QPalette::Base, GetUiTheme().GetColor(18));
+    m_tree->setPalette(colours);
     m_tree->setColumnCount(0);
     m_scroll->setSingleStep(6);
     m_scroll->setEnabled(false);

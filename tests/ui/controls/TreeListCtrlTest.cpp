@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QScrollBar>
 
@@ -383,6 +384,34 @@ TEST_F(TreeListCtrlTest, RowsGoAfterTheirSiblingAndShowTheirImages)
     EXPECT_EQ(imageColour(a), QColor(Qt::blue));
     EXPECT_EQ(imageColour(kid), QColor());
     EXPECT_EQ(tree.SetImageList(nullptr, CTreeListCtrl::ImageListKind::Normal), &images);
+}
+
+
+// Takes the context menus that reach it.
+class MenuOwner : public QWidget {
+public:
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+    int menus = 0;
+};
+
+TEST_F(TreeListCtrlTest, RowsStandOnTheThemeColoursAndMenusGoToTheOwner)
+{
+    MenuOwner owner;
+    tree.setParent(&owner);
+    owner.resize(300, 150);
+    tree.resize(300, 150);
+    owner.show();
+    QWidget& rows = *tree.GetTree().viewport();
+    const auto corner = [&] { return rows.grab().toImage().pixelColor(rows.width() - 2, rows.height() - 2); };
+    EXPECT_EQ(corner(), GetUiTheme().GetColor(0));
+    tree.setEnabled(false);
+    EXPECT_EQ(corner(), GetUiTheme().GetColor(18));
+    tree.setEnabled(true);
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), rows.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&rows, &menu);
+    EXPECT_EQ(owner.menus, 1);
+    tree.setParent(nullptr);
 }
 
 } // namespace

@@ -109,6 +109,19 @@ TEST_F(VadroToolBarTest, HotAndDisabledButtonsTakeTheirStripsAndTheOwnerNamesThe
     strips.EnableButton(201, false);
     check({"disabled", 25022, {24002, 24004}});
 
+    // A strip that does not load leaves its state without a picture.
+    CVadroToolBar missing{pictures, 24002, 1, 1, 20, 20, QColor(30, 30, 30), mask, &owner};
+    ASSERT_TRUE(missing.Create(QRect(0, 40, 200, 40), false, &host));
+    missing.show();
+    auto* plain = qobject_cast<QToolButton*>(missing.GetToolBar()->widgetForAction(missing.GetToolBar()->actions()[0]));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(Shows(plain->grab().toImage().convertToFormat(QImage::Format_RGB32), image(24002, 1), mask.rgb()));
+    plain->setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_FALSE(Shows(plain->grab().toImage().convertToFormat(QImage::Format_RGB32), image(24002, 1), mask.rgb()));
+    missing.EnableButton(201, false);
+    const QImage greyed = plain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(greyed.pixel(greyed.width() / 2, greyed.height() / 2), QColor(30, 30, 30).rgb());
+
     // The owner names the button under the pointer when its tip is due.
     auto* second = strips.GetToolBar()->widgetForAction(actions[1]);
     QHelpEvent help(QEvent::ToolTip, QPoint(3, 3), second->mapToGlobal(QPoint(3, 3)));
