@@ -162,6 +162,12 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent)
     });
     connect(m_scroll, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
     connect(m_scroll, &QAbstractSlider::valueChanged, this, [this](int position) { ScrollTo(position); });
+    // The tree never scrolls sideways by itself (to show a selected cell,
+    // on an arrow key or a wheel): its columns stay where the control put them.
+    connect(m_tree->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int position) {
+        if (position != -m_offset)
+            m_tree->horizontalScrollBar()->setValue(-m_offset);
+    });
     // The rows' own vertical bar coming or going changes their width.
     connect(m_tree->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this] { RecalcLayout(); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CTreeListCtrl::SelectionChanged);

@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 namespace {
 
@@ -50,14 +49,6 @@ QTreeWidgetItem* CTreeListTree::RowAt(int y) const
 bool CTreeListTree::RightOfFirstColumn(int x) const
 {
     return columnCount() > 0 && x + horizontalOffset() >= m_owner.GetHeader().sectionSize(0);
-}
-
-void CTreeListTree::scrollTo(const QModelIndex& index, ScrollHint hint)
-{
-    // Only the rows scroll here; sideways is the control's business.
-    const int sideways = horizontalScrollBar()->value();
-    QTreeWidget::scrollTo(index, hint);
-    horizontalScrollBar()->setValue(sideways);
 }
 
 void CTreeListTree::mousePressEvent(QMouseEvent* event)

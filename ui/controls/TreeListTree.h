@@ -5,8 +5,7 @@
 class CTreeListCtrl;
 
 // The rows of a tree list: lines, buttons and cells as a tree draws them,
-// shifted sideways by the control's own scroll bar and never scrolled
-// sideways by the tree itself. A press right of the first column selects
+// shifted sideways by the control's own scroll bar only. A press right of the first column selects
 // the row and reports the cell instead of reaching the tree.
 class CTreeListTree : public QTreeWidget {
     Q_OBJECT
@@ -19,8 +18,6 @@ public:
     int ColumnFromX(int x) const;
     // The row at that height, whatever the column.
     QTreeWidgetItem* RowAt(int y) const;
-
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

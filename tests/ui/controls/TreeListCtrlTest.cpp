@@ -12,6 +12,8 @@
 
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QScrollBar>
 
 #include <cstdlib>
@@ -265,10 +267,19 @@ TEST_F(TreeListCtrlTest, ColumnsScrollSidewaysInTheControlsOwnSteps)
     EXPECT_EQ(tree.GetOffset(), 300 - 470);
     EXPECT_EQ(rows.columnViewportPosition(2), 180 - 170);
 
-    // Selecting a row far left does not scroll the columns back.
+    // Selecting a row far left, arrow keys and wheels leave the columns be.
     QTreeWidgetItem* item = tree.InsertItem("row");
     tree.SelectItem(item);
     EXPECT_EQ(tree.GetOffset(), -170);
+    for (const int key : {Qt::Key_Left, Qt::Key_Home, Qt::Key_Right}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&rows, &press);
+    }
+    QWheelEvent wheel(QPointF(50, 10), rows.viewport()->mapToGlobal(QPointF(50, 10)), QPoint(), QPoint(120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(rows.viewport(), &wheel);
+    EXPECT_EQ(tree.GetOffset(), -170);
+    EXPECT_EQ(rows.columnViewportPosition(2), 10);
 }
 
 TEST_F(TreeListCtrlTest, PressesRightOfTheFirstColumnSelectAndReportTheCell)
