@@ -280,6 +280,16 @@ TEST_F(TreeListCtrlTest, ColumnsScrollSidewaysInTheControlsOwnSteps)
     QApplication::sendEvent(rows.viewport(), &wheel);
     EXPECT_EQ(tree.GetOffset(), -170);
     EXPECT_EQ(rows.columnViewportPosition(2), 10);
+
+    // Presses find the row and the column under the scrolled columns.
+    std::vector<int> cells;
+    QObject::connect(&tree, &CTreeListCtrl::CellClicked, [&](int column, QTreeWidgetItem*) { cells.push_back(column); });
+    tree.SelectItem(nullptr);
+    const int y = rows.visualItemRect(item).center().y();
+    SendMouse(*rows.viewport(), QEvent::MouseButtonPress, {5, y});
+    SendMouse(*rows.viewport(), QEvent::MouseButtonPress, {20, y});
+    EXPECT_EQ(cells, (std::vector<int>{1, 2}));
+    EXPECT_EQ(tree.GetSelectedItem(), item);
 }
 
 TEST_F(TreeListCtrlTest, PressesRightOfTheFirstColumnSelectAndReportTheCell)
