@@ -84,6 +84,11 @@ protected:
         option->palette.setColor(QPalette::Text, theme.GetColor(link == 1 ? 46 : 48));
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), CTreeListTree::kRowHeight};
+    }
+
 private:
     CTreeListCtrl& m_owner;
 };
@@ -144,11 +149,6 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent)
     SetDlgCtrlID(*m_tree, kTreeId);
     SetDlgCtrlID(*m_scroll, kScrollBarId);
     m_tree->setItemDelegate(new TreeListDelegate(*this));
-    // The rows stand on the theme's window colour, its own when disabled.
-    QPalette colours = m_tree->palette();
-    colours.setColor(QPalette::Base, GetUiTheme().GetColor(0));
-    colours.setColor(QPalette::Disabled, QPalette::Base, GetUiTheme().GetColor(18));
-    m_tree->setPalette(colours);
     m_tree->setColumnCount(0);
     m_scroll->setSingleStep(6);
     m_scroll->setEnabled(false);
@@ -498,5 +498,12 @@ void CTreeListCtrl::resizeEvent(QResizeEvent* event)
 void CTreeListCtrl::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The rows stand on the theme's window colour, its own when disabled;
+    // taken when shown, so a control made before the theme is read still
+    // gets it.
+    QPalette colours = m_tree->palette();
+    colours.setColor(QPalette::Base, GetUiTheme().GetColor(0));
+    colours.setColor(QPalette::Disabled, QPalette::Base, GetUiTheme().GetColor(18));
+    m_tree->setPalette(colours);
     RecalcLayout();
 }

@@ -6,12 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace {
-
-constexpr int kRowHeight = 22;
-
-} // namespace
-
 CTreeListTree::CTreeListTree(CTreeListCtrl& owner) : QTreeWidget(&owner), m_owner(owner)
 {
     setHeaderHidden(true);
@@ -21,7 +15,6 @@ CTreeListTree::CTreeListTree(CTreeListCtrl& owner) : QTreeWidget(&owner), m_owne
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The control's scroll bar moves the columns; this one only holds the offset.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(kRowHeight));
 }
 
 int CTreeListTree::ColumnFromX(int x) const

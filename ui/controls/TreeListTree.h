@@ -11,6 +11,9 @@ class CTreeListTree : public QTreeWidget {
     Q_OBJECT
 
 public:
+    // Every row is this many pixels high.
+    static constexpr int kRowHeight = 22;
+
     explicit CTreeListTree(CTreeListCtrl& owner);
 
     // The column whose span holds x (viewport coordinates), -1 right of the

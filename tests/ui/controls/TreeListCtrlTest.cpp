@@ -401,6 +401,7 @@ TEST_F(TreeListCtrlTest, RowsGoAfterTheirSiblingAndShowTheirImages)
         return QColor();
     };
     EXPECT_EQ(imageColour(a), QColor(Qt::red));
+    EXPECT_EQ(tree.GetTree().visualItemRect(a).height(), CTreeListTree::kRowHeight);
     tree.SelectItem(a);
     EXPECT_EQ(imageColour(a), QColor(Qt::blue));
     EXPECT_EQ(imageColour(kid), QColor());
