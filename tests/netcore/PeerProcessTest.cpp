@@ -21,6 +21,14 @@ namespace {
 const std::string kAlice = PeerRig::kAlice;
 const std::string kBob = PeerRig::kBob;
 
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 // A UDP port nobody uses now.
 std::uint16_t FreeUdpPort()
 {
@@ -152,11 +160,17 @@ TEST_F(PeerProcessTest, UnansweredMessageReachesThePeerAsAServerAction)
 TEST_F(PeerProcessTest, LostRouterIsReportedOnceAfterTheReconnectsGiveUp)
 {
     m_rig->Router().Kill();
+    // Each failed reconnect is reported by the relay's socket thread, in
+    // real time: the clock moves until the report came, bounded in real time.
     int advanced = 0;
-    while (A().Events("proxyerror").empty() && advanced < 200) {
-        ASSERT_EQ(A().Command("advance 4"), "ok");
+    ASSERT_TRUE(WaitFor([&] {
+        if (!A().Events("proxyerror").empty())
+            return true;
+        EXPECT_EQ(A().Command("advance 4"), "ok");
         advanced += 4;
-    }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return false;
+    })) << Joined(A().Events("log"));
     ASSERT_EQ(A().Events("proxyerror"), std::vector<std::string>{"proxyerror 10"});
     // Every reconnect waits more than the retry period after the last.
     EXPECT_GT(advanced, Switchboard::kMaxConnectRetries * Switchboard::kRetrySeconds);
@@ -171,15 +185,15 @@ TEST_F(PeerProcessTest, MembersOnOneNetworkFindEachOther)
     // Every datagram comes from 127.0.0.1; neither takes it for its own.
     ASSERT_EQ(A().Command("discover " + std::to_string(port) + " 127.0.0.2"), "ok");
     ASSERT_EQ(B().Command("discover " + std::to_string(port) + " 127.0.0.3"), "ok");
-    // A listener may not be bound yet when a query goes out.
+    // A listener may not be bound yet when a query goes out: both ask until
+    // each has heard the other's answer.
     ASSERT_TRUE(WaitFor([&] {
         EXPECT_EQ(A().Command("query"), "ok");
+        EXPECT_EQ(B().Command("query"), "ok");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return !A().Events("localpeer " + kBob).empty();
+        return !A().Events("localpeer " + kBob).empty() && !B().Events("localpeer " + kAlice).empty();
     }));
     EXPECT_EQ(A().Events("localpeer " + kBob).front(), "localpeer " + kBob + " bob bob");
-    // A's own announcement, its answer to its query, reaches B.
-    ASSERT_TRUE(B().WaitForEvents("localpeer " + kAlice));
     EXPECT_EQ(B().Events("localpeer " + kAlice).front(), "localpeer " + kAlice + " alice alice");
 }
 
