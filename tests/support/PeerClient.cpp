@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -51,6 +52,8 @@
 //   discover <port> <own address>   discovery on 127.255.255.255:<port>,
 //                                   the listener ignoring <own address>
 //   query                           one discovery query
+// (The program itself ends at "quit" or at the end of its input.) Further
+// kinds of peer traffic add their commands with PeerClient::AddCommand.
 // Events:
 //   request <peer> <signature status> <element>
 //   reply <peer> <signature status> <element> [<status code>]
@@ -285,7 +288,11 @@ std::string PeerClient::Run(const std::string& line)
     const auto found = m_commands.find(words.front());
     if (found == m_commands.end())
         return "error unknown command " + words.front();
-    return found->second(std::vector<std::string>(words.begin() + 1, words.end()));
+    try {
+        return found->second(std::vector<std::string>(words.begin() + 1, words.end()));
+    } catch (const std::exception& error) {
+        return std::string("error ") + error.what(); // a number that does not read
+    }
 }
 
 void PeerClient::Emit(const std::string& line)

@@ -4,6 +4,7 @@
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

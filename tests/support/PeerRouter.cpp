@@ -4,6 +4,7 @@
 // its standard input ends.
 #include "relay/Switchboard.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
