@@ -197,3 +197,5 @@ inline constexpr unsigned IDS_FLASH_PLAYER_NEEDED = 6311;
 inline constexpr unsigned IDS_ACKNOWLEDGEMENTS = 6268;
 inline constexpr unsigned IDS_ACKNOWLEDGE_FILE = 6535;       // "Acknowledge.rtf"
 inline constexpr unsigned IDS_SEARCH_NO_RESULTS = 8234;
+inline constexpr unsigned IDS_YES = 6251;
+inline constexpr unsigned IDS_NO = 6368;

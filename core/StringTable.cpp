@@ -199,6 +199,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_ACKNOWLEDGEMENTS, "Acknowledgements"},
     {IDS_ACKNOWLEDGE_FILE, "Acknowledge.rtf"},
     {IDS_SEARCH_NO_RESULTS, "Search complete.  No results were found."},
+    {IDS_YES, "Yes"},
+    {IDS_NO, "No"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
