@@ -199,3 +199,4 @@ inline constexpr unsigned IDS_ACKNOWLEDGE_FILE = 6535;       // "Acknowledge.rtf
 inline constexpr unsigned IDS_SEARCH_NO_RESULTS = 8234;
 inline constexpr unsigned IDS_YES = 6251;
 inline constexpr unsigned IDS_NO = 6368;
+inline constexpr unsigned IDS_CHOOSE_FOLDER = 8096;

@@ -201,6 +201,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SEARCH_NO_RESULTS, "Search complete.  No results were found."},
     {IDS_YES, "Yes"},
     {IDS_NO, "No"},
+    {IDS_CHOOSE_FOLDER, "Choose folder"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
