@@ -141,7 +141,10 @@ int PackageFile::Read(const char* path)
 {
     if (!path || !*path)
         return -3;
-    m_path.assign(path, std::min(std::strlen(path), kMaxPath));
+    // A longer path cannot be kept in the record; cutting it would name another file.
+    if (std::strlen(path) > kMaxPath)
+        return -2;
+    m_path = path;
     const File file(m_path);
     if (!file.IsOpen())
         return -2;

@@ -6,6 +6,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UpdateErrDlg.h"
+#include "ui/controls/YesNoDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,10 @@ protected:
         watcher.setInterval(20);
         QObject::connect(&watcher, &QTimer::timeout, &watcher, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* failure = dynamic_cast<CUpdateErrDlg*>(modal)) {
+            if (auto* question = dynamic_cast<CYesNoDlg*>(modal)) {
+                questions.push_back(question->MessageText().toStdString());
+                question->reject();
+            } else if (auto* failure = dynamic_cast<CUpdateErrDlg*>(modal)) {
                 ++errorDialogs;
                 failure->accept();
             } else if (auto* download = dynamic_cast<CAutoUpdateDlg*>(modal); download && cancel) {
@@ -81,6 +85,7 @@ protected:
     std::string key;
     std::vector<std::string> opened;
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
     int errorDialogs = 0;
     bool cancel = false;
     QTimer watcher;
@@ -132,6 +137,17 @@ TEST_F(AutoUpdateTest, AddressWithoutAFileNameShowsTheErrorDialogAndFetchesNothi
     EXPECT_EQ(server->Command("count"), "0");
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(AutoUpdateTest, NoToTheQuestionFetchesNothing)
+{
+    ASSERT_EQ(server->Command("clear"), "ok");
+    EXPECT_FALSE(RunProductUpdate(nullptr, server->HttpUrl("/update/setup.bin"), true, true, key));
+    EXPECT_FALSE(RunProductUpdate(nullptr, server->HttpUrl("/update/setup.bin"), true, false, key));
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].find("You must upgrade"), std::string::npos);
+    EXPECT_EQ(questions[1].find("You must upgrade"), std::string::npos);
+    EXPECT_EQ(server->Command("count"), "0");
 }
 
 TEST_F(AutoUpdateTest, CancelClosesWithoutAMessage)
