@@ -258,6 +258,8 @@ int CBrisvaneScript::Run(PackageRunContext* context, int* out)
     const std::string packageFolder = PackageFolder(context->clientId).string();
     const std::string hostDir = extract ? packageFolder : ProgramFolder();
 
+    // The arguments point into these copies: room for all of them up front,
+    // so that none moves while the array is built.
     std::vector<std::string> texts;
     texts.reserve(action->parameters.size());
     std::vector<ScriptArg> args;

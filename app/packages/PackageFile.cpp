@@ -7,6 +7,7 @@
 #include "platform/image/BmpDecoder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>

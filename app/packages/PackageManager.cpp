@@ -8,6 +8,7 @@
 #include "core/StringTable.h"
 #include "platform/Registry.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace platform;
