@@ -27,13 +27,11 @@ public:
     virtual void StopNetworkThreads() {}
     virtual void StopRemoteImagePulls() {}
     virtual void EnsureBuiltInAlbums() {}
-    virtual void InstallShippingPackages(const std::string& /*clientGuid*/) {}
     virtual void OpenPackageFile(const std::string& /*path*/) {}
     virtual void DiscoverSystemEditors() {}
     virtual void SetMediaPlayerCache(const std::string& /*folder*/) {}
     virtual void SetMediaEngineCache(const std::string& /*folder*/) {}
     virtual void DeleteTranscodeManager() {}
-    virtual void WaitForPublicAlbumPass() {}
     virtual void DestroyMediaPlayerWindow() {}
     virtual void ClearSearchResults() {}
     // The user's online status is not "0000".

@@ -10,6 +10,10 @@
 #include "app/SettingsSchema.h"
 #include "app/SystemPresence.h"
 #include "app/WatermarkAlbumHost.h"
+#include "app/packages/PackageHostServices.h"
+#include "app/packages/PackageManager.h"
+#include "app/services/ServiceSettings.h"
+#include "app/services/windows/AckDlg.h"
 #include "core/BaseCollection.h"
 #include "core/Check.h"
 #include "core/LiveCollectionManager.h"
@@ -91,6 +95,24 @@ public:
     Clock::TimePoint LastInputTime() const override { return Clock::Real().Now(); }
 };
 
+// Every package that ships in the program's "ShippingPackages" folder,
+// installed for the profile; results are not checked (an installed one
+// stays as it is).
+void InstallShippingPackages()
+{
+    std::string programFolder;
+    if (!GetModuleFolder(programFolder))
+        return;
+    TrevantaScriptedPackage::CPackageManager* const packages = TrevantaScriptedPackage::CPackageManager::GetInstance();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder + "ShippingPackages", error)) {
+        if (entry.path().extension() != ".zrp")
+            continue;
+        std::vector<PackageId> missing;
+        (void)packages->Install(GetClientGuidText(), entry.path().c_str(), missing);
+    }
+}
+
 } // namespace
 
 CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices* services)
@@ -162,7 +184,9 @@ bool CVadroApp::InitProcessServices()
 {
     if (m_presence)
         m_presence->SetHandler(this);
-    (void)RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
+    // A store that cannot open leaves callers on their defaults.
+    if (RegisterGlobalSettings())
+        SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
     m_services.StartNetworkCore();
     return true;
@@ -246,6 +270,8 @@ void CVadroApp::ShutdownApplication()
         StopUserSession();
     ShutdownImagePlugins();
     m_services.StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
+    TrevantaScriptedPackage::CPackageManager::DestroyInstance();
+    SetServiceSettings(nullptr, nullptr);
     if (m_globalSettings.IsOpen()) {
         m_globalSettings.Flush();
         m_globalSettings.Close();
@@ -259,6 +285,7 @@ bool CVadroApp::RegisterUserSettings(const std::string& keyPath)
     RegisterUserSettingsSchema(m_userSettings);
     ReadProductCode();
     m_userSettingsRegistered = true;
+    SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, &m_userSettings);
     return true;
 }
 
@@ -282,7 +309,7 @@ void CVadroApp::BuildSessionSteps()
 {
     // The stop sequence; start steps name the one that undoes them.
     m_steps.AddStop("DeleteTranscodeManager", [this] { m_services.DeleteTranscodeManager(); });
-    m_steps.AddStop("WaitForPublicAlbumPass", [this] { m_services.WaitForPublicAlbumPass(); });
+    m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
     const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
     const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services.StopTransferManager(); });
@@ -318,6 +345,7 @@ void CVadroApp::BuildSessionSteps()
     const int closeSettings = m_steps.AddStop("CloseUserSettings", [this] {
         m_watermarkHostCurrent.reset();
         m_watermarkHost.reset();
+        SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, nullptr);
         if (m_userSettings.IsOpen()) {
             m_userSettings.Flush();
             m_userSettings.Close();
@@ -381,8 +409,8 @@ void CVadroApp::BuildSessionSteps()
         ResetContactStatus();
         return true;
     });
-    m_steps.AddStart("InstallShippingPackages", quiet, none, [this] {
-        m_services.InstallShippingPackages(m_sessionGuid);
+    m_steps.AddStart("InstallShippingPackages", quiet, none, [] {
+        InstallShippingPackages();
         return true;
     });
     m_steps.AddStart("StartReplyHandlers", quiet, stopNetwork, [this] {
@@ -853,7 +881,10 @@ bool CVadroApp::MigrateOldDatabase(const std::string& oldGuid, unsigned database
 
 void CVadroApp::OnAppAbout()
 {
-    CAboutDlg about(QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), nullptr);
+    CAboutDlg about(QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), [] {
+        CAckDlg acknowledgements(nullptr);
+        acknowledgements.exec();
+    });
     about.exec();
 }
 

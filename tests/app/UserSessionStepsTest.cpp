@@ -1,5 +1,6 @@
 #include "app/LiveCollections.h"
 #include "app/SettingsSchema.h"
+#include "app/services/ServiceSettings.h"
 #include "app/VadroApp.h"
 #include "core/BaseCollection.h"
 #include "core/Log.h"
@@ -180,6 +181,7 @@ protected:
         EXPECT_EQ(GetLiveCollection(LiveCollectionSlot::Contacts), nullptr);
         EXPECT_EQ(ContactCollection.load(), nullptr);
         EXPECT_FALSE(m_app.UserSettings().IsOpen());
+        EXPECT_EQ(GetUserServiceSettings(), nullptr);
     }
 
     tulk::test::TempHome m_home;
@@ -215,6 +217,8 @@ TEST_F(UserSessionStepsTest, StepsRunInOrderAndTheFirstStartMakesTheProfileOnce)
     ASSERT_TRUE(m_app.UserSettings().GetString("PublicKey", publicKey));
     EXPECT_EQ(GetWatermarkManager().GetCount(), 3u);
     EXPECT_NE(GetLiveCollection(LiveCollectionSlot::Contacts), nullptr);
+    EXPECT_EQ(GetUserServiceSettings(), &m_app.UserSettings());
+    EXPECT_EQ(GetGlobalServiceSettings(), &m_app.GlobalSettings());
     EXPECT_TRUE(m_app.StopUserSession());
     ExpectNothingRunning();
 
