@@ -1,5 +1,6 @@
 #include "app/AppPrompt.h"
 #include "app/ExitSignals.h"
+#include "app/InputTimeTracker.h"
 #include "app/VadroApp.h"
 
 #include <QAbstractEventDispatcher>
@@ -29,6 +30,9 @@ int main(int argc, char** argv)
     CAppPrompt prompt;
     CVadroApp app(prompt);
     prompt.Attach(app.GlobalSettings());
+    CInputTimeTracker input;
+    qtApp.installEventFilter(&input);
+    app.SetInputTimeSource(&input);
     const CExitSignals exitSignals([&app] { app.OnExitRequest(); });
     long idleCount = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &qtApp,

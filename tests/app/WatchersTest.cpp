@@ -1,10 +1,15 @@
 #include "app/IdleWatcher.h"
+#include "app/InputTimeTracker.h"
 #include "app/NetworkWatcher.h"
 #include "core/LiveOption.h"
 #include "platform/Registry.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,31 @@ TEST_F(NetworkWatcherTest, ArrivalsThatDoNothingAndLosses)
     EXPECT_EQ(m_offline, 0) << "only the LAN counts";
     watcher.ConnectionLost(true);
     EXPECT_EQ(m_offline, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputTimeTrackerTest, InputSeenByTheApplicationMovesTheTime)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication qt(argc, argv);
+    tulk::test::FakeClock clock;
+    CInputTimeTracker tracker(clock);
+    qt.installEventFilter(&tracker);
+    const Clock::TimePoint start = tracker.LastInputTime();
+    EXPECT_EQ(start, clock.Now());
+    clock.Advance(5min);
+    QObject target;
+    QEvent other(QEvent::Timer);
+    QCoreApplication::sendEvent(&target, &other);
+    EXPECT_EQ(tracker.LastInputTime(), start) << "not input";
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &key);
+    EXPECT_EQ(tracker.LastInputTime(), clock.Now());
 }
 
 } // namespace
