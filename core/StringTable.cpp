@@ -185,6 +185,35 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_LIST_HEADER_DELETE, "Delete"},
     // Text measuring
     {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
+    // Dates for display
+    {IDS_DATE_DISPLAY, "%s %02u  %u  %02u:%02u"},
+    {IDS_NO_DATE_SET, "No date set"},
+    {IDS_MONTH_JANUARY, "January"},
+    {IDS_MONTH_FEBRUARY, "February"},
+    {IDS_MONTH_MARCH, "March"},
+    {IDS_MONTH_APRIL, "April"},
+    {IDS_MONTH_MAY, "May"},
+    {IDS_MONTH_JUNE, "June"},
+    {IDS_MONTH_JULY, "July"},
+    {IDS_MONTH_AUGUST, "August"},
+    {IDS_MONTH_SEPTEMBER, "September"},
+    {IDS_MONTH_OCTOBER, "October"},
+    {IDS_MONTH_NOVEMBER, "November"},
+    {IDS_MONTH_DECEMBER, "December"},
+    // Thumbnail views
+    {IDS_MEDIA_PICTURE_LINE, "%d by %d pixels"},
+    {IDS_MEDIA_VIDEO_LINE, "%d by %d pixels @ %s - %s"},
+    {IDS_MEDIA_AUDIO_LINE, "%s - %s"},
+    {IDS_MEDIA_UNKNOWN_LINE, "Unknown file format"},
+    {IDS_ALBUM_PUBLIC, "Public"},
+    {IDS_ALBUM_PRIVATE, "Private"},
+    {IDS_ALBUM_ADULT, "Adult"},
+    {IDS_ALBUM_GENERAL, "General"},
+    {IDS_ALBUM_ONLINE, "Online"},
+    {IDS_ALBUM_OFFLINE, "Offline "},
+    {IDS_ALBUM_FILE_COUNT, "Files: %d"},
+    {IDS_ALBUM_LAST_UPDATED, "Last updated: %s"},
+    {IDS_CAPTION_SAMPLE, "Whga"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
