@@ -115,6 +115,7 @@ CThumbCtrl::CThumbCtrl(int multipleSelection, QWidget* parent)
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSpacing(0);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(multipleSelection ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

@@ -1,0 +1,363 @@
+#include "core/CurrentInstance.h"
+#include "database/DBDispatch.h"
+#include "database/Tables.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/thumbnails/RemoteThumbRequester.h"
+#include "imaging/thumbnails/ThumbSortCompare.h"
+#include "imaging/windows/ThumbCtrl.h"
+#include "imaging/windows/ThumbRenderers.h"
+#include "imaging/windows/ThumbStyles.h"
+#include "tests/imaging/windows/ThumbProfile.h"
+#include "tests/support/HoldCmd.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/UiTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+const QColor kPending(224, 224, 224);
+
+template <class Condition>
+bool PumpUntil(Condition done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Lets every lookup, decode and store run, then the change events arrive.
+void Settle()
+{
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    ASSERT_TRUE(SyncImageDispatch());
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Records the batches of other members' items instead of asking them.
+class RecordingRemoteRequester : public IRemoteThumbRequester {
+public:
+    void RequestRemoteThumbs(Batch batch) override { batches.push_back(std::move(batch)); }
+    std::vector<Batch> batches;
+};
+
+// A profile of `files` pictures shown in a 1000 x 750 medium view.
+class ThumbCtrlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        TestApp();
+        GetUiTheme().Init();
+    }
+
+    void Open(int files, bool remote = false)
+    {
+        m_profile = std::make_unique<ThumbProfile>(files, remote);
+        ASSERT_TRUE(m_profile->IsReady());
+        m_view = MakeView(m_profile->Collection(), "view");
+    }
+
+    std::unique_ptr<CThumbCtrl> MakeView(CBaseCollection& collection, const char* cullKey)
+    {
+        auto view = std::make_unique<CThumbCtrl>(1);
+        view->resize(1000, 750);
+        EXPECT_TRUE(view->Init(cullKey, GetMediumRenderer(), GetImageDispatch(), &collection, GetDBDispatch(),
+                               dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
+        view->show();
+        const int expected = collection.GetCount();
+        EXPECT_TRUE(PumpUntil([&] { return view->GetItemCount() == expected; }));
+        return view;
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        m_profile.reset();
+    }
+
+    static QImage Grab(CThumbCtrl& view) { return view.viewport()->grab().toImage(); }
+
+    // The centre of an item's picture in the viewport.
+    static QPoint PictureCentre(CThumbCtrl& view, int index)
+    {
+        return view.visualRect(view.model()->index(index, 0)).topLeft() + QPoint(60, 54);
+    }
+
+    std::set<std::string> VisibleKeys(CThumbCtrl& view, CBaseCollection& collection)
+    {
+        std::set<std::string> keys;
+        for (int i = 0; i < view.GetItemCount(); ++i) {
+            if (!view.IsItemVisible(i))
+                continue;
+            CLiveObject* object = nullptr;
+            if (collection.GetObjectById(view.GetItemParam(i), &object)) {
+                keys.insert(object->GetKey().text);
+                object->Release();
+            }
+        }
+        return keys;
+    }
+
+    CLiveThumbObject* Thumb(int index)
+    {
+        CLiveObject* object = nullptr;
+        EXPECT_TRUE(m_profile->Collection().GetObjectById(m_view->GetItemParam(index), &object));
+        object->Release(); // the collection keeps it
+        return static_cast<CLiveThumbObject*>(object);
+    }
+
+    std::unique_ptr<ThumbProfile> m_profile;
+    std::unique_ptr<CThumbCtrl> m_view;
+};
+
+} // namespace
+
+TEST_F(ThumbCtrlTest, TenThousandFilesArriveInOneChangeAndOnlyTheVisibleOnesAskForPictures)
+{
+    m_profile = std::make_unique<ThumbProfile>(10000);
+    ASSERT_TRUE(m_profile->IsReady());
+    auto view = std::make_unique<CThumbCtrl>(1);
+    int insertions = 0;
+    view->resize(1000, 750);
+    ASSERT_TRUE(view->Init("view", GetMediumRenderer(), GetImageDispatch(), &m_profile->Collection(),
+                           GetDBDispatch(), dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view.get(), [&] { ++insertions; });
+    view->show();
+    ASSERT_TRUE(PumpUntil([&] { return view->GetItemCount() == 10000; }));
+    EXPECT_EQ(insertions, 1);
+    m_view = std::move(view);
+
+    // The first page paints pending pictures and queues exactly what it shows.
+    const QImage first = Grab(*m_view);
+    EXPECT_EQ(first.pixelColor(PictureCentre(*m_view, 0)), kPending);
+    const std::set<std::string> visible = VisibleKeys(*m_view, m_profile->Collection());
+    ASSERT_GT(visible.size(), 20u);
+    ASSERT_LT(visible.size(), 100u);
+    EXPECT_EQ(GetMediumRenderer()->GetQueuedCount(), visible.size());
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->GetRequestedKeys().empty(); }));
+    EXPECT_EQ(m_view->GetRequestedKeys(), visible);
+
+    // Stored thumbnails and decoded files arrive and repaint.
+    Settle();
+    const QImage filled = Grab(*m_view);
+    EXPECT_TRUE(ThumbProfile::Near(filled.pixelColor(PictureCentre(*m_view, 0)), ThumbProfile::kStoredColour));
+    EXPECT_TRUE(ThumbProfile::Near(filled.pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour));
+    EXPECT_EQ(Thumb(9999)->GetImage(), nullptr);
+
+    // A changed object is asked for again.
+    CLiveThumbObject* const changed = Thumb(1);
+    changed->ReleaseImage();
+    // Not in the cache either: drawing it has to ask.
+    (void)dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())->RemoveFile(changed->GetKey().text);
+    ASSERT_TRUE(m_profile->Collection().NotifyChanged(changed->GetKey().text));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().count(changed->GetKey().text) == 0; }));
+    (void)Grab(*m_view);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().count(changed->GetKey().text) == 1; }));
+    Settle();
+    EXPECT_NE(changed->GetImage(), nullptr);
+}
+
+TEST_F(ThumbCtrlTest, ScrollingNeverWaitsForAHeldImageDispatcherAndOpeningItFillsTheView)
+{
+    Open(2000);
+    HoldCmd gate;
+    ASSERT_TRUE(GetImageDispatch()->PostTail(gate));
+    ASSERT_EQ(gate.started->Wait(kWaitMs), PPL_OK);
+    QScrollBar* const bar = m_view->verticalScrollBar();
+    int pages = 0;
+    for (int value = 0;; value += m_view->viewport()->height()) {
+        bar->setValue(std::min(value, bar->maximum()));
+        (void)Grab(*m_view);
+        QCoreApplication::processEvents(); // the page's batch
+        ++pages;
+        if (value >= bar->maximum())
+            break;
+    }
+    EXPECT_GT(pages, 10);
+    const int last = m_view->GetItemCount() - 1;
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    QCoreApplication::processEvents();
+    // Every stored thumbnail came; every file waits for its decode, asked
+    // for once. (A key whose picture came is forgotten, so that a change
+    // asks again.)
+    for (int i = 0; i <= last; ++i) {
+        CLiveThumbObject* const thumb = Thumb(i);
+        if (i % 2 == 0) {
+            EXPECT_NE(thumb->GetImage(), nullptr) << i;
+        } else {
+            EXPECT_EQ(thumb->GetImage(), nullptr) << i;
+            EXPECT_EQ(m_view->GetRequestedKeys().count(thumb->GetKey().text), 1u) << i;
+        }
+    }
+    const QImage held = Grab(*m_view);
+    EXPECT_TRUE(ThumbProfile::Near(held.pixelColor(PictureCentre(*m_view, last - 1)), ThumbProfile::kStoredColour));
+    EXPECT_EQ(held.pixelColor(PictureCentre(*m_view, last)), kPending);
+
+    gate.release->Set();
+    Settle();
+    const QImage open = Grab(*m_view);
+    EXPECT_TRUE(ThumbProfile::Near(open.pixelColor(PictureCentre(*m_view, last)), ThumbProfile::kFileColour));
+}
+
+TEST_F(ThumbCtrlTest, DetachAfterAFastScrollDropsTheViewsQueuedDecodes)
+{
+    Open(2000);
+    HoldCmd gate;
+    ASSERT_TRUE(GetImageDispatch()->PostTail(gate));
+    ASSERT_EQ(gate.started->Wait(kWaitMs), PPL_OK);
+    QScrollBar* const bar = m_view->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += m_view->viewport()->height()) {
+        bar->setValue(value);
+        (void)Grab(*m_view);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitForDatabaseIdle()); // every lookup ran: the decodes wait behind the gate
+    gate.release->Set();
+    m_view->DetachCollection();
+    const auto pictures = [&] {
+        int count = 0;
+        std::vector<CLiveObject*> objects;
+        m_profile->Collection().GetObjects(objects);
+        for (CLiveObject* object : objects)
+            count += static_cast<CLiveThumbObject*>(object)->GetImage() ? 1 : 0;
+        ReleaseLiveObjects(objects);
+        return count;
+    };
+    const int atDetach = pictures();
+    EXPECT_LT(atDetach, 1002); // the stored ones and at most one decode
+    Settle();
+    EXPECT_EQ(pictures(), atDetach); // nothing of the view ran after it let go
+}
+
+TEST_F(ThumbCtrlTest, OtherMembersItemsGoToTheRemoteSeamInOneBatchAndStayPending)
+{
+    RecordingRemoteRequester remote;
+    const CurrentInstance<IRemoteThumbRequester>::Scope current(remote);
+    Open(100, true);
+    (void)Grab(*m_view);
+    ASSERT_TRUE(PumpUntil([&] { return !remote.batches.empty(); }));
+    Settle();
+    ASSERT_EQ(remote.batches.size(), 1u);
+    const IRemoteThumbRequester::Batch& batch = remote.batches[0];
+    EXPECT_EQ(batch.objects.size(), VisibleKeys(*m_view, m_profile->Collection()).size());
+    for (std::size_t i = 0; i < batch.objects.size(); ++i)
+        EXPECT_EQ(batch.objects[i].get(), Thumb(static_cast<int>(i))) << "index order";
+    EXPECT_EQ(batch.collection, &m_profile->Collection());
+    EXPECT_EQ(Grab(*m_view).pixelColor(PictureCentre(*m_view, 0)), kPending);
+}
+
+TEST_F(ThumbCtrlTest, TwoViewsSharingARendererEachGetTheirOwnItems)
+{
+    Open(400);
+    // A second view over objects of its own (keys "C...") for files 200 to 399.
+    std::unique_ptr<CSelfManagedCollection> other(CSelfManagedCollection::Create("other"));
+    std::vector<CLiveThumbObject*> mine;
+    for (int n = 200; n < 400; ++n) {
+        const CLiveThumbObject* const source = Thumb(n);
+        std::string key = source->GetKey().text;
+        key[0] = 'C';
+        auto* const copy = new CLiveThumbObject(key.c_str());
+        auto* const record = new CT_FileInfo;
+        (void)source->GetFileRecord()->CopyTo(*record);
+        copy->SetFileRecord(record);
+        other->AddObject(copy);
+        mine.push_back(copy);
+    }
+    std::unique_ptr<CThumbCtrl> second = MakeView(*other, "second");
+    (void)Grab(*second);
+    QCoreApplication::processEvents();
+    // Both paint a new page before either asks: the shared renderer holds
+    // both views' requests at once.
+    m_view->verticalScrollBar()->setValue(m_view->viewport()->height());
+    second->verticalScrollBar()->setValue(second->viewport()->height());
+    (void)Grab(*m_view);
+    (void)Grab(*second);
+    const std::set<std::string> firstPage = VisibleKeys(*m_view, m_profile->Collection());
+    const std::set<std::string> secondPage = VisibleKeys(*second, *other);
+    ASSERT_TRUE(PumpUntil([&] { return GetMediumRenderer()->GetQueuedCount() == 0; }));
+    for (const std::string& key : m_view->GetRequestedKeys())
+        EXPECT_NE(key[0], 'C') << "the first view asked for the second's item " << key;
+    for (const std::string& key : second->GetRequestedKeys())
+        EXPECT_EQ(key[0], 'C') << "the second view asked for the first's item " << key;
+    Settle();
+    const auto expectPictures = [](CBaseCollection& collection, const std::set<std::string>& keys) {
+        for (const std::string& key : keys) {
+            CLiveObject* object = nullptr;
+            ASSERT_TRUE(collection.GetObjectByKey(key.c_str(), &object));
+            EXPECT_NE(static_cast<CLiveThumbObject*>(object)->GetImage(), nullptr) << key;
+            object->Release();
+        }
+    };
+    expectPictures(m_profile->Collection(), firstPage);
+    expectPictures(*other, secondPage);
+    second.reset();
+    other.reset();
+}
+
+TEST_F(ThumbCtrlTest, SortingRemovingAndSelectingFollowTheCollection)
+{
+    Open(12);
+    m_view->SortItems(CompareBySize); // equal sizes: by name, "picture0", "picture1", "picture10", ...
+    ASSERT_EQ(m_view->GetItemCount(), 12);
+    EXPECT_EQ(Thumb(2)->GetFileRecord()->Name.GetValue(), "picture10.jpg");
+
+    const int doomed = m_view->GetItemParam(0);
+    ASSERT_TRUE(m_profile->Collection().RemoveByKey(Thumb(0)->GetKey().text));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetItemCount() == 11; }));
+    EXPECT_NE(m_view->GetItemParam(0), doomed);
+
+    // A selection asked for before its item arrives waits for it.
+    auto* const late = new CLiveThumbObject(ThumbProfile::KeyOf(99).c_str());
+    late->SetFileRecord(new CT_FileInfo);
+    m_view->SelectById(doomed + 1000);
+    m_view->SelectById(m_view->GetItemParam(3));
+    EXPECT_EQ(m_view->GetSelectedItems(), std::vector<int>{m_view->GetItemParam(3)});
+    const int id = m_profile->Collection().AddObject(late);
+    m_view->SelectById(id);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetItemCount() == 12; }));
+    EXPECT_EQ(m_view->GetSelectedItems(), std::vector<int>{id});
+    m_view->RemoveSelectedItems();
+    EXPECT_EQ(m_view->GetItemCount(), 11);
+    EXPECT_EQ(m_view->GetSelectedItems(), std::vector<int>{m_view->GetItemParam(10)});
+}
+
+TEST_F(ThumbCtrlTest, AnEmptyViewShowsItsEmptyText)
+{
+    std::unique_ptr<CSelfManagedCollection> empty(CSelfManagedCollection::Create("empty"));
+    CThumbCtrl view(0);
+    view.resize(300, 200);
+    ASSERT_TRUE(view.Init("empty", GetMediumRenderer(), nullptr, empty.get(), nullptr, nullptr));
+    view.SetEmptyText("No files in this album");
+    view.show();
+    const QImage blank = view.viewport()->grab().toImage();
+    bool ink = false;
+    for (int x = 0; x < blank.width() && !ink; ++x)
+        ink = blank.pixelColor(x, blank.height() / 2).lightness() < 128;
+    EXPECT_TRUE(ink);
+    view.DetachCollection();
+}
