@@ -6,6 +6,7 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
+#include "imaging/thumbnails/ThumbDescriptor.h"
 #include "imaging/thumbnails/ThumbSortCompare.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -101,6 +103,22 @@ protected:
     }
 
     static QImage Grab(CThumbCtrl& view) { return view.viewport()->grab().toImage(); }
+
+    // Pages through the whole view, painting each page and letting its batch
+    // go out; the number of pages.
+    static int ScrollEveryPage(CThumbCtrl& view)
+    {
+        QScrollBar* const bar = view.verticalScrollBar();
+        int pages = 0;
+        for (int value = 0;; value += view.viewport()->height()) {
+            bar->setValue(std::min(value, bar->maximum()));
+            (void)Grab(view);
+            QCoreApplication::processEvents(); // the page's batch
+            ++pages;
+            if (value >= bar->maximum())
+                return pages;
+        }
+    }
 
     // The centre of an item's picture in the viewport.
     static QPoint PictureCentre(CThumbCtrl& view, int index)
@@ -188,17 +206,7 @@ TEST_F(ThumbCtrlTest, ScrollingNeverWaitsForAHeldImageDispatcherAndOpeningItFill
     HoldCmd gate;
     ASSERT_TRUE(GetImageDispatch()->PostTail(gate));
     ASSERT_EQ(gate.started->Wait(kWaitMs), PPL_OK);
-    QScrollBar* const bar = m_view->verticalScrollBar();
-    int pages = 0;
-    for (int value = 0;; value += m_view->viewport()->height()) {
-        bar->setValue(std::min(value, bar->maximum()));
-        (void)Grab(*m_view);
-        QCoreApplication::processEvents(); // the page's batch
-        ++pages;
-        if (value >= bar->maximum())
-            break;
-    }
-    EXPECT_GT(pages, 10);
+    EXPECT_GT(ScrollEveryPage(*m_view), 10);
     const int last = m_view->GetItemCount() - 1;
     ASSERT_TRUE(WaitForDatabaseIdle());
     QCoreApplication::processEvents();
@@ -230,15 +238,21 @@ TEST_F(ThumbCtrlTest, DetachAfterAFastScrollDropsTheViewsQueuedDecodes)
     HoldCmd gate;
     ASSERT_TRUE(GetImageDispatch()->PostTail(gate));
     ASSERT_EQ(gate.started->Wait(kWaitMs), PPL_OK);
-    QScrollBar* const bar = m_view->verticalScrollBar();
-    for (int value = 0; value <= bar->maximum(); value += m_view->viewport()->height()) {
-        bar->setValue(value);
-        (void)Grab(*m_view);
-        QCoreApplication::processEvents();
-    }
+    (void)ScrollEveryPage(*m_view);
     ASSERT_TRUE(WaitForDatabaseIdle()); // every lookup ran: the decodes wait behind the gate
-    gate.release->Set();
+    CLiveImageDescriptor queued;
+    MakeThumbDescriptor(queued, *Thumb(1)->GetFileRecord());
+    ASSERT_TRUE(GetImageDispatch()->DispatchHasImageRequest(&queued));
+    // The gate stands for the one decode running when the view lets go; it
+    // ends once the view's queued decodes are dropped.
+    std::thread opener([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (GetImageDispatch()->DispatchHasImageRequest(&queued) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gate.release->Set();
+    });
     m_view->DetachCollection();
+    opener.join();
     const auto pictures = [&] {
         int count = 0;
         std::vector<CLiveObject*> objects;
@@ -249,7 +263,7 @@ TEST_F(ThumbCtrlTest, DetachAfterAFastScrollDropsTheViewsQueuedDecodes)
         return count;
     };
     const int atDetach = pictures();
-    EXPECT_LT(atDetach, 1002); // the stored ones and at most one decode
+    EXPECT_EQ(atDetach, 1000); // the stored ones: no queued decode ran
     Settle();
     EXPECT_EQ(pictures(), atDetach); // nothing of the view ran after it let go
 }
