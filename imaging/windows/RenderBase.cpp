@@ -276,28 +276,28 @@ void CRenderBase::DrawAlbumCover(bool selected, bool focused)
     const std::string album = record->FileGUID.GetValue();
     if (album.empty())
         return;
-    CLiveImageObject* cover = nullptr;
-    if (!FindOrMakeCover(album, cover))
+    CLiveImageObject* const cover = FindOrMakeCover(album);
+    if (!cover)
         return;
     if (const Bitmap32* const bitmap = cover->GetBitmap())
         DrawPicture(nullptr, *bitmap, selected, focused);
 }
 
-bool CRenderBase::FindOrMakeCover(const std::string& album, CLiveImageObject*& cover)
+CLiveImageObject* CRenderBase::FindOrMakeCover(const std::string& album)
 {
-    // A cover is composed once per album and renderer: composing waits for
-    // the database, which a paint must not do again for every frame.
     const auto made = m_covers.find(album);
-    if (made != m_covers.end()) {
-        cover = made->second;
-        return cover != nullptr;
+    if (made != m_covers.end())
+        return made->second.get();
+    auto bitmap = std::make_unique<Bitmap32>();
+    std::unique_ptr<CLiveImageObject> cover;
+    if (ComposeAlbumCoverBitmap(album, GetCoverBackgroundId(), GetCoverMarkId(), GetCoverLayout(), ThumbArtLoader(),
+                                *bitmap)) {
+        cover = std::make_unique<CLiveImageObject>();
+        cover->SetWidth(bitmap->Width());
+        cover->SetHeight(bitmap->Height());
+        cover->SetBitmap(std::move(bitmap));
     }
-    cover = nullptr;
-    if (!MakeAlbumCover(album, GetPictureWidth(), GetCoverBackgroundId(), GetCoverMarkId(), GetCoverLayout(),
-                        ThumbArtLoader(), &cover))
-        cover = nullptr;
-    m_covers.emplace(album, cover);
-    return cover != nullptr;
+    return m_covers.emplace(album, std::move(cover)).first->second.get();
 }
 
 void CRenderBase::ForgetCovers()

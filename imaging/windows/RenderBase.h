@@ -142,9 +142,9 @@ protected:
     virtual std::array<CoverTile, 4> GetCoverLayout() const { return {}; }
 
     void DrawAlbumCover(bool selected, bool focused);
-    // The album's cover at the picture width, composed on the first call for
-    // each album and kept; false when it cannot be made.
-    [[nodiscard]] bool FindOrMakeCover(const std::string& album, CLiveImageObject*& cover);
+    // The album's cover, composed on the first call for each album and kept;
+    // null when it cannot be made.
+    CLiveImageObject* FindOrMakeCover(const std::string& album);
     void DrawParentAlbum(bool selected, bool focused);
     // The picture's colour behind the selection state.
     QColor PickFillColor(bool selected) const;
@@ -186,7 +186,8 @@ private:
     bool m_greyed = false;
     bool m_greyUnavailable = true;
     ThumbRequestQueue m_requests;
-    // Composed covers by album GUID (null: could not be made); the pictures
-    // belong to the image cache.
-    std::map<std::string, CLiveImageObject*> m_covers;
+    // Composed covers by album GUID (null: could not be made). Kept here,
+    // not taken from the image cache: there a medium cover and the album's
+    // strip are one variant, and composing waits for the database.
+    std::map<std::string, std::unique_ptr<CLiveImageObject>> m_covers;
 };

@@ -21,6 +21,10 @@
 
 #include <algorithm>
 
+CThumbRenderAlbum::CThumbRenderAlbum() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleAlbumList)) {}
+
+CThumbRenderAlbum::~CThumbRenderAlbum() = default;
+
 int CThumbRenderAlbum::GetPictureWidth() const
 {
     const CThumbCtrl* const control = GetWindow();
@@ -50,16 +54,21 @@ int CThumbRenderAlbum::GetPictureHeight() const
 const CThumbRenderAlbum::AlbumFacts* CThumbRenderAlbum::FindOrMakeFacts(const CT_AlbumInfo& album)
 {
     const std::string guid = album.AlbumGUID.GetValue();
-    const auto found = m_albums.find(guid);
-    if (found != m_albums.end())
-        return found->second.strip ? &found->second : nullptr;
-    AlbumFacts facts;
-    if (!MakeAlbumStripImage(album, ThumbArtLoader(), &facts.strip))
-        facts.strip = nullptr;
-    const CT_AlbumToFiles rows;
-    facts.files = std::max(DB_CountDBMatches(&rows, &rows.AlbumGUID, guid), 0);
-    const auto made = m_albums.emplace(guid, facts).first;
-    return made->second.strip ? &made->second : nullptr;
+    auto found = m_albums.find(guid);
+    if (found == m_albums.end()) {
+        AlbumFacts facts;
+        auto bitmap = std::make_unique<Bitmap32>();
+        if (ComposeAlbumStripBitmap(album, ThumbArtLoader(), *bitmap)) {
+            facts.strip = std::make_unique<CLiveImageObject>();
+            facts.strip->SetWidth(bitmap->Width());
+            facts.strip->SetHeight(bitmap->Height());
+            facts.strip->SetBitmap(std::move(bitmap));
+        }
+        const CT_AlbumToFiles rows;
+        facts.files = std::max(DB_CountDBMatches(&rows, &rows.AlbumGUID, guid), 0);
+        found = m_albums.emplace(guid, std::move(facts)).first;
+    }
+    return found->second.strip ? &found->second : nullptr;
 }
 
 int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCtrl* control, QPainter& dc,
@@ -91,7 +100,7 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     SetPainter(&dc);
     SetItemInfo(index, album->AlbumGUID.GetValue());
     SetLiveObject(nullptr);
-    SetExplicitImage(facts->strip);
+    SetExplicitImage(facts->strip.get());
     (void)RenderItem(); // an explicit image is always drawn
 
     const int t = picture.top();

@@ -3,8 +3,10 @@
 #include "imaging/windows/ThumbRenderers.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
+class CLiveImageObject;
 class CT_AlbumInfo;
 class QFont;
 
@@ -15,7 +17,8 @@ class QFont;
 // the last update and the number of files.
 class CThumbRenderAlbum : public CThumbStyleRenderer {
 public:
-    CThumbRenderAlbum() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleAlbumList)) {}
+    CThumbRenderAlbum();
+    ~CThumbRenderAlbum() override;
 
     static constexpr int kTextLeft = 296;
 
@@ -33,7 +36,7 @@ public:
 
 private:
     struct AlbumFacts {
-        CLiveImageObject* strip = nullptr;
+        std::unique_ptr<CLiveImageObject> strip; // null: could not be made
         int files = 0;
     };
     // The strip and file count of the album, found once per album and kept:
