@@ -362,25 +362,27 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
         }
     }
     const QImage image = Wrap(*bitmap);
-    m_dc->save();
     if (width == bw && height == bh) {
         m_dc->drawImage(QPoint(x, y), image);
     } else {
         // Reductions pick the nearest pixels; enlargements are smoothed.
+        const bool smooth = m_dc->testRenderHint(QPainter::SmoothPixmapTransform);
         m_dc->setRenderHint(QPainter::SmoothPixmapTransform, !(width < bw && height < bh));
         m_dc->drawImage(placed, image);
+        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
-    m_dc->restore();
     if (record)
         DrawMediaMarks(*record, *m_dc, x, y, width, height);
 
     if (selected && DrawsPictureFrame()) {
-        m_dc->save();
-        m_dc->setBrush(Qt::NoBrush);
-        m_dc->setPen(QPen(HasFocus() ? GetFrameFocusedColor() : GetFrameColor(), 1));
-        m_dc->drawRect(x, y, width - 1, height - 1);
-        m_dc->drawRect(x + 1, y + 1, width - 3, height - 3);
-        m_dc->restore();
+        const QColor frame = HasFocus() ? GetFrameFocusedColor() : GetFrameColor();
+        for (int inset = 0; inset < 2; ++inset) {
+            const QRect ring = placed.adjusted(inset, inset, -inset, -inset);
+            m_dc->fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), frame);
+            m_dc->fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), frame);
+            m_dc->fillRect(QRect(ring.left(), ring.top(), 1, ring.height()), frame);
+            m_dc->fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), frame);
+        }
     }
 }
 
@@ -417,12 +419,12 @@ void CRenderBase::DrawCaption(bool selected, bool focused)
         return;
     const QColor colour = selected ? (HasFocus() ? GetCaptionSelectedFocusedColor() : GetCaptionSelectedColor())
                                    : GetCaptionColor();
-    m_dc->save();
+    const QPen pen = m_dc->pen();
     m_dc->setPen(colour);
     const QString text = QString::fromStdString(name);
     const QString shown = m_dc->fontMetrics().elidedText(text, Qt::ElideRight, m_captionRect.width());
     m_dc->drawText(m_captionRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    m_dc->restore();
+    m_dc->setPen(pen);
     if (focused)
         DrawFocusRect();
 }

@@ -8,19 +8,19 @@
 void DrawShadowRings(QPainter& dc, const QRect& picture, bool focused)
 {
     const int base = focused ? 66 : 72;
-    dc.save();
-    dc.setRenderHint(QPainter::Antialiasing, false);
-    dc.setBrush(Qt::NoBrush);
     const int left = picture.x();
     const int top = picture.y();
     const int right = picture.x() + picture.width(); // one past the picture, as GDI counts
     const int bottom = picture.y() + picture.height();
     for (int k = 0; k < 6; ++k) {
-        dc.setPen(QPen(GetUiTheme().GetColor(base + 5 - k), 1));
-        // A one-pixel outline of width w covers w + 1 columns; the GDI
-        // rectangle (l, t, r, b) covers l .. r - 1.
+        // The outline of the GDI rectangle (l, t, r, b), which covers
+        // columns l .. r - 1 and rows t .. b - 1, as four one-pixel fills:
+        // the same pixels as a one-pixel pen, without stroking.
+        const QColor colour = GetUiTheme().GetColor(base + 5 - k);
         const int l = left + k, t = top + k, r = right + 6 - k, b = bottom + 6 - k;
-        dc.drawRect(l, t, r - l - 1, b - t - 1);
+        dc.fillRect(QRect(l, t, r - l, 1), colour);
+        dc.fillRect(QRect(l, b - 1, r - l, 1), colour);
+        dc.fillRect(QRect(l, t, 1, b - t), colour);
+        dc.fillRect(QRect(r - 1, t, 1, b - t), colour);
     }
-    dc.restore();
 }

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <unordered_map>
 
 // The collection's object ids in display order, and nothing else.
 class CThumbCtrl::IdModel : public QAbstractListModel {
@@ -35,25 +36,68 @@ public:
     {
         if (added.empty())
             return;
+        if (ids.empty()) {
+            // The first fill is a reset: the icon view then lays every item
+            // out once instead of taking them in one by one.
+            Reset(added);
+            return;
+        }
         const int first = static_cast<int>(ids.size());
         beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
         ids.insert(ids.end(), added.begin(), added.end());
+        for (std::size_t i = 0; i < added.size(); ++i)
+            m_rows[added[i]] = first + static_cast<int>(i);
         endInsertRows();
     }
-    void RemoveRow(int row)
+    // Removes the rows (ascending, each once) in one change when they are
+    // one run or few, else in one reset.
+    void RemoveRows(const std::vector<int>& rows)
     {
-        beginRemoveRows({}, row, row);
-        ids.erase(ids.begin() + row);
+        if (rows.empty())
+            return;
+        const bool oneRun = rows.back() - rows.front() + 1 == static_cast<int>(rows.size());
+        if (!oneRun && rows.size() > 1) {
+            std::vector<int> kept;
+            kept.reserve(ids.size() - rows.size());
+            std::size_t next = 0;
+            for (int row = 0; row < static_cast<int>(ids.size()); ++row) {
+                if (next < rows.size() && rows[next] == row)
+                    ++next;
+                else
+                    kept.push_back(ids[static_cast<std::size_t>(row)]);
+            }
+            Reset(std::move(kept));
+            return;
+        }
+        beginRemoveRows({}, rows.front(), rows.back());
+        ids.erase(ids.begin() + rows.front(), ids.begin() + rows.back() + 1);
+        m_rows.clear();
         endRemoveRows();
     }
     void Reset(std::vector<int> newIds)
     {
         beginResetModel();
         ids = std::move(newIds);
+        m_rows.clear();
         endResetModel();
+    }
+    // The row of an id, -1 when it has none; the index is rebuilt once
+    // after a removal or reset.
+    int RowOf(int id)
+    {
+        if (m_rows.size() != ids.size()) {
+            m_rows.clear();
+            for (std::size_t row = 0; row < ids.size(); ++row)
+                m_rows[ids[row]] = static_cast<int>(row);
+        }
+        const auto found = m_rows.find(id);
+        return found == m_rows.end() ? -1 : found->second;
     }
 
     std::vector<int> ids;
+
+private:
+    std::unordered_map<int, int> m_rows;
 };
 
 // Hands each item the view paints to the view's DrawItem, in the grid cell.
@@ -311,15 +355,17 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
     const std::size_t count = code <= 2 ? std::min<std::size_t>(args[1], args.size() - 2) : 0;
     switch (code) {
     case 0: {
+        // Only ids the collection still holds become items.
+        std::vector<int> held;
+        m_collection->GetIds(held);
+        std::sort(held.begin(), held.end());
         std::vector<int> added;
         added.reserve(count);
         int selectRow = -1;
         for (std::size_t i = 0; i < count; ++i) {
             const int id = static_cast<int>(args[2 + i]);
-            CLiveObject* object = nullptr;
-            if (!m_collection->GetObjectById(id, &object))
+            if (!std::binary_search(held.begin(), held.end(), id))
                 continue;
-            object->Release();
             if (id == m_pendingSelection)
                 selectRow = m_model->rowCount({}) + static_cast<int>(added.size());
             added.push_back(id);
@@ -337,11 +383,15 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
         break;
     }
     case 1: {
+        std::vector<int> rows;
         for (std::size_t i = 0; i < count; ++i) {
             const int row = FindRow(static_cast<int>(args[2 + i]));
             if (row >= 0)
-                m_model->RemoveRow(row);
+                rows.push_back(row);
         }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        m_model->RemoveRows(rows);
         viewport()->update();
         break;
     }
@@ -405,8 +455,7 @@ void CThumbCtrl::SortItems(CollectionSortCallback compare)
 
 int CThumbCtrl::FindRow(int id) const
 {
-    const auto found = std::find(m_model->ids.begin(), m_model->ids.end(), id);
-    return found == m_model->ids.end() ? -1 : static_cast<int>(found - m_model->ids.begin());
+    return m_model->RowOf(id);
 }
 
 void CThumbCtrl::SelectAll()
@@ -459,7 +508,7 @@ void CThumbCtrl::RemoveSelectedItems()
         if (!IsSelected(row))
             continue;
         highest = std::max(highest, row);
-        m_model->RemoveRow(row);
+        m_model->RemoveRows({row});
     }
     const int count = m_model->rowCount({});
     if (highest < 0 || count == 0)

@@ -164,7 +164,9 @@ TEST_F(ThumbCtrlTest, TenThousandFilesArriveInOneChangeAndOnlyTheVisibleOnesAskF
     view->resize(1000, 750);
     ASSERT_TRUE(view->Init("view", GetMediumRenderer(), GetImageDispatch(), &m_profile->Collection(),
                            GetDBDispatch(), dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
+    // Either kind of change counts: a first fill may come as a reset.
     QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view.get(), [&] { ++insertions; });
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, view.get(), [&] { ++insertions; });
     view->show();
     ASSERT_TRUE(PumpUntil([&] { return view->GetItemCount() == 10000; }));
     EXPECT_EQ(insertions, 1);
