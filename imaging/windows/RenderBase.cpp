@@ -364,12 +364,16 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
     const QImage image = Wrap(*bitmap);
     if (width == bw && height == bh) {
         m_dc->drawImage(QPoint(x, y), image);
-    } else {
-        // Reductions pick the nearest pixels; enlargements are smoothed.
+    } else if (width < bw && height < bh) {
+        // Reductions pick the nearest pixels.
         const bool smooth = m_dc->testRenderHint(QPainter::SmoothPixmapTransform);
-        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, !(width < bw && height < bh));
+        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
         m_dc->drawImage(placed, image);
         m_dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    } else {
+        // Enlargements are smoothed, by the image scaler: several times
+        // faster than a smoothly transformed paint.
+        m_dc->drawImage(QPoint(x, y), image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     if (record)
         DrawMediaMarks(*record, *m_dc, x, y, width, height);
