@@ -4,7 +4,9 @@
 #include "core/LiveImageDescriptor.h"
 #include "core/PathHelpers.h"
 #include "database/Tables.h"
+#include "database/LocalPathFrontEnd.h"
 #include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
@@ -170,7 +172,10 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
     const CT_FileInfo* const record = object->GetFileRecord();
     const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
     const bool navigation = type == "ALDN" || type == "ALUP";
-    if (record && !navigation) {
+    // A package picture is decoded from its file for this drawing only.
+    const std::unique_ptr<CLiveImageObject> package =
+        record && DecodesPackages() && record->Type.GetValue() == kPackageTypeText ? DecodePackage(*record) : nullptr;
+    if (record && !navigation && !package) {
         CLiveImageObject* const image = object->GetImage();
         if (!(image && image->HasData()) && record->DecodeState.GetValue() != 4) {
             CLiveImageDescriptor descriptor;
@@ -187,12 +192,30 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
     SetPainter(&dc);
     SetItemInfo(index, object->GetKey().text);
     SetLiveObject(object.get());
-    SetExplicitImage(nullptr);
+    SetExplicitImage(package.get());
     const int drawn = DrawPreparedItem();
+    SetExplicitImage(nullptr);
     SetLiveObject(nullptr);
     SetPainter(nullptr);
     SetControl(nullptr);
     return drawn;
+}
+
+std::unique_ptr<CLiveImageObject> CRenderBase::DecodePackage(const CT_FileInfo& record)
+{
+    std::string path;
+    if (!DB_GetFilenameFromGuid(record.FileGUID.GetValue(), path))
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<Bitmap32> bitmap = CLiveImageDecoder().DecodeFileToBitmap(path, width, height);
+    if (!bitmap)
+        return nullptr;
+    auto image = std::make_unique<CLiveImageObject>();
+    image->SetWidth(width);
+    image->SetHeight(height);
+    image->SetBitmap(std::move(bitmap));
+    return image;
 }
 
 int CRenderBase::RenderItem()

@@ -124,6 +124,11 @@ public:
     void GetItemSize(int& width, int& height) const;
 
 protected:
+    // The picture type code of the program's package files.
+    static constexpr const char* kPackageTypeText = "1000";
+    // A package file's picture at its full size, decoded now; null when it
+    // has no local file or does not decode.
+    static std::unique_ptr<CLiveImageObject> DecodePackage(const CT_FileInfo& record);
     // What DrawItem draws once the item is prepared: RenderItem.
     virtual int DrawPreparedItem() { return RenderItem(); }
     virtual void FillBackground(bool selected, bool focused);

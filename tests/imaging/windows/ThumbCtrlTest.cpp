@@ -1,5 +1,6 @@
 #include "core/CurrentInstance.h"
 #include "database/DBDispatch.h"
+#include "database/FilePathFunctions.h"
 #include "database/Tables.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
@@ -11,6 +12,7 @@
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
+#include "platform/image/JpegEncoder.h"
 #include "tests/imaging/windows/ThumbProfile.h"
 #include "tests/support/HoldCmd.h"
 #include "tests/support/WaitFor.h"
@@ -26,11 +28,15 @@
 #include <QThread>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tulk::test;
 
@@ -376,4 +382,55 @@ TEST_F(ThumbCtrlTest, AnEmptyViewShowsItsEmptyText)
         ink = blank.pixelColor(x, blank.height() / 2).lightness() < 128;
     EXPECT_TRUE(ink);
     view.DetachCollection();
+}
+
+TEST_F(ThumbCtrlTest, PrePopulatedRendererDrawsThePackagePictureFromItsFileAtItsOwnSize)
+{
+    Open(1);
+    // A 300 x 200 package picture on disk, registered as a file of this computer.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("thumbview-" + ThumbProfile::KeyOf(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "package.jpg";
+    {
+        Bitmap32 bitmap;
+        ASSERT_TRUE(bitmap.Create(300, 200));
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                std::uint8_t* const p = bitmap.Pixel(x, y);
+                p[0] = 40, p[1] = 170, p[2] = 40;
+            }
+        std::size_t size = 0;
+        const MallocBytes bytes = JpegEncoder().Encode(bitmap, size);
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(size));
+    }
+    std::string pathGuid;
+    std::string fileGuid;
+    ASSERT_TRUE(DB_GetFileGuidForPathStd(file.string(), pathGuid, fileGuid));
+    std::unique_ptr<CSelfManagedCollection> packages(CSelfManagedCollection::Create("package"));
+    auto* const thumb = new CLiveThumbObject(fileGuid.c_str());
+    auto* const record = new CT_FileInfo;
+    record->FileGUID.SetValue(fileGuid);
+    record->Type.SetValue("1000");
+    record->IsLocalFile.SetValue(1);
+    thumb->SetFileRecord(record);
+    packages->AddObject(thumb);
+
+    auto* const pre = static_cast<CPreRender*>(GetPreRenderer());
+    pre->SetPictureSize(300, 200);
+    std::unique_ptr<CThumbCtrl> view = MakeView(*packages, "package");
+    view->SetRendererAndReload(pre);
+    QCoreApplication::processEvents(); // the view lays its items out again
+    const QImage image = Grab(*view);
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    // Unscaled, centred on the cell, 300 x 200 below the top margin.
+    const QPoint centre(cell.left() + cell.width() / 2, cell.top() + 4 + 100);
+    EXPECT_TRUE(ThumbProfile::Near(image.pixelColor(centre), ThumbProfile::kStoredColour));
+    EXPECT_TRUE(ThumbProfile::Near(image.pixelColor(centre + QPoint(149, 0)), ThumbProfile::kStoredColour));
+    EXPECT_FALSE(ThumbProfile::Near(image.pixelColor(centre + QPoint(151 + 6, 0)), ThumbProfile::kStoredColour));
+    EXPECT_EQ(GetPreRenderer()->GetQueuedCount(), 0u); // nothing asked for: it was drawn from its file
+    EXPECT_EQ(thumb->GetImage(), nullptr);               // and not kept
+    view.reset();
+    packages.reset();
+    std::filesystem::remove_all(folder);
 }

@@ -1,13 +1,17 @@
+#include "core/LiveOption.h"
 #include "database/Tables.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ShadowRings.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderAlbum.h"
 #include "imaging/windows/ThumbRenderDetail.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
+#include "platform/Registry.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/UiTheme.h"
 
@@ -263,4 +267,41 @@ TEST_F(ThumbRenderTest, PendingAndUndecodableItemsShowTheirStyleBitmaps)
     m_record->DecodeState.SetValue(4);
     const QImage undecodable = Draw(*GetMediumRenderer());
     EXPECT_EQ(undecodable.pixelColor(20, 10), QColor(250, 214, 214));
+}
+
+TEST(ThumbStylesTest, StyleChoiceIsStoredAndSkipsAMainListShowingAPrePopulatedAlbum)
+{
+    TestApp();
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    CLiveOption settings;
+    ASSERT_TRUE(settings.Open("Software\\Project Tulk\\Project Tulk\\2.0", nullptr));
+    settings.RegisterDWORD("ThumbStyle", "Application", 2, true);
+    const auto stored = [&] {
+        std::uint32_t value = 0;
+        EXPECT_EQ(settings.GetDWORD("ThumbStyle", value), 1);
+        return value;
+    };
+
+    ApplyThumbStyleSetting(settings);
+    EXPECT_EQ(GetThumbRenderer(), GetMediumRenderer()); // the default
+    SetThumbStyle(settings, 6);
+    EXPECT_EQ(GetThumbRenderer(), GetDetailRenderer());
+    SetThumbStyle(settings, 9); // stored, but no such renderer
+    EXPECT_EQ(stored(), 9u);
+    EXPECT_EQ(GetThumbRenderer(), GetDetailRenderer());
+
+    CThumbCtrl mainList(1);
+    mainList.AttachRenderer(GetPreRenderer());
+    SetThumbViewer(&mainList);
+    EXPECT_TRUE(IsMainListPreRendered());
+    SetThumbStyle(settings, 5);
+    EXPECT_EQ(stored(), 5u);
+    EXPECT_EQ(GetThumbRenderer(), GetDetailRenderer());
+    EXPECT_EQ(mainList.GetRenderer(), GetPreRenderer());
+    SetThumbViewer(nullptr);
+    SetThumbStyle(settings, 5);
+    EXPECT_EQ(GetThumbRenderer(), GetAlbumListRenderer());
+    settings.Close();
+    platform::RegistryReset();
 }
