@@ -175,7 +175,9 @@ CThumbCtrl::~CThumbCtrl()
     DetachCollection();
     if (m_renderer)
         m_renderer->ClearRequests(this);
+    // The model and the delegate are members, gone before the view's base.
     setModel(nullptr);
+    setItemDelegate(nullptr);
 }
 
 bool CThumbCtrl::Init(std::string cullKey, CRenderBase* renderer, ImageDispatch* images,
