@@ -107,8 +107,9 @@ public:
     void SetImageCache(CLiveImageCache* cache) { m_cache = cache; }
     void SetGreyUnavailableMedia(bool grey) { m_greyUnavailable = grey; }
     bool WasLastPictureGreyed() const { return m_greyed; }
-    // Forgets the covers composed so far (albums changed).
-    void ForgetCovers();
+    // Forgets the covers composed so far, so that they are composed again
+    // (a view reloads its items).
+    virtual void ForgetCovers();
 
     // Queues the object for the view lending itself now and tells the view;
     // without a view, or when it is queued already, nothing.

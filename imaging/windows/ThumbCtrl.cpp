@@ -437,8 +437,10 @@ void CThumbCtrl::ReloadItems()
     if (m_collection)
         m_collection->GetIds(ids);
     m_model->Reset(std::move(ids));
-    if (m_renderer)
+    if (m_renderer) {
         m_renderer->SetCollection(m_collection);
+        m_renderer->ForgetCovers();
+    }
     m_requestedKeys.clear();
 }
 

@@ -19,7 +19,6 @@ class CLiveImageCache;
 class CRenderBase;
 class Dispatcher;
 class ImageDispatch;
-class QAbstractListModel;
 
 // The thumbnail view of a live collection: a QListView in icon mode (static,
 // one grid cell per item, the cell the renderer's item size) over a model of
@@ -74,6 +73,7 @@ public:
     void DetachCollection();
     CBaseCollection* GetCollection() const { return m_collection; }
     void SortItems(CollectionSortCallback compare);
+    // Items again from the collection; album covers are composed again.
     void ReloadItems();
 
     void SelectAll();

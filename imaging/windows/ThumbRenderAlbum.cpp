@@ -25,6 +25,12 @@ CThumbRenderAlbum::CThumbRenderAlbum() : CThumbStyleRenderer(*GetThumbStyleSpec(
 
 CThumbRenderAlbum::~CThumbRenderAlbum() = default;
 
+void CThumbRenderAlbum::ForgetCovers()
+{
+    CThumbStyleRenderer::ForgetCovers();
+    m_albums.clear();
+}
+
 int CThumbRenderAlbum::GetPictureWidth() const
 {
     const CThumbCtrl* const control = GetWindow();

@@ -33,6 +33,8 @@ public:
 
     int DrawItem(bool selected, bool focused, int index, CThumbCtrl* control, QPainter& dc,
                  const QRect& bounds) override;
+    // Also the strips and file counts.
+    void ForgetCovers() override;
 
 private:
     struct AlbumFacts {
