@@ -351,9 +351,9 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
     int width = bw;
     int height = bh;
     if (ScalesPicture()) {
-        double scale = std::min(static_cast<double>(GetPictureWidth()) / bw, static_cast<double>(GetPictureHeight()) / bh);
-        if (!AllowsScaling())
-            scale = 1.0;
+        const double scale = AllowsScaling() ? std::min(static_cast<double>(GetPictureWidth()) / bw,
+                                                        static_cast<double>(GetPictureHeight()) / bh)
+                                             : 1.0;
         width = static_cast<int>(std::lround(bw * scale));
         height = static_cast<int>(std::lround(bh * scale));
     }

@@ -169,7 +169,8 @@ TEST(ThumbSortCompareTest, NavigationComesFirstAndTiesKeepTheirOrderInEveryShuff
             fixture.Collection().Resort();
             const std::vector<std::size_t> order = fixture.Order();
             ASSERT_EQ(order.size(), std::size(kItems));
-            EXPECT_EQ((std::vector<std::size_t>(order.begin(), order.begin() + 3)), (std::vector<std::size_t>{0, 2, 1}));
+            const std::vector<std::size_t> navigation(order.begin(), order.begin() + 3);
+            EXPECT_EQ(navigation, (std::vector<std::size_t>{0, 2, 1}));
             std::size_t at = 3;
             for (std::vector<std::size_t> group : e.groups) {
                 // Ties keep the order in which they were added.

@@ -23,6 +23,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QThread>
@@ -65,6 +67,12 @@ void Settle()
     ASSERT_TRUE(WaitForDatabaseIdle());
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// Adds a line to the list of callback calls at `user`.
+void Note(void* user, std::string text)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(std::move(text));
 }
 
 // Records the batches of other members' items instead of asking them.
@@ -388,7 +396,8 @@ TEST_F(ThumbCtrlTest, PrePopulatedRendererDrawsThePackagePictureFromItsFileAtIts
 {
     Open(1);
     // A 300 x 200 package picture on disk, registered as a file of this computer.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("thumbview-" + ThumbProfile::KeyOf(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("thumbview-" + ThumbProfile::KeyOf(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "package.jpg";
     {
@@ -433,4 +442,53 @@ TEST_F(ThumbCtrlTest, PrePopulatedRendererDrawsThePackagePictureFromItsFileAtIts
     view.reset();
     packages.reset();
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ThumbCtrlTest, MouseKeysAndLoadingReachTheOwnersCallbacks)
+{
+    Open(3);
+    std::vector<std::string> calls;
+    using Item = CThumbCtrl::ItemCallback;
+    const Item click = [](int data, void* user) { Note(user, "click " + std::to_string(data)); };
+    const Item menu = [](int data, void* user) { Note(user, "menu " + std::to_string(data)); };
+    const Item background = [](int data, void* user) { Note(user, "background " + std::to_string(data)); };
+    const Item activate = [](int data, void* user) { Note(user, "activate " + std::to_string(data)); };
+    m_view->SetClickCallback(click, &calls);
+    m_view->SetItemMenuCallback(menu, &calls);
+    m_view->SetBackgroundMenuCallback(background, &calls);
+    m_view->SetActivateCallback(activate, &calls);
+    m_view->SetKeyCallback(
+        [](int zero, int key, int one, void* user) {
+            Note(user, "key " + std::to_string(zero) + " " + std::to_string(key) + " " + std::to_string(one));
+        },
+        &calls);
+    m_view->SetCollectionNotifyCallback([](void* user) { Note(user, "loaded"); }, &calls);
+    QCoreApplication::processEvents();
+
+    const QPoint onItem = PictureCentre(*m_view, 1);
+    const QPoint empty(m_view->viewport()->width() - 5, m_view->viewport()->height() - 5);
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+        QMouseEvent event(type, QPointF(at), QPointF(m_view->viewport()->mapToGlobal(at)), button, button,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view->viewport(), &event);
+    };
+    const int second = m_view->GetItemParam(1);
+    mouse(QEvent::MouseButtonPress, onItem, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, onItem, Qt::LeftButton);
+    mouse(QEvent::MouseButtonPress, onItem, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, onItem, Qt::RightButton);
+    mouse(QEvent::MouseButtonPress, empty, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, empty, Qt::RightButton);
+    mouse(QEvent::MouseButtonDblClick, onItem, Qt::LeftButton);
+    m_view->SelectById(second);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.get(), &enter);
+    QKeyEvent rename(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.get(), &rename);
+    m_profile->Collection().NotifyLoaded();
+    ASSERT_TRUE(PumpUntil([&] { return !calls.empty() && calls.back() == "loaded"; }));
+
+    const std::string id = std::to_string(second);
+    EXPECT_EQ(calls, (std::vector<std::string>{"click " + id, "menu " + id, "background -1", "activate " + id,
+                                                    "activate " + id, "key 0 113 1", "loaded"}));
 }
