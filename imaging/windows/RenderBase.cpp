@@ -177,6 +177,10 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
         record && DecodesPackages() && record->Type.GetValue() == kPackageTypeText ? DecodePackage(*record) : nullptr;
     if (record && !navigation && !package) {
         CLiveImageObject* const image = object->GetImage();
+        // A picture whose bytes the cache let go (its file changed) is let
+        // go here too: a new one is attached only to an object without one.
+        if (image && !image->HasData())
+            object->ReleaseImage();
         if (!(image && image->HasData()) && record->DecodeState.GetValue() != 4) {
             CLiveImageDescriptor descriptor;
             MakeThumbDescriptor(descriptor, *record);

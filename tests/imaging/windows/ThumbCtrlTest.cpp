@@ -204,16 +204,17 @@ TEST_F(ThumbCtrlTest, TenThousandFilesArriveInOneChangeAndOnlyTheVisibleOnesAskF
     EXPECT_EQ(Thumb(9999)->GetImage(), nullptr);
 
     // A changed object is asked for again.
+    // Its file changed: the cache lets its picture's bytes go.
     CLiveThumbObject* const changed = Thumb(1);
-    changed->ReleaseImage();
-    // Not in the cache either: drawing it has to ask.
-    (void)dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())->RemoveFile(changed->GetKey().text);
+    ASSERT_TRUE(dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())->RemoveFile(changed->GetKey().text));
     ASSERT_TRUE(m_profile->Collection().NotifyChanged(changed->GetKey().text));
     ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().count(changed->GetKey().text) == 0; }));
     (void)Grab(*m_view);
     ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().count(changed->GetKey().text) == 1; }));
     Settle();
-    EXPECT_NE(changed->GetImage(), nullptr);
+    ASSERT_NE(changed->GetImage(), nullptr);
+    EXPECT_TRUE(changed->GetImage()->HasData());
+    EXPECT_TRUE(ThumbProfile::Near(Grab(*m_view).pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour));
 }
 
 TEST_F(ThumbCtrlTest, ScrollingNeverWaitsForAHeldImageDispatcherAndOpeningItFillsTheView)
