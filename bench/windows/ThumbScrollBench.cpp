@@ -2,7 +2,7 @@
 // pictures to decode) in the thumbnail view at 1000 x 750, scrolled page by
 // page offscreen, beside a plain QListView in icon mode over the same
 // pictures. Prints milliseconds per frame (median and 95th percentile), the
-// time to the first painted page, the image cache's bytes, and with a cold
+// time to the first painted page (the fastest of several), the image cache's bytes, and with a cold
 // cache the longest time the UI thread was busy in one step. Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/thumb_scroll_bench
 #include "database/DBDispatch.h"
@@ -37,6 +37,8 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 750;
+// The first page is timed this often on each side, the fastest kept.
+constexpr int kFirstPageRuns = 10;
 
 double Ms(Clock::duration d)
 {
@@ -207,8 +209,11 @@ int main(int argc, char** argv)
     ReleaseLiveObjects(objects);
 
     const FrameStats thumbFrames = Summarise(ScrollPages(*view));
-    view->DetachCollection();
-    const double thumbFirst = FirstPage(*view, profile.Collection());
+    double thumbFirst = 1e9;
+    for (int run = 0; run < kFirstPageRuns; ++run) {
+        view->DetachCollection();
+        thumbFirst = std::min(thumbFirst, FirstPage(*view, profile.Collection()));
+    }
 
     PlainModel model(std::move(items));
     QListView plain;
@@ -222,12 +227,17 @@ int main(int argc, char** argv)
     plain.resize(kWidth, kHeight);
     plain.show();
     QApplication::processEvents();
-    const auto plainStart = Clock::now();
-    plain.setModel(&model);
-    plain.doItemsLayout(); // else the first grab comes before the delayed layout and shows no item
-    const QPixmap plainFirstFrame = plain.viewport()->grab();
-    (void)plainFirstFrame;
-    const double plainFirst = Ms(Clock::now() - plainStart);
+    double plainFirst = 1e9;
+    for (int run = 0; run < kFirstPageRuns; ++run) {
+        plain.setModel(nullptr);
+        QApplication::processEvents();
+        const auto plainStart = Clock::now();
+        plain.setModel(&model);
+        plain.doItemsLayout(); // else the first grab comes before the delayed layout and shows no item
+        const QPixmap plainFirstFrame = plain.viewport()->grab();
+        (void)plainFirstFrame;
+        plainFirst = std::min(plainFirst, Ms(Clock::now() - plainStart));
+    }
     const FrameStats plainFrames = Summarise(ScrollPages(plain));
 
     std::printf("%d files at %d x %d, medium style, %d pages a pass\n", kFiles, kWidth, kHeight, thumbFrames.frames);

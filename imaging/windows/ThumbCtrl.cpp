@@ -308,6 +308,7 @@ void CThumbCtrl::AttachCollection(CBaseCollection* collection)
     }
     m_collection = collection;
     m_pendingSelection = 0;
+    m_removedUnseen.clear();
     m_model->Reset({});
     collection->SendContentsTo(m_cookie);
     m_requestedKeys.clear();
@@ -357,16 +358,16 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
     const std::size_t count = code <= 2 ? std::min<std::size_t>(args[1], args.size() - 2) : 0;
     switch (code) {
     case 0: {
-        // Only ids the collection still holds become items.
-        std::vector<int> held;
-        m_collection->GetIds(held);
-        std::sort(held.begin(), held.end());
+        // Only ids the collection still holds become items. The lists come
+        // in the order they were fired and ids are never given again, so an
+        // id the collection let go of is one whose removal came first.
         std::vector<int> added;
         added.reserve(count);
         int selectRow = -1;
         for (std::size_t i = 0; i < count; ++i) {
             const int id = static_cast<int>(args[2 + i]);
-            if (!std::binary_search(held.begin(), held.end(), id))
+            // A reload may have taken in an id whose addition was on its way.
+            if (m_removedUnseen.erase(id) != 0 || FindRow(id) >= 0)
                 continue;
             if (id == m_pendingSelection)
                 selectRow = m_model->rowCount({}) + static_cast<int>(added.size());
@@ -387,9 +388,12 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
     case 1: {
         std::vector<int> rows;
         for (std::size_t i = 0; i < count; ++i) {
-            const int row = FindRow(static_cast<int>(args[2 + i]));
+            const int id = static_cast<int>(args[2 + i]);
+            const int row = FindRow(id);
             if (row >= 0)
                 rows.push_back(row);
+            else
+                m_removedUnseen.insert(id); // its addition is still on its way
         }
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class ArgList;
@@ -147,6 +148,8 @@ private:
     RefPtr<CLiveEvent> m_event;
     std::uint32_t m_cookie = 0;
     std::set<std::string> m_requestedKeys;
+    // Ids removed before their addition reached the view.
+    std::unordered_set<int> m_removedUnseen;
     std::string m_cullKey;
     bool m_requestsPosted = false;
 };

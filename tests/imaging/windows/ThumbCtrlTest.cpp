@@ -1,3 +1,4 @@
+#include "core/ArgList.h"
 #include "core/CurrentInstance.h"
 #include "database/DBDispatch.h"
 #include "database/FilePathFunctions.h"
@@ -361,6 +362,23 @@ TEST_F(ThumbCtrlTest, SortingRemovingAndSelectingFollowTheCollection)
     ASSERT_TRUE(m_profile->Collection().RemoveByKey(Thumb(0)->GetKey().text));
     ASSERT_TRUE(PumpUntil([&] { return m_view->GetItemCount() == 11; }));
     EXPECT_NE(m_view->GetItemParam(0), doomed);
+
+    // An addition that arrives after the item's removal, or after a reload
+    // took the item in, makes no item.
+    const int kept = m_view->GetItemParam(0);
+    ArgList removedFirst;
+    removedFirst.AddValue(1);
+    removedFirst.AddValue(1);
+    removedFirst.AddValue(5000);
+    m_view->OnCollectionEvent(removedFirst);
+    for (const int id : {5000, kept}) {
+        ArgList late;
+        late.AddValue(0);
+        late.AddValue(1);
+        late.AddValue(id);
+        m_view->OnCollectionEvent(late);
+    }
+    EXPECT_EQ(m_view->GetItemCount(), 11);
 
     // A selection asked for before its item arrives waits for it.
     auto* const late = new CLiveThumbObject(ThumbProfile::KeyOf(99).c_str());
