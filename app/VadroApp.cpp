@@ -39,6 +39,7 @@
 #include "imaging/UserSession.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ImagePlugins.h"
 #include "ui/account/LocalAccounts.h"
 #include "platform/AppFolders.h"
@@ -403,6 +404,10 @@ void CVadroApp::BuildSessionSteps()
     });
     m_steps.AddStart("LogDatabaseFolder", quiet, none, [this] {
         PPL_LogPrint(1, "Database established at %s\n", m_sessionFolder.c_str());
+        return true;
+    });
+    m_steps.AddStart("SelectThumbnailRenderer", quiet, none, [this] {
+        ApplyThumbStyleSetting(m_userSettings);
         return true;
     });
     m_steps.AddStart("ResetContactStatus", quiet, none, [this] {

@@ -193,7 +193,7 @@ const std::vector<std::string> kStartSteps = {
     "RegisterUserSettings", "InitUserIdentity", "SetNetworkIdentity", "OpenUserDatabases", "StartDatabaseDispatch",
     "StartImageDispatch", "CreateLiveCollections", "CreateImageCache", "CreateCacheFolders", "InitWatermarkCache",
     "CreateMediaPlayerCache", "CreateMediaEngineCache", "StartWatchedFolderDispatch", "LogDatabaseFolder",
-    "ResetContactStatus", "InstallShippingPackages", "StartReplyHandlers", "StartRemoteImagePulls",
+    "SelectThumbnailRenderer", "ResetContactStatus", "InstallShippingPackages", "StartReplyHandlers", "StartRemoteImagePulls",
     "StartDirectoryClient", "StartTransferManager", "InitBlockedContactCache", "AddIgnoredFolderPresets",
     "LoadImagePlugins", "StartIdleTracking", "DiscoverSystemEditors", "SessionStarted"};
 const std::vector<std::string> kStopSteps = {
