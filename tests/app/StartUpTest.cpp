@@ -4,6 +4,7 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -71,7 +72,7 @@ protected:
     int m_argc = 1;
     char m_name[10] = "app_tests";
     char* m_argv[2] = {m_name, nullptr};
-    QCoreApplication m_qt {m_argc, m_argv};
+    QApplication m_qt {m_argc, m_argv};
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
     FakeServices m_services;

@@ -14,11 +14,13 @@
 #include "database/WatchedFolderHost.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "imaging/windows/ThumbStyles.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -218,6 +220,7 @@ TEST_F(UserSessionStepsTest, StepsRunInOrderAndTheFirstStartMakesTheProfileOnce)
     EXPECT_EQ(GetWatermarkManager().GetCount(), 3u);
     EXPECT_NE(GetLiveCollection(LiveCollectionSlot::Contacts), nullptr);
     EXPECT_EQ(GetUserServiceSettings(), &m_app.UserSettings());
+    EXPECT_EQ(GetThumbRenderer(), GetMediumRenderer()) << "the style the settings name";
     EXPECT_EQ(GetGlobalServiceSettings(), &m_app.GlobalSettings());
     EXPECT_TRUE(m_app.StopUserSession());
     ExpectNothingRunning();
@@ -368,7 +371,7 @@ TEST_F(UserSessionStepsTest, SwitchUserOpensTheNextProfileAndACancelEndsTheLoop)
     int argc = 1;
     char name[] = "app_tests";
     char* argv[] = {name, nullptr};
-    QCoreApplication qt(argc, argv);
+    QApplication qt(argc, argv); // the thumbnail renderers measure text
     ASSERT_TRUE(m_app.StartUserSession(kFirst));
     m_prompt.choices = {kSecond};
     m_app.SwitchUser();
