@@ -152,6 +152,9 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
     if (!InitProcessServices())
         return false;
     MigrateOldUserDataOnce();
+    // An invitation that came with the installation is opened once.
+    std::string inviteLocation;
+    (void)m_globalSettings.GetString("InitialInviteLocation", inviteLocation);
 
     std::string clientGuid;
     if (!m_prompt.ChooseUserProfile(clientGuid, false))
@@ -164,6 +167,10 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
         return false;
     if (HandleCommandLine(commandLine))
         OnCommandLine(commandLine.c_str());
+    if (!inviteLocation.empty()) {
+        m_services.OpenPackageFile(inviteLocation);
+        m_globalSettings.SetString("InitialInviteLocation", "", false);
+    }
     return true;
 }
 

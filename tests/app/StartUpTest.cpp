@@ -110,6 +110,23 @@ TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
     EXPECT_TRUE(m_app.OnIdle(0));
 }
 
+TEST_F(StartUpTest, TheInvitationOfTheInstallationIsOpenedOnce)
+{
+    {
+        FakeAppPrompt prompt;
+        CVadroApp first(prompt);
+        first.LoadRegistryPaths();
+        ASSERT_TRUE(first.InitProcessServices());
+        first.GlobalSettings().SetString("InitialInviteLocation", "/tmp/Invite.zro", true);
+        first.ShutdownApplication();
+    }
+    ASSERT_TRUE(m_app.InitInstance("Other.zro"));
+    EXPECT_EQ(m_services.packages, (std::vector<std::string> {"Other.zro", "/tmp/Invite.zro"}));
+    std::string location = "unread";
+    ASSERT_TRUE(m_app.GlobalSettings().GetString("InitialInviteLocation", location));
+    EXPECT_EQ(location, "");
+}
+
 TEST_F(StartUpTest, AnExitRequestClosesTheFrameAndTheLoopEnds)
 {
     ASSERT_TRUE(m_app.InitInstance(""));
