@@ -372,8 +372,17 @@ def command(line):
             value = requests[index].get(args[1].lower())
             return "none" if value is None else value.replace("\n", " ")
         else:
-            return "error unknown command"
+            answer = signin_server.command(name, args)
+            return "error unknown command" if answer is None else answer
     return "ok"
+
+
+# Sign-in and server-reply additions: their own module, installed over the
+# handlers above (see signin_server.py for its commands and variants).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import signin_server  # noqa: E402
+
+signin_server.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |

@@ -1,0 +1,205 @@
+"""Sign-in and server-reply additions to the loopback server.
+
+Installed by loopback_server.py (install(module)) after its own handlers, so
+that its handlers stay as they are: request kinds that it answers already are
+left alone, ClientLogin and the directory are wrapped.
+
+Commands (one line each, answered "ok" or a value):
+  login_refuse <code>|none      every ClientLogin answers this general error
+  login_action <kind> <id> [peer]   an action delivered with the next sign-ins
+  action <kind> <id> [peer]     an action queued for GetPendingActions
+  actions                       the ids still queued, space-separated, or none
+  coupon_refuse <code>|none     ClaimCoupon answers this general error
+  reset_signin                  all of the above back to their defaults
+Action kinds: relayed (type 3, a peer request), invite, view, publish, failure,
+delivery, roster, expiry, inbox, urgent, badpriority, relay, profile,
+malformed, empty (type 6 bodies), other (type 5).
+Directory variants: newer10, initial_self, message_go.
+"""
+import xml.sax.saxutils
+
+SIGNIN = {
+    "login_refuse": None,
+    "login_actions": [],
+    "queued": [],
+    "coupon_refuse": None,
+}
+
+BODIES = {
+    "invite": "<Action><PeerInvite><InviteType>0001</InviteType><InviteMessage>Hi</InviteMessage>"
+              "<Sender><Username>bob</Username></Sender><InviteContentContainer/><ClientCoupon>C1</ClientCoupon>"
+              "<WebPresenceURL>u</WebPresenceURL><DateTime>20260101 00:00:00</DateTime></PeerInvite></Action>",
+    "view": "<Action><InviteViewNotification><ClientCoupon>C1</ClientCoupon><DateTime>d</DateTime>"
+            "</InviteViewNotification></Action>",
+    "publish": "<Action><InvitePublishNotification><InviteCoupon>C1</InviteCoupon><WebPresenceURL>u"
+               "</WebPresenceURL><DateTime>d</DateTime></InvitePublishNotification></Action>",
+    "failure": "<Action><InviteFailureNotification><InviteCoupon>C1</InviteCoupon><FailureCode>0001"
+               "</FailureCode><DateTime>d</DateTime></InviteFailureNotification></Action>",
+    "delivery": "<Action><InviteDeliveryNotification><InviteRecipientStatus><ClientCoupon>R1</ClientCoupon>"
+                "<Status>0001</Status><DateTime>d</DateTime></InviteRecipientStatus><InviteRecipientStatus>"
+                "<ClientCoupon>R2</ClientCoupon><Status>0002</Status><DateTime>d</DateTime>"
+                "</InviteRecipientStatus></InviteDeliveryNotification></Action>",
+    "roster": "<Action><FetchPrePopulatedRoster/></Action>",
+    "expiry": "<Action><InviteExpiryNotification><InviteCoupon>C1</InviteCoupon><DateTime>d</DateTime>"
+              "</InviteExpiryNotification></Action>",
+    "inbox": "<Action><ServerMessage><Message>Welcome aboard</Message><PriorityCode>0000</PriorityCode>"
+             "<FromName>Team</FromName><ContentDescription>News</ContentDescription><URL><URL>https://x/n</URL>"
+             "<Name></Name></URL></ServerMessage></Action>",
+    "urgent": "<Action><ServerMessage><Message>Restart now</Message><PriorityCode>9999</PriorityCode>"
+              "<FromName>Team</FromName><ContentDescription>Alert</ContentDescription></ServerMessage></Action>",
+    "badpriority": "<Action><ServerMessage><Message>Odd</Message><PriorityCode>0001</PriorityCode>"
+                   "<FromName>Team</FromName><ContentDescription>x</ContentDescription></ServerMessage></Action>",
+    "relay": "<Action><ExternalRelay><RelayedPackage><Filename>pkg.zip</Filename><Endpoint>https://x/p</Endpoint>"
+             "<AlbumName>Holiday</AlbumName><Description>d</Description><Source>s</Source><Type>t</Type>"
+             "</RelayedPackage><RelayedPackage><Filename></Filename><Endpoint>e</Endpoint><AlbumName>a</AlbumName>"
+             "<Description>d</Description><Source>s</Source><Type>t</Type></RelayedPackage></ExternalRelay></Action>",
+    "profile": "<Action><ProfileUpdateNotification/></Action>",
+    "malformed": "<Action><ServerMessage><Message>cut",
+    "empty": "<Action/>",
+}
+RELAYED_REQUEST = "<message><request><GetOnlineStatus/></request></message>"
+
+
+def action_xml(kind, action_id, peer):
+    if kind == "relayed":
+        action_type, data = 3, RELAYED_REQUEST
+    elif kind == "other":
+        action_type, data = 5, None
+    else:
+        action_type, data = 6, BODIES[kind]
+    parts = ["<Action><ID>%s</ID>" % action_id]
+    if peer:
+        parts.append("<PeerGUID>%s</PeerGUID>" % peer)
+    parts.append("<ActionType>%d</ActionType><Length>%d</Length>" % (action_type, len(data or "")))
+    if data is not None:
+        parts.append("<Data>%s</Data>" % xml.sax.saxutils.escape(data))
+    parts.append("</Action>")
+    return "".join(parts)
+
+
+def install(server):
+    handles, ack, general_error, text_of = server.handles, server.ack, server.general_error, server.text_of
+    lock, handlers, guids = server.STATE_LOCK, server.HANDLERS, server.ACCOUNT_GUIDS
+    names = {guid: name for name, guid in guids.items()}
+
+    plain_login = handlers["ClientLogin"]
+
+    def client_login(payload, record):
+        with lock:
+            refuse = SIGNIN["login_refuse"]
+            actions = "".join(action_xml(*a) for a in SIGNIN["login_actions"])
+        record["speed"] = text_of(payload, "Speed") or ""
+        record["machine"] = text_of(payload, "MachineGUID") or ""
+        stats = payload.find("ComponentStats")
+        record["stats"] = ",".join("%s=%s" % (v.findtext("Field"), v.findtext("Value"))
+                                   for v in (stats if stats is not None else []))
+        record["order"] = ",".join(child.tag for child in payload)
+        if refuse is not None:
+            return general_error(refuse, "Refused by test switch")
+        inner = plain_login(payload, record)
+        return inner.replace("</ClientLoginResponse>", actions + "</ClientLoginResponse>", 1)
+
+    handlers["ClientLogin"] = client_login
+
+    def get_pending_actions(payload, record):
+        with lock:
+            actions = "".join(action_xml(*a) for a in SIGNIN["queued"])
+        return "<GetPendingActionsResponse>%s</GetPendingActionsResponse>" % actions + ack()
+
+    def purge_actions(payload, record):
+        ids = [child.text or "" for child in payload.findall("ActionID")]
+        record["purged"] = " ".join(ids)
+        with lock:
+            SIGNIN["queued"] = [a for a in SIGNIN["queued"] if a[1] not in ids]
+        return "<PurgeActionsResponse/>" + ack()
+
+    def get_peer_network_identity(payload, record):
+        asked = [child.text or "" for child in payload.findall("PeerGUID")]
+        record["asked"] = " ".join(asked)
+        parts = []
+        for guid in asked:
+            name = names.get(guid, "peer" + guid[:4].lower())
+            # Known accounts carry their addresses; other members come without.
+            info = ""
+            if guid in names:
+                info = ("<NetworkInfo><MachineGUID>M%s</MachineGUID><IsFirewalled>false</IsFirewalled>"
+                        "<ExternalIPAddress>127.0.0.1</ExternalIPAddress><ExternalPort>6000</ExternalPort>"
+                        "<InternalIPAddress>127.0.0.1</InternalIPAddress><InternalPort>6000</InternalPort>"
+                        "<HomeProxyNodeID>node-1</HomeProxyNodeID><HomeProxyHostname>127.0.0.1"
+                        "</HomeProxyHostname><HomeProxyPort>5272</HomeProxyPort></NetworkInfo>" % guid[1:])
+            parts.append("<PeerNetworkIdentity><PeerGUID>%s</PeerGUID><Version>2.0.0.1</Version>"
+                         "<Alias>%s</Alias><Username>%s</Username><PublicKey>key-%s</PublicKey><Speed>0001</Speed>"
+                         "<Status>0001</Status><ISOLanguage>en</ISOLanguage><ISOCountry>GB</ISOCountry>"
+                         "<AcceptsAdultMaterial>false</AcceptsAdultMaterial>%s</PeerNetworkIdentity>"
+                         % (guid, name.capitalize(), name, name, info))
+        return "<GetPeerNetworkIdentityResponse>%s</GetPeerNetworkIdentityResponse>" % "".join(parts) + ack()
+
+    def claim_coupon(payload, record):
+        record["coupon"] = text_of(payload, "Coupon") or ""
+        with lock:
+            refuse = SIGNIN["coupon_refuse"]
+        if refuse is not None:
+            return general_error(refuse, "Coupon refused")
+        return "<ClaimCouponResponse/>" + ack()
+
+    def get_pre_populated_roster(payload, record):
+        record["language"] = text_of(payload, "ISOLanguage") or ""
+        base = "https://127.0.0.1:%d/data" % server.PORTS["https"]
+        return ("<GetPrePopulatedRosterResponse><RosterItem><Name>Starters</Name>"
+                "<RosterSubItem><Name>Cats</Name><IsDefault>true</IsDefault><ImageType>png</ImageType>"
+                "<ImageData>%s/64</ImageData></RosterSubItem>"
+                "<RosterSubItem><Name>Dogs</Name><IsDefault>false</IsDefault><ImageType>png</ImageType>"
+                "<ImageData>%s/96?v=2</ImageData></RosterSubItem>"
+                "<RosterSubItem><Name>Unsafe</Name><IsDefault>false</IsDefault><ImageType>png</ImageType>"
+                "<ImageData>%s/..</ImageData></RosterSubItem>"
+                "</RosterItem></GetPrePopulatedRosterResponse>" % (base, base, base)) + ack()
+
+    def get_peer_profile(payload, record):
+        record["peer"] = text_of(payload, "PeerGUID") or ""
+        return ("<GetPeerProfileResponse><ProfileValue><Field>City</Field><Value>Leeds</Value></ProfileValue>"
+                "</GetPeerProfileResponse>") + ack()
+
+    def get_peer_avatar_list(payload, record):
+        record["peer"] = text_of(payload, "PeerGUID") or ""
+        return ("<GetPeerAvatarListResponse><PeerAvatar><Id>1</Id><MD5>00</MD5><Endpoint>https://x/a</Endpoint>"
+                "</PeerAvatar></GetPeerAvatarListResponse>") + ack()
+
+    for element, function in (("GetPendingActions", get_pending_actions), ("PurgeActions", purge_actions),
+                              ("GetPeerNetworkIdentity", get_peer_network_identity),
+                              ("ClaimCoupon", claim_coupon), ("GetPrePopulatedRoster", get_pre_populated_roster),
+                              ("GetPeerProfile", get_peer_profile), ("GetPeerAvatarList", get_peer_avatar_list)):
+        handlers.setdefault(element, function)
+
+    plain_directory = server.directory_document
+
+    def directory_document(variant):
+        if variant == "newer10":
+            return plain_directory("plain").replace(b"<Current>2.0.0.1</Current>", b"<Current>10.0.0.0</Current>")
+        if variant == "initial_self":
+            return plain_directory("plain").replace(b"C0FFEE00000000000000000000000003", guids["alice"].encode())
+        if variant == "message_go":
+            body = plain_directory("message").replace(b"<ContinueAfterMessage>false", b"<ContinueAfterMessage>true")
+            return body.replace(b"<Current>2.0.0.1</Current>", b"<Current>2.5.0.0</Current>")
+        return plain_directory(variant)
+
+    server.directory_document = directory_document
+
+
+def command(name, args):
+    """Answers a command of this module, or None when it is not one."""
+    if name == "login_refuse" and args:
+        SIGNIN["login_refuse"] = None if args[0] == "none" else int(args[0])
+    elif name in ("login_action", "action") and len(args) >= 2:
+        if args[0] not in BODIES and args[0] not in ("relayed", "other"):
+            return "error unknown action kind"
+        entry = (args[0], args[1], args[2] if len(args) > 2 else "")
+        SIGNIN["login_actions" if name == "login_action" else "queued"].append(entry)
+    elif name == "actions":
+        return " ".join(a[1] for a in SIGNIN["queued"]) or "none"
+    elif name == "coupon_refuse" and args:
+        SIGNIN["coupon_refuse"] = None if args[0] == "none" else int(args[0])
+    elif name == "reset_signin":
+        SIGNIN.update(login_refuse=None, login_actions=[], queued=[], coupon_refuse=None)
+    else:
+        return None
+    return "ok"
