@@ -12,6 +12,7 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/NetworkDirectoryWorkItem.h"
 #include "netcore/SendFunctions.h"
+#include "netcore/UPnPPortMapping.h"
 #include "netcore/ServerErrorText.h"
 #include "netcore/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
@@ -30,7 +31,10 @@ std::string ReadText(CLiveOption* settings, const char* name)
 
 } // namespace
 
-LoginController::LoginController(Clock& clock) : m_clock(clock)
+LoginController::LoginController(Clock& clock)
+    : m_clock(clock), m_portMapper([](int port, const std::string& description) {
+          return AddUPnPPortMapping(port, port, description.c_str(), nullptr);
+      })
 {
     const std::pair<int, std::uint32_t> steps[] = {
         {6, 10'000}, {10, 60'000}, {10, 300'000}, {10, 1'800'000}, {48, 3'600'000}};

@@ -43,7 +43,7 @@ public:
     bool IsRunning() const { return m_running; }
 
     const std::vector<std::uint32_t>& RetrySchedule() const { return m_retrySchedule; }
-    // How the listen port is published on the gateway (none by default).
+    // How the listen port is published on the gateway (UPnP by default).
     void SetPortMapper(PortMapper mapper) { m_portMapper = std::move(mapper); }
 
     // The ClientLogin of one attempt, from the settings.

@@ -197,6 +197,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         self.record()
+        if url.path.startswith("/upnp/"):
+            return signin_server.upnp_get(self, url.path)
         if url.path == "/directory":
             with STATE_LOCK:
                 variant = STATE["directory"]
@@ -243,6 +245,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         body = self.read_body()
+        if self.path.startswith("/upnp/"):
+            return signin_server.upnp_post(self, body)
         element = ""
         payload = None
         try:

@@ -10,12 +10,14 @@ Commands (one line each, answered "ok" or a value):
   action <kind> <id> [peer]     an action queued for GetPendingActions
   actions                       the ids still queued, space-separated, or none
   coupon_refuse <code>|none     ClaimCoupon answers this general error
+  upnp ok|refuse|busy <port>... the fake UPnP gateway's answers (below)
   reset_signin                  all of the above back to their defaults
 Action kinds: relayed (type 3, a peer request), invite, view, publish, failure,
 delivery, roster, expiry, inbox, urgent, badpriority, relay, profile,
 malformed, empty (type 6 bodies), other (type 5).
 Directory variants: newer10, initial_self, message_go.
 """
+import xml.etree.ElementTree as ET
 import xml.sax.saxutils
 
 SIGNIN = {
@@ -198,8 +200,91 @@ def command(name, args):
         return " ".join(a[1] for a in SIGNIN["queued"]) or "none"
     elif name == "coupon_refuse" and args:
         SIGNIN["coupon_refuse"] = None if args[0] == "none" else int(args[0])
+    elif name == "upnp":
+        return upnp_command(args) or "error unknown upnp mode"
     elif name == "reset_signin":
         SIGNIN.update(login_refuse=None, login_actions=[], queued=[], coupon_refuse=None)
+        UPNP.update(mode="ok", busy=set())
     else:
         return None
     return "ok"
+
+
+# The fake UPnP gateway: a root description at /upnp/rootDesc.xml naming one
+# WANIPConnection service whose control URL takes AddPortMapping and
+# GetExternalIPAddress. Command "upnp ok|refuse|busy <port>...": ports that
+# are "busy" answer error 718 (ConflictInMappingEntry); "refuse" answers 501
+# to every mapping. Each mapping is recorded with its port, client and
+# description.
+UPNP = {"mode": "ok", "busy": set()}
+
+ROOT_DESCRIPTION = """<?xml version="1.0"?>
+<root xmlns="urn:schemas-upnp-org:device-1-0"><specVersion><major>1</major><minor>0</minor></specVersion>
+<URLBase>http://127.0.0.1:%d/</URLBase>
+<device><deviceType>urn:schemas-upnp-org:device:InternetGatewayDevice:1</deviceType>
+<friendlyName>Loopback gateway</friendlyName><UDN>uuid:00000000-0000-0000-0000-000000000001</UDN>
+<deviceList><device><deviceType>urn:schemas-upnp-org:device:WANDevice:1</deviceType>
+<UDN>uuid:00000000-0000-0000-0000-000000000002</UDN>
+<serviceList><service><serviceType>urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1</serviceType>
+<serviceId>urn:upnp-org:serviceId:WANCommonIFC1</serviceId><controlURL>/upnp/ctl/CmnIfCfg</controlURL>
+<eventSubURL>/upnp/evt/CmnIfCfg</eventSubURL><SCPDURL>/upnp/WANCfg.xml</SCPDURL></service></serviceList>
+<deviceList><device><deviceType>urn:schemas-upnp-org:device:WANConnectionDevice:1</deviceType>
+<UDN>uuid:00000000-0000-0000-0000-000000000003</UDN>
+<serviceList><service><serviceType>urn:schemas-upnp-org:service:WANIPConnection:1</serviceType>
+<serviceId>urn:upnp-org:serviceId:WANIPConn1</serviceId><controlURL>/upnp/ctl/IPConn</controlURL>
+<eventSubURL>/upnp/evt/IPConn</eventSubURL><SCPDURL>/upnp/WANIPCn.xml</SCPDURL></service></serviceList>
+</device></deviceList></device></deviceList></device></root>
+"""
+
+SOAP = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
+        's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>%s</s:Body></s:Envelope>')
+SERVICE = "urn:schemas-upnp-org:service:WANIPConnection:1"
+
+
+def upnp_command(args):
+    if not args:
+        return None
+    if args[0] in ("ok", "refuse"):
+        UPNP["mode"], UPNP["busy"] = args[0], set()
+    elif args[0] == "busy":
+        UPNP["mode"], UPNP["busy"] = "ok", {int(a) for a in args[1:]}
+    else:
+        return None
+    return "ok"
+
+
+def upnp_get(handler, path):
+    if path == "/upnp/rootDesc.xml":
+        return handler.reply(200, (ROOT_DESCRIPTION % handler.server.server_address[1]).encode())
+    return handler.reply(404, b"not found", "text/plain")
+
+
+def upnp_fault(handler, code, description):
+    body = SOAP % ('<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>'
+                   '<UPnPError xmlns="urn:schemas-upnp-org:control-1-0"><errorCode>%d</errorCode>'
+                   '<errorDescription>%s</errorDescription></UPnPError></detail></s:Fault>' % (code, description))
+    return handler.reply(500, body.encode(), 'text/xml; charset="utf-8"')
+
+
+def upnp_post(handler, body):
+    action = handler.headers.get("SOAPAction", "").strip('"').split("#")[-1]
+    fields = {}
+    try:
+        for element in ET.fromstring(body).iter():
+            fields[element.tag.split("}")[-1]] = element.text or ""
+    except Exception:
+        return upnp_fault(handler, 402, "Invalid Args")
+    handler.record(element=action, port=fields.get("NewExternalPort", ""),
+                   client=fields.get("NewInternalClient", ""), description=fields.get("NewPortMappingDescription", ""))
+    if action == "GetExternalIPAddress":
+        return handler.reply(200, (SOAP % ('<u:GetExternalIPAddressResponse xmlns:u="%s"><NewExternalIPAddress>'
+                                           '203.0.113.7</NewExternalIPAddress></u:GetExternalIPAddressResponse>'
+                                           % SERVICE)).encode(), 'text/xml; charset="utf-8"')
+    if action != "AddPortMapping":
+        return upnp_fault(handler, 401, "Invalid Action")
+    if UPNP["mode"] == "refuse":
+        return upnp_fault(handler, 501, "Action Failed")
+    if int(fields.get("NewExternalPort", "0") or 0) in UPNP["busy"]:
+        return upnp_fault(handler, 718, "ConflictInMappingEntry")
+    return handler.reply(200, (SOAP % '<u:AddPortMappingResponse xmlns:u="%s"/>' % SERVICE).encode(),
+                         'text/xml; charset="utf-8"')
