@@ -167,6 +167,27 @@ TEST_F(LoginControllerTest, AnInvalidPasswordEndsARetryRunAtOnce)
     EXPECT_EQ(m_app->Setting("OnlineStatus"), "0000");
 }
 
+TEST_F(LoginControllerTest, ASignInElsewhereEndsARetryRunToo)
+{
+    ASSERT_EQ(Server().Command("login_refuse 4003"), "ok");
+    ASSERT_TRUE(m_controller->Start(true, true));
+    ASSERT_TRUE(m_callback->WaitFinished());
+    EXPECT_EQ(m_callback->Lines(),
+              (std::vector<std::string>{"state 1", "state 2", "rejected 4003 shown", "state 0", "finished"}));
+}
+
+TEST_F(LoginControllerTest, AnUnreachableServerIsReportedWithTheTransportsText)
+{
+    ASSERT_EQ(Server().Command("fault drop"), "ok");
+    ASSERT_TRUE(m_controller->Start(true, false));
+    ASSERT_TRUE(m_callback->WaitFinished());
+    const auto lines = m_callback->Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2].rfind("error An error occurred connecting to the Project Tulk server.", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "state 0");
+    EXPECT_FALSE(Core().IsOnline());
+}
+
 TEST_F(LoginControllerTest, RetriesOnTheScheduleAndCancelWakesTheWait)
 {
     const auto& schedule = m_controller->RetrySchedule();

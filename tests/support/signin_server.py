@@ -29,7 +29,10 @@ SIGNIN = {
 
 BODIES = {
     "invite": "<Action><PeerInvite><InviteType>0001</InviteType><InviteMessage>Hi</InviteMessage>"
-              "<Sender><Username>bob</Username></Sender><InviteContentContainer/><ClientCoupon>C1</ClientCoupon>"
+              "<Sender><ClientGUID>B0B00000000000000000000000000002</ClientGUID><MachineGUID>M0B00000000000000000000000000002"
+              "</MachineGUID><Username>bob</Username><Alias>Bob</Alias><ProfileName>Bob</ProfileName></Sender>"
+              "<InviteContentContainer><GUID>ALBUM000000000000000000000000001</GUID><Name>Holiday</Name>"
+              "<Type>0001</Type><Rating>0000</Rating></InviteContentContainer><ClientCoupon>C1</ClientCoupon>"
               "<WebPresenceURL>u</WebPresenceURL><DateTime>20260101 00:00:00</DateTime></PeerInvite></Action>",
     "view": "<Action><InviteViewNotification><ClientCoupon>C1</ClientCoupon><DateTime>d</DateTime>"
             "</InviteViewNotification></Action>",
