@@ -15,7 +15,8 @@ Commands (one line each, answered "ok" or a value):
 Action kinds: relayed (type 3, a peer request), invite, view, publish, failure,
 delivery, roster, expiry, inbox, urgent, badpriority, relay, profile,
 malformed, empty (type 6 bodies), other (type 5).
-Directory variants: newer10, initial_self, message_go.
+Directory variants: newer10, initial_self, message_go (may go on, newer version), message_newer
+(must stop, newer version).
 """
 import xml.etree.ElementTree as ET
 import xml.sax.saxutils
@@ -185,6 +186,8 @@ def install(server):
         if variant == "message_go":
             body = plain_directory("message").replace(b"<ContinueAfterMessage>false", b"<ContinueAfterMessage>true")
             return body.replace(b"<Current>2.0.0.1</Current>", b"<Current>2.5.0.0</Current>")
+        if variant == "message_newer":
+            return plain_directory("message").replace(b"<Current>2.0.0.1</Current>", b"<Current>2.5.0.0</Current>")
         return plain_directory(variant)
 
     server.directory_document = directory_document
