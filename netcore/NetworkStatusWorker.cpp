@@ -23,6 +23,8 @@
 namespace {
 
 constexpr std::uint32_t kQuit = 1;
+// Posted to its own queue behind the sign-out that a routing failure causes.
+constexpr std::uint32_t kReconnect = 2;
 
 struct Subscription {
     NetEvent event;
@@ -99,6 +101,11 @@ void NetworkStatusWorker::ThreadMain()
             delivery.Release();
             return;
         }
+        if (message == kReconnect) {
+            FireNetEventEmpty(NetEvent::StartAutoReconnect);
+            delivery.Release();
+            continue;
+        }
         auto* const event = delivery.Get<CLiveEvent*>(0);
         if (ArgList* const args = event->PopArgs(delivery.Get<std::uint32_t>(1))) {
             Dispatch(message, *args);
@@ -119,8 +126,11 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
             OnContactStatusChange(args.Get<const char*>(0), args.Get<std::int32_t>(1) == 1);
         break;
     case 12:
+        // The reconnection is asked for only after this worker has handled
+        // the sign-out just fired (the queue keeps its order), so that the
+        // clean-up never takes a new sign-in's core offline.
         SetOnlineStatus("0000", true);
-        FireNetEventEmpty(NetEvent::StartAutoReconnect);
+        m_queue.PostEmpty(kReconnect);
         break;
     case 13:
         OnLocalPeerFound(args);

@@ -2,6 +2,7 @@
 
 #include "core/BaseCollection.h"
 #include "core/Dispatcher.h"
+#include "core/PPL_Socket.h"
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDB.h"
@@ -19,6 +20,13 @@ constexpr NetEvent kEvents[] = {NetEvent::NsStatusChange,       NetEvent::Contac
                                 NetEvent::CoRoutingServerFail,  NetEvent::LocalPeerDiscovery,
                                 NetEvent::StartAutoReconnect,   NetEvent::CoServerMessageFail,
                                 NetEvent::MyPeerIdentityChange};
+
+// The application's answer to the core's events, as far as these tests
+// need it: a lost home proxy is a routing failure.
+class RoutingEventHandler : public NullEventHandler {
+public:
+    void OnHomeProxyError(VNCResult) override { FireNetEventEmpty(NetEvent::CoRoutingServerFail); }
+};
 
 } // namespace
 
@@ -200,7 +208,28 @@ void SignInTest::SetUp()
     m_appScope.emplace(*m_app);
     m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
     ContactCollection = m_contacts.get();
-    StartCore();
+    const auto handler = MakeRefCounted<RoutingEventHandler>();
+    const auto database = MakeRefCounted<NullDatabase>();
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get()), VNC_OK);
+    Core().SetProperty("Version", "2.0.0.1");
+    Core().SetProperty("CertificatePath", Server().CaPath());
+    Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));
+    // Discovery, which a sign-in starts, stays on the loopback network: a
+    // free port and the loopback broadcast address.
+    PPL_Socket probe;
+    ASSERT_EQ(probe.OpenDatagram(), PPL_OK);
+    PPL_SockAddr any;
+    any.SetAnyAddress();
+    ASSERT_EQ(probe.Bind(any), PPL_OK);
+    PPL_SockAddr bound;
+    ASSERT_EQ(probe.GetLocalAddress(bound), PPL_OK);
+    std::uint16_t port = 0;
+    ASSERT_EQ(bound.GetPort(port), PPL_OK);
+    probe.Close();
+    PPL_SockAddr broadcast;
+    broadcast.SetAddress(0x7FFFFFFF);
+    broadcast.SetPort(port);
+    Core().SetDiscoverySettings({port, broadcast, 0x7F000002});
     ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
     ASSERT_EQ(Server().Command("reset_signin"), "ok");
     ASSERT_EQ(Server().Command("clear"), "ok");

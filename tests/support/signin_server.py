@@ -6,6 +6,7 @@ left alone, ClientLogin and the directory are wrapped.
 
 Commands (one line each, answered "ok" or a value):
   login_refuse <code>|none      every ClientLogin answers this general error
+  login_proxy <port>|none       the home proxy port that ClientLogin names (default 5272)
   login_action <kind> <id> [peer]   an action delivered with the next sign-ins
   action <kind> <id> [peer]     an action queued for GetPendingActions
   actions                       the ids still queued, space-separated, or none
@@ -26,6 +27,7 @@ SIGNIN = {
     "login_actions": [],
     "queued": [],
     "coupon_refuse": None,
+    "login_proxy": None,
 }
 
 BODIES = {
@@ -103,6 +105,10 @@ def install(server):
         if refuse is not None:
             return general_error(refuse, "Refused by test switch")
         inner = plain_login(payload, record)
+        with lock:
+            proxy = SIGNIN["login_proxy"]
+        if proxy is not None:
+            inner = inner.replace("<HomeProxyPort>5272</HomeProxyPort>", "<HomeProxyPort>%d</HomeProxyPort>" % proxy)
         return inner.replace("</ClientLoginResponse>", actions + "</ClientLoginResponse>", 1)
 
     handlers["ClientLogin"] = client_login
@@ -206,10 +212,12 @@ def command(name, args):
         return " ".join(a[1] for a in SIGNIN["queued"]) or "none"
     elif name == "coupon_refuse" and args:
         SIGNIN["coupon_refuse"] = None if args[0] == "none" else int(args[0])
+    elif name == "login_proxy" and args:
+        SIGNIN["login_proxy"] = None if args[0] == "none" else int(args[0])
     elif name == "upnp":
         return upnp_command(args) or "error unknown upnp mode"
     elif name == "reset_signin":
-        SIGNIN.update(login_refuse=None, login_actions=[], queued=[], coupon_refuse=None)
+        SIGNIN.update(login_refuse=None, login_actions=[], queued=[], coupon_refuse=None, login_proxy=None)
         UPNP.update(mode="ok", busy=set())
     else:
         return None
