@@ -63,7 +63,8 @@ TEST_F(NetworkStatusWorkerTest, ComingOnlineRunsTheFollowUpWithOneIdentityReques
 
     ASSERT_TRUE(WaitFor([&] {
         return RequestCount("GetPeerAvatarList") == 1 && RequestCount("ClaimCoupon") == 2 &&
-               RequestCount("GetPrePopulatedRoster") == 1 && RequestCount("GetPeerProfile") == 1;
+               RequestCount("GetPrePopulatedRoster") == 1 && RequestCount("GetPeerProfile") == 1 &&
+               RequestCount("GetPeerNetworkIdentity") >= 1;
     }));
     EXPECT_EQ(RequestCount("GetPeerNetworkIdentity"), 1);
     EXPECT_EQ(FirstOf("GetPeerNetworkIdentity", "asked"), kAlice + " " + kCarol);

@@ -213,7 +213,7 @@ TEST_F(LoginControllerTest, RetriesOnTheScheduleAndCancelWakesTheWait)
     ASSERT_TRUE(m_callback->WaitFinished());
     EXPECT_EQ(m_callback->Attempts(), 2);
     EXPECT_EQ(m_callback->Lines().back(), "finished");
-    EXPECT_FALSE(m_controller->IsRunning());
+    EXPECT_TRUE(WaitFor([&] { return !m_controller->IsRunning(); })) << "the run ends after reporting it";
 }
 
 TEST_F(LoginControllerTest, ADirectoryThatForbidsGoingOnEndsTheRunOffline)
@@ -436,7 +436,14 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
     RequestPeerNetworkIdentity(kPeer);
     EXPECT_EQ(GetPendingIdentityRequests(), std::vector<std::string>{kPeer});
     ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") == 1; }));
+    // The server's answer names the unknown peer, without addresses.
+    ASSERT_TRUE(WaitFor([&] { return GetPendingIdentityRequests().empty(); }));
+    EXPECT_EQ(ContactField(kPeer, "ThemToMeTypeFlag"), "0001");
+    EXPECT_EQ(ContactField(kPeer, "Username"), "peer0123");
+    EXPECT_EQ(ContactField(kPeer, "StatusFlag"), "0001");
 
+    // A later answer changes the names and the status, and the own entry
+    // the user's settings.
     Handle("<GetPeerNetworkIdentityResponse><PeerNetworkIdentity><PeerGUID>" + kPeer +
            "</PeerGUID><Version>2.0.0.1</Version><Alias>Pat</Alias><Username>pat</Username><PublicKey>k</PublicKey>"
            "<Speed>0001</Speed><Status>0002</Status><ISOLanguage>fr</ISOLanguage><ISOCountry>FR</ISOCountry>"
@@ -445,8 +452,6 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
            "</Alias><Username>alice</Username><PublicKey>k</PublicKey><Speed>0001</Speed><Status>0001</Status>"
            "<ISOLanguage>de</ISOLanguage><ISOCountry>AT</ISOCountry><AcceptsAdultMaterial>false"
            "</AcceptsAdultMaterial></PeerNetworkIdentity></GetPeerNetworkIdentityResponse>");
-    EXPECT_TRUE(GetPendingIdentityRequests().empty());
-    EXPECT_EQ(ContactField(kPeer, "ThemToMeTypeFlag"), "0001");
     EXPECT_EQ(ContactField(kPeer, "StatusFlag"), "0002");
     EXPECT_EQ(ContactField(kPeer, "Username"), "pat");
     EXPECT_EQ(ContactField(kAlice, "Username"), std::nullopt) << "the own entry makes no contact";
