@@ -8,8 +8,8 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/OnlineStatus.h"
 #include "netcore/PeerIdentityRequests.h"
+#include "netcore/PeerMessageArgs.h"
 
-#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -73,15 +73,11 @@ void SetContactStatus(const std::string& userGuid, const std::string& status)
 
     GuidKey key;
     key.SetStdString(userGuid);
-    auto* const owned = new char[33];
-    std::memcpy(owned, key.c_str(), 33);
     ArgList args;
-    args.AddOwned(reinterpret_cast<std::uintptr_t>(owned), [](void* text) { delete[] static_cast<char*>(text); });
+    AddOwnedPeerKey(args, key.c_str());
     args.AddValue(cameOnline ? 1 : 0);
-    if (INetworkApplication* const app = GetNetworkApplication(); app && app->GetEvent(NetEvent::ContactNsStatusChange))
-        FireNetEvent(NetEvent::ContactNsStatusChange, args);
-    else
-        args.Release();
+    INetworkApplication* const app = GetNetworkApplication();
+    FireOrRelease(app != nullptr ? app->GetEvent(NetEvent::ContactNsStatusChange) : nullptr, args);
 
     if (CBaseCollection* const contacts = ContactCollection.load())
         (void)contacts->NotifyChanged(key.c_str());

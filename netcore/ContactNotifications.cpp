@@ -6,7 +6,7 @@
 #include "netcore/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/OnlineStatus.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/SendFunctions.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
 
@@ -20,17 +20,16 @@ constexpr int kPeerTimeoutSeconds = 60;
 template <class T>
 void SendPeerRequest(const std::string& peerId, const std::function<void(T&)>& fill = {})
 {
-    VadroNetCore* const core = GetVadroNetCore();
-    if (core == nullptr)
-        return;
-    auto envelope = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<ccm::message>>);
-    envelope->request = std::make_unique<ccm::request>();
-    T& payload = envelope->request->Add<T>();
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    T& payload = message->request->Add<T>();
     if (fill)
         fill(payload);
     GuidKey key;
     key.SetStdString(peerId);
-    (void)core->SendClientMessage(key.c_str(), envelope.get(), false, kPeerTimeoutSeconds, false, nullptr);
+    // The peer reply handler hears the answers once it exists; until then
+    // nobody does.
+    (void)SendClientMessage(std::move(message), key.c_str(), nullptr, false, kPeerTimeoutSeconds);
 }
 
 // Every contact record that passes the test, with the user GUID.

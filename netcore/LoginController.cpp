@@ -1,6 +1,7 @@
 #include "netcore/LoginController.h"
 
 #include "core/LiveOption.h"
+#include "core/PPL_Thread.h"
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
@@ -94,6 +95,7 @@ void LoginController::CancelAndJoin()
 
 void LoginController::ThreadMain()
 {
+    PPL_SetThreadName("LoginController");
     Run();
     Release();
 }

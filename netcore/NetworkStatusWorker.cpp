@@ -3,6 +3,7 @@
 #include "core/BaseCollection.h"
 #include "core/LiveEvent.h"
 #include "core/LiveOption.h"
+#include "core/PPL_Thread.h"
 #include "database/LiveDBObjects.h"
 #include "netcore/ContactHelpers.h"
 #include "netcore/ContactNotifications.h"
@@ -92,6 +93,7 @@ void NetworkStatusWorker::Stop()
 
 void NetworkStatusWorker::ThreadMain()
 {
+    PPL_SetThreadName("NetworkStatusWorker");
     for (;;) {
         std::uint32_t message = 0;
         ArgList delivery;
@@ -174,6 +176,7 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
     if (m_indexer.joinable())
         m_indexer.join();
     m_indexer = std::thread([] {
+        PPL_SetThreadName("IndexPublicAlbumFiles");
         // Below normal: the index must not slow the windows down.
         sched_param param {};
         (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);

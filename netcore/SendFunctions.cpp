@@ -3,8 +3,11 @@
 #include "core/LiveEvent.h"
 #include "core/PPL_Event.h"
 #include "core/XmlDocument.h"
+#include "netcore/LiveEventClientMessageConnector.h"
+#include "netcore/LiveEventMulticastMessageConnector.h"
 #include "netcore/LiveEventServerEventConnector.h"
 #include "netcore/VadroNetCore.h"
+#include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 
 bool SendServerMessage(std::unique_ptr<csm::message> message, CLiveEvent* replyEvent, std::uintptr_t context,
@@ -16,6 +19,44 @@ bool SendServerMessage(std::unique_ptr<csm::message> message, CLiveEvent* replyE
         envelope->request = std::move(message->request);
     VadroNetCore* const core = GetVadroNetCore();
     return core != nullptr && core->SendServerMessage(envelope.get(), connector.get()) == VNC_OK;
+}
+
+namespace {
+
+// A multicast that never completes still ends.
+constexpr int kMulticastTimeoutSeconds = 60;
+
+RefPtr<MixinRefCountedImpl<ccm::message>> PeerEnvelope(std::unique_ptr<ccm::message> message)
+{
+    auto envelope = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<ccm::message>>);
+    if (message)
+        envelope->request = std::move(message->request);
+    return envelope;
+}
+
+} // namespace
+
+bool SendClientMessage(std::unique_ptr<ccm::message> message, const std::string& peerId, CLiveEvent* replyEvent,
+                       bool relayFallback, int timeoutSeconds)
+{
+    RefPtr<CLiveEventClientMessageConnector> connector;
+    if (replyEvent != nullptr)
+        connector = MakeRefCounted<CLiveEventClientMessageConnector>(replyEvent);
+    const auto envelope = PeerEnvelope(std::move(message));
+    VadroNetCore* const core = GetVadroNetCore();
+    return core != nullptr && core->SendClientMessage(peerId, envelope.get(), relayFallback, timeoutSeconds, true,
+                                                      connector.get()) == VNC_OK;
+}
+
+bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<std::string>& peerIds,
+                          CLiveEvent* replyEvent)
+{
+    RefPtr<CLiveEventMulticastMessageConnector> connector;
+    if (replyEvent != nullptr)
+        connector = MakeRefCounted<CLiveEventMulticastMessageConnector>(replyEvent);
+    const auto envelope = PeerEnvelope(std::move(message));
+    VadroNetCore* const core = GetVadroNetCore();
+    return core != nullptr && core->SendMulticastMessage(peerIds, envelope.get(), kMulticastTimeoutSeconds, true, connector.get()) == VNC_OK;
 }
 
 VNCResult Sync_SendServerMessage(const csm::message& request, csm::message& reply)

@@ -4,6 +4,7 @@
 #include "core/LiveOption.h"
 #include "core/LiveDataSink.h"
 #include "core/Log.h"
+#include "core/PPL_Thread.h"
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "core/XmlDocument.h"
@@ -349,6 +350,7 @@ void CServerResponseHandler::Stop()
 
 void CServerResponseHandler::ThreadMain()
 {
+    PPL_SetThreadName("ServerResponseHandler");
     for (;;) {
         std::uint32_t message = 0;
         ArgList delivery;
