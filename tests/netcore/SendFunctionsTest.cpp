@@ -73,6 +73,8 @@ TEST_F(SendFunctionsTest, AServerFailureFiresFourValuesAndFreesTheContextOnce)
     EXPECT_EQ(*args->Get<int*>(3), 7);
     EXPECT_EQ(g_contextsFreed, 0);
     args->Release();
+    // The firing thread may hold its share a moment longer.
+    EXPECT_TRUE(WaitFor([] { return g_contextsFreed == 1; }));
     EXPECT_EQ(g_contextsFreed, 1);
 }
 

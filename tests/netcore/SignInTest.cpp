@@ -459,11 +459,19 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
     EXPECT_EQ(m_app->Setting("ISOCountry"), "AT");
     EXPECT_EQ(m_app->Fired(NetEvent::MyPeerIdentityChange).size(), 1u);
 
-    // Offline, the questions are forgotten and asked again.
-    RequestPeerNetworkIdentity("FFFF0000000000000000000000000000");
+    // A question whose exchange fails stays pending and is not asked again;
+    // going offline forgets it, and it is asked anew.
+    ASSERT_EQ(Server().Command("fault drop"), "ok");
+    const std::string silent = "FFFF0000000000000000000000000000";
+    RequestPeerNetworkIdentity(silent);
+    ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 2; }));
+    RequestPeerNetworkIdentity(silent);
+    EXPECT_EQ(GetPendingIdentityRequests(), std::vector<std::string>{silent});
     ClearPendingIdentityRequests();
-    RequestPeerNetworkIdentity("FFFF0000000000000000000000000000");
-    EXPECT_EQ(GetPendingIdentityRequests().size(), 1u);
+    EXPECT_TRUE(GetPendingIdentityRequests().empty());
+    RequestPeerNetworkIdentity(silent);
+    EXPECT_EQ(GetPendingIdentityRequests(), std::vector<std::string>{silent});
+    EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 3; }));
 }
 
 } // namespace
