@@ -140,5 +140,31 @@ TEST_F(NetworkStatusWorkerTest, AContactGoingOfflineLosesItsLocalFlagAndUnknownG
     }));
 }
 
+TEST_F(NetworkStatusWorkerTest, AMemberFoundOnTheLocalNetworkBecomesALocalContactUnlessSearchIsOff)
+{
+    const auto announce = [&](const std::string& guid, const std::string& name) {
+        ArgList args;
+        for (const std::string& text : {guid, name, name})
+            args.AddOwned(reinterpret_cast<std::uintptr_t>(new std::string(text)),
+                          [](void* owned) { delete static_cast<std::string*>(owned); });
+        m_app->GetEvent(NetEvent::LocalPeerDiscovery)->Fire(args);
+    };
+    AddContact(kCarol, "0003", "0000"); // confirmed: stays as it is
+    announce(kCarol, "carol");
+    announce(kBob, "bob");
+    ASSERT_TRUE(WaitFor([&] { return ContactField(kBob, "ThemToMeTypeFlag") == "0005"; }));
+    EXPECT_EQ(ContactField(kCarol, "ThemToMeTypeFlag"), "0003");
+
+    // With the search off nobody is added; the routing failure after it
+    // shows when the worker has handled the announcement.
+    m_app->UserSettings()->SetDWORD("SearchLocalNetwork", 0, true);
+    (void)m_app->Fired(NetEvent::StartAutoReconnect);
+    announce("D0000000000000000000000000000005", "dave");
+    m_app->GetEvent(NetEvent::CoRoutingServerFail)->FireEmpty();
+    ASSERT_TRUE(WaitFor([&] { return !m_app->Fired(NetEvent::StartAutoReconnect).empty(); }));
+    EXPECT_EQ(ContactField("D0000000000000000000000000000005", "Username"), std::nullopt);
+    EXPECT_EQ(m_contacts->GetCount(), 2);
+}
+
 } // namespace
 } // namespace tulk::test

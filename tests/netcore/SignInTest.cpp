@@ -130,6 +130,15 @@ TEST_F(LoginControllerTest, SignsInReportingEachStateAndAppliesTheReply)
     EXPECT_TRUE(Core().IsOnline());
 }
 
+TEST_F(LoginControllerTest, WithoutACallbackTheRunSignsInSilently)
+{
+    m_controller->SetProgressCallback(nullptr);
+    ASSERT_TRUE(m_controller->Start(true, false));
+    ASSERT_TRUE(WaitFor([&] { return !m_controller->IsRunning(); }));
+    EXPECT_EQ(m_app->Setting("OnlineStatus"), "0001");
+    EXPECT_TRUE(m_callback->Lines().empty());
+}
+
 TEST_F(LoginControllerTest, TheClientLoginCarriesTheSettingsAndTheReport)
 {
     const auto request = LoginController::BuildClientLoginRequest(6123, "127.0.0.1");
