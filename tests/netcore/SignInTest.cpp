@@ -5,6 +5,7 @@
 #include "database/SignatureFrontEnd.h"
 #include "netcore/DirectorySettings.h"
 #include "netcore/ILoginControllerProgressCallback.h"
+#include "netcore/InboxTypeChecks.h"
 #include "netcore/ListenPort.h"
 #include "netcore/LoginController.h"
 #include "netcore/OnlineStatus.h"
@@ -260,6 +261,26 @@ TEST(VersionCompareTest, DottedNumbersWithMissingPartsZero)
     for (const Case& c : cases) {
         const int result = CompareVersions(c.a, c.b);
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(InboxTypeChecksTest, ExactFourDigitComparisons)
+{
+    struct Case {
+        const char* type;
+        bool is0011;
+        bool is0000Or0001;
+        bool is1505Or1506;
+    };
+    const Case cases[] = {
+        {"0011", true, false, false}, {"0000", false, true, false}, {"0001", false, true, false},
+        {"1505", false, false, true}, {"1506", false, false, true}, {"011", false, false, false},
+        {"00011", false, false, false}, {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsInboxType0011(c.type), c.is0011) << c.type;
+        EXPECT_EQ(IsInboxType0000Or0001(c.type), c.is0000Or0001) << c.type;
+        EXPECT_EQ(IsInboxType1505Or1506(c.type), c.is1505Or1506) << c.type;
     }
 }
 
