@@ -10,6 +10,7 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/OnlineStatus.h"
 #include "netcore/PeerIdentityRequests.h"
+#include "netcore/PeerMessageArgs.h"
 #include "netcore/SendFunctions.h"
 #include "netcore/ServerResponseHandler.h"
 #include "netcore/SignInFollowUp.h"
@@ -67,10 +68,11 @@ int NetworkStatusWorker::Start()
 {
     if (m_thread.joinable())
         return 1;
-    m_cookies.clear();
     for (const Subscription& s : kSubscriptions) {
-        CLiveEvent* const event = EventOf(s.event);
-        m_cookies.push_back(event != nullptr ? event->SubscribeQueue(&m_queue, s.message) : 0);
+        if (CLiveEvent* const event = HoldEvent(EventOf(s.event))) {
+            m_events.push_back(event);
+            m_cookies.push_back(event->SubscribeQueue(&m_queue, s.message));
+        }
     }
     m_thread = std::thread([this] { ThreadMain(); });
     return 1;
@@ -80,10 +82,11 @@ void NetworkStatusWorker::Stop()
 {
     if (!m_thread.joinable())
         return;
-    for (std::size_t i = 0; i < m_cookies.size(); ++i) {
-        if (CLiveEvent* const event = EventOf(kSubscriptions[i].event); event != nullptr && m_cookies[i] != 0)
-            (void)event->Unsubscribe(m_cookies[i]);
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        (void)m_events[i]->Unsubscribe(m_cookies[i]);
+        LetGoEvent(m_events[i]);
     }
+    m_events.clear();
     m_cookies.clear();
     m_queue.PostEmpty(kQuit);
     m_thread.join();

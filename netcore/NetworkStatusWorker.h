@@ -7,6 +7,7 @@
 #include <vector>
 
 class ArgList;
+class CLiveEvent;
 
 // Reacts, on a thread of its own, to the user's own status changing (the
 // follow-up of a sign-in, the clean-up of a sign-out), a contact's status
@@ -33,6 +34,8 @@ private:
     void OnLocalPeerFound(const ArgList& args);
 
     ArgListQueue m_queue;
+    // The events subscribed to, each with a reference held, and the cookies.
+    std::vector<CLiveEvent*> m_events;
     std::vector<std::uint32_t> m_cookies;
     std::thread m_thread;
     std::thread m_indexer;

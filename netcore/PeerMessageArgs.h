@@ -18,7 +18,7 @@ void AddPeerMessage(ArgList& args, MixinRefCountedImpl<ccm::message>* envelope);
 // Fires the list on the event (which then owns what the list owned), or
 // frees it when there is no event.
 void FireOrRelease(CLiveEvent* event, ArgList& args);
-// An event reference of the connectors: the event with one reference more,
+// A reference on an event that a connector or worker keeps: the event with one reference more,
 // and that reference given back.
 CLiveEvent* HoldEvent(CLiveEvent* event);
 void LetGoEvent(CLiveEvent* event);
