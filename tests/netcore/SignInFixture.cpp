@@ -232,6 +232,7 @@ void SignInTest::SetUp()
     Core().SetDiscoverySettings({port, broadcast, 0x7F000002});
     ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
     ASSERT_EQ(Server().Command("reset_signin"), "ok");
+    ASSERT_EQ(Server().Command("identity_fill on"), "ok");
     ASSERT_EQ(Server().Command("clear"), "ok");
     ASSERT_EQ(m_handler.Start(), 1);
 }

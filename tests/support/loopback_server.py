@@ -563,7 +563,9 @@ put_reply <kind>       (empty) | okcrlf | big | status500
 clear | count | get <index> <field>   recorded requests (index -1 is the last)
 connections            TLS connections accepted since the last clear
 router <port>          the peer rig's router, named as home proxy at sign-in
-identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers"""
+identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers
+login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
+                       sign-in and server-reply switches (signin_server.py)"""
 
 
 def main():

@@ -2,7 +2,8 @@
 
 Installed by loopback_server.py (install(module)) after its own handlers, so
 that its handlers stay as they are: request kinds that it answers already are
-left alone, ClientLogin and the directory are wrapped.
+left alone; ClientLogin, the directory, the pending actions and the
+identities are wrapped, their answers extended.
 
 Commands (one line each, answered "ok" or a value):
   login_refuse <code>|none      every ClientLogin answers this general error
@@ -11,6 +12,8 @@ Commands (one line each, answered "ok" or a value):
   action <kind> <id> [peer]     an action queued for GetPendingActions
   actions                       the ids still queued, space-separated, or none
   coupon_refuse <code>|none     ClaimCoupon answers this general error
+  identity_fill on|off          GetPeerNetworkIdentity also answers for GUIDs that are no signed-in
+                                member: known accounts with addresses, others without
   upnp ok|refuse|busy <port>... the fake UPnP gateway's answers (below)
   reset_signin                  all of the above back to their defaults
 Action kinds: relayed (type 3, a peer request), invite, view, publish, failure,
@@ -28,6 +31,7 @@ SIGNIN = {
     "queued": [],
     "coupon_refuse": None,
     "login_proxy": None,
+    "identity_fill": False,
 }
 
 BODIES = {
@@ -113,23 +117,38 @@ def install(server):
 
     handlers["ClientLogin"] = client_login
 
+    # The member rig's pending actions and identities come first; the queued
+    # actions and (when "identity_fill" is on) the identities of members it
+    # does not know are added to its answers.
+    member_pending = handlers["GetPendingActions"]
+    member_purge = handlers["PurgeActions"]
+    member_identity = handlers["GetPeerNetworkIdentity"]
+
     def get_pending_actions(payload, record):
         with lock:
             actions = "".join(action_xml(*a) for a in SIGNIN["queued"])
-        return "<GetPendingActionsResponse>%s</GetPendingActionsResponse>" % actions + ack()
+        answer = member_pending(payload, record)
+        return answer.replace("</GetPendingActionsResponse>", actions + "</GetPendingActionsResponse>", 1)
 
     def purge_actions(payload, record):
         ids = [child.text or "" for child in payload.findall("ActionID")]
         record["purged"] = " ".join(ids)
         with lock:
             SIGNIN["queued"] = [a for a in SIGNIN["queued"] if a[1] not in ids]
-        return "<PurgeActionsResponse/>" + ack()
+        return member_purge(payload, record)
 
     def get_peer_network_identity(payload, record):
         asked = [child.text or "" for child in payload.findall("PeerGUID")]
         record["asked"] = " ".join(asked)
+        answer = member_identity(payload, record)
+        with lock:
+            fill = SIGNIN["identity_fill"]
+        if not fill:
+            return answer
         parts = []
         for guid in asked:
+            if "<PeerGUID>%s</PeerGUID>" % guid in answer:
+                continue
             name = names.get(guid, "peer" + guid[:4].lower())
             # Known accounts carry their addresses; other members come without.
             info = ""
@@ -144,7 +163,7 @@ def install(server):
                          "<Status>0001</Status><ISOLanguage>en</ISOLanguage><ISOCountry>GB</ISOCountry>"
                          "<AcceptsAdultMaterial>false</AcceptsAdultMaterial>%s</PeerNetworkIdentity>"
                          % (guid, name.capitalize(), name, name, info))
-        return "<GetPeerNetworkIdentityResponse>%s</GetPeerNetworkIdentityResponse>" % "".join(parts) + ack()
+        return answer.replace("</GetPeerNetworkIdentityResponse>", "".join(parts) + "</GetPeerNetworkIdentityResponse>", 1)
 
     def claim_coupon(payload, record):
         record["coupon"] = text_of(payload, "Coupon") or ""
@@ -176,9 +195,10 @@ def install(server):
         return ("<GetPeerAvatarListResponse><PeerAvatar><Id>1</Id><MD5>00</MD5><Endpoint>https://x/a</Endpoint>"
                 "</PeerAvatar></GetPeerAvatarListResponse>") + ack()
 
-    for element, function in (("GetPendingActions", get_pending_actions), ("PurgeActions", purge_actions),
-                              ("GetPeerNetworkIdentity", get_peer_network_identity),
-                              ("ClaimCoupon", claim_coupon), ("GetPrePopulatedRoster", get_pre_populated_roster),
+    handlers["GetPendingActions"] = get_pending_actions
+    handlers["PurgeActions"] = purge_actions
+    handlers["GetPeerNetworkIdentity"] = get_peer_network_identity
+    for element, function in (("ClaimCoupon", claim_coupon), ("GetPrePopulatedRoster", get_pre_populated_roster),
                               ("GetPeerProfile", get_peer_profile), ("GetPeerAvatarList", get_peer_avatar_list)):
         handlers.setdefault(element, function)
 
@@ -214,10 +234,13 @@ def command(name, args):
         SIGNIN["coupon_refuse"] = None if args[0] == "none" else int(args[0])
     elif name == "login_proxy" and args:
         SIGNIN["login_proxy"] = None if args[0] == "none" else int(args[0])
+    elif name == "identity_fill" and args and args[0] in ("on", "off"):
+        SIGNIN["identity_fill"] = args[0] == "on"
     elif name == "upnp":
         return upnp_command(args) or "error unknown upnp mode"
     elif name == "reset_signin":
-        SIGNIN.update(login_refuse=None, login_actions=[], queued=[], coupon_refuse=None, login_proxy=None)
+        SIGNIN.update(login_refuse=None, login_actions=[], queued=[], coupon_refuse=None, login_proxy=None,
+                      identity_fill=False)
         UPNP.update(mode="ok", busy=set())
     else:
         return None
