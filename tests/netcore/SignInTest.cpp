@@ -462,15 +462,20 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
     SetOnlineStatus("0001", false);
     m_app->UserSettings()->SetString("ClientGUID", kAlice, true);
     AddContact("B0B00000000000000000000000000002", "0003", "0001"); // online: not asked
+    // The questions wait in a server batch, so the second finds the first
+    // still pending.
+    ASSERT_EQ(Core().BeginServerBatch(), VNC_OK);
     RequestPeerNetworkIdentities({kPeer, "B0B00000000000000000000000000002"});
     RequestPeerNetworkIdentity(kPeer);
     EXPECT_EQ(GetPendingIdentityRequests(), std::vector<std::string>{kPeer});
+    ASSERT_EQ(Core().SubmitServerBatch(), VNC_OK);
     ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") == 1; }));
     // The server's answer names the unknown peer, without addresses.
     ASSERT_TRUE(WaitFor([&] { return GetPendingIdentityRequests().empty(); }));
     EXPECT_EQ(ContactField(kPeer, "ThemToMeTypeFlag"), "0001");
     EXPECT_EQ(ContactField(kPeer, "Username"), "peer0123");
     EXPECT_EQ(ContactField(kPeer, "StatusFlag"), "0001");
+    EXPECT_EQ(Server().Recorded(-1, "asked"), kPeer) << "the online contact is not asked";
 
     // A later answer changes the names and the status, and the own entry
     // the user's settings.

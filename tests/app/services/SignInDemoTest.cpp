@@ -80,7 +80,7 @@ TEST(SignInDemoTest, SignInActionsReconnectionAndSignOut)
     EXPECT_TRUE(client.WaitForEvents("event START_AUTO_RECONNECT"));
     EXPECT_TRUE(client.WaitForEvents("state 3", 2));
     EXPECT_TRUE(WaitFor([&] { return client.Command("setting OnlineStatus") == "ok 0001"; }));
-    EXPECT_EQ(client.Command("setting HomeProxyPort"), "ok " + std::to_string(newPort));
+    EXPECT_TRUE(WaitFor([&] { return client.Command("setting HomeProxyPort") == "ok " + std::to_string(newPort); }));
 
     EXPECT_TRUE(router->Stop());
     ASSERT_EQ(client.Command("signout"), "ok");
