@@ -219,12 +219,26 @@ inline constexpr unsigned IDS_LIST_HEADER_DELETE = 25043;
 // Text measuring
 inline constexpr unsigned IDS_AVERAGE_CHARS_SAMPLE = 24011;  // "AWI aeiuowstm"
 
+// Scripted packages, web links and the product update
+inline constexpr unsigned IDS_PACKAGES_KEY = 24375;          // installed-package records, per user
+inline constexpr unsigned IDS_DEFAULT_REDIRECT_URL = 6235;   // the web site's redirect page
+inline constexpr unsigned IDS_UPDATE_QUESTION = 8038;
+inline constexpr unsigned IDS_UPDATE_QUESTION_MANDATORY = 8039;
+inline constexpr unsigned IDS_UPDATE_BANNER = 8041;
+inline constexpr unsigned IDS_UPDATE_NOT_VERIFIED = 8313;
+inline constexpr unsigned IDS_FLASH_PLAYER_NEEDED = 6311;
+inline constexpr unsigned IDS_ACKNOWLEDGEMENTS = 6268;
+inline constexpr unsigned IDS_ACKNOWLEDGE_FILE = 6535;       // "Acknowledge.rtf"
+inline constexpr unsigned IDS_SEARCH_NO_RESULTS = 8234;
+inline constexpr unsigned IDS_YES = 6251;
+inline constexpr unsigned IDS_NO = 6368;
+inline constexpr unsigned IDS_CHOOSE_FOLDER = 8096;
+
 // Sign-in and server replies
 inline constexpr unsigned IDS_BIND_NETWORK_ERROR = 8202;   // no listen port or address at sign-in
 inline constexpr unsigned IDS_SERVER_SIGNED_OUT = 6217;    // a server error signs the client out
 inline constexpr unsigned IDS_LOGGED_IN_ELSEWHERE = 8340;
 inline constexpr unsigned IDS_BLANK = 6256;                // 24 blanks: clears a collection message
-inline constexpr unsigned IDS_SEARCH_NO_RESULTS = 8234;
 inline constexpr unsigned IDS_SEARCH_FAILED = 8235;
 inline constexpr unsigned IDS_SERVER_CONNECT_ERROR = 8337;
 inline constexpr unsigned IDS_INVALID_LOGIN = 8339;

@@ -1,11 +1,24 @@
 #include "app/services/NetworkApplication.h"
 
+#include "app/services/CollectionMessage.h"
+#include "app/services/ServiceSettings.h"
 #include "core/LiveEvent.h"
 #include "core/Log.h"
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
+#include "core/StringTable.h"
 #include "protocol/ProfileMessages.h"
 #include "ui/controls/UiEvents.h"
+
+CLiveOption* CNetworkApplication::UserSettings()
+{
+    return GetUserServiceSettings();
+}
+
+CLiveOption* CNetworkApplication::GlobalSettings()
+{
+    return GetGlobalServiceSettings();
+}
 
 CLiveEvent* CNetworkApplication::GetEvent(NetEvent which)
 {
@@ -103,6 +116,7 @@ int CNetworkApplication::StorePublicSearchResults(const std::string& collectionI
 void CNetworkApplication::SetCollectionMessage(const std::string& collectionId, unsigned stringId)
 {
     Record("collection message " + std::to_string(stringId) + " for " + collectionId);
+    ::SetCollectionMessage(collectionId, LoadStringResource(stringId).value_or(std::string()));
 }
 
 void CNetworkApplication::RemovePrePopulatedEntries()

@@ -2,27 +2,20 @@
 
 #include "netcore/NetworkApplication.h"
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class CLiveOption;
-
 // The application's answer to what the network core's application side
-// needs: the settings stores, the named UI events, and the calls into the
-// album, contact, inbox, profile and search windows. Until those windows
-// exist each such call is logged and kept as a line (Calls) so that the
-// program and its tests can see what arrived.
+// needs: the settings stores (those of the services, ServiceSettings), the
+// named UI events, and the calls into the album, contact, inbox, profile and
+// search windows. Until those windows exist each such call is logged and kept
+// as a line (Calls) so that the program and its tests can see what arrived;
+// collection messages already reach the thumbnail views.
 class CNetworkApplication : public INetworkApplication {
 public:
-    explicit CNetworkApplication(CLiveOption& globalSettings) : m_global(globalSettings) {}
-
-    // The user session's store, or null when none is open.
-    void SetUserSettings(CLiveOption* settings) { m_user = settings; }
-
-    CLiveOption* UserSettings() override { return m_user.load(); }
-    CLiveOption* GlobalSettings() override { return &m_global; }
+    CLiveOption* UserSettings() override;
+    CLiveOption* GlobalSettings() override;
     CLiveEvent* GetEvent(NetEvent which) override;
 
     void DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
@@ -48,8 +41,6 @@ public:
 private:
     void Record(const std::string& line);
 
-    CLiveOption& m_global;
-    std::atomic<CLiveOption*> m_user {nullptr};
     mutable std::mutex m_mutex;
     std::vector<std::string> m_calls;
 };

@@ -1,5 +1,6 @@
 #include "app/services/VadroNetEventHandlerImpl.h"
 
+#include "app/services/OwnedText.h"
 #include "core/BaseCollection.h"
 #include "core/Guid.h"
 #include "core/LiveOption.h"
@@ -61,8 +62,7 @@ void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, con
     if (!IsConfirmedContactGuid(clientId, true)) {
         ArgList args;
         for (const std::string* text : {&clientId, &username, &alias})
-            args.AddOwned(reinterpret_cast<std::uintptr_t>(new std::string(*text)),
-                          [](void* owned) { delete static_cast<std::string*>(owned); });
+            AddOwnedText(args, *text);
         INetworkApplication* const app = GetNetworkApplication();
         if (app != nullptr && app->GetEvent(NetEvent::LocalPeerDiscovery) != nullptr)
             FireNetEvent(NetEvent::LocalPeerDiscovery, args);

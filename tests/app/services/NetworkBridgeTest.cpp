@@ -1,4 +1,5 @@
 #include "app/services/NetworkApplication.h"
+#include "app/services/ServiceSettings.h"
 #include "app/services/VadroDatabaseImpl.h"
 #include "app/services/VadroNetEventHandlerImpl.h"
 #include "core/ArgListQueue.h"
@@ -86,7 +87,7 @@ protected:
         m_user.SetString("ClientGUID", kOwn, true);
         m_user.SetString("ScreenName", "Alice", true);
         m_user.SetDWORD("ListenPort", 6100, true);
-        m_app.SetUserSettings(&m_user);
+        SetServiceSettings(&m_global, &m_user);
         m_scope.emplace(m_app);
         m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
         ContactCollection = m_contacts.get();
@@ -97,6 +98,7 @@ protected:
         ContactCollection = nullptr;
         m_contacts.reset();
         m_scope.reset();
+        SetServiceSettings(nullptr, nullptr);
         DispatchFixture::TearDown();
     }
     void AddContact(const std::string& guid, const std::string& themToMe, const std::string& name)
@@ -124,7 +126,7 @@ protected:
     TempHome m_settingsHome;
     CLiveOption m_global;
     CLiveOption m_user;
-    CNetworkApplication m_app{m_global};
+    CNetworkApplication m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_scope;
     std::unique_ptr<CSelfManagedCollection> m_contacts;
     RefPtr<VadroNetEventHandlerImpl> m_handler = MakeRefCounted<VadroNetEventHandlerImpl>();

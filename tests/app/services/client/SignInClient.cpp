@@ -1,6 +1,7 @@
 #include "tests/app/services/client/SignInClient.h"
 
 #include "app/services/NetworkCoreStartup.h"
+#include "app/services/ServiceSettings.h"
 #include "core/Dispatcher.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Socket.h"
@@ -153,6 +154,7 @@ SignInClient::~SignInClient()
     ContactCollection = nullptr;
     m_contacts.reset();
     m_appScope.reset();
+    SetServiceSettings(nullptr, nullptr);
     DispatchStop(GetDBDispatch());
     CloseDatabases();
 }
@@ -193,8 +195,8 @@ bool SignInClient::Start()
         return false;
     m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
     ContactCollection = m_contacts.get();
-    m_app = std::make_unique<CNetworkApplication>(m_global);
-    m_app->SetUserSettings(&m_user);
+    SetServiceSettings(&m_global, &m_user);
+    m_app = std::make_unique<CNetworkApplication>();
     m_appScope.emplace(*m_app);
 
     StartNetworkCore(m_global);
