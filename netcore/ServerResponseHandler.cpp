@@ -383,6 +383,8 @@ void CServerResponseHandler::HandleResponse(const csm::request* sent, const csm:
     if (!m_running || reply == nullptr)
         return;
     INetworkApplication* const app = GetNetworkApplication();
+    // The first child present decides, also one that needs nothing done: a
+    // sign-in reply that carries a general error is a sign-in reply.
     if (reply->Get<csm::CreateAccountResponse>()) {
     } else if (const auto* const login = reply->Get<csm::ClientLoginResponse>()) {
         OnClientLoginResponse(sent, *login);
