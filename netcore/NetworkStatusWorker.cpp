@@ -11,12 +11,12 @@
 #include "netcore/OnlineStatus.h"
 #include "netcore/PeerIdentityRequests.h"
 #include "netcore/PeerMessageArgs.h"
+#include "netcore/ProfileRequests.h"
 #include "netcore/SendFunctions.h"
 #include "netcore/ServerResponseHandler.h"
 #include "netcore/SignInFollowUp.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
-#include "protocol/ProfileMessages.h"
 #include "protocol/RosterMessages.h"
 
 #include <pthread.h>
@@ -44,15 +44,6 @@ CLiveEvent* EventOf(NetEvent which)
 {
     INetworkApplication* const app = GetNetworkApplication();
     return app != nullptr ? app->GetEvent(which) : nullptr;
-}
-
-template <class T>
-void SendToHandler(const std::function<void(T&)>& fill)
-{
-    auto message = std::make_unique<csm::message>();
-    message->request = std::make_unique<csm::request>();
-    fill(message->request->Add<T>());
-    (void)SendServerMessage(std::move(message), GetServerResponseEvent());
 }
 
 } // namespace
@@ -191,7 +182,10 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
     std::string language;
     if (CLiveOption* const settings = GetUserSettings())
         (void)settings->GetStdString("ISOLanguage", language);
-    SendToHandler<csm::GetPrePopulatedRoster>([&](csm::GetPrePopulatedRoster& r) { r.ISOLanguage = language; });
+    auto roster = std::make_unique<csm::message>();
+    roster->request = std::make_unique<csm::request>();
+    roster->request->Add<csm::GetPrePopulatedRoster>().ISOLanguage = language;
+    (void)SendServerMessage(std::move(roster), GetServerResponseEvent());
 
     std::string own;
     GetClientGUID(own);
@@ -205,12 +199,8 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
         }
     }
     RequestPeerNetworkIdentities(ids);
-    SendToHandler<csm::GetPeerProfile>([&](csm::GetPeerProfile& p) {
-        p.PeerGUID = own;
-        p.FieldList = std::make_unique<csm::FieldList>();
-        p.FieldList->Fields = {"Name", "City", "Country", "Birthdate", "Gender", "Email", "Website", "Bio"};
-    });
-    SendToHandler<csm::GetPeerAvatarList>([&](csm::GetPeerAvatarList& a) { a.PeerGUID = own; });
+    RequestPeerProfile(own);
+    RequestPeerAvatarList(own);
 }
 
 void NetworkStatusWorker::OnContactStatusChange(const char* userGuid, bool cameOnline)
