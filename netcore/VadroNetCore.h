@@ -4,6 +4,7 @@
 #include "core/PPL_Socket.h"
 #include "core/RefCounted.h"
 #include "netcore/LocalDiscoveryListener.h"
+#include "netcore/PeerTransferRecords.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <map>
@@ -20,6 +21,8 @@ class message;
 }
 class IClientMessageEventHandler;
 class IClientMulticastMessageEventHandler;
+class IClientSendImageEventHandler;
+class IPeerStreamHost;
 class INetworkDirectoryEventHandler;
 class IServerRequestEventHandler;
 class IVadroNetDatabase;
@@ -29,7 +32,9 @@ class PPL_Lock;
 class PPL_Thread;
 class PPL_ThreadPool;
 class PPL_WorkBatch;
+class OutgoingPeerStream;
 class PeerMessenger;
+class PeerStreamManager;
 class Switchboard;
 class SwitchboardEventDispatcher;
 class ThreadWorkItem;
@@ -110,6 +115,20 @@ public:
     // Hands every pending peer request with relay fallback to the server.
     [[nodiscard]] int RelayPendingQueries();
 
+    // Peer streams and pictures.
+    PeerStreamManager& GetStreamManager() const { return *m_streamManager; }
+    // A stream to the peer on a relay sequence named after the stream; the
+    // result of PeerStreamManager::OpenStream.
+    [[nodiscard]] int OpenPeerStream(const std::string& peerId, const std::string& descriptor,
+                                     const std::string& streamId, int* chunkSize, RefPtr<OutgoingPeerStream>* stream,
+                                     bool removeSequence);
+    // Sends the pictures on a client pool thread; the handler hears the
+    // outcome once. 0.
+    [[nodiscard]] int SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
+                                IClientSendImageEventHandler* handler);
+    // Asks the peer for the pictures ("RequestImage"); the send's result.
+    [[nodiscard]] int RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures);
+
     // Local discovery. The listener runs on "LocalDiscoveryListener" until
     // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop
     // none); each broadcast is one datagram from a short thread.
@@ -169,6 +188,8 @@ private:
     std::unique_ptr<PeerMessenger> m_peerMessenger;
     std::unique_ptr<Switchboard> m_switchboard;
     RefPtr<SwitchboardEventDispatcher> m_dispatcher;
+    std::unique_ptr<IPeerStreamHost> m_streamHost;
+    std::unique_ptr<PeerStreamManager> m_streamManager;
     Clock& m_clock;
     bool m_online = false;
     PPL_SockAddr m_homeProxyAddress;
