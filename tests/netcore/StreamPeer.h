@@ -24,7 +24,8 @@ namespace tulk::test {
 // also kept for exact checks.
 class StreamPeer : public IPeerStreamHost {
 public:
-    StreamPeer(const std::string& clientId, IVadroNetEventHandler* events);
+    // `keepPackets` false keeps none (for long streams).
+    StreamPeer(const std::string& clientId, IVadroNetEventHandler* events, bool keepPackets = true);
     ~StreamPeer() override;
     StreamPeer(const StreamPeer&) = delete;
     StreamPeer& operator=(const StreamPeer&) = delete;
@@ -37,7 +38,7 @@ public:
 
     Switchboard& Relay() { return *m_relay; }
     PeerStreamManager& Streams() { return *m_streams; }
-    // The packets of a "Type" delivered so far, in order.
+    // The packets of a "Type" delivered so far, in order (when kept).
     std::vector<SwitchboardPacketPtr> Packets(const std::string& type);
 
 private:
