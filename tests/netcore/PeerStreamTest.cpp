@@ -498,6 +498,32 @@ TEST_F(PeerStreamTest, GoingOfflineClosesEveryStreamAndWakesItsUsers)
     EXPECT_EQ(Streams().IncomingCount(), 0u);
 }
 
+TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
+{
+    RefPtr<OutgoingPeerStream> stream = OpenToB("W1");
+    const auto sink = MakeRefCounted<SinkRecorder>();
+    stream->SetWritableSink(sink.get());
+    {
+        // This thread keeps the core lock while the window fills and opens.
+        PPL_AutoLock hold(GetNetCoreLock());
+        const std::string chunk(16384, 'w');
+        int writable = 1;
+        int writes = 0;
+        for (; writes < 5000 && writable > 0; ++writes) {
+            ASSERT_EQ(stream->GetWritable(writable), VNC_OK);
+            if (writable > 0) {
+                ASSERT_EQ(stream->Write(chunk.data(), writable), VNC_OK);
+            }
+        }
+        ASSERT_EQ(writable, 0) << writes;
+        const int before = sink->events.load();
+        EXPECT_TRUE(WaitFor([&] { return sink->events.load() > before; }));
+        EXPECT_TRUE(WaitFor([&] { return stream->GetWritable(writable) == VNC_OK && writable > 0; }));
+    }
+    stream->SetWritableSink(nullptr);
+    EXPECT_EQ(stream->Close(), VNC_OK);
+}
+
 TEST_F(PeerStreamTest, EndedSequenceEndsItsStream)
 {
     RefPtr<OutgoingPeerStream> stream = OpenToB("E1");
@@ -659,6 +685,35 @@ TEST_F(PictureSendTest, RefusedDownloadStopsTheSenderWhoseCloseSendsNothing)
     EXPECT_TRUE(controls[0].OpenStream);
     EXPECT_TRUE(m_peer->Packets(F::StreamData).empty());
     EXPECT_TRUE(m_peerEvents->Downloads().empty());
+}
+
+TEST_F(PictureSendTest, LostRouterNeverPassesACutPictureAsWhole)
+{
+    const std::string bytes = Bytes(3 << 20, 21);
+    std::atomic<bool> killed{false};
+    m_events->beforeRead = [&](std::size_t position) {
+        if (position < (1u << 20) || killed.exchange(true))
+            return;
+        // The router dies with packets in flight and comes back on its port.
+        m_router.reset();
+        m_router = std::make_unique<Switchboard>();
+        m_router->SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+        EXPECT_EQ(m_router->StartListener(m_routerPort), SwitchboardResult::NoError);
+    };
+    const std::optional<int> sent = Send("KILLED", bytes);
+    ASSERT_TRUE(sent.has_value());
+    // Both members reconnect on their own; B hears the close once they have.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto downloads = m_peerEvents->Downloads();
+        return downloads.size() == 1 && downloads[0].success.has_value();
+    }));
+    const auto download = m_peerEvents->Downloads()[0];
+    if (*download.success) {
+        EXPECT_TRUE(download.bytes == bytes) << download.bytes.size();
+    }
+    if (*sent == VNC_OK) {
+        EXPECT_TRUE(*download.success);
+    }
 }
 
 TEST_F(PictureSendTest, RefusedRetainClosesTheStreamCanceledAndTheSource)
