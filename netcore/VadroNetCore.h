@@ -4,7 +4,6 @@
 #include "core/PPL_Socket.h"
 #include "core/RefCounted.h"
 #include "netcore/LocalDiscoveryListener.h"
-#include "netcore/PeerTransferRecords.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <map>
@@ -35,6 +34,7 @@ class PPL_WorkBatch;
 class OutgoingPeerStream;
 class PeerMessenger;
 class PeerStreamManager;
+struct ImageRequestItem;
 class Switchboard;
 class SwitchboardEventDispatcher;
 class ThreadWorkItem;
