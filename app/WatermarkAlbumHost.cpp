@@ -2,7 +2,9 @@
 
 #include "core/BaseCollection.h"
 #include "core/TextFormat.h"
+#include "database/AlbumFlags.h"
 #include "database/AlbumFrontEnd.h"
+#include "database/DBFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDBObjects.h"
 #include "database/Tables.h"
@@ -66,4 +68,20 @@ void CWatermarkAlbumHost::UpdateAlbum(CLiveAlbumObject* album, int flags)
         (void)WaitForDatabaseIdle();
     if ((flags & 2) != 0)
         NotifyContactsIfOnline();
+}
+
+bool CWatermarkAlbumHost::HasSharedAlbumWithFiles()
+{
+    std::vector<CLiveAlbumObject*> albums;
+    GetAlbums(albums);
+    bool found = false;
+    for (CLiveAlbumObject* album : albums) {
+        const CT_AlbumInfo* record = album->GetTableRecord();
+        if (!found && IsSharedAlbum(record)) {
+            const CT_AlbumToFiles row;
+            found = DB_CountDBMatches(&row, &row.AlbumGUID, record->AlbumGUID.GetValue()) > 0;
+        }
+        album->Release();
+    }
+    return found;
 }

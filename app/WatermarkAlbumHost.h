@@ -22,6 +22,7 @@ public:
     // Contacts are told once the network side is built; until then there is
     // no one online to tell.
     void NotifyContactsIfOnline() override {}
+    bool HasSharedAlbumWithFiles() override;
 
 private:
     CLiveOption& m_options;

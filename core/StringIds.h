@@ -64,6 +64,39 @@ inline constexpr unsigned IDS_MAINTENANCE_PROGRESS_TITLE = 6301;
 inline constexpr unsigned IDS_MAINTENANCE_NOT_COMPLETED = 6302;
 inline constexpr unsigned IDS_DATABASE_OPEN_FAILED = 8116;
 
+// Watermark dialogs
+inline constexpr unsigned IDS_WM_NAME_PROMPT = 6429;
+inline constexpr unsigned IDS_WM_LOGO_PROMPT = 6430;
+inline constexpr unsigned IDS_WM_TEXT_PROMPT = 6431;
+inline constexpr unsigned IDS_WM_MANAGER_BANNER = 6432;
+inline constexpr unsigned IDS_WM_NAME_EXISTS = 6433;
+inline constexpr unsigned IDS_WM_RENAME = 6434;
+inline constexpr unsigned IDS_WM_ABORT = 6435;
+inline constexpr unsigned IDS_WM_NO_WATERMARK = 6437;
+inline constexpr unsigned IDS_WM_NONE = 6439;
+inline constexpr unsigned IDS_WM_EDIT_BANNER = 6441;
+inline constexpr unsigned IDS_WM_CREATE_BANNER = 6442;
+inline constexpr unsigned IDS_WM_ORIENT_NORMAL = 6443;
+inline constexpr unsigned IDS_WM_ORIENT_UPSIDE_DOWN = 6444;
+inline constexpr unsigned IDS_WM_ORIENT_TOP_LEFT = 6445;
+inline constexpr unsigned IDS_WM_ORIENT_TOP_RIGHT = 6446;
+inline constexpr unsigned IDS_WM_USE_DEFAULT = 6451;
+inline constexpr unsigned IDS_WM_USE_DEFAULTS = 6452;
+inline constexpr unsigned IDS_WM_JUST_TOP_LEFT = 6458;
+inline constexpr unsigned IDS_WM_JUST_TOP_CENTER = 6459;
+inline constexpr unsigned IDS_WM_JUST_TOP_RIGHT = 6460;
+inline constexpr unsigned IDS_WM_JUST_MIDDLE_LEFT = 6461;
+inline constexpr unsigned IDS_WM_JUST_CENTERED = 6462;
+inline constexpr unsigned IDS_WM_JUST_MIDDLE_RIGHT = 6463;
+inline constexpr unsigned IDS_WM_JUST_BOTTOM_LEFT = 6464;
+inline constexpr unsigned IDS_WM_JUST_BOTTOM_CENTER = 6465;
+inline constexpr unsigned IDS_WM_JUST_BOTTOM_RIGHT = 6468;
+inline constexpr unsigned IDS_WM_PREVIEW_BANNER = 6469;
+inline constexpr unsigned IDS_WM_TEXT_SIZE = 6330;
+inline constexpr unsigned IDS_WM_FONT_HEIGHT = 6495;
+inline constexpr unsigned IDS_WM_OPACITY = 6498;
+inline constexpr unsigned IDS_WM_FONT_SAMPLE = 6533;
+
 // UI theme: the face of the theme fonts, and the colours by theme index
 // (index 11 has no text).
 inline constexpr unsigned IDS_UI_FONT_FACE = 24008;

@@ -6,6 +6,7 @@
 #include "netcore/LocalDiscoveryListener.h"
 #include "protocol/MixinRefCountedImpl.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -114,6 +115,9 @@ public:
                                            bool compress, IClientMulticastMessageEventHandler* handler);
     // Hands every pending peer request with relay fallback to the server.
     [[nodiscard]] int RelayPendingQueries();
+    // Passes of the "VadroNet Timer" completed so far (tests wait on it
+    // after moving the clock).
+    std::uint64_t GetTimerPassCount();
 
     // Peer streams and pictures.
     PeerStreamManager& GetStreamManager() const { return *m_streamManager; }
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<PPL_Event> m_timerEvent;
     std::unique_ptr<PPL_WorkBatch> m_serverBatch;
     bool m_stopping = false;
+    std::uint64_t m_timerPasses = 0;
 
     std::unique_ptr<PeerMessenger> m_peerMessenger;
     std::unique_ptr<Switchboard> m_switchboard;

@@ -23,4 +23,7 @@ public:
     virtual void UpdateAlbum(CLiveAlbumObject* album, int flags) = 0;
     // Tells the online contacts that albums changed, when signed in.
     virtual void NotifyContactsIfOnline() = 0;
+    // True when one of the user's shared albums holds at least one file: the
+    // watermark previews then offer the user's albums to pick a picture from.
+    virtual bool HasSharedAlbumWithFiles() = 0;
 };

@@ -34,6 +34,11 @@ std::ostream& operator<<(std::ostream& out, Arg kind)
 const std::map<unsigned, std::vector<Arg>>& FormatArguments()
 {
     static const std::map<unsigned, std::vector<Arg>> uses = {
+        {IDS_WM_TEXT_SIZE, {Arg::Int}},
+        {IDS_WM_FONT_HEIGHT, {Arg::Int}},
+        {IDS_WM_OPACITY, {Arg::Int}},
+        {IDS_WM_USE_DEFAULT, {Arg::Text}},
+        {IDS_WM_USE_DEFAULTS, {Arg::Text, Arg::Text, Arg::Text}},
         {IDS_SIZE_BYTES, {Arg::Int64}},
         {IDS_SIZE_KB, {Arg::Double}},
         {IDS_SIZE_MB, {Arg::Double}},

@@ -90,6 +90,7 @@ public:
         updates.push_back(album->GetTableRecord()->AlbumGUID.GetValue() + ":" + std::to_string(flags));
     }
     void NotifyContactsIfOnline() override { ++notices; }
+    bool HasSharedAlbumWithFiles() override { return false; }
 
     std::vector<std::string> updates;
     int notices = 0;

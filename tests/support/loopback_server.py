@@ -344,12 +344,179 @@ def make_certificates(folder):
     return path("server.pem"), path("server.key")
 
 
+# ---------------------------------------------------------------------------
+# Peer rig: members' state for the tests between client processes
+# (tests/support/PeerRig). Each member's client fetches its directory at
+# /member/<user name>/directory, whose endpoints carry the same prefix: every
+# client comes from 127.0.0.1 without a cookie, so the path tells the server
+# who is asking, where the real servers know it from the session.
+# ---------------------------------------------------------------------------
+import re
+from xml.sax.saxutils import escape
+
+MEMBERS = {}  # guid -> {"user", "key", "address", "port", "online"}
+PEER_STATE = {"router": 0, "identity": "router", "next_action": 1}
+PENDING_ACTIONS = {}  # guid -> [action dict]
+MEMBER_PATH = re.compile(r"^/member/([a-z]+)/")
+
+
+def asking_member(record):
+    match = MEMBER_PATH.match(record.get("path", ""))
+    user = match.group(1) if match else None
+    return ACCOUNT_GUIDS.get(user)
+
+
+def wrap_handler(element):
+    """Registers the decorated function around the handler already there,
+    which it is given as its first argument."""
+    inner = HANDLERS[element]
+
+    def register(function):
+        HANDLERS[element] = lambda payload, record: function(inner, payload, record)
+        return function
+    return register
+
+
+@wrap_handler("ClientLogin")
+def member_login(inner, payload, record):
+    answer = inner(payload, record)
+    if "<ClientLoginResponse>" not in answer:
+        return answer
+    guid = ACCOUNT_GUIDS[text_of(payload, "Username")]
+    with STATE_LOCK:
+        MEMBERS[guid] = {"user": text_of(payload, "Username"), "key": text_of(payload, "PublicKey") or "",
+                         "address": text_of(payload, "InternalIPAddress") or "127.0.0.1",
+                         "port": int(text_of(payload, "InternalPort") or "0"), "online": True}
+        router = PEER_STATE["router"]
+    if router:
+        # The rig's router is every member's home proxy.
+        answer = re.sub(r"<HomeProxyPort>\d+</HomeProxyPort>", "<HomeProxyPort>%d</HomeProxyPort>" % router, answer)
+    return answer
+
+
+@wrap_handler("ClientLogoff")
+def member_logoff(inner, payload, record):
+    guid = asking_member(record)
+    with STATE_LOCK:
+        if guid in MEMBERS:
+            MEMBERS[guid]["online"] = False
+    return inner(payload, record)
+
+
+@wrap_handler("ClientRelay")
+def member_relay(inner, payload, record):
+    answer = inner(payload, record)
+    data = text_of(payload, "Data") or ""
+    with STATE_LOCK:
+        action = {"id": "action-%d" % PEER_STATE["next_action"], "type": 3,
+                  "from": asking_member(record) or "", "data": data}
+        PEER_STATE["next_action"] += 1
+        PENDING_ACTIONS.setdefault(text_of(payload, "PeerGUID") or "", []).append(action)
+    return answer
+
+
+@handles("GetPeerNetworkIdentity")
+def get_peer_network_identity(payload, record):
+    """Variants (command "identity"): router (behind the router, firewalled),
+    direct (not firewalled, reached at 127.0.0.1 and its port), wrongkey
+    (another member's key), nokey (an empty key)."""
+    parts = ["<GetPeerNetworkIdentityResponse>"]
+    with STATE_LOCK:
+        variant, router = PEER_STATE["identity"], PEER_STATE["router"]
+        for child in payload.findall("PeerGUID"):
+            guid = child.text or ""
+            member = MEMBERS.get(guid)
+            if member is None:
+                continue
+            key = member["key"]
+            if variant == "wrongkey":
+                key = next((m["key"] for g, m in MEMBERS.items() if g != guid), "AAAA")
+            elif variant == "nokey":
+                key = ""
+            direct = variant == "direct"
+            parts.append(
+                "<PeerNetworkIdentity><PeerGUID>%s</PeerGUID><Version>2.0.0.1</Version><Alias>%s</Alias>"
+                "<Username>%s</Username><PublicKey>%s</PublicKey><Speed>0</Speed><Status>%s</Status>"
+                "<ISOLanguage>en</ISOLanguage><ISOCountry>US</ISOCountry>"
+                "<AcceptsAdultMaterial>false</AcceptsAdultMaterial><NetworkInfo>"
+                "<MachineGUID>00000000000000000000000000000000</MachineGUID><IsFirewalled>%s</IsFirewalled>"
+                "<ExternalIPAddress>%s</ExternalIPAddress><ExternalPort>%d</ExternalPort>"
+                "<InternalIPAddress>%s</InternalIPAddress><InternalPort>%d</InternalPort>"
+                "<HomeProxyNodeID>node-1</HomeProxyNodeID><HomeProxyHostname>127.0.0.1</HomeProxyHostname>"
+                "<HomeProxyPort>%d</HomeProxyPort></NetworkInfo></PeerNetworkIdentity>"
+                % (guid, escape(member["user"]), escape(member["user"]), escape(key),
+                   "0001" if member["online"] else "0000", "false" if direct else "true",
+                   member["address"], member["port"], member["address"], member["port"], router))
+    parts.append("</GetPeerNetworkIdentityResponse>")
+    return "".join(parts) + ack()
+
+
+@handles("GetPendingActions")
+def get_pending_actions(payload, record):
+    with STATE_LOCK:
+        actions = list(PENDING_ACTIONS.get(asking_member(record), []))
+    parts = ["<GetPendingActionsResponse>"]
+    for action in actions:
+        parts.append("<Action><ID>%s</ID><PeerGUID>%s</PeerGUID><ActionType>%d</ActionType><Length>%d</Length>"
+                     "<Data>%s</Data></Action>" % (action["id"], action["from"], action["type"],
+                                                   len(action["data"]), escape(action["data"])))
+    parts.append("</GetPendingActionsResponse>")
+    return "".join(parts) + ack()
+
+
+@handles("PurgeActions")
+def purge_actions(payload, record):
+    purged = {child.text for child in payload.findall("ActionID")}
+    with STATE_LOCK:
+        guid = asking_member(record)
+        PENDING_ACTIONS[guid] = [a for a in PENDING_ACTIONS.get(guid, []) if a["id"] not in purged]
+    return "<PurgeActionsResponse/>" + ack()
+
+
+def member_directory(user):
+    """The usual directory whose endpoints name the member in their path."""
+    body = directory_document("endpoints").decode()
+    for name in ("default", "login", "logoff"):
+        body = body.replace("/%s</FQDN>" % name, "/member/%s/%s</FQDN>" % (user, name))
+    return body.encode()
+
+
+plain_get = Handler.do_GET
+
+
+def member_get(self):
+    match = re.match(r"^/member/([a-z]+)/directory$", urllib.parse.urlsplit(self.path).path)
+    if not match:
+        return plain_get(self)
+    self.record()
+    self.reply(200, member_directory(match.group(1)))
+
+
+Handler.do_GET = member_get
+
+
+def peer_command(name, args):
+    """The rig's commands; None for a command that is not one of them."""
+    if name == "router" and args:
+        PEER_STATE["router"] = int(args[0])
+    elif name == "identity" and args and args[0] in ("router", "direct", "wrongkey", "nokey"):
+        PEER_STATE["identity"] = args[0]
+    else:
+        return None
+    return "ok"
+
+# --- end of the peer rig ----------------------------------------------------
+
+
 def command(line):
     words = line.split()
     if not words:
         return "error empty"
     name, args = words[0], words[1:]
     with STATE_LOCK:
+        answer = peer_command(name, args)
+        if answer is not None:
+            return answer
         if name == "directory" and args:
             STATE["directory"] = args[0]
         elif name == "fault" and args:
@@ -381,7 +548,9 @@ COMMANDS = """directory <variant>   endpoints | plain | specific_only | message 
 fault <kind> [arg]     none | delay <s> | drop | malformed | missing | status500 | zero | huge <bytes>
 put_reply <kind>       (empty) | okcrlf | big | status500
 clear | count | get <index> <field>   recorded requests (index -1 is the last)
-connections            TLS connections accepted since the last clear"""
+connections            TLS connections accepted since the last clear
+router <port>          the peer rig's router, named as home proxy at sign-in
+identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers"""
 
 
 def main():

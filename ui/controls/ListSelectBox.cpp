@@ -4,8 +4,47 @@
 #include "ui/controls/InPlaceButton.h"
 #include "ui/controls/InPlaceEdit.h"
 
+#include <QAbstractItemDelegate>
+#include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// The window system's active title bar colour (the classic blue), which
+// marks the selected item in place of the highlight colour.
+const QColor kActiveCaption(0, 84, 227);
+
+// Hands item painting and measuring to the list's own virtuals.
+class ListSelectDelegate : public QAbstractItemDelegate {
+public:
+    explicit ListSelectDelegate(CListSelectBox& list) : QAbstractItemDelegate(&list), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.isValid())
+            m_list.DrawItem(*painter, option.rect, index.row(), (option.state & QStyle::State_Selected) != 0);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), m_list.MeasureItem()};
+    }
+
+private:
+    const CListSelectBox& m_list;
+};
+
+// Inverts every other pixel of the rectangle, as a halftone pattern does.
+void InvertHalftone(QPainter& painter, const QRect& rect)
+{
+    painter.fillRect(rect, QBrush(Qt::white, Qt::Dense4Pattern));
+}
+
+} // namespace
 
 CListSelectBox::CListSelectBox(QWidget* parent) : QListWidget(parent)
 {
@@ -13,7 +52,39 @@ CListSelectBox::CListSelectBox(QWidget* parent) : QListWidget(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     SetReorderAllowed(true);
+    setDropIndicatorShown(false);  // the list draws its own insert marker
+    setItemDelegate(new ListSelectDelegate(*this));
     CreateEditors();
+}
+
+void CListSelectBox::DrawItem(QPainter& painter, const QRect& rect, int index, bool selected) const
+{
+    const QListWidgetItem* entry = item(index);
+    if (entry == nullptr)
+        return;
+    const QPalette& colours = palette();
+    painter.save();
+    painter.fillRect(rect, selected ? kActiveCaption : colours.color(QPalette::Base));
+    painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setFont(font());
+    painter.drawText(rect.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     entry->text());
+    if (selected) {
+        // A dotted frame that inverts what it crosses, like a focus frame.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        QPen dots(Qt::white, 1);
+        dots.setDashPattern({1.0, 1.0});
+        painter.setPen(dots);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
+}
+
+int CListSelectBox::MeasureItem() const
+{
+    const QFontMetrics metrics(font());
+    return metrics.height() + metrics.leading();
 }
 
 CListSelectBox::~CListSelectBox() = default;
@@ -211,4 +282,62 @@ void CListSelectBox::startDrag(Qt::DropActions actions)
 {
     if (m_edited == -1 && m_reorderAllowed)
         QListWidget::startDrag(actions);
+}
+
+void CListSelectBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    QListWidget::dragMoveEvent(event);
+    const int row = indexAt(event->position().toPoint()).row();
+    DrawInsert(event->isAccepted() ? (row >= 0 ? row : count()) : -1);
+}
+
+void CListSelectBox::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    DrawInsert(-1);
+    QListWidget::dragLeaveEvent(event);
+}
+
+void CListSelectBox::dropEvent(QDropEvent* event)
+{
+    DrawInsert(-1);
+    QListWidget::dropEvent(event);
+}
+
+QRect CListSelectBox::InsertMarkerBounds(int position) const
+{
+    if (position < 0 || count() == 0)
+        return {};
+    const QRect target = visualItemRect(item(std::min(position, count() - 1)));
+    const int edge = position < count() ? target.top() : target.bottom() + 1;
+    // The band the marker's ticks span: 6 pixels each side of the edge.
+    return {target.left(), edge - 6, target.width(), 12};
+}
+
+void CListSelectBox::DrawInsert(int position)
+{
+    if (position == m_insertPosition)
+        return;
+    // Repainting the old place takes its marker away.
+    viewport()->update(InsertMarkerBounds(m_insertPosition));
+    m_insertPosition = position;
+    viewport()->update(InsertMarkerBounds(m_insertPosition));
+}
+
+void CListSelectBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    const QRect bounds = InsertMarkerBounds(m_insertPosition);
+    if (bounds.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(viewport()->rect());
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const int edge = bounds.top() + 6;
+    const int left = bounds.left();
+    const int right = bounds.left() + bounds.width();  // one past the item's right edge
+    // A bar 4 pixels high across the item, 5 pixels in from each side ...
+    InvertHalftone(painter, QRect(left + 5, edge - 2, right - left - 10, 4));
+    // ... with a tick 3 pixels wide and 12 high just outside each end.
+    InvertHalftone(painter, QRect(left + 2, edge - 6, 3, 12));
+    InvertHalftone(painter, QRect(right - 5, edge - 6, 3, 12));
 }

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QPainter;
+
 class CInPlaceButton;
 class CInPlaceEdit;
 
@@ -42,6 +44,12 @@ public:
     // Moves the selected item one place; false at either end.
     [[nodiscard]] bool MoveSelected(int step);
 
+    // Paints one item: selected on the active caption colour with a focus
+    // frame, the text 8 pixels in.
+    virtual void DrawItem(QPainter& painter, const QRect& rect, int index, bool selected) const;
+    // An item's height: the font's text height and external leading.
+    virtual int MeasureItem() const;
+
     virtual bool CanEditItem(int index);
     // True accepts the edited text.
     virtual bool OnEndEdit(int index, bool cancelled);
@@ -54,9 +62,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // No drag starts while an item is edited.
     void startDrag(Qt::DropActions actions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Moves the insert marker to the top edge of that item (the bottom of
+    // the last for the item count); -1 removes it. The marker inverts a
+    // halftone pattern, so drawing it twice leaves the list as it was.
+    virtual void DrawInsert(int position);
+    int GetInsertPosition() const { return m_insertPosition; }
 
 private:
     bool MayEdit(int index);
+    // Where the marker for that position is drawn, empty for none.
+    QRect InsertMarkerBounds(int position) const;
 
     unsigned m_editStyle = kBrowseButton;
     std::unique_ptr<CInPlaceEdit> m_edit;
@@ -65,4 +84,5 @@ private:
     int m_edited = -1;
     bool m_editAllowed = true;
     bool m_reorderAllowed = true;
+    int m_insertPosition = -1;
 };

@@ -37,6 +37,13 @@ void CSortHeaderCtrl::Attach(QTreeView& list)
     m_states.clear();
 }
 
+void CSortHeaderCtrl::Attach(QAbstractItemModel& model)
+{
+    m_arrows = LoadMaskedPixmap(QStringLiteral(":/bitmaps/26001.png"));
+    setModel(&model);
+    m_states.clear();
+}
+
 int CSortHeaderCtrl::GetSortImage(int column) const
 {
     if (count() == 0 || column < 0 || static_cast<std::size_t>(column) >= m_states.size())

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QAbstractItemModel;
 class QTreeView;
 
 // A list's header in the theme's colours with an up or down arrow at the
@@ -16,6 +17,9 @@ public:
 
     // Becomes the list's header; every column reads -1.
     void Attach(QTreeView& list);
+    // A header of its own over the model's columns, for a control that
+    // places it itself; every column reads -1.
+    void Attach(QAbstractItemModel& model);
     int GetSortImage(int column) const;
     // Resizes the states to the columns first (new ones 0); a column out of
     // range changes nothing else.

@@ -3,9 +3,13 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/SortHeaderCtrl.h"
+#include "ui/controls/TreeListTree.h"
 #include "ui/controls/UiTheme.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -14,30 +18,64 @@
 
 namespace {
 
-constexpr int kRowHeight = 22;
 // What the delegate reads: 0 plain, 1 link, 2 visited link.
 constexpr int kLinkRole = Qt::UserRole + 1;
+constexpr int kRowType = QTreeWidgetItem::UserType + 43;
 
 const std::string kLinkMarker = ":://";
 const std::string kVisitedMarker = "//::";
+
+// A row that owns its cells and sorts by the control's sort under way.
+class TreeListRow : public QTreeWidgetItem {
+public:
+    TreeListRow(const CTreeListCtrl& owner, int normalImage, int selectedRowImage)
+        : QTreeWidgetItem(kRowType), image(normalImage), selectedImage(selectedRowImage), m_owner(owner)
+    {
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override { return m_owner.SortsBefore(*this, other); }
+
+    TreeListItemData data;
+    const int image;
+    const int selectedImage;
+
+private:
+    const CTreeListCtrl& m_owner;
+};
+
+const TreeListItemData* RowData(const QTreeWidgetItem* item)
+{
+    return item != nullptr && item->type() == kRowType ? &static_cast<const TreeListRow*>(item)->data : nullptr;
+}
 
 // Draws the rows in the theme's colours (the owner's alternative colour for
 // flagged rows) and link cells after the first column underlined in the
 // link colours.
 class TreeListDelegate : public QStyledItemDelegate {
 public:
-    explicit TreeListDelegate(CTreeListCtrl& tree) : QStyledItemDelegate(&tree), m_tree(tree) {}
+    explicit TreeListDelegate(CTreeListCtrl& owner) : QStyledItemDelegate(&owner), m_owner(owner) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0) {
+            const QPixmap image = m_owner.GetRowImage(index, (option->state & QStyle::State_Selected) != 0);
+            if (!image.isNull()) {
+                option->features |= QStyleOptionViewItem::HasDecoration;
+                // Selected rows keep the image as it is, untinted.
+                QIcon icon(image);
+                icon.addPixmap(image, QIcon::Selected);
+                option->icon = icon;
+                option->decorationSize = image.size();
+            }
+        }
         const UiTheme& theme = GetUiTheme();
-        const bool focused = m_tree.hasFocus();
+        const bool focused = m_owner.GetTree().hasFocus();
         option->palette.setColor(QPalette::Highlight, theme.GetColor(focused ? 12 : 13));
         option->palette.setColor(QPalette::HighlightedText, theme.GetColor(focused ? 14 : 15));
-        const TreeListItemData* row = m_tree.GetIndexData(index);
-        const bool alternative = row != nullptr && row->altColor != 0 && m_tree.isEnabled();
+        const TreeListItemData* row = m_owner.GetIndexData(index);
+        const bool alternative = row != nullptr && row->altColor != 0 && m_owner.isEnabled();
         option->palette.setColor(QPalette::Text, theme.GetColor(alternative ? 13 : 16));
         const int link = index.data(kLinkRole).toInt();
         if (link == 0 || index.column() == 0)
@@ -46,9 +84,28 @@ protected:
         option->palette.setColor(QPalette::Text, theme.GetColor(link == 1 ? 46 : 48));
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), CTreeListTree::kRowHeight};
+    }
+
 private:
-    CTreeListCtrl& m_tree;
+    CTreeListCtrl& m_owner;
 };
+
+TreeListScroll ScrollCode(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return TreeListScroll::LineLeft;
+    case QAbstractSlider::SliderSingleStepAdd: return TreeListScroll::LineRight;
+    case QAbstractSlider::SliderPageStepSub: return TreeListScroll::PageLeft;
+    case QAbstractSlider::SliderPageStepAdd: return TreeListScroll::PageRight;
+    case QAbstractSlider::SliderMove: return TreeListScroll::Thumb;
+    case QAbstractSlider::SliderToMinimum: return TreeListScroll::Left;
+    case QAbstractSlider::SliderToMaximum: return TreeListScroll::Right;
+    default: return TreeListScroll::Other;
+    }
+}
 
 std::atomic<bool> g_treeListRegistered{false};
 
@@ -78,21 +135,49 @@ bool CTreeListCtrl::AttachToDlgItem(int id, QWidget& dialog)
     return true;
 }
 
-CTreeListCtrl::CTreeListCtrl(QWidget* parent) : QTreeWidget(parent), m_header(new CSortHeaderCtrl())
+CTreeListCtrl::CTreeListCtrl(QWidget* parent)
+    : QWidget(parent),
+      m_tree(new CTreeListTree(*this)),
+      m_header(new CSortHeaderCtrl()),
+      m_scroll(new QScrollBar(Qt::Horizontal, this))
 {
-    setColumnCount(0);
-    m_header->Attach(*this);
+    m_header->setParent(this);
+    m_header->Attach(*m_tree->model());
     m_header->setSectionsClickable(true);
-    setItemDelegate(new TreeListDelegate(*this));
-    setUniformRowHeights(true);
-    // The columns scroll sideways in steps of 6 pixels.
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    horizontalScrollBar()->setSingleStep(6);
-    setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(kRowHeight));
+    m_header->setStretchLastSection(false);
+    SetDlgCtrlID(*m_header, kHeaderId);
+    SetDlgCtrlID(*m_tree, kTreeId);
+    SetDlgCtrlID(*m_scroll, kScrollBarId);
+    m_tree->setItemDelegate(new TreeListDelegate(*this));
+    m_tree->setColumnCount(0);
+    m_scroll->setSingleStep(6);
+    m_scroll->setEnabled(false);
+    m_scroll->hide();
+    setFocusProxy(m_tree);
+
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClicked(column); });
-    connect(this, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int column) {
-        if (column > 0)
-            emit CellClicked(column, item);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        m_tree->header()->resizeSection(column, size);
+        RecalcLayout();
+    });
+    connect(m_scroll, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
+    connect(m_scroll, &QAbstractSlider::valueChanged, this, [this](int position) { ScrollTo(position); });
+    // The tree never scrolls sideways by itself (to show a selected cell,
+    // on an arrow key or a wheel): its columns stay where the control put them.
+    connect(m_tree->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int position) {
+        if (position != -m_offset)
+            m_tree->horizontalScrollBar()->setValue(-m_offset);
+    });
+    // The rows' own vertical bar coming or going changes their width.
+    connect(m_tree->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this] { RecalcLayout(); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &CTreeListCtrl::SelectionChanged);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        RecalcLayout();
+        emit ItemExpanded(item, true);
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        RecalcLayout();
+        emit ItemExpanded(item, false);
     });
 }
 
@@ -102,8 +187,8 @@ int CTreeListCtrl::InsertColumn(int column, const QString& title, int alignment,
 {
     column = std::clamp(column, 0, m_columnCount);
     ++m_columnCount;
-    setColumnCount(m_columnCount);
-    QTreeWidgetItem* header = headerItem();
+    m_tree->setColumnCount(m_columnCount);
+    QTreeWidgetItem* header = m_tree->headerItem();
     // Titles after the insertion point move one place right.
     for (int c = m_columnCount - 1; c > column; --c) {
         header->setText(c, header->text(c - 1));
@@ -113,35 +198,57 @@ int CTreeListCtrl::InsertColumn(int column, const QString& title, int alignment,
     const Qt::Alignment align = alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
     header->setTextAlignment(column, align | Qt::AlignVCenter);
     if (width != -1)
-        setColumnWidth(column, width);
+        m_header->resizeSection(column, width);
+    SyncColumnWidths();
     m_header->SetSortImage(column, m_columnCount == 1 ? 2 : 0);
+    RecalcLayout();
     return column;
 }
 
-QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, QTreeWidgetItem* parent)
+void CTreeListCtrl::SyncColumnWidths()
 {
-    auto row = std::make_unique<TreeListItemData>();
-    row->cells.resize(static_cast<std::size_t>(m_columnCount));
+    for (int c = 0; c < m_header->count(); ++c)
+        m_tree->header()->resizeSection(c, m_header->sectionSize(c));
+}
+
+int CTreeListCtrl::GetTotalWidth() const
+{
+    return m_header->length();
+}
+
+QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, int image, int selectedImage,
+                                           QTreeWidgetItem* parent, QTreeWidgetItem* after)
+{
+    auto* row = new TreeListRow(*this, image, selectedImage);
+    row->data.cells.resize(static_cast<std::size_t>(m_columnCount));
     if (m_columnCount > 0)
-        row->cells[0].text = text;
+        row->data.cells[0].text = text;
+    // The cell is shown before the row joins the tree, which then has
+    // nothing to repaint for it.
+    ShowCell(row, 0);
+    QTreeWidgetItem* siblings = parent != nullptr ? parent : m_tree->invisibleRootItem();
+    const int afterIndex = after != nullptr ? siblings->indexOfChild(after) : -1;
+    siblings->insertChild(afterIndex >= 0 ? afterIndex + 1 : siblings->childCount(), row);
     ++m_itemCount;
     if (TreeListItemData* parentData = GetItemData(parent))
         parentData->hasChildren = 1;
-    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-    m_data[item] = std::move(row);
-    ShowCell(item, 0);
-    return item;
+    RecalcLayout();
+    return row;
 }
 
 TreeListItemData* CTreeListCtrl::GetIndexData(const QModelIndex& index) const
 {
-    return GetItemData(itemFromIndex(index));
+    return GetItemData(m_tree->itemFromIndex(index));
 }
 
 TreeListItemData* CTreeListCtrl::GetItemData(QTreeWidgetItem* item) const
 {
-    const auto it = m_data.find(item);
-    return it != m_data.end() ? it->second.get() : nullptr;
+    return item != nullptr && item->type() == kRowType ? &static_cast<TreeListRow*>(item)->data : nullptr;
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetRootItemByIndex(int n) const
+{
+    return m_tree->topLevelItem(n);
 }
 
 void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
@@ -156,7 +263,28 @@ void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
         text.erase(0, kLinkMarker.size());
     item->setText(column, QString::fromStdString(text));
     item->setData(column, kLinkRole, link);
-    item->setTextAlignment(column, Qt::Alignment(headerItem()->textAlignment(column)));
+    item->setTextAlignment(column, Qt::Alignment(m_tree->headerItem()->textAlignment(column)));
+}
+
+QPixmap CTreeListCtrl::GetRowImage(const QModelIndex& index, bool selected) const
+{
+    const QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+    if (m_images == nullptr || item == nullptr || item->type() != kRowType)
+        return {};
+    const auto* row = static_cast<const TreeListRow*>(item);
+    const int image = selected ? row->selectedImage : row->image;
+    if (image < 0 || static_cast<std::size_t>(image) >= m_images->size())
+        return {};
+    return (*m_images)[static_cast<std::size_t>(image)];
+}
+
+const std::vector<QPixmap>* CTreeListCtrl::SetImageList(const std::vector<QPixmap>* images, ImageListKind kind)
+{
+    const std::vector<QPixmap>*& list = kind == ImageListKind::Normal ? m_images : m_stateImages;
+    const std::vector<QPixmap>* previous = list;
+    list = images;
+    m_tree->viewport()->update();
+    return previous;
 }
 
 bool CTreeListCtrl::SetItemText(QTreeWidgetItem* item, int column, const std::string& text)
@@ -192,21 +320,13 @@ std::int64_t CTreeListCtrl::GetItemValue(QTreeWidgetItem* item, int column) cons
     return row->GetCellValue(column);
 }
 
-void CTreeListCtrl::ForgetData(QTreeWidgetItem* item)
-{
-    for (int i = 0; i < item->childCount(); ++i)
-        ForgetData(item->child(i));
-    m_data.erase(item);
-}
-
 bool CTreeListCtrl::DeleteItem(QTreeWidgetItem* item)
 {
     if (GetItemData(item) == nullptr)
         return false;
     QTreeWidgetItem* parent = item->parent();
-    ForgetData(item);
     --m_itemCount;
-    delete item;
+    delete item;  // its rows below go with it
     if (TreeListItemData* parentData = GetItemData(parent))
         parentData->hasChildren = parent->childCount() > 0 ? 1 : 0;
     return true;
@@ -214,39 +334,91 @@ bool CTreeListCtrl::DeleteItem(QTreeWidgetItem* item)
 
 void CTreeListCtrl::DeleteAllItems()
 {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_itemCount = 0;
-    m_data.clear();
-    clear();
+    m_tree->clear();
+    RecalcLayout();
+    QApplication::restoreOverrideCursor();
+}
+
+void CTreeListCtrl::Expand(QTreeWidgetItem* item, bool expand)
+{
+    if (item != nullptr)
+        item->setExpanded(expand);
+    RecalcLayout();
+}
+
+void CTreeListCtrl::SelectItem(QTreeWidgetItem* item)
+{
+    m_tree->setCurrentItem(item);
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetSelectedItem() const
+{
+    return m_tree->currentItem();
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetParentItem(const QTreeWidgetItem* item) const
+{
+    return item != nullptr ? item->parent() : nullptr;
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetChildItem(QTreeWidgetItem* item) const
+{
+    const QTreeWidgetItem* parent = item != nullptr ? item : m_tree->invisibleRootItem();
+    return parent->child(0);
+}
+
+QTreeWidgetItem* CTreeListCtrl::GetNextItem(QTreeWidgetItem* item, Next code) const
+{
+    if (code == Next::Caret)
+        return m_tree->currentItem();
+    if (code == Next::Root)
+        return m_tree->topLevelItem(0);
+    if (item == nullptr)
+        return nullptr;
+    QTreeWidgetItem* siblings = item->parent() != nullptr ? item->parent() : m_tree->invisibleRootItem();
+    const int place = siblings->indexOfChild(item);
+    switch (code) {
+    case Next::Sibling: return siblings->child(place + 1);
+    case Next::PreviousSibling: return place > 0 ? siblings->child(place - 1) : nullptr;
+    case Next::Parent: return item->parent();
+    case Next::Child: return item->child(0);
+    case Next::NextVisible: return m_tree->itemBelow(item);
+    case Next::PreviousVisible: return m_tree->itemAbove(item);
+    default: return nullptr;
+    }
+}
+
+bool CTreeListCtrl::SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const
+{
+    const TreeListItemData* first = RowData(&a);
+    const TreeListItemData* second = RowData(&b);
+    if (first == nullptr || second == nullptr)
+        return false;
+    const TreeListCompareFunc compare = m_compare != nullptr ? m_compare : TreeListCompareItems;
+    return compare(first, second, m_sorting) < 0;
 }
 
 void CTreeListCtrl::SortChildren(int column, bool ascending, QTreeWidgetItem* parent)
 {
     for (int c = 0; c < m_columnCount; ++c)
         m_header->SetSortImage(c, c == column ? (ascending ? 2 : 1) : 0);
-    const TreeListSortParams params{column, ascending, m_foldersFirst};
-    const TreeListCompareFunc compare = m_compare != nullptr ? m_compare : TreeListCompareItems;
-    QList<QTreeWidgetItem*> children = parent != nullptr ? parent->takeChildren() : QList<QTreeWidgetItem*>();
-    if (parent == nullptr)
-        while (topLevelItemCount() > 0)
-            children.append(takeTopLevelItem(0));
-    std::stable_sort(children.begin(), children.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return compare(GetItemData(a), GetItemData(b), params) < 0;
-    });
-    if (parent != nullptr)
-        parent->addChildren(children);
-    else
-        addTopLevelItems(children);
+    m_sorting = {column, ascending, m_foldersFirst};
+    // The model's own sort moves the rows in place, so expanded rows stay
+    // expanded and the selection stays on its row; the direction is in the
+    // comparison, so the model sorts "ascending" by it.
+    QTreeWidgetItem* root = parent != nullptr ? parent : m_tree->invisibleRootItem();
+    root->sortChildren(std::max(column, 0), Qt::AscendingOrder);
 }
 
 void CTreeListCtrl::SortAll(int column, bool ascending, QTreeWidgetItem* parent)
 {
     SortChildren(column, ascending, parent);
-    const int count = parent != nullptr ? parent->childCount() : topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* child = parent != nullptr ? parent->child(i) : topLevelItem(i);
-        if (child->childCount() > 0)
-            SortAll(column, ascending, child);
-    }
+    QTreeWidgetItem* root = parent != nullptr ? parent : m_tree->invisibleRootItem();
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->childCount() > 0)
+            SortAll(column, ascending, root->child(i));
 }
 
 void CTreeListCtrl::OnHeaderClicked(int column)
@@ -254,4 +426,84 @@ void CTreeListCtrl::OnHeaderClicked(int column)
     // A column sorted ascending turns descending; any other sorts ascending.
     const bool ascending = m_header->GetSortImage(column) != 2;
     SortAll(column, ascending, nullptr);
+}
+
+int CTreeListCtrl::RowsWidth() const
+{
+    // A hidden tree has not been laid out yet: its full width is the best guess.
+    return m_tree->isVisible() ? m_tree->viewport()->width() : width();
+}
+
+void CTreeListCtrl::RecalcLayout()
+{
+    if (m_laying)
+        return;
+    m_laying = true;
+    const int clientWidth = width();
+    const int headerHeight = m_header->sizeHint().height();
+    const int barHeight = m_scroll->sizeHint().height();
+    const int total = GetTotalWidth();
+    // The rows' width does not depend on their height, so the tree is
+    // placed once: moving it twice would lay out every row twice.
+    const bool fits = RowsWidth() >= total;
+    m_tree->setGeometry(0, headerHeight, clientWidth, std::max(0, height() - headerHeight - (fits ? 0 : barHeight)));
+    if (fits) {
+        m_scroll->setEnabled(false);
+        m_scroll->hide();
+        m_scroll->setRange(0, 0);
+        ScrollTo(0);
+    } else {
+        const bool vertical = m_tree->verticalScrollBar()->maximum() > 0;
+        const int barWidth =
+            vertical ? clientWidth - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : clientWidth;
+        m_scroll->setGeometry(0, height() - barHeight, barWidth, barHeight);
+        m_scroll->setEnabled(true);
+        m_scroll->show();
+        const int rows = RowsWidth();
+        m_scroll->setPageStep(rows);
+        // Keeps the columns where they were; a shrunk range pulls them back.
+        m_scroll->setRange(0, total - rows);
+        ScrollTo(m_scroll->value());
+    }
+    m_laying = false;
+}
+
+void CTreeListCtrl::OnScrollAction(int action)
+{
+    // The slider moves to where the columns go; its value follows.
+    m_scroll->setSliderPosition(TreeListScrollPosition(ScrollCode(action), m_scroll->value(), m_scroll->maximum() + 1,
+                                                       RowsWidth(), m_scroll->sliderPosition()));
+}
+
+void CTreeListCtrl::ScrollTo(int position)
+{
+    m_offset = -position;
+    QScrollBar* rows = m_tree->horizontalScrollBar();
+    rows->setRange(0, std::max(rows->maximum(), position));
+    rows->setValue(position);
+    const int total = GetTotalWidth();
+    // Wider than the client, so the header's blank end follows the columns.
+    const int headerWidth = m_scroll->maximum() == 0 ? TreeListHeaderWidth(width(), total)
+                                                     : std::max(width(), TreeListHeaderWidth(RowsWidth(), total));
+    m_header->setGeometry(m_offset, 0, headerWidth, m_header->sizeHint().height());
+    m_header->setOffset(0);
+}
+
+void CTreeListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CTreeListCtrl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The rows stand on the theme's window colour, its own when disabled;
+    // taken when shown, so a control made before the theme is read still
+    // gets it.
+    QPalette colours = m_tree->palette();
+    colours.setColor(QPalette::Base, GetUiTheme().GetColor(0));
+    colours.setColor(QPalette::Disabled, QPalette::Base, GetUiTheme().GetColor(18));
+    m_tree->setPalette(colours);
+    RecalcLayout();
 }

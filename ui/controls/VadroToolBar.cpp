@@ -15,11 +15,16 @@
 
 namespace {
 
-// One image of a strip with the mask colour transparent; null when missing.
+// One image of a strip with the mask colour transparent. A strip that did
+// not load leaves its buttons without a picture in that state (rather than
+// one made from another state's).
 QPixmap StripImage(const QPixmap& strip, int index, QSize size)
 {
-    if (strip.isNull() || index < 0 || (index + 1) * size.width() > strip.width())
-        return {};
+    if (strip.isNull() || index < 0 || (index + 1) * size.width() > strip.width()) {
+        QPixmap none(size);
+        none.fill(Qt::transparent);
+        return none;
+    }
     return strip.copy(index * size.width(), 0, size.width(), size.height());
 }
 

@@ -84,34 +84,32 @@ void WriteRow(Bitmap32& target, int y, const Row& row)
         std::copy(row[x].begin(), row[x].end(), target.Pixel(static_cast<int>(x), y));
 }
 
-// Deals length source pixels to count output pixels and sums each span's
-// first 2^shift pixels (or, when pairs is set, its one or two pixels).
-std::vector<Pixel> ReduceLine(const std::vector<Pixel>& line, int count, int shift, bool pairs)
+// Where an error accumulator deals length source pixels to count output
+// pixels: each output averages the first 2^shift pixels of its span (or,
+// when pairs is set, its one or two pixels).
+struct Span {
+    int start;
+    int take;
+    int bits;
+};
+
+std::vector<Span> DealSpans(int length, int count, int shift, bool pairs)
 {
-    const int length = static_cast<int>(line.size());
-    std::vector<Pixel> out;
-    out.reserve(static_cast<std::size_t>(count));
+    std::vector<Span> spans;
+    spans.reserve(static_cast<std::size_t>(std::max(count, 0)));
     int error = 0;
     int start = 0;
-    for (int i = 0; i < length && static_cast<int>(out.size()) < count; ++i) {
+    for (int i = 0; i < length && static_cast<int>(spans.size()) < count; ++i) {
         error += count;
         if (error < length)
             continue;
         error -= length;
         const int span = i - start + 1;
         const int take = pairs ? std::min(span, 2) : 1 << shift;
-        const int bits = pairs ? (take == 2 ? 1 : 0) : shift;
-        Pixel value{};
-        for (std::size_t c = 0; c < 4; ++c) {
-            int sum = 0;
-            for (int j = 0; j < take; ++j)
-                sum += line[static_cast<std::size_t>(start + j)][c];
-            value[c] = static_cast<std::uint8_t>(sum >> bits);
-        }
-        out.push_back(value);
+        spans.push_back({start, take, pairs ? (take == 2 ? 1 : 0) : shift});
         start = i + 1;
     }
-    return out;
+    return spans;
 }
 
 int PowerShift(int length, int count)
@@ -128,7 +126,10 @@ Bitmap32 EnlargeLinear(const Bitmap32& source, const QRect& part, int outWidth, 
     if (part.isEmpty() || !out.Create(outWidth, outHeight))
         return out;
     const int n = part.height();
+    const std::size_t width = static_cast<std::size_t>(outWidth);
     Row previous = StretchRow(ReadRow(source, part, part.top()), outWidth);
+    std::vector<int> base(width * 4);
+    std::vector<int> step(width * 4);
     for (int k = 0; k < n; ++k) {
         const Row current = StretchRow(ReadRow(source, part, part.top() + k), outWidth);
         const int first = k * outHeight / n;
@@ -137,15 +138,19 @@ Bitmap32 EnlargeLinear(const Bitmap32& source, const QRect& part, int outWidth, 
             if (first < outHeight)
                 WriteRow(out, first, current);
         } else {
-            // Rows of the range run from the previous stretched row to this one.
+            // Rows of the range run from the previous stretched row to this
+            // one in 8.8 fixed point, written a whole row at a time.
             const int steps = last - first;
-            std::vector<Pixel> column(static_cast<std::size_t>(steps));
-            for (int x = 0; x < outWidth; ++x) {
-                Interpolate(previous[static_cast<std::size_t>(x)], current[static_cast<std::size_t>(x)], column.data(),
-                            steps);
-                for (int j = 0; j < steps; ++j)
-                    std::copy(column[static_cast<std::size_t>(j)].begin(), column[static_cast<std::size_t>(j)].end(),
-                              out.Pixel(x, first + j));
+            for (std::size_t i = 0; i < width * 4; ++i) {
+                const int a = previous[i / 4][i % 4];
+                const int b = current[i / 4][i % 4];
+                base[i] = a * 256 + 128;
+                step[i] = (b - a) * 256 / steps;
+            }
+            for (int j = 0; j < steps; ++j) {
+                std::uint8_t* row = out.Row(first + j);
+                for (std::size_t i = 0; i < width * 4; ++i)
+                    row[i] = static_cast<std::uint8_t>((base[i] + j * step[i]) >> 8);
             }
         }
         previous = current;
@@ -161,20 +166,29 @@ Bitmap32 ReduceAverage(const Bitmap32& source, const QRect& part, int outWidth, 
     if (part.isEmpty() || !out.Create(outWidth, outHeight))
         return out;
     const bool pairs = zoom > 500;
-    const int shiftX = PowerShift(part.width(), outWidth);
-    const int shiftY = PowerShift(part.height(), outHeight);
-    // Rows first, then the columns of the result.
-    std::vector<Row> rows;
-    rows.reserve(static_cast<std::size_t>(part.height()));
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        rows.push_back(ReduceLine(ReadRow(source, part, y), outWidth, shiftX, pairs));
-    std::vector<Pixel> column(rows.size());
-    for (int x = 0; x < outWidth; ++x) {
-        for (std::size_t y = 0; y < rows.size(); ++y)
-            column[y] = rows[y][static_cast<std::size_t>(x)];
-        const std::vector<Pixel> reduced = ReduceLine(column, outHeight, shiftY, pairs);
-        for (std::size_t y = 0; y < reduced.size(); ++y)
-            std::copy(reduced[y].begin(), reduced[y].end(), out.Pixel(x, static_cast<int>(y)));
+    const std::vector<Span> columns = DealSpans(part.width(), outWidth, PowerShift(part.width(), outWidth), pairs);
+    const std::vector<Span> rows = DealSpans(part.height(), outHeight, PowerShift(part.height(), outHeight), pairs);
+    // Each source row a span uses is averaged across first; the output row
+    // then averages those, so only the rows that count are read.
+    std::vector<int> sums(columns.size() * 4);
+    for (std::size_t oy = 0; oy < rows.size(); ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int r = 0; r < rows[oy].take; ++r) {
+            const std::uint8_t* line = source.Pixel(part.left(), part.top() + rows[oy].start + r);
+            for (std::size_t ox = 0; ox < columns.size(); ++ox) {
+                const Span& span = columns[ox];
+                const std::uint8_t* p = line + static_cast<std::size_t>(span.start) * 4;
+                for (std::size_t c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int j = 0; j < span.take; ++j)
+                        sum += p[static_cast<std::size_t>(j) * 4 + c];
+                    sums[ox * 4 + c] += sum >> span.bits;
+                }
+            }
+        }
+        std::uint8_t* target = out.Row(static_cast<int>(oy));
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            target[i] = static_cast<std::uint8_t>(sums[i] >> rows[oy].bits);
     }
     return out;
 }

@@ -1,0 +1,216 @@
+// Two window paints, in one run, each beside a plain Qt counterpart (the
+// fastest of kRuns passes, every frame painted offscreen):
+// - the picture viewer's smooth repaint of a 4000 x 3000 picture in a
+//   1000 x 750 view at zooms 250 and 3000, against QImage::scaled (smooth)
+//   of the same visible part drawn into a frame of the view's size;
+// - a tree list of 10,000 four-column rows scrolled page by page and
+//   sideways in 6-pixel steps, against a plain QTreeWidget with the same
+//   rows; the goal is under 16 ms a frame.
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/viewer_tree_list_bench
+#include "ui/controls/PLBmpWnd.h"
+#include "ui/controls/TreeListCtrl.h"
+#include "ui/controls/TreeListTree.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/ViewerCtrl.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kPictureWidth = 4000;
+constexpr int kPictureHeight = 3000;
+constexpr int kViewWidth = 1000;
+constexpr int kViewHeight = 750;
+constexpr int kFramesPerZoom = 20;
+constexpr int kRows = 10000;
+
+struct FrameTime {
+    double wall = 1e9;  // milliseconds per frame
+    double cpu = 1e9;   // processor milliseconds per frame, every thread's
+};
+
+// The best of kRuns passes of frames frames.
+FrameTime BestPerFrame(int frames, const std::function<void()>& frame)
+{
+    FrameTime best;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
+        for (int i = 0; i < frames; ++i)
+            frame();
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        const double cpu = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        best.wall = std::min(best.wall, spent.count() / frames);
+        best.cpu = std::min(best.cpu, cpu / frames);
+    }
+    return best;
+}
+
+// A photo-like picture: smooth gradients with some fine detail.
+Bitmap32 MakePicture()
+{
+    Bitmap32 picture;
+    if (!picture.Create(kPictureWidth, kPictureHeight))
+        return picture;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        std::uint8_t* p = picture.Row(y);
+        for (int x = 0; x < kPictureWidth; ++x, p += 4) {
+            p[0] = static_cast<std::uint8_t>(x * 255 / kPictureWidth);
+            p[1] = static_cast<std::uint8_t>(y * 255 / kPictureHeight);
+            p[2] = static_cast<std::uint8_t>(((x / 7) ^ (y / 5)) & 0xFF);
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+struct ViewerTimes {
+    FrameTime viewer;
+    FrameTime scaled;
+};
+
+ViewerTimes TimeViewer(const Bitmap32& picture, int zoom)
+{
+    CViewerCtrl viewer(false);
+    viewer.resize(kViewWidth, kViewHeight);
+    viewer.SetBitmap(&picture, false, false);
+    viewer.SetSmooth(true);
+    viewer.SetZoom(zoom);
+    viewer.show();
+
+    // The part of the picture the view shows, scaled to what it covers.
+    const QRect shown = viewer.GetPictureRect() & viewer.rect();
+    const QPoint origin = viewer.GetPictureRect().topLeft();
+    const QRect part((shown.left() - origin.x()) * 1000 / zoom, (shown.top() - origin.y()) * 1000 / zoom,
+                     shown.width() * 1000 / zoom, shown.height() * 1000 / zoom);
+    const QImage source = ImageOverBitmap(picture);
+    QImage frame(kViewWidth, kViewHeight, QImage::Format_RGB32);
+
+    ViewerTimes times;
+    times.viewer = BestPerFrame(kFramesPerZoom, [&] {
+        const QPixmap painted = viewer.grab();
+        (void)painted;
+    });
+    times.scaled = BestPerFrame(kFramesPerZoom, [&] {
+        const QImage scaled =
+            source.copy(part).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&frame);
+        painter.fillRect(frame.rect(), Qt::black);
+        painter.drawImage(shown.topLeft(), scaled);
+    });
+    viewer.SetBitmap(nullptr, false, false);
+    return times;
+}
+
+QString Cell(int row, int column)
+{
+    switch (column) {
+    case 0: return QStringLiteral("Holiday picture %1.jpg").arg(row);
+    case 1: return QStringLiteral("%1 KB").arg(row * 37 % 9000 + 12);
+    case 2: return QStringLiteral("%1 KB/s").arg(row * 13 % 700);
+    default: return QStringLiteral("2026-%1-%2").arg(row % 12 + 1).arg(row % 28 + 1);
+    }
+}
+
+// One step further by the action, then a paint of the whole window, until
+// the bar stops moving.
+FrameTime Scroll(QWidget& window, QScrollBar& bar, QAbstractSlider::SliderAction step)
+{
+    int frames = 0;
+    const FrameTime pass = BestPerFrame(1, [&] {
+        bar.setValue(0);
+        frames = 0;
+        for (int before = -1; bar.value() != before;) {
+            before = bar.value();
+            bar.triggerAction(step);
+            const QPixmap painted = window.grab();
+            (void)painted;
+            ++frames;
+        }
+    });
+    return {pass.wall / frames, pass.cpu / frames};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    GetUiTheme().Init();
+
+    const Bitmap32 picture = MakePicture();
+    std::printf("Smooth repaint of a %d x %d picture in a %d x %d view, ms per frame (best of %d)\n",
+                kPictureWidth, kPictureHeight, kViewWidth, kViewHeight, kRuns);
+    std::printf("(processor ms of every thread in brackets: QImage::scaled may use several threads)\n");
+    std::printf("%-8s %-22s %-24s %-8s\n", "zoom", "CViewerCtrl", "QImage::scaled smooth", "ratio");
+    for (const int zoom : {250, 3000}) {
+        const ViewerTimes times = TimeViewer(picture, zoom);
+        std::printf("%-8d %8.3f (%8.3f)    %8.3f (%8.3f)      %-8.2f\n", zoom, times.viewer.wall, times.viewer.cpu,
+                    times.scaled.wall, times.scaled.cpu, times.viewer.wall / times.scaled.wall);
+    }
+
+    CTreeListCtrl tree;
+    QTreeWidget plain;
+    const int widths[] = {360, 160, 160, 200};
+    const char* titles[] = {"Name", "Size", "Speed", "Date"};
+    plain.setColumnCount(4);
+    for (int c = 0; c < 4; ++c) {
+        tree.InsertColumn(c, QString::fromLatin1(titles[c]), c == 0 || c == 3 ? 0 : 1, widths[c]);
+        plain.headerItem()->setText(c, QString::fromLatin1(titles[c]));
+        plain.setColumnWidth(c, widths[c]);
+    }
+    for (QWidget* window : {static_cast<QWidget*>(&tree), static_cast<QWidget*>(&plain)}) {
+        window->resize(640, 480);
+        window->show();
+    }
+    const auto fillStart = std::chrono::steady_clock::now();
+    for (int row = 0; row < kRows; ++row) {
+        QTreeWidgetItem* item = tree.InsertItem(Cell(row, 0).toStdString());
+        for (int c = 1; c < 4; ++c)
+            (void)tree.SetItemText(item, c, Cell(row, c).toStdString());
+    }
+    const std::chrono::duration<double, std::milli> treeFill = std::chrono::steady_clock::now() - fillStart;
+    const auto plainStart = std::chrono::steady_clock::now();
+    for (int row = 0; row < kRows; ++row)
+        plain.addTopLevelItem(new QTreeWidgetItem({Cell(row, 0), Cell(row, 1), Cell(row, 2), Cell(row, 3)}));
+    const std::chrono::duration<double, std::milli> plainFill = std::chrono::steady_clock::now() - plainStart;
+    QApplication::processEvents();
+
+    // Both scroll sideways in the tree list's 6-pixel steps.
+    plain.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    plain.horizontalScrollBar()->setSingleStep(6);
+    struct Way {
+        const char* name;
+        QScrollBar* tree;
+        QScrollBar* plain;
+        QAbstractSlider::SliderAction step;
+    };
+    const Way ways[] = {
+        {"page down", tree.GetTree().verticalScrollBar(), plain.verticalScrollBar(),
+         QAbstractSlider::SliderPageStepAdd},
+        {"6 px right", &tree.GetScrollBar(), plain.horizontalScrollBar(), QAbstractSlider::SliderSingleStepAdd},
+    };
+    std::printf("\n%d four-column rows in a 640 x 480 window, ms per painted frame (best of %d)\n", kRows, kRuns);
+    std::printf("%-12s %-16s %-16s %-8s %s\n", "scrolling", "CTreeListCtrl", "QTreeWidget", "ratio", "goal");
+    for (const Way& way : ways) {
+        const double treeMs = Scroll(tree, *way.tree, way.step).wall;
+        const double plainMs = Scroll(plain, *way.plain, way.step).wall;
+        std::printf("%-12s %-16.3f %-16.3f %-8.2f under 16 ms: %s\n", way.name, treeMs, plainMs, treeMs / plainMs,
+                    treeMs < 16.0 ? "met" : "missed");
+    }
+    std::printf("filling the rows: CTreeListCtrl %.1f ms, QTreeWidget %.1f ms\n", treeFill.count(),
+                plainFill.count());
+    return 0;
+}

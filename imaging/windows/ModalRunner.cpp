@@ -1,0 +1,11 @@
+#include "imaging/windows/ModalRunner.h"
+
+#include "core/CurrentInstance.h"
+#include "ui/controls/VadroDlg.h"
+
+int RunModal(CVadroDlg& dialog)
+{
+    if (IModalRunner* runner = CurrentInstance<IModalRunner>::Get())
+        return runner->RunModal(dialog);
+    return dialog.exec();
+}

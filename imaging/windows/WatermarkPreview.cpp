@@ -1,0 +1,63 @@
+#include "imaging/windows/WatermarkPreview.h"
+
+#include "core/CurrentInstance.h"
+#include "core/LiveOption.h"
+#include "core/PathHelpers.h"
+#include "database/LocalPathFrontEnd.h"
+#include "imaging/LivePicDecoder.h"
+#include "imaging/thumbnails/SizePresets.h"
+#include "imaging/watermarks/WatermarkAlbumHost.h"
+#include "imaging/windows/WatermarkPickers.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* kAlbumOption = "WatermarkPreviewAlbumGUID";
+constexpr const char* kFileOption = "WatermarkPreviewFile";
+
+std::string ReadOption(CLiveOption& options, const char* name)
+{
+    if (!options.IsRegistered(name))
+        options.RegisterString(name, "Application", "", true);
+    std::string value;
+    (void)options.GetStdString(name, value);
+    return value;
+}
+
+} // namespace
+
+bool ChoosePreviewPicture(QWidget* parent, Bitmap32& picture)
+{
+    IWatermarkAlbumHost* host = CurrentInstance<IWatermarkAlbumHost>::Get();
+    if (host == nullptr)
+        return false;
+    CLiveOption& options = host->Options();
+    IWatermarkPickers& pickers = GetWatermarkPickers();
+    std::string fileGuid;
+    if (host->HasSharedAlbumWithFiles()) {
+        std::string album;
+        if (!pickers.PickAlbumFile(parent, ReadOption(options, kAlbumOption), &album, &fileGuid))
+            return false;
+        options.SetString(kAlbumOption, album, true);
+    } else {
+        std::string folder;
+        (void)GetParentFolder(ReadOption(options, kFileOption), folder);
+        if (!pickers.PickFile(parent, folder, &fileGuid))
+            return false;
+    }
+    std::string path;
+    if (!DB_GetFilenameFromGuid(fileGuid, path))
+        return false;
+    // Preset 0, in landscape form.
+    int width = 0;
+    int height = 0;
+    GetSizeForPreset(0, width, height);
+    CLivePicDecoder decoder(std::max(width, height), std::min(width, height));
+    if (!decoder.OpenFile(path) || !decoder.GetImage(picture))
+        return false;
+    (void)ReadOption(options, kFileOption);
+    options.SetString(kFileOption, path, true);
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Ids of the watermark dialogs' templates and the controls the code names.
+inline constexpr int IDD_WATERMARK_MANAGER = 14199;
+inline constexpr int IDR_WATERMARK_MANAGER_MENU = 14200;
+inline constexpr int IDD_WATERMARK_ALBUM_SET = 14202;
+inline constexpr int IDD_WATERMARK_EDITOR = 14204;
+inline constexpr int IDI_WATERMARK_CLEAR = 14205;
+inline constexpr int IDD_WATERMARK_FONT = 14211;
+inline constexpr int IDD_PREVIEW_IMAGE = 14213;
+
+class QWidget;
+class QString;
+
+// The group frame a dialog makes for a Custom item that carries a caption.
+QWidget* MakeGroupFrame(const QString& caption);
+
+// Registers the templates once and answers the id, so that a dialog's base
+// finds its template however the program got there.
+int WatermarkTemplate(int id);

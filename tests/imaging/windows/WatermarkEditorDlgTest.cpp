@@ -1,0 +1,294 @@
+#include "imaging/watermarks/CheckerFill.h"
+#include "imaging/watermarks/WatermarkCache.h"
+#include "imaging/watermarks/WatermarkFilter.h"
+#include "imaging/windows/WatermarkEditorDlg.h"
+#include "imaging/windows/WatermarkFontDlg.h"
+#include "imaging/windows/WatermarkScaleView.h"
+#include "tests/imaging/windows/WatermarkDialogFixture.h"
+#include "tests/support/FakeClock.h"
+#include "ui/controls/BmpButtonWnd.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/FontPickerCombo.h"
+#include "ui/controls/PromptEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <chrono>
+
+using namespace tulk::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WatermarkEditorDlgTest : public WatermarkDialogFixture {
+protected:
+    template <class T>
+    static T* Item(QWidget& dialog, int id)
+    {
+        auto* item = dynamic_cast<T*>(GetDlgItem(dialog, id));
+        EXPECT_NE(item, nullptr) << "control " << id;
+        return item;
+    }
+    static void Click(QWidget& dialog, int id) { Item<QAbstractButton>(dialog, id)->click(); }
+    static bool Enabled(QWidget& dialog, int id) { return GetDlgItem(dialog, id)->isEnabled(); }
+    // OK as the user presses it: the dialog's own handler.
+    static WatermarkInfo PressOk(CWatermarkEditorDlg& editor)
+    {
+        EXPECT_TRUE(editor.OnCommand(IDOK));
+        EXPECT_EQ(editor.result(), IDOK);
+        return editor.GetWatermark();
+    }
+
+    FakeClock m_clock;
+};
+
+} // namespace
+
+// A definition without text takes the text defaults, one without placement
+// the placement defaults; both reach the controls.
+TEST_F(WatermarkEditorDlgTest, StartRulesFillTheDefaults)
+{
+    WatermarkInfo bare;
+    bare.name = "Bare";
+    bare.font.SetFaceName("Courier");
+    bare.justification = 2;
+    CWatermarkEditorDlg editor(bare, nullptr, m_clock);
+    editor.InitDialog();
+    EXPECT_EQ(editor.GetBannerText().toStdString(), "Edit Watermark");
+    EXPECT_EQ(Item<QComboBox>(editor, 12183)->currentData().toInt(), 5) << "centered";
+    EXPECT_EQ(Item<QSlider>(editor, 12217)->value(), 65);
+    EXPECT_EQ(Item<QLabel>(editor, 12435)->text().toStdString(), "Text size (65%)");
+    EXPECT_EQ(Item<QSlider>(editor, 4204)->value(), 50);
+    EXPECT_EQ(Item<QLabel>(editor, 12437)->text().toStdString(), "Opacity (50%)");
+    EXPECT_TRUE(Item<CPromptEdit>(editor, 12180)->IsShowingPrompt());
+    const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();
+    EXPECT_DOUBLE_EQ(shown.widthScale, 0.6);
+    EXPECT_DOUBLE_EQ(shown.yOffset, 0.45);
+    EXPECT_EQ(shown.font.GetFaceName(), "Arial");
+    EXPECT_EQ(shown.font.GetWeight(), 400);
+    EXPECT_DOUBLE_EQ(editor.GetScaleView()->GetWidth(), 0.6);
+    EXPECT_TRUE(Item<QAbstractButton>(editor, 12187)->isChecked()) << "no logo: its own size";
+    EXPECT_EQ(Item<QLineEdit>(editor, 12188)->text().toStdString(), "96");
+
+    CWatermarkEditorDlg creating(WatermarkInfo(), nullptr, m_clock);
+    creating.InitDialog();
+    EXPECT_EQ(creating.GetBannerText().toStdString(), "Create Watermark");
+    EXPECT_EQ(Item<QLineEdit>(creating, 12190)->text().toStdString(), "New Watermark");
+}
+
+// Sliders show and read whole percents rounded to the nearest: 0.29 opens
+// at 29, and an untouched OK gives back the same definition under a new
+// GUID with the old one as its stored GUID.
+TEST_F(WatermarkEditorDlgTest, UntouchedOkKeepsEveryFieldAndGivesANewGuid)
+{
+    WatermarkInfo w = Sample('1');
+    w.font.SetTextSize(0.29);
+    w.opacity = 0.57;
+    w.text = "Sample";
+    CWatermarkEditorDlg editor(w, nullptr, m_clock);
+    editor.InitDialog();
+    EXPECT_EQ(Item<QSlider>(editor, 12217)->value(), 29);
+    EXPECT_EQ(Item<QSlider>(editor, 4204)->value(), 57);
+    const WatermarkInfo result = PressOk(editor);
+    EXPECT_TRUE(result.SameExceptIdentity(w)) << result.font.GetTextSize() << " " << result.opacity;
+    EXPECT_NE(result.guid, w.guid);
+    EXPECT_EQ(result.storedGuid, w.guid);
+}
+
+// Typing is read 500 ms after the last key; the other triggers read at once.
+TEST_F(WatermarkEditorDlgTest, ControlsAreReadAfterAPauseOrAtOnce)
+{
+    CWatermarkEditorDlg editor(Sample('1'), nullptr, m_clock);
+    editor.InitDialog();
+    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("Hello"));
+    EXPECT_TRUE(editor.IsTimerRunning());
+    m_clock.Advance(300ms);
+    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("Hello you"));
+    m_clock.Advance(300ms);
+    editor.CheckTimer();
+    EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().text, "Sample") << "restarted by the second change";
+    m_clock.Advance(200ms);
+    editor.CheckTimer();
+    EXPECT_FALSE(editor.IsTimerRunning());
+    EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().text, "Hello you");
+
+    Item<QSlider>(editor, 4204)->setValue(80);
+    EXPECT_EQ(Item<QLabel>(editor, 12437)->text().toStdString(), "Opacity (80%)") << "the label at once";
+    EXPECT_TRUE(editor.IsTimerRunning());
+    Item<QComboBox>(editor, 12183)->setCurrentIndex(0);
+    EXPECT_FALSE(editor.IsTimerRunning()) << "a new justification reads at once";
+    EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().justification, 1);
+    EXPECT_DOUBLE_EQ(editor.GetScaleView()->GetShownWatermark().opacity, 0.8);
+    Click(editor, 12411);
+    EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().tile, 1);
+}
+
+TEST_F(WatermarkEditorDlgTest, OrientationSwapsTheRectangleOnlyBetweenLyingAndStanding)
+{
+    const struct {
+        int to;
+        bool swapped;
+    } cases[] = {{2, true}, {4, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        WatermarkInfo w = Sample('1');
+        w.widthScale = 0.7;
+        w.heightScale = 0.1;
+        w.xOffset = 0.1;
+        w.yOffset = 0.2;
+        CWatermarkEditorDlg editor(w, nullptr, m_clock);
+        editor.InitDialog();
+        auto* orientation = Item<QComboBox>(editor, 12226);
+        orientation->setCurrentIndex(orientation->findData(c.to));
+        const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();
+        EXPECT_EQ(shown.orientation, c.to);
+        EXPECT_DOUBLE_EQ(shown.widthScale, c.swapped ? 0.1 : 0.7);
+        EXPECT_DOUBLE_EQ(shown.heightScale, c.swapped ? 0.7 : 0.1);
+    }
+}
+
+// OK and Preview need a name and something to draw; a logo's boxes and
+// edits follow its choice; a logo at its own size is stored 0 x 0.
+TEST_F(WatermarkEditorDlgTest, EnablingFollowsNameTextAndLogos)
+{
+    WatermarkInfo w = Sample('1');
+    w.text.clear();
+    CWatermarkEditorDlg editor(w, nullptr, m_clock);
+    editor.InitDialog();
+    EXPECT_FALSE(Enabled(editor, IDOK)) << "neither text nor logo";
+    EXPECT_FALSE(Enabled(editor, 12395));
+    EXPECT_FALSE(Enabled(editor, 12187));
+    EXPECT_FALSE(Enabled(editor, 12188));
+    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("Text"));
+    EXPECT_TRUE(Enabled(editor, IDOK));
+    Item<CPromptEdit>(editor, 12190)->ShowPrompt();
+    EXPECT_FALSE(Enabled(editor, IDOK)) << "the name shows its prompt";
+    Item<QLineEdit>(editor, 12190)->setText(QStringLiteral("Named"));
+    Item<CPromptEdit>(editor, 12180)->ShowPrompt();
+    EXPECT_FALSE(Enabled(editor, IDOK));
+
+    m_pickers.file = MakePicture("logo.png", 40, 20, 0xFF0000);
+    Click(editor, 12178);
+    EXPECT_TRUE(Enabled(editor, IDOK)) << "a logo is enough";
+    EXPECT_TRUE(Enabled(editor, 12194));
+    EXPECT_TRUE(Enabled(editor, 12187));
+    EXPECT_FALSE(Enabled(editor, 12188)) << "the default-size box is ticked";
+    EXPECT_EQ(editor.GetScaleView()->GetShownWatermark().leftLogoGuid, m_pickers.file);
+    Click(editor, 12187);
+    EXPECT_TRUE(Enabled(editor, 12188));
+    Click(editor, 12187);
+    WatermarkInfo result = PressOk(editor);
+    EXPECT_EQ(result.leftLogoGuid, m_pickers.file);
+    EXPECT_EQ(result.leftLogoWidth, 0);
+    EXPECT_EQ(result.leftLogoHeight, 0);
+    EXPECT_EQ(result.name, "Named");
+    EXPECT_TRUE(result.text.empty());
+    EXPECT_FALSE(result.guid.empty());
+    EXPECT_EQ(result.storedGuid, w.guid);
+
+    // Clearing the logo takes OK away again; a new choice starts in the
+    // logo's folder.
+    CWatermarkEditorDlg again(result, nullptr, m_clock);
+    again.InitDialog();
+    Click(again, 12178);
+    ASSERT_EQ(m_pickers.asked.size(), 2u);
+    EXPECT_EQ(m_pickers.asked[0], "file:");
+    EXPECT_EQ(m_pickers.asked[1], "file:" + (m_home.path() / "").string());
+    EXPECT_NE(Item<QLabel>(again, 12184)->text().toStdString().find("logo.png"), std::string::npos);
+    EXPECT_TRUE(Enabled(again, IDOK));
+    Click(again, 12222);
+    EXPECT_FALSE(Enabled(again, IDOK));
+    EXPECT_TRUE(again.GetScaleView()->GetShownWatermark().leftLogoGuid.empty());
+}
+
+// The rendering lies exactly over the rectangle shown, on the board chosen
+// by the text colour: light text, dark board.
+TEST_F(WatermarkEditorDlgTest, PlacementViewDrawsTheWatermarkInsideTheRectangle)
+{
+    WatermarkInfo w = Sample('1');
+    w.xOffset = 0.25;
+    w.yOffset = 0.5;
+    w.widthScale = 0.5;
+    w.heightScale = 0.25;
+    w.opacity = 1.0;
+    w.scaleToFit = 0;
+    CWatermarkEditorDlg editor(w, nullptr, m_clock);
+    editor.InitDialog();
+    CWatermarkScaleView* view = editor.GetScaleView();
+    ASSERT_EQ(view->width(), view->height()) << "square";
+    view->resize(200, 200);
+    view->SetWatermark(editor.ReadDefinition());
+    const Bitmap32& composed = view->GetComposed();
+    ASSERT_EQ(composed.Width(), 200);
+    const QRect rect = view->GetSelectionRect();
+    EXPECT_EQ(rect, QRect(50, 100, 100, 50));
+    Bitmap32 rendering;
+    WatermarkCache::RenderStrip(view->GetShownWatermark(), 200, &rendering);
+    int x = 0;
+    int y = 0;
+    int tw = 0;
+    int th = 0;
+    ASSERT_TRUE(CWatermarkFilter(view->GetShownWatermark(), 200, 0, rendering).Placement(200, 200, x, y, tw, th));
+    EXPECT_EQ(QRect(x, y, tw, th), rect);
+
+    const CheckerFill board(4, w.font.GetColor());
+    int changedInside = 0;
+    for (int py = 0; py < 200; ++py)
+        for (int px = 0; px < 200; ++px) {
+            const std::uint8_t* p = composed.Pixel(px, py);
+            const std::uint32_t argb = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+            const bool same = argb == (board.PixelAt(px, py) | 0xFF000000u);
+            if (!rect.contains(px, py))
+                ASSERT_TRUE(same) << "drawn outside the rectangle at " << px << "," << py;
+            else if (!same)
+                ++changedInside;
+        }
+    EXPECT_GT(changedInside, 100);
+    // Near-white text: the dark board.
+    const std::uint32_t first = board.First() & 0xFFFFFF;
+    EXPECT_LT(first & 0xFF, 0x80u);
+    Grab(editor, "watermark-editor");
+}
+
+// The font dialog opens on the font, and OK hands back what the controls
+// hold; a colour comes from the colour chooser.
+TEST_F(WatermarkEditorDlgTest, FontDialogEditsTheFontThroughSetFont)
+{
+    WatermarkInfo w = Sample('1');
+    w.font.SetTextSize(0.29);
+    CWatermarkEditorDlg editor(w, nullptr, m_clock);
+    editor.InitDialog();
+    m_pickers.color = 0x0000FF;
+    m_modal.Then([this](CVadroDlg& dialog) {
+        auto& font = dynamic_cast<CWatermarkFontDlg&>(dialog);
+        EXPECT_EQ(font.GetBannerText().toStdString(), "Select a watermark font");
+        EXPECT_EQ(Item<QSlider>(font, 12217)->value(), 29) << "the editor's slider";
+        EXPECT_EQ(Item<QSlider>(font, 12218)->value(), 400);
+        EXPECT_TRUE(Item<QAbstractButton>(font, 12231)->isChecked());
+        EXPECT_EQ(Item<QLabel>(font, 12435)->text().toStdString(),
+                  "The font height as a % of the height of the watermark: 29%");
+        Item<QSlider>(font, 12217)->setValue(40);
+        Item<QSlider>(font, 12218)->setValue(700);
+        Click(font, 12204);
+        EXPECT_TRUE(font.OnCommand(CWatermarkFontDlg::kTextColorCommand));
+        Grab(font, "watermark-font");
+        EXPECT_TRUE(font.OnCommand(IDOK));
+        return font.result();
+    });
+    Click(editor, 12378);
+    EXPECT_EQ(Item<QSlider>(editor, 12217)->value(), 40);
+    const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();
+    EXPECT_EQ(shown.font.GetWeight(), 700);
+    EXPECT_EQ(shown.font.GetItalic(), 1);
+    EXPECT_EQ(shown.font.GetColor(), 0x0000FFu);
+    EXPECT_DOUBLE_EQ(shown.font.GetTextSize(), 0.4);
+    ASSERT_EQ(m_pickers.asked.size(), 1u);
+    EXPECT_EQ(m_pickers.asked[0], "color:" + std::to_string(w.font.GetColor()));
+}
