@@ -24,11 +24,8 @@ OutgoingPeerStream::OutgoingPeerStream(PeerStreamManager& manager)
 
 OutgoingPeerStream::~OutgoingPeerStream()
 {
-    if (!m_removeSequence)
-        return;
-    PPL_AutoLock guard(m_manager.GetLock());
-    if (Switchboard* relay = m_manager.GetSwitchboard())
-        (void)relay->RemoveSequence(m_ownId, m_peerId, m_sequenceId);
+    if (m_removeSequence)
+        m_manager.RetireSequence(m_ownId, m_peerId, m_sequenceId);
 }
 
 int OutgoingPeerStream::Init(const std::string& peerId, const std::string& streamId, const std::string& sequenceId,
@@ -100,7 +97,7 @@ int OutgoingPeerStream::GetWritable(int& writable)
     Switchboard* const relay = m_manager.GetSwitchboard();
     int room = 0;
     // A sequence that is gone has no room: its end closes the stream soon.
-    if (!relay || relay->GetSequenceWindowRoom(m_ownId, m_peerId, m_sequenceId, room) != SwitchboardResult::NoError ||
+    if (!relay || relay->GetSequenceSendRoom(m_ownId, m_peerId, m_sequenceId, room) != SwitchboardResult::NoError ||
         room <= 0) {
         writable = 0;
         return VNC_OK;

@@ -16,6 +16,8 @@
 #include "protocol/StreamDescriptor.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
+#include "relay/SequenceSource.h"
+#include "relay/Switchboard.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
@@ -66,6 +68,10 @@ int PeerStreamManager::OpenStream(const std::string& peerId, const std::string& 
     const Key key{streamId, peerId};
     if (m_outgoing.count(key))
         return VNC_DuplicateId;
+    // A new stream takes over a sequence of the same name still draining.
+    std::string ownId;
+    if (m_host.GetOwnId(ownId))
+        m_retiring.erase({ownId, peerId, sequenceId});
     const auto opened = MakeRefCounted<OutgoingPeerStream>(*this);
     const int requested = chunkSize ? *chunkSize : OutgoingPeerStream::kDefaultChunkSize;
     if (const int result = opened->Init(peerId, streamId, sequenceId, requested, removeSequence); result != VNC_OK)
@@ -106,6 +112,37 @@ void PeerStreamManager::DetachRelay()
 {
     PPL_AutoLock guard(GetLock());
     m_relayDetached = true;
+    m_retiring.clear();
+}
+
+void PeerStreamManager::RetireSequence(const std::string& ownId, const std::string& peerId,
+                                       const std::string& sequenceId)
+{
+    PPL_AutoLock guard(GetLock());
+    if (m_relayDetached)
+        return;
+    m_retiring.emplace(ownId, peerId, sequenceId);
+    OnTimer();
+}
+
+void PeerStreamManager::OnTimer()
+{
+    PPL_AutoLock guard(GetLock());
+    Switchboard* const relay = GetSwitchboard();
+    for (auto next = m_retiring.begin(); next != m_retiring.end();) {
+        const auto& [ownId, peerId, sequenceId] = *next;
+        int room = 0;
+        const SwitchboardResult found =
+            relay ? relay->GetSequenceWindowRoom(ownId, peerId, sequenceId, room) : SwitchboardResult::NotFound;
+        // Nothing waits to go out once the window is whole again.
+        if (found == SwitchboardResult::NoError && room < SequenceSource::kWindow) {
+            ++next;
+            continue;
+        }
+        if (found == SwitchboardResult::NoError)
+            (void)relay->RemoveSequence(ownId, peerId, sequenceId);
+        next = m_retiring.erase(next);
+    }
 }
 
 void PeerStreamManager::EndStreamLater(RefPtr<OutgoingPeerStream> stream)

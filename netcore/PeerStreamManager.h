@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,12 @@ public:
     void RemoveIncoming(const IncomingPeerStream& stream);
     // Runs OnSequenceEnded of the stream on a thread of its own.
     void EndStreamLater(RefPtr<OutgoingPeerStream> stream);
+    // A media stream is gone: its relay sequence is removed once everything
+    // queued on it went out (removing it at once would drop the stream's
+    // tail and its close). Takes the lock.
+    void RetireSequence(const std::string& ownId, const std::string& peerId, const std::string& sequenceId);
+    // The core's timer pass: removes retired sequences that have drained.
+    void OnTimer();
 
 private:
     using Key = std::pair<std::string, std::string>; // stream id, peer id
@@ -88,6 +96,8 @@ private:
     Clock& m_clock;
     std::map<Key, RefPtr<IncomingPeerStream>> m_incoming;
     std::map<Key, RefPtr<OutgoingPeerStream>> m_outgoing;
+    // Retired sequences by (own id, peer id, sequence id).
+    std::set<std::tuple<std::string, std::string, std::string>> m_retiring;
     bool m_relayDetached = false;
     std::mutex m_endThreadsLock;
     std::vector<EndThread> m_endThreads;

@@ -210,6 +210,7 @@ void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
         }
         PPL_AutoLock guard(GetNetCoreLock());
         core->m_peerMessenger->OnTimer();
+        core->m_streamManager->OnTimer();
         ++core->m_timerPasses;
     }
 }

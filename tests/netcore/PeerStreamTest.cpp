@@ -498,6 +498,22 @@ TEST_F(PeerStreamTest, GoingOfflineClosesEveryStreamAndWakesItsUsers)
     EXPECT_EQ(Streams().IncomingCount(), 0u);
 }
 
+TEST_F(PeerStreamTest, WritesWaitUntilTheSequenceIsEstablished)
+{
+    // The router does not know C: the sequence's SEQI goes unanswered.
+    ASSERT_EQ(Core().GetSwitchboard().RegisterClientAtAddress(Loopback(m_routerPort), kClientC),
+              SwitchboardResult::NoError);
+    int chunk = 16384;
+    RefPtr<OutgoingPeerStream> stream;
+    ASSERT_EQ(Core().OpenPeerStream(kClientC, MediaDescriptor("N1"), "N1", &chunk, &stream, true), VNC_OK);
+    int writable = -1;
+    ASSERT_EQ(stream->GetWritable(writable), VNC_OK);
+    EXPECT_EQ(writable, 0);
+    const char byte = 'x';
+    EXPECT_EQ(stream->Write(&byte, 1), VNC_SizeTooLarge);
+    EXPECT_EQ(stream->Close(), VNC_OK);
+}
+
 TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
 {
     RefPtr<OutgoingPeerStream> stream = OpenToB("W1");
@@ -757,16 +773,13 @@ TEST_F(PeerStreamTest, MediaStreamOfSeveralMegabytesArrivesWhileTheWriterWaits)
         EXPECT_EQ(waiter->Write(bytes.data(), static_cast<int>(bytes.size()), StreamWriteWaiter::kWaitMs), VNC_OK);
         stream->SetWritableSink(nullptr);
         EXPECT_EQ(stream->Close(&F::Complete), VNC_OK);
-        reader.join();
-        EXPECT_TRUE(received == bytes) << received.size();
-
-        // The media stream's own sequence goes with the stream.
-        int room = 0;
-        EXPECT_EQ(Core().GetSwitchboard().GetSequenceWindowRoom(kClientA, kClientB, streamId, room),
-                  SwitchboardResult::NoError);
+        // Let go at once: the sequence named after the stream goes only
+        // once what waits on it went out, so the tail still arrives.
         waiter = nullptr;
         stream = nullptr;
-        // The relay's listener worker lets go of its last reference soon after.
+        reader.join();
+        EXPECT_TRUE(received == bytes) << received.size();
+        int room = 0;
         EXPECT_TRUE(WaitFor([&] {
             return Core().GetSwitchboard().GetSequenceWindowRoom(kClientA, kClientB, streamId, room) ==
                    SwitchboardResult::NotFound;
