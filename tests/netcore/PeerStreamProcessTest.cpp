@@ -83,14 +83,16 @@ TEST_F(PeerStreamProcessTest, RefusedDownloadStopsTheSender)
 
 TEST_F(PeerStreamProcessTest, MediaStreamArrivesWholeAndItsReceiverTalksBackAndCloses)
 {
-    const std::string hash = HashOf(A().Command("sendmedia " + kBob + " M1 100000 3000000 5"));
+    ASSERT_EQ(A().Command("sendmedia " + kBob + " M1 100000 3000000 5"), "ok");
+    ASSERT_TRUE(A().WaitForEvents("mediasent M1 "));
+    const std::string sent = A().Events("mediasent M1 ").front();
+    ASSERT_EQ(sent.rfind("mediasent M1 0 ", 0), 0u) << sent;
+    const std::string hash = sent.substr(sent.rfind(' ') + 1);
     ASSERT_TRUE(B().WaitForEvents("media M1 "));
     EXPECT_EQ(B().Events("media M1 ").front(), "media M1 3000000 " + hash + " Complete");
-    ASSERT_TRUE(A().WaitForEvents("mediasent M1 "));
-    EXPECT_EQ(A().Events("mediasent M1 ").front(), "mediasent M1 0");
 
     // B talks back while a long stream runs, then closes it: A's writes stop.
-    (void)HashOf(A().Command("sendmedia " + kBob + " M2 16384 200000000 6"));
+    ASSERT_EQ(A().Command("sendmedia " + kBob + " M2 16384 200000000 6"), "ok");
     ASSERT_TRUE(B().WaitForEvents("mediaopen M2"));
     ASSERT_EQ(B().Command("upstream M2 first"), "ok 0");
     ASSERT_EQ(B().Command("upstream M2 second"), "ok 0");
@@ -99,7 +101,7 @@ TEST_F(PeerStreamProcessTest, MediaStreamArrivesWholeAndItsReceiverTalksBackAndC
     EXPECT_EQ(A().Events("upstreamtext M2 ")[1], "upstreamtext M2 second");
     ASSERT_EQ(B().Command("closemedia M2"), "ok 0");
     ASSERT_TRUE(A().WaitForEvents("mediasent M2 "));
-    EXPECT_EQ(A().Events("mediasent M2 ").front(), "mediasent M2 35");
+    EXPECT_EQ(A().Events("mediasent M2 ").front().rfind("mediasent M2 35 ", 0), 0u);
 }
 
 } // namespace

@@ -24,8 +24,7 @@ namespace tulk::test {
 // also kept for exact checks.
 class StreamPeer : public IPeerStreamHost {
 public:
-    // `keepPackets` false keeps none (for long streams).
-    StreamPeer(const std::string& clientId, IVadroNetEventHandler* events, bool keepPackets = true);
+    StreamPeer(const std::string& clientId, IVadroNetEventHandler* events);
     ~StreamPeer() override;
     StreamPeer(const StreamPeer&) = delete;
     StreamPeer& operator=(const StreamPeer&) = delete;
@@ -38,7 +37,7 @@ public:
 
     Switchboard& Relay() { return *m_relay; }
     PeerStreamManager& Streams() { return *m_streams; }
-    // The packets of a "Type" delivered so far, in order (when kept).
+    // The packets of a "Type" delivered so far, in order.
     std::vector<SwitchboardPacketPtr> Packets(const std::string& type);
 
 private:

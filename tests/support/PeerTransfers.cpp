@@ -32,15 +32,14 @@
 //                                        RequestImages; the peer answers with SendImage
 //   sendmedia <peer> <stream id> <chunk> <bytes> <seed>
 //                                        a media stream of PatternBytes written as
-//                                        the window allows, closed "Complete";
-//                                        "ok <hash of the bytes>"
+//                                        the window allows, closed "Complete"
 //   closemedia <stream id>               closes a received media stream from here
 //   upstream <stream id> <text>          a text back to a received stream's sender
 // Events:
 //   download <token> <1|0> <bytes> <hash>     a picture's sink closed (success)
 //   mediaopen <stream id>                     a media stream arrived and was taken
 //   media <stream id> <bytes> <hash> <word>   a received media stream ended ("-": no word)
-//   mediasent <stream id> <code>              the writer of sendmedia finished
+//   mediasent <stream id> <code> <hash>       the writer of sendmedia finished
 //   upstreamtext <stream id> <text>           a text from a stream's receiver
 //   imagesent <peer> <code>                   a SendImage run finished
 
@@ -59,14 +58,23 @@ std::string PatternBytes(std::size_t size, unsigned seed)
     return bytes;
 }
 
-std::string HashText(const std::string& bytes)
+std::uint64_t HashOn(std::uint64_t hash, const char* bytes, std::size_t length)
 {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char byte : bytes)
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ull;
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
+    return hash;
+}
+
+std::string HashText(std::uint64_t hash)
+{
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+std::string HashText(const std::string& bytes)
+{
+    return HashText(HashOn(kHashStart, bytes.data(), bytes.size()));
 }
 
 class PeerTransfers::Upload : public IRefCounted {
@@ -95,6 +103,9 @@ private:
 };
 
 namespace {
+
+// The media a writer sends, made block by block.
+constexpr std::size_t kMediaBlock = 65536;
 
 // Wakes a reader when a stream has data or ended.
 class Wakeup : public IPeerStreamSink {
@@ -325,24 +336,26 @@ void PeerTransfers::ReadMedia(RefPtr<IncomingPeerStream> stream)
 {
     const auto wakeup = MakeRefCounted<Wakeup>();
     stream->SetDataSink(wakeup.get());
-    std::string bytes;
+    std::uint64_t hash = kHashStart;
+    std::uint64_t total = 0;
     std::vector<char> buffer(65536);
     while (!m_stopping) {
         int count = 0;
         const int result = stream->Read(buffer.data(), static_cast<int>(buffer.size()), count);
         if (result != VNC_OK)
             break;
-        if (count > 0)
-            bytes.append(buffer.data(), static_cast<std::size_t>(count));
-        else
+        if (count > 0) {
+            hash = HashOn(hash, buffer.data(), static_cast<std::size_t>(count));
+            total += static_cast<std::uint64_t>(count);
+        } else {
             wakeup->Wait();
+        }
     }
     stream->SetDataSink(nullptr);
     std::string word;
     if (stream->GetCloseDescriptor(word) != VNC_OK || word.empty())
         word = "-";
-    m_client.Emit("media " + stream->GetStreamId() + " " + std::to_string(bytes.size()) + " " + HashText(bytes) +
-                  " " + word);
+    m_client.Emit("media " + stream->GetStreamId() + " " + std::to_string(total) + " " + HashText(hash) + " " + word);
 }
 
 RefPtr<IncomingPeerStream> PeerTransfers::FindMedia(const std::string& streamId)
@@ -372,24 +385,28 @@ std::string PeerTransfers::SendMedia(const std::vector<std::string>& args)
     if (opened != VNC_OK)
         return "error " + std::to_string(opened);
     stream->SetEventSink(MakeRefCounted<UpstreamLines>(m_client, streamId).get());
-    auto bytes = std::make_shared<const std::string>(
-        PatternBytes(std::stoul(args[3]), static_cast<unsigned>(std::stoul(args[4]))));
-    const std::string hash = HashText(*bytes);
+    const std::size_t size = std::stoul(args[3]);
+    const auto seed = static_cast<unsigned>(std::stoul(args[4]));
     std::lock_guard guard(m_mutex);
-    m_threads.emplace_back([this, stream, streamId, bytes] {
+    m_threads.emplace_back([this, stream, streamId, size, seed] {
         const auto waiter =
             MakeRefCounted<StreamWriteWaiter>(stream.get(), m_client.Core().GetStreamManager().GetClock());
         stream->SetWritableSink(waiter.get());
+        // Block by block, so that the writer holds no more than one.
         int result = VNC_OK;
-        for (std::size_t at = 0; result == VNC_OK && at < bytes->size() && !m_stopping; at += 65536) {
-            const auto length = static_cast<int>(std::min<std::size_t>(65536, bytes->size() - at));
-            result = waiter->Write(bytes->data() + at, length, StreamWriteWaiter::kWaitMs);
+        std::uint64_t hash = kHashStart;
+        for (std::size_t at = 0; result == VNC_OK && at < size && !m_stopping; at += kMediaBlock) {
+            const std::string block =
+                PatternBytes(std::min(kMediaBlock, size - at), seed + static_cast<unsigned>(at / kMediaBlock));
+            hash = HashOn(hash, block.data(), block.size());
+            result = waiter->Write(block.data(), static_cast<int>(block.size()), StreamWriteWaiter::kWaitMs);
         }
         stream->SetWritableSink(nullptr);
         const int closed = stream->Close(result == VNC_OK ? &NetCoreField::Complete : &NetCoreField::Canceled);
-        m_client.Emit("mediasent " + streamId + " " + std::to_string(result != VNC_OK ? result : closed));
+        m_client.Emit("mediasent " + streamId + " " + std::to_string(result != VNC_OK ? result : closed) + " " +
+                      HashText(hash));
     });
-    return "ok " + hash;
+    return "ok";
 }
 
 std::string PeerTransfers::CloseMedia(const std::vector<std::string>& args)

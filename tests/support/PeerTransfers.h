@@ -19,7 +19,10 @@ class PeerClient;
 // Bytes made from a seed, the same in every process: pictures and media
 // streams of the peer tests are checked by their hash, never stored twice.
 std::string PatternBytes(std::size_t size, unsigned seed);
-// FNV-1a, 64 bits, as 16 hex digits.
+// FNV-1a, 64 bits, carried on over pieces; as 16 hex digits.
+inline constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
+std::uint64_t HashOn(std::uint64_t hash, const char* bytes, std::size_t length);
+std::string HashText(std::uint64_t hash);
 std::string HashText(const std::string& bytes);
 
 // The peer client's transfers: pictures it offers are files in
