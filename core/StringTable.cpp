@@ -217,6 +217,52 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_LIST_HEADER_DELETE, "Delete"},
     // Text measuring
     {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
+    // Scripted packages, web links and the product update
+    {IDS_PACKAGES_KEY, "SOFTWARE\\Project Tulk\\Project Tulk\\2.0\\Packages"},
+    {IDS_DEFAULT_REDIRECT_URL, "https://www.projecttulk.net/clientaction"},
+    {IDS_UPDATE_QUESTION, "A new version of Project Tulk is available.\n\nWould you like to upgrade now?"},
+    {IDS_UPDATE_QUESTION_MANDATORY, "A new version of Project Tulk is available.  You must upgrade to continue using "
+                                    "Project Tulk.\n\nWould you like to upgrade now?"},
+    {IDS_UPDATE_BANNER, "Project Tulk Automatic Update"},
+    {IDS_UPDATE_NOT_VERIFIED,
+     "This update could not be verified.  Please visit the Project Tulk website to download this update."},
+    {IDS_FLASH_PLAYER_NEEDED, "Project Tulk requires the Macromedia Flash Player v7.0 or higher.\n\nTo download "
+                              "the player, visit:\nhttps://get.adobe.com/flashplayer/"},
+    {IDS_ACKNOWLEDGEMENTS, "Acknowledgements"},
+    {IDS_ACKNOWLEDGE_FILE, "Acknowledge.rtf"},
+    {IDS_SEARCH_NO_RESULTS, "Search complete.  No results were found."},
+    {IDS_YES, "Yes"},
+    {IDS_NO, "No"},
+    {IDS_CHOOSE_FOLDER, "Choose folder"},
+    // Dates for display
+    {IDS_DATE_DISPLAY, "%s %02u  %u  %02u:%02u"},
+    {IDS_NO_DATE_SET, "No date set"},
+    {IDS_MONTH_JANUARY, "January"},
+    {IDS_MONTH_FEBRUARY, "February"},
+    {IDS_MONTH_MARCH, "March"},
+    {IDS_MONTH_APRIL, "April"},
+    {IDS_MONTH_MAY, "May"},
+    {IDS_MONTH_JUNE, "June"},
+    {IDS_MONTH_JULY, "July"},
+    {IDS_MONTH_AUGUST, "August"},
+    {IDS_MONTH_SEPTEMBER, "September"},
+    {IDS_MONTH_OCTOBER, "October"},
+    {IDS_MONTH_NOVEMBER, "November"},
+    {IDS_MONTH_DECEMBER, "December"},
+    // Thumbnail views
+    {IDS_MEDIA_PICTURE_LINE, "%d by %d pixels"},
+    {IDS_MEDIA_VIDEO_LINE, "%d by %d pixels @ %s - %s"},
+    {IDS_MEDIA_AUDIO_LINE, "%s - %s"},
+    {IDS_MEDIA_UNKNOWN_LINE, "Unknown file format"},
+    {IDS_ALBUM_PUBLIC, "Public"},
+    {IDS_ALBUM_PRIVATE, "Private"},
+    {IDS_ALBUM_ADULT, "Adult"},
+    {IDS_ALBUM_GENERAL, "General"},
+    {IDS_ALBUM_ONLINE, "Online"},
+    {IDS_ALBUM_OFFLINE, "Offline "},
+    {IDS_ALBUM_FILE_COUNT, "Files: %d"},
+    {IDS_ALBUM_LAST_UPDATED, "Last updated: %s"},
+    {IDS_CAPTION_SAMPLE, "Whga"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

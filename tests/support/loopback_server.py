@@ -23,6 +23,7 @@ Serves:
 To answer a further request kind, add one function decorated with
 @handles("Element") that returns the inner XML of the response element.
 """
+import base64
 import http.server
 import os
 import socketserver
@@ -48,6 +49,70 @@ STATE = {
 }
 PORTS = {"http": 0, "https": 0}
 HANDLERS = {}
+
+
+# --- Product update downloads (begin) ---------------------------------------
+# GET /update/<name> answers an installer of fixed bytes, GET /update/<name>.sig
+# its detached signature (Base64 RSA PKCS #1 v1.5 over SHA-1), made at test
+# time with openssl by a key made for this run. "update_sig <mode>" chooses
+# the signature: signed | unsigned (404) | otherkey | otherfile;
+# "update_key" answers the public key (Base64 DER) that the client checks.
+UPDATE_LOCK = threading.Lock()
+UPDATE = {"mode": "signed", "ready": False}
+
+
+def update_path(name):
+    return os.path.join(sys.argv[1], name)
+
+
+def update_keys():
+    with UPDATE_LOCK:
+        if not UPDATE["ready"]:
+            for key in ("update", "update-other"):
+                run_openssl("genrsa", "-out", update_path(key + ".key"), "1024")
+                run_openssl("rsa", "-in", update_path(key + ".key"), "-pubout", "-outform", "DER",
+                            "-out", update_path(key + ".der"))
+            UPDATE["ready"] = True
+
+
+def update_installer(name):
+    return (b"installer " + name.encode() + b"\n") * 2000
+
+
+def update_signature(name):
+    update_keys()
+    with UPDATE_LOCK:
+        mode = UPDATE["mode"]
+    if mode == "unsigned":
+        return None
+    signed = update_installer(name + ".other" if mode == "otherfile" else name)
+    key = "update-other" if mode == "otherkey" else "update"
+    with open(update_path("signed.bin"), "wb") as out:
+        out.write(signed)
+    result = subprocess.run(["openssl", "dgst", "-sha1", "-sign", update_path(key + ".key"),
+                             update_path("signed.bin")], check=True, stdout=subprocess.PIPE)
+    return base64.b64encode(result.stdout)
+
+
+def update_reply(path):
+    name = path[len("/update/"):]
+    if name.endswith(".sig"):
+        signature = update_signature(name[:-4])
+        return (404, b"no signature", "text/plain") if signature is None else (200, signature, "text/plain")
+    return 200, update_installer(name), "application/octet-stream"
+
+
+def update_command(name, args):
+    if name == "update_sig" and args:
+        with UPDATE_LOCK:
+            UPDATE["mode"] = args[0]
+        return "ok"
+    if name == "update_key":
+        update_keys()
+        with open(update_path("update.der"), "rb") as der:
+            return base64.b64encode(der.read()).decode()
+    return "error unknown command"
+# --- Product update downloads (end) -----------------------------------------
 
 
 def handles(element):
@@ -209,6 +274,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             size = int(url.path[len("/data/"):])
             pattern = bytes(range(256))
             return self.reply(200, (pattern * (size // 256 + 1))[:size], "application/octet-stream")
+        if url.path.startswith("/update/"):
+            return self.reply(*update_reply(url.path))
         if url.path == "/stall":
             return self.stall()
         if url.path == "/slow":
@@ -513,6 +580,8 @@ def command(line):
     if not words:
         return "error empty"
     name, args = words[0], words[1:]
+    if name.startswith("update_"):
+        return update_command(name, args)
     with STATE_LOCK:
         answer = peer_command(name, args)
         if answer is not None:
@@ -550,7 +619,9 @@ put_reply <kind>       (empty) | okcrlf | big | status500
 clear | count | get <index> <field>   recorded requests (index -1 is the last)
 connections            TLS connections accepted since the last clear
 router <port>          the peer rig's router, named as home proxy at sign-in
-identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers"""
+identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers
+update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
+update_key             the public key of the update signatures, Base64 DER"""
 
 
 def main():
