@@ -264,3 +264,17 @@ inline constexpr unsigned IDS_ALBUM_OFFLINE = 23019;      // with its trailing b
 inline constexpr unsigned IDS_ALBUM_FILE_COUNT = 23020;   // number of files
 inline constexpr unsigned IDS_ALBUM_LAST_UPDATED = 23023; // date text
 inline constexpr unsigned IDS_CAPTION_SAMPLE = 23031;     // "Whga", measured for the caption height
+
+// Sign-in and server replies
+inline constexpr unsigned IDS_BIND_NETWORK_ERROR = 8202;   // no listen port or address at sign-in
+inline constexpr unsigned IDS_SERVER_SIGNED_OUT = 6217;    // a server error signs the client out
+inline constexpr unsigned IDS_LOGGED_IN_ELSEWHERE = 8340;
+inline constexpr unsigned IDS_BLANK = 6256;                // 24 blanks: clears a collection message
+inline constexpr unsigned IDS_SEARCH_FAILED = 8235;
+inline constexpr unsigned IDS_SERVER_CONNECT_ERROR = 8337;
+inline constexpr unsigned IDS_INVALID_LOGIN = 8339;
+inline constexpr unsigned IDS_CONNECTION_FAILED = 6276;
+inline constexpr unsigned IDS_SERVER_UNAVAILABLE = 6277;
+inline constexpr unsigned IDS_SERVER_SECURITY_ERROR = 6278;
+inline constexpr unsigned IDS_PUBLIC_FILES_ALBUM = 8031;
+inline constexpr unsigned IDS_PRIVATE_FILES_ALBUM = 8029;
