@@ -117,7 +117,7 @@ void InstallShippingPackages()
 } // namespace
 
 CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices* services)
-    : m_prompt(prompt), m_services(services ? *services : NoServices())
+    : m_prompt(prompt), m_services(services ? services : &NoServices())
 {
     BuildSessionSteps();
 }
@@ -168,7 +168,7 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
     if (HandleCommandLine(commandLine))
         OnCommandLine(commandLine.c_str());
     if (!inviteLocation.empty()) {
-        m_services.OpenPackageFile(inviteLocation);
+        m_services->OpenPackageFile(inviteLocation);
         m_globalSettings.SetString("InitialInviteLocation", "", false);
     }
     return true;
@@ -196,7 +196,7 @@ bool CVadroApp::InitProcessServices()
     if (RegisterGlobalSettings())
         SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
-    m_services.StartNetworkCore();
+    m_services->StartNetworkCore();
     return true;
 }
 
@@ -277,7 +277,9 @@ void CVadroApp::ShutdownApplication()
     if (m_sessionStarted)
         StopUserSession();
     ShutdownImagePlugins();
-    m_services.StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
+    m_services->StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
+    // Whoever gave the services may be gone by the time this object is.
+    m_services = &NoServices();
     TrevantaScriptedPackage::CPackageManager::DestroyInstance();
     SetServiceSettings(nullptr, nullptr);
     if (m_globalSettings.IsOpen()) {
@@ -316,15 +318,15 @@ std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
 void CVadroApp::BuildSessionSteps()
 {
     // The stop sequence; start steps name the one that undoes them.
-    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services.DeleteTranscodeManager(); });
+    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services->DeleteTranscodeManager(); });
     m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
     const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
-    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services.StopTransferManager(); });
-    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services.StopNetworkThreads(); });
-    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services.StopRemoteImagePulls(); });
+    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services->StopTransferManager(); });
+    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services->StopNetworkThreads(); });
+    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services->StopRemoteImagePulls(); });
     const int destroyPlayer =
-        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services.DestroyMediaPlayerWindow(); });
+        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services->DestroyMediaPlayerWindow(); });
     m_steps.AddStop("WaitForDispatchersIdle", [] {
         (void)WaitForDatabaseIdle();
         (void)SyncImageDispatch();
@@ -371,7 +373,7 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("SetNetworkIdentity", quiet, none, [this] {
-        m_services.SetNetworkIdentity(m_userSettings);
+        m_services->SetNetworkIdentity(m_userSettings);
         return true;
     });
     m_steps.AddStart("OpenUserDatabases", IDS_DATABASE_OPEN_FAILED, closeDatabases, [this] {
@@ -394,13 +396,13 @@ void CVadroApp::BuildSessionSteps()
     m_steps.AddStart("CreateMediaPlayerCache", quiet, destroyPlayer, [this] {
         const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "aCache";
         if (MakeFolder(folder))
-            m_services.SetMediaPlayerCache((folder / "").string());
+            m_services->SetMediaPlayerCache((folder / "").string());
         return true;
     });
     m_steps.AddStart("CreateMediaEngineCache", quiet, none, [this] {
         const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "mediaCache";
         if (MakeFolder(folder))
-            m_services.SetMediaEngineCache((folder / "").string());
+            m_services->SetMediaEngineCache((folder / "").string());
         return true;
     });
     m_steps.AddStart("StartWatchedFolderDispatch", IDS_WATCHED_FOLDERS_FAILED, stopDispatchers, [this] {
@@ -426,19 +428,19 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("StartReplyHandlers", quiet, stopNetwork, [this] {
-        m_services.StartReplyHandlers();
+        m_services->StartReplyHandlers();
         return true;
     });
     m_steps.AddStart("StartRemoteImagePulls", quiet, stopPulls, [this] {
-        m_services.StartRemoteImagePulls();
+        m_services->StartRemoteImagePulls();
         return true;
     });
     m_steps.AddStart("StartDirectoryClient", quiet, stopNetwork, [this] {
-        m_services.StartDirectoryClient();
+        m_services->StartDirectoryClient();
         return true;
     });
     m_steps.AddStart("StartTransferManager", quiet, stopTransfers, [this] {
-        m_services.StartTransferManager();
+        m_services->StartTransferManager();
         return true;
     });
     m_steps.AddStart("InitBlockedContactCache", quiet, none, [] {
@@ -468,7 +470,7 @@ void CVadroApp::BuildSessionSteps()
     m_steps.AddStart("DiscoverSystemEditors", quiet, none, [this] {
         std::uint32_t discovered = 0;
         if (m_userSettings.GetDWORD("SystemEditorsDiscovered", discovered) && discovered == 0) {
-            m_services.DiscoverSystemEditors();
+            m_services->DiscoverSystemEditors();
             m_userSettings.SetDWORD("SystemEditorsDiscovered", 1, false);
         }
         return true;
@@ -572,7 +574,7 @@ void CVadroApp::ResetContactStatus()
             object->Release();
         }
     }
-    m_services.EnsureBuiltInAlbums();
+    m_services->EnsureBuiltInAlbums();
 }
 
 void CVadroApp::AddIgnoredFolderPresets()
@@ -600,7 +602,7 @@ void CVadroApp::LoadSessionImagePlugins()
 
 void CVadroApp::ClearSessionData()
 {
-    m_services.ClearSearchResults();
+    m_services->ClearSearchResults();
     CLiveCollectionManager* const manager = CLiveCollectionManager::GetInstance();
     CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::ContactAlbums);
     if (!manager || !albums)
@@ -668,9 +670,9 @@ bool CVadroApp::SubscribeNetworkEvents()
     if (m_networkWatcher)
         return false;
     CNetworkWatcher::Actions actions;
-    actions.isOnline = [this] { return m_services.IsOnline(); };
+    actions.isOnline = [this] { return m_services->IsOnline(); };
     actions.goOnline = [] { EV_UI_GO_ONLINE.FireValue(1); };
-    actions.markOffline = [this] { m_services.MarkOffline(); };
+    actions.markOffline = [this] { m_services->MarkOffline(); };
     m_networkWatcher = std::make_unique<CNetworkWatcher>(Clock::Real(), m_userSettings, std::move(actions));
     m_networkSource = std::make_unique<CNetworkInformationSource>(*m_networkWatcher);
     return true;
@@ -761,7 +763,7 @@ bool CVadroApp::HandleCommandLineText(const std::string& commandLine, bool openP
         return false;
     if (!openPackage)
         return true;
-    m_services.OpenPackageFile(text);
+    m_services->OpenPackageFile(text);
     return false;
 }
 

@@ -40,6 +40,8 @@ public:
     CVadroApp(const CVadroApp&) = delete;
     CVadroApp& operator=(const CVadroApp&) = delete;
 
+    // Before InitInstance: the subsystems that are wired in.
+    void SetServices(IAppServices& services) { m_services = &services; }
     // The main window's maker; without one the loop runs until an exit
     // request.
     void SetMainFrame(IMainFrame* frame) { m_frame = frame; }
@@ -139,7 +141,7 @@ private:
     [[nodiscard]] bool HandleCommandLineText(const std::string& commandLine, bool openPackage);
 
     IAppPrompt& m_prompt;
-    IAppServices& m_services;
+    IAppServices* m_services;
     IMainFrame* m_frame = nullptr;
     const IInputTimeSource* m_input = nullptr;
     COptionFilter m_optionFilter;

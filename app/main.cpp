@@ -1,6 +1,7 @@
 #include "app/AppPrompt.h"
 #include "app/ExitSignals.h"
 #include "app/InputTimeTracker.h"
+#include "app/NetworkServices.h"
 #include "app/VadroApp.h"
 
 #include <QAbstractEventDispatcher>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     CAppPrompt prompt;
     CVadroApp app(prompt);
     prompt.Attach(app.GlobalSettings());
+    CNetworkServices network(app.GlobalSettings());
+    app.SetServices(network);
     CInputTimeTracker input;
     qtApp.installEventFilter(&input);
     app.SetInputTimeSource(&input);
