@@ -12,6 +12,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -61,6 +63,9 @@ bool SystemPresence::Register()
 {
     if (m_lockFd >= 0)
         return true;
+    // The first start on an account may come before anything made the folder.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(m_lockPath).parent_path(), error);
     const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return true; // no way to tell: run as the one instance

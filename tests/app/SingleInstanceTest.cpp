@@ -218,6 +218,12 @@ TEST(SystemPresenceTest, MessagesAreCheckedBeforeTheyAreActedOn)
     EXPECT_EQ(handler.exits, 1);
     EXPECT_FALSE(presence.SendCommandLine(std::string(SystemPresence::kMaxLength, 'x')))
         << "too long to send (and nobody listens)";
+
+    // A folder that does not exist yet is made for the lock and the socket.
+    SystemPresence first((home.path() / "new" / "config").string());
+    SystemPresence second((home.path() / "new" / "config").string());
+    EXPECT_TRUE(first.Register());
+    EXPECT_FALSE(second.Register());
 }
 
 } // namespace
