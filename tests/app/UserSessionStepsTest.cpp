@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -276,6 +278,18 @@ TEST_F(UserSessionStepsTest, AFailedStartFlushesWhatItWrote)
     DumpKey(m_app.GetUserSettingsKey(kFirst), "", stored);
     EXPECT_EQ(stored["RunOnce\\IgnoredPresetsAdded"], "DWORD 1");
     EXPECT_EQ(stored["Application\\WatermarkSamplesCreated"], "DWORD 1");
+
+    // The presets the start wrote to the database are in the file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((std::filesystem::path(ProfileFolder(kFirst)) / "QORV_20.DB").c_str(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM IgnoredLocaLFolderList", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int(count, 0), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
 TEST_F(UserSessionStepsTest, AFreshProfileKeyHoldsTheSchemaDefaults)
