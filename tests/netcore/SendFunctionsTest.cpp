@@ -2,6 +2,7 @@
 
 #include "core/LiveEvent.h"
 #include "netcore/LiveEventClientMessageConnector.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/SendFunctions.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
@@ -129,6 +130,25 @@ TEST_F(SendFunctionsTest, ARelayedPeerMessageReadsAsAnsweredWithCodeZero)
     EXPECT_EQ(failure->size(), 3u);
     EXPECT_EQ(failure->Get<std::int32_t>(0), VNC_TimedOut);
     failure->Release();
+}
+
+TEST_F(SendFunctionsTest, APictureSendToAnUnreachablePeerFiresItsFailureWithThePeersKey)
+{
+    EventProbe probe;
+    const std::string peer = "0123456789ABCDEF0123456789ABCDEF";
+    std::vector<ImageRequestItem> pictures(1);
+    pictures[0].FileGUID = "00000000000000000000000000000001";
+    pictures[0].Token = "1";
+    ASSERT_TRUE(SendClientImage(pictures, peer, probe.Event()));
+
+    ArgList* const args = probe.Next();
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->size(), 2u);
+    EXPECT_NE(args->Get<std::int32_t>(0), 0);
+    EXPECT_STREQ(args->Get<const char*>(1), peer.c_str());
+    args->Release();
+    // Without an event the send still runs and fires nothing.
+    EXPECT_TRUE(SendClientImage(pictures, peer, nullptr));
 }
 
 } // namespace
