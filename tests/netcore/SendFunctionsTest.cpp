@@ -2,6 +2,7 @@
 
 #include "core/LiveEvent.h"
 #include "netcore/LiveEventClientMessageConnector.h"
+#include "netcore/LiveEventMulticastMessageConnector.h"
 #include "netcore/PeerTransferRecords.h"
 #include "netcore/SendFunctions.h"
 #include "protocol/CcmMessage.h"
@@ -130,6 +131,28 @@ TEST_F(SendFunctionsTest, ARelayedPeerMessageReadsAsAnsweredWithCodeZero)
     EXPECT_EQ(failure->size(), 3u);
     EXPECT_EQ(failure->Get<std::int32_t>(0), VNC_TimedOut);
     failure->Release();
+}
+
+TEST_F(SendFunctionsTest, AMulticastOutcomeFiresTheCodeAndTheMessageSent)
+{
+    EventProbe probe;
+    const auto connector = MakeRefCounted<CLiveEventMulticastMessageConnector>(probe.Event());
+    auto message = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<ccm::message>>);
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::GetOnlineStatus>();
+    const std::set<std::string> peers {"0123456789ABCDEF0123456789ABCDEF"};
+    for (const VNCResult code : {VNC_OK, VNC_TimedOut}) {
+        if (code == VNC_OK)
+            connector->OnDelivered(peers, message.get());
+        else
+            connector->OnFailure(peers, message.get(), code);
+        ArgList* const args = probe.Next();
+        ASSERT_NE(args, nullptr);
+        ASSERT_EQ(args->size(), 2u);
+        EXPECT_EQ(args->Get<std::int32_t>(0), code);
+        EXPECT_EQ(args->Get<ccm::message*>(1), static_cast<ccm::message*>(message.get()));
+        args->Release();
+    }
 }
 
 TEST_F(SendFunctionsTest, APictureSendToAnUnreachablePeerFiresItsFailureWithThePeersKey)
