@@ -153,7 +153,6 @@ void PeerStreamManager::EndStreamLater(RefPtr<OutgoingPeerStream> stream)
     };
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto* job = new Job{std::move(stream), done};
-    std::vector<std::unique_ptr<PPL_Thread>> finished;
     std::lock_guard guard(m_endThreadsLock);
     PPL_Thread* const thread = PPL_CreateThread(
         [](PPL_Thread*, void* arg) {

@@ -192,10 +192,13 @@ void VadroNetCore::StopRelay()
         m_streamManager->Clear();
         m_streamManager->DetachRelay();
     }
+    // Packets already handed to the dispatcher may still answer through the
+    // relay (a peer request's reply): they run before the relay goes, and
+    // whatever the relay reports after is dropped.
+    m_dispatcher->DetachAndDrain();
     m_switchboard.reset();
     // The relay's last sequence ends may have started stream-ending threads.
     m_streamManager->JoinEndThreads();
-    m_dispatcher->SetTarget(nullptr);
     m_dispatcher = nullptr;
 }
 
