@@ -1,21 +1,65 @@
 #include "app/VadroApp.h"
 
+#include "app/AboutDlg.h"
+#include "app/AppServices.h"
+#include "app/AppWatchedFolderHost.h"
+#include "app/IdleWatcher.h"
+#include "app/LiveCollections.h"
+#include "app/NetworkInformationSource.h"
+#include "app/NetworkWatcher.h"
+#include "app/SettingsSchema.h"
+#include "app/SystemPresence.h"
+#include "app/WatermarkAlbumHost.h"
+#include "app/packages/PackageHostServices.h"
+#include "app/packages/PackageManager.h"
+#include "app/services/ServiceSettings.h"
+#include "app/services/windows/AckDlg.h"
+#include "core/BaseCollection.h"
 #include "core/Check.h"
+#include "core/LiveCollectionManager.h"
+#include "core/Crypto.h"
 #include "core/Guid.h"
+#include "core/Log.h"
+#include "core/PathHelpers.h"
+#include "core/StartupStringIds.h"
 #include "core/StringIds.h"
 #include "core/StringTable.h"
+#include "database/BlockedContacts.h"
+#include "database/ContactFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/IgnoredFolderFrontEnd.h"
+#include "database/LiveDBObjects.h"
+#include "database/LocalPathFrontEnd.h"
+#include "database/MediaFileCache.h"
+#include "database/ProfileDatabases.h"
+#include "database/Tables.h"
+#include "database/WFDispatch.h"
+#include "database/windows/DBConvertDlg.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/UserSession.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ImagePlugins.h"
+#include "ui/account/LocalAccounts.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <algorithm>
+#include <utility>
+#include <cstdlib>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -26,9 +70,57 @@ std::string LoadText(unsigned id)
     return LoadStringResource(id).value_or(std::string());
 }
 
+std::string Upper(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool MakeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+
+// Nothing is wired in: every subsystem step is skipped.
+IAppServices& NoServices()
+{
+    static IAppServices none;
+    return none;
+}
+
+// The last input the application saw, when no other source is given.
+class NoInputSource : public IInputTimeSource {
+public:
+    Clock::TimePoint LastInputTime() const override { return Clock::Real().Now(); }
+};
+
+// Every package that ships in the program's "ShippingPackages" folder,
+// installed for the profile; results are not checked (an installed one
+// stays as it is).
+void InstallShippingPackages()
+{
+    std::string programFolder;
+    if (!GetModuleFolder(programFolder))
+        return;
+    TrevantaScriptedPackage::CPackageManager* const packages = TrevantaScriptedPackage::CPackageManager::GetInstance();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder + "ShippingPackages", error)) {
+        if (entry.path().extension() != ".zrp")
+            continue;
+        std::vector<PackageId> missing;
+        (void)packages->Install(GetClientGuidText(), entry.path().c_str(), missing);
+    }
+}
+
 } // namespace
 
-CVadroApp::CVadroApp() = default;
+CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices* services)
+    : m_prompt(prompt), m_services(services ? services : &NoServices())
+{
+    BuildSessionSteps();
+}
 
 CVadroApp::~CVadroApp()
 {
@@ -47,12 +139,64 @@ void CVadroApp::LoadRegistryPaths()
     TamselGlobalKey = LoadText(IDS_TAMSEL_GLOBAL_KEY);
 }
 
+bool CVadroApp::InitInstance(const std::string& commandLine)
+{
+    LoadRegistryPaths();
+    GetUiTheme().Init();
+    m_presence = std::make_unique<SystemPresence>(platform::ConfigFolder().string());
+    if (!m_presence->Register()) {
+        PPL_LogPrint(1, "Project Tulk runs already; handing the command line over");
+        (void)m_presence->SendCommandLine(commandLine);
+        return false;
+    }
+    if (!InitProcessServices())
+        return false;
+    MigrateOldUserDataOnce();
+    // An invitation that came with the installation is opened once.
+    std::string inviteLocation;
+    (void)m_globalSettings.GetString("InitialInviteLocation", inviteLocation);
+
+    std::string clientGuid;
+    if (!m_prompt.ChooseUserProfile(clientGuid, false))
+        return false;
+    m_globalSettings.SetString("LastClientGUID", clientGuid, false);
+    m_globalSettings.Flush();
+    if (!StartUserSession(clientGuid))
+        return false;
+    if (!CreateMainFrame(commandLine == "/startup"))
+        return false;
+    if (HandleCommandLine(commandLine))
+        OnCommandLine(commandLine.c_str());
+    if (!inviteLocation.empty()) {
+        m_services->OpenPackageFile(inviteLocation);
+        m_globalSettings.SetString("InitialInviteLocation", "", false);
+    }
+    return true;
+}
+
+int CVadroApp::ExitInstance()
+{
+    (void)UnsubscribeNetworkEvents();
+    if (m_sessionStarted)
+        StopUserSession();
+    ShutdownApplication();
+    return 0;
+}
+
+bool CVadroApp::OnIdle(long count)
+{
+    return m_frame && m_frame->Exists() && m_frame->OnIdle(count);
+}
+
 bool CVadroApp::InitProcessServices()
 {
-    // The console log handler is in place from the first log call on; the
-    // log window replaces it once the windows exist.
-    (void)RegisterGlobalSettings(); // a store that cannot open leaves callers on their defaults
+    if (m_presence)
+        m_presence->SetHandler(this);
+    // A store that cannot open leaves callers on their defaults.
+    if (RegisterGlobalSettings())
+        SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
+    m_services->StartNetworkCore();
     return true;
 }
 
@@ -128,12 +272,42 @@ void CVadroApp::ReadProductCode()
     TULK_CHECK(closed == platform::ERROR_SUCCESS, "closing the machine key opened above");
 }
 
+void CVadroApp::ShutdownApplication()
+{
+    if (m_sessionStarted)
+        StopUserSession();
+    ShutdownImagePlugins();
+    m_services->StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
+    // Whoever gave the services may be gone by the time this object is.
+    m_services = &NoServices();
+    TrevantaScriptedPackage::CPackageManager::DestroyInstance();
+    SetServiceSettings(nullptr, nullptr);
+    if (m_globalSettings.IsOpen()) {
+        m_globalSettings.Flush();
+        m_globalSettings.Close();
+    }
+}
+
+bool CVadroApp::RegisterUserSettings(const std::string& keyPath)
+{
+    if (!m_userSettings.Open(keyPath, &m_optionFilter))
+        return false;
+    RegisterUserSettingsSchema(m_userSettings);
+    ReadProductCode();
+    m_userSettingsRegistered = true;
+    SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, &m_userSettings);
+    return true;
+}
+
+std::string CVadroApp::GetUserSettingsKey(const std::string& clientGuid) const
+{
+    return ProductRootKey + "\\" + Upper(clientGuid);
+}
+
 std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
 {
-    std::string guid = clientGuid;
-    std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::filesystem::path folder =
-        platform::DataFolder() / LoadText(IDS_PRODUCT_FOLDER) / LoadText(IDS_DATABASE_FOLDER) / DatabaseVersionFolder / guid;
+    const std::filesystem::path folder = platform::DataFolder() / LoadText(IDS_PRODUCT_FOLDER)
+                                         / LoadText(IDS_DATABASE_FOLDER) / DatabaseVersionFolder / Upper(clientGuid);
     // The profile holds the member's password and private key.
     std::error_code error;
     if (!platform::CreatePrivateFolder(folder, error))
@@ -141,43 +315,231 @@ std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
     return (folder / "").string();
 }
 
+void CVadroApp::BuildSessionSteps()
+{
+    // The stop sequence; start steps name the one that undoes them.
+    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services->DeleteTranscodeManager(); });
+    m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
+    const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
+    const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
+    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services->StopTransferManager(); });
+    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services->StopNetworkThreads(); });
+    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services->StopRemoteImagePulls(); });
+    const int destroyPlayer =
+        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services->DestroyMediaPlayerWindow(); });
+    m_steps.AddStop("WaitForDispatchersIdle", [] {
+        (void)WaitForDatabaseIdle();
+        (void)SyncImageDispatch();
+        (void)WaitForWatchedFolderIdle();
+    });
+    const int stopDispatchers = m_steps.AddStop("StopDispatchers", [this] {
+        DispatchStop(GetImageDispatch());
+        DispatchStop(GetRemoteImageDispatch());
+        DispatchStop(GetDBDispatch());
+        DispatchStop(GetWFDispatch());
+        m_watchedFolderHostCurrent.reset();
+        m_watchedFolderHost.reset();
+    });
+    m_steps.AddStop("ClearSessionData", [this] { ClearSessionData(); });
+    const int releaseCollections = m_steps.AddStop("ReleaseLiveCollections", [] { ReleaseLiveCollections(); });
+    // The image cache belongs to the session object and goes with it.
+    const int deleteImageCache = m_steps.AddStop("DeleteImageCache", [] {});
+    m_steps.AddStop("UpdateRunAtStartup", [this] {
+        if (m_userSettingsRegistered)
+            UpdateRunAtStartup();
+    });
+    const int closeDatabases = m_steps.AddStop("CloseUserDatabases", [this] {
+        m_session.reset(); // commits and closes main, thumbnails and cache
+        m_pluginPicturesCurrent.reset();
+    });
+    const int closeSettings = m_steps.AddStop("CloseUserSettings", [this] {
+        m_watermarkHostCurrent.reset();
+        m_watermarkHost.reset();
+        SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, nullptr);
+        if (m_userSettings.IsOpen()) {
+            m_userSettings.Flush();
+            m_userSettings.Close();
+        }
+        m_userSettingsRegistered = false;
+    });
+    m_steps.AddStop("SessionStopped", [this] { m_sessionStarted = false; });
+
+    constexpr int none = CSessionSteps::kNoUndo;
+    constexpr unsigned quiet = CSessionSteps::kNoMessage;
+    m_steps.AddStart("RegisterUserSettings", quiet, closeSettings,
+                     [this] { return RegisterUserSettings(GetUserSettingsKey(m_sessionGuid)); });
+    m_steps.AddStart("InitUserIdentity", quiet, none, [this] {
+        InitUserIdentity();
+        return true;
+    });
+    m_steps.AddStart("SetNetworkIdentity", quiet, none, [this] {
+        m_services->SetNetworkIdentity(m_userSettings);
+        return true;
+    });
+    m_steps.AddStart("OpenUserDatabases", IDS_DATABASE_OPEN_FAILED, closeDatabases, [this] {
+        m_session = CUserSession::Create();
+        return OpenDatabases(m_sessionFolder) && m_session->CreateFolderWatcher();
+    });
+    m_steps.AddStart("StartDatabaseDispatch", IDS_DATABASE_OPEN_FAILED, stopDispatchers,
+                     [] { return StartDatabaseDispatch(); });
+    m_steps.AddStart("StartImageDispatch", IDS_IMAGE_ENGINE_FAILED, stopDispatchers,
+                     [] { return StartImageDispatch(); });
+    m_steps.AddStart("CreateLiveCollections", IDS_INTERNAL_ERROR, releaseCollections,
+                     [] { return CreateLiveCollections(); });
+    m_steps.AddStart("CreateImageCache", IDS_IMAGE_ENGINE_FAILED, deleteImageCache,
+                     [this] { return m_session != nullptr; });
+    m_steps.AddStart("CreateCacheFolders", IDS_IMAGE_ENGINE_FAILED, none, [this] { return CreateCacheFolders(); });
+    m_steps.AddStart("InitWatermarkCache", quiet, closeSettings, [this] {
+        InitWatermarkCache(m_sessionFolder);
+        return true;
+    });
+    m_steps.AddStart("CreateMediaPlayerCache", quiet, destroyPlayer, [this] {
+        const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "aCache";
+        if (MakeFolder(folder))
+            m_services->SetMediaPlayerCache((folder / "").string());
+        return true;
+    });
+    m_steps.AddStart("CreateMediaEngineCache", quiet, none, [this] {
+        const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "mediaCache";
+        if (MakeFolder(folder))
+            m_services->SetMediaEngineCache((folder / "").string());
+        return true;
+    });
+    m_steps.AddStart("StartWatchedFolderDispatch", IDS_WATCHED_FOLDERS_FAILED, stopDispatchers, [this] {
+        m_watchedFolderHost = std::make_unique<CAppWatchedFolderHost>(m_userSettings);
+        m_watchedFolderHostCurrent =
+            std::make_unique<CurrentInstance<IWatchedFolderHost>::Scope>(*m_watchedFolderHost);
+        return StartWatchedFolderDispatch();
+    });
+    m_steps.AddStart("LogDatabaseFolder", quiet, none, [this] {
+        PPL_LogPrint(1, "Database established at %s\n", m_sessionFolder.c_str());
+        return true;
+    });
+    m_steps.AddStart("SelectThumbnailRenderer", quiet, none, [this] {
+        ApplyThumbStyleSetting(m_userSettings);
+        return true;
+    });
+    m_steps.AddStart("ResetContactStatus", quiet, none, [this] {
+        ResetContactStatus();
+        return true;
+    });
+    m_steps.AddStart("InstallShippingPackages", quiet, none, [] {
+        InstallShippingPackages();
+        return true;
+    });
+    m_steps.AddStart("StartReplyHandlers", quiet, stopNetwork, [this] {
+        m_services->StartReplyHandlers();
+        return true;
+    });
+    m_steps.AddStart("StartRemoteImagePulls", quiet, stopPulls, [this] {
+        m_services->StartRemoteImagePulls();
+        return true;
+    });
+    m_steps.AddStart("StartDirectoryClient", quiet, stopNetwork, [this] {
+        m_services->StartDirectoryClient();
+        return true;
+    });
+    m_steps.AddStart("StartTransferManager", quiet, stopTransfers, [this] {
+        m_services->StartTransferManager();
+        return true;
+    });
+    m_steps.AddStart("InitBlockedContactCache", quiet, none, [] {
+        InitBlockedContactCache();
+        return true;
+    });
+    m_steps.AddStart("AddIgnoredFolderPresets", quiet, none, [this] {
+        AddIgnoredFolderPresets();
+        return true;
+    });
+    m_steps.AddStart("LoadImagePlugins", quiet, unloadPlugins, [this] {
+        LoadSessionImagePlugins();
+        return true;
+    });
+    m_steps.AddStart("StartIdleTracking", quiet, stopIdle, [this] {
+        static const NoInputSource noInput;
+        m_idleWatcher = std::make_unique<CIdleWatcher>(Clock::Real(), m_input ? *m_input : noInput, m_userSettings,
+                                                       [](bool away) {
+                                                           if (away)
+                                                               EV_UI_ENTER_IDLE.FireEmpty();
+                                                           else
+                                                               EV_UI_EXIT_IDLE.FireEmpty();
+                                                       });
+        m_idleWatcher->Start();
+        return true;
+    });
+    m_steps.AddStart("DiscoverSystemEditors", quiet, none, [this] {
+        std::uint32_t discovered = 0;
+        if (m_userSettings.GetDWORD("SystemEditorsDiscovered", discovered) && discovered == 0) {
+            m_services->DiscoverSystemEditors();
+            m_userSettings.SetDWORD("SystemEditorsDiscovered", 1, false);
+        }
+        return true;
+    });
+    m_steps.AddStart("SessionStarted", quiet, none, [this] {
+        m_sessionStarted = true;
+        return true;
+    });
+}
+
 bool CVadroApp::StartUserSession(const std::string& clientGuid)
 {
-    if (m_session || clientGuid.empty())
+    if (m_sessionStarted || m_session || clientGuid.empty())
         return false;
-    const std::string folder = GetUserDataFolder(clientGuid);
-    if (folder.empty())
+    m_sessionGuid = Upper(clientGuid);
+    m_sessionFolder = GetUserDataFolder(m_sessionGuid);
+    if (m_sessionFolder.empty())
         return false;
-    m_session = CUserSession::Open(folder);
-    if (!m_session)
-        return false;
-    LoadImagePlugins(m_globalSettings);
-    std::string machineGuid;
-    (void)m_globalSettings.GetString("MachineGUID", machineGuid);
-    m_watermarkHost = std::make_unique<CWatermarkAlbumHost>(m_globalSettings, clientGuid, machineGuid);
-    m_watermarkHostCurrent = std::make_unique<CurrentInstance<IWatermarkAlbumHost>::Scope>(*m_watermarkHost);
-    InitWatermarkCache(folder);
-    m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
-    return true;
+    return m_steps.Start([this](unsigned id) { m_prompt.ShowMessage(id); });
 }
 
 bool CVadroApp::StopUserSession()
 {
-    if (m_session)
-        UnloadImagePlugins();
-    m_watermarkHostCurrent.reset();
-    m_watermarkHost.reset();
-    // The session's picture threads stop before the plug-in picture decoder goes.
-    m_session.reset();
-    m_pluginPicturesCurrent.reset();
+    m_steps.Stop();
     return true;
+}
+
+void CVadroApp::InitUserIdentity()
+{
+    for (const char* name : {"MachineGUID", "NetworkDirectoryURL", "ServerURL"}) {
+        std::string value;
+        if (m_globalSettings.GetString(name, value))
+            m_userSettings.SetString(name, value, false);
+    }
+    std::string localGuid;
+    if (!m_userSettings.GetString("LocalClientGUID", localGuid)) {
+        GuidKey key;
+        key.SetTextOrNew(nullptr);
+        m_userSettings.SetString("LocalClientGUID", key.c_str(), false);
+        m_userSettings.Flush();
+    }
+    m_userSettings.SetString("OnlineStatus", "0000", false);
+    std::string publicKey;
+    if (!m_userSettings.GetString("PublicKey", publicKey)) {
+        std::string privateKey;
+        RsaGenerateKeyPair(1024, privateKey, publicKey);
+        m_userSettings.SetString("PrivateKey", privateKey, false);
+        m_userSettings.SetString("PublicKey", publicKey, false);
+    }
+}
+
+bool CVadroApp::CreateCacheFolders()
+{
+    const std::filesystem::path root = std::filesystem::path(m_sessionFolder) / "PCache";
+    for (const char* name : {"imCache", "viCache", "auCache", "unCache"})
+        if (!MakeFolder(root / name))
+            return false;
+    return MediaFileCache_SetRoot((root / "").string()) != 0;
 }
 
 void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
 {
+    std::string machineGuid;
+    (void)m_globalSettings.GetString("MachineGUID", machineGuid);
+    m_watermarkHost = std::make_unique<CWatermarkAlbumHost>(m_userSettings, m_sessionGuid, machineGuid);
+    m_watermarkHostCurrent = std::make_unique<CurrentInstance<IWatermarkAlbumHost>::Scope>(*m_watermarkHost);
+
     const std::filesystem::path cache = std::filesystem::path(userDataFolder) / "wmCache";
-    std::error_code error;
-    std::filesystem::create_directories(cache, error);
+    (void)MakeFolder(cache);
     WatermarkCache::Instance().SetFolder(cache.string());
     CWatermarkManager& manager = GetWatermarkManager();
     // A list that cannot be read stays empty: pictures then go unmarked
@@ -185,27 +547,372 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
     if (manager.Load() == 0)
         return;
     WatermarkCache::Instance().Purge();
-    constexpr const char* kSamplesCreated = "WatermarkSamplesCreated";
-    for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark"})
-        if (!m_globalSettings.IsRegistered(name))
-            m_globalSettings.RegisterString(name, "Application", "", true);
-    if (!m_globalSettings.IsRegistered(kSamplesCreated))
-        m_globalSettings.RegisterDWORD(kSamplesCreated, "Application", 0, true);
     std::uint32_t created = 0;
-    (void)m_globalSettings.GetDWORD(kSamplesCreated, created);
+    (void)m_userSettings.GetDWORD("WatermarkSamplesCreated", created);
     if (created != 0)
         return;
     manager.AddSamples();
     manager.Save();
-    m_globalSettings.SetDWORD(kSamplesCreated, 1, true);
+    m_userSettings.SetDWORD("WatermarkSamplesCreated", 1, true);
 }
 
-void CVadroApp::ShutdownApplication()
+void CVadroApp::ResetContactStatus()
 {
-    StopUserSession();
-    ShutdownImagePlugins();
-    if (!m_globalSettings.IsOpen())
+    CBaseCollection* const contacts = GetLiveCollection(LiveCollectionSlot::Contacts);
+    if (contacts && DB_FetchContacts(contacts) && WaitForDatabaseIdle()) {
+        std::vector<CLiveObject*> objects;
+        contacts->GetObjects(objects);
+        for (CLiveObject* object : objects) {
+            auto* contact = dynamic_cast<CLiveContactObject*>(object);
+            CT_ContactBaseInfo* const record = contact ? contact->GetTableRecord() : nullptr;
+            if (record) {
+                record->StatusFlag.SetValue("0000");
+                if (record->ThemToMeTypeFlag.GetValue() == "0005")
+                    record->ThemToMeTypeFlag.SetValue("0001");
+                (void)DB_UpdateContactInfo(record);
+            }
+            object->Release();
+        }
+    }
+    m_services->EnsureBuiltInAlbums();
+}
+
+void CVadroApp::AddIgnoredFolderPresets()
+{
+    constexpr const char* kMarker = "IgnoredPresetsAdded";
+    m_userSettings.Register(kMarker, "RunOnce", CLiveOption::OPTION_DWORD, 0);
+    std::uint32_t added = 0;
+    if (m_userSettings.GetDWORD(kMarker, added))
         return;
+    m_userSettings.SetDWORD(kMarker, 1, false);
+    for (const int id : {CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_COMMON_PROGRAMS,
+                         CSIDL_INTERNET_CACHE, CSIDL_SYSTEM, CSIDL_PROGRAM_FILES}) {
+        std::string folder;
+        std::string pathGuid;
+        if (GetSpecialFolder(id, folder) && DB_GetPathGuid(folder, pathGuid) && !pathGuid.empty())
+            (void)DB_AddOneIgnored(pathGuid);
+    }
+}
+
+void CVadroApp::LoadSessionImagePlugins()
+{
+    LoadImagePlugins(m_globalSettings);
+    m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
+}
+
+void CVadroApp::ClearSessionData()
+{
+    m_services->ClearSearchResults();
+    CLiveCollectionManager* const manager = CLiveCollectionManager::GetInstance();
+    CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::ContactAlbums);
+    if (!manager || !albums)
+        return;
+    std::vector<std::string> keys;
+    albums->GetKeyList(keys);
+    keys.emplace_back("B0F10CA070944F6EAA254F7485A37D48"); // "Public Files"
+    keys.emplace_back("E1912C369E094CCEAA7C3C669D096C04"); // "Private Files"
+    for (const std::string& key : keys)
+        delete manager->FindCollection(key.c_str());
+}
+
+std::string CVadroApp::AutostartFile()
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (std::getenv("PROJECTTULK_HOME"))
+        base = platform::ConfigFolder();
+    else if (configHome && *configHome)
+        base = configHome;
+    else
+        base = std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "/") / ".config";
+    return (base / "autostart" / "projecttulk.desktop").string();
+}
+
+void CVadroApp::UpdateRunAtStartup()
+{
+    std::uint32_t startWithSystem = 0;
+    const std::filesystem::path file = AutostartFile();
+    std::error_code error;
+    if (!m_userSettings.GetDWORD("StartWithWindows", startWithSystem) || startWithSystem == 0) {
+        std::filesystem::remove(file, error);
+        return;
+    }
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (program.empty())
+        return;
+    // The desktop entry's Exec quoting: a quoted argument escapes '"', '`', '$' and '\'.
+    std::string quoted = "\"";
+    for (const char c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += "\"";
+    (void)MakeFolder(file.parent_path());
+    std::ofstream out(file, std::ios::trunc);
+    out << "[Desktop Entry]\nType=Application\nName=Project Tulk\nExec=" << quoted << " /startup\n";
+}
+
+bool CVadroApp::CreateMainFrame(bool hidden)
+{
+    if (!m_frame)
+        return true; // no window: the loop runs until an exit request
+    if (!m_frame->Create(hidden)) {
+        PPL_LogPrint(3, "The main window could not be made");
+        return false;
+    }
+    (void)SubscribeNetworkEvents();
+    return true;
+}
+
+bool CVadroApp::SubscribeNetworkEvents()
+{
+    if (m_networkWatcher)
+        return false;
+    CNetworkWatcher::Actions actions;
+    actions.isOnline = [this] { return m_services->IsOnline(); };
+    actions.goOnline = [] { EV_UI_GO_ONLINE.FireValue(1); };
+    actions.markOffline = [this] { m_services->MarkOffline(); };
+    m_networkWatcher = std::make_unique<CNetworkWatcher>(Clock::Real(), m_userSettings, std::move(actions));
+    m_networkSource = std::make_unique<CNetworkInformationSource>(*m_networkWatcher);
+    return true;
+}
+
+bool CVadroApp::UnsubscribeNetworkEvents()
+{
+    if (!m_networkWatcher)
+        return false;
+    m_networkSource.reset();
+    m_networkWatcher.reset();
+    return true;
+}
+
+CDBMaintProgressDlg::Services CVadroApp::MaintenanceServices()
+{
+    CDBMaintProgressDlg::Services services;
+    services.syncImageDispatch = [] { return SyncImageDispatch(); };
+    services.avatarFileGuid = [this] {
+        std::string avatar;
+        (void)m_userSettings.GetString("AvatarFileGUID", avatar);
+        return avatar;
+    };
+    return services;
+}
+
+void CVadroApp::OnCommandLine(const char* commandLine)
+{
+    std::string text = commandLine ? commandLine : "";
+    PPL_LogPrint(1, "Command line: \"%s\"", text.c_str());
+    if (text != "/startup" && m_frame && m_frame->Exists())
+        m_frame->BringToFront();
+    (void)HandleCommandLineText(text, true);
+}
+
+bool CVadroApp::HandleCommandLine(const std::string& commandLine)
+{
+    if (commandLine != "/startup" && m_frame && m_frame->Exists())
+        m_frame->BringToFront();
+    return HandleCommandLineText(commandLine, false);
+}
+
+void CVadroApp::OnExitRequest()
+{
+    if (m_frame && m_frame->Exists()) {
+        m_frame->CloseForExit();
+        return;
+    }
+    // Leaving the loop lets ExitInstance commit and close the session.
+    PPL_LogPrint(1, "Exit requested");
+    QCoreApplication::quit();
+}
+
+void CVadroApp::SwitchUser()
+{
+    if (m_frame && m_frame->Exists() && !m_frame->Close())
+        return;
+    (void)UnsubscribeNetworkEvents();
+    if (m_sessionStarted)
+        StopUserSession();
+    std::string clientGuid;
+    if (!m_prompt.ChooseUserProfile(clientGuid, true)) {
+        QCoreApplication::quit();
+        return;
+    }
+    m_globalSettings.SetString("LastClientGUID", clientGuid, false);
     m_globalSettings.Flush();
-    m_globalSettings.Close();
+    if (!StartUserSession(clientGuid) || !CreateMainFrame(false))
+        QCoreApplication::quit();
+}
+
+bool CVadroApp::HandleCommandLineText(const std::string& commandLine, bool openPackage)
+{
+    std::string text = commandLine;
+    if (!text.empty() && text.front() == '"')
+        text.erase(0, 1);
+    if (!text.empty() && text.back() == '"')
+        text.pop_back();
+    std::error_code error;
+    if (!text.empty() && std::filesystem::is_directory(text, error)) {
+        if (m_frame && m_frame->Exists())
+            m_frame->AddFolder(text);
+        return false;
+    }
+    const std::string name = std::filesystem::path(text).filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || Upper(name.substr(dot)) != ".ZRO")
+        return false;
+    if (!openPackage)
+        return true;
+    m_services->OpenPackageFile(text);
+    return false;
+}
+
+void CVadroApp::MigrateOldUserDataOnce()
+{
+    std::uint32_t migrated = 1;
+    if (!m_globalSettings.GetDWORD("MigratedOldUserData15_to_20", migrated))
+        migrated = 1;
+    if (migrated != 0)
+        return;
+    bool converted = MigrateOldUserData(Version15RootKey, IDS_DATABASE_FOLDER, Version15GlobalKey);
+    if (!converted)
+        converted = MigrateOldUserData(TamselRootKey, IDS_OLD_PRODUCT_DATABASE_FOLDER, TamselGlobalKey);
+    // A conversion that failed is tried again at the next start; a profile
+    // whose new database exists counts as done.
+    if (converted || m_migrationFailures == 0)
+        m_globalSettings.SetDWORD("MigratedOldUserData15_to_20", 1, false);
+}
+
+bool CVadroApp::MigrateOldUserData(const std::string& oldRoot, unsigned databaseLevelId,
+                                   const std::string& oldGlobalKey)
+{
+    CLiveOption rootStore;
+    if (!rootStore.Open(oldRoot, nullptr))
+        return false;
+    bool converted = false;
+    for (const std::string& oldGuid : ListLocalAccounts(oldRoot)) {
+        if (oldGuid.empty())
+            continue;
+        CopyOldRegistrySettings(oldGuid, GetUserSettingsKey(oldGuid), oldRoot, oldGlobalKey);
+        if (MigrateOldDatabase(oldGuid, databaseLevelId))
+            converted = true;
+    }
+    return converted;
+}
+
+void CVadroApp::CopyOldRegistrySettings(const std::string& oldGuid, const std::string& newKey,
+                                        const std::string& oldRoot, const std::string& oldGlobalKey)
+{
+    CLiveOption oldStore;
+    CLiveOption newStore;
+    if (!oldStore.Open(oldRoot + "\\" + oldGuid, nullptr) || !newStore.Open(newKey, nullptr))
+        return;
+    CLiveOption oldGlobal;
+    if (oldGlobal.Open(oldGlobalKey, nullptr)) {
+        for (const char* name : {"MachineGUID", "ProductCode", "DefaultUser"}) {
+            oldGlobal.Register(name, kGlobal, CLiveOption::OPTION_STRING, 0);
+            std::string value;
+            if (oldGlobal.GetString(name, value))
+                m_globalSettings.SetString(name, value, false);
+        }
+    }
+    // The values, each in the type this version keeps it in; a value that
+    // this version's store holds already is left alone, and an old value of
+    // another type is skipped.
+    using Type = CLiveOption::OptionType;
+    struct OldValue {
+        const char* section;
+        const char* name;
+        Type type;
+    };
+    constexpr Type D = CLiveOption::OPTION_DWORD;
+    constexpr Type S = CLiveOption::OPTION_STRING;
+    constexpr Type B = CLiveOption::OPTION_BINARY;
+    static constexpr OldValue kValues[] = {
+        {"Application", "StartWithWindows", D}, {"Application", "AutoLogin", D},
+        {"Application", "ChatTimestamp", D},    {"Application", "PlaySounds", D},
+        {"Application", "PendingServerCoupons", S}, {"Application", "ThumbStyle", D},
+        {"Application", "InboxSignalInvite", D}, {"Application", "ExitToTray", D},
+        {"Application", "DefaultLocalPreview", D}, {"Application", "AlbumScanAdult", D},
+        {"Application", "AutoAwayTime", D},     {"Application", "SetAutoAway", D},
+        {"Application", "InboxSignalContact", D}, {"Application", "ThumbStyleChooser", D},
+        {"Application", "LastAlbumCounter", D}, {"Application", "ShutdownWhileOnlineConfirm", D},
+        {"Images", "DefaultDownloadSize", D},   {"Images", "DefaultImageRating", D},
+        {"Images", "ShowAdultContent", D},      {"Images", "ImageSelectMinSize", D},
+        {"Network", "LocalClientGUID", S},      {"Network", "ClientGUID", S},
+        {"Network", "MachineGUID", S},          {"Network", "SearchLocalNetwork", D},
+        {"Network", "UseUPNPPortForwarding", D}, {"Profile", "Username", S},
+        {"Profile", "Password", S},             {"Profile", "ISOLanguage", S},
+        {"Profile", "ISOCountry", S},           {"Profile", "ScreenName", S},
+        {"Profile", "EmailAddress", S},         {"Profile", "UserBirthday", B},
+        {"Profile", "UserBirthdaySet", D},      {"Profile", "UserBio", S},
+        {"Profile", "UserCountry", S},          {"Profile", "PublicKey", S},
+        {"Profile", "UserGender", D},           {"Profile", "UserCity", S},
+        {"Profile", "PrivateKey", S},           {"Profile", "UserURL", S},
+        {"Profile", "UserFullName", S},         {"Profile", "UserEmail", S},
+        {"Profile", "AvatarFileGUID", S},
+    };
+    for (const OldValue& value : kValues) {
+        oldStore.Register(value.name, value.section, value.type, 0);
+        newStore.Register(value.name, value.section, value.type, 0);
+        if (value.type == D) {
+            std::uint32_t number = 0;
+            if (!newStore.GetDWORD(value.name, number) && oldStore.GetDWORD(value.name, number))
+                newStore.SetDWORD(value.name, number, false);
+        } else if (value.type == S) {
+            std::string text;
+            if (!newStore.GetString(value.name, text) && oldStore.GetString(value.name, text))
+                newStore.SetString(value.name, text, false);
+        } else {
+            std::uint32_t size = 0;
+            if (!newStore.GetBinarySize(value.name, size) && oldStore.GetBinarySize(value.name, size)) {
+                std::vector<std::uint8_t> bytes(size);
+                if (oldStore.GetBinary(value.name, bytes.data(), size))
+                    newStore.SetBinary(value.name, bytes.data(), size, false);
+            }
+        }
+    }
+    newStore.Flush();
+}
+
+bool CVadroApp::MigrateOldDatabase(const std::string& oldGuid, unsigned databaseLevelId)
+{
+    const std::filesystem::path oldFolder = platform::DataFolder() / LoadText(IDS_PRODUCT_FOLDER)
+                                            / LoadText(databaseLevelId) / "02" / Upper(oldGuid);
+    std::error_code error;
+    if (!std::filesystem::is_directory(oldFolder, error))
+        return false;
+    const std::string newFolder = GetUserDataFolder(oldGuid);
+    if (newFolder.empty() || std::filesystem::exists(std::filesystem::path(newFolder) / "QORV_20.DB", error))
+        return false;
+    // The conversion builds the new main database itself, all or nothing; a
+    // failed one leaves none, so a later start tries again.
+    if (ConvertOldDatabase(oldGuid, (oldFolder / "").string(), newFolder) == 1)
+        return true;
+    ++m_migrationFailures;
+    return false;
+}
+
+void CVadroApp::OnAppAbout()
+{
+    CAboutDlg about(QString::fromStdString(LoadText(IDS_ABOUT_VERSION)), [] {
+        CAckDlg acknowledgements(nullptr);
+        acknowledgements.exec();
+    });
+    about.exec();
+}
+
+std::string CVadroApp::HelpFile()
+{
+    std::string folder;
+    if (!GetModuleFolder(folder))
+        return {};
+    return folder + "help/index.html";
+}
+
+void CVadroApp::OnHelp()
+{
+    const std::string file = HelpFile();
+    if (!file.empty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
 }

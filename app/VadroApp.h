@@ -1,62 +1,117 @@
 #pragma once
 
 #include "app/OptionFilter.h"
-#include "app/WatermarkAlbumHost.h"
+#include "app/PresenceEventHandler.h"
+#include "app/SessionSteps.h"
 #include "core/CurrentInstance.h"
 #include "core/LiveOption.h"
+#include "database/windows/DBMaintProgressDlg.h"
 #include "imaging/PluginPictureService.h"
+#include "imaging/watermarks/WatermarkAlbumHost.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class CAppWatchedFolderHost;
+class CIdleWatcher;
+class CNetworkInformationSource;
+class CNetworkWatcher;
 class CUserSession;
+class CWatermarkAlbumHost;
+class IAppPrompt;
+class IAppServices;
+class IInputTimeSource;
+class IMainFrame;
+class IWatchedFolderHost;
+class SystemPresence;
 
-// The application object. For now it brings up and takes down the
-// process-wide services that exist: the log (with its console handler), the
-// "Global" settings store and the machine id; and it opens and closes the
-// per-user session (the profile's databases and the services on them). The
-// network core and the windows join it later.
-class CVadroApp {
+// The application object: brings the process up and down in order, keeps
+// one instance per user, takes older data over once, chooses the profile
+// and opens, closes and switches the per-user session. The subsystems that
+// are wired in elsewhere (network core, transfers, media, packages, the
+// main window) are reached through IAppServices and IMainFrame.
+class CVadroApp : public IPresenceEventHandler {
 public:
-    CVadroApp();
-    ~CVadroApp();
+    // `services` and `prompt` outlive the application; null services do
+    // nothing.
+    CVadroApp(IAppPrompt& prompt, IAppServices* services = nullptr);
+    ~CVadroApp() override;
     CVadroApp(const CVadroApp&) = delete;
     CVadroApp& operator=(const CVadroApp&) = delete;
 
-    // Fills the registry path strings from the string table.
+    // Before InitInstance: the subsystems that are wired in.
+    void SetServices(IAppServices& services) { m_services = &services; }
+    // The main window's maker; without one the loop runs until an exit
+    // request.
+    void SetMainFrame(IMainFrame* frame) { m_frame = frame; }
+    void SetInputTimeSource(const IInputTimeSource* input) { m_input = input; }
+
+    // The start-up sequence; false ends the program (ExitInstance still
+    // runs). `commandLine` is the program's arguments as one text.
+    [[nodiscard]] bool InitInstance(const std::string& commandLine);
+    // Closes a started session and takes the process services down; the
+    // process exit code.
+    int ExitInstance();
+    // The idle step between messages; true asks for more idle time.
+    bool OnIdle(long count);
+
     void LoadRegistryPaths();
-    // The process-wide set-up, as far as it is built; false ends the program.
     [[nodiscard]] bool InitProcessServices();
-    // Opens GlobalSettings and registers the "Global" schema, settling the
-    // machine id; false (nothing registered) when the key cannot be opened.
     [[nodiscard]] bool RegisterGlobalSettings();
-    // "ProductCode" from the machine key, when it holds one.
     void ReadProductCode();
-    // Flushes and closes what InitProcessServices opened, after closing a
-    // session that is still open; safe to call when nothing was started.
     void ShutdownApplication();
 
-    // The profile's data folder: the data folder, "Project Tulk", "Project
-    // Tulk Database", DatabaseVersionFolder and the client GUID in upper
-    // case, each level created when missing; with a trailing separator.
-    // Empty when a level cannot be created.
+    // Opens UserSettings on the key and registers the per-user schema.
+    [[nodiscard]] bool RegisterUserSettings(const std::string& keyPath);
+    std::string GetUserSettingsKey(const std::string& clientGuid) const;
     std::string GetUserDataFolder(const std::string& clientGuid) const;
-    // The per-user start as far as it is built: opens the profile's session
-    // in its data folder (databases, database and image dispatchers,
-    // collection manager, folder watcher). False when a session is open
-    // already or a step fails; nothing of the failed start stays up.
+
+    // The session's start steps in order; the first that fails shows its
+    // message once and everything started before it is stopped again.
     [[nodiscard]] bool StartUserSession(const std::string& clientGuid);
-    // The watermark start of a session: the rendering cache folder wmCache
-    // in the profile's data folder, the watermark list loaded, renderings
-    // of gone watermarks purged, and the sample watermarks made once per
-    // profile.
-    void InitWatermarkCache(const std::string& userDataFolder);
-    // Ends the session in the order the session writes down; true, also
-    // when none was open.
+    // The stop steps in order; true, also when no session was open.
     bool StopUserSession();
-    bool IsSessionStarted() const { return m_session != nullptr; }
+    // Closes the frame and the session, chooses a profile and starts it
+    // with a new frame; a cancelled choice or failed start quits the loop.
+    void SwitchUser();
+    bool IsSessionStarted() const { return m_sessionStarted; }
+
+    void InitWatermarkCache(const std::string& userDataFolder);
+    // Writes or removes the autostart entry by "StartWithWindows".
+    void UpdateRunAtStartup();
+
+    // Acting on a command line (also one handed over by a second start).
+    void OnCommandLine(const char* commandLine) override;
+    // True exactly when the text names a package file, left to OnCommandLine.
+    [[nodiscard]] bool HandleCommandLine(const std::string& commandLine);
+    // Ends the program: the frame closes for exit, or, without a frame,
+    // the message loop quits so that ExitInstance still runs.
+    void OnExitRequest() override;
+    // Makes the main window; false when it could not be made.
+    [[nodiscard]] bool CreateMainFrame(bool hidden);
+
+    // The network watcher lives from the frame's creation to its close.
+    [[nodiscard]] bool SubscribeNetworkEvents();
+    [[nodiscard]] bool UnsubscribeNetworkEvents();
+    // What the database maintenance window needs of the session.
+    CDBMaintProgressDlg::Services MaintenanceServices();
+
+    // The About box, modal.
+    void OnAppAbout();
+    // The program's help file, opened by the system's browser.
+    void OnHelp();
+    static std::string HelpFile();
+
+    // The once-only migration of the older versions' settings and databases.
+    void MigrateOldUserDataOnce();
 
     CLiveOption& GlobalSettings() { return m_globalSettings; }
+    CLiveOption& UserSettings() { return m_userSettings; }
+    // Each session step's failure path: the predicate names the step that fails.
+    CSessionSteps& SessionSteps() { return m_steps; }
+    // The autostart entry's file.
+    static std::string AutostartFile();
 
     // Registry paths (below HKEY_CURRENT_USER unless said otherwise).
     std::string ProductRootKey;
@@ -70,13 +125,45 @@ public:
 
 private:
     void SettleMachineGuid();
+    void BuildSessionSteps();
+    void InitUserIdentity();
+    [[nodiscard]] bool CreateCacheFolders();
+    void ResetContactStatus();
+    void AddIgnoredFolderPresets();
+    void LoadSessionImagePlugins();
+    void ClearSessionData();
+    [[nodiscard]] bool MigrateOldUserData(const std::string& oldRoot, unsigned databaseLevelId,
+                                          const std::string& oldGlobalKey);
+    void CopyOldRegistrySettings(const std::string& oldGuid, const std::string& newKey, const std::string& oldRoot,
+                                 const std::string& oldGlobalKey);
+    [[nodiscard]] bool MigrateOldDatabase(const std::string& oldGuid, unsigned databaseLevelId);
+    // The command line's folder or package file; true for a package left unopened.
+    [[nodiscard]] bool HandleCommandLineText(const std::string& commandLine, bool openPackage);
 
+    IAppPrompt& m_prompt;
+    IAppServices* m_services;
+    IMainFrame* m_frame = nullptr;
+    const IInputTimeSource* m_input = nullptr;
     COptionFilter m_optionFilter;
     CLiveOption m_globalSettings;
+    CLiveOption m_userSettings;
+    std::unique_ptr<SystemPresence> m_presence;
+    bool m_userSettingsRegistered = false;
+    bool m_sessionStarted = false;
+    std::string m_sessionGuid;
+    std::string m_sessionFolder;
+    CSessionSteps m_steps;
+    int m_migrationFailures = 0;
+
     std::unique_ptr<CUserSession> m_session;
     // Pictures through plug-ins, current while the session's plug-ins are loaded.
     PluginPictureService m_pluginPictures;
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
     std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
     std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
+    std::unique_ptr<CAppWatchedFolderHost> m_watchedFolderHost;
+    std::unique_ptr<CurrentInstance<IWatchedFolderHost>::Scope> m_watchedFolderHostCurrent;
+    std::unique_ptr<CIdleWatcher> m_idleWatcher;
+    std::unique_ptr<CNetworkWatcher> m_networkWatcher;
+    std::unique_ptr<CNetworkInformationSource> m_networkSource;
 };

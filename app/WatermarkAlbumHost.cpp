@@ -8,6 +8,7 @@
 #include "database/DBDispatch.h"
 #include "database/LiveDBObjects.h"
 #include "database/Tables.h"
+#include "netcore/ContactNotifications.h"
 
 #include <memory>
 #include <utility>
@@ -84,4 +85,9 @@ bool CWatermarkAlbumHost::HasSharedAlbumWithFiles()
         album->Release();
     }
     return found;
+}
+
+void CWatermarkAlbumHost::NotifyContactsIfOnline()
+{
+    NotifyContactsAlbumUpdate();
 }

@@ -19,9 +19,8 @@ public:
     CLiveAlbumObject* FindAlbum(const std::string& albumGuid) override;
     void GetAlbums(std::vector<CLiveAlbumObject*>& out) override;
     void UpdateAlbum(CLiveAlbumObject* album, int flags) override;
-    // Contacts are told once the network side is built; until then there is
-    // no one online to tell.
-    void NotifyContactsIfOnline() override {}
+    // "AlbumUpdate" to every online contact, while signed in.
+    void NotifyContactsIfOnline() override;
     bool HasSharedAlbumWithFiles() override;
 
 private:

@@ -1,20 +1,47 @@
+#include "app/AppPrompt.h"
+#include "app/ExitSignals.h"
+#include "app/InputTimeTracker.h"
+#include "app/NetworkServices.h"
 #include "app/VadroApp.h"
-#include "core/Log.h"
 
-// Start-up of the client. It grows step by step into the full start-up; for
-// now it brings up the process-wide services and reports this computer's id.
-int main()
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+
+#include <string>
+
+namespace {
+
+// The program's arguments as the one command-line text the rest expects.
+std::string CommandLineText(int argc, char** argv)
 {
-    CVadroApp app;
-    app.LoadRegistryPaths();
-    if (!app.InitProcessServices())
-        return 1;
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
 
-    std::string machineGuid;
-    if (!app.GlobalSettings().GetString("MachineGUID", machineGuid))
-        machineGuid = "(none)";
-    PPL_LogPrint(1, "Project Tulk started; machine GUID %s", machineGuid.c_str());
+} // namespace
 
-    app.ShutdownApplication();
-    return 0;
+int main(int argc, char** argv)
+{
+    QApplication qtApp(argc, argv);
+    CAppPrompt prompt;
+    CVadroApp app(prompt);
+    prompt.Attach(app.GlobalSettings());
+    CNetworkServices network(app.GlobalSettings());
+    app.SetServices(network);
+    CInputTimeTracker input;
+    qtApp.installEventFilter(&input);
+    app.SetInputTimeSource(&input);
+    const CExitSignals exitSignals([&app] { app.OnExitRequest(); });
+    long idleCount = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &qtApp,
+                     [&app, &idleCount] { idleCount = app.OnIdle(idleCount) ? idleCount + 1 : 0; });
+
+    if (app.InitInstance(CommandLineText(argc, argv)))
+        QApplication::exec();
+    return app.ExitInstance();
 }

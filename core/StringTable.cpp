@@ -1,5 +1,6 @@
 #include "core/StringTable.h"
 
+#include "core/StartupStringIds.h"
 #include "core/StringIds.h"
 
 #include <cinttypes>
@@ -228,6 +229,20 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_LIST_HEADER_FONT, "Arial"},
     {IDS_LIST_HEADER_NEW, "New"},
     {IDS_LIST_HEADER_DELETE, "Delete"},
+    // Application start-up and the per-user session
+    {IDS_MY_PICTURES, "My Pictures"},
+    {IDS_DOWNLOADS_FOLDER, "Project Tulk Downloads"},
+    {IDS_RELAY_FOLDER, "Project Tulk Relay Files"},
+    {IDS_COPIES_FOLDER, "Project Tulk Media Files"},
+    {IDS_OLD_PRODUCT_DATABASE_FOLDER, "Tamsel Share Database"},
+    {IDS_IMAGE_ENGINE_FAILED, "Image decoding engine failed to start.  Try re-installing the product."},
+    {IDS_INTERNAL_ERROR, "An internal error has occurred.\n\nPlease reinstall Project Tulk and try again."},
+    {IDS_WATCHED_FOLDERS_FAILED, "Failed to start watched folders scanning engine."},
+    {IDS_OLE_INIT_FAILED, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {IDS_SOCKETS_INIT_FAILED, "Windows sockets initialization failed."},
+    {IDS_ABOUT_BANNER, "About Project Tulk"},
+    {IDS_ABOUT_VERSION, "Project Tulk 2.0"},
+    {IDS_PRODUCT_WEB_SITE, "https://projecttulk.example.org/"},
     // Text measuring
     {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
     // Scripted packages, web links and the product update

@@ -16,14 +16,27 @@ CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionMan
 
 std::unique_ptr<CUserSession> CUserSession::Open(const std::string& databaseFolder)
 {
-    std::unique_ptr<CUserSession> session(new CUserSession());
-    if (!OpenDatabases(databaseFolder) || !StartDatabaseDispatch() || !StartImageDispatch())
+    std::unique_ptr<CUserSession> session = Create();
+    if (!OpenDatabases(databaseFolder) || !StartDatabaseDispatch() || !StartImageDispatch()
+        || !session->CreateFolderWatcher())
         return nullptr;
-    session->m_watcher = CFolderWatcher::Create();
-    if (!session->m_watcher)
-        return nullptr;
-    session->m_watcherCurrent.emplace(*session->m_watcher);
     return session;
+}
+
+std::unique_ptr<CUserSession> CUserSession::Create()
+{
+    return std::unique_ptr<CUserSession>(new CUserSession());
+}
+
+bool CUserSession::CreateFolderWatcher()
+{
+    if (m_watcher)
+        return true;
+    m_watcher = CFolderWatcher::Create();
+    if (!m_watcher)
+        return false;
+    m_watcherCurrent.emplace(*m_watcher);
+    return true;
 }
 
 CUserSession::~CUserSession()

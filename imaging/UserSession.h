@@ -32,6 +32,13 @@ public:
     // then makes the folder watcher. Null when a step fails; what was
     // started before it is torn down again.
     static std::unique_ptr<CUserSession> Open(const std::string& databaseFolder);
+    // The same one step at a time, for a caller that runs its own start
+    // sequence: the objects made current, nothing opened or started yet;
+    // then OpenDatabases, StartDatabaseDispatch and StartImageDispatch (the
+    // global functions) and CreateFolderWatcher. The destructor takes down
+    // whatever of it was done.
+    static std::unique_ptr<CUserSession> Create();
+    [[nodiscard]] bool CreateFolderWatcher();
 
     // Teardown, in this order:
     //  1. the folder watcher is forgotten and destroyed (its worker joined),

@@ -117,3 +117,9 @@ void SendGetOnlineStatus(const std::string& peerId)
 {
     SendPeerRequest<ccm::GetOnlineStatus>(peerId);
 }
+
+bool SendPermissionUpdate(const std::string& peerId)
+{
+    SendPeerRequest<ccm::PermissionUpdate>(peerId);
+    return true;
+}

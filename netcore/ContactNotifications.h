@@ -18,3 +18,6 @@ void SendSlotCount(const std::string& peerId);
 void SendInformPeerType(const std::string& peerId);
 void SendOnlineStatusUpdate(const std::string& peerId);
 void SendGetOnlineStatus(const std::string& peerId);
+// PermissionUpdate to the peer (32-character client GUID): its view of what
+// this client shares with it is out of date; always true.
+bool SendPermissionUpdate(const std::string& peerId);

@@ -1,4 +1,5 @@
 #include "app/VadroApp.h"
+#include "tests/app/FakeAppPrompt.h"
 #include "core/Guid.h"
 #include "database/AlbumFrontEnd.h"
 #include "database/DBDispatch.h"
@@ -25,7 +26,8 @@ protected:
 
     static std::string MachineGuidOfNewStart()
     {
-        CVadroApp app;
+        FakeAppPrompt prompt;
+        CVadroApp app(prompt);
         app.LoadRegistryPaths();
         EXPECT_TRUE(app.InitProcessServices());
         std::string guid;
@@ -68,7 +70,8 @@ TEST_F(VadroAppTest, ProductCodeComesFromTheMachineKey)
 {
     WriteString(platform::HKEY_LOCAL_MACHINE, "Software\\Project Tulk\\Project Tulk\\2.0\\Application",
                 "ProductCode", "PT-2000");
-    CVadroApp app;
+    FakeAppPrompt prompt;
+    CVadroApp app(prompt);
     app.LoadRegistryPaths();
     ASSERT_TRUE(app.InitProcessServices());
     std::string code;
@@ -80,7 +83,8 @@ TEST_F(VadroAppTest, ProductCodeComesFromTheMachineKey)
 // next session of that profile finds, also after another profile ran.
 TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 {
-    CVadroApp app;
+    FakeAppPrompt prompt;
+    CVadroApp app(prompt);
     app.LoadRegistryPaths();
     ASSERT_TRUE(app.InitProcessServices());
     CT_AlbumInfo album;
@@ -123,7 +127,8 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 
 TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
 {
-    CVadroApp app;
+    FakeAppPrompt prompt;
+    CVadroApp app(prompt);
     app.LoadRegistryPaths();
     ASSERT_TRUE(app.InitProcessServices());
     ASSERT_TRUE(app.StartUserSession("aaaaaaaabbbbccccddddeeeeeeeeeeee"));

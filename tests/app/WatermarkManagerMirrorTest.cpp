@@ -1,4 +1,5 @@
 #include "app/VadroApp.h"
+#include "tests/app/FakeAppPrompt.h"
 #include "core/BaseCollection.h"
 #include "core/CurrentInstance.h"
 #include "database/AlbumFrontEnd.h"
@@ -193,7 +194,8 @@ protected:
     }
 
     tulk::test::TempHome m_home;
-    std::unique_ptr<CVadroApp> m_app = std::make_unique<CVadroApp>();
+    FakeAppPrompt m_prompt;
+    std::unique_ptr<CVadroApp> m_app = std::make_unique<CVadroApp>(m_prompt);
     ScriptedRunner m_runner;
 };
 

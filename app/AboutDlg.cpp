@@ -1,0 +1,62 @@
+#include "app/AboutDlg.h"
+
+#include "core/StartupStringIds.h"
+#include "core/StringTable.h"
+#include "ui/controls/StaticLink.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+QString Text(unsigned id)
+{
+    return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
+}
+
+QFrame* Separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(const QString& version, std::function<void()> showAcknowledgements, QWidget* parent)
+    : QDialog(parent), m_showAcknowledgements(std::move(showAcknowledgements))
+{
+    setWindowTitle(QStringLiteral("Project Tulk"));
+    auto* layout = new QVBoxLayout(this);
+    auto* banner = new QLabel(Text(IDS_ABOUT_BANNER), this);
+    QFont bold = banner->font();
+    bold.setBold(true);
+    banner->setFont(bold);
+    layout->addWidget(banner);
+    layout->addWidget(Separator(this));
+    m_version = new QLabel(version, this);
+    m_version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_version);
+    m_acknowledgements = new CStaticLink(this);
+    m_acknowledgements->setText(QStringLiteral("Copyrights and acknowledgements"));
+    m_acknowledgements->SetClickHandler(
+        [this](CStaticLink&, void*) {
+            if (m_showAcknowledgements)
+                m_showAcknowledgements();
+        },
+        nullptr);
+    layout->addWidget(m_acknowledgements);
+    m_webSite = new CStaticLink(this);
+    m_webSite->setText(Text(IDS_PRODUCT_WEB_SITE));
+    m_webSite->SetUrl(Text(IDS_PRODUCT_WEB_SITE));
+    layout->addWidget(m_webSite);
+    layout->addWidget(new QLabel(QStringLiteral("Project Tulk is a trademark of its makers."), this));
+    layout->addWidget(Separator(this));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}

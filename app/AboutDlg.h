@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class CStaticLink;
+class QLabel;
+
+// The About box: the version text, a link to the acknowledgements (shown
+// by the given handler instead of opening a URL), a link to the product's
+// web site and OK.
+class CAboutDlg : public QDialog {
+public:
+    CAboutDlg(const QString& version, std::function<void()> showAcknowledgements, QWidget* parent = nullptr);
+
+    QLabel* VersionText() const { return m_version; }
+    CStaticLink* AcknowledgementsLink() const { return m_acknowledgements; }
+    CStaticLink* WebSiteLink() const { return m_webSite; }
+
+private:
+    QLabel* m_version = nullptr;
+    CStaticLink* m_acknowledgements = nullptr;
+    CStaticLink* m_webSite = nullptr;
+    std::function<void()> m_showAcknowledgements;
+};

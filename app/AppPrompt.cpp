@@ -1,0 +1,18 @@
+#include "app/AppPrompt.h"
+
+#include "ui/account/ChooseUserProfile.h"
+#include "ui/controls/MessageDlg.h"
+
+namespace {
+constexpr int kBannerBitmap = 16049;
+}
+
+void CAppPrompt::ShowMessage(unsigned stringId)
+{
+    (void)ShowMessageDlg(stringId, kBannerBitmap);
+}
+
+bool CAppPrompt::ChooseUserProfile(std::string& clientGuid, bool forced)
+{
+    return m_globalSettings && ::ChooseUserProfile(clientGuid, forced, *m_globalSettings);
+}

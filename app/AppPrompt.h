@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/AppServices.h"
+
+class CLiveOption;
+
+// The program's own prompts: its message dialog and the account choice.
+class CAppPrompt : public IAppPrompt {
+public:
+    // The store that holds "DefaultUser"; set before the first choice.
+    void Attach(CLiveOption& globalSettings) { m_globalSettings = &globalSettings; }
+
+    void ShowMessage(unsigned stringId) override;
+    [[nodiscard]] bool ChooseUserProfile(std::string& clientGuid, bool forced) override;
+
+private:
+    CLiveOption* m_globalSettings = nullptr;
+};

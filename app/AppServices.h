@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+
+class CLiveOption;
+
+// What start-up, the session and the command line call of the subsystems
+// built elsewhere (network core, transfers, media engine and player,
+// packages, editors, search). Each answer defaults to doing nothing, so a
+// step whose subsystem is not wired in is skipped.
+class IAppServices {
+public:
+    virtual ~IAppServices() = default;
+
+    virtual void StartNetworkCore() {}
+    // Stores the core's "ServerURL" and "ClientGUID" in the open per-user
+    // store (null when none is open), then stops the core.
+    virtual void StopNetworkCore(CLiveOption* /*userSettings*/) {}
+    // The profile's identity becomes the network core's properties.
+    virtual void SetNetworkIdentity(CLiveOption& /*userSettings*/) {}
+    virtual void StartReplyHandlers() {}
+    virtual void StartRemoteImagePulls() {}
+    virtual void StartDirectoryClient() {}
+    virtual void StartTransferManager() {}
+    virtual void StopTransferManager() {}
+    // The directory client's, then the two reply handlers' threads.
+    virtual void StopNetworkThreads() {}
+    virtual void StopRemoteImagePulls() {}
+    virtual void EnsureBuiltInAlbums() {}
+    virtual void OpenPackageFile(const std::string& /*path*/) {}
+    virtual void DiscoverSystemEditors() {}
+    virtual void SetMediaPlayerCache(const std::string& /*folder*/) {}
+    virtual void SetMediaEngineCache(const std::string& /*folder*/) {}
+    virtual void DeleteTranscodeManager() {}
+    virtual void DestroyMediaPlayerWindow() {}
+    virtual void ClearSearchResults() {}
+    // The user's online status is not "0000".
+    virtual bool IsOnline() { return false; }
+    // Online status "0000", the sticky status kept.
+    virtual void MarkOffline() {}
+};
+
+// The program's main window, as start-up, the command line and switching
+// user need it.
+class IMainFrame {
+public:
+    virtual ~IMainFrame() = default;
+    // Makes the frame, shown or hidden; false when it could not be made.
+    [[nodiscard]] virtual bool Create(bool hidden) = 0;
+    virtual bool Exists() const = 0;
+    // Restores, shows and raises it.
+    virtual void BringToFront() = 0;
+    virtual void AddFolder(const std::string& folder) = 0;
+    // Marks it closing for exit without question and closes it (signing
+    // out first when online); the message loop ends with it.
+    virtual void CloseForExit() = 0;
+    // Asks it to close; false when it refused.
+    [[nodiscard]] virtual bool Close() = 0;
+    // The workspace's idle step; true asks for more idle time.
+    virtual bool OnIdle(long count) = 0;
+};
+
+// What the application asks of the user.
+class IAppPrompt {
+public:
+    virtual ~IAppPrompt() = default;
+    // The program's message dialog with the text of the id.
+    virtual void ShowMessage(unsigned stringId) = 0;
+    // The profile to start; false when the user cancelled (or no profile
+    // can be had). With `forced` the default user is not taken.
+    [[nodiscard]] virtual bool ChooseUserProfile(std::string& clientGuid, bool forced) = 0;
+};

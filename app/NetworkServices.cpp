@@ -1,0 +1,58 @@
+#include "app/NetworkServices.h"
+
+#include "app/services/NetworkCoreStartup.h"
+#include "core/Log.h"
+#include "netcore/OnlineStatus.h"
+
+CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
+    : m_global(globalSettings)
+{
+}
+
+CNetworkServices::~CNetworkServices()
+{
+    StopNetworkThreads();
+}
+
+void CNetworkServices::StartNetworkCore()
+{
+    ::StartNetworkCore(m_global);
+}
+
+void CNetworkServices::StopNetworkCore(CLiveOption* userSettings)
+{
+    ::StopNetworkCore(userSettings);
+}
+
+void CNetworkServices::SetNetworkIdentity(CLiveOption& userSettings)
+{
+    ApplyUserIdentityToNetworkCore(userSettings);
+}
+
+void CNetworkServices::StartReplyHandlers()
+{
+    if (m_threadsStarted)
+        return;
+    if (m_serverReplies.Start() != 1 || m_statusWorker.Start() != 1)
+        PPL_LogPrint(2, "The network reply threads did not all start");
+    m_threadsStarted = true;
+}
+
+void CNetworkServices::StopNetworkThreads()
+{
+    if (m_threadsStarted) {
+        m_statusWorker.Stop();
+        m_serverReplies.Stop();
+        m_threadsStarted = false;
+    }
+}
+
+bool CNetworkServices::IsOnline()
+{
+    return ::IsOnline();
+}
+
+void CNetworkServices::MarkOffline()
+{
+    SetOnlineStatus("0000", true);
+}

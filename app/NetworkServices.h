@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "app/services/NetworkApplication.h"
+#include "core/CurrentInstance.h"
+#include "netcore/NetworkStatusWorker.h"
+#include "netcore/ServerResponseHandler.h"
+
+// The subsystems of the network side as start-up and the session call them:
+// the network core's start and stop, the profile's identity, the server
+// reply handler and the status worker for the length of a session, and the
+// online status. The network application is current while this lives.
+class CNetworkServices : public IAppServices {
+public:
+    explicit CNetworkServices(CLiveOption& globalSettings);
+    ~CNetworkServices() override;
+    CNetworkServices(const CNetworkServices&) = delete;
+    CNetworkServices& operator=(const CNetworkServices&) = delete;
+
+    void StartNetworkCore() override;
+    void StopNetworkCore(CLiveOption* userSettings) override;
+    void SetNetworkIdentity(CLiveOption& userSettings) override;
+    void StartReplyHandlers() override;
+    void StopNetworkThreads() override;
+    bool IsOnline() override;
+    void MarkOffline() override;
+
+    CNetworkApplication& Application() { return m_application; }
+
+private:
+    CLiveOption& m_global;
+    CNetworkApplication m_application;
+    CurrentInstance<INetworkApplication>::Scope m_applicationCurrent {m_application};
+    CServerResponseHandler m_serverReplies;
+    NetworkStatusWorker m_statusWorker;
+    bool m_threadsStarted = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/AppServices.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// Records the messages shown and answers profile choices from a queue (an
+// empty queue cancels).
+class FakeAppPrompt : public IAppPrompt {
+public:
+    void ShowMessage(unsigned stringId) override { shown.push_back(stringId); }
+    bool ChooseUserProfile(std::string& clientGuid, bool forced) override
+    {
+        forcedChoices.push_back(forced);
+        if (choices.empty())
+            return false;
+        clientGuid = choices.front();
+        choices.pop_front();
+        return true;
+    }
+
+    std::vector<unsigned> shown;
+    std::deque<std::string> choices;
+    std::vector<bool> forcedChoices;
+};

@@ -1,0 +1,60 @@
+#include "app/NetworkServices.h"
+#include "app/VadroApp.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/ServerResponseHandler.h"
+#include "netcore/VadroNetCore.h"
+#include "platform/Registry.h"
+#include "tests/app/FakeAppPrompt.h"
+#include "tests/support/TempHome.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The network side follows the process and the session: the core runs from
+// the process services to the shut-down and learns the profile's identity,
+// the reply handler runs for the session.
+TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    {
+        FakeAppPrompt prompt;
+        CVadroApp app(prompt);
+        CNetworkServices network(app.GlobalSettings());
+        app.SetServices(network);
+        EXPECT_EQ(GetNetworkApplication(), &network.Application());
+        app.LoadRegistryPaths();
+        ASSERT_TRUE(app.InitProcessServices());
+        ASSERT_NE(GetVadroNetCore(), nullptr);
+        EXPECT_EQ(GetServerResponseHandler(), nullptr);
+
+        ASSERT_TRUE(app.StartUserSession("0123456789ABCDEF0123456789ABCDEF"));
+        std::string publicKey;
+        std::string corePublicKey;
+        ASSERT_TRUE(app.UserSettings().GetString("PublicKey", publicKey));
+        ASSERT_TRUE(GetVadroNetCore()->GetRequiredProperty("PublicKey", corePublicKey, false));
+        EXPECT_EQ(corePublicKey, publicKey);
+        EXPECT_NE(GetServerResponseHandler(), nullptr);
+        EXPECT_EQ(GetUserSettings(), &app.UserSettings());
+
+        EXPECT_TRUE(app.StopUserSession());
+        EXPECT_EQ(GetServerResponseHandler(), nullptr);
+        EXPECT_EQ(GetUserSettings(), nullptr);
+        EXPECT_NE(GetVadroNetCore(), nullptr) << "the core outlives the session";
+        app.ShutdownApplication();
+        EXPECT_EQ(GetVadroNetCore(), nullptr);
+    }
+    EXPECT_EQ(GetNetworkApplication(), nullptr);
+    platform::RegistryReset();
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "app/PresenceEventHandler.h"
+#include "app/SystemPresence.h"
+#include "platform/AppFolders.h"
+#include "platform/Registry.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The program, started in the test's home with its output in a file.
+class Instance {
+public:
+    Instance(const std::filesystem::path& log, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {TULK_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const int spawned = posix_spawn(&m_pid, TULK_PROGRAM, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+    }
+    ~Instance()
+    {
+        if (!m_exit) {
+            ::kill(m_pid, SIGKILL);
+            (void)Wait();
+        }
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // The exit code once the process has ended, within the tests' bound.
+    std::optional<int> Wait()
+    {
+        tulk::test::WaitFor([this] { return Ended(); });
+        return m_exit;
+    }
+    bool Ended()
+    {
+        if (m_exit)
+            return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return false;
+        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_exit;
+};
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        platform::RegistryReset();
+        // One profile: it starts without a choice.
+        platform::HKEY key = nullptr;
+        const std::string profile = "Software\\Project Tulk\\Project Tulk\\2.0\\0123456789ABCDEF0123456789ABCDEF";
+        ASSERT_EQ(platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, profile.c_str(), 0, nullptr,
+                                           platform::REG_OPTION_NON_VOLATILE, platform::KEY_ALL_ACCESS, nullptr,
+                                           &key, nullptr),
+                  platform::ERROR_SUCCESS);
+        ASSERT_EQ(platform::RegCloseKey(key), platform::ERROR_SUCCESS);
+        platform::RegistryReset();
+        std::filesystem::create_directories(m_folder / "a folder");
+    }
+
+    std::string Log(const char* name) const
+    {
+        std::ifstream in(m_home.path() / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::filesystem::path LogPath(const char* name) const { return m_home.path() / name; }
+    // A message the running instance has acted on: it is up.
+    bool Ready() const { return m_presence.SendCommandLine("/startup"); }
+
+    tulk::test::TempHome m_home;
+    std::filesystem::path m_folder = m_home.path() / "pictures";
+    SystemPresence m_presence {platform::ConfigFolder().string()};
+};
+
+TEST_F(SingleInstanceTest, SecondStartsHandTheirCommandLineOverAndExit)
+{
+    Instance first(LogPath("first.log"), {});
+    ASSERT_TRUE(Ready()) << Log("first.log");
+    const std::string folder = (m_folder / "a folder").string();
+    const std::vector<std::vector<std::string>> starts = {{folder}, {"\"Holiday.ZRO\""}, {}};
+    for (const std::vector<std::string>& args : starts) {
+        Instance second(LogPath("second.log"), args);
+        EXPECT_EQ(second.Wait(), 0);
+    }
+    const std::string log = Log("first.log");
+    EXPECT_NE(log.find("Command line: \"" + folder + "\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Command line: \"\"Holiday.ZRO\"\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Command line: \"\""), std::string::npos) << log;
+    EXPECT_EQ(Log("second.log").find("Session start"), std::string::npos) << "a second start starts nothing";
+
+    ASSERT_TRUE(m_presence.SendExitRequest());
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_NE(Log("first.log").find("Session stop: SessionStopped"), std::string::npos) << "closed cleanly";
+}
+
+TEST_F(SingleInstanceTest, TwoSimultaneousStartsLeaveOne)
+{
+    Instance a(LogPath("a.log"), {});
+    Instance b(LogPath("b.log"), {});
+    ASSERT_TRUE(tulk::test::WaitFor([&] { return a.Ended() || b.Ended(); }));
+    Instance& gone = a.Ended() ? a : b;
+    Instance& kept = a.Ended() ? b : a;
+    EXPECT_EQ(gone.Wait(), 0);
+    ASSERT_TRUE(Ready());
+    EXPECT_FALSE(kept.Ended());
+    ASSERT_TRUE(m_presence.SendExitRequest());
+    EXPECT_EQ(kept.Wait(), 0);
+}
+
+TEST_F(SingleInstanceTest, TerminationSignalEndsTheProgramCleanly)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        Instance first(LogPath("first.log"), {});
+        ASSERT_TRUE(Ready());
+        ASSERT_EQ(::kill(first.Pid(), signal), 0);
+        EXPECT_EQ(first.Wait(), 0) << signal;
+    }
+    const std::string log = Log("first.log");
+    std::size_t closes = 0;
+    for (std::size_t at = log.find("Session stop: SessionStopped"); at != std::string::npos;
+         at = log.find("Session stop: SessionStopped", at + 1))
+        ++closes;
+    EXPECT_EQ(closes, 2u) << log;
+}
+
+// A killed instance's socket is taken over; a hung one lets the next start
+// give up after its time limit.
+TEST_F(SingleInstanceTest, KilledAndHungInstances)
+{
+    {
+        Instance killed(LogPath("killed.log"), {});
+        ASSERT_TRUE(Ready());
+        ASSERT_EQ(::kill(killed.Pid(), SIGKILL), 0);
+        EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    Instance next(LogPath("next.log"), {});
+    ASSERT_TRUE(Ready()) << Log("next.log");
+    EXPECT_FALSE(next.Ended());
+
+    ASSERT_EQ(::kill(next.Pid(), SIGSTOP), 0);
+    Instance waiting(LogPath("waiting.log"), {});
+    EXPECT_EQ(waiting.Wait(), 0) << "gives up";
+    ASSERT_EQ(::kill(next.Pid(), SIGCONT), 0);
+    ASSERT_TRUE(m_presence.SendExitRequest());
+    EXPECT_EQ(next.Wait(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class RecordingHandler : public IPresenceEventHandler {
+public:
+    void OnCommandLine(const char* commandLine) override { lines.emplace_back(commandLine); }
+    void OnExitRequest() override { ++exits; }
+    std::vector<std::string> lines;
+    int exits = 0;
+};
+
+TEST(SystemPresenceTest, MessagesAreCheckedBeforeTheyAreActedOn)
+{
+    const tulk::test::TempHome home;
+    SystemPresence presence(home.path().string());
+    EXPECT_EQ(presence.OnMessage(SystemPresence::kCommandLineTag, std::string("x", 2)), 0) << "no handler yet";
+    RecordingHandler handler;
+    presence.SetHandler(&handler);
+    struct Case {
+        std::uint32_t tag;
+        std::string bytes;
+        int answer;
+    };
+    for (const Case& c : {Case {SystemPresence::kCommandLineTag, std::string("C:\\pics", 8), 1},
+                          Case {SystemPresence::kCommandLineTag, "no zero", 0},
+                          Case {SystemPresence::kCommandLineTag, "", 0},
+                          Case {SystemPresence::kExitRequestTag, "", 1},
+                          Case {0x12345678, std::string("x", 2), 0}})
+        EXPECT_EQ(presence.OnMessage(c.tag, c.bytes), c.answer) << c.bytes;
+    EXPECT_EQ(handler.lines, std::vector<std::string> {"C:\\pics"});
+    EXPECT_EQ(handler.exits, 1);
+    EXPECT_FALSE(presence.SendCommandLine(std::string(SystemPresence::kMaxLength, 'x')))
+        << "too long to send (and nobody listens)";
+
+    // A folder that does not exist yet is made for the lock and the socket.
+    SystemPresence first((home.path() / "new" / "config").string());
+    SystemPresence second((home.path() / "new" / "config").string());
+    EXPECT_TRUE(first.Register());
+    EXPECT_FALSE(second.Register());
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#include "app/AppServices.h"
+#include "app/VadroApp.h"
+#include "platform/Registry.h"
+#include "tests/app/FakeAppPrompt.h"
+#include "tests/support/TempHome.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kProfile = "0123456789ABCDEF0123456789ABCDEF";
+
+class FakeFrame : public IMainFrame {
+public:
+    bool Create(bool hidden) override
+    {
+        calls.push_back(hidden ? "create hidden" : "create shown");
+        exists = makes;
+        return makes;
+    }
+    bool Exists() const override { return exists; }
+    void BringToFront() override { calls.emplace_back("front"); }
+    void AddFolder(const std::string& folder) override { calls.push_back("add " + folder); }
+    void CloseForExit() override
+    {
+        calls.emplace_back("close for exit");
+        exists = false;
+        QCoreApplication::quit();
+    }
+    bool Close() override
+    {
+        calls.emplace_back("close");
+        exists = !closes;
+        return closes;
+    }
+    bool OnIdle(long) override { return true; }
+
+    bool makes = true;
+    bool closes = true;
+    bool exists = false;
+    std::vector<std::string> calls;
+};
+
+class FakeServices : public IAppServices {
+public:
+    void OpenPackageFile(const std::string& path) override { packages.push_back(path); }
+    std::vector<std::string> packages;
+};
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::RegistryReset();
+        m_app.SetMainFrame(&m_frame);
+        m_prompt.choices = {kProfile};
+    }
+    void TearDown() override
+    {
+        (void)m_app.ExitInstance();
+        platform::RegistryReset();
+    }
+
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    QApplication m_qt {m_argc, m_argv};
+    tulk::test::TempHome m_home;
+    FakeAppPrompt m_prompt;
+    FakeServices m_services;
+    FakeFrame m_frame;
+    CVadroApp m_app {m_prompt, &m_services};
+};
+
+TEST_F(StartUpTest, AFrameThatFailsEndsTheStartUp)
+{
+    m_frame.makes = false;
+    EXPECT_FALSE(m_app.InitInstance(""));
+    EXPECT_EQ(m_app.ExitInstance(), 0);
+    EXPECT_FALSE(m_app.IsSessionStarted());
+}
+
+TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
+{
+    const std::filesystem::path folder = m_home.path() / "my pictures";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(m_app.InitInstance("/startup"));
+    EXPECT_EQ(m_frame.calls, std::vector<std::string> {"create hidden"});
+    std::string last;
+    ASSERT_TRUE(m_app.GlobalSettings().GetString("LastClientGUID", last));
+    EXPECT_EQ(last, kProfile);
+
+    m_frame.calls.clear();
+    m_app.OnCommandLine(("\"" + folder.string() + "\"").c_str());
+    m_app.OnCommandLine("/startup");
+    m_app.OnCommandLine("/STARTUP");
+    m_app.OnCommandLine("\"Holiday.ZRO\"");
+    EXPECT_EQ(m_frame.calls, (std::vector<std::string> {"front", "add " + folder.string(), "front", "front"}));
+    EXPECT_EQ(m_services.packages, std::vector<std::string> {"Holiday.ZRO"});
+    EXPECT_TRUE(m_app.HandleCommandLine("x.zro")) << "left to the caller";
+    EXPECT_EQ(m_services.packages.size(), 1u);
+    EXPECT_TRUE(m_app.OnIdle(0));
+}
+
+TEST_F(StartUpTest, TheInvitationOfTheInstallationIsOpenedOnce)
+{
+    {
+        FakeAppPrompt prompt;
+        CVadroApp first(prompt);
+        first.LoadRegistryPaths();
+        ASSERT_TRUE(first.InitProcessServices());
+        first.GlobalSettings().SetString("InitialInviteLocation", "/tmp/Invite.zro", true);
+        first.ShutdownApplication();
+    }
+    ASSERT_TRUE(m_app.InitInstance("Other.zro"));
+    EXPECT_EQ(m_services.packages, (std::vector<std::string> {"Other.zro", "/tmp/Invite.zro"}));
+    std::string location = "unread";
+    ASSERT_TRUE(m_app.GlobalSettings().GetString("InitialInviteLocation", location));
+    EXPECT_EQ(location, "");
+}
+
+TEST_F(StartUpTest, AnExitRequestClosesTheFrameAndTheLoopEnds)
+{
+    ASSERT_TRUE(m_app.InitInstance(""));
+    QTimer::singleShot(0, &m_qt, [this] { m_app.OnExitRequest(); });
+    QTimer::singleShot(10000, &m_qt, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(m_frame.calls.back(), "close for exit");
+}
+
+TEST_F(StartUpTest, ARefusedCloseLeavesTheSessionAsItWas)
+{
+    ASSERT_TRUE(m_app.InitInstance(""));
+    m_frame.closes = false;
+    m_app.SwitchUser();
+    EXPECT_TRUE(m_app.IsSessionStarted());
+    EXPECT_TRUE(m_prompt.forcedChoices.size() == 1) << "no second choice";
+    m_frame.closes = true;
+    m_prompt.choices = {"FEDCBA9876543210FEDCBA9876543210"};
+    m_app.SwitchUser();
+    EXPECT_TRUE(m_app.IsSessionStarted());
+    EXPECT_EQ(m_frame.calls.back(), "create shown");
+}
+
+TEST_F(StartUpTest, ACancelledChoiceEndsQuietly)
+{
+    m_prompt.choices.clear();
+    EXPECT_FALSE(m_app.InitInstance(""));
+    EXPECT_TRUE(m_prompt.shown.empty());
+    EXPECT_TRUE(m_frame.calls.empty());
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+#include "app/LiveCollections.h"
+#include "app/SettingsSchema.h"
+#include "app/services/ServiceSettings.h"
+#include "app/VadroApp.h"
+#include "core/BaseCollection.h"
+#include "core/Log.h"
+#include "core/RefCounted.h"
+#include "core/StartupStringIds.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "database/DBDispatch.h"
+#include "database/LiveDB.h"
+#include "database/WFDispatch.h"
+#include "database/WatchedFolderHost.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/watermarks/WatermarkManager.h"
+#include "imaging/windows/ThumbStyles.h"
+#include "platform/AppFolders.h"
+#include "platform/Registry.h"
+#include "tests/app/FakeAppPrompt.h"
+#include "tests/support/TempHome.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+constexpr const char* kFirst = "AAAAAAAABBBBCCCCDDDDEEEEEEEEEEEE";
+constexpr const char* kSecond = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+
+// Collects the log's session lines.
+class TraceHandler : public ILogOutHandler {
+public:
+    void Write(const char* text, PPL_LogLevel) override
+    {
+        const std::string line = text;
+        const std::lock_guard lock(mutex);
+        for (const char* prefix : {"Session start: ", "Session stop: "})
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+class LogTrace {
+public:
+    LogTrace()
+    {
+        RefCountImpl<TraceHandler>* handler = nullptr;
+        RefCountImpl<TraceHandler>::CreateInstance(&handler);
+        m_handler = handler;
+        PPL_GetLog().SetHandler(handler);
+        handler->Release();
+    }
+    ~LogTrace() { PPL_GetLog().SetHandler(nullptr); }
+    std::vector<std::string> Lines()
+    {
+        const std::lock_guard lock(m_handler->mutex);
+        return m_handler->lines;
+    }
+
+private:
+    TraceHandler* m_handler;
+};
+
+// Every value below a key, "section\name TYPE value", sorted.
+void DumpKey(const std::string& path, const std::string& section, std::map<std::string, std::string>& out)
+{
+    platform::HKEY key = nullptr;
+    if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, path.c_str(), 0, platform::KEY_READ, &key)
+        != platform::ERROR_SUCCESS)
+        return;
+    for (platform::DWORD i = 0;; ++i) {
+        char name[256] = {};
+        platform::DWORD nameLength = sizeof(name);
+        unsigned char data[4096] = {};
+        platform::DWORD size = sizeof(data);
+        platform::DWORD type = 0;
+        if (platform::RegEnumValue(key, i, name, &nameLength, nullptr, &type, data, &size) != platform::ERROR_SUCCESS)
+            break;
+        std::string value;
+        if (type == platform::REG_DWORD) {
+            value = "DWORD " + std::to_string(data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24);
+        } else if (type == platform::REG_SZ) {
+            value = "SZ " + std::string(reinterpret_cast<const char*>(data));
+        } else {
+            value = "BINARY ";
+            for (platform::DWORD b = 0; b < size; ++b) {
+                char hex[3];
+                std::snprintf(hex, sizeof(hex), "%02X", data[b]);
+                value += hex;
+            }
+        }
+        out[section + "\\" + name] = value;
+    }
+    std::vector<std::string> subkeys;
+    for (platform::DWORD i = 0;; ++i) {
+        char name[256] = {};
+        platform::DWORD length = sizeof(name);
+        if (platform::RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != platform::ERROR_SUCCESS)
+            break;
+        subkeys.emplace_back(name);
+    }
+    EXPECT_EQ(platform::RegCloseKey(key), platform::ERROR_SUCCESS);
+    for (const std::string& sub : subkeys)
+        DumpKey(path + "\\" + sub, sub, out);
+}
+
+std::map<std::string, std::string> ReadGolden()
+{
+    std::ifstream in(std::string(TULK_SOURCE_DIR) + "/tests/app/golden/fresh_profile_key.txt");
+    std::map<std::string, std::string> golden;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t space = line.find(' ');
+        golden[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return golden;
+}
+
+bool Matches(const std::string& expected, const std::string& actual)
+{
+    std::string documents;
+    documents = (platform::UserDirectory("DOCUMENTS", "Documents") / "").string();
+    std::string pattern = std::regex_replace(expected, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    const auto replace = [&pattern](const std::string& what, const std::string& with) {
+        for (std::size_t at = pattern.find(what); at != std::string::npos; at = pattern.find(what))
+            pattern.replace(at, what.size(), with);
+    };
+    const auto quoted = [](const std::string& text) {
+        return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    };
+    replace("<GUID>", "[0-9A-F]{32}");
+    replace("<TEXT>", ".+");
+    replace("<DOCS>", quoted(documents));
+    replace("<DIRECTORY_URL>", quoted(LoadStringResource(IDS_DEFAULT_DIRECTORY_URL).value_or("")));
+    replace("<SERVER_URL>", quoted(LoadStringResource(IDS_DEFAULT_SERVER_URL).value_or("")));
+    return std::regex_match(actual, std::regex(pattern));
+}
+
+class UserSessionStepsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::RegistryReset();
+        m_app.LoadRegistryPaths();
+        ASSERT_TRUE(m_app.InitProcessServices());
+    }
+    void TearDown() override
+    {
+        m_app.ShutdownApplication();
+        platform::RegistryReset();
+    }
+
+    std::string ProfileFolder(const char* guid) const
+    {
+        return (platform::DataFolder() / "Project Tulk" / "Project Tulk Database" / "20-1" / guid).string();
+    }
+
+    // Nothing of a session is up.
+    void ExpectNothingRunning()
+    {
+        EXPECT_FALSE(m_app.IsSessionStarted());
+        EXPECT_EQ(GetLiveDB(), nullptr);
+        EXPECT_EQ(GetDBDispatch(), nullptr);
+        EXPECT_EQ(GetImageDispatch(), nullptr);
+        EXPECT_EQ(GetWatchedFolderHost(), nullptr);
+        EXPECT_EQ(GetLiveCollection(LiveCollectionSlot::Contacts), nullptr);
+        EXPECT_EQ(ContactCollection.load(), nullptr);
+        EXPECT_FALSE(m_app.UserSettings().IsOpen());
+        EXPECT_EQ(GetUserServiceSettings(), nullptr);
+    }
+
+    tulk::test::TempHome m_home;
+    FakeAppPrompt m_prompt;
+    CVadroApp m_app {m_prompt};
+};
+
+const std::vector<std::string> kStartSteps = {
+    "RegisterUserSettings", "InitUserIdentity", "SetNetworkIdentity", "OpenUserDatabases", "StartDatabaseDispatch",
+    "StartImageDispatch", "CreateLiveCollections", "CreateImageCache", "CreateCacheFolders", "InitWatermarkCache",
+    "CreateMediaPlayerCache", "CreateMediaEngineCache", "StartWatchedFolderDispatch", "LogDatabaseFolder",
+    "SelectThumbnailRenderer", "ResetContactStatus", "InstallShippingPackages", "StartReplyHandlers", "StartRemoteImagePulls",
+    "StartDirectoryClient", "StartTransferManager", "InitBlockedContactCache", "AddIgnoredFolderPresets",
+    "LoadImagePlugins", "StartIdleTracking", "DiscoverSystemEditors", "SessionStarted"};
+const std::vector<std::string> kStopSteps = {
+    "DeleteTranscodeManager", "WaitForPublicAlbumPass", "StopIdleTracking", "UnloadImagePlugins",
+    "StopTransferManager", "StopNetworkThreads", "StopRemoteImagePulls", "DestroyMediaPlayerWindow",
+    "WaitForDispatchersIdle", "StopDispatchers", "ClearSessionData", "ReleaseLiveCollections", "DeleteImageCache",
+    "UpdateRunAtStartup", "CloseUserDatabases", "CloseUserSettings", "SessionStopped"};
+
+TEST_F(UserSessionStepsTest, StepsRunInOrderAndTheFirstStartMakesTheProfileOnce)
+{
+    LogTrace trace;
+    ASSERT_TRUE(m_app.StartUserSession("aaaaaaaabbbbccccddddeeeeeeeeeeee"));
+    EXPECT_TRUE(m_prompt.shown.empty());
+    const std::filesystem::path folder = ProfileFolder(kFirst);
+    for (const char* made : {"QORV_20.DB", "PCache/imCache", "PCache/viCache", "PCache/auCache", "PCache/unCache",
+                             "wmCache", "aCache", "mediaCache"})
+        EXPECT_TRUE(std::filesystem::exists(folder / made)) << made;
+    std::string localGuid;
+    std::string publicKey;
+    ASSERT_TRUE(m_app.UserSettings().GetString("LocalClientGUID", localGuid));
+    ASSERT_TRUE(m_app.UserSettings().GetString("PublicKey", publicKey));
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u);
+    EXPECT_NE(GetLiveCollection(LiveCollectionSlot::Contacts), nullptr);
+    EXPECT_EQ(GetUserServiceSettings(), &m_app.UserSettings());
+    EXPECT_EQ(GetThumbRenderer(), GetMediumRenderer()) << "the style the settings name";
+    EXPECT_EQ(GetGlobalServiceSettings(), &m_app.GlobalSettings());
+    EXPECT_TRUE(m_app.StopUserSession());
+    ExpectNothingRunning();
+
+    std::vector<std::string> expected;
+    for (const std::string& step : kStartSteps)
+        expected.push_back("Session start: " + step);
+    for (const std::string& step : kStopSteps)
+        expected.push_back("Session stop: " + step);
+    EXPECT_EQ(trace.Lines(), expected);
+
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    std::string again;
+    ASSERT_TRUE(m_app.UserSettings().GetString("LocalClientGUID", again));
+    EXPECT_EQ(again, localGuid) << "made once";
+    ASSERT_TRUE(m_app.UserSettings().GetString("PublicKey", again));
+    EXPECT_EQ(again, publicKey) << "one key pair";
+    EXPECT_EQ(GetWatermarkManager().GetCount(), 3u) << "samples made once";
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
+// Each start step that fails shows its message once and leaves nothing of
+// the half-started session running; the next start then succeeds.
+TEST_F(UserSessionStepsTest, AFailedStepIsUndoneInStopOrder)
+{
+    const std::map<std::string, unsigned> messages = {
+        {"OpenUserDatabases", IDS_DATABASE_OPEN_FAILED},  {"StartDatabaseDispatch", IDS_DATABASE_OPEN_FAILED},
+        {"StartImageDispatch", IDS_IMAGE_ENGINE_FAILED},  {"CreateLiveCollections", IDS_INTERNAL_ERROR},
+        {"CreateImageCache", IDS_IMAGE_ENGINE_FAILED},    {"CreateCacheFolders", IDS_IMAGE_ENGINE_FAILED},
+        {"StartWatchedFolderDispatch", IDS_WATCHED_FOLDERS_FAILED},
+    };
+    for (const std::string& failing : kStartSteps) {
+        SCOPED_TRACE(failing);
+        m_prompt.shown.clear();
+        m_app.SessionSteps().SetFailureInjection([&failing](const std::string& step) { return step == failing; });
+        EXPECT_FALSE(m_app.StartUserSession(kFirst));
+        const auto message = messages.find(failing);
+        EXPECT_EQ(m_prompt.shown,
+                  message == messages.end() ? std::vector<unsigned> {} : std::vector<unsigned> {message->second});
+        ExpectNothingRunning();
+    }
+    m_app.SessionSteps().SetFailureInjection(nullptr);
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
+// What a session that failed late wrote reaches the registry with the undo.
+TEST_F(UserSessionStepsTest, AFailedStartFlushesWhatItWrote)
+{
+    m_app.SessionSteps().SetFailureInjection([](const std::string& step) { return step == "SessionStarted"; });
+    EXPECT_FALSE(m_app.StartUserSession(kFirst));
+    std::map<std::string, std::string> stored;
+    DumpKey(m_app.GetUserSettingsKey(kFirst), "", stored);
+    EXPECT_EQ(stored["RunOnce\\IgnoredPresetsAdded"], "DWORD 1");
+    EXPECT_EQ(stored["Application\\WatermarkSamplesCreated"], "DWORD 1");
+
+    // The presets the start wrote to the database are in the file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((std::filesystem::path(ProfileFolder(kFirst)) / "QORV_20.DB").c_str(), &db,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM IgnoredLocaLFolderList", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_GT(sqlite3_column_int(count, 0), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+TEST_F(UserSessionStepsTest, AFreshProfileKeyHoldsTheSchemaDefaults)
+{
+    const std::map<std::string, std::string> golden = ReadGolden();
+    ASSERT_GT(golden.size(), 100u);
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    CLiveOption& settings = m_app.UserSettings();
+    const auto readAll = [&settings](const std::string& name) {
+        std::uint32_t number = 0;
+        std::string text;
+        std::uint32_t size = 0;
+        (void)settings.GetDWORD(name, number);
+        (void)settings.GetString(name, text);
+        (void)settings.GetBinarySize(name, size);
+    };
+    for (const auto& [path, value] : golden)
+        readAll(path.substr(path.find('\\') + 1));
+    const std::vector<std::string> sessionOnly = {"HomeProxyNodeID", "HomeProxyHostname", "HomeProxyPort",
+                                                  "OnlineStatus", "ActiveSlots", "Version"};
+    for (const std::string& name : sessionOnly)
+        readAll(name);
+    for (const char* noDefault : {"ClientGUID", "ListenPort", "IPAddress", "IsFirewalled", "RedirectURL", "Username",
+                                  "Password", "ScreenName", "EmailAddress", "UserFullName", "UserURL", "UserBio",
+                                  "AvatarFileGUID", "AvatarMD5", "WindowPosition", "DefaultEditor"})
+        readAll(noDefault);
+    settings.SetString("OnlineStatus", "0001", true);
+    settings.SetString("StickyOnlineStatus", "0001", true);
+    std::string version;
+    ASSERT_TRUE(settings.GetString("Version", version));
+    EXPECT_EQ(version, "2.0.0.1");
+    EXPECT_TRUE(m_app.StopUserSession());
+
+    std::map<std::string, std::string> stored;
+    DumpKey(m_app.GetUserSettingsKey(kFirst), "", stored);
+    std::map<std::string, std::string> expected = golden;
+    expected["Network\\StickyOnlineStatus"] = "SZ 0001"; // kept across starts
+    for (const auto& [path, value] : expected) {
+        const auto found = stored.find(path);
+        if (found == stored.end()) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        EXPECT_TRUE(Matches(value, found->second)) << path << ": " << found->second << " against " << value;
+    }
+    for (const auto& [path, value] : stored)
+        EXPECT_TRUE(expected.contains(path)) << "not in the schema's defaults: " << path << " " << value;
+
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    std::string status;
+    ASSERT_TRUE(m_app.UserSettings().GetString("OnlineStatus", status));
+    EXPECT_EQ(status, "0000") << "session-only";
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
+TEST_F(UserSessionStepsTest, WarningsCanBeSetBackToTheirDefaults)
+{
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    CLiveOption& settings = m_app.UserSettings();
+    settings.SetDWORD("ShutdownWhileOnlineConfirm", 0, true);
+    settings.SetDWORD("CancelAllDownloadWarning", 1, true);
+    SetWarningOptionDefaults(settings, false);
+    std::uint32_t confirm = 0;
+    std::uint32_t warning = 1;
+    ASSERT_TRUE(settings.GetDWORD("ShutdownWhileOnlineConfirm", confirm));
+    ASSERT_TRUE(settings.GetDWORD("CancelAllDownloadWarning", warning));
+    EXPECT_EQ(confirm, 1u);
+    EXPECT_EQ(warning, 0u);
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
+TEST_F(UserSessionStepsTest, AutostartEntryFollowsTheSetting)
+{
+    const std::filesystem::path entry = CVadroApp::AutostartFile();
+    ASSERT_TRUE(entry.string().starts_with(m_home.path().string())) << entry;
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    m_app.UserSettings().SetDWORD("StartWithWindows", 1, true);
+    EXPECT_TRUE(m_app.StopUserSession());
+    std::ifstream in(entry);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_NE(text.str().find("Exec=\"" + program + "\" /startup\n"), std::string::npos) << text.str();
+
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    m_app.UserSettings().SetDWORD("StartWithWindows", 0, true);
+    EXPECT_TRUE(m_app.StopUserSession());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+TEST_F(UserSessionStepsTest, SwitchUserOpensTheNextProfileAndACancelEndsTheLoop)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv); // the thumbnail renderers measure text
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    m_prompt.choices = {kSecond};
+    m_app.SwitchUser();
+    ASSERT_TRUE(m_app.IsSessionStarted());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ProfileFolder(kSecond)) / "QORV_20.DB"));
+    std::string last;
+    ASSERT_TRUE(m_app.GlobalSettings().GetString("LastClientGUID", last));
+    EXPECT_EQ(last, kSecond);
+    m_prompt.choices = {kFirst};
+    m_app.SwitchUser();
+    ASSERT_TRUE(m_app.IsSessionStarted());
+    ASSERT_TRUE(m_app.GlobalSettings().GetString("LastClientGUID", last));
+    EXPECT_EQ(last, kFirst);
+    EXPECT_EQ(m_prompt.forcedChoices, (std::vector<bool> {true, true}));
+
+    // A cancelled choice leaves no session and quits the loop.
+    QTimer::singleShot(0, &qt, [this] { m_app.SwitchUser(); });
+    QTimer::singleShot(10000, &qt, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    ExpectNothingRunning();
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "ui/account/LocalAccounts.h"
+
+#include "core/Check.h"
+#include "core/LiveOption.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "platform/Registry.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string RootKey()
+{
+    return LoadStringResource(IDS_PRODUCT_ROOT_KEY).value_or(std::string());
+}
+
+} // namespace
+
+bool SaveAccountRecord(const AccountRecord& record)
+{
+    std::string guid = record.ClientGUID;
+    std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    CLiveOptionFilter letEverythingThrough;
+    CLiveOption store;
+    if (!store.Open(RootKey() + "\\" + guid, &letEverythingThrough))
+        return false;
+    const struct {
+        const char* section;
+        const char* name;
+        const std::string& value;
+    } values[] = {{"Network", "ClientGUID", record.ClientGUID},
+                  {"Profile", "Username", record.Username},
+                  {"Profile", "Password", record.Password},
+                  {"Profile", "ScreenName", record.ScreenName},
+                  {"Profile", "EmailAddress", record.EmailAddress}};
+    for (const auto& value : values) {
+        store.Register(value.name, value.section, CLiveOption::OPTION_STRING, 0);
+        store.SetString(value.name, value.value, false);
+    }
+    store.Flush();
+    return true;
+}
+
+std::vector<std::string> ListLocalAccounts(const std::string& rootKey)
+{
+    std::vector<std::string> names;
+    platform::HKEY key = nullptr;
+    if (platform::RegOpenKeyEx(platform::HKEY_CURRENT_USER, rootKey.c_str(), 0,
+                               platform::KEY_READ | platform::KEY_SET_VALUE | platform::KEY_CREATE_SUB_KEY, &key)
+        != platform::ERROR_SUCCESS)
+        return names;
+    for (platform::DWORD index = 0;; ++index) {
+        char name[260] = {};
+        platform::DWORD length = sizeof(name);
+        if (platform::RegEnumKeyEx(key, index, name, &length, nullptr, nullptr, nullptr, nullptr)
+            != platform::ERROR_SUCCESS)
+            break;
+        if (length == 32)
+            names.emplace_back(name, length);
+    }
+    const platform::LONG closed = platform::RegCloseKey(key);
+    TULK_CHECK(closed == platform::ERROR_SUCCESS, "closing the key opened above");
+    return names;
+}
+
+void ListLocalAccounts(std::vector<std::string>& names)
+{
+    for (std::string& name : ListLocalAccounts(RootKey()))
+        names.push_back(std::move(name));
+}
+
+bool GetMachineAndLocalClientGUID(CLiveOption& userSettings, std::string& machineGuid, std::string& localClientGuid)
+{
+    (void)userSettings.GetString("MachineGUID", machineGuid);
+    return userSettings.GetString("LocalClientGUID", localClientGuid) != 0;
+}
+
+bool GetClientGUID(CLiveOption& userSettings, std::string& clientGuid)
+{
+    return userSettings.GetString("ClientGUID", clientGuid) != 0;
+}
+
+bool GetLocalClientGUID(CLiveOption& userSettings, std::string& localClientGuid)
+{
+    return userSettings.GetString("LocalClientGUID", localClientGuid) != 0;
+}
+
+bool GetMachineGUID(CLiveOption& userSettings, std::string& machineGuid)
+{
+    return userSettings.GetString("MachineGUID", machineGuid) != 0;
+}

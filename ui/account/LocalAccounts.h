@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CLiveOption;
+
+// One local account: its key below the program's root holds the member's
+// per-user settings too.
+struct AccountRecord {
+    std::string ClientGUID;
+    std::string Username;
+    std::string Password;
+    std::string EmailAddress;
+    std::string ScreenName;
+    std::uint8_t NewsOptIn = 0; // sent with the creation request only, never stored
+};
+
+// Writes the record's five texts below the root key's subkey named by the
+// upper-cased GUID; false only when that key cannot be opened or made.
+[[nodiscard]] bool SaveAccountRecord(const AccountRecord& record);
+
+// The root's subkeys whose names have exactly 32 characters, in registry
+// order; empty when the root cannot be opened.
+void ListLocalAccounts(std::vector<std::string>& names);
+std::vector<std::string> ListLocalAccounts(const std::string& rootKey);
+
+// This client's ids, read from the per-user settings.
+[[nodiscard]] bool GetMachineAndLocalClientGUID(CLiveOption& userSettings, std::string& machineGuid,
+                                                std::string& localClientGuid);
+[[nodiscard]] bool GetClientGUID(CLiveOption& userSettings, std::string& clientGuid);
+[[nodiscard]] bool GetLocalClientGUID(CLiveOption& userSettings, std::string& localClientGuid);
+[[nodiscard]] bool GetMachineGUID(CLiveOption& userSettings, std::string& machineGuid);
