@@ -218,3 +218,18 @@ inline constexpr unsigned IDS_LIST_HEADER_DELETE = 25043;
 
 // Text measuring
 inline constexpr unsigned IDS_AVERAGE_CHARS_SAMPLE = 24011;  // "AWI aeiuowstm"
+
+// Scripted packages, web links and the product update
+inline constexpr unsigned IDS_PACKAGES_KEY = 24375;          // installed-package records, per user
+inline constexpr unsigned IDS_DEFAULT_REDIRECT_URL = 6235;   // the web site's redirect page
+inline constexpr unsigned IDS_UPDATE_QUESTION = 8038;
+inline constexpr unsigned IDS_UPDATE_QUESTION_MANDATORY = 8039;
+inline constexpr unsigned IDS_UPDATE_BANNER = 8041;
+inline constexpr unsigned IDS_UPDATE_NOT_VERIFIED = 8313;
+inline constexpr unsigned IDS_FLASH_PLAYER_NEEDED = 6311;
+inline constexpr unsigned IDS_ACKNOWLEDGEMENTS = 6268;
+inline constexpr unsigned IDS_ACKNOWLEDGE_FILE = 6535;       // "Acknowledge.rtf"
+inline constexpr unsigned IDS_SEARCH_NO_RESULTS = 8234;
+inline constexpr unsigned IDS_YES = 6251;
+inline constexpr unsigned IDS_NO = 6368;
+inline constexpr unsigned IDS_CHOOSE_FOLDER = 8096;

@@ -217,6 +217,23 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_LIST_HEADER_DELETE, "Delete"},
     // Text measuring
     {IDS_AVERAGE_CHARS_SAMPLE, "AWI aeiuowstm"},
+    // Scripted packages, web links and the product update
+    {IDS_PACKAGES_KEY, "SOFTWARE\\Project Tulk\\Project Tulk\\2.0\\Packages"},
+    {IDS_DEFAULT_REDIRECT_URL, "https://www.projecttulk.net/clientaction"},
+    {IDS_UPDATE_QUESTION, "A new version of Project Tulk is available.\n\nWould you like to upgrade now?"},
+    {IDS_UPDATE_QUESTION_MANDATORY, "A new version of Project Tulk is available.  You must upgrade to continue using "
+                                    "Project Tulk.\n\nWould you like to upgrade now?"},
+    {IDS_UPDATE_BANNER, "Project Tulk Automatic Update"},
+    {IDS_UPDATE_NOT_VERIFIED,
+     "This update could not be verified.  Please visit the Project Tulk website to download this update."},
+    {IDS_FLASH_PLAYER_NEEDED, "Project Tulk requires the Macromedia Flash Player v7.0 or higher.\n\nTo download "
+                              "the player, visit:\nhttps://get.adobe.com/flashplayer/"},
+    {IDS_ACKNOWLEDGEMENTS, "Acknowledgements"},
+    {IDS_ACKNOWLEDGE_FILE, "Acknowledge.rtf"},
+    {IDS_SEARCH_NO_RESULTS, "Search complete.  No results were found."},
+    {IDS_YES, "Yes"},
+    {IDS_NO, "No"},
+    {IDS_CHOOSE_FOLDER, "Choose folder"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

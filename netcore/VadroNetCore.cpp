@@ -181,13 +181,26 @@ void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
         }
         PPL_AutoLock guard(GetNetCoreLock());
         core->m_peerMessenger->OnTimer();
+        ++core->m_timerPasses;
     }
+}
+
+std::uint64_t VadroNetCore::GetTimerPassCount()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    return m_timerPasses;
 }
 
 void VadroNetCore::SetProperty(const std::string& name, const std::string& value)
 {
     PPL_AutoLock guard(GetNetCoreLock());
     m_properties[name] = value;
+    // The sign-in reply may name a new id while the relay already listens
+    // for the old one.
+    if (name == "ClientGUID" && m_switchboard) {
+        m_switchboard->ClearLocalClients();
+        m_switchboard->AddLocalClient(value);
+    }
 }
 
 void VadroNetCore::SetPropertyInt(const std::string& name, int value)

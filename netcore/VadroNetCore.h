@@ -6,6 +6,7 @@
 #include "netcore/LocalDiscoveryListener.h"
 #include "protocol/MixinRefCountedImpl.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -109,6 +110,9 @@ public:
                                            bool compress, IClientMulticastMessageEventHandler* handler);
     // Hands every pending peer request with relay fallback to the server.
     [[nodiscard]] int RelayPendingQueries();
+    // Passes of the "VadroNet Timer" completed so far (tests wait on it
+    // after moving the clock).
+    std::uint64_t GetTimerPassCount();
 
     // Local discovery. The listener runs on "LocalDiscoveryListener" until
     // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<PPL_Event> m_timerEvent;
     std::unique_ptr<PPL_WorkBatch> m_serverBatch;
     bool m_stopping = false;
+    std::uint64_t m_timerPasses = 0;
 
     std::unique_ptr<PeerMessenger> m_peerMessenger;
     std::unique_ptr<Switchboard> m_switchboard;

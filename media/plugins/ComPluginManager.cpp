@@ -112,8 +112,10 @@ HRESULT ComPluginManager::UnloadAll()
         const std::lock_guard guard(m_lock);
         loaded.swap(m_loaded);
     }
-    for (auto& [progId, plugin] : loaded)
-        (void)Guarded([&] { return plugin->Shutdown(); });
+    for (auto& entry : loaded) {
+        IPlugin* const plugin = entry.second.Get();
+        (void)Guarded([plugin] { return plugin->Shutdown(); });
+    }
     return S_OK;
 }
 

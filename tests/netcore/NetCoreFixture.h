@@ -3,21 +3,18 @@
 #include "core/Log.h"
 #include "core/RefCounted.h"
 #include "netcore/CurlHandlePool.h"
-#include "netcore/DirectoryResult.h"
-#include "netcore/INetworkDirectoryEventHandler.h"
-#include "netcore/IServerExchange.h"
-#include "netcore/IServerRequestEventHandler.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
+#include "tests/support/CoreServerExchange.h"
+#include "tests/support/DirectoryReplies.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ServerReplies.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,49 +48,6 @@ private:
     class Handler;
     RefPtr<ILogOutHandler> m_previous;
     RefPtr<ILogOutHandler> m_handler;
-};
-
-// Counts the outcomes of server requests and waits for them.
-class ServerReplies : public IServerRequestEventHandler {
-public:
-    void OnResponse(MixinRefCountedImpl<csm::message>* request, MixinRefCountedImpl<csm::message>* reply) override;
-    void OnError(MixinRefCountedImpl<csm::message>* request, VNCResult result) override;
-
-    // Waits (bounded) until `count` outcomes came; false when they did not.
-    bool WaitForCount(std::size_t count);
-    std::vector<VNCResult> Results() const;
-    // The replies of the successful outcomes, in order.
-    std::vector<RefPtr<MixinRefCountedImpl<csm::message>>> Replies() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<VNCResult> m_results;
-    std::vector<RefPtr<MixinRefCountedImpl<csm::message>>> m_replies;
-};
-
-// The outcome of directory fetches.
-class DirectoryReplies : public INetworkDirectoryEventHandler {
-public:
-    void OnDirectoryFetched(const DirectoryResult& result) override;
-    void OnDirectoryFailed(VNCResult result) override;
-
-    bool WaitForCount(std::size_t count);
-    std::vector<VNCResult> Results() const;
-    DirectoryResult Last() const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<VNCResult> m_results;
-    DirectoryResult m_last;
-};
-
-// The blocking exchange through the core, as the application makes it: queue
-// the request and wait for its outcome.
-class CoreServerExchange : public IServerExchange {
-public:
-    VNCResult Exchange(const csm::message& request, csm::message& reply) override;
 };
 
 // A request message with one payload of kind T, ready to send.

@@ -6,6 +6,7 @@
 #include "core/ThreadWorkItem.h"
 #include "netcore/DownloadUrlToSink.h"
 #include "protocol/AccountMessages.h"
+#include "relay/Switchboard.h"
 #include "tests/netcore/NetCoreFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/WaitFor.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -85,6 +87,10 @@ TEST_F(VadroNetCoreTest, PropertiesAreCaseSensitiveTextsWithDefaults)
     Core().SetPropertyInt("Offset", -5);
     ASSERT_TRUE(Core().GetRequiredProperty("ClientGUID", value, true));
     EXPECT_EQ(value, "second");
+    // The relay takes the latest id as its only own client.
+    std::set<std::string> ownClients;
+    Core().GetSwitchboard().GetLocalClients(ownClients);
+    EXPECT_EQ(ownClients, std::set<std::string>{"second"});
     ASSERT_TRUE(Core().GetRequiredProperty("Offset", value, true));
     EXPECT_EQ(value, "-5");
 

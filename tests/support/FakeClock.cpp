@@ -151,4 +151,14 @@ bool FakeClock::AwaitWaiters(std::size_t count) const
     return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_waiters.size() >= count; });
 }
 
+bool FakeClock::AwaitWaitersAt(TimePoint deadline, std::size_t count) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] {
+        return static_cast<std::size_t>(std::count_if(m_waiters.begin(), m_waiters.end(), [&](const Waiter* waiter) {
+                   return waiter->deadline == deadline;
+               })) >= count;
+    });
+}
+
 } // namespace tulk::test

@@ -31,6 +31,9 @@ public:
     // threads sleep, wait or poll on this clock with a deadline: a test knows
     // a timer is armed before it moves time. False when none came.
     [[nodiscard]] bool AwaitWaiters(std::size_t count) const;
+    // The same for threads waiting until exactly `deadline`: a periodic
+    // timer is back in its wait for the next period.
+    [[nodiscard]] bool AwaitWaitersAt(TimePoint deadline, std::size_t count) const;
 
 protected:
     void WaitOnce(std::condition_variable_any& cv, LockRef& mutex, TimePoint deadline) override;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempHome.h"
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace tulk::test {
 
@@ -36,13 +37,8 @@ public:
     std::string Recorded(int index, const std::string& field);
 
 private:
-    bool ReadLine(std::string& line, int timeoutMs);
-
     TempHome m_folder{false};
-    pid_t m_pid = -1;
-    int m_toServer = -1;
-    int m_fromServer = -1;
-    std::string m_pending;
+    std::unique_ptr<ChildProcess> m_process;
     int m_httpPort = 0;
     int m_httpsPort = 0;
 };

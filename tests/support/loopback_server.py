@@ -23,6 +23,7 @@ Serves:
 To answer a further request kind, add one function decorated with
 @handles("Element") that returns the inner XML of the response element.
 """
+import base64
 import http.server
 import os
 import socketserver
@@ -48,6 +49,70 @@ STATE = {
 }
 PORTS = {"http": 0, "https": 0}
 HANDLERS = {}
+
+
+# --- Product update downloads (begin) ---------------------------------------
+# GET /update/<name> answers an installer of fixed bytes, GET /update/<name>.sig
+# its detached signature (Base64 RSA PKCS #1 v1.5 over SHA-1), made at test
+# time with openssl by a key made for this run. "update_sig <mode>" chooses
+# the signature: signed | unsigned (404) | otherkey | otherfile;
+# "update_key" answers the public key (Base64 DER) that the client checks.
+UPDATE_LOCK = threading.Lock()
+UPDATE = {"mode": "signed", "ready": False}
+
+
+def update_path(name):
+    return os.path.join(sys.argv[1], name)
+
+
+def update_keys():
+    with UPDATE_LOCK:
+        if not UPDATE["ready"]:
+            for key in ("update", "update-other"):
+                run_openssl("genrsa", "-out", update_path(key + ".key"), "1024")
+                run_openssl("rsa", "-in", update_path(key + ".key"), "-pubout", "-outform", "DER",
+                            "-out", update_path(key + ".der"))
+            UPDATE["ready"] = True
+
+
+def update_installer(name):
+    return (b"installer " + name.encode() + b"\n") * 2000
+
+
+def update_signature(name):
+    update_keys()
+    with UPDATE_LOCK:
+        mode = UPDATE["mode"]
+    if mode == "unsigned":
+        return None
+    signed = update_installer(name + ".other" if mode == "otherfile" else name)
+    key = "update-other" if mode == "otherkey" else "update"
+    with open(update_path("signed.bin"), "wb") as out:
+        out.write(signed)
+    result = subprocess.run(["openssl", "dgst", "-sha1", "-sign", update_path(key + ".key"),
+                             update_path("signed.bin")], check=True, stdout=subprocess.PIPE)
+    return base64.b64encode(result.stdout)
+
+
+def update_reply(path):
+    name = path[len("/update/"):]
+    if name.endswith(".sig"):
+        signature = update_signature(name[:-4])
+        return (404, b"no signature", "text/plain") if signature is None else (200, signature, "text/plain")
+    return 200, update_installer(name), "application/octet-stream"
+
+
+def update_command(name, args):
+    if name == "update_sig" and args:
+        with UPDATE_LOCK:
+            UPDATE["mode"] = args[0]
+        return "ok"
+    if name == "update_key":
+        update_keys()
+        with open(update_path("update.der"), "rb") as der:
+            return base64.b64encode(der.read()).decode()
+    return "error unknown command"
+# --- Product update downloads (end) -----------------------------------------
 
 
 def handles(element):
@@ -209,6 +274,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             size = int(url.path[len("/data/"):])
             pattern = bytes(range(256))
             return self.reply(200, (pattern * (size // 256 + 1))[:size], "application/octet-stream")
+        if url.path.startswith("/update/"):
+            return self.reply(*update_reply(url.path))
         if url.path == "/stall":
             return self.stall()
         if url.path == "/slow":
@@ -344,12 +411,181 @@ def make_certificates(folder):
     return path("server.pem"), path("server.key")
 
 
+# ---------------------------------------------------------------------------
+# Peer rig: members' state for the tests between client processes
+# (tests/support/PeerRig). Each member's client fetches its directory at
+# /member/<user name>/directory, whose endpoints carry the same prefix: every
+# client comes from 127.0.0.1 without a cookie, so the path tells the server
+# who is asking, where the real servers know it from the session.
+# ---------------------------------------------------------------------------
+import re
+from xml.sax.saxutils import escape
+
+MEMBERS = {}  # guid -> {"user", "key", "address", "port", "online"}
+PEER_STATE = {"router": 0, "identity": "router", "next_action": 1}
+PENDING_ACTIONS = {}  # guid -> [action dict]
+MEMBER_PATH = re.compile(r"^/member/([a-z]+)/")
+
+
+def asking_member(record):
+    match = MEMBER_PATH.match(record.get("path", ""))
+    user = match.group(1) if match else None
+    return ACCOUNT_GUIDS.get(user)
+
+
+def wrap_handler(element):
+    """Registers the decorated function around the handler already there,
+    which it is given as its first argument."""
+    inner = HANDLERS[element]
+
+    def register(function):
+        HANDLERS[element] = lambda payload, record: function(inner, payload, record)
+        return function
+    return register
+
+
+@wrap_handler("ClientLogin")
+def member_login(inner, payload, record):
+    answer = inner(payload, record)
+    if "<ClientLoginResponse>" not in answer:
+        return answer
+    guid = ACCOUNT_GUIDS[text_of(payload, "Username")]
+    with STATE_LOCK:
+        MEMBERS[guid] = {"user": text_of(payload, "Username"), "key": text_of(payload, "PublicKey") or "",
+                         "address": text_of(payload, "InternalIPAddress") or "127.0.0.1",
+                         "port": int(text_of(payload, "InternalPort") or "0"), "online": True}
+        router = PEER_STATE["router"]
+    if router:
+        # The rig's router is every member's home proxy.
+        answer = re.sub(r"<HomeProxyPort>\d+</HomeProxyPort>", "<HomeProxyPort>%d</HomeProxyPort>" % router, answer)
+    return answer
+
+
+@wrap_handler("ClientLogoff")
+def member_logoff(inner, payload, record):
+    guid = asking_member(record)
+    with STATE_LOCK:
+        if guid in MEMBERS:
+            MEMBERS[guid]["online"] = False
+    return inner(payload, record)
+
+
+@wrap_handler("ClientRelay")
+def member_relay(inner, payload, record):
+    answer = inner(payload, record)
+    data = text_of(payload, "Data") or ""
+    with STATE_LOCK:
+        action = {"id": "action-%d" % PEER_STATE["next_action"], "type": 3,
+                  "from": asking_member(record) or "", "data": data}
+        PEER_STATE["next_action"] += 1
+        PENDING_ACTIONS.setdefault(text_of(payload, "PeerGUID") or "", []).append(action)
+    return answer
+
+
+@handles("GetPeerNetworkIdentity")
+def get_peer_network_identity(payload, record):
+    """Variants (command "identity"): router (behind the router, firewalled),
+    direct (not firewalled, reached at 127.0.0.1 and its port), wrongkey
+    (another member's key), nokey (an empty key)."""
+    parts = ["<GetPeerNetworkIdentityResponse>"]
+    with STATE_LOCK:
+        variant, router = PEER_STATE["identity"], PEER_STATE["router"]
+        for child in payload.findall("PeerGUID"):
+            guid = child.text or ""
+            member = MEMBERS.get(guid)
+            if member is None:
+                continue
+            key = member["key"]
+            if variant == "wrongkey":
+                key = next((m["key"] for g, m in MEMBERS.items() if g != guid), "AAAA")
+            elif variant == "nokey":
+                key = ""
+            direct = variant == "direct"
+            parts.append(
+                "<PeerNetworkIdentity><PeerGUID>%s</PeerGUID><Version>2.0.0.1</Version><Alias>%s</Alias>"
+                "<Username>%s</Username><PublicKey>%s</PublicKey><Speed>0</Speed><Status>%s</Status>"
+                "<ISOLanguage>en</ISOLanguage><ISOCountry>US</ISOCountry>"
+                "<AcceptsAdultMaterial>false</AcceptsAdultMaterial><NetworkInfo>"
+                "<MachineGUID>00000000000000000000000000000000</MachineGUID><IsFirewalled>%s</IsFirewalled>"
+                "<ExternalIPAddress>%s</ExternalIPAddress><ExternalPort>%d</ExternalPort>"
+                "<InternalIPAddress>%s</InternalIPAddress><InternalPort>%d</InternalPort>"
+                "<HomeProxyNodeID>node-1</HomeProxyNodeID><HomeProxyHostname>127.0.0.1</HomeProxyHostname>"
+                "<HomeProxyPort>%d</HomeProxyPort></NetworkInfo></PeerNetworkIdentity>"
+                % (guid, escape(member["user"]), escape(member["user"]), escape(key),
+                   "0001" if member["online"] else "0000", "false" if direct else "true",
+                   member["address"], member["port"], member["address"], member["port"], router))
+    parts.append("</GetPeerNetworkIdentityResponse>")
+    return "".join(parts) + ack()
+
+
+@handles("GetPendingActions")
+def get_pending_actions(payload, record):
+    with STATE_LOCK:
+        actions = list(PENDING_ACTIONS.get(asking_member(record), []))
+    parts = ["<GetPendingActionsResponse>"]
+    for action in actions:
+        parts.append("<Action><ID>%s</ID><PeerGUID>%s</PeerGUID><ActionType>%d</ActionType><Length>%d</Length>"
+                     "<Data>%s</Data></Action>" % (action["id"], action["from"], action["type"],
+                                                   len(action["data"]), escape(action["data"])))
+    parts.append("</GetPendingActionsResponse>")
+    return "".join(parts) + ack()
+
+
+@handles("PurgeActions")
+def purge_actions(payload, record):
+    purged = {child.text for child in payload.findall("ActionID")}
+    with STATE_LOCK:
+        guid = asking_member(record)
+        PENDING_ACTIONS[guid] = [a for a in PENDING_ACTIONS.get(guid, []) if a["id"] not in purged]
+    return "<PurgeActionsResponse/>" + ack()
+
+
+def member_directory(user):
+    """The usual directory whose endpoints name the member in their path."""
+    body = directory_document("endpoints").decode()
+    for name in ("default", "login", "logoff"):
+        body = body.replace("/%s</FQDN>" % name, "/member/%s/%s</FQDN>" % (user, name))
+    return body.encode()
+
+
+plain_get = Handler.do_GET
+
+
+def member_get(self):
+    match = re.match(r"^/member/([a-z]+)/directory$", urllib.parse.urlsplit(self.path).path)
+    if not match:
+        return plain_get(self)
+    self.record()
+    self.reply(200, member_directory(match.group(1)))
+
+
+Handler.do_GET = member_get
+
+
+def peer_command(name, args):
+    """The rig's commands; None for a command that is not one of them."""
+    if name == "router" and args:
+        PEER_STATE["router"] = int(args[0])
+    elif name == "identity" and args and args[0] in ("router", "direct", "wrongkey", "nokey"):
+        PEER_STATE["identity"] = args[0]
+    else:
+        return None
+    return "ok"
+
+# --- end of the peer rig ----------------------------------------------------
+
+
 def command(line):
     words = line.split()
     if not words:
         return "error empty"
     name, args = words[0], words[1:]
+    if name.startswith("update_"):
+        return update_command(name, args)
     with STATE_LOCK:
+        answer = peer_command(name, args)
+        if answer is not None:
+            return answer
         if name == "directory" and args:
             STATE["directory"] = args[0]
         elif name == "fault" and args:
@@ -381,7 +617,11 @@ COMMANDS = """directory <variant>   endpoints | plain | specific_only | message 
 fault <kind> [arg]     none | delay <s> | drop | malformed | missing | status500 | zero | huge <bytes>
 put_reply <kind>       (empty) | okcrlf | big | status500
 clear | count | get <index> <field>   recorded requests (index -1 is the last)
-connections            TLS connections accepted since the last clear"""
+connections            TLS connections accepted since the last clear
+router <port>          the peer rig's router, named as home proxy at sign-in
+identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers
+update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
+update_key             the public key of the update signatures, Base64 DER"""
 
 
 def main():

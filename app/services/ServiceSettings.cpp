@@ -1,0 +1,29 @@
+#include "app/services/ServiceSettings.h"
+
+#include "core/LiveOption.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CLiveOption*> g_global{nullptr};
+std::atomic<CLiveOption*> g_user{nullptr};
+
+} // namespace
+
+void SetServiceSettings(CLiveOption* global, CLiveOption* user)
+{
+    g_global = global;
+    g_user = user;
+}
+
+CLiveOption* GetGlobalServiceSettings()
+{
+    return g_global;
+}
+
+CLiveOption* GetUserServiceSettings()
+{
+    CLiveOption* user = g_user;
+    return user && user->IsOpen() ? user : nullptr;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+class CLiveOption;
+
+// The two option stores that the services read ("Global" and the signed-in
+// profile's), set by the application when it opens them and cleared (null)
+// when it closes them. Null stores read as closed.
+void SetServiceSettings(CLiveOption* global, CLiveOption* user);
+CLiveOption* GetGlobalServiceSettings();
+// The per-user store, or null while none is open.
+CLiveOption* GetUserServiceSettings();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Defined beside the package tests (tests/app/packages), as it stands on the
+// application's package layer.
+//
+// A package file of any bytes: Read answers 0 or -4, and a package it reads
+// has every part inside the file; loading its parts reads nothing else.
+// The same bytes as a script token stream: a stream that loads saves to a
+// text that loads again and saves to the same text.
+std::string FuzzPackageFile(const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,65 @@
+#include "app/packages/PackageHostServices.h"
+#include "app/services/ServiceSettings.h"
+#include "core/ArgList.h"
+#include "core/Guid.h"
+#include "core/LiveEvent.h"
+#include "core/LiveOption.h"
+#include "core/PPL_Event.h"
+#include "platform/Registry.h"
+#include "platform/image/Bitmap32.h"
+#include "tests/support/TempHome.h"
+#include "ui/controls/UiEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(PackageHostServicesTest, ClientGuidTextIsOneBufferOfTheProfilesId)
+{
+    tulk::test::TempHome home;
+    platform::RegistryReset();
+    EXPECT_STREQ(GetClientGuidText(), "");
+    {
+        CLiveOption user;
+        ASSERT_TRUE(user.Open("Software\\Test\\User", nullptr));
+        user.RegisterString("ClientGUID", "Application", "", true);
+        user.SetString("ClientGUID", "0123456789ABCDEF0123456789ABCDEFXYZ", true);
+        SetServiceSettings(nullptr, &user);
+        const char* first = GetClientGuidText();
+        EXPECT_STREQ(first, "0123456789ABCDEF0123456789ABCDEF");
+        EXPECT_EQ(GetClientGuidText(), first);
+        SetServiceSettings(nullptr, nullptr);
+        user.Close();
+    }
+    platform::RegistryReset();
+    WaitForPublicAlbumPass(); // returns at once: no pass exists yet
+}
+
+TEST(PackageHostServicesTest, NoSearchResultsTellsTheCollectionsView)
+{
+    RefCountImpl<CLiveEvent>* event = EV_UI_SET_COLLECTION_MESSAGE.Event();
+    ASSERT_NE(event, nullptr);
+    const std::unique_ptr<PPL_Event> signal(PPL_CreateEvent(true, false));
+    const std::uint32_t cookie = event->SubscribeEvent(signal.get());
+    ReportNoSearchResults("00112233445566778899AABBCCDDEEFF");
+    ArgList* args = event->PopArgs(cookie);
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->size(), 2u);
+    EXPECT_STREQ(args->Get<const GuidKey*>(0)->c_str(), "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(*args->Get<const std::string*>(1), "Search complete.  No results were found.");
+    args->Release();
+    event->Unsubscribe(cookie);
+}
+
+TEST(PackageHostServicesTest, UndecodableInputGivesZero)
+{
+    Bitmap32 bitmap;
+    EXPECT_EQ(DecodePictureFile("/nonexistent/picture.jpg", bitmap), 0);
+    const std::uint8_t bytes[] = {'B', 'M', 0, 0};
+    EXPECT_EQ(DecodeJpegMemory(bytes, sizeof bytes, bitmap), 0);
+    EXPECT_EQ(DecodeJpegMemory(nullptr, 0, bitmap), 0);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "app/services/windows/AckDlg.h"
+#include "app/services/windows/FlashHostDlg.h"
+#include "app/services/windows/MyListBoxEx.h"
+#include "app/services/windows/NavToolBar.h"
+#include "core/StringIds.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/InPlaceEdit.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/RtfViewCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPixmap>
+#include <QToolBar>
+
+namespace {
+
+TEST(SmallWindowsTest, AcknowledgementsShowTheLibrariesOrNothing)
+{
+    TestApp();
+    CAckDlg dialog(nullptr, TULK_ACKNOWLEDGE_FOLDER "/");
+    dialog.InitDialog();
+    const QString text = dialog.Viewer()->toPlainText();
+    for (const char* library : {"Qt 6", "SQLite", "Expat", "zlib", "libjpeg-turbo", "libpng", "LibTIFF", "libexif",
+                                "LibRaw", "Crypto++", "libcurl", "OpenSSL", "Fontconfig"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(library))) << library;
+    EXPECT_TRUE(text.contains(QStringLiteral("Lesser General Public License")));
+
+    tulk::test::TempHome empty(false);
+    CAckDlg without(nullptr, empty.path().string() + "/");
+    without.InitDialog();
+    EXPECT_TRUE(without.Viewer()->toPlainText().isEmpty());
+}
+
+TEST(SmallWindowsTest, MovieDialogTellsThatThereIsNoPlayerOnceAndCloses)
+{
+    TestApp();
+    std::vector<QString> messages;
+    const MessageDlgRunner previous =
+        SetMessageDlgRunner([&](CMessageDlg& message) { messages.push_back(message.MessageText()); });
+    CFlashHostDlg dialog("https://example.net/intro.swf", IDS_PRODUCT_NAME, nullptr);
+    EXPECT_EQ(dialog.exec(), IDOK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Project Tulk requires the Macromedia Flash Player")));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Project Tulk"));
+    SetMessageDlgRunner(previous);
+}
+
+TEST(SmallWindowsTest, FolderListPutsTheChosenFolderIntoTheEditor)
+{
+    TestApp();
+    CMyListBoxEx list;
+    list.CreateEditors();
+    list.show();
+    list.BeginEdit(0);
+    ASSERT_TRUE(list.GetEdit()->isVisible());
+    bool answer = false;
+    list.SetFolderChooser([&](QWidget*, QString& folder) {
+        folder = QStringLiteral("/home/member/Pictures");
+        return answer;
+    });
+    list.SetEditText(QStringLiteral("typed"));
+    list.OnAddItem(0); // cancelled: the editor keeps its text
+    EXPECT_EQ(list.GetEdit()->text(), QStringLiteral("typed"));
+    answer = true;
+    list.OnAddItem(0);
+    EXPECT_EQ(list.GetEdit()->text(), QStringLiteral("/home/member/Pictures"));
+    EXPECT_EQ(list.GetEditStyle(), 0x4000u);
+}
+
+TEST(SmallWindowsTest, NavigationBarDrawsItsButtonsFromOurStrips)
+{
+    TestApp();
+    for (const int id : {CNavToolBar::kNormalStrip, CNavToolBar::kHotStrip, CNavToolBar::kDisabledStrip}) {
+        const QPixmap strip(QStringLiteral(":/bitmaps/%1.png").arg(id));
+        EXPECT_EQ(strip.size(), QSize(24 * 13, 24)) << id;
+    }
+    std::vector<ToolBarButtonDef> buttons;
+    for (int i = 0; i < CNavToolBar::kButtonCount; ++i)
+        buttons.push_back({100 + i, i, -1});
+    CNavToolBar bar(buttons, Qt::white, nullptr);
+    ASSERT_TRUE(bar.Create(QRect(0, 0, 400, 30), false, nullptr));
+    int withIcons = 0;
+    for (QAction* action : bar.GetToolBar()->actions())
+        withIcons += action->icon().isNull() ? 0 : 1;
+    EXPECT_EQ(withIcons, 13);
+}
+
+} // namespace

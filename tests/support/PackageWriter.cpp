@@ -1,0 +1,65 @@
+#include "tests/support/PackageWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace tulk::test {
+namespace {
+
+std::string Quoted(const std::filesystem::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+bool RunSpec(const std::filesystem::path& out, const std::string& members)
+{
+    const std::filesystem::path spec = out.string() + ".json";
+    {
+        std::ofstream file(spec);
+        file << "{\"out\": " << JsonString(out.string()) << (members.empty() ? "" : ", ") << members << "}";
+    }
+    const std::string command = "python3 " + Quoted(TULK_PACKAGE_WRITER) + " " + Quoted(spec);
+    const bool ok = std::system(command.c_str()) == 0;
+    std::filesystem::remove(spec);
+    return ok;
+}
+
+} // namespace
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+bool WritePackage(const std::filesystem::path& out, const std::string& members)
+{
+    return RunSpec(out, members);
+}
+
+bool WriteScriptTokens(const std::filesystem::path& out, const std::string& ini)
+{
+    return RunSpec(out, "\"tokens_only\": true, \"script\": " + JsonString(ini));
+}
+
+bool WritePackageFromIni(const std::filesystem::path& ini, const std::filesystem::path& out)
+{
+    const std::string command = "python3 " + Quoted(TULK_PACKAGE_WRITER) + " --ini " + Quoted(ini) + " " + Quoted(out);
+    return std::system(command.c_str()) == 0;
+}
+
+} // namespace tulk::test

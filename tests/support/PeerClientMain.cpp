@@ -1,0 +1,28 @@
+// The headless client program of the peer tests (PeerClient): started as
+//     tulk_peer_client <directory URL> <CA file> <user name> <password>
+// with PROJECTTULK_HOME set to a folder of its own. It prints "READY" once
+// its core runs, then answers one command line at a time until its input
+// ends or says "quit".
+#include "tests/support/PeerClient.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <directory URL> <CA file> <user name> <password>\n", argv[0]);
+        return 2;
+    }
+    tulk::test::PeerClient client({argv[1], argv[2], argv[3], argv[4]});
+    if (!client.Start()) {
+        client.Emit("FAILED");
+        return 1;
+    }
+    client.Emit("READY");
+    std::string line;
+    while (std::getline(std::cin, line) && line != "quit")
+        client.Emit(client.Run(line));
+    return 0;
+}

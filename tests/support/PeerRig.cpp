@@ -1,0 +1,45 @@
+#include "tests/support/PeerRig.h"
+
+#include <cstdio>
+
+namespace tulk::test {
+
+PeerRig::PeerRig()
+{
+    if (!m_server.IsRunning())
+        return;
+    m_router = std::make_unique<PeerProgram>(std::vector<std::string>{TULK_PEER_ROUTER}, std::vector<std::string>{});
+    unsigned port = 0;
+    if (std::sscanf(m_router->NextAnswer().c_str(), "READY %u", &port) != 1 || port == 0 || port > 65535)
+        return;
+    m_routerPort = static_cast<std::uint16_t>(port);
+    if (m_server.Command("router " + std::to_string(port)) != "ok")
+        return;
+    m_a = StartClient(m_homeA, "alice", "wonderland");
+    m_b = StartClient(m_homeB, "bob", "builder");
+    m_running = m_a && m_b;
+}
+
+PeerRig::~PeerRig() = default;
+
+bool PeerRig::Stop()
+{
+    bool clean = true;
+    for (PeerProgram* program : {m_b.get(), m_a.get(), m_router.get()})
+        clean = (!program || program->Stop()) && clean;
+    return clean;
+}
+
+std::unique_ptr<PeerProgram> PeerRig::StartClient(TempHome& home, const std::string& user,
+                                                  const std::string& password)
+{
+    auto client = std::make_unique<PeerProgram>(
+        std::vector<std::string>{TULK_PEER_CLIENT, m_server.HttpsUrl("/member/" + user + "/directory"),
+                                 m_server.CaPath(), user, password},
+        std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
+    if (client->NextAnswer() != "READY")
+        return nullptr;
+    return client;
+}
+
+} // namespace tulk::test

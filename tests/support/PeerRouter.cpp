@@ -1,0 +1,27 @@
+// The relay node of the peer tests, in a process of its own: our Switchboard
+// forwarding for others (option bits 3), as the servers' relay nodes do. It
+// listens on a port the system picks, prints "READY <port>" and runs until
+// its standard input ends.
+#include "relay/Switchboard.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main()
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    std::uint16_t port = 0;
+    if (router.StartListener(0) != SwitchboardResult::NoError || !router.GetListenPort(port)) {
+        std::printf("FAILED\n");
+        return 1;
+    }
+    std::printf("READY %u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
