@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,12 @@ public:
     std::string GetContactDisplayName(const std::string&) override { return "Alice"; }
     void FireContactAlbumTreeChange(const std::string& peerId) override { Add("tree " + peerId.substr(0, 1)); }
     void FireRemoteAlbumUpdate(const std::string& albumId) override { Add("update " + albumId.substr(31)); }
+
+    long Count(const std::string& call)
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::count(m_calls.begin(), m_calls.end(), call);
+    }
 
     std::vector<std::string> Take()
     {
@@ -481,6 +488,10 @@ TEST_F(ClientResponseHandlerTest, TheThreadAppliesRepliesFiredOnItsEventAndStops
     for (const ArgList& list : fired)
         event->Fire(list);
     windows.join();
+    // Stop only once the worker has applied one, so the test does not lean
+    // on how far it got.
+    for (int i = 0; i < 1000 && m_host.Count("status A 0002") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_handler.Stop();
     EXPECT_EQ(m_handler.GetResultEvent(), nullptr);
     const std::vector<std::string> calls = m_host.Take();

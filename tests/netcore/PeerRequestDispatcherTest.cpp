@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -513,4 +514,28 @@ TEST_F(PeerRequestDispatcherTest, ChatFollowsThePolicyAndReachesTheWindowThrough
     EXPECT_EQ(Errors(Dispatch(One<ccm::NotifyPendingChatMessage>(), Id('5', '5'), 0)), "1 1001::-");
 
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"chat B hi", "writing B", "identity D", "chat D hello"}));
+}
+
+TEST_F(PeerRequestDispatcherTest, BuildersOnTwoThreadsAtOnceEachWaitForTheDatabase)
+{
+    // The core's delivery thread and the server response thread (a relayed
+    // request) may both build at once; each blocks on the database alone.
+    auto build = [&](const std::string& peer, int level, std::vector<std::string>& out) {
+        for (int i = 0; i < 20; ++i) {
+            ccm::message sent;
+            sent.request = std::make_unique<ccm::request>();
+            sent.request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
+            ccm::message reply;
+            DispatchPeerRequest(m_host, peer.c_str(), &sent, &reply, level);
+            const auto* list = reply.response ? reply.response->Get<ccm::GetAlbumInfoListResponse>() : nullptr;
+            out.push_back(list ? Names(list->AlbumInfos) : "none");
+        }
+    };
+    std::vector<std::string> granted;
+    std::vector<std::string> stranger;
+    std::thread other([&] { build(kStranger, 2, stranger); });
+    build(kB, 0, granted);
+    other.join();
+    EXPECT_EQ(granted, std::vector<std::string>(20, "1 2 3 5(6)"));
+    EXPECT_EQ(stranger, std::vector<std::string>(20, "1"));
 }
