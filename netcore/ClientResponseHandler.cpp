@@ -28,6 +28,7 @@
 #include "protocol/PeerChatMessages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <set>
@@ -41,6 +42,8 @@ constexpr const char* kRootAlbum = "00000000000000000000000000000000";
 constexpr unsigned kTextAlbumError = 8221;
 constexpr unsigned kTextAlbumEmpty = 8022;
 constexpr unsigned kTextNoMessage = 6256;
+
+std::atomic<CClientResponseHandler*> s_current{nullptr};
 
 // A key that a peer sent: its first 32 characters in upper case, as GUID
 // texts are stored; empty when they are no GUID text.
@@ -276,6 +279,7 @@ int CClientResponseHandler::Start()
     (void)m_pEvResult->SubscribeQueue(&m_queue, kDeliveryMessage);
     m_thread = std::thread([this] { ThreadProc(); });
     m_running = true;
+    s_current = this;
     return 1;
 }
 
@@ -283,6 +287,8 @@ void CClientResponseHandler::Stop()
 {
     if (!m_running.exchange(false))
         return;
+    CClientResponseHandler* expected = this;
+    s_current.compare_exchange_strong(expected, nullptr);
     (void)m_pEvResult->UnsubscribeQueue(&m_queue);
     m_queue.PostEmpty(kQuitMessage);
     m_thread.join();
@@ -519,4 +525,10 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
     files->SetNotify(true);
     files->NotifyLoaded();
     m_host.SetCollectionMessage(albumId, list.FileInfos.empty() ? kTextAlbumEmpty : kTextNoMessage);
+}
+
+CLiveEvent* GetClientResponseEvent()
+{
+    const CClientResponseHandler* const handler = s_current.load();
+    return handler ? handler->GetResultEvent() : nullptr;
 }

@@ -33,8 +33,8 @@ public:
     CClientResponseHandler(const CClientResponseHandler&) = delete;
     CClientResponseHandler& operator=(const CClientResponseHandler&) = delete;
 
-    // Makes the event and starts the thread; 1, or 0 when the event could not
-    // be made.
+    // Makes the event, starts the thread and makes the handler current; 1,
+    // or 0 when the event could not be made.
     int Start();
     // Unsubscribes (replies still queued are dropped), ends the thread and
     // lets the event go; nothing when not running. Never from the thread.
@@ -63,3 +63,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
 };
+
+// The running handler's reply event (null when none runs): the event of the
+// peer requests whose answers change contacts, their albums and files.
+CLiveEvent* GetClientResponseEvent();

@@ -470,6 +470,7 @@ TEST_F(ClientResponseHandlerTest, TheThreadAppliesRepliesFiredOnItsEventAndStops
     ASSERT_EQ(m_handler.Start(), 1);
     CLiveEvent* const event = m_handler.GetResultEvent();
     ASSERT_NE(event, nullptr);
+    EXPECT_EQ(GetClientResponseEvent(), event);
     auto response = std::make_unique<ccm::response>();
     response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0002";
     const ccm::message& sent = Request(std::make_unique<ccm::request>());
@@ -494,6 +495,7 @@ TEST_F(ClientResponseHandlerTest, TheThreadAppliesRepliesFiredOnItsEventAndStops
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_handler.Stop();
     EXPECT_EQ(m_handler.GetResultEvent(), nullptr);
+    EXPECT_EQ(GetClientResponseEvent(), nullptr);
     const std::vector<std::string> calls = m_host.Take();
     const auto statuses = std::count(calls.begin(), calls.end(), "status A 0002");
     EXPECT_GT(statuses, 0);
