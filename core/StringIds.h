@@ -233,3 +233,48 @@ inline constexpr unsigned IDS_SEARCH_NO_RESULTS = 8234;
 inline constexpr unsigned IDS_YES = 6251;
 inline constexpr unsigned IDS_NO = 6368;
 inline constexpr unsigned IDS_CHOOSE_FOLDER = 8096;
+
+// Dates for display
+inline constexpr unsigned IDS_DATE_DISPLAY = 6282;  // month name, day, year, hour, minute
+inline constexpr unsigned IDS_NO_DATE_SET = 6270;
+inline constexpr unsigned IDS_MONTH_JANUARY = 8181;
+inline constexpr unsigned IDS_MONTH_FEBRUARY = 8180;
+inline constexpr unsigned IDS_MONTH_MARCH = 8184;
+inline constexpr unsigned IDS_MONTH_APRIL = 8177;
+inline constexpr unsigned IDS_MONTH_MAY = 8185;
+inline constexpr unsigned IDS_MONTH_JUNE = 8183;
+inline constexpr unsigned IDS_MONTH_JULY = 8182;
+inline constexpr unsigned IDS_MONTH_AUGUST = 8178;
+inline constexpr unsigned IDS_MONTH_SEPTEMBER = 8188;
+inline constexpr unsigned IDS_MONTH_OCTOBER = 8187;
+inline constexpr unsigned IDS_MONTH_NOVEMBER = 8186;
+inline constexpr unsigned IDS_MONTH_DECEMBER = 8179;
+
+// Thumbnail views: media lines, album list texts, caption measuring
+inline constexpr unsigned IDS_MEDIA_PICTURE_LINE = 23011; // width, height
+inline constexpr unsigned IDS_MEDIA_VIDEO_LINE = 23038;   // width, height, bitrate text, duration text
+inline constexpr unsigned IDS_MEDIA_AUDIO_LINE = 23039;   // bitrate text, duration text
+inline constexpr unsigned IDS_MEDIA_UNKNOWN_LINE = 23040;
+inline constexpr unsigned IDS_ALBUM_PUBLIC = 23014;
+inline constexpr unsigned IDS_ALBUM_PRIVATE = 23015;
+inline constexpr unsigned IDS_ALBUM_ADULT = 23016;
+inline constexpr unsigned IDS_ALBUM_GENERAL = 23017;
+inline constexpr unsigned IDS_ALBUM_ONLINE = 23018;
+inline constexpr unsigned IDS_ALBUM_OFFLINE = 23019;      // with its trailing blank
+inline constexpr unsigned IDS_ALBUM_FILE_COUNT = 23020;   // number of files
+inline constexpr unsigned IDS_ALBUM_LAST_UPDATED = 23023; // date text
+inline constexpr unsigned IDS_CAPTION_SAMPLE = 23031;     // "Whga", measured for the caption height
+
+// Sign-in and server replies
+inline constexpr unsigned IDS_BIND_NETWORK_ERROR = 8202;   // no listen port or address at sign-in
+inline constexpr unsigned IDS_SERVER_SIGNED_OUT = 6217;    // a server error signs the client out
+inline constexpr unsigned IDS_LOGGED_IN_ELSEWHERE = 8340;
+inline constexpr unsigned IDS_BLANK = 6256;                // 24 blanks: clears a collection message
+inline constexpr unsigned IDS_SEARCH_FAILED = 8235;
+inline constexpr unsigned IDS_SERVER_CONNECT_ERROR = 8337;
+inline constexpr unsigned IDS_INVALID_LOGIN = 8339;
+inline constexpr unsigned IDS_CONNECTION_FAILED = 6276;
+inline constexpr unsigned IDS_SERVER_UNAVAILABLE = 6277;
+inline constexpr unsigned IDS_SERVER_SECURITY_ERROR = 6278;
+inline constexpr unsigned IDS_PUBLIC_FILES_ALBUM = 8031;
+inline constexpr unsigned IDS_PRIVATE_FILES_ALBUM = 8029;

@@ -12,6 +12,19 @@ namespace {
 // 64-bit counts use PRId64 where the texts were written for a 64-bit printf
 // conversion.
 constexpr StringTableEntry kStringTable[] = {
+    // Sign-in and server replies
+    {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},
+    {IDS_SERVER_SIGNED_OUT, "An error occurred communicating with the Project Tulk server.  You will now be signed out."},
+    {IDS_LOGGED_IN_ELSEWHERE, "Your Project Tulk account has logged in from a different location.  This client will now be logged out."},
+    {IDS_BLANK, "                        "},
+    {IDS_SEARCH_FAILED, "An error occurred processing this search request."},
+    {IDS_SERVER_CONNECT_ERROR, "An error occurred connecting to the Project Tulk server."},
+    {IDS_INVALID_LOGIN, "This Project Tulk username or password is invalid.  Please try again."},
+    {IDS_CONNECTION_FAILED, "An error occurred connecting to the Project Tulk server.  Please ensure that your Internet connection is functioning correctly."},
+    {IDS_SERVER_UNAVAILABLE, "The Project Tulk server is temporarily unavailable.  Please try again later."},
+    {IDS_SERVER_SECURITY_ERROR, "The security credentials of the Project Tulk server could not be verified.  Please try again later.  If this problem persists, please contact Project Tulk technical support."},
+    {IDS_PUBLIC_FILES_ALBUM, "Public Files"},
+    {IDS_PRIVATE_FILES_ALBUM, "Private Files"},
     // Registry paths
     {IDS_PRODUCT_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\2.0"},
     {IDS_VERSION10_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\1.0"},
@@ -234,6 +247,35 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_YES, "Yes"},
     {IDS_NO, "No"},
     {IDS_CHOOSE_FOLDER, "Choose folder"},
+    // Dates for display
+    {IDS_DATE_DISPLAY, "%s %02u  %u  %02u:%02u"},
+    {IDS_NO_DATE_SET, "No date set"},
+    {IDS_MONTH_JANUARY, "January"},
+    {IDS_MONTH_FEBRUARY, "February"},
+    {IDS_MONTH_MARCH, "March"},
+    {IDS_MONTH_APRIL, "April"},
+    {IDS_MONTH_MAY, "May"},
+    {IDS_MONTH_JUNE, "June"},
+    {IDS_MONTH_JULY, "July"},
+    {IDS_MONTH_AUGUST, "August"},
+    {IDS_MONTH_SEPTEMBER, "September"},
+    {IDS_MONTH_OCTOBER, "October"},
+    {IDS_MONTH_NOVEMBER, "November"},
+    {IDS_MONTH_DECEMBER, "December"},
+    // Thumbnail views
+    {IDS_MEDIA_PICTURE_LINE, "%d by %d pixels"},
+    {IDS_MEDIA_VIDEO_LINE, "%d by %d pixels @ %s - %s"},
+    {IDS_MEDIA_AUDIO_LINE, "%s - %s"},
+    {IDS_MEDIA_UNKNOWN_LINE, "Unknown file format"},
+    {IDS_ALBUM_PUBLIC, "Public"},
+    {IDS_ALBUM_PRIVATE, "Private"},
+    {IDS_ALBUM_ADULT, "Adult"},
+    {IDS_ALBUM_GENERAL, "General"},
+    {IDS_ALBUM_ONLINE, "Online"},
+    {IDS_ALBUM_OFFLINE, "Offline "},
+    {IDS_ALBUM_FILE_COUNT, "Files: %d"},
+    {IDS_ALBUM_LAST_UPDATED, "Last updated: %s"},
+    {IDS_CAPTION_SAMPLE, "Whga"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

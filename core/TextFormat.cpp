@@ -4,6 +4,7 @@
 #include "core/StringTable.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string_view>
 #include <unordered_set>
@@ -194,6 +195,48 @@ std::string FormatStoredDate(const std::string& storedTimestamp)
     if (!localtime_r(&t, &local))
         return {};
     return FormatTm(local, "%a %b %d, %Y - %H:%M");
+}
+
+std::string FormatDateForDisplay(const std::string& storedTimestamp)
+{
+    if (storedTimestamp.empty())
+        return {};
+    static constexpr unsigned kMonthNames[12] = {
+        IDS_MONTH_JANUARY, IDS_MONTH_FEBRUARY, IDS_MONTH_MARCH,     IDS_MONTH_APRIL,
+        IDS_MONTH_MAY,     IDS_MONTH_JUNE,     IDS_MONTH_JULY,      IDS_MONTH_AUGUST,
+        IDS_MONTH_SEPTEMBER, IDS_MONTH_OCTOBER, IDS_MONTH_NOVEMBER, IDS_MONTH_DECEMBER};
+    // Fixed character ranges, read as atoi reads them: the separators and
+    // the seconds are not looked at.
+    const auto number = [&storedTimestamp](std::size_t from, std::size_t count) {
+        return from < storedTimestamp.size() ? std::atoi(storedTimestamp.substr(from, count).c_str()) : 0;
+    };
+    const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+    const int hour = number(9, 2), minute = number(12, 2);
+    std::string text;
+    // The system's calendar conversion refuses these, and so "No date set".
+    if (year < 1601 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0
+        || minute > 59) {
+        text = LoadStringResource(IDS_NO_DATE_SET).value_or("");
+        return text;
+    }
+    std::tm utc{};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    const std::time_t t = timegm(&utc);
+    std::tm local{};
+    if (!localtime_r(&t, &local) || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday == 0) {
+        text = LoadStringResource(IDS_NO_DATE_SET).value_or("");
+        return text;
+    }
+    const std::string monthName = LoadStringResource(kMonthNames[local.tm_mon]).value_or("");
+    if (!LoadFormatString(text, IDS_DATE_DISPLAY, monthName.c_str(), static_cast<unsigned>(local.tm_mday),
+                          static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_hour),
+                          static_cast<unsigned>(local.tm_min)))
+        text.clear();
+    return text;
 }
 
 std::string FormatNowShort()

@@ -51,6 +51,10 @@ std::string GetUtcTimestampNow();
 std::string FormatSystemTime(const SystemTime& time);
 // A stored time stamp shown in local time as "Sun Mar 01, 2026 - 14:05".
 std::string FormatStoredDate(const std::string& storedTimestamp);
+// A stored time stamp shown in local time as "March 01  2026  14:05" (the
+// month's name, two blanks, the year, two blanks, the time); "" for "" and
+// "No date set" when the stamp names no real time.
+std::string FormatDateForDisplay(const std::string& storedTimestamp);
 // The current local time as "Sun, Mar 01, 14:05".
 std::string FormatNowShort();
 

@@ -104,18 +104,16 @@ bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap)
                                    DecodeLimits{}, bitmap, info);
 }
 
-bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource, int markResource,
-                    const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
-                    CLiveImageObject** image)
+bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResource, int markResource,
+                             const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
+                             Bitmap32& canvas, std::string* storedGuid)
 {
-    CLiveImageCache* const cache = SessionImageCache();
     CT_AlbumInfo album;
-    if (!cache || !resources || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album) || !WaitForDatabaseIdle())
+    if (!resources || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album) || !WaitForDatabaseIdle())
         return false;
     const std::string guid = album.AlbumGUID.GetValue();
     if (guid.empty())
         return false;
-    Bitmap32 canvas;
     Bitmap32 mark;
     std::array<Bitmap32, 4> bitmaps;
     std::array<const Bitmap32*, 4> thumbnails{};
@@ -126,21 +124,34 @@ bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundR
     (void)DB_GetChildAlbumGuids(guid, &children); // none fetched: no marks
     if (!ComposeAlbumCover(canvas, tiles, thumbnails, static_cast<int>(children.size()), mark))
         return false;
+    if (storedGuid)
+        *storedGuid = guid;
+    return true;
+}
+
+bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource, int markResource,
+                    const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
+                    CLiveImageObject** image)
+{
+    CLiveImageCache* const cache = SessionImageCache();
+    Bitmap32 canvas;
+    std::string guid;
+    if (!cache || !ComposeAlbumCoverBitmap(albumGuid, backgroundResource, markResource, tiles, resources, canvas,
+                                           &guid))
+        return false;
     CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(guid, coverSize), canvas);
     if (image)
         *image = stored;
     return stored != nullptr;
 }
 
-bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, CLiveImageObject** image)
+bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, Bitmap32& canvas)
 {
-    CLiveImageCache* const cache = SessionImageCache();
     const std::string guid = album.AlbumGUID.GetValue();
-    if (!cache || !resources || guid.empty())
+    if (!resources || guid.empty())
         return false;
     std::array<Bitmap32, 4> bitmaps;
     std::array<const Bitmap32*, 4> thumbnails{};
-    Bitmap32 canvas;
     if (!FetchThumbnails(guid, bitmaps, thumbnails) || !resources(kStripBackgroundResource, canvas))
         return false;
     // Sub-albums take the rating of their top-level album.
@@ -153,9 +164,16 @@ bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& 
     for (std::size_t i = 0; i < marks.size(); ++i)
         if (resources(markResources[i], markBitmaps[i]))
             marks[i] = &markBitmaps[i];
-    if (!ComposeAlbumStrip(canvas, thumbnails, marks))
+    return ComposeAlbumStrip(canvas, thumbnails, marks);
+}
+
+bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, CLiveImageObject** image)
+{
+    CLiveImageCache* const cache = SessionImageCache();
+    Bitmap32 canvas;
+    if (!cache || !ComposeAlbumStripBitmap(album, resources, canvas))
         return false;
-    CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(guid, 96), canvas);
+    CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(album.AlbumGUID.GetValue(), 96), canvas);
     if (image)
         *image = stored;
     return stored != nullptr;

@@ -33,6 +33,17 @@ using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>
 [[nodiscard]] bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource,
                                   int markResource, const std::array<CoverTile, 4>& tiles,
                                   const BitmapResourceLoader& resources, CLiveImageObject** image);
+// The cover composed into `canvas` without storing it; `storedGuid` gets
+// the album's GUID as its record holds it. A view draws this: the cached
+// variant of a cover may be the album's strip, which is recorded at the
+// same 96 x 96.
+[[nodiscard]] bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResource, int markResource,
+                                           const std::array<CoverTile, 4>& tiles,
+                                           const BitmapResourceLoader& resources, Bitmap32& canvas,
+                                           std::string* storedGuid = nullptr);
+// The strip composed into `canvas` without storing it.
+[[nodiscard]] bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
+                                           Bitmap32& canvas);
 // The 286 x 102 strip of the album list for the album's record.
 [[nodiscard]] bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
                                        CLiveImageObject** image);

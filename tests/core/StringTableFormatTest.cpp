@@ -54,6 +54,12 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_BITRATE_KBPS, {Arg::Int}},
         {IDS_DURATION_MINUTES, {Arg::Int, Arg::Int}},
         {IDS_DURATION_HOURS, {Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_DATE_DISPLAY, {Arg::Text, Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_MEDIA_PICTURE_LINE, {Arg::Int, Arg::Int}},
+        {IDS_MEDIA_VIDEO_LINE, {Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
+        {IDS_MEDIA_AUDIO_LINE, {Arg::Text, Arg::Text}},
+        {IDS_ALBUM_FILE_COUNT, {Arg::Int}},
+        {IDS_ALBUM_LAST_UPDATED, {Arg::Text}},
     };
     return uses;
 }

@@ -120,6 +120,19 @@ TEST(TextFormat, StoredDateShowsLocalTime)
     EXPECT_TRUE(std::regex_match(now, std::regex(R"(\w{3}, \w{3} \d{2}, \d{2}:\d{2})"))) << now;
 }
 
+TEST(TextFormat, DisplayDateShowsTheMonthByNameInLocalTime)
+{
+    const ScopedTimeZone zone("TST+5"); // five hours west of UTC
+    EXPECT_EQ(FormatDateForDisplay(""), "");
+    EXPECT_EQ(FormatDateForDisplay("20260301 14:05:59"), "March 01  2026  09:05");
+    // Just after midnight UTC is still the previous day here.
+    EXPECT_EQ(FormatDateForDisplay("20040101 00:30:00"), "December 31  2003  19:30");
+    // Only the fixed character ranges are read: separators and seconds are not.
+    EXPECT_EQ(FormatDateForDisplay("20261212x18?45"), "December 12  2026  13:45");
+    for (const char* bad : {"00000000 00:00:00", "20261301 00:00:00", "20260100 10:00:00", "not a date"})
+        EXPECT_EQ(FormatDateForDisplay(bad), "No date set") << bad;
+}
+
 TEST(TextFormat, SizeTextsStepAtOneThousandOfTheSmallerUnit)
 {
     struct Case {

@@ -1,7 +1,7 @@
 // The relay node of the peer tests, in a process of its own: our Switchboard
 // forwarding for others (option bits 3), as the servers' relay nodes do. It
 // listens on a port the system picks, prints "READY <port>" and runs until
-// its standard input ends.
+// its standard input ends; the line "close" closes every connection cleanly.
 #include "relay/Switchboard.h"
 
 #include <cstdint>
@@ -22,6 +22,12 @@ int main()
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
+        // A clean shut-down: every connection told before the end.
+        if (line == "close") {
+            router.CloseAllConnections();
+            std::printf("ok\n");
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -262,6 +262,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         self.record()
+        if url.path.startswith("/upnp/"):
+            return signin_server.upnp_get(self, url.path)
         if url.path == "/directory":
             with STATE_LOCK:
                 variant = STATE["directory"]
@@ -310,6 +312,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         body = self.read_body()
+        if self.path.startswith("/upnp/"):
+            return signin_server.upnp_post(self, body)
         element = ""
         payload = None
         try:
@@ -608,8 +612,17 @@ def command(line):
             value = requests[index].get(args[1].lower())
             return "none" if value is None else value.replace("\n", " ")
         else:
-            return "error unknown command"
+            answer = signin_server.command(name, args)
+            return "error unknown command" if answer is None else answer
     return "ok"
+
+
+# Sign-in and server-reply additions: their own module, installed over the
+# handlers above (see signin_server.py for its commands and variants).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import signin_server  # noqa: E402
+
+signin_server.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -621,7 +634,9 @@ connections            TLS connections accepted since the last clear
 router <port>          the peer rig's router, named as home proxy at sign-in
 identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers
 update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
-update_key             the public key of the update signatures, Base64 DER"""
+update_key             the public key of the update signatures, Base64 DER
+login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
+                       sign-in and server-reply switches (signin_server.py)"""
 
 
 def main():

@@ -1,0 +1,140 @@
+#include "app/services/NetworkApplication.h"
+
+#include "app/services/CollectionMessage.h"
+#include "app/services/ServiceSettings.h"
+#include "core/LiveEvent.h"
+#include "core/Log.h"
+#include "protocol/ActionBody.h"
+#include "protocol/CcmMessage.h"
+#include "core/StringTable.h"
+#include "protocol/ProfileMessages.h"
+#include "ui/controls/UiEvents.h"
+
+CLiveOption* CNetworkApplication::UserSettings()
+{
+    return GetUserServiceSettings();
+}
+
+CLiveOption* CNetworkApplication::GlobalSettings()
+{
+    return GetGlobalServiceSettings();
+}
+
+CLiveEvent* CNetworkApplication::GetEvent(NetEvent which)
+{
+    switch (which) {
+    case NetEvent::NsStatusChange:
+        return EV_NS_STATUS_CHANGE.Event();
+    case NetEvent::ContactNsStatusChange:
+        return EV_CONTACT_NS_STATUS_CHANGE.Event();
+    case NetEvent::CoRoutingServerFail:
+        return EV_CO_ROUTING_SERVER_FAIL.Event();
+    case NetEvent::LocalPeerDiscovery:
+        return EV_LOCAL_PEER_DISCOVERY.Event();
+    case NetEvent::StartAutoReconnect:
+        return EV_START_AUTO_RECONNECT.Event();
+    case NetEvent::CoServerMessageFail:
+        return EV_CO_SERVER_MESSAGE_FAIL.Event();
+    case NetEvent::MyPeerIdentityChange:
+        return EV_MY_PEERIDENTITY_CHANGE.Event();
+    }
+    return nullptr;
+}
+
+void CNetworkApplication::Record(const std::string& line)
+{
+    PPL_LogPrint(1, "Application: %s", line.c_str());
+    const std::lock_guard lock(m_mutex);
+    m_calls.push_back(line);
+}
+
+std::vector<std::string> CNetworkApplication::Calls() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+void CNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message&,
+                                              int accessLevel)
+{
+    std::string kind = "(none)";
+    if (request.request) {
+        const int slot = request.request->FirstPresentSlot();
+        if (slot >= 0)
+            kind = std::string(ccm::request::kSlots[static_cast<std::size_t>(slot)].element);
+    }
+    Record("peer request " + kind + " from " + peerId + " at level " + std::to_string(accessLevel));
+}
+
+void CNetworkApplication::HandleInviteAction(const scm::Action& action)
+{
+    const char* kind = action.PeerInvite                  ? "PeerInvite"
+                       : action.InviteViewNotification    ? "InviteViewNotification"
+                       : action.InvitePublishNotification ? "InvitePublishNotification"
+                       : action.InviteFailureNotification ? "InviteFailureNotification"
+                                                          : "InviteExpiryNotification";
+    Record(std::string("invitation action ") + kind);
+}
+
+void CNetworkApplication::HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status)
+{
+    Record("invitation recipient " + status.ClientCoupon + " " + status.Status);
+}
+
+void CNetworkApplication::AddServerMessageToInbox(const std::string& text, const std::string& fromName,
+                                                  const std::string&, const std::string&, const std::string& linkAddress)
+{
+    Record("server message to the inbox from " + fromName + ": " + text + " " + linkAddress);
+}
+
+void CNetworkApplication::ShowServerMessage(const std::string& text)
+{
+    Record("server message shown: " + text);
+}
+
+void CNetworkApplication::DownloadRelayedPackage(const scm::RelayedPackage& package)
+{
+    Record("relayed package " + package.Filename + " for " + package.AlbumName);
+}
+
+void CNetworkApplication::StorePeerProfile(const std::string& peerId, const csm::GetPeerProfileResponse& profile)
+{
+    Record("profile of " + peerId + " with " + std::to_string(profile.Values.size()) + " values");
+}
+
+void CNetworkApplication::StorePeerAvatarList(const std::string& peerId, const csm::GetPeerAvatarListResponse& avatars)
+{
+    Record("avatars of " + peerId + ": " + std::to_string(avatars.Avatars.size()));
+}
+
+int CNetworkApplication::StorePublicSearchResults(const std::string& collectionId, const csm::PublicSearchResponse&)
+{
+    Record("search results for " + collectionId);
+    return 0;
+}
+
+void CNetworkApplication::SetCollectionMessage(const std::string& collectionId, unsigned stringId)
+{
+    Record("collection message " + std::to_string(stringId) + " for " + collectionId);
+    ::SetCollectionMessage(collectionId, LoadStringResource(stringId).value_or(std::string()));
+}
+
+void CNetworkApplication::RemovePrePopulatedEntries()
+{
+    Record("roster cleared");
+}
+
+void CNetworkApplication::AddPrePopulatedEntry(const std::string& name, bool, const std::string& path)
+{
+    Record("roster entry " + name + " " + path);
+}
+
+void CNetworkApplication::ExpandRosterNode()
+{
+    Record("roster expanded");
+}
+
+void CNetworkApplication::IndexPublicAlbumFiles()
+{
+    Record("public files indexed");
+}

@@ -1,0 +1,78 @@
+#include "app/services/NetworkCoreStartup.h"
+
+#include "app/services/VadroDatabaseImpl.h"
+#include "app/services/VadroNetEventHandlerImpl.h"
+#include "core/LiveOption.h"
+#include "netcore/DirectorySettings.h"
+#include "netcore/VadroNetCore.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> s_started {false};
+
+std::string Read(CLiveOption& settings, const char* name)
+{
+    std::string value;
+    (void)settings.GetStdString(name, value);
+    return value;
+}
+
+} // namespace
+
+std::string GetCertificatePath()
+{
+    return kSystemCertificateBundle;
+}
+
+bool IsNetworkCoreStarted()
+{
+    return s_started;
+}
+
+void StartNetworkCore(CLiveOption& globalSettings)
+{
+    s_started = true;
+    const auto database = MakeRefCounted<VadroDatabaseImpl>();
+    const auto handler = MakeRefCounted<VadroNetEventHandlerImpl>();
+    (void)VadroNetCore::Startup(handler.get(), database.get());
+    VadroNetCore* const core = GetVadroNetCore();
+    if (core == nullptr)
+        return;
+    core->SetProperty("CertificatePath", GetCertificatePath());
+    core->SetPropertyInt("IsFirewalled", 0);
+    core->SetProperty("Version", kClientVersion);
+    for (const char* name : {"NetworkDirectoryURL", "ServerURL", "ProductCode"})
+        core->SetProperty(name, Read(globalSettings, name));
+}
+
+void ApplyUserIdentityToNetworkCore(CLiveOption& userSettings)
+{
+    VadroNetCore* const core = GetVadroNetCore();
+    if (core == nullptr)
+        return;
+    for (const char* name : {"PublicKey", "PrivateKey", "NetworkDirectoryURL"})
+        core->SetProperty(name, Read(userSettings, name));
+    const std::string clientGuid = Read(userSettings, "ClientGUID");
+    core->SetProperty("ServerURL", Read(userSettings, "ServerURL"));
+    // Last: setting the client GUID registers the client's own relay endpoint.
+    core->SetProperty("ClientGUID", clientGuid);
+}
+
+void StopNetworkCore(CLiveOption* userSettings)
+{
+    if (!s_started.exchange(false))
+        return;
+    if (VadroNetCore* const core = GetVadroNetCore()) {
+        std::string server;
+        std::string client;
+        (void)core->GetRequiredProperty("ServerURL", server, false);
+        (void)core->GetRequiredProperty("ClientGUID", client, false);
+        if (userSettings != nullptr && userSettings->IsOpen()) {
+            userSettings->SetString("ServerURL", server, false);
+            userSettings->SetString("ClientGUID", client, false);
+        }
+    }
+    (void)VadroNetCore::Shutdown();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+class CLiveOption;
+
+// The network core's life in the application: started among the
+// process-wide services with the "Global" server locations, given the
+// user's identity when a session opens, and shut down at the end, when the
+// server location and client GUID that the session learnt are kept in the
+// user's settings.
+void StartNetworkCore(CLiveOption& globalSettings);
+void ApplyUserIdentityToNetworkCore(CLiveOption& userSettings);
+// userSettings may be null (no session open).
+void StopNetworkCore(CLiveOption* userSettings);
+bool IsNetworkCoreStarted();
+// The CA bundle the core verifies the servers with.
+std::string GetCertificatePath();

@@ -1,0 +1,461 @@
+#include "imaging/windows/RenderBase.h"
+
+#include "core/BaseCollection.h"
+#include "core/LiveImageDescriptor.h"
+#include "core/PathHelpers.h"
+#include "database/Tables.h"
+#include "database/LocalPathFrontEnd.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageDecoder.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "imaging/thumbnails/ThumbDescriptor.h"
+#include "imaging/thumbnails/ThumbStyleTable.h"
+#include "imaging/windows/ShadowRings.h"
+#include "imaging/windows/ThumbArt.h"
+#include "imaging/windows/ThumbCtrl.h"
+#include "platform/image/ImageFilters.h"
+#include "ui/controls/DisplayFileName.h"
+#include "ui/controls/UiTheme.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The image of a bitmap without copying its pixels; valid while it lives.
+QImage Wrap(const Bitmap32& bitmap)
+{
+    return QImage(bitmap.Bits().data(), bitmap.Width(), bitmap.Height(), static_cast<qsizetype>(bitmap.Stride()),
+                  bitmap.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+int QuarterTurns(int rotation)
+{
+    // A whole turn either way draws as is; other negative angles count back
+    // from a whole turn (-90 is 270).
+    const int degrees = ((rotation % 360) + 360) % 360;
+    if (degrees == 0)
+        return 0;
+    return degrees == 90 ? 1 : degrees == 180 ? 2 : 3;
+}
+
+} // namespace
+
+CRenderBase::CRenderBase()
+{
+    // The caption is as tall as a line of the screen's default font.
+    if (QGuiApplication::instance())
+        m_captionHeight = QFontMetrics(QGuiApplication::font()).height();
+    const int ids[] = {kWideFilmStripBitmap, kNarrowFilmStripBitmap, kAudioMarkBitmap, kWideStripUnavailableBitmap,
+                       kNarrowStripUnavailableBitmap};
+    for (std::size_t i = 0; i < m_mediaMarks.size(); ++i)
+        m_mediaMarks[i] = LoadThumbArt(ids[i]);
+}
+
+CRenderBase::~CRenderBase() = default;
+
+int CRenderBase::GetItemWidth() const
+{
+    return GetRightMargin() + GetLeftMargin() + GetSpacing() + GetPictureWidth();
+}
+
+int CRenderBase::GetItemHeight() const
+{
+    return (HasCaption() ? GetCaptionHeight() : 0) + GetBottomMargin() + GetTopMargin() + GetSpacing()
+           + GetPictureHeight();
+}
+
+QColor CRenderBase::GetSelectedFocusedColor() const { return GetUiTheme().GetColor(26); }
+QColor CRenderBase::GetSelectedColor() const { return GetUiTheme().GetColor(27); }
+QColor CRenderBase::GetBackgroundColor() const { return GetUiTheme().GetColor(28); }
+QColor CRenderBase::GetCaptionSelectedFocusedColor() const { return GetUiTheme().GetColor(29); }
+QColor CRenderBase::GetCaptionSelectedColor() const { return GetUiTheme().GetColor(30); }
+QColor CRenderBase::GetCaptionColor() const { return GetUiTheme().GetColor(31); }
+QColor CRenderBase::GetFrameFocusedColor() const { return GetUiTheme().GetColor(32); }
+QColor CRenderBase::GetFrameColor() const { return GetUiTheme().GetColor(33); }
+
+void CRenderBase::SetControl(CThumbCtrl* control)
+{
+    m_control = control;
+}
+
+bool CRenderBase::HasFocus() const
+{
+    return m_control && m_control->hasFocus();
+}
+
+void CRenderBase::SetItemRects(const QRect& picture, const QRect& caption, const QRect& bounds)
+{
+    m_pictureRect = picture;
+    m_captionRect = caption;
+    m_boundsRect = bounds;
+}
+
+void CRenderBase::GetItemRects(const QRect& bounds, QRect& picture, QRect& caption) const
+{
+    const int itemWidth = GetItemWidth();
+    picture = QRect(bounds.left() + (itemWidth - GetPictureWidth()) / 2, bounds.top() + GetTopMargin(),
+                    GetPictureWidth(), GetPictureHeight());
+    caption = QRect(bounds.left(), picture.top() + picture.height() + GetBottomMargin(), itemWidth,
+                    GetCaptionHeight());
+}
+
+void CRenderBase::SetItemState(bool selected, bool focused)
+{
+    m_selected = selected;
+    m_focused = focused;
+}
+
+void CRenderBase::SetItemInfo(int index, const std::string& key)
+{
+    m_index = index;
+    m_key = key;
+}
+
+void CRenderBase::QueueRequest(CLiveThumbObject* object, int index)
+{
+    if (m_control && m_requests.Queue(m_control, object, index))
+        m_control->NotifyRequestsWaiting();
+}
+
+void CRenderBase::MakeThumbDescriptor(CLiveImageDescriptor& descriptor, const CT_FileInfo& record)
+{
+    ::MakeThumbDescriptor(descriptor, record);
+}
+
+bool CRenderBase::TryCache(const CLiveImageDescriptor& descriptor, CLiveThumbObject* object)
+{
+    if (!m_cache || !object)
+        return false;
+    CLiveImageObject* const cached = m_cache->Lookup(descriptor);
+    if (!cached)
+        return false;
+    object->ShowImage(cached, nullptr);
+    return true;
+}
+
+void CRenderBase::GetItemSize(int& width, int& height) const
+{
+    width = GetItemWidth();
+    height = GetItemHeight();
+}
+
+const CT_FileInfo* CRenderBase::GetRecord() const
+{
+    return m_object ? m_object->GetFileRecord() : nullptr;
+}
+
+int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* control, QPainter& dc,
+                          const QRect& bounds)
+{
+    if (!control || !control->GetCollection())
+        return 0;
+    const int id = control->GetItemParam(index);
+    CLiveObject* found = nullptr;
+    if (id <= 0 || !control->GetCollection()->GetObjectById(id, &found))
+        return 0;
+    CLiveObjectPtr<CLiveThumbObject> object;
+    object.Attach(dynamic_cast<CLiveThumbObject*>(found));
+    if (!object) {
+        found->Release();
+        return 0;
+    }
+    SetControl(control);
+    SetCollection(control->GetCollection());
+    const CT_FileInfo* const record = object->GetFileRecord();
+    const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
+    const bool navigation = type == "ALDN" || type == "ALUP";
+    // A package picture is decoded from its file for this drawing only.
+    const std::unique_ptr<CLiveImageObject> package =
+        record && DecodesPackages() && record->Type.GetValue() == kPackageTypeText ? DecodePackage(*record) : nullptr;
+    if (record && !navigation && !package) {
+        CLiveImageObject* const image = object->GetImage();
+        // A picture whose bytes the cache let go (its file changed) is let
+        // go here too: a new one is attached only to an object without one.
+        if (image && !image->HasData())
+            object->ReleaseImage();
+        if (!(image && image->HasData()) && record->DecodeState.GetValue() != 4) {
+            CLiveImageDescriptor descriptor;
+            MakeThumbDescriptor(descriptor, *record);
+            if (!TryCache(descriptor, object.get()))
+                QueueRequest(object.get(), index);
+        }
+    }
+    QRect picture;
+    QRect caption;
+    GetItemRects(bounds, picture, caption);
+    SetItemRects(picture, caption, bounds);
+    SetItemState(selected, focused);
+    SetPainter(&dc);
+    SetItemInfo(index, object->GetKey().text);
+    SetLiveObject(object.get());
+    SetExplicitImage(package.get());
+    const int drawn = DrawPreparedItem();
+    SetExplicitImage(nullptr);
+    SetLiveObject(nullptr);
+    SetPainter(nullptr);
+    SetControl(nullptr);
+    return drawn;
+}
+
+std::unique_ptr<CLiveImageObject> CRenderBase::DecodePackage(const CT_FileInfo& record)
+{
+    std::string path;
+    if (!DB_GetFilenameFromGuid(record.FileGUID.GetValue(), path))
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<Bitmap32> bitmap = CLiveImageDecoder().DecodeFileToBitmap(path, width, height);
+    if (!bitmap)
+        return nullptr;
+    auto image = std::make_unique<CLiveImageObject>();
+    image->SetWidth(width);
+    image->SetHeight(height);
+    image->SetBitmap(std::move(bitmap));
+    return image;
+}
+
+int CRenderBase::RenderItem()
+{
+    if (!m_object && !m_explicitImage)
+        return 0;
+    const bool sel = m_selected && DrawsSelection();
+    const bool foc = m_focused && DrawsFocus();
+    const CT_FileInfo* const record = GetRecord();
+    const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
+    if (type == "ALDN") {
+        DrawAlbumCover(sel, foc);
+        DrawCaption(sel, foc);
+        return 1;
+    }
+    if (type == "ALUP") {
+        DrawParentAlbum(sel, foc);
+        return 1;
+    }
+    CLiveImageObject* const image = m_explicitImage ? m_explicitImage : (m_object ? m_object->GetImage() : nullptr);
+    const Bitmap32* const bitmap = image ? image->GetBitmap() : nullptr;
+    if (bitmap) {
+        FillBackground(sel, foc);
+        DrawPicture(record, *bitmap, sel, foc);
+    } else if (record && record->DecodeState.GetValue() == 4) {
+        DrawUndecodable(sel, foc);
+    } else {
+        DrawPending(sel, foc);
+    }
+    DrawCaption(sel, foc);
+    return 1;
+}
+
+QColor CRenderBase::PickFillColor(bool selected) const
+{
+    if (selected)
+        return HasFocus() ? GetSelectedFocusedColor() : GetSelectedColor();
+    return GetBackgroundColor();
+}
+
+void CRenderBase::FillBackground(bool selected, bool focused)
+{
+    m_dc->fillRect(m_pictureRect, PickFillColor(selected));
+    if (focused)
+        DrawFocusRect();
+}
+
+void CRenderBase::DrawFocusRect()
+{
+    m_dc->save();
+    m_dc->setPen(QPen(GetCaptionColor(), 1, Qt::DotLine));
+    m_dc->setBrush(Qt::NoBrush);
+    m_dc->drawRect(m_pictureRect.left(), m_captionRect.top() - 1, m_pictureRect.width(), GetCaptionHeight());
+    m_dc->restore();
+}
+
+void CRenderBase::DrawPending(bool selected, bool focused)
+{
+    if (const Bitmap32* const bitmap = GetPendingBitmap())
+        DrawPicture(nullptr, *bitmap, selected, focused);
+}
+
+void CRenderBase::DrawUndecodable(bool selected, bool focused)
+{
+    if (const Bitmap32* const bitmap = GetUndecodableBitmap())
+        DrawPicture(nullptr, *bitmap, selected, focused);
+}
+
+void CRenderBase::DrawParentAlbum(bool selected, bool focused)
+{
+    if (const Bitmap32* const bitmap = GetParentAlbumBitmap())
+        DrawPicture(nullptr, *bitmap, selected, focused);
+    DrawCaption(selected, focused);
+}
+
+void CRenderBase::DrawAlbumCover(bool selected, bool focused)
+{
+    const CT_FileInfo* const record = GetRecord();
+    if (!GetCoverBackgroundId() || !GetCoverMarkId() || !record)
+        return;
+    const std::string album = record->FileGUID.GetValue();
+    if (album.empty())
+        return;
+    CLiveImageObject* const cover = FindOrMakeCover(album);
+    if (!cover)
+        return;
+    if (const Bitmap32* const bitmap = cover->GetBitmap())
+        DrawPicture(nullptr, *bitmap, selected, focused);
+}
+
+CLiveImageObject* CRenderBase::FindOrMakeCover(const std::string& album)
+{
+    const auto made = m_covers.find(album);
+    if (made != m_covers.end())
+        return made->second.get();
+    auto bitmap = std::make_unique<Bitmap32>();
+    std::unique_ptr<CLiveImageObject> cover;
+    if (ComposeAlbumCoverBitmap(album, GetCoverBackgroundId(), GetCoverMarkId(), GetCoverLayout(), ThumbArtLoader(),
+                                *bitmap)) {
+        cover = std::make_unique<CLiveImageObject>();
+        cover->SetWidth(bitmap->Width());
+        cover->SetHeight(bitmap->Height());
+        cover->SetBitmap(std::move(bitmap));
+    }
+    return m_covers.emplace(album, std::move(cover)).first->second.get();
+}
+
+void CRenderBase::ForgetCovers()
+{
+    m_covers.clear();
+}
+
+void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected)
+{
+    DrawShadowRings(dc, picture, selected);
+}
+
+void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source, bool selected, bool focused)
+{
+    (void)focused;
+    m_greyed = false;
+    if (source.Width() <= 0 || source.Height() <= 0 || !m_dc)
+        return;
+    const CT_FileInfo* const rotationRecord = record ? record : GetRecord();
+    const int quarters = rotationRecord ? QuarterTurns(rotationRecord->Rotation.GetValue()) : 0;
+    Bitmap32 turned;
+    const Bitmap32* bitmap = &source;
+    if (quarters != 0 && RotateQuarterTurns(source, quarters, turned))
+        bitmap = &turned;
+    const int bw = bitmap->Width();
+    const int bh = bitmap->Height();
+
+    int width = bw;
+    int height = bh;
+    if (ScalesPicture()) {
+        const double scale = AllowsScaling() ? std::min(static_cast<double>(GetPictureWidth()) / bw,
+                                                        static_cast<double>(GetPictureHeight()) / bh)
+                                             : 1.0;
+        width = static_cast<int>(std::lround(bw * scale));
+        height = static_cast<int>(std::lround(bh * scale));
+    }
+    int x = m_boundsRect.left();
+    int y = m_boundsRect.top();
+    if (ScalesPicture()) {
+        x = m_boundsRect.left() + GetItemWidth() / 2 - width / 2;
+        y = IsBottomAligned() ? m_pictureRect.top() + m_pictureRect.height() - height
+                              : m_pictureRect.top() + (m_pictureRect.height() - height) / 2;
+    } else if (GetAlignment() == 1) {
+        x += (GetAreaWidth() - width) / 2;
+        y += (GetAreaHeight() - height) / 2;
+    } else if (GetAlignment() == 2) {
+        x += GetAreaWidth() - width;
+    }
+    const QRect placed(x, y, width, height);
+    if (DrawsShadow())
+        DrawShadow(*m_dc, placed, selected && HasFocus());
+
+    Bitmap32 grey;
+    if (m_greyUnavailable && record && record->DecodeState.GetValue() == 1) {
+        const std::string type = record->ContentTypeFlag.GetValue();
+        if (type == "0003" || type == "0002") {
+            grey = *bitmap;
+            Lightness(grey, type == "0003" ? 40 : 10);
+            Grayscale(grey);
+            bitmap = &grey;
+            m_greyed = true;
+        }
+    }
+    const QImage image = Wrap(*bitmap);
+    if (width == bw && height == bh) {
+        m_dc->drawImage(QPoint(x, y), image);
+    } else if (width < bw && height < bh) {
+        // Reductions pick the nearest pixels.
+        const bool smooth = m_dc->testRenderHint(QPainter::SmoothPixmapTransform);
+        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_dc->drawImage(placed, image);
+        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    } else {
+        // Enlargements are smoothed, by the image scaler: several times
+        // faster than a smoothly transformed paint.
+        m_dc->drawImage(QPoint(x, y), image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    if (record)
+        DrawMediaMarks(*record, *m_dc, x, y, width, height);
+
+    if (selected && DrawsPictureFrame()) {
+        const QColor frame = HasFocus() ? GetFrameFocusedColor() : GetFrameColor();
+        for (int inset = 0; inset < 2; ++inset) {
+            const QRect ring = placed.adjusted(inset, inset, -inset, -inset);
+            m_dc->fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), frame);
+            m_dc->fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), frame);
+            m_dc->fillRect(QRect(ring.left(), ring.top(), 1, ring.height()), frame);
+            m_dc->fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), frame);
+        }
+    }
+}
+
+void CRenderBase::DrawMediaMarks(const CT_FileInfo& record, QPainter& dc, int x, int y, int width, int height)
+{
+    const std::string type = record.ContentTypeFlag.GetValue();
+    if (type == "0003") {
+        const bool narrow = width <= 96 || height <= 96;
+        const std::size_t which = (narrow ? 1u : 0u) + (m_greyed ? 3u : 0u);
+        const Bitmap32& strip = m_mediaMarks[which];
+        if (strip.IsEmpty())
+            return;
+        const QImage image = Wrap(strip);
+        const int lines = std::min(height, strip.Height());
+        const QRect source(0, 0, strip.Width(), lines);
+        dc.drawImage(QPoint(x, y), image, source);
+        dc.drawImage(QPoint(x + width - strip.Width(), y), image, source);
+    } else if (type == "0002") {
+        const Bitmap32& mark = m_mediaMarks[2];
+        if (!mark.IsEmpty())
+            dc.drawImage(QPoint(x + width - 20, y + height - 20), Wrap(mark));
+    }
+}
+
+void CRenderBase::DrawCaption(bool selected, bool focused)
+{
+    if (!HasCaption() || !m_object || !m_dc)
+        return;
+    const CT_FileInfo* const record = GetRecord();
+    if (!record)
+        return;
+    std::string name;
+    if (!GetFileNameFromPathStd(GetDisplayFileName(record->Name.GetValue()), name) || name.empty())
+        return;
+    const QColor colour = selected ? (HasFocus() ? GetCaptionSelectedFocusedColor() : GetCaptionSelectedColor())
+                                   : GetCaptionColor();
+    const QPen pen = m_dc->pen();
+    m_dc->setPen(colour);
+    const QString text = QString::fromStdString(name);
+    const QString shown = m_dc->fontMetrics().elidedText(text, Qt::ElideRight, m_captionRect.width());
+    m_dc->drawText(m_captionRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    m_dc->setPen(pen);
+    if (focused)
+        DrawFocusRect();
+}

@@ -1,0 +1,154 @@
+#include "imaging/windows/ThumbRenderAlbum.h"
+
+#include "core/BaseCollection.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "core/TextFormat.h"
+#include "database/AlbumFlags.h"
+#include "database/DBFrontEnd.h"
+#include "database/LiveDBObjects.h"
+#include "database/Tables.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "imaging/windows/ThumbArt.h"
+#include "imaging/windows/ThumbCtrl.h"
+#include "ui/controls/SystemMetrics.h"
+#include "ui/controls/UiFonts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+
+CThumbRenderAlbum::CThumbRenderAlbum() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleAlbumList)) {}
+
+CThumbRenderAlbum::~CThumbRenderAlbum() = default;
+
+void CThumbRenderAlbum::ForgetCovers()
+{
+    CThumbStyleRenderer::ForgetCovers();
+    m_albums.clear();
+}
+
+int CThumbRenderAlbum::GetPictureWidth() const
+{
+    const CThumbCtrl* const control = GetWindow();
+    if (!control)
+        return 800;
+    const int width = control->viewport()->width() - 2 * SM_CXEDGE - GetSpacing() - GetLeftMargin()
+                      - GetRightMargin() - control->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return std::max(width, 1);
+}
+
+int CThumbRenderAlbum::GetAlbumTextHeight() const
+{
+    if (!GetWindow())
+        return 0;
+    const QFontMetrics metrics(CreateUiFont(false, 0));
+    const int h = metrics.height();
+    const int e = metrics.leading();
+    return (h + e) / 2 * 2 + 5 * e + 6 * h + 2;
+}
+
+int CThumbRenderAlbum::GetPictureHeight() const
+{
+    const int text = GetAlbumTextHeight();
+    return text > 96 ? text : 97;
+}
+
+const CThumbRenderAlbum::AlbumFacts* CThumbRenderAlbum::FindOrMakeFacts(const CT_AlbumInfo& album)
+{
+    const std::string guid = album.AlbumGUID.GetValue();
+    auto found = m_albums.find(guid);
+    if (found == m_albums.end()) {
+        AlbumFacts facts;
+        auto bitmap = std::make_unique<Bitmap32>();
+        if (ComposeAlbumStripBitmap(album, ThumbArtLoader(), *bitmap)) {
+            facts.strip = std::make_unique<CLiveImageObject>();
+            facts.strip->SetWidth(bitmap->Width());
+            facts.strip->SetHeight(bitmap->Height());
+            facts.strip->SetBitmap(std::move(bitmap));
+        }
+        const CT_AlbumToFiles rows;
+        facts.files = std::max(DB_CountDBMatches(&rows, &rows.AlbumGUID, guid), 0);
+        found = m_albums.emplace(guid, std::move(facts)).first;
+    }
+    return found->second.strip ? &found->second : nullptr;
+}
+
+int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCtrl* control, QPainter& dc,
+                                const QRect& bounds)
+{
+    if (!control || !control->GetCollection())
+        return 0;
+    const int id = control->GetItemParam(index);
+    CLiveObject* found = nullptr;
+    if (id <= 0 || !control->GetCollection()->GetObjectById(id, &found))
+        return 0;
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(found);
+    const auto* const albumObject = dynamic_cast<const CLiveAlbumObject*>(found);
+    const CT_AlbumInfo* const album = albumObject ? albumObject->GetTableRecord() : nullptr;
+    if (!album || album->AlbumGUID.GetValue().empty())
+        return 0;
+    SetControl(control);
+    const AlbumFacts* const facts = FindOrMakeFacts(*album);
+    if (!facts) {
+        SetControl(nullptr);
+        return 0;
+    }
+    QRect picture;
+    QRect caption;
+    GetItemRects(bounds, picture, caption);
+    SetItemRects(picture, caption, bounds);
+    SetItemState(selected, focused);
+    SetPainter(&dc);
+    SetItemInfo(index, album->AlbumGUID.GetValue());
+    SetLiveObject(nullptr);
+    SetExplicitImage(facts->strip.get());
+    (void)RenderItem(); // an explicit image is always drawn
+
+    const int t = picture.top();
+    dc.save();
+    dc.setPen(QColor(128, 128, 128));
+    const int lineY = t + GetPictureHeight();
+    dc.drawLine(control->viewport()->rect().left() + 1, lineY, control->viewport()->rect().right(), lineY);
+    const bool sel = selected && DrawsSelection();
+    dc.setPen(sel ? GetCaptionSelectedFocusedColor() : GetCaptionColor());
+    const QFont bold = CreateUiFont(true, 0);
+    const QFont normal = CreateUiFont(false, 0);
+    const QFontMetrics boldMetrics(bold);
+    const int d = boldMetrics.height() + boldMetrics.leading();
+    DrawText(album->AlbumName.GetValue(), bold, t + 1);
+    const int y1 = t + d + d / 2 + 1;
+    DrawText(album->AlbumDescription.GetValue(), normal, y1);
+    const auto text = [](unsigned stringId) { return LoadStringResource(stringId).value_or(""); };
+    const std::string status = text(IsAdultRatedAlbum(album) ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
+                               + text(IsPublicAlbum(album) ? IDS_ALBUM_PUBLIC : IDS_ALBUM_PRIVATE) + " ("
+                               + text(IsOfflineAlbum(album) ? IDS_ALBUM_OFFLINE : IDS_ALBUM_ONLINE) + ")";
+    DrawText(status, normal, y1 + d);
+    const int y2 = y1 + 2 * d + d / 2;
+    std::string line;
+    if (LoadFormatString(line, IDS_ALBUM_LAST_UPDATED,
+                         FormatDateForDisplay(album->AlbumLastUpdateDate.GetValue()).c_str()))
+        DrawText(line, normal, y2);
+    if (LoadFormatString(line, IDS_ALBUM_FILE_COUNT, facts->files))
+        DrawText(line, normal, y2 + d);
+    dc.restore();
+    SetExplicitImage(nullptr);
+    SetPainter(nullptr);
+    SetControl(nullptr);
+    return 1;
+}
+
+void CThumbRenderAlbum::DrawText(const std::string& text, const QFont& font, int y)
+{
+    if (text.empty())
+        return;
+    QPainter& dc = *Painter();
+    dc.setFont(font);
+    const QFontMetrics metrics(font);
+    const int left = BoundsRect().left() + kTextLeft;
+    dc.drawText(QPoint(left, y + metrics.ascent()), QString::fromStdString(text));
+}

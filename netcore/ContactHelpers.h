@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class CLiveObject;
+class CT_ContactBaseInfo;
+
+// The contact work that the sign-in and server-reply code needs, on the
+// application's contact collection and the main database. GUIDs count by
+// their first 32 characters.
+
+// The record of a contact object; null for another kind or none.
+CT_ContactBaseInfo* ContactRecord(CLiveObject* object);
+
+// The per-user "ClientGUID" (empty without a session).
+void GetClientGUID(std::string& guid);
+void GetLocalClientGUID(std::string& guid);
+
+// ThemToMeTypeFlag "0002" or "0003"; with requests also "0004" or "0005".
+bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests);
+// The same for a known contact; false for an unknown GUID.
+bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests);
+
+// Stores the contact's status ("0000" while signed out), fires
+// CONTACT_NS_STATUS_CHANGE (owned key, 1 when it came online), tells the
+// collection and writes the row, waiting for the database. Nothing for an
+// unknown GUID.
+void SetContactStatus(const std::string& userGuid, const std::string& status);
+
+// Adds the member as a contact or sets the given flags of the known one (its
+// names stay); 0 for the user's own GUID (any case), else 1. While signed in
+// a new or offline contact's identity is asked of the server.
+int AddOrUpdateContact(const std::string& userGuid, const std::string& username, const std::string& alias,
+                       const std::optional<std::string>& meToThem, const std::optional<std::string>& themToMe);
+int AddInvitationContact(const std::string& userGuid, const std::string& username, const std::string& alias);
+int AddLocalNetworkContact(const std::string& userGuid, const std::string& username, const std::string& alias);

@@ -1,0 +1,215 @@
+#include "app/services/NetworkApplication.h"
+#include "app/services/ServiceSettings.h"
+#include "app/services/VadroDatabaseImpl.h"
+#include "app/services/VadroNetEventHandlerImpl.h"
+#include "core/ArgListQueue.h"
+#include "core/BaseCollection.h"
+#include "core/LiveEvent.h"
+#include "core/LiveOption.h"
+#include "database/ContactFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/LiveDBObjects.h"
+#include "protocol/CcmMessage.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/TempHome.h"
+#include "ui/controls/UiEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tulk::test {
+namespace {
+
+const std::string kOwn = "A11CE000000000000000000000000001";
+const std::string kFriend = "B0B00000000000000000000000000002";
+const std::string kStranger = "5724A000000000000000000000000009";
+
+// Counts the firings of one named event and keeps their lists' first values.
+class EventTap {
+public:
+    explicit EventTap(const NamedUiEvent& event) : m_event(event.Event())
+    {
+        m_cookie = m_event->SubscribeQueue(&m_queue, 1);
+    }
+    ~EventTap() { (void)m_event->Unsubscribe(m_cookie); }
+    // The texts of every firing (owned std::string values).
+    std::vector<std::vector<std::string>> TextLists()
+    {
+        std::vector<std::vector<std::string>> lists;
+        Drain([&](const ArgList& args) {
+            std::vector<std::string> texts;
+            for (std::size_t i = 0; i < args.size(); ++i)
+                texts.push_back(*args.Get<const std::string*>(i));
+            lists.push_back(texts);
+        });
+        return lists;
+    }
+    std::size_t Count()
+    {
+        std::size_t n = 0;
+        Drain([&](const ArgList&) { ++n; });
+        return n;
+    }
+
+private:
+    template <class Use>
+    void Drain(Use use)
+    {
+        std::uint32_t message = 0;
+        ArgList delivery;
+        while (m_queue.Wait(&message, &delivery, 0) == 1) {
+            if (ArgList* const args = m_event->PopArgs(m_cookie)) {
+                use(*args);
+                args->Release();
+            }
+            delivery.Release();
+            delivery = ArgList();
+        }
+    }
+
+    CLiveEvent* m_event;
+    ArgListQueue m_queue;
+    std::uint32_t m_cookie = 0;
+};
+
+class NetworkBridgeTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\BridgeTest", nullptr));
+        for (const char* name : {"ClientGUID", "ScreenName", "PublicKey", "HomeProxyHostname"})
+            m_user.RegisterString(name, "Network", "", false);
+        m_user.RegisterString("OnlineStatus", "Network", "0001", false);
+        for (const char* name : {"DisableAttemptLocalNetwork", "HomeProxyPort", "ListenPort"})
+            m_user.RegisterDWORD(name, "Network", 0, false);
+        m_user.SetString("ClientGUID", kOwn, true);
+        m_user.SetString("ScreenName", "Alice", true);
+        m_user.SetDWORD("ListenPort", 6100, true);
+        SetServiceSettings(&m_global, &m_user);
+        m_scope.emplace(m_app);
+        m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
+        ContactCollection = m_contacts.get();
+        AddContact(kFriend, "0003", "Bobby");
+    }
+    void TearDown() override
+    {
+        ContactCollection = nullptr;
+        m_contacts.reset();
+        m_scope.reset();
+        SetServiceSettings(nullptr, nullptr);
+        DispatchFixture::TearDown();
+    }
+    void AddContact(const std::string& guid, const std::string& themToMe, const std::string& name)
+    {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->Username.SetValue(name);
+        record->Alias.SetValue(name);
+        record->MeToThemTypeFlag.SetValue("0001");
+        record->ThemToMeTypeFlag.SetValue(themToMe);
+        record->StatusFlag.SetValue("0001");
+        ASSERT_TRUE(DB_AddContactInfo(record.get()));
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+    }
+    CT_ContactBaseInfo* Record(const std::string& guid)
+    {
+        CLiveObject* const object = FindContactObject(guid.c_str());
+        if (object == nullptr)
+            return nullptr;
+        object->Release(); // the collection keeps it alive
+        return dynamic_cast<CLiveContactObject*>(object)->GetTableRecord();
+    }
+
+    TempHome m_settingsHome;
+    CLiveOption m_global;
+    CLiveOption m_user;
+    CNetworkApplication m_app;
+    std::optional<CurrentInstance<INetworkApplication>::Scope> m_scope;
+    std::unique_ptr<CSelfManagedCollection> m_contacts;
+    RefPtr<VadroNetEventHandlerImpl> m_handler = MakeRefCounted<VadroNetEventHandlerImpl>();
+    RefPtr<VadroDatabaseImpl> m_database = MakeRefCounted<VadroDatabaseImpl>();
+};
+
+TEST_F(NetworkBridgeTest, ALocalAnnouncementNeverRenamesAKnownContact)
+{
+    EventTap discovery(EV_LOCAL_PEER_DISCOVERY);
+    m_handler->OnLocalPeerFound(kFriend, "mallory", "Mallory");
+    ASSERT_NE(Record(kFriend), nullptr);
+    EXPECT_EQ(Record(kFriend)->Username.GetValue(), "Bobby");
+    EXPECT_EQ(Record(kFriend)->Alias.GetValue(), "Bobby");
+    EXPECT_TRUE(Record(kFriend)->IsLocal.IsSet());
+    EXPECT_EQ(discovery.Count(), 0u) << "a confirmed contact is no discovery";
+
+    m_handler->OnLocalPeerFound(kStranger, "carol", "Carol");
+    ASSERT_NE(Record(kStranger), nullptr);
+    EXPECT_EQ(Record(kStranger)->Username.GetValue(), "carol");
+    EXPECT_EQ(discovery.TextLists(), (std::vector<std::vector<std::string>>{{kStranger, "carol", "Carol"}}));
+
+    m_handler->OnLocalPeerFound(kOwn, "alice", "Alice");
+    EXPECT_EQ(Record(kOwn), nullptr);
+    EXPECT_EQ(discovery.Count(), 0u);
+
+    m_user.SetDWORD("DisableAttemptLocalNetwork", 1, true);
+    Record(kFriend)->IsLocal.Set(false);
+    m_handler->OnLocalPeerFound(kFriend, "bob", "Bob");
+    EXPECT_FALSE(Record(kFriend)->IsLocal.IsSet());
+}
+
+TEST_F(NetworkBridgeTest, PeerRequestsReachTheDispatcherWithTheSendersProof)
+{
+    const std::pair<SignatureStatus, int> cases[] = {{SignatureValid, 0}, {SignatureInvalid, 3}, {SignatureUnknown, 2}};
+    for (const auto& [status, level] : cases) {
+        ccm::message request;
+        ccm::message reply;
+        EXPECT_EQ(m_handler->OnPeerRequest(kFriend + "-with-a-tail", request, status, reply), 0);
+        EXPECT_EQ(m_app.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
+    }
+}
+
+TEST_F(NetworkBridgeTest, ALostHomeProxyAsksForTheRoutingFailure)
+{
+    EventTap failure(EV_CO_ROUTING_SERVER_FAIL);
+    m_handler->OnHomeProxyError(VNC_CommFailure);
+    EXPECT_EQ(failure.Count(), 1u);
+}
+
+TEST_F(NetworkBridgeTest, IdentitiesOfTheUserAndOfContacts)
+{
+    PeerNetworkIdentity own;
+    ASSERT_EQ(m_database->GetPeerIdentity(kOwn, kPeerIdentityAll, own), VNC_OK);
+    EXPECT_EQ(own.internalAddress, "localhost");
+    EXPECT_EQ(own.internalPort, 6100);
+    EXPECT_EQ(own.screenName, "Alice");
+    EXPECT_EQ(own.clientVersion, "2.0.0.1");
+
+    PeerNetworkIdentity found;
+    EXPECT_EQ(m_database->GetPeerIdentity(kFriend, kIdentityHosts, found), VNC_NoRecord) << "no addresses yet";
+    EXPECT_EQ(m_database->GetPeerIdentity(kFriend, 0, found), VNC_OK);
+    EXPECT_EQ(m_database->GetPeerIdentity(kStranger, 0, found), VNC_NoRecord);
+
+    PeerNetworkIdentity update;
+    update.internalAddress = "10.0.0.2";
+    update.externalAddress = "203.0.113.2";
+    update.homeProxyHost = "proxy";
+    update.clientVersion = "2.0.0.9";
+    update.statusCode = "0002";
+    update.screenName = "ignored";
+    EventTap status(EV_CONTACT_NS_STATUS_CHANGE);
+    ASSERT_EQ(m_database->UpdatePeerIdentity(kFriend, kIdentityHosts | kIdentityVersion | kIdentityStatus, update),
+              VNC_OK);
+    EXPECT_EQ(m_database->GetPeerIdentity(kFriend, kIdentityHosts, found), VNC_OK);
+    EXPECT_EQ(found.clientVersion, "2.0.0.9");
+    EXPECT_EQ(found.screenName, "Bobby") << "the alias bit was not set";
+    EXPECT_EQ(found.statusCode, "0002");
+    EXPECT_EQ(status.Count(), 1u);
+    CT_ContactBaseInfo stored;
+    ASSERT_TRUE(DB_GetContactInfo(kFriend, &stored));
+    EXPECT_EQ(stored.Version.GetValue(), "2.0.0.9");
+    EXPECT_EQ(m_database->UpdatePeerIdentity(kStranger, kIdentityVersion, update), VNC_NoRecord);
+}
+
+} // namespace
+} // namespace tulk::test

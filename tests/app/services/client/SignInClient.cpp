@@ -1,0 +1,327 @@
+#include "tests/app/services/client/SignInClient.h"
+
+#include "app/services/NetworkCoreStartup.h"
+#include "app/services/ServiceSettings.h"
+#include "core/Dispatcher.h"
+#include "core/LiveEvent.h"
+#include "core/PPL_Socket.h"
+#include "database/ContactFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/LiveDB.h"
+#include "database/SignatureFrontEnd.h"
+#include "database/Tables.h"
+#include "netcore/ILoginControllerProgressCallback.h"
+#include "netcore/LoginController.h"
+#include "netcore/OnlineStatus.h"
+#include "netcore/SendFunctions.h"
+#include "netcore/VadroNetCore.h"
+#include "platform/AppFolders.h"
+#include "protocol/CsmMessage.h"
+#include "ui/controls/UiEvents.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <iostream>
+#include <sstream>
+
+namespace tulk::test {
+
+namespace {
+
+constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
+constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
+
+// Reports the states of one sign-in run as lines and lets a command wait
+// for its end.
+class StateLines : public ILoginControllerProgressCallback {
+public:
+    explicit StateLines(SignInClient& client) : m_client(client) {}
+    void OnLoginStateChanged(int state) override
+    {
+        m_client.Emit("state " + std::to_string(state));
+        m_last = state;
+    }
+    bool OnUpdateOffered(const std::string&, int kind) override
+    {
+        m_client.Emit("update " + std::to_string(kind));
+        return false;
+    }
+    void OnLoginRejected(int code, bool) override { m_client.Emit("rejected " + std::to_string(code)); }
+    void OnLoginError(const std::string& text, bool) override { m_client.Emit("loginerror " + text); }
+    void OnLoginFinished() override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+    void OnFatalError(const std::string& text, bool) override { m_client.Emit("fatal " + text); }
+    // The last state once the run has finished; -1 when it did not in time.
+    int WaitFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_finished; }) ? m_last.load() : -1;
+    }
+
+private:
+    SignInClient& m_client;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::atomic<int> m_last {-1};
+};
+
+} // namespace
+
+// What the main frame does with the network events: reports them, and
+// answers START_AUTO_RECONNECT with a new controller in retry mode.
+class SignInClient::Frame {
+public:
+    explicit Frame(SignInClient& client) : m_client(client), m_states(MakeRefCounted<StateLines>(client))
+    {
+        for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_CO_ROUTING_SERVER_FAIL, &EV_START_AUTO_RECONNECT,
+                                          &EV_CO_SERVER_MESSAGE_FAIL})
+            m_cookies.emplace_back(event, event->Event()->SubscribeQueue(&m_queue, event->Message()));
+        m_thread = std::thread([this] { Main(); });
+    }
+    ~Frame()
+    {
+        for (const auto& [event, cookie] : m_cookies)
+            (void)event->Event()->Unsubscribe(cookie);
+        m_queue.PostEmpty(0);
+        m_thread.join();
+        if (m_controller)
+            m_controller->CancelAndJoin();
+    }
+
+private:
+    void Main()
+    {
+        for (;;) {
+            std::uint32_t message = 0;
+            ArgList delivery;
+            if (m_queue.Wait(&message, &delivery, PPL_INFINITE) != 1)
+                continue;
+            if (message == 0) {
+                delivery.Release();
+                return;
+            }
+            auto* const event = delivery.Get<CLiveEvent*>(0);
+            if (ArgList* const args = event->PopArgs(delivery.Get<std::uint32_t>(1))) {
+                std::string line = "event " + event->GetName();
+                if (message == EV_NS_STATUS_CHANGE.Message() && !args->empty())
+                    line += " " + std::to_string(args->Get<std::int32_t>(0));
+                if (message == EV_CO_SERVER_MESSAGE_FAIL.Message() && args->size() > 1)
+                    line += " " + std::to_string(args->Get<std::int32_t>(0)) + " " + *args->Get<std::string*>(1);
+                m_client.Emit(line);
+                args->Release();
+            }
+            delivery.Release();
+            if (message == EV_START_AUTO_RECONNECT.Message())
+                Reconnect();
+        }
+    }
+    void Reconnect()
+    {
+        if (m_controller) {
+            m_controller->SetProgressCallback(nullptr);
+            m_controller->Cancel();
+        }
+        m_controller = MakeRefCounted<LoginController>();
+        m_controller->SetPortMapper({});
+        m_controller->SetProgressCallback(m_states.get());
+        (void)m_controller->Start(false, true);
+    }
+
+    SignInClient& m_client;
+    RefPtr<StateLines> m_states;
+    ArgListQueue m_queue;
+    std::vector<std::pair<const NamedUiEvent*, std::uint32_t>> m_cookies;
+    RefPtr<LoginController> m_controller;
+    std::thread m_thread;
+};
+
+SignInClient::SignInClient(Account account) : m_account(std::move(account)) {}
+
+SignInClient::~SignInClient()
+{
+    m_frame.reset();
+    if (!m_started)
+        return;
+    m_worker.Stop();
+    m_handler.Stop();
+    StopNetworkCore(&m_user);
+    (void)m_user.Flush();
+    ContactCollection = nullptr;
+    m_contacts.reset();
+    m_appScope.reset();
+    SetServiceSettings(nullptr, nullptr);
+    DispatchStop(GetDBDispatch());
+    CloseDatabases();
+}
+
+bool SignInClient::Start()
+{
+    if (!m_global.Open(kGlobalKey, nullptr) || !m_user.Open(kUserKey, nullptr))
+        return false;
+    for (const char* name : {"NetworkDirectoryURL", "ServerURL", "ProductCode"})
+        m_global.RegisterString(name, "Global", "", true);
+    m_global.SetString("NetworkDirectoryURL", m_account.directoryUrl, true);
+    m_global.SetString("ProductCode", "PT-DEMO-0001", true);
+    for (const char* name : {"ClientGUID", "LocalClientGUID", "MachineGUID", "PublicKey", "PrivateKey", "ISOCountry",
+                             "ISOLanguage", "Username", "Password", "Version", "RequiredTwinspotSignatureType",
+                             "RedirectURL", "ScreenName", "HomeProxyHostname", "HomeProxyNodeID", "IPAddress",
+                             "PendingServerCoupons", "EmailAddress", "ServerURL", "NetworkDirectoryURL"})
+        m_user.RegisterString(name, "Network", "", true);
+    m_user.RegisterString("OnlineStatus", "Network", "0000", true);
+    m_user.RegisterString("StickyOnlineStatus", "Network", "0001", true);
+    for (const char* name : {"PingUpdateFrequency", "MaxPublicUpload", "PublicSearchEnabled", "IsFirewalled",
+                             "HomeProxyPort", "AdRunningTime", "ListenPort", "UseUPNPPortForwarding", "ActiveSlots",
+                             "InitialContactAdded", "DisableAttemptLocalNetwork"})
+        m_user.RegisterDWORD(name, "Network", 0, true);
+    m_user.RegisterDWORD("ConnectionType", "Network", 1, true);
+    m_user.RegisterDWORD("TotalSlots", "Network", 1, true);
+    m_user.RegisterDWORD("SearchLocalNetwork", "Network", 1, true);
+    m_user.SetString("Username", m_account.username, true);
+    m_user.SetString("Password", m_account.password, true);
+    m_user.SetString("Version", "2.0.0.1", true);
+    m_user.SetString("ISOLanguage", "en", true);
+    m_user.SetString("MachineGUID", "DE300000000000000000000000000001", true);
+    m_user.SetString("OnlineStatus", "0000", true);
+
+    m_databases.emplace();
+    const std::string profile = (platform::DataFolder() / "profile").string();
+    std::filesystem::create_directories(profile);
+    if (!OpenDatabases(profile) || !StartDatabaseDispatch())
+        return false;
+    m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
+    ContactCollection = m_contacts.get();
+    SetServiceSettings(&m_global, &m_user);
+    m_app = std::make_unique<CNetworkApplication>();
+    m_appScope.emplace(*m_app);
+
+    StartNetworkCore(m_global);
+    VadroNetCore* const core = GetVadroNetCore();
+    if (core == nullptr)
+        return false;
+    core->SetProperty("CertificatePath", m_account.caPath);
+    ApplyUserIdentityToNetworkCore(m_user);
+    core->SetProperty("NetworkDirectoryURL", m_account.directoryUrl);
+    // Discovery stays on the loopback network, on a port of its own.
+    PPL_Socket probe;
+    PPL_SockAddr any;
+    any.SetAnyAddress();
+    PPL_SockAddr bound;
+    std::uint16_t port = 0;
+    if (probe.OpenDatagram() != PPL_OK || probe.Bind(any) != PPL_OK || probe.GetLocalAddress(bound) != PPL_OK ||
+        bound.GetPort(port) != PPL_OK)
+        return false;
+    probe.Close();
+    PPL_SockAddr broadcast;
+    broadcast.SetAddress(0x7FFFFFFF);
+    broadcast.SetPort(port);
+    core->SetDiscoverySettings({port, broadcast, 0x7F000002});
+    m_started = true;
+    if (m_handler.Start() != 1 || m_worker.Start() != 1)
+        return false;
+    m_frame = std::make_unique<Frame>(*this);
+    return true;
+}
+
+void SignInClient::Emit(const std::string& line)
+{
+    const std::lock_guard lock(m_outputMutex);
+    std::cout << line << std::endl;
+}
+
+std::string SignInClient::Run(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string name;
+    std::string argument;
+    words >> name >> argument;
+    if (name == "signin")
+        return SignIn();
+    if (name == "signout")
+        return SignOut();
+    if (name == "poll") {
+        PollPendingActions();
+        return "ok";
+    }
+    if (name == "setting")
+        return Setting(argument);
+    if (name == "contact")
+        return Contact(argument);
+    if (name == "processed")
+        return Processed();
+    if (name == "calls")
+        return Calls();
+    return "error unknown command";
+}
+
+std::string SignInClient::SignIn()
+{
+    const auto states = MakeRefCounted<StateLines>(*this);
+    const auto controller = MakeRefCounted<LoginController>();
+    controller->SetPortMapper({});
+    controller->SetProgressCallback(states.get());
+    if (!controller->Start(true, false))
+        return "error busy";
+    const int last = states->WaitFinished();
+    controller->CancelAndJoin();
+    return last == 3 ? "ok 3" : "error " + std::to_string(last);
+}
+
+std::string SignInClient::SignOut()
+{
+    csm::message logoff;
+    logoff.request = std::make_unique<csm::request>();
+    logoff.request->Add<csm::ClientLogoff>();
+    csm::message reply;
+    const VNCResult result = Sync_SendServerMessage(logoff, reply);
+    SetOnlineStatus("0000", false);
+    (void)m_user.Flush();
+    return result == VNC_OK ? "ok" : "error " + std::to_string(result);
+}
+
+std::string SignInClient::Setting(const std::string& name)
+{
+    (void)m_user.Flush(); // what the registry holds now
+    std::string text;
+    if (m_user.GetStdString(name, text))
+        return "ok " + text;
+    std::uint32_t number = 0;
+    if (m_user.GetDWORD(name, number))
+        return "ok " + std::to_string(number);
+    return "error none";
+}
+
+std::string SignInClient::Contact(const std::string& guid)
+{
+    CT_ContactBaseInfo record;
+    if (!DB_GetContactInfo(guid, &record) || record.UserGUID.GetValue().empty())
+        return "error none";
+    return "ok " + record.Username.GetValue() + " " + record.ThemToMeTypeFlag.GetValue() + " " +
+           record.StatusFlag.GetValue();
+}
+
+std::string SignInClient::Processed()
+{
+    std::vector<std::string> ids;
+    if (!DB_GetProcessedActions(&ids))
+        return "error database";
+    std::sort(ids.begin(), ids.end());
+    std::string line = "ok";
+    for (const std::string& id : ids)
+        line += " " + id;
+    return line;
+}
+
+std::string SignInClient::Calls()
+{
+    std::string line = "ok";
+    for (const std::string& call : m_app->Calls())
+        line += " | " + call;
+    return line;
+}
+
+} // namespace tulk::test

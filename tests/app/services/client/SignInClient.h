@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/services/NetworkApplication.h"
+#include "core/ArgListQueue.h"
+#include "core/BaseCollection.h"
+#include "core/LiveOption.h"
+#include "core/RefCounted.h"
+#include "database/ProfileDatabases.h"
+#include "netcore/NetworkStatusWorker.h"
+#include "netcore/ServerResponseHandler.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LoginController;
+
+namespace tulk::test {
+
+// A member's client without windows that signs in the way the program does:
+// the application's network core bridge, settings stores, profile
+// databases, contacts, server response handler and status worker, with a
+// small frame that reports sign-in states and starts a retry run when asked
+// to reconnect. Driven by one command a line (listed in SignInClient.cpp);
+// what happens by itself comes as event lines ("state 3", "event
+// START_AUTO_RECONNECT", ...).
+class SignInClient {
+public:
+    struct Account {
+        std::string directoryUrl;
+        std::string caPath;
+        std::string username;
+        std::string password;
+    };
+
+    explicit SignInClient(Account account);
+    ~SignInClient();
+    SignInClient(const SignInClient&) = delete;
+    SignInClient& operator=(const SignInClient&) = delete;
+
+    // Opens the stores and the profile and starts the core and the workers.
+    bool Start();
+    std::string Run(const std::string& line);
+    void Emit(const std::string& line);
+
+private:
+    class Frame;
+
+    std::string SignIn();
+    std::string SignOut();
+    std::string Setting(const std::string& name);
+    std::string Contact(const std::string& guid);
+    std::string Processed();
+    std::string Calls();
+
+    Account m_account;
+    std::mutex m_outputMutex;
+    CLiveOption m_global;
+    CLiveOption m_user;
+    std::optional<CProfileDatabases> m_databases;
+    std::unique_ptr<CSelfManagedCollection> m_contacts;
+    std::unique_ptr<CNetworkApplication> m_app;
+    std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
+    CServerResponseHandler m_handler;
+    NetworkStatusWorker m_worker;
+    std::unique_ptr<Frame> m_frame;
+    bool m_started = false;
+};
+
+} // namespace tulk::test

@@ -1,0 +1,71 @@
+#include "tests/netcore/SignInFixture.h"
+
+#include "netcore/ListenPort.h"
+#include "netcore/UPnPPortMapping.h"
+
+namespace tulk::test {
+namespace {
+
+// The loopback server's fake gateway, named by its description URL.
+class UPnPPortMappingTest : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_app->GlobalSettings()->RegisterString("UPnPGatewayURL", "Global", Server().HttpUrl("/upnp/rootDesc.xml"),
+                                                false);
+    }
+    // A port that nothing here listens on, with the next one free too.
+    static int FreePortPair()
+    {
+        for (int port = 42000; port < 43000; port += 2) {
+            if (IsPortFree(port) && IsPortFree(port + 1))
+                return port;
+        }
+        return 0;
+    }
+};
+
+TEST_F(UPnPPortMappingTest, TheGatewaysAnswersMapToTheResults)
+{
+    std::string external;
+    EXPECT_EQ(AddUPnPPortMapping(5272, 5272, "Project Tulk", &external), 0);
+    EXPECT_EQ(external, "203.0.113.7");
+    EXPECT_EQ(Server().Recorded(-2, "element"), "AddPortMapping");
+    EXPECT_EQ(Server().Recorded(-2, "port"), "5272");
+    EXPECT_EQ(Server().Recorded(-2, "client"), "127.0.0.1");
+    EXPECT_EQ(Server().Recorded(-2, "description"), "Project Tulk");
+
+    ASSERT_EQ(Server().Command("upnp busy 5272"), "ok");
+    EXPECT_EQ(AddUPnPPortMapping(5272, 5272, "Project Tulk", nullptr), 1);
+    EXPECT_EQ(AddUPnPPortMapping(5273, 5273, "Project Tulk", nullptr), 0);
+
+    ASSERT_EQ(Server().Command("upnp refuse"), "ok");
+    EXPECT_EQ(AddUPnPPortMapping(5272, 5272, "Project Tulk", nullptr), 4);
+
+    m_app->GlobalSettings()->SetString("UPnPGatewayURL", Server().HttpUrl("/upnp/missing.xml"), true);
+    EXPECT_EQ(AddUPnPPortMapping(5272, 5272, "Project Tulk", nullptr), 2);
+}
+
+TEST_F(UPnPPortMappingTest, APortBusyOnTheGatewayMovesTheChoiceToTheNextPort)
+{
+    const int start = FreePortPair();
+    ASSERT_NE(start, 0);
+    m_app->UserSettings()->SetDWORD("ListenPort", static_cast<std::uint32_t>(start), true);
+    m_app->UserSettings()->SetDWORD("UseUPNPPortForwarding", 1, true);
+    ASSERT_EQ(Server().Command("upnp busy " + std::to_string(start)), "ok");
+    int port = 0;
+    std::string address;
+    ASSERT_TRUE(ChooseListenPort(port, address, [](int candidate, const std::string& description) {
+        return AddUPnPPortMapping(candidate, candidate, description.c_str(), nullptr);
+    }));
+    EXPECT_EQ(port, start + 1);
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(m_app->Number("ListenPort"), static_cast<std::uint32_t>(start + 1));
+    EXPECT_EQ(m_app->Setting("IPAddress"), "127.0.0.1");
+}
+
+} // namespace
+} // namespace tulk::test
