@@ -9,6 +9,7 @@
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDBObjects.h"
+#include "netcore/ClientResponseHandler.h"
 #include "protocol/CcmMessage.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
@@ -166,6 +167,12 @@ TEST_F(NetworkBridgeTest, PeerRequestsReachTheDispatcherWithTheSendersProof)
         ccm::message reply;
         EXPECT_EQ(m_handler->OnPeerRequest(kFriend + "-with-a-tail", request, status, reply), 0);
         EXPECT_EQ(m_app.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
+        // The dispatcher answered: a message without a request part is refused.
+        const ccm::ACK* ack = reply.response ? reply.response->Get<ccm::ACK>() : nullptr;
+        ASSERT_NE(ack, nullptr);
+        EXPECT_EQ(ack->ACKCode, 1);
+        ASSERT_EQ(ack->Errors.size(), 1u);
+        EXPECT_EQ(ack->Errors[0]->ErrorCode, 1000);
     }
 }
 
@@ -209,6 +216,15 @@ TEST_F(NetworkBridgeTest, IdentitiesOfTheUserAndOfContacts)
     ASSERT_TRUE(DB_GetContactInfo(kFriend, &stored));
     EXPECT_EQ(stored.Version.GetValue(), "2.0.0.9");
     EXPECT_EQ(m_database->UpdatePeerIdentity(kStranger, kIdentityVersion, update), VNC_NoRecord);
+}
+
+TEST_F(NetworkBridgeTest, PeerRepliesRunWithTheSessionAndCarryTheirEvent)
+{
+    EXPECT_EQ(GetClientResponseEvent(), nullptr);
+    ASSERT_TRUE(m_app.StartPeerReplies());
+    EXPECT_NE(GetClientResponseEvent(), nullptr) << "the senders of peer requests hear their answers";
+    m_app.StopPeerReplies();
+    EXPECT_EQ(GetClientResponseEvent(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,154 @@
+#include "app/services/PeerRequestHost.h"
+
+#include "imaging/watermarks/AlbumTransformationGuid.h"
+#include "media/MediaStreamMgr.h"
+#include "netcore/ClientResponseHandler.h"
+#include "netcore/ContactHelpers.h"
+#include "netcore/ContactNotifications.h"
+#include "netcore/OnlineStatus.h"
+#include "netcore/PeerIdentityRequests.h"
+#include "netcore/PeerTransferRecords.h"
+#include "netcore/ProfileRequests.h"
+#include "netcore/SendFunctions.h"
+#include "netcore/ServerResponseHandler.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerChatMessages.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr int kPeerTimeoutSeconds = 60;
+
+} // namespace
+
+CPeerRequestHost::CPeerRequestHost(std::function<void(const std::string&)> record) : m_record(std::move(record)) {}
+
+std::string CPeerRequestHost::GetClientGUID()
+{
+    std::string guid;
+    ::GetClientGUID(guid);
+    return guid;
+}
+
+std::string CPeerRequestHost::GetOnlineStatus()
+{
+    std::string status;
+    ::GetOnlineStatus(status);
+    return status;
+}
+
+void CPeerRequestHost::ShowChatMessage(const std::string& peerId, const std::string& text)
+{
+    m_record("chat message from " + peerId + ": " + text);
+}
+
+void CPeerRequestHost::ShowChatInvite(const std::string& peerId, const ccm::SendChatInvite& invite)
+{
+    m_record("chat invitation from " + peerId + ": " + invite.ContentName);
+}
+
+void CPeerRequestHost::ShowChatWriting(const std::string& peerId)
+{
+    m_record("chat writing " + peerId);
+}
+
+void CPeerRequestHost::SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items)
+{
+    for (const ImageRequestItem& item : items)
+        m_record("picture " + item.FileGUID + " to " + peerId);
+}
+
+void CPeerRequestHost::AskForAlbums(const std::string& peerId)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
+    (void)SendClientMessage(std::move(message), peerId, GetClientResponseEvent(), false, kPeerTimeoutSeconds);
+}
+
+void CPeerRequestHost::RequestPeerNetworkIdentity(const std::string& peerId)
+{
+    ::RequestPeerNetworkIdentity(peerId);
+}
+
+void CPeerRequestHost::SendInformPeerType(const std::string& peerId)
+{
+    ::SendInformPeerType(peerId);
+}
+
+void CPeerRequestHost::SetContactStatus(const std::string& peerId, const std::string& status)
+{
+    ::SetContactStatus(peerId, status);
+}
+
+void CPeerRequestHost::PollPendingActions()
+{
+    ::PollPendingActions();
+}
+
+void CPeerRequestHost::RequestPeerProfile(const std::string& peerId)
+{
+    ::RequestPeerProfile(peerId);
+}
+
+void CPeerRequestHost::RequestPeerAvatarList(const std::string& peerId)
+{
+    ::RequestPeerAvatarList(peerId);
+}
+
+void CPeerRequestHost::ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action)
+{
+    m_record("user action " + action.ActionCode + " from " + peerId + " on " + action.ContentGUID);
+}
+
+void CPeerRequestHost::ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action)
+{
+    m_record("contact action " + action.ActionType + " from " + peerId);
+}
+
+void CPeerRequestHost::AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim)
+{
+    m_record("coupon claim " + claim.Coupon + " from " + peerId);
+}
+
+void CPeerRequestHost::StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment)
+{
+    m_record("comment " + comment.CommentGUID + " from " + peerId + " on " + comment.ToFileGuid);
+}
+
+void CPeerRequestHost::StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice)
+{
+    m_record("share notice " + notice.AlbumGUID + " from " + peerId);
+}
+
+std::string CPeerRequestHost::GetAlbumTransformationGuid(const std::string& fileId, const std::string& albumId)
+{
+    return ::GetAlbumTransformationGuid(fileId, albumId);
+}
+
+bool CPeerRequestHost::HasStreamToPeer(const std::string& peerId)
+{
+    const CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    return manager && manager->HasStreamToPeer(peerId);
+}
+
+bool CPeerRequestHost::HasFreeSlot()
+{
+    const CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    return manager && manager->HasFreeSlot();
+}
+
+std::uint32_t CPeerRequestHost::GetTotalSlots()
+{
+    const CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    return manager ? manager->GetTotalSlots() : 0;
+}
+
+void CPeerRequestHost::StartMediaStream(const std::string& peerId, const std::string& fileGuid, const std::string&,
+                                        const std::string& streamId)
+{
+    m_record("media stream " + streamId + " of " + fileGuid + " to " + peerId);
+}

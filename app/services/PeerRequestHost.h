@@ -1,0 +1,47 @@
+#pragma once
+
+#include "netcore/IPeerRequestHost.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The application's side of the peer request builders. The user's identity
+// and status, the sends and the contact, identity, profile and pending-action
+// code are the network core's; the pictures' transformation id is the
+// watermark manager's; the slots are the media stream manager's. The chat
+// window, the inbox, coupons, contact actions, picture sends and media
+// streams wait for their subsystems: until then each call is handed to the
+// recorder as a line.
+class CPeerRequestHost : public IPeerRequestHost {
+public:
+    explicit CPeerRequestHost(std::function<void(const std::string&)> record);
+
+    std::string GetClientGUID() override;
+    std::string GetOnlineStatus() override;
+    void ShowChatMessage(const std::string& peerId, const std::string& text) override;
+    void ShowChatInvite(const std::string& peerId, const ccm::SendChatInvite& invite) override;
+    void ShowChatWriting(const std::string& peerId) override;
+    void SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items) override;
+    void AskForAlbums(const std::string& peerId) override;
+    void RequestPeerNetworkIdentity(const std::string& peerId) override;
+    void SendInformPeerType(const std::string& peerId) override;
+    void SetContactStatus(const std::string& peerId, const std::string& status) override;
+    void PollPendingActions() override;
+    void RequestPeerProfile(const std::string& peerId) override;
+    void RequestPeerAvatarList(const std::string& peerId) override;
+    void ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action) override;
+    void ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action) override;
+    void AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim) override;
+    void StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment) override;
+    void StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice) override;
+    std::string GetAlbumTransformationGuid(const std::string& fileId, const std::string& albumId) override;
+    bool HasStreamToPeer(const std::string& peerId) override;
+    bool HasFreeSlot() override;
+    std::uint32_t GetTotalSlots() override;
+    void StartMediaStream(const std::string& peerId, const std::string& fileGuid, const std::string& descriptor,
+                          const std::string& streamId) override;
+
+private:
+    std::function<void(const std::string&)> m_record;
+};
