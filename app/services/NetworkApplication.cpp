@@ -23,6 +23,11 @@ void CNetworkApplication::StopPeerReplies()
     m_replies.Stop();
 }
 
+void CNetworkApplication::SetChatWindow(platform::MessageTargetRef window)
+{
+    m_requestHost.SetChatWindow(std::move(window));
+}
+
 CLiveOption* CNetworkApplication::UserSettings()
 {
     return GetUserServiceSettings();

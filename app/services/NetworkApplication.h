@@ -23,6 +23,8 @@ public:
     // requests this client sends; started and stopped with the user's session.
     [[nodiscard]] bool StartPeerReplies();
     void StopPeerReplies();
+    // The main frame, which takes the chat that peers send.
+    void SetChatWindow(platform::MessageTargetRef window);
 
     CLiveOption* UserSettings() override;
     CLiveOption* GlobalSettings() override;

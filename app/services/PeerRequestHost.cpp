@@ -1,5 +1,6 @@
 #include "app/services/PeerRequestHost.h"
 
+#include "core/XmlDocument.h"
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/ClientResponseHandler.h"
@@ -40,19 +41,43 @@ std::string CPeerRequestHost::GetOnlineStatus()
     return status;
 }
 
+void CPeerRequestHost::SetChatWindow(platform::MessageTargetRef window)
+{
+    const std::lock_guard lock(m_mutex);
+    m_chatWindow = std::move(window);
+}
+
+bool CPeerRequestHost::PostChat(std::uint32_t message, const std::string& peerId, const std::string& text)
+{
+    platform::MessageTargetRef window;
+    {
+        const std::lock_guard lock(m_mutex);
+        window = m_chatWindow;
+    }
+    if (window.expired())
+        return false;
+    UiBridge(window).PostChat(message, peerId, text);
+    return true;
+}
+
 void CPeerRequestHost::ShowChatMessage(const std::string& peerId, const std::string& text)
 {
-    m_record("chat message from " + peerId + ": " + text);
+    if (!PostChat(UiBridge::kChatMessage, peerId, text))
+        m_record("chat message from " + peerId + ": " + text);
 }
 
 void CPeerRequestHost::ShowChatInvite(const std::string& peerId, const ccm::SendChatInvite& invite)
 {
-    m_record("chat invitation from " + peerId + ": " + invite.ContentName);
+    std::string xml;
+    SaveXmlToString(invite, xml);
+    if (!PostChat(UiBridge::kChatInvite, peerId, xml))
+        m_record("chat invitation from " + peerId + ": " + invite.ContentName);
 }
 
 void CPeerRequestHost::ShowChatWriting(const std::string& peerId)
 {
-    m_record("chat writing " + peerId);
+    if (!PostChat(UiBridge::kChatWriting, peerId, {}))
+        m_record("chat writing " + peerId);
 }
 
 void CPeerRequestHost::SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items)

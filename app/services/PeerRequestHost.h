@@ -1,8 +1,10 @@
 #pragma once
 
 #include "netcore/IPeerRequestHost.h"
+#include "netcore/UiBridge.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,14 @@
 // watermark manager's; the slots are the media stream manager's. The chat
 // window, the inbox, coupons, contact actions, picture sends and media
 // streams wait for their subsystems: until then each call is handed to the
-// recorder as a line.
+// recorder as a line; chat is posted to the main frame once it has one, so
+// the delivery thread never waits for the UI thread.
 class CPeerRequestHost : public IPeerRequestHost {
 public:
     explicit CPeerRequestHost(std::function<void(const std::string&)> record);
+
+    // The window that takes chat from peers; an empty handle records it.
+    void SetChatWindow(platform::MessageTargetRef window);
 
     std::string GetClientGUID() override;
     std::string GetOnlineStatus() override;
@@ -43,5 +49,10 @@ public:
                           const std::string& streamId) override;
 
 private:
+    // False when no chat window is set.
+    bool PostChat(std::uint32_t message, const std::string& peerId, const std::string& text);
+
     std::function<void(const std::string&)> m_record;
+    std::mutex m_mutex;
+    platform::MessageTargetRef m_chatWindow;
 };

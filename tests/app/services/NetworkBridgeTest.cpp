@@ -10,13 +10,19 @@
 #include "database/DBDispatch.h"
 #include "database/LiveDBObjects.h"
 #include "netcore/ClientResponseHandler.h"
+#include "netcore/UiBridge.h"
+#include "platform/QueueMessageTarget.h"
+#include "protocol/PeerChatMessages.h"
 #include "protocol/CcmMessage.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 #include "ui/controls/UiEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace tulk::test {
@@ -225,6 +231,29 @@ TEST_F(NetworkBridgeTest, PeerRepliesRunWithTheSessionAndCarryTheirEvent)
     EXPECT_NE(GetClientResponseEvent(), nullptr) << "the senders of peer requests hear their answers";
     m_app.StopPeerReplies();
     EXPECT_EQ(GetClientResponseEvent(), nullptr);
+}
+
+TEST_F(NetworkBridgeTest, ChatFromPeersIsPostedToTheMainFrame)
+{
+    const auto frame = std::make_shared<platform::QueueMessageTarget>();
+    m_app.SetChatWindow(frame);
+    auto chat = [&](SignatureStatus status, const std::string& text) {
+        ccm::message request;
+        request.request = std::make_unique<ccm::request>();
+        request.request->Add<ccm::SendChatMessage>().Message = text;
+        ccm::message reply;
+        EXPECT_EQ(m_handler->OnPeerRequest(kFriend, request, status, reply), 0);
+        return reply.response && reply.response->Get<ccm::SendChatMessageResponse>();
+    };
+    EXPECT_FALSE(chat(SignatureInvalid, "forged")) << "a failed signature never chats";
+    EXPECT_TRUE(chat(SignatureValid, "hello"));
+    const auto message = frame->Wait(std::chrono::milliseconds(kWaitMs));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->id, UiBridge::kChatMessage);
+    const auto* post = reinterpret_cast<const UiBridge::ChatPost*>(message->lParam);
+    EXPECT_EQ(post->peerId, kFriend);
+    EXPECT_EQ(post->text, "hello");
+    EXPECT_FALSE(frame->Wait(std::chrono::milliseconds(0))) << "the forged message was not posted";
 }
 
 } // namespace
