@@ -7,6 +7,7 @@
 #include "netcore/NetCoreFields.h"
 #include "netcore/PeerBody.h"
 #include "netcore/PeerMessenger.h"
+#include "netcore/PeerStreamManager.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/SwitchboardHeaders.h"
@@ -36,6 +37,10 @@ int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::s
     if (type == NetCoreField::Response)
         return core->GetPeerMessenger().OnResponse(*packet) == VNC_OK ? kResult(SwitchboardResult::NoError)
                                                                        : kResult(SwitchboardResult::GeneralError);
+    if (type == NetCoreField::StreamData)
+        return OnStreamDataPacket(core->GetStreamManager(), *packet);
+    if (type == NetCoreField::StreamCtl)
+        return OnStreamControlPacket(core->GetStreamManager(), *packet);
     return kResult(SwitchboardResult::NotHandled);
 }
 

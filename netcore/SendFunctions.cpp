@@ -4,8 +4,10 @@
 #include "core/PPL_Event.h"
 #include "core/XmlDocument.h"
 #include "netcore/LiveEventClientMessageConnector.h"
+#include "netcore/LiveEventClientSendImageConnector.h"
 #include "netcore/LiveEventMulticastMessageConnector.h"
 #include "netcore/LiveEventServerEventConnector.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
@@ -57,6 +59,21 @@ bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<
     const auto envelope = PeerEnvelope(std::move(message));
     VadroNetCore* const core = GetVadroNetCore();
     return core != nullptr && core->SendMulticastMessage(peerIds, envelope.get(), kMulticastTimeoutSeconds, true, connector.get()) == VNC_OK;
+}
+
+bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::string& peerId, CLiveEvent* replyEvent)
+{
+    RefPtr<CLiveEventClientSendImageConnector> connector;
+    if (replyEvent != nullptr)
+        connector = MakeRefCounted<CLiveEventClientSendImageConnector>(replyEvent);
+    VadroNetCore* const core = GetVadroNetCore();
+    return core != nullptr && core->SendImage(peerId, pictures, connector.get()) == VNC_OK;
+}
+
+bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId)
+{
+    VadroNetCore* const core = GetVadroNetCore();
+    return core != nullptr && core->RequestImages(peerId, pictures) == VNC_OK;
 }
 
 VNCResult Sync_SendServerMessage(const csm::message& request, csm::message& reply)

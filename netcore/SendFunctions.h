@@ -7,8 +7,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CLiveEvent;
+struct ImageRequestItem;
 namespace ccm {
 class message;
 }
@@ -32,6 +34,15 @@ class message;
 // One peer message to several members; the outcome as (code, message).
 [[nodiscard]] bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<std::string>& peerIds,
                                         CLiveEvent* replyEvent);
+
+// Pushes the pictures a member asked for to that member; the records stay
+// the caller's. The outcome fires as (code, peer key) when an event is
+// given. True when the core took it.
+[[nodiscard]] bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::string& peerId,
+                                   CLiveEvent* replyEvent);
+// Asks a member for pictures; they arrive as pictures pushed by the other
+// side. True when the request went out.
+[[nodiscard]] bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId);
 
 // The blocking exchange: sends a copy of the request (which stays the
 // caller's, untouched) and waits for the outcome. 0 with the server's answer

@@ -12,11 +12,18 @@
 #include "netcore/DiscoveryDatagram.h"
 #include "netcore/INetworkDirectoryEventHandler.h"
 #include "netcore/IServerRequestEventHandler.h"
+#include "netcore/IPeerStreamHost.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/IVadroNetEventHandler.h"
+#include "netcore/ImageSendWorkItem.h"
 #include "netcore/NetworkDirectoryWorkItem.h"
+#include "netcore/OutgoingPeerStream.h"
 #include "netcore/PeerMessenger.h"
+#include "netcore/PeerStreamManager.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/ServerRequestWorkItem.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
 #include "protocol/VNCResult.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardEventDispatcher.h"
@@ -54,6 +61,20 @@ bool ResolveAddress(const std::string& host, int port, PPL_SockAddr& address)
     address.SetPort(static_cast<std::uint16_t>(port));
     return true;
 }
+
+// The stream manager's view of the core.
+class CoreStreamHost : public IPeerStreamHost {
+public:
+    explicit CoreStreamHost(VadroNetCore& core) : m_core(core) {}
+    PPL_Lock* GetLock() override { return GetNetCoreLock(); }
+    Switchboard* GetSwitchboard() override { return &m_core.GetSwitchboard(); }
+    bool GetOwnId(std::string& id) override { return m_core.GetRequiredProperty("ClientGUID", id, true); }
+    void PreparePeerRoute(const std::string& peerId) override { (void)m_core.PreparePeerRoute(peerId); }
+    IVadroNetEventHandler* GetEventHandler() override { return m_core.GetEventHandler(); }
+
+private:
+    VadroNetCore& m_core;
+};
 
 } // namespace
 
@@ -108,7 +129,8 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
       m_timerEvent(PPL_CreateEvent(false, false, clock)), m_peerMessenger(std::make_unique<PeerMessenger>(clock)),
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
-      m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
+      m_streamHost(std::make_unique<CoreStreamHost>(*this)),
+      m_streamManager(std::make_unique<PeerStreamManager>(*m_streamHost, clock)), m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
 {
     m_dispatcher->SetTarget(MakeRefCounted<CorePacketHandler>().get());
     m_switchboard->SetEventHandler(m_dispatcher.get());
@@ -165,8 +187,18 @@ void VadroNetCore::StopRelay()
         (void)thread->Join();
     // The timer's probes send through the relay: it stops first.
     StopTimer();
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        m_streamManager->Clear();
+        m_streamManager->DetachRelay();
+    }
+    // Packets already handed to the dispatcher may still answer through the
+    // relay (a peer request's reply): they run before the relay goes, and
+    // whatever the relay reports after is dropped.
+    m_dispatcher->DetachAndDrain();
     m_switchboard.reset();
-    m_dispatcher->SetTarget(nullptr);
+    // The relay's last sequence ends may have started stream-ending threads.
+    m_streamManager->JoinEndThreads();
     m_dispatcher = nullptr;
 }
 
@@ -181,6 +213,7 @@ void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
         }
         PPL_AutoLock guard(GetNetCoreLock());
         core->m_peerMessenger->OnTimer();
+        core->m_streamManager->OnTimer();
         ++core->m_timerPasses;
     }
 }
@@ -307,6 +340,7 @@ int VadroNetCore::GoOffline()
         (void)m_peerMessenger->RelayPendingToServer();
         (void)m_switchboard->StopListener();
         m_switchboard->CloseAllConnections();
+        m_streamManager->Clear();
         (void)m_switchboard->ClearSequences();
         m_peerMessenger->Clear();
     }
@@ -401,6 +435,7 @@ int VadroNetCore::PreparePeerRoute(const std::string& peerId)
 int VadroNetCore::ForgetPeer(const std::string& peerId)
 {
     PPL_AutoLock guard(GetNetCoreLock());
+    (void)m_streamManager->CloseStreamsOfPeer(peerId);
     m_switchboard->UnregisterClient(peerId);
     (void)m_switchboard->RemoveSequencesFor(peerId);
     return VNC_OK;
@@ -431,6 +466,41 @@ int VadroNetCore::RelayPendingQueries()
 {
     PPL_AutoLock guard(GetNetCoreLock());
     return m_peerMessenger->RelayPendingToServer();
+}
+
+int VadroNetCore::OpenPeerStream(const std::string& peerId, const std::string& descriptor,
+                                 const std::string& streamId, int* chunkSize, RefPtr<OutgoingPeerStream>* stream,
+                                 bool removeSequence)
+{
+    return m_streamManager->OpenStream(peerId, descriptor, streamId, streamId, chunkSize, stream, removeSequence);
+}
+
+int VadroNetCore::SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
+                            IClientSendImageEventHandler* handler)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    // Queued also when refused by a thread that cannot start, as above.
+    (void)m_clientPool->Submit(new ImageSendWorkItem(*m_streamManager, peerId, pictures, handler));
+    return VNC_OK;
+}
+
+int VadroNetCore::RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    const auto message = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(
+        new RefCountImpl<MixinRefCountedImpl<ccm::message>>);
+    message->request = std::make_unique<ccm::request>();
+    auto& request = message->request->Add<ccm::RequestImage>();
+    for (const ImageRequestItem& picture : pictures) {
+        auto info = std::make_unique<ccm::RequestImageInfo>();
+        info->FileGUID = picture.FileGUID;
+        info->TransformationGUID = picture.TransformationGUID;
+        info->ResX = picture.ResX;
+        info->ResY = picture.ResY;
+        info->Token = picture.Token;
+        request.RequestImageInfos.push_back(std::move(info));
+    }
+    return m_peerMessenger->SendMessage(peerId, message.get(), nullptr, 0, true, true, false);
 }
 
 void VadroNetCore::SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings)

@@ -21,6 +21,8 @@ class message;
 }
 class IClientMessageEventHandler;
 class IClientMulticastMessageEventHandler;
+class IClientSendImageEventHandler;
+class IPeerStreamHost;
 class INetworkDirectoryEventHandler;
 class IServerRequestEventHandler;
 class IVadroNetDatabase;
@@ -30,7 +32,10 @@ class PPL_Lock;
 class PPL_Thread;
 class PPL_ThreadPool;
 class PPL_WorkBatch;
+class OutgoingPeerStream;
 class PeerMessenger;
+class PeerStreamManager;
+struct ImageRequestItem;
 class Switchboard;
 class SwitchboardEventDispatcher;
 class ThreadWorkItem;
@@ -114,6 +119,20 @@ public:
     // after moving the clock).
     std::uint64_t GetTimerPassCount();
 
+    // Peer streams and pictures.
+    PeerStreamManager& GetStreamManager() const { return *m_streamManager; }
+    // A stream to the peer on a relay sequence named after the stream; the
+    // result of PeerStreamManager::OpenStream.
+    [[nodiscard]] int OpenPeerStream(const std::string& peerId, const std::string& descriptor,
+                                     const std::string& streamId, int* chunkSize, RefPtr<OutgoingPeerStream>* stream,
+                                     bool removeSequence);
+    // Sends the pictures on a client pool thread; the handler hears the
+    // outcome once. 0.
+    [[nodiscard]] int SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
+                                IClientSendImageEventHandler* handler);
+    // Asks the peer for the pictures ("RequestImage"); the send's result.
+    [[nodiscard]] int RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures);
+
     // Local discovery. The listener runs on "LocalDiscoveryListener" until
     // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop
     // none); each broadcast is one datagram from a short thread.
@@ -174,6 +193,8 @@ private:
     std::unique_ptr<PeerMessenger> m_peerMessenger;
     std::unique_ptr<Switchboard> m_switchboard;
     RefPtr<SwitchboardEventDispatcher> m_dispatcher;
+    std::unique_ptr<IPeerStreamHost> m_streamHost;
+    std::unique_ptr<PeerStreamManager> m_streamManager;
     Clock& m_clock;
     bool m_online = false;
     PPL_SockAddr m_homeProxyAddress;

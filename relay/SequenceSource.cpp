@@ -121,6 +121,20 @@ int SequenceSource::GetWindowRoom(int& room) const
     return 0;
 }
 
+int SequenceSource::GetSendRoom(int& room) const
+{
+    room = m_established ? std::max(0, kWindow - (m_lastAssigned - m_lastAcked)) : 0;
+    return 0;
+}
+
+void SequenceSource::NotifyIfSendRoom()
+{
+    int room = 0;
+    GetSendRoom(room);
+    if (room > 0)
+        NotifyWindowOpen();
+}
+
 SwitchboardResult SequenceSource::Resume()
 {
     if (m_established && m_sendQueue.empty())
@@ -166,13 +180,18 @@ SwitchboardResult SequenceSource::OnUpstreamPacket(const SwitchboardPacketPtr& p
         m_ackWaitTime = 0;
         while (!m_retransmitList.empty() && m_retransmitList.front().number <= value)
             m_retransmitList.pop_front();
-        return Resume();
+        const SwitchboardResult resumed = Resume();
+        NotifyIfSendRoom();
+        return resumed;
     }
-    case T::SQAK:
+    case T::SQAK: {
         PPL_LogPrint(0, "Switchboard SequenceSource: (%s, %s, %s) established.", m_src.c_str(), m_dst.c_str(),
                      m_seqId.c_str());
         m_established = true;
-        return Resume();
+        const SwitchboardResult resumed = Resume();
+        NotifyIfSendRoom();
+        return resumed;
+    }
     case T::SUCL:
         m_closedBySink = true;
         RemoveFromRegistry();

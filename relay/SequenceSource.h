@@ -52,6 +52,11 @@ public:
     int AddListener(ISequenceListener* listener);
     int RemoveListener(ISequenceListener* listener);
     int GetWindowRoom(int& room) const;
+    // Packets a writer may add now: none before the sequence is established,
+    // else the window less every packet numbered and not yet acknowledged
+    // (queued ones too, so a writer never piles up packets behind a full
+    // connection). Listeners hear of room again after each SQAK and SACK.
+    int GetSendRoom(int& room) const;
     int RemoveFromRegistry();
 
 private:
@@ -72,6 +77,7 @@ private:
     SwitchboardResult SendAckWait(SwitchboardConnection& connection);
     SwitchboardResult OnRetransmitRequest(const SwitchboardPacket& packet);
     void NotifyWindowOpen();
+    void NotifyIfSendRoom();
 
     std::list<Entry> m_retransmitList;
     std::deque<Entry> m_sendQueue;

@@ -457,6 +457,17 @@ SwitchboardResult Switchboard::GetSequenceWindowRoom(const std::string& source, 
     return static_cast<SwitchboardResult>(sequence->GetWindowRoom(room));
 }
 
+SwitchboardResult Switchboard::GetSequenceSendRoom(const std::string& source, const std::string& destination,
+                                                   const std::string& sequenceId, int& room)
+{
+    PPL_AutoLock guard(m_lock.get());
+    RefPtr<SequenceSource> sequence;
+    const SwitchboardResult found = m_sequences->GetSource(source, destination, sequenceId, false, &sequence);
+    if (found != SwitchboardResult::NoError)
+        return found;
+    return static_cast<SwitchboardResult>(sequence->GetSendRoom(room));
+}
+
 std::size_t Switchboard::CountSequenceSinks()
 {
     PPL_AutoLock guard(m_lock.get());

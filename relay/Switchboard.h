@@ -116,6 +116,9 @@ public:
                                                            ISequenceListener* listener);
     [[nodiscard]] SwitchboardResult GetSequenceWindowRoom(const std::string& source, const std::string& destination,
                                                           const std::string& sequenceId, int& room);
+    // What a writer may add (SequenceSource::GetSendRoom).
+    [[nodiscard]] SwitchboardResult GetSequenceSendRoom(const std::string& source, const std::string& destination,
+                                                        const std::string& sequenceId, int& room);
     // Receiving ends held now, and what one of them keeps: packets waiting
     // for a gap to fill and numbers asked for again (false when there is no
     // such sink). For status and tests.

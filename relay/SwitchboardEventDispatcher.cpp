@@ -1,5 +1,6 @@
 #include "relay/SwitchboardEventDispatcher.h"
 
+#include <future>
 #include <utility>
 
 namespace {
@@ -17,6 +18,16 @@ private:
     Call m_call;
 };
 
+// Runs after everything posted before it and tells the waiting thread.
+class FenceItem final : public ThreadWorkItem {
+public:
+    explicit FenceItem(std::promise<void>& reached) : m_reached(reached) {}
+    void Run() override { m_reached.set_value(); }
+
+private:
+    std::promise<void>& m_reached;
+};
+
 } // namespace
 
 void SwitchboardEventDispatcher::SetTarget(ISwitchboardEventHandler* target)
@@ -24,6 +35,14 @@ void SwitchboardEventDispatcher::SetTarget(ISwitchboardEventHandler* target)
     RefPtr<ISwitchboardEventHandler> old;
     std::lock_guard guard(m_targetLock);
     old = std::exchange(m_target, RefPtr<ISwitchboardEventHandler>(target));
+}
+
+void SwitchboardEventDispatcher::DetachAndDrain()
+{
+    SetTarget(nullptr);
+    std::promise<void> reached;
+    if (m_worker.Post(new FenceItem(reached)))
+        reached.get_future().wait();
 }
 
 RefPtr<ISwitchboardEventHandler> SwitchboardEventDispatcher::Target()

@@ -16,6 +16,10 @@ public:
 
     // Adds a reference to the new target and releases the old one.
     void SetTarget(ISwitchboardEventHandler* target);
+    // Drops the target and waits until every call posted before has run, so
+    // that what those calls reach may then go. Calls posted later are
+    // dropped. Never on the dispatch thread.
+    void DetachAndDrain();
 
     // Each posts and answers 0.
     int OnPacket(const SwitchboardPacketPtr& packet, const std::string& destination, const std::string& type,

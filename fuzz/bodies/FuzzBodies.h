@@ -36,6 +36,16 @@ std::string FuzzDiscoveryDatagram(const std::uint8_t* data, std::size_t size);
 // 0 or "invalid packet", and never more text than claimed.
 std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size);
 
+// A stream control document: one that reads must write, read back and write
+// again to the same bytes.
+std::string FuzzStreamControl(const std::uint8_t* data, std::size_t size);
+// Stream packets as a peer sends them, in order, to a fresh stream manager
+// over a relay without connections. Input: records of kind (bit 0: control),
+// stream (0..3), "StreamSeqNum", body length (two bytes, big-endian), body.
+// Handling answers only relay result codes, never buffers past its limit and
+// registers no more streams than were opened.
+std::string FuzzStreamPackets(const std::uint8_t* data, std::size_t size);
+
 // What a fuzz entry returns for a check's answer: prints the fault and aborts
 // when there is one, so that libFuzzer keeps the input.
 int FuzzVerdict(const std::string& fault);

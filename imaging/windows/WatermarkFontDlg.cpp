@@ -129,7 +129,7 @@ bool CWatermarkFontDlg::OnInitDialog()
         swatch->setGeometry(GetDlgItemRect(statik));
         HideDlgItem(statik);
         SetDlgCtrlID(*swatch, command);
-        connect(swatch, &CBmpButtonWnd::Clicked, this, [this, command] { (void)OnCommand(command); });
+        connect(swatch, &CBmpButtonWnd::Clicked, this, [this, id = command] { (void)OnCommand(id); });
         (command == kTextColorCommand ? m_textSwatch : m_outlineSwatch) = swatch;
         swatch->show();
     }

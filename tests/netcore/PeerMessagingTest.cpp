@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -145,8 +147,10 @@ public:
     int OnPeerRequest(const std::string& peerId, ccm::message&, SignatureStatus status, ccm::message& reply) override
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             requests.push_back({peerId, status});
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return !m_holding; });
         }
         reply.response = std::make_unique<ccm::response>();
         reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0001";
@@ -163,6 +167,24 @@ public:
     {
         std::lock_guard lock(m_mutex);
         localPeers.push_back(clientId + " " + username + " " + alias);
+    }
+
+    // Requests wait in the handler until released.
+    void Hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = true;
+    }
+    void LetGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = false;
+        m_changed.notify_all();
+    }
+    bool WaitForRequest()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return !requests.empty(); });
     }
 
     std::vector<std::string> LocalPeers()
@@ -183,6 +205,8 @@ public:
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
     std::vector<Seen> requests;
     std::vector<VNCResult> proxyErrors;
     std::vector<std::string> localPeers;
@@ -494,6 +518,23 @@ TEST_F(PeerMessagingTest, IncomingRequestIsAnsweredAndMessageIsNot)
     LoadXmlFromString(Inflate(*response), answer);
     ASSERT_TRUE(answer.response && answer.response->Get<ccm::GetOnlineStatusResponse>());
     EXPECT_EQ(answer.response->Get<ccm::GetOnlineStatusResponse>()->StatusCode, "0001");
+}
+
+TEST_F(PeerMessagingTest, ShutDownWaitsForARequestInItsHandlerBeforeTheRelayGoes)
+{
+    m_events->Hold();
+    ccm::message query;
+    query.request = std::make_unique<ccm::request>();
+    query.request->Add<ccm::GetOnlineStatus>();
+    SendFromB(F::Request, "11", query, Keys(1).privateKey);
+    ASSERT_TRUE(m_events->WaitForRequest());
+    // The reply goes out through the relay after shut-down has begun; it
+    // must find the relay still there (AddressSanitizer sees the rest).
+    std::thread shutdown([] { (void)VadroNetCore::Shutdown(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_events->LetGo();
+    shutdown.join();
+    EXPECT_EQ(GetVadroNetCore(), nullptr);
 }
 
 TEST_F(PeerMessagingTest, SilentPeerTimesOutAndItsProbeMarksItOffline)

@@ -2,6 +2,8 @@
 
 #include "core/LiveEvent.h"
 #include "netcore/LiveEventClientMessageConnector.h"
+#include "netcore/LiveEventMulticastMessageConnector.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/SendFunctions.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
@@ -129,6 +131,47 @@ TEST_F(SendFunctionsTest, ARelayedPeerMessageReadsAsAnsweredWithCodeZero)
     EXPECT_EQ(failure->size(), 3u);
     EXPECT_EQ(failure->Get<std::int32_t>(0), VNC_TimedOut);
     failure->Release();
+}
+
+TEST_F(SendFunctionsTest, AMulticastOutcomeFiresTheCodeAndTheMessageSent)
+{
+    EventProbe probe;
+    const auto connector = MakeRefCounted<CLiveEventMulticastMessageConnector>(probe.Event());
+    auto message = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<ccm::message>>);
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::GetOnlineStatus>();
+    const std::set<std::string> peers {"0123456789ABCDEF0123456789ABCDEF"};
+    for (const VNCResult code : {VNC_OK, VNC_TimedOut}) {
+        if (code == VNC_OK)
+            connector->OnDelivered(peers, message.get());
+        else
+            connector->OnFailure(peers, message.get(), code);
+        ArgList* const args = probe.Next();
+        ASSERT_NE(args, nullptr);
+        ASSERT_EQ(args->size(), 2u);
+        EXPECT_EQ(args->Get<std::int32_t>(0), code);
+        EXPECT_EQ(args->Get<ccm::message*>(1), static_cast<ccm::message*>(message.get()));
+        args->Release();
+    }
+}
+
+TEST_F(SendFunctionsTest, APictureSendToAnUnreachablePeerFiresItsFailureWithThePeersKey)
+{
+    EventProbe probe;
+    const std::string peer = "0123456789ABCDEF0123456789ABCDEF";
+    std::vector<ImageRequestItem> pictures(1);
+    pictures[0].FileGUID = "00000000000000000000000000000001";
+    pictures[0].Token = "1";
+    ASSERT_TRUE(SendClientImage(pictures, peer, probe.Event()));
+
+    ArgList* const args = probe.Next();
+    ASSERT_NE(args, nullptr);
+    ASSERT_EQ(args->size(), 2u);
+    EXPECT_NE(args->Get<std::int32_t>(0), 0);
+    EXPECT_STREQ(args->Get<const char*>(1), peer.c_str());
+    args->Release();
+    // Without an event the send still runs and fires nothing.
+    EXPECT_TRUE(SendClientImage(pictures, peer, nullptr));
 }
 
 } // namespace

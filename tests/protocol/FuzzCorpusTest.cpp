@@ -35,6 +35,8 @@ TEST(FuzzCorpus, EveryInputPassesItsTargetsCheck)
         {"peer_message", &FuzzPeerMessage},
         {"base64_decode", &FuzzBase64Decode},
         {"xbase_table", &FuzzXBaseTable},
+        {"stream_control", &FuzzStreamControl},
+        {"stream_packets", &FuzzStreamPackets},
     };
     for (const Target& target : targets) {
         const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / target.folder;

@@ -19,6 +19,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool IsStarted() const { return m_pid > 0; }
+    // The process id while it runs (for looking at it in /proc).
+    pid_t GetPid() const { return m_pid; }
     // False when the line could not be written (the program is gone).
     bool WriteLine(const std::string& line);
     // The next output line without its newline; false when none came within

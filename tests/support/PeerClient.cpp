@@ -143,6 +143,8 @@ public:
     {
         const std::string element = FirstElement(request.request.get());
         m_client.Emit("request " + peerId + " " + std::to_string(status) + " " + element);
+        if (m_client.m_requestHook)
+            m_client.m_requestHook(peerId, request);
         reply.response = std::make_unique<ccm::response>();
         if (element == ccm::GetOnlineStatus::kElement)
             reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0001";
@@ -155,8 +157,51 @@ public:
         m_client.Emit("localpeer " + clientId + " " + username + " " + alias);
     }
 
+    // Transfers go to the client's transfer handler, refused without one.
+    int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
+                         int* resolution, int kind, UploadSourceRecord& record) override
+    {
+        return Transfers().OpenUploadSource(peerId, fileGuid, transformationGuid, resolution, kind, record);
+    }
+    int ReadUploadData(IRefCounted* source, void* buffer, int& length) override
+    {
+        return Transfers().ReadUploadData(source, buffer, length);
+    }
+    int CloseUploadSource(IRefCounted* source) override { return Transfers().CloseUploadSource(source); }
+    int RetainDownloadSink(IRefCounted* dataObject) override { return Transfers().RetainDownloadSink(dataObject); }
+    int OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink) override
+    {
+        return Transfers().OpenDownloadSink(record, sink);
+    }
+    int WriteDownloadData(IRefCounted* sink, const void* bytes, int length) override
+    {
+        return Transfers().WriteDownloadData(sink, bytes, length);
+    }
+    void CloseDownloadSink(IRefCounted* sink, bool success) override { Transfers().CloseDownloadSink(sink, success); }
+    int OnMediaStreamRequest(const std::string& peerId, const std::string& streamId, const std::string& descriptor,
+                             IncomingPeerStream* stream) override
+    {
+        return Transfers().OnMediaStreamRequest(peerId, streamId, descriptor, stream);
+    }
+
 private:
+    // The base's refusing defaults stand in for a missing handler.
+    IVadroNetEventHandler& Transfers()
+    {
+        return m_client.m_transfers ? *m_client.m_transfers : static_cast<IVadroNetEventHandler&>(m_refusing);
+    }
+
+    class Refusing : public IVadroNetEventHandler {
+    public:
+        int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
+        void OnHomeProxyError(VNCResult) override {}
+        void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
+        long AddRef() override { return 1; }
+        long Release() override { return 1; }
+    };
+
     PeerClient& m_client;
+    Refusing m_refusing;
 };
 
 // The application's records of the peers: what "identify" fetched.

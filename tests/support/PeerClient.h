@@ -10,7 +10,11 @@
 #include <vector>
 
 class ILogOutHandler;
+class IVadroNetEventHandler;
 class VadroNetCore;
+namespace ccm {
+class message;
+}
 
 namespace tulk::test {
 
@@ -46,6 +50,12 @@ public:
     // Adds a command, or replaces the one of that name: the way further
     // kinds of peer traffic join the program.
     void AddCommand(const std::string& name, Command command);
+    // Transfers between peers (the core's transfer callbacks) go to
+    // `transfers`, which outlives the core's work.
+    void SetTransfers(IVadroNetEventHandler* transfers) { m_transfers = transfers; }
+    // Sees every peer request before it is answered, without the core lock.
+    using RequestHook = std::function<void(const std::string& peerId, const ccm::message& request)>;
+    void SetRequestHook(RequestHook hook) { m_requestHook = std::move(hook); }
     // Runs one command line; its answer line.
     std::string Run(const std::string& line);
     // Writes one line to standard output, whole; any thread.
@@ -81,6 +91,8 @@ private:
     RefPtr<Database> m_database;
     RefPtr<ILogOutHandler> m_log;
     std::map<std::string, Command> m_commands;
+    IVadroNetEventHandler* m_transfers = nullptr;
+    RequestHook m_requestHook;
     std::mutex m_outputMutex;
     bool m_started = false;
     bool m_directoryLoaded = false;

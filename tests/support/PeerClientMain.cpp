@@ -4,8 +4,11 @@
 // its core runs, then answers one command line at a time until its input
 // ends or says "quit".
 #include "tests/support/PeerClient.h"
+#include "netcore/VadroNetCore.h"
+#include "tests/support/PeerTransfers.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -20,9 +23,16 @@ int main(int argc, char** argv)
         client.Emit("FAILED");
         return 1;
     }
+    const char* home = std::getenv("PROJECTTULK_HOME");
+    const auto transfers = MakeRefCounted<tulk::test::PeerTransfers>(client, home ? home : ".");
+    transfers->Attach();
     client.Emit("READY");
     std::string line;
     while (std::getline(std::cin, line) && line != "quit")
         client.Emit(client.Run(line));
+    // The transfers' threads end first, then the core, which may call the
+    // transfers until it is gone.
+    transfers->Stop();
+    (void)VadroNetCore::Shutdown();
     return 0;
 }

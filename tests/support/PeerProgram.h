@@ -37,6 +37,7 @@ public:
     bool Stop();
     // Ends the process at once, as a crash would.
     void Kill();
+    pid_t GetPid() const { return m_process.GetPid(); }
 
 private:
     void ReadLines();

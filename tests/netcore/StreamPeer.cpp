@@ -1,0 +1,87 @@
+#include "tests/netcore/StreamPeer.h"
+
+#include "core/Clock.h"
+#include "core/PPL_Lock.h"
+#include "netcore/NetCoreFields.h"
+#include "netcore/PeerStreamManager.h"
+#include "protocol/SwitchboardHeaders.h"
+#include "relay/ISwitchboardEventHandler.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardEventDispatcher.h"
+
+namespace tulk::test {
+
+class StreamPeer::Receiver : public ISwitchboardEventHandler {
+public:
+    explicit Receiver(PeerStreamManager& streams) : m_streams(streams) {}
+
+    int OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string& type, int) override
+    {
+        {
+            std::lock_guard guard(m_mutex);
+            m_packets.push_back(packet);
+        }
+        if (type == NetCoreField::StreamData)
+            return OnStreamDataPacket(m_streams, *packet);
+        if (type == NetCoreField::StreamCtl)
+            return OnStreamControlPacket(m_streams, *packet);
+        return 0;
+    }
+    int OnReceiveAck(const std::string&) override { return 0; }
+    int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
+    int OnRouteNeeded(const std::string&) override { return 0; }
+
+    std::vector<SwitchboardPacketPtr> Packets(const std::string& type)
+    {
+        std::lock_guard guard(m_mutex);
+        std::vector<SwitchboardPacketPtr> found;
+        for (const auto& packet : m_packets)
+            if (packet->HeaderOrEmpty(SwitchboardHeader::Type) == type)
+                found.push_back(packet);
+        return found;
+    }
+
+private:
+    PeerStreamManager& m_streams;
+    std::mutex m_mutex;
+    std::vector<SwitchboardPacketPtr> m_packets;
+};
+
+StreamPeer::StreamPeer(const std::string& clientId, IVadroNetEventHandler* events)
+    : m_clientId(clientId), m_events(events), m_lock(PPL_CreateLock()),
+      m_streams(std::make_unique<PeerStreamManager>(*this, Clock::Real())), m_relay(std::make_unique<Switchboard>()),
+      m_receiver(MakeRefCounted<Receiver>(*m_streams)),
+      m_dispatcher(MakeRefCounted<SwitchboardEventDispatcher>())
+{
+    m_dispatcher->SetTarget(m_receiver.get());
+    m_relay->SetEventHandler(m_dispatcher.get());
+    m_relay->AddLocalClient(clientId);
+}
+
+StreamPeer::~StreamPeer()
+{
+    // The same order as the core's: streams let go of the relay, the relay
+    // goes, the dispatcher finishes what it was given, then the manager.
+    {
+        PPL_AutoLock guard(m_lock.get());
+        m_streams->Clear();
+        m_streams->DetachRelay();
+    }
+    m_relay.reset();
+    m_dispatcher->SetTarget(nullptr);
+    m_dispatcher = nullptr;
+    m_streams->JoinEndThreads();
+}
+
+bool StreamPeer::GetOwnId(std::string& id)
+{
+    id = m_clientId;
+    return true;
+}
+
+std::vector<SwitchboardPacketPtr> StreamPeer::Packets(const std::string& type)
+{
+    return m_receiver->Packets(type);
+}
+
+} // namespace tulk::test

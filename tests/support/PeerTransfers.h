@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/RefCounted.h"
+#include "netcore/IVadroNetEventHandler.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tulk::test {
+
+class PeerClient;
+
+// Bytes made from a seed, the same in every process: pictures and media
+// streams of the peer tests are checked by their hash, never stored twice.
+std::string PatternBytes(std::size_t size, unsigned seed);
+// FNV-1a, 64 bits, carried on over pieces; as 16 hex digits.
+inline constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
+std::uint64_t HashOn(std::uint64_t hash, const char* bytes, std::size_t length);
+std::string HashText(std::uint64_t hash);
+std::string HashText(const std::string& bytes);
+
+// The peer client's transfers: pictures it offers are files in
+// <home>/pictures named by FileGUID, pictures it receives land in
+// <home>/downloads named by Token; media streams it receives are read on a
+// thread of their own and hashed. Adds its commands to the client (listed
+// in PeerTransfers.cpp) and reports with event lines. Switches provoke the
+// faults: short reads, a refused download sink, a refused
+// RetainDownloadSink. A "RequestImage" from a peer is answered with
+// SendImage. Made as RefCountImpl<PeerTransfers>.
+class PeerTransfers : public IVadroNetEventHandler {
+public:
+    PeerTransfers(PeerClient& client, std::filesystem::path home);
+    ~PeerTransfers() override;
+
+    // Ends the reader and writer threads: before the core shuts down, while
+    // the core may still call this object.
+    void Stop();
+
+    // Adds the commands, installs itself as the client's transfer handler
+    // and request hook.
+    void Attach();
+
+    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
+    void OnHomeProxyError(VNCResult) override {}
+    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
+    int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
+                         int* resolution, int kind, UploadSourceRecord& record) override;
+    int ReadUploadData(IRefCounted* source, void* buffer, int& length) override;
+    int CloseUploadSource(IRefCounted* source) override;
+    int RetainDownloadSink(IRefCounted* dataObject) override;
+    int OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink) override;
+    int WriteDownloadData(IRefCounted* sink, const void* bytes, int length) override;
+    void CloseDownloadSink(IRefCounted* sink, bool success) override;
+    int OnMediaStreamRequest(const std::string& peerId, const std::string& streamId, const std::string& descriptor,
+                             IncomingPeerStream* stream) override;
+
+    // Answers a peer's "RequestImage" with SendImage.
+    void OnRequest(const std::string& peerId, const ccm::message& request);
+
+private:
+    class Upload;
+    class Download;
+    class SendReport;
+
+    std::string MakePicture(const std::vector<std::string>& args);
+    std::string RequestImages(const std::vector<std::string>& args);
+    std::string SetSwitch(const std::vector<std::string>& args);
+    std::string SendMedia(const std::vector<std::string>& args);
+    std::string CloseMedia(const std::vector<std::string>& args);
+    std::string Upstream(const std::vector<std::string>& args);
+    void ReadMedia(RefPtr<IncomingPeerStream> stream);
+    RefPtr<IncomingPeerStream> FindMedia(const std::string& streamId);
+
+    PeerClient& m_client;
+    std::filesystem::path m_home;
+    std::atomic<int> m_readLimit{0};
+    std::atomic<bool> m_refuseSink{false};
+    std::atomic<bool> m_refuseRetain{false};
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_mutex;
+    std::vector<RefPtr<IncomingPeerStream>> m_media;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace tulk::test
