@@ -12,6 +12,8 @@
 #include "netcore/ProfileRequests.h"
 #include "netcore/SendFunctions.h"
 #include "netcore/ServerResponseHandler.h"
+#include "netcore/OutgoingPeerStream.h"
+#include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/PeerChatMessages.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
+constexpr int kMediaChunkSize = 16384;
 
 } // namespace
 
@@ -82,8 +85,7 @@ void CPeerRequestHost::ShowChatWriting(const std::string& peerId)
 
 void CPeerRequestHost::SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items)
 {
-    for (const ImageRequestItem& item : items)
-        m_record("picture " + item.FileGUID + " to " + peerId);
+    (void)::SendClientImage(items, peerId, nullptr);
 }
 
 void CPeerRequestHost::AskForAlbums(const std::string& peerId)
@@ -172,8 +174,15 @@ std::uint32_t CPeerRequestHost::GetTotalSlots()
     return manager ? manager->GetTotalSlots() : 0;
 }
 
-void CPeerRequestHost::StartMediaStream(const std::string& peerId, const std::string& fileGuid, const std::string&,
-                                        const std::string& streamId)
+void CPeerRequestHost::StartMediaStream(const std::string& peerId, const std::string& fileGuid,
+                                        const std::string& descriptor, const std::string& streamId)
 {
-    m_record("media stream " + streamId + " of " + fileGuid + " to " + peerId);
+    VadroNetCore* const core = GetVadroNetCore();
+    CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    if (!core || !manager)
+        return;
+    int chunkSize = kMediaChunkSize;
+    RefPtr<OutgoingPeerStream> stream;
+    if (core->OpenPeerStream(peerId, descriptor, streamId, &chunkSize, &stream, true) == 0 && stream)
+        (void)manager->StartMediaWriter(fileGuid, peerId, RefPtr<IRefCounted>(stream.get()));
 }

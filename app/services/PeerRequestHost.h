@@ -11,10 +11,10 @@
 // The application's side of the peer request builders. The user's identity
 // and status, the sends and the contact, identity, profile and pending-action
 // code are the network core's; the pictures' transformation id is the
-// watermark manager's; the slots are the media stream manager's. The chat
-// window, the inbox, coupons, contact actions, picture sends and media
-// streams wait for their subsystems: until then each call is handed to the
-// recorder as a line; chat is posted to the main frame once it has one, so
+// watermark manager's; pictures and media streams go out through the core,
+// the streams written by the media stream manager. The inbox, coupons and
+// contact actions wait for their subsystems: until then each call is handed
+// to the recorder as a line; chat is posted to the main frame once it has one, so
 // the delivery thread never waits for the UI thread.
 class CPeerRequestHost : public IPeerRequestHost {
 public:
