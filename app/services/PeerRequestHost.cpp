@@ -28,7 +28,17 @@ constexpr int kMediaChunkSize = 16384;
 
 } // namespace
 
-CPeerRequestHost::CPeerRequestHost(std::function<void(const std::string&)> record) : m_record(std::move(record)) {}
+CPeerRequestHost::CPeerRequestHost(std::function<void(const std::string&)> record) : m_record(std::move(record))
+{
+    // Until the media engine renders files into streams, a served stream
+    // carries its descriptor and is closed at once: the peer hears the end
+    // instead of waiting on an open stream.
+    if (CMediaStreamMgr* const manager = GetMediaStreamMgr())
+        manager->SetWriter([](const std::string&, IRefCounted* stream) {
+            if (auto* outgoing = dynamic_cast<OutgoingPeerStream*>(stream))
+                (void)outgoing->Close();
+        });
+}
 
 std::string CPeerRequestHost::GetClientGUID()
 {
