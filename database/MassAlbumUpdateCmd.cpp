@@ -7,7 +7,9 @@
 #include "database/MediaFileCmds.h"
 #include "database/Tables.h"
 
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 CMassAlbumUpdateCmd::CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items, std::string albumGuid,
                                          CBaseCollection* collection)
@@ -22,10 +24,13 @@ int CMassAlbumUpdateCmd::Execute()
     // The whole listing or none of it, also when the command runs before its
     // front-end's queued begin has opened the caller's level.
     const MainNestedTransaction whole;
+    // A listing comes from a peer: a file whose row names another owner (this
+    // user's own files, another member's) is neither rewritten nor linked.
+    std::vector<bool> taken(m_items->size(), false);
     {
         const MainNestedTransaction pass;
-        for (const MassAlbumItem& item : *m_items) {
-            const CT_FileInfo* const record = item.first;
+        for (std::size_t i = 0; i < m_items->size(); ++i) {
+            const CT_FileInfo* const record = (*m_items)[i].first;
             if (!record)
                 continue;
             const std::string fileGuid = record->FileGUID.GetValue();
@@ -33,6 +38,9 @@ int CMassAlbumUpdateCmd::Execute()
             CGetFileInfoCmd lookup(fileGuid, &stored);
             (void)lookup.Execute();
             const bool known = !fileGuid.empty() && stored.FileGUID.GetValue() == fileGuid;
+            if (known && stored.OwnerClientGUID.GetValue() != record->OwnerClientGUID.GetValue())
+                continue;
+            taken[i] = true;
             CUpdateOrAddFileCmd update(record, 0);
             (void)update.Execute();
             if (known && stored.Date.GetValue() != record->Date.GetValue()) {
@@ -43,8 +51,9 @@ int CMassAlbumUpdateCmd::Execute()
     }
     {
         const MainNestedTransaction pass;
-        for (const MassAlbumItem& item : *m_items) {
-            if (!item.first)
+        for (std::size_t i = 0; i < m_items->size(); ++i) {
+            const MassAlbumItem& item = (*m_items)[i];
+            if (!taken[i])
                 continue;
             const std::string fileGuid = item.first->FileGUID.GetValue();
             CAddFileToAlbumCmd link(m_albumGuid, fileGuid);

@@ -15,7 +15,9 @@ using MassAlbumItem = std::pair<const CT_FileInfo*, std::string>;
 
 // Brings the main database in line with a remote album's listing: every
 // file's FileInfo row added (no LocalFiles row) or updated, then every file
-// linked to the album with its TransGUID, in one transaction. A known file whose Date changed
+// linked to the album with its TransGUID, in one transaction. A file whose
+// stored row names another OwnerClientGUID than the listing's record is left
+// alone: a peer never rewrites nor links this user's or another member's files. A known file whose Date changed
 // loses its derived data and is reported changed in the collection. The
 // items and the collection stay the caller's and must outlive the command.
 // 1, or 0 for a null list or collection; the inner commands' results are not

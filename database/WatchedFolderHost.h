@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CBaseCollection;
 class CCacheWatched;
 class CLiveOption;
@@ -27,3 +29,7 @@ public:
 // The host of the open session, or null outside a session (the scans then
 // find no watched folder and make no album).
 IWatchedFolderHost* GetWatchedFolderHost();
+
+// The session's options "MachineGUID" and "LocalClientGUID" (from the host's
+// store); both empty without a host.
+void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid);

@@ -95,18 +95,6 @@ bool IsMountPoint(const std::string& folder)
     return false;
 }
 
-// The options "MachineGUID" and "LocalClientGUID"; empty without a host.
-void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid)
-{
-    machineGuid.clear();
-    clientGuid.clear();
-    IWatchedFolderHost* const host = GetWatchedFolderHost();
-    if (!host)
-        return;
-    (void)host->Options().GetString("MachineGUID", machineGuid); // a missing option stays empty
-    (void)host->Options().GetString("LocalClientGUID", clientGuid);
-}
-
 // A number option read as set or not; an option the store lacks keeps the
 // default that the application registers it with.
 bool IsOptionSet(CLiveOption& options, const char* name, std::uint32_t defaultValue)
@@ -391,4 +379,15 @@ int ScanWatchedFolderNow(const std::string& folder)
     WaitForDatabaseIdle();
     WaitForWatchedFolderIdle();
     return count;
+}
+
+void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid)
+{
+    machineGuid.clear();
+    clientGuid.clear();
+    IWatchedFolderHost* const host = GetWatchedFolderHost();
+    if (!host)
+        return;
+    (void)host->Options().GetString("MachineGUID", machineGuid); // a missing option stays empty
+    (void)host->Options().GetString("LocalClientGUID", clientGuid);
 }

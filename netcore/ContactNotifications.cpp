@@ -3,6 +3,7 @@
 #include "core/BaseCollection.h"
 #include "core/LiveOption.h"
 #include "database/LiveDBObjects.h"
+#include "netcore/ClientResponseHandler.h"
 #include "netcore/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/OnlineStatus.h"
@@ -27,9 +28,7 @@ void SendPeerRequest(const std::string& peerId, const std::function<void(T&)>& f
         fill(payload);
     GuidKey key;
     key.SetStdString(peerId);
-    // The peer reply handler hears the answers once it exists; until then
-    // nobody does.
-    (void)SendClientMessage(std::move(message), key.c_str(), nullptr, false, kPeerTimeoutSeconds);
+    (void)SendClientMessage(std::move(message), key.c_str(), GetClientResponseEvent(), false, kPeerTimeoutSeconds);
 }
 
 // Every contact record that passes the test, with the user GUID.

@@ -17,6 +17,12 @@ void UiBridge::PostServerMessage(const std::string& text, bool continueFlag) con
     (void)platform::PostMessage(m_window, kServerMessage, continueFlag ? 1 : 0, std::make_unique<std::string>(text));
 }
 
+void UiBridge::PostChat(std::uint32_t message, const std::string& peerId, const std::string& text) const
+{
+    (void)platform::PostMessage(m_window, message, message == kChatWriting ? 0 : 1,
+                                std::make_unique<ChatPost>(ChatPost{peerId, text}));
+}
+
 bool UiBridge::AskUpdate(bool required, const std::string& url) const
 {
     auto question = std::make_unique<UpdateQuestion>();

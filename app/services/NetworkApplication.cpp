@@ -7,8 +7,26 @@
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
 #include "core/StringTable.h"
+#include "netcore/PeerRequestDispatcher.h"
 #include "protocol/ProfileMessages.h"
 #include "ui/controls/UiEvents.h"
+
+CNetworkApplication::CNetworkApplication() : m_requestHost([this](const std::string& line) { Record(line); }) {}
+
+bool CNetworkApplication::StartPeerReplies()
+{
+    return m_replies.Start() == 1;
+}
+
+void CNetworkApplication::StopPeerReplies()
+{
+    m_replies.Stop();
+}
+
+void CNetworkApplication::SetChatWindow(platform::MessageTargetRef window)
+{
+    m_requestHost.SetChatWindow(std::move(window));
+}
 
 CLiveOption* CNetworkApplication::UserSettings()
 {
@@ -54,7 +72,7 @@ std::vector<std::string> CNetworkApplication::Calls() const
     return m_calls;
 }
 
-void CNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message&,
+void CNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
                                               int accessLevel)
 {
     std::string kind = "(none)";
@@ -64,6 +82,7 @@ void CNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::me
             kind = std::string(ccm::request::kSlots[static_cast<std::size_t>(slot)].element);
     }
     Record("peer request " + kind + " from " + peerId + " at level " + std::to_string(accessLevel));
+    ::DispatchPeerRequest(m_requestHost, peerId.c_str(), &request, &reply, accessLevel);
 }
 
 void CNetworkApplication::HandleInviteAction(const scm::Action& action)

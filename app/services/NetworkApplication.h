@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/services/ClientResponseHost.h"
+#include "app/services/PeerRequestHost.h"
+#include "netcore/ClientResponseHandler.h"
 #include "netcore/NetworkApplication.h"
 
 #include <mutex>
@@ -14,6 +17,15 @@
 // collection messages already reach the thumbnail views.
 class CNetworkApplication : public INetworkApplication {
 public:
+    CNetworkApplication();
+
+    // The peer reply handler, whose event carries the answers to the peer
+    // requests this client sends; started and stopped with the user's session.
+    [[nodiscard]] bool StartPeerReplies();
+    void StopPeerReplies();
+    // The main frame, which takes the chat that peers send.
+    void SetChatWindow(platform::MessageTargetRef window);
+
     CLiveOption* UserSettings() override;
     CLiveOption* GlobalSettings() override;
     CLiveEvent* GetEvent(NetEvent which) override;
@@ -43,4 +55,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<std::string> m_calls;
+    CPeerRequestHost m_requestHost;
+    CClientResponseHost m_responseHost;
+    CClientResponseHandler m_replies{m_responseHost};
 };

@@ -6,6 +6,7 @@
 #include "database/PeopleFunctions.h"
 #include "database/Tables.h"
 #include "database/WatermarkEditorFrontEnd.h"
+#include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
@@ -270,4 +271,25 @@ TEST_F(WatermarkManagerTest, SamplesAreMadeOnce)
     EXPECT_EQ(info.yOffset, 0.95);
     manager.Save();
     EXPECT_EQ(StoredGuids().size(), 3u);
+}
+
+TEST_F(WatermarkManagerTest, TransformationIdHashesTheEffectiveWatermarksOfTheAlbum)
+{
+    CWatermarkManager& manager = GetWatermarkManager();
+    manager.SetDefaultSmallGuid(std::string(32, '1'));
+    manager.SetDefaultMediumGuid(std::string(32, '2'));
+    manager.SetDefaultLargeGuid(std::string(32, '3'));
+    m_host.AddAlbum("FOLLOWS", kMarker, "", "");
+    m_host.AddAlbum("SAME", std::string(32, '1'), std::string(32, '2'), std::string(32, '3'));
+    m_host.AddAlbum("NONE", "", "", "");
+
+    const std::string follows = GetAlbumTransformationGuid("FILE1", "FOLLOWS");
+    EXPECT_EQ(follows, GetAlbumTransformationGuid("FILE2", "FOLLOWS")) << "the file does not count";
+    EXPECT_EQ(follows, GetAlbumTransformationGuid("FILE1", "SAME")) << "the marker resolves to the defaults";
+    EXPECT_EQ(GetAlbumTransformationGuid("FILE1", "NONE"), "d41d8cd98f00b204e9800998ecf8427e"); // MD5 of ""
+    EXPECT_EQ(follows.size(), 32u);
+    EXPECT_EQ(follows.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    manager.SetDefaultLargeGuid(std::string(32, '4'));
+    EXPECT_NE(GetAlbumTransformationGuid("FILE1", "FOLLOWS"), follows) << "a new default changes the pictures";
 }

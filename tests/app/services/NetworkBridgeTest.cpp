@@ -9,13 +9,20 @@
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDBObjects.h"
+#include "netcore/ClientResponseHandler.h"
+#include "netcore/UiBridge.h"
+#include "platform/QueueMessageTarget.h"
+#include "protocol/PeerChatMessages.h"
 #include "protocol/CcmMessage.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 #include "ui/controls/UiEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace tulk::test {
@@ -166,6 +173,12 @@ TEST_F(NetworkBridgeTest, PeerRequestsReachTheDispatcherWithTheSendersProof)
         ccm::message reply;
         EXPECT_EQ(m_handler->OnPeerRequest(kFriend + "-with-a-tail", request, status, reply), 0);
         EXPECT_EQ(m_app.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
+        // The dispatcher answered: a message without a request part is refused.
+        const ccm::ACK* ack = reply.response ? reply.response->Get<ccm::ACK>() : nullptr;
+        ASSERT_NE(ack, nullptr);
+        EXPECT_EQ(ack->ACKCode, 1);
+        ASSERT_EQ(ack->Errors.size(), 1u);
+        EXPECT_EQ(ack->Errors[0]->ErrorCode, 1000);
     }
 }
 
@@ -209,6 +222,38 @@ TEST_F(NetworkBridgeTest, IdentitiesOfTheUserAndOfContacts)
     ASSERT_TRUE(DB_GetContactInfo(kFriend, &stored));
     EXPECT_EQ(stored.Version.GetValue(), "2.0.0.9");
     EXPECT_EQ(m_database->UpdatePeerIdentity(kStranger, kIdentityVersion, update), VNC_NoRecord);
+}
+
+TEST_F(NetworkBridgeTest, PeerRepliesRunWithTheSessionAndCarryTheirEvent)
+{
+    EXPECT_EQ(GetClientResponseEvent(), nullptr);
+    ASSERT_TRUE(m_app.StartPeerReplies());
+    EXPECT_NE(GetClientResponseEvent(), nullptr) << "the senders of peer requests hear their answers";
+    m_app.StopPeerReplies();
+    EXPECT_EQ(GetClientResponseEvent(), nullptr);
+}
+
+TEST_F(NetworkBridgeTest, ChatFromPeersIsPostedToTheMainFrame)
+{
+    const auto frame = std::make_shared<platform::QueueMessageTarget>();
+    m_app.SetChatWindow(frame);
+    auto chat = [&](SignatureStatus status, const std::string& text) {
+        ccm::message request;
+        request.request = std::make_unique<ccm::request>();
+        request.request->Add<ccm::SendChatMessage>().Message = text;
+        ccm::message reply;
+        EXPECT_EQ(m_handler->OnPeerRequest(kFriend, request, status, reply), 0);
+        return reply.response && reply.response->Get<ccm::SendChatMessageResponse>();
+    };
+    EXPECT_FALSE(chat(SignatureInvalid, "forged")) << "a failed signature never chats";
+    EXPECT_TRUE(chat(SignatureValid, "hello"));
+    const auto message = frame->Wait(std::chrono::milliseconds(kWaitMs));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->id, UiBridge::kChatMessage);
+    const auto* post = reinterpret_cast<const UiBridge::ChatPost*>(message->lParam);
+    EXPECT_EQ(post->peerId, kFriend);
+    EXPECT_EQ(post->text, "hello");
+    EXPECT_FALSE(frame->Wait(std::chrono::milliseconds(0))) << "the forged message was not posted";
 }
 
 } // namespace

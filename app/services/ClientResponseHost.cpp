@@ -1,0 +1,89 @@
+#include "app/services/ClientResponseHost.h"
+
+#include "app/services/OwnedText.h"
+#include "app/services/StringResource.h"
+#include "core/ArgList.h"
+#include "core/BaseCollection.h"
+#include "core/LiveObject.h"
+#include "database/LiveDBObjects.h"
+#include "database/RecordDisplayNames.h"
+#include "netcore/ContactHelpers.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/PeerIdentityRequests.h"
+#include "netcore/SendFunctions.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "ui/controls/LogWnd.h"
+#include "ui/controls/LogWndHolder.h"
+#include "ui/controls/UiEvents.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kPeerTimeoutSeconds = 60;
+constexpr unsigned kTextUnknownContact = 8311;
+
+// The event then owns the list's texts; without an event they are freed.
+void FireOrFree(const NamedUiEvent& event, ArgList& args)
+{
+    if (event.Event())
+        event.Fire(args);
+    else
+        args.Release();
+}
+
+} // namespace
+
+void CClientResponseHost::Log(const std::string& line)
+{
+    CLogWnd::AppendFormat(&GetLogWnd(), "%s", line.c_str());
+}
+
+void CClientResponseHost::SetCollectionMessage(const std::string& albumId, unsigned stringId)
+{
+    if (INetworkApplication* const app = GetNetworkApplication())
+        app->SetCollectionMessage(albumId, stringId);
+}
+
+void CClientResponseHost::AskForAlbums(const std::string& peerId, CLiveEvent* replyEvent)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
+    (void)SendClientMessage(std::move(message), peerId, replyEvent, false, kPeerTimeoutSeconds);
+}
+
+void CClientResponseHost::RequestPeerNetworkIdentity(const std::string& peerId)
+{
+    ::RequestPeerNetworkIdentity(peerId);
+}
+
+void CClientResponseHost::SetContactStatus(const std::string& peerId, const std::string& status)
+{
+    ::SetContactStatus(peerId, status);
+}
+
+std::string CClientResponseHost::GetContactDisplayName(const std::string& peerId)
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(peerId.c_str()));
+    if (const CT_ContactBaseInfo* record = ContactRecord(contact.get()))
+        return GetContactRecordDisplayName(record);
+    std::string unknown;
+    return LoadStringResource(unknown, kTextUnknownContact) ? unknown : std::string("(Unknown Contact)");
+}
+
+void CClientResponseHost::FireContactAlbumTreeChange(const std::string& peerId)
+{
+    ArgList args;
+    AddOwnedText(args, peerId);
+    FireOrFree(EV_CONTACT_ALBUM_TREE_CHANGE, args);
+}
+
+void CClientResponseHost::FireRemoteAlbumUpdate(const std::string& albumId)
+{
+    ArgList args;
+    AddOwnedKey(args, albumId);
+    FireOrFree(EV_CP_REMOTE_ALBUM_UPDATE, args);
+}

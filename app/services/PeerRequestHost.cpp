@@ -1,0 +1,198 @@
+#include "app/services/PeerRequestHost.h"
+
+#include "core/XmlDocument.h"
+#include "imaging/watermarks/AlbumTransformationGuid.h"
+#include "media/MediaStreamMgr.h"
+#include "netcore/ClientResponseHandler.h"
+#include "netcore/ContactHelpers.h"
+#include "netcore/ContactNotifications.h"
+#include "netcore/OnlineStatus.h"
+#include "netcore/PeerIdentityRequests.h"
+#include "netcore/PeerTransferRecords.h"
+#include "netcore/ProfileRequests.h"
+#include "netcore/SendFunctions.h"
+#include "netcore/ServerResponseHandler.h"
+#include "netcore/OutgoingPeerStream.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerChatMessages.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr int kPeerTimeoutSeconds = 60;
+constexpr int kMediaChunkSize = 16384;
+
+} // namespace
+
+CPeerRequestHost::CPeerRequestHost(std::function<void(const std::string&)> record) : m_record(std::move(record))
+{
+    // Until the media engine renders files into streams, a served stream
+    // carries its descriptor and is closed at once: the peer hears the end
+    // instead of waiting on an open stream.
+    if (CMediaStreamMgr* const manager = GetMediaStreamMgr())
+        manager->SetWriter([](const std::string&, IRefCounted* stream) {
+            if (auto* outgoing = dynamic_cast<OutgoingPeerStream*>(stream))
+                (void)outgoing->Close();
+        });
+}
+
+std::string CPeerRequestHost::GetClientGUID()
+{
+    std::string guid;
+    ::GetClientGUID(guid);
+    return guid;
+}
+
+std::string CPeerRequestHost::GetOnlineStatus()
+{
+    std::string status;
+    ::GetOnlineStatus(status);
+    return status;
+}
+
+void CPeerRequestHost::SetChatWindow(platform::MessageTargetRef window)
+{
+    const std::lock_guard lock(m_mutex);
+    m_chatWindow = std::move(window);
+}
+
+bool CPeerRequestHost::PostChat(std::uint32_t message, const std::string& peerId, const std::string& text)
+{
+    platform::MessageTargetRef window;
+    {
+        const std::lock_guard lock(m_mutex);
+        window = m_chatWindow;
+    }
+    if (window.expired())
+        return false;
+    UiBridge(window).PostChat(message, peerId, text);
+    return true;
+}
+
+void CPeerRequestHost::ShowChatMessage(const std::string& peerId, const std::string& text)
+{
+    if (!PostChat(UiBridge::kChatMessage, peerId, text))
+        m_record("chat message from " + peerId + ": " + text);
+}
+
+void CPeerRequestHost::ShowChatInvite(const std::string& peerId, const ccm::SendChatInvite& invite)
+{
+    std::string xml;
+    SaveXmlToString(invite, xml);
+    if (!PostChat(UiBridge::kChatInvite, peerId, xml))
+        m_record("chat invitation from " + peerId + ": " + invite.ContentName);
+}
+
+void CPeerRequestHost::ShowChatWriting(const std::string& peerId)
+{
+    if (!PostChat(UiBridge::kChatWriting, peerId, {}))
+        m_record("chat writing " + peerId);
+}
+
+void CPeerRequestHost::SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items)
+{
+    (void)::SendClientImage(items, peerId, nullptr);
+}
+
+void CPeerRequestHost::AskForAlbums(const std::string& peerId)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
+    (void)SendClientMessage(std::move(message), peerId, GetClientResponseEvent(), false, kPeerTimeoutSeconds);
+}
+
+void CPeerRequestHost::RequestPeerNetworkIdentity(const std::string& peerId)
+{
+    ::RequestPeerNetworkIdentity(peerId);
+}
+
+void CPeerRequestHost::SendInformPeerType(const std::string& peerId)
+{
+    ::SendInformPeerType(peerId);
+}
+
+void CPeerRequestHost::SetContactStatus(const std::string& peerId, const std::string& status)
+{
+    ::SetContactStatus(peerId, status);
+}
+
+void CPeerRequestHost::PollPendingActions()
+{
+    ::PollPendingActions();
+}
+
+void CPeerRequestHost::RequestPeerProfile(const std::string& peerId)
+{
+    ::RequestPeerProfile(peerId);
+}
+
+void CPeerRequestHost::RequestPeerAvatarList(const std::string& peerId)
+{
+    ::RequestPeerAvatarList(peerId);
+}
+
+void CPeerRequestHost::ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action)
+{
+    m_record("user action " + action.ActionCode + " from " + peerId + " on " + action.ContentGUID);
+}
+
+void CPeerRequestHost::ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action)
+{
+    m_record("contact action " + action.ActionType + " from " + peerId);
+}
+
+void CPeerRequestHost::AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim)
+{
+    m_record("coupon claim " + claim.Coupon + " from " + peerId);
+}
+
+void CPeerRequestHost::StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment)
+{
+    m_record("comment " + comment.CommentGUID + " from " + peerId + " on " + comment.ToFileGuid);
+}
+
+void CPeerRequestHost::StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice)
+{
+    m_record("share notice " + notice.AlbumGUID + " from " + peerId);
+}
+
+std::string CPeerRequestHost::GetAlbumTransformationGuid(const std::string& fileId, const std::string& albumId)
+{
+    return ::GetAlbumTransformationGuid(fileId, albumId);
+}
+
+bool CPeerRequestHost::HasStreamToPeer(const std::string& peerId)
+{
+    const CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    return manager && manager->HasStreamToPeer(peerId);
+}
+
+bool CPeerRequestHost::HasFreeSlot()
+{
+    const CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    return manager && manager->HasFreeSlot();
+}
+
+std::uint32_t CPeerRequestHost::GetTotalSlots()
+{
+    const CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    return manager ? manager->GetTotalSlots() : 0;
+}
+
+void CPeerRequestHost::StartMediaStream(const std::string& peerId, const std::string& fileGuid,
+                                        const std::string& descriptor, const std::string& streamId)
+{
+    VadroNetCore* const core = GetVadroNetCore();
+    CMediaStreamMgr* const manager = GetMediaStreamMgr();
+    if (!core || !manager)
+        return;
+    int chunkSize = kMediaChunkSize;
+    RefPtr<OutgoingPeerStream> stream;
+    if (core->OpenPeerStream(peerId, descriptor, streamId, &chunkSize, &stream, true) == 0 && stream)
+        (void)manager->StartMediaWriter(fileGuid, peerId, RefPtr<IRefCounted>(stream.get()));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "netcore/IPeerRequestHost.h"
+#include "netcore/UiBridge.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The application's side of the peer request builders. The user's identity
+// and status, the sends and the contact, identity, profile and pending-action
+// code are the network core's; the pictures' transformation id is the
+// watermark manager's; pictures and media streams go out through the core,
+// the streams written by the media stream manager. The inbox, coupons and
+// contact actions wait for their subsystems: until then each call is handed
+// to the recorder as a line; chat is posted to the main frame once it has one, so
+// the delivery thread never waits for the UI thread.
+class CPeerRequestHost : public IPeerRequestHost {
+public:
+    explicit CPeerRequestHost(std::function<void(const std::string&)> record);
+
+    // The window that takes chat from peers; an empty handle records it.
+    void SetChatWindow(platform::MessageTargetRef window);
+
+    std::string GetClientGUID() override;
+    std::string GetOnlineStatus() override;
+    void ShowChatMessage(const std::string& peerId, const std::string& text) override;
+    void ShowChatInvite(const std::string& peerId, const ccm::SendChatInvite& invite) override;
+    void ShowChatWriting(const std::string& peerId) override;
+    void SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items) override;
+    void AskForAlbums(const std::string& peerId) override;
+    void RequestPeerNetworkIdentity(const std::string& peerId) override;
+    void SendInformPeerType(const std::string& peerId) override;
+    void SetContactStatus(const std::string& peerId, const std::string& status) override;
+    void PollPendingActions() override;
+    void RequestPeerProfile(const std::string& peerId) override;
+    void RequestPeerAvatarList(const std::string& peerId) override;
+    void ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action) override;
+    void ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action) override;
+    void AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim) override;
+    void StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment) override;
+    void StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice) override;
+    std::string GetAlbumTransformationGuid(const std::string& fileId, const std::string& albumId) override;
+    bool HasStreamToPeer(const std::string& peerId) override;
+    bool HasFreeSlot() override;
+    std::uint32_t GetTotalSlots() override;
+    void StartMediaStream(const std::string& peerId, const std::string& fileGuid, const std::string& descriptor,
+                          const std::string& streamId) override;
+
+private:
+    // False when no chat window is set.
+    bool PostChat(std::uint32_t message, const std::string& peerId, const std::string& text);
+
+    std::function<void(const std::string&)> m_record;
+    std::mutex m_mutex;
+    platform::MessageTargetRef m_chatWindow;
+};

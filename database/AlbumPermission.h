@@ -1,0 +1,19 @@
+#pragma once
+
+class CT_AlbumInfo;
+class CT_ContactBaseInfo;
+
+// Whether the permission rows of a private album grant a contact: the rows of
+// the album itself when it is top-level, else of its private top-level album
+// (a sub-album of a public one grants nobody). directly: a row naming the
+// contact's UserGUID; viaGroups: a group row whose group holds the contact.
+// False for a null record. Waits for the database: never on its thread.
+[[nodiscard]] bool CanContactAccessAlbumRecord(const CT_ContactBaseInfo* contact, const CT_AlbumInfo* album,
+                                               bool directly, bool viaGroups);
+
+// The name the network side knows the same test by.
+[[nodiscard]] inline bool HasAlbumPermission(const CT_ContactBaseInfo* contact, const CT_AlbumInfo* album,
+                                             bool directly, bool viaGroups)
+{
+    return CanContactAccessAlbumRecord(contact, album, directly, viaGroups);
+}
