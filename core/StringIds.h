@@ -293,3 +293,6 @@ inline constexpr unsigned IDS_RANK_PERFECT = 6382;
 inline constexpr unsigned IDS_RANK_EXCELLENT = 6306;
 inline constexpr unsigned IDS_RANK_GOOD = 6307;
 inline constexpr unsigned IDS_RANK_FAIR = 6309;
+
+// Static thumbnail preview
+inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;

@@ -290,6 +290,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_RANK_EXCELLENT, "Excellent"},
     {IDS_RANK_GOOD, "Good"},
     {IDS_RANK_FAIR, "Fair"},
+    {IDS_NO_ALBUM_SELECTED, "No Album Selected"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
