@@ -278,3 +278,35 @@ inline constexpr unsigned IDS_SERVER_UNAVAILABLE = 6277;
 inline constexpr unsigned IDS_SERVER_SECURITY_ERROR = 6278;
 inline constexpr unsigned IDS_PUBLIC_FILES_ALBUM = 8031;
 inline constexpr unsigned IDS_PRIVATE_FILES_ALBUM = 8029;
+
+// Tool-tip texts of files, albums and contacts (printf formats of the
+// tool-tip kit's HTML subset; "%%" stands for the "%" of "<hr=100%>")
+inline constexpr unsigned IDS_TIP_LOCAL_PICTURE = 8281;   // title, location, member of, size, date, x, y
+inline constexpr unsigned IDS_TIP_LOCAL_AUDIO = 8290;     // title, location, member of, size, date, rate, duration
+inline constexpr unsigned IDS_TIP_LOCAL_VIDEO = 8317;     // title, location, member of, size, date, x, y, rate, duration
+inline constexpr unsigned IDS_TIP_REMOTE_PICTURE = 8283;  // as local, owner for location
+inline constexpr unsigned IDS_TIP_REMOTE_AUDIO = 8292;
+inline constexpr unsigned IDS_TIP_REMOTE_VIDEO = 8323;
+inline constexpr unsigned IDS_TIP_SEARCH_RESULT = 8300;   // title, owner, description
+inline constexpr unsigned IDS_TIP_RANKING = 8344;         // no format
+inline constexpr unsigned IDS_TIP_CONTACT_ALBUM = 8282;   // name, owner, description, type, rating
+inline constexpr unsigned IDS_TIP_OWN_ALBUM = 8280;       // name, description, type, rating
+inline constexpr unsigned IDS_TIP_OWN_PLAIN_ALBUM = 8324; // name, description
+inline constexpr unsigned IDS_TIP_DOWNLOAD_ALBUM = 8328;  // name, "Private" or "Public"
+inline constexpr unsigned IDS_TIP_CONTACT_ONLINE = 8303;  // title, username, alias, status, free slots, icon id
+inline constexpr unsigned IDS_TIP_CONTACT_OFFLINE = 8304; // title, username, alias, status, icon id
+inline constexpr unsigned IDS_UNKNOWN_CONTACT = 8311;
+inline constexpr unsigned IDS_TIP_PUBLIC = 8277;
+inline constexpr unsigned IDS_TIP_PRIVATE = 8276;
+inline constexpr unsigned IDS_TIP_GENERAL = 8273;
+inline constexpr unsigned IDS_TIP_ADULT = 8271;
+inline constexpr unsigned IDS_NOT_SPECIFIED = 8204;
+inline constexpr unsigned IDS_STATUS_ONLINE = 8207;
+inline constexpr unsigned IDS_STATUS_NOT_ONLINE = 8206;
+inline constexpr unsigned IDS_RANK_PERFECT = 6382;
+inline constexpr unsigned IDS_RANK_EXCELLENT = 6306;
+inline constexpr unsigned IDS_RANK_GOOD = 6307;
+inline constexpr unsigned IDS_RANK_FAIR = 6309;
+
+// Static thumbnail preview
+inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;

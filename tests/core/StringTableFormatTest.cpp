@@ -60,6 +60,21 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_MEDIA_AUDIO_LINE, {Arg::Text, Arg::Text}},
         {IDS_ALBUM_FILE_COUNT, {Arg::Int}},
         {IDS_ALBUM_LAST_UPDATED, {Arg::Text}},
+        {IDS_TIP_LOCAL_PICTURE, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int}},
+        {IDS_TIP_LOCAL_AUDIO, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
+        {IDS_TIP_LOCAL_VIDEO,
+         {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
+        {IDS_TIP_REMOTE_PICTURE, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int}},
+        {IDS_TIP_REMOTE_AUDIO, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
+        {IDS_TIP_REMOTE_VIDEO,
+         {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
+        {IDS_TIP_SEARCH_RESULT, {Arg::Text, Arg::Text, Arg::Text}},
+        {IDS_TIP_CONTACT_ALBUM, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
+        {IDS_TIP_OWN_ALBUM, {Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
+        {IDS_TIP_OWN_PLAIN_ALBUM, {Arg::Text, Arg::Text}},
+        {IDS_TIP_DOWNLOAD_ALBUM, {Arg::Text, Arg::Text}},
+        {IDS_TIP_CONTACT_ONLINE, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int}},
+        {IDS_TIP_CONTACT_OFFLINE, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int}},
     };
     return uses;
 }

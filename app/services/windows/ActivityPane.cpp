@@ -1,0 +1,265 @@
+#include "app/services/windows/ActivityPane.h"
+
+#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/BitmapTabCtrl.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
+
+#include <QIcon>
+#include <QListWidget>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t kPlacementBit = 0x80000000u;
+constexpr int kDataRole = Qt::UserRole;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+QIcon ArtIcon(int id)
+{
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(id));
+}
+
+} // namespace
+
+CActivityPane::CActivityPane(IActivitySource& source, QWidget* parent)
+    : QWidget(parent),
+      m_source(source),
+      m_tabs(std::make_unique<CBitmapTabCtrl>(this)),
+      m_list(std::make_unique<QListWidget>(this)),
+      m_collapse(std::make_unique<CVadroButton>(1, this)),
+      m_placementImage(QStringLiteral(":/icons/14185.png"))
+{
+    SetDlgCtrlID(*m_tabs, kTabsId);
+    SetDlgCtrlID(*m_list, kListId);
+    SetDlgCtrlID(*m_collapse, kCollapseId);
+    m_tabs->SetBackgroundColor(GetUiTheme().GetColor(42));
+    // One row of icons with their labels, one selected at most, no rubber band.
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setFlow(QListView::LeftToRight);
+    m_list->setWrapping(false);
+    m_list->setMovement(QListView::Static);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setIconSize(QSize(48, 48));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_collapse->SetIcon(ArtIcon(14088));
+    connect(m_list.get(), &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { OnItemActivated(item, false); });
+    connect(m_list.get(), &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OnItemActivated(item, true); });
+    connect(m_tabs.get(), &CBitmapTabCtrl::TabClicked, this,
+            [this](int, std::uint32_t value) { OnTabClicked(value); });
+    connect(m_collapse.get(), &QAbstractButton::clicked, this, [this] { SetCollapsed(!m_collapsed); });
+
+    if (FindActivitiesRoot()) {
+        if (const std::optional<int> first = LoadTabs())
+            m_stack.push_back(*first);
+        Populate(true);
+    }
+}
+
+CActivityPane::~CActivityPane() = default;
+
+void CActivityPane::SetCollapsed(bool collapsed)
+{
+    if (collapsed == m_collapsed)
+        return;
+    m_collapsed = collapsed;
+    m_collapse->SetIcon(ArtIcon(collapsed ? 14090 : 14088));
+    m_list->setVisible(!collapsed);
+    if (parentWidget())
+        (void)RefreshLayout(*parentWidget());
+    emit DesiredHeightChanged();
+}
+
+void CActivityPane::SelectTabByName(const std::string& name)
+{
+    const std::vector<BitmapTabItem>& tabs = m_tabs->GetTabs();
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (SameIgnoringCase(tabs[i].label.toStdString(), name)) {
+            m_tabs->SelectTab(static_cast<int>(i));
+            return;
+        }
+    }
+}
+
+bool CActivityPane::FindActivitiesRoot()
+{
+    const std::optional<ActivityPlacement> root = m_source.GetPlacement(-1);
+    if (!root)
+        return false;
+    for (const int child : root->children) {
+        const std::optional<ActivityPlacement> node = m_source.GetPlacement(child);
+        if (node && SameIgnoringCase(node->name, "activities")) {
+            m_activitiesId = node->id;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<int> CActivityPane::LoadTabs()
+{
+    std::vector<ActivityPlacement> children;
+    if (const std::optional<ActivityPlacement> activities = m_source.GetPlacement(m_activitiesId)) {
+        for (const int child : activities->children) {
+            if (std::optional<ActivityPlacement> node = m_source.GetPlacement(child))
+                children.push_back(std::move(*node));
+        }
+    }
+    // Order values compare as unsigned numbers.
+    std::stable_sort(children.begin(), children.end(), [](const ActivityPlacement& a, const ActivityPlacement& b) {
+        return static_cast<std::uint32_t>(a.order) < static_cast<std::uint32_t>(b.order);
+    });
+    m_tabs->setUpdatesEnabled(false);
+    m_tabs->RemoveAllTabs();
+    for (const ActivityPlacement& child : children)
+        m_tabs->AddTab(QString::fromStdString(child.name), static_cast<std::uint32_t>(child.id));
+    m_tabs->setUpdatesEnabled(true);
+    m_tabs->update();
+    if (children.empty())
+        return std::nullopt;
+    return children.front().id;
+}
+
+bool CActivityPane::HasItem(std::int32_t itemData) const
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (m_list->item(i)->data(kDataRole).toInt() == itemData)
+            return true;
+    }
+    return false;
+}
+
+void CActivityPane::Populate(bool full)
+{
+    if (m_stack.empty())
+        return;
+    const std::optional<ActivityPlacement> node = m_source.GetPlacement(m_stack.back());
+    if (!node)
+        return;
+    for (const int child : node->children) {
+        const auto itemData = static_cast<std::int32_t>(static_cast<std::uint32_t>(child) | kPlacementBit);
+        if (!full && HasItem(itemData))
+            continue;
+        const std::optional<ActivityPlacement> placement = m_source.GetPlacement(child);
+        auto* item = new QListWidgetItem(QIcon(m_placementImage),
+                                         QString::fromStdString(placement ? placement->name : std::string()));
+        item->setData(kDataRole, itemData);
+        m_list->addItem(item); // the list owns its items
+    }
+    for (const int id : node->packages) {
+        if (!full && HasItem(id))
+            continue;
+        const std::optional<ActivityPackage> package = m_source.GetPackage(id);
+        if (!package)
+            continue;
+        // A package without an icon shows the placement image and the list
+        // goes on: one broken package must not hide the ones after it.
+        const QPixmap& image = package->icon.isNull() ? m_placementImage : package->icon;
+        // Before the first package of a greater display order; placement
+        // items are passed over, so packages keep their order among themselves.
+        int position = m_list->count();
+        for (int i = 0; i < m_list->count(); ++i) {
+            const int other = m_list->item(i)->data(kDataRole).toInt();
+            if (other < 0)
+                continue;
+            const std::optional<ActivityPackage> otherPackage = m_source.GetPackage(other);
+            if (otherPackage && otherPackage->displayOrder > package->displayOrder) {
+                position = i;
+                break;
+            }
+        }
+        auto* item = new QListWidgetItem(QIcon(image), QString::fromStdString(package->friendlyName));
+        item->setData(kDataRole, id);
+        m_list->insertItem(position, item);
+    }
+}
+
+void CActivityPane::ClearList()
+{
+    m_list->clear();
+}
+
+void CActivityPane::OnItemActivated(QListWidgetItem* item, bool doubleClick)
+{
+    if (item == nullptr)
+        return;
+    const int itemData = item->data(kDataRole).toInt();
+    if (itemData >= 0) {
+        if (m_source.GetPackage(itemData))
+            m_source.RunAction(itemData, "DoubleClick");
+        return;
+    }
+    if (!doubleClick)
+        return;
+    m_stack.push_back(static_cast<int>(static_cast<std::uint32_t>(itemData) - kPlacementBit));
+    ClearList();
+    Populate(true);
+}
+
+void CActivityPane::OnTabClicked(std::uint32_t placementId)
+{
+    SetCollapsed(false);
+    while (m_stack.size() > 1)
+        m_stack.pop_back();
+    m_stack.push_back(static_cast<int>(placementId));
+    ClearList();
+    Populate(true);
+}
+
+void CActivityPane::OnPackagesChanged(const std::vector<int>& args)
+{
+    if (args.empty() || args[0] != 10)
+        return;
+    if (m_stack.empty() && !FindActivitiesRoot())
+        return;
+    (void)LoadTabs();
+    if (m_stack.empty() || args.size() < 2)
+        return;
+    const auto count = static_cast<std::size_t>(std::max(0, args[1]));
+    const auto last = args.begin() + static_cast<std::ptrdiff_t>(std::min(args.size(), 2 + count));
+    if (std::find(args.begin() + 2, last, m_stack.back()) != last)
+        Populate(false);
+}
+
+void CActivityPane::LayoutChildren()
+{
+    // Rows with margins 12 and 4: the tab strip at its own height, the list
+    // takes the rest above a 6-pixel gap.
+    const int left = 12;
+    const int top = 4;
+    const int innerWidth = std::max(0, width() - 2 * left);
+    const int tabsHeight = m_tabs->GetTabSize().height();
+    m_tabs->setGeometry(left, top, innerWidth, tabsHeight);
+    m_list->setGeometry(left, top + tabsHeight, innerWidth, std::max(0, height() - 2 * top - tabsHeight - 6));
+    const QSize button = m_collapse->GetIdealSize();
+    m_collapse->setGeometry(left + innerWidth - button.width(), top, button.width(), button.height());
+    m_collapse->raise();
+}
+
+void CActivityPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutChildren();
+}
+
+void CActivityPane::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    const QRect panel = m_tabs->geometry().united(m_list->isVisible() ? m_list->geometry() : QRect());
+    const UiTheme& theme = GetUiTheme();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(theme.GetPen(7));
+    painter.setBrush(theme.GetBrush(6));
+    painter.drawRoundedRect(panel.adjusted(-6, -4, 6, 6), 5, 5);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CBitmapTabCtrl;
+class CVadroButton;
+class QListWidget;
+class QListWidgetItem;
+
+// One node of the package placement tree as the activity pane sees it.
+struct ActivityPlacement {
+    int id = 0;
+    int order = 0;
+    std::string name;
+    std::vector<int> packages; // collection ids
+    std::vector<int> children; // placement ids
+};
+
+// One installed package as the activity pane shows it.
+struct ActivityPackage {
+    std::string friendlyName;
+    std::uint16_t displayOrder = 0;
+    QPixmap icon; // null when the package has no icon
+};
+
+// The package side the pane stands on (the package manager lives above
+// this layer): placements (-1 is the root), packages and their actions.
+class IActivitySource {
+public:
+    virtual ~IActivitySource() = default;
+    [[nodiscard]] virtual std::optional<ActivityPlacement> GetPlacement(int id) const = 0;
+    // None when the package is gone.
+    [[nodiscard]] virtual std::optional<ActivityPackage> GetPackage(int collectionId) const = 0;
+    virtual void RunAction(int collectionId, const std::string& action) = 0;
+};
+
+// The strip at the bottom of the main window: the children of the
+// "activities" placement as tabs, and under them a one-row list of the shown
+// placement's sub-placements and packages. A click on a package runs its
+// "DoubleClick" action, a double click on a sub-placement opens it, a tab
+// goes back to its placement. Collapsed, only the tab strip shows.
+class CActivityPane : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kTabsId = 10;
+    static constexpr int kListId = 11;
+    static constexpr int kCollapseId = 12;
+
+    explicit CActivityPane(IActivitySource& source, QWidget* parent = nullptr);
+    ~CActivityPane() override;
+
+    // 30 collapsed, 115 expanded: both the least and the most height.
+    [[nodiscard]] int GetDesiredHeight() const { return m_collapsed ? 30 : 115; }
+    [[nodiscard]] bool IsCollapsed() const { return m_collapsed; }
+    void SetCollapsed(bool collapsed);
+    void SelectTabByName(const std::string& name);
+    // The package collection's change event: [10, n, n placement ids] when
+    // placements changed; other kinds change nothing here.
+    void OnPackagesChanged(const std::vector<int>& args);
+
+    [[nodiscard]] CBitmapTabCtrl& Tabs() const { return *m_tabs; }
+    [[nodiscard]] QListWidget& List() const { return *m_list; }
+    [[nodiscard]] CVadroButton& CollapseButton() const { return *m_collapse; }
+    [[nodiscard]] const std::deque<int>& NavigationStack() const { return m_stack; }
+
+signals:
+    // The pane's height changed: the owner lays it out again.
+    void DesiredHeightChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    [[nodiscard]] bool FindActivitiesRoot();
+    [[nodiscard]] std::optional<int> LoadTabs();
+    void Populate(bool full);
+    void ClearList();
+    void OnItemActivated(QListWidgetItem* item, bool doubleClick);
+    void OnTabClicked(std::uint32_t placementId);
+    void LayoutChildren();
+    [[nodiscard]] bool HasItem(std::int32_t itemData) const;
+
+    IActivitySource& m_source;
+    std::unique_ptr<CBitmapTabCtrl> m_tabs;
+    std::unique_ptr<QListWidget> m_list;
+    std::unique_ptr<CVadroButton> m_collapse;
+    QPixmap m_placementImage;
+    int m_activitiesId = 0;
+    std::deque<int> m_stack;
+    bool m_collapsed = false;
+};

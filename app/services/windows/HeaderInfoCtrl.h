@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/controls/WinMgrClient.h"
+
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+#include <string>
+
+// A painted header strip, 50 pixels high in a layout: a bold title, under it
+// a link text that reports clicks, an optional icon at the left and a line at
+// the bottom. What the link does is the owner's business.
+class CHeaderInfoCtrl : public QWidget, public IWinMgrClient {
+    Q_OBJECT
+
+public:
+    explicit CHeaderInfoCtrl(QWidget* parent = nullptr);
+
+    void SetTitle(unsigned stringId);
+    void SetTitle(const std::string& text);
+    void SetLinkText(unsigned stringId);
+    void SetLinkText(const std::string& text);
+    void SetIcon(const QPixmap& icon);
+    // Where the link was last drawn, in screen coordinates.
+    [[nodiscard]] QRect GetLinkRect() const;
+
+    bool OnWinMgr(int id, LayoutNotify& notify) override;
+
+signals:
+    // "HeaderInfoCtrlLinkClicked": a press on the link text; the control id.
+    void LinkClicked(int controlId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    std::string m_title;
+    std::string m_linkText;
+    QPixmap m_icon;
+    // Client coordinates of the last paint; nothing is clickable before it.
+    QRect m_linkRect;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ui/controls/StaticPic.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CVadroButton;
+
+// Where the preview's files come from: the album's file keys, their small
+// thumbnails and the viewer a double click opens.
+class IThumbPreviewSource {
+public:
+    virtual ~IThumbPreviewSource() = default;
+    // The album's file keys in file-name order.
+    [[nodiscard]] virtual std::vector<std::string> AlbumFileKeys(const std::string& albumGuid) = 0;
+    // The file's 96 x 96 thumbnail; none when it cannot be made.
+    [[nodiscard]] virtual std::optional<QImage> Thumbnail(const std::string& fileKey) = 0;
+    // The item viewer on the file, modal over parent; nothing when its path is unknown.
+    virtual void OpenItemViewer(QWidget& parent, const std::string& fileKey) = 0;
+};
+
+// The files of one album as a grid of small thumbnails in a rounded frame,
+// page by page, with "previous" and "next" under the grid's right end.
+// Without an album it says "No Album Selected".
+class CStaticThumbPreview : public CRoundedFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kPreviousId = 2000;
+    static constexpr int kNextId = 2001;
+
+    explicit CStaticThumbPreview(IThumbPreviewSource& source, QWidget* parent = nullptr);
+    ~CStaticThumbPreview() override;
+
+    // Ignored unless both columns and rows are non-zero.
+    void SetGrid(unsigned columns, unsigned rows, unsigned gap, unsigned margin);
+    // An empty GUID shows no album.
+    void SetAlbum(const std::string& albumGuid);
+    // Clamped to the last page.
+    void ShowPage(unsigned page);
+
+    [[nodiscard]] unsigned CurrentPage() const { return m_page; }
+    [[nodiscard]] const std::vector<std::unique_ptr<CRoundPicture>>& Cells() const { return m_cells; }
+    [[nodiscard]] CVadroButton& PreviousButton() const { return *m_previous; }
+    [[nodiscard]] CVadroButton& NextButton() const { return *m_next; }
+
+protected:
+    void DrawItem(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateCells();
+    void LayoutCells(int width, int height);
+    void UpdatePaging();
+    void ShowCells();
+    void OnCellDoubleClicked(const QImage* picture);
+    [[nodiscard]] unsigned PerPage() const { return m_columns * m_rows; }
+
+    IThumbPreviewSource& m_source;
+    std::vector<std::unique_ptr<CRoundPicture>> m_cells;
+    std::unique_ptr<CVadroButton> m_previous;
+    std::unique_ptr<CVadroButton> m_next;
+    unsigned m_columns = 0;
+    unsigned m_rows = 0;
+    unsigned m_gap = 0;
+    unsigned m_margin = 0;
+    unsigned m_page = 0;
+    bool m_hasAlbum = false;
+    std::vector<std::string> m_keys;
+    // One per key, made when its page is first shown and kept for the album.
+    std::vector<std::optional<QImage>> m_pictures;
+};

@@ -1,0 +1,7 @@
+#include "fuzz/bodies/DragDropFuzzBody.h"
+#include "fuzz/bodies/FuzzBodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return FuzzVerdict(FuzzDragDropCollection(data, size));
+}

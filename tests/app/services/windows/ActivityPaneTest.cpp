@@ -1,0 +1,144 @@
+#include "app/services/windows/ActivityPane.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/BitmapTabCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+
+#include <map>
+
+namespace {
+
+class FakeSource : public IActivitySource {
+public:
+    FakeSource()
+    {
+        placements[-1] = {-1, 0, "", {}, {1}};
+        placements[1] = {1, 0, "Activities", {}, {10, 11, 12}};
+        placements[10] = {10, 2, "Print", {}, {}};
+        placements[11] = {11, 1, "Share", {}, {}};
+        placements[12] = {12, 0, "Create", {100, 101, 102}, {20}};
+        placements[20] = {20, 0, "More", {103}, {}};
+        QPixmap icon(48, 48);
+        icon.fill(Qt::blue);
+        packages[100] = {"Cards", 5, icon};
+        packages[101] = {"No icon", 1, QPixmap()};
+        packages[102] = {"Calendar", 5, icon};
+        packages[103] = {"Poster", 0, icon};
+    }
+    std::optional<ActivityPlacement> GetPlacement(int id) const override
+    {
+        const auto found = placements.find(id);
+        return found == placements.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<ActivityPackage> GetPackage(int id) const override
+    {
+        const auto found = packages.find(id);
+        return found == packages.end() ? std::nullopt : std::optional(found->second);
+    }
+    void RunAction(int id, const std::string& action) override { runs.push_back(std::to_string(id) + " " + action); }
+
+    std::map<int, ActivityPlacement> placements;
+    std::map<int, ActivityPackage> packages;
+    std::vector<std::string> runs;
+};
+
+std::vector<std::string> Labels(const QListWidget& list)
+{
+    std::vector<std::string> labels;
+    for (int i = 0; i < list.count(); ++i)
+        labels.push_back(list.item(i)->text().toStdString());
+    return labels;
+}
+
+std::vector<std::string> TabLabels(const CBitmapTabCtrl& tabs)
+{
+    std::vector<std::string> labels;
+    for (const BitmapTabItem& tab : tabs.GetTabs())
+        labels.push_back(tab.label.toStdString());
+    return labels;
+}
+
+class ActivityPaneTest : public ::testing::Test {
+protected:
+    QApplication& app = TestApp();
+    FakeSource source;
+};
+
+TEST_F(ActivityPaneTest, TabsByOrderAndPackagesByDisplayOrder)
+{
+    CActivityPane pane(source);
+    EXPECT_EQ(TabLabels(pane.Tabs()), (std::vector<std::string>{"Create", "Share", "Print"}));
+    EXPECT_EQ(pane.NavigationStack(), std::deque<int>{12});
+    // The package without an icon is shown and the ones after it too.
+    EXPECT_EQ(Labels(pane.List()), (std::vector<std::string>{"More", "No icon", "Cards", "Calendar"}));
+}
+
+TEST_F(ActivityPaneTest, ClicksRunPackagesAndDoubleClicksOpenPlacements)
+{
+    CActivityPane pane(source);
+    QListWidget& list = pane.List();
+    emit list.itemClicked(list.item(2)); // "Cards"
+    emit list.itemClicked(list.item(0)); // "More": a single click does nothing
+    EXPECT_EQ(source.runs, std::vector<std::string>{"100 DoubleClick"});
+    EXPECT_EQ(pane.NavigationStack(), std::deque<int>{12});
+
+    emit list.itemDoubleClicked(list.item(0));
+    EXPECT_EQ(pane.NavigationStack(), (std::deque<int>{12, 20}));
+    EXPECT_EQ(Labels(list), std::vector<std::string>{"Poster"});
+
+    // A package gone from the collection is ignored.
+    source.packages.erase(103);
+    emit list.itemClicked(list.item(0));
+    EXPECT_EQ(source.runs.size(), 1U);
+}
+
+TEST_F(ActivityPaneTest, CollapseAndTabClicks)
+{
+    CActivityPane pane(source);
+    EXPECT_EQ(pane.GetDesiredHeight(), 115);
+    pane.SetCollapsed(true);
+    EXPECT_TRUE(pane.IsCollapsed());
+    EXPECT_EQ(pane.GetDesiredHeight(), 30);
+
+    emit pane.List().itemDoubleClicked(pane.List().item(0));
+    ASSERT_EQ(pane.NavigationStack().size(), 2U);
+    pane.SelectTabByName("share");
+    EXPECT_FALSE(pane.IsCollapsed());
+    EXPECT_EQ(pane.NavigationStack(), (std::deque<int>{12, 11}));
+    EXPECT_EQ(pane.List().count(), 0);
+    pane.SelectTabByName("nothing");
+    EXPECT_EQ(pane.NavigationStack(), (std::deque<int>{12, 11}));
+}
+
+TEST_F(ActivityPaneTest, PlacementChangesRebuildTabsAndAddOnlyToTheShownPlacement)
+{
+    CActivityPane pane(source);
+    source.placements[13] = {13, 7, "Extra", {}, {}};
+    source.placements[1].children.push_back(13);
+    source.packages[104] = {"Stickers", 3, QPixmap()};
+    source.placements[12].packages.push_back(104);
+
+    pane.OnPackagesChanged({10, 1, 13});
+    EXPECT_EQ(TabLabels(pane.Tabs()), (std::vector<std::string>{"Create", "Share", "Print", "Extra"}));
+    EXPECT_EQ(pane.List().count(), 4); // the shown placement was not among the changed
+
+    pane.OnPackagesChanged({1, 1, 12}); // packages added: nothing here
+    EXPECT_EQ(pane.List().count(), 4);
+    pane.OnPackagesChanged({10, 2, 13, 12});
+    EXPECT_EQ(Labels(pane.List()), (std::vector<std::string>{"More", "No icon", "Stickers", "Cards", "Calendar"}));
+}
+
+TEST_F(ActivityPaneTest, WithoutActivitiesThereIsNothingUntilTheyAppear)
+{
+    source.placements[-1].children.clear();
+    CActivityPane pane(source);
+    EXPECT_EQ(pane.Tabs().GetTabCount(), 0);
+    EXPECT_EQ(pane.List().count(), 0);
+    source.placements[-1].children.push_back(1);
+    pane.OnPackagesChanged({10, 1, 1});
+    EXPECT_EQ(pane.Tabs().GetTabCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "app/services/windows/PPToolTip.h"
+#include "core/StringIds.h"
+#include "tests/support/windows/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+TEST(PPToolTip, TranslatesTheTipSubsetAndEscapesEverythingElse)
+{
+    const std::pair<std::string, QString> cases[] = {
+        {"<font color=red style=b><al>Trip</font><br><hr=100%><br><b>Owner:</b> x",
+         QStringLiteral("<font color=\"red\"><b>Trip</b></font><br><hr><br><b>Owner:</b> x")},
+        {"<icon idres=6128 width=16 height=16>", QStringLiteral("<img src=\":/icons/6128.png\" width=\"16\" height=\"16\">")},
+        {"<A msg =\"open me\">go</A>", QStringLiteral("<a href=\"msg:open%20me\">go</a>")},
+        // What another member wrote into a name or description stays text.
+        {"a<img src=\"file:///etc/passwd\">&b", QStringLiteral("a&lt;img src=&quot;file:///etc/passwd&quot;&gt;&amp;b")},
+        {"x < y", QStringLiteral("x &lt; y")},
+    };
+    for (const auto& [html, rich] : cases)
+        EXPECT_EQ(CPPToolTip::ToRichText(html), rich) << html;
+}
+
+TEST(PPToolTip, SetupGivesTheCommonLook)
+{
+    CPPToolTip tip;
+    SetupToolTip(tip);
+    const CPPToolTip::Look& look = tip.GetLook();
+    EXPECT_EQ(look.options, 1U);
+    EXPECT_EQ(look.granularity, 5);
+    EXPECT_EQ(look.translucency, 10);
+    EXPECT_EQ(look.shadowOffsetX, 6);
+    EXPECT_EQ(look.shadowDarkness, 50);
+    EXPECT_TRUE(look.shadowGradient);
+    EXPECT_EQ(look.shadowDepthY, 7);
+}
+
+TEST(PPToolTip, HoverAsksTheOwnerAndInputHidesTheTip)
+{
+    TestApp();
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    CPPToolTip tip;
+    tip.Create(&owner, true);
+    tip.SetNotifyParent(true);
+    tip.AddTool(&owner, "");
+    std::string next = "<b>first</b>";
+    tip.SetDisplayHandler([&](QPoint& position, std::string& html) {
+        EXPECT_EQ(html, "");
+        position -= QPoint(5, 5);
+        html = next;
+    });
+
+    QHelpEvent hover(QEvent::ToolTip, QPoint(10, 10), owner.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&owner, &hover);
+    ASSERT_TRUE(tip.IsTipVisible());
+    EXPECT_EQ(tip.ShownText(), QStringLiteral("<b>first</b>"));
+
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(&owner, &key);
+    EXPECT_FALSE(tip.IsTipVisible());
+
+    // An empty text from the owner shows no tip.
+    next.clear();
+    QApplication::sendEvent(&owner, &hover);
+    EXPECT_FALSE(tip.IsTipVisible());
+}
+
+TEST(PPToolTip, ShowTipAtPutsTheIconBesideTheText)
+{
+    TestApp();
+    QWidget owner;
+    CPPToolTip tip;
+    tip.Create(&owner, true);
+    tip.ShowTipAt(QPoint(1, 1), IDS_TIP_RANKING, 100, 32, 32);
+    ASSERT_TRUE(tip.IsTipVisible());
+    EXPECT_EQ(tip.ShownText(), QStringLiteral("<table><tr><td><img src=\":/icons/100.png\" width=\"32\" height=\"32\">"
+                                              "</td><td><br><b>Ranking:</b> </td></tr></table>"));
+    tip.HideTip();
+    EXPECT_FALSE(tip.IsTipVisible());
+}
+
+} // namespace

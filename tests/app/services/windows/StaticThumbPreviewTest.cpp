@@ -1,0 +1,135 @@
+#include "app/services/windows/StaticThumbPreview.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/VadroButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include <map>
+
+namespace {
+
+class FakeSource : public IThumbPreviewSource {
+public:
+    std::vector<std::string> AlbumFileKeys(const std::string& albumGuid) override { return albums[albumGuid]; }
+    std::optional<QImage> Thumbnail(const std::string& key) override
+    {
+        ++made[key];
+        if (key == "broken")
+            return std::nullopt;
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.setText(QStringLiteral("key"), QString::fromStdString(key));
+        return image;
+    }
+    void OpenItemViewer(QWidget&, const std::string& key) override { opened.push_back(key); }
+
+    std::map<std::string, std::vector<std::string>> albums;
+    std::map<std::string, int> made;
+    std::vector<std::string> opened;
+};
+
+std::string KeyOf(const CStaticPic& cell)
+{
+    return cell.GetPicture() ? cell.GetPicture()->text(QStringLiteral("key")).toStdString() : std::string();
+}
+
+class StaticThumbPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 1; i <= 9; ++i)
+            source.albums["NINE"].push_back("f" + std::to_string(i));
+        source.albums["EMPTY"] = {};
+        preview.resize(300, 150);
+        preview.SetGrid(4, 2, 2, 4);
+        preview.show(); // a hidden widget gets its resize events only when shown
+    }
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> keys;
+        for (const auto& cell : preview.Cells())
+            keys.push_back(KeyOf(*cell));
+        return keys;
+    }
+    QApplication& app = TestApp();
+    FakeSource source;
+    CStaticThumbPreview preview{source};
+};
+
+TEST_F(StaticThumbPreviewTest, NineFilesInFourByTwoMakeTwoPages)
+{
+    preview.SetAlbum("NINE");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"}));
+    EXPECT_FALSE(preview.PreviousButton().isEnabled());
+    EXPECT_TRUE(preview.NextButton().isEnabled());
+
+    preview.NextButton().click();
+    EXPECT_EQ(preview.CurrentPage(), 1U);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"f9", "", "", "", "", "", "", ""}));
+    EXPECT_TRUE(preview.PreviousButton().isEnabled());
+    EXPECT_FALSE(preview.NextButton().isEnabled());
+
+    preview.ShowPage(7); // beyond the last page
+    EXPECT_EQ(preview.CurrentPage(), 1U);
+    preview.PreviousButton().click();
+    preview.ShowPage(0);
+    EXPECT_EQ(preview.CurrentPage(), 0U);
+    // Paging back and forth made every thumbnail once.
+    for (const auto& [key, times] : source.made)
+        EXPECT_EQ(times, 1) << key;
+    EXPECT_EQ(source.made.size(), 9U);
+}
+
+TEST_F(StaticThumbPreviewTest, EmptyAndMissingAlbums)
+{
+    preview.SetAlbum("EMPTY");
+    EXPECT_EQ(Shown(), std::vector<std::string>(8));
+    EXPECT_FALSE(preview.PreviousButton().isEnabled());
+    EXPECT_FALSE(preview.NextButton().isEnabled());
+    EXPECT_FALSE(preview.Cells()[0]->isHidden());
+
+    preview.SetAlbum("");
+    EXPECT_TRUE(preview.Cells()[0]->isHidden());
+    EXPECT_TRUE(preview.NextButton().isHidden());
+
+    // A file without a thumbnail leaves its cell empty; the others fill.
+    source.albums["SOME"] = {"a", "broken", "c"};
+    preview.SetAlbum("SOME");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "", "c", "", "", "", "", ""}));
+}
+
+TEST_F(StaticThumbPreviewTest, GridGeometryAndTinyControls)
+{
+    preview.SetGrid(6, 1, 6, 8);
+    preview.resize(300, 100);
+    // (284 + 6) / 6 = 48 across, cells 42 wide; (100 - 16 - 18) / 1 = 66 down.
+    EXPECT_EQ(preview.Cells()[0]->geometry(), QRect(8, 8, 42, 60));
+    EXPECT_EQ(preview.Cells()[5]->geometry(), QRect(8 + 5 * 48, 8, 42, 60));
+    EXPECT_EQ(preview.PreviousButton().geometry(), QRect(8 + 284 - 50, 8 + 66, 25, 18));
+    EXPECT_EQ(preview.NextButton().geometry(), QRect(8 + 284 - 25, 8 + 66, 25, 18));
+
+    // Smaller than its margins: sizes stop at 0 instead of wrapping round.
+    preview.resize(10, 10);
+    for (const auto& cell : preview.Cells()) {
+        EXPECT_GE(cell->x(), 0);
+        EXPECT_LT(cell->x(), 100);
+        EXPECT_EQ(cell->size(), QSize(0, 0));
+    }
+    EXPECT_EQ(preview.NextButton().pos(), QPoint(8 - 25, 8));
+}
+
+TEST_F(StaticThumbPreviewTest, DoubleClickOpensTheViewerOnThatFile)
+{
+    preview.SetAlbum("NINE");
+    preview.NextButton().click();
+    CRoundPicture& first = *preview.Cells()[0];
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&first, &click);
+    QApplication::sendEvent(preview.Cells()[1].get(), &click); // an empty cell
+    EXPECT_EQ(source.opened, std::vector<std::string>{"f9"});
+}
+
+} // namespace
