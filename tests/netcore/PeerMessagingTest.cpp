@@ -2,6 +2,7 @@
 #include "core/PPL_Lock.h"
 #include "core/XmlDocument.h"
 #include "fuzz/bodies/FuzzBodies.h"
+#include "netcore/ContactNotifications.h"
 #include "netcore/DiscoveryDatagram.h"
 #include "netcore/IClientMessageEventHandler.h"
 #include "netcore/LocalDiscovery.h"
@@ -518,6 +519,19 @@ TEST_F(PeerMessagingTest, IncomingRequestIsAnsweredAndMessageIsNot)
     LoadXmlFromString(Inflate(*response), answer);
     ASSERT_TRUE(answer.response && answer.response->Get<ccm::GetOnlineStatusResponse>());
     EXPECT_EQ(answer.response->Get<ccm::GetOnlineStatusResponse>()->StatusCode, "0001");
+}
+
+TEST_F(PeerMessagingTest, PermissionUpdateReachesThePeerSigned)
+{
+    // No reply handler runs here, so it goes as a message expecting no reply.
+    EXPECT_TRUE(SendPermissionUpdate(kClientB));
+    ASSERT_TRUE(WaitFor([&] { return AtPeer(F::Message).size() == 1; }));
+    const SwitchboardPacketPtr packet = AtPeer(F::Message).front();
+    EXPECT_TRUE(RsaVerify(Keys(0).publicKey, packet->GetBody(), packet->GetBodyLength(), packet->HeaderOrEmpty(F::Sig)));
+    ccm::message sent;
+    LoadXmlFromString(Inflate(*packet), sent);
+    ASSERT_TRUE(sent.request);
+    EXPECT_NE(sent.request->Get<ccm::PermissionUpdate>(), nullptr);
 }
 
 TEST_F(PeerMessagingTest, ShutDownWaitsForARequestInItsHandlerBeforeTheRelayGoes)
