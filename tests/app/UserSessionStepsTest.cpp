@@ -95,7 +95,7 @@ void DumpKey(const std::string& path, const std::string& section, std::map<std::
             break;
         std::string value;
         if (type == platform::REG_DWORD) {
-            value = "DWORD " + std::to_string(data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24);
+            value = "DWORD " + std::to_string(unsigned{data[0]} | unsigned{data[1]} << 8 | unsigned{data[2]} << 16 | unsigned{data[3]} << 24);
         } else if (type == platform::REG_SZ) {
             value = "SZ " + std::string(reinterpret_cast<const char*>(data));
         } else {
