@@ -19,6 +19,8 @@ const std::string kBob = "B0B00000000000000000000000000002";
 const std::string kHolidays = "A1B00000000000000000000000000001"; // public, top level
 const std::string kBeach = "A1B00000000000000000000000000002";    // public, inside kHolidays
 const std::string kFamily = "A1B00000000000000000000000000003";   // private, granted to bob
+const std::string kSurf = "F11E0000000000000000000000000001";     // in kBeach
+const std::string kBaby = "F11E0000000000000000000000000002";     // in kFamily
 
 // Two headless clients signed in through the loopback server and the rig's
 // router, each in a home of its own.
@@ -79,6 +81,8 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
     ASSERT_EQ(m_alice->Command("mkalbum " + kBeach + " public " + kHolidays + " Beach"), "ok");
     ASSERT_EQ(m_alice->Command("mkalbum " + kFamily + " private root Family"), "ok");
     ASSERT_EQ(m_alice->Command("permit " + kFamily + " " + kBob), "ok");
+    ASSERT_EQ(m_alice->Command("addfile " + kBeach + " " + kSurf), "ok");
+    ASSERT_EQ(m_alice->Command("addfile " + kFamily + " " + kBaby), "ok");
     EXPECT_EQ(m_alice->Command("album " + kFamily), "ok " + kAlice + " 0003 Family");
     EXPECT_EQ(m_bob->Command("album " + kHolidays), "error none");
 
@@ -89,6 +93,13 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
 
     ASSERT_EQ(m_bob->Command("listalbums " + kAlice + " nested"), "ok");
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kBeach) == "ok " + kAlice + " 0010 Beach"; }));
+
+    // Opening a public and a private album brings their files.
+    EXPECT_EQ(m_bob->Command("files " + kBeach), "ok");
+    ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + kBeach), "ok");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("files " + kBeach) == "ok " + kSurf; }));
+    ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + kFamily), "ok");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("files " + kFamily) == "ok " + kBaby; }));
 
     ASSERT_EQ(m_alice->Command("revoke " + kFamily), "ok");
     ASSERT_EQ(m_alice->Command("notify"), "ok");

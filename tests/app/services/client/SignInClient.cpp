@@ -6,6 +6,7 @@
 #include "core/Dispatcher.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Socket.h"
+#include "database/AlbumContents.h"
 #include "database/AlbumFrontEnd.h"
 #include "database/AlbumManager.h"
 #include "database/AlbumTree.h"
@@ -175,6 +176,7 @@ SignInClient::~SignInClient()
     m_handler.Stop();
     StopNetworkCore(&m_user);
     (void)m_user.Flush();
+    m_fileMakerScope.reset();
     m_hostScope.reset();
     RemoteAlbumCollection = nullptr;
     LocalAlbumCollection = nullptr;
@@ -237,6 +239,7 @@ bool SignInClient::Start()
     LocalAlbumCollection = m_ownAlbums.get();
     RemoteAlbumCollection = m_contactAlbums.get();
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
+    m_fileMakerScope.emplace(m_fileMaker);
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();
     m_appScope.emplace(*m_app);
@@ -313,6 +316,10 @@ std::string SignInClient::Run(const std::string& line)
         return ListAlbums(argument, second == "nested");
     if (name == "openalbum")
         return OpenAlbum(argument, second);
+    if (name == "addfile")
+        return AddFile(argument, second);
+    if (name == "files")
+        return Files(argument);
     if (name == "revoke")
         return DB_DeleteAlbumPermissions(argument) == 1 ? "ok" : "error database";
     if (name == "permit")
@@ -443,6 +450,43 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
     const bool fetched = DB_FetchAlbums(own, machine, m_ownAlbums.get()) && WaitForDatabaseIdle();
     m_ownAlbums->SetNotify(true);
     return fetched ? "ok" : "error database";
+}
+
+// addfile <album> <file guid>: a picture of the profile's own folder in the
+// album, named after its GUID.
+std::string SignInClient::AddFile(const std::string& album, const std::string& file)
+{
+    const std::string folder(32, '7');
+    CT_LocalPaths path;
+    path.PathGUID.SetValue(folder);
+    path.PathName.SetValue((platform::DataFolder() / "pictures").string());
+    CT_FileInfo info;
+    info.FileGUID.SetValue(file);
+    info.Name.SetValue(file.substr(24) + ".jpg");
+    info.ContentTypeFlag.SetValue("0001");
+    info.PathGUID.SetValue(folder);
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(album);
+    link.FileGUID.SetValue(file);
+    CT_LocalFiles local;
+    local.PathGUID.SetValue(folder);
+    local.Filename.SetValue(file.substr(24) + ".jpg");
+    local.FileGUID.SetValue(file);
+    (void)DB_AddRecord(&path); // one row for every file
+    return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 ? "ok"
+                                                                                             : "error database";
+}
+
+// The album's file GUIDs in the database, in a stable order.
+std::string SignInClient::Files(const std::string& album)
+{
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false) || !WaitForDatabaseIdle())
+        return "error database";
+    std::string line = "ok";
+    for (const std::string& file : files)
+        line += " " + file;
+    return line;
 }
 
 std::string SignInClient::ListAlbums(const std::string& peer, bool nested)

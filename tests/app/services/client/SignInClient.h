@@ -8,6 +8,7 @@
 #include "database/CacheWatched.h"
 #include "database/ProfileDatabases.h"
 #include "database/WatchedFolderHost.h"
+#include "imaging/AlbumFileObjectMaker.h"
 #include "netcore/NetworkStatusWorker.h"
 #include "netcore/ServerResponseHandler.h"
 
@@ -67,6 +68,8 @@ private:
     std::string MakeAlbum(const std::vector<std::string>& words);
     std::string ListAlbums(const std::string& peer, bool nested);
     std::string OpenAlbum(const std::string& peer, const std::string& album);
+    std::string AddFile(const std::string& album, const std::string& file);
+    std::string Files(const std::string& album);
 
     Account m_account;
     std::mutex m_outputMutex;
@@ -78,6 +81,8 @@ private:
     std::unique_ptr<CSelfManagedCollection> m_contactAlbums;
     CCacheWatched m_watched;
     std::optional<CurrentInstance<IWatchedFolderHost>::Scope> m_hostScope;
+    CAlbumFileObjectMaker m_fileMaker;
+    std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_fileMakerScope;
     std::unique_ptr<CNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     CServerResponseHandler m_handler;
