@@ -19,6 +19,7 @@ const std::string kBob = "B0B00000000000000000000000000002";
 const std::string kHolidays = "A1B00000000000000000000000000001"; // public, top level
 const std::string kBeach = "A1B00000000000000000000000000002";    // public, inside kHolidays
 const std::string kFamily = "A1B00000000000000000000000000003";   // private, granted to bob
+const std::string kShells = "A1B00000000000000000000000000004";   // public, made between the two lists
 const std::string kSurf = "F11E0000000000000000000000000001";     // in kBeach
 const std::string kBaby = "F11E0000000000000000000000000002";     // in kFamily
 
@@ -66,9 +67,10 @@ protected:
     std::unique_ptr<PeerProgram> m_bob;
 };
 
-// Bob lists alice's albums flat and nested, each list landing in his
-// database; alice takes back his access to her private album and tells her
-// contacts, and bob's copy of it goes.
+// Bob lists alice's albums flat and nested, opens a public and a private
+// one and asks for a picture, each answer landing in his database; alice
+// takes back his access to her private album and tells her contacts, and
+// bob's copy of it goes.
 TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
 {
     ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
@@ -91,8 +93,11 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
     EXPECT_EQ(m_bob->Command("album " + kHolidays), "ok " + kAlice + " 0010 Holidays");
     EXPECT_EQ(m_bob->Command("album " + kFamily), "ok " + kAlice + " 0009 Family");
 
+    // A sub-album made since reaches bob through the nested list.
+    ASSERT_EQ(m_alice->Command("mkalbum " + kShells + " public " + kBeach + " Shells"), "ok");
     ASSERT_EQ(m_bob->Command("listalbums " + kAlice + " nested"), "ok");
-    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kBeach) == "ok " + kAlice + " 0010 Beach"; }));
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kShells) == "ok " + kAlice + " 0010 Shells"; }));
+    EXPECT_EQ(m_bob->Command("album " + kBeach), "ok " + kAlice + " 0010 Beach");
 
     // Opening a public and a private album brings their files.
     EXPECT_EQ(m_bob->Command("files " + kBeach), "ok");
@@ -100,6 +105,14 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("files " + kBeach) == "ok " + kSurf; }));
     ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + kFamily), "ok");
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("files " + kFamily) == "ok " + kBaby; }));
+
+    // Bob asks for a picture of the private album, signed: alice's side
+    // takes the request as his.
+    ASSERT_EQ(m_bob->Command("pull " + kAlice + " " + kBaby), "ok");
+    EXPECT_TRUE(WaitFor([&] {
+        return m_alice->Command("calls").find("peer request RequestImage from " + kBob + " at level 0")
+               != std::string::npos;
+    }));
 
     ASSERT_EQ(m_alice->Command("revoke " + kFamily), "ok");
     ASSERT_EQ(m_alice->Command("notify"), "ok");

@@ -4,6 +4,7 @@
 #include "app/services/ServiceSettings.h"
 #include "core/Crypto.h"
 #include "core/Dispatcher.h"
+#include "core/Guid.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Socket.h"
 #include "database/AlbumContents.h"
@@ -23,6 +24,7 @@
 #include "netcore/LoginController.h"
 #include "netcore/OnlineStatus.h"
 #include "netcore/PeerIdentityRequests.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/SendFunctions.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/AppFolders.h"
@@ -320,6 +322,10 @@ std::string SignInClient::Run(const std::string& line)
         return AddFile(argument, second);
     if (name == "files")
         return Files(argument);
+    if (name == "pull") {
+        const std::vector<ImageRequestItem> picture{{second, CreateGuidString(), {}, 160, 120}};
+        return RequestImagesFromPeer(picture, argument) ? "ok" : "error send";
+    }
     if (name == "revoke")
         return DB_DeleteAlbumPermissions(argument) == 1 ? "ok" : "error database";
     if (name == "permit")
