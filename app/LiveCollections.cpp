@@ -3,6 +3,7 @@
 #include "core/BaseCollection.h"
 #include "core/LiveObject.h"
 #include "core/LiveObjectManager.h"
+#include "database/AlbumManager.h"
 
 #include <array>
 #include <cstddef>
@@ -81,12 +82,17 @@ bool CreateLiveCollections()
     CreateLiveCollection(ThumbnailFiles);
     CreateLiveCollection(Spare);
     ContactCollection = Slots()[Index(Contacts)].collection.get();
+    // The album managers that answer peers and apply their replies.
+    LocalAlbumCollection = Slots()[Index(MyAlbums)].collection.get();
+    RemoteAlbumCollection = Slots()[Index(ContactAlbums)].collection.get();
     return true;
 }
 
 void ReleaseLiveCollections()
 {
     using enum LiveCollectionSlot;
+    RemoteAlbumCollection = nullptr;
+    LocalAlbumCollection = nullptr;
     ContactCollection = nullptr;
     for (const LiveCollectionSlot slot : {PrePopulated, MyAlbums, ContactAlbums, SearchResults, NewAlbumFiles, Spare,
                                           PickerFiles, ThumbnailFiles, Contacts})

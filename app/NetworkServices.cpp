@@ -33,7 +33,10 @@ void CNetworkServices::StartReplyHandlers()
 {
     if (m_threadsStarted)
         return;
-    if (m_serverReplies.Start() != 1 || m_statusWorker.Start() != 1)
+    const bool server = m_serverReplies.Start() == 1;
+    const bool status = m_statusWorker.Start() == 1;
+    const bool peer = m_application.StartPeerReplies();
+    if (!server || !status || !peer)
         PPL_LogPrint(2, "The network reply threads did not all start");
     m_threadsStarted = true;
 }
@@ -41,6 +44,7 @@ void CNetworkServices::StartReplyHandlers()
 void CNetworkServices::StopNetworkThreads()
 {
     if (m_threadsStarted) {
+        m_application.StopPeerReplies();
         m_statusWorker.Stop();
         m_serverReplies.Stop();
         m_threadsStarted = false;

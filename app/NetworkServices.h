@@ -7,8 +7,8 @@
 #include "netcore/ServerResponseHandler.h"
 
 // The subsystems of the network side as start-up and the session call them:
-// the network core's start and stop, the profile's identity, the server
-// reply handler and the status worker for the length of a session, and the
+// the network core's start and stop, the profile's identity, the server and
+// peer reply handlers and the status worker for the length of a session, and the
 // online status. The network application is current while this lives.
 class CNetworkServices : public IAppServices {
 public:

@@ -1,6 +1,8 @@
 #include "app/services/ServiceSettings.h"
 
 #include "core/LiveOption.h"
+#include "database/PeerAccessPolicy.h"
+#include "media/MediaStreamMgr.h"
 
 #include <atomic>
 
@@ -15,6 +17,8 @@ void SetServiceSettings(CLiveOption* global, CLiveOption* user)
 {
     g_global = global;
     g_user = user;
+    GetPeerAccessPolicy().SetUserSettings(user);
+    GetMediaStreamMgr()->SetSettings(user);
 }
 
 CLiveOption* GetGlobalServiceSettings()

@@ -1,5 +1,10 @@
+#include "app/LiveCollections.h"
 #include "app/NetworkServices.h"
 #include "app/VadroApp.h"
+#include "database/AlbumManager.h"
+#include "database/PeerAccessPolicy.h"
+#include "media/MediaStreamMgr.h"
+#include "netcore/ClientResponseHandler.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
@@ -17,7 +22,8 @@ namespace {
 
 // The network side follows the process and the session: the core runs from
 // the process services to the shut-down and learns the profile's identity,
-// the reply handler runs for the session.
+// the reply handlers run for the session, and the peer side answers from
+// the session's settings and album collections.
 TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
 {
     int argc = 1;
@@ -45,10 +51,23 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(corePublicKey, publicKey);
         EXPECT_NE(GetServerResponseHandler(), nullptr);
         EXPECT_EQ(GetUserSettings(), &app.UserSettings());
+        EXPECT_NE(GetClientResponseEvent(), nullptr) << "peer replies are applied";
+        EXPECT_EQ(GetLocalAlbumManager()->GetCollection(), GetLiveCollection(LiveCollectionSlot::MyAlbums));
+        EXPECT_EQ(GetRemoteAlbumManager()->GetCollection(), GetLiveCollection(LiveCollectionSlot::ContactAlbums));
+        EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 1u) << "the profile's slots";
+        const std::string peer = "FEDCBA9876543210FEDCBA9876543210";
+        EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0));
+        app.UserSettings().SetString("OnlineStatus", "0004", false);
+        EXPECT_FALSE(GetPeerAccessPolicy().CanChat(peer, 0)) << "the policy reads the profile's status";
 
         EXPECT_TRUE(app.StopUserSession());
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
         EXPECT_EQ(GetUserSettings(), nullptr);
+        EXPECT_EQ(GetClientResponseEvent(), nullptr);
+        EXPECT_EQ(GetLocalAlbumManager()->GetCollection(), nullptr);
+        EXPECT_EQ(GetRemoteAlbumManager()->GetCollection(), nullptr);
+        EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 0u);
+        EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0)) << "no store: the defaults";
         EXPECT_NE(GetVadroNetCore(), nullptr) << "the core outlives the session";
         app.ShutdownApplication();
         EXPECT_EQ(GetVadroNetCore(), nullptr);

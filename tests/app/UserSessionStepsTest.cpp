@@ -8,6 +8,7 @@
 #include "core/StartupStringIds.h"
 #include "core/StringIds.h"
 #include "core/StringTable.h"
+#include "database/AlbumManager.h"
 #include "database/DBDispatch.h"
 #include "database/LiveDB.h"
 #include "database/WFDispatch.h"
@@ -15,6 +16,7 @@
 #include "imaging/ImageDispatch.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/windows/ThumbStyles.h"
+#include "media/MediaStreamMgr.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
@@ -184,6 +186,9 @@ protected:
         EXPECT_EQ(GetWatchedFolderHost(), nullptr);
         EXPECT_EQ(GetLiveCollection(LiveCollectionSlot::Contacts), nullptr);
         EXPECT_EQ(ContactCollection.load(), nullptr);
+        EXPECT_EQ(LocalAlbumCollection.load(), nullptr);
+        EXPECT_EQ(RemoteAlbumCollection.load(), nullptr);
+        EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 0u) << "no settings store left";
         EXPECT_FALSE(m_app.UserSettings().IsOpen());
         EXPECT_EQ(GetUserServiceSettings(), nullptr);
     }

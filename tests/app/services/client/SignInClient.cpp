@@ -2,25 +2,40 @@
 
 #include "app/services/NetworkCoreStartup.h"
 #include "app/services/ServiceSettings.h"
+#include "core/Crypto.h"
 #include "core/Dispatcher.h"
+#include "core/Guid.h"
 #include "core/LiveEvent.h"
 #include "core/PPL_Socket.h"
+#include "database/AlbumContents.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/AlbumManager.h"
+#include "database/AlbumTree.h"
+#include "database/LiveDBObjects.h"
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
 #include "database/SignatureFrontEnd.h"
 #include "database/Tables.h"
+#include "netcore/ClientResponseHandler.h"
+#include "netcore/ContactNotifications.h"
 #include "netcore/ILoginControllerProgressCallback.h"
 #include "netcore/LoginController.h"
 #include "netcore/OnlineStatus.h"
+#include "netcore/PeerIdentityRequests.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/SendFunctions.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/AppFolders.h"
+#include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
 #include "ui/controls/UiEvents.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -30,6 +45,17 @@ namespace {
 
 constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
 constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
+const std::string kRootAlbum(32, '0');
+
+// Sends one peer request whose answer the peer reply handler applies.
+template <class T>
+std::string SendPeerRequest(const std::string& peer, const std::function<void(T&)>& fill)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    fill(message->request->Add<T>());
+    return SendClientMessage(std::move(message), peer, GetClientResponseEvent(), false, 30) ? "ok" : "error send";
+}
 
 // Reports the states of one sign-in run as lines and lets a command wait
 // for its end.
@@ -147,11 +173,18 @@ SignInClient::~SignInClient()
     m_frame.reset();
     if (!m_started)
         return;
+    m_app->StopPeerReplies();
     m_worker.Stop();
     m_handler.Stop();
     StopNetworkCore(&m_user);
     (void)m_user.Flush();
+    m_fileMakerScope.reset();
+    m_hostScope.reset();
+    RemoteAlbumCollection = nullptr;
+    LocalAlbumCollection = nullptr;
     ContactCollection = nullptr;
+    m_contactAlbums.reset();
+    m_ownAlbums.reset();
     m_contacts.reset();
     m_appScope.reset();
     SetServiceSettings(nullptr, nullptr);
@@ -187,6 +220,14 @@ bool SignInClient::Start()
     m_user.SetString("ISOLanguage", "en", true);
     m_user.SetString("MachineGUID", "DE300000000000000000000000000001", true);
     m_user.SetString("OnlineStatus", "0000", true);
+    // Peers prove its requests with this pair, as the program's profile does.
+    std::string publicKey;
+    if (!m_user.GetStdString("PublicKey", publicKey) || publicKey.empty()) {
+        std::string privateKey;
+        RsaGenerateKeyPair(1024, privateKey, publicKey);
+        m_user.SetString("PrivateKey", privateKey, true);
+        m_user.SetString("PublicKey", publicKey, true);
+    }
 
     m_databases.emplace();
     const std::string profile = (platform::DataFolder() / "profile").string();
@@ -195,6 +236,12 @@ bool SignInClient::Start()
         return false;
     m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
     ContactCollection = m_contacts.get();
+    m_ownAlbums.reset(CSelfManagedCollection::Create("MyAlbums"));
+    m_contactAlbums.reset(CSelfManagedCollection::Create("ContactAlbums"));
+    LocalAlbumCollection = m_ownAlbums.get();
+    RemoteAlbumCollection = m_contactAlbums.get();
+    m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
+    m_fileMakerScope.emplace(m_fileMaker);
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();
     m_appScope.emplace(*m_app);
@@ -221,7 +268,7 @@ bool SignInClient::Start()
     broadcast.SetPort(port);
     core->SetDiscoverySettings({port, broadcast, 0x7F000002});
     m_started = true;
-    if (m_handler.Start() != 1 || m_worker.Start() != 1)
+    if (m_handler.Start() != 1 || m_worker.Start() != 1 || !m_app->StartPeerReplies())
         return false;
     m_frame = std::make_unique<Frame>(*this);
     return true;
@@ -255,6 +302,42 @@ std::string SignInClient::Run(const std::string& line)
         return Processed();
     if (name == "calls")
         return Calls();
+    if (name == "album")
+        return Album(argument);
+    if (name == "addcontact")
+        return AddContact(argument);
+    if (name == "mkalbum") {
+        std::vector<std::string> rest{argument};
+        for (std::string word; words >> word;)
+            rest.push_back(word);
+        return MakeAlbum(rest);
+    }
+    std::string second;
+    words >> second;
+    if (name == "listalbums")
+        return ListAlbums(argument, second == "nested");
+    if (name == "openalbum")
+        return OpenAlbum(argument, second);
+    if (name == "addfile")
+        return AddFile(argument, second);
+    if (name == "files")
+        return Files(argument);
+    if (name == "pull") {
+        const std::vector<ImageRequestItem> picture{{second, CreateGuidString(), {}, 160, 120}};
+        return RequestImagesFromPeer(picture, argument) ? "ok" : "error send";
+    }
+    if (name == "revoke")
+        return DB_DeleteAlbumPermissions(argument) == 1 ? "ok" : "error database";
+    if (name == "permit")
+        return DB_AddAlbumPermit(0, argument, second) == 1 ? "ok" : "error database";
+    if (name == "identify") {
+        RequestPeerNetworkIdentity(argument);
+        return "ok";
+    }
+    if (name == "notify") {
+        NotifyContactsAlbumUpdate();
+        return "ok";
+    }
     return "error unknown command";
 }
 
@@ -322,6 +405,108 @@ std::string SignInClient::Calls()
     for (const std::string& call : m_app->Calls())
         line += " | " + call;
     return line;
+}
+
+std::string SignInClient::Album(const std::string& guid)
+{
+    CT_AlbumInfo record;
+    if (!DB_GetAlbumInfoFromAlbumGuid(guid, &record) || !WaitForDatabaseIdle() || record.AlbumGUID.GetValue().empty())
+        return "error none";
+    return "ok " + record.AlbumUserGUID.GetValue() + " " + record.AlbumTypeFlag.GetValue() + " " +
+           record.AlbumName.GetValue();
+}
+
+// A confirmed contact, offline until "identify" learns where it is, in the
+// database and the contact collection.
+std::string SignInClient::AddContact(const std::string& guid)
+{
+    auto* const object = new CLiveContactObject(guid.c_str());
+    auto* const record = new CT_ContactBaseInfo;
+    record->UserGUID.SetValue(guid);
+    record->ThemToMeTypeFlag.SetValue("0002");
+    record->MeToThemTypeFlag.SetValue("0002");
+    record->StatusFlag.SetValue("0000");
+    record->Username.SetValue("member");
+    object->AttachRecord(record);
+    m_contacts->AddObject(object);
+    return DB_AddRecord(record) == 1 ? "ok" : "error database";
+}
+
+// mkalbum <guid> <public|private> <parent guid|root> <name>: an album of
+// the signed-in member, whose GUID becomes the profile's own.
+std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
+{
+    if (words.size() != 4)
+        return "error usage";
+    std::string own;
+    std::string machine;
+    if (!m_user.GetStdString("ClientGUID", own) || own.empty() || !m_user.GetStdString("MachineGUID", machine))
+        return "error not signed in";
+    m_user.SetString("LocalClientGUID", own, true);
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(words[0]);
+    album.AlbumUserGUID.SetValue(own);
+    album.AlbumMachineGUID.SetValue(machine);
+    album.AlbumName.SetValue(words[3]);
+    album.AlbumTypeFlag.SetValue(words[1] == "private" ? "0003" : "0002");
+    album.AlbumIsLocal.Set(true);
+    if (!DB_AddAlbumInfo(&album, words[2] == "root" ? kRootAlbum : words[2]) || !WaitForDatabaseIdle())
+        return "error database";
+    ClearCollection(m_ownAlbums.get(), false);
+    const bool fetched = DB_FetchAlbums(own, machine, m_ownAlbums.get()) && WaitForDatabaseIdle();
+    m_ownAlbums->SetNotify(true);
+    return fetched ? "ok" : "error database";
+}
+
+// addfile <album> <file guid>: a picture of the profile's own folder in the
+// album, named after its GUID.
+std::string SignInClient::AddFile(const std::string& album, const std::string& file)
+{
+    const std::string folder(32, '7');
+    CT_LocalPaths path;
+    path.PathGUID.SetValue(folder);
+    path.PathName.SetValue((platform::DataFolder() / "pictures").string());
+    CT_FileInfo info;
+    info.FileGUID.SetValue(file);
+    info.Name.SetValue(file.substr(24) + ".jpg");
+    info.ContentTypeFlag.SetValue("0001");
+    info.PathGUID.SetValue(folder);
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(album);
+    link.FileGUID.SetValue(file);
+    CT_LocalFiles local;
+    local.PathGUID.SetValue(folder);
+    local.Filename.SetValue(file.substr(24) + ".jpg");
+    local.FileGUID.SetValue(file);
+    (void)DB_AddRecord(&path); // one row for every file
+    return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 ? "ok"
+                                                                                             : "error database";
+}
+
+// The album's file GUIDs in the database, in a stable order.
+std::string SignInClient::Files(const std::string& album)
+{
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false) || !WaitForDatabaseIdle())
+        return "error database";
+    std::string line = "ok";
+    for (const std::string& file : files)
+        line += " " + file;
+    return line;
+}
+
+std::string SignInClient::ListAlbums(const std::string& peer, bool nested)
+{
+    return SendPeerRequest<ccm::GetAlbumInfoList>(peer, [nested](ccm::GetAlbumInfoList& list) {
+        list.GetHierarchy = nested;
+    });
+}
+
+std::string SignInClient::OpenAlbum(const std::string& peer, const std::string& album)
+{
+    return SendPeerRequest<ccm::GetAlbumFileInfoList>(peer, [&album](ccm::GetAlbumFileInfoList& list) {
+        list.AlbumGUID = album;
+    });
 }
 
 } // namespace tulk::test

@@ -5,7 +5,10 @@
 #include "core/BaseCollection.h"
 #include "core/LiveOption.h"
 #include "core/RefCounted.h"
+#include "database/CacheWatched.h"
 #include "database/ProfileDatabases.h"
+#include "database/WatchedFolderHost.h"
+#include "imaging/AlbumFileObjectMaker.h"
 #include "netcore/NetworkStatusWorker.h"
 #include "netcore/ServerResponseHandler.h"
 
@@ -22,12 +25,12 @@ namespace tulk::test {
 
 // A member's client without windows that signs in the way the program does:
 // the application's network core bridge, settings stores, profile
-// databases, contacts, server response handler and status worker, with a
-// small frame that reports sign-in states and starts a retry run when asked
-// to reconnect. Driven by one command a line (listed in SignInClient.cpp);
+// databases, contacts and album collections, server and peer reply
+// handlers and status worker, with a small frame that reports sign-in states
+// and starts a retry run when asked to reconnect. Driven by one command a line (listed in SignInClient.cpp);
 // what happens by itself comes as event lines ("state 3", "event
 // START_AUTO_RECONNECT", ...).
-class SignInClient {
+class SignInClient : private IWatchedFolderHost {
 public:
     struct Account {
         std::string directoryUrl;
@@ -49,12 +52,24 @@ public:
 private:
     class Frame;
 
+    // The session's host: the own albums and identity options.
+    CCacheWatched& WatchedFolders() override { return m_watched; }
+    CBaseCollection* LocalAlbums() override { return m_ownAlbums.get(); }
+    CLiveOption& Options() override { return m_user; }
+
     std::string SignIn();
     std::string SignOut();
     std::string Setting(const std::string& name);
     std::string Contact(const std::string& guid);
     std::string Processed();
     std::string Calls();
+    std::string Album(const std::string& guid);
+    std::string AddContact(const std::string& guid);
+    std::string MakeAlbum(const std::vector<std::string>& words);
+    std::string ListAlbums(const std::string& peer, bool nested);
+    std::string OpenAlbum(const std::string& peer, const std::string& album);
+    std::string AddFile(const std::string& album, const std::string& file);
+    std::string Files(const std::string& album);
 
     Account m_account;
     std::mutex m_outputMutex;
@@ -62,6 +77,12 @@ private:
     CLiveOption m_user;
     std::optional<CProfileDatabases> m_databases;
     std::unique_ptr<CSelfManagedCollection> m_contacts;
+    std::unique_ptr<CSelfManagedCollection> m_ownAlbums;
+    std::unique_ptr<CSelfManagedCollection> m_contactAlbums;
+    CCacheWatched m_watched;
+    std::optional<CurrentInstance<IWatchedFolderHost>::Scope> m_hostScope;
+    CAlbumFileObjectMaker m_fileMaker;
+    std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_fileMakerScope;
     std::unique_ptr<CNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     CServerResponseHandler m_handler;
