@@ -492,11 +492,12 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
             record = fresh.get();
             WriteFileRecord(*record, *info, key, peerId, owner);
             std::unique_ptr<CLiveContainerObject> made = maker->MakeFileObject(key.c_str(), std::move(fresh));
-            if (!made)
+            CLiveContainerObject* const added = made.get();
+            // The held reference comes after the add: registering an object
+            // with its manager starts its count afresh.
+            if (AddLiveObject(*filesBase, std::move(made)) < 0)
                 continue;
-            CLiveObjectPtr<CLiveObject> added(made.get());
-            filesBase->AddObject(made.release());
-            held.push_back(std::move(added));
+            held.emplace_back(added);
         } else {
             loose.push_back(std::make_unique<CT_FileInfo>());
             record = loose.back().get();

@@ -180,11 +180,15 @@ TEST_F(ThumbCtrlTest, TenThousandFilesArriveInOneChangeAndOnlyTheVisibleOnesAskF
     ASSERT_TRUE(view->Init("view", GetMediumRenderer(), GetImageDispatch(), &m_profile->Collection(),
                            GetDBDispatch(), dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
     // Either kind of change counts: a first fill may come as a reset.
-    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view.get(), [&] { ++insertions; });
-    QObject::connect(view->model(), &QAbstractItemModel::modelReset, view.get(), [&] { ++insertions; });
+    const auto inserted =
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view.get(), [&] { ++insertions; });
+    const auto reset = QObject::connect(view->model(), &QAbstractItemModel::modelReset, view.get(), [&] { ++insertions; });
     view->show();
     ASSERT_TRUE(PumpUntil([&] { return view->GetItemCount() == 10000; }));
     EXPECT_EQ(insertions, 1);
+    // The view outlives this count (its detach resets the model).
+    QObject::disconnect(inserted);
+    QObject::disconnect(reset);
     m_view = std::move(view);
 
     // The first page paints pending pictures and queues exactly what it shows.
