@@ -310,3 +310,14 @@ inline constexpr unsigned IDS_RANK_FAIR = 6309;
 
 // Static thumbnail preview
 inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;
+
+// Main window commands
+inline constexpr unsigned IDS_WAIT_UNTIL_SIGNED_IN = 6290;
+inline constexpr unsigned IDS_MAINTENANCE_NEEDS_OFFLINE = 14056;
+inline constexpr unsigned IDS_SHOW_ALBUMS_PANE = 6401;
+inline constexpr unsigned IDS_HIDE_ALBUMS_PANE = 6403;
+inline constexpr unsigned IDS_SHOW_CONTACTS_PANE = 6402;
+inline constexpr unsigned IDS_HIDE_CONTACTS_PANE = 6404;
+inline constexpr unsigned IDS_SHOW_TAB_BAR = 6408;
+inline constexpr unsigned IDS_HIDE_TAB_BAR = 6409;
+inline constexpr unsigned IDS_DOWNLOAD_NOT_ALLOWED = 6229; // the contact's name

@@ -319,6 +319,16 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_RANK_GOOD, "Good"},
     {IDS_RANK_FAIR, "Fair"},
     {IDS_NO_ALBUM_SELECTED, "No Album Selected"},
+    // Main window commands
+    {IDS_WAIT_UNTIL_SIGNED_IN, "Please wait until you are logged in to the Project Tulk Network before using this function."},
+    {IDS_MAINTENANCE_NEEDS_OFFLINE, "You must be offline to perform the database maintenance task."},
+    {IDS_SHOW_ALBUMS_PANE, "Show &Albums Pane\tAlt+A"},
+    {IDS_HIDE_ALBUMS_PANE, "Hide &Albums Pane\tAlt+A"},
+    {IDS_SHOW_CONTACTS_PANE, "Show &Contacts Pane\tAlt+C"},
+    {IDS_HIDE_CONTACTS_PANE, "Hide &Contacts Pane\tAlt+C"},
+    {IDS_SHOW_TAB_BAR, "Show Tab &Bar\tAlt+T"},
+    {IDS_HIDE_TAB_BAR, "Hide Tab &Bar\tAlt+T"},
+    {IDS_DOWNLOAD_NOT_ALLOWED, "%s does not allow original files to be downloaded."},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -1,0 +1,222 @@
+#include "app/DefaultFrameServices.h"
+
+#include "app/VadroApp.h"
+#include "app/services/windows/ConnectionStatusDlg.h"
+#include "core/BaseCollection.h"
+#include "core/FolderWatcher.h"
+#include "core/LiveObject.h"
+#include "core/Log.h"
+#include "database/CacheWatched.h"
+#include "database/DBDispatch.h"
+#include "database/RecordDisplayNames.h"
+#include "database/WatchedFolderHost.h"
+#include "database/WatchedFolderScan.h"
+#include "database/windows/DBMaintDlg.h"
+#include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/WatermarkManagerDlg.h"
+#include "media/plugins/PluginManager.h"
+#include "netcore/ContactHelpers.h"
+#include "ui/controls/DialogTemplate.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+int CDefaultFrameServices::Missing(const char* name)
+{
+    if (m_missing.insert(name).second)
+        PPL_LogPrint(2, "%s is not available in this version", name);
+    return IDCANCEL;
+}
+
+int CDefaultFrameServices::ConnectionStatus(QWidget* parent)
+{
+    if (m_connections == nullptr)
+        return Missing("Connection status");
+    CConnectionStatusDlg dialog(*m_connections, parent);
+    return RunModal(dialog);
+}
+
+int CDefaultFrameServices::ManageTransfers(QWidget* /*parent*/)
+{
+    return Missing("Manage Transfers");
+}
+
+int CDefaultFrameServices::Options(QWidget* /*parent*/, int /*startPage*/)
+{
+    return Missing("Preferences");
+}
+
+int CDefaultFrameServices::AddAlbum(QWidget* /*parent*/)
+{
+    return Missing("Add album");
+}
+
+int CDefaultFrameServices::AddAlbumWizard(int& /*choice*/)
+{
+    return Missing("Add albums wizard");
+}
+
+int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* /*parent*/, const std::string& /*folder*/)
+{
+    return Missing("Instant album builder");
+}
+
+int CDefaultFrameServices::WatchedFolders(QWidget* /*parent*/, std::uint32_t /*shellChangeMessage*/)
+{
+    return Missing("Watched folders");
+}
+
+int CDefaultFrameServices::QuickShare(const std::string& /*albumGuid*/, QWidget* /*parent*/)
+{
+    return Missing("Share an album");
+}
+
+int CDefaultFrameServices::InviteHistory()
+{
+    return Missing("Invites sent");
+}
+
+int CDefaultFrameServices::AlbumHistory()
+{
+    return Missing("Albums viewed");
+}
+
+int CDefaultFrameServices::FileHistory()
+{
+    return Missing("Files viewed");
+}
+
+int CDefaultFrameServices::ConfirmSignIn(QWidget* /*parent*/)
+{
+    return Missing("Sign-in question");
+}
+
+int CDefaultFrameServices::AddContact(QWidget* /*parent*/)
+{
+    return Missing("Find and add contacts");
+}
+
+int CDefaultFrameServices::GroupManager()
+{
+    return Missing("Manage groups");
+}
+
+int CDefaultFrameServices::BlockedContacts()
+{
+    return Missing("Ignored contacts");
+}
+
+int CDefaultFrameServices::Watermarks(QWidget* parent)
+{
+    CWatermarkManagerDlg dialog(1, parent);
+    return RunModal(dialog);
+}
+
+int CDefaultFrameServices::PluginProperties()
+{
+    return Missing("Plug-in properties");
+}
+
+int CDefaultFrameServices::Inbox(QWidget* /*parent*/)
+{
+    return Missing("Inbox");
+}
+
+int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)
+{
+    if (m_app == nullptr)
+        return Missing("Database maintenance");
+    CDBMaintDlg dialog(m_app->MaintenanceServices(), parent);
+    return RunModal(dialog);
+}
+
+int CDefaultFrameServices::TranscodeHelper(QWidget* /*parent*/)
+{
+    return Missing("Transcoding notice");
+}
+
+void CDefaultFrameServices::CommentOnContactFile(QWidget* /*parent*/, const std::string& /*ownerGuid*/,
+                                                 const std::string& /*fileGuid*/)
+{
+    (void)Missing("Comment on a file");
+}
+
+void CDefaultFrameServices::About()
+{
+    if (m_app == nullptr)
+        (void)Missing("About");
+    else
+        m_app->OnAppAbout();
+}
+
+void CDefaultFrameServices::Help()
+{
+    if (m_app == nullptr)
+        (void)Missing("Help");
+    else
+        m_app->OnHelp();
+}
+
+void CDefaultFrameServices::ClearSearchResults()
+{
+    (void)Missing("Search results");
+}
+
+std::uint32_t CDefaultFrameServices::PluginCount()
+{
+    return GetPluginManager().GetCount();
+}
+
+QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& /*contactGuid*/)
+{
+    (void)Missing("Chat window");
+    return nullptr;
+}
+
+std::optional<std::string> CDefaultFrameServices::ContactName(const std::string& userGuid)
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(userGuid.c_str()));
+    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    if (record == nullptr)
+        return std::nullopt;
+    return GetContactRecordDisplayName(record);
+}
+
+int CDefaultFrameServices::ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam)
+{
+    IWatchedFolderHost* const host = GetWatchedFolderHost();
+    if (host == nullptr || lParam == 0 || host->WatchedFolders().FolderGuids().empty())
+        return 0;
+    const CFolderWatcher::FolderChange& change = CFolderWatcher::ChangedItem(lParam);
+    return WF_ScanChangedPath(static_cast<int>(wParam), change.path, change.newPath, host->LocalAlbums());
+}
+
+void CDefaultFrameServices::NotifyAlbumsChanged(int /*flag*/)
+{
+    (void)Missing("Album update notices");
+}
+
+void CDefaultFrameServices::WaitForDatabaseIdle()
+{
+    (void)::WaitForDatabaseIdle(); // a session that is gone has nothing to wait for
+}
+
+bool CDefaultFrameServices::IsForegroundNonDialog()
+{
+    const QWidget* const active = QApplication::activeWindow();
+    return active != nullptr && qobject_cast<const QDialog*>(active) == nullptr;
+}
+
+void CDefaultFrameServices::BringToFront(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void CDefaultFrameServices::FlashWindow(QWidget& window, int times)
+{
+    QApplication::alert(&window, times * QApplication::cursorFlashTime());
+}

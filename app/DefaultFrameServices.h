@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/FrameServices.h"
+
+#include <set>
+#include <string>
+
+class CVadroApp;
+class IConnectionStatusSource;
+
+// The program's IFrameServices: the dialogs that exist run modally through
+// the modal runner (RunModal); those of the album, contact and account
+// windows that are not part of the program yet answer IDCANCEL and write
+// one log line the first time each is asked for. The windows that come
+// later replace the answers by overriding them.
+class CDefaultFrameServices : public IFrameServices {
+public:
+    // Both may be null: then About, Help and the database maintenance, or
+    // the connection status, count as missing.
+    explicit CDefaultFrameServices(CVadroApp* app = nullptr, IConnectionStatusSource* connections = nullptr)
+        : m_app(app), m_connections(connections)
+    {
+    }
+
+    int ConnectionStatus(QWidget* parent) override;
+    int ManageTransfers(QWidget* parent) override;
+    int Options(QWidget* parent, int startPage) override;
+    int AddAlbum(QWidget* parent) override;
+    int AddAlbumWizard(int& choice) override;
+    int ScanFolderIntoAlbums(QWidget* parent, const std::string& folder) override;
+    int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage) override;
+    int QuickShare(const std::string& albumGuid, QWidget* parent) override;
+    int InviteHistory() override;
+    int AlbumHistory() override;
+    int FileHistory() override;
+    int ConfirmSignIn(QWidget* parent) override;
+    int AddContact(QWidget* parent) override;
+    int GroupManager() override;
+    int BlockedContacts() override;
+    int Watermarks(QWidget* parent) override;
+    int PluginProperties() override;
+    int Inbox(QWidget* parent) override;
+    int DatabaseMaintenance(QWidget* parent) override;
+    int TranscodeHelper(QWidget* parent) override;
+    void CommentOnContactFile(QWidget* parent, const std::string& ownerGuid, const std::string& fileGuid) override;
+    void About() override;
+    void Help() override;
+
+    void ClearSearchResults() override;
+    std::uint32_t PluginCount() override;
+    QWidget* CreateChatWindow(const std::string& contactGuid) override;
+    std::optional<std::string> ContactName(const std::string& userGuid) override;
+    int ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam) override;
+    void NotifyAlbumsChanged(int flag) override;
+    void WaitForDatabaseIdle() override;
+
+    bool IsForegroundNonDialog() override;
+    void BringToFront(QWidget& window) override;
+    void FlashWindow(QWidget& window, int times) override;
+
+    // What was asked for and is missing, for the log line and the tests.
+    const std::set<std::string>& MissingAsked() const { return m_missing; }
+
+protected:
+    // IDCANCEL; logs the name the first time.
+    int Missing(const char* name);
+
+private:
+    CVadroApp* m_app;
+    IConnectionStatusSource* m_connections;
+    std::set<std::string> m_missing;
+};

@@ -1,0 +1,72 @@
+#include "app/FrameAccelerators.h"
+
+#include "app/FrameMenuTable.h"
+#include "ui/controls/CmdUI.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+
+#include <map>
+
+namespace {
+
+// Shift, Ctrl, Alt and Meta only: the keypad flag does not make another key.
+QKeyCombination Normalised(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers kept = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return QKeyCombination(key.keyboardModifiers() & kept, key.key());
+}
+
+const std::map<int, int>& KeyTable()
+{
+    static const std::map<int, int> table = [] {
+        std::map<int, int> keys;
+        for (const FrameAccelerator& entry : CFrameMenuTable::Accelerators()) {
+            const QKeySequence sequence = QKeySequence::fromString(QString::fromLatin1(entry.keys),
+                                                                   QKeySequence::PortableText);
+            if (sequence.count() == 1)
+                keys.emplace(Normalised(sequence[0]).toCombined(), entry.commandId);
+        }
+        return keys;
+    }();
+    return table;
+}
+
+} // namespace
+
+CFrameAccelerators::CFrameAccelerators(QWidget& window, ICommandTarget& target)
+    : QObject(&window), m_window(window), m_target(target)
+{
+    qApp->installEventFilter(this);
+}
+
+CFrameAccelerators::~CFrameAccelerators()
+{
+    qApp->removeEventFilter(this);
+}
+
+int CFrameAccelerators::CommandForKey(QKeyCombination key)
+{
+    const auto found = KeyTable().find(Normalised(key).toCombined());
+    return found == KeyTable().end() ? 0 : found->second;
+}
+
+bool CFrameAccelerators::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != &m_window)
+        return false;
+    auto* const keyEvent = static_cast<QKeyEvent*>(event);
+    const int command = CommandForKey(keyEvent->keyCombination());
+    if (command == 0 || !CFrameMenuTable::IsCommandEnabled(m_target, command))
+        return false;
+    // Claiming the override keeps the key from every shortcut (the menu
+    // bar's mnemonics among them); the key press that follows sends the command.
+    keyEvent->accept();
+    if (type == QEvent::KeyPress)
+        (void)m_target.OnCommand(command);
+    return true;
+}

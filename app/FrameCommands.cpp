@@ -1,0 +1,428 @@
+#include "app/FrameCommands.h"
+
+#include "app/FrameCommandHost.h"
+#include "app/FrameCommandIds.h"
+#include "app/FrameServices.h"
+#include "app/services/StringResource.h"
+#include "app/services/WebLinks.h"
+#include "core/ArgList.h"
+#include "core/EventDelivery.h"
+#include "core/Guid.h"
+#include "core/LiveOption.h"
+#include "core/Log.h"
+#include "core/StringIds.h"
+#include "core/TextFormat.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/LogWndHolder.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <QApplication>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+// The web-link kinds of the Help menu.
+constexpr int kHomePageLink = 0;
+constexpr int kSupportLink = 1;
+// The preferences' first page.
+constexpr int kFirstOptionsPage = 1;
+// How often a chat window that is not in front flashes.
+constexpr int kChatFlashes = 5;
+
+const std::string& TextAt(std::uintptr_t value)
+{
+    return *reinterpret_cast<const std::string*>(value);
+}
+
+// A setting that is on; off when it cannot be read.
+bool SettingOn(CLiveOption& settings, const char* name)
+{
+    std::uint32_t value = 0;
+    return settings.GetDWORD(name, value) != 0 && value != 0;
+}
+
+QString Text(unsigned id)
+{
+    return QString::fromStdString(StringFromResource(id));
+}
+
+} // namespace
+
+CFrameCommands::CFrameCommands(IFrameCommandHost& host, IFrameServices& services, CLiveOption& userSettings)
+    : m_host(host), m_services(services), m_settings(userSettings)
+{
+    BuildCommands();
+}
+
+CFrameCommands::~CFrameCommands() = default;
+
+void CFrameCommands::BuildCommands()
+{
+    IFrameCommandHost& host = m_host;
+    IFrameServices& services = m_services;
+    const auto parent = [&host] { return host.FrameWindow(); };
+
+    m_commands = {
+        {ID_SHOW_LOG,
+         [] {
+             LogWndHolder& log = GetLogWnd();
+             if (log.GetWindow() == nullptr)
+                 log.Start();
+             log.Show(true);
+         }},
+        {ID_CONNECTION_STATUS, [&services, parent] { (void)services.ConnectionStatus(parent()); }},
+        {ID_MANAGE_TRANSFERS, [&services, parent] { (void)services.ManageTransfers(parent()); }},
+        {ID_TRANSFERS_BUTTON, [&services, parent] { (void)services.ManageTransfers(parent()); }},
+        {ID_PREFERENCES, [&services, parent] { (void)services.Options(parent(), kFirstOptionsPage); }},
+        {ID_SIGN_IN, [&host] { (void)host.SignIn(true, false); }},
+        {ID_SIGN_OUT, [&host] { host.SignOut(); }},
+        {ID_SWITCH_USER, [&host] { host.RequestSwitchUser(); }},
+        {ID_APP_EXIT, [&host] { host.CloseFrame(); }},
+        {ID_FULL_SCREEN, [&host] { host.TogglePictureFullScreen(); }},
+        {ID_SELECT_ALL, [&host] { host.SelectAllThumbs(); }},
+        {ID_TOGGLE_ALBUM_PANE, [&host] { host.ToggleAlbumPane(); }},
+        {ID_TOGGLE_CONTACT_PANE, [&host] { host.ToggleContactPane(); }},
+        {ID_TOGGLE_TAB_BAR, [&host] { host.SetActivityPaneCollapsed(!host.IsActivityPaneCollapsed()); }},
+        {ID_HIDE_ALL,
+         [&host] {
+             host.HideSidePanes();
+             host.SetActivityPaneCollapsed(true);
+         }},
+        {ID_SHOW_ALL,
+         [&host] {
+             host.ShowSidePanes();
+             host.SetActivityPaneCollapsed(false);
+         }},
+        {ID_ADD_ALBUM,
+         [&host, &services, parent] {
+             if (services.AddAlbum(parent()) == IDOK)
+                 host.SortAlbumGroups();
+         }},
+        {ID_INSTANT_ALBUMS, [&services, parent] { (void)services.ScanFolderIntoAlbums(parent(), {}); }},
+        {ID_INSTANT_ALBUMS_BUTTON, [&services, parent] { (void)services.ScanFolderIntoAlbums(parent(), {}); }},
+        {ID_ADD_ALBUM_WIZARD, [this] { AddAlbumWizard(); }},
+        {ID_WATCHED_FOLDERS, [&services, parent] { (void)services.WatchedFolders(parent(), UI_SHELL_CHANGE); }},
+        {ID_CLEAR_SEARCH_RESULTS, [&services] { services.ClearSearchResults(); }},
+        {ID_SHARE_ALBUM, [&host, &services, parent] { (void)services.QuickShare(host.ShareAlbumGuid(), parent()); }},
+        {ID_INVITES_SENT, [&services] { (void)services.InviteHistory(); }},
+        {ID_ALBUMS_VIEWED, [&services] { (void)services.AlbumHistory(); }},
+        {ID_FILES_VIEWED, [&services] { (void)services.FileHistory(); }},
+        {ID_ADD_CONTACTS, [this] { AddContacts(); }},
+        {ID_MANAGE_GROUPS,
+         [this] {
+             if (RequireSignedIn())
+                 (void)m_services.GroupManager();
+         }},
+        {ID_IGNORED_CONTACTS,
+         [this] {
+             if (RequireSignedIn())
+                 (void)m_services.BlockedContacts();
+         }},
+        {ID_SEARCH, [&host] { host.ToggleSearchPane(); }},
+        {ID_WATERMARKS, [&services, parent] { (void)services.Watermarks(parent()); }},
+        {ID_PLUGINS, [&services] { (void)services.PluginProperties(); }},
+        {ID_OPEN_INBOX,
+         [&host, &services, parent] {
+             host.HideToolTip();
+             (void)services.Inbox(parent());
+         }},
+        {ID_DATABASE_MAINTENANCE,
+         [&host, &services, parent] {
+             if (host.IsSignedIn() && !host.IsSignInInProgress())
+                 (void)ShowMessageDlg(IDS_MAINTENANCE_NEEDS_OFFLINE, IDB_MESSAGE_BANNER);
+             else
+                 (void)services.DatabaseMaintenance(parent());
+         }},
+        {ID_SUPPORT, [] { OpenWebLink(kSupportLink); }},
+        {ID_HOME_PAGE, [] { OpenWebLink(kHomePageLink); }},
+        {ID_HELP_FINDER, [&services] { services.Help(); }},
+        {ID_HELP_INDEX, [&services] { services.Help(); }},
+        {ID_HELP, [&services] { services.Help(); }},
+        {ID_CONTEXT_HELP, [&services] { services.Help(); }},
+        {ID_APP_ABOUT, [&services] { services.About(); }},
+        {ID_THUMBS_SMALL, [&host] { host.SetThumbStyle(1); }},
+        {ID_THUMBS_MEDIUM, [&host] { host.SetThumbStyle(2); }},
+        {ID_THUMBS_LARGE, [&host] { host.SetThumbStyle(3); }},
+        {ID_THUMBS_LARGEST, [&host] { host.SetThumbStyle(4); }},
+        {ID_THUMBS_DETAIL, [&host] { host.SetThumbStyle(6); }},
+        {ID_TRAY_EXIT, [&host] { host.ExitFromTray(); }},
+        {ID_TRAY_OPEN, [&host] { host.OpenMainWindow(); }},
+        {ID_TRAY_OPEN_INBOX,
+         [this] {
+             m_host.OpenMainWindow();
+             (void)OnCommand(ID_OPEN_INBOX);
+         }},
+    };
+
+    const auto enableWhen = [](std::function<bool()> condition) {
+        return [condition = std::move(condition)](CCmdUI& cmdUI) { cmdUI.Enable(condition()); };
+    };
+    const auto flipText = [](std::function<bool()> shown, unsigned whenHidden, unsigned whenShown) {
+        return [shown = std::move(shown), whenHidden, whenShown](CCmdUI& cmdUI) {
+            cmdUI.SetText(Text(shown() ? whenShown : whenHidden));
+        };
+    };
+    m_updates = {
+        {ID_SIGN_IN, enableWhen([&host] { return !host.IsSignedIn(); })},
+        {ID_SIGN_OUT, enableWhen([&host] { return host.IsSignedIn(); })},
+        {ID_DATABASE_MAINTENANCE, enableWhen([&host] { return !host.IsSignInInProgress(); })},
+        {ID_PLUGINS, enableWhen([&services] { return services.PluginCount() > 0; })},
+        {ID_FULL_SCREEN, enableWhen([&host] { return host.IsPictureViewActive(); })},
+        {ID_SELECT_ALL, enableWhen([&host] { return host.IsThumbViewActive(); })},
+        {ID_TOGGLE_ALBUM_PANE, flipText([&host] { return !host.IsAlbumPaneHidden(); }, IDS_SHOW_ALBUMS_PANE,
+                                        IDS_HIDE_ALBUMS_PANE)},
+        {ID_TOGGLE_CONTACT_PANE, flipText([&host] { return !host.IsContactPaneHidden(); }, IDS_SHOW_CONTACTS_PANE,
+                                          IDS_HIDE_CONTACTS_PANE)},
+        {ID_TOGGLE_TAB_BAR,
+         flipText([&host] { return !host.IsActivityPaneCollapsed(); }, IDS_SHOW_TAB_BAR, IDS_HIDE_TAB_BAR)},
+    };
+    for (const int id : {ID_HELP_FINDER, ID_HELP_INDEX, ID_HELP, ID_CONTEXT_HELP, ID_SUPPORT, ID_ADD_ALBUM,
+                         ID_WATCHED_FOLDERS, ID_INSTANT_ALBUMS, ID_CLEAR_SEARCH_RESULTS, ID_SHARE_ALBUM, ID_ADD_CONTACTS,
+                         ID_MANAGE_GROUPS, ID_IGNORED_CONTACTS, ID_WATERMARKS, ID_SEARCH, ID_OPEN_INBOX,
+                         ID_INVITES_SENT, ID_ALBUMS_VIEWED, ID_FILES_VIEWED, ID_SWITCH_USER, ID_HIDE_ALL, ID_SHOW_ALL})
+        m_updates.emplace(id, [](CCmdUI& cmdUI) { cmdUI.Enable(true); });
+}
+
+bool CFrameCommands::OnCommand(int id)
+{
+    const auto found = m_commands.find(id);
+    if (found == m_commands.end())
+        return false;
+    found->second();
+    return true;
+}
+
+bool CFrameCommands::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    const auto found = m_updates.find(cmdUI.GetID());
+    if (found == m_updates.end())
+        return false;
+    found->second(cmdUI);
+    return true;
+}
+
+bool CFrameCommands::HasCommandHandler(int id) const
+{
+    return m_commands.count(id) != 0;
+}
+
+void CFrameCommands::AddAlbumWizard()
+{
+    if (SettingOn(m_settings, "HideAddWizard")) {
+        (void)OnCommand(ID_ADD_ALBUM);
+        return;
+    }
+    int choice = 0;
+    if (m_services.AddAlbumWizard(choice) != IDOK)
+        return;
+    if (choice == IDC_WIZARD_ADD_ONE)
+        (void)OnCommand(ID_ADD_ALBUM);
+    else if (choice == IDC_WIZARD_SCAN)
+        (void)m_services.ScanFolderIntoAlbums(m_host.FrameWindow(), {});
+}
+
+void CFrameCommands::ShowAlbumsMoreMenu()
+{
+    CContextMenu menu(m_host.FrameWindow(), IDR_ALBUMS_MORE_MENU, m_host.AlbumMoreButton(), true);
+    switch (menu.Track()) {
+    case ID_MORE_ADD_ALBUM:
+        (void)OnCommand(ID_ADD_ALBUM);
+        break;
+    case ID_INSTANT_ALBUMS:
+        (void)m_services.ScanFolderIntoAlbums(m_host.FrameWindow(), {});
+        break;
+    case ID_WATCHED_FOLDERS:
+        (void)OnCommand(ID_WATCHED_FOLDERS);
+        break;
+    case ID_CLEAR_SEARCH_RESULTS:
+        m_services.ClearSearchResults();
+        break;
+    default:
+        break;
+    }
+}
+
+void CFrameCommands::ShowContactsMoreMenu()
+{
+    CContextMenu menu(m_host.FrameWindow(), IDR_CONTACTS_MORE_MENU, m_host.ContactMoreButton(), false);
+    const int chosen = menu.Track();
+    if (chosen == ID_ADD_CONTACTS || chosen == ID_MANAGE_GROUPS || chosen == ID_IGNORED_CONTACTS)
+        (void)OnCommand(chosen);
+}
+
+void CFrameCommands::AddContacts()
+{
+    if (m_host.IsSignInInProgress()) {
+        (void)ShowMessageDlg(IDS_WAIT_UNTIL_SIGNED_IN, IDB_MESSAGE_BANNER);
+        return;
+    }
+    if (RequireSignedIn())
+        (void)m_services.AddContact(m_host.FrameWindow());
+}
+
+bool CFrameCommands::RequireSignedIn()
+{
+    if (m_host.IsSignedIn())
+        return true;
+    // The command itself is not carried out: the user gives it again once
+    // signed in.
+    if (m_services.ConfirmSignIn(m_host.FrameWindow()) == IDOK)
+        (void)m_host.SignIn(true, false);
+    return false;
+}
+
+void CFrameCommands::ShowError(const std::string& text)
+{
+    if (m_services.IsForegroundNonDialog())
+        (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER);
+}
+
+void CFrameCommands::RemoteDownloadDisallowed(const std::string& userGuid)
+{
+    if (!m_services.IsForegroundNonDialog())
+        return;
+    const std::optional<std::string> name = m_services.ContactName(userGuid);
+    std::string text;
+    if (name && LoadFormatString(text, IDS_DOWNLOAD_NOT_ALLOWED, name->c_str()))
+        (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER);
+}
+
+QWidget* CFrameCommands::OpenChat(const std::string& contactGuid, bool bringToFront)
+{
+    QWidget* window = m_chats.Find(contactGuid);
+    if (window == nullptr) {
+        window = m_services.CreateChatWindow(contactGuid);
+        if (window == nullptr)
+            return nullptr;
+        m_chats.Add(contactGuid, *window);
+    }
+    if (bringToFront)
+        m_services.BringToFront(*window);
+    else if (!window->isActiveWindow())
+        m_services.FlashWindow(*window, kChatFlashes);
+    return window;
+}
+
+void CFrameCommands::SetStatusText(const std::string* text)
+{
+    if (m_host.HasStatusBar())
+        m_host.SetStatusPaneText(0, text != nullptr ? *text : std::string());
+}
+
+bool CFrameCommands::PostStatusText(const platform::MessageTargetRef& frame, std::optional<std::string> text)
+{
+    if (!text)
+        return platform::PostMessage(frame, UI_SET_STATUS_TEXT, 0, 0);
+    auto owned = std::make_shared<const std::string>(std::move(*text));
+    const auto address = reinterpret_cast<std::uintptr_t>(owned.get());
+    return platform::PostMessage(frame, platform::Message{UI_SET_STATUS_TEXT, address, 0, std::move(owned)});
+}
+
+platform::MessageTargetRef CFrameCommands::ShellChangeTarget(platform::MessageTargetRef frame)
+{
+    m_shellChanges = std::make_shared<CShellChangeTarget>(std::move(frame));
+    return m_shellChanges;
+}
+
+int CFrameCommands::OnShellChange(std::uintptr_t wParam, std::uintptr_t lParam)
+{
+    if (m_shellChanges)
+        m_shellChanges->Taken();
+    const bool outermost = m_shellChangeDepth == 0;
+    ++m_shellChangeDepth;
+    const bool work = m_services.ApplyWatchedFolderShellChange(wParam, lParam) > 0;
+    if (work)
+        m_services.WaitForDatabaseIdle();
+    // A burst refreshes once, after its last change.
+    if (outermost && work && (!m_shellChanges || m_shellChanges->Waiting() == 0)) {
+        m_host.ReselectCurrentAlbum();
+        m_services.NotifyAlbumsChanged(1);
+    }
+    --m_shellChangeDepth;
+    return 0;
+}
+
+bool CFrameCommands::OnNewUrl(const std::string& url)
+{
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || address.host().isEmpty()) {
+        PPL_LogPrint(2, "Address refused: not a web page");
+        return false;
+    }
+    if (!OpenUrl(address.toString()))
+        PPL_LogPrint(2, "The browser could not be started");
+    m_host.ShowBlankPage();
+    return true;
+}
+
+bool CFrameCommands::OnEvent(const platform::Message& message)
+{
+    const NamedUiEvent* const events[] = {&EV_UI_ALBUMS_ADD,  &EV_UI_ALBUMS_MORE, &EV_UI_CONTACTS_ADD,
+                                          &EV_UI_CONTACTS_MORE, &EV_UI_SHOW_ERROR, &EV_REMOTE_DOWNLOAD_DISALLOW};
+    const NamedUiEvent* event = nullptr;
+    for (const NamedUiEvent* candidate : events) {
+        if (candidate->Message() != 0 && candidate->Message() == message.id)
+            event = candidate;
+    }
+    if (event == nullptr)
+        return false;
+    ArgList* const args = EventDelivery(message).PopArgs();
+    if (args == nullptr)
+        return true;
+    if (event == &EV_UI_ALBUMS_ADD)
+        AddAlbumWizard();
+    else if (event == &EV_UI_ALBUMS_MORE)
+        ShowAlbumsMoreMenu();
+    else if (event == &EV_UI_CONTACTS_ADD)
+        AddContacts();
+    else if (event == &EV_UI_CONTACTS_MORE)
+        ShowContactsMoreMenu();
+    else if (event == &EV_UI_SHOW_ERROR && !args->empty() && args->at(0) != 0)
+        ShowError(TextAt(args->at(0)));
+    else if (event == &EV_REMOTE_DOWNLOAD_DISALLOW && !args->empty() && args->at(0) != 0)
+        RemoteDownloadDisallowed(args->Get<const GuidKey*>(0)->text);
+    args->Release();
+    return true;
+}
+
+bool CFrameCommands::OnMessage(const platform::Message& message, std::uintptr_t& result)
+{
+    result = 0;
+    switch (message.id) {
+    case UI_OPEN_CHAT:
+        if (message.wParam != 0)
+            result = reinterpret_cast<std::uintptr_t>(OpenChat(TextAt(message.wParam), message.lParam != 0));
+        return true;
+    case UI_FIND_CHAT:
+        if (message.wParam != 0)
+            result = reinterpret_cast<std::uintptr_t>(FindChat(TextAt(message.wParam)));
+        return true;
+    case UI_CHAT_CLOSED:
+        if (message.wParam != 0)
+            ChatClosed(TextAt(message.wParam));
+        return true;
+    case UI_SEND_COMMENT:
+        if (message.wParam != 0 && message.lParam != 0 && !TextAt(message.wParam).empty() &&
+            !TextAt(message.lParam).empty())
+            m_services.CommentOnContactFile(m_host.FrameWindow(), TextAt(message.wParam), TextAt(message.lParam));
+        return true;
+    case UI_SET_STATUS_TEXT:
+        SetStatusText(reinterpret_cast<const std::string*>(message.wParam));
+        return true;
+    case UI_TRANSCODE_NOTICE:
+        if (!SettingOn(m_settings, "HideTranscodeHelper"))
+            (void)m_services.TranscodeHelper(QApplication::activeWindow());
+        return true;
+    case UI_SHELL_CHANGE:
+        result = static_cast<std::uintptr_t>(OnShellChange(message.wParam, message.lParam));
+        return true;
+    default:
+        return OnEvent(message);
+    }
+}

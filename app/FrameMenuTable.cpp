@@ -1,0 +1,165 @@
+#include "app/FrameMenuTable.h"
+
+#include "app/FrameCommandIds.h"
+#include "ui/controls/CmdUI.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+const MenuItemTemplate kSeparator{};
+
+MenuItemTemplate Item(const char* text, int commandId)
+{
+    return {text, commandId, {}};
+}
+
+MenuItemTemplate Popup(const char* text, std::vector<MenuItemTemplate> items)
+{
+    return {text, 0, std::move(items)};
+}
+
+void ConnectCommands(QMenu& menu, ICommandTarget& target)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            ConnectCommands(*sub, target);
+            continue;
+        }
+        const int id = action->data().toInt();
+        if (id != 0)
+            QObject::connect(action, &QAction::triggered, &menu, [&target, id] { (void)target.OnCommand(id); });
+    }
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, &target] { CFrameMenuTable::UpdateMenu(menu, target); });
+}
+
+} // namespace
+
+const MenuTemplate& CFrameMenuTable::MainMenu()
+{
+    static const MenuTemplate menu{
+        IDR_MAINFRAME,
+        {
+            Popup("&File", {Item("Sign &In...\tAlt+I", ID_SIGN_IN), Item("Sign &Out\tAlt+O", ID_SIGN_OUT), kSeparator,
+                            Item("Sign In With a Different Username...\tCtrl+D", ID_SWITCH_USER), kSeparator,
+                            Item("Manage &Transfers...\tCtrl+M", ID_MANAGE_TRANSFERS),
+                            Item("My &Profile and Preferences...       \tCtrl+P", ID_PREFERENCES), kSeparator,
+                            Item("E&xit", ID_APP_EXIT)}),
+            // The three pane items get their texts from their update handlers.
+            Popup("&View", {Item("&Full Screen\tF11", ID_FULL_SCREEN), Item("Select &All\tCtrl+A", ID_SELECT_ALL),
+                            kSeparator, Item("<placeholder>", ID_TOGGLE_ALBUM_PANE),
+                            Item("<placeholder>", ID_TOGGLE_CONTACT_PANE), Item("<placeholder>", ID_TOGGLE_TAB_BAR),
+                            kSeparator, Item("&Show All\tAlt+S", ID_SHOW_ALL), Item("&Hide All\tAlt+H", ID_HIDE_ALL)}),
+            Popup("&Albums", {Item("Add &Individual Album...\tCtrl+I", ID_ADD_ALBUM),
+                              Item("Instant Album &Builder...\tCtrl+B", ID_INSTANT_ALBUMS),
+                              Item("Manage &Watched Folders...\tCtrl+W", ID_WATCHED_FOLDERS)}),
+            Popup("&Share", {Item("&Share an Album...\tCtrl+S", ID_SHARE_ALBUM), kSeparator,
+                             Item("View &Invites Sent...\tCtrl+N", ID_INVITES_SENT),
+                             Item("&Albums Viewed...", ID_ALBUMS_VIEWED), Item("&Files Viewed...", ID_FILES_VIEWED)}),
+            Popup("&Contacts", {Item("Find and &Add Contacts...", ID_ADD_CONTACTS), kSeparator,
+                                Item("Manage &Groups...", ID_MANAGE_GROUPS),
+                                Item("Manage &Ignored Contacts...", ID_IGNORED_CONTACTS)}),
+            Popup("&Tools", {Item("Search for Files...\tCtrl+F", ID_SEARCH), kSeparator,
+                             Item("Manage &Watermarks...", ID_WATERMARKS), Item("Manage &Plugins...", ID_PLUGINS),
+                             Item("&Open Inbox...\tCtrl+O", ID_OPEN_INBOX), kSeparator,
+                             Item("&Database Maintenance...", ID_DATABASE_MAINTENANCE)}),
+            Popup("&Help", {Item("&Help Topics\tF1", ID_HELP_FINDER), kSeparator,
+                            Item("Technical &Support...", ID_SUPPORT), Item("&Project Tulk Online...", ID_HOME_PAGE),
+                            kSeparator, Item("&About Project Tulk...", ID_APP_ABOUT)}),
+        }};
+    return menu;
+}
+
+const MenuTemplate& CFrameMenuTable::AlbumsMoreMenu()
+{
+    static const MenuTemplate menu{
+        IDR_ALBUMS_MORE_MENU,
+        {Popup("More", {Item("&Add Individual Album...", ID_MORE_ADD_ALBUM),
+                        Item("&Instant Album Builder...", ID_INSTANT_ALBUMS),
+                        Item("Manage &Watched Folders...", ID_WATCHED_FOLDERS), kSeparator,
+                        Item("&Clear Search Results", ID_CLEAR_SEARCH_RESULTS)})}};
+    return menu;
+}
+
+const MenuTemplate& CFrameMenuTable::ContactsMoreMenu()
+{
+    static const MenuTemplate menu{
+        IDR_CONTACTS_MORE_MENU,
+        {Popup("More", {Item("Find and &Add Contacts...", ID_ADD_CONTACTS), kSeparator,
+                        Item("Manage &Groups...", ID_MANAGE_GROUPS),
+                        Item("Manage &Ignored List...", ID_IGNORED_CONTACTS)})}};
+    return menu;
+}
+
+const MenuTemplate& CFrameMenuTable::TrayMenu()
+{
+    static const MenuTemplate menu{
+        IDR_TRAY_MENU, {Popup("TrayMenu", {Item("Open &Project Tulk", ID_TRAY_OPEN),
+                                           Item("Open &Inbox", ID_TRAY_OPEN_INBOX), kSeparator,
+                                           Item("&Exit", ID_TRAY_EXIT)})}};
+    return menu;
+}
+
+const std::vector<FrameAccelerator>& CFrameMenuTable::Accelerators()
+{
+    static const std::vector<FrameAccelerator> keys{
+        {"Ctrl+I", ID_ADD_ALBUM},          {"Ctrl+W", ID_WATCHED_FOLDERS},   {"Shift+F1", ID_CONTEXT_HELP},
+        {"Ctrl+Shift+K", ID_CONNECTION_STATUS}, {"Ctrl+Shift+L", ID_SHOW_LOG}, {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+Ins", ID_EDIT_COPY},        {"Shift+Del", ID_EDIT_CUT},       {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+V", ID_EDIT_PASTE},         {"Shift+Ins", ID_EDIT_PASTE},     {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Ctrl+Z", ID_EDIT_UNDO},          {"Ctrl+M", ID_MANAGE_TRANSFERS},  {"Ctrl+P", ID_PREFERENCES},
+        {"Alt+I", ID_SIGN_IN},             {"Ctrl+D", ID_SWITCH_USER},       {"Alt+O", ID_SIGN_OUT},
+        {"F1", ID_HELP_FINDER},            {"Ctrl+B", ID_INSTANT_ALBUMS},    {"Ctrl+L", ID_ROTATE_LEFT},
+        {"Ctrl+R", ID_ROTATE_RIGHT},       {"Ctrl+N", ID_INVITES_SENT},      {"Alt+1", ID_THUMBS_SMALL},
+        {"Alt+2", ID_THUMBS_MEDIUM},       {"Alt+3", ID_THUMBS_LARGE},       {"Alt+4", ID_THUMBS_LARGEST},
+        {"Alt+0", ID_THUMBS_DETAIL},       {"Ctrl+O", ID_OPEN_INBOX},        {"Ctrl+F", ID_SEARCH},
+        {"F11", ID_FULL_SCREEN},           {"Alt+H", ID_HIDE_ALL},           {"Ctrl+A", ID_SELECT_ALL},
+        {"Alt+S", ID_SHOW_ALL},            {"Alt+A", ID_TOGGLE_ALBUM_PANE},  {"Alt+C", ID_TOGGLE_CONTACT_PANE},
+        {"Alt+T", ID_TOGGLE_TAB_BAR},      {"Ctrl+S", ID_SHARE_ALBUM},
+    };
+    return keys;
+}
+
+void CFrameMenuTable::RegisterMenus()
+{
+    for (const MenuTemplate* menu : {&MainMenu(), &AlbumsMoreMenu(), &ContactsMoreMenu(), &TrayMenu()})
+        RegisterMenuResource(*menu);
+}
+
+void CFrameMenuTable::InstallMenuBar(QMenuBar& bar, ICommandTarget& target)
+{
+    RegisterMenus();
+    // The resource's pop-ups move from the loaded menu into the bar.
+    const std::unique_ptr<QMenu> loaded = LoadMenuResource(IDR_MAINFRAME);
+    for (QAction* action : loaded->actions()) {
+        QMenu* popup = action->menu();
+        if (popup == nullptr)
+            continue;
+        popup->setParent(&bar, popup->windowFlags());
+        bar.addMenu(popup);
+        ConnectCommands(*popup, target);
+    }
+}
+
+void CFrameMenuTable::UpdateMenu(QMenu& menu, ICommandTarget& target)
+{
+    for (QAction* action : menu.actions()) {
+        const int id = action->data().toInt();
+        if (action->menu() != nullptr || id == 0)
+            continue;
+        CCmdUI cmdUI(id, nullptr, action);
+        if (!target.OnUpdateCommand(cmdUI))
+            action->setEnabled(target.HasCommandHandler(id));
+    }
+}
+
+bool CFrameMenuTable::IsCommandEnabled(ICommandTarget& target, int commandId)
+{
+    QAction probe;
+    CCmdUI cmdUI(commandId, nullptr, &probe);
+    if (!target.OnUpdateCommand(cmdUI))
+        return target.HasCommandHandler(commandId);
+    return probe.isEnabled();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/controls/MenuResource.h"
+
+#include <vector>
+
+class ICommandTarget;
+class QMenu;
+class QMenuBar;
+
+// One key of the main window's accelerator table: the key as QKeySequence
+// writes it ("Ctrl+Shift+L") and the command it sends.
+struct FrameAccelerator {
+    const char* keys;
+    int commandId;
+};
+
+// The main window's menus and accelerators as data: the menu bar, the two
+// "more" menus of the album and contact panes, the tray menu and the keys.
+// The window builds its menu bar and keys from here, and the pop-up menus
+// are registered as menu resources by their ids.
+class CFrameMenuTable {
+public:
+    static const MenuTemplate& MainMenu();
+    static const MenuTemplate& AlbumsMoreMenu();
+    static const MenuTemplate& ContactsMoreMenu();
+    static const MenuTemplate& TrayMenu();
+    static const std::vector<FrameAccelerator>& Accelerators();
+
+    // Registers the four menus as menu resources; again does no harm.
+    static void RegisterMenus();
+    // Adds the main menu's pop-ups to the bar. A chosen item sends its
+    // command to the target; as a pop-up opens, its items are offered to
+    // the target's update handlers (UpdateMenu).
+    static void InstallMenuBar(QMenuBar& bar, ICommandTarget& target);
+    // Each command item of the menu is enabled when the target's update
+    // handler enables it or, without an update handler, when the target has
+    // a command handler for it; an update handler may also rename it.
+    static void UpdateMenu(QMenu& menu, ICommandTarget& target);
+    // Whether the target would carry the command out now: its update
+    // handler's answer, else whether it has a handler.
+    static bool IsCommandEnabled(ICommandTarget& target, int commandId);
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// What the main window's commands (CFrameCommands) use beyond the frame and
+// its panes: the dialogs and operations of the other subsystems and a few
+// desktop calls. Each dialog runs modally and answers its result (IDOK,
+// IDCANCEL, ...). CDefaultFrameServices is the program's.
+class IFrameServices {
+public:
+    virtual ~IFrameServices() = default;
+
+    // Dialogs.
+    virtual int ConnectionStatus(QWidget* parent) = 0;
+    virtual int ManageTransfers(QWidget* parent) = 0;
+    virtual int Options(QWidget* parent, int startPage) = 0;
+    // The album dialog, for adding one.
+    virtual int AddAlbum(QWidget* parent) = 0;
+    // The add-album wizard (no parent); on IDOK `choice` is the button chosen.
+    virtual int AddAlbumWizard(int& choice) = 0;
+    // Scans a folder (empty: one the user picks) into instant albums.
+    virtual int ScanFolderIntoAlbums(QWidget* parent, const std::string& folder) = 0;
+    virtual int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage) = 0;
+    virtual int QuickShare(const std::string& albumGuid, QWidget* parent) = 0;
+    virtual int InviteHistory() = 0;
+    virtual int AlbumHistory() = 0;
+    virtual int FileHistory() = 0;
+    // "please sign in" question; IDOK when the user chose "&Sign In".
+    virtual int ConfirmSignIn(QWidget* parent) = 0;
+    virtual int AddContact(QWidget* parent) = 0;
+    virtual int GroupManager() = 0;
+    virtual int BlockedContacts() = 0;
+    virtual int Watermarks(QWidget* parent) = 0;
+    virtual int PluginProperties() = 0;
+    virtual int Inbox(QWidget* parent) = 0;
+    virtual int DatabaseMaintenance(QWidget* parent) = 0;
+    virtual int TranscodeHelper(QWidget* parent) = 0;
+    virtual void CommentOnContactFile(QWidget* parent, const std::string& ownerGuid, const std::string& fileGuid) = 0;
+    virtual void About() = 0;
+    virtual void Help() = 0;
+
+    // Operations.
+    virtual void ClearSearchResults() = 0;
+    virtual std::uint32_t PluginCount() = 0;
+    // A new chat window for the contact, shown; null when none can be made.
+    // The window owns itself (top-level, no parent).
+    virtual QWidget* CreateChatWindow(const std::string& contactGuid) = 0;
+    // The display name of a known contact; none for another member.
+    virtual std::optional<std::string> ContactName(const std::string& userGuid) = 0;
+    // Turns a change under a watched folder into watched-folder work; the
+    // count of work items (0 or less: nothing to do).
+    virtual int ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam) = 0;
+    // After a change to the user's albums.
+    virtual void NotifyAlbumsChanged(int flag) = 0;
+    // Waits until the database has done what was queued.
+    virtual void WaitForDatabaseIdle() = 0;
+
+    // Desktop.
+    // A window is in the foreground and it is not a dialog.
+    virtual bool IsForegroundNonDialog() = 0;
+    virtual void BringToFront(QWidget& window) = 0;
+    // Flashes the window's taskbar entry.
+    virtual void FlashWindow(QWidget& window, int times) = 0;
+};
