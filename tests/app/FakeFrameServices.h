@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/FrameServices.h"
+#include "ui/controls/DialogTemplate.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Other subsystems as answers set by the test; records every call. Chat
+// windows are plain top-level widgets.
+class FakeFrameServices : public IFrameServices {
+public:
+    int ConnectionStatus(QWidget*) override { return Dialog("ConnectionStatus"); }
+    int ManageTransfers(QWidget*) override { return Dialog("ManageTransfers"); }
+    int Options(QWidget*, int startPage) override { return Dialog("Options " + std::to_string(startPage)); }
+    int AddAlbum(QWidget*) override { return Dialog("AddAlbum"); }
+    int AddAlbumWizard(int& choice) override
+    {
+        choice = wizardChoice;
+        return Dialog("AddAlbumWizard");
+    }
+    int ScanFolderIntoAlbums(QWidget*, const std::string&) override { return Dialog("ScanFolderIntoAlbums"); }
+    int WatchedFolders(QWidget*, std::uint32_t message) override
+    {
+        return Dialog("WatchedFolders " + std::to_string(message));
+    }
+    int QuickShare(const std::string& album, QWidget*) override { return Dialog("QuickShare " + album); }
+    int InviteHistory() override { return Dialog("InviteHistory"); }
+    int AlbumHistory() override { return Dialog("AlbumHistory"); }
+    int FileHistory() override { return Dialog("FileHistory"); }
+    int ConfirmSignIn(QWidget*) override { return Dialog("ConfirmSignIn"); }
+    int AddContact(QWidget*) override { return Dialog("AddContact"); }
+    int GroupManager() override { return Dialog("GroupManager"); }
+    int BlockedContacts() override { return Dialog("BlockedContacts"); }
+    int Watermarks(QWidget*) override { return Dialog("Watermarks"); }
+    int PluginProperties() override { return Dialog("PluginProperties"); }
+    int Inbox(QWidget*) override { return Dialog("Inbox"); }
+    int DatabaseMaintenance(QWidget*) override { return Dialog("DatabaseMaintenance"); }
+    int TranscodeHelper(QWidget*) override { return Dialog("TranscodeHelper"); }
+    void CommentOnContactFile(QWidget*, const std::string& owner, const std::string& file) override
+    {
+        Call("Comment " + owner + " " + file);
+    }
+    void About() override { Call("About"); }
+    void Help() override { Call("Help"); }
+    void ClearSearchResults() override { Call("ClearSearchResults"); }
+    std::uint32_t PluginCount() override { return plugins; }
+    QWidget* CreateChatWindow(const std::string& contact) override
+    {
+        Call("CreateChatWindow " + contact);
+        return new QWidget; // a top-level window that the test or the map destroys
+    }
+    std::optional<std::string> ContactName(const std::string& userGuid) override
+    {
+        const auto found = contacts.find(userGuid);
+        return found == contacts.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+    int ApplyWatchedFolderShellChange(std::uintptr_t, std::uintptr_t) override
+    {
+        Call("Apply");
+        return changeWork;
+    }
+    void NotifyAlbumsChanged(int flag) override { Call("NotifyAlbumsChanged " + std::to_string(flag)); }
+    void WaitForDatabaseIdle() override { Call("WaitForDatabaseIdle"); }
+    bool IsForegroundNonDialog() override { return foregroundNonDialog; }
+    void BringToFront(QWidget&) override { Call("BringToFront"); }
+    void FlashWindow(QWidget&, int times) override { Call("Flash " + std::to_string(times)); }
+
+    int Dialog(const std::string& name)
+    {
+        Call(name);
+        const auto found = answers.find(name);
+        return found == answers.end() ? IDCANCEL : found->second;
+    }
+    void Call(const std::string& what) { calls.push_back(what); }
+    int Count(const std::string& what) const
+    {
+        int count = 0;
+        for (const std::string& call : calls)
+            count += call == what ? 1 : 0;
+        return count;
+    }
+
+    std::map<std::string, int> answers;
+    std::map<std::string, std::string> contacts;
+    std::uint32_t plugins = 0;
+    int wizardChoice = 0;
+    int changeWork = 1;
+    bool foregroundNonDialog = true;
+    std::vector<std::string> calls;
+};

@@ -1,0 +1,374 @@
+#include "app/DefaultFrameServices.h"
+#include "app/FrameCommandIds.h"
+#include "app/FrameCommands.h"
+#include "app/services/OwnedText.h"
+#include "core/ArgList.h"
+#include "core/LiveOption.h"
+#include "platform/QueueMessageTarget.h"
+#include "platform/Registry.h"
+#include "tests/app/FakeFrameCommandHost.h"
+#include "tests/app/FakeFrameServices.h"
+#include "tests/support/TempHome.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/LogWnd.h"
+#include "ui/controls/LogWndHolder.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uintptr_t Address(const std::string& text)
+{
+    return reinterpret_cast<std::uintptr_t>(&text);
+}
+
+class FrameCommandsTest : public ::testing::Test {
+protected:
+    FrameCommandsTest() : m_qt(m_argc, m_argv), m_commands(m_host, m_services, m_settings) {}
+
+    void SetUp() override
+    {
+        platform::RegistryReset();
+        ASSERT_TRUE(m_settings.Open("Software\\Test\\FrameCommands", nullptr));
+        m_settings.RegisterDWORD("HideAddWizard", "Application", 0, true);
+        m_settings.RegisterDWORD("HideTranscodeHelper", "Application", 0, true);
+        m_previousRunner = SetMessageDlgRunner(
+            [this](CMessageDlg& dialog) { m_messages.push_back(dialog.MessageText().toStdString()); });
+        m_frame = std::make_shared<platform::QueueMessageTarget>([this](const platform::Message& message) {
+            std::uintptr_t result = 0;
+            m_handled += m_commands.OnMessage(message, result) ? 1 : 0;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageDlgRunner(m_previousRunner);
+        m_settings.Close();
+        platform::RegistryReset();
+    }
+
+    std::uintptr_t Send(std::uint32_t id, std::uintptr_t wParam, std::uintptr_t lParam = 0)
+    {
+        std::uintptr_t result = 0;
+        EXPECT_TRUE(m_commands.OnMessage({id, wParam, lParam, nullptr}, result)) << id;
+        return result;
+    }
+
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    QApplication m_qt;
+    tulk::test::TempHome m_home;
+    FakeFrameCommandHost m_host;
+    FakeFrameServices m_services;
+    CLiveOption m_settings;
+    CFrameCommands m_commands;
+    MessageDlgRunner m_previousRunner;
+    std::vector<std::string> m_messages;
+    std::shared_ptr<platform::QueueMessageTarget> m_frame;
+    int m_handled = 0;
+};
+
+TEST_F(FrameCommandsTest, ViewItemsSayWhatTheyWillDo)
+{
+    struct Case {
+        int id;
+        bool FakeFrameCommandHost::*hidden;
+        const char* whenShown;
+        const char* whenHidden;
+    };
+    for (const Case& c : {Case{ID_TOGGLE_ALBUM_PANE, &FakeFrameCommandHost::albumPaneHidden,
+                               "Hide &Albums Pane\tAlt+A", "Show &Albums Pane\tAlt+A"},
+                          Case{ID_TOGGLE_CONTACT_PANE, &FakeFrameCommandHost::contactPaneHidden,
+                               "Hide &Contacts Pane\tAlt+C", "Show &Contacts Pane\tAlt+C"},
+                          Case{ID_TOGGLE_TAB_BAR, &FakeFrameCommandHost::activityCollapsed, "Hide Tab &Bar\tAlt+T",
+                               "Show Tab &Bar\tAlt+T"}}) {
+        QAction item(QStringLiteral("<placeholder>"));
+        CCmdUI cmdUI(c.id, nullptr, &item);
+        ASSERT_TRUE(m_commands.OnUpdateCommand(cmdUI));
+        EXPECT_EQ(item.text().toStdString(), c.whenShown);
+        ASSERT_TRUE(m_commands.OnCommand(c.id));
+        EXPECT_TRUE(m_host.*c.hidden);
+        ASSERT_TRUE(m_commands.OnUpdateCommand(cmdUI));
+        EXPECT_EQ(item.text().toStdString(), c.whenHidden);
+        ASSERT_TRUE(m_commands.OnCommand(c.id));
+        EXPECT_FALSE(m_host.*c.hidden);
+    }
+    // Hide All collapses the tab bar with the side panes; Show All opens all.
+    ASSERT_TRUE(m_commands.OnCommand(ID_HIDE_ALL));
+    EXPECT_TRUE(m_host.albumPaneHidden && m_host.contactPaneHidden && m_host.activityCollapsed);
+    ASSERT_TRUE(m_commands.OnCommand(ID_SHOW_ALL));
+    EXPECT_FALSE(m_host.albumPaneHidden || m_host.contactPaneHidden || m_host.activityCollapsed);
+}
+
+TEST_F(FrameCommandsTest, ContactCommandsWaitForTheSignIn)
+{
+    // While a sign-in runs: message 6290 and nothing opened.
+    m_host.signingIn = true;
+    ASSERT_TRUE(m_commands.OnCommand(ID_ADD_CONTACTS));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0],
+              "Please wait until you are logged in to the Project Tulk Network before using this function.");
+    EXPECT_EQ(m_services.Count("AddContact"), 0);
+    EXPECT_EQ(m_services.Count("ConfirmSignIn"), 0);
+
+    // Signed out: asked to sign in, and the command is not carried out even
+    // when the user chooses to sign in.
+    m_host.signingIn = false;
+    m_services.answers["ConfirmSignIn"] = IDOK;
+    for (const int id : {ID_ADD_CONTACTS, ID_MANAGE_GROUPS, ID_IGNORED_CONTACTS})
+        ASSERT_TRUE(m_commands.OnCommand(id));
+    EXPECT_EQ(m_services.Count("ConfirmSignIn"), 3);
+    EXPECT_EQ(m_host.Count("SignIn 10"), 3);
+    EXPECT_EQ(m_services.Count("AddContact") + m_services.Count("GroupManager") + m_services.Count("BlockedContacts"),
+              0);
+
+    m_host.signedIn = true;
+    for (const int id : {ID_ADD_CONTACTS, ID_MANAGE_GROUPS, ID_IGNORED_CONTACTS})
+        ASSERT_TRUE(m_commands.OnCommand(id));
+    EXPECT_EQ(m_services.Count("AddContact") + m_services.Count("GroupManager") + m_services.Count("BlockedContacts"),
+              3);
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(FrameCommandsTest, DatabaseMaintenanceOnlyOffline)
+{
+    m_host.signedIn = true;
+    ASSERT_TRUE(m_commands.OnCommand(ID_DATABASE_MAINTENANCE));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "You must be offline to perform the database maintenance task.");
+    EXPECT_EQ(m_services.Count("DatabaseMaintenance"), 0);
+    m_host.signedIn = false;
+    ASSERT_TRUE(m_commands.OnCommand(ID_DATABASE_MAINTENANCE));
+    EXPECT_EQ(m_services.Count("DatabaseMaintenance"), 1);
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(FrameCommandsTest, FrameCommandsReachTheFrame)
+{
+    for (const int id : {ID_SWITCH_USER, ID_APP_EXIT, ID_TRAY_EXIT, ID_TRAY_OPEN_INBOX, ID_THUMBS_DETAIL, ID_SEARCH})
+        ASSERT_TRUE(m_commands.OnCommand(id)) << id;
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"RequestSwitchUser", "CloseFrame", "ExitFromTray",
+                                                      "OpenMainWindow", "HideToolTip", "SetThumbStyle 6",
+                                                      "ToggleSearchPane"}));
+    EXPECT_EQ(m_services.Count("Inbox"), 1);
+    // Keys without a handler of the frame.
+    for (const int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_ROTATE_LEFT, ID_ROTATE_RIGHT})
+        EXPECT_FALSE(m_commands.HasCommandHandler(id)) << id;
+}
+
+TEST_F(FrameCommandsTest, LogKeyShowsTheLogWindow)
+{
+    ASSERT_TRUE(m_commands.OnCommand(ID_SHOW_LOG));
+    ASSERT_NE(GetLogWnd().GetWindow(), nullptr);
+    EXPECT_TRUE(GetLogWnd().GetWindow()->isVisible());
+    GetLogWnd().Stop();
+}
+
+TEST_F(FrameCommandsTest, AddAlbumWizardOrTheDialogDirectly)
+{
+    m_services.answers["AddAlbumWizard"] = IDOK;
+    m_services.answers["AddAlbum"] = IDOK;
+    m_services.wizardChoice = IDC_WIZARD_SCAN;
+    ASSERT_TRUE(m_commands.OnCommand(ID_ADD_ALBUM_WIZARD));
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"AddAlbumWizard", "ScanFolderIntoAlbums"}));
+    m_services.calls.clear();
+    m_services.wizardChoice = IDC_WIZARD_ADD_ONE;
+    ASSERT_TRUE(m_commands.OnCommand(ID_ADD_ALBUM_WIZARD));
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"AddAlbumWizard", "AddAlbum"}));
+    EXPECT_EQ(m_host.Count("SortAlbumGroups"), 1);
+
+    // With "HideAddWizard" the album pane's add button opens the dialog.
+    m_services.calls.clear();
+    m_settings.SetDWORD("HideAddWizard", 1, true);
+    const std::uint32_t cookie = EV_UI_ALBUMS_ADD.SubscribeWindow(m_frame);
+    EV_UI_ALBUMS_ADD.FireEmpty();
+    m_frame->Pump();
+    EV_UI_ALBUMS_ADD.UnsubscribeWindow(m_frame);
+    EXPECT_NE(cookie, 0u);
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"AddAlbum"}));
+}
+
+TEST_F(FrameCommandsTest, MoreMenusRunTheChosenCommand)
+{
+    int chosen = ID_CLEAR_SEARCH_RESULTS;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&chosen](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* action : popup.actions()) {
+            if (action->data().toInt() == chosen)
+                return action;
+        }
+        return nullptr;
+    });
+    m_host.signedIn = true;
+    m_commands.ShowAlbumsMoreMenu();
+    chosen = ID_MORE_ADD_ALBUM;
+    m_commands.ShowAlbumsMoreMenu();
+    chosen = ID_MANAGE_GROUPS;
+    m_commands.ShowContactsMoreMenu();
+    SetPopupMenuRunner(previous);
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"ClearSearchResults", "AddAlbum", "GroupManager"}));
+}
+
+TEST_F(FrameCommandsTest, ErrorEventsShowOnlyOverANonDialogWindow)
+{
+    (void)EV_UI_SHOW_ERROR.SubscribeWindow(m_frame);
+    (void)EV_REMOTE_DOWNLOAD_DISALLOW.SubscribeWindow(m_frame);
+    const std::string alice(32, 'A');
+    const std::string stranger(32, 'B');
+    m_services.contacts[alice] = "Alice";
+    const auto fireError = [](const std::string& text) {
+        ArgList args;
+        AddOwnedText(args, text);
+        EV_UI_SHOW_ERROR.Fire(args);
+    };
+    const auto fireDisallow = [](const std::string& key) {
+        ArgList args;
+        AddOwnedKey(args, key);
+        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(args);
+    };
+    fireError("The listen port is taken.");
+    fireDisallow(alice);
+    fireDisallow(stranger);
+    m_frame->Pump();
+    m_services.foregroundNonDialog = false;
+    fireError("Not shown over a dialog.");
+    fireDisallow(alice);
+    m_frame->Pump();
+    EV_UI_SHOW_ERROR.UnsubscribeWindow(m_frame);
+    EV_REMOTE_DOWNLOAD_DISALLOW.UnsubscribeWindow(m_frame);
+    EXPECT_EQ(m_handled, 5);
+    EXPECT_EQ(m_messages, (std::vector<std::string>{"The listen port is taken.",
+                                                    "Alice does not allow original files to be downloaded."}));
+}
+
+TEST_F(FrameCommandsTest, ChatWindowsOnePerContact)
+{
+    const std::string alice(32, 'A');
+    const std::string bob(32, 'B');
+    const std::string carol(32, 'C');
+    auto* const first = reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(alice), 1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(alice), 0)), first);
+    EXPECT_EQ(m_services.calls,
+              (std::vector<std::string>{"CreateChatWindow " + alice, "BringToFront", "Flash 5"}));
+    EXPECT_EQ(Send(UI_FIND_CHAT, Address(bob)), 0u);
+    EXPECT_EQ(reinterpret_cast<QWidget*>(Send(UI_FIND_CHAT, Address(alice))), first);
+
+    // A chat window that closes takes itself out; one destroyed without
+    // saying so is not found either.
+    QPointer<QWidget> chatWithBob = reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(bob), 1));
+    QPointer<QWidget> chatWithCarol = reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(carol), 1));
+    Send(UI_CHAT_CLOSED, Address(carol));
+    delete chatWithCarol.data();
+    EXPECT_EQ(m_commands.Chats().Count(), 2u);
+    delete chatWithBob.data();
+    EXPECT_EQ(Send(UI_FIND_CHAT, Address(bob)), 0u);
+
+    // The frame's end destroys the rest.
+    QPointer<QWidget> chatWithAlice = first;
+    chatWithBob = reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(bob), 1));
+    chatWithCarol = reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(carol), 1));
+    m_commands.DestroyChatWindows();
+    EXPECT_TRUE(chatWithAlice.isNull() && chatWithBob.isNull() && chatWithCarol.isNull());
+    EXPECT_EQ(m_commands.Chats().Count(), 0u);
+}
+
+TEST_F(FrameCommandsTest, StatusTextIsAlwaysFreed)
+{
+    ASSERT_TRUE(CFrameCommands::PostStatusText(m_frame, std::string("Preparing media files...")));
+    m_frame->Pump();
+    EXPECT_EQ(m_host.panes[0], "Preparing media files...");
+    ASSERT_TRUE(CFrameCommands::PostStatusText(m_frame, std::nullopt));
+    m_frame->Pump();
+    EXPECT_EQ(m_host.panes[0], "");
+
+    // Without a status bar, never handled, and to a frame that is gone: the
+    // texts go with their messages (the leak check of the sanitizer build
+    // holds this).
+    m_host.statusBar = false;
+    ASSERT_TRUE(CFrameCommands::PostStatusText(m_frame, std::string("no bar")));
+    m_frame->Pump();
+    EXPECT_EQ(m_host.panes[0], "");
+    ASSERT_TRUE(CFrameCommands::PostStatusText(m_frame, std::string("never handled")));
+    const platform::MessageTargetRef gone = m_frame;
+    m_frame.reset();
+    EXPECT_FALSE(CFrameCommands::PostStatusText(gone, std::string("after the frame")));
+}
+
+TEST_F(FrameCommandsTest, ABurstOfShellChangesRefreshesOnce)
+{
+    const platform::MessageTargetRef shell = m_commands.ShellChangeTarget(m_frame);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
+    m_frame->Pump();
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"Apply", "WaitForDatabaseIdle", "Apply",
+                                                          "WaitForDatabaseIdle", "Apply", "WaitForDatabaseIdle",
+                                                          "NotifyAlbumsChanged 1"}));
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 1);
+
+    // A change that makes no work refreshes nothing; a later one alone does.
+    m_services.calls.clear();
+    m_services.changeWork = 0;
+    ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 2, 0));
+    m_frame->Pump();
+    m_services.changeWork = 1;
+    ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 3, 0));
+    m_frame->Pump();
+    EXPECT_EQ(m_services.calls,
+              (std::vector<std::string>{"Apply", "Apply", "WaitForDatabaseIdle", "NotifyAlbumsChanged 1"}));
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 2);
+
+    // Once the frame is gone the post fails and nothing stays counted.
+    m_frame.reset();
+    EXPECT_FALSE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
+}
+
+TEST_F(FrameCommandsTest, NewUrlOpensOnlyWebAddresses)
+{
+    std::vector<std::string> opened;
+    const UrlOpener previous = SetUrlOpener([&opened](const QString& url) {
+        opened.push_back(url.toStdString());
+        return true;
+    });
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    for (const Case& c : {Case{"http://www.example.net/page?id=7", true}, Case{"HTTPS://example.net/", true},
+                          Case{"ftp://example.net/file", false}, Case{"file:///etc/passwd", false},
+                          Case{"mailto:someone@example.net", false}, Case{"javascript:alert(1)", false},
+                          Case{"/usr/bin/xterm", false}, Case{"http:///no-host", false}, Case{"", false}}) {
+        const std::size_t before = opened.size();
+        EXPECT_EQ(m_commands.OnNewUrl(c.url), c.opens) << c.url;
+        EXPECT_EQ(opened.size(), before + (c.opens ? 1 : 0)) << c.url;
+    }
+    SetUrlOpener(previous);
+    EXPECT_EQ(m_host.Count("ShowBlankPage"), 2);
+}
+
+TEST(DefaultFrameServicesTest, MissingDialogsAnswerCancelledAndLogOnce)
+{
+    CDefaultFrameServices services;
+    int choice = 7;
+    EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
+    EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
+    EXPECT_EQ(services.AddAlbumWizard(choice), IDCANCEL);
+    EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
+    EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
+    EXPECT_EQ(services.MissingAsked().size(), 4u);
+    // Without a session there is no watched folder to change.
+    EXPECT_EQ(services.ApplyWatchedFolderShellChange(1, 0), 0);
+}
+
+} // namespace
