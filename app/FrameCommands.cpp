@@ -12,6 +12,11 @@
 #include "core/Log.h"
 #include "core/StringIds.h"
 #include "core/TextFormat.h"
+#include "database/CacheWatched.h"
+#include "database/WFDispatch.h"
+#include "database/WatchedFolderCmds.h"
+#include "database/WatchedFolderHost.h"
+#include "database/WatchedFolderScan.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/LogWndHolder.h"
@@ -345,6 +350,39 @@ int CFrameCommands::OnShellChange(std::uintptr_t wParam, std::uintptr_t lParam)
     }
     --m_shellChangeDepth;
     return 0;
+}
+
+void CFrameCommands::AddFolder(const std::string& folder)
+{
+    (void)m_services.ScanFolderIntoAlbums(m_host.FrameWindow(), folder);
+}
+
+int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache)
+{
+    if (cache.FolderGuids().empty())
+        return 0;
+    int changed = 0;
+    if (!WF_PostFullScan(&cache, &changed))
+        return 0;
+    m_services.WaitForDatabaseIdle();
+    WaitForWatchedFolderIdle();
+    if (changed <= 0)
+        return 0;
+    m_host.ReselectCurrentAlbum();
+    m_services.NotifyAlbumsChanged(1);
+    return 1;
+}
+
+int CFrameCommands::RescanWatchedFolders()
+{
+    IWatchedFolderHost* const session = GetWatchedFolderHost();
+    if (session == nullptr)
+        return 0;
+    CCacheWatched& cache = session->WatchedFolders();
+    cache.RemoveAll();
+    if (DB_GetAllWatched(&cache) == 0)
+        return 0;
+    return ScanWatchedFolderCache(cache);
 }
 
 bool CFrameCommands::OnNewUrl(const std::string& url)

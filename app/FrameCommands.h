@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+class CCacheWatched;
 class CLiveOption;
 class IFrameCommandHost;
 class IFrameServices;
@@ -67,6 +68,17 @@ public:
     // Where the folder watcher posts UI_SHELL_CHANGE for the frame: it counts
     // the changes still waiting and hands them on to `frame`.
     platform::MessageTargetRef ShellChangeTarget(platform::MessageTargetRef frame);
+
+    // A folder given on the command line, scanned into instant albums.
+    void AddFolder(const std::string& folder);
+    // A full pass over the cache's folders, waited for; when something
+    // changed, the album pane is refreshed and the change announced. 1 when
+    // something changed.
+    int ScanWatchedFolderCache(const CCacheWatched& cache);
+    // Reloads the session's watched folders from the database and scans
+    // them all (after the watched-folder window's changes); 0 when there
+    // are none or there is no session.
+    int RescanWatchedFolders();
 
     // "CP_NEW_URL": an http or https address opens in the desktop's browser
     // and the container pane shows its empty page; any other is refused

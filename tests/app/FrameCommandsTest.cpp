@@ -163,6 +163,10 @@ TEST_F(FrameCommandsTest, FrameCommandsReachTheFrame)
                                                       "OpenMainWindow", "HideToolTip", "SetThumbStyle 6",
                                                       "ToggleSearchPane"}));
     EXPECT_EQ(m_services.Count("Inbox"), 1);
+    m_commands.AddFolder("/home/user/Pictures");
+    EXPECT_EQ(m_services.Count("ScanFolderIntoAlbums"), 1);
+    // No session: no watched folders to scan.
+    EXPECT_EQ(m_commands.RescanWatchedFolders(), 0);
     // Keys without a handler of the frame.
     for (const int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_ROTATE_LEFT, ID_ROTATE_RIGHT})
         EXPECT_FALSE(m_commands.HasCommandHandler(id)) << id;
