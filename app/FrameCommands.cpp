@@ -2,6 +2,7 @@
 
 #include "app/FrameCommandHost.h"
 #include "app/FrameCommandIds.h"
+#include "app/FrameMenuTable.h"
 #include "app/FrameServices.h"
 #include "app/services/StringResource.h"
 #include "app/services/WebLinks.h"
@@ -61,6 +62,8 @@ QString Text(unsigned id)
 CFrameCommands::CFrameCommands(IFrameCommandHost& host, IFrameServices& services, CLiveOption& userSettings)
     : m_host(host), m_services(services), m_settings(userSettings)
 {
+    // The "more" and tray menus this object tracks.
+    CFrameMenuTable::RegisterMenus();
     BuildCommands();
 }
 

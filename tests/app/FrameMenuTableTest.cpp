@@ -113,14 +113,20 @@ void ExpectItems(const QMenu& menu, const std::vector<PartItem>& items, const st
     }
 }
 
-// The widget with the focus: records the keys that reach it.
+// The widget with the focus: records the keys that reach it, leaving out
+// the presses of the modifier keys themselves.
 class KeyRecorder : public QWidget {
 public:
     KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
     std::vector<QKeyCombination> keys;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->keyCombination()); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key != Qt::Key_Alt && key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Meta)
+            keys.push_back(event->keyCombination());
+    }
 };
 
 class FrameMenuTableTest : public ::testing::Test {
