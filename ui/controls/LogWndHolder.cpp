@@ -37,6 +37,9 @@ void LogWndHolder::Stop()
     // The log may outlive us: give it back its console handler first.
     if (m_log != nullptr && m_log->Handler().get() == m_handler.get())
         m_log->SetHandler(nullptr);
+    // Once is enough: the log may be gone by the time the destructor stops
+    // a holder that was stopped already.
+    m_log = nullptr;
     {
         const std::lock_guard<std::mutex> guard(m_buffer->lock);
         m_buffer->closed = true;
