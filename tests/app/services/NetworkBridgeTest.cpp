@@ -355,7 +355,7 @@ class OneSinkTransfers : public CStoredFileTransfers {
 public:
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
     {
-        return record.Token == "T1" ? sink : nullptr;
+        return RefPtr<CLiveDataSink>(record.Token == "T1" ? sink.get() : nullptr);
     }
     RefPtr<CLiveMemSink> sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
 };
