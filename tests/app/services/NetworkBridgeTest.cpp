@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -348,6 +349,11 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
         EXPECT_EQ(m_handler->CloseUploadSource(part.source.get()), VNC_Error);
         EXPECT_EQ(stream.GetStatus(), before == StreamDropped ? StreamDropped : StreamFailed);
     }
+
+    // Its rows stay, the file is gone: the send of this picture fails.
+    ASSERT_TRUE(std::filesystem::remove(m_home.path() / open));
+    UploadSourceRecord gone;
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", thumbnail, 0, gone), VNC_Declined);
 }
 
 // Gives a sink for one token only.
