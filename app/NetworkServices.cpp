@@ -41,6 +41,17 @@ void CNetworkServices::StartReplyHandlers()
     m_threadsStarted = true;
 }
 
+void CNetworkServices::StartTransferManager()
+{
+    if (!m_transfersCurrent)
+        m_transfersCurrent.emplace(m_transfers);
+}
+
+void CNetworkServices::StopTransferManager()
+{
+    m_transfersCurrent.reset();
+}
+
 void CNetworkServices::StopNetworkThreads()
 {
     if (m_threadsStarted) {

@@ -2,14 +2,18 @@
 
 #include "app/AppServices.h"
 #include "app/services/NetworkApplication.h"
+#include "app/services/StoredFileTransfers.h"
 #include "core/CurrentInstance.h"
 #include "netcore/NetworkStatusWorker.h"
 #include "netcore/ServerResponseHandler.h"
 
+#include <optional>
+
 // The subsystems of the network side as start-up and the session call them:
 // the network core's start and stop, the profile's identity, the server and
-// peer reply handlers and the status worker for the length of a session, and the
-// online status. The network application is current while this lives.
+// peer reply handlers, the status worker and the stand-in of the transfer
+// manager for the length of a session, and the online status. The network
+// application is current while this lives.
 class CNetworkServices : public IAppServices {
 public:
     explicit CNetworkServices(CLiveOption& globalSettings);
@@ -21,6 +25,8 @@ public:
     void StopNetworkCore(CLiveOption* userSettings) override;
     void SetNetworkIdentity(CLiveOption& userSettings) override;
     void StartReplyHandlers() override;
+    void StartTransferManager() override;
+    void StopTransferManager() override;
     void StopNetworkThreads() override;
     bool IsOnline() override;
     void MarkOffline() override;
@@ -33,5 +39,7 @@ private:
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent {m_application};
     CServerResponseHandler m_serverReplies;
     NetworkStatusWorker m_statusWorker;
+    CStoredFileTransfers m_transfers;
+    std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersCurrent;
     bool m_threadsStarted = false;
 };

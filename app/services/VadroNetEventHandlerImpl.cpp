@@ -1,13 +1,44 @@
 #include "app/services/VadroNetEventHandlerImpl.h"
 
+#include "app/services/ITransferManager.h"
+#include "app/services/LiveStreamHandle.h"
 #include "app/services/OwnedText.h"
 #include "core/BaseCollection.h"
+#include "core/CurrentInstance.h"
 #include "core/Guid.h"
 #include "core/LiveOption.h"
 #include "core/Log.h"
+#include "database/DBDispatch.h"
+#include "database/FileAlbumFrontEnd.h"
 #include "database/LiveDBObjects.h"
+#include "database/PeerAccessPolicy.h"
+#include "database/Tables.h"
 #include "netcore/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
+#include "netcore/PeerTransferRecords.h"
+#include "netcore/SenderContact.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+using SourceHandle = LiveStreamHandle<CLiveDataSource>;
+using SinkHandle = LiveStreamHandle<CLiveDataSink>;
+
+CLiveDataSource* SourceOf(IRefCounted* object)
+{
+    auto* const handle = dynamic_cast<SourceHandle*>(object);
+    return handle ? &handle->Get() : nullptr;
+}
+
+CLiveDataSink* SinkOf(IRefCounted* object)
+{
+    auto* const handle = dynamic_cast<SinkHandle*>(object);
+    return handle ? &handle->Get() : nullptr;
+}
+
+} // namespace
 
 int SenderVerification(SignatureStatus status)
 {
@@ -69,4 +100,97 @@ void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, con
         else
             args.Release();
     }
+}
+
+int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const std::string& fileGuid,
+                                               const std::string& transformationGuid, int* resolution, int,
+                                               UploadSourceRecord& record)
+{
+    auto file = std::make_unique<CT_FileInfo>();
+    if (fileGuid.empty() || !DB_GetFileInfoQueued(fileGuid, file.get()) || !WaitForDatabaseIdle()
+        || file->FileGUID.GetValue().empty())
+        return VNC_InvalidParameter;
+    const SenderContact sender(peerId);
+    const PeerAccessLevel level = SenderVerification(SignatureValid);
+    const PeerAccessPolicy& policy = GetPeerAccessPolicy();
+    if (!policy.CanAccessFile(sender.Record(), file.get(), level))
+        return VNC_Declined;
+    const bool wholeFile = resolution[0] == 0 || resolution[1] == 0;
+    if (wholeFile && !policy.CanDownloadFile(sender.Record(), file.get(), level))
+        return VNC_SizeTooLarge;
+    ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
+    int actual[2] = {0, 0};
+    RefPtr<CLiveDataSource> source =
+        transfers ? transfers->OpenUploadSource(fileGuid, peerId, resolution, actual, transformationGuid) : nullptr;
+    if (!source)
+        return VNC_Declined;
+    record.size = source->GetSize();
+    record.source = MakeRefCounted<SourceHandle>(std::move(source)).get();
+    record.width = actual[0];
+    record.height = actual[1];
+    record.signature = std::string(GuidKey::kLength, '0');
+    record.transformationGuid = transformationGuid;
+    return VNC_OK;
+}
+
+int VadroNetEventHandlerImpl::ReadUploadData(IRefCounted* source, void* buffer, int& length)
+{
+    CLiveDataSource* const stream = SourceOf(source);
+    if (!stream || stream->GetStatus() != StreamStarted || length <= 0)
+        return VNC_Error;
+    length = stream->Read(static_cast<std::uint8_t*>(buffer), length);
+    return length > 0 ? VNC_OK : VNC_Error;
+}
+
+int VadroNetEventHandlerImpl::CloseUploadSource(IRefCounted* source)
+{
+    CLiveDataSource* const stream = SourceOf(source);
+    if (!stream)
+        return VNC_Error;
+    if (stream->GetTotal() == stream->GetSize()) {
+        stream->SetStatus(StreamCompleted);
+        return VNC_OK;
+    }
+    // A transfer the transfer manager dropped keeps saying so.
+    if (stream->GetStatus() != StreamDropped)
+        stream->SetStatus(StreamFailed);
+    return VNC_Error;
+}
+
+int VadroNetEventHandlerImpl::RetainDownloadSink(IRefCounted* dataObject)
+{
+    if (CLiveDataSource* const source = SourceOf(dataObject))
+        source->SetStatus(StreamStarted);
+    else if (CLiveDataSink* const sink = SinkOf(dataObject))
+        sink->SetStatus(StreamStarted);
+    else
+        return VNC_InvalidParameter;
+    return VNC_OK;
+}
+
+int VadroNetEventHandlerImpl::OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink)
+{
+    ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
+    RefPtr<CLiveDataSink> stream = transfers ? transfers->OpenDownloadSink(record) : nullptr;
+    if (!stream)
+        return VNC_Declined;
+    stream->SetStatus(StreamStarted);
+    sink = MakeRefCounted<SinkHandle>(std::move(stream)).get();
+    return VNC_OK;
+}
+
+int VadroNetEventHandlerImpl::WriteDownloadData(IRefCounted* sink, const void* bytes, int length)
+{
+    CLiveDataSink* const stream = SinkOf(sink);
+    // A cancelled or failed sink stops the transfer.
+    if (!stream || stream->GetStatus() != StreamStarted || length < 0)
+        return VNC_Error;
+    return stream->Write(static_cast<const std::uint8_t*>(bytes), length) < length ? VNC_Error : VNC_OK;
+}
+
+void VadroNetEventHandlerImpl::CloseDownloadSink(IRefCounted* sink, bool success)
+{
+    CLiveDataSink* const stream = SinkOf(sink);
+    if (stream && stream->GetStatus() == StreamStarted)
+        stream->SetStatus(success ? StreamCompleted : StreamFailed);
 }

@@ -5,7 +5,9 @@
 // What the network core tells the application: peer requests go to the
 // application's dispatcher entry, a lost home proxy becomes
 // CO_ROUTING_SERVER_FAIL, and members announced on the local network become
-// contacts or LOCAL_PEER_DISCOVERY. Keeps no state. Made as RefCountImpl.
+// contacts or LOCAL_PEER_DISCOVERY. Pictures between peers are read from and
+// written into the current transfer manager's sources and sinks, whose
+// status tells how a transfer ended. Keeps no state. Made as RefCountImpl.
 class VadroNetEventHandlerImpl : public IVadroNetEventHandler {
 public:
     int OnPeerRequest(const std::string& peerId, ccm::message& request, SignatureStatus status,
@@ -14,6 +16,18 @@ public:
     // The announcement is not authenticated: it may add an unknown member's
     // names, never change a known contact's.
     void OnLocalPeerFound(const std::string& clientId, const std::string& username, const std::string& alias) override;
+
+    // Only a file that the peer may access, with the access level of a
+    // request the dispatcher let through: it asked at the sender's own level
+    // before the picture was queued.
+    int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
+                         int* resolution, int kind, UploadSourceRecord& record) override;
+    int ReadUploadData(IRefCounted* source, void* buffer, int& length) override;
+    int CloseUploadSource(IRefCounted* source) override;
+    int RetainDownloadSink(IRefCounted* dataObject) override;
+    int OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink) override;
+    int WriteDownloadData(IRefCounted* sink, const void* bytes, int length) override;
+    void CloseDownloadSink(IRefCounted* sink, bool success) override;
 };
 
 // How far a request's sender is proven, for the access policy: 0 verified,

@@ -1,15 +1,21 @@
+#include "app/services/LiveStreamHandle.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
+#include "app/services/StoredFileTransfers.h"
 #include "app/services/VadroDatabaseImpl.h"
 #include "app/services/VadroNetEventHandlerImpl.h"
 #include "core/ArgListQueue.h"
 #include "core/BaseCollection.h"
 #include "core/LiveEvent.h"
 #include "core/LiveOption.h"
+#include "database/AlbumFrontEnd.h"
 #include "database/ContactFrontEnd.h"
 #include "database/DBDispatch.h"
+#include "database/DBFrontEnd.h"
 #include "database/LiveDBObjects.h"
+#include "database/Tables.h"
 #include "netcore/ClientResponseHandler.h"
+#include "netcore/PeerTransferRecords.h"
 #include "netcore/UiBridge.h"
 #include "platform/QueueMessageTarget.h"
 #include "protocol/PeerChatMessages.h"
@@ -22,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -31,6 +39,7 @@ namespace {
 const std::string kOwn = "A11CE000000000000000000000000001";
 const std::string kFriend = "B0B00000000000000000000000000002";
 const std::string kStranger = "5724A000000000000000000000000009";
+const std::string kRoot(32, '0');
 
 // Counts the firings of one named event and keeps their lists' first values.
 class EventTap {
@@ -120,6 +129,39 @@ protected:
         ASSERT_TRUE(DB_AddContactInfo(record.get()));
         ASSERT_TRUE(WaitForDatabaseIdle());
         ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+    }
+    // An own album of the type holding one stored file of the bytes.
+    void AddPicture(const std::string& album, const std::string& type, const std::string& file,
+                    const std::string& bytes)
+    {
+        const std::string folder = m_home.path().string() + "/";
+        std::ofstream(folder + file, std::ios::binary) << bytes;
+        CT_AlbumInfo record;
+        record.AlbumGUID.SetValue(album);
+        record.AlbumUserGUID.SetValue(kOwn);
+        record.AlbumName.SetValue(album);
+        record.AlbumTypeFlag.SetValue(type);
+        record.AlbumIsLocal.Set(true);
+        ASSERT_TRUE(DB_AddAlbumInfo(&record, kRoot));
+        CT_LocalPaths path;
+        path.PathGUID.SetValue(kRoot);
+        path.PathName.SetValue(folder);
+        (void)DB_AddRecord(&path); // one row for every file
+        CT_FileInfo info;
+        info.FileGUID.SetValue(file);
+        info.Name.SetValue(file);
+        info.PathGUID.SetValue(kRoot);
+        CT_AlbumToFiles link;
+        link.AlbumGUID.SetValue(album);
+        link.FileGUID.SetValue(file);
+        CT_LocalFiles local;
+        local.PathGUID.SetValue(kRoot);
+        local.Filename.SetValue(file);
+        local.FileGUID.SetValue(file);
+        ASSERT_EQ(DB_AddRecord(&info), 1);
+        ASSERT_EQ(DB_AddRecord(&link), 1);
+        ASSERT_EQ(DB_AddRecord(&local), 1);
+        ASSERT_TRUE(WaitForDatabaseIdle());
     }
     CT_ContactBaseInfo* Record(const std::string& guid)
     {
@@ -254,6 +296,109 @@ TEST_F(NetworkBridgeTest, ChatFromPeersIsPostedToTheMainFrame)
     EXPECT_EQ(post->peerId, kFriend);
     EXPECT_EQ(post->text, "hello");
     EXPECT_FALSE(frame->Wait(std::chrono::milliseconds(0))) << "the forged message was not posted";
+}
+
+// A peer's picture comes from the stored file only when the peer may have it;
+// the source's status tells whether every byte went out.
+TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
+{
+    const std::string open = "F11E0000000000000000000000000001";
+    const std::string closed = "F11E0000000000000000000000000002";
+    std::string bytes(25000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    AddPicture("A1B00000000000000000000000000001", "0002", open, bytes);
+    AddPicture("A1B00000000000000000000000000002", "0003", closed, "private");
+    CStoredFileTransfers transfers;
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+
+    int thumbnail[2] = {160, 120};
+    int whole[2] = {0, 0};
+    UploadSourceRecord record;
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, "F11E0000000000000000000000000003", "", thumbnail, 0, record),
+              VNC_InvalidParameter) << "unknown file";
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, closed, "", thumbnail, 0, record), VNC_Declined);
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", whole, 0, record), VNC_SizeTooLarge)
+        << "the album allows no downloads";
+    EXPECT_FALSE(record.source);
+
+    ASSERT_EQ(m_handler->OpenUploadSource(kFriend, open, "7F", thumbnail, 0, record), VNC_OK);
+    EXPECT_EQ(record.size, 25000);
+    EXPECT_EQ(record.width, 160);
+    EXPECT_EQ(record.transformationGuid, "7F");
+    auto* const handle = dynamic_cast<LiveStreamHandle<CLiveDataSource>*>(record.source.get());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(m_handler->RetainDownloadSink(record.source.get()), VNC_OK);
+    std::string sent;
+    char buffer[10000];
+    for (int length = sizeof buffer; m_handler->ReadUploadData(record.source.get(), buffer, length) == VNC_OK;
+         length = sizeof buffer)
+        sent.append(buffer, static_cast<std::size_t>(length));
+    EXPECT_TRUE(sent == bytes);
+    EXPECT_EQ(m_handler->CloseUploadSource(record.source.get()), VNC_OK);
+    EXPECT_EQ(handle->Get().GetStatus(), StreamCompleted);
+
+    // Cut short: failed, unless the transfer manager dropped it first.
+    for (const int before : {StreamStarted, StreamDropped}) {
+        UploadSourceRecord part;
+        ASSERT_EQ(m_handler->OpenUploadSource(kFriend, open, "", thumbnail, 0, part), VNC_OK);
+        int length = 100;
+        EXPECT_EQ(m_handler->ReadUploadData(part.source.get(), buffer, length), VNC_OK);
+        auto& stream = dynamic_cast<LiveStreamHandle<CLiveDataSource>&>(*part.source).Get();
+        stream.SetStatus(before);
+        EXPECT_EQ(m_handler->CloseUploadSource(part.source.get()), VNC_Error);
+        EXPECT_EQ(stream.GetStatus(), before == StreamDropped ? StreamDropped : StreamFailed);
+    }
+
+    // Its rows stay, the file is gone: the send of this picture fails.
+    ASSERT_TRUE(std::filesystem::remove(m_home.path() / open));
+    UploadSourceRecord gone;
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", thumbnail, 0, gone), VNC_Declined);
+}
+
+// Gives a sink for one token only.
+class OneSinkTransfers : public CStoredFileTransfers {
+public:
+    RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
+    {
+        return RefPtr<CLiveDataSink>(record.Token == "T1" ? sink.get() : nullptr);
+    }
+    RefPtr<CLiveMemSink> sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
+};
+
+// An arriving picture needs the transfer manager's sink, which takes bytes
+// only while its transfer runs and ends complete or failed.
+TEST_F(NetworkBridgeTest, ArrivingPicturesFillTheTransferManagersSink)
+{
+    RefPtr<IRefCounted> sink;
+    DownloadRecord record;
+    record.Token = "T1";
+    EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined) << "no transfer manager";
+    OneSinkTransfers transfers;
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+    record.Token = "T2";
+    EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined);
+    EXPECT_FALSE(sink);
+
+    for (const bool success : {true, false}) {
+        record.Token = "T1";
+        transfers.sink->SetStatus(StreamFailed);
+        ASSERT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_OK);
+        EXPECT_EQ(transfers.sink->GetStatus(), StreamStarted);
+        EXPECT_EQ(m_handler->WriteDownloadData(sink.get(), "abc", 3), VNC_OK);
+        m_handler->CloseDownloadSink(sink.get(), success);
+        EXPECT_EQ(transfers.sink->GetStatus(), success ? StreamCompleted : StreamFailed);
+        EXPECT_EQ(m_handler->WriteDownloadData(sink.get(), "d", 1), VNC_Error) << "the transfer has ended";
+    }
+    EXPECT_EQ(transfers.sink->GetLength(), 6u);
+
+    // Dropped by the transfer manager: the rest is refused and the end
+    // does not turn it complete.
+    ASSERT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_OK);
+    transfers.sink->SetStatus(StreamDropped);
+    EXPECT_EQ(m_handler->WriteDownloadData(sink.get(), "e", 1), VNC_Error);
+    m_handler->CloseDownloadSink(sink.get(), true);
+    EXPECT_EQ(transfers.sink->GetStatus(), StreamDropped);
 }
 
 } // namespace

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <thread>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tulk::test {
 namespace {
@@ -20,8 +24,35 @@ const std::string kHolidays = "A1B00000000000000000000000000001"; // public, top
 const std::string kBeach = "A1B00000000000000000000000000002";    // public, inside kHolidays
 const std::string kFamily = "A1B00000000000000000000000000003";   // private, granted to bob
 const std::string kShells = "A1B00000000000000000000000000004";   // public, made between the two lists
+const std::string kDiary = "A1B00000000000000000000000000005";   // private, granted to nobody
 const std::string kSurf = "F11E0000000000000000000000000001";     // in kBeach
 const std::string kBaby = "F11E0000000000000000000000000002";     // in kFamily
+const std::string kSecret = "F11E0000000000000000000000000003";   // in kDiary
+
+// The words of an "ok" answer after the "ok"; none for any other answer.
+std::vector<std::string> OkWords(const std::string& answer)
+{
+    std::istringstream words(answer);
+    std::string first;
+    if (!(words >> first) || first != "ok")
+        return {};
+    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string Listing(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    std::string line = "ok";
+    for (const std::string& name : names)
+        line += " " + name;
+    return line;
+}
 
 // Two headless clients signed in through the loopback server and the rig's
 // router, each in a home of its own.
@@ -51,6 +82,22 @@ protected:
             std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
     }
 
+    // Waits until bob has the picture of the token, then holds it against
+    // alice's file.
+    void ExpectPicture(const std::string& token, const std::string& file)
+    {
+        std::string answer;
+        ASSERT_TRUE(WaitFor([&] {
+            answer = m_bob->Command("download " + token);
+            return answer.rfind("ok ", 0) == 0;
+        })) << answer;
+        const std::vector<std::string> original = OkWords(m_alice->Command("path " + file));
+        ASSERT_EQ(original.size(), 1u);
+        const std::string bytes = FileBytes(original[0]);
+        EXPECT_EQ(bytes.size(), 40000u);
+        EXPECT_TRUE(FileBytes(OkWords(answer).at(0)) == bytes) << file << " arrived changed";
+    }
+
     // Every process ends with status 0.
     void StopAll()
     {
@@ -68,9 +115,9 @@ protected:
 };
 
 // Bob lists alice's albums flat and nested, opens a public and a private
-// one and asks for a picture, each answer landing in his database; alice
-// takes back his access to her private album and tells her contacts, and
-// bob's copy of it goes.
+// one and pulls a picture of each, each answer landing in his database or
+// his downloads; alice takes back his access to her private album and tells
+// her contacts, and bob's copy of it goes, and so do its pictures.
 TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
 {
     ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
@@ -106,18 +153,34 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
     ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + kFamily), "ok");
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("files " + kFamily) == "ok " + kBaby; }));
 
-    // Bob asks for a picture of the private album, signed: alice's side
-    // takes the request as his.
-    ASSERT_EQ(m_bob->Command("pull " + kAlice + " " + kBaby), "ok");
-    EXPECT_TRUE(WaitFor([&] {
-        return m_alice->Command("calls").find("peer request RequestImage from " + kBob + " at level 0")
-               != std::string::npos;
-    }));
+    // Bob pulls a picture of each in one request, signed, with one of an
+    // album he may not see first: alice takes the request as his, sends the
+    // two in order and refuses the first, which would have come before them.
+    ASSERT_EQ(m_alice->Command("mkalbum " + kDiary + " private root Diary"), "ok");
+    ASSERT_EQ(m_alice->Command("addfile " + kDiary + " " + kSecret), "ok");
+    EXPECT_EQ(m_bob->Command("downloads"), "ok");
+    const std::vector<std::string> tokens =
+        OkWords(m_bob->Command("pull " + kAlice + " " + kSecret + " " + kSurf + " " + kBaby));
+    ASSERT_EQ(tokens.size(), 3u);
+    ExpectPicture(tokens[1], kSurf);
+    ExpectPicture(tokens[2], kBaby);
+    EXPECT_EQ(m_bob->Command("download " + tokens[0]), "error waiting") << "the refused picture never came";
+    EXPECT_EQ(m_bob->Command("downloads"), Listing({tokens[1], tokens[2]}));
+    EXPECT_NE(m_alice->Command("calls").find("peer request RequestImage from " + kBob + " at level 0"),
+              std::string::npos);
+    EXPECT_EQ(m_bob->Command("album " + kDiary), "error none");
 
     ASSERT_EQ(m_alice->Command("revoke " + kFamily), "ok");
     ASSERT_EQ(m_alice->Command("notify"), "ok");
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kFamily) == "error none"; }));
     EXPECT_EQ(m_bob->Command("album " + kHolidays), "ok " + kAlice + " 0010 Holidays") << "the public ones stay";
+
+    // The revoked album's picture is refused now; the public one still comes.
+    const std::vector<std::string> again = OkWords(m_bob->Command("pull " + kAlice + " " + kBaby + " " + kSurf));
+    ASSERT_EQ(again.size(), 2u);
+    ExpectPicture(again[1], kSurf);
+    EXPECT_EQ(m_bob->Command("download " + again[0]), "error waiting") << "the revoked picture never came";
+    EXPECT_EQ(m_bob->Command("downloads"), Listing({tokens[1], tokens[2], again[1]}));
     StopAll();
 }
 

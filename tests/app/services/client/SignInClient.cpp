@@ -16,6 +16,7 @@
 #include "database/DBDispatch.h"
 #include "database/DBFrontEnd.h"
 #include "database/LiveDB.h"
+#include "database/LocalPathFrontEnd.h"
 #include "database/SignatureFrontEnd.h"
 #include "database/Tables.h"
 #include "netcore/ClientResponseHandler.h"
@@ -35,13 +36,40 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <random>
 #include <sstream>
+
+// Commands (every answer starts "ok" or "error"):
+//   signin | signout | poll | processed | calls | notify
+//   setting <name>                   a per-user setting as the registry holds it
+//   contact <guid>                   "ok <name> <them-to-me type> <status>"
+//   addcontact <guid>                a confirmed contact, offline
+//   identify <guid>                  asks the server for the contact's identity
+//   album <guid>                     "ok <owner> <type> <name>" of the stored album
+//   mkalbum <guid> <public|private> <parent guid|root> <name>
+//   permit <album> <contact> | revoke <album>
+//   addfile <album> <file guid>      a picture of made-up bytes in the pictures folder
+//   path <file guid>                 "ok <full path>" of a local file
+//   files <album>                    "ok <file guid>..." stored for the album
+//   listalbums <peer> <flat|nested> | openalbum <peer> <album>
+//   pull <peer> <file guid>...       asks the peer for the pictures in one
+//                                    request; "ok <token>..." in the same order
+//   download <token>                 "ok <path>" once the picture is stored;
+//                                    "error waiting" while none arrived, "error
+//                                    receiving", "error failed", "error unknown"
+//   downloads                        "ok <name>..." of the downloads folder
 
 namespace tulk::test {
 
 namespace {
+
+// The made-up pictures are a few reads and stream chunks long.
+constexpr std::size_t kPictureSize = 40000;
 
 constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
 constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
@@ -97,6 +125,109 @@ private:
 };
 
 } // namespace
+
+// A picture being received, kept in memory until its sink is complete.
+class SignInClient::DownloadFile : public CLiveDataSink {
+public:
+    [[nodiscard]] int WriteData(const std::uint8_t* bytes, int n) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bytes.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+        return n;
+    }
+    std::string Bytes() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_bytes;
+    }
+
+protected:
+    ~DownloadFile() override = default;
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_bytes;
+};
+
+// The program's stand-in transfer manager with downloads: a picture is taken
+// only for a token this client asked for, with the file it asked, once; a
+// complete one is written into the downloads folder under its token.
+class SignInClient::Transfers : public CStoredFileTransfers {
+public:
+    explicit Transfers(std::filesystem::path folder) : m_folder(std::move(folder))
+    {
+        std::filesystem::create_directories(m_folder);
+    }
+
+    void Await(const std::string& token, const std::string& fileGuid)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_awaited[token].fileGuid = fileGuid;
+    }
+
+    RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_awaited.find(record.Token);
+        if (found == m_awaited.end() || found->second.sink || found->second.fileGuid != record.FileGUID)
+            return nullptr;
+        found->second.sink = RefPtr<DownloadFile>::Adopt(new DownloadFile);
+        return RefPtr<CLiveDataSink>(found->second.sink.get());
+    }
+
+    std::string State(const std::string& token)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_awaited.find(token);
+        if (found == m_awaited.end())
+            return "error unknown";
+        Awaited& picture = found->second;
+        if (picture.state == Awaited::Open && picture.sink) {
+            const int status = picture.sink->GetStatus();
+            if (status == StreamCompleted) {
+                const std::string bytes = picture.sink->Bytes();
+                std::ofstream(m_folder / token, std::ios::binary).write(bytes.data(),
+                                                                       static_cast<std::streamsize>(bytes.size()));
+                picture.state = Awaited::Stored;
+            } else if (status != StreamStarted) {
+                picture.state = Awaited::Failed;
+            }
+        }
+        switch (picture.state) {
+        case Awaited::Stored:
+            return "ok " + (m_folder / token).string();
+        case Awaited::Failed:
+            return "error failed";
+        case Awaited::Open:
+            break;
+        }
+        return picture.sink ? "error receiving" : "error waiting";
+    }
+
+    std::string Listing() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string line = "ok";
+        for (const std::string& name : names)
+            line += " " + name;
+        return line;
+    }
+
+private:
+    struct Awaited {
+        enum State { Open, Stored, Failed };
+        std::string fileGuid;
+        RefPtr<DownloadFile> sink;
+        State state = Open;
+    };
+
+    std::filesystem::path m_folder;
+    std::mutex m_mutex;
+    std::map<std::string, Awaited> m_awaited;
+};
 
 // What the main frame does with the network events: reports them, and
 // answers START_AUTO_RECONNECT with a new controller in retry mode.
@@ -178,6 +309,7 @@ SignInClient::~SignInClient()
     m_handler.Stop();
     StopNetworkCore(&m_user);
     (void)m_user.Flush();
+    m_transfersScope.reset();
     m_fileMakerScope.reset();
     m_hostScope.reset();
     RemoteAlbumCollection = nullptr;
@@ -242,6 +374,8 @@ bool SignInClient::Start()
     RemoteAlbumCollection = m_contactAlbums.get();
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
     m_fileMakerScope.emplace(m_fileMaker);
+    m_transfers = std::make_unique<Transfers>(platform::DataFolder() / "downloads");
+    m_transfersScope.emplace(*m_transfers);
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();
     m_appScope.emplace(*m_app);
@@ -322,9 +456,17 @@ std::string SignInClient::Run(const std::string& line)
         return AddFile(argument, second);
     if (name == "files")
         return Files(argument);
+    if (name == "path")
+        return FilePath(argument);
+    if (name == "download")
+        return m_transfers->State(argument);
+    if (name == "downloads")
+        return m_transfers->Listing();
     if (name == "pull") {
-        const std::vector<ImageRequestItem> picture{{second, CreateGuidString(), {}, 160, 120}};
-        return RequestImagesFromPeer(picture, argument) ? "ok" : "error send";
+        std::vector<std::string> files{second};
+        for (std::string word; words >> word;)
+            files.push_back(word);
+        return Pull(argument, files);
     }
     if (name == "revoke")
         return DB_DeleteAlbumPermissions(argument) == 1 ? "ok" : "error database";
@@ -459,16 +601,25 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
 }
 
 // addfile <album> <file guid>: a picture of the profile's own folder in the
-// album, named after its GUID.
+// album, named after its GUID, its bytes made up from the GUID.
 std::string SignInClient::AddFile(const std::string& album, const std::string& file)
 {
     const std::string folder(32, '7');
+    const std::filesystem::path pictures = platform::DataFolder() / "pictures";
+    const std::string name = file.substr(24) + ".jpg";
+    std::filesystem::create_directories(pictures);
+    std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::hash<std::string>{}(file)));
+    std::string bytes(kPictureSize, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    if (!std::ofstream(pictures / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        return "error write";
     CT_LocalPaths path;
     path.PathGUID.SetValue(folder);
-    path.PathName.SetValue((platform::DataFolder() / "pictures").string());
+    path.PathName.SetValue(pictures.string() + "/");
     CT_FileInfo info;
     info.FileGUID.SetValue(file);
-    info.Name.SetValue(file.substr(24) + ".jpg");
+    info.Name.SetValue(name);
     info.ContentTypeFlag.SetValue("0001");
     info.PathGUID.SetValue(folder);
     CT_AlbumToFiles link;
@@ -476,7 +627,7 @@ std::string SignInClient::AddFile(const std::string& album, const std::string& f
     link.FileGUID.SetValue(file);
     CT_LocalFiles local;
     local.PathGUID.SetValue(folder);
-    local.Filename.SetValue(file.substr(24) + ".jpg");
+    local.Filename.SetValue(name);
     local.FileGUID.SetValue(file);
     (void)DB_AddRecord(&path); // one row for every file
     return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 ? "ok"
@@ -493,6 +644,26 @@ std::string SignInClient::Files(const std::string& album)
     for (const std::string& file : files)
         line += " " + file;
     return line;
+}
+
+std::string SignInClient::FilePath(const std::string& file)
+{
+    std::string path;
+    return DB_GetFilenameFromGuid(file, path) ? "ok " + path : "error none";
+}
+
+// One request for all the pictures, each under a token of its own that the
+// download sink expects.
+std::string SignInClient::Pull(const std::string& peer, const std::vector<std::string>& files)
+{
+    std::vector<ImageRequestItem> pictures;
+    std::string line = "ok";
+    for (const std::string& file : files) {
+        pictures.push_back({file, CreateGuidString(), {}, 160, 120});
+        m_transfers->Await(pictures.back().Token, file);
+        line += " " + pictures.back().Token;
+    }
+    return RequestImagesFromPeer(pictures, peer) ? line : "error send";
 }
 
 std::string SignInClient::ListAlbums(const std::string& peer, bool nested)

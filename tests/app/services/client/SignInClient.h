@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/NetworkApplication.h"
+#include "app/services/StoredFileTransfers.h"
 #include "core/ArgListQueue.h"
 #include "core/BaseCollection.h"
 #include "core/LiveOption.h"
@@ -27,7 +28,10 @@ namespace tulk::test {
 // the application's network core bridge, settings stores, profile
 // databases, contacts and album collections, server and peer reply
 // handlers and status worker, with a small frame that reports sign-in states
-// and starts a retry run when asked to reconnect. Driven by one command a line (listed in SignInClient.cpp);
+// and starts a retry run when asked to reconnect. Its pictures go to peers
+// as the program's stand-in transfer manager serves them; pictures it asked
+// for land in the downloads folder of its data folder, named by their token.
+// Driven by one command a line (listed in SignInClient.cpp);
 // what happens by itself comes as event lines ("state 3", "event
 // START_AUTO_RECONNECT", ...).
 class SignInClient : private IWatchedFolderHost {
@@ -51,6 +55,8 @@ public:
 
 private:
     class Frame;
+    class DownloadFile;
+    class Transfers;
 
     // The session's host: the own albums and identity options.
     CCacheWatched& WatchedFolders() override { return m_watched; }
@@ -70,6 +76,10 @@ private:
     std::string OpenAlbum(const std::string& peer, const std::string& album);
     std::string AddFile(const std::string& album, const std::string& file);
     std::string Files(const std::string& album);
+    std::string FilePath(const std::string& file);
+    std::string Pull(const std::string& peer, const std::vector<std::string>& files);
+    std::string Download(const std::string& token);
+    std::string Downloads();
 
     Account m_account;
     std::mutex m_outputMutex;
@@ -83,6 +93,8 @@ private:
     std::optional<CurrentInstance<IWatchedFolderHost>::Scope> m_hostScope;
     CAlbumFileObjectMaker m_fileMaker;
     std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_fileMakerScope;
+    std::unique_ptr<Transfers> m_transfers;
+    std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersScope;
     std::unique_ptr<CNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     CServerResponseHandler m_handler;
