@@ -426,7 +426,7 @@ import re
 from xml.sax.saxutils import escape
 
 MEMBERS = {}  # guid -> {"user", "key", "address", "port", "online"}
-PEER_STATE = {"router": 0, "identity": "router", "next_action": 1}
+PEER_STATE = {"router": 0, "identity": "router", "next_action": 1, "scheme": "https"}
 PENDING_ACTIONS = {}  # guid -> [action dict]
 MEMBER_PATH = re.compile(r"^/member/([a-z]+)/")
 
@@ -545,10 +545,13 @@ def purge_actions(payload, record):
 
 
 def member_directory(user):
-    """The usual directory whose endpoints name the member in their path."""
+    """The usual directory whose endpoints name the member in their path;
+    with "member_scheme http" they are on the plain port."""
     body = directory_document("endpoints").decode()
     for name in ("default", "login", "logoff"):
         body = body.replace("/%s</FQDN>" % name, "/member/%s/%s</FQDN>" % (user, name))
+    if PEER_STATE["scheme"] == "http":
+        body = body.replace("https://127.0.0.1:%d/" % PORTS["https"], "http://127.0.0.1:%d/" % PORTS["http"])
     return body.encode()
 
 
@@ -572,6 +575,8 @@ def peer_command(name, args):
         PEER_STATE["router"] = int(args[0])
     elif name == "identity" and args and args[0] in ("router", "direct", "wrongkey", "nokey"):
         PEER_STATE["identity"] = args[0]
+    elif name == "member_scheme" and args and args[0] in ("http", "https"):
+        PEER_STATE["scheme"] = args[0]
     else:
         return None
     return "ok"
@@ -633,6 +638,7 @@ clear | count | get <index> <field>   recorded requests (index -1 is the last)
 connections            TLS connections accepted since the last clear
 router <port>          the peer rig's router, named as home proxy at sign-in
 identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentity answers
+member_scheme <s>      http | https: the scheme of the member directories' endpoints
 update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
 update_key             the public key of the update signatures, Base64 DER
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
