@@ -60,10 +60,12 @@ CLiveMainPane::CLiveMainPane(CWorkspacePane::ContainerFactory containerFactory)
 {
 }
 
-// The bars keep the layout manager, so the children go before it does.
+// The bars keep the layout manager, so the children go before it does; one
+// at a time, since a bar takes its drag tracker with it.
 CLiveMainPane::~CLiveMainPane()
 {
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 bool CLiveMainPane::Create(QWidget* parent, int id)
