@@ -20,6 +20,16 @@ inline constexpr unsigned IDS_TAMSEL_GLOBAL_KEY = 14388;
 inline constexpr unsigned IDS_DEFAULT_DIRECTORY_URL = 6563;
 inline constexpr unsigned IDS_DEFAULT_SERVER_URL = 6564;
 
+// Workspace pane
+inline constexpr unsigned IDS_SEARCH_BUTTON = 8232;   // the search pane is closed
+inline constexpr unsigned IDS_HIDE_SEARCH = 8098;     // the search pane is open
+inline constexpr unsigned IDS_SHARE_BUTTON = 8249;
+inline constexpr unsigned IDS_SETTINGS_BUTTON = 8248;
+inline constexpr unsigned IDS_TWINSPOT_BUTTON = 8193;
+inline constexpr unsigned IDS_DOWNLOAD_BUTTON = 8129;
+inline constexpr unsigned IDS_FILTER_BUTTON = 8143;
+inline constexpr unsigned IDS_NETWORK_TITLE = 2057;
+
 // Sizes, rates and durations (printf formats)
 inline constexpr unsigned IDS_SIZE_MB = 24006;
 inline constexpr unsigned IDS_SIZE_KB = 24007;

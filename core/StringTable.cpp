@@ -26,6 +26,15 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SERVER_SECURITY_ERROR, "The security credentials of the Project Tulk server could not be verified.  Please try again later.  If this problem persists, please contact Project Tulk technical support."},
     {IDS_PUBLIC_FILES_ALBUM, "Public Files"},
     {IDS_PRIVATE_FILES_ALBUM, "Private Files"},
+    // Workspace pane: buttons and the title strip's first title
+    {IDS_SEARCH_BUTTON, "Search"},
+    {IDS_HIDE_SEARCH, "Hide"},
+    {IDS_SHARE_BUTTON, "Share"},
+    {IDS_SETTINGS_BUTTON, "Settings"},
+    {IDS_TWINSPOT_BUTTON, "Twinspot (tm)"},
+    {IDS_DOWNLOAD_BUTTON, "Download"},
+    {IDS_FILTER_BUTTON, "Filter"},
+    {IDS_NETWORK_TITLE, "Project Tulk Network"},
     // Registry paths
     {IDS_PRODUCT_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\2.0"},
     {IDS_VERSION10_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\1.0"},

@@ -1,0 +1,60 @@
+#include "app/PaneContainer.h"
+
+#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/CollapsibleSizerBar.h"
+#include "ui/controls/DlgItem.h"
+
+CPaneContainer::CPaneContainer(CCollapsibleSizerBar* bar) : m_bar(bar) {}
+
+bool CPaneContainer::Create(const QString& title, QWidget* parent, int id)
+{
+    setParent(parent);
+    SetDlgCtrlID(*this, id);
+    setWindowTitle(title);
+    setCursor(Qt::ArrowCursor);
+    show();
+    return true;
+}
+
+void CPaneContainer::SetPane(QWidget* pane)
+{
+    m_pane = pane;
+    if (m_pane != nullptr)
+        m_pane->setGeometry(rect());
+}
+
+void CPaneContainer::SetHidden(bool hidden)
+{
+    m_hidden = hidden;
+    // The hand shows where a click opens the side again.
+    setCursor(hidden ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_pane != nullptr)
+        m_pane->setVisible(!hidden);
+    if (m_bar != nullptr) {
+        if (hidden)
+            m_bar->HideButton();
+        else
+            m_bar->ShowButton();
+    }
+    if (QWidget* parent = parentWidget())
+        (void)RefreshLayout(*parent);
+}
+
+void CPaneContainer::Toggle()
+{
+    SetHidden(!m_hidden);
+}
+
+void CPaneContainer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pane != nullptr)
+        m_pane->setGeometry(rect());
+}
+
+void CPaneContainer::mousePressEvent(QMouseEvent* event)
+{
+    if (m_bar != nullptr && m_bar->parentWidget() != nullptr)
+        (void)m_bar->Toggle(true);
+    QWidget::mousePressEvent(event);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/services/WorkspaceHost.h"
+#include "ui/controls/WinMgr.h"
+#include "ui/controls/WinMgrClient.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CSearchPane;
+class CSegmentedTitleWnd;
+class CVadroButton;
+class IMainContainerView;
+
+// The middle column of the main window, top to bottom: the "Search",
+// "Share" and "Settings" buttons, the search pane, the title strip, the main
+// container pane and the "Twinspot (tm)", "Download" and "Filter" buttons.
+// The buttons act on the files selected in the container pane; the idle step
+// enables them.
+class CWorkspacePane : public QWidget, public IWinMgrClient, public IWorkspaceHost {
+public:
+    // Makes the main container pane as a child of the workspace. The pane may
+    // implement IMainContainerView; an empty window stands in when there is
+    // no factory.
+    using ContainerFactory = std::function<QWidget*(QWidget* parent)>;
+
+    // What the buttons hand to the album, contact and search subsystems; an
+    // action not given does nothing.
+    struct Actions {
+        std::function<void(const std::string& albumGuid, QWidget* parent)> quickShare;
+        std::function<void(const std::string& fileKey)> startTwinspotSearch;
+        std::function<void(const std::vector<std::string>& fileKeys)> downloadFiles;
+        // The menus open below the button given.
+        std::function<void(QWidget& button)> settingsMenu;
+        std::function<void(QWidget& button)> filterMenu;
+    };
+
+    explicit CWorkspacePane(ContainerFactory containerFactory = {});
+
+    // Makes the children as a visible child of the parent; false when the
+    // search pane could not be made.
+    [[nodiscard]] bool Create(QWidget* parent, int id);
+    void SetActions(Actions actions) { m_actions = std::move(actions); }
+
+    // Puts a new main container pane in place of the present one, which is
+    // deleted.
+    void SetContainerPane(QWidget* pane);
+    QWidget* GetMainContainerPane() const { return m_container; }
+    // The container pane's view, or null when it has none.
+    IMainContainerView* ContainerView() const;
+    CSegmentedTitleWnd* GetTitleStrip() const { return m_title; }
+    CSearchPane* GetSearchPane() const { return m_search; }
+    // A button by its control id (59663 to 59668), or null.
+    CVadroButton* Button(int id) const;
+
+    // The application's idle step: the buttons follow the selection. Never
+    // asks for more idle time (answers 0).
+    int IdleUpdate(long count);
+    void UpdateCommandButtons();
+    // Runs a button's command, as its click does.
+    void OnCommand(int id);
+
+    void ShowSearchPane() override;
+    void SetThumbStyle(int style) override;
+    void SetSortBy(int key) override;
+    void ShowThumbnailsOrBlank() override;
+    void SetTitle(const std::string& title, const std::string& subtitle) override;
+
+    bool OnWinMgr(int id, LayoutNotify& notify) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PlaceShareButton();
+    void GetSelectedFileGuids(std::vector<std::string>& keys) const;
+    bool ShowsNetworkAlbumFiles() const;
+
+    std::vector<LayoutEntry> m_table;
+    CWinMgr m_winMgr;
+    ContainerFactory m_containerFactory;
+    Actions m_actions;
+    QWidget* m_container = nullptr;
+    CSegmentedTitleWnd* m_title = nullptr;
+    CSearchPane* m_search = nullptr;
+    std::array<CVadroButton*, 6> m_buttons{};
+};

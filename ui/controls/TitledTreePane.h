@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/controls/WinMgr.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class CTitleStatic;
+class CVadroButton;
+class CVadroTreeCtrl;
+class NamedUiEvent;
+
+// A side pane of the main window: a title row with an "add" and a "more"
+// button, each of which fires its named UI event, and a tree below, placed
+// by the layout table the owner gives.
+class CTitledTreePane : public QWidget {
+public:
+    // The ids of the title, the two buttons and the tree in the table.
+    struct Ids {
+        int title;
+        int add;
+        int more;
+        int tree;
+    };
+
+    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, const char* title, const NamedUiEvent& addEvent,
+                    const NamedUiEvent& moreEvent, QWidget* parent = nullptr);
+
+    CTitleStatic& Title() const { return *m_title; }
+    CVadroButton& AddButton() const { return *m_add; }
+    CVadroButton& MoreButton() const { return *m_more; }
+    CVadroTreeCtrl& Tree() const { return *m_tree; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The table first: the manager links it when it is made.
+    std::vector<LayoutEntry> m_table;
+    CWinMgr m_winMgr;
+    CTitleStatic* m_title;
+    CVadroButton* m_add;
+    CVadroButton* m_more;
+    CVadroTreeCtrl* m_tree;
+};
