@@ -310,3 +310,13 @@ inline constexpr unsigned IDS_RANK_FAIR = 6309;
 
 // Static thumbnail preview
 inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;
+
+// Main container pane and thumbnail view
+inline constexpr unsigned IDS_FILES_SELECTED = 6595;        // selected count, file count
+inline constexpr unsigned IDS_ALBUM_EMPTY = 8022;
+inline constexpr unsigned IDS_CONTACTING_REMOTE = 8108;
+inline constexpr unsigned IDS_CONTACT_NOT_ONLINE = 6280;
+inline constexpr unsigned IDS_ALBUM_BROWSE_ERROR = 6361;
+inline constexpr unsigned IDS_FILE_RETRIEVE_ERROR = 6294;
+inline constexpr unsigned IDS_NETWORK_CONTENT = 6502;
+inline constexpr unsigned IDS_MIXED_SELECTION = 6357;

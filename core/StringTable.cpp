@@ -319,6 +319,15 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_RANK_GOOD, "Good"},
     {IDS_RANK_FAIR, "Fair"},
     {IDS_NO_ALBUM_SELECTED, "No Album Selected"},
+    // Main container pane and thumbnail view
+    {IDS_FILES_SELECTED, "%d of %d files selected"},
+    {IDS_ALBUM_EMPTY, "This album is empty."},
+    {IDS_CONTACTING_REMOTE, "Contacting remote client..."},
+    {IDS_CONTACT_NOT_ONLINE, "This contact is not online."},
+    {IDS_ALBUM_BROWSE_ERROR, "An error occurred browsing this album."},
+    {IDS_FILE_RETRIEVE_ERROR, "An error occurred retrieving this file."},
+    {IDS_NETWORK_CONTENT, "Network Content"},
+    {IDS_MIXED_SELECTION, "The selection contains both local and remote files."},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
