@@ -324,11 +324,12 @@ std::vector<CMainContainerPane::SelectedFile> CMainContainerPane::GetSelectedFil
     CBaseCollection* const collection = m_thumbViewer.GetCollection();
     if (collection == nullptr)
         return files;
-    std::vector<int> indexes = m_thumbViewer.GetSelectedItems();
-    std::sort(indexes.rbegin(), indexes.rend());
-    for (const int index : indexes) {
+    const std::vector<int> selected = m_thumbViewer.GetSelectedItems(); // object ids in list order
+    for (int index = m_thumbViewer.GetItemCount() - 1; index >= 0; --index) {
+        const int id = m_thumbViewer.GetItemParam(index);
         CLiveObject* found = nullptr;
-        if (!collection->GetObjectById(m_thumbViewer.GetItemParam(index), &found))
+        if (std::find(selected.begin(), selected.end(), id) == selected.end()
+            || !collection->GetObjectById(id, &found))
             continue;
         SelectedFile file;
         file.index = index;
@@ -349,8 +350,7 @@ void CMainContainerPane::GetSelectedFileGuids(std::vector<std::string>& guids) c
         ids.push_back(m_imageViewer.GetItemId());
     } else if (m_viewMode == ViewThumbnails) {
         collection = m_thumbViewer.GetCollection();
-        for (const int index : m_thumbViewer.GetSelectedItems())
-            ids.push_back(m_thumbViewer.GetItemParam(index));
+        ids = m_thumbViewer.GetSelectedItems();
     }
     if (collection == nullptr)
         return;

@@ -257,7 +257,7 @@ TEST_F(MainContainerPaneTest, CreatesThreeStackedViewsAndSwitchesBetweenThem)
     EXPECT_TRUE(thumbs->isVisible());
     EXPECT_EQ(m_pane->GetImageViewer()->GetCollection(), nullptr) << "the viewer was stopped";
     ASSERT_EQ(thumbs->GetSelectedItems().size(), 1u);
-    EXPECT_EQ(thumbs->GetItemParam(thumbs->GetSelectedItems().front()), m_files->FindId(FileKey(2).c_str()));
+    EXPECT_EQ(thumbs->GetSelectedItems().front(), m_files->FindId(FileKey(2).c_str()));
     EXPECT_TRUE(m_pane->AreAllSelectedFiles(true));
     EXPECT_FALSE(m_pane->AreAllSelectedRemote());
 }

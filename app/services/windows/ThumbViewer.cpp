@@ -201,9 +201,9 @@ CVadroDragDropCollection CThumbViewer::BuildDragCollection() const
         return dragged;
     bool local = false;
     bool others = false;
-    for (const int index : GetSelectedItems()) {
+    for (const int id : GetSelectedItems()) {
         CLiveObject* found = nullptr;
-        if (!collection->GetObjectById(GetItemParam(index), &found))
+        if (!collection->GetObjectById(id, &found))
             continue;
         CLiveObjectPtr<CLiveObject> object;
         object.Attach(found);
