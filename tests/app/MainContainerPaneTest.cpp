@@ -23,6 +23,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/UrlOpener.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -381,6 +382,36 @@ TEST_F(MainContainerPaneTest, AnAlbumListedDuringTheRetriesIsShownAndStopsTheTim
     for (int n = 0; n < 6; ++n)
         NextRetry();
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MainContainerPaneTest, WebAddressesGoToTheBrowserAndAskedForPicturesShowOnceListed)
+{
+    std::vector<QString> opened;
+    const UrlOpener previous = SetUrlOpener([&opened](const QString& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ArgList args;
+    AddOwnedText(args, "https://example.net/page");
+    EV_CP_NEW_URL.Fire(args);
+    ASSERT_TRUE(Pump([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QString> {QStringLiteral("https://example.net/page")});
+    EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);
+    EXPECT_EQ(m_pane->GetShownPage(), 7120);
+    m_pane->OnNewUrl("file:///etc/passwd");
+    EXPECT_EQ(opened.size(), 1u) << "only web addresses leave the program";
+    SetUrlOpener(previous);
+
+    AddContact(kFriend, "0001");
+    AddContactAlbum(kAlbum, kFriend, "0000");
+    StoreAlbumFile(kAlbum, 0);
+    m_pane->OnBrowseToImageInAlbum(FileKey(0), kAlbum, kFriend);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewPicture);
+    ASSERT_NE(m_pane->GetImageViewer()->GetCollection(), nullptr);
+    EXPECT_EQ(m_pane->GetImageViewer()->GetItemId(),
+              m_pane->GetImageViewer()->GetCollection()->FindId(FileKey(0).c_str()));
+    m_pane->OnBrowseToImageInAlbum(FileKey(7), kAlbum, kFriend);
+    EXPECT_EQ(m_pane->GetImageViewer()->GetMessage(), "An error occurred retrieving this file.");
 }
 
 TEST_F(MainContainerPaneTest, RotatingTurnsOnlyASelectionOfPictures)
