@@ -331,3 +331,13 @@ inline constexpr unsigned IDS_HIDE_CONTACTS_PANE = 6404;
 inline constexpr unsigned IDS_SHOW_TAB_BAR = 6408;
 inline constexpr unsigned IDS_HIDE_TAB_BAR = 6409;
 inline constexpr unsigned IDS_DOWNLOAD_NOT_ALLOWED = 6229; // the contact's name
+
+// Main container pane and thumbnail view
+inline constexpr unsigned IDS_FILES_SELECTED = 6595;        // selected count, file count
+inline constexpr unsigned IDS_ALBUM_EMPTY = 8022;
+inline constexpr unsigned IDS_CONTACTING_REMOTE = 8108;
+inline constexpr unsigned IDS_CONTACT_NOT_ONLINE = 6280;
+inline constexpr unsigned IDS_ALBUM_BROWSE_ERROR = 6361;
+inline constexpr unsigned IDS_FILE_RETRIEVE_ERROR = 6294;
+inline constexpr unsigned IDS_NETWORK_CONTENT = 6502;
+inline constexpr unsigned IDS_MIXED_SELECTION = 6357;

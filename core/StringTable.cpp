@@ -338,6 +338,16 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SHOW_TAB_BAR, "Show Tab &Bar\tAlt+T"},
     {IDS_HIDE_TAB_BAR, "Hide Tab &Bar\tAlt+T"},
     {IDS_DOWNLOAD_NOT_ALLOWED, "%s does not allow original files to be downloaded."},
+
+    // Main container pane and thumbnail view
+    {IDS_FILES_SELECTED, "%d of %d files selected"},
+    {IDS_ALBUM_EMPTY, "This album is empty."},
+    {IDS_CONTACTING_REMOTE, "Contacting remote client..."},
+    {IDS_CONTACT_NOT_ONLINE, "This contact is not online."},
+    {IDS_ALBUM_BROWSE_ERROR, "An error occurred browsing this album."},
+    {IDS_FILE_RETRIEVE_ERROR, "An error occurred retrieving this file."},
+    {IDS_NETWORK_CONTENT, "Network Content"},
+    {IDS_MIXED_SELECTION, "The selection contains both local and remote files."},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -533,3 +533,8 @@ CLiveEvent* GetClientResponseEvent()
     const CClientResponseHandler* const handler = s_current.load();
     return handler ? handler->GetResultEvent() : nullptr;
 }
+
+CClientResponseHandler* GetClientResponseHandler()
+{
+    return s_current.load();
+}

@@ -67,3 +67,6 @@ private:
 // The running handler's reply event (null when none runs): the event of the
 // peer requests whose answers change contacts, their albums and files.
 CLiveEvent* GetClientResponseEvent();
+// The running handler, to which windows hand the replies of their own
+// requests; null when none runs.
+CClientResponseHandler* GetClientResponseHandler();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/services/windows/ThumbViewerHost.h"
+
+#include <string>
+
+class CT_AlbumInfo;
+class CT_FileInfo;
+
+// What the main container pane asks of the frame, the workspace, the album
+// and contact panes and the subsystems behind them. Each answer defaults to
+// doing nothing, so a pane whose neighbours are not wired in still browses
+// and shows. UI thread only.
+class IContainerPaneHost : public IThumbViewerHost {
+public:
+    // The live collection of the local album's files (the session's).
+    CBaseCollection* GetLocalAlbumFileCollection() const override;
+    // The AlbumGUID of the album pane's selected album.
+    std::string GetSelectedAlbumGuid() const override;
+
+    // Frame: its command 2108 (opens the main window), to the foreground,
+    // the focus to the live main pane.
+    virtual void OpenMainWindow() {}
+    virtual void BringFrameToFront() {}
+    virtual void FocusMainPane() {}
+    // Workspace: repaint it; its title strip's title (subtitle emptied).
+    virtual void InvalidateWorkspace() {}
+    virtual void SetHeaderTitle(const std::string& /*title*/) {}
+    virtual void ShowAlbumInHeader(const CT_AlbumInfo& /*album*/) {}
+    virtual void ClearAlbumHeader() {}
+    // Album pane.
+    virtual const CT_AlbumInfo* GetSelectedAlbumRecord() const { return nullptr; }
+    virtual void SelectAlbum(const CT_AlbumInfo& /*album*/) {}
+    virtual void SelectAlbumById(int /*collectionId*/) {}
+    virtual void OnMainViewCreated() {}
+    // Contact pane and the contact subsystem.
+    virtual void ExpandContact(const std::string& /*memberKey*/) {}
+    virtual void NoteAlbumOpened(CT_AlbumInfo& /*album*/) {}
+    virtual const CT_AlbumInfo* GetCurrentContactAlbumRecord() const { return nullptr; }
+    virtual void AddAlbumViewHistory(const std::string& /*albumKey*/, const std::string& /*memberKey*/) {}
+    // The owner's user GUID; the file's OwnerClientGUID unless the contact
+    // subsystem knows the owner's machine.
+    virtual std::string ResolveFileOwnerClient(const CT_FileInfo& file) const;
+    // Album subsystem: every album holding the file touched; true when one
+    // of them is shared.
+    virtual bool TouchAlbumsOfFile(const std::string& /*fileGuid*/) { return false; }
+    // The album windows look at their albums again.
+    virtual void NotifyAlbumsChanged() {}
+    // Media player.
+    virtual void PlayMediaFile(bool /*isLocal*/, const std::string& /*path*/, const std::string& /*fileGuid*/) {}
+};

@@ -1,0 +1,791 @@
+#include "app/MainContainerPane.h"
+
+#include "app/ContainerPaneHost.h"
+#include "app/LiveCollections.h"
+#include "app/packages/PackageFile.h"
+#include "app/packages/PackageHostServices.h"
+#include "app/services/AlbumFileListRequest.h"
+#include "app/services/CollectionMessage.h"
+#include "app/services/ServiceSettings.h"
+#include "app/services/StringResource.h"
+#include "core/ArgList.h"
+#include "core/BaseCollection.h"
+#include "core/ColourMath.h"
+#include "core/FindOrCreateCollection.h"
+#include "core/LiveEvent.h"
+#include "core/LiveKey.h"
+#include "core/LockPolicy.h"
+#include "core/LiveOption.h"
+#include "core/StringIds.h"
+#include "database/AlbumContents.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/AlbumTree.h"
+#include "database/DBDispatch.h"
+#include "database/DirectFileOps.h"
+#include "database/FilePathFunctions.h"
+#include "database/LiveDBObjects.h"
+#include "database/LiveFileObject.h"
+#include "database/LocalPathFrontEnd.h"
+#include "database/RemoveFileFromAlbums.h"
+#include "database/Tables.h"
+#include "database/ThumbnailImageCache.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/thumbnails/ThumbSortCompare.h"
+#include "imaging/windows/ThumbStyles.h"
+#include "netcore/ClientResponseHandler.h"
+#include "netcore/ContactNotifications.h"
+#include "netcore/OnlineStatus.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kPageOffline = 7107;
+constexpr int kPageWait = 7118;
+constexpr int kPageBlank = 7120;
+// Status-bar pane of the view's texts.
+constexpr int kStatusPane = 2;
+// The key codes of the thumbnail view's key commands.
+constexpr int kRotateLeftKey = 'L';
+constexpr int kRotateRightKey = 'R';
+constexpr int kRemoveKey = 0x2E; // '.' in the key code table: the Delete key
+
+constexpr const char* kContentPicture = "0001";
+constexpr const char* kContentAudio = "0002";
+constexpr const char* kContentVideo = "0003";
+
+bool SameKey(const std::string& a, const std::string& b)
+{
+    return CompareLiveKeys(a.c_str(), b.c_str()) == 0;
+}
+
+std::string KeyOf(const CLiveCollection& collection)
+{
+    GuidKey key;
+    return collection.GetKey(&key) ? std::string(key.c_str()) : std::string();
+}
+
+CT_FileInfo* FileRecordOf(CLiveObject* object)
+{
+    const auto* const file = dynamic_cast<const CLiveFileObject*>(object);
+    return file != nullptr ? file->GetFileRecord() : nullptr;
+}
+
+// A collection of the session's nine holds an object of the key.
+bool SessionCollectionHolds(LiveCollectionSlot slot, const std::string& key)
+{
+    const CBaseCollection* const collection = GetLiveCollection(slot);
+    return collection != nullptr && !key.empty() && collection->ContainsKey(key.c_str());
+}
+
+// The named events' values: keys as owned 33-byte copies, texts as owned strings.
+std::string KeyArg(const ArgList& args, std::size_t index)
+{
+    if (index >= args.size())
+        return {};
+    const auto* const key = args.Get<const GuidKey*>(index);
+    return key != nullptr ? std::string(key->c_str()) : std::string();
+}
+
+std::string TextArg(const ArgList& args, std::size_t index)
+{
+    if (index >= args.size())
+        return {};
+    const auto* const text = args.Get<const std::string*>(index);
+    return text != nullptr ? *text : std::string();
+}
+
+} // namespace
+
+CMainContainerPane::CMainContainerPane(IContainerPaneHost& host, Clock& clock)
+    : m_host(host), m_clock(clock), m_thumbViewer(host)
+{
+    m_retryPoll.setInterval(100);
+    connect(&m_retryPoll, &QTimer::timeout, this, [this] { CheckRetryTimer(); });
+}
+
+CMainContainerPane::~CMainContainerPane()
+{
+    KillRetryTimer();
+    if (m_window) {
+        for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
+                                          &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
+            (void)event->UnsubscribeWindow(m_window);
+    }
+    if (m_pEvClient) {
+        (void)m_pEvClient->Unsubscribe(m_clientCookie);
+        m_pEvClient = nullptr;
+    }
+    if (::GetThumbViewer() == static_cast<CThumbCtrl*>(&m_thumbViewer))
+        SetThumbViewer(nullptr);
+    // The view lets go of a collection of this pane's before it goes.
+    m_thumbViewer.DetachCollection();
+    m_imageViewer.Stop();
+}
+
+CLiveOption* CMainContainerPane::Settings() const
+{
+    return GetUserServiceSettings();
+}
+
+std::uint32_t CMainContainerPane::ReadSetting(const char* name, std::uint32_t fallback) const
+{
+    std::uint32_t value = fallback;
+    if (CLiveOption* const settings = Settings())
+        (void)settings->GetDWORD(name, value); // unregistered: the default
+    return value;
+}
+
+bool CMainContainerPane::Create(QWidget* parent, int controlId)
+{
+    if (parent == nullptr)
+        return false;
+    setParent(parent);
+    SetDlgCtrlID(*this, controlId);
+
+    (void)m_htmlView.Create(this, 0, true);
+    m_htmlView.setFrameShape(QFrame::StyledPanel);
+    connect(&m_htmlView, &CHtmlWnd::DocumentComplete, this, [this] { OnDocumentComplete(); });
+    LoadPage(kPageBlank);
+    m_imageViewer.setParent(this);
+
+    // The thumbnail view draws in the "ThumbStyle" style, with the session's
+    // dispatchers and image cache.
+    if (CLiveOption* const settings = Settings())
+        ApplyThumbStyleSetting(*settings);
+    CRenderBase* const renderer = GetThumbRenderer() != nullptr ? GetThumbRenderer() : GetMediumRenderer();
+    (void)m_thumbViewer.Init("AlbumPaneCuller", renderer, GetImageDispatch(), nullptr, GetDBDispatch(),
+                             dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
+    (void)m_thumbViewer.Create(this, kThumbViewerId);
+    m_thumbViewer.SetClickCallback([](int id, void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbClick(id); },
+                                   this);
+    m_thumbViewer.SetActivateCallback(
+        [](int id, void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbActivate(id); }, this);
+    m_thumbViewer.SetKeyCallback(
+        [](int, int key, int down, void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbKey(key, down != 0); },
+        this);
+    m_thumbViewer.SetCollectionNotifyCallback(
+        [](void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbCollectionLoaded(); }, this);
+    connect(m_thumbViewer.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_thumbViewer.UpdateSelectionStatus(); });
+    SetThumbViewer(&m_thumbViewer);
+    m_host.OnMainViewCreated();
+    SetViewMode(ViewThumbnails);
+
+    RefCountImpl<CLiveEvent>* made = nullptr;
+    RefCountImpl<CLiveEvent>::CreateInstance(&made);
+    m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
+        OnMessage(message);
+    });
+    for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
+                                      &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
+        (void)event->SubscribeWindow(m_window);
+    if (made != nullptr) {
+        made->SetName("CMainContainerPane::m_pEvClient");
+        m_pEvClient = RefPtr<CLiveEvent>::Adopt(made);
+        m_clientCookie = m_pEvClient->SubscribeWindow(m_window, kPeerReplyMessage);
+    }
+    return true;
+}
+
+void CMainContainerPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QRect whole(0, 0, width(), height());
+    m_htmlView.setGeometry(whole);
+    m_imageViewer.setGeometry(whole);
+    m_thumbViewer.setGeometry(whole);
+}
+
+void CMainContainerPane::LoadPage(int page)
+{
+    m_shownPage = page;
+    (void)m_htmlView.LoadFromResource(page);
+}
+
+void CMainContainerPane::SetViewMode(int mode)
+{
+    m_host.InvalidateWorkspace();
+    bool sameCollection = false;
+    const int viewerItem = m_imageViewer.GetItemId();
+    if (m_viewMode == ViewPicture && mode == ViewThumbnails) {
+        sameCollection = m_imageViewer.GetCollection() != nullptr
+                         && m_imageViewer.GetCollection() == m_thumbViewer.GetCollection();
+        m_imageViewer.Stop();
+    }
+    m_viewMode = mode;
+    switch (mode) {
+    case ViewHtml:
+        m_imageViewer.hide();
+        m_thumbViewer.hide();
+        m_htmlView.show();
+        m_host.SetStatusPaneText(kStatusPane, StringFromResource(IDS_NETWORK_CONTENT));
+        break;
+    case ViewPicture:
+        m_htmlView.hide();
+        m_thumbViewer.hide();
+        m_imageViewer.ResetToolBar();
+        m_imageViewer.show();
+        m_host.FocusMainPane();
+        break;
+    case ViewThumbnails:
+        m_htmlView.hide();
+        m_imageViewer.hide();
+        m_thumbViewer.show();
+        if (sameCollection)
+            m_thumbViewer.SelectById(viewerItem);
+        UpdateHeader();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainContainerPane::UpdateHeader()
+{
+    CBaseCollection* const shown = m_thumbViewer.GetCollection();
+    if (shown != nullptr && shown == m_host.GetLocalAlbumFileCollection()) {
+        if (const CT_AlbumInfo* const selected = m_host.GetSelectedAlbumRecord())
+            m_host.ShowAlbumInHeader(*selected);
+        else
+            m_host.ClearAlbumHeader();
+        return;
+    }
+    CT_AlbumInfo* album = nullptr;
+    const CLiveObjectPtr<CLiveObject> object = FindContactAlbum(ShownCollectionKey(), album);
+    const CT_AlbumInfo* const current = m_host.GetCurrentContactAlbumRecord();
+    if (album != nullptr && current != nullptr && SameKey(album->AlbumGUID.GetValue(), current->AlbumGUID.GetValue()))
+        m_host.ShowAlbumInHeader(*album);
+    else
+        m_host.ClearAlbumHeader();
+}
+
+void CMainContainerPane::EnterPictureView()
+{
+    m_htmlView.hide();
+    m_thumbViewer.hide();
+    m_viewMode = ViewPicture;
+    m_imageViewer.ResetToolBar();
+    m_imageViewer.show();
+    m_host.FocusMainPane();
+}
+
+void CMainContainerPane::ShowCollection(CBaseCollection* collection, bool switchToThumbnails)
+{
+    KillRetryTimer();
+    m_retryCount = 0;
+    // The local album's files keep whatever renderer the view has.
+    if (collection != m_host.GetLocalAlbumFileCollection()) {
+        CRenderBase* const renderer = GetThumbRenderer();
+        if (renderer != nullptr && renderer != m_thumbViewer.GetRenderer())
+            m_thumbViewer.SetRenderer(renderer);
+    }
+    m_thumbViewer.DetachCollection();
+    m_thumbViewer.AttachCollection(collection);
+    if (switchToThumbnails)
+        SetViewMode(ViewThumbnails);
+}
+
+void CMainContainerPane::ShowBlankPage()
+{
+    SetViewMode(ViewHtml);
+    LoadPage(kPageBlank);
+}
+
+void CMainContainerPane::SelectAllThumbs()
+{
+    if (m_viewMode != ViewThumbnails)
+        return;
+    m_thumbViewer.SelectAll();
+    m_thumbViewer.setFocus(Qt::OtherFocusReason);
+}
+
+std::string CMainContainerPane::ShownCollectionKey() const
+{
+    const CBaseCollection* const shown = m_thumbViewer.GetCollection();
+    return shown != nullptr ? KeyOf(*shown) : std::string();
+}
+
+std::vector<CMainContainerPane::SelectedFile> CMainContainerPane::GetSelectedFileRecords() const
+{
+    std::vector<SelectedFile> files;
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    if (collection == nullptr)
+        return files;
+    const std::vector<int> selected = m_thumbViewer.GetSelectedItems(); // object ids in list order
+    for (int index = m_thumbViewer.GetItemCount() - 1; index >= 0; --index) {
+        const int id = m_thumbViewer.GetItemParam(index);
+        CLiveObject* found = nullptr;
+        if (std::find(selected.begin(), selected.end(), id) == selected.end()
+            || !collection->GetObjectById(id, &found))
+            continue;
+        SelectedFile file;
+        file.index = index;
+        file.object.Attach(found);
+        file.record = FileRecordOf(found);
+        if (file.record != nullptr)
+            files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void CMainContainerPane::GetSelectedFileGuids(std::vector<std::string>& guids) const
+{
+    const CBaseCollection* collection = nullptr;
+    std::vector<int> ids;
+    if (m_viewMode == ViewPicture) {
+        collection = m_imageViewer.GetCollection();
+        ids.push_back(m_imageViewer.GetItemId());
+    } else if (m_viewMode == ViewThumbnails) {
+        collection = m_thumbViewer.GetCollection();
+        ids = m_thumbViewer.GetSelectedItems();
+    }
+    if (collection == nullptr)
+        return;
+    for (const int id : ids) {
+        CLiveObject* found = nullptr;
+        if (!collection->GetObjectById(id, &found))
+            continue;
+        CLiveObjectPtr<CLiveObject> object;
+        object.Attach(found);
+        guids.emplace_back(object->GetKey().c_str());
+    }
+}
+
+bool CMainContainerPane::IsOwnFile(const CT_FileInfo& record) const
+{
+    const std::string owner = m_host.ResolveFileOwnerClient(record);
+    CLiveOption* const settings = Settings();
+    if (settings == nullptr || owner.empty())
+        return false;
+    for (const char* identity : {"ClientGUID", "LocalClientGUID"}) {
+        std::string own;
+        if (settings->GetStdString(identity, own) != 0 && !own.empty() && SameKey(owner, own))
+            return true;
+    }
+    return false;
+}
+
+bool CMainContainerPane::AreAllSelectedFiles(bool own) const
+{
+    for (const SelectedFile& file : GetSelectedFileRecords()) {
+        if (IsOwnFile(*file.record) != own)
+            return false;
+    }
+    return true;
+}
+
+bool CMainContainerPane::IsShowingSearchResults() const
+{
+    return SessionCollectionHolds(LiveCollectionSlot::SearchResults, ShownCollectionKey());
+}
+
+bool CMainContainerPane::IsShowingContactAlbum() const
+{
+    return (m_viewMode == ViewPicture || m_viewMode == ViewThumbnails)
+           && SessionCollectionHolds(LiveCollectionSlot::ContactAlbums, ShownCollectionKey());
+}
+
+void CMainContainerPane::ForwardKey(int virtualKey)
+{
+    if (m_viewMode == ViewPicture) {
+        (void)m_imageViewer.HandleKey(virtualKey);
+    } else if (m_viewMode == ViewThumbnails) {
+        m_thumbViewer.activateWindow();
+        m_thumbViewer.setFocus(Qt::OtherFocusReason);
+        // Letters and digits have the same codes in both tables.
+        QKeyEvent press(QEvent::KeyPress, virtualKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_thumbViewer, &press);
+    }
+}
+
+CLiveObjectPtr<CLiveObject> CMainContainerPane::FindContactAlbum(const std::string& albumKey,
+                                                                CT_AlbumInfo*& record) const
+{
+    record = nullptr;
+    CLiveObjectPtr<CLiveObject> object;
+    const CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::ContactAlbums);
+    CLiveObject* found = nullptr;
+    if (albums == nullptr || albumKey.empty() || !albums->GetObjectByKey(albumKey.c_str(), &found))
+        return object;
+    object.Attach(found);
+    if (const auto* const album = dynamic_cast<const CLiveAlbumObject*>(found))
+        record = album->GetTableRecord();
+    return object;
+}
+
+void CMainContainerPane::BrowseToAlbum(const std::string& albumKey, bool force, bool switchToThumbnails,
+                                       const std::string& memberKey)
+{
+    CT_AlbumInfo* album = nullptr;
+    // The album already shown: only the view, the pending picture and the header.
+    if (!force && m_thumbViewer.GetCollection() != nullptr && SameKey(ShownCollectionKey(), albumKey)) {
+        if (switchToThumbnails)
+            SetViewMode(ViewThumbnails);
+        ShowPendingImage();
+        if (!memberKey.empty())
+            m_host.AddAlbumViewHistory(albumKey, memberKey);
+        const CLiveObjectPtr<CLiveObject> known = FindContactAlbum(albumKey, album);
+        if (album != nullptr)
+            m_host.ShowAlbumInHeader(*album);
+        return;
+    }
+
+    const CLiveObjectPtr<CLiveObject> object = FindContactAlbum(albumKey, album);
+    if (album == nullptr) {
+        // The owner's album list has not arrived: wait for it, six times 2 s.
+        LoadPage(kPageWait);
+        SetViewMode(ViewHtml);
+        if (m_retryCount == 0) {
+            m_pendingMemberKey.SetStdString(memberKey);
+            m_pendingAlbumKey.SetStdString(albumKey);
+            StartRetryTimer();
+            m_host.ExpandContact(memberKey);
+        }
+        if (m_retryCount < kMaxRetries)
+            return;
+        KillRetryTimer();
+        m_retryCount = 0;
+        const bool offline = memberKey.empty() || !IsContactOnline(memberKey);
+        ShowMessageDlg(offline ? IDS_CONTACT_NOT_ONLINE : IDS_ALBUM_BROWSE_ERROR, IDB_MESSAGE_BANNER, this);
+        LoadPage(kPageBlank);
+        return;
+    }
+
+    const std::string owner = album->AlbumUserGUID.GetValue();
+    if (!IsContactOnline(owner))
+        return;
+
+    int found = 0;
+    CLiveCollection* const made = FindOrCreateCollection(albumKey.c_str(), &found);
+    if (made != nullptr && found == 0)
+        m_madeCollections.emplace_back(made);
+    auto* const files = dynamic_cast<CBaseCollection*>(made);
+    if (files == nullptr)
+        return;
+    ShowCollection(files, switchToThumbnails);
+
+    if (album->AlbumReadStatusFlag.GetValue() == "0001") {
+        // Changed since it was last listed: ask the owner for the file list.
+        SetCollectionMessage(albumKey, StringFromResource(IDS_CONTACTING_REMOTE));
+        (void)SendAlbumFileListRequest(albumKey, owner, m_pEvClient.get()); // an offline core answers nothing
+        if (!memberKey.empty())
+            m_host.AddAlbumViewHistory(albumKey, memberKey);
+    } else {
+        if (files->GetCount() == 0) {
+            (void)DB_FetchFilesInAlbum(albumKey, files);
+            (void)WaitForDatabaseIdle();
+            SetCollectionMessage(albumKey, StringFromResource(files->GetCount() > 0 ? IDS_BLANK : IDS_ALBUM_EMPTY));
+        }
+        if (!memberKey.empty())
+            m_host.AddAlbumViewHistory(albumKey, memberKey);
+        ShowPendingImage();
+    }
+    m_host.NoteAlbumOpened(*album);
+    m_host.ShowAlbumInHeader(*album);
+}
+
+bool CMainContainerPane::RunPackageAction(const CT_FileInfo& record, const char* action)
+{
+    std::string path;
+    if (!DB_GetFilenameFromGuid(record.FileGUID.GetValue(), path) || path.empty())
+        return false;
+    PackageFile package;
+    if (package.Read(path.c_str()) == 0)
+        (void)package.RunAction(GetClientGuidText(), action, 0, 0);
+    return true;
+}
+
+void CMainContainerPane::OpenItem(int itemId, bool playLocal, bool playRemote)
+{
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    CLiveObject* found = nullptr;
+    if (collection == nullptr || !collection->GetObjectById(itemId, &found))
+        return;
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(found);
+    const CT_FileInfo* const record = FileRecordOf(found);
+    if (record == nullptr)
+        return;
+    const std::string contentType = record->ContentTypeFlag.GetValue();
+    if (contentType == "ALUP" || contentType == "ALDN") {
+        // The navigation items of an album hierarchy: the album or its parent.
+        CT_AlbumInfo target;
+        const bool known = contentType == "ALDN" ? DB_FindAlbumByGuid(record->FileGUID.GetValue(), &target)
+                                                 : DB_GetParentAlbum(record->FileGUID.GetValue(), &target) == 1;
+        if (known && !target.AlbumGUID.GetValue().empty())
+            m_host.SelectAlbum(target);
+        return;
+    }
+    const bool isLocal = record->IsLocalFile.GetValue() != 0;
+    std::string path;
+    (void)DB_GetFilenameFromGuid(record->FileGUID.GetValue(), path);
+    if (isLocal && path.find(".ZRP") != std::string::npos) {
+        (void)RunPackageAction(*record, "DoubleClick");
+        return;
+    }
+    if ((contentType == kContentAudio || contentType == kContentVideo) && (isLocal ? playLocal : playRemote)) {
+        m_host.PlayMediaFile(isLocal, path, record->FileGUID.GetValue());
+        return;
+    }
+    SetViewMode(ViewPicture);
+    m_imageViewer.SetCollection(collection, itemId);
+}
+
+void CMainContainerPane::OnThumbClick(int itemId)
+{
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    CLiveObject* found = nullptr;
+    if (collection == nullptr || !collection->GetObjectById(itemId, &found))
+        return;
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(found);
+    const CT_FileInfo* const record = FileRecordOf(found);
+    if (record == nullptr || record->IsLocalFile.GetValue() == 0)
+        return;
+    QString name = QString::fromStdString(record->Name.GetValue()).toUpper();
+    if (name.contains(QStringLiteral(".ZRP")))
+        (void)RunPackageAction(*record, "Click");
+}
+
+void CMainContainerPane::OnThumbActivate(int itemId)
+{
+    OpenItem(itemId, ReadSetting("PlayOnDblClickLocal", 1) != 0, ReadSetting("PlayOnDblClickRemote", 1) != 0);
+}
+
+void CMainContainerPane::OnThumbKey(int virtualKey, bool keyDown)
+{
+    if (!keyDown)
+        return;
+    if (virtualKey == kRotateLeftKey)
+        RotateSelected(-90);
+    else if (virtualKey == kRotateRightKey)
+        RotateSelected(90);
+    else if (virtualKey == kRemoveKey && AreAllSelectedFiles(true))
+        RemoveSelectedFromAlbum();
+}
+
+void CMainContainerPane::OnThumbCollectionLoaded()
+{
+    if (m_thumbViewer.GetCollection() == nullptr)
+        return;
+    if (IsShowingSearchResults())
+        m_thumbViewer.SortItems(CompareByScore);
+    else
+        SortThumbCtrl(static_cast<int>(ReadSetting("SortBy", 1)), &m_thumbViewer);
+}
+
+void CMainContainerPane::RotateSelected(int degrees)
+{
+    const std::vector<SelectedFile> files = GetSelectedFileRecords();
+    // Only pictures turn: a selection with anything else stays as it is.
+    for (const SelectedFile& file : files) {
+        if (file.record->ContentTypeFlag.GetValue() != kContentPicture)
+            return;
+    }
+    bool shared = false;
+    for (const SelectedFile& file : files) {
+        CT_FileInfo& record = *file.record;
+        {
+            ScopedObjectLock lock(&record);
+            record.Rotation.SetValue(NormalizeAngle(degrees + record.Rotation.GetValue()));
+            const int width = record.ResX.GetValue();
+            record.ResX.SetValue(record.ResY.GetValue());
+            record.ResY.SetValue(width);
+        }
+        (void)DB_UpdateFile(&record);
+        (void)WaitForDatabaseIdle();
+        if (m_host.TouchAlbumsOfFile(record.FileGUID.GetValue()))
+            shared = true;
+        m_thumbViewer.RedrawItem(file.index);
+    }
+    if (shared)
+        NotifyContactsAlbumUpdate();
+}
+
+void CMainContainerPane::RemoveSelectedFromAlbum()
+{
+    const CT_AlbumInfo* const selected = m_host.GetSelectedAlbumRecord();
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    if (selected == nullptr || collection == nullptr)
+        return;
+    CT_AlbumInfo album;
+    (void)selected->CopyTo(album);
+    for (const SelectedFile& file : GetSelectedFileRecords()) {
+        const std::string fileGuid = file.record->FileGUID.GetValue();
+        DB_RemoveFileFromAlbumAndTouch(fileGuid, &album, collection);
+        (void)collection->RemoveByKey(fileGuid.c_str());
+        // The album's cover is built again later.
+        (void)DB_DeleteDBThumb(album.AlbumGUID.GetValue());
+    }
+    m_thumbViewer.RemoveSelectedItems();
+    m_host.NotifyAlbumsChanged();
+}
+
+void CMainContainerPane::ShowPendingImage()
+{
+    if (m_pendingImageKey.empty())
+        return;
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    const int id = collection != nullptr ? collection->FindId(m_pendingImageKey.c_str()) : 0;
+    m_host.InvalidateWorkspace();
+    EnterPictureView();
+    if (id > 0)
+        m_imageViewer.SetCollection(collection, id);
+    else
+        m_imageViewer.ShowMessage(StringFromResource(IDS_FILE_RETRIEVE_ERROR));
+    m_pendingImageKey.clear();
+}
+
+void CMainContainerPane::SelectLocalAlbumAndShowPending(const std::string& albumKey)
+{
+    if (const CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::MyAlbums)) {
+        const int id = albums->FindId(albumKey.c_str());
+        if (id > 0)
+            m_host.SelectAlbumById(id);
+    }
+    ShowPendingImage();
+}
+
+void CMainContainerPane::OnNewUrl(const std::string& url)
+{
+    SetViewMode(ViewHtml);
+    LoadPage(kPageWait);
+    // The page view shows no outside pages: web addresses go to the browser.
+    const QString address = QString::fromStdString(url);
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))
+        (void)OpenUrl(address);
+    LoadPage(kPageBlank);
+    m_host.BringFrameToFront();
+}
+
+void CMainContainerPane::OnBrowseToAlbum(const std::string& albumKey, const std::string& memberKey)
+{
+    m_host.OpenMainWindow();
+    CT_AlbumInfo album;
+    (void)DB_GetAlbumInfoFromAlbumGuid(albumKey, &album);
+    (void)WaitForDatabaseIdle();
+    if (album.AlbumIsLocal.GetValue() != 0)
+        SelectLocalAlbumAndShowPending(albumKey);
+    else
+        BrowseToAlbum(albumKey, false, true, memberKey);
+}
+
+void CMainContainerPane::OnBrowseToImageInAlbum(const std::string& pictureKey, const std::string& albumKey,
+                                                const std::string& memberKey)
+{
+    m_host.OpenMainWindow();
+    CT_AlbumInfo album;
+    (void)DB_GetAlbumInfoFromAlbumGuid(albumKey, &album);
+    (void)WaitForDatabaseIdle();
+    m_pendingImageKey = pictureKey;
+    if (album.AlbumIsLocal.GetValue() != 0)
+        SelectLocalAlbumAndShowPending(albumKey);
+    else
+        BrowseToAlbum(albumKey, false, false, memberKey);
+}
+
+void CMainContainerPane::OnRemoteAlbumUpdate(const std::string& albumKey)
+{
+    if (m_thumbViewer.GetCollection() != nullptr && SameKey(ShownCollectionKey(), albumKey))
+        BrowseToAlbum(albumKey, true, false, std::string());
+}
+
+void CMainContainerPane::OnContactStatusChange(const std::string& memberKey)
+{
+    if (memberKey.empty() || IsContactOnline(memberKey))
+        return;
+    CT_AlbumInfo* album = nullptr;
+    const CLiveObjectPtr<CLiveObject> object = FindContactAlbum(ShownCollectionKey(), album);
+    if (album == nullptr || !SameKey(album->AlbumUserGUID.GetValue(), memberKey))
+        return;
+    m_thumbViewer.DetachCollection();
+    if (m_viewMode == ViewPicture || m_viewMode == ViewThumbnails) {
+        LoadPage(kPageOffline);
+        SetViewMode(ViewHtml);
+    }
+}
+
+void CMainContainerPane::OnPeerReply(const ArgList& args)
+{
+    if (CClientResponseHandler* const handler = GetClientResponseHandler())
+        handler->ProcessReply(args);
+    if (IsAlbumFileListReply(args))
+        ShowPendingImage();
+}
+
+void CMainContainerPane::OnDocumentComplete()
+{
+    if (m_viewMode == ViewHtml)
+        m_host.SetHeaderTitle(m_htmlView.documentTitle().toStdString());
+}
+
+void CMainContainerPane::StartRetryTimer()
+{
+    m_retryDeadline = m_clock.Now() + kRetryPeriod;
+    m_retryPoll.start();
+}
+
+void CMainContainerPane::KillRetryTimer()
+{
+    m_retryDeadline = Clock::kNever;
+    m_retryPoll.stop();
+}
+
+void CMainContainerPane::CheckRetryTimer()
+{
+    if (!IsRetryTimerRunning() || m_clock.Now() < m_retryDeadline)
+        return;
+    m_retryDeadline += kRetryPeriod; // periodic, until the browse stops it
+    OnRetryTimer();
+}
+
+void CMainContainerPane::OnRetryTimer()
+{
+    ++m_retryCount;
+    BrowseToAlbum(m_pendingAlbumKey.c_str(), false, true, m_pendingMemberKey.c_str());
+}
+
+void CMainContainerPane::OnMessage(const platform::Message& message)
+{
+    if (message.id == kPeerReplyMessage && m_pEvClient && message.lParam == m_clientCookie) {
+        if (ArgList* const args = m_pEvClient->PopArgs(m_clientCookie)) {
+            OnPeerReply(*args);
+            args->Release();
+        }
+        return;
+    }
+    for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
+                                      &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE}) {
+        if (message.id != event->Message() || event->Event() == nullptr)
+            continue;
+        ArgList* const args = event->Event()->PopArgs(static_cast<std::uint32_t>(message.lParam));
+        if (args == nullptr)
+            return;
+        if (event == &EV_CP_NEW_URL)
+            OnNewUrl(TextArg(*args, 0));
+        else if (event == &EV_CP_BROWSE_TO_ALBUM)
+            OnBrowseToAlbum(KeyArg(*args, 0), KeyArg(*args, 1));
+        else if (event == &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM)
+            OnBrowseToImageInAlbum(KeyArg(*args, 0), KeyArg(*args, 1), KeyArg(*args, 2));
+        else if (event == &EV_CP_REMOTE_ALBUM_UPDATE)
+            OnRemoteAlbumUpdate(KeyArg(*args, 0));
+        else if (!args->empty() && args->Get<const char*>(0) != nullptr)
+            OnContactStatusChange(args->Get<const char*>(0));
+        args->Release();
+        return;
+    }
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/ContHtmlWnd.h"
+#include "app/services/windows/MainContainer.h"
+#include "app/services/windows/ThumbViewer.h"
+#include "core/Clock.h"
+#include "core/Guid.h"
+#include "core/LiveObject.h"
+#include "core/RefCounted.h"
+#include "platform/MessageTarget.h"
+#include "ui/account/ImageViewer.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ArgList;
+class CLiveCollection;
+class CLiveEvent;
+class CLiveOption;
+class CT_AlbumInfo;
+class CT_FileInfo;
+class IContainerPaneHost;
+
+// The content area in the middle of the workspace: an HTML page view, the
+// picture viewer and the thumbnail view stacked, one of them visible. It
+// attaches the thumbnail view to a collection, opens a contact's album by
+// asking the owner's client for its file list, follows the named UI events
+// that ask for a page, an album or a picture, and carries out what the
+// thumbnail view's clicks and keys do to the selected files. UI thread only.
+class CMainContainerPane : public QWidget, public IMainContainerPane {
+public:
+    static constexpr int kThumbViewerId = 1234;
+    static constexpr int kRetryTimer = 1;
+    static constexpr Clock::Duration kRetryPeriod = std::chrono::milliseconds(2000);
+    static constexpr int kMaxRetries = 6;
+    static constexpr std::uint32_t kPeerReplyMessage = 1026;
+
+    // The host stays for the pane's life; timers read the clock.
+    explicit CMainContainerPane(IContainerPaneHost& host, Clock& clock = Clock::Real());
+    ~CMainContainerPane() override;
+
+    // Makes the three views inside the parent with the control id, shows the
+    // thumbnail view and subscribes to the named events; false without a parent.
+    [[nodiscard]] bool Create(QWidget* parent, int controlId);
+
+    // IMainContainerPane
+    int GetViewMode() const override { return m_viewMode; }
+    CThumbViewer* GetThumbViewer() override { return &m_thumbViewer; }
+    void SetViewMode(int mode) override;
+    void ShowCollection(CBaseCollection* collection, bool switchToThumbnails) override;
+    void ShowBlankPage() override;
+    void SelectAllThumbs() override;
+    void GetSelectedFileGuids(std::vector<std::string>& guids) const override;
+    bool AreAllSelectedFiles(bool own) const override;
+    bool AreAllSelectedRemote() const override { return AreAllSelectedFiles(false); }
+    bool IsShowingSearchResults() const override;
+    bool IsShowingContactAlbum() const override;
+    void ForwardKey(int virtualKey) override;
+
+    CImageViewer* GetImageViewer() { return &m_imageViewer; }
+    CContHtmlWnd* GetHtmlView() { return &m_htmlView; }
+    // The page last loaded into the page view.
+    int GetShownPage() const { return m_shownPage; }
+
+    // Opens an album in the thumbnail view; a contact's album that is not
+    // listed yet is tried again every 2 s, six times.
+    void BrowseToAlbum(const std::string& albumKey, bool force, bool switchToThumbnails, const std::string& memberKey);
+    void OpenItem(int itemId, bool playLocal, bool playRemote);
+    void RotateSelected(int degrees);
+    void ShowPendingImage();
+    void SelectLocalAlbumAndShowPending(const std::string& albumKey);
+
+    // The handlers of the named events, with their values.
+    void OnNewUrl(const std::string& url);
+    void OnBrowseToAlbum(const std::string& albumKey, const std::string& memberKey);
+    void OnBrowseToImageInAlbum(const std::string& pictureKey, const std::string& albumKey,
+                                const std::string& memberKey);
+    void OnRemoteAlbumUpdate(const std::string& albumKey);
+    void OnContactStatusChange(const std::string& memberKey);
+    void OnPeerReply(const ArgList& args);
+
+    // The thumbnail view's callbacks.
+    void OnThumbClick(int itemId);
+    void OnThumbActivate(int itemId);
+    void OnThumbKey(int virtualKey, bool keyDown);
+    void OnThumbCollectionLoaded();
+
+    // Timer 1 when its time on the clock has come (the poll calls it).
+    void CheckRetryTimer();
+    bool IsRetryTimerRunning() const { return m_retryDeadline != Clock::kNever; }
+    int GetRetryCount() const { return m_retryCount; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct SelectedFile {
+        int index = -1;
+        CLiveObjectPtr<CLiveObject> object;
+        CT_FileInfo* record = nullptr; // the object's
+    };
+
+    void OnMessage(const platform::Message& message);
+    void OnDocumentComplete();
+    void OnRetryTimer();
+    void StartRetryTimer();
+    void KillRetryTimer();
+    void LoadPage(int page);
+    void EnterPictureView();
+    void UpdateHeader();
+    // The selected items from the last list index to the first.
+    std::vector<SelectedFile> GetSelectedFileRecords() const;
+    // The contacts' album object of the key; its record goes to `record`.
+    CLiveObjectPtr<CLiveObject> FindContactAlbum(const std::string& albumKey, CT_AlbumInfo*& record) const;
+    void RemoveSelectedFromAlbum();
+    std::string ShownCollectionKey() const;
+    bool IsOwnFile(const CT_FileInfo& record) const;
+    bool RunPackageAction(const CT_FileInfo& record, const char* action);
+    CLiveOption* Settings() const;
+    std::uint32_t ReadSetting(const char* name, std::uint32_t fallback) const;
+
+    IContainerPaneHost& m_host;
+    Clock& m_clock;
+    CContHtmlWnd m_htmlView;
+    CImageViewer m_imageViewer;
+    CThumbViewer m_thumbViewer;
+    int m_viewMode = ViewNone;
+    RefPtr<CLiveEvent> m_pEvClient;
+    std::string m_pendingImageKey;
+    int m_retryCount = 0;
+    GuidKey m_pendingAlbumKey;
+    GuidKey m_pendingMemberKey;
+    // File collections of contacts' albums this pane made.
+    std::vector<std::unique_ptr<CLiveCollection>> m_madeCollections;
+    std::shared_ptr<platform::MessageTarget> m_window;
+    std::uint32_t m_clientCookie = 0;
+    Clock::TimePoint m_retryDeadline = Clock::kNever;
+    QTimer m_retryPoll;
+    int m_shownPage = 0;
+};

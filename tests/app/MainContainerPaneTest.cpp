@@ -1,0 +1,465 @@
+#include "app/ContainerPaneHost.h"
+#include "app/LiveCollections.h"
+#include "app/MainContainerPane.h"
+#include "app/services/OwnedText.h"
+#include "app/services/ServiceSettings.h"
+#include "core/ArgList.h"
+#include "core/BaseCollection.h"
+#include "core/LiveOption.h"
+#include "database/AlbumFrontEnd.h"
+#include "database/DBDispatch.h"
+#include "database/FileAlbumFrontEnd.h"
+#include "database/FilePathFunctions.h"
+#include "database/LiveDBObjects.h"
+#include "database/Tables.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/UserSession.h"
+#include "imaging/windows/ThumbStyles.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tulk::test::FakeClock;
+using tulk::test::TempHome;
+
+const std::string kOwn = "0000000000000000000000000000A11C";
+const std::string kFriend = "B0B00000000000000000000000000001";
+const std::string kStranger = "C0C00000000000000000000000000002";
+const std::string kAlbum = "A1B00000000000000000000000000001";
+
+// Records what the pane asks of the windows around it.
+class RecordingHost : public IContainerPaneHost {
+public:
+    void SetStatusPaneText(int pane, const std::string& text) override { status[pane] = text; }
+    void OpenMainWindow() override { ++mainWindowOpened; }
+    void ShowAlbumInHeader(const CT_AlbumInfo& album) override { header = album.AlbumGUID.GetValue(); }
+    void ClearAlbumHeader() override { header.clear(); }
+    void ExpandContact(const std::string& memberKey) override { expanded.push_back(memberKey); }
+    void NoteAlbumOpened(CT_AlbumInfo& album) override { opened.push_back(album.AlbumGUID.GetValue()); }
+    void AddAlbumViewHistory(const std::string& albumKey, const std::string& memberKey) override
+    {
+        history.push_back(albumKey + "/" + memberKey);
+    }
+    bool TouchAlbumsOfFile(const std::string& fileGuid) override
+    {
+        touched.push_back(fileGuid);
+        return false;
+    }
+
+    std::map<int, std::string> status;
+    int mainWindowOpened = 0;
+    std::string header;
+    std::vector<std::string> expanded;
+    std::vector<std::string> opened;
+    std::vector<std::string> history;
+    std::vector<std::string> touched;
+};
+
+std::string FileKey(int n)
+{
+    char key[40];
+    std::snprintf(key, sizeof key, "F11E%028X", n);
+    return key;
+}
+
+class MainContainerPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        GetUiTheme().Init();
+        const std::filesystem::path profile = m_home.path() / "profile";
+        std::filesystem::create_directories(profile);
+        m_session = CUserSession::Open(profile.string());
+        ASSERT_NE(m_session, nullptr);
+        ASSERT_TRUE(CreateLiveCollections());
+        ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\ContainerPaneTest", nullptr));
+        for (const char* name : {"ClientGUID", "LocalClientGUID"})
+            m_user.RegisterString(name, "Network", "", false);
+        m_user.SetString("ClientGUID", kOwn, true);
+        SetServiceSettings(&m_global, &m_user);
+        SetMessageDlgRunner([this](CMessageDlg& dialog) { m_messages.push_back(dialog.MessageText().toStdString()); });
+        m_pane = std::make_unique<CMainContainerPane>(m_host, m_clock);
+        ASSERT_TRUE(m_pane->Create(&m_parent, 59661));
+        m_parent.resize(640, 480);
+        m_pane->resize(640, 480);
+        m_parent.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_pane.reset();
+        m_files.reset();
+        SetMessageDlgRunner({});
+        SetServiceSettings(nullptr, nullptr);
+        ReleaseLiveCollections();
+        m_session.reset();
+    }
+
+    static void AddContact(const std::string& guid, const std::string& status)
+    {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->Username.SetValue("friend");
+        record->StatusFlag.SetValue(status);
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*GetLiveCollection(LiveCollectionSlot::Contacts),
+                                                      std::move(record)),
+                  0);
+    }
+    static void AddContactAlbum(const std::string& guid, const std::string& owner, const std::string& readStatus)
+    {
+        auto record = std::make_unique<CT_AlbumInfo>();
+        record->AlbumGUID.SetValue(guid);
+        record->AlbumUserGUID.SetValue(owner);
+        record->AlbumName.SetValue("Holiday");
+        record->AlbumIsLocal.SetValue(0);
+        record->AlbumReadStatusFlag.SetValue(readStatus);
+        ASSERT_TRUE(DB_AddAlbumInfo(record.get(), ""));
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*GetLiveCollection(LiveCollectionSlot::ContactAlbums),
+                                                    std::move(record)),
+                  0);
+    }
+    static std::unique_ptr<CT_FileInfo> FileRecord(int n, const std::string& contentType, bool local,
+                                                   const std::string& owner)
+    {
+        auto record = std::make_unique<CT_FileInfo>();
+        record->FileGUID.SetValue(FileKey(n));
+        record->OwnerClientGUID.SetValue(owner);
+        record->Name.SetValue("file" + std::to_string(n) + (contentType == "0003" ? ".mp4" : ".jpg"));
+        record->ContentTypeFlag.SetValue(contentType);
+        record->IsLocalFile.SetValue(local ? 1 : 0);
+        record->ResX.SetValue(640);
+        record->ResY.SetValue(480);
+        return record;
+    }
+    static void StoreAlbumFile(const std::string& album, int n)
+    {
+        const auto record = FileRecord(n, "0001", false, kFriend);
+        ASSERT_TRUE(DB_AddFile(record.get(), false));
+        ASSERT_TRUE(DB_AddFileToAlbum(album, record->FileGUID.GetValue()));
+        ASSERT_TRUE(WaitForDatabaseIdle());
+    }
+    // A collection of the user's own files shown in the view, also stored.
+    void ShowOwnFiles(const std::vector<std::string>& contentTypes)
+    {
+        m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
+        for (std::size_t n = 0; n < contentTypes.size(); ++n) {
+            auto record = FileRecord(static_cast<int>(n), contentTypes[n], true, kOwn);
+            ASSERT_TRUE(DB_AddFile(record.get(), false));
+            auto* const object = new CLiveThumbObject(record->FileGUID.GetValue().c_str());
+            object->SetFileRecord(record.release());
+            ASSERT_GE(m_files->AddObject(object), 0);
+        }
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        m_pane->ShowCollection(m_files.get(), true);
+        ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == m_files->GetCount(); }));
+    }
+    CT_FileInfo& Record(int n)
+    {
+        CLiveObject* object = nullptr;
+        EXPECT_TRUE(m_files->GetObjectByKey(FileKey(n).c_str(), &object));
+        object->Release(); // the collection keeps it
+        return *static_cast<CLiveThumbObject*>(object)->GetFileRecord();
+    }
+    // Runs the UI thread's events until the condition holds.
+    template <class Condition>
+    static bool Pump(Condition condition)
+    {
+        return tulk::test::WaitFor([&] {
+            QApplication::processEvents();
+            return condition();
+        });
+    }
+    static void FireBrowse(const std::string& album, const std::string& member)
+    {
+        ArgList args;
+        AddOwnedKey(args, album);
+        AddOwnedKey(args, member);
+        EV_CP_BROWSE_TO_ALBUM.Fire(args);
+    }
+    // Moves the fake clock one period and lets timer 1 see it.
+    void NextRetry()
+    {
+        m_clock.Advance(CMainContainerPane::kRetryPeriod);
+        m_pane->CheckRetryTimer();
+    }
+    std::string ShownKey() const
+    {
+        GuidKey key;
+        const CBaseCollection* const shown = m_pane->GetThumbViewer()->GetCollection();
+        return shown != nullptr && shown->GetKey(&key) ? std::string(key.c_str()) : std::string();
+    }
+
+    QApplication& m_app = TestApp(); // before any widget
+    TempHome m_home;
+    std::unique_ptr<CUserSession> m_session;
+    CLiveOption m_global;
+    CLiveOption m_user;
+    FakeClock m_clock;
+    RecordingHost m_host;
+    QWidget m_parent;
+    std::unique_ptr<CMainContainerPane> m_pane;
+    std::unique_ptr<CSelfManagedCollection> m_files;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(MainContainerPaneTest, CreatesThreeStackedViewsAndSwitchesBetweenThem)
+{
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    EXPECT_EQ(m_pane->GetViewMode(), ViewThumbnails);
+    EXPECT_EQ(GetDlgCtrlID(*m_pane), 59661);
+    EXPECT_EQ(GetDlgCtrlID(*thumbs), CMainContainerPane::kThumbViewerId);
+    EXPECT_EQ(GetThumbViewer(), static_cast<CThumbCtrl*>(thumbs)) << "registered as the main file list";
+    EXPECT_EQ(m_pane->GetShownPage(), 7120);
+    EXPECT_TRUE(thumbs->isVisible());
+    EXPECT_FALSE(m_pane->GetHtmlView()->isVisible());
+    EXPECT_EQ(thumbs->geometry(), QRect(0, 0, 640, 480));
+
+    m_pane->ShowBlankPage();
+    EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);
+    EXPECT_TRUE(m_pane->GetHtmlView()->isVisible());
+    EXPECT_FALSE(thumbs->isVisible());
+    EXPECT_FALSE(m_pane->GetImageViewer()->isVisible());
+    EXPECT_EQ(m_host.status[2], "Network Content");
+
+    // A picture opened from the list is selected again on the way back.
+    ShowOwnFiles({"0001", "0001", "0001"});
+    m_pane->OpenItem(m_files->FindId(FileKey(2).c_str()), true, true);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewPicture);
+    EXPECT_TRUE(m_pane->GetImageViewer()->isVisible());
+    EXPECT_FALSE(thumbs->isVisible());
+    EXPECT_EQ(m_pane->GetImageViewer()->GetItemId(), m_files->FindId(FileKey(2).c_str()));
+    std::vector<std::string> guids;
+    m_pane->GetSelectedFileGuids(guids);
+    EXPECT_EQ(guids, std::vector<std::string> {FileKey(2)});
+
+    m_pane->SetViewMode(ViewThumbnails);
+    EXPECT_TRUE(thumbs->isVisible());
+    EXPECT_EQ(m_pane->GetImageViewer()->GetCollection(), nullptr) << "the viewer was stopped";
+    ASSERT_EQ(thumbs->GetSelectedItems().size(), 1u);
+    EXPECT_EQ(thumbs->GetSelectedItems().front(), m_files->FindId(FileKey(2).c_str()));
+    EXPECT_TRUE(m_pane->AreAllSelectedFiles(true));
+    EXPECT_FALSE(m_pane->AreAllSelectedRemote());
+}
+
+TEST_F(MainContainerPaneTest, BrowsingAContactsAlbumFillsTheViewFromTheStoredList)
+{
+    AddContact(kFriend, "0001");
+    AddContactAlbum(kAlbum, kFriend, "0000");
+    for (int n = 0; n < 3; ++n)
+        StoreAlbumFile(kAlbum, n);
+
+    FireBrowse(kAlbum, kFriend);
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 3; }));
+    EXPECT_EQ(m_host.mainWindowOpened, 1);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewThumbnails);
+    EXPECT_EQ(ShownKey(), kAlbum);
+    EXPECT_EQ(m_host.header, kAlbum);
+    EXPECT_EQ(m_host.opened, std::vector<std::string> {kAlbum});
+    EXPECT_EQ(m_host.history, std::vector<std::string> {kAlbum + "/" + kFriend});
+    EXPECT_TRUE(m_pane->IsShowingContactAlbum());
+    EXPECT_TRUE(m_pane->AreAllSelectedRemote());
+    EXPECT_TRUE(m_host.expanded.empty()) << "a listed album needs no album list";
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum) == std::string(24, ' '); }));
+
+    // The same album again only switches the view: no new fetch, no new count.
+    m_pane->ShowBlankPage();
+    m_pane->BrowseToAlbum(kAlbum, false, true, std::string());
+    EXPECT_EQ(m_pane->GetViewMode(), ViewThumbnails);
+    EXPECT_EQ(m_host.opened.size(), 1u);
+
+    // Its owner going offline replaces it with the page that says so.
+    CLiveObject* contact = FindContactObject(kFriend.c_str());
+    ASSERT_NE(contact, nullptr);
+    static_cast<CLiveContactObject*>(contact)->GetTableRecord()->StatusFlag.SetValue("0000");
+    contact->Release();
+    m_pane->OnContactStatusChange(kFriend);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);
+    EXPECT_EQ(m_pane->GetShownPage(), 7107);
+    EXPECT_EQ(m_pane->GetThumbViewer()->GetCollection(), nullptr);
+}
+
+TEST_F(MainContainerPaneTest, EmptyAndChangedContactAlbumsSetTheirMessages)
+{
+    AddContact(kFriend, "0001");
+    AddContactAlbum(kAlbum, kFriend, "0000");
+    m_pane->BrowseToAlbum(kAlbum, false, true, kFriend);
+    ASSERT_TRUE(Pump([&] { return !m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum).empty(); }));
+    EXPECT_EQ(m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum), "This album is empty.");
+
+    // An album changed since its last listing is asked of its owner.
+    const std::string changed = "A1B00000000000000000000000000002";
+    AddContactAlbum(changed, kFriend, "0001");
+    m_pane->BrowseToAlbum(changed, false, true, kFriend);
+    ASSERT_TRUE(Pump([&] { return !m_pane->GetThumbViewer()->GetCollectionMessage(changed).empty(); }));
+    EXPECT_EQ(m_pane->GetThumbViewer()->GetCollectionMessage(changed), "Contacting remote client...");
+    EXPECT_EQ(ShownKey(), changed);
+
+    // An album whose owner is offline opens nothing.
+    const std::string offline = "A1B00000000000000000000000000003";
+    AddContact(kStranger, "0000");
+    AddContactAlbum(offline, kStranger, "0000");
+    m_pane->BrowseToAlbum(offline, false, true, kStranger);
+    EXPECT_EQ(ShownKey(), changed);
+}
+
+TEST_F(MainContainerPaneTest, AMissingAlbumIsTriedSixTimesTwoSecondsApartThenReported)
+{
+    AddContact(kFriend, "0001");
+    AddContact(kStranger, "0000");
+    const struct {
+        std::string member;
+        const char* message;
+    } cases[] = {
+        {kFriend, "An error occurred browsing this album."},
+        {kStranger, "This contact is not online."},
+        {"", "This contact is not online."}, // an empty key counts as not online
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        m_messages.clear();
+        m_host.expanded.clear();
+        m_pane->BrowseToAlbum(kAlbum, false, true, c.member);
+        EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);
+        EXPECT_EQ(m_pane->GetShownPage(), 7118);
+        EXPECT_TRUE(m_pane->IsRetryTimerRunning());
+        EXPECT_EQ(m_host.expanded, std::vector<std::string> {c.member});
+
+        m_clock.Advance(CMainContainerPane::kRetryPeriod - std::chrono::milliseconds(1));
+        m_pane->CheckRetryTimer();
+        EXPECT_EQ(m_pane->GetRetryCount(), 0) << "not before 2 s";
+        m_clock.Advance(std::chrono::milliseconds(1));
+        m_pane->CheckRetryTimer();
+        EXPECT_EQ(m_pane->GetRetryCount(), 1);
+        for (int retry = 2; retry < 6; ++retry)
+            NextRetry();
+        EXPECT_EQ(m_pane->GetRetryCount(), 5);
+        EXPECT_TRUE(m_messages.empty());
+        NextRetry();
+        EXPECT_EQ(m_messages, std::vector<std::string> {c.message});
+        EXPECT_FALSE(m_pane->IsRetryTimerRunning());
+        EXPECT_EQ(m_pane->GetRetryCount(), 0);
+        EXPECT_EQ(m_pane->GetShownPage(), 7120);
+        EXPECT_EQ(m_host.expanded.size(), 1u) << "the contact is expanded once per browse";
+    }
+}
+
+TEST_F(MainContainerPaneTest, AnAlbumListedDuringTheRetriesIsShownAndStopsTheTimer)
+{
+    AddContact(kFriend, "0001");
+    StoreAlbumFile(kAlbum, 0);
+    m_pane->BrowseToAlbum(kAlbum, false, true, kFriend);
+    NextRetry();
+    NextRetry();
+    AddContactAlbum(kAlbum, kFriend, "0000");
+    NextRetry();
+    EXPECT_FALSE(m_pane->IsRetryTimerRunning());
+    EXPECT_EQ(m_pane->GetRetryCount(), 0);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewThumbnails);
+    EXPECT_EQ(ShownKey(), kAlbum);
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 1; }));
+    for (int n = 0; n < 6; ++n)
+        NextRetry();
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MainContainerPaneTest, WebAddressesGoToTheBrowserAndAskedForPicturesShowOnceListed)
+{
+    std::vector<QString> opened;
+    const UrlOpener previous = SetUrlOpener([&opened](const QString& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ArgList args;
+    AddOwnedText(args, "https://example.net/page");
+    EV_CP_NEW_URL.Fire(args);
+    ASSERT_TRUE(Pump([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QString> {QStringLiteral("https://example.net/page")});
+    EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);
+    EXPECT_EQ(m_pane->GetShownPage(), 7120);
+    m_pane->OnNewUrl("file:///etc/passwd");
+    EXPECT_EQ(opened.size(), 1u) << "only web addresses leave the program";
+    SetUrlOpener(previous);
+
+    AddContact(kFriend, "0001");
+    AddContactAlbum(kAlbum, kFriend, "0000");
+    StoreAlbumFile(kAlbum, 0);
+    m_pane->OnBrowseToImageInAlbum(FileKey(0), kAlbum, kFriend);
+    EXPECT_EQ(m_pane->GetViewMode(), ViewPicture);
+    ASSERT_NE(m_pane->GetImageViewer()->GetCollection(), nullptr);
+    EXPECT_EQ(m_pane->GetImageViewer()->GetItemId(),
+              m_pane->GetImageViewer()->GetCollection()->FindId(FileKey(0).c_str()));
+    m_pane->OnBrowseToImageInAlbum(FileKey(7), kAlbum, kFriend);
+    EXPECT_EQ(m_pane->GetImageViewer()->GetMessage(), "An error occurred retrieving this file.");
+}
+
+TEST_F(MainContainerPaneTest, RotatingTurnsOnlyASelectionOfPictures)
+{
+    ShowOwnFiles({"0001", "0003", "0001"});
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    thumbs->SelectAll();
+    m_pane->OnThumbKey('R', true);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(Record(n).Rotation.GetValue(), 0);
+        EXPECT_EQ(Record(n).ResX.GetValue(), 640);
+    }
+    EXPECT_TRUE(m_host.touched.empty());
+
+    // Pictures alone turn, width and height swapped, each row written.
+    thumbs->DeselectAll();
+    for (const int row : {0, 2})
+        thumbs->selectionModel()->select(thumbs->model()->index(row, 0), QItemSelectionModel::Select);
+    m_pane->OnThumbKey('L', true);
+    m_pane->OnThumbKey('L', false); // key up does nothing
+    for (const int n : {0, 2}) {
+        EXPECT_EQ(Record(n).Rotation.GetValue(), 270);
+        EXPECT_EQ(Record(n).ResX.GetValue(), 480);
+        EXPECT_EQ(Record(n).ResY.GetValue(), 640);
+        CT_FileInfo stored;
+        ASSERT_TRUE(DB_GetFileInfo(FileKey(n), &stored));
+        EXPECT_EQ(stored.Rotation.GetValue(), 270);
+        EXPECT_EQ(stored.ResX.GetValue(), 480);
+    }
+    EXPECT_EQ(m_host.touched.size(), 2u);
+    m_pane->RotateSelected(90);
+    EXPECT_EQ(Record(0).Rotation.GetValue(), 0);
+}
+
+TEST_F(MainContainerPaneTest, OwnFilesAreThoseOfEitherIdentity)
+{
+    ShowOwnFiles({"0001", "0001"});
+    Record(1).OwnerClientGUID.SetValue(kFriend);
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    thumbs->SelectAll();
+    EXPECT_FALSE(m_pane->AreAllSelectedFiles(true));
+    EXPECT_FALSE(m_pane->AreAllSelectedRemote());
+    // The local identity counts as the user's own.
+    m_user.SetString("LocalClientGUID", kFriend, true);
+    EXPECT_TRUE(m_pane->AreAllSelectedFiles(true));
+    thumbs->DeselectAll();
+    EXPECT_TRUE(m_pane->AreAllSelectedFiles(true)) << "an empty selection";
+    EXPECT_TRUE(m_pane->AreAllSelectedRemote());
+}
+
+} // namespace
