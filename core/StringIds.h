@@ -310,3 +310,20 @@ inline constexpr unsigned IDS_RANK_FAIR = 6309;
 
 // Static thumbnail preview
 inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;
+
+// Main window, tray and sign-in
+inline constexpr unsigned IDS_APP_CAPTION = 100;          // the window caption and the tray tip
+inline constexpr unsigned IDS_STATE_OFFLINE = 6383;
+inline constexpr unsigned IDS_STATE_CONNECTING = 6475;
+inline constexpr unsigned IDS_STATE_SIGNING_IN = 6380;
+inline constexpr unsigned IDS_STATE_ONLINE = 6376;
+inline constexpr unsigned IDS_MANAGE_TRANSFERS = 8175;
+inline constexpr unsigned IDS_STILL_RUNNING_TITLE = 6271;
+inline constexpr unsigned IDS_STILL_RUNNING_TEXT = 6272;
+inline constexpr unsigned IDS_EXIT_WHILE_SHARING = 6319;
+inline constexpr unsigned IDS_EXIT_WHILE_PREPARING_AND_SHARING = 6543;
+inline constexpr unsigned IDS_EXIT_WHILE_PREPARING = 6545;
+inline constexpr unsigned IDS_TRAY_OPEN = 2108;
+inline constexpr unsigned IDS_TRAY_OPEN_INBOX = 10383;
+inline constexpr unsigned IDS_TRAY_EXIT = 2107;
+inline constexpr unsigned IDS_SIGNING_OUT = 8262;         // the sign-out dialog's banner
