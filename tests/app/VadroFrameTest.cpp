@@ -4,6 +4,7 @@
 #include "app/VadroFrame.h"
 #include "app/WindowPlacement.h"
 #include "app/services/windows/ActivityPane.h"
+#include "core/ArgList.h"
 #include "core/LiveOption.h"
 #include "core/StringIds.h"
 #include "core/StringTable.h"
@@ -501,6 +502,40 @@ TEST_F(VadroFrameTest, SignInAsksForTheAccountUnlessAutomaticWithASavedPassword)
     m_host.dialogInFront = true;
     EXPECT_EQ(frame.SignIn(true, false), 1);
     EXPECT_TRUE(m_host.calls.empty());
+}
+
+TEST_F(VadroFrameTest, NetworkEventsSignInOutAndShowTheServersText)
+{
+    CVadroFrame& frame = MakeFrame();
+    // "UI_GO_ONLINE" and a lost session (code 1000) start a sign-in, which
+    // asks for the account here: no password is saved.
+    EV_UI_GO_ONLINE.FireValue(1);
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
+    m_host.calls.clear();
+    const std::string text = "The server is going down";
+    ArgList lost;
+    lost.AddValue<std::int32_t>(1000);
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(lost);
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
+
+    // Any other code shows its text, unless a dialog is in front.
+    m_host.calls.clear();
+    ArgList failure;
+    failure.AddValue<std::int32_t>(5);
+    failure.AddValue(&text);
+    m_host.dialogInFront = true;
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(failure);
+    EV_UI_GO_OFFLINE.FireEmpty(); // signed out already: nothing
+    Pump();
+    EXPECT_TRUE(m_host.calls.empty());
+    m_host.dialogInFront = false;
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(failure);
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("text The server is going down"); }));
+
+    m_host.online = true;
+    EV_UI_GO_OFFLINE.FireEmpty();
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign out"); }));
+    EXPECT_TRUE(frame.Exists());
 }
 
 TEST(WindowPlacementTest, FortyFourBytesLittleEndianFieldByField)
