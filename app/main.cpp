@@ -1,11 +1,15 @@
+#include "app/AppFrameHost.h"
 #include "app/AppPrompt.h"
 #include "app/ExitSignals.h"
 #include "app/InputTimeTracker.h"
 #include "app/NetworkServices.h"
+#include "app/QtTrayIcon.h"
 #include "app/VadroApp.h"
+#include "app/VadroFrame.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QSessionManager>
 
 #include <string>
 
@@ -37,6 +41,26 @@ int main(int argc, char** argv)
     qtApp.installEventFilter(&input);
     app.SetInputTimeSource(&input);
     const CExitSignals exitSignals([&app] { app.OnExitRequest(); });
+    // The main window: closing it hides it in the notification area, so the
+    // loop ends only when it closes for good.
+    QApplication::setQuitOnLastWindowClosed(false);
+    CQtTrayIcon tray;
+    CAppFrameHost frameHost(app);
+    CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
+    app.SetMainFrame(&frame);
+    // The end of the desktop session asks the frame first.
+    QObject::connect(&qtApp, &QGuiApplication::commitDataRequest, &qtApp, [&frame](QSessionManager& manager) {
+        if (!frame.Exists())
+            return;
+        if (!manager.allowsInteraction()) {
+            frame.OnSuspend(); // no questions allowed: only the sign-out
+            return;
+        }
+        const bool endSession = frame.OnQueryEndSession();
+        manager.release();
+        if (!endSession)
+            manager.cancel();
+    });
     long idleCount = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &qtApp,
                      [&app, &idleCount] { idleCount = app.OnIdle(idleCount) ? idleCount + 1 : 0; });

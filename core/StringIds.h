@@ -341,3 +341,20 @@ inline constexpr unsigned IDS_ALBUM_BROWSE_ERROR = 6361;
 inline constexpr unsigned IDS_FILE_RETRIEVE_ERROR = 6294;
 inline constexpr unsigned IDS_NETWORK_CONTENT = 6502;
 inline constexpr unsigned IDS_MIXED_SELECTION = 6357;
+
+// Main window, tray and sign-in
+inline constexpr unsigned IDS_APP_CAPTION = 100;          // the window caption and the tray tip
+inline constexpr unsigned IDS_STATE_OFFLINE = 6383;
+inline constexpr unsigned IDS_STATE_CONNECTING = 6475;
+inline constexpr unsigned IDS_STATE_SIGNING_IN = 6380;
+inline constexpr unsigned IDS_STATE_ONLINE = 6376;
+inline constexpr unsigned IDS_MANAGE_TRANSFERS = 8175;
+inline constexpr unsigned IDS_STILL_RUNNING_TITLE = 6271;
+inline constexpr unsigned IDS_STILL_RUNNING_TEXT = 6272;
+inline constexpr unsigned IDS_EXIT_WHILE_SHARING = 6319;
+inline constexpr unsigned IDS_EXIT_WHILE_PREPARING_AND_SHARING = 6543;
+inline constexpr unsigned IDS_EXIT_WHILE_PREPARING = 6545;
+inline constexpr unsigned IDS_TRAY_OPEN = 2108;
+inline constexpr unsigned IDS_TRAY_OPEN_INBOX = 10383;
+inline constexpr unsigned IDS_TRAY_EXIT = 2107;
+inline constexpr unsigned IDS_SIGNING_OUT = 8262;         // the sign-out dialog's banner

@@ -348,6 +348,23 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_FILE_RETRIEVE_ERROR, "An error occurred retrieving this file."},
     {IDS_NETWORK_CONTENT, "Network Content"},
     {IDS_MIXED_SELECTION, "The selection contains both local and remote files."},
+
+    // Main window, tray and sign-in
+    {IDS_APP_CAPTION, "Project Tulk"},
+    {IDS_STATE_OFFLINE, "You are offline"},
+    {IDS_STATE_CONNECTING, "Connecting..."},
+    {IDS_STATE_SIGNING_IN, "Signing in..."},
+    {IDS_STATE_ONLINE, "You are online"},
+    {IDS_MANAGE_TRANSFERS, "Manage Transfers"},
+    {IDS_STILL_RUNNING_TITLE, "Project Tulk is still running!"},
+    {IDS_STILL_RUNNING_TEXT, "Double-click the Project Tulk logo to restore the application."},
+    {IDS_EXIT_WHILE_SHARING, "You are sharing Project Tulk albums!  Other people will not be able to view your albums if you exit Project Tulk.\n\nAre you sure you want to exit Project Tulk?"},
+    {IDS_EXIT_WHILE_PREPARING_AND_SHARING, "Your media files are being prepared for sharing and you are sharing albums!  Other people cannot view your files if you exit.\n\nAre you sure you want to exit Project Tulk?"},
+    {IDS_EXIT_WHILE_PREPARING, "Your media files are being prepared for sharing!  This preparation will not be completed if you exit.\n\nAre you sure you want to exit Project Tulk?"},
+    {IDS_TRAY_OPEN, "Open &Project Tulk"},
+    {IDS_TRAY_OPEN_INBOX, "Open &Inbox"},
+    {IDS_TRAY_EXIT, "&Exit"},
+    {IDS_SIGNING_OUT, "Signing out of Project Tulk..."},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

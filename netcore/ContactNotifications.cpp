@@ -9,10 +9,12 @@
 #include "netcore/OnlineStatus.h"
 #include "netcore/SendFunctions.h"
 #include "protocol/CcmMessage.h"
+#include "protocol/CsmMessage.h"
 #include "protocol/PeerChatMessages.h"
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -121,4 +123,31 @@ bool SendPermissionUpdate(const std::string& peerId)
 {
     SendPeerRequest<ccm::PermissionUpdate>(peerId);
     return true;
+}
+
+bool SendOfflineStatusToContacts(CLiveEvent* replyEvent)
+{
+    std::set<std::string> online;
+    if (CBaseCollection* const contacts = ContactCollection.load()) {
+        std::vector<CLiveObject*> objects;
+        contacts->GetObjects(objects);
+        for (CLiveObject* const object : objects) {
+            const auto* const record = ContactRecord(object);
+            if (record != nullptr && IsContactRecordOnline(*record))
+                online.insert(record->UserGUID.GetValue());
+        }
+        ReleaseLiveObjects(objects);
+    }
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::OnlineStatusUpdate>().StatusCode = "0000";
+    return SendMulticastMessage(std::move(message), online, replyEvent);
+}
+
+bool SendClientLogoff(CLiveEvent* replyEvent)
+{
+    auto message = std::make_unique<csm::message>();
+    message->request = std::make_unique<csm::request>();
+    message->request->Add<csm::ClientLogoff>();
+    return SendServerMessage(std::move(message), replyEvent);
 }

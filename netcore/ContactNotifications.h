@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CLiveEvent;
+
 // Peer requests that tell contacts about this client; each goes to the
 // contact's user GUID with a 60-second time-out. The "all" forms do nothing
 // while this client is offline and reach online contacts only.
@@ -21,3 +23,9 @@ void SendGetOnlineStatus(const std::string& peerId);
 // PermissionUpdate to the peer (32-character client GUID): its view of what
 // this client shares with it is out of date; always true.
 bool SendPermissionUpdate(const std::string& peerId);
+
+// Signing out: OnlineStatusUpdate "0000" to every contact whose status is
+// not offline, as one multicast (also to nobody), and ClientLogoff to the
+// servers; each outcome fires on its event. False when the core refused it.
+bool SendOfflineStatusToContacts(CLiveEvent* replyEvent);
+bool SendClientLogoff(CLiveEvent* replyEvent);

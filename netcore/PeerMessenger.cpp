@@ -189,6 +189,24 @@ int PeerMessenger::RelayPendingToServer()
     return VNC_OK;
 }
 
+void PeerMessenger::AbandonPending()
+{
+    std::map<RouteKey, PendingQuery> pending;
+    std::map<std::string, MulticastQuery> multicasts;
+    {
+        // Handlers are told outside the tables: they may send again.
+        PPL_AutoLock guard(GetNetCoreLock());
+        pending.swap(m_pending);
+        multicasts.swap(m_multicasts);
+    }
+    for (const auto& [id, query] : multicasts)
+        if (query.handler)
+            query.handler->OnFailure(query.destinations, query.message.get(), VNC_Aborted);
+    for (const auto& [key, query] : pending)
+        if (query.handler)
+            query.handler->OnFailure(key.destination, query.message.get(), VNC_Aborted);
+}
+
 void PeerMessenger::Clear()
 {
     PPL_AutoLock guard(GetNetCoreLock());

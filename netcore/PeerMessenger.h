@@ -67,6 +67,9 @@ public:
     [[nodiscard]] int RelayPendingToServer();
     // Forgets everything without calling anyone.
     void Clear();
+    // Fails every request still waiting for an answer (VNC_Aborted), as a
+    // sign-out does before it leaves.
+    void AbandonPending();
 
     std::size_t PendingCount() const { return m_pending.size(); }
     bool IsProbing(const std::string& peerId) const { return m_probes.count(peerId) != 0; }

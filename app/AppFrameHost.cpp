@@ -1,0 +1,104 @@
+#include "app/AppFrameHost.h"
+
+#include "app/VadroApp.h"
+#include "app/services/UpdateDownload.h"
+#include "app/services/windows/AutoUpdateDlg.h"
+#include "core/Log.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "database/MediaTranscodeMgr.h"
+#include "netcore/ContactNotifications.h"
+#include "netcore/OnlineStatus.h"
+#include "netcore/ServerResponseHandler.h"
+#include "ui/account/LogoutDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/YesNoWarnDlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+bool CAppFrameHost::IsOnline()
+{
+    return ::IsOnline();
+}
+
+void CAppFrameHost::PollPendingActions()
+{
+    ::PollPendingActions();
+}
+
+void CAppFrameHost::PollContactsOnlineStatus()
+{
+    QueryContactsOnlineStatus();
+}
+
+void CAppFrameHost::StartTranscoding()
+{
+    if (MediaTranscodeMgr* const transcoder = MediaTranscodeMgr::GetInstance())
+        (void)transcoder->StartTranscoding(0);
+}
+
+void CAppFrameHost::UnsubscribeNetworkEvents()
+{
+    (void)m_app.UnsubscribeNetworkEvents();
+}
+
+void CAppFrameHost::SwitchUser()
+{
+    // After the frame's command has returned, as a message to the application.
+    CVadroApp* const app = &m_app;
+    QTimer::singleShot(0, qApp, [app] { app->SwitchUser(); });
+}
+
+void CAppFrameHost::QuitMessageLoop()
+{
+    QCoreApplication::exit(0);
+}
+
+bool CAppFrameHost::IsDialogInForeground()
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+int CAppFrameHost::RunSignInDialog(QWidget* /*parent*/)
+{
+    if (!m_signInDialogLogged) {
+        m_signInDialogLogged = true;
+        PPL_LogPrint(2, "The sign-in dialog is not part of this program yet; it answers as cancelled");
+    }
+    return IDCANCEL;
+}
+
+void CAppFrameHost::RunSignOut(QWidget* parent)
+{
+    CLogoutDlg dialog(parent);
+    (void)dialog.exec();
+}
+
+bool CAppFrameHost::Confirm(unsigned stringId, const char* key, CLiveOption& settings, QWidget* parent)
+{
+    return CYesNoWarnDlg(stringId, key, parent, &settings).DoModal() == IDYES;
+}
+
+void CAppFrameHost::ShowMessage(unsigned stringId)
+{
+    (void)ShowMessageDlg(stringId, IDB_MESSAGE_BANNER);
+}
+
+void CAppFrameHost::ShowMessageText(const std::string& text)
+{
+    (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER);
+}
+
+void CAppFrameHost::ShowErrorMessageBox(const std::string& text)
+{
+    QMessageBox::critical(nullptr, QString::fromStdString(LoadStringResource(IDS_APP_CAPTION).value_or("")),
+                          QString::fromStdString(text));
+}
+
+bool CAppFrameHost::RunProductUpdate(QWidget* parent, const std::string& url, int kind)
+{
+    return ::RunProductUpdate(parent, url, true, kind == 2, UpdatePublicKey());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/FrameHost.h"
+
+class CVadroApp;
+
+// The main window's host in the program: the network core's status and
+// polls, the application's loop and user switch, and the program's dialogs.
+// The dialogs of the windows not built yet answer as cancelled, with one
+// log line each.
+class CAppFrameHost : public IFrameHost {
+public:
+    explicit CAppFrameHost(CVadroApp& app) : m_app(app) {}
+
+    bool IsOnline() override;
+    void PollPendingActions() override;
+    void PollContactsOnlineStatus() override;
+    void StartTranscoding() override;
+    void UnsubscribeNetworkEvents() override;
+    void SwitchUser() override;
+    void QuitMessageLoop() override;
+    bool IsDialogInForeground() override;
+    int RunSignInDialog(QWidget* parent) override;
+    void RunSignOut(QWidget* parent) override;
+    bool Confirm(unsigned stringId, const char* key, CLiveOption& settings, QWidget* parent) override;
+    void ShowMessage(unsigned stringId) override;
+    void ShowMessageText(const std::string& text) override;
+    void ShowErrorMessageBox(const std::string& text) override;
+    bool RunProductUpdate(QWidget* parent, const std::string& url, int kind) override;
+
+private:
+    CVadroApp& m_app;
+    bool m_signInDialogLogged = false;
+};

@@ -1,0 +1,977 @@
+#include "app/VadroFrame.h"
+
+#include "app/FrameMessages.h"
+#include "app/FrameSignIn.h"
+#include "app/FrameTimers.h"
+#include "app/WindowPlacement.h"
+#include "app/services/OwnedText.h"
+#include "app/services/windows/ActivityPane.h"
+#include "app/services/windows/PPToolTip.h"
+#include "core/ArgList.h"
+#include "core/LiveEvent.h"
+#include "core/LiveOption.h"
+#include "core/Log.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/ExtStatusControlBar.h"
+#include "ui/controls/UiEvents.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+constexpr int kIdOk = 1;
+constexpr int kBalloonTimeoutMs = 10'000;
+constexpr int kAnimationFrames = 8;
+constexpr std::chrono::milliseconds kIdleWritersPeriod {30'000};
+constexpr std::chrono::milliseconds kContactStatusPeriod {300'000};
+
+CVadroFrame* s_current = nullptr;
+
+// The eleven events the frame listens to, in the order it subscribes.
+const std::array<const NamedUiEvent*, 11>& FrameEvents()
+{
+    static const std::array<const NamedUiEvent*, 11> events {
+        &EV_UI_ALBUMS_ADD,    &EV_UI_ALBUMS_MORE,      &EV_UI_CONTACTS_ADD,      &EV_UI_CONTACTS_MORE,
+        &EV_UI_GO_ONLINE,     &EV_UI_GO_OFFLINE,       &EV_NS_STATUS_CHANGE,     &EV_CO_SERVER_MESSAGE_FAIL,
+        &EV_UI_SHOW_ERROR,    &EV_REMOTE_DOWNLOAD_DISALLOW, &EV_START_AUTO_RECONNECT};
+    return events;
+}
+
+QString Text(unsigned id)
+{
+    return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
+}
+
+QPixmap Dot(const QColor& colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return pixmap;
+}
+
+// One frame of the connecting animation: a dot running round a ring.
+QPixmap AnimationFrame(int frame)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < kAnimationFrames; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / kAnimationFrames;
+        const QPointF centre(8 + 5.5 * std::cos(angle), 8 + 5.5 * std::sin(angle));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(i == frame ? QColor(40, 110, 200) : QColor(190, 200, 215));
+        painter.drawEllipse(centre, 1.7, 1.7);
+    }
+    return pixmap;
+}
+
+QIcon AppIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 110, 200));
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(22);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("T"));
+    return QIcon(pixmap);
+}
+
+// The activity pane's source when no package side is wired in.
+class NoActivities : public IActivitySource {
+public:
+    std::optional<ActivityPlacement> GetPlacement(int) const override { return std::nullopt; }
+    std::optional<ActivityPackage> GetPackage(int) const override { return std::nullopt; }
+    void RunAction(int, const std::string&) override {}
+};
+
+} // namespace
+
+// The frame's client area: the window the layout table places the three
+// children in; its size queries go to the frame.
+class CVadroFrame::Client : public QWidget, public IWinMgrClient {
+public:
+    explicit Client(CVadroFrame& frame) : QWidget(&frame), m_frame(frame) {}
+    bool OnWinMgr(int id, LayoutNotify& notify) override { return m_frame.OnWinMgr(id, notify); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_frame.RecalcLayout();
+    }
+
+private:
+    CVadroFrame& m_frame;
+};
+
+std::vector<LayoutEntry> CVadroFrame::LayoutTable()
+{
+    return {{LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+            {LAYOUT_REST, kMainPaneId, 0},
+            {LAYOUT_FIT, kActivityPaneId, 0},
+            {LAYOUT_FIT, kStatusBarId, 0},
+            {LAYOUT_END_GROUP, -1, 0},
+            {LAYOUT_END_TABLE, -1, 0}};
+}
+
+CVadroFrame::CVadroFrame(CLiveOption& user, CLiveOption& global, IFrameHost& host, ITrayIcon* tray, Clock& clock)
+    : m_user(user), m_global(global), m_host(host), m_tray(tray), m_clock(clock), m_layout(LayoutTable()),
+      m_winMgr(m_layout.data()), m_noActivities(std::make_unique<NoActivities>())
+{
+    m_target = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
+        OnMessage(message);
+    });
+    const platform::MessageTargetRef target = m_target;
+    m_timers = std::make_unique<CFrameTimers>(m_clock, [target](int id) {
+        (void)platform::PostMessage(target, UI_FRAME_TIMER, static_cast<std::uintptr_t>(id), 0);
+    });
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CVadroFrame::~CVadroFrame()
+{
+    if (m_created)
+        Destroy();
+    ReleaseLoginController();
+    m_timers.reset();
+    m_target.reset();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+CVadroFrame* CVadroFrame::Current()
+{
+    return s_current != nullptr && s_current->Exists() ? s_current : nullptr;
+}
+
+bool CVadroFrame::Create(bool hidden)
+{
+    if (m_created)
+        return true;
+    setWindowTitle(Text(IDS_APP_CAPTION));
+    if (menuWidget() == nullptr)
+        setMenuBar(new QMenuBar(this)); // the commands install theirs
+    m_client = new Client(*this);
+    setCentralWidget(m_client);
+    if (!CreateStatusBar()) {
+        PPL_LogPrint(3, "The main window's status bar could not be made");
+        return false;
+    }
+    CreateStatusControls();
+
+    m_mainPane = m_mainPaneFactory ? m_mainPaneFactory(m_client) : new QWidget(m_client);
+    m_activityPane =
+        m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(*m_noActivities, m_client);
+    if (m_mainPane == nullptr || m_activityPane == nullptr) {
+        PPL_LogPrint(3, "The main window's panes could not be made");
+        return false;
+    }
+    m_mainPane->setParent(m_client);
+    m_activityPane->setParent(m_client);
+    SetDlgCtrlID(*m_mainPane, kMainPaneId);
+    SetDlgCtrlID(*m_activityPane, kActivityPaneId);
+    QObject::connect(m_activityPane, &CActivityPane::DesiredHeightChanged, m_client, [this] { RecalcLayout(); });
+
+    auto* toolTip = new CPPToolTip();
+    toolTip->setParent(m_client);
+    toolTip->Create(this, true);
+    SetupToolTip(*toolTip);
+
+    setWindowIcon(AppIcon());
+    if (m_tray != nullptr) {
+        m_tray->SetHandlers({[this] { OnTrayContextMenu(); }, [this] { OnTrayDoubleClick(); },
+                             [this] { OnTrayBalloonClick(); }});
+    }
+    SetTrayIcon(true);
+    SubscribeEvents();
+    // Tagged with this creation: one left over from an earlier window is dropped.
+    ++m_creation;
+    (void)platform::PostMessage(m_target, UI_AUTO_LOGIN, m_creation, 0);
+    m_global.SetString("InviteSenderUsername", "", false);
+    m_global.SetString("InviteSenderAlias", "", false);
+
+    m_created = true;
+    s_current = this;
+    MinMaxInfo limits;
+    m_winMgr.OnGetMinMaxInfo(*m_client, limits);
+    m_client->setMinimumSize(limits.minTrackSize.boundedTo(QSize(640, 480)));
+    RestorePlacement(hidden);
+    RecalcLayout();
+    if (!isHidden())
+        setFocus();
+    return true;
+}
+
+bool CVadroFrame::CreateStatusBar()
+{
+    m_statusBar = new CExtStatusControlBar(m_client);
+    SetDlgCtrlID(*m_statusBar, kStatusBarId);
+    // The bar's own height is what it asks for; the layout may give it more.
+    m_statusBarHeight = m_statusBar->height();
+    m_statusBar->setMinimumHeight(0);
+    m_statusBar->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_statusBar->SetIndicators({0, kSpacerPane, kViewTextPane, kConnectionPane, kStateTextPane, kTransfersPane});
+    return m_statusBar->GetCount() == 6;
+}
+
+void CVadroFrame::CreateStatusControls()
+{
+    const QString transfers = Text(IDS_MANAGE_TRANSFERS);
+    m_transfersButton = new QPushButton(transfers, m_statusBar);
+    SetDlgCtrlID(*m_transfersButton, static_cast<int>(kTransfersPane));
+    m_transfersButton->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(m_transfersButton, &QPushButton::clicked, this,
+                     [this] { (void)OnCommand(static_cast<int>(kTransfersPane)); });
+
+    m_animation = new QLabel(m_statusBar);
+    SetDlgCtrlID(*m_animation, kAnimationId);
+    m_animation->setAlignment(Qt::AlignCenter);
+    m_animation->setPixmap(AnimationFrame(0));
+    m_animation->hide();
+    m_animationTimer = new QTimer(m_animation);
+    m_animationTimer->setInterval(90);
+    QObject::connect(m_animationTimer, &QTimer::timeout, m_animation, [this] { AdvanceAnimation(); });
+
+    m_connectionIcon = new QLabel(m_statusBar);
+    SetDlgCtrlID(*m_connectionIcon, static_cast<int>(kConnectionPane));
+    m_connectionIcon->setAlignment(Qt::AlignCenter);
+    m_onlineIcon = Dot(QColor(60, 170, 60));
+    m_offlineIcon = Dot(QColor(160, 160, 160));
+    SetSignedInIcon(false);
+
+    const int textWidth = QFontMetrics(m_transfersButton->font()).horizontalAdvance(transfers);
+    StatusPaneInfo stretch;
+    if (m_statusBar->ReadPaneData(0, stretch)) {
+        stretch.width = 0;
+        stretch.style |= SBPS_STRETCH;
+        (void)m_statusBar->WritePaneData(0, stretch);
+    }
+    m_statusBar->ResizePane(1, 0);
+    StatusPaneInfo spacer;
+    if (m_statusBar->ReadPaneData(1, spacer)) {
+        spacer.style = SBPS_NOBORDERS;
+        (void)m_statusBar->WritePaneData(1, spacer);
+    }
+    m_statusBar->EnablePaneControls(1, true);
+    m_statusBar->ResizePane(2, 130);
+    m_statusBar->ResizePane(3, 16);
+    m_statusBar->ResizePane(4, 100);
+    m_statusBar->ResizePane(5, textWidth + 10);
+
+    (void)m_statusBar->AttachPaneControl(m_transfersButton, kTransfersPane, false);
+    (void)m_statusBar->AttachPaneControl(m_animation, kConnectionPane, false);
+    (void)m_statusBar->AttachPaneControl(m_connectionIcon, kConnectionPane, false);
+    // The icon covers the animation when both show.
+    m_connectionIcon->raise();
+    m_animation->lower();
+}
+
+void CVadroFrame::SubscribeEvents()
+{
+    for (const NamedUiEvent* event : FrameEvents()) {
+        if (event->Event() == nullptr)
+            continue;
+        const std::uint32_t cookie = event->SubscribeWindow(m_target);
+        if (cookie != 0)
+            m_cookies.emplace_back(event->Message(), cookie);
+    }
+}
+
+void CVadroFrame::UnsubscribeEvents()
+{
+    for (const NamedUiEvent* event : FrameEvents()) {
+        if (event->Event() != nullptr)
+            (void)event->UnsubscribeWindow(m_target);
+    }
+    m_cookies.clear();
+}
+
+void CVadroFrame::InstallMenuBar(QMenuBar* bar)
+{
+    if (bar != nullptr)
+        setMenuBar(bar);
+}
+
+void CVadroFrame::RestorePlacement(bool hidden)
+{
+    const bool trayAvailable = m_tray != nullptr && m_tray->IsAvailable();
+    if (hidden && trayAvailable)
+        return; // the tray icon is the way in
+    std::optional<CWindowPlacement> placement;
+    std::uint32_t size = 0;
+    if (m_user.GetBinarySize("WindowPosition", size) && size == CWindowPlacement::kSize) {
+        std::array<std::uint8_t, CWindowPlacement::kSize> bytes {};
+        if (m_user.GetBinary("WindowPosition", bytes.data(), CWindowPlacement::kSize))
+            placement = CWindowPlacement::FromBytes(bytes.data(), bytes.size());
+    }
+    if (placement) {
+        std::vector<QRect> areas;
+        for (const QScreen* screen : QGuiApplication::screens())
+            areas.push_back(screen->availableGeometry());
+        placement->ClampToScreens(areas);
+        setGeometry(placement->normal);
+    }
+    if (hidden)
+        showMinimized(); // no notification area: never out of reach
+    else if (!placement || placement->showCmd == CWindowPlacement::kShowMaximized)
+        showMaximized();
+    else
+        showNormal(); // a stored hidden or minimised state opens normally
+}
+
+void CVadroFrame::SavePlacement()
+{
+    CWindowPlacement placement;
+    if (isHidden())
+        placement.showCmd = CWindowPlacement::kHide;
+    else if (isMinimized())
+        placement.showCmd = CWindowPlacement::kShowMinimized;
+    else if (isMaximized())
+        placement.showCmd = CWindowPlacement::kShowMaximized;
+    placement.normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const auto bytes = placement.ToBytes();
+    m_user.SetBinary("WindowPosition", bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+}
+
+void CVadroFrame::Destroy()
+{
+    m_created = false; // what arrives during the teardown finds no window
+    // Each chat window takes itself out of the map as it closes.
+    const auto chats = m_chatWindows;
+    for (const auto& [guid, window] : chats)
+        delete window.data();
+    m_chatWindows.clear();
+    SavePlacement();
+    SetTrayIcon(false);
+    UnsubscribeEvents();
+    m_timers->StopAll();
+    ReleaseLoginController();
+    hide();
+    if (s_current == this)
+        s_current = nullptr;
+    delete takeCentralWidget();
+    m_client = nullptr;
+    m_statusBar = nullptr;
+    m_transfersButton = nullptr;
+    m_connectionIcon = nullptr;
+    m_animation = nullptr;
+    m_animationTimer = nullptr;
+    m_mainPane = nullptr;
+    m_activityPane = nullptr;
+}
+
+void CVadroFrame::BringToFront()
+{
+    OpenWindow();
+}
+
+void CVadroFrame::OpenWindow()
+{
+    if (!m_created)
+        return;
+    if (isMinimized())
+        showNormal();
+    if (isHidden())
+        show();
+    raise();
+    activateWindow();
+}
+
+void CVadroFrame::AddFolder(const std::string& folder)
+{
+    if (m_addFolder)
+        m_addFolder(folder);
+}
+
+bool CVadroFrame::Close()
+{
+    if (!m_created)
+        return true;
+    m_exitRequested = 1;
+    m_forceClose = 1;
+    m_quitOnClose = false;
+    const bool closed = HandleClose();
+    m_quitOnClose = true;
+    return closed;
+}
+
+bool CVadroFrame::OnIdle(long /*count*/)
+{
+    return false;
+}
+
+bool CVadroFrame::OnCommand(int id)
+{
+    switch (id) {
+    case kSignInCommand:
+        if (!m_host.IsOnline())
+            (void)SignIn(true, false);
+        return true;
+    case kSignOutCommand:
+        if (m_host.IsOnline())
+            m_host.RunSignOut(this);
+        return true;
+    case kSwitchUserCommand:
+        RequestSwitchUser();
+        return true;
+    case kExitCommand:
+        m_exitRequested = 1;
+        (void)HandleClose();
+        return true;
+    case kOpenCommand:
+        OpenWindow();
+        return true;
+    case kOpenInboxCommand:
+        OpenWindow();
+        m_host.OpenInbox();
+        return true;
+    default:
+        return m_commandHandler && m_commandHandler(id);
+    }
+}
+
+bool CVadroFrame::IsCommandEnabled(int id)
+{
+    if (id == kSignInCommand)
+        return !m_host.IsOnline();
+    if (id == kSignOutCommand)
+        return m_host.IsOnline();
+    return true;
+}
+
+std::uint32_t CVadroFrame::ReadSetting(const char* name, std::uint32_t fallback) const
+{
+    std::uint32_t value = fallback;
+    if (!m_user.GetDWORD(name, value))
+        value = fallback;
+    return value;
+}
+
+int CVadroFrame::SignIn(bool allowAutomatic, bool silent)
+{
+    const bool autoLogin = ReadSetting("AutoLogin", 1) != 0;
+    // An attempt under way, or the user answering a dialog: nothing more.
+    if (m_loginController || m_host.IsDialogInForeground())
+        return 1;
+    std::string password;
+    (void)m_user.GetStdString("Password", password);
+    if (!silent && !(autoLogin && allowAutomatic && !password.empty())) {
+        const int result = m_host.RunSignInDialog(this);
+        if (result == kOtherAccount) {
+            RequestSwitchUser();
+            return 0;
+        }
+        if (result != kIdOk)
+            return 0;
+    }
+    StartController(!silent, false);
+    return 1;
+}
+
+void CVadroFrame::StartController(bool interactive, bool reconnect)
+{
+    ReleaseLoginController();
+    m_loginController = RefPtr<CFrameSignIn>::Adopt(new RefCountImpl<CFrameSignIn>(m_target, m_clock));
+    if (!m_loginController->Start(interactive, reconnect))
+        ReleaseLoginController();
+}
+
+void CVadroFrame::ReleaseLoginController()
+{
+    if (!m_loginController)
+        return;
+    m_loginController->Detach();
+    m_loginController = nullptr;
+}
+
+void CVadroFrame::CancelSignIn()
+{
+    ReleaseLoginController();
+    OnLoginStateChanged(0);
+}
+
+bool CVadroFrame::GetLoginController(RefPtr<CFrameSignIn>& controller) const
+{
+    if (!m_loginController)
+        return false;
+    controller = m_loginController;
+    return true;
+}
+
+void CVadroFrame::RequestSwitchUser()
+{
+    m_exitRequested = 1;
+    m_forceClose = 1;
+    if (m_loginController) {
+        ReleaseLoginController();
+        OnLoginStateChanged(0);
+    }
+    m_host.SwitchUser();
+}
+
+bool CVadroFrame::ConfirmShutdownWhileOnline()
+{
+    if (ReadSetting("ShutdownWhileOnlineConfirm", 1) == 0)
+        return true;
+    const bool transcoding = m_host.IsTranscoding();
+    const bool sharing = m_host.IsSharingAlbums();
+    if (!transcoding && !sharing)
+        return true;
+    const unsigned question = !transcoding ? IDS_EXIT_WHILE_SHARING
+                              : sharing    ? IDS_EXIT_WHILE_PREPARING_AND_SHARING
+                                           : IDS_EXIT_WHILE_PREPARING;
+    return m_host.Confirm(question, "ShutdownWhileOnlineConfirm", m_user, this);
+}
+
+void CVadroFrame::ForceExit()
+{
+    m_exitRequested = 1;
+    m_forceClose = 1;
+    (void)HandleClose();
+}
+
+void CVadroFrame::closeEvent(QCloseEvent* event)
+{
+    // The frame outlives its window: the close rules decide what happens.
+    event->ignore();
+    if (m_created)
+        (void)HandleClose();
+}
+
+bool CVadroFrame::HandleClose()
+{
+    const bool exitToTray = ReadSetting("ExitToTray", 1) != 0;
+    const std::uint32_t balloonsLeft = ReadSetting("TrayBalloonViewsLeft", 3);
+    if (m_forceClose == 0) {
+        if (m_exitRequested == 0 && exitToTray) {
+            if (m_tray == nullptr || !m_tray->IsAvailable()) {
+                showMinimized(); // nowhere to hide to
+                return false;
+            }
+            if (balloonsLeft > 0) {
+                ShowTrayBalloon(kPlainBalloon, Text(IDS_STILL_RUNNING_TITLE).toStdString(),
+                                Text(IDS_STILL_RUNNING_TEXT).toStdString());
+                m_user.SetDWORD("TrayBalloonViewsLeft", balloonsLeft - 1, false);
+            }
+            hide();
+            return false;
+        }
+        if (!ConfirmShutdownWhileOnline()) {
+            m_exitRequested = 0;
+            return false;
+        }
+    }
+    if (m_host.IsOnline())
+        m_host.RunSignOut(this);
+    FinishClose();
+    return true;
+}
+
+void CVadroFrame::FinishClose()
+{
+    if (!m_created)
+        return;
+    m_host.UnsubscribeNetworkEvents();
+    Destroy();
+    if (m_quitOnClose)
+        m_host.QuitMessageLoop();
+}
+
+void CVadroFrame::OnSuspend()
+{
+    if (m_host.IsOnline())
+        m_host.RunSignOut(this);
+}
+
+bool CVadroFrame::OnQueryEndSession()
+{
+    if (!ConfirmShutdownWhileOnline())
+        return false;
+    if (m_host.IsOnline())
+        m_host.RunSignOut(this);
+    return true;
+}
+
+void CVadroFrame::OnLoginStateChanged(int state)
+{
+    static const std::map<int, unsigned> texts {{0, IDS_STATE_OFFLINE},
+                                                {1, IDS_STATE_CONNECTING},
+                                                {2, IDS_STATE_SIGNING_IN},
+                                                {3, IDS_STATE_ONLINE}};
+    const auto found = texts.find(state);
+    const QString text = found != texts.end() ? Text(found->second) : QString();
+    const bool busy = state == 1 || state == 2;
+    if (m_connectionIcon != nullptr)
+        m_connectionIcon->setVisible(!busy);
+    SetAnimationPlaying(busy);
+    SetStatusPaneText(kStateTextIndex, text.toStdString());
+}
+
+void CVadroFrame::SetAnimationPlaying(bool playing)
+{
+    if (m_animation == nullptr)
+        return;
+    m_animation->setVisible(playing);
+    if (playing) {
+        m_animationFrame = 0;
+        m_animation->setPixmap(AnimationFrame(0));
+        m_animationTimer->start();
+    } else {
+        m_animationTimer->stop();
+    }
+}
+
+void CVadroFrame::AdvanceAnimation()
+{
+    m_animationFrame = (m_animationFrame + 1) % kAnimationFrames;
+    m_animation->setPixmap(AnimationFrame(m_animationFrame));
+}
+
+bool CVadroFrame::IsAnimationPlaying() const
+{
+    return m_animationTimer != nullptr && m_animationTimer->isActive() && m_animation->isVisibleTo(m_statusBar);
+}
+
+void CVadroFrame::SetSignedInIcon(bool online)
+{
+    m_showingOnline = online;
+    if (m_connectionIcon != nullptr)
+        m_connectionIcon->setPixmap(online ? m_onlineIcon : m_offlineIcon);
+}
+
+void CVadroFrame::SetStatusPaneText(int index, const std::string& text)
+{
+    if (QThread::currentThread() != thread()) {
+        // From another thread the text travels with the message.
+        (void)platform::PostMessage(m_target, UI_SET_STATUS_PANE, static_cast<std::uintptr_t>(index),
+                                    std::make_unique<std::string>(text));
+        return;
+    }
+    if (m_statusBar == nullptr)
+        return;
+    StatusPaneInfo info;
+    if (!m_statusBar->ReadPaneData(index, info))
+        return;
+    info.text = QStringLiteral(" ") + QString::fromStdString(text);
+    (void)m_statusBar->WritePaneData(index, info);
+}
+
+QString CVadroFrame::StatusPaneText(int index) const
+{
+    StatusPaneInfo info;
+    if (m_statusBar == nullptr || !m_statusBar->ReadPaneData(index, info))
+        return {};
+    return info.text;
+}
+
+void CVadroFrame::SetTrayIcon(bool add)
+{
+    if (m_tray == nullptr)
+        return;
+    if (add)
+        m_tray->Add(AppIcon(), Text(IDS_APP_CAPTION));
+    else
+        m_tray->Remove();
+}
+
+void CVadroFrame::ShowTrayBalloon(int kind, const std::string& title, const std::string& text)
+{
+    if (m_tray != nullptr)
+        m_tray->ShowBalloon(QString::fromStdString(title), QString::fromStdString(text), kBalloonTimeoutMs);
+    m_balloonKind = kind;
+}
+
+void CVadroFrame::OnTrayContextMenu()
+{
+    if (isVisible())
+        activateWindow();
+    QMenu menu(this);
+    for (const int id : {kOpenCommand, kOpenInboxCommand, 0, kExitCommand}) {
+        if (id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        menu.addAction(Text(static_cast<unsigned>(id)))->setData(id);
+    }
+    if (const QAction* chosen = RunPopupMenu(menu, QCursor::pos()))
+        (void)OnCommand(chosen->data().toInt());
+}
+
+void CVadroFrame::OnTrayDoubleClick()
+{
+    (void)OnCommand(kOpenCommand);
+}
+
+void CVadroFrame::OnTrayBalloonClick()
+{
+    if (m_balloonKind != kContactBalloon)
+        return;
+    m_balloonKind = kPlainBalloon;
+    m_host.OnContactBalloonClicked();
+}
+
+void CVadroFrame::OnTaskbarCreated()
+{
+    if (m_created)
+        SetTrayIcon(true);
+}
+
+void CVadroFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CVadroFrame::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    if (m_mainPane != nullptr)
+        m_mainPane->setFocus();
+}
+
+void CVadroFrame::RecalcLayout()
+{
+    if (m_client == nullptr)
+        return;
+    m_winMgr.ComputeLayout(*m_client);
+    m_winMgr.MoveChildWindows(*m_client);
+}
+
+bool CVadroFrame::OnWinMgr(int id, LayoutNotify& notify)
+{
+    if (notify.code != WINMGR_SIZE_QUERY)
+        return false;
+    LayoutSizeInfo& size = notify.sizeInfo;
+    if (id == kStatusBarId && m_statusBar != nullptr) {
+        size.desiredWidth = m_client != nullptr ? m_client->width() : m_statusBar->width();
+        size.desiredHeight = m_statusBarHeight;
+        size.minHeight = m_statusBarHeight + 6;
+        return true;
+    }
+    if (id == kActivityPaneId && m_activityPane != nullptr) {
+        size.minHeight = size.maxHeight = m_activityPane->GetDesiredHeight();
+        return true;
+    }
+    return false;
+}
+
+void CVadroFrame::OnMessage(const platform::Message& message)
+{
+    switch (message.id) {
+    case UI_FRAME_TIMER:
+        // A period that fell due just before its timer stopped is dropped.
+        if (m_timers->IsRunning(static_cast<int>(message.wParam)))
+            OnTimer(static_cast<int>(message.wParam));
+        return;
+    case UI_AUTO_LOGIN:
+        if (m_created && message.wParam == m_creation)
+            OnAutoLogin();
+        return;
+    case UI_CLOSE_APP:
+        FinishClose();
+        return;
+    case UI_SET_STATUS_PANE:
+        if (message.lParam != 0)
+            SetStatusPaneText(static_cast<int>(message.wParam), *reinterpret_cast<const std::string*>(message.lParam));
+        return;
+    case UI_LOGIN_INVALID:
+        m_host.ShowMessage(IDS_INVALID_LOGIN);
+        m_user.SetString("Password", "", false);
+        ReleaseLoginController();
+        return;
+    case UI_LOGIN_ELSEWHERE:
+        m_host.ShowMessage(IDS_LOGGED_IN_ELSEWHERE);
+        return;
+    case UI_LOGIN_STATE:
+    case UI_LOGIN_REJECTED:
+    case UI_LOGIN_ERROR:
+    case UI_LOGIN_FINISHED:
+    case UI_LOGIN_FATAL:
+    case UI_LOGIN_UPDATE:
+        OnLoginReport(message);
+        return;
+    default:
+        break;
+    }
+    for (const NamedUiEvent* event : FrameEvents()) {
+        if (event->Event() == nullptr || event->Message() != message.id)
+            continue;
+        if (ArgList* args = event->Event()->PopArgsForWindow(m_target, message.id)) {
+            OnEvent(message.id, *args);
+            args->Release();
+        }
+        return;
+    }
+}
+
+void CVadroFrame::OnLoginReport(const platform::Message& message)
+{
+    const bool current = m_loginController && message.wParam == m_loginController->Sender();
+    if (message.id == UI_LOGIN_UPDATE) {
+        const auto* offer = reinterpret_cast<const CFrameSignIn::UpdateOffer*>(message.lParam);
+        const bool started = current && m_host.RunProductUpdate(this, offer->url, offer->kind);
+        offer->answer.set_value(started);
+        return;
+    }
+    if (!current)
+        return; // an attempt the frame has let go
+    switch (message.id) {
+    case UI_LOGIN_STATE:
+        OnLoginStateChanged(static_cast<int>(message.lParam));
+        break;
+    case UI_LOGIN_REJECTED: {
+        if (m_host.IsDialogInForeground())
+            break;
+        const int code = static_cast<int>(message.lParam);
+        if (code == 4002) {
+            (void)platform::PostMessage(m_target, UI_LOGIN_INVALID, 0, 0);
+        } else if (code == 4003) {
+            (void)platform::PostMessage(m_target, UI_LOGIN_ELSEWHERE, 0, 0);
+        } else {
+            ArgList args;
+            AddOwnedText(args, LoadStringResource(IDS_SERVER_CONNECT_ERROR).value_or(std::string()));
+            EV_UI_SHOW_ERROR.Fire(args);
+        }
+        break;
+    }
+    case UI_LOGIN_ERROR: {
+        const auto* report = reinterpret_cast<const CFrameSignIn::Report*>(message.lParam);
+        if (report->flag) {
+            ArgList args;
+            AddOwnedText(args, report->text);
+            EV_UI_SHOW_ERROR.Fire(args);
+        }
+        break;
+    }
+    case UI_LOGIN_FINISHED:
+        ReleaseLoginController();
+        break;
+    case UI_LOGIN_FATAL: {
+        const auto* report = reinterpret_cast<const CFrameSignIn::Report*>(message.lParam);
+        m_host.ShowErrorMessageBox(report->text);
+        if (!report->flag && m_created) {
+            m_exitRequested = 1;
+            (void)HandleClose();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CVadroFrame::OnEvent(std::uint32_t message, ArgList& args)
+{
+    if (message == EV_UI_GO_ONLINE.Message()) {
+        (void)SignIn(!args.empty() && args.Get<std::uintptr_t>(0) != 0, false);
+    } else if (message == EV_UI_GO_OFFLINE.Message()) {
+        if (m_host.IsOnline())
+            m_host.RunSignOut(this);
+    } else if (message == EV_CO_SERVER_MESSAGE_FAIL.Message()) {
+        const int code = args.empty() ? 0 : args.Get<std::int32_t>(0);
+        if (code == 1000) {
+            (void)SignIn(true, false);
+        } else if (args.size() > 1 && args.Get<const std::string*>(1) != nullptr && !m_host.IsDialogInForeground()) {
+            m_host.ShowMessageText(*args.Get<const std::string*>(1));
+        }
+    } else if (message == EV_START_AUTO_RECONNECT.Message()) {
+        StartController(false, true);
+    } else if (message == EV_NS_STATUS_CHANGE.Message()) {
+        OnStatusChange(!args.empty() && args.Get<std::int32_t>(0) != 0);
+    } else if (m_eventHandler) {
+        m_eventHandler(message, args);
+    }
+}
+
+void CVadroFrame::OnStatusChange(bool cameOnline)
+{
+    if (m_host.IsOnline()) {
+        if (cameOnline) {
+            // Zero (a directory that sent none) would poll without pause.
+            std::uint32_t seconds = ReadSetting("PingUpdateFrequency", 600);
+            if (seconds == 0)
+                seconds = 600;
+            m_timers->Start(kPendingActionsTimer, std::chrono::milliseconds(std::uint64_t {seconds} * 1000));
+            m_timers->Start(kIdleWritersTimer, kIdleWritersPeriod);
+            m_timers->Start(kContactStatusTimer, kContactStatusPeriod);
+        }
+        SetSignedInIcon(true);
+        SetStatusPaneText(kStateTextIndex, Text(IDS_STATE_ONLINE).toStdString());
+    } else {
+        m_timers->Stop(kPendingActionsTimer);
+        m_timers->Stop(kContactStatusTimer);
+        SetSignedInIcon(false);
+        SetStatusPaneText(kStateTextIndex, Text(IDS_STATE_OFFLINE).toStdString());
+    }
+}
+
+void CVadroFrame::OnTimer(int id)
+{
+    if (id == kPendingActionsTimer)
+        m_host.PollPendingActions();
+    else if (id == kIdleWritersTimer)
+        m_host.ExpireIdleWriters();
+    else if (id == kContactStatusTimer)
+        m_host.PollContactsOnlineStatus();
+}
+
+void CVadroFrame::OnAutoLogin()
+{
+    OnLoginStateChanged(0);
+    bool autoLogin = ReadSetting("AutoLogin", 1) != 0;
+    if (m_host.IsWorkingOffline())
+        autoLogin = false;
+    if (autoLogin)
+        (void)SignIn(true, false);
+    m_host.RegisterWatchedFolderNotifications();
+    m_host.StartTranscoding();
+}
+
+CVadroFrame* GetMainFrame()
+{
+    return CVadroFrame::Current();
+}
+
+QWidget* GetLiveMainPane()
+{
+    CVadroFrame* const frame = GetMainFrame();
+    return frame != nullptr ? frame->MainPane() : nullptr;
+}
+
+CActivityPane* GetActivityPane()
+{
+    CVadroFrame* const frame = GetMainFrame();
+    return frame != nullptr ? frame->ActivityPane() : nullptr;
+}

@@ -1,0 +1,311 @@
+// The network side first: its payload container has a parameter named
+// "slots", which Qt's headers would take for their keyword.
+#include "app/services/NetworkApplication.h"
+#include "tests/netcore/NetCoreFixture.h"
+
+#include "app/FrameHost.h"
+#include "app/VadroFrame.h"
+#include "app/services/ServiceSettings.h"
+#include "core/ArgListQueue.h"
+#include "core/LiveEvent.h"
+#include "core/LiveOption.h"
+#include "core/PPL_Socket.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "netcore/CurlHandlePool.h"
+#include "netcore/EndpointTable.h"
+#include "netcore/VadroNetCore.h"
+#include "ui/account/LogoutDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/ExtStatusControlBar.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
+#include "ui/controls/UiEvents.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+// The user's side of the sign-in: the dialogs and messages it would see.
+class SignInHost : public IFrameHost {
+public:
+    int RunSignInDialog(QWidget*) override
+    {
+        calls.push_back("sign-in dialog");
+        return 2;
+    }
+    void ShowMessage(unsigned stringId) override { calls.push_back("message " + std::to_string(stringId)); }
+    std::vector<std::string> calls;
+};
+
+// The main window signing in through the real sign-in run against the
+// loopback server: its directory, its ClientLogin and its refusals.
+class FrameSignInTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<LoopbackServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        for (const char* command : {"directory endpoints", "fault none", "reset_signin", "clear"})
+            ASSERT_EQ(s_server->Command(command), "ok") << command;
+        GetEndpointTable().Clear();
+        CurlHandlePool::SetLimits({.transferSeconds = 5, .connectSeconds = 5, .stallSeconds = 2});
+        if (QApplication::instance() == nullptr) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
+        }
+        ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\FrameSignInTest\\User", nullptr));
+        ASSERT_TRUE(m_global.Open("Software\\Project Tulk\\FrameSignInTest\\Global", nullptr));
+        RegisterSettings();
+        SetServiceSettings(&m_global, &m_user);
+        m_app.emplace();
+        m_appScope.emplace(*m_app);
+
+        const auto handler = MakeRefCounted<NullEventHandler>();
+        const auto database = MakeRefCounted<NullDatabase>();
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get()), VNC_OK);
+        VadroNetCore& core = *GetVadroNetCore();
+        core.SetProperty("Version", "2.0.0.1");
+        core.SetProperty("CertificatePath", s_server->CaPath());
+        core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
+        // Discovery, which a sign-in starts, stays on the loopback network.
+        PPL_Socket probe;
+        PPL_SockAddr any;
+        any.SetAnyAddress();
+        PPL_SockAddr bound;
+        std::uint16_t port = 0;
+        ASSERT_EQ(probe.OpenDatagram(), PPL_OK);
+        ASSERT_EQ(probe.Bind(any), PPL_OK);
+        ASSERT_EQ(probe.GetLocalAddress(bound), PPL_OK);
+        ASSERT_EQ(bound.GetPort(port), PPL_OK);
+        probe.Close();
+        PPL_SockAddr broadcast;
+        broadcast.SetAddress(0x7FFFFFFF);
+        broadcast.SetPort(port);
+        core.SetDiscoverySettings({port, broadcast, 0x7F000002});
+        m_errors = std::make_unique<ArgListQueue>();
+        m_errorCookie = EV_UI_SHOW_ERROR.Event()->SubscribeQueue(m_errors.get(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (m_frame) {
+            (void)PumpUntil([&] { return !m_frame->IsSignInInProgress(); });
+            m_frame.reset();
+        }
+        if (m_errors)
+            (void)EV_UI_SHOW_ERROR.Event()->Unsubscribe(m_errorCookie);
+        (void)VadroNetCore::Shutdown();
+        CurlHandlePool::SetLimits({});
+        m_appScope.reset();
+        m_app.reset();
+        SetServiceSettings(nullptr, nullptr);
+    }
+
+    void RegisterSettings()
+    {
+        m_user.RegisterString("OnlineStatus", "Network", "0000", false);
+        m_user.RegisterString("StickyOnlineStatus", "Network", "0001", false);
+        for (const char* name : {"ClientGUID", "LocalClientGUID", "MachineGUID", "PublicKey", "ISOCountry",
+                                 "ISOLanguage", "Username", "Password", "Version", "RequiredTwinspotSignatureType",
+                                 "RedirectURL", "ScreenName", "HomeProxyHostname", "HomeProxyNodeID", "IPAddress",
+                                 "PendingServerCoupons", "EmailAddress"})
+            m_user.RegisterString(name, "Network", "", false);
+        for (const char* name : {"PingUpdateFrequency", "MaxPublicUpload", "PublicSearchEnabled", "IsFirewalled",
+                                 "HomeProxyPort", "AdRunningTime", "ListenPort", "UseUPNPPortForwarding",
+                                 "ActiveSlots", "InitialContactAdded"})
+            m_user.RegisterDWORD(name, "Network", 0, false);
+        m_user.RegisterDWORD("ConnectionType", "Network", 1, false);
+        m_user.RegisterDWORD("TotalSlots", "Network", 1, false);
+        m_user.RegisterDWORD("SearchLocalNetwork", "Network", 1, false);
+        m_user.RegisterDWORD("AutoLogin", "Application", 1, false);
+        m_user.RegisterDWORD("ExitToTray", "Application", 1, false);
+        m_user.Register("WindowPosition", "Application", CLiveOption::OPTION_BINARY, 0);
+        m_global.RegisterString("ProductCode", "Global", "PT-TEST-0001", false);
+        m_global.RegisterString("NetworkDirectoryURL", "Global", s_server->HttpsUrl("/directory"), false);
+        for (const char* name : {"InviteSenderUsername", "InviteSenderAlias"})
+            m_global.RegisterString(name, "Global", "", false);
+        m_user.SetString("Username", "alice", true);
+        m_user.SetString("Password", "wonderland", true);
+        m_user.SetString("MachineGUID", "MACHINE0000000000000000000000001", true);
+        m_user.SetString("Version", "2.0.0.1", true);
+        m_user.SetString("ISOLanguage", "en", true);
+    }
+
+    // The frame made with the automatic sign-in as stored.
+    CVadroFrame& MakeFrame()
+    {
+        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        EXPECT_TRUE(m_frame->Create(false));
+        return *m_frame;
+    }
+
+    template <class Condition>
+    static bool PumpUntil(Condition condition)
+    {
+        return WaitFor([&] {
+            QCoreApplication::processEvents();
+            return condition();
+        });
+    }
+
+    bool Shows(const char* text) const
+    {
+        return m_frame->StatusPaneText(CVadroFrame::kStateTextIndex) == QString::fromUtf8(text);
+    }
+
+    // The texts UI_SHOW_ERROR carried so far.
+    std::vector<std::string> ErrorsShown()
+    {
+        std::vector<std::string> texts;
+        std::uint32_t message = 0;
+        ArgList delivery;
+        while (m_errors->Wait(&message, &delivery, 0) == 1) {
+            if (ArgList* const args = EV_UI_SHOW_ERROR.Event()->PopArgs(m_errorCookie)) {
+                texts.push_back(*args->Get<const std::string*>(0));
+                args->Release();
+            }
+            delivery.Release();
+            delivery = ArgList();
+        }
+        return texts;
+    }
+
+    int ClientLogins() const
+    {
+        const int total = std::stoi(s_server->Command("count"));
+        int found = 0;
+        for (int i = 0; i < total; ++i)
+            found += s_server->Recorded(i, "element") == "ClientLogin" ? 1 : 0;
+        return found;
+    }
+
+    static std::unique_ptr<LoopbackServer> s_server;
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    std::array<char*, 2> m_argv {m_name, nullptr};
+    std::unique_ptr<QApplication> m_qt;
+    TempHome m_home;
+    CLiveOption m_user;
+    CLiveOption m_global;
+    std::optional<CNetworkApplication> m_app;
+    std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
+    SignInHost m_host;
+    FakeClock m_clock;
+    std::unique_ptr<ArgListQueue> m_errors;
+    std::uint32_t m_errorCookie = 0;
+    std::unique_ptr<CVadroFrame> m_frame;
+};
+
+std::unique_ptr<LoopbackServer> FrameSignInTest::s_server;
+
+TEST_F(FrameSignInTest, AutomaticSignInWithASavedPasswordShowsNoDialogAndEndsOnline)
+{
+    CVadroFrame& frame = MakeFrame();
+    // The run starts once the window is up; its first report shows at once.
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
+    EXPECT_TRUE(m_host.calls.empty()) << m_host.calls.front();
+    EXPECT_EQ(ClientLogins(), 1);
+    EXPECT_FALSE(frame.IsAnimationPlaying());
+    EXPECT_TRUE(frame.ConnectionIcon()->isVisibleTo(frame.StatusBar()));
+
+    // The relay's home went and the client with it: a background run signs
+    // in again.
+    ASSERT_EQ(GetVadroNetCore()->GoOffline(), VNC_OK);
+    frame.OnLoginStateChanged(0);
+    EV_START_AUTO_RECONNECT.FireEmpty();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
+    EXPECT_EQ(ClientLogins(), 2);
+    EXPECT_TRUE(ErrorsShown().empty());
+}
+
+TEST_F(FrameSignInTest, RefusalsShowTheirMessages)
+{
+    struct Case {
+        int code;
+        std::vector<std::string> calls;
+        std::vector<std::string> errors;
+        std::string password;
+    };
+    const std::string connectError = LoadStringResource(IDS_SERVER_CONNECT_ERROR).value_or("");
+    for (const Case& c : {Case {4002, {"message 8339"}, {}, ""},
+                          Case {4003, {"message 8340"}, {}, "wonderland"},
+                          Case {4005, {}, {connectError}, "wonderland"}}) {
+        m_user.SetString("Password", "wonderland", true);
+        m_host.calls.clear();
+        ASSERT_EQ(s_server->Command("login_refuse " + std::to_string(c.code)), "ok");
+        CVadroFrame& frame = MakeFrame();
+        ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); })) << c.code;
+        ASSERT_TRUE(PumpUntil([&] {
+            return !frame.IsSignInInProgress() && Shows(" You are offline") && m_host.calls.size() == c.calls.size();
+        })) << c.code;
+        // Later messages of the run have arrived by now.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_host.calls, c.calls) << c.code;
+        EXPECT_EQ(ErrorsShown(), c.errors) << c.code;
+        std::string password;
+        ASSERT_TRUE(m_user.GetStdString("Password", password));
+        EXPECT_EQ(password, c.password) << c.code;
+        m_frame.reset();
+    }
+}
+
+TEST_F(FrameSignInTest, WithoutASavedPasswordTheDialogIsAsked)
+{
+    m_user.SetString("Password", "", true);
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(PumpUntil([&] { return !m_host.calls.empty(); }));
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"sign-in dialog"});
+    EXPECT_FALSE(frame.IsSignInInProgress()) << "cancelled";
+    EXPECT_TRUE(Shows(" You are offline"));
+    EXPECT_EQ(ClientLogins(), 0);
+}
+
+TEST_F(FrameSignInTest, SigningOutTellsTheServerAndEndsOffline)
+{
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
+    m_user.SetString("OnlineStatus", "0001", true);
+
+    CLogoutDlg dialog(&frame);
+    dialog.show();
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &press);
+    }
+    EXPECT_TRUE(dialog.isVisible()) << "Enter and Escape do not end it";
+    // The server answers, and so does the multicast that had nobody to go
+    // to: both answers end the wait before the time-out.
+    EXPECT_EQ(dialog.exec(), IDOK);
+    EXPECT_EQ(dialog.Sent(), 2);
+    EXPECT_EQ(dialog.Replies(), 2);
+    std::string status;
+    ASSERT_TRUE(m_user.GetStdString("OnlineStatus", status));
+    EXPECT_EQ(status, "0000");
+    bool loggedOff = false;
+    const int total = std::stoi(s_server->Command("count"));
+    for (int i = 0; i < total; ++i)
+        loggedOff = loggedOff || s_server->Recorded(i, "element") == "ClientLogoff";
+    EXPECT_TRUE(loggedOff);
+}
+
+} // namespace
+} // namespace tulk::test

@@ -1,0 +1,669 @@
+#include "app/FrameHost.h"
+#include "app/FrameTimers.h"
+#include "app/TrayIcon.h"
+#include "app/VadroFrame.h"
+#include "app/WindowPlacement.h"
+#include "app/services/windows/ActivityPane.h"
+#include "core/ArgList.h"
+#include "core/LiveOption.h"
+#include "core/StringIds.h"
+#include "core/StringTable.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/ExtStatusControlBar.h"
+#include "ui/controls/UiEvents.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+// Stands in for the network side, the application and the user's answers;
+// what the frame asked for is kept as lines.
+class FakeFrameHost : public IFrameHost {
+public:
+    bool IsOnline() override { return online; }
+    bool IsSharingAlbums() override { return sharing; }
+    bool IsTranscoding() override { return transcoding; }
+    void PollPendingActions() override { ++polls; }
+    void ExpireIdleWriters() override { ++expiries; }
+    void PollContactsOnlineStatus() override { ++contactPolls; }
+    void RegisterWatchedFolderNotifications() override { calls.push_back("watch folders"); }
+    void StartTranscoding() override { calls.push_back("transcode"); }
+    void UnsubscribeNetworkEvents() override { calls.push_back("unsubscribe"); }
+    void SwitchUser() override { calls.push_back("switch user"); }
+    void QuitMessageLoop() override { calls.push_back("quit"); }
+    bool IsDialogInForeground() override { return dialogInFront; }
+    int RunSignInDialog(QWidget*) override
+    {
+        calls.push_back("sign-in dialog");
+        return signInAnswer;
+    }
+    void RunSignOut(QWidget*) override
+    {
+        calls.push_back("sign out");
+        online = false;
+    }
+    bool Confirm(unsigned stringId, const char* key, CLiveOption&, QWidget*) override
+    {
+        calls.push_back("confirm " + std::to_string(stringId) + " " + key);
+        return confirmAnswer;
+    }
+    void ShowMessage(unsigned stringId) override { calls.push_back("message " + std::to_string(stringId)); }
+    void ShowMessageText(const std::string& text) override { calls.push_back("text " + text); }
+    void ShowErrorMessageBox(const std::string& text) override { calls.push_back("error box " + text); }
+
+    bool Called(const std::string& line) const { return std::find(calls.begin(), calls.end(), line) != calls.end(); }
+
+    bool online = false;
+    bool sharing = false;
+    bool transcoding = false;
+    bool dialogInFront = false;
+    bool confirmAnswer = false;
+    int signInAnswer = IDCANCEL;
+    int polls = 0;
+    int expiries = 0;
+    int contactPolls = 0;
+    std::vector<std::string> calls;
+};
+
+class FakeTray : public ITrayIcon {
+public:
+    bool IsAvailable() const override { return available; }
+    void SetHandlers(Handlers h) override { handlers = std::move(h); }
+    void Add(const QIcon&, const QString& text) override
+    {
+        shown = available;
+        tip = text;
+        ++adds;
+    }
+    void Remove() override { shown = false; }
+    bool IsShown() const override { return shown; }
+    void ShowBalloon(const QString& title, const QString& text, int timeoutMs) override
+    {
+        balloons.push_back(title + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(timeoutMs));
+    }
+
+    bool available = true;
+    bool shown = false;
+    int adds = 0;
+    QString tip;
+    Handlers handlers;
+    std::vector<QString> balloons;
+};
+
+QString Text(unsigned id)
+{
+    return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
+}
+
+class VadroFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QApplication::instance() == nullptr) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
+        }
+        ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\FrameTest\\User", nullptr));
+        ASSERT_TRUE(m_global.Open("Software\\Project Tulk\\FrameTest\\Global", nullptr));
+        for (const auto& [name, value] : std::vector<std::pair<const char*, std::uint32_t>>{
+                 {"AutoLogin", 1}, {"ExitToTray", 1}, {"TrayBalloonViewsLeft", 3},
+                 {"ShutdownWhileOnlineConfirm", 1}, {"PingUpdateFrequency", 600}})
+            m_user.RegisterDWORD(name, "Application", value, true);
+        m_user.RegisterString("Password", "Network", "", true);
+        m_user.Register("WindowPosition", "Application", CLiveOption::OPTION_BINARY, 0);
+        m_global.RegisterString("InviteSenderUsername", "Global", "someone", true);
+        m_global.RegisterString("InviteSenderAlias", "Global", "", true);
+    }
+
+    void TearDown() override { m_frame.reset(); }
+
+    // A frame with the automatic sign-in off, made and its first messages handled.
+    CVadroFrame& MakeFrame(bool hidden = false, bool autoLogin = false)
+    {
+        m_user.SetDWORD("AutoLogin", autoLogin ? 1 : 0, true);
+        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, &m_tray, m_clock);
+        EXPECT_TRUE(m_frame->Create(hidden));
+        Pump();
+        return *m_frame;
+    }
+
+    static void Pump() { QCoreApplication::processEvents(); }
+    // Handles the frame's messages until the condition holds (bounded).
+    template <class Condition>
+    static bool PumpUntil(Condition condition)
+    {
+        return WaitFor([&] {
+            Pump();
+            return condition();
+        });
+    }
+
+    std::uint32_t Number(const char* name)
+    {
+        std::uint32_t value = 0;
+        (void)m_user.GetDWORD(name, value);
+        return value;
+    }
+
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    std::array<char*, 2> m_argv {m_name, nullptr};
+    std::unique_ptr<QApplication> m_qt;
+    TempHome m_home;
+    CLiveOption m_user;
+    CLiveOption m_global;
+    FakeFrameHost m_host;
+    FakeTray m_tray;
+    FakeClock m_clock;
+    std::unique_ptr<CVadroFrame> m_frame;
+};
+
+TEST_F(VadroFrameTest, LayoutTableAndStatusPanesHoldTheirSizes)
+{
+    const auto table = CVadroFrame::LayoutTable();
+    ASSERT_EQ(table.size(), 6u);
+    EXPECT_EQ(table[0].flags, LAYOUT_ROWS | LAYOUT_REST);
+    EXPECT_EQ(table[1].flags, LAYOUT_REST);
+    EXPECT_EQ(table[1].id, CVadroFrame::kMainPaneId);
+    EXPECT_EQ(table[2].flags, LAYOUT_FIT);
+    EXPECT_EQ(table[2].id, CVadroFrame::kActivityPaneId);
+    EXPECT_EQ(table[3].flags, LAYOUT_FIT);
+    EXPECT_EQ(table[3].id, CVadroFrame::kStatusBarId);
+    EXPECT_EQ(table[4].flags, LAYOUT_END_GROUP);
+    EXPECT_EQ(table[5].flags, LAYOUT_END_TABLE);
+
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    frame.resize(900, 700);
+    Pump();
+    QWidget& client = *frame.ClientArea();
+    const int height = client.height();
+    CExtStatusControlBar& bar = *frame.StatusBar();
+    EXPECT_EQ(bar.geometry(), QRect(0, height - 28, client.width(), 28)) << "the bar's height plus 6";
+    EXPECT_EQ(frame.ActivityPane()->geometry(), QRect(0, height - 28 - 115, client.width(), 115));
+    EXPECT_EQ(frame.MainPane()->geometry(), QRect(0, 0, client.width(), height - 28 - 115));
+    frame.ActivityPane()->SetCollapsed(true);
+    Pump();
+    EXPECT_EQ(frame.ActivityPane()->height(), 30);
+    EXPECT_EQ(frame.MainPane()->height(), height - 28 - 30);
+
+    // Panes: 0 (stretching), 6370, 6510, 6352, 6355, 6359.
+    const std::array<unsigned, 6> ids {0, CVadroFrame::kSpacerPane, CVadroFrame::kViewTextPane,
+                                       CVadroFrame::kConnectionPane, CVadroFrame::kStateTextPane,
+                                       CVadroFrame::kTransfersPane};
+    const int transfersText =
+        QFontMetrics(frame.TransfersButton()->font()).horizontalAdvance(Text(IDS_MANAGE_TRANSFERS));
+    const std::array<int, 6> widths {0, 0, 130, 16, 100, transfersText + 10};
+    ASSERT_EQ(bar.GetCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        StatusPaneInfo pane;
+        ASSERT_TRUE(bar.ReadPaneData(i, pane));
+        EXPECT_EQ(pane.id, ids[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(pane.width, widths[static_cast<std::size_t>(i)]) << i;
+    }
+    StatusPaneInfo pane;
+    ASSERT_TRUE(bar.ReadPaneData(0, pane));
+    EXPECT_NE(pane.style & SBPS_STRETCH, 0u);
+    ASSERT_TRUE(bar.ReadPaneData(1, pane));
+    EXPECT_EQ(pane.style, SBPS_NOBORDERS);
+    EXPECT_EQ(frame.TransfersButton()->text(), QStringLiteral("Manage Transfers"));
+    EXPECT_EQ(frame.TransfersButton()->parentWidget(), &bar);
+
+    // Size queries: only code 1, only the two children.
+    LayoutNotify notify;
+    notify.code = WINMGR_SPLITTER_MOVED;
+    notify.sizeInfo.minHeight = 7;
+    EXPECT_FALSE(frame.OnWinMgr(CVadroFrame::kStatusBarId, notify));
+    notify.code = WINMGR_SIZE_QUERY;
+    EXPECT_FALSE(frame.OnWinMgr(CVadroFrame::kMainPaneId, notify));
+    EXPECT_EQ(notify.sizeInfo.minHeight, 7) << "left as it was";
+    frame.ActivityPane()->SetCollapsed(false);
+    EXPECT_TRUE(frame.OnWinMgr(CVadroFrame::kActivityPaneId, notify));
+    EXPECT_EQ(notify.sizeInfo.minHeight, 115);
+    EXPECT_EQ(notify.sizeInfo.maxHeight, 115);
+}
+
+TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
+{
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    EXPECT_EQ(GetLiveMainPane(), nullptr);
+    QWidget* made = nullptr;
+    m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, &m_tray, m_clock);
+    m_frame->SetMainPaneFactory([&made](QWidget* parent) { return made = new QWidget(parent); });
+    ASSERT_TRUE(m_frame->Create(false));
+    EXPECT_EQ(GetMainFrame(), m_frame.get());
+    EXPECT_EQ(GetLiveMainPane(), made);
+    EXPECT_EQ(GetActivityPane(), m_frame->ActivityPane());
+    EXPECT_TRUE(m_tray.shown);
+    EXPECT_EQ(m_tray.tip, QStringLiteral("Project Tulk"));
+    EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Project Tulk"));
+    std::string sender;
+    ASSERT_TRUE(m_global.GetStdString("InviteSenderUsername", sender));
+    EXPECT_EQ(sender, "");
+    EXPECT_TRUE(m_frame->isMaximized()) << "no stored placement";
+
+    // The automatic sign-in runs once the window is up: offline, no
+    // sign-in (AutoLogin off), then watched folders and transcoding.
+    m_user.SetDWORD("AutoLogin", 0, true);
+    Pump();
+    EXPECT_EQ(m_frame->StatusPaneText(CVadroFrame::kStateTextIndex), QStringLiteral(" You are offline"));
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"watch folders", "transcode"}));
+
+    // A re-created task bar gets the icon again.
+    m_tray.shown = false;
+    m_frame->OnTaskbarCreated();
+    EXPECT_TRUE(m_tray.shown);
+    EXPECT_EQ(m_tray.adds, 2);
+
+    // Three chat windows close with the frame.
+    std::vector<QPointer<QWidget>> chats;
+    for (const char* guid : {"A", "B", "C"}) {
+        auto* chat = new QWidget;
+        chats.emplace_back(chat);
+        m_frame->ChatWindows()[guid] = chat;
+    }
+    m_user.SetDWORD("ShutdownWhileOnlineConfirm", 0, true);
+    (void)m_frame->OnCommand(CVadroFrame::kExitCommand);
+    EXPECT_FALSE(m_frame->Exists());
+    EXPECT_TRUE(m_frame->ChatWindows().empty());
+    for (const auto& chat : chats)
+        EXPECT_TRUE(chat.isNull());
+    EXPECT_FALSE(m_tray.shown);
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    EXPECT_EQ(GetLiveMainPane(), nullptr);
+}
+
+TEST_F(VadroFrameTest, ConnectionDisplayFollowsTheSignInStates)
+{
+    CVadroFrame& frame = MakeFrame();
+    struct Case {
+        int state;
+        const char* text;
+        bool busy;
+    };
+    for (const Case& c : {Case {1, " Connecting...", true}, Case {2, " Signing in...", true},
+                          Case {3, " You are online", false}, Case {0, " You are offline", false},
+                          Case {7, " ", false}}) {
+        frame.OnLoginStateChanged(c.state);
+        EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kStateTextIndex), QString::fromUtf8(c.text)) << c.state;
+        EXPECT_EQ(frame.IsAnimationPlaying(), c.busy) << c.state;
+        EXPECT_EQ(frame.ConnectionIcon()->isVisibleTo(frame.StatusBar()), !c.busy) << c.state;
+    }
+
+    // From another thread the text arrives as a message.
+    std::thread([&frame] { frame.SetStatusPaneText(CVadroFrame::kViewTextIndex, "12 files"); }).join();
+    EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kViewTextIndex), QString());
+    Pump();
+    EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kViewTextIndex), QStringLiteral(" 12 files"));
+}
+
+TEST_F(VadroFrameTest, OnlineTimersRunOnTheClockAndTimerTwoSurvivesGoingOffline)
+{
+    CVadroFrame& frame = MakeFrame();
+    m_user.SetDWORD("PingUpdateFrequency", 120, true);
+    m_host.online = true;
+    EV_NS_STATUS_CHANGE.FireValue(1);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Timers().IsRunning(CVadroFrame::kPendingActionsTimer); }));
+    EXPECT_EQ(frame.Timers().Period(1), std::chrono::milliseconds(120'000));
+    EXPECT_EQ(frame.Timers().Period(2), std::chrono::milliseconds(30'000));
+    EXPECT_EQ(frame.Timers().Period(3), std::chrono::milliseconds(300'000));
+    EXPECT_TRUE(frame.IsShowingOnlineIcon());
+    EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kStateTextIndex), QStringLiteral(" You are online"));
+
+    // A period that passes more than once while nobody looked counts once,
+    // as a window timer's message does.
+    const auto advance = [&](int ms) {
+        ASSERT_TRUE(m_clock.AwaitWaiters(1));
+        m_clock.Advance(std::chrono::milliseconds(ms));
+    };
+    advance(30'000);
+    EXPECT_TRUE(PumpUntil([&] { return m_host.expiries == 1; }));
+    advance(90'000);
+    EXPECT_TRUE(PumpUntil([&] { return m_host.polls == 1 && m_host.expiries == 2; }));
+    advance(180'000);
+    EXPECT_TRUE(PumpUntil([&] { return m_host.contactPolls == 1 && m_host.polls == 2 && m_host.expiries == 3; }));
+
+    // Away (flag 0 while online): icon and text only, the periods go on.
+    EV_NS_STATUS_CHANGE.FireValue(0);
+    Pump();
+    EXPECT_EQ(frame.Timers().Period(1), std::chrono::milliseconds(120'000));
+    EXPECT_TRUE(frame.Timers().IsRunning(3));
+
+    m_host.online = false;
+    EV_NS_STATUS_CHANGE.FireValue(0);
+    ASSERT_TRUE(PumpUntil([&] { return !frame.Timers().IsRunning(1); }));
+    EXPECT_FALSE(frame.Timers().IsRunning(3));
+    EXPECT_TRUE(frame.Timers().IsRunning(2));
+    EXPECT_FALSE(frame.IsShowingOnlineIcon());
+    EXPECT_EQ(frame.StatusPaneText(CVadroFrame::kStateTextIndex), QStringLiteral(" You are offline"));
+    advance(300'000);
+    EXPECT_TRUE(PumpUntil([&] { return m_host.expiries == 4; }));
+    EXPECT_EQ(m_host.polls, 2);
+    EXPECT_EQ(m_host.contactPolls, 1);
+
+    // A frequency of 0 takes the default instead of polling without pause.
+    m_user.SetDWORD("PingUpdateFrequency", 0, true);
+    m_host.online = true;
+    EV_NS_STATUS_CHANGE.FireValue(1);
+    ASSERT_TRUE(PumpUntil([&] { return frame.Timers().IsRunning(CVadroFrame::kPendingActionsTimer); }));
+    EXPECT_EQ(frame.Timers().Period(1), std::chrono::milliseconds(600'000));
+}
+
+TEST_F(VadroFrameTest, CloseHidesToTheTrayWithTheBalloonOnTheFirstThreeCloses)
+{
+    CVadroFrame& frame = MakeFrame();
+    for (int i = 0; i < 4; ++i) {
+        frame.show();
+        EXPECT_FALSE(frame.close());
+        EXPECT_TRUE(frame.Exists());
+        EXPECT_TRUE(frame.isHidden()) << i;
+    }
+    ASSERT_EQ(m_tray.balloons.size(), 3u);
+    EXPECT_EQ(m_tray.balloons[0], QStringLiteral("Project Tulk is still running!|Double-click the Project Tulk logo "
+                                                 "to restore the application.|10000"));
+    EXPECT_EQ(Number("TrayBalloonViewsLeft"), 0u);
+    EXPECT_EQ(frame.BalloonKind(), CVadroFrame::kPlainBalloon);
+
+    // The double click, and the tray menu's first item, bring it back.
+    m_tray.handlers.doubleClick();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(m_host.Called("quit"));
+}
+
+TEST_F(VadroFrameTest, ExitWhileSharingAsksAndNoKeepsRunning)
+{
+    CVadroFrame& frame = MakeFrame();
+    m_host.sharing = true;
+    (void)frame.OnCommand(CVadroFrame::kExitCommand);
+    EXPECT_TRUE(m_host.Called("confirm 6319 ShutdownWhileOnlineConfirm"));
+    EXPECT_TRUE(frame.Exists());
+    EXPECT_FALSE(frame.IsExitRequested()) << "cleared by the No";
+    // A later close box hides again.
+    frame.show();
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isHidden());
+    EXPECT_TRUE(frame.Exists());
+
+    // The question fits what is going on.
+    m_host.calls.clear();
+    m_host.transcoding = true;
+    (void)frame.OnCommand(CVadroFrame::kExitCommand);
+    m_host.sharing = false;
+    (void)frame.OnCommand(CVadroFrame::kExitCommand);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"confirm 6543 ShutdownWhileOnlineConfirm",
+                                                      "confirm 6545 ShutdownWhileOnlineConfirm"}));
+
+    // Yes signs out when online and closes for good.
+    m_host.confirmAnswer = true;
+    m_host.online = true;
+    m_host.calls.clear();
+    (void)frame.OnCommand(CVadroFrame::kExitCommand);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"confirm 6545 ShutdownWhileOnlineConfirm", "sign out",
+                                                      "unsubscribe", "quit"}));
+    EXPECT_FALSE(frame.Exists());
+}
+
+TEST_F(VadroFrameTest, ExitWithoutConfirmationSignsOutAndCloses)
+{
+    CVadroFrame& frame = MakeFrame();
+    m_user.SetDWORD("ShutdownWhileOnlineConfirm", 0, true);
+    m_host.sharing = true;
+    m_host.online = true;
+    (void)frame.OnCommand(CVadroFrame::kExitCommand);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"watch folders", "transcode", "sign out", "unsubscribe", "quit"}));
+    EXPECT_FALSE(frame.Exists());
+
+    // The exit request of another process asks nothing either; switching
+    // the user closes without ending the loop.
+    ASSERT_TRUE(frame.Create(false));
+    m_user.SetDWORD("ShutdownWhileOnlineConfirm", 1, true);
+    m_host.calls.clear();
+    frame.CloseForExit();
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"unsubscribe", "quit"}));
+    ASSERT_TRUE(frame.Create(false));
+    m_host.calls.clear();
+    EXPECT_TRUE(frame.Close());
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"unsubscribe"}));
+}
+
+TEST_F(VadroFrameTest, WithoutANotificationAreaTheWindowStaysReachable)
+{
+    m_tray.available = false;
+    CVadroFrame& frame = MakeFrame(true);
+    EXPECT_TRUE(frame.isMinimized()) << "\"/startup\" starts minimised";
+    EXPECT_FALSE(frame.isHidden());
+    frame.showNormal();
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isMinimized());
+    EXPECT_FALSE(frame.isHidden());
+    EXPECT_TRUE(m_tray.balloons.empty());
+    EXPECT_EQ(Number("TrayBalloonViewsLeft"), 3u);
+
+    // With one, "/startup" keeps the window hidden.
+    m_frame.reset();
+    m_tray.available = true;
+    CVadroFrame& hidden = MakeFrame(true);
+    EXPECT_TRUE(hidden.isHidden());
+    EXPECT_TRUE(m_tray.shown);
+}
+
+TEST_F(VadroFrameTest, SuspendAndSessionEndSignOutFirst)
+{
+    CVadroFrame& frame = MakeFrame();
+    frame.OnSuspend();
+    EXPECT_FALSE(m_host.Called("sign out")) << "nothing while signed out";
+    m_host.online = true;
+    frame.OnSuspend();
+    EXPECT_TRUE(m_host.Called("sign out"));
+
+    m_host.calls.clear();
+    m_host.online = true;
+    m_host.sharing = true;
+    EXPECT_FALSE(frame.OnQueryEndSession()) << "the user said no";
+    EXPECT_FALSE(m_host.Called("sign out"));
+    m_host.confirmAnswer = true;
+    EXPECT_TRUE(frame.OnQueryEndSession());
+    EXPECT_TRUE(m_host.Called("sign out"));
+}
+
+TEST_F(VadroFrameTest, SignInAsksForTheAccountUnlessAutomaticWithASavedPassword)
+{
+    CVadroFrame& frame = MakeFrame();
+    // No saved password: the dialog; cancelled, nothing starts.
+    EXPECT_EQ(frame.SignIn(true, false), 0);
+    EXPECT_TRUE(m_host.Called("sign-in dialog"));
+    EXPECT_FALSE(frame.IsSignInInProgress());
+
+    // Another account: the user is switched.
+    m_host.signInAnswer = CVadroFrame::kOtherAccount;
+    EXPECT_EQ(frame.SignIn(true, false), 0);
+    EXPECT_TRUE(m_host.Called("switch user"));
+    EXPECT_TRUE(frame.IsExitRequested());
+    EXPECT_TRUE(frame.IsForceClose());
+
+    // A dialog in front: nothing, and 1.
+    m_host.calls.clear();
+    m_host.dialogInFront = true;
+    EXPECT_EQ(frame.SignIn(true, false), 1);
+    EXPECT_TRUE(m_host.calls.empty());
+}
+
+TEST_F(VadroFrameTest, NetworkEventsSignInOutAndShowTheServersText)
+{
+    CVadroFrame& frame = MakeFrame();
+    // "UI_GO_ONLINE" and a lost session (code 1000) start a sign-in, which
+    // asks for the account here: no password is saved.
+    EV_UI_GO_ONLINE.FireValue(1);
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
+    m_host.calls.clear();
+    const std::string text = "The server is going down";
+    ArgList lost;
+    lost.AddValue<std::int32_t>(1000);
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(lost);
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
+
+    // Any other code shows its text, unless a dialog is in front.
+    m_host.calls.clear();
+    ArgList failure;
+    failure.AddValue<std::int32_t>(5);
+    failure.AddValue(&text);
+    m_host.dialogInFront = true;
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(failure);
+    EV_UI_GO_OFFLINE.FireEmpty(); // signed out already: nothing
+    Pump();
+    EXPECT_TRUE(m_host.calls.empty());
+    m_host.dialogInFront = false;
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(failure);
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("text The server is going down"); }));
+
+    m_host.online = true;
+    EV_UI_GO_OFFLINE.FireEmpty();
+    ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign out"); }));
+    EXPECT_TRUE(frame.Exists());
+}
+
+TEST(WindowPlacementTest, FortyFourBytesLittleEndianFieldByField)
+{
+    CWindowPlacement placement;
+    placement.flags = 2;
+    placement.showCmd = CWindowPlacement::kShowMaximized;
+    placement.minPosition = {-1, -1};
+    placement.maxPosition = {-8, -8};
+    placement.normal = QRect(100, 50, 800, 600);
+    const auto bytes = placement.ToBytes();
+    const std::array<std::uint8_t, 44> expected {
+        44, 0, 0, 0,  2, 0, 0, 0,  3, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xF8, 0xFF, 0xFF, 0xFF, 0xF8, 0xFF, 0xFF, 0xFF, 100, 0, 0, 0, 50, 0, 0, 0,
+        0x84, 0x03, 0, 0, 0x8A, 0x02, 0, 0};
+    EXPECT_EQ(bytes, expected);
+    const auto back = CWindowPlacement::FromBytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->showCmd, CWindowPlacement::kShowMaximized);
+    EXPECT_EQ(back->maxPosition, QPoint(-8, -8));
+    EXPECT_EQ(back->normal, QRect(100, 50, 800, 600));
+
+    // Wrong sizes, a wrong length field or an empty rectangle are refused.
+    EXPECT_FALSE(CWindowPlacement::FromBytes(bytes.data(), 43));
+    auto bad = bytes;
+    bad[0] = 40;
+    EXPECT_FALSE(CWindowPlacement::FromBytes(bad.data(), bad.size()));
+    bad = bytes;
+    bad[36] = 100; // right == left
+    bad[37] = 0;
+    EXPECT_FALSE(CWindowPlacement::FromBytes(bad.data(), bad.size()));
+}
+
+TEST(WindowPlacementTest, ClampsOntoTheScreenItOverlapsMost)
+{
+    const std::vector<QRect> screens {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    struct Case {
+        QRect stored;
+        QRect clamped;
+    };
+    for (const Case& c : {Case {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+                          Case {QRect(5000, 4000, 800, 600), QRect(1120, 480, 800, 600)},
+                          Case {QRect(3000, 900, 800, 600), QRect(2400, 424, 800, 600)},
+                          Case {QRect(-300, -50, 4000, 3000), QRect(0, 0, 1920, 1080)},
+                          Case {QRect(1800, 10, 400, 300), QRect(1920, 10, 400, 300)}}) {
+        CWindowPlacement placement;
+        placement.normal = c.stored;
+        placement.ClampToScreens(screens);
+        EXPECT_EQ(placement.normal, c.clamped) << c.stored.x() << "," << c.stored.y();
+    }
+    CWindowPlacement untouched;
+    untouched.normal = QRect(5000, 5000, 10, 10);
+    untouched.ClampToScreens({});
+    EXPECT_EQ(untouched.normal, QRect(5000, 5000, 10, 10));
+}
+
+TEST_F(VadroFrameTest, WindowPositionIsStoredOnCloseAndRestoredOnAScreen)
+{
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    frame.setGeometry(QRect(40, 30, 640, 480));
+    Pump();
+    ASSERT_TRUE(frame.Close());
+    std::uint32_t size = 0;
+    ASSERT_TRUE(m_user.GetBinarySize("WindowPosition", size));
+    ASSERT_EQ(size, 44u);
+    std::array<std::uint8_t, 44> bytes {};
+    ASSERT_TRUE(m_user.GetBinary("WindowPosition", bytes.data(), 44));
+    const auto stored = CWindowPlacement::FromBytes(bytes.data(), bytes.size());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->showCmd, CWindowPlacement::kShowNormal);
+    EXPECT_EQ(stored->normal, QRect(40, 30, 640, 480));
+
+    ASSERT_TRUE(frame.Create(false));
+    EXPECT_FALSE(frame.isMaximized());
+    EXPECT_EQ(frame.geometry(), QRect(40, 30, 640, 480));
+    ASSERT_TRUE(frame.Close());
+
+    // A placement off every screen comes back on one.
+    CWindowPlacement away = *stored;
+    away.normal = QRect(20000, 15000, 640, 480);
+    const auto awayBytes = away.ToBytes();
+    m_user.SetBinary("WindowPosition", awayBytes.data(), 44, true);
+    ASSERT_TRUE(frame.Create(false));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame.geometry())) << frame.geometry().x() << "," << frame.geometry().y();
+
+    // Also a window that was never shown stores its placement.
+    ASSERT_TRUE(frame.Close());
+    m_user.SetBinary("WindowPosition", bytes.data(), 0, true);
+    m_frame.reset();
+    MakeFrame(true);
+    ASSERT_TRUE(m_frame->Close());
+    ASSERT_TRUE(m_user.GetBinarySize("WindowPosition", size));
+    EXPECT_EQ(size, 44u);
+    ASSERT_TRUE(m_user.GetBinary("WindowPosition", bytes.data(), 44));
+    const auto hidden = CWindowPlacement::FromBytes(bytes.data(), 44);
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->showCmd, CWindowPlacement::kHide);
+}
+
+TEST(FrameTimersTest, PeriodsRestartWhenStartedAgain)
+{
+    FakeClock clock;
+    std::mutex mutex;
+    std::vector<int> due;
+    CFrameTimers timers(clock, [&](int id) {
+        const std::lock_guard lock(mutex);
+        due.push_back(id);
+    });
+    const auto seen = [&] {
+        const std::lock_guard lock(mutex);
+        return due;
+    };
+    timers.Start(7, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(clock.AwaitWaiters(1));
+    clock.Advance(std::chrono::milliseconds(600));
+    timers.Start(7, std::chrono::milliseconds(1000)); // again: a new full period
+    ASSERT_TRUE(clock.AwaitWaitersAt(clock.Now() + std::chrono::milliseconds(1000), 1));
+    clock.Advance(std::chrono::milliseconds(600));
+    EXPECT_TRUE(seen().empty());
+    clock.Advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(WaitFor([&] { return seen() == std::vector<int>{7}; }));
+    timers.Stop(7);
+    EXPECT_FALSE(timers.IsRunning(7));
+    clock.Advance(std::chrono::milliseconds(5000));
+    EXPECT_EQ(seen(), std::vector<int>{7});
+}
+
+} // namespace
+} // namespace tulk::test
