@@ -118,6 +118,7 @@ bool RunProductUpdate(QWidget* parent, const std::string& url, bool askFirst, bo
     CAutoUpdateDlg dialog(url, publicKey, parent);
     if (dialog.exec() != IDOK)
         return false;
-    (void)OpenDocument(dialog.InstallerPath());
-    return true;
+    // Only a started installer is an update under way: the caller would
+    // otherwise end the program for nothing.
+    return OpenDocument(dialog.InstallerPath());
 }

@@ -45,7 +45,7 @@ protected:
         ASSERT_GT(key.size(), 200u);
         previousOpener = SetDocumentOpener([this](const std::string& path) {
             opened.push_back(path);
-            return true;
+            return openerAccepts;
         });
         previousRunner = SetMessageDlgRunner([this](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
         // Answers the modal dialogs that the update opens on its own.
@@ -88,6 +88,7 @@ protected:
     std::vector<std::string> questions;
     int errorDialogs = 0;
     bool cancel = false;
+    bool openerAccepts = true;
     QTimer watcher;
     DocumentOpener previousOpener;
     MessageDlgRunner previousRunner;
@@ -108,6 +109,13 @@ TEST_F(AutoUpdateTest, SignedInstallerIsHandedToTheOpener)
     EXPECT_EQ(file.st_mode & 0777, 0400u); // never executable
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AutoUpdateTest, AnInstallerTheOpenerRefusesIsNoUpdate)
+{
+    openerAccepts = false;
+    EXPECT_FALSE(RunProductUpdate(nullptr, server->HttpUrl("/update/setup.bin"), false, false, key));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(AutoUpdateTest, UnverifiedInstallersAreRefusedAndDeleted)
