@@ -11,10 +11,18 @@ CLiveThumbObject::~CLiveThumbObject()
     delete m_pFileRecord;
 }
 
+// The picture pointer is set by a decode thread and read by the window that
+// paints the object, so it is only ever read and written atomically.
+std::atomic_ref<CObject*> CLiveThumbObject::Picture() const
+{
+    // Reading through the reference changes nothing, also in a const call.
+    return std::atomic_ref<CObject*>(const_cast<CObject*&>(m_pRecord));
+}
+
 void CLiveThumbObject::FreeRecord()
 {
     delete std::exchange(m_pFileRecord, nullptr);
-    m_pRecord = nullptr;
+    Picture().store(nullptr, std::memory_order_release);
 }
 
 const CTextField& CLiveThumbObject::KeyColumn(const CT_FileInfo& record)
@@ -24,13 +32,13 @@ const CTextField& CLiveThumbObject::KeyColumn(const CT_FileInfo& record)
 
 CLiveImageObject* CLiveThumbObject::GetImage() const
 {
-    return dynamic_cast<CLiveImageObject*>(m_pRecord);
+    return dynamic_cast<CLiveImageObject*>(Picture().load(std::memory_order_acquire));
 }
 
 void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* collection)
 {
-    if (!m_pRecord)
-        m_pRecord = image;
+    CObject* none = nullptr;
+    (void)Picture().compare_exchange_strong(none, image, std::memory_order_acq_rel);
     if (collection)
         (void)collection->NotifyChanged(GetKey().c_str()); // a collection without the object has nobody to tell
 }
@@ -39,5 +47,5 @@ void CLiveThumbObject::ReleaseImage()
 {
     // The picture belongs to the image cache, which empties stale pictures
     // under its own lock; the object only lets go of it.
-    m_pRecord = nullptr;
+    Picture().store(nullptr, std::memory_order_release);
 }

@@ -2,6 +2,8 @@
 
 #include "database/LiveFileObject.h"
 
+#include <atomic>
+
 class CBaseCollection;
 class CLiveImageObject;
 class CTextField;
@@ -38,5 +40,7 @@ public:
     void ReleaseImage() override;
 
 private:
+    std::atomic_ref<CObject*> Picture() const;
+
     CT_FileInfo* m_pFileRecord = nullptr; // owned
 };

@@ -10,6 +10,8 @@
 #include "ui/controls/UpdateErrDlg.h"
 #include "ui/controls/YesNoDlg.h"
 
+#include <utility>
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
@@ -61,10 +63,23 @@ bool CAutoUpdateDlg::OnInitDialog()
     m_thread = std::thread([this] {
         std::string installer;
         const int result = DownloadVerifiedUpdate(m_url, m_publicKey, this, installer);
-        // Handed over and waited for, as a sent message: the dialog has
-        // taken the report before the thread ends.
+        {
+            // The report passes under a lock of ours, so the hand-over does
+            // not rest on the event queue's own synchronisation.
+            const std::lock_guard lock(m_reportLock);
+            m_reportResult = result;
+            m_reportInstaller = std::move(installer);
+        }
         QMetaObject::invokeMethod(
-            this, [this, result, installer] { OnDownloaded(result, installer); }, Qt::BlockingQueuedConnection);
+            this,
+            [this] {
+                std::unique_lock lock(m_reportLock);
+                const int reported = m_reportResult;
+                const std::string path = m_reportInstaller;
+                lock.unlock();
+                OnDownloaded(reported, path);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

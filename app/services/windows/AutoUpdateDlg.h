@@ -4,6 +4,7 @@
 #include "ui/controls/VadroDlg.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -40,6 +41,10 @@ private:
     std::string m_installer;
     std::atomic<bool> m_cancelled{false};
     QProgressBar* m_progress = nullptr;
+    // The download's report, left by its thread for the dialog's.
+    std::mutex m_reportLock;
+    int m_reportResult = 0;
+    std::string m_reportInstaller;
     std::thread m_thread;
 };
 
