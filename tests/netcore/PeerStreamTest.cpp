@@ -511,7 +511,10 @@ TEST_F(PeerStreamTest, WritesWaitUntilTheSequenceIsEstablished)
     EXPECT_EQ(writable, 0);
     const char byte = 'x';
     EXPECT_EQ(stream->Write(&byte, 1), VNC_SizeTooLarge);
-    EXPECT_EQ(stream->Close(), VNC_OK);
+    // On a slow machine the router may already have refused the unknown
+    // client, and the close then finds no transport left.
+    const VNCResult closed = stream->Close();
+    EXPECT_TRUE(closed == VNC_OK || closed == VNC_CannotTransport) << closed;
 }
 
 TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
