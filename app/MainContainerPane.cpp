@@ -508,15 +508,22 @@ bool CMainContainerPane::RunPackageAction(const CT_FileInfo& record, const char*
     return true;
 }
 
-void CMainContainerPane::OpenItem(int itemId, bool playLocal, bool playRemote)
+CMainContainerPane::SelectedFile CMainContainerPane::FindItemFile(int itemId) const
 {
+    SelectedFile file;
     CBaseCollection* const collection = m_thumbViewer.GetCollection();
     CLiveObject* found = nullptr;
-    if (collection == nullptr || !collection->GetObjectById(itemId, &found))
-        return;
-    CLiveObjectPtr<CLiveObject> object;
-    object.Attach(found);
-    const CT_FileInfo* const record = FileRecordOf(found);
+    if (collection != nullptr && collection->GetObjectById(itemId, &found)) {
+        file.object.Attach(found);
+        file.record = FileRecordOf(found);
+    }
+    return file;
+}
+
+void CMainContainerPane::OpenItem(int itemId, bool playLocal, bool playRemote)
+{
+    const SelectedFile item = FindItemFile(itemId);
+    const CT_FileInfo* const record = item.record;
     if (record == nullptr)
         return;
     const std::string contentType = record->ContentTypeFlag.GetValue();
@@ -541,18 +548,13 @@ void CMainContainerPane::OpenItem(int itemId, bool playLocal, bool playRemote)
         return;
     }
     SetViewMode(ViewPicture);
-    m_imageViewer.SetCollection(collection, itemId);
+    m_imageViewer.SetCollection(m_thumbViewer.GetCollection(), itemId);
 }
 
 void CMainContainerPane::OnThumbClick(int itemId)
 {
-    CBaseCollection* const collection = m_thumbViewer.GetCollection();
-    CLiveObject* found = nullptr;
-    if (collection == nullptr || !collection->GetObjectById(itemId, &found))
-        return;
-    CLiveObjectPtr<CLiveObject> object;
-    object.Attach(found);
-    const CT_FileInfo* const record = FileRecordOf(found);
+    const SelectedFile item = FindItemFile(itemId);
+    const CT_FileInfo* const record = item.record;
     if (record == nullptr || record->IsLocalFile.GetValue() == 0)
         return;
     QString name = QString::fromStdString(record->Name.GetValue()).toUpper();

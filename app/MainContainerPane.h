@@ -115,6 +115,8 @@ private:
     void UpdateHeader();
     // The selected items from the last list index to the first.
     std::vector<SelectedFile> GetSelectedFileRecords() const;
+    // The item's object, held, with its file record (none when the item is gone).
+    SelectedFile FindItemFile(int itemId) const;
     // The contacts' album object of the key; its record goes to `record`.
     CLiveObjectPtr<CLiveObject> FindContactAlbum(const std::string& albumKey, CT_AlbumInfo*& record) const;
     void RemoveSelectedFromAlbum();
