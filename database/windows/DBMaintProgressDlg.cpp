@@ -10,8 +10,10 @@
 #include "ui/controls/UiTheme.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QThread>
+
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -88,7 +90,7 @@ bool CDBMaintProgressDlg::OnInitDialog()
     m_worker.reset(PPL_CreateThread(&CDBMaintProgressDlg::WorkerBody, this, "DBMaintWorker"));
     // Without a worker the pass never runs: the end tells the user so.
     if (!m_worker)
-        QMetaObject::invokeMethod(this, [this] { OnMaintenanceDone(); }, Qt::QueuedConnection);
+        (void)m_calls.Post([this] { OnMaintenanceDone(); });
     return true;
 }
 
@@ -96,7 +98,7 @@ void CDBMaintProgressDlg::WorkerBody(PPL_Thread* /*self*/, void* dialog)
 {
     auto* const window = static_cast<CDBMaintProgressDlg*>(dialog);
     window->m_maintenance.Run();
-    QMetaObject::invokeMethod(window, [window] { window->OnMaintenanceDone(); }, Qt::QueuedConnection);
+    (void)window->m_calls.Post([window] { window->OnMaintenanceDone(); });
 }
 
 void CDBMaintProgressDlg::OnMaintenanceDone()
@@ -113,7 +115,7 @@ void CDBMaintProgressDlg::OnWindowThread(std::function<void()> change)
     if (thread() == QThread::currentThread())
         change();
     else
-        QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+        (void)m_calls.Post(std::move(change));
 }
 
 void CDBMaintProgressDlg::ShowStep(int controlId)
@@ -141,11 +143,18 @@ void CDBMaintProgressDlg::ShowFileNumber(int number)
 
 void CDBMaintProgressDlg::ShowMessage(unsigned stringId)
 {
-    auto show = [this, stringId] { (void)ShowMessageDlg(stringId, IDB_MESSAGE_BANNER, this); };
-    if (thread() == QThread::currentThread())
-        show();
-    else
-        QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+    if (thread() == QThread::currentThread()) {
+        (void)ShowMessageDlg(stringId, IDB_MESSAGE_BANNER, this);
+        return;
+    }
+    // A call that never runs drops the promise, which wakes the worker too.
+    auto read = std::make_shared<std::promise<void>>();
+    std::future<void> done = read->get_future();
+    if (m_calls.Post([this, stringId, read] {
+            (void)ShowMessageDlg(stringId, IDB_MESSAGE_BANNER, this);
+            read->set_value();
+        }))
+        done.wait();
 }
 
 bool CDBMaintProgressDlg::SyncImageDispatch()

@@ -2,6 +2,7 @@
 
 #include "database/DBMaintHost.h"
 #include "database/DBMaintenance.h"
+#include "platform/qt/QtCallQueue.h"
 #include "ui/controls/VadroDlg.h"
 
 #include <functional>
@@ -59,4 +60,6 @@ private:
     Services m_services;
     CDBMaintenance m_maintenance;
     std::unique_ptr<PPL_Thread> m_worker;
+    // The worker reaches the window's thread through these.
+    platform::QtCallQueue m_calls{this};
 };

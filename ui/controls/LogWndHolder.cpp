@@ -2,8 +2,9 @@
 
 #include "ui/controls/LogWnd.h"
 
+#include "platform/qt/QtCallQueue.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 
 
 void LogWndBuffer::Append(const std::string& text)
@@ -45,6 +46,7 @@ void LogWndHolder::Stop()
         m_buffer->closed = true;
         m_buffer->postDrain = nullptr;
     }
+    m_calls.reset();
     m_window.reset();
 }
 
@@ -54,12 +56,10 @@ void LogWndHolder::Start(PPL_Log& log)
     m_handler = RefPtr<ILogOutHandler>::Adopt(new RefCountImpl<PPL_LogHandler>(m_buffer));
     log.SetHandler(m_handler.get());
     m_window = std::make_unique<CLogWnd>();
-    CLogWnd* window = m_window.get();
+    m_calls = std::make_unique<platform::QtCallQueue>(m_window.get());
     {
         const std::lock_guard<std::mutex> guard(m_buffer->lock);
-        m_buffer->postDrain = [this, window] {
-            QMetaObject::invokeMethod(window, [this] { Drain(); }, Qt::QueuedConnection);
-        };
+        m_buffer->postDrain = [this, calls = m_calls.get()] { (void)calls->Post([this] { Drain(); }); };
     }
     if (this == &GetLogWnd())
         qAddPostRoutine([] { GetLogWnd().Stop(); });

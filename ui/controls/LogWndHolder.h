@@ -8,6 +8,9 @@
 #include <string>
 
 class CLogWnd;
+namespace platform {
+class QtCallQueue;
+}
 
 // What the log handler and the holder share: text written by any thread and
 // not yet shown. Writers only take the lock and append, never waiting for the
@@ -65,6 +68,8 @@ private:
     PPL_Log* m_log = nullptr;
     RefPtr<ILogOutHandler> m_handler;
     std::unique_ptr<CLogWnd> m_window;
+    // Carries drains to the window's thread; goes before the window.
+    std::unique_ptr<platform::QtCallQueue> m_calls;
 };
 
 // The process-wide holder.

@@ -12,8 +12,6 @@
 
 #include <utility>
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QProgressBar>
 
 namespace {
@@ -36,7 +34,8 @@ int TemplateId()
 } // namespace
 
 CAutoUpdateDlg::CAutoUpdateDlg(const std::string& url, const std::string& publicKey, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_UPDATE_BANNER, IDB_MESSAGE_BANNER), m_url(url), m_publicKey(publicKey)
+    : CVadroDlg(TemplateId(), parent, IDS_UPDATE_BANNER, IDB_MESSAGE_BANNER), m_url(url), m_publicKey(publicKey),
+      m_calls(this)
 {
 }
 
@@ -63,23 +62,7 @@ bool CAutoUpdateDlg::OnInitDialog()
     m_thread = std::thread([this] {
         std::string installer;
         const int result = DownloadVerifiedUpdate(m_url, m_publicKey, this, installer);
-        {
-            // The report passes under a lock of ours, so the hand-over does
-            // not rest on the event queue's own synchronisation.
-            const std::lock_guard lock(m_reportLock);
-            m_reportResult = result;
-            m_reportInstaller = std::move(installer);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                std::unique_lock lock(m_reportLock);
-                const int reported = m_reportResult;
-                const std::string path = m_reportInstaller;
-                lock.unlock();
-                OnDownloaded(reported, path);
-            },
-            Qt::QueuedConnection);
+        (void)m_calls.Post([this, result, installer] { OnDownloaded(result, installer); });
     });
     return true;
 }
@@ -88,16 +71,10 @@ void CAutoUpdateDlg::OnProgress(int done, int total)
 {
     if (total == 0)
         return;
-    const QPointer<QProgressBar> bar = m_progress;
-    QMetaObject::invokeMethod(
-        this,
-        [bar, done, total] {
-            if (bar) {
-                bar->setRange(0, total);
-                bar->setValue(done);
-            }
-        },
-        Qt::QueuedConnection);
+    (void)m_calls.Post([this, done, total] {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+    });
 }
 
 void CAutoUpdateDlg::reject()

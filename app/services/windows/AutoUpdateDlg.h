@@ -1,10 +1,10 @@
 #pragma once
 
 #include "netcore/VNCDataInterfaces.h"
+#include "platform/qt/QtCallQueue.h"
 #include "ui/controls/VadroDlg.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,10 +41,8 @@ private:
     std::string m_installer;
     std::atomic<bool> m_cancelled{false};
     QProgressBar* m_progress = nullptr;
-    // The download's report, left by its thread for the dialog's.
-    std::mutex m_reportLock;
-    int m_reportResult = 0;
-    std::string m_reportInstaller;
+    // The download's thread reaches the dialog's through these.
+    platform::QtCallQueue m_calls;
     std::thread m_thread;
 };
 
