@@ -1,6 +1,6 @@
 #include "app/LiveMainPane.h"
 
-#include "app/MainContainerView.h"
+#include "app/services/windows/MainContainer.h"
 #include "app/PaneContainer.h"
 #include "app/services/MainWindowIds.h"
 #include "ui/albums/AlbumPane.h"
@@ -208,7 +208,7 @@ void CLiveMainPane::paintEvent(QPaintEvent*)
 void CLiveMainPane::keyPressEvent(QKeyEvent* event)
 {
     if (m_workspace != nullptr) {
-        if (IMainContainerView* view = m_workspace->ContainerView())
+        if (IMainContainerPane* view = m_workspace->ContainerView())
             view->ForwardKey(event->key());
     }
     QWidget::keyPressEvent(event);

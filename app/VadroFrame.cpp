@@ -1,9 +1,19 @@
 #include "app/VadroFrame.h"
 
+#include "app/DefaultFrameServices.h"
+#include "app/FrameAccelerators.h"
+#include "app/FrameCommands.h"
+#include "app/FrameContainerHost.h"
+#include "app/FrameMenuTable.h"
 #include "app/FrameMessages.h"
 #include "app/FrameSignIn.h"
 #include "app/FrameTimers.h"
+#include "app/LiveMainPane.h"
+#include "app/MainContainerPane.h"
+#include "app/PaneContainer.h"
 #include "app/WindowPlacement.h"
+#include "app/WorkspacePane.h"
+#include "app/services/MainWindowIds.h"
 #include "app/services/OwnedText.h"
 #include "app/services/windows/ActivityPane.h"
 #include "app/services/windows/PPToolTip.h"
@@ -14,10 +24,13 @@
 #include "core/StringIds.h"
 #include "core/StringTable.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "ui/account/SearchPane.h"
+#include "ui/albums/AlbumPane.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/people/ContactPane.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -181,8 +194,19 @@ bool CVadroFrame::Create(bool hidden)
     if (m_created)
         return true;
     setWindowTitle(Text(IDS_APP_CAPTION));
-    if (menuWidget() == nullptr)
-        setMenuBar(new QMenuBar(this)); // the commands install theirs
+    if (!m_commands) {
+        // Made once: a command may close the window it came from, and the
+        // next window of a switched user reuses them.
+        if (m_services == nullptr) {
+            m_defaultServices = std::make_unique<CDefaultFrameServices>();
+            m_services = m_defaultServices.get();
+        }
+        m_commands = std::make_unique<CFrameCommands>(*this, *m_services, m_user);
+        auto* bar = new QMenuBar(this);
+        CFrameMenuTable::InstallMenuBar(*bar, *this);
+        setMenuBar(bar);
+        m_accelerators = std::make_unique<CFrameAccelerators>(*this, *this);
+    }
     m_client = new Client(*this);
     setCentralWidget(m_client);
     if (!CreateStatusBar()) {
@@ -191,7 +215,7 @@ bool CVadroFrame::Create(bool hidden)
     }
     CreateStatusControls();
 
-    m_mainPane = m_mainPaneFactory ? m_mainPaneFactory(m_client) : new QWidget(m_client);
+    m_mainPane = m_mainPaneFactory ? m_mainPaneFactory(m_client) : MakeLiveMainPane(m_client);
     m_activityPane =
         m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(*m_noActivities, m_client);
     if (m_mainPane == nullptr || m_activityPane == nullptr) {
@@ -204,10 +228,10 @@ bool CVadroFrame::Create(bool hidden)
     SetDlgCtrlID(*m_activityPane, kActivityPaneId);
     QObject::connect(m_activityPane, &CActivityPane::DesiredHeightChanged, m_client, [this] { RecalcLayout(); });
 
-    auto* toolTip = new CPPToolTip();
-    toolTip->setParent(m_client);
-    toolTip->Create(this, true);
-    SetupToolTip(*toolTip);
+    m_toolTip = new CPPToolTip();
+    m_toolTip->setParent(m_client);
+    m_toolTip->Create(this, true);
+    SetupToolTip(*m_toolTip);
 
     setWindowIcon(AppIcon());
     if (m_tray != nullptr) {
@@ -232,6 +256,21 @@ bool CVadroFrame::Create(bool hidden)
     if (!isHidden())
         setFocus();
     return true;
+}
+
+QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
+{
+    if (!m_containerHost)
+        m_containerHost = std::make_unique<CFrameContainerHost>(*this);
+    auto pane = std::make_unique<CLiveMainPane>([this](QWidget* workspace) -> QWidget* {
+        auto container = std::make_unique<CMainContainerPane>(*m_containerHost, m_clock);
+        if (!container->Create(workspace, IDC_MAIN_CONTAINER_PANE))
+            return nullptr;
+        return container.release(); // the workspace's child now
+    });
+    if (!pane->Create(parent, kMainPaneId))
+        return nullptr;
+    return pane.release(); // the client area's child now
 }
 
 bool CVadroFrame::CreateStatusBar()
@@ -318,12 +357,6 @@ void CVadroFrame::UnsubscribeEvents()
     m_cookies.clear();
 }
 
-void CVadroFrame::InstallMenuBar(QMenuBar* bar)
-{
-    if (bar != nullptr)
-        setMenuBar(bar);
-}
-
 void CVadroFrame::RestorePlacement(bool hidden)
 {
     const bool trayAvailable = m_tray != nullptr && m_tray->IsAvailable();
@@ -368,11 +401,7 @@ void CVadroFrame::SavePlacement()
 void CVadroFrame::Destroy()
 {
     m_created = false; // what arrives during the teardown finds no window
-    // Each chat window takes itself out of the map as it closes.
-    const auto chats = m_chatWindows;
-    for (const auto& [guid, window] : chats)
-        delete window.data();
-    m_chatWindows.clear();
+    m_commands->DestroyChatWindows();
     SavePlacement();
     SetTrayIcon(false);
     UnsubscribeEvents();
@@ -390,6 +419,7 @@ void CVadroFrame::Destroy()
     m_animationTimer = nullptr;
     m_mainPane = nullptr;
     m_activityPane = nullptr;
+    m_toolTip = nullptr;
 }
 
 void CVadroFrame::BringToFront()
@@ -411,8 +441,8 @@ void CVadroFrame::OpenWindow()
 
 void CVadroFrame::AddFolder(const std::string& folder)
 {
-    if (m_addFolder)
-        m_addFolder(folder);
+    if (m_commands)
+        m_commands->AddFolder(folder);
 }
 
 bool CVadroFrame::Close()
@@ -458,17 +488,199 @@ bool CVadroFrame::OnCommand(int id)
         m_host.OpenInbox();
         return true;
     default:
-        return m_commandHandler && m_commandHandler(id);
+        return m_commands && m_commands->OnCommand(id);
+    }
+}
+
+bool CVadroFrame::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    return m_commands && m_commands->OnUpdateCommand(cmdUI);
+}
+
+bool CVadroFrame::HasCommandHandler(int id) const
+{
+    switch (id) {
+    case kSignInCommand:
+    case kSignOutCommand:
+    case kSwitchUserCommand:
+    case kExitCommand:
+    case kOpenCommand:
+    case kOpenInboxCommand:
+        return true;
+    default:
+        return m_commands && m_commands->HasCommandHandler(id);
     }
 }
 
 bool CVadroFrame::IsCommandEnabled(int id)
 {
-    if (id == kSignInCommand)
-        return !m_host.IsOnline();
-    if (id == kSignOutCommand)
-        return m_host.IsOnline();
-    return true;
+    return CFrameMenuTable::IsCommandEnabled(*this, id);
+}
+
+CLiveMainPane* CVadroFrame::LiveMainPane() const
+{
+    return dynamic_cast<CLiveMainPane*>(m_mainPane);
+}
+
+CWorkspacePane* CVadroFrame::Workspace() const
+{
+    CLiveMainPane* const main = LiveMainPane();
+    return main != nullptr ? main->GetWorkspacePane() : nullptr;
+}
+
+CMainContainerPane* CVadroFrame::ContainerPane() const
+{
+    const CWorkspacePane* const workspace = Workspace();
+    return workspace != nullptr ? dynamic_cast<CMainContainerPane*>(workspace->GetMainContainerPane()) : nullptr;
+}
+
+bool CVadroFrame::IsSignedIn()
+{
+    return m_host.IsOnline();
+}
+
+void CVadroFrame::SignOut()
+{
+    if (m_host.IsOnline())
+        m_host.RunSignOut(this);
+}
+
+void CVadroFrame::CloseFrame()
+{
+    (void)HandleClose();
+}
+
+void CVadroFrame::ExitFromTray()
+{
+    m_exitRequested = 1;
+    (void)HandleClose();
+}
+
+void CVadroFrame::HideToolTip()
+{
+    if (m_toolTip != nullptr)
+        m_toolTip->HideTip();
+}
+
+bool CVadroFrame::IsAlbumPaneHidden()
+{
+    const CLiveMainPane* const main = LiveMainPane();
+    return main == nullptr || main->AlbumContainer().IsHidden();
+}
+
+bool CVadroFrame::IsContactPaneHidden()
+{
+    const CLiveMainPane* const main = LiveMainPane();
+    return main == nullptr || main->ContactContainer().IsHidden();
+}
+
+void CVadroFrame::ToggleAlbumPane()
+{
+    if (CLiveMainPane* const main = LiveMainPane())
+        main->ToggleAlbumPane();
+}
+
+void CVadroFrame::ToggleContactPane()
+{
+    if (CLiveMainPane* const main = LiveMainPane())
+        main->ToggleContactPane();
+}
+
+void CVadroFrame::HideSidePanes()
+{
+    if (CLiveMainPane* const main = LiveMainPane())
+        main->HideSidePanes();
+}
+
+void CVadroFrame::ShowSidePanes()
+{
+    if (CLiveMainPane* const main = LiveMainPane())
+        main->ShowSidePanes();
+}
+
+bool CVadroFrame::IsActivityPaneCollapsed()
+{
+    return m_activityPane != nullptr && m_activityPane->IsCollapsed();
+}
+
+void CVadroFrame::SetActivityPaneCollapsed(bool collapsed)
+{
+    if (m_activityPane != nullptr)
+        m_activityPane->SetCollapsed(collapsed);
+}
+
+void CVadroFrame::ToggleSearchPane()
+{
+    if (const CWorkspacePane* const workspace = Workspace(); workspace != nullptr && workspace->GetSearchPane())
+        workspace->GetSearchPane()->ToggleCollapsed();
+}
+
+void CVadroFrame::SetThumbStyle(int style)
+{
+    if (CWorkspacePane* const workspace = Workspace())
+        workspace->SetThumbStyle(style);
+}
+
+bool CVadroFrame::IsPictureViewActive()
+{
+    const CMainContainerPane* const container = ContainerPane();
+    return container != nullptr && container->GetViewMode() == ViewPicture;
+}
+
+bool CVadroFrame::IsThumbViewActive()
+{
+    const CMainContainerPane* const container = ContainerPane();
+    return container != nullptr && container->GetViewMode() == ViewThumbnails;
+}
+
+void CVadroFrame::TogglePictureFullScreen()
+{
+    // The picture viewer is a blank page for now: it has no full screen.
+}
+
+void CVadroFrame::SelectAllThumbs()
+{
+    if (CMainContainerPane* const container = ContainerPane())
+        container->SelectAllThumbs();
+}
+
+void CVadroFrame::ShowBlankPage()
+{
+    if (CMainContainerPane* const container = ContainerPane())
+        container->ShowBlankPage();
+}
+
+void CVadroFrame::SortAlbumGroups()
+{
+    // The album pane lists no groups yet: nothing to sort.
+}
+
+void CVadroFrame::ReselectCurrentAlbum()
+{
+    // The album pane selects no album yet: nothing to select again.
+}
+
+std::string CVadroFrame::ShareAlbumGuid()
+{
+    std::string guid;
+    if (const CLiveMainPane* const main = LiveMainPane(); main != nullptr && main->GetAlbumPane() != nullptr)
+        main->GetAlbumPane()->GetShareAlbumGuid(guid);
+    return guid;
+}
+
+QWidget* CVadroFrame::AlbumMoreButton()
+{
+    const CLiveMainPane* const main = LiveMainPane();
+    return main != nullptr && main->GetAlbumPane() != nullptr ? GetDlgItem(*main->GetAlbumPane(), CAlbumPane::kMoreId)
+                                                               : nullptr;
+}
+
+QWidget* CVadroFrame::ContactMoreButton()
+{
+    const CLiveMainPane* const main = LiveMainPane();
+    return main != nullptr && main->GetContactPane() != nullptr
+               ? GetDlgItem(*main->GetContactPane(), CContactPane::kMoreId)
+               : nullptr;
 }
 
 std::uint32_t CVadroFrame::ReadSetting(const char* name, std::uint32_t fallback) const
@@ -825,6 +1037,10 @@ void CVadroFrame::OnMessage(const platform::Message& message)
     default:
         break;
     }
+    // The commands' messages and events first; the frame's own events then.
+    std::uintptr_t result = 0;
+    if (m_commands && m_commands->OnMessage(message, result))
+        return;
     for (const NamedUiEvent* event : FrameEvents()) {
         if (event->Event() == nullptr || event->Message() != message.id)
             continue;
@@ -910,8 +1126,6 @@ void CVadroFrame::OnEvent(std::uint32_t message, ArgList& args)
         StartController(false, true);
     } else if (message == EV_NS_STATUS_CHANGE.Message()) {
         OnStatusChange(!args.empty() && args.Get<std::int32_t>(0) != 0);
-    } else if (m_eventHandler) {
-        m_eventHandler(message, args);
     }
 }
 

@@ -1,21 +1,21 @@
 #pragma once
 
 #include "app/AppServices.h"
+#include "app/FrameCommandHost.h"
 #include "app/FrameHost.h"
 #include "app/TrayIcon.h"
 #include "core/Clock.h"
 #include "core/RefCounted.h"
 #include "platform/MessageTarget.h"
+#include "ui/controls/CmdUI.h"
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
 
 #include <QMainWindow>
 #include <QPixmap>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +23,16 @@
 class ArgList;
 class CActivityPane;
 class CExtStatusControlBar;
+class CFrameAccelerators;
+class CFrameCommands;
+class CFrameContainerHost;
 class CFrameSignIn;
 class CFrameTimers;
+class CLiveMainPane;
+class CMainContainerPane;
+class CPPToolTip;
+class CWorkspacePane;
+class IFrameServices;
 class CLiveOption;
 class IActivitySource;
 class QLabel;
@@ -41,8 +49,13 @@ class QtMessageTarget;
 // below it and the status bar with the connection state; the tray icon, the
 // running sign-in attempt, the periodic work while signed in, and the close
 // rules (hide to the tray, ask before leaving while sharing, sign out
-// first). The panes and the menus are made elsewhere and handed in.
-class CVadroFrame : public QMainWindow, public IMainFrame, public IWinMgrClient {
+// first); the menu bar, the accelerator keys and the commands behind them.
+// The panes are made elsewhere and handed in.
+class CVadroFrame : public QMainWindow,
+                    public IMainFrame,
+                    public IWinMgrClient,
+                    public IFrameCommandHost,
+                    public ICommandTarget {
 public:
     // Control ids of the children and the status panes.
     static constexpr int kMainPaneId = 59649;
@@ -74,16 +87,9 @@ public:
     // The result of the sign-in dialog that asks for another account.
     static constexpr int kOtherAccount = 200;
 
+    // Makes the main pane; a CLiveMainPane gets the View commands.
     using PaneFactory = std::function<QWidget*(QWidget* parent)>;
     using ActivityPaneFactory = std::function<CActivityPane*(QWidget* parent)>;
-    // Offered every command the frame does not handle itself; true when handled.
-    using CommandHandler = std::function<bool(int id)>;
-    // Offered the argument list of the events that the commands handle
-    // (albums and contacts add/more, errors to show, refused downloads): the
-    // event's message and its list, released by the frame afterwards.
-    using EventHandler = std::function<void(std::uint32_t message, ArgList& args)>;
-    // A folder handed over on the command line, to add as albums.
-    using FolderHandler = std::function<void(const std::string& folder)>;
 
     // `user` and `global` are the open setting stores; `tray` may be null
     // (no notification area). All outlive the frame.
@@ -93,15 +99,13 @@ public:
     CVadroFrame(const CVadroFrame&) = delete;
     CVadroFrame& operator=(const CVadroFrame&) = delete;
 
-    // Wiring, before Create: the makers of the two panes (default an empty
-    // main pane and an activity pane without activities), the commands.
+    // Wiring, before Create: the makers of the two panes (default the three
+    // columns with the main container pane inside, and an activity pane
+    // without activities) and the dialogs the commands open (default
+    // CDefaultFrameServices without the application).
     void SetMainPaneFactory(PaneFactory factory) { m_mainPaneFactory = std::move(factory); }
     void SetActivityPaneFactory(ActivityPaneFactory factory) { m_activityPaneFactory = std::move(factory); }
-    void SetCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
-    void SetEventHandler(EventHandler handler) { m_eventHandler = std::move(handler); }
-    void SetAddFolderHandler(FolderHandler handler) { m_addFolder = std::move(handler); }
-    // Replaces the (empty) menu bar; the frame owns it. Any time after Create.
-    void InstallMenuBar(QMenuBar* bar);
+    void SetFrameServices(IFrameServices& services) { m_services = &services; }
 
     // IMainFrame: makes the window's contents and shows it (or keeps it
     // hidden, or minimised when hidden and there is no notification area),
@@ -116,18 +120,24 @@ public:
     [[nodiscard]] bool Close() override;
     bool OnIdle(long count) override;
 
-    // Commands: those of the frame itself, then the command handler's.
-    bool OnCommand(int id);
+    // Commands (menus, keys, tray, buttons): the frame's own, then those of
+    // CFrameCommands.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(CCmdUI& cmdUI) override;
+    bool HasCommandHandler(int id) const override;
+    // As the menu shows it: enabled by its update handler, or handled at all.
     [[nodiscard]] bool IsCommandEnabled(int id);
+    // The commands and messages behind the menus; null before Create.
+    [[nodiscard]] CFrameCommands* Commands() const { return m_commands.get(); }
 
     // Sign-in and out.
-    int SignIn(bool allowAutomatic, bool silent);
+    int SignIn(bool allowAutomatic, bool silent) override;
     void ReleaseLoginController();
     void CancelSignIn();
     // The running attempt with an added reference, or false.
     bool GetLoginController(RefPtr<CFrameSignIn>& controller) const;
-    [[nodiscard]] bool IsSignInInProgress() const { return static_cast<bool>(m_loginController); }
-    void RequestSwitchUser();
+    [[nodiscard]] bool IsSignInInProgress() override { return static_cast<bool>(m_loginController); }
+    void RequestSwitchUser() override;
     [[nodiscard]] bool ConfirmShutdownWhileOnline();
     void ForceExit();
 
@@ -145,18 +155,20 @@ public:
     void OnTaskbarCreated();
 
     // The status panes: the text (from any thread) with a blank in front.
-    void SetStatusPaneText(int index, const std::string& text);
+    void SetStatusPaneText(int index, const std::string& text) override;
     [[nodiscard]] QString StatusPaneText(int index) const;
 
     // Power and session end: true lets them go on.
     void OnSuspend();
     [[nodiscard]] bool OnQueryEndSession();
 
-    // The chat windows by contact GUID; the frame does not own them.
-    std::map<std::string, QPointer<QWidget>>& ChatWindows() { return m_chatWindows; }
-
     // Accessors of the children (null before Create).
     [[nodiscard]] QWidget* MainPane() const { return m_mainPane; }
+    // The main pane as the three columns, and what is inside them; null when
+    // the factory made another window.
+    [[nodiscard]] CLiveMainPane* LiveMainPane() const;
+    [[nodiscard]] CWorkspacePane* Workspace() const;
+    [[nodiscard]] CMainContainerPane* ContainerPane() const;
     [[nodiscard]] CActivityPane* ActivityPane() const { return m_activityPane; }
     [[nodiscard]] CExtStatusControlBar* StatusBar() const { return m_statusBar; }
     [[nodiscard]] QPushButton* TransfersButton() const { return m_transfersButton; }
@@ -169,6 +181,36 @@ public:
     [[nodiscard]] CWinMgr& WinMgr() { return m_winMgr; }
     [[nodiscard]] bool IsExitRequested() const { return m_exitRequested != 0; }
     [[nodiscard]] bool IsForceClose() const { return m_forceClose != 0; }
+
+    // IFrameCommandHost: what the commands do to the frame and its panes.
+    QWidget* FrameWindow() override { return this; }
+    bool IsSignedIn() override;
+    void SignOut() override;
+    void CloseFrame() override;
+    void ExitFromTray() override;
+    void OpenMainWindow() override { OpenWindow(); }
+    bool HasStatusBar() override { return m_statusBar != nullptr; }
+    void HideToolTip() override;
+    bool IsAlbumPaneHidden() override;
+    bool IsContactPaneHidden() override;
+    void ToggleAlbumPane() override;
+    void ToggleContactPane() override;
+    void HideSidePanes() override;
+    void ShowSidePanes() override;
+    bool IsActivityPaneCollapsed() override;
+    void SetActivityPaneCollapsed(bool collapsed) override;
+    void ToggleSearchPane() override;
+    void SetThumbStyle(int style) override;
+    bool IsPictureViewActive() override;
+    bool IsThumbViewActive() override;
+    void TogglePictureFullScreen() override;
+    void SelectAllThumbs() override;
+    void ShowBlankPage() override;
+    void SortAlbumGroups() override;
+    void ReselectCurrentAlbum() override;
+    std::string ShareAlbumGuid() override;
+    QWidget* AlbumMoreButton() override;
+    QWidget* ContactMoreButton() override;
 
     // Layout: the size queries of the status bar and the activity pane.
     bool OnWinMgr(int id, LayoutNotify& notify) override;
@@ -189,6 +231,8 @@ private:
     class Client;
 
     [[nodiscard]] bool CreateStatusBar();
+    // The default main pane: the three columns, the container pane inside.
+    QWidget* MakeLiveMainPane(QWidget* parent);
     void CreateStatusControls();
     void SubscribeEvents();
     void UnsubscribeEvents();
@@ -219,9 +263,11 @@ private:
     Clock& m_clock;
     PaneFactory m_mainPaneFactory;
     ActivityPaneFactory m_activityPaneFactory;
-    CommandHandler m_commandHandler;
-    EventHandler m_eventHandler;
-    FolderHandler m_addFolder;
+    IFrameServices* m_services = nullptr;
+    std::unique_ptr<IFrameServices> m_defaultServices;
+    std::unique_ptr<CFrameCommands> m_commands;
+    std::unique_ptr<CFrameAccelerators> m_accelerators;
+    std::unique_ptr<CFrameContainerHost> m_containerHost;
 
     std::vector<LayoutEntry> m_layout;
     CWinMgr m_winMgr;
@@ -239,7 +285,7 @@ private:
     QWidget* m_mainPane = nullptr;
     CActivityPane* m_activityPane = nullptr;
     std::unique_ptr<IActivitySource> m_noActivities;
-    std::map<std::string, QPointer<QWidget>> m_chatWindows;
+    CPPToolTip* m_toolTip = nullptr;
     int m_exitRequested = 0;
     int m_forceClose = 0;
     RefPtr<CFrameSignIn> m_loginController;

@@ -2,14 +2,13 @@
 
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
-#include "app/MainContainerView.h"
+#include "app/services/windows/MainContainer.h"
 #include "app/SegmentedTitleWnd.h"
 #include "app/services/MainWindowIds.h"
 #include "app/services/ServiceSettings.h"
 #include "core/BaseCollection.h"
 #include "core/LiveOption.h"
 #include "core/StringIds.h"
-#include "core/StringList.h"
 #include "core/StringTable.h"
 #include "core/windows/DrawingHelpers.h"
 #include "database/AlbumFlags.h"
@@ -108,8 +107,8 @@ bool CWorkspacePane::Create(QWidget* parent, int id)
         connect(button, &QAbstractButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
         m_buttons[i] = button;
     }
-    if (IMainContainerView* view = ContainerView())
-        view->SetViewMode(IMainContainerView::kViewThumbnails);
+    if (IMainContainerPane* view = ContainerView())
+        view->SetViewMode(ViewThumbnails);
     show();
     return true;
 }
@@ -128,9 +127,9 @@ void CWorkspacePane::SetContainerPane(QWidget* pane)
     (void)RefreshLayout(*this);
 }
 
-IMainContainerView* CWorkspacePane::ContainerView() const
+IMainContainerPane* CWorkspacePane::ContainerView() const
 {
-    return dynamic_cast<IMainContainerView*>(m_container);
+    return dynamic_cast<IMainContainerPane*>(m_container);
 }
 
 CVadroButton* CWorkspacePane::Button(int id) const
@@ -150,11 +149,8 @@ int CWorkspacePane::IdleUpdate(long)
 void CWorkspacePane::GetSelectedFileGuids(std::vector<std::string>& keys) const
 {
     keys.clear();
-    if (IMainContainerView* view = ContainerView()) {
-        CGuidList list;
-        view->GetSelectedFileGuids(list);
-        (void)CopyGuidListToStrings(list, keys);
-    }
+    if (const IMainContainerPane* view = ContainerView())
+        view->GetSelectedFileGuids(keys);
 }
 
 // Find-alike searches are not offered for the user's own network albums.
@@ -180,12 +176,12 @@ void CWorkspacePane::UpdateCommandButtons()
         if (settings->GetDWORD("PublicSearchEnabled", publicSearch) == 0)
             publicSearch = 0;
     }
-    const IMainContainerView* view = ContainerView();
+    const IMainContainerPane* view = ContainerView();
     const std::size_t n = keys.size();
     const bool allRemote = view != nullptr && view->AreAllSelectedRemote();
 
     Button(IDC_FILTER_BUTTON)->setEnabled(n > 0 && view != nullptr &&
-                                          view->GetViewMode() == IMainContainerView::kViewThumbnails &&
+                                          view->GetViewMode() == ViewThumbnails &&
                                           view->IsShowingSearchResults() && allRemote);
     Button(IDC_DOWNLOAD_BUTTON)->setEnabled(n > 0 && allRemote);
     Button(IDC_TWINSPOT_BUTTON)->setEnabled(n == 1 && publicSearch != 0 && IsOnline() && !ShowsNetworkAlbumFiles());
@@ -268,11 +264,11 @@ void CWorkspacePane::SetSortBy(int key)
 
 void CWorkspacePane::ShowThumbnailsOrBlank()
 {
-    IMainContainerView* view = ContainerView();
+    IMainContainerPane* view = ContainerView();
     const CThumbCtrl* viewer = GetThumbViewer();
     const bool hasCollection = viewer != nullptr && viewer->GetCollection() != nullptr;
-    if (hasCollection && view != nullptr && view->GetViewMode() != IMainContainerView::kViewThumbnails)
-        view->SetViewMode(IMainContainerView::kViewThumbnails);
+    if (hasCollection && view != nullptr && view->GetViewMode() != ViewThumbnails)
+        view->SetViewMode(ViewThumbnails);
     if (m_title != nullptr)
         m_title->update();
     if (!hasCollection && view != nullptr)

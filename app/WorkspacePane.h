@@ -15,7 +15,7 @@
 class CSearchPane;
 class CSegmentedTitleWnd;
 class CVadroButton;
-class IMainContainerView;
+class IMainContainerPane;
 
 // The middle column of the main window, top to bottom: the "Search",
 // "Share" and "Settings" buttons, the search pane, the title strip, the main
@@ -25,7 +25,7 @@ class IMainContainerView;
 class CWorkspacePane : public QWidget, public IWinMgrClient, public IWorkspaceHost {
 public:
     // Makes the main container pane as a child of the workspace. The pane may
-    // implement IMainContainerView; an empty window stands in when there is
+    // implement IMainContainerPane; an empty window stands in when there is
     // no factory.
     using ContainerFactory = std::function<QWidget*(QWidget* parent)>;
 
@@ -52,7 +52,7 @@ public:
     void SetContainerPane(QWidget* pane);
     QWidget* GetMainContainerPane() const { return m_container; }
     // The container pane's view, or null when it has none.
-    IMainContainerView* ContainerView() const;
+    IMainContainerPane* ContainerView() const;
     CSegmentedTitleWnd* GetTitleStrip() const { return m_title; }
     CSearchPane* GetSearchPane() const { return m_search; }
     // A button by its control id (59663 to 59668), or null.

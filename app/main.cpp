@@ -1,5 +1,6 @@
 #include "app/AppFrameHost.h"
 #include "app/AppPrompt.h"
+#include "app/DefaultFrameServices.h"
 #include "app/ExitSignals.h"
 #include "app/InputTimeTracker.h"
 #include "app/NetworkServices.h"
@@ -46,7 +47,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     CQtTrayIcon tray;
     CAppFrameHost frameHost(app);
+    CDefaultFrameServices frameServices(&app);
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
+    frame.SetFrameServices(frameServices);
     app.SetMainFrame(&frame);
     // The end of the desktop session asks the frame first.
     QObject::connect(&qtApp, &QGuiApplication::commitDataRequest, &qtApp, [&frame](QSessionManager& manager) {

@@ -22,6 +22,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 
 #include <QApplication>
@@ -100,10 +101,13 @@ protected:
         core.SetDiscoverySettings({port, broadcast, 0x7F000002});
         m_errors = std::make_unique<ArgListQueue>();
         m_errorCookie = EV_UI_SHOW_ERROR.Event()->SubscribeQueue(m_errors.get(), 1);
+        // The frame's commands show the errors too; no dialog waits for a user here.
+        SetMessageDlgRunner([](CMessageDlg&) {});
     }
 
     void TearDown() override
     {
+        SetMessageDlgRunner({});
         if (m_frame) {
             (void)PumpUntil([&] { return !m_frame->IsSignInInProgress(); });
             m_frame.reset();

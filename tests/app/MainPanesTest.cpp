@@ -1,5 +1,5 @@
 #include "app/LiveMainPane.h"
-#include "app/MainContainerView.h"
+#include "app/services/windows/MainContainer.h"
 #include "app/PaneContainer.h"
 #include "app/SegmentedTitleWnd.h"
 #include "app/WorkspacePane.h"
@@ -7,7 +7,6 @@
 #include "app/services/PaneHost.h"
 #include "core/ArgList.h"
 #include "core/LiveEvent.h"
-#include "core/StringList.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/controls/TestInput.h"
@@ -35,23 +34,24 @@
 namespace {
 
 // A container pane that shows what the test sets and records what it is told.
-class FakeContainer : public QWidget, public IMainContainerView {
+class FakeContainer : public QWidget, public IMainContainerPane {
 public:
     using QWidget::QWidget;
 
     int GetViewMode() const override { return mode; }
+    CThumbViewer* GetThumbViewer() override { return nullptr; }
     void SetViewMode(int newMode) override { mode = newMode; }
-    void ShowBlankPage() override { mode = kViewHtml; }
-    void GetSelectedFileGuids(CGuidList& out) const override
-    {
-        for (const std::string& key : selected)
-            out.Add(key);
-    }
-    bool IsShowingSearchResults() const override { return searchResults; }
+    void ShowCollection(CBaseCollection*, bool) override {}
+    void ShowBlankPage() override { mode = ViewHtml; }
+    void SelectAllThumbs() override {}
+    void GetSelectedFileGuids(std::vector<std::string>& out) const override { out = selected; }
+    bool AreAllSelectedFiles(bool own) const override { return own ? false : allRemote; }
     bool AreAllSelectedRemote() const override { return allRemote; }
+    bool IsShowingSearchResults() const override { return searchResults; }
+    bool IsShowingContactAlbum() const override { return false; }
     void ForwardKey(int key) override { keys.push_back(key); }
 
-    int mode = kViewNone;
+    int mode = ViewNone;
     std::vector<std::string> selected;
     bool searchResults = false;
     bool allRemote = true;
@@ -280,7 +280,7 @@ TEST_F(MainPanesTest, WorkspaceStacksItsRowsAndTheSearchButtonOpensTheSearchPane
     CWorkspacePane& workspace = *pane->GetWorkspacePane();
     EXPECT_EQ(workspace.GetMainContainerPane(), container);
     EXPECT_EQ(GetDlgCtrlID(*container), IDC_MAIN_CONTAINER_PANE);
-    EXPECT_EQ(container->mode, IMainContainerView::kViewThumbnails) << "switched to thumbnails at creation";
+    EXPECT_EQ(container->mode, ViewThumbnails) << "switched to thumbnails at creation";
     EXPECT_EQ(workspace.GetTitleStrip()->Title(), QStringLiteral("Project Tulk Network"));
     EXPECT_TRUE(workspace.GetTitleStrip()->Subtitle().isEmpty());
     EXPECT_EQ(FindPaneHost<IMainPaneHost>(*pane->GetAlbumPane()), pane);
@@ -349,11 +349,11 @@ TEST_F(MainPanesTest, IdleStepEnablesTheButtonsFromTheSelection)
         bool download;
     };
     const Case cases[] = {
-        {"nothing selected", 0, IMainContainerView::kViewThumbnails, true, true, false, false},
-        {"others' search results", 2, IMainContainerView::kViewThumbnails, true, true, true, true},
-        {"an own file among them", 2, IMainContainerView::kViewThumbnails, true, false, false, false},
-        {"others' album files", 1, IMainContainerView::kViewThumbnails, false, true, false, true},
-        {"a picture of a contact", 1, IMainContainerView::kViewPicture, true, true, false, true},
+        {"nothing selected", 0, ViewThumbnails, true, true, false, false},
+        {"others' search results", 2, ViewThumbnails, true, true, true, true},
+        {"an own file among them", 2, ViewThumbnails, true, false, false, false},
+        {"others' album files", 1, ViewThumbnails, false, true, false, true},
+        {"a picture of a contact", 1, ViewPicture, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

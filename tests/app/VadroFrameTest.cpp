@@ -1,3 +1,5 @@
+#include "app/DefaultFrameServices.h"
+#include "app/FrameCommands.h"
 #include "app/FrameHost.h"
 #include "app/FrameTimers.h"
 #include "app/TrayIcon.h"
@@ -110,6 +112,13 @@ QString Text(unsigned id)
 {
     return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
 }
+
+// Chat windows as plain windows, so that closing the frame can end them.
+class ChatServices : public CDefaultFrameServices {
+public:
+    QWidget* CreateChatWindow(const std::string&) override { return new QWidget; }
+    void FlashWindow(QWidget&, int) override {}
+};
 
 class VadroFrameTest : public ::testing::Test {
 protected:
@@ -244,8 +253,10 @@ TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetLiveMainPane(), nullptr);
     QWidget* made = nullptr;
+    ChatServices services;
     m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, &m_tray, m_clock);
     m_frame->SetMainPaneFactory([&made](QWidget* parent) { return made = new QWidget(parent); });
+    m_frame->SetFrameServices(services);
     ASSERT_TRUE(m_frame->Create(false));
     EXPECT_EQ(GetMainFrame(), m_frame.get());
     EXPECT_EQ(GetLiveMainPane(), made);
@@ -273,15 +284,13 @@ TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
 
     // Three chat windows close with the frame.
     std::vector<QPointer<QWidget>> chats;
-    for (const char* guid : {"A", "B", "C"}) {
-        auto* chat = new QWidget;
-        chats.emplace_back(chat);
-        m_frame->ChatWindows()[guid] = chat;
-    }
+    for (const char* guid : {"A", "B", "C"})
+        chats.emplace_back(m_frame->Commands()->OpenChat(guid, false));
+    EXPECT_EQ(m_frame->Commands()->Chats().Count(), 3u);
     m_user.SetDWORD("ShutdownWhileOnlineConfirm", 0, true);
     (void)m_frame->OnCommand(CVadroFrame::kExitCommand);
     EXPECT_FALSE(m_frame->Exists());
-    EXPECT_TRUE(m_frame->ChatWindows().empty());
+    EXPECT_EQ(m_frame->Commands()->Chats().Count(), 0u);
     for (const auto& chat : chats)
         EXPECT_TRUE(chat.isNull());
     EXPECT_FALSE(m_tray.shown);
@@ -594,9 +603,10 @@ TEST(WindowPlacementTest, ClampsOntoTheScreenItOverlapsMost)
 
 TEST_F(VadroFrameTest, WindowPositionIsStoredOnCloseAndRestoredOnAScreen)
 {
+    // Above the three columns' least size.
     CVadroFrame& frame = MakeFrame();
     frame.showNormal();
-    frame.setGeometry(QRect(40, 30, 640, 480));
+    frame.setGeometry(QRect(40, 30, 700, 560));
     Pump();
     ASSERT_TRUE(frame.Close());
     std::uint32_t size = 0;
@@ -607,16 +617,16 @@ TEST_F(VadroFrameTest, WindowPositionIsStoredOnCloseAndRestoredOnAScreen)
     const auto stored = CWindowPlacement::FromBytes(bytes.data(), bytes.size());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->showCmd, CWindowPlacement::kShowNormal);
-    EXPECT_EQ(stored->normal, QRect(40, 30, 640, 480));
+    EXPECT_EQ(stored->normal, QRect(40, 30, 700, 560));
 
     ASSERT_TRUE(frame.Create(false));
     EXPECT_FALSE(frame.isMaximized());
-    EXPECT_EQ(frame.geometry(), QRect(40, 30, 640, 480));
+    EXPECT_EQ(frame.geometry(), QRect(40, 30, 700, 560));
     ASSERT_TRUE(frame.Close());
 
     // A placement off every screen comes back on one.
     CWindowPlacement away = *stored;
-    away.normal = QRect(20000, 15000, 640, 480);
+    away.normal = QRect(20000, 15000, 700, 560);
     const auto awayBytes = away.ToBytes();
     m_user.SetBinary("WindowPosition", awayBytes.data(), 44, true);
     ASSERT_TRUE(frame.Create(false));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/ContainerPaneHost.h"
+
+#include <string>
+
+class CVadroFrame;
+
+// The main container pane's host in the program: the frame, its status bar
+// and the panes beside the container. What the album and contact panes do
+// not offer yet keeps the defaults.
+class CFrameContainerHost : public IContainerPaneHost {
+public:
+    explicit CFrameContainerHost(CVadroFrame& frame) : m_frame(frame) {}
+
+    void SetStatusPaneText(int pane, const std::string& text) override;
+    bool IsMainFrameForeground() const override;
+    void OpenMainWindow() override;
+    void BringFrameToFront() override;
+    void FocusMainPane() override;
+    void InvalidateWorkspace() override;
+    void SetHeaderTitle(const std::string& title) override;
+    const CT_AlbumInfo* GetSelectedAlbumRecord() const override;
+
+private:
+    CVadroFrame& m_frame;
+};
