@@ -207,9 +207,14 @@ void CLiveMainPane::paintEvent(QPaintEvent*)
 
 void CLiveMainPane::keyPressEvent(QKeyEvent* event)
 {
-    if (m_workspace != nullptr) {
-        if (IMainContainerPane* view = m_workspace->ContainerView())
+    // A forwarded key that the view leaves alone travels back up through its
+    // parents to here: it goes on upwards instead of round again.
+    if (m_workspace != nullptr && !m_forwardingKey) {
+        if (IMainContainerPane* view = m_workspace->ContainerView()) {
+            m_forwardingKey = true;
             view->ForwardKey(event->key());
+            m_forwardingKey = false;
+        }
     }
     QWidget::keyPressEvent(event);
 }

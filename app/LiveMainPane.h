@@ -78,4 +78,5 @@ private:
     CWorkspacePane* m_workspace = nullptr;
     CCollapsibleSizerBar* m_albumBar = nullptr;
     CCollapsibleSizerBar* m_contactBar = nullptr;
+    bool m_forwardingKey = false;
 };

@@ -4,7 +4,12 @@
 #include "tests/netcore/NetCoreFixture.h"
 
 #include "app/FrameHost.h"
+#include "app/LiveMainPane.h"
+#include "app/MainContainerPane.h"
+#include "app/PaneContainer.h"
 #include "app/VadroFrame.h"
+#include "app/WorkspacePane.h"
+#include "app/services/windows/ActivityPane.h"
 #include "app/services/ServiceSettings.h"
 #include "core/ArgListQueue.h"
 #include "core/LiveEvent.h"
@@ -14,8 +19,11 @@
 #include "core/StringTable.h"
 #include "netcore/CurlHandlePool.h"
 #include "netcore/EndpointTable.h"
+#include "netcore/OnlineStatus.h"
+#include "netcore/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "ui/account/LogoutDlg.h"
+#include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "tests/support/FakeClock.h"
@@ -24,10 +32,13 @@
 #include "tests/support/WaitFor.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +60,7 @@ public:
         return 2;
     }
     void ShowMessage(unsigned stringId) override { calls.push_back("message " + std::to_string(stringId)); }
+    bool IsOnline() override { return ::IsOnline(); }
     std::vector<std::string> calls;
 };
 
@@ -309,6 +321,65 @@ TEST_F(FrameSignInTest, SigningOutTellsTheServerAndEndsOffline)
     for (int i = 0; i < total; ++i)
         loggedOff = loggedOff || s_server->Recorded(i, "element") == "ClientLogoff";
     EXPECT_TRUE(loggedOff);
+}
+
+// The window a user meets after start-up: signed in at the server, the three
+// columns over the activity pane and the status bar. Its picture goes to the
+// build folder as main-window.png.
+TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
+{
+    // As at the program's start: its colours and fonts, and the handler of
+    // the server's replies, which brings the account online.
+    GetUiTheme().Init();
+    CServerResponseHandler replies;
+    ASSERT_EQ(replies.Start(), 1);
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Shows(" You are online") && !frame.IsSignInInProgress() && frame.IsShowingOnlineIcon(); }));
+    frame.showNormal();
+    frame.resize(1024, 720);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.grab().save(QStringLiteral(TULK_BINARY_DIR "/main-window.png")));
+
+    // Columns: margins of 8, bars of 12, sides of 200 to 450, the workspace
+    // the rest.
+    CLiveMainPane* const main = frame.LiveMainPane();
+    ASSERT_NE(main, nullptr);
+    const QRect albums = main->AlbumContainer().geometry();
+    const QRect albumBar = main->AlbumBar().geometry();
+    const QRect workspace = main->GetWorkspacePane()->geometry();
+    const QRect contactBar = main->ContactBar().geometry();
+    const QRect contacts = main->ContactContainer().geometry();
+    EXPECT_EQ(albums.topLeft(), QPoint(8, 8));
+    EXPECT_EQ(contacts.right(), main->width() - 1 - 8);
+    EXPECT_EQ(albums.bottom(), main->height() - 1 - 8);
+    for (const QRect& side : {albums, contacts}) {
+        EXPECT_GE(side.width(), 200);
+        EXPECT_LE(side.width(), 450);
+    }
+    EXPECT_EQ(albumBar.width(), 12);
+    EXPECT_EQ(contactBar.width(), 12);
+    EXPECT_EQ(albumBar.left(), albums.right() + 1);
+    EXPECT_EQ(workspace.left(), albumBar.right() + 1);
+    EXPECT_EQ(contactBar.left(), workspace.right() + 1);
+    EXPECT_EQ(contacts.left(), contactBar.right() + 1);
+    ASSERT_NE(frame.ContainerPane(), nullptr);
+    EXPECT_TRUE(frame.ContainerPane()->isVisibleTo(&frame));
+
+    // Below them the activity pane, 115 high, and the status bar's panes.
+    const QRect activity = frame.ActivityPane()->geometry();
+    EXPECT_EQ(activity.height(), 115);
+    EXPECT_EQ(activity.top(), frame.MainPane()->geometry().bottom() + 1);
+    EXPECT_EQ(frame.StatusBar()->geometry().top(), activity.bottom() + 1);
+    const int transfersText = QFontMetrics(frame.TransfersButton()->font())
+                                  .horizontalAdvance(QString::fromStdString(
+                                      LoadStringResource(IDS_MANAGE_TRANSFERS).value_or(std::string())));
+    const std::array<int, 4> widths {130, 16, 100, transfersText + 10};
+    for (int i = 0; i < 4; ++i) {
+        StatusPaneInfo pane;
+        ASSERT_TRUE(frame.StatusBar()->ReadPaneData(i + 2, pane));
+        EXPECT_EQ(pane.width, widths[static_cast<std::size_t>(i)]) << i;
+    }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "app/DefaultFrameServices.h"
+#include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/FrameHost.h"
 #include "app/FrameTimers.h"
+#include "app/LiveMainPane.h"
+#include "app/MainContainerPane.h"
+#include "app/PaneContainer.h"
 #include "app/TrayIcon.h"
 #include "app/VadroFrame.h"
 #include "app/WindowPlacement.h"
@@ -20,14 +24,18 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -246,6 +254,60 @@ TEST_F(VadroFrameTest, LayoutTableAndStatusPanesHoldTheirSizes)
     EXPECT_TRUE(frame.OnWinMgr(CVadroFrame::kActivityPaneId, notify));
     EXPECT_EQ(notify.sizeInfo.minHeight, 115);
     EXPECT_EQ(notify.sizeInfo.maxHeight, 115);
+}
+
+// The menu bar's item of the command, and the pop-up that holds it.
+std::pair<QMenu*, QAction*> FindMenuItem(const QMenuBar& bar, int id)
+{
+    for (QAction* top : bar.actions()) {
+        if (QMenu* popup = top->menu()) {
+            for (QAction* item : popup->actions()) {
+                if (item->data().toInt() == id)
+                    return {popup, item};
+            }
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+// The frame is the target of its menu bar and keys: the View commands reach
+// the three columns and the activity pane, and the menu follows them.
+TEST_F(VadroFrameTest, ViewCommandsReachTheColumnsByMenuAndKey)
+{
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    frame.resize(1000, 700);
+    Pump();
+    CLiveMainPane* const main = frame.LiveMainPane();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(frame.ContainerPane(), nullptr);
+    EXPECT_TRUE(frame.ContainerPane()->isVisibleTo(frame.Workspace()));
+
+    const auto [view, toggleAlbums] = FindMenuItem(*frame.menuBar(), ID_TOGGLE_ALBUM_PANE);
+    ASSERT_NE(toggleAlbums, nullptr);
+    emit view->aboutToShow();
+    EXPECT_EQ(toggleAlbums->text(), Text(IDS_HIDE_ALBUMS_PANE));
+
+    QTest::keyClick(frame.MainPane(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(main->AlbumContainer().IsHidden());
+    emit view->aboutToShow();
+    EXPECT_EQ(toggleAlbums->text(), Text(IDS_SHOW_ALBUMS_PANE));
+    toggleAlbums->trigger();
+    EXPECT_FALSE(main->AlbumContainer().IsHidden());
+
+    ASSERT_TRUE(frame.OnCommand(ID_HIDE_ALL));
+    EXPECT_TRUE(main->AlbumContainer().IsHidden());
+    EXPECT_TRUE(main->ContactContainer().IsHidden());
+    EXPECT_TRUE(frame.ActivityPane()->IsCollapsed());
+    QTest::keyClick(frame.MainPane(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(main->AlbumContainer().IsHidden());
+    EXPECT_FALSE(main->ContactContainer().IsHidden());
+    EXPECT_FALSE(frame.ActivityPane()->IsCollapsed());
+
+    // Commands nobody handles stay disabled; the frame's own are enabled.
+    EXPECT_FALSE(frame.IsCommandEnabled(ID_EDIT_COPY));
+    EXPECT_TRUE(frame.IsCommandEnabled(ID_SIGN_IN));
+    EXPECT_TRUE(frame.IsCommandEnabled(ID_TRAY_OPEN));
 }
 
 TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
