@@ -10,6 +10,7 @@
 #include "app/FrameTimers.h"
 #include "app/LiveMainPane.h"
 #include "app/MainContainerPane.h"
+#include "app/PackageActivitySource.h"
 #include "app/PaneContainer.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspacePane.h"
@@ -121,14 +122,6 @@ QIcon AppIcon()
     return QIcon(pixmap);
 }
 
-// The activity pane's source when no package side is wired in.
-class NoActivities : public IActivitySource {
-public:
-    std::optional<ActivityPlacement> GetPlacement(int) const override { return std::nullopt; }
-    std::optional<ActivityPackage> GetPackage(int) const override { return std::nullopt; }
-    void RunAction(int, const std::string&) override {}
-};
-
 } // namespace
 
 // The frame's client area: the window the layout table places the three
@@ -161,7 +154,7 @@ std::vector<LayoutEntry> CVadroFrame::LayoutTable()
 
 CVadroFrame::CVadroFrame(CLiveOption& user, CLiveOption& global, IFrameHost& host, ITrayIcon* tray, Clock& clock)
     : m_user(user), m_global(global), m_host(host), m_tray(tray), m_clock(clock), m_layout(LayoutTable()),
-      m_winMgr(m_layout.data()), m_noActivities(std::make_unique<NoActivities>())
+      m_winMgr(m_layout.data()), m_packages(std::make_unique<CPackageActivitySource>())
 {
     m_target = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
@@ -217,7 +210,7 @@ bool CVadroFrame::Create(bool hidden)
 
     m_mainPane = m_mainPaneFactory ? m_mainPaneFactory(m_client) : MakeLiveMainPane(m_client);
     m_activityPane =
-        m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(*m_noActivities, m_client);
+        m_activityPaneFactory ? m_activityPaneFactory(m_client) : new CActivityPane(*m_packages, m_client);
     if (m_mainPane == nullptr || m_activityPane == nullptr) {
         PPL_LogPrint(3, "The main window's panes could not be made");
         return false;

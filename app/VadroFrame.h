@@ -100,8 +100,8 @@ public:
     CVadroFrame& operator=(const CVadroFrame&) = delete;
 
     // Wiring, before Create: the makers of the two panes (default the three
-    // columns with the main container pane inside, and an activity pane
-    // without activities) and the dialogs the commands open (default
+    // columns with the main container pane inside, and an activity pane with
+    // the session's packages) and the dialogs the commands open (default
     // CDefaultFrameServices without the application).
     void SetMainPaneFactory(PaneFactory factory) { m_mainPaneFactory = std::move(factory); }
     void SetActivityPaneFactory(ActivityPaneFactory factory) { m_activityPaneFactory = std::move(factory); }
@@ -284,7 +284,7 @@ private:
     bool m_showingOnline = false;
     QWidget* m_mainPane = nullptr;
     CActivityPane* m_activityPane = nullptr;
-    std::unique_ptr<IActivitySource> m_noActivities;
+    std::unique_ptr<IActivitySource> m_packages;
     CPPToolTip* m_toolTip = nullptr;
     int m_exitRequested = 0;
     int m_forceClose = 0;

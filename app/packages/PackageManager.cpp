@@ -77,6 +77,11 @@ CPackageManager* CPackageManager::GetInstance()
     return Instance().get();
 }
 
+CPackageManager* CPackageManager::ExistingInstance()
+{
+    return Instance().get();
+}
+
 void CPackageManager::DestroyInstance()
 {
     Instance().reset();

@@ -49,6 +49,8 @@ public:
     ~CPackageManager() override;
 
     static CPackageManager* GetInstance();
+    // The instance when one was made, else null; makes none.
+    static CPackageManager* ExistingInstance();
     static void DestroyInstance();
 
     // 0 installed; 100 same version installed; 101 newer installed; -100

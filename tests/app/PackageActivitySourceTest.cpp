@@ -1,0 +1,98 @@
+#include "app/PackageActivitySource.h"
+#include "app/packages/PackageManager.h"
+#include "platform/Registry.h"
+#include "tests/support/PackageWriter.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using TrevantaScriptedPackage::CPackageManager;
+
+namespace {
+
+constexpr const char* kClient = "0123456789ABCDEF0123456789ABCDEF";
+
+class PackageActivitySourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        platform::RegistryReset();
+        m_previousOpener = SetUrlOpener([this](const QString& url) {
+            opened.push_back(url.toStdString());
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        CPackageManager::DestroyInstance();
+        SetUrlOpener(m_previousOpener);
+        platform::RegistryReset();
+    }
+
+    // Installs a package placed under "activities\Photos" whose double click
+    // opens a page named after the file.
+    void Install(const std::string& file, const std::string& uuid, const std::string& extra)
+    {
+        const auto path = home.path() / file;
+        const std::string ini = "[Action.DoubleClick]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\"https://run/"
+                                + file + "\"\"\n";
+        ASSERT_TRUE(tulk::test::WritePackage(path, "\"uuid\": \"" + uuid + "\", \"script\": "
+                                                       + tulk::test::JsonString(ini)
+                                                       + ", \"placements\": [\"activities\\\\Photos\"]" + extra));
+        std::vector<PackageId> missing;
+        ASSERT_EQ(CPackageManager::GetInstance()->Install(kClient, path.string().c_str(), missing), 0) << file;
+    }
+
+    tulk::test::TempHome home;
+    std::vector<std::string> opened;
+    UrlOpener m_previousOpener;
+};
+
+TEST_F(PackageActivitySourceTest, ShowsTheSessionsPlacementsAndPackagesAndRunsTheirActions)
+{
+    CPackageActivitySource source;
+    EXPECT_FALSE(source.GetPlacement(-1)) << "no manager yet, and none is made";
+    EXPECT_EQ(CPackageManager::ExistingInstance(), nullptr);
+
+    Install("photos.zrp", std::string(32, 'A'),
+            ", \"name\": \"Photo Tools\", \"display_order\": 3, \"icon\": {\"ico\": [16, 16]}");
+    Install("plain.zrp", std::string(32, 'B'), ", \"name\": \"Plain\"");
+
+    const auto root = source.GetPlacement(-1);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->children.size(), 1u);
+    const auto activities = source.GetPlacement(root->children[0]);
+    ASSERT_TRUE(activities);
+    EXPECT_EQ(activities->name, "activities");
+    ASSERT_EQ(activities->children.size(), 1u);
+    const auto photos = source.GetPlacement(activities->children[0]);
+    ASSERT_TRUE(photos);
+    ASSERT_EQ(photos->packages.size(), 2u);
+
+    const auto tools = source.GetPackage(photos->packages[0]);
+    ASSERT_TRUE(tools);
+    EXPECT_EQ(tools->friendlyName, "Photo Tools");
+    EXPECT_EQ(tools->displayOrder, 3);
+    EXPECT_EQ(tools->icon.size(), QSize(16, 16));
+    const auto plain = source.GetPackage(photos->packages[1]);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->icon.isNull()) << "no icon: the pane shows its stand-in";
+    const int unknown = *std::max_element(photos->packages.begin(), photos->packages.end()) + 100;
+    EXPECT_FALSE(source.GetPackage(unknown));
+
+    source.RunAction(photos->packages[1], "DoubleClick");
+    source.RunAction(unknown, "DoubleClick");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://run/plain.zrp"});
+
+    CPackageManager::DestroyInstance();
+    EXPECT_FALSE(source.GetPlacement(-1)) << "the session's manager is gone";
+}
+
+} // namespace
