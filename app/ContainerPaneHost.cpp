@@ -1,7 +1,23 @@
 #include "app/ContainerPaneHost.h"
 
 #include "app/LiveCollections.h"
+#include "core/Log.h"
 #include "database/Tables.h"
+#include "ui/controls/DialogTemplate.h"
+
+#include <set>
+
+namespace {
+
+// Says once for each step that the window carrying it is not there yet.
+void LogMissingOnce(const char* step)
+{
+    static std::set<std::string> logged;
+    if (logged.insert(step).second)
+        PPL_LogPrint(2, "%s is not part of the program yet", step);
+}
+
+} // namespace
 
 CBaseCollection* IContainerPaneHost::GetLocalAlbumFileCollection() const
 {
@@ -17,4 +33,26 @@ std::string IContainerPaneHost::GetSelectedAlbumGuid() const
 std::string IContainerPaneHost::ResolveFileOwnerClient(const CT_FileInfo& file) const
 {
     return file.OwnerClientGUID.GetValue();
+}
+
+void IContainerPaneHost::EditPicture(const std::string& /*path*/)
+{
+    LogMissingOnce("Editing a picture");
+}
+
+void IContainerPaneHost::CopySelectedFiles(bool toAlbum, bool move)
+{
+    LogMissingOnce(move ? (toAlbum ? "Moving files to an album" : "Moving files to a folder")
+                        : (toAlbum ? "Copying files to an album" : "Copying files to a folder"));
+}
+
+int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& /*keys*/, bool /*readOnly*/)
+{
+    LogMissingOnce("The file properties dialog");
+    return IDCANCEL;
+}
+
+void IContainerPaneHost::AddFilesToAlbum(const std::string& /*albumGuid*/)
+{
+    LogMissingOnce("Adding files to an album");
 }

@@ -3,6 +3,7 @@
 #include "app/services/windows/ThumbViewerHost.h"
 
 #include <string>
+#include <vector>
 
 class CT_AlbumInfo;
 class CT_FileInfo;
@@ -48,4 +49,22 @@ public:
     virtual void NotifyAlbumsChanged() {}
     // Media player.
     virtual void PlayMediaFile(bool /*isLocal*/, const std::string& /*path*/, const std::string& /*fileGuid*/) {}
+    // Workspace: its find-alike and download buttons' commands on the
+    // selection; its sort key (1 to 5) and thumbnail style.
+    virtual void StartTwinspotSearch() {}
+    virtual void DownloadSelectedFiles() {}
+    virtual void SetSortBy(int /*key*/) {}
+    virtual void SetThumbStyle(int /*style*/) {}
+    // Frame: a chat with a contact, a comment on a contact's file.
+    virtual void OpenChat(const std::string& /*memberKey*/) {}
+    virtual void CommentOnFile(const std::string& /*ownerKey*/, const std::string& /*fileGuid*/) {}
+    // What the album and viewer windows do for the selection menus: edit a
+    // picture, copy or move the selection to an album or a folder, show the
+    // files' properties (the dialog's result), add files to an album. Until
+    // those windows take them over, each says once in the log that it is
+    // missing, and the properties answer IDCANCEL.
+    virtual void EditPicture(const std::string& path);
+    virtual void CopySelectedFiles(bool toAlbum, bool move);
+    virtual int ShowFileProperties(const std::vector<std::string>& keys, bool readOnly);
+    virtual void AddFilesToAlbum(const std::string& albumGuid);
 };

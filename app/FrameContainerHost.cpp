@@ -1,8 +1,12 @@
 #include "app/FrameContainerHost.h"
 
+#include "app/FrameCommandIds.h"
+#include "app/FrameCommands.h"
 #include "app/LiveMainPane.h"
 #include "app/VadroFrame.h"
 #include "app/WorkspacePane.h"
+#include "app/services/MainWindowIds.h"
+#include "platform/MessageTarget.h"
 #include "ui/albums/AlbumPane.h"
 
 void CFrameContainerHost::SetStatusPaneText(int pane, const std::string& text)
@@ -48,4 +52,46 @@ const CT_AlbumInfo* CFrameContainerHost::GetSelectedAlbumRecord() const
     const CLiveMainPane* const main = m_frame.LiveMainPane();
     return main != nullptr && main->GetAlbumPane() != nullptr ? main->GetAlbumPane()->GetSelectedAlbumRecord()
                                                                : nullptr;
+}
+
+void CFrameContainerHost::StartTwinspotSearch()
+{
+    if (CWorkspacePane* const workspace = m_frame.Workspace())
+        workspace->OnCommand(IDC_TWINSPOT_BUTTON);
+}
+
+void CFrameContainerHost::DownloadSelectedFiles()
+{
+    if (CWorkspacePane* const workspace = m_frame.Workspace())
+        workspace->OnCommand(IDC_DOWNLOAD_BUTTON);
+}
+
+void CFrameContainerHost::SetSortBy(int key)
+{
+    if (CWorkspacePane* const workspace = m_frame.Workspace())
+        workspace->SetSortBy(key);
+}
+
+void CFrameContainerHost::SetThumbStyle(int style)
+{
+    if (CWorkspacePane* const workspace = m_frame.Workspace())
+        workspace->SetThumbStyle(style);
+}
+
+void CFrameContainerHost::OpenChat(const std::string& memberKey)
+{
+    if (CFrameCommands* const commands = m_frame.Commands())
+        (void)commands->OpenChat(memberKey, true);
+}
+
+void CFrameContainerHost::CommentOnFile(const std::string& ownerKey, const std::string& fileGuid)
+{
+    CFrameCommands* const commands = m_frame.Commands();
+    if (commands == nullptr)
+        return;
+    // The frame's message, sent: the texts live for the call.
+    std::uintptr_t result = 0;
+    (void)commands->OnMessage({UI_SEND_COMMENT, reinterpret_cast<std::uintptr_t>(&ownerKey),
+                               reinterpret_cast<std::uintptr_t>(&fileGuid), nullptr},
+                              result);
 }

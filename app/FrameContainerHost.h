@@ -21,6 +21,12 @@ public:
     void InvalidateWorkspace() override;
     void SetHeaderTitle(const std::string& title) override;
     const CT_AlbumInfo* GetSelectedAlbumRecord() const override;
+    void StartTwinspotSearch() override;
+    void DownloadSelectedFiles() override;
+    void SetSortBy(int key) override;
+    void SetThumbStyle(int style) override;
+    void OpenChat(const std::string& memberKey) override;
+    void CommentOnFile(const std::string& ownerKey, const std::string& fileGuid) override;
 
 private:
     CVadroFrame& m_frame;

@@ -9,18 +9,6 @@
 
 namespace {
 
-const MenuItemTemplate kSeparator{};
-
-MenuItemTemplate Item(const char* text, int commandId)
-{
-    return {text, commandId, {}};
-}
-
-MenuItemTemplate Popup(const char* text, std::vector<MenuItemTemplate> items)
-{
-    return {text, 0, std::move(items)};
-}
-
 void ConnectCommands(QMenu& menu, ICommandTarget& target)
 {
     for (QAction* action : menu.actions()) {
@@ -32,7 +20,8 @@ void ConnectCommands(QMenu& menu, ICommandTarget& target)
         if (id != 0)
             QObject::connect(action, &QAction::triggered, &menu, [&target, id] { (void)target.OnCommand(id); });
     }
-    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, &target] { CFrameMenuTable::UpdateMenu(menu, target); });
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu,
+                     [&menu, &target] { CFrameMenuTable::UpdateMenu(menu, target); });
 }
 
 } // namespace
@@ -42,32 +31,38 @@ const MenuTemplate& CFrameMenuTable::MainMenu()
     static const MenuTemplate menu{
         IDR_MAINFRAME,
         {
-            Popup("&File", {Item("Sign &In...\tAlt+I", ID_SIGN_IN), Item("Sign &Out\tAlt+O", ID_SIGN_OUT), kSeparator,
-                            Item("Sign In With a Different Username...\tCtrl+D", ID_SWITCH_USER), kSeparator,
-                            Item("Manage &Transfers...\tCtrl+M", ID_MANAGE_TRANSFERS),
-                            Item("My &Profile and Preferences...       \tCtrl+P", ID_PREFERENCES), kSeparator,
-                            Item("E&xit", ID_APP_EXIT)}),
+            MenuPopup("&File",
+                      {MenuItem("Sign &In...\tAlt+I", ID_SIGN_IN), MenuItem("Sign &Out\tAlt+O", ID_SIGN_OUT),
+                       MenuSeparator(), MenuItem("Sign In With a Different Username...\tCtrl+D", ID_SWITCH_USER),
+                       MenuSeparator(), MenuItem("Manage &Transfers...\tCtrl+M", ID_MANAGE_TRANSFERS),
+                       MenuItem("My &Profile and Preferences...       \tCtrl+P", ID_PREFERENCES), MenuSeparator(),
+                       MenuItem("E&xit", ID_APP_EXIT)}),
             // The three pane items get their texts from their update handlers.
-            Popup("&View", {Item("&Full Screen\tF11", ID_FULL_SCREEN), Item("Select &All\tCtrl+A", ID_SELECT_ALL),
-                            kSeparator, Item("<placeholder>", ID_TOGGLE_ALBUM_PANE),
-                            Item("<placeholder>", ID_TOGGLE_CONTACT_PANE), Item("<placeholder>", ID_TOGGLE_TAB_BAR),
-                            kSeparator, Item("&Show All\tAlt+S", ID_SHOW_ALL), Item("&Hide All\tAlt+H", ID_HIDE_ALL)}),
-            Popup("&Albums", {Item("Add &Individual Album...\tCtrl+I", ID_ADD_ALBUM),
-                              Item("Instant Album &Builder...\tCtrl+B", ID_INSTANT_ALBUMS),
-                              Item("Manage &Watched Folders...\tCtrl+W", ID_WATCHED_FOLDERS)}),
-            Popup("&Share", {Item("&Share an Album...\tCtrl+S", ID_SHARE_ALBUM), kSeparator,
-                             Item("View &Invites Sent...\tCtrl+N", ID_INVITES_SENT),
-                             Item("&Albums Viewed...", ID_ALBUMS_VIEWED), Item("&Files Viewed...", ID_FILES_VIEWED)}),
-            Popup("&Contacts", {Item("Find and &Add Contacts...", ID_ADD_CONTACTS), kSeparator,
-                                Item("Manage &Groups...", ID_MANAGE_GROUPS),
-                                Item("Manage &Ignored Contacts...", ID_IGNORED_CONTACTS)}),
-            Popup("&Tools", {Item("Search for Files...\tCtrl+F", ID_SEARCH), kSeparator,
-                             Item("Manage &Watermarks...", ID_WATERMARKS), Item("Manage &Plugins...", ID_PLUGINS),
-                             Item("&Open Inbox...\tCtrl+O", ID_OPEN_INBOX), kSeparator,
-                             Item("&Database Maintenance...", ID_DATABASE_MAINTENANCE)}),
-            Popup("&Help", {Item("&Help Topics\tF1", ID_HELP_FINDER), kSeparator,
-                            Item("Technical &Support...", ID_SUPPORT), Item("&Project Tulk Online...", ID_HOME_PAGE),
-                            kSeparator, Item("&About Project Tulk...", ID_APP_ABOUT)}),
+            MenuPopup("&View",
+                      {MenuItem("&Full Screen\tF11", ID_FULL_SCREEN), MenuItem("Select &All\tCtrl+A", ID_SELECT_ALL),
+                       MenuSeparator(), MenuItem("<placeholder>", ID_TOGGLE_ALBUM_PANE),
+                       MenuItem("<placeholder>", ID_TOGGLE_CONTACT_PANE), MenuItem("<placeholder>", ID_TOGGLE_TAB_BAR),
+                       MenuSeparator(), MenuItem("&Show All\tAlt+S", ID_SHOW_ALL),
+                       MenuItem("&Hide All\tAlt+H", ID_HIDE_ALL)}),
+            MenuPopup("&Albums", {MenuItem("Add &Individual Album...\tCtrl+I", ID_ADD_ALBUM),
+                                  MenuItem("Instant Album &Builder...\tCtrl+B", ID_INSTANT_ALBUMS),
+                                  MenuItem("Manage &Watched Folders...\tCtrl+W", ID_WATCHED_FOLDERS)}),
+            MenuPopup("&Share",
+                      {MenuItem("&Share an Album...\tCtrl+S", ID_SHARE_ALBUM), MenuSeparator(),
+                       MenuItem("View &Invites Sent...\tCtrl+N", ID_INVITES_SENT),
+                       MenuItem("&Albums Viewed...", ID_ALBUMS_VIEWED), MenuItem("&Files Viewed...", ID_FILES_VIEWED)}),
+            MenuPopup("&Contacts", {MenuItem("Find and &Add Contacts...", ID_ADD_CONTACTS), MenuSeparator(),
+                                    MenuItem("Manage &Groups...", ID_MANAGE_GROUPS),
+                                    MenuItem("Manage &Ignored Contacts...", ID_IGNORED_CONTACTS)}),
+            MenuPopup("&Tools",
+                      {MenuItem("Search for Files...\tCtrl+F", ID_SEARCH), MenuSeparator(),
+                       MenuItem("Manage &Watermarks...", ID_WATERMARKS), MenuItem("Manage &Plugins...", ID_PLUGINS),
+                       MenuItem("&Open Inbox...\tCtrl+O", ID_OPEN_INBOX), MenuSeparator(),
+                       MenuItem("&Database Maintenance...", ID_DATABASE_MAINTENANCE)}),
+            MenuPopup("&Help",
+                      {MenuItem("&Help Topics\tF1", ID_HELP_FINDER), MenuSeparator(),
+                       MenuItem("Technical &Support...", ID_SUPPORT), MenuItem("&Project Tulk Online...", ID_HOME_PAGE),
+                       MenuSeparator(), MenuItem("&About Project Tulk...", ID_APP_ABOUT)}),
         }};
     return menu;
 }
@@ -76,48 +71,53 @@ const MenuTemplate& CFrameMenuTable::AlbumsMoreMenu()
 {
     static const MenuTemplate menu{
         IDR_ALBUMS_MORE_MENU,
-        {Popup("More", {Item("&Add Individual Album...", ID_MORE_ADD_ALBUM),
-                        Item("&Instant Album Builder...", ID_INSTANT_ALBUMS),
-                        Item("Manage &Watched Folders...", ID_WATCHED_FOLDERS), kSeparator,
-                        Item("&Clear Search Results", ID_CLEAR_SEARCH_RESULTS)})}};
+        {MenuPopup("More", {MenuItem("&Add Individual Album...", ID_MORE_ADD_ALBUM),
+                            MenuItem("&Instant Album Builder...", ID_INSTANT_ALBUMS),
+                            MenuItem("Manage &Watched Folders...", ID_WATCHED_FOLDERS), MenuSeparator(),
+                            MenuItem("&Clear Search Results", ID_CLEAR_SEARCH_RESULTS)})}};
     return menu;
 }
 
 const MenuTemplate& CFrameMenuTable::ContactsMoreMenu()
 {
-    static const MenuTemplate menu{
-        IDR_CONTACTS_MORE_MENU,
-        {Popup("More", {Item("Find and &Add Contacts...", ID_ADD_CONTACTS), kSeparator,
-                        Item("Manage &Groups...", ID_MANAGE_GROUPS),
-                        Item("Manage &Ignored List...", ID_IGNORED_CONTACTS)})}};
+    static const MenuTemplate menu{IDR_CONTACTS_MORE_MENU,
+                                   {MenuPopup("More", {MenuItem("Find and &Add Contacts...", ID_ADD_CONTACTS),
+                                                       MenuSeparator(), MenuItem("Manage &Groups...", ID_MANAGE_GROUPS),
+                                                       MenuItem("Manage &Ignored List...", ID_IGNORED_CONTACTS)})}};
     return menu;
 }
 
 const MenuTemplate& CFrameMenuTable::TrayMenu()
 {
-    static const MenuTemplate menu{
-        IDR_TRAY_MENU, {Popup("TrayMenu", {Item("Open &Project Tulk", ID_TRAY_OPEN),
-                                           Item("Open &Inbox", ID_TRAY_OPEN_INBOX), kSeparator,
-                                           Item("&Exit", ID_TRAY_EXIT)})}};
+    static const MenuTemplate menu{IDR_TRAY_MENU,
+                                   {MenuPopup("TrayMenu", {MenuItem("Open &Project Tulk", ID_TRAY_OPEN),
+                                                           MenuItem("Open &Inbox", ID_TRAY_OPEN_INBOX), MenuSeparator(),
+                                                           MenuItem("&Exit", ID_TRAY_EXIT)})}};
     return menu;
 }
 
 const std::vector<FrameAccelerator>& CFrameMenuTable::Accelerators()
 {
     static const std::vector<FrameAccelerator> keys{
-        {"Ctrl+I", ID_ADD_ALBUM},          {"Ctrl+W", ID_WATCHED_FOLDERS},   {"Shift+F1", ID_CONTEXT_HELP},
-        {"Ctrl+Shift+K", ID_CONNECTION_STATUS}, {"Ctrl+Shift+L", ID_SHOW_LOG}, {"Ctrl+C", ID_EDIT_COPY},
-        {"Ctrl+Ins", ID_EDIT_COPY},        {"Shift+Del", ID_EDIT_CUT},       {"Ctrl+X", ID_EDIT_CUT},
-        {"Ctrl+V", ID_EDIT_PASTE},         {"Shift+Ins", ID_EDIT_PASTE},     {"Alt+Backspace", ID_EDIT_UNDO},
-        {"Ctrl+Z", ID_EDIT_UNDO},          {"Ctrl+M", ID_MANAGE_TRANSFERS},  {"Ctrl+P", ID_PREFERENCES},
-        {"Alt+I", ID_SIGN_IN},             {"Ctrl+D", ID_SWITCH_USER},       {"Alt+O", ID_SIGN_OUT},
-        {"F1", ID_HELP_FINDER},            {"Ctrl+B", ID_INSTANT_ALBUMS},    {"Ctrl+L", ID_ROTATE_LEFT},
-        {"Ctrl+R", ID_ROTATE_RIGHT},       {"Ctrl+N", ID_INVITES_SENT},      {"Alt+1", ID_THUMBS_SMALL},
-        {"Alt+2", ID_THUMBS_MEDIUM},       {"Alt+3", ID_THUMBS_LARGE},       {"Alt+4", ID_THUMBS_LARGEST},
-        {"Alt+0", ID_THUMBS_DETAIL},       {"Ctrl+O", ID_OPEN_INBOX},        {"Ctrl+F", ID_SEARCH},
-        {"F11", ID_FULL_SCREEN},           {"Alt+H", ID_HIDE_ALL},           {"Ctrl+A", ID_SELECT_ALL},
-        {"Alt+S", ID_SHOW_ALL},            {"Alt+A", ID_TOGGLE_ALBUM_PANE},  {"Alt+C", ID_TOGGLE_CONTACT_PANE},
-        {"Alt+T", ID_TOGGLE_TAB_BAR},      {"Ctrl+S", ID_SHARE_ALBUM},
+        {"Ctrl+I", ID_ADD_ALBUM},        {"Ctrl+W", ID_WATCHED_FOLDERS},
+        {"Shift+F1", ID_CONTEXT_HELP},   {"Ctrl+Shift+K", ID_CONNECTION_STATUS},
+        {"Ctrl+Shift+L", ID_SHOW_LOG},   {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+Ins", ID_EDIT_COPY},      {"Shift+Del", ID_EDIT_CUT},
+        {"Ctrl+X", ID_EDIT_CUT},         {"Ctrl+V", ID_EDIT_PASTE},
+        {"Shift+Ins", ID_EDIT_PASTE},    {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Ctrl+Z", ID_EDIT_UNDO},        {"Ctrl+M", ID_MANAGE_TRANSFERS},
+        {"Ctrl+P", ID_PREFERENCES},      {"Alt+I", ID_SIGN_IN},
+        {"Ctrl+D", ID_SWITCH_USER},      {"Alt+O", ID_SIGN_OUT},
+        {"F1", ID_HELP_FINDER},          {"Ctrl+B", ID_INSTANT_ALBUMS},
+        {"Ctrl+L", ID_ROTATE_LEFT},      {"Ctrl+R", ID_ROTATE_RIGHT},
+        {"Ctrl+N", ID_INVITES_SENT},     {"Alt+1", ID_THUMBS_SMALL},
+        {"Alt+2", ID_THUMBS_MEDIUM},     {"Alt+3", ID_THUMBS_LARGE},
+        {"Alt+4", ID_THUMBS_LARGEST},    {"Alt+0", ID_THUMBS_DETAIL},
+        {"Ctrl+O", ID_OPEN_INBOX},       {"Ctrl+F", ID_SEARCH},
+        {"F11", ID_FULL_SCREEN},         {"Alt+H", ID_HIDE_ALL},
+        {"Ctrl+A", ID_SELECT_ALL},       {"Alt+S", ID_SHOW_ALL},
+        {"Alt+A", ID_TOGGLE_ALBUM_PANE}, {"Alt+C", ID_TOGGLE_CONTACT_PANE},
+        {"Alt+T", ID_TOGGLE_TAB_BAR},    {"Ctrl+S", ID_SHARE_ALBUM},
     };
     return keys;
 }

@@ -1,5 +1,6 @@
 #include "app/MainContainerPane.h"
 
+#include "app/ContainerMenuTable.h"
 #include "app/ContainerPaneHost.h"
 #include "app/LiveCollections.h"
 #include "app/packages/PackageFile.h"
@@ -16,10 +17,14 @@
 #include "core/LiveKey.h"
 #include "core/LockPolicy.h"
 #include "core/LiveOption.h"
+#include "core/Log.h"
 #include "core/StringIds.h"
 #include "database/AlbumContents.h"
+#include "database/AlbumFlags.h"
 #include "database/AlbumFrontEnd.h"
 #include "database/AlbumTree.h"
+#include "database/BlockedContacts.h"
+#include "database/ContentType.h"
 #include "database/DBDispatch.h"
 #include "database/DirectFileOps.h"
 #include "database/FilePathFunctions.h"
@@ -34,13 +39,17 @@
 #include "imaging/thumbnails/ThumbSortCompare.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "netcore/ClientResponseHandler.h"
+#include "netcore/ContactHelpers.h"
 #include "netcore/ContactNotifications.h"
 #include "netcore/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
+#include "ui/controls/YesNoWarnDlg.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -48,6 +57,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -176,6 +187,10 @@ bool CMainContainerPane::Create(QWidget* parent, int controlId)
     m_thumbViewer.SetKeyCallback(
         [](int, int key, int down, void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbKey(key, down != 0); },
         this);
+    m_thumbViewer.SetItemMenuCallback(
+        [](int id, void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbRightClick(id); }, this);
+    m_thumbViewer.SetBackgroundMenuCallback(
+        [](int, void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbBackgroundMenu(); }, this);
     m_thumbViewer.SetCollectionNotifyCallback(
         [](void* pane) { static_cast<CMainContainerPane*>(pane)->OnThumbCollectionLoaded(); }, this);
     connect(m_thumbViewer.selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -634,6 +649,290 @@ void CMainContainerPane::RemoveSelectedFromAlbum()
     }
     m_thumbViewer.RemoveSelectedItems();
     m_host.NotifyAlbumsChanged();
+}
+
+bool CMainContainerPane::HasSelectedPackage() const
+{
+    for (const SelectedFile& file : GetSelectedFileRecords()) {
+        if (file.record->IsLocalFile.GetValue() != 0 && file.record->Type.GetValue() == ImageTypeCodeText(1000))
+            return true;
+    }
+    return false;
+}
+
+void CMainContainerPane::OnThumbRightClick(int itemId)
+{
+    if (m_thumbViewer.GetSelectedItems().empty() || HasSelectedPackage())
+        return;
+    if (AreAllSelectedFiles(true))
+        ShowOwnFilesMenu(itemId);
+    else if (AreAllSelectedFiles(false))
+        ShowRemoteFilesMenu(itemId);
+    else
+        (void)ShowMessageDlg(IDS_MIXED_SELECTION, IDB_MESSAGE_BANNER, this);
+}
+
+namespace {
+
+bool AllPictures(const std::vector<CT_FileInfo*>& records)
+{
+    return std::all_of(records.begin(), records.end(),
+                       [](const CT_FileInfo* record) { return record->ContentTypeFlag.GetValue() == kContentPicture; });
+}
+
+// Find-alike searches need them switched on and a signed-in user.
+bool TwinspotAvailable(CLiveOption* settings)
+{
+    std::uint32_t enabled = 0;
+    return settings != nullptr && settings->GetDWORD("PublicSearchEnabled", enabled) != 0 && enabled != 0 && IsOnline();
+}
+
+} // namespace
+
+void CMainContainerPane::ShowOwnFilesMenu(int itemId)
+{
+    std::vector<CT_FileInfo*> records;
+    for (const SelectedFile& file : GetSelectedFileRecords())
+        records.push_back(file.record);
+    const bool pictures = AllPictures(records);
+    using M = CContainerMenuTable;
+    const int menuId = IsAlbumType0007or0008(m_host.GetSelectedAlbumRecord())
+                           ? (pictures ? M::kDownloadedPictures : M::kDownloadedMedia)
+                           : (pictures ? M::kOwnPictures : M::kOwnMedia);
+    CContainerMenuTable::RegisterMenus();
+    CContextMenu menu(this, menuId, QPoint(-1, -1));
+    if (records.size() == 1) {
+        menu.EnableItem(M::kTwinspot, TwinspotAvailable(Settings()));
+    } else {
+        for (const int command : {M::kPreviewFile, M::kEdit, M::kTwinspot})
+            menu.GrayItem(command);
+    }
+    if (const int command = menu.Track(); command != 0)
+        RunSelectionCommand(command, itemId, true);
+}
+
+void CMainContainerPane::ShowRemoteFilesMenu(int itemId)
+{
+    std::vector<CT_FileInfo*> records;
+    for (const SelectedFile& file : GetSelectedFileRecords())
+        records.push_back(file.record);
+    using M = CContainerMenuTable;
+    CContainerMenuTable::RegisterMenus();
+    CContextMenu menu(this, AllPictures(records) ? M::kOthersPictures : M::kOthersMedia, QPoint(-1, -1));
+    if (m_thumbViewer.GetSelectedItems().size() == 1) {
+        menu.EnableItem(M::kTwinspot, TwinspotAvailable(Settings()));
+    } else {
+        if (IsAlbumType0006or1006(m_host.GetSelectedAlbumRecord()) || IsShowingSearchResults()) {
+            menu.GrayItem(M::kChatWithOwner);
+            menu.GrayItem(M::kAddOwnerToContacts);
+        }
+        menu.GrayItem(M::kPreviewFile);
+        menu.GrayItem(M::kTwinspot);
+    }
+    menu.EnableItem(M::kDownload, true);
+    if (const int command = menu.Track(); command != 0)
+        RunSelectionCommand(command, itemId, false);
+}
+
+void CMainContainerPane::RunSelectionCommand(int command, int itemId, bool own)
+{
+    using M = CContainerMenuTable;
+    const std::vector<SelectedFile> files = GetSelectedFileRecords();
+    const CT_FileInfo* const single = files.size() == 1 ? files.front().record : nullptr;
+    switch (command) {
+    case M::kPlayFile:
+        OpenItem(itemId, true, true);
+        break;
+    case M::kPreviewFile:
+        OpenItem(itemId, false, false);
+        break;
+    case M::kSelectAll:
+        SelectAllThumbs();
+        break;
+    case M::kTwinspot:
+        m_host.StartTwinspotSearch();
+        break;
+    case M::kEdit: {
+        const SelectedFile item = FindItemFile(itemId);
+        std::string path;
+        if (item.record != nullptr && item.record->ContentTypeFlag.GetValue() == kContentPicture
+            && item.record->IsLocalFile.GetValue() != 0
+            && DB_GetFilenameFromGuid(item.record->FileGUID.GetValue(), path) && !path.empty())
+            m_host.EditPicture(path);
+        break;
+    }
+    case M::kRotateLeft:
+        RotateSelected(-90);
+        break;
+    case M::kRotateRight:
+        RotateSelected(90);
+        break;
+    case M::kCopyToAlbum:
+    case M::kCopyToFolder:
+    case M::kMoveToAlbum:
+    case M::kMoveToFolder:
+        m_host.CopySelectedFiles(command == M::kCopyToAlbum || command == M::kMoveToAlbum,
+                                 command == M::kMoveToAlbum || command == M::kMoveToFolder);
+        break;
+    case M::kRemoveFromAlbum:
+        RemoveSelectedFromAlbum();
+        break;
+    case M::kDeleteFromDisk: {
+        CLiveOption* const settings = Settings();
+        if (settings == nullptr)
+            break; // nothing leaves the disk without the user's own settings
+        CYesNoWarnDlg question(files.size() > 1 ? IDS_DELETE_FILES_CONFIRM : IDS_DELETE_FILE_CONFIRM,
+                               "FileDeleteConfirm", this, settings);
+        if (question.DoModal() == IDYES)
+            DeleteSelectedFiles();
+        break;
+    }
+    case M::kProperties:
+        ShowFileProperties(!own);
+        break;
+    case M::kDownload:
+        m_host.DownloadSelectedFiles();
+        break;
+    case M::kChatWithOwner:
+        if (single != nullptr)
+            ChatWithFileOwner(*single);
+        break;
+    case M::kCommentOnFile:
+        if (single != nullptr)
+            CommentOnFile(*single);
+        break;
+    case M::kAddOwnerToContacts:
+        AddFileOwnerToContacts();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainContainerPane::OnThumbBackgroundMenu()
+{
+    std::string albumGuid;
+    if (!m_thumbViewer.GetCurrentAlbumGuid(albumGuid))
+        return;
+    using M = CContainerMenuTable;
+    CContainerMenuTable::RegisterMenus();
+    CContextMenu menu(this, M::kBackground, QPoint(-1, -1));
+    CT_AlbumInfo album;
+    const bool addable = DB_FindAlbumByGuid(albumGuid, &album) && album.AlbumIsLocal.GetValue() != 0
+                         && !IsAlbumType0007or0008(&album) && !IsAlbumType0001or1001(&album)
+                         && !IsAlbumType0006or1006(&album);
+    if (!addable)
+        menu.RemoveItem(M::kAddFiles);
+    const auto style = static_cast<int>(ReadSetting("ThumbStyle", 2));
+    for (std::size_t i = 0; i < std::size(M::kStyles); ++i) {
+        if (M::kStyles[i] == style)
+            menu.CheckItem(M::kStyleCommands[i], true);
+    }
+    const auto sortBy = static_cast<int>(ReadSetting("SortBy", 1));
+    if (sortBy >= 1 && sortBy <= static_cast<int>(std::size(M::kSortCommands)))
+        menu.CheckItem(M::kSortCommands[sortBy - 1], true);
+    if (const int command = menu.Track(); command != 0)
+        RunBackgroundCommand(command, albumGuid);
+}
+
+void CMainContainerPane::RunBackgroundCommand(int command, const std::string& albumGuid)
+{
+    using M = CContainerMenuTable;
+    for (std::size_t i = 0; i < std::size(M::kSortCommands); ++i) {
+        if (M::kSortCommands[i] == command) {
+            m_host.SetSortBy(static_cast<int>(i) + 1);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(M::kStyleCommands); ++i) {
+        if (M::kStyleCommands[i] == command) {
+            m_host.SetThumbStyle(M::kStyles[i]);
+            return;
+        }
+    }
+    if (command == M::kSelectAll)
+        SelectAllThumbs();
+    else if (command == M::kAddFiles)
+        m_host.AddFilesToAlbum(albumGuid);
+}
+
+void CMainContainerPane::DeleteSelectedFiles()
+{
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    for (const SelectedFile& file : GetSelectedFileRecords()) {
+        std::string path;
+        if (!DB_GetFilenameFromGuid(file.record->FileGUID.GetValue(), path) || path.empty())
+            continue;
+        std::error_code error;
+        if (!std::filesystem::remove(path, error) && error) {
+            // A file that stays on the disk stays in its albums too.
+            PPL_LogPrint(2, "The file %s could not be deleted: %s", path.c_str(), error.message().c_str());
+            continue;
+        }
+        DB_RemoveFileFromAllAlbums(file.record, collection);
+    }
+    m_thumbViewer.RemoveSelectedItems();
+    m_host.NotifyAlbumsChanged();
+}
+
+void CMainContainerPane::ShowFileProperties(bool readOnly)
+{
+    std::vector<std::string> keys;
+    GetSelectedFileGuids(keys);
+    if (keys.empty())
+        return;
+    if (m_host.ShowFileProperties(keys, readOnly) != IDOK || readOnly)
+        return;
+    m_thumbViewer.viewport()->update();
+    bool shared = false;
+    for (const std::string& key : keys)
+        shared = m_host.TouchAlbumsOfFile(key) || shared;
+    if (shared)
+        m_host.NotifyAlbumsChanged();
+}
+
+void CMainContainerPane::ChatWithFileOwner(const CT_FileInfo& record)
+{
+    const std::string owner = m_host.ResolveFileOwnerClient(record);
+    if (IsChatUnavailable()) {
+        (void)ShowMessageDlg(IDS_CHAT_NEEDS_AVAILABLE, IDB_MESSAGE_BANNER, this);
+        return;
+    }
+    if (DB_IsBlockedContactCached(owner) != 0) {
+        (void)ShowMessageDlg(IDS_CONTACT_IGNORED_NO_CHAT, IDB_MESSAGE_BANNER, this);
+        return;
+    }
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(owner.c_str()));
+    if (contact)
+        m_host.OpenChat(owner);
+}
+
+void CMainContainerPane::CommentOnFile(const CT_FileInfo& record)
+{
+    const std::string owner = m_host.ResolveFileOwnerClient(record);
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(owner.c_str()));
+    if (contact)
+        m_host.CommentOnFile(owner, record.FileGUID.GetValue());
+}
+
+void CMainContainerPane::AddFileOwnerToContacts()
+{
+    const std::vector<SelectedFile> files = GetSelectedFileRecords();
+    if (files.size() != 1)
+        return;
+    const std::string owner = m_host.ResolveFileOwnerClient(*files.front().record);
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(owner.c_str()));
+    const auto* const live = dynamic_cast<const CLiveContactObject*>(contact.get());
+    const CT_ContactBaseInfo* const record = live != nullptr ? live->GetTableRecord() : nullptr;
+    if (record == nullptr)
+        return;
+    if (IsConfirmedContact(*record, false))
+        (void)ShowMessageDlg(IDS_CONTACT_ALREADY_LISTED, IDB_MESSAGE_BANNER, this);
+    else
+        (void)AddInvitationContact(owner, record->Username.GetValue(), record->Alias.GetValue());
 }
 
 void CMainContainerPane::ShowPendingImage()

@@ -89,6 +89,13 @@ public:
     void OnThumbActivate(int itemId);
     void OnThumbKey(int virtualKey, bool keyDown);
     void OnThumbCollectionLoaded();
+    // The context menus: of the selection (right click on an item) and of
+    // the shown album (right click on the background).
+    void OnThumbRightClick(int itemId);
+    void OnThumbBackgroundMenu();
+    // A command of those menus; `own` tells the own files' menus from others'.
+    void RunSelectionCommand(int command, int itemId, bool own);
+    void RunBackgroundCommand(int command, const std::string& albumGuid);
 
     // Timer 1 when its time on the clock has come (the poll calls it).
     void CheckRetryTimer();
@@ -120,6 +127,16 @@ private:
     // The contacts' album object of the key; its record goes to `record`.
     CLiveObjectPtr<CLiveObject> FindContactAlbum(const std::string& albumKey, CT_AlbumInfo*& record) const;
     void RemoveSelectedFromAlbum();
+    // A local package among the selected files: no menu for it.
+    bool HasSelectedPackage() const;
+    void ShowOwnFilesMenu(int itemId);
+    void ShowRemoteFilesMenu(int itemId);
+    // Deletes the selected files from the disk and from every album.
+    void DeleteSelectedFiles();
+    void ShowFileProperties(bool readOnly);
+    void ChatWithFileOwner(const CT_FileInfo& record);
+    void CommentOnFile(const CT_FileInfo& record);
+    void AddFileOwnerToContacts();
     std::string ShownCollectionKey() const;
     bool IsOwnFile(const CT_FileInfo& record) const;
     bool RunPackageAction(const CT_FileInfo& record, const char* action);

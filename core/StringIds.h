@@ -341,6 +341,11 @@ inline constexpr unsigned IDS_ALBUM_BROWSE_ERROR = 6361;
 inline constexpr unsigned IDS_FILE_RETRIEVE_ERROR = 6294;
 inline constexpr unsigned IDS_NETWORK_CONTENT = 6502;
 inline constexpr unsigned IDS_MIXED_SELECTION = 6357;
+inline constexpr unsigned IDS_DELETE_FILE_CONFIRM = 6233;
+inline constexpr unsigned IDS_DELETE_FILES_CONFIRM = 6234;
+inline constexpr unsigned IDS_CHAT_NEEDS_AVAILABLE = 6281;
+inline constexpr unsigned IDS_CONTACT_IGNORED_NO_CHAT = 6242;
+inline constexpr unsigned IDS_CONTACT_ALREADY_LISTED = 6321;
 
 // Main window, tray and sign-in
 inline constexpr unsigned IDS_APP_CAPTION = 100;          // the window caption and the tray tip

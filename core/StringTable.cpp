@@ -348,6 +348,13 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_FILE_RETRIEVE_ERROR, "An error occurred retrieving this file."},
     {IDS_NETWORK_CONTENT, "Network Content"},
     {IDS_MIXED_SELECTION, "The selection contains both local and remote files."},
+    {IDS_DELETE_FILE_CONFIRM, "Deleting the file will permanently remove it from the disk and from any albums which "
+                              "contain it.  Do you want to delete this file?"},
+    {IDS_DELETE_FILES_CONFIRM, "Deleting these files will permanently remove them from the disk and from any albums "
+                               "which contain them.  Do you want to delete these files?"},
+    {IDS_CHAT_NEEDS_AVAILABLE, "Make yourself available to send a chat message response to this person"},
+    {IDS_CONTACT_IGNORED_NO_CHAT, "This contact was previously ignored - chat is not available."},
+    {IDS_CONTACT_ALREADY_LISTED, "This contact is already on your list."},
 
     // Main window, tray and sign-in
     {IDS_APP_CAPTION, "Project Tulk"},

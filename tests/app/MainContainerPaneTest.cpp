@@ -1,3 +1,4 @@
+#include "app/ContainerMenuTable.h"
 #include "app/ContainerPaneHost.h"
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
@@ -6,6 +7,7 @@
 #include "core/ArgList.h"
 #include "core/BaseCollection.h"
 #include "core/LiveOption.h"
+#include "database/AlbumContents.h"
 #include "database/AlbumFrontEnd.h"
 #include "database/DBDispatch.h"
 #include "database/FileAlbumFrontEnd.h"
@@ -19,6 +21,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
@@ -26,11 +29,14 @@
 #include "ui/controls/UrlOpener.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QItemSelectionModel>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -66,7 +72,19 @@ public:
         return false;
     }
 
+    void StartTwinspotSearch() override { calls.push_back("twinspot"); }
+    void DownloadSelectedFiles() override { calls.push_back("download"); }
+    void SetSortBy(int key) override { calls.push_back("sort " + std::to_string(key)); }
+    void SetThumbStyle(int style) override { calls.push_back("style " + std::to_string(style)); }
+    void OpenChat(const std::string& memberKey) override { calls.push_back("chat " + memberKey); }
+    int ShowFileProperties(const std::vector<std::string>& keys, bool readOnly) override
+    {
+        calls.push_back("properties " + std::to_string(keys.size()) + (readOnly ? " read-only" : ""));
+        return 2;
+    }
+
     std::map<int, std::string> status;
+    std::vector<std::string> calls;
     int mainWindowOpened = 0;
     std::string header;
     std::vector<std::string> expanded;
@@ -460,6 +478,197 @@ TEST_F(MainContainerPaneTest, OwnFilesAreThoseOfEitherIdentity)
     thumbs->DeselectAll();
     EXPECT_TRUE(m_pane->AreAllSelectedFiles(true)) << "an empty selection";
     EXPECT_TRUE(m_pane->AreAllSelectedRemote());
+}
+
+// Stands in for the user at a context menu: notes the menu's command ids
+// (sub-menus included) and which are enabled and checked, and picks one.
+class MenuPicker {
+public:
+    explicit MenuPicker(int pick) : m_pick(pick)
+    {
+        m_previous = SetPopupMenuRunner([this](QMenu& popup, QPoint) { return Pick(popup); });
+    }
+    ~MenuPicker() { SetPopupMenuRunner(m_previous); }
+    MenuPicker(const MenuPicker&) = delete;
+    MenuPicker& operator=(const MenuPicker&) = delete;
+
+    bool shown = false;
+    std::map<int, bool> enabled;
+    std::vector<int> checked;
+
+private:
+    QAction* Pick(QMenu& popup)
+    {
+        shown = true;
+        QAction* picked = nullptr;
+        Walk(popup, picked);
+        return picked;
+    }
+    void Walk(QMenu& menu, QAction*& picked)
+    {
+        for (QAction* action : menu.actions()) {
+            if (QMenu* sub = action->menu()) {
+                Walk(*sub, picked);
+                continue;
+            }
+            const int id = action->data().toInt();
+            if (id == 0)
+                continue;
+            enabled[id] = action->isEnabled();
+            if (action->isChecked())
+                checked.push_back(id);
+            if (id == m_pick)
+                picked = action;
+        }
+    }
+
+    int m_pick;
+    PopupMenuRunner m_previous;
+};
+
+TEST_F(MainContainerPaneTest, SelectionMenusFollowWhoseFilesAreSelected)
+{
+    using M = CContainerMenuTable;
+    ShowOwnFiles({"0001", "0001", "0003"});
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    const auto select = [&](std::vector<int> rows) {
+        thumbs->DeselectAll();
+        for (const int row : rows)
+            thumbs->selectionModel()->select(thumbs->model()->index(row, 0), QItemSelectionModel::Select);
+    };
+    const int first = thumbs->GetItemParam(0);
+
+    // Nothing selected: no menu.
+    {
+        MenuPicker user(0);
+        m_pane->OnThumbRightClick(first);
+        EXPECT_FALSE(user.shown);
+    }
+    // One own picture: the pictures' menu; turning it right turns the file.
+    select({0});
+    {
+        MenuPicker user(M::kRotateRight);
+        m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
+        ASSERT_TRUE(user.shown);
+        EXPECT_TRUE(user.enabled.count(M::kEdit));
+        EXPECT_FALSE(user.enabled.count(M::kPlayFile));
+        EXPECT_FALSE(user.enabled.at(M::kTwinspot)) << "no find-alike search while signed out";
+        EXPECT_FALSE(user.enabled.count(M::kDownload));
+    }
+    int turned = 0;
+    for (int n = 0; n < 3; ++n)
+        turned += Record(n).Rotation.GetValue() == 90 ? 1 : 0;
+    EXPECT_EQ(turned, 1);
+
+    // Any media: the media menu, several items gray preview; properties.
+    select({0, 1, 2});
+    {
+        MenuPicker user(M::kProperties);
+        m_pane->OnThumbRightClick(first);
+        ASSERT_TRUE(user.shown);
+        EXPECT_TRUE(user.enabled.count(M::kPlayFile));
+        EXPECT_FALSE(user.enabled.count(M::kRotateRight));
+        EXPECT_FALSE(user.enabled.at(M::kPreviewFile));
+    }
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"properties 3"});
+
+    // Others' files: their menu, with the download and the chat; the
+    // owner is no contact, so no chat opens.
+    for (int n = 0; n < 3; ++n)
+        Record(n).OwnerClientGUID.SetValue(kFriend);
+    m_host.calls.clear();
+    select({1});
+    for (const int pick : {M::kDownload, M::kChatWithOwner, M::kProperties}) {
+        MenuPicker user(pick);
+        m_pane->OnThumbRightClick(thumbs->GetItemParam(1));
+        ASSERT_TRUE(user.shown);
+        EXPECT_TRUE(user.enabled.at(M::kDownload));
+        EXPECT_FALSE(user.enabled.count(M::kRemoveFromAlbum));
+    }
+    AddContact(kFriend, "0001");
+    {
+        MenuPicker user(M::kChatWithOwner);
+        m_pane->OnThumbRightClick(thumbs->GetItemParam(1));
+    }
+    EXPECT_EQ(m_host.calls,
+              (std::vector<std::string>{"download", "properties 1 read-only", "chat " + kFriend}));
+
+    // Own and others' files together: the message, and no menu.
+    Record(0).OwnerClientGUID.SetValue(kOwn);
+    select({0, 1});
+    {
+        MenuPicker user(0);
+        m_pane->OnThumbRightClick(first);
+        EXPECT_FALSE(user.shown);
+    }
+    EXPECT_EQ(m_messages, std::vector<std::string>{"The selection contains both local and remote files."});
+}
+
+TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
+{
+    m_user.RegisterDWORD("FileDeleteConfirm", "Application", 0, true);
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(kAlbum);
+    album.AlbumName.SetValue("Beach");
+    album.AlbumIsLocal.SetValue(1);
+    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    // A picture, and a "picture" that cannot go: a folder with a file inside.
+    const std::filesystem::path beach = m_home.path() / "beach.jpg";
+    const std::filesystem::path stuck = m_home.path() / "stuck.jpg";
+    std::ofstream(beach) << "picture";
+    std::filesystem::create_directories(stuck);
+    std::ofstream(stuck / "inside") << "kept";
+    m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
+    std::vector<std::string> keys;
+    for (const auto& path : {beach, stuck}) {
+        std::string pathGuid;
+        std::string fileGuid;
+        ASSERT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
+        auto record = FileRecord(static_cast<int>(keys.size()), "0001", true, kOwn);
+        record->FileGUID.SetValue(fileGuid);
+        record->PathGUID.SetValue(pathGuid);
+        ASSERT_TRUE(DB_AddFile(record.get(), false));
+        ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, fileGuid));
+        auto* const object = new CLiveThumbObject(fileGuid.c_str());
+        object->SetFileRecord(record.release());
+        ASSERT_GE(m_files->AddObject(object), 0);
+        keys.push_back(fileGuid);
+    }
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    m_pane->ShowCollection(m_files.get(), true);
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    ASSERT_TRUE(Pump([&] { return thumbs->GetItemCount() == 2; }));
+    thumbs->SelectAll();
+
+    MenuPicker user(CContainerMenuTable::kDeleteFromDisk);
+    m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_FALSE(std::filesystem::exists(beach));
+    EXPECT_FALSE(DB_IsFileInAlbum(kAlbum, keys[0]));
+    // What stays on the disk stays in its album.
+    EXPECT_TRUE(std::filesystem::exists(stuck / "inside"));
+    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, keys[1]));
+}
+
+TEST_F(MainContainerPaneTest, TheBackgroundMenuMarksTheStyleAndSortAndSetsThem)
+{
+    using M = CContainerMenuTable;
+    for (const char* name : {"ThumbStyle", "SortBy"})
+        m_user.RegisterDWORD(name, "Application", 1, true);
+    m_user.SetDWORD("ThumbStyle", 6, true);
+    m_user.SetDWORD("SortBy", 3, true);
+    {
+        MenuPicker user(0);
+        m_pane->OnThumbBackgroundMenu();
+        EXPECT_FALSE(user.shown) << "the view shows no album";
+    }
+    ShowOwnFiles({"0001"});
+    MenuPicker user(M::kSortCommands[1]);
+    m_pane->OnThumbBackgroundMenu();
+    ASSERT_TRUE(user.shown);
+    EXPECT_EQ(user.checked, (std::vector<int>{M::kSortCommands[2], M::kStyleCommands[4]}));
+    EXPECT_FALSE(user.enabled.count(M::kAddFiles)) << "the album is not stored here";
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"sort 2"});
 }
 
 } // namespace

@@ -31,6 +31,21 @@ QMenu* FirstSubMenu(QMenu* menu)
     return nullptr;
 }
 
+// The command's item and the menu holding it: the menu itself or, as menus
+// look commands up, one of its sub-menus.
+std::pair<QMenu*, QAction*> FindItem(QMenu& menu, int commandId)
+{
+    if (const int position = FindMenuItemPosition(menu, commandId); position >= 0)
+        return {&menu, menu.actions().at(position)};
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu()) {
+            if (const auto found = FindItem(*sub, commandId); found.second != nullptr)
+                return found;
+        }
+    }
+    return {nullptr, nullptr};
+}
+
 // A popup of an owner with the owner-drawn look is prepared like its other menus.
 void Prepare(QWidget* owner, QMenu& popup)
 {
@@ -86,10 +101,7 @@ int CContextMenu::Track()
 
 QAction* CContextMenu::FindAction(int commandId) const
 {
-    if (m_popup == nullptr)
-        return nullptr;
-    const int position = FindMenuItemPosition(*m_popup, commandId);
-    return position >= 0 ? m_popup->actions().at(position) : nullptr;
+    return m_popup != nullptr ? FindItem(*m_popup, commandId).second : nullptr;
 }
 
 void CContextMenu::EnableItem(int commandId, bool enable)
@@ -108,8 +120,10 @@ void CContextMenu::CheckItem(int commandId, bool check)
 
 void CContextMenu::RemoveItem(int commandId)
 {
-    if (QAction* action = FindAction(commandId)) {
-        m_popup->removeAction(action);
+    if (m_popup == nullptr)
+        return;
+    if (const auto [menu, action] = FindItem(*m_popup, commandId); action != nullptr) {
+        menu->removeAction(action);
         action->deleteLater();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -13,6 +14,20 @@ struct MenuItemTemplate {
     int commandId = 0;
     std::vector<MenuItemTemplate> subMenu;
 };
+
+// Shorthands for writing menu tables.
+inline MenuItemTemplate MenuItem(const char* text, int commandId)
+{
+    return {text, commandId, {}};
+}
+inline MenuItemTemplate MenuPopup(const char* text, std::vector<MenuItemTemplate> items)
+{
+    return {text, 0, std::move(items)};
+}
+inline MenuItemTemplate MenuSeparator()
+{
+    return {};
+}
 
 struct MenuTemplate {
     int id = 0;

@@ -84,6 +84,11 @@ TEST_F(ContextMenuTest, ItemsAreAdjustedBeforeTracking)
     EXPECT_EQ(menu.Popup()->actions().size(), 3);
     EXPECT_EQ(menu.InsertSubMenu(100, &sub, QStringLiteral("More")), 1);
     EXPECT_EQ(Texts(*menu.Popup())[1], QStringLiteral("More"));
+    // Items inside sub-menus are found by their command as well.
+    menu.CheckItem(300, true);
+    EXPECT_TRUE(sub.actions()[0]->isChecked());
+    menu.RemoveItem(300);
+    EXPECT_TRUE(sub.actions().isEmpty());
     menu.RemoveItem(200);
     EXPECT_EQ(menu.Popup()->actions().size(), 3);
     menu.Popup()->removeAction(sub.menuAction());
