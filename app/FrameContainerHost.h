@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContainerPaneHost.h"
+#include "app/ToolTipLookups.h"
 
 #include <string>
 
@@ -15,6 +16,7 @@ public:
 
     void SetStatusPaneText(int pane, const std::string& text) override;
     bool IsMainFrameForeground() const override;
+    const IToolTipLookups* GetToolTipLookups() const override { return &m_lookups; }
     void OpenMainWindow() override;
     void BringFrameToFront() override;
     void FocusMainPane() override;
@@ -30,4 +32,5 @@ public:
 
 private:
     CVadroFrame& m_frame;
+    CToolTipLookups m_lookups;
 };

@@ -2,6 +2,7 @@
 #include "app/ContainerPaneHost.h"
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
+#include "app/ToolTipLookups.h"
 #include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/ArgList.h"
@@ -83,6 +84,9 @@ public:
         return 2;
     }
 
+    const IToolTipLookups* GetToolTipLookups() const override { return &lookups; }
+
+    CToolTipLookups lookups;
     std::map<int, std::string> status;
     std::vector<std::string> calls;
     int mainWindowOpened = 0;
@@ -669,6 +673,37 @@ TEST_F(MainContainerPaneTest, TheBackgroundMenuMarksTheStyleAndSortAndSetsThem)
     EXPECT_EQ(user.checked, (std::vector<int>{M::kSortCommands[2], M::kStyleCommands[4]}));
     EXPECT_FALSE(user.enabled.count(M::kAddFiles)) << "the album is not stored here";
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"sort 2"});
+}
+
+// The tips over the view's files read the session: the albums holding one's
+// own file, the contact's name for a contact's file.
+TEST_F(MainContainerPaneTest, FileTipsNameTheOwnerAndTheAlbumsHoldingTheFile)
+{
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(kAlbum);
+    album.AlbumName.SetValue("Beach");
+    album.AlbumIsLocal.SetValue(1);
+    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ShowOwnFiles({"0001", "0001"});
+    ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, FileKey(0)));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    Record(1).IsLocalFile.SetValue(0);
+    Record(1).OwnerClientGUID.SetValue(kFriend);
+    AddContact(kFriend, "0001");
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    const auto tipOf = [&](int n) {
+        for (int row = 0; row < thumbs->GetItemCount(); ++row) {
+            const QModelIndex index = thumbs->model()->index(row, 0);
+            if (thumbs->GetItemParam(row) == m_files->FindId(FileKey(n).c_str()))
+                return thumbs->ToolTipTextAt(thumbs->visualRect(index).center());
+        }
+        return std::string();
+    };
+    const std::string own = tipOf(0);
+    EXPECT_NE(own.find("Beach"), std::string::npos) << own;
+    const std::string friends = tipOf(1);
+    EXPECT_NE(friends.find("friend"), std::string::npos) << friends;
+    EXPECT_EQ(friends.find("Beach"), std::string::npos) << friends;
 }
 
 } // namespace

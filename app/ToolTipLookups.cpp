@@ -1,0 +1,79 @@
+#include "app/ToolTipLookups.h"
+
+#include "app/services/ServiceSettings.h"
+#include "core/BaseCollection.h"
+#include "core/LiveKey.h"
+#include "core/LiveObject.h"
+#include "core/LiveOption.h"
+#include "database/DBDispatch.h"
+#include "database/FileRecordFrontEnd.h"
+#include "database/LiveDBObjects.h"
+#include "database/LocalPathFrontEnd.h"
+#include "database/RecordDisplayNames.h"
+#include "database/Tables.h"
+
+#include <memory>
+
+namespace {
+
+std::string UserSetting(const char* name)
+{
+    std::string value;
+    if (CLiveOption* const settings = GetUserServiceSettings())
+        (void)settings->GetStdString(name, value);
+    return value;
+}
+
+} // namespace
+
+bool CToolTipLookups::IsOwnIdentity(const std::string& memberGuid) const
+{
+    if (memberGuid.empty())
+        return false;
+    for (const char* identity : {"ClientGUID", "LocalClientGUID"}) {
+        const std::string own = UserSetting(identity);
+        if (!own.empty() && CompareLiveKeys(own.c_str(), memberGuid.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string CToolTipLookups::OwnUsername() const
+{
+    return UserSetting("Username");
+}
+
+std::optional<std::string> CToolTipLookups::ContactDisplayName(const std::string& memberGuid) const
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(memberGuid.c_str()));
+    const auto* const live = dynamic_cast<const CLiveContactObject*>(contact.get());
+    if (live == nullptr || live->GetTableRecord() == nullptr)
+        return std::nullopt;
+    return GetContactRecordDisplayName(live->GetTableRecord());
+}
+
+std::vector<std::string> CToolTipLookups::ContainingAlbumNames(const std::string& fileGuid) const
+{
+    std::vector<std::string> names;
+    const std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create());
+    if (!albums || !DB_GetContainingAlbums(fileGuid, albums.get()) || !WaitForDatabaseIdle())
+        return names;
+    std::vector<CLiveObject*> objects;
+    albums->GetObjects(objects);
+    for (CLiveObject* const object : objects) {
+        const auto* const album = dynamic_cast<const CLiveAlbumObject*>(object);
+        if (album != nullptr && album->GetTableRecord() != nullptr)
+            names.push_back(album->GetTableRecord()->AlbumName.GetValue());
+    }
+    ReleaseLiveObjects(objects);
+    return names;
+}
+
+std::string CToolTipLookups::LocalFilePath(const std::string& fileGuid) const
+{
+    std::string path;
+    if (!DB_GetFilenameFromGuid(fileGuid, path))
+        path.clear();
+    return path;
+}
