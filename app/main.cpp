@@ -5,6 +5,7 @@
 #include "app/InputTimeTracker.h"
 #include "app/NetworkServices.h"
 #include "app/QtTrayIcon.h"
+#include "app/SleepWatcher.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 
@@ -51,7 +52,11 @@ int main(int argc, char** argv)
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     app.SetMainFrame(&frame);
-    // The end of the desktop session asks the frame first.
+    // A suspend signs out first; the end of the desktop session asks the frame first.
+    const CSleepWatcher sleepWatcher([&frame] {
+        if (frame.Exists())
+            frame.OnSuspend();
+    });
     QObject::connect(&qtApp, &QGuiApplication::commitDataRequest, &qtApp, [&frame](QSessionManager& manager) {
         if (!frame.Exists())
             return;
