@@ -1182,3 +1182,29 @@ CActivityPane* GetActivityPane()
     CVadroFrame* const frame = GetMainFrame();
     return frame != nullptr ? frame->ActivityPane() : nullptr;
 }
+
+CAlbumPane* GetAlbumPane()
+{
+    const CVadroFrame* const frame = GetMainFrame();
+    const CLiveMainPane* const main = frame != nullptr ? frame->LiveMainPane() : nullptr;
+    return main != nullptr ? main->GetAlbumPane() : nullptr;
+}
+
+CContactPane* GetContactPane()
+{
+    const CVadroFrame* const frame = GetMainFrame();
+    const CLiveMainPane* const main = frame != nullptr ? frame->LiveMainPane() : nullptr;
+    return main != nullptr ? main->GetContactPane() : nullptr;
+}
+
+CWorkspacePane* GetWorkspacePane()
+{
+    const CVadroFrame* const frame = GetMainFrame();
+    return frame != nullptr ? frame->Workspace() : nullptr;
+}
+
+CMainContainerPane* GetMainContainerPane()
+{
+    const CVadroFrame* const frame = GetMainFrame();
+    return frame != nullptr ? frame->ContainerPane() : nullptr;
+}

@@ -22,6 +22,8 @@
 
 class ArgList;
 class CActivityPane;
+class CAlbumPane;
+class CContactPane;
 class CExtStatusControlBar;
 class CFrameAccelerators;
 class CFrameCommands;
@@ -299,7 +301,12 @@ private:
     std::unique_ptr<CFrameTimers> m_timers;
 };
 
-// The main window and its panes, or null when there is none.
+// The main window and its panes, or null when there is none (or the main
+// pane is not the three columns).
 CVadroFrame* GetMainFrame();
 QWidget* GetLiveMainPane();
 CActivityPane* GetActivityPane();
+CAlbumPane* GetAlbumPane();
+CContactPane* GetContactPane();
+CWorkspacePane* GetWorkspacePane();
+CMainContainerPane* GetMainContainerPane();

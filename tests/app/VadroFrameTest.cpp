@@ -282,6 +282,13 @@ TEST_F(VadroFrameTest, ViewCommandsReachTheColumnsByMenuAndKey)
     ASSERT_NE(main, nullptr);
     ASSERT_NE(frame.ContainerPane(), nullptr);
     EXPECT_TRUE(frame.ContainerPane()->isVisibleTo(frame.Workspace()));
+    // The rest of the program finds the panes through the accessors.
+    EXPECT_EQ(GetLiveMainPane(), main);
+    EXPECT_EQ(GetAlbumPane(), main->GetAlbumPane());
+    EXPECT_EQ(GetContactPane(), main->GetContactPane());
+    EXPECT_EQ(GetWorkspacePane(), main->GetWorkspacePane());
+    EXPECT_EQ(GetMainContainerPane(), frame.ContainerPane());
+    EXPECT_NE(GetAlbumPane(), nullptr);
 
     const auto [view, toggleAlbums] = FindMenuItem(*frame.menuBar(), ID_TOGGLE_ALBUM_PANE);
     ASSERT_NE(toggleAlbums, nullptr);
@@ -322,6 +329,7 @@ TEST_F(VadroFrameTest, CreationSetsUpTrayEventsAndAccessors)
     ASSERT_TRUE(m_frame->Create(false));
     EXPECT_EQ(GetMainFrame(), m_frame.get());
     EXPECT_EQ(GetLiveMainPane(), made);
+    EXPECT_EQ(GetMainContainerPane(), nullptr) << "a main pane of another kind holds none";
     EXPECT_EQ(GetActivityPane(), m_frame->ActivityPane());
     EXPECT_TRUE(m_tray.shown);
     EXPECT_EQ(m_tray.tip, QStringLiteral("Project Tulk"));
