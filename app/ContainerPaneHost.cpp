@@ -1,6 +1,7 @@
 #include "app/ContainerPaneHost.h"
 
 #include "app/LiveCollections.h"
+#include "app/services/DocumentOpener.h"
 #include "core/Log.h"
 #include "database/Tables.h"
 #include "ui/controls/DialogTemplate.h"
@@ -35,9 +36,10 @@ std::string IContainerPaneHost::ResolveFileOwnerClient(const CT_FileInfo& file) 
     return file.OwnerClientGUID.GetValue();
 }
 
-void IContainerPaneHost::EditPicture(const std::string& /*path*/)
+void IContainerPaneHost::EditPicture(const std::string& path)
 {
-    LogMissingOnce("Editing a picture");
+    if (!OpenDocument(path))
+        PPL_LogPrint(2, "The picture %s could not be handed to an editor", path.c_str());
 }
 
 void IContainerPaneHost::CopySelectedFiles(bool toAlbum, bool move)

@@ -58,12 +58,13 @@ public:
     // Frame: a chat with a contact, a comment on a contact's file.
     virtual void OpenChat(const std::string& /*memberKey*/) {}
     virtual void CommentOnFile(const std::string& /*ownerKey*/, const std::string& /*fileGuid*/) {}
-    // What the album and viewer windows do for the selection menus: edit a
-    // picture, copy or move the selection to an album or a folder, show the
-    // files' properties (the dialog's result), add files to an album. Until
-    // those windows take them over, each says once in the log that it is
-    // missing, and the properties answer IDCANCEL.
+    // A local picture to its editor: the desktop's opener for its type.
     virtual void EditPicture(const std::string& path);
+    // What the album windows do for the selection menus: copy or move the
+    // selection to an album or a folder, show the files' properties (the
+    // dialog's result), add files to an album. Until those windows take them
+    // over, each says once in the log that it is missing, and the properties
+    // answer IDCANCEL.
     virtual void CopySelectedFiles(bool toAlbum, bool move);
     virtual int ShowFileProperties(const std::vector<std::string>& keys, bool readOnly);
     virtual void AddFilesToAlbum(const std::string& albumGuid);

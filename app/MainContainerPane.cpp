@@ -13,6 +13,7 @@
 #include "core/BaseCollection.h"
 #include "core/ColourMath.h"
 #include "core/FindOrCreateCollection.h"
+#include "core/FolderWatcher.h"
 #include "core/LiveEvent.h"
 #include "core/LiveKey.h"
 #include "core/LockPolicy.h"
@@ -138,6 +139,10 @@ CMainContainerPane::~CMainContainerPane()
     if (m_pEvClient) {
         (void)m_pEvClient->Unsubscribe(m_clientCookie);
         m_pEvClient = nullptr;
+    }
+    if (CFolderWatcher* const watcher = CFolderWatcher::GetInstance(); watcher != nullptr && m_window) {
+        for (const std::string& path : m_watchedFiles)
+            (void)watcher->UnwatchFile(path, m_window, kWatchedFileMessage);
     }
     if (::GetThumbViewer() == static_cast<CThumbCtrl*>(&m_thumbViewer))
         SetThumbViewer(nullptr);
@@ -752,15 +757,9 @@ void CMainContainerPane::RunSelectionCommand(int command, int itemId, bool own)
     case M::kTwinspot:
         m_host.StartTwinspotSearch();
         break;
-    case M::kEdit: {
-        const SelectedFile item = FindItemFile(itemId);
-        std::string path;
-        if (item.record != nullptr && item.record->ContentTypeFlag.GetValue() == kContentPicture
-            && item.record->IsLocalFile.GetValue() != 0
-            && DB_GetFilenameFromGuid(item.record->FileGUID.GetValue(), path) && !path.empty())
-            m_host.EditPicture(path);
+    case M::kEdit:
+        EditPicture(itemId);
         break;
-    }
     case M::kRotateLeft:
         RotateSelected(-90);
         break;
@@ -873,6 +872,39 @@ void CMainContainerPane::DeleteSelectedFiles()
     }
     m_thumbViewer.RemoveSelectedItems();
     m_host.NotifyAlbumsChanged();
+}
+
+void CMainContainerPane::EditPicture(int itemId)
+{
+    const SelectedFile item = FindItemFile(itemId);
+    std::string path;
+    if (item.record == nullptr || item.record->ContentTypeFlag.GetValue() != kContentPicture
+        || item.record->IsLocalFile.GetValue() == 0 || !DB_GetFilenameFromGuid(item.record->FileGUID.GetValue(), path)
+        || path.empty())
+        return;
+    CFolderWatcher* const watcher = CFolderWatcher::GetInstance();
+    if (watcher != nullptr && !m_watchedFiles.count(path) && watcher->WatchFile(path, m_window, kWatchedFileMessage))
+        m_watchedFiles.insert(path);
+    m_host.EditPicture(path);
+}
+
+void CMainContainerPane::OnWatchedFileChanged(const std::string& path)
+{
+    std::string pathGuid;
+    std::string fileGuid;
+    CBaseCollection* const collection = m_thumbViewer.GetCollection();
+    if (collection == nullptr || !DB_GetFileGuidForPathStd(path, pathGuid, fileGuid) || fileGuid.empty())
+        return;
+    CLiveObject* found = nullptr;
+    if (!collection->GetObjectByKey(fileGuid.c_str(), &found))
+        return;
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(found);
+    CT_FileInfo* const record = FileRecordOf(found);
+    // The record is read again before its thumbnail is asked to follow.
+    if (record == nullptr || !DB_VerifyOneFile(record, nullptr, nullptr) || !WaitForDatabaseIdle())
+        return;
+    (void)collection->NotifyChanged(fileGuid.c_str());
 }
 
 void CMainContainerPane::ShowFileProperties(bool readOnly)
@@ -1062,6 +1094,10 @@ void CMainContainerPane::OnRetryTimer()
 
 void CMainContainerPane::OnMessage(const platform::Message& message)
 {
+    if (message.id == kWatchedFileMessage) {
+        OnWatchedFileChanged(CFolderWatcher::ChangedPath(message.lParam));
+        return;
+    }
     if (message.id == kPeerReplyMessage && m_pEvClient && message.lParam == m_clientCookie) {
         if (ArgList* const args = m_pEvClient->PopArgs(m_clientCookie)) {
             OnPeerReply(*args);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     static constexpr Clock::Duration kRetryPeriod = std::chrono::milliseconds(2000);
     static constexpr int kMaxRetries = 6;
     static constexpr std::uint32_t kPeerReplyMessage = 1026;
+    // The folder watcher's message about a picture being edited.
+    static constexpr std::uint32_t kWatchedFileMessage = 1027;
 
     // The host stays for the pane's life; timers read the clock.
     explicit CMainContainerPane(IContainerPaneHost& host, Clock& clock = Clock::Real());
@@ -133,6 +136,10 @@ private:
     void ShowRemoteFilesMenu(int itemId);
     // Deletes the selected files from the disk and from every album.
     void DeleteSelectedFiles();
+    // A local picture to the outside editor, watched so that its thumbnail
+    // follows the edits.
+    void EditPicture(int itemId);
+    void OnWatchedFileChanged(const std::string& path);
     void ShowFileProperties(bool readOnly);
     void ChatWithFileOwner(const CT_FileInfo& record);
     void CommentOnFile(const CT_FileInfo& record);
@@ -151,6 +158,8 @@ private:
     int m_viewMode = ViewNone;
     RefPtr<CLiveEvent> m_pEvClient;
     std::string m_pendingImageKey;
+    // The pictures handed to the editor, watched for the pane's life.
+    std::set<std::string> m_watchedFiles;
     int m_retryCount = 0;
     GuidKey m_pendingAlbumKey;
     GuidKey m_pendingMemberKey;

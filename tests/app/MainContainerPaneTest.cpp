@@ -3,6 +3,7 @@
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
 #include "app/ToolTipLookups.h"
+#include "app/services/DocumentOpener.h"
 #include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/ArgList.h"
@@ -38,6 +39,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -704,6 +707,49 @@ TEST_F(MainContainerPaneTest, FileTipsNameTheOwnerAndTheAlbumsHoldingTheFile)
     const std::string friends = tipOf(1);
     EXPECT_NE(friends.find("friend"), std::string::npos) << friends;
     EXPECT_EQ(friends.find("Beach"), std::string::npos) << friends;
+}
+
+// "Edit" hands a local picture to the desktop's opener and watches it: what
+// the editor writes comes back into the file's record.
+TEST_F(MainContainerPaneTest, AnEditedPictureIsReadAgain)
+{
+    std::vector<std::string> opened;
+    const DocumentOpener previous = SetDocumentOpener([&opened](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    const std::filesystem::path path = m_home.path() / "edit.jpg";
+    std::ofstream(path) << "before";
+    std::string pathGuid;
+    std::string fileGuid;
+    ASSERT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
+    m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
+    auto record = FileRecord(0, "0001", true, kOwn);
+    record->FileGUID.SetValue(fileGuid);
+    record->PathGUID.SetValue(pathGuid);
+    record->Name.SetValue("edit.jpg");
+    ASSERT_TRUE(DB_AddFile(record.get(), false));
+    auto* const object = new CLiveThumbObject(fileGuid.c_str());
+    object->SetFileRecord(record.release());
+    ASSERT_GE(m_files->AddObject(object), 0);
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    m_pane->ShowCollection(m_files.get(), true);
+    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+    ASSERT_TRUE(Pump([&] { return thumbs->GetItemCount() == 1; }));
+    thumbs->SelectAll();
+
+    {
+        MenuPicker user(CContainerMenuTable::kEdit);
+        m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{path.string()});
+    std::ofstream(path, std::ios::app) << " and after the edit";
+    // A record tells a changed file by its time to the second: the edit
+    // comes later than the first look at the file, as an editor's would.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    EXPECT_TRUE(Pump([&] { return object->GetFileRecord()->Size.GetValue() == size; }));
+    SetDocumentOpener(previous);
 }
 
 } // namespace
