@@ -1,21 +1,18 @@
 #include "app/ContainerPaneHost.h"
 
 #include "app/LiveCollections.h"
+#include "app/MissingWindows.h"
 #include "app/services/DocumentOpener.h"
 #include "core/Log.h"
 #include "database/Tables.h"
-#include "ui/controls/DialogTemplate.h"
-
-#include <set>
 
 namespace {
 
-// Says once for each step that the window carrying it is not there yet.
-void LogMissingOnce(const char* step)
+// The album windows' steps the host does not have yet.
+CMissingWindows& MissingSteps()
 {
-    static std::set<std::string> logged;
-    if (logged.insert(step).second)
-        PPL_LogPrint(2, "%s is not part of the program yet", step);
+    static CMissingWindows missing;
+    return missing;
 }
 
 } // namespace
@@ -44,17 +41,16 @@ void IContainerPaneHost::EditPicture(const std::string& path)
 
 void IContainerPaneHost::CopySelectedFiles(bool toAlbum, bool move)
 {
-    LogMissingOnce(move ? (toAlbum ? "Moving files to an album" : "Moving files to a folder")
-                        : (toAlbum ? "Copying files to an album" : "Copying files to a folder"));
+    (void)MissingSteps().Ask(move ? (toAlbum ? "Moving files to an album" : "Moving files to a folder")
+                                  : (toAlbum ? "Copying files to an album" : "Copying files to a folder"));
 }
 
 int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& /*keys*/, bool /*readOnly*/)
 {
-    LogMissingOnce("The file properties dialog");
-    return IDCANCEL;
+    return MissingSteps().Ask("The file properties dialog");
 }
 
 void IContainerPaneHost::AddFilesToAlbum(const std::string& /*albumGuid*/)
 {
-    LogMissingOnce("Adding files to an album");
+    (void)MissingSteps().Ask("Adding files to an album");
 }

@@ -5,7 +5,6 @@
 #include "core/BaseCollection.h"
 #include "core/FolderWatcher.h"
 #include "core/LiveObject.h"
-#include "core/Log.h"
 #include "database/CacheWatched.h"
 #include "database/DBDispatch.h"
 #include "database/RecordDisplayNames.h"
@@ -16,7 +15,6 @@
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "media/plugins/PluginManager.h"
 #include "netcore/ContactHelpers.h"
-#include "ui/controls/DialogTemplate.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,9 +22,7 @@
 
 int CDefaultFrameServices::Missing(const char* name)
 {
-    if (m_missing.insert(name).second)
-        PPL_LogPrint(2, "%s is not available in this version", name);
-    return IDCANCEL;
+    return m_missing.Ask(name);
 }
 
 int CDefaultFrameServices::ConnectionStatus(QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FrameServices.h"
+#include "app/MissingWindows.h"
 
 #include <set>
 #include <string>
@@ -59,7 +60,7 @@ public:
     void FlashWindow(QWidget& window, int times) override;
 
     // What was asked for and is missing, for the log line and the tests.
-    const std::set<std::string>& MissingAsked() const { return m_missing; }
+    const std::set<std::string>& MissingAsked() const { return m_missing.Asked(); }
 
 protected:
     // IDCANCEL; logs the name the first time.
@@ -68,5 +69,5 @@ protected:
 private:
     CVadroApp* m_app;
     IConnectionStatusSource* m_connections;
-    std::set<std::string> m_missing;
+    CMissingWindows m_missing;
 };

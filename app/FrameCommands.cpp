@@ -87,7 +87,11 @@ void CFrameCommands::BuildCommands()
         {ID_MANAGE_TRANSFERS, [&services, parent] { (void)services.ManageTransfers(parent()); }},
         {ID_TRANSFERS_BUTTON, [&services, parent] { (void)services.ManageTransfers(parent()); }},
         {ID_PREFERENCES, [&services, parent] { (void)services.Options(parent(), kFirstOptionsPage); }},
-        {ID_SIGN_IN, [&host] { (void)host.SignIn(true, false); }},
+        {ID_SIGN_IN,
+         [&host] {
+             if (!host.IsSignedIn())
+                 (void)host.SignIn(true, false);
+         }},
         {ID_SIGN_OUT, [&host] { host.SignOut(); }},
         {ID_SWITCH_USER, [&host] { host.RequestSwitchUser(); }},
         {ID_APP_EXIT, [&host] { host.CloseFrame(); }},

@@ -59,6 +59,4 @@ public:
     virtual bool RunProductUpdate(QWidget* /*parent*/, const std::string& /*url*/, int /*kind*/) { return false; }
     // The click on a balloon of kind 1000: the contact pane's follow-up.
     virtual void OnContactBalloonClicked() {}
-    // Opens the inbox (command 10074).
-    virtual void OpenInbox() {}
 };

@@ -386,16 +386,7 @@ void CMainContainerPane::GetSelectedFileGuids(std::vector<std::string>& guids) c
 
 bool CMainContainerPane::IsOwnFile(const CT_FileInfo& record) const
 {
-    const std::string owner = m_host.ResolveFileOwnerClient(record);
-    CLiveOption* const settings = Settings();
-    if (settings == nullptr || owner.empty())
-        return false;
-    for (const char* identity : {"ClientGUID", "LocalClientGUID"}) {
-        std::string own;
-        if (settings->GetStdString(identity, own) != 0 && !own.empty() && SameKey(owner, own))
-            return true;
-    }
-    return false;
+    return IsOwnIdentity(m_host.ResolveFileOwnerClient(record));
 }
 
 bool CMainContainerPane::AreAllSelectedFiles(bool own) const
@@ -613,10 +604,8 @@ void CMainContainerPane::RotateSelected(int degrees)
 {
     const std::vector<SelectedFile> files = GetSelectedFileRecords();
     // Only pictures turn: a selection with anything else stays as it is.
-    for (const SelectedFile& file : files) {
-        if (file.record->ContentTypeFlag.GetValue() != kContentPicture)
-            return;
-    }
+    if (!AreAllPictures(files))
+        return;
     bool shared = false;
     for (const SelectedFile& file : files) {
         CT_FileInfo& record = *file.record;
@@ -656,6 +645,13 @@ void CMainContainerPane::RemoveSelectedFromAlbum()
     m_host.NotifyAlbumsChanged();
 }
 
+bool CMainContainerPane::AreAllPictures(const std::vector<SelectedFile>& files)
+{
+    return std::all_of(files.begin(), files.end(), [](const SelectedFile& file) {
+        return file.record->ContentTypeFlag.GetValue() == kContentPicture;
+    });
+}
+
 bool CMainContainerPane::HasSelectedPackage() const
 {
     for (const SelectedFile& file : GetSelectedFileRecords()) {
@@ -679,10 +675,12 @@ void CMainContainerPane::OnThumbRightClick(int itemId)
 
 namespace {
 
-bool AllPictures(const std::vector<CT_FileInfo*>& records)
+// The contact object of the member, held; empty for a member who is no contact.
+CLiveObjectPtr<CLiveObject> ContactOf(const std::string& memberGuid)
 {
-    return std::all_of(records.begin(), records.end(),
-                       [](const CT_FileInfo* record) { return record->ContentTypeFlag.GetValue() == kContentPicture; });
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(memberGuid.c_str()));
+    return contact;
 }
 
 // Find-alike searches need them switched on and a signed-in user.
@@ -696,17 +694,15 @@ bool TwinspotAvailable(CLiveOption* settings)
 
 void CMainContainerPane::ShowOwnFilesMenu(int itemId)
 {
-    std::vector<CT_FileInfo*> records;
-    for (const SelectedFile& file : GetSelectedFileRecords())
-        records.push_back(file.record);
-    const bool pictures = AllPictures(records);
+    const std::vector<SelectedFile> files = GetSelectedFileRecords();
+    const bool pictures = AreAllPictures(files);
     using M = CContainerMenuTable;
     const int menuId = IsAlbumType0007or0008(m_host.GetSelectedAlbumRecord())
                            ? (pictures ? M::kDownloadedPictures : M::kDownloadedMedia)
                            : (pictures ? M::kOwnPictures : M::kOwnMedia);
     CContainerMenuTable::RegisterMenus();
     CContextMenu menu(this, menuId, QPoint(-1, -1));
-    if (records.size() == 1) {
+    if (files.size() == 1) {
         menu.EnableItem(M::kTwinspot, TwinspotAvailable(Settings()));
     } else {
         for (const int command : {M::kPreviewFile, M::kEdit, M::kTwinspot})
@@ -718,12 +714,10 @@ void CMainContainerPane::ShowOwnFilesMenu(int itemId)
 
 void CMainContainerPane::ShowRemoteFilesMenu(int itemId)
 {
-    std::vector<CT_FileInfo*> records;
-    for (const SelectedFile& file : GetSelectedFileRecords())
-        records.push_back(file.record);
     using M = CContainerMenuTable;
     CContainerMenuTable::RegisterMenus();
-    CContextMenu menu(this, AllPictures(records) ? M::kOthersPictures : M::kOthersMedia, QPoint(-1, -1));
+    CContextMenu menu(this, AreAllPictures(GetSelectedFileRecords()) ? M::kOthersPictures : M::kOthersMedia,
+                      QPoint(-1, -1));
     if (m_thumbViewer.GetSelectedItems().size() == 1) {
         menu.EnableItem(M::kTwinspot, TwinspotAvailable(Settings()));
     } else {
@@ -934,18 +928,14 @@ void CMainContainerPane::ChatWithFileOwner(const CT_FileInfo& record)
         (void)ShowMessageDlg(IDS_CONTACT_IGNORED_NO_CHAT, IDB_MESSAGE_BANNER, this);
         return;
     }
-    CLiveObjectPtr<CLiveObject> contact;
-    contact.Attach(FindContactObject(owner.c_str()));
-    if (contact)
+    if (ContactOf(owner))
         m_host.OpenChat(owner);
 }
 
 void CMainContainerPane::CommentOnFile(const CT_FileInfo& record)
 {
     const std::string owner = m_host.ResolveFileOwnerClient(record);
-    CLiveObjectPtr<CLiveObject> contact;
-    contact.Attach(FindContactObject(owner.c_str()));
-    if (contact)
+    if (ContactOf(owner))
         m_host.CommentOnFile(owner, record.FileGUID.GetValue());
 }
 
@@ -955,8 +945,7 @@ void CMainContainerPane::AddFileOwnerToContacts()
     if (files.size() != 1)
         return;
     const std::string owner = m_host.ResolveFileOwnerClient(*files.front().record);
-    CLiveObjectPtr<CLiveObject> contact;
-    contact.Attach(FindContactObject(owner.c_str()));
+    const CLiveObjectPtr<CLiveObject> contact = ContactOf(owner);
     const auto* const live = dynamic_cast<const CLiveContactObject*>(contact.get());
     const CT_ContactBaseInfo* const record = live != nullptr ? live->GetTableRecord() : nullptr;
     if (record == nullptr)

@@ -130,6 +130,7 @@ private:
     // The contacts' album object of the key; its record goes to `record`.
     CLiveObjectPtr<CLiveObject> FindContactAlbum(const std::string& albumKey, CT_AlbumInfo*& record) const;
     void RemoveSelectedFromAlbum();
+    static bool AreAllPictures(const std::vector<SelectedFile>& files);
     // A local package among the selected files: no menu for it.
     bool HasSelectedPackage() const;
     void ShowOwnFilesMenu(int itemId);

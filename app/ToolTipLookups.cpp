@@ -2,7 +2,6 @@
 
 #include "app/services/ServiceSettings.h"
 #include "core/BaseCollection.h"
-#include "core/LiveKey.h"
 #include "core/LiveObject.h"
 #include "core/LiveOption.h"
 #include "database/DBDispatch.h"
@@ -28,14 +27,7 @@ std::string UserSetting(const char* name)
 
 bool CToolTipLookups::IsOwnIdentity(const std::string& memberGuid) const
 {
-    if (memberGuid.empty())
-        return false;
-    for (const char* identity : {"ClientGUID", "LocalClientGUID"}) {
-        const std::string own = UserSetting(identity);
-        if (!own.empty() && CompareLiveKeys(own.c_str(), memberGuid.c_str()) == 0)
-            return true;
-    }
-    return false;
+    return ::IsOwnIdentity(memberGuid);
 }
 
 std::string CToolTipLookups::OwnUsername() const

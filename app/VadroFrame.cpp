@@ -2,6 +2,7 @@
 
 #include "app/DefaultFrameServices.h"
 #include "app/FrameAccelerators.h"
+#include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/FrameContainerHost.h"
 #include "app/FrameMenuTable.h"
@@ -40,7 +41,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -457,32 +457,9 @@ bool CVadroFrame::OnIdle(long /*count*/)
 
 bool CVadroFrame::OnCommand(int id)
 {
-    switch (id) {
-    case kSignInCommand:
-        if (!m_host.IsOnline())
-            (void)SignIn(true, false);
-        return true;
-    case kSignOutCommand:
-        if (m_host.IsOnline())
-            m_host.RunSignOut(this);
-        return true;
-    case kSwitchUserCommand:
-        RequestSwitchUser();
-        return true;
-    case kExitCommand:
-        m_exitRequested = 1;
-        (void)HandleClose();
-        return true;
-    case kOpenCommand:
-        OpenWindow();
-        return true;
-    case kOpenInboxCommand:
-        OpenWindow();
-        m_host.OpenInbox();
-        return true;
-    default:
-        return m_commands && m_commands->OnCommand(id);
-    }
+    // Every command, the frame's own included, is the command set's; it
+    // reaches the frame through IFrameCommandHost.
+    return m_commands && m_commands->OnCommand(id);
 }
 
 bool CVadroFrame::OnUpdateCommand(CCmdUI& cmdUI)
@@ -492,17 +469,7 @@ bool CVadroFrame::OnUpdateCommand(CCmdUI& cmdUI)
 
 bool CVadroFrame::HasCommandHandler(int id) const
 {
-    switch (id) {
-    case kSignInCommand:
-    case kSignOutCommand:
-    case kSwitchUserCommand:
-    case kExitCommand:
-    case kOpenCommand:
-    case kOpenInboxCommand:
-        return true;
-    default:
-        return m_commands && m_commands->HasCommandHandler(id);
-    }
+    return m_commands && m_commands->HasCommandHandler(id);
 }
 
 bool CVadroFrame::IsCommandEnabled(int id)
@@ -922,16 +889,9 @@ void CVadroFrame::OnTrayContextMenu()
 {
     if (isVisible())
         activateWindow();
-    QMenu menu(this);
-    for (const int id : {kOpenCommand, kOpenInboxCommand, 0, kExitCommand}) {
-        if (id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        menu.addAction(Text(static_cast<unsigned>(id)))->setData(id);
-    }
-    if (const QAction* chosen = RunPopupMenu(menu, QCursor::pos()))
-        (void)OnCommand(chosen->data().toInt());
+    CContextMenu menu(this, IDR_TRAY_MENU, QCursor::pos());
+    if (const int command = menu.Track(); command != 0)
+        (void)OnCommand(command);
 }
 
 void CVadroFrame::OnTrayDoubleClick()

@@ -79,7 +79,7 @@ public:
     // Balloon kinds.
     static constexpr int kPlainBalloon = 0;
     static constexpr int kContactBalloon = 1000;
-    // Commands the frame handles itself.
+    // The sign-in and tray commands (the command set carries them out).
     static constexpr int kSignInCommand = 2144;
     static constexpr int kSignOutCommand = 2146;
     static constexpr int kSwitchUserCommand = 10186;
@@ -122,8 +122,7 @@ public:
     [[nodiscard]] bool Close() override;
     bool OnIdle(long count) override;
 
-    // Commands (menus, keys, tray, buttons): the frame's own, then those of
-    // CFrameCommands.
+    // Commands (menus, keys, tray, buttons), carried out by CFrameCommands.
     bool OnCommand(int id) override;
     bool OnUpdateCommand(CCmdUI& cmdUI) override;
     bool HasCommandHandler(int id) const override;

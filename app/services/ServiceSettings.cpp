@@ -1,5 +1,6 @@
 #include "app/services/ServiceSettings.h"
 
+#include "core/LiveKey.h"
 #include "core/LiveOption.h"
 #include "database/PeerAccessPolicy.h"
 #include "media/MediaStreamMgr.h"
@@ -30,4 +31,18 @@ CLiveOption* GetUserServiceSettings()
 {
     CLiveOption* user = g_user;
     return user && user->IsOpen() ? user : nullptr;
+}
+
+bool IsOwnIdentity(const std::string& memberGuid)
+{
+    CLiveOption* const settings = GetUserServiceSettings();
+    if (settings == nullptr || memberGuid.empty())
+        return false;
+    for (const char* identity : {"ClientGUID", "LocalClientGUID"}) {
+        std::string own;
+        if (settings->GetStdString(identity, own) != 0 && !own.empty()
+            && CompareLiveKeys(own.c_str(), memberGuid.c_str()) == 0)
+            return true;
+    }
+    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CLiveOption;
 
 // The two option stores that the services read ("Global" and the signed-in
@@ -10,3 +12,7 @@ void SetServiceSettings(CLiveOption* global, CLiveOption* user);
 CLiveOption* GetGlobalServiceSettings();
 // The per-user store, or null while none is open.
 CLiveOption* GetUserServiceSettings();
+
+// Whether the member is the signed-in user by either of the profile's
+// identities ("ClientGUID" or "LocalClientGUID"); false without a profile.
+bool IsOwnIdentity(const std::string& memberGuid);

@@ -200,6 +200,31 @@ protected:
         m_pane->ShowCollection(m_files.get(), true);
         ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == m_files->GetCount(); }));
     }
+    // One's own picture at a real path, stored and put into m_files.
+    CLiveThumbObject* AddDiskPicture(const std::filesystem::path& path)
+    {
+        std::string pathGuid;
+        std::string fileGuid;
+        EXPECT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
+        auto record = FileRecord(m_files->GetCount(), "0001", true, kOwn);
+        record->FileGUID.SetValue(fileGuid);
+        record->PathGUID.SetValue(pathGuid);
+        record->Name.SetValue(path.filename().string());
+        EXPECT_TRUE(DB_AddFile(record.get(), false));
+        auto* const object = new CLiveThumbObject(fileGuid.c_str());
+        object->SetFileRecord(record.release());
+        EXPECT_GE(m_files->AddObject(object), 0);
+        return object;
+    }
+    // Shows m_files in the view, all of it selected.
+    void ShowAllSelected()
+    {
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        m_pane->ShowCollection(m_files.get(), true);
+        CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+        ASSERT_TRUE(Pump([&] { return thumbs->GetItemCount() == m_files->GetCount(); }));
+        thumbs->SelectAll();
+    }
     CT_FileInfo& Record(int n)
     {
         CLiveObject* object = nullptr;
@@ -628,24 +653,11 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
     std::vector<std::string> keys;
     for (const auto& path : {beach, stuck}) {
-        std::string pathGuid;
-        std::string fileGuid;
-        ASSERT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
-        auto record = FileRecord(static_cast<int>(keys.size()), "0001", true, kOwn);
-        record->FileGUID.SetValue(fileGuid);
-        record->PathGUID.SetValue(pathGuid);
-        ASSERT_TRUE(DB_AddFile(record.get(), false));
-        ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, fileGuid));
-        auto* const object = new CLiveThumbObject(fileGuid.c_str());
-        object->SetFileRecord(record.release());
-        ASSERT_GE(m_files->AddObject(object), 0);
-        keys.push_back(fileGuid);
+        keys.push_back(AddDiskPicture(path)->GetFileRecord()->FileGUID.GetValue());
+        ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, keys.back()));
     }
-    ASSERT_TRUE(WaitForDatabaseIdle());
-    m_pane->ShowCollection(m_files.get(), true);
+    ShowAllSelected();
     CThumbViewer* const thumbs = m_pane->GetThumbViewer();
-    ASSERT_TRUE(Pump([&] { return thumbs->GetItemCount() == 2; }));
-    thumbs->SelectAll();
 
     MenuPicker user(CContainerMenuTable::kDeleteFromDisk);
     m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
@@ -720,23 +732,10 @@ TEST_F(MainContainerPaneTest, AnEditedPictureIsReadAgain)
     });
     const std::filesystem::path path = m_home.path() / "edit.jpg";
     std::ofstream(path) << "before";
-    std::string pathGuid;
-    std::string fileGuid;
-    ASSERT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
     m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
-    auto record = FileRecord(0, "0001", true, kOwn);
-    record->FileGUID.SetValue(fileGuid);
-    record->PathGUID.SetValue(pathGuid);
-    record->Name.SetValue("edit.jpg");
-    ASSERT_TRUE(DB_AddFile(record.get(), false));
-    auto* const object = new CLiveThumbObject(fileGuid.c_str());
-    object->SetFileRecord(record.release());
-    ASSERT_GE(m_files->AddObject(object), 0);
-    ASSERT_TRUE(WaitForDatabaseIdle());
-    m_pane->ShowCollection(m_files.get(), true);
+    const CLiveThumbObject* const object = AddDiskPicture(path);
+    ShowAllSelected();
     CThumbViewer* const thumbs = m_pane->GetThumbViewer();
-    ASSERT_TRUE(Pump([&] { return thumbs->GetItemCount() == 1; }));
-    thumbs->SelectAll();
 
     {
         MenuPicker user(CContainerMenuTable::kEdit);
