@@ -1,7 +1,7 @@
 #include "app/AboutDlg.h"
 
-#include "core/StartupStringIds.h"
-#include "core/StringTable.h"
+#include "core/text/StartupStringIds.h"
+#include "core/text/StringTable.h"
 #include "ui/controls/StaticLink.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/CacheWatched.h"
-#include "database/WatchedFolderHost.h"
+#include "database/watched/CacheWatched.h"
+#include "database/watched/WatchedFolderHost.h"
 
 // The session's side of the watched-folder scans: the watched folders, the
 // user's own albums collection and the per-user settings.

@@ -1,6 +1,6 @@
 #include "app/ConnectionHelpers.h"
 
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "media/EncoderProfile.h"
 #include "ui/controls/UiTheme.h"
 

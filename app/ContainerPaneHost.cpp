@@ -3,8 +3,8 @@
 #include "app/LiveCollections.h"
 #include "app/MissingWindows.h"
 #include "app/services/DocumentOpener.h"
-#include "core/Log.h"
-#include "database/Tables.h"
+#include "core/runtime/Log.h"
+#include "database/tables/Tables.h"
 
 namespace {
 

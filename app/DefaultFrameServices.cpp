@@ -2,19 +2,19 @@
 
 #include "app/VadroApp.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
-#include "core/BaseCollection.h"
-#include "core/FolderWatcher.h"
-#include "core/LiveObject.h"
-#include "database/CacheWatched.h"
-#include "database/DBDispatch.h"
-#include "database/RecordDisplayNames.h"
-#include "database/WatchedFolderHost.h"
-#include "database/WatchedFolderScan.h"
+#include "core/live/BaseCollection.h"
+#include "core/files/FolderWatcher.h"
+#include "core/live/LiveObject.h"
+#include "database/watched/CacheWatched.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/RecordDisplayNames.h"
+#include "database/watched/WatchedFolderHost.h"
+#include "database/watched/WatchedFolderScan.h"
 #include "database/windows/DBMaintDlg.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "media/plugins/PluginManager.h"
-#include "netcore/ContactHelpers.h"
+#include "netcore/requests/ContactHelpers.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netcore/ILoginControllerProgressCallback.h"
-#include "netcore/LoginController.h"
+#include "netcore/signin/ILoginControllerProgressCallback.h"
+#include "netcore/signin/LoginController.h"
 #include "platform/MessageTarget.h"
 
 #include <cstdint>

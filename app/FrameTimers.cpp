@@ -1,6 +1,6 @@
 #include "app/FrameTimers.h"
 
-#include "core/PPL_Thread.h"
+#include "core/threads/PPL_Thread.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "app/IdleWatcher.h"
 
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 
 #include <chrono>
 #include <cstdint>

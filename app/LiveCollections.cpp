@@ -1,9 +1,9 @@
 #include "app/LiveCollections.h"
 
-#include "core/BaseCollection.h"
-#include "core/LiveObject.h"
-#include "core/LiveObjectManager.h"
-#include "database/AlbumManager.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "core/live/LiveObjectManager.h"
+#include "database/albums/AlbumManager.h"
 
 #include <array>
 #include <cstddef>

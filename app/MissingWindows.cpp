@@ -1,6 +1,6 @@
 #include "app/MissingWindows.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "ui/controls/DialogTemplate.h"
 
 int CMissingWindows::Ask(const char* name)

@@ -1,8 +1,8 @@
 #include "app/NetworkServices.h"
 
 #include "app/services/NetworkCoreStartup.h"
-#include "core/Log.h"
-#include "netcore/OnlineStatus.h"
+#include "core/runtime/Log.h"
+#include "netcore/signin/OnlineStatus.h"
 
 CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
     : m_global(globalSettings)

@@ -3,9 +3,9 @@
 #include "app/AppServices.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/StoredFileTransfers.h"
-#include "core/CurrentInstance.h"
-#include "netcore/NetworkStatusWorker.h"
-#include "netcore/ServerResponseHandler.h"
+#include "core/runtime/CurrentInstance.h"
+#include "netcore/signin/NetworkStatusWorker.h"
+#include "netcore/requests/ServerResponseHandler.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "app/NetworkWatcher.h"
 
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 
 // The application's change filter for its settings stores: it lets every
 // change through.

@@ -5,7 +5,7 @@
 #include "app/packages/PackageHostServices.h"
 #include "app/packages/PackageManager.h"
 #include "platform/image/Bitmap32.h"
-#include "core/LiveObject.h"
+#include "core/live/LiveObject.h"
 #include "ui/controls/PLBmpWnd.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "app/SessionSteps.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 
 #include <chrono>
 #include <cstddef>

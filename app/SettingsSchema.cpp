@@ -1,10 +1,10 @@
 #include "app/SettingsSchema.h"
 
-#include "core/LiveOption.h"
-#include "core/PathHelpers.h"
-#include "core/StartupStringIds.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/settings/LiveOption.h"
+#include "core/files/PathHelpers.h"
+#include "core/text/StartupStringIds.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 
 #include <array>
 #include <cstdint>

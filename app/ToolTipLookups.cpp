@@ -1,15 +1,15 @@
 #include "app/ToolTipLookups.h"
 
 #include "app/services/ServiceSettings.h"
-#include "core/BaseCollection.h"
-#include "core/LiveObject.h"
-#include "core/LiveOption.h"
-#include "database/DBDispatch.h"
-#include "database/FileRecordFrontEnd.h"
-#include "database/LiveDBObjects.h"
-#include "database/LocalPathFrontEnd.h"
-#include "database/RecordDisplayNames.h"
-#include "database/Tables.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "core/settings/LiveOption.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/files/FileRecordFrontEnd.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/tables/RecordDisplayNames.h"
+#include "database/tables/Tables.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
 #include "app/WatermarkAlbumHost.h"
 
-#include "core/BaseCollection.h"
-#include "core/TextFormat.h"
-#include "database/AlbumFlags.h"
-#include "database/AlbumFrontEnd.h"
-#include "database/DBFrontEnd.h"
-#include "database/DBDispatch.h"
-#include "database/LiveDBObjects.h"
-#include "database/Tables.h"
-#include "netcore/ContactNotifications.h"
+#include "core/live/BaseCollection.h"
+#include "core/text/TextFormat.h"
+#include "database/tables/AlbumFlags.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/ContactNotifications.h"
 
 #include <memory>
 #include <utility>

@@ -7,18 +7,18 @@
 // times of each phase and their ratio; each is the fastest of kRuns runs on
 // fresh files, so that a busy machine disturbs the ratio less.
 // Run by hand: build/bench/album_bench
-#include "core/BaseCollection.h"
-#include "core/CurrentInstance.h"
-#include "core/Guid.h"
-#include "database/AlbumCmds.h"
-#include "database/AlbumContents.h"
-#include "database/DBDispatch.h"
-#include "database/DBField.h"
-#include "database/DBFrontEnd.h"
-#include "database/FilePathFunctions.h"
-#include "database/LiveDB.h"
-#include "database/ProfileDatabases.h"
-#include "database/Tables.h"
+#include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/text/Guid.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumContents.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/DBField.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/files/FilePathFunctions.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/ProfileDatabases.h"
+#include "database/tables/Tables.h"
 #include "tests/database/TestFileObjectMaker.h"
 
 #include <sqlite3.h>

@@ -5,9 +5,9 @@
 // with bound values. Prints both times and their ratio; each is the fastest
 // of kRuns runs on fresh files.
 // Run by hand: build/bench/conversion_bench
-#include "database/LiveDB.h"
-#include "database/OldDatabaseConversion.h"
-#include "database/Tables15.h"
+#include "database/tables/LiveDB.h"
+#include "database/conversion/OldDatabaseConversion.h"
+#include "database/conversion/Tables15.h"
 #include "tests/support/OldDatabaseFixture.h"
 
 #include <sqlite3.h>

@@ -5,12 +5,12 @@
 // dispatcher's inserts update too). Each is run kRuns times on fresh files and
 // the fastest run counts, so that a busy machine disturbs the ratio less.
 // Run by hand: build/bench/dispatch_insert_bench
-#include "database/DBDispatch.h"
-#include "database/DBFrontEnd.h"
-#include "database/LiveDB.h"
-#include "database/ProfileDatabases.h"
-#include "database/RecordCmds.h"
-#include "database/Tables.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/ProfileDatabases.h"
+#include "database/dispatch/RecordCmds.h"
+#include "database/tables/Tables.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>

@@ -4,12 +4,12 @@
 // by one run of the curl command line tool, which also keeps its connection.
 // Prints both times and their ratio.
 
-#include "core/RefCounted.h"
-#include "core/XmlDocument.h"
-#include "netcore/CurlHandlePool.h"
-#include "netcore/DirectoryResult.h"
-#include "netcore/INetworkDirectoryEventHandler.h"
-#include "netcore/IServerRequestEventHandler.h"
+#include "core/live/RefCounted.h"
+#include "core/xml/XmlDocument.h"
+#include "netcore/directory/CurlHandlePool.h"
+#include "netcore/directory/DirectoryResult.h"
+#include "netcore/directory/INetworkDirectoryEventHandler.h"
+#include "netcore/peers/IServerRequestEventHandler.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/VadroNetCore.h"

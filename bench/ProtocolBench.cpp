@@ -2,7 +2,7 @@
 // browsing) written and read through the protocol classes, beside a raw expat
 // parse of the same bytes that builds no tree: the distance between the two
 // is what the element tree and the binding cost.
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "protocol/PeerAlbumMessages.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // thread, a receiver). The distance between the two is what framing,
 // queues, routing, the reactor and the event dispatcher cost.
 #include "bench/LoopbackTcp.h"
-#include "core/Log.h"
-#include "core/PPL_Socket.h"
+#include "core/runtime/Log.h"
+#include "core/runtime/PPL_Socket.h"
 #include "relay/ISwitchboardEventHandler.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardEventDispatcher.h"

@@ -8,8 +8,8 @@
 //
 // Usage: sequence_bench [body bytes per packet, default 65536]
 #include "bench/LoopbackTcp.h"
-#include "core/Log.h"
-#include "core/PPL_Socket.h"
+#include "core/runtime/Log.h"
+#include "core/runtime/PPL_Socket.h"
 #include "relay/ISequenceListener.h"
 #include "relay/ISwitchboardEventHandler.h"
 #include "relay/Switchboard.h"

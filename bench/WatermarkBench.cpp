@@ -9,10 +9,10 @@
 // slower than the two vips commands together. Run by hand:
 // build/bench/watermark_bench
 #include "bench/PhotoLike.h"
-#include "database/DBDispatch.h"
-#include "database/LiveDB.h"
-#include "database/LocalPathFrontEnd.h"
-#include "database/ProfileDatabases.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDB.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/tables/ProfileDatabases.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/watermarks/WatermarkCache.h"

@@ -4,9 +4,9 @@
 // markup is appended to by hand, and expat with handlers that only count.
 // Prints the best time of each over several rounds and the ratios. Run by
 // hand: build/bench/xml_bench
-#include "core/XmlElement.h"
-#include "core/XmlReader.h"
-#include "core/XmlWriter.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlReader.h"
+#include "core/xml/XmlWriter.h"
 
 #include <expat.h>
 

@@ -27,7 +27,7 @@ if(TULK_SANITIZE)
     endif()
 endif()
 
-# Invariant checks (core/Check.h): on unless a packager turns them off.
+# Invariant checks (core/runtime/Check.h): on unless a packager turns them off.
 option(TULK_CHECKS "Compile the run-time invariant checks (TULK_CHECK)" ON)
 if(TULK_CHECKS)
     target_compile_definitions(tulk_options INTERFACE TULK_CHECKS=1)
@@ -35,18 +35,30 @@ else()
     target_compile_definitions(tulk_options INTERFACE TULK_CHECKS=0)
 endif()
 
-# tulk_add_library(<target> [LIBS <deps>...])
-# A static library of every .cpp of the calling folder (not of its subfolders).
+# tulk_add_library(<target> [SUBDIRS <folders>...] [LIBS <deps>...])
+# A static library of every .cpp of the calling folder and of the named
+# sub-folders (a subsystem split by concern); other sub-folders, such as
+# windows/, are targets of their own.
 function(tulk_add_library target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
+    set(folders "${CMAKE_CURRENT_SOURCE_DIR}")
+    foreach(sub IN LISTS ARG_SUBDIRS)
+        list(APPEND folders "${CMAKE_CURRENT_SOURCE_DIR}/${sub}")
+    endforeach()
+    set(sources "")
+    set(headers "")
+    foreach(folder IN LISTS folders)
+        file(GLOB folder_sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+        file(GLOB folder_headers CONFIGURE_DEPENDS "${folder}/*.h")
+        list(APPEND sources ${folder_sources})
+        list(APPEND headers ${folder_headers})
+    endforeach()
     if(NOT sources)
         # A folder that holds headers only so far.
         add_library(${target} INTERFACE)
         target_link_libraries(${target} INTERFACE tulk_options ${ARG_LIBS})
         return()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     add_library(${target} STATIC ${sources} ${headers})
     target_link_libraries(${target} PUBLIC tulk_options ${ARG_LIBS})
     tulk_moc_if_needed(${target} ${sources} ${headers})

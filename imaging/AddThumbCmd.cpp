@@ -1,7 +1,7 @@
 #include "imaging/AddThumbCmd.h"
 
-#include "database/AddDBThumbFromThumbRecordCmd.h"
-#include "database/Tables.h"
+#include "database/thumbnails/AddDBThumbFromThumbRecordCmd.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LiveCmd.h"
-#include "core/LiveObject.h"
+#include "core/threads/LiveCmd.h"
+#include "core/live/LiveObject.h"
 #include "imaging/LiveThumbObject.h"
 
 #include <string>

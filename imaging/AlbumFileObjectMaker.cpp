@@ -1,6 +1,6 @@
 #include "imaging/AlbumFileObjectMaker.h"
 
-#include "database/Tables.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 
 std::unique_ptr<CLiveContainerObject> CAlbumFileObjectMaker::MakeFileObject(const char* key,

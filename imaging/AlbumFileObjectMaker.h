@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/FileObjectMaker.h"
+#include "database/files/FileObjectMaker.h"
 
 // Shows each file of a listed album as a thumbnail object of the file.
 class CAlbumFileObjectMaker : public IFileObjectMaker {

@@ -1,6 +1,6 @@
 #include "imaging/GetDBThumbCmd.h"
 
-#include "database/LiveDB.h"
+#include "database/tables/LiveDB.h"
 #include "imaging/ImageDecodeCmd.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"

@@ -1,7 +1,7 @@
 #include "imaging/GetScanThumbCmd.h"
 
-#include "database/DirectFileOps.h"
-#include "database/LiveDB.h"
+#include "database/sqlite/DirectFileOps.h"
+#include "database/tables/LiveDB.h"
 #include "imaging/AddThumbCmd.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LiveCmd.h"
-#include "core/LiveImageDescriptor.h"
+#include "core/threads/LiveCmd.h"
+#include "core/live/LiveImageDescriptor.h"
 
 #include <string>
 

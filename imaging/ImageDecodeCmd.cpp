@@ -1,8 +1,8 @@
 #include "imaging/ImageDecodeCmd.h"
 
-#include "core/Dispatcher.h"
-#include "database/DirectFileOps.h"
-#include "database/Tables.h"
+#include "core/threads/Dispatcher.h"
+#include "database/sqlite/DirectFileOps.h"
+#include "database/tables/Tables.h"
 #include "imaging/AddThumbCmd.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageDecoder.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/LiveCmd.h"
-#include "core/LiveImageDescriptor.h"
-#include "core/LiveObject.h"
+#include "core/threads/LiveCmd.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "core/live/LiveObject.h"
 #include "imaging/LiveThumbObject.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "imaging/ImageDispatch.h"
 
-#include "core/CurrentInstance.h"
-#include "core/LiveQueue.h"
-#include "database/DBDispatch.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/threads/LiveQueue.h"
+#include "database/dispatch/DBDispatch.h"
 
 ImageDispatch::ImageDispatch() : Dispatcher("<IM_DISPATCHER>", nullptr)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Dispatcher.h"
+#include "core/threads/Dispatcher.h"
 
 #include <string>
 

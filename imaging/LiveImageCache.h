@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LiveImageDescriptor.h"
-#include "database/ThumbnailImageCache.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "imaging/LiveImageDecoder.h"
 
-#include "core/ColourMath.h"
+#include "core/text/ColourMath.h"
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"

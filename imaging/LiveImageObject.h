@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Object.h"
+#include "core/live/Object.h"
 #include "platform/image/Bitmap32.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "imaging/LiveThumbObject.h"
 
-#include "core/BaseCollection.h"
-#include "database/Tables.h"
+#include "core/live/BaseCollection.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 
 #include <utility>

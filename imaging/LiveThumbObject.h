@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/LiveFileObject.h"
+#include "database/files/LiveFileObject.h"
 
 #include <atomic>
 

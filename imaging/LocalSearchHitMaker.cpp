@@ -1,6 +1,6 @@
 #include "imaging/LocalSearchHitMaker.h"
 
-#include "database/Tables.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 
 std::unique_ptr<CLiveContainerObject> CLocalSearchHitMaker::MakeSearchHit(const char* key,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/SearchHitMaker.h"
+#include "database/search/SearchHitMaker.h"
 
 // Shows each local search hit as a thumbnail object of the file.
 class CLocalSearchHitMaker : public ISearchHitMaker {

@@ -1,7 +1,7 @@
 #include "imaging/PictureFiles.h"
 
-#include "core/ColourMath.h"
-#include "database/ContentType.h"
+#include "core/text/ColourMath.h"
+#include "database/tables/ContentType.h"
 #include "imaging/LivePicDecoder.h"
 #include "platform/image/ExifReader.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/PluginPictureDecoder.h"
 
-#include "core/CurrentInstance.h"
+#include "core/runtime/CurrentInstance.h"
 
 IPluginPictureDecoder* GetPluginPictureDecoder()
 {

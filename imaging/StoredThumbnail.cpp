@@ -1,8 +1,8 @@
 #include "imaging/StoredThumbnail.h"
 
-#include "core/LiveImageDescriptor.h"
-#include "database/LiveDB.h"
-#include "database/Tables.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 

@@ -1,7 +1,7 @@
 #include "imaging/UserSession.h"
 
-#include "core/FolderWatcher.h"
-#include "core/LiveCollectionManager.h"
+#include "core/files/FolderWatcher.h"
+#include "core/live/LiveCollectionManager.h"
 
 CUserSession::CUserSession() : m_collections(std::make_unique<CLiveCollectionManager>())
 {

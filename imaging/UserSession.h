@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CurrentInstance.h"
-#include "database/ProfileDatabases.h"
+#include "core/runtime/CurrentInstance.h"
+#include "database/tables/ProfileDatabases.h"
 #include "imaging/AlbumFileObjectMaker.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"

@@ -1,8 +1,8 @@
 #include "media/MediaStreamMgr.h"
 
-#include "core/Guid.h"
-#include "core/LiveOption.h"
-#include "core/PPL_Thread.h"
+#include "core/text/Guid.h"
+#include "core/settings/LiveOption.h"
+#include "core/threads/PPL_Thread.h"
 
 #include <utility>
 

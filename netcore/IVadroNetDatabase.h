@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "netcore/PeerNetworkIdentity.h"
+#include "core/live/RefCounted.h"
+#include "netcore/peers/PeerNetworkIdentity.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "netcore/NetworkApplication.h"
 
-#include "core/ArgList.h"
-#include "core/LiveEvent.h"
+#include "core/live/ArgList.h"
+#include "core/live/LiveEvent.h"
 
 CLiveOption* GetUserSettings()
 {

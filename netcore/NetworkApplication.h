@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CurrentInstance.h"
+#include "core/runtime/CurrentInstance.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/PPL_Socket.h"
-#include "core/RefCounted.h"
-#include "netcore/LocalDiscoveryListener.h"
+#include "core/threads/Clock.h"
+#include "core/runtime/PPL_Socket.h"
+#include "core/live/RefCounted.h"
+#include "netcore/discovery/LocalDiscoveryListener.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <cstdint>

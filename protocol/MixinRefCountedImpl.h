@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 
 // A message made reference-counted so that it can cross threads whole:
 // RefCountImpl<MixinRefCountedImpl<csm::message>>::CreateInstance makes one

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/SerializableXMLNode.h"
-#include "core/XmlElement.h"
-#include "core/XmlWriter.h"
+#include "core/xml/SerializableXMLNode.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlWriter.h"
 
 #include <cstdint>
 #include <memory>

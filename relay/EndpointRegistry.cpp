@@ -1,6 +1,6 @@
 #include "relay/EndpointRegistry.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "relay/SwitchboardConnection.h"
 
 #include <utility>

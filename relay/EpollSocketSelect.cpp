@@ -1,6 +1,6 @@
 #include "relay/EpollSocketSelect.h"
 
-#include "core/PPL_Thread.h"
+#include "core/threads/PPL_Thread.h"
 
 #include <cerrno>
 #include <cstdint>

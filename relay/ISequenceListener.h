@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 
 // Told about a sending sequence's window room and its end. The relay calls
 // both from its listener worker, never under its own lock, so an

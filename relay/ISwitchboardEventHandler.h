@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PPL_Socket.h"
-#include "core/RefCounted.h"
+#include "core/runtime/PPL_Socket.h"
+#include "core/live/RefCounted.h"
 #include "relay/SwitchboardPacket.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "relay/MemSinkWriter.h"
 
-#include "core/BufferChain.h"
+#include "core/runtime/BufferChain.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 #include "relay/RouteKey.h"
 #include "relay/SequenceSink.h"
 #include "relay/SequenceSource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 #include "relay/ISequenceListener.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/PPL_Socket.h"
-#include "core/RefCounted.h"
+#include "core/threads/Clock.h"
+#include "core/runtime/PPL_Socket.h"
+#include "core/live/RefCounted.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 

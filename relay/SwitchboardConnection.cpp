@@ -1,8 +1,8 @@
 #include "relay/SwitchboardConnection.h"
 
-#include "core/Log.h"
-#include "core/SystemError.h"
-#include "core/TextFormat.h"
+#include "core/runtime/Log.h"
+#include "core/files/SystemError.h"
+#include "core/text/TextFormat.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/AsyncSocketSelect.h"
 #include "relay/EndpointRegistry.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/BufferChain.h"
-#include "core/Clock.h"
-#include "core/PPL_Socket.h"
-#include "core/RateMeter.h"
-#include "core/RefCounted.h"
+#include "core/runtime/BufferChain.h"
+#include "core/threads/Clock.h"
+#include "core/runtime/PPL_Socket.h"
+#include "core/runtime/RateMeter.h"
+#include "core/live/RefCounted.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 

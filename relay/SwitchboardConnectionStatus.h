@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PPL_Socket.h"
+#include "core/runtime/PPL_Socket.h"
 
 #include <cstdint>
 #include <set>

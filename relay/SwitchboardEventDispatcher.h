@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ThreadedDispatch.h"
+#include "core/threads/ThreadedDispatch.h"
 #include "relay/ISwitchboardEventHandler.h"
 
 #include <mutex>

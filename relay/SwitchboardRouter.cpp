@@ -1,6 +1,6 @@
 #include "relay/SwitchboardRouter.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/EndpointRegistry.h"
 #include "relay/ISwitchboardEventHandler.h"

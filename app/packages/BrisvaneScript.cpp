@@ -5,8 +5,8 @@
 #include "app/packages/PackageFolder.h"
 #include "app/packages/ProfileFile.h"
 #include "app/packages/ScriptTokens.h"
-#include "core/Log.h"
-#include "core/PathHelpers.h"
+#include "core/runtime/Log.h"
+#include "core/files/PathHelpers.h"
 
 #include <algorithm>
 #include <bit>

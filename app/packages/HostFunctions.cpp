@@ -4,7 +4,7 @@
 #include "app/services/DocumentOpener.h"
 #include "app/services/OwnedText.h"
 #include "app/services/WebLinks.h"
-#include "core/ArgList.h"
+#include "core/live/ArgList.h"
 #include "ui/controls/UiEvents.h"
 
 #include <algorithm>

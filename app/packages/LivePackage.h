@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LiveObject.h"
+#include "core/live/LiveObject.h"
 
 #include <memory>
 

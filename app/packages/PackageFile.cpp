@@ -2,7 +2,7 @@
 
 #include "app/packages/HostFunctions.h"
 #include "app/packages/IconBytes.h"
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/BmpDecoder.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/services/CollectionMessage.h"
 #include "app/services/ServiceSettings.h"
-#include "core/LiveOption.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
-#include "database/DBDispatch.h"
-#include "database/LocalPathFrontEnd.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "platform/ComApartment.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/packages/LivePackage.h"
 #include "app/packages/PackageFile.h"
-#include "core/ArgList.h"
-#include "core/LiveEvent.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/live/ArgList.h"
+#include "core/live/LiveEvent.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "platform/Registry.h"
 
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/packages/PackageHeader.h"
-#include "core/LiveCollection.h"
-#include "core/LiveObjectManager.h"
+#include "core/live/LiveCollection.h"
+#include "core/live/LiveObjectManager.h"
 
 #include <map>
 #include <memory>

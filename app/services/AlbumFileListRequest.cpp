@@ -1,7 +1,7 @@
 #include "app/services/AlbumFileListRequest.h"
 
-#include "core/ArgList.h"
-#include "netcore/SendFunctions.h"
+#include "core/live/ArgList.h"
+#include "netcore/requests/SendFunctions.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 

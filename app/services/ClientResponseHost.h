@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/IClientResponseHost.h"
+#include "netcore/requests/IClientResponseHost.h"
 
 #include <string>
 

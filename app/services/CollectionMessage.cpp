@@ -1,7 +1,7 @@
 #include "app/services/CollectionMessage.h"
 
 #include "app/services/OwnedText.h"
-#include "core/ArgList.h"
+#include "core/live/ArgList.h"
 #include "ui/controls/UiEvents.h"
 
 void SetCollectionMessage(const std::string& collectionKey, const std::string& text)

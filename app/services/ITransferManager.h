@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/LiveDataSink.h"
-#include "core/LiveDataSource.h"
-#include "core/RefCounted.h"
+#include "core/live/LiveDataSink.h"
+#include "core/live/LiveDataSource.h"
+#include "core/live/RefCounted.h"
 
 #include <string>
 

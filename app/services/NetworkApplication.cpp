@@ -2,12 +2,12 @@
 
 #include "app/services/CollectionMessage.h"
 #include "app/services/ServiceSettings.h"
-#include "core/LiveEvent.h"
-#include "core/Log.h"
+#include "core/live/LiveEvent.h"
+#include "core/runtime/Log.h"
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
-#include "core/StringTable.h"
-#include "netcore/PeerRequestDispatcher.h"
+#include "core/text/StringTable.h"
+#include "netcore/requests/PeerRequestDispatcher.h"
 #include "protocol/ProfileMessages.h"
 #include "ui/controls/UiEvents.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/services/ClientResponseHost.h"
 #include "app/services/PeerRequestHost.h"
-#include "netcore/ClientResponseHandler.h"
+#include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/NetworkApplication.h"
 
 #include <mutex>

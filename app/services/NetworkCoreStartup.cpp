@@ -2,8 +2,8 @@
 
 #include "app/services/VadroDatabaseImpl.h"
 #include "app/services/VadroNetEventHandlerImpl.h"
-#include "core/LiveOption.h"
-#include "netcore/DirectorySettings.h"
+#include "core/settings/LiveOption.h"
+#include "netcore/directory/DirectorySettings.h"
 #include "netcore/VadroNetCore.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "app/services/OwnedText.h"
 
-#include "core/ArgList.h"
-#include "core/Guid.h"
+#include "core/live/ArgList.h"
+#include "core/text/Guid.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/IPeerRequestHost.h"
+#include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/UiBridge.h"
 
 #include <functional>

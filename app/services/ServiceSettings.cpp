@@ -1,8 +1,8 @@
 #include "app/services/ServiceSettings.h"
 
-#include "core/LiveKey.h"
-#include "core/LiveOption.h"
-#include "database/PeerAccessPolicy.h"
+#include "core/live/LiveKey.h"
+#include "core/settings/LiveOption.h"
+#include "database/albums/PeerAccessPolicy.h"
 #include "media/MediaStreamMgr.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "app/services/StoredFileTransfers.h"
 
-#include "database/LocalPathFrontEnd.h"
+#include "database/files/LocalPathFrontEnd.h"
 
 RefPtr<CLiveDataSink> CStoredFileTransfers::OpenDownloadSink(const DownloadRecord&)
 {

@@ -1,6 +1,6 @@
 #include "app/services/StringResource.h"
 
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 
 bool LoadStringResource(std::string& out, unsigned id, const void* module)
 {

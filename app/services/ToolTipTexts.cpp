@@ -1,9 +1,9 @@
 #include "app/services/ToolTipTexts.h"
 
-#include "core/PathHelpers.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
-#include "core/TextFormat.h"
+#include "core/files/PathHelpers.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
 #include "ui/controls/DisplayFileName.h"
 
 namespace {

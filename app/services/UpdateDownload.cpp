@@ -1,10 +1,10 @@
 #include "app/services/UpdateDownload.h"
 
 #include "app/services/UpdateKey.h"
-#include "core/Crypto.h"
-#include "core/LiveDataSink.h"
-#include "core/RefCounted.h"
-#include "netcore/DownloadUrlToSink.h"
+#include "core/crypto/Crypto.h"
+#include "core/live/LiveDataSink.h"
+#include "core/live/RefCounted.h"
+#include "netcore/directory/DownloadUrlToSink.h"
 #include "netcore/VNCDataInterfaces.h"
 #include "protocol/VNCResult.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
-#include "core/ArgList.h"
-#include "core/LiveOption.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/live/ArgList.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 

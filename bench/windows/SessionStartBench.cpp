@@ -6,9 +6,9 @@
 // Run by hand: build/bench/session_start_bench
 #include "app/AppServices.h"
 #include "app/VadroApp.h"
-#include "database/DBDispatch.h"
-#include "database/DBFrontEnd.h"
-#include "database/Tables.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/Tables.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 // time to the first painted page (the fastest of several), the image cache's bytes, and with a cold
 // cache the longest time the UI thread was busy in one step. Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/thumb_scroll_bench
-#include "database/DBDispatch.h"
+#include "database/dispatch/DBDispatch.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageObject.h"

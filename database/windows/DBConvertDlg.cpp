@@ -1,7 +1,7 @@
 #include "database/windows/DBConvertDlg.h"
 
-#include "core/StringIds.h"
-#include "database/OldDatabaseConversion.h"
+#include "core/text/StringIds.h"
+#include "database/conversion/OldDatabaseConversion.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ResourceText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/ConvertProgress.h"
+#include "database/conversion/ConvertProgress.h"
 #include "ui/controls/VadroDlg.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "database/windows/DBMaintDlg.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 

@@ -1,8 +1,8 @@
 #include "database/windows/DBMaintProgressDlg.h"
 
-#include "core/PPL_Thread.h"
-#include "core/StringIds.h"
-#include "database/LiveDB.h"
+#include "core/threads/PPL_Thread.h"
+#include "core/text/StringIds.h"
+#include "database/tables/LiveDB.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GroupFrame.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/DBMaintHost.h"
-#include "database/DBMaintenance.h"
+#include "database/conversion/DBMaintHost.h"
+#include "database/conversion/DBMaintenance.h"
 #include "platform/qt/QtCallQueue.h"
 #include "ui/controls/VadroDlg.h"
 

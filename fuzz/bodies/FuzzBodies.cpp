@@ -1,8 +1,8 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
-#include "core/Base64.h"
-#include "core/XmlElement.h"
-#include "core/XmlReader.h"
+#include "core/crypto/Base64.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlReader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
-#include "netcore/DiscoveryDatagram.h"
-#include "netcore/LocalDiscovery.h"
+#include "netcore/discovery/DiscoveryDatagram.h"
+#include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/NetCoreFields.h"
-#include "netcore/PeerBody.h"
+#include "netcore/peers/PeerBody.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
 #include "relay/SwitchboardPacket.h"

@@ -1,6 +1,6 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
-#include "database/XBaseTable.h"
+#include "database/conversion/XBaseTable.h"
 
 #include <algorithm>
 #include <string_view>

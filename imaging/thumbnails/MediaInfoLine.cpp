@@ -1,8 +1,8 @@
 #include "imaging/thumbnails/MediaInfoLine.h"
 
-#include "core/StringIds.h"
-#include "core/TextFormat.h"
-#include "database/Tables.h"
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
+#include "database/tables/Tables.h"
 
 #include <algorithm>
 #include <cstdint>

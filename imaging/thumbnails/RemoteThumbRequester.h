@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LiveImageDescriptor.h"
-#include "core/LiveObject.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "core/live/LiveObject.h"
 #include "imaging/LiveThumbObject.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "imaging/thumbnails/ThumbDescriptor.h"
 
-#include "core/LiveImageDescriptor.h"
-#include "database/Tables.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "database/tables/Tables.h"
 
 void MakeThumbDescriptor(CLiveImageDescriptor& descriptor, const CT_FileInfo& record)
 {

@@ -1,6 +1,6 @@
 #include "imaging/thumbnails/ThumbSortCompare.h"
 
-#include "database/Tables.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/SearchResultObject.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LiveCollection.h"
+#include "core/live/LiveCollection.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "imaging/thumbnails/ThumbnailComposer.h"
 
-#include "core/LiveImageDescriptor.h"
+#include "core/live/LiveImageDescriptor.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"

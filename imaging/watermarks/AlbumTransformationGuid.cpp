@@ -1,6 +1,6 @@
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 
-#include "core/Crypto.h"
+#include "core/crypto/Crypto.h"
 #include "imaging/watermarks/WatermarkManager.h"
 
 std::string GetAlbumTransformationGuid(const std::string& /*fileGuid*/, const std::string& albumGuid)

@@ -1,7 +1,7 @@
 #include "imaging/watermarks/WatermarkCache.h"
 
-#include "core/Guid.h"
-#include "database/LocalPathFrontEnd.h"
+#include "core/text/Guid.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/watermarks/Convolution3x3.h"
 #include "imaging/watermarks/WatermarkInfo.h"

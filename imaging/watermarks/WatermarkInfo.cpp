@@ -1,6 +1,6 @@
 #include "imaging/watermarks/WatermarkInfo.h"
 
-#include "database/Tables.h"
+#include "database/tables/Tables.h"
 
 #include <tuple>
 

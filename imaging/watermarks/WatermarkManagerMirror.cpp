@@ -1,7 +1,7 @@
 #include "imaging/watermarks/WatermarkManagerMirror.h"
 
-#include "core/Guid.h"
-#include "core/TextFormat.h"
+#include "core/text/Guid.h"
+#include "core/text/TextFormat.h"
 #include "imaging/watermarks/WatermarkEditorRunner.h"
 #include "imaging/watermarks/WatermarkManager.h"
 

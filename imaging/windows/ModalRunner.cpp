@@ -1,6 +1,6 @@
 #include "imaging/windows/ModalRunner.h"
 
-#include "core/CurrentInstance.h"
+#include "core/runtime/CurrentInstance.h"
 #include "ui/controls/VadroDlg.h"
 
 int RunModal(CVadroDlg& dialog)

@@ -1,9 +1,9 @@
 #include "imaging/windows/ThumbCtrl.h"
 
-#include "core/ArgList.h"
-#include "core/BaseCollection.h"
-#include "core/LiveEvent.h"
-#include "database/DBDispatch.h"
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveEvent.h"
+#include "database/dispatch/DBDispatch.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/thumbnails/ThumbLookupBatch.h"
 #include "imaging/windows/RenderBase.h"

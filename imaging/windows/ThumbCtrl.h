@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LiveCollection.h"
-#include "core/RefCounted.h"
+#include "core/live/LiveCollection.h"
+#include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
 
 #include <QListView>

@@ -1,7 +1,7 @@
 #include "imaging/windows/ThumbRenderDetail.h"
 
-#include "core/TextFormat.h"
-#include "database/Tables.h"
+#include "core/text/TextFormat.h"
+#include "database/tables/Tables.h"
 #include "imaging/thumbnails/MediaInfoLine.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "ui/controls/DisplayFileName.h"

@@ -1,6 +1,6 @@
 #include "imaging/windows/ThumbStyles.h"
 
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "imaging/thumbnails/ThumbSortCompare.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ThumbCtrl.h"

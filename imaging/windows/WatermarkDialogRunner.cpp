@@ -1,6 +1,6 @@
 #include "imaging/windows/WatermarkDialogRunner.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkEditorDlg.h"
 #include "ui/controls/AOrBDlg.h"

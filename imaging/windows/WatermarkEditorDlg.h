@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "core/threads/Clock.h"
 #include "imaging/watermarks/WatermarkFont.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "ui/controls/VadroDlg.h"

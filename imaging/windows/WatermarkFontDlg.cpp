@@ -1,6 +1,6 @@
 #include "imaging/windows/WatermarkFontDlg.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "imaging/windows/WatermarkPickers.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/BmpButtonWnd.h"

@@ -1,6 +1,6 @@
 #include "imaging/windows/WatermarkManagerDlg.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkFilter.h"
 #include "imaging/windows/ModalRunner.h"

@@ -1,8 +1,8 @@
 #include "imaging/windows/WatermarkPickers.h"
 
-#include "core/CurrentInstance.h"
-#include "database/ContentType.h"
-#include "database/FilePathFunctions.h"
+#include "core/runtime/CurrentInstance.h"
+#include "database/tables/ContentType.h"
+#include "database/files/FilePathFunctions.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

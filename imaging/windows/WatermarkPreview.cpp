@@ -1,9 +1,9 @@
 #include "imaging/windows/WatermarkPreview.h"
 
-#include "core/CurrentInstance.h"
-#include "core/LiveOption.h"
-#include "core/PathHelpers.h"
-#include "database/LocalPathFrontEnd.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "core/files/PathHelpers.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/thumbnails/SizePresets.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"

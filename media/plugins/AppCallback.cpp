@@ -1,6 +1,6 @@
 #include "media/plugins/AppCallback.h"
 
-#include "core/PathHelpers.h"
+#include "core/files/PathHelpers.h"
 #include "media/plugins/DataBag.h"
 #include "platform/com/WideText.h"
 

@@ -1,6 +1,6 @@
 #include "media/plugins/ComPluginManager.h"
 
-#include "core/Guid.h"
+#include "core/text/Guid.h"
 #include "media/plugins/AppCallback.h"
 #include "media/plugins/FileSource.h"
 #include "media/plugins/RgbaDestination.h"

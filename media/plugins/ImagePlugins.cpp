@@ -1,7 +1,7 @@
 #include "media/plugins/ImagePlugins.h"
 
-#include "core/LiveOption.h"
-#include "core/PathHelpers.h"
+#include "core/settings/LiveOption.h"
+#include "core/files/PathHelpers.h"
 #include "media/plugins/ComPluginManager.h"
 #include "media/plugins/PluginContract.h"
 #include "media/plugins/PluginManager.h"

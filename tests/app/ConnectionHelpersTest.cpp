@@ -1,5 +1,5 @@
 #include "app/ConnectionHelpers.h"
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "media/EncoderProfile.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"

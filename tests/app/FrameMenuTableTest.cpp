@@ -2,7 +2,7 @@
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/FrameMenuTable.h"
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "tests/app/FakeFrameCommandHost.h"
 #include "tests/app/FakeFrameServices.h"
 #include "ui/controls/MenuResource.h"

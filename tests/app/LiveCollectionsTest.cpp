@@ -1,9 +1,9 @@
 #include "app/LiveCollections.h"
-#include "core/BaseCollection.h"
-#include "core/CurrentInstance.h"
-#include "core/LiveCollectionManager.h"
-#include "core/LiveObject.h"
-#include "core/LiveObjectManager.h"
+#include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/live/LiveObject.h"
+#include "core/live/LiveObjectManager.h"
 #include "tests/support/ChangeRecorder.h"
 
 #include <gtest/gtest.h>

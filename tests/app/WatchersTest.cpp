@@ -1,7 +1,7 @@
 #include "app/IdleWatcher.h"
 #include "app/InputTimeTracker.h"
 #include "app/NetworkWatcher.h"
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"

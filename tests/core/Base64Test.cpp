@@ -1,5 +1,5 @@
-#include "core/Base64.h"
-#include "core/SystemError.h"
+#include "core/crypto/Base64.h"
+#include "core/files/SystemError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/BufferChain.h"
+#include "core/runtime/BufferChain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/CacheStringToPtr.h"
-#include "core/GlobalMemory.h"
-#include "core/Object.h"
-#include "core/PermitEntry.h"
+#include "core/live/CacheStringToPtr.h"
+#include "core/live/GlobalMemory.h"
+#include "core/live/Object.h"
+#include "core/live/PermitEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Check.h"
+#include "core/runtime/Check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "core/threads/Clock.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>

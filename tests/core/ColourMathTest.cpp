@@ -1,4 +1,4 @@
-#include "core/ColourMath.h"
+#include "core/text/ColourMath.h"
 
 #include <gtest/gtest.h>
 

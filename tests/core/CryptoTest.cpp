@@ -1,6 +1,6 @@
-#include "core/Crypto.h"
+#include "core/crypto/Crypto.h"
 
-#include "core/Base64.h"
+#include "core/crypto/Base64.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/ArgList.h"
-#include "core/ArgListQueue.h"
-#include "core/CollectionChangeArgs.h"
-#include "core/EventDelivery.h"
-#include "core/LiveEvent.h"
+#include "core/live/ArgList.h"
+#include "core/live/ArgListQueue.h"
+#include "core/live/CollectionChangeArgs.h"
+#include "core/live/EventDelivery.h"
+#include "core/live/LiveEvent.h"
 #include "platform/QueueMessageTarget.h"
 
 #include <gtest/gtest.h>

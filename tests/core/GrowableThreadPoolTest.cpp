@@ -1,7 +1,7 @@
 #include "PPLTestSupport.h"
 
-#include "core/GrowableThreadPool.h"
-#include "core/PPL_Event.h"
+#include "core/threads/GrowableThreadPool.h"
+#include "core/threads/PPL_Event.h"
 
 #include <gtest/gtest.h>
 

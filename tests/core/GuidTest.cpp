@@ -1,4 +1,4 @@
-#include "core/Guid.h"
+#include "core/text/Guid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/ArgList.h"
-#include "core/EventDelivery.h"
-#include "core/LiveDataSink.h"
-#include "core/LiveDataSource.h"
+#include "core/live/ArgList.h"
+#include "core/live/EventDelivery.h"
+#include "core/live/LiveDataSink.h"
+#include "core/live/LiveDataSource.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/TempHome.h"
 

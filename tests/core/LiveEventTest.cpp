@@ -1,11 +1,11 @@
 #include "PPLTestSupport.h"
 
-#include "core/ArgListQueue.h"
-#include "core/CurrentInstance.h"
-#include "core/EventDelivery.h"
-#include "core/LiveCollectionManager.h"
-#include "core/LiveEvent.h"
-#include "core/PPL_Event.h"
+#include "core/live/ArgListQueue.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/live/EventDelivery.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/live/LiveEvent.h"
+#include "core/threads/PPL_Event.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/FakeClock.h"
 

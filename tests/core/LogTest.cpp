@@ -1,4 +1,4 @@
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PPL_Socket.h"
+#include "core/runtime/PPL_Socket.h"
 
 #include <gtest/gtest.h>
 

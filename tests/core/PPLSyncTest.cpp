@@ -1,11 +1,11 @@
 #include "PPLTestSupport.h"
 
-#include "core/LockPolicy.h"
-#include "core/PPL_Condition.h"
-#include "core/PPL_Event.h"
-#include "core/PPL_Lock.h"
-#include "core/PPL_Semaphore.h"
-#include "core/PPL_Utility.h"
+#include "core/live/LockPolicy.h"
+#include "core/threads/PPL_Condition.h"
+#include "core/threads/PPL_Event.h"
+#include "core/threads/PPL_Lock.h"
+#include "core/threads/PPL_Semaphore.h"
+#include "core/runtime/PPL_Utility.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>

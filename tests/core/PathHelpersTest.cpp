@@ -1,4 +1,4 @@
-#include "core/PathHelpers.h"
+#include "core/files/PathHelpers.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "core/ArgListQueue.h"
-#include "core/LiveCollection.h"
-#include "core/LiveCollectionManager.h"
-#include "core/LiveEvent.h"
-#include "core/LiveObjectManager.h"
-#include "core/RankedMutex.h"
+#include "core/live/ArgListQueue.h"
+#include "core/live/LiveCollection.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/live/LiveEvent.h"
+#include "core/live/LiveObjectManager.h"
+#include "core/threads/RankedMutex.h"
 
 #include <gtest/gtest.h>
 

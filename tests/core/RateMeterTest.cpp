@@ -1,4 +1,4 @@
-#include "core/RateMeter.h"
+#include "core/runtime/RateMeter.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 
 #include <gtest/gtest.h>
 

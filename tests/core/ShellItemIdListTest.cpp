@@ -1,4 +1,4 @@
-#include "core/ShellItemIdList.h"
+#include "core/files/ShellItemIdList.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

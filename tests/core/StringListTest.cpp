@@ -1,6 +1,6 @@
-#include "core/FilePtrList.h"
-#include "core/Object.h"
-#include "core/StringList.h"
+#include "core/live/FilePtrList.h"
+#include "core/live/Object.h"
+#include "core/text/StringList.h"
 
 #include <gtest/gtest.h>
 

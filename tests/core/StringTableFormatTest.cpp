@@ -1,5 +1,5 @@
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, Arg kind)
     return out;
 }
 
-// The argument kinds that the formatters in core/TextFormat.cpp pass with each
+// The argument kinds that the formatters in core/text/TextFormat.cpp pass with each
 // format text, in order. A format text missing here, or whose conversions do
 // not read these kinds, reads its arguments wrongly at run time.
 const std::map<unsigned, std::vector<Arg>>& FormatArguments()

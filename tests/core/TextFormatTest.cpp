@@ -1,6 +1,6 @@
-#include "core/StringIds.h"
-#include "core/StringTable.h"
-#include "core/TextFormat.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
 
 #include <gtest/gtest.h>
 

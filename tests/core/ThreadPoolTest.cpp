@@ -1,9 +1,9 @@
 #include "PPLTestSupport.h"
 
-#include "core/PPL_Event.h"
-#include "core/PPL_ThreadPool.h"
-#include "core/PPL_WorkBatch.h"
-#include "core/ThreadedDispatch.h"
+#include "core/threads/PPL_Event.h"
+#include "core/threads/PPL_ThreadPool.h"
+#include "core/threads/PPL_WorkBatch.h"
+#include "core/threads/ThreadedDispatch.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>

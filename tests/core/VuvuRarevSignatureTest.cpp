@@ -1,6 +1,6 @@
-#include "core/VuvuRarevSignature.h"
+#include "core/crypto/VuvuRarevSignature.h"
 
-#include "core/Base64.h"
+#include "core/crypto/Base64.h"
 #include "platform/image/Resample.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/SerializableXMLNode.h"
-#include "core/XmlDocument.h"
-#include "core/XmlElement.h"
-#include "core/XmlReader.h"
-#include "core/XmlWriter.h"
+#include "core/xml/SerializableXMLNode.h"
+#include "core/xml/XmlDocument.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlReader.h"
+#include "core/xml/XmlWriter.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/XmlElement.h"
-#include "core/XmlReader.h"
-#include "core/XmlWriter.h"
+#include "core/xml/XmlElement.h"
+#include "core/xml/XmlReader.h"
+#include "core/xml/XmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "database/AlbumCmds.h"
-#include "database/AlbumFlags.h"
-#include "database/DBFrontEnd.h"
-#include "database/RecordDisplayNames.h"
-#include "database/Tables.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/tables/AlbumFlags.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/RecordDisplayNames.h"
+#include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>

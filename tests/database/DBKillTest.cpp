@@ -1,9 +1,9 @@
-#include "database/DBDispatch.h"
-#include "database/DBFrontEnd.h"
-#include "database/LiveDB.h"
-#include "database/ProfileDatabases.h"
-#include "database/RecordCmds.h"
-#include "database/Tables.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/ProfileDatabases.h"
+#include "database/dispatch/RecordCmds.h"
+#include "database/tables/Tables.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "database/DBQuery.h"
-#include "database/SQLiteWrapper.h"
-#include "database/Tables.h"
+#include "database/sqlite/DBQuery.h"
+#include "database/sqlite/SQLiteWrapper.h"
+#include "database/tables/Tables.h"
 #include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 

@@ -1,6 +1,6 @@
-#include "database/DBField.h"
-#include "database/DBTable.h"
-#include "database/Tables.h"
+#include "database/tables/DBField.h"
+#include "database/tables/DBTable.h"
+#include "database/tables/Tables.h"
 
 #include <gtest/gtest.h>
 

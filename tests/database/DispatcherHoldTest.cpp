@@ -1,5 +1,5 @@
-#include "database/DBDispatch.h"
-#include "database/DispatcherHold.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DispatcherHold.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 

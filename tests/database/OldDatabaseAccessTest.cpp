@@ -1,7 +1,7 @@
-#include "database/DBField.h"
-#include "database/DBQuery15.h"
-#include "database/LiveDB15.h"
-#include "database/Tables15.h"
+#include "database/tables/DBField.h"
+#include "database/conversion/DBQuery15.h"
+#include "database/conversion/LiveDB15.h"
+#include "database/conversion/Tables15.h"
 #include "tests/support/OldDatabaseFixture.h"
 #include "tests/support/TempHome.h"
 

@@ -1,6 +1,6 @@
-#include "database/ConvertProgress.h"
-#include "database/OldDatabaseConversion.h"
-#include "database/Tables15.h"
+#include "database/conversion/ConvertProgress.h"
+#include "database/conversion/OldDatabaseConversion.h"
+#include "database/conversion/Tables15.h"
 #include "tests/support/OldDatabaseFixture.h"
 #include "tests/support/TempHome.h"
 

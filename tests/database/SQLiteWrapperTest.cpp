@@ -1,4 +1,4 @@
-#include "database/SQLiteWrapper.h"
+#include "database/sqlite/SQLiteWrapper.h"
 #include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 

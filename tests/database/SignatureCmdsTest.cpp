@@ -1,7 +1,7 @@
-#include "database/DBFrontEnd.h"
-#include "database/SignatureCmds.h"
-#include "database/SignatureFrontEnd.h"
-#include "database/Tables.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/search/SignatureCmds.h"
+#include "database/search/SignatureFrontEnd.h"
+#include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database/FileObjectMaker.h"
-#include "database/LiveDBObjects.h"
-#include "database/Tables.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "database/CacheWatched.h"
-#include "database/DBFrontEnd.h"
-#include "database/Tables.h"
-#include "database/WatchedFolderCmds.h"
+#include "database/watched/CacheWatched.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderCmds.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "database/XBaseTable.h"
+#include "database/conversion/XBaseTable.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/XBaseFixture.h"
 

@@ -1,5 +1,5 @@
-#include "database/Tables.h"
-#include "core/LiveImageDescriptor.h"
+#include "database/tables/Tables.h"
+#include "core/live/LiveImageDescriptor.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/SearchResultObject.h"

@@ -1,4 +1,4 @@
-#include "core/CurrentInstance.h"
+#include "core/runtime/CurrentInstance.h"
 #include "imaging/LiveAnyPicDecoder.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"

@@ -1,4 +1,4 @@
-#include "core/CurrentInstance.h"
+#include "core/runtime/CurrentInstance.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LivePicDecoder.h"

@@ -1,5 +1,5 @@
-#include "core/Guid.h"
-#include "database/LocalPathFrontEnd.h"
+#include "core/text/Guid.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/watermarks/Convolution3x3.h"

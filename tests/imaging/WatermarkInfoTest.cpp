@@ -1,4 +1,4 @@
-#include "database/Tables.h"
+#include "database/tables/Tables.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 
 #include <gtest/gtest.h>

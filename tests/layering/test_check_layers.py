@@ -39,17 +39,17 @@ class LayeringTest(unittest.TestCase):
         self.assertLegal({
             "platform/Registry.h": "#include <string>\n",
             "platform/qt/QtBridge.h": include("platform/Registry.h"),
-            "core/Log.h": include("platform/Registry.h", "platform/qt/QtBridge.h", "core/Other.h"),
-            "protocol/Message.cpp": include("core/Log.h", "database/DBTable.h", "protocol/Message.h"),
+            "core/runtime/Log.h": include("platform/Registry.h", "platform/qt/QtBridge.h", "core/Other.h"),
+            "protocol/Message.cpp": include("core/runtime/Log.h", "database/tables/DBTable.h", "protocol/Message.h"),
             "ui/albums/AlbumView.cpp": include("ui/controls/Button.h", "app/services/Share.h"),
             "app/main.cpp": include("ui/account/Login.h", "QtWidgets/QApplication"),
         })
 
     def test_a_lower_layer_including_a_higher_one_is_illegal(self):
         cases = [
-            ("core/Log.cpp", "database/DBTable.h"),
+            ("core/runtime/Log.cpp", "database/tables/DBTable.h"),
             ("platform/Registry.cpp", "platform/qt/QtBridge.h"),
-            ("database/DBTable.cpp", "protocol/Message.h"),
+            ("database/tables/DBTable.cpp", "protocol/Message.h"),
             ("ui/controls/Button.cpp", "app/services/Share.h"),
             ("app/services/Share.cpp", "ui/albums/AlbumView.h"),
         ]
@@ -65,7 +65,7 @@ class LayeringTest(unittest.TestCase):
     def test_windows_folders_may_include_ui_controls_only(self):
         self.assertLegal({
             "core/windows/DrawingHelpers.cpp": include("ui/controls/Button.h", "QtWidgets/QWidget"),
-            "database/windows/Picker.cpp": include("ui/controls/List.h", "database/DBTable.h"),
+            "database/windows/Picker.cpp": include("ui/controls/List.h", "database/tables/DBTable.h"),
             "tests/core/windows/DrawingHelpersTest.cpp": include("ui/controls/Button.h"),
         })
         for target in ["ui/albums/AlbumView.h", "app/services/Share.h", "app/VadroApp.h"]:
@@ -76,11 +76,11 @@ class LayeringTest(unittest.TestCase):
         self.assertLegal({
             "tests/imaging/ThumbTest.cpp": include("imaging/Thumb.h", "tests/database/Fixture.h"),
         })
-        self.assertIllegal({"tests/core/LogTest.cpp": include("database/DBTable.h")},
+        self.assertIllegal({"tests/core/LogTest.cpp": include("database/tables/DBTable.h")},
                            "tests/core/LogTest.cpp")
         self.assertIllegal({"tests/core/LogTest.cpp": include("tests/database/Fixture.h")},
                            "tests/core/LogTest.cpp")
-        self.assertIllegal({"tests/nowhere/Test.cpp": include("core/Log.h")}, "tests/nowhere/Test.cpp")
+        self.assertIllegal({"tests/nowhere/Test.cpp": include("core/runtime/Log.h")}, "tests/nowhere/Test.cpp")
 
     def test_support_takes_the_highest_layer_it_includes(self):
         support = {"tests/support/Server.cpp": include("tests/support/Server.h", "protocol/Message.h")}
@@ -92,7 +92,7 @@ class LayeringTest(unittest.TestCase):
     def test_each_support_helper_has_its_own_layer(self):
         support = {
             "tests/support/TempHome.h": "#include <filesystem>\n",
-            "tests/support/Fixture.h": include("tests/support/TempHome.h", "database/LiveDB.h"),
+            "tests/support/Fixture.h": include("tests/support/TempHome.h", "database/tables/LiveDB.h"),
             "tests/support/Fixture.cpp": include("tests/support/Fixture.h"),
         }
         self.assertLegal({**support, "tests/platform/RegistryTest.cpp": include("tests/support/TempHome.h"),
@@ -105,7 +105,7 @@ class LayeringTest(unittest.TestCase):
             "fuzz/bodies/Bodies.cpp": include("protocol/Message.h"),
             "fuzz/xml.cpp": include("fuzz/bodies/Bodies.h"),
             "tests/protocol/CorpusTest.cpp": include("fuzz/bodies/Bodies.h"),
-            "bench/XmlBench.cpp": include("core/Log.h"),
+            "bench/XmlBench.cpp": include("core/runtime/Log.h"),
         })
         self.assertIllegal({"fuzz/bodies/Bodies.cpp": include("protocol/Message.h"),
                             "tests/core/XmlTest.cpp": include("fuzz/bodies/Bodies.h")},
@@ -113,7 +113,7 @@ class LayeringTest(unittest.TestCase):
         self.assertIllegal({"bench/UiBench.cpp": include("ui/controls/Button.h")}, "bench/UiBench.cpp")
 
     def test_production_code_never_includes_tests(self):
-        self.assertIllegal({"core/Log.cpp": include("tests/support/TempHome.h")}, "core/Log.cpp")
+        self.assertIllegal({"core/runtime/Log.cpp": include("tests/support/TempHome.h")}, "core/runtime/Log.cpp")
 
     def test_build_folders_are_not_checked(self):
         self.assertLegal({"build-asan/core/Gen.cpp": include("app/VadroApp.h")})

@@ -1,6 +1,6 @@
-#include "core/LiveOption.h"
-#include "core/PPL_Event.h"
-#include "core/RefCounted.h"
+#include "core/settings/LiveOption.h"
+#include "core/threads/PPL_Event.h"
+#include "core/live/RefCounted.h"
 #include "media/MediaStreamMgr.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/netcore/NetCoreFixture.h"
 
-#include "netcore/EndpointTable.h"
+#include "netcore/directory/EndpointTable.h"
 #include "tests/support/WaitFor.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Log.h"
-#include "core/RefCounted.h"
-#include "netcore/CurlHandlePool.h"
+#include "core/runtime/Log.h"
+#include "core/live/RefCounted.h"
+#include "netcore/directory/CurlHandlePool.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/VadroNetCore.h"

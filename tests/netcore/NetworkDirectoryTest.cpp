@@ -1,7 +1,7 @@
-#include "netcore/DirectoryResult.h"
-#include "netcore/EndpointTable.h"
-#include "netcore/NetworkDirectoryFetch.h"
-#include "netcore/NetworkDirectoryWorkItem.h"
+#include "netcore/directory/DirectoryResult.h"
+#include "netcore/directory/EndpointTable.h"
+#include "netcore/directory/NetworkDirectoryFetch.h"
+#include "netcore/directory/NetworkDirectoryWorkItem.h"
 #include "tests/netcore/NetCoreFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "tests/netcore/SignInFixture.h"
 
-#include "database/AlbumFrontEnd.h"
-#include "database/DBDispatch.h"
-#include "database/LiveDBObjects.h"
-#include "database/Tables.h"
-#include "netcore/NetworkStatusWorker.h"
-#include "netcore/OnlineStatus.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/signin/NetworkStatusWorker.h"
+#include "netcore/signin/OnlineStatus.h"
 #include "tests/support/WaitFor.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "tests/netcore/SignInFixture.h"
 
-#include "core/LiveEvent.h"
-#include "netcore/ILoginControllerProgressCallback.h"
-#include "netcore/LoginController.h"
-#include "netcore/NetworkStatusWorker.h"
-#include "netcore/OnlineStatus.h"
+#include "core/live/LiveEvent.h"
+#include "netcore/signin/ILoginControllerProgressCallback.h"
+#include "netcore/signin/LoginController.h"
+#include "netcore/signin/NetworkStatusWorker.h"
+#include "netcore/signin/OnlineStatus.h"
 #include "relay/Switchboard.h"
 #include "tests/support/WaitFor.h"
 

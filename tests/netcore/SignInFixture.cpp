@@ -1,13 +1,13 @@
 #include "tests/netcore/SignInFixture.h"
 
-#include "core/BaseCollection.h"
-#include "core/Dispatcher.h"
-#include "core/PPL_Socket.h"
-#include "database/ContactFrontEnd.h"
-#include "database/DBDispatch.h"
-#include "database/LiveDB.h"
-#include "database/LiveDBObjects.h"
-#include "netcore/ContactHelpers.h"
+#include "core/live/BaseCollection.h"
+#include "core/threads/Dispatcher.h"
+#include "core/runtime/PPL_Socket.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/LiveDBObjects.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "protocol/ActionBody.h"
 
 #include <sstream>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/BaseCollection.h"
-#include "core/LiveEvent.h"
-#include "core/LiveOption.h"
-#include "database/ProfileDatabases.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveEvent.h"
+#include "core/settings/LiveOption.h"
+#include "database/tables/ProfileDatabases.h"
 #include "netcore/NetworkApplication.h"
-#include "netcore/ServerResponseHandler.h"
+#include "netcore/requests/ServerResponseHandler.h"
 #include "tests/netcore/NetCoreFixture.h"
 #include "tests/support/TempHome.h"
 

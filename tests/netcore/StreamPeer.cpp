@@ -1,9 +1,9 @@
 #include "tests/netcore/StreamPeer.h"
 
-#include "core/Clock.h"
-#include "core/PPL_Lock.h"
+#include "core/threads/Clock.h"
+#include "core/threads/PPL_Lock.h"
 #include "netcore/NetCoreFields.h"
-#include "netcore/PeerStreamManager.h"
+#include "netcore/streams/PeerStreamManager.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISwitchboardEventHandler.h"
 #include "relay/Switchboard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "netcore/IPeerStreamHost.h"
+#include "core/live/RefCounted.h"
+#include "netcore/streams/IPeerStreamHost.h"
 #include "relay/SwitchboardPacket.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "tests/netcore/TransferEvents.h"
 
-#include "netcore/IncomingPeerStream.h"
+#include "netcore/streams/IncomingPeerStream.h"
 #include "protocol/VNCResult.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 #include "netcore/IVadroNetEventHandler.h"
-#include "netcore/PeerTransferRecords.h"
+#include "netcore/streams/PeerTransferRecords.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "tests/netcore/SignInFixture.h"
 
-#include "netcore/ListenPort.h"
-#include "netcore/UPnPPortMapping.h"
+#include "netcore/signin/ListenPort.h"
+#include "netcore/signin/UPnPPortMapping.h"
 
 namespace tulk::test {
 namespace {

@@ -1,7 +1,7 @@
-#include "netcore/UploadSessionClient.h"
+#include "netcore/directory/UploadSessionClient.h"
 
-#include "netcore/CheckServerReply.h"
-#include "netcore/MemoryDataSource.h"
+#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/MemoryDataSource.h"
 #include "protocol/CsmMessage.h"
 #include "tests/netcore/NetCoreFixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "media/plugins/ImagePlugins.h"
 #include "media/plugins/PluginHeap.h"
 #include "media/plugins/PluginManager.h"

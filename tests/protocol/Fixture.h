@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/SerializableXMLNode.h"
-#include "core/XmlDocument.h"
+#include "core/xml/SerializableXMLNode.h"
+#include "core/xml/XmlDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "protocol/PeerLookupMessages.h"
 #include "tests/protocol/Fixture.h"
 #include "tests/protocol/ServerMessageFixture.h"

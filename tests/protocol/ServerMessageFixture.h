@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "protocol/CsmMessage.h"
 #include "tests/protocol/Fixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/XmlDocument.h"
+#include "core/xml/XmlDocument.h"
 #include "protocol/StreamDescriptor.h"
 #include "tests/protocol/Fixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/RankedMutex.h"
+#include "core/threads/RankedMutex.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISequenceListener.h"
 #include "relay/SequenceRegistry.h"

@@ -1,4 +1,4 @@
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISwitchboardEventHandler.h"
 #include "relay/Switchboard.h"

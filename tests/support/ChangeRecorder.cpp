@@ -1,9 +1,9 @@
 #include "tests/support/ChangeRecorder.h"
 
-#include "core/ArgList.h"
-#include "core/EventDelivery.h"
-#include "core/LiveCollection.h"
-#include "core/LiveEvent.h"
+#include "core/live/ArgList.h"
+#include "core/live/EventDelivery.h"
+#include "core/live/LiveCollection.h"
+#include "core/live/LiveEvent.h"
 
 #include <chrono>
 

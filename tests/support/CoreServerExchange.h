@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/IServerExchange.h"
+#include "netcore/directory/IServerExchange.h"
 
 namespace tulk::test {
 

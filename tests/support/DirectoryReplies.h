@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netcore/DirectoryResult.h"
-#include "netcore/INetworkDirectoryEventHandler.h"
+#include "netcore/directory/DirectoryResult.h"
+#include "netcore/directory/INetworkDirectoryEventHandler.h"
 #include "protocol/VNCResult.h"
 
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #include "tests/support/DispatchFixture.h"
 
-#include "database/DBDispatch.h"
-#include "database/LiveDB.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDB.h"
 #include "tests/support/WaitFor.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/ProfileDatabases.h"
+#include "database/tables/ProfileDatabases.h"
 #include "tests/support/HoldCmd.h"
 #include "tests/support/TempHome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "core/threads/Clock.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/LiveCmd.h"
-#include "core/PPL_Event.h"
+#include "core/threads/LiveCmd.h"
+#include "core/threads/PPL_Event.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LiveCmd.h"
+#include "core/threads/LiveCmd.h"
 
 #include <atomic>
 #include <string>

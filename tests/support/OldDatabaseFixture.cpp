@@ -1,7 +1,7 @@
 #include "tests/support/OldDatabaseFixture.h"
 
-#include "database/DBField.h"
-#include "database/Tables15.h"
+#include "database/tables/DBField.h"
+#include "database/conversion/Tables15.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RefCounted.h"
-#include "netcore/IServerRequestEventHandler.h"
+#include "core/live/RefCounted.h"
+#include "netcore/peers/IServerRequestEventHandler.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/MixinRefCountedImpl.h"
 #include "protocol/VNCResult.h"

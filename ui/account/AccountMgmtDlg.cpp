@@ -1,6 +1,6 @@
 #include "ui/account/AccountMgmtDlg.h"
 
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "ui/account/LocalAccounts.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "ui/account/ChooseUserProfile.h"
 
-#include "core/LiveOption.h"
-#include "core/Log.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/settings/LiveOption.h"
+#include "core/runtime/Log.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "ui/account/AccountMgmtDlg.h"
 #include "ui/account/LocalAccounts.h"
 

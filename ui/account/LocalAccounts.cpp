@@ -1,9 +1,9 @@
 #include "ui/account/LocalAccounts.h"
 
-#include "core/Check.h"
-#include "core/LiveOption.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/runtime/Check.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "platform/Registry.h"
 
 #include <algorithm>

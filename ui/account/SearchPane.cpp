@@ -1,8 +1,8 @@
 #include "ui/account/SearchPane.h"
 
 #include "app/services/MainWindowIds.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "core/windows/DrawingHelpers.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"

@@ -1,7 +1,7 @@
 #include "ui/controls/FileInfoPanel.h"
 
-#include "core/StringIds.h"
-#include "core/TextFormat.h"
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
 #include "ui/controls/ColorEdit.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/GroupFrame.h"

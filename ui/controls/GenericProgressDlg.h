@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PPL_Thread.h"
+#include "core/threads/PPL_Thread.h"
 #include "ui/controls/GenericProgressState.h"
 #include "ui/controls/VadroDlg.h"
 

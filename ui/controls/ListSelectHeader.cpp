@@ -1,6 +1,6 @@
 #include "ui/controls/ListSelectHeader.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/ListSelectBox.h"
 #include "ui/controls/ResourceText.h"
 

@@ -1,6 +1,6 @@
 #include "ui/controls/LogWnd.h"
 
-#include "core/TextFormat.h"
+#include "core/text/TextFormat.h"
 #include "ui/controls/LogWndHolder.h"
 
 #include <QCloseEvent>

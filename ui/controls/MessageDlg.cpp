@@ -1,6 +1,6 @@
 #include "ui/controls/MessageDlg.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ResourceText.h"
 

@@ -1,6 +1,6 @@
 #include "ui/controls/NamedUiEvent.h"
 
-#include "core/LiveEvent.h"
+#include "core/live/LiveEvent.h"
 #include "platform/WindowMessages.h"
 
 NamedUiEvent::NamedUiEvent(const char* name) : m_message(platform::RegisterWindowMessage(name))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RefCounted.h"
+#include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/controls/PLFilterColorize.h"
 
-#include "core/ColourMath.h"
+#include "core/text/ColourMath.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ui/controls/ResourceText.h"
 
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 
 QString LoadResourceText(unsigned id)
 {

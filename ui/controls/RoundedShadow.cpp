@@ -1,6 +1,6 @@
 #include "ui/controls/RoundedShadow.h"
 
-#include "core/ColourMath.h"
+#include "core/text/ColourMath.h"
 #include "ui/controls/GradientFill.h"
 
 #include <QPainter>

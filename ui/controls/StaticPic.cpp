@@ -1,7 +1,7 @@
 #include "ui/controls/StaticPic.h"
 
-#include "database/FileAlbumFrontEnd.h"
-#include "database/Tables.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 #include "ui/controls/UiTheme.h"
 

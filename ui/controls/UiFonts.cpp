@@ -1,6 +1,6 @@
 #include "ui/controls/UiFonts.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/ResourceText.h"
 
 #include <QFontMetrics>

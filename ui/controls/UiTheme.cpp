@@ -1,7 +1,7 @@
 #include "ui/controls/UiTheme.h"
 
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 
 #include <QFontDatabase>
 

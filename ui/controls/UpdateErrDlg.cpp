@@ -1,6 +1,6 @@
 #include "ui/controls/UpdateErrDlg.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"

@@ -1,6 +1,6 @@
 #include "ui/controls/ViewerCtrl.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/FileInfoPanel.h"
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/ResourceText.h"

@@ -1,6 +1,6 @@
 #include "ui/controls/YesNoDlg.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 
 CYesNoDlg::CYesNoDlg(unsigned messageId) : CAOrBDlg(messageId, IDS_YES, IDS_NO, IDD_AORB_DIALOG) {}

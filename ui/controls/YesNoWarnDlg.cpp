@@ -1,7 +1,7 @@
 #include "ui/controls/YesNoWarnDlg.h"
 
-#include "core/LiveOption.h"
-#include "core/StringIds.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"

@@ -1,8 +1,8 @@
 #include "app/services/windows/AckDlg.h"
 
 #include "app/services/StringResource.h"
-#include "core/PathHelpers.h"
-#include "core/StringIds.h"
+#include "core/files/PathHelpers.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RtfViewCtrl.h"

@@ -3,7 +3,7 @@
 #include "app/services/DocumentOpener.h"
 #include "app/services/UpdateDownload.h"
 #include "app/services/WebLinks.h"
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "protocol/VNCResult.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"

@@ -1,6 +1,6 @@
 #include "app/services/windows/ConnectionStatusDlg.h"
 
-#include "core/TextFormat.h"
+#include "core/text/TextFormat.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 

@@ -1,7 +1,7 @@
 #include "app/services/windows/FlashHostDlg.h"
 
 #include "app/services/StringResource.h"
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 

@@ -1,6 +1,6 @@
 #include "app/services/windows/HeaderInfoCtrl.h"
 
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/WinMgr.h"

@@ -1,6 +1,6 @@
 #include "app/services/windows/PPToolTip.h"
 
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "app/services/windows/StaticThumbPreview.h"
 
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "imaging/LiveImageObject.h"
-#include "core/StringTable.h"
+#include "core/text/StringTable.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/windows/PPToolTip.h"
-#include "core/GuidKeyLess.h"
+#include "core/text/GuidKeyLess.h"
 #include "imaging/windows/ThumbCtrl.h"
 
 #include <map>

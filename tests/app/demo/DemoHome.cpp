@@ -5,9 +5,9 @@
 // the profile; with an account, its record is saved as the only local account
 // (so start-up takes it without asking) and its password kept, so the client
 // signs in by itself.
-#include "core/LiveOption.h"
-#include "core/StringIds.h"
-#include "core/StringTable.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "ui/account/LocalAccounts.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "app/services/ServiceSettings.h"
 #include "app/services/WebLinks.h"
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UrlOpener.h"

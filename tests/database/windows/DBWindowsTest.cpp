@@ -1,5 +1,5 @@
-#include "database/DBDispatch.h"
-#include "database/Tables15.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/conversion/Tables15.h"
 #include "database/windows/DBConvertDlg.h"
 #include "database/windows/DBMaintDlg.h"
 #include "database/windows/DBMaintProgressDlg.h"

@@ -1,5 +1,5 @@
-#include "core/BaseCollection.h"
-#include "database/Tables.h"
+#include "core/live/BaseCollection.h"
+#include "database/tables/Tables.h"
 #include "imaging/SearchResultObject.h"
 #include "imaging/thumbnails/ThumbSortCompare.h"
 

@@ -1,4 +1,4 @@
-#include "core/LiveImageDescriptor.h"
+#include "core/live/LiveImageDescriptor.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/DIBGrItem.h"

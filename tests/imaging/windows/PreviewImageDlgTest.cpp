@@ -1,6 +1,6 @@
 #include "imaging/windows/PreviewImageDlg.h"
 #include "imaging/windows/WatermarkEditorDlg.h"
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "tests/imaging/windows/WatermarkDialogFixture.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"

@@ -1,9 +1,9 @@
 #include "tests/imaging/windows/ThumbProfile.h"
 
-#include "database/DBDispatch.h"
-#include "database/LocalPathFrontEnd.h"
-#include "database/Tables.h"
-#include "database/ThumbnailFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/LiveThumbObject.h"
 #include "platform/image/JpegEncoder.h"
 

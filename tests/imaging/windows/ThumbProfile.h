@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BaseCollection.h"
+#include "core/live/BaseCollection.h"
 #include "imaging/UserSession.h"
 #include "tests/support/TempHome.h"
 

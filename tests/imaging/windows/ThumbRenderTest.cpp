@@ -1,5 +1,5 @@
-#include "core/LiveOption.h"
-#include "database/Tables.h"
+#include "core/settings/LiveOption.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"

@@ -1,6 +1,6 @@
 #include "tests/imaging/windows/WatermarkDialogFixture.h"
 
-#include "database/FilePathFunctions.h"
+#include "database/files/FilePathFunctions.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "tests/support/windows/QtTestApp.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CurrentInstance.h"
-#include "core/LiveOption.h"
-#include "database/LiveDBObjects.h"
-#include "database/Tables.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/windows/ModalRunner.h"

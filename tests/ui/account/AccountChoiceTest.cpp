@@ -1,4 +1,4 @@
-#include "core/LiveOption.h"
+#include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/AccountMgmtDlg.h"

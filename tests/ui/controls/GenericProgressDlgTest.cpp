@@ -1,4 +1,4 @@
-#include "core/PPL_Thread.h"
+#include "core/threads/PPL_Thread.h"
 #include "ui/controls/ColorProgressCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"

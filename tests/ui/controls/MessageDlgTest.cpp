@@ -1,7 +1,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/ColorEdit.h"
 #include "ui/controls/CursorButton.h"

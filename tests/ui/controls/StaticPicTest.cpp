@@ -1,5 +1,5 @@
-#include "database/DBFrontEnd.h"
-#include "database/Tables.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/UserSession.h"
 #include "ui/controls/StaticPic.h"

@@ -1,5 +1,5 @@
-#include "core/ArgList.h"
-#include "core/LiveEvent.h"
+#include "core/live/ArgList.h"
+#include "core/live/LiveEvent.h"
 #include "platform/QueueMessageTarget.h"
 #include "platform/WindowMessages.h"
 #include "ui/controls/RegisteredMessages.h"

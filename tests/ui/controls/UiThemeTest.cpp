@@ -1,4 +1,4 @@
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/UiTheme.h"
 #include "tests/support/windows/QtTestApp.h"
 

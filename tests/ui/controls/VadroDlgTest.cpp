@@ -1,4 +1,4 @@
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "ui/controls/AOrBDlg.h"
 #include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogTemplate.h"

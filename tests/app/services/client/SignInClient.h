@@ -2,16 +2,16 @@
 
 #include "app/services/NetworkApplication.h"
 #include "app/services/StoredFileTransfers.h"
-#include "core/ArgListQueue.h"
-#include "core/BaseCollection.h"
-#include "core/LiveOption.h"
-#include "core/RefCounted.h"
-#include "database/CacheWatched.h"
-#include "database/ProfileDatabases.h"
-#include "database/WatchedFolderHost.h"
+#include "core/live/ArgListQueue.h"
+#include "core/live/BaseCollection.h"
+#include "core/settings/LiveOption.h"
+#include "core/live/RefCounted.h"
+#include "database/watched/CacheWatched.h"
+#include "database/tables/ProfileDatabases.h"
+#include "database/watched/WatchedFolderHost.h"
 #include "imaging/AlbumFileObjectMaker.h"
-#include "netcore/NetworkStatusWorker.h"
-#include "netcore/ServerResponseHandler.h"
+#include "netcore/signin/NetworkStatusWorker.h"
+#include "netcore/requests/ServerResponseHandler.h"
 
 #include <memory>
 #include <mutex>

@@ -1,5 +1,5 @@
 #include "app/services/windows/PPToolTip.h"
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "app/services/windows/FlashHostDlg.h"
 #include "app/services/windows/MyListBoxEx.h"
 #include "app/services/windows/NavToolBar.h"
-#include "core/StringIds.h"
+#include "core/text/StringIds.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"

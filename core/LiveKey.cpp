@@ -1,8 +1,0 @@
-#include "core/LiveKey.h"
-
-#include <strings.h>
-
-int CompareLiveKeys(const char* a, const char* b)
-{
-    return strncasecmp(a, b, GuidKey::kLength);
-}

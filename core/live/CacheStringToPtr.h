@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/live/MapStringToPtr.h"
+
+#include <string>
+
+// The base of the small text-keyed caches that windows and the database
+// maintenance keep: each concrete cache knows what its values are and frees
+// them in RemoveAll. Owners add and read entries through the map itself. The
+// base destructor frees no value.
+class CCacheStringToPtr {
+public:
+    CCacheStringToPtr() = default;
+    virtual ~CCacheStringToPtr() = default;
+    CCacheStringToPtr(const CCacheStringToPtr&) = delete;
+    CCacheStringToPtr& operator=(const CCacheStringToPtr&) = delete;
+
+    // Frees every value and empties the map.
+    virtual void RemoveAll() = 0;
+
+    // Stores the value under the key unless the key has an entry already,
+    // which is kept (and the value stays with the caller). Answers 1.
+    int AddIfAbsent(const std::string& key, void* value);
+
+    CMapStringToPtr& Map() { return m_map; }
+    const CMapStringToPtr& Map() const { return m_map; }
+
+private:
+    CMapStringToPtr m_map;
+};
+
+// Group GUID text to an owned record of that group (a CObject, stored as a
+// CObject pointer); the records are deleted with the cache.
+class CCacheGroupGuidToListPtr : public CCacheStringToPtr {
+public:
+    CCacheGroupGuidToListPtr() = default;
+    ~CCacheGroupGuidToListPtr() override;
+
+    void RemoveAll() override;
+};

@@ -1,0 +1,70 @@
+#include "core/live/FilePtrList.h"
+
+#include "core/live/Object.h"
+
+#include <new>
+
+CFilePtrList::~CFilePtrList()
+{
+    DeleteAll();
+}
+
+int CFilePtrList::Create()
+{
+    if (!m_map)
+        m_map.reset(new (std::nothrow) CMapStringToPtr);
+    return m_map ? 1 : 0;
+}
+
+int CFilePtrList::SetAt(const std::string& key, CObject* object)
+{
+    if (!m_map || !object)
+        return 0;
+    m_map->SetAt(key, object);
+    return 1;
+}
+
+CObject* CFilePtrList::Lookup(const std::string& key) const
+{
+    return m_map ? static_cast<CObject*>(m_map->Lookup(key)) : nullptr;
+}
+
+int CFilePtrList::BeginIteration()
+{
+    if (!m_map || m_map->IsEmpty()) {
+        m_cursor.reset();
+        return 0;
+    }
+    m_cursor = m_map->begin();
+    return 1;
+}
+
+int CFilePtrList::GetNext(std::string& key, CObject*& object)
+{
+    if (!m_cursor)
+        return 0;
+    auto& it = *m_cursor;
+    key = it->first;
+    object = static_cast<CObject*>(it->second);
+    if (++it == m_map->end())
+        m_cursor.reset();
+    return object ? 1 : 0;
+}
+
+int CFilePtrList::GetNextStd(std::string& key, CObject*& object)
+{
+    key.clear();
+    return GetNext(key, object);
+}
+
+void CFilePtrList::RemoveAll(bool deleteObjects)
+{
+    m_cursor.reset();
+    if (!m_map)
+        return;
+    if (deleteObjects) {
+        for (const auto& [key, value] : *m_map)
+            delete static_cast<CObject*>(value);
+    }
+    m_map->RemoveAll();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/live/LockPolicy.h"
+#include "core/threads/RankedMutex.h"
+
+#include <vector>
+
+class CLiveCollection;
+
+// Knows every collection made while it is current, in order of
+// construction, so any subsystem can find one by its key. Collections
+// register themselves. Its class lock ranks below every collection's lock.
+class CLiveCollectionManager
+    : public LockPolicy_ClassLevel<CLiveCollectionManager, &LockRanks::kCollectionManager> {
+public:
+    CLiveCollectionManager() = default;
+    // Collections that outlive it stay usable and are simply not found.
+    virtual ~CLiveCollectionManager();
+    CLiveCollectionManager(const CLiveCollectionManager&) = delete;
+    CLiveCollectionManager& operator=(const CLiveCollectionManager&) = delete;
+
+    // The manager of the user session (CUserSession owns it); null while no
+    // session is open.
+    static CLiveCollectionManager* GetInstance();
+
+    void Register(CLiveCollection* collection);
+    void Unregister(CLiveCollection* collection);
+    // The first collection whose key is the name, ignoring letter case; null
+    // when none. No reference is added: the owner decides its life.
+    CLiveCollection* FindCollection(const char* name) const;
+    // NotifyChanged on every collection; true when one knew the key.
+    [[nodiscard]] bool NotifyChangedEverywhere(const char* key) const;
+
+private:
+    std::vector<CLiveCollection*> m_collections;
+};

@@ -1,8 +1,0 @@
-#include "database/FileObjectMaker.h"
-
-#include "core/CurrentInstance.h"
-
-IFileObjectMaker* GetFileObjectMaker()
-{
-    return CurrentInstance<IFileObjectMaker>::Get();
-}

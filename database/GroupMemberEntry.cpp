@@ -1,3 +1,0 @@
-#include "database/GroupMemberEntry.h"
-
-CGroupMemberEntry::~CGroupMemberEntry() = default;

@@ -1,8 +1,0 @@
-#include "database/SearchHitMaker.h"
-
-#include "core/CurrentInstance.h"
-
-ISearchHitMaker* GetSearchHitMaker()
-{
-    return CurrentInstance<ISearchHitMaker>::Get();
-}

@@ -1,8 +1,0 @@
-#include "database/ThumbnailImageCache.h"
-
-#include "core/CurrentInstance.h"
-
-IThumbnailImageCache* GetThumbnailImageCache()
-{
-    return CurrentInstance<IThumbnailImageCache>::Get();
-}

@@ -1,0 +1,137 @@
+#include "database/albums/AlbumCmds.h"
+
+#include "core/live/BaseCollection.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/sqlite/RowFetch.h"
+#include "database/tables/Tables.h"
+
+#include <memory>
+
+CAddAlbumInfoCmd::CAddAlbumInfoCmd(const CT_AlbumInfo* record, std::string parentGuid)
+    : CLiveCmd(kNoCullKey), m_record(record), m_parentGuid(std::move(parentGuid))
+{
+}
+
+int CAddAlbumInfoCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || !database || !database->Insert(*m_record))
+        return 0;
+    CT_AParent parent;
+    parent.ChildGUID.SetValue(m_record->AlbumGUID.GetValue());
+    parent.ParentGUID.SetValue(m_parentGuid);
+    return database->Insert(parent) ? 1 : 0;
+}
+
+CFetchAlbumsCmd::CFetchAlbumsCmd(std::string userGuid, std::string machineGuid, CBaseCollection* collection)
+    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
+      m_collection(collection)
+{
+}
+
+int CFetchAlbumsCmd::Execute()
+{
+    const MainNestedTransaction bracket;
+    if (!m_collection || m_userGuid.empty() || m_machineGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const CT_AlbumInfo columns;
+    if (!query || !query->Select2(columns, &columns.AlbumUserGUID, &columns.AlbumMachineGUID, m_userGuid,
+                                  m_machineGuid))
+        return 0;
+    return ReadRowsIntoCollection<CLiveAlbumObject>(*query, *m_collection, FetchEnd::Strict);
+}
+
+CFetchRootAlbumsCmd::CFetchRootAlbumsCmd(std::string userGuid, std::string machineGuid,
+                                         std::vector<std::string>* guids)
+    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
+      m_guids(guids)
+{
+}
+
+int CFetchRootAlbumsCmd::Execute()
+{
+    const MainNestedTransaction bracket;
+    if (!m_guids || m_userGuid.empty() || m_machineGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!query)
+        return 0;
+    // A join has no builder of its own: the GUIDs come from outside, so they
+    // are quoted as literals and never become SQL.
+    CT_AlbumInfo album;
+    const CT_AParent link;
+    const std::string albums = album.GetTableName();
+    const std::string links = link.GetTableName();
+    const std::string sql = "SELECT * FROM " + albums + ", " + links + " WHERE " + albums + "." +
+                            album.AlbumUserGUID.GetName() + " = " + QuoteSQLValue(m_userGuid) + " AND " +
+                            albums + "." + album.AlbumMachineGUID.GetName() + " = " +
+                            QuoteSQLValue(m_machineGuid) + " AND " + links + "." + link.ChildGUID.GetName() +
+                            " = " + albums + "." + album.AlbumGUID.GetName() + " AND " + links + "." +
+                            link.ParentGUID.GetName() + " = " + QuoteSQLValue(kAlbumRootGuid);
+    if (!query->OpenCursor(sql))
+        return 0;
+    for (;;) {
+        // The album columns come first in the joined row; the rest is not read.
+        bool endOfData = false;
+        if (!query->ReadRecord(album, &endOfData))
+            return 0;
+        if (endOfData)
+            return 1;
+        m_guids->push_back(album.AlbumGUID.GetValue());
+    }
+}
+
+CGetAlbumInfoFromAlbumGuidCmd::CGetAlbumInfoFromAlbumGuidCmd(std::string albumGuid, CT_AlbumInfo* record)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_record(record)
+{
+}
+
+int CGetAlbumInfoFromAlbumGuidCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || m_albumGuid.empty() || !database)
+        return 0;
+    return database->SelectOne(*m_record, &m_record->AlbumGUID, m_albumGuid) ? 1 : 0;
+}
+
+CUpdateAlbumInfoCmd::CUpdateAlbumInfoCmd(const CT_AlbumInfo* record) : CLiveCmd(kNoCullKey), m_record(record)
+{
+}
+
+int CUpdateAlbumInfoCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || !database)
+        return 0;
+    return database->Update(*m_record, &m_record->AlbumGUID, m_record->AlbumGUID.GetValue()) ? 1 : 0;
+}
+
+CGetNamedAlbumInfoCmd::CGetNamedAlbumInfoCmd(std::string albumName, CT_AlbumInfo* record)
+    : CLiveCmd(kNoCullKey), m_albumName(std::move(albumName)), m_record(record)
+{
+}
+
+int CGetNamedAlbumInfoCmd::Execute()
+{
+    if (!m_record)
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    CT_AlbumInfo scratch;
+    // SelectOne leaves the cursor at the first row again, so the walk below
+    // sees every row of the name.
+    if (!query || !query->SelectOne(scratch, &m_record->AlbumName, m_albumName))
+        return 0;
+    for (;;) {
+        bool endOfData = false;
+        if (!query->ReadRecord(scratch, &endOfData))
+            return 0;
+        if (endOfData)
+            return 1;
+        if (scratch.AlbumIsLocal.IsSet())
+            return scratch.CopyTo(*m_record) ? 1 : 0;
+    }
+}

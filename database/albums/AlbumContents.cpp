@@ -1,0 +1,198 @@
+#include "database/albums/AlbumContents.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/text/Guid.h"
+#include "core/live/LiveObject.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/tables/GuidCache.h"
+#include "database/files/LocalPathCmds.h"
+#include "database/tables/Tables.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The link's row read into the record; empty keys when there is none.
+bool ReadLink(const std::string& albumGuid, const std::string& fileGuid, CT_AlbumToFiles& link)
+{
+    CIsFileInAlbumCmd command(albumGuid, fileGuid, &link);
+    return RunDbCommandNow(command);
+}
+
+// The album's row into the record once the queued read has run; false when
+// it could not be queued (then nothing was waited for).
+bool ReadAlbum(const std::string& albumGuid, CT_AlbumInfo& album)
+{
+    if (OnDatabaseThread() || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album))
+        return false;
+    WaitForDatabaseIdle();
+    return album.AlbumGUID.GetValue() == albumGuid;
+}
+
+// Queues one link per FileGUID in order; false at the first refused post.
+bool QueueLinks(const std::string& albumGuid, const std::vector<std::string>& fileGuids)
+{
+    return std::all_of(fileGuids.begin(), fileGuids.end(),
+                       [&albumGuid](const std::string& fileGuid) { return DB_AddFileToAlbum(albumGuid, fileGuid); });
+}
+
+// The FileGUIDs of the file objects of the collection, in its order.
+std::vector<std::string> FileGuidsOf(const CLiveCollection& collection)
+{
+    std::vector<std::string> fileGuids;
+    const IFileObjectMaker* const maker = GetFileObjectMaker();
+    if (!maker)
+        return fileGuids; // outside a session there are no file objects to read
+    std::vector<int> ids;
+    collection.GetIds(ids);
+    for (const int id : ids) {
+        CLiveObject* found = nullptr;
+        if (!collection.GetObjectById(id, &found))
+            continue;
+        CLiveObjectPtr<CLiveObject> object;
+        object.Attach(found);
+        if (const CT_FileInfo* const record = maker->FileRecordOf(*object))
+            fileGuids.push_back(record->FileGUID.GetValue());
+    }
+    return fileGuids;
+}
+
+// A begin, the links and, once they have run, the commit.
+bool AddLinksInTransaction(const std::string& albumGuid, const std::vector<std::string>& fileGuids)
+{
+    if (OnDatabaseThread() || DB_BeginTransaction(false) != 1)
+        return false;
+    const bool queued = QueueLinks(albumGuid, fileGuids);
+    (void)DB_CommitTransaction(true); // answers only whether the commit was queued
+    return queued;
+}
+
+// The FileGUIDs ordered by their files' full local paths, then by FileGUID;
+// false when the paths could not be read.
+bool SortByPath(std::vector<std::string>& fileGuids)
+{
+    std::vector<std::string> paths;
+    CGetFilenamesFromGuidsCmd lookUp(&fileGuids, &paths);
+    if (!RunDbCommandNow(lookUp))
+        return false;
+    // Files without a local path have an empty one and come first.
+    std::vector<std::pair<std::string, std::string>> byPath;
+    byPath.reserve(fileGuids.size());
+    for (size_t index = 0; index < fileGuids.size(); ++index)
+        byPath.emplace_back(std::move(paths[index]), std::move(fileGuids[index]));
+    std::sort(byPath.begin(), byPath.end());
+    fileGuids.clear();
+    for (auto& entry : byPath)
+        fileGuids.push_back(std::move(entry.second));
+    return true;
+}
+
+} // namespace
+
+bool DB_FetchFilesInAlbumEx(const std::string& albumGuid, CBaseCollection* collection, int* changed)
+{
+    if (!collection || DB_BeginTransaction(false) != 1)
+        return false;
+    const bool posted = DB_PostCommand(std::make_unique<CFetchFilesInAlbumCmd>(albumGuid, collection, changed));
+    (void)DB_CommitTransaction(false); // the begin is queued: its level must close either way
+    return posted;
+}
+
+bool DB_FetchFilesInAlbum(const std::string& albumGuid, CBaseCollection* collection)
+{
+    return DB_FetchFilesInAlbumEx(albumGuid, collection, nullptr);
+}
+
+bool DB_AlbumHasFiles(const std::string& albumGuid)
+{
+    // The fetch holds the collection and the flag until it has run.
+    if (OnDatabaseThread())
+        return false;
+    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create());
+    int changed = 0;
+    if (!DB_FetchFilesInAlbumEx(albumGuid, files.get(), &changed))
+        return false;
+    WaitForDatabaseIdle();
+    return files->GetCount() != 0;
+}
+
+bool DB_IsFileInAlbum(const std::string& albumGuid, const std::string& fileGuid)
+{
+    CGuid wanted(0); // assignments upper-case the text
+    wanted.SetText(fileGuid);
+    CT_AlbumToFiles link;
+    if (!ReadLink(albumGuid, fileGuid, link))
+        return false;
+    if (link.FileGUID.GetValue().empty() && wanted != fileGuid && !ReadLink(albumGuid, wanted, link))
+        return false;
+    CGuid stored(0);
+    stored.SetText(link.FileGUID.GetValue());
+    return !stored.empty() && stored == wanted;
+}
+
+bool DB_FindAlbumByGuid(const std::string& albumGuid, CT_AlbumInfo* album)
+{
+    return album && ReadAlbum(albumGuid, *album);
+}
+
+bool DB_GetAlbumName(const std::string& albumGuid, std::string& name)
+{
+    name.clear();
+    CT_AlbumInfo album;
+    if (!ReadAlbum(albumGuid, album))
+        return false;
+    name = album.AlbumName.GetValue();
+    return true;
+}
+
+bool DB_AddFilesToAlbum(const std::string& albumGuid, CLiveCollection* collection)
+{
+    return collection && AddLinksInTransaction(albumGuid, FileGuidsOf(*collection));
+}
+
+bool DB_AddFileGuidsToAlbum(const std::string& albumGuid, const std::vector<std::string>* fileGuids)
+{
+    return fileGuids && AddLinksInTransaction(albumGuid, *fileGuids);
+}
+
+bool DB_AddAlbumWithFiles(const CT_AlbumInfo* album, CLiveCollection* collection, const std::string& parentGuid)
+{
+    if (!album || !collection || OnDatabaseThread() || !DB_AddAlbumInfo(album, parentGuid))
+        return false;
+    // The album's row goes in before its links.
+    WaitForDatabaseIdle();
+    return DB_AddFilesToAlbum(album->AlbumGUID.GetValue(), collection);
+}
+
+bool DB_AddAlbumWithFileGuids(const CT_AlbumInfo* album, const std::vector<std::string>* fileGuids,
+                              const std::string& parentGuid)
+{
+    if (!album || !fileGuids || OnDatabaseThread() || !DB_AddAlbumInfo(album, parentGuid))
+        return false;
+    WaitForDatabaseIdle();
+    return DB_AddFileGuidsToAlbum(album->AlbumGUID.GetValue(), fileGuids);
+}
+
+bool DB_GetAlbumFileGuids(const std::string& albumGuid, std::vector<std::string>* fileGuids, bool orderByPath)
+{
+    if (!fileGuids || OnDatabaseThread() || DB_BeginTransaction(true) != 1)
+        return false;
+    CGuidCache found;
+    bool listed = found.Init() && DB_FetchAlbumFileGuids(albumGuid, &found);
+    std::vector<std::string> keys;
+    if (listed)
+        keys = found.GetKeys();
+    if (listed && orderByPath)
+        listed = SortByPath(keys);
+    if (listed)
+        *fileGuids = std::move(keys);
+    (void)DB_CommitTransaction(true);
+    return listed;
+}

@@ -1,0 +1,264 @@
+#include "database/albums/FileAlbumCmds.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/live/FilePtrList.h"
+#include "core/live/LiveObject.h"
+#include "core/text/StringList.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/sqlite/DBQuery.h"
+#include "database/sqlite/DirectFileOps.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/files/FileRecordCmds.h"
+#include "database/tables/GuidCache.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The FileGUID of a link whose file could not be named.
+constexpr char kUnknownFile[] = "<UNKNOWN>";
+
+void SetFlag(int* flag, int value)
+{
+    if (flag)
+        *flag = value;
+}
+
+} // namespace
+
+CGetFileInfoCmd::CGetFileInfoCmd(std::string fileGuid, CT_FileInfo* record)
+    : CLiveCmd(kNoCullKey), m_fileGuid(std::move(fileGuid)), m_record(record)
+{
+}
+
+int CGetFileInfoCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!m_record || m_fileGuid.empty() || !database)
+        return 0;
+    return database->SelectOne(*m_record, &m_record->FileGUID, m_fileGuid) ? 1 : 0;
+}
+
+CUpdateOrAddFileCmd::CUpdateOrAddFileCmd(const CT_FileInfo* record, int addFlag)
+    : CLiveCmd(kNoCullKey), m_record(record), m_addFlag(addFlag)
+{
+}
+
+CUpdateOrAddFileCmd::CUpdateOrAddFileCmd(CLiveFileObject* thumb, CBaseCollection* collection, int addFlag)
+    : CLiveCmd(kNoCullKey), m_collection(collection), m_thumb(thumb), m_addFlag(addFlag)
+{
+}
+
+int CUpdateOrAddFileCmd::Execute()
+{
+    const CT_FileInfo* const record = m_thumb ? m_thumb->GetFileRecord() : m_record;
+    if (!record)
+        return 0;
+    const std::string fileGuid = record->FileGUID.GetValue();
+    if (fileGuid.empty())
+        return 0;
+    CT_FileInfo stored;
+    CGetFileInfoCmd lookup(fileGuid, &stored);
+    (void)lookup.Execute();
+    if (stored.FileGUID.GetValue().empty()) {
+        CAddFileCmd add(record, m_addFlag);
+        return add.Execute() ? 1 : 0;
+    }
+    CUpdateFileCmd update(record);
+    if (!update.Execute())
+        return 0;
+    if (m_thumb && m_collection && stored.Date.GetValue() != record->Date.GetValue())
+        DropDerivedData(fileGuid);
+    return 1;
+}
+
+void CUpdateOrAddFileCmd::DropDerivedData(const std::string& fileGuid)
+{
+    // The pictures show the old file. Both are emptied whatever the other
+    // holds: the command's object may be another than the collection's.
+    m_thumb->ReleaseImage();
+    CLiveObject* found = nullptr;
+    if (m_collection->GetObjectByKey(fileGuid.c_str(), &found)) {
+        CLiveObjectPtr<CLiveObject> held;
+        held.Attach(found);
+        if (auto* const shown = dynamic_cast<CLiveFileObject*>(found))
+            shown->ReleaseImage();
+    }
+    DB_DropDerivedDataNow(fileGuid);
+    (void)m_collection->NotifyChanged(fileGuid.c_str()); // a collection without the object has nobody to tell
+}
+
+CFetchFilesInPathGuidCmd::CFetchFilesInPathGuidCmd(std::string pathGuid, CFilePtrList* files)
+    : CLiveCmd(kNoCullKey), m_pathGuid(std::move(pathGuid)), m_files(files)
+{
+}
+
+int CFetchFilesInPathGuidCmd::Execute()
+{
+    const MainNestedTransaction bracket;
+    if (!m_files || m_pathGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const CT_FileInfo columns;
+    if (!query || !query->Select(columns, &columns.PathGUID, m_pathGuid))
+        return 0;
+    for (;;) {
+        auto record = std::make_unique<CT_FileInfo>();
+        bool endOfData = false;
+        if (!query->ReadRecord(*record, &endOfData))
+            return 0;
+        if (endOfData)
+            return 1;
+        if (!m_files->SetAt(record->Name.GetValue(), record.get()))
+            return 0;
+        (void)record.release(); // the map's owner frees it now
+    }
+}
+
+CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CBaseCollection* collection, int* changed)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_collection(collection), m_changed(changed)
+{
+}
+
+CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CGuidCache* guids, int* changed)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_map(guids), m_changed(changed)
+{
+}
+
+CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CFStringList* list, int maxCount,
+                                             int* changed)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_list(list), m_maxCount(maxCount),
+      m_changed(changed)
+{
+}
+
+int CFetchFilesInAlbumCmd::Execute()
+{
+    const MainNestedTransaction bracket;
+    SetFlag(m_changed, 0);
+    if ((!m_collection && !m_map && !m_list) || m_albumGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    CT_AlbumToFiles link;
+    if (!query || !query->Select(link, &link.AlbumGUID, m_albumGuid))
+        return 0;
+    CGuidList guids;
+    int appended = 0;
+    for (;;) {
+        bool endOfData = false;
+        if (!query->ReadRecord(link, &endOfData))
+            return 0;
+        if (endOfData)
+            break;
+        const std::string fileGuid = link.FileGUID.GetValue();
+        if (fileGuid == kUnknownFile) {
+            DB_DeleteAlbumLinksOfFileNow(kUnknownFile);
+            SetFlag(m_changed, 1);
+            continue;
+        }
+        if (m_list) {
+            if (appended >= m_maxCount)
+                break;
+            (void)m_list->Add(fileGuid);
+            ++appended;
+            continue;
+        }
+        if (!guids.Add(fileGuid) || (m_map && !m_map->Set(fileGuid, std::string())))
+            return 0;
+    }
+    if (!m_collection)
+        return 1;
+    return FillCollection(guids);
+}
+
+int CFetchFilesInAlbumCmd::FillCollection(const CFStringList& guids)
+{
+    IFileObjectMaker* const maker = GetFileObjectMaker();
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!maker || !query)
+        return 0;
+    // One added event for the whole album, fired when notification is back on.
+    m_collection->SetNotify(false);
+    for (int index = 0; index < guids.GetCount(); ++index) {
+        const std::string fileGuid = guids.GetAt(index);
+        if (fileGuid.empty())
+            continue;
+        auto record = std::make_unique<CT_FileInfo>();
+        if (!query->SelectOne(*record, &record->FileGUID, fileGuid) || record->FileGUID.GetValue() != fileGuid)
+            continue;
+        if (record->IsLocalFile.IsSet()) {
+            int rewritten = 0;
+            if (!DB_RefreshFileIfChanged(record.get(), &rewritten)) {
+                // Purged only when its folder is there and the file is not: a
+                // file on a disk that is not mounted now, or whose folder row is
+                // missing, stays in its albums and in the listing.
+                if (DB_PurgeFileNow(record.get())) {
+                    SetFlag(m_changed, 1);
+                    continue;
+                }
+            } else if (rewritten) {
+                SetFlag(m_changed, 1);
+            }
+        }
+        (void)AddLiveObject(*m_collection, maker->MakeFileObject(fileGuid.c_str(), std::move(record)));
+    }
+    m_collection->SetNotify(true);
+    m_collection->NotifyLoaded();
+    return 1;
+}
+
+CIsFileInAlbumCmd::CIsFileInAlbumCmd(std::string albumGuid, std::string fileGuid, CT_AlbumToFiles* link)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid)), m_link(link)
+{
+}
+
+int CIsFileInAlbumCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!m_link || !database)
+        return 0;
+    return database->SelectOne2(*m_link, &m_link->AlbumGUID, &m_link->FileGUID, m_albumGuid, m_fileGuid) ? 1
+                                                                                                          : 0;
+}
+
+CGetFirstFileInAlbumCmd::CGetFirstFileInAlbumCmd(std::string albumGuid, CT_FileInfo* record)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_record(record)
+{
+}
+
+int CGetFirstFileInAlbumCmd::Execute()
+{
+    if (!m_record || m_albumGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> links = DB_NewMainQuery();
+    CT_AlbumToFiles link;
+    if (!links || !links->Select(link, &link.AlbumGUID, m_albumGuid))
+        return 0;
+    bool endOfData = false;
+    if (!links->ReadRecord(link, &endOfData) || endOfData)
+        return 0; // an empty album leaves the caller's record as it was
+    const std::unique_ptr<CDBQuery> files = DB_NewMainQuery();
+    if (!files)
+        return 0;
+    return files->SelectOne(*m_record, &m_record->FileGUID, link.FileGUID.GetValue()) ? 1 : 0;
+}
+
+CAddFileToAlbumCmd::CAddFileToAlbumCmd(std::string albumGuid, std::string fileGuid)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid))
+{
+}
+
+int CAddFileToAlbumCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!database)
+        return 0;
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(m_albumGuid);
+    link.FileGUID.SetValue(m_fileGuid);
+    return database->Insert(link) ? 1 : 0;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/threads/LiveCmd.h"
+#include "core/live/LiveObject.h"
+#include "database/files/LiveFileObject.h"
+
+#include <string>
+
+class CBaseCollection;
+class CFStringList;
+class CFilePtrList;
+class CGuidCache;
+class CT_AlbumToFiles;
+class CT_FileInfo;
+
+// Commands on a media file's FileInfo row and the AlbumToFiles rows that
+// put files into albums. They hold the caller's records, maps, lists and
+// flags without owning them; each answers 0 for a missing input before
+// touching the database.
+
+// Reads the FileInfo row of the FileGUID into the caller's record, which
+// keeps its values when no row matches. 1 when the select ran.
+class CGetFileInfoCmd : public CLiveCmd {
+public:
+    CGetFileInfoCmd(std::string fileGuid, CT_FileInfo* record);
+    [[nodiscard]] int Execute() override;
+
+private:
+    std::string m_fileGuid;
+    CT_FileInfo* m_record;
+};
+
+// Adds the record's file when its FileGUID has no FileInfo row yet (with
+// the local-file flag, as CAddFileCmd), otherwise rewrites the row. The
+// second form takes the record of a thumbnail object (read when the command
+// runs) and, when the rewritten file's Date changed, drops what was derived
+// from the old file: the pictures shown on that object and on the
+// collection's object of the file are emptied and detached, the file's
+// cached pictures, stored thumbnail and media-cache copies go, and the
+// collection is told the object changed. The object holds a reference until
+// the command is freed; the collection must outlive it. 1 when the add or
+// update succeeded.
+class CUpdateOrAddFileCmd : public CLiveCmd {
+public:
+    CUpdateOrAddFileCmd(const CT_FileInfo* record, int addFlag);
+    CUpdateOrAddFileCmd(CLiveFileObject* thumb, CBaseCollection* collection, int addFlag);
+    [[nodiscard]] int Execute() override;
+
+private:
+    void DropDerivedData(const std::string& fileGuid);
+
+    const CT_FileInfo* m_record = nullptr;
+    CBaseCollection* m_collection = nullptr;
+    CLiveObjectPtr<CLiveFileObject> m_thumb;
+    int m_addFlag;
+};
+
+// Stores a new record of each file of the folder in the map under its Name;
+// the map's owner frees them. 1 at the end of the rows.
+class CFetchFilesInPathGuidCmd : public CLiveCmd {
+public:
+    CFetchFilesInPathGuidCmd(std::string pathGuid, CFilePtrList* files);
+    [[nodiscard]] int Execute() override;
+
+private:
+    std::string m_pathGuid;
+    CFilePtrList* m_files;
+};
+
+// Lists the files of an album, in one of three forms: live file objects
+// added to a collection, FileGUIDs entered in a map (empty values), or at
+// most a given number of FileGUIDs appended to a list. On the way it mends
+// the album: links to "<UNKNOWN>" go, and (collection form) a local file
+// whose folder is there but which is not is purged from every album. The
+// changed flag, when given, tells whether either happened or a record was
+// brought in step with its file.
+class CFetchFilesInAlbumCmd : public CLiveCmd {
+public:
+    CFetchFilesInAlbumCmd(std::string albumGuid, CBaseCollection* collection, int* changed);
+    CFetchFilesInAlbumCmd(std::string albumGuid, CGuidCache* guids, int* changed);
+    CFetchFilesInAlbumCmd(std::string albumGuid, CFStringList* list, int maxCount, int* changed);
+    [[nodiscard]] int Execute() override;
+
+private:
+    int FillCollection(const CFStringList& guids);
+
+    std::string m_albumGuid;
+    CBaseCollection* m_collection = nullptr;
+    CGuidCache* m_map = nullptr;
+    CFStringList* m_list = nullptr;
+    int m_maxCount = -1;
+    int* m_changed;
+};
+
+// Reads the album's link of the file into the caller's record (which must
+// not be null); the caller compares its keys. The select's result.
+class CIsFileInAlbumCmd : public CLiveCmd {
+public:
+    CIsFileInAlbumCmd(std::string albumGuid, std::string fileGuid, CT_AlbumToFiles* link);
+    [[nodiscard]] int Execute() override;
+
+private:
+    std::string m_albumGuid;
+    std::string m_fileGuid;
+    CT_AlbumToFiles* m_link;
+};
+
+// Reads the file of the album's first link (in SQLite's order) into the
+// caller's record, which keeps its values for an empty album.
+class CGetFirstFileInAlbumCmd : public CLiveCmd {
+public:
+    CGetFirstFileInAlbumCmd(std::string albumGuid, CT_FileInfo* record);
+    int Execute() override;
+
+private:
+    std::string m_albumGuid;
+    CT_FileInfo* m_record;
+};
+
+// Inserts the link of the file to the album; the unique index makes a
+// second insert of the same pair fail (0).
+class CAddFileToAlbumCmd : public CLiveCmd {
+public:
+    CAddFileToAlbumCmd(std::string albumGuid, std::string fileGuid);
+    [[nodiscard]] int Execute() override;
+
+private:
+    std::string m_albumGuid;
+    std::string m_fileGuid;
+};

@@ -1,0 +1,25 @@
+#include "database/dispatch/DBDispatchThread.h"
+
+#include "database/tables/LiveDB_Base.h"
+
+int DBDispatchThread::Run(std::uintptr_t param)
+{
+    (void)DispatchThread::Run(param); // this worker answers 1 whatever its queue was
+    return 1;
+}
+
+int DBDispatchThread::BeginBatch()
+{
+    if (m_batchOpen)
+        return 1;
+    m_batchOpen = true;
+    return m_database.GetConnection().Begin() ? 1 : 0;
+}
+
+int DBDispatchThread::EndBatch()
+{
+    if (!m_batchOpen)
+        return 1;
+    m_batchOpen = false;
+    return m_database.GetConnection().Commit() ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/threads/DispatchThread.h"
+
+#include <cstdint>
+
+class CLiveDB_Base;
+
+// The worker of the database dispatcher. It groups the commands of one wake
+// into one transaction on the database's connection when three or more are
+// waiting (one or two run in SQLite's autocommit mode), and commits what it
+// began before it sleeps, so that no write waits in an open transaction for
+// a later wake.
+class DBDispatchThread : public DispatchThread {
+public:
+    explicit DBDispatchThread(CLiveDB_Base& database) : m_database(database) {}
+
+    // Drains the queue until stopped; 1 when it ran.
+    int Run(std::uintptr_t param) override;
+    // Opens the batch's one transaction level, unless it is open already.
+    int BeginBatch() override;
+    // Commits the level this worker opened, if any. Also called by the
+    // barrier before it releases its waiter.
+    int EndBatch() override;
+
+private:
+    CLiveDB_Base& m_database;
+    // Touched only by the thread running the drain loop (and the barrier it
+    // executes).
+    bool m_batchOpen = false;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/threads/LiveCmd.h"
+#include "database/dispatch/RecordCmds.h"
+
+#include <string>
+
+class CDBField;
+class CDBTable;
+class CLiveDB_Base;
+
+// Commands that work on any table: read the first row matching one, two or
+// three key columns into the caller's record, count matching rows, empty a
+// table. They hold the caller's record, fields and result variable without
+// owning them; the caller reads the outcome after waiting for the database.
+// A select that matches no row leaves the record as it was and still answers
+// 1: callers compare a key column with the key they asked for. A null key
+// column is refused (0; a count writes -1) like every keyed select, count,
+// update and delete: the whole-table forms are their own commands.
+
+class CSimpleSelectCmd : public CLiveCmd {
+public:
+    CSimpleSelectCmd(CDBTable* record, const CDBField* keyField, std::string keyValue);
+    int Execute() override;
+
+private:
+    CDBTable* m_record;
+    const CDBField* m_keyField;
+    std::string m_keyValue;
+};
+
+class CSimpleSelect2Cmd : public CLiveCmd {
+public:
+    CSimpleSelect2Cmd(CDBTable* record, const CDBField* keyField1, std::string keyValue1,
+                      const CDBField* keyField2, std::string keyValue2);
+    int Execute() override;
+
+private:
+    CDBTable* m_record;
+    const CDBField* m_keyField1;
+    std::string m_keyValue1;
+    const CDBField* m_keyField2;
+    std::string m_keyValue2;
+};
+
+// On any of the three databases (the others use the main one).
+class CSimpleSelect3Cmd : public CLiveCmd {
+public:
+    CSimpleSelect3Cmd(CLiveDB_Base* database, CDBTable* record, const CDBField* keyField1,
+                      std::string keyValue1, const CDBField* keyField2, std::string keyValue2,
+                      const CDBField* keyField3, std::string keyValue3);
+    int Execute() override;
+
+private:
+    CLiveDB_Base* m_database;
+    CDBTable* m_record;
+    const CDBField* m_keyField1;
+    std::string m_keyValue1;
+    const CDBField* m_keyField2;
+    std::string m_keyValue2;
+    const CDBField* m_keyField3;
+    std::string m_keyValue3;
+};
+
+// Writes the number of matching rows to *result (-1 when the query failed).
+class CCountDBMatchesCmd : public CLiveCmd {
+public:
+    CCountDBMatchesCmd(const CDBTable* table, const CDBField* keyField, std::string keyValue, int* result);
+    int Execute() override;
+
+private:
+    const CDBTable* m_table;
+    const CDBField* m_keyField;
+    std::string m_keyValue;
+    int* m_result;
+};
+
+// Counts rows matching three key columns.
+class CCountDBMatchesCmd3 : public CLiveCmd {
+public:
+    CCountDBMatchesCmd3(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
+                        const CDBField* keyField3, std::string keyValue1, std::string keyValue2,
+                        std::string keyValue3, int* result);
+    int Execute() override;
+
+private:
+    const CDBTable* m_table;
+    const CDBField* m_keyField1;
+    const CDBField* m_keyField2;
+    const CDBField* m_keyField3;
+    std::string m_keyValue1;
+    std::string m_keyValue2;
+    std::string m_keyValue3;
+    int* m_result;
+};
+
+// Counts rows matching four key columns.
+class CCountDBMatchesCmd4 : public CLiveCmd {
+public:
+    CCountDBMatchesCmd4(const CDBTable* table, const CDBField* keyField1, const CDBField* keyField2,
+                        const CDBField* keyField3, const CDBField* keyField4, std::string keyValue1,
+                        std::string keyValue2, std::string keyValue3, std::string keyValue4,
+                        int* result);
+    int Execute() override;
+
+private:
+    const CDBTable* m_table;
+    const CDBField* m_keyField1;
+    const CDBField* m_keyField2;
+    const CDBField* m_keyField3;
+    const CDBField* m_keyField4;
+    std::string m_keyValue1;
+    std::string m_keyValue2;
+    std::string m_keyValue3;
+    std::string m_keyValue4;
+    int* m_result;
+};
+
+// Writes the number of rows of the table to *result (-1 when the query failed).
+class CCountAllRowsCmd : public CLiveCmd {
+public:
+    CCountAllRowsCmd(const CDBTable* table, int* result);
+    int Execute() override;
+
+private:
+    const CDBTable* m_table;
+    int* m_result;
+};
+
+// Deletes every row of the record's table in the main database.
+class CDeleteTableCmd : public CSimpleDeleteAllCmd {
+public:
+    explicit CDeleteTableCmd(const CDBTable* table);
+};

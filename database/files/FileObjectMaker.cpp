@@ -1,0 +1,8 @@
+#include "database/files/FileObjectMaker.h"
+
+#include "core/runtime/CurrentInstance.h"
+
+IFileObjectMaker* GetFileObjectMaker()
+{
+    return CurrentInstance<IFileObjectMaker>::Get();
+}

@@ -1,0 +1,91 @@
+#include "database/media/MediaFileCmds.h"
+
+#include "database/files/CacheFileGuidToInfoPtr.h"
+#include "database/tables/LiveDB.h"
+#include "database/sqlite/RowFetch.h"
+#include "database/tables/Tables.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+using BoundValue = std::variant<int, std::string_view>;
+
+// Runs a statement of the main database whose every value is a bound '?',
+// in order; true when it ran to its end.
+bool RunBound(CLiveDB& database, const std::string& sql, std::initializer_list<BoundValue> values)
+{
+    SQLiteWrapper& connection = database.GetConnection();
+    const auto lock = connection.Lock();
+    auto prepared = connection.PrepareCached(sql);
+    if (!prepared)
+        return false;
+    SQLiteStatement& statement = *prepared.statement;
+    int index = 0;
+    for (const BoundValue& value : values) {
+        const bool bound = std::holds_alternative<int>(value)
+                               ? connection.BindInt(statement, index, std::get<int>(value))
+                               : connection.BindText(statement, index, std::get<std::string_view>(value), false);
+        if (!bound)
+            return false;
+        ++index;
+    }
+    return connection.Step(statement);
+}
+
+} // namespace
+
+CFetchAllFilesCmd::CFetchAllFilesCmd(CCacheFileGuidToInfoPtr* map) : CLiveCmd(kNoCullKey), m_map(map) {}
+
+int CFetchAllFilesCmd::Execute()
+{
+    const CT_FileInfo all;
+    return FetchRowsIntoMap(m_map ? &m_map->Map() : nullptr, all, all.FileGUID, nullptr, {},
+                            MapFetchRule::KeepFirst, FetchEnd::Strict);
+}
+
+CMarkAllMediaWithTranscodedStateCmd::CMarkAllMediaWithTranscodedStateCmd(int decodeState)
+    : CLiveCmd(kNoCullKey), m_decodeState(decodeState)
+{
+}
+
+int CMarkAllMediaWithTranscodedStateCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!database)
+        return 0;
+    const CT_FileInfo file;
+    const std::string sql = "UPDATE " + file.GetTableName() + " SET " + file.DecodeState.GetName() + "=? WHERE (" +
+                            file.ContentTypeFlag.GetName() + "=? OR " + file.ContentTypeFlag.GetName() + "=?) AND " +
+                            file.IsLocalFile.GetName() + "=?";
+    return RunBound(*database, sql, {m_decodeState, "0002", "0003", 1}) ? 1 : 0;
+}
+
+CAddOrUpdateTransGuidCmd::CAddOrUpdateTransGuidCmd(std::string albumGuid, std::string fileGuid,
+                                                   std::string transGuid)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_fileGuid(std::move(fileGuid)),
+      m_transGuid(std::move(transGuid))
+{
+}
+
+int CAddOrUpdateTransGuidCmd::Execute()
+{
+    CLiveDB* const database = GetLiveDB();
+    if (!database)
+        return 0;
+    CT_AlbumFileTrans row;
+    row.AlbumGUID.SetValue(m_albumGuid);
+    row.FileGUID.SetValue(m_fileGuid);
+    row.TransGUID.SetValue(m_transGuid);
+    if (database->Insert(row))
+        return 1;
+    // The pair of file and album is unique: the insert failed because the
+    // pair has its row already.
+    const std::string sql = "UPDATE " + row.GetTableName() + " SET " + row.TransGUID.GetName() + "=? WHERE " +
+                            row.FileGUID.GetName() + "=? AND " + row.AlbumGUID.GetName() + "=?";
+    // The outcome is the row as it now is; callers read it when they need it.
+    (void)RunBound(*database, sql, {m_transGuid, m_fileGuid, m_albumGuid});
+    return 1;
+}

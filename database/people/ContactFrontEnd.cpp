@@ -1,0 +1,50 @@
+#include "database/people/ContactFrontEnd.h"
+
+#include "database/people/ContactCmds.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+
+#include <memory>
+
+bool DB_AddContactInfo(const CT_ContactBaseInfo* record)
+{
+    return record && DB_PostCommand(std::make_unique<CAddContactInfoCmd>(record));
+}
+
+bool DB_UpdateContactInfo(const CT_ContactBaseInfo* record)
+{
+    return record && DB_PostCommand(std::make_unique<CUpdateContactInfoCmd>(record));
+}
+
+bool DB_GetContactInfoQueued(const std::string& userGuid, const std::string& secondText,
+                             CT_ContactBaseInfo* record)
+{
+    return record && DB_PostCommand(std::make_unique<CGetContactInfoCmd>(userGuid, secondText, record));
+}
+
+bool DB_GetContactInfo(const std::string& userGuid, CT_ContactBaseInfo* record)
+{
+    if (!record)
+        return false;
+    CGetContactInfoCmd command(userGuid, {}, record);
+    return RunDbCommandNow(command);
+}
+
+bool DB_FetchContacts(CBaseCollection* collection)
+{
+    return collection && DB_PostCommand(std::make_unique<CFetchContactsCmd>(collection));
+}
+
+bool DB_DeleteContact(const std::string& userGuid)
+{
+    CDeleteContactCmd command(userGuid);
+    return RunDbCommandNow(command);
+}
+
+bool DB_GetGroupFromGuid(const std::string& groupGuid, CT_DistributionGroupList* record)
+{
+    if (!record)
+        return false;
+    CGetGroupFromGuidCmd command(groupGuid, record);
+    return RunDbCommandNow(command);
+}

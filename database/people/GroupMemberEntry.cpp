@@ -1,0 +1,3 @@
+#include "database/people/GroupMemberEntry.h"
+
+CGroupMemberEntry::~CGroupMemberEntry() = default;

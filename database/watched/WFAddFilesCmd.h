@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/threads/LiveCmd.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One picture of a watched folder as the scan found it on disk.
+struct WFFileEntry {
+    std::string name;      // file name within the folder
+    std::int64_t size = 0; // bytes
+    std::string date;      // last-write time as a stored time stamp
+    int width = 0;
+    int height = 0;
+    int typeCode = 0;      // picture type code
+    // Set by the command: the file's row was written (1), and it was new
+    // or its size or date had changed (1).
+    int done = 0;
+    int newOrChanged = 0;
+};
+
+// Adds or updates the FileInfo rows of pictures of one folder and links
+// them to one album, all in one nested transaction on the database thread.
+// A file whose row exists with the same Size and Date is written back as it
+// is; any other gets its row filled from the entry, owned by the given user
+// and machine (an empty owner GUID leaves such a file alone). Files and
+// folder get their PathGUID and FileGUID when they have none. The scans post
+// their files in small batches of these, so that a long scan never keeps
+// the database thread from the windows' commands for long.
+class CWFAddFilesCmd : public CLiveCmd {
+public:
+    // The entries belong to the caller and stay alive until the command ran.
+    CWFAddFilesCmd(std::string folder, std::string albumGuid, std::string machineGuid, std::string clientGuid,
+                   std::vector<WFFileEntry>* files);
+    // 0 for missing input or a folder without a PathGUID; else 1.
+    [[nodiscard]] int Execute() override;
+
+private:
+    void AddFile(const std::string& pathGuid, WFFileEntry& file) const;
+
+    std::string m_folder;
+    std::string m_albumGuid;
+    std::string m_machineGuid;
+    std::string m_clientGuid;
+    std::vector<WFFileEntry>* m_files;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/threads/LiveCmd.h"
+
+#include <string>
+
+class CCacheWatched;
+
+// Commands on the list of watched folders (table WatchedLocalFolderList).
+
+// Reads every row into the cache, one new record per row under its
+// WatchedFolderGUID (a record of a key already cached is replaced). The rows
+// are read first and handed to the cache under its lock afterwards, so the
+// cache's lock is never held across the query. 0 for a null cache or a
+// failed read (rows read before it are kept), 1 otherwise.
+class CGetAllWatchedCmd : public CLiveCmd {
+public:
+    explicit CGetAllWatchedCmd(CCacheWatched* cache);
+    int Execute() override;
+
+private:
+    CCacheWatched* m_cache;
+};
+
+// Adds one row; 0 for an empty WatchedFolderGUID or a failed insert (a
+// folder listed already breaks the unique index).
+class CAddOneWatchedCmd : public CLiveCmd {
+public:
+    CAddOneWatchedCmd(std::string watchedFolderGuid, std::string watchedReason, std::string watchedLastDate);
+    int Execute() override;
+
+private:
+    std::string m_watchedFolderGuid;
+    std::string m_watchedLastDate;
+    std::string m_watchedReason;
+};
+
+// Immediate front-end: 1 once the command has run (whatever it achieved),
+// 0 when it could not be run.
+[[nodiscard]] int DB_GetAllWatched(CCacheWatched* cache);
+[[nodiscard]] int DB_AddOneWatched(const std::string& watchedFolderGuid, const std::string& watchedReason,
+                                   const std::string& watchedLastDate);
+// Empties the table; DB_DeleteTable's answer.
+[[nodiscard]] int DB_DeleteAllWatched();

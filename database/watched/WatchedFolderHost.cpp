@@ -1,0 +1,8 @@
+#include "database/watched/WatchedFolderHost.h"
+
+#include "core/runtime/CurrentInstance.h"
+
+IWatchedFolderHost* GetWatchedFolderHost()
+{
+    return CurrentInstance<IWatchedFolderHost>::Get();
+}

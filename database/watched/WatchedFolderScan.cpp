@@ -1,0 +1,393 @@
+#include "database/watched/WatchedFolderScan.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/text/Guid.h"
+#include "core/settings/LiveOption.h"
+#include "core/live/LockPolicy.h"
+#include "core/files/PathHelpers.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
+#include "database/albums/AlbumContents.h"
+#include "database/tables/AlbumFlags.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/watched/CacheWatched.h"
+#include "database/tables/ContentType.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/sqlite/DirectFileOps.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/files/FilePathFunctions.h"
+#include "database/files/FileRecordFrontEnd.h"
+#include "database/tables/GuidCache.h"
+#include "database/watched/IgnoredFolderFrontEnd.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/albums/RemoveFileFromAlbums.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "database/watched/WFAddFilesCmd.h"
+#include "database/dispatch/WFDispatch.h"
+#include "database/watched/WFFullScanCmd.h"
+#include "database/watched/WFScanCmd.h"
+#include "database/watched/WatchedFolderHost.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace {
+
+// Files per database command of a scan: small enough that the windows'
+// commands get their turn between two batches, large enough that a big
+// folder is not one round trip per file.
+constexpr std::size_t kBatchSize = 64;
+
+// The album-tree root, the parent of every folder album.
+constexpr const char* kAlbumTreeRoot = "00000000000000000000000000000000";
+
+// The key length of live album objects.
+constexpr std::size_t kAlbumKeyLength = 32;
+
+// A mount point as /proc/self/mountinfo writes it: space, tab, newline and
+// backslash as three octal digits after a backslash.
+std::string UnescapeMountPoint(const std::string& text)
+{
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) && isOctal(text[i + 2]) &&
+            isOctal(text[i + 3])) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Whether a file system is mounted on the folder (given without a trailing
+// '/', "/" for the root): the place that a drive's root was on the system
+// this program grew from.
+bool IsMountPoint(const std::string& folder)
+{
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(mounts, line)) {
+        // Fields: id, parent id, major:minor, root, mount point, ...
+        std::size_t start = 0;
+        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
+            start = line.find(' ', start);
+            if (start != std::string::npos)
+                ++start;
+        }
+        if (start == std::string::npos)
+            continue;
+        const std::size_t end = line.find(' ', start);
+        if (UnescapeMountPoint(line.substr(start, end - start)) == folder)
+            return true;
+    }
+    return false;
+}
+
+// A number option read as set or not; an option the store lacks keeps the
+// default that the application registers it with.
+bool IsOptionSet(CLiveOption& options, const char* name, std::uint32_t defaultValue)
+{
+    std::uint32_t value = defaultValue;
+    (void)options.GetDWORD(name, value); // missing: the default stands
+    return value != 0;
+}
+
+// Makes the album of a folder, and shows it in the local albums' collection.
+bool CreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
+{
+    IWatchedFolderHost* const host = GetWatchedFolderHost();
+    std::string machineGuid;
+    std::string clientGuid;
+    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    if (!host || machineGuid.empty() || clientGuid.empty())
+        return false;
+    CLiveOption& options = host->Options();
+    album.AlbumUserGUID.SetValue(clientGuid);
+    album.AlbumMachineGUID.SetValue(machineGuid);
+    album.AlbumGUID.SetValue(CreateGuidString());
+    SetAlbumTypeFlag(&album, IsOptionSet(options, "AlbumScanOffline", 0), IsOptionSet(options, "AlbumScanPrivate", 1));
+    SetAlbumRatingFlag(&album, IsOptionSet(options, "AlbumScanAdult", 0));
+    album.AlbumName.SetValue(name);
+    album.AlbumDescription.SetValue("");
+    album.AlbumAccessCount.SetValue(0);
+    album.AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
+    album.AlbumIsLocal.Set(true);
+    album.AlbumReadStatusFlag.SetValue("0001");
+    std::vector<std::string> noFiles;
+    if (!DB_AddAlbumWithFileGuids(&album, &noFiles, kAlbumTreeRoot))
+        return false;
+    if (CBaseCollection* const albums = host->LocalAlbums()) {
+        auto copy = std::make_unique<CT_AlbumInfo>();
+        if (album.CopyTo(*copy))
+            (void)AddRecordObject<CLiveAlbumObject>(*albums, std::move(copy)); // a view that cannot take it misses it
+    }
+    return true;
+}
+
+// The local album of the name, made when there is none.
+bool FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
+{
+    if (DB_GetNamedAlbumInfo(name, &album))
+        WaitForDatabaseIdle();
+    return !album.AlbumGUID.GetValue().empty() || CreateFolderAlbum(name, album);
+}
+
+// The album's date set to now and marked unread, in its row and in the
+// album views.
+int TouchAlbum(CT_AlbumInfo& album)
+{
+    const std::string albumGuid = album.AlbumGUID.GetValue();
+    if (albumGuid.empty())
+        return 0;
+    const std::string now = GetUtcTimestampNow();
+    album.AlbumLastUpdateDate.SetValue(now);
+    album.AlbumReadStatusFlag.SetValue("0001");
+    if (DB_UpdateAlbumInfo(&album))
+        WaitForDatabaseIdle();
+    IWatchedFolderHost* const host = GetWatchedFolderHost();
+    CBaseCollection* const albums = host ? host->LocalAlbums() : nullptr;
+    if (!albums)
+        return 1;
+    const std::string key = albumGuid.substr(0, kAlbumKeyLength);
+    CLiveObject* found = nullptr;
+    if (!albums->GetObjectByKey(key.c_str(), &found))
+        return 1;
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(found);
+    if (auto* const albumObject = dynamic_cast<CLiveAlbumObject*>(found)) {
+        if (CT_AlbumInfo* const shown = albumObject->GetTableRecord()) {
+            // The views read the record from the UI thread: both values as one.
+            const ScopedObjectLock lock(shown);
+            shown->AlbumLastUpdateDate.SetValue(now);
+            shown->AlbumReadStatusFlag.SetValue("0001");
+        }
+    }
+    (void)albums->NotifyChanged(key.c_str()); // the object may have left the view meanwhile
+    return 1;
+}
+
+bool ProbePicture(const std::string& path, int& width, int& height)
+{
+    const IThumbnailImageCache* const pictures = GetThumbnailImageCache();
+    return pictures && pictures->ProbeImageFile(path, width, height);
+}
+
+// The folder's pictures, its own files only: no hidden files, no folders,
+// only the built-in picture types.
+std::vector<WFFileEntry> ListFolderPictures(const std::string& folder)
+{
+    std::vector<WFFileEntry> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        int typeCode = 0;
+        if (name.empty() || name[0] == '.' || !IsSupportedImageFile(name, typeCode))
+            continue;
+        struct stat attributes {};
+        if (::stat((folder + name).c_str(), &attributes) != 0 || S_ISDIR(attributes.st_mode))
+            continue;
+        WFFileEntry file;
+        file.name = name;
+        file.size = static_cast<std::int64_t>(attributes.st_size);
+        file.date = FormatUtcTimestamp(static_cast<std::int64_t>(attributes.st_mtime));
+        file.typeCode = typeCode;
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+} // namespace
+
+bool WF_FindFileGuidForPath(const std::string& path, std::string& pathGuid, std::string& fileGuid)
+{
+    std::string name;
+    return DB_GetPathGuidForFile(path, pathGuid) && !pathGuid.empty() && GetFileNameFromPath(path, name) &&
+           DB_FindFileGuid(pathGuid, name, fileGuid);
+}
+
+bool WF_IsIgnoredFolder(const std::string& pathGuid)
+{
+    CGuidCache ignored;
+    std::string value;
+    return ignored.Init() && DB_GetAllIgnored(&ignored) && ignored.Lookup(pathGuid, value);
+}
+
+int WF_ScanWatchedFolder(const std::string& pathGuid)
+{
+    std::string folder;
+    if (WF_IsIgnoredFolder(pathGuid) || !DB_GetPathnameFromGuid(pathGuid, folder))
+        return 0;
+    EnsureTrailingBackslash(folder);
+    std::vector<WFFileEntry> files = ListFolderPictures(folder);
+    if (files.empty())
+        return 0;
+    int newOrChanged = 0;
+    (void)WF_AddFilesToFolderAlbum(folder, WF_AlbumNameForPath(folder + files.front().name), files, true,
+                                   &newOrChanged);
+    return newOrChanged;
+}
+
+std::string WF_AlbumNameForPath(const std::string& path)
+{
+    std::string folder;
+    if (!GetParentFolderCString(path, folder))
+        return {};
+    std::string mountPoint = folder;
+    if (mountPoint.size() > 1)
+        mountPoint.pop_back();
+    if (IsMountPoint(mountPoint)) {
+        std::string name;
+        if (mountPoint != "/")
+            GetLastPathComponent(mountPoint, name);
+        return LoadStringResource(IDS_DRIVE_ALBUM_PREFIX).value_or("") + (name.empty() ? mountPoint : name);
+    }
+    std::string name;
+    GetLastPathComponent(folder, name);
+    return name;
+}
+
+int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& albumName,
+                             std::vector<WFFileEntry>& files, bool probe, int* newOrChanged)
+{
+    if (newOrChanged)
+        *newOrChanged = 0;
+    if (albumName.empty() || folder.empty())
+        return 0;
+    std::string machineGuid;
+    std::string clientGuid;
+    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    CT_AlbumInfo album;
+    bool haveAlbum = false;
+    int done = 0;
+    for (std::size_t start = 0; start < files.size(); start += kBatchSize) {
+        const auto first = files.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto last = files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), start + kBatchSize));
+        std::vector<WFFileEntry> batch;
+        for (auto file = first; file != last; ++file) {
+            // Read on this thread, not the database's: the picture header
+            // may be slow to come (a network folder, a sleeping disk).
+            if (!probe || ProbePicture(folder + file->name, file->width, file->height))
+                batch.push_back(*file);
+        }
+        if (batch.empty())
+            continue;
+        if (!haveAlbum) {
+            if (!FindOrCreateFolderAlbum(albumName, album))
+                return 0;
+            haveAlbum = true;
+        }
+        CWFAddFilesCmd command(folder, album.AlbumGUID.GetValue(), machineGuid, clientGuid, &batch);
+        if (!RunDbCommandNow(command))
+            break;
+        for (const WFFileEntry& file : batch) {
+            done += file.done;
+            if (newOrChanged)
+                *newOrChanged += file.newOrChanged;
+        }
+    }
+    if (done > 0)
+        (void)TouchAlbum(album); // answers 1 for an album with a GUID, which this one has
+    return done;
+}
+
+int WF_AddFileToFolderAlbum(const std::string& path, int width, int height, int typeCode)
+{
+    const std::string albumName = WF_AlbumNameForPath(path);
+    std::string folder;
+    std::string name;
+    struct stat attributes {};
+    if (albumName.empty() || !GetParentFolderCString(path, folder) || !GetFileNameFromPath(path, name) ||
+        ::stat(path.c_str(), &attributes) != 0)
+        return 0;
+    std::vector<WFFileEntry> files(1);
+    files[0].name = name;
+    files[0].size = static_cast<std::int64_t>(attributes.st_size);
+    files[0].date = FormatUtcTimestamp(static_cast<std::int64_t>(attributes.st_mtime));
+    files[0].width = width;
+    files[0].height = height;
+    files[0].typeCode = typeCode;
+    return WF_AddFilesToFolderAlbum(folder, albumName, files, false, nullptr) > 0 ? 1 : 0;
+}
+
+int WF_ScanChangedPath(int kind, const std::string& path, const std::string& secondPath,
+                       CLiveCollection* collection)
+{
+    WFDispatch* const dispatcher = GetWFDispatch();
+    if (dispatcher->OnWorkerThread() || OnDatabaseThread())
+        return 0;
+    auto result = std::make_shared<WFScanResult>();
+    if (dispatcher->PostTail(std::make_unique<CWFScanCmd>(kind, path, secondPath, result)) ||
+        !WaitForWatchedFolderIdle())
+        return 0;
+    if (result->watchedFolderHit)
+        (void)ScanWatchedFolderNow(path);
+    if (result->fileGone) {
+        std::string pathGuid;
+        std::string fileGuid;
+        CT_FileInfo record;
+        if (WF_FindFileGuidForPath(path, pathGuid, fileGuid) && DB_GetFileInfoQueued(fileGuid, &record))
+            WaitForDatabaseIdle();
+        if (!record.FileGUID.GetValue().empty()) {
+            DB_RemoveFileFromAllAlbums(&record, collection);
+            (void)DB_PurgeFileNow(&record); // a file whose folder is gone too keeps its records
+        }
+    }
+    return result->result != 0 ? 1 : 0;
+}
+
+bool WF_PostFullScan(const CCacheWatched* folders, int* count)
+{
+    WFDispatch* const dispatcher = GetWFDispatch();
+    if (!folders || dispatcher->OnWorkerThread() || OnDatabaseThread())
+        return false;
+    auto found = std::make_shared<int>(0);
+    if (dispatcher->PostTail(std::make_unique<CWFFullScanCmd>(folders->FolderGuids(), found)) ||
+        !WaitForWatchedFolderIdle())
+        return false;
+    if (count && *found > 0)
+        *count = *found;
+    return true;
+}
+
+int ScanWatchedFolderNow(const std::string& folder)
+{
+    std::string pathGuid;
+    if (!DB_GetFolderPathGuid(folder, pathGuid) || pathGuid.empty())
+        return 0;
+    CCacheWatched one;
+    CMapStringToPtr records;
+    auto record = std::make_unique<CT_WatchedLocalFolderList>();
+    record->WatchedFolderGUID.SetValue(pathGuid);
+    records.SetAt(pathGuid, record.release());
+    one.TakeRecords(records);
+    int count = 0;
+    if (!WF_PostFullScan(&one, &count))
+        return 0;
+    WaitForDatabaseIdle();
+    WaitForWatchedFolderIdle();
+    return count;
+}
+
+void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid)
+{
+    machineGuid.clear();
+    clientGuid.clear();
+    IWatchedFolderHost* const host = GetWatchedFolderHost();
+    if (!host)
+        return;
+    (void)host->Options().GetString("MachineGUID", machineGuid); // a missing option stays empty
+    (void)host->Options().GetString("LocalClientGUID", clientGuid);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CCacheWatched;
+class CLiveCollection;
+struct WFFileEntry;
+
+// Keeping the albums of watched folders in step with the disk: every watched
+// folder is one of the user's local albums, named after the folder, and
+// every picture in it one of the album's files. These functions post to the
+// watched-folder dispatcher (database/dispatch/WFDispatch.h), whose worker posts to
+// the database dispatcher and waits; so they, too, wait, and must run on
+// neither of those threads (they answer 0 or false there).
+
+// One change the folder watcher reported (CWFScanCmd's kinds 1 to 5): run
+// on the watched-folder worker; then a changed watched folder is scanned
+// and a file found gone leaves every album (the album views' collection,
+// which may be null, drops it too) and loses its records. 1 when the change
+// was handled with a non-zero result; 0 otherwise and when it could not run.
+int WF_ScanChangedPath(int kind, const std::string& path, const std::string& secondPath,
+                       CLiveCollection* collection);
+// A full pass over the set's folders, waited for; the count is set to the
+// number of files that were new or changed, when there were any. False for
+// a null set and when the pass could not be posted or waited for.
+[[nodiscard]] bool WF_PostFullScan(const CCacheWatched* folders, int* count);
+// The full pass over one folder (given by its path); the count of new or
+// changed files, 0 when none or the pass could not run.
+int ScanWatchedFolderNow(const std::string& folder);
+
+// The PathGUID and FileGUID of a file the database knows; a file it never
+// knew gets no FileGUID here, so that the checks of files deleted or changed
+// leave no rows behind for every passing temporary file. False when the file
+// has none.
+[[nodiscard]] bool WF_FindFileGuidForPath(const std::string& path, std::string& pathGuid, std::string& fileGuid);
+// Whether the folder (by its PathGUID) is on the list of folders that scans
+// leave out.
+bool WF_IsIgnoredFolder(const std::string& pathGuid);
+// One watched folder's pass, unless the folder is ignored (WF_AddFilesToFolderAlbum over the folder's
+// pictures); the count of new or changed files. Only on the
+// watched-folder worker.
+int WF_ScanWatchedFolder(const std::string& pathGuid);
+
+// The name of the album of a file's folder: the folder's last component, or,
+// for a folder on which a file system is mounted, "Drive " and the mount's
+// name (its last component; "/" for the root). Empty when the path has no
+// folder.
+std::string WF_AlbumNameForPath(const std::string& path);
+// One picture of the given size into its folder's album (made when missing),
+// the album then touched; 1 when done. Only on the watched-folder worker.
+int WF_AddFileToFolderAlbum(const std::string& path, int width, int height, int typeCode);
+// Pictures of one folder (a path ending in '/') into the album of that name
+// (made when missing), in small batches; with probe set, each is first read
+// as a picture and dropped when it cannot be. The album is touched when a
+// file went in. Answers the files done; newOrChanged (may be null) gets the
+// number of those that were new or changed.
+int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& albumName,
+                             std::vector<WFFileEntry>& files, bool probe, int* newOrChanged);

@@ -1,0 +1,20 @@
+#include "database/watermarks/WatermarkEditorFrontEnd.h"
+
+#include "database/dispatch/DBDispatch.h"
+#include "database/watermarks/WatermarkEditorCmds.h"
+
+int DB_FetchWatermarks(CBaseCollection* collection)
+{
+    if (!collection)
+        return 0;
+    CFetchWatermarksCmd command(collection);
+    return RunDbCommandNow(command) ? 1 : 0;
+}
+
+int DB_FetchEditors(CBaseCollection* collection)
+{
+    if (!collection)
+        return 0;
+    CFetchEditorsCmd command(collection);
+    return RunDbCommandNow(command) ? 1 : 0;
+}

@@ -1,6 +1,0 @@
-#include "netcore/LocalDiscovery.h"
-
-// Reading and writing of the header's documents, declared extern there.
-template class BoundDocument<LocalDiscovery>;
-template class BoundDocument<LocalDiscovery::Query>;
-template class BoundDocument<LocalDiscovery::Announce>;

@@ -1,0 +1,92 @@
+#include "netcore/peers/PeerBody.h"
+
+#include "core/crypto/Crypto.h"
+#include "netcore/IVadroNetDatabase.h"
+#include "netcore/NetCoreFields.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/SwitchboardHeaders.h"
+#include "protocol/VNCResult.h"
+#include "relay/SwitchboardPacket.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+int PackPeerBody(SwitchboardPacket& packet, const std::string& xml, bool compress, bool sign)
+{
+    if (!compress) {
+        packet.SetBody(xml.data(), static_cast<std::uint32_t>(xml.size()));
+    } else {
+        packet.AddHeader(NetCoreField::CompType, NetCoreField::ZlibDeflate);
+        packet.AddIntHeader(NetCoreField::UnCompLen, static_cast<int>(xml.size()));
+        uLongf produced = compressBound(static_cast<uLong>(xml.size()));
+        std::vector<Bytef> compressed(produced);
+        if (compress2(compressed.data(), &produced, reinterpret_cast<const Bytef*>(xml.data()),
+                      static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+            return VNC_Error;
+        packet.SetBody(compressed.data(), static_cast<std::uint32_t>(produced));
+    }
+    std::string signature;
+    if (sign && SignPeerBody(packet.GetBody(), packet.GetBodyLength(), signature)) {
+        packet.AddHeader(NetCoreField::Sig, signature);
+        packet.AddHeader(NetCoreField::SigType, NetCoreField::RsaSignatureType);
+    }
+    return VNC_OK;
+}
+
+int UnpackPeerBody(const SwitchboardPacket& packet, std::string& xml, SignatureStatus& status)
+{
+    std::string source;
+    if (!packet.GetHeader(SwitchboardHeader::SrcClient, source) || packet.GetBodyLength() == 0)
+        return VNC_InvalidPacket;
+    const auto* body = packet.GetBody();
+    std::string compression;
+    if (!packet.GetHeader(NetCoreField::CompType, compression)) {
+        xml.assign(reinterpret_cast<const char*>(body), packet.GetBodyLength());
+    } else if (compression == NetCoreField::ZlibDeflate) {
+        int length = 0;
+        // Checked before allocating: the length comes from the wire.
+        if (!packet.GetIntHeader(NetCoreField::UnCompLen, length) || length < 0 || length > kMaxUncompressedBody)
+            return VNC_InvalidPacket;
+        std::vector<Bytef> text(static_cast<std::size_t>(length) + 1);
+        uLongf produced = static_cast<uLongf>(text.size());
+        if (uncompress(text.data(), &produced, body, packet.GetBodyLength()) != Z_OK)
+            return VNC_InvalidPacket;
+        xml.assign(reinterpret_cast<const char*>(text.data()), produced);
+    } else {
+        return VNC_InvalidPacket;
+    }
+    status = SignatureUnknown;
+    if (packet.HeaderOrEmpty(NetCoreField::SigType) == NetCoreField::RsaSignatureType)
+        status = VerifyPeerSignature(body, packet.GetBodyLength(), source, packet.HeaderOrEmpty(NetCoreField::Sig));
+    return VNC_OK;
+}
+
+bool SignPeerBody(const void* bytes, std::size_t length, std::string& signature)
+{
+    std::string privateKey;
+    VadroNetCore* const core = GetVadroNetCore();
+    if (!core || !core->GetRequiredProperty("PrivateKey", privateKey, true))
+        return false;
+    return RsaSign(privateKey, bytes, length, signature);
+}
+
+SignatureStatus VerifyPeerSignature(const void* bytes, std::size_t length, const std::string& peerId,
+                                    const std::string& signature)
+{
+    VadroNetCore* const core = GetVadroNetCore();
+    PeerNetworkIdentity identity;
+    if (!core || core->GetDatabase()->GetPeerIdentity(peerId, kPeerIdentityAll, identity) != VNC_OK)
+        return SignatureUnknown;
+    if (identity.publicKey.empty() || signature.empty())
+        return SignatureUnknown;
+    return RsaVerify(identity.publicKey, bytes, length, signature) ? SignatureValid : SignatureInvalid;
+}
+
+bool IsPeerClientId(const std::string& id)
+{
+    return id.size() == 32 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}

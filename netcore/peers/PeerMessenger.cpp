@@ -1,0 +1,328 @@
+#include "netcore/peers/PeerMessenger.h"
+
+#include "core/runtime/Log.h"
+#include "core/threads/PPL_Lock.h"
+#include "core/xml/SerializableXMLNode.h"
+#include "core/xml/XmlDocument.h"
+#include "netcore/peers/IClientMessageEventHandler.h"
+#include "netcore/peers/IClientMulticastMessageEventHandler.h"
+#include "netcore/IVadroNetDatabase.h"
+#include "netcore/NetCoreFields.h"
+#include "netcore/peers/PeerBody.h"
+#include "netcore/peers/ServerRelayWorkItem.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/SwitchboardHeaders.h"
+#include "relay/Switchboard.h"
+#include "relay/SwitchboardPacketBuilders.h"
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using PeerMessage = MixinRefCountedImpl<ccm::message>;
+
+RefPtr<PeerMessage> NewPeerMessage()
+{
+    return RefPtr<PeerMessage>::Adopt(new RefCountImpl<PeerMessage>);
+}
+
+// What a probe hears about its peer.
+class ProbeHandler : public IClientMessageEventHandler {
+public:
+    void OnReply(const std::string& peerId, PeerMessage*, PeerMessage*, SignatureStatus) override
+    {
+        GetVadroNetCore()->GetPeerMessenger().OnProbeResult(peerId, true);
+    }
+    void OnRelayedToServer(const std::string&, PeerMessage*) override {}
+    void OnFailure(const std::string& peerId, PeerMessage*, VNCResult) override
+    {
+        GetVadroNetCore()->GetPeerMessenger().OnProbeResult(peerId, false);
+    }
+};
+
+} // namespace
+
+PeerMessenger::PeerMessenger(Clock& clock) : m_clock(clock) {}
+
+PeerMessenger::~PeerMessenger() = default;
+
+std::string PeerMessenger::NextMessageId()
+{
+    return std::to_string(++m_counter);
+}
+
+std::int64_t PeerMessenger::NowSeconds() const
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(m_clock.WallNow().time_since_epoch()).count();
+}
+
+int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, IClientMessageEventHandler* handler,
+                               int timeoutSeconds, bool compress, bool sign, bool relayFallback)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    VadroNetCore& core = *GetVadroNetCore();
+    std::string xml;
+    try {
+        SaveXmlToString(*message, xml);
+    } catch (const XMLBindingException& error) {
+        PPL_LogPrint(1, "Serialization error for user: %s - Error: %s", peerId.c_str(), error.what());
+        return VNC_SerializationError;
+    }
+    std::string ownId;
+    (void)core.GetRequiredProperty("ClientGUID", ownId, true);
+    const SwitchboardPacketPtr packet = NewSwitchboardPacket();
+    BuildSequencedDataPacket(*packet, ownId, peerId, NetCoreField::PeerSequenceId,
+                             handler ? NetCoreField::Request : NetCoreField::Message);
+    RouteKey key;
+    const bool pending = handler || relayFallback;
+    if (pending) {
+        key = {ownId, peerId, NextMessageId()};
+        m_pending[key] = {message, handler, relayFallback, timeoutSeconds, NowSeconds()};
+        packet->AddHeader(NetCoreField::MsgID, key.id);
+    }
+    int result = PackPeerBody(*packet, xml, compress, sign);
+    // A packet the receiver would refuse costs the connection it travels on.
+    if (result == VNC_OK && !packet->FitsReceiverLimits())
+        result = VNC_SizeTooLarge;
+    if (result == VNC_OK) {
+        (void)core.PreparePeerRoute(peerId);
+        result = core.GetSwitchboard().SendRoutedPacket(packet) == SwitchboardResult::NoError ? VNC_OK : VNC_Error;
+    }
+    // A failed send answers the caller; a pending entry would call it a
+    // second time later.
+    if (result != VNC_OK && pending)
+        m_pending.erase(key);
+    return result;
+}
+
+int PeerMessenger::OnResponse(const SwitchboardPacket& packet)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    std::string source, destination, id;
+    if (!packet.GetHeader(SwitchboardHeader::SrcClient, source) ||
+        !packet.GetHeader(SwitchboardHeader::DstClient, destination) || !packet.GetHeader(NetCoreField::MsgID, id))
+        return VNC_InvalidPacket;
+    m_probes.erase(source);
+    const auto found = m_pending.find({destination, source, id});
+    if (found == m_pending.end())
+        return VNC_Error;
+    std::string xml;
+    SignatureStatus status = SignatureUnknown;
+    if (const int unpacked = UnpackPeerBody(packet, xml, status); unpacked != VNC_OK)
+        return unpacked;
+    const RefPtr<PeerMessage> reply = NewPeerMessage();
+    try {
+        LoadXmlFromString(xml, *reply);
+    } catch (const XMLBindingException& error) {
+        PPL_LogPrint(3, "Serialization error for user: %s - Error: %s", source.c_str(), error.what());
+        return VNC_SerializationError;
+    }
+    // Out of the table before the handler runs: it may send again.
+    const PendingQuery query = found->second;
+    m_pending.erase(found);
+    if (query.handler)
+        query.handler->OnReply(source, query.message.get(), reply.get(), status);
+    return VNC_OK;
+}
+
+void PeerMessenger::OnTimer()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    const std::int64_t now = NowSeconds();
+    // Expired entries leave the table before anyone is called: handlers
+    // and probes send again and so change the table.
+    std::vector<std::pair<RouteKey, PendingQuery>> expired;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        const PendingQuery& query = it->second;
+        if (query.timeoutSeconds != 0 && now - query.sentAt > query.timeoutSeconds) {
+            expired.emplace_back(it->first, query);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<MulticastQuery> expiredMulticasts;
+    for (auto it = m_multicasts.begin(); it != m_multicasts.end();) {
+        const MulticastQuery& query = it->second;
+        if (query.timeoutSeconds != 0 && now - query.sentAt > query.timeoutSeconds) {
+            expiredMulticasts.push_back(query);
+            it = m_multicasts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const MulticastQuery& query : expiredMulticasts)
+        if (query.handler)
+            query.handler->OnFailure(query.destinations, query.message.get(), VNC_TimedOut);
+    for (const auto& [key, query] : expired) {
+        ProbePeer(key.destination);
+        if (query.relayFallback)
+            RelayQuery(key.destination, query);
+        else if (query.handler)
+            query.handler->OnFailure(key.destination, query.message.get(), VNC_TimedOut);
+    }
+}
+
+void PeerMessenger::RelayQuery(const std::string& peerId, const PendingQuery& query)
+{
+    if (query.handler)
+        query.handler->OnRelayedToServer(peerId, query.message.get());
+    (void)GetVadroNetCore()->QueueServerWork(new ServerRelayWorkItem(query.message.get(), peerId));
+}
+
+int PeerMessenger::RelayPendingToServer()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    std::vector<std::pair<RouteKey, PendingQuery>> relayed;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->second.relayFallback) {
+            relayed.emplace_back(it->first, it->second);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [key, query] : relayed)
+        RelayQuery(key.destination, query);
+    return VNC_OK;
+}
+
+void PeerMessenger::AbandonPending()
+{
+    std::map<RouteKey, PendingQuery> pending;
+    std::map<std::string, MulticastQuery> multicasts;
+    {
+        // Handlers are told outside the tables: they may send again.
+        PPL_AutoLock guard(GetNetCoreLock());
+        pending.swap(m_pending);
+        multicasts.swap(m_multicasts);
+    }
+    for (const auto& [id, query] : multicasts)
+        if (query.handler)
+            query.handler->OnFailure(query.destinations, query.message.get(), VNC_Aborted);
+    for (const auto& [key, query] : pending)
+        if (query.handler)
+            query.handler->OnFailure(key.destination, query.message.get(), VNC_Aborted);
+}
+
+void PeerMessenger::Clear()
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_pending.clear();
+    m_multicasts.clear();
+    m_probes.clear();
+}
+
+int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, PeerMessage* message,
+                                 int timeoutSeconds, bool compress, IClientMulticastMessageEventHandler* handler)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    VadroNetCore& core = *GetVadroNetCore();
+    Switchboard& switchboard = core.GetSwitchboard();
+    std::string homeNode, ownId;
+    PPL_SockAddr homeAddress;
+    (void)core.GetHomeProxyNodeId(homeNode);
+    (void)core.GetHomeProxyAddress(homeAddress);
+    (void)core.GetRequiredProperty("ClientGUID", ownId, true);
+    std::string xml;
+    try {
+        SaveXmlToString(*message, xml);
+    } catch (const XMLBindingException& error) {
+        PPL_LogPrint(1, "Serialization error: Error: %s", error.what());
+        return VNC_SerializationError;
+    }
+    std::map<PPL_SockAddr, std::set<std::string>> groups;
+    for (const std::string& peer : destinations) {
+        PeerNetworkIdentity identity;
+        if (core.GetDatabase()->GetPeerIdentity(peer, kPeerIdentityAll, identity) != VNC_OK ||
+            identity.statusCode == "0000")
+            continue;
+        PPL_SockAddr relay = homeAddress;
+        if (identity.homeProxyNodeId != homeNode) {
+            if (relay.Resolve(identity.homeProxyHost.c_str()) != PPL_OK)
+                return VNC_DNSFail;
+            relay.SetPort(static_cast<std::uint16_t>(identity.homeProxyPort));
+            if (relay != homeAddress)
+                (void)switchboard.ConnectIfNew(relay, 0, 15);
+        }
+        (void)switchboard.RegisterClientAtAddress(relay, peer);
+        groups[relay].insert(peer);
+    }
+    // The packets, each within the relay's header limit; each is counted.
+    std::vector<std::pair<PPL_SockAddr, std::set<std::string>>> packets;
+    for (const auto& [relay, peers] : groups) {
+        for (const std::string& peer : peers) {
+            if (packets.empty() || packets.back().first != relay ||
+                packets.back().second.size() == kMaxDestinationsPerPacket)
+                packets.emplace_back(relay, std::set<std::string>());
+            packets.back().second.insert(peer);
+        }
+    }
+    if (packets.empty()) {
+        // Nobody to wait for: an entry would only ever end by time-out.
+        if (handler)
+            handler->OnFailure(destinations, message, VNC_CannotTransport);
+        return VNC_OK;
+    }
+    const std::string id = NextMessageId();
+    std::vector<SwitchboardPacketPtr> built;
+    for (const auto& [relay, peers] : packets) {
+        const SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildUnsequencedDataPacket(*packet, ownId, peers, NetCoreField::Message);
+        int packed = PackPeerBody(*packet, xml, compress, true);
+        packet->AddHeader(SwitchboardHeader::ReqRecvAck, SwitchboardHeader::TrueValue);
+        packet->AddHeader(SwitchboardHeader::PktId, id);
+        if (packed == VNC_OK && !packet->FitsReceiverLimits())
+            packed = VNC_SizeTooLarge;
+        if (packed != VNC_OK)
+            return packed;
+        built.push_back(packet);
+    }
+    m_multicasts[id] = {message, handler, destinations, static_cast<int>(built.size()), timeoutSeconds, NowSeconds()};
+    for (std::size_t i = 0; i < built.size(); ++i)
+        (void)switchboard.SendToAddress(built[i], packets[i].first);
+    return VNC_OK;
+}
+
+int PeerMessenger::OnMulticastAck(const std::string& id)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    const auto found = m_multicasts.find(id);
+    if (found == m_multicasts.end())
+        return VNC_OK;
+    if (--found->second.outstanding > 0)
+        return VNC_OK;
+    const MulticastQuery query = found->second;
+    m_multicasts.erase(found);
+    if (query.handler)
+        query.handler->OnDelivered(query.destinations, query.message.get());
+    return VNC_OK;
+}
+
+void PeerMessenger::ProbePeer(const std::string& peerId)
+{
+    if (m_probes.count(peerId) != 0)
+        return;
+    const RefPtr<PeerMessage> probe = NewPeerMessage();
+    probe->request = std::make_unique<ccm::request>();
+    probe->request->Add<ccm::GetOnlineStatus>();
+    const auto handler = MakeRefCounted<ProbeHandler>();
+    if (SendMessage(peerId, probe.get(), handler.get(), kProbeTimeoutSeconds, true, true, false) == VNC_OK)
+        m_probes.insert(peerId);
+}
+
+void PeerMessenger::OnProbeResult(const std::string& peerId, bool answered)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_probes.erase(peerId);
+    if (answered)
+        return;
+    IVadroNetDatabase& database = *GetVadroNetCore()->GetDatabase();
+    PeerNetworkIdentity identity;
+    (void)database.GetPeerIdentity(peerId, kPeerIdentityAll, identity);
+    PPL_LogPrint(1, "Timeout query failed.  Dropping %s.", identity.screenName.c_str());
+    identity.statusCode = "0000";
+    (void)database.UpdatePeerIdentity(peerId, kPeerIdentityStatusField, identity);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/threads/Clock.h"
+#include "core/live/RefCounted.h"
+#include "netcore/IVadroNetEventHandler.h"
+#include "protocol/MixinRefCountedImpl.h"
+#include "relay/RouteKey.h"
+#include "relay/SwitchboardPacket.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+namespace ccm {
+class message;
+}
+class IClientMessageEventHandler;
+class IClientMulticastMessageEventHandler;
+
+// The core's peer messaging: sends signed, compressed peer messages through
+// the relay, keeps the requests waiting for their response by RouteKey
+// (own id, peer id, message id), ends them on time-out (failing them or
+// handing them to the server) and probes peers that stay silent. Every
+// operation runs under the core lock, which the caller may already hold.
+class PeerMessenger {
+public:
+    // A probe waits this long before its peer counts as offline.
+    static constexpr int kProbeTimeoutSeconds = 60;
+
+    // Registration times are whole seconds of `clock`'s wall time.
+    explicit PeerMessenger(Clock& clock);
+    ~PeerMessenger();
+    PeerMessenger(const PeerMessenger&) = delete;
+    PeerMessenger& operator=(const PeerMessenger&) = delete;
+
+    // 0 when the packet went to the relay, else a VNCResult. With a handler
+    // the peer is asked for a reply ("Request"); a handler or the relay
+    // fallback keeps the message pending until reply, time-out (0: never) or
+    // Clear. A send that fails leaves nothing pending: the caller hears its
+    // result only.
+    [[nodiscard]] int SendMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
+                                  IClientMessageEventHandler* handler, int timeoutSeconds, bool compress, bool sign,
+                                  bool relayFallback);
+    // One message to many peers: one packet per relay that reaches them
+    // (at most kMaxDestinationsPerPacket each), delivered once every packet
+    // was acknowledged. Offline and unknown peers are skipped; when none is
+    // left the handler hears VNC_CannotTransport at once. 0, VNC_DNSFail
+    // (nothing sent), or the failure of packing (nothing pending).
+    [[nodiscard]] int SendMulticast(const std::set<std::string>& destinations,
+                                    MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds, bool compress,
+                                    IClientMulticastMessageEventHandler* handler);
+    // A relay acknowledged the multicast packet of that id.
+    [[nodiscard]] int OnMulticastAck(const std::string& id);
+    std::size_t MulticastCount() const { return m_multicasts.size(); }
+
+    // "DstClient" headers of one multicast packet: the headers a relay
+    // accepts, less the eight others a signed, compressed one carries.
+    static constexpr std::size_t kMaxDestinationsPerPacket = SwitchboardPacket::kMaxHeaderCount - 8;
+
+    // A "Response" packet: 0 delivered, -1 no pending request, 39 unusable,
+    // 6 reply that does not parse (the request stays pending).
+    [[nodiscard]] int OnResponse(const SwitchboardPacket& packet);
+    // The core's 4 s tick: ends expired requests.
+    void OnTimer();
+    // Every pending request with relay fallback goes to the server.
+    [[nodiscard]] int RelayPendingToServer();
+    // Forgets everything without calling anyone.
+    void Clear();
+    // Fails every request still waiting for an answer (VNC_Aborted), as a
+    // sign-out does before it leaves.
+    void AbandonPending();
+
+    std::size_t PendingCount() const { return m_pending.size(); }
+    bool IsProbing(const std::string& peerId) const { return m_probes.count(peerId) != 0; }
+
+    // A probe's outcome; the peer goes offline in the database when it did
+    // not answer.
+    void OnProbeResult(const std::string& peerId, bool answered);
+
+private:
+    struct PendingQuery {
+        RefPtr<MixinRefCountedImpl<ccm::message>> message;
+        RefPtr<IClientMessageEventHandler> handler;
+        bool relayFallback = false;
+        int timeoutSeconds = 0;
+        std::int64_t sentAt = 0;
+    };
+
+    struct MulticastQuery {
+        RefPtr<MixinRefCountedImpl<ccm::message>> message;
+        RefPtr<IClientMulticastMessageEventHandler> handler;
+        std::set<std::string> destinations;
+        int outstanding = 0;
+        int timeoutSeconds = 0;
+        std::int64_t sentAt = 0;
+    };
+
+    std::string NextMessageId();
+    std::int64_t NowSeconds() const;
+    void ProbePeer(const std::string& peerId);
+    void RelayQuery(const std::string& peerId, const PendingQuery& query);
+
+    Clock& m_clock;
+    std::map<RouteKey, PendingQuery> m_pending;
+    std::map<std::string, MulticastQuery> m_multicasts;
+    std::set<std::string> m_probes;
+    int m_counter = 0;
+};

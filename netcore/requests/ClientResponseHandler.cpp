@@ -1,0 +1,540 @@
+#include "netcore/requests/ClientResponseHandler.h"
+
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/FindOrCreateCollection.h"
+#include "core/text/Guid.h"
+#include "core/text/GuidKeyLess.h"
+#include "core/live/LiveEvent.h"
+#include "core/runtime/PPL_Result.h"
+#include "core/threads/PPL_Thread.h"
+#include "core/live/RefCounted.h"
+#include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumManager.h"
+#include "database/albums/AlbumTree.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/files/FileRecordFrontEnd.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/files/LiveFileObject.h"
+#include "database/albums/MassAlbumUpdateFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/ContactAlbumTreeCache.h"
+#include "netcore/requests/IClientResponseHost.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerChatMessages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr std::uint32_t kDeliveryMessage = 1;
+constexpr std::uint32_t kQuitMessage = 2;
+constexpr const char* kRootAlbum = "00000000000000000000000000000000";
+constexpr unsigned kTextAlbumError = 8221;
+constexpr unsigned kTextAlbumEmpty = 8022;
+constexpr unsigned kTextNoMessage = 6256;
+
+std::atomic<CClientResponseHandler*> s_current{nullptr};
+
+// A key that a peer sent: its first 32 characters in upper case, as GUID
+// texts are stored; empty when they are no GUID text.
+std::string PeerKey(const std::string& text)
+{
+    std::string key = text.substr(0, GuidKey::kLength);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return IsValidGuidString(key) ? key : std::string();
+}
+
+// What the handler needs of the peer's contact record, read once.
+struct PeerOwner {
+    std::string userGuid;
+    std::string machineGuid;
+};
+
+bool FindPeerOwner(const std::string& peerId, PeerOwner& owner)
+{
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(FindContactObject(peerId.c_str()));
+    const auto* contact = dynamic_cast<CLiveContactObject*>(object.get());
+    const CT_ContactBaseInfo* record = contact ? contact->GetTableRecord() : nullptr;
+    if (!record || record->UserGUID.GetValue().empty())
+        return false;
+    owner.userGuid = record->UserGUID.GetValue();
+    owner.machineGuid = record->MachineGUID.GetValue();
+    return true;
+}
+
+// A stored album row belongs to the peer when it is no album of this client
+// and names the peer as its owner.
+bool IsPeersAlbumRow(const CT_AlbumInfo& row, const PeerOwner& owner)
+{
+    return !row.AlbumIsLocal.IsSet() && row.AlbumUserGUID.GetValue() == owner.userGuid;
+}
+
+CLiveAlbumObject* FindRemoteAlbum(CBaseCollection* remote, const std::string& key)
+{
+    CLiveObject* object = nullptr;
+    if (!remote || !remote->GetObjectByKey(key.c_str(), &object))
+        return nullptr;
+    if (auto* album = dynamic_cast<CLiveAlbumObject*>(object))
+        return album;
+    object->Release();
+    return nullptr;
+}
+
+const csm::Error* FirstError(const ccm::response* response)
+{
+    const ccm::ACK* ack = response ? response->Get<ccm::ACK>() : nullptr;
+    return ack && !ack->Errors.empty() ? ack->Errors.front().get() : nullptr;
+}
+
+class AlbumListApplier {
+public:
+    AlbumListApplier(IClientResponseHost& host, PeerOwner owner, CBaseCollection* remote)
+        : m_host(host), m_owner(std::move(owner)), m_remote(remote)
+    {
+    }
+
+    void BuildAlbumTree(const std::vector<std::unique_ptr<ccm::AlbumInfo>>& infos, AlbumTree& tree, int depth)
+    {
+        if (depth > ccm::AlbumInfo::kMaxDepth)
+            return;
+        for (const auto& info : infos) {
+            if (!info)
+                continue;
+            std::string key;
+            if (!StoreRemoteAlbum(*info, key))
+                continue; // nor its sub-albums: they hang below a row that is not the peer's
+            m_seen.push_back(key);
+            AlbumTreeNode node{key.substr(0, GuidKey::kLength), {}};
+            BuildAlbumTree(info->AlbumInfos, node.children, depth + 1);
+            tree.push_back(std::move(node));
+        }
+    }
+
+    void PruneRemoteAlbums()
+    {
+        const std::unique_ptr<CSelfManagedCollection> stored(CSelfManagedCollection::Create("PeerAlbums"));
+        if (!DB_FetchAlbums(m_owner.userGuid, m_owner.machineGuid, stored.get()) || !WaitForDatabaseIdle())
+            return;
+        std::vector<CLiveObject*> objects;
+        stored->GetObjects(objects);
+        std::set<std::string, GuidKeyLess> gone;
+        for (CLiveObject* object : objects) {
+            const auto* album = dynamic_cast<CLiveAlbumObject*>(object);
+            const CT_AlbumInfo* row = album ? album->GetTableRecord() : nullptr;
+            if (row && IsPeersAlbumRow(*row, m_owner))
+                gone.insert(row->AlbumGUID.GetValue());
+        }
+        ReleaseLiveObjects(objects);
+        for (const std::string& seen : m_seen)
+            gone.erase(seen);
+        for (const std::string& key : gone) {
+            (void)DB_DeleteAlbum(key);
+            if (m_remote)
+                (void)m_remote->RemoveByKey(key.c_str());
+        }
+    }
+
+    bool Changed() const { return m_changed; }
+
+private:
+    bool StoreRemoteAlbum(const ccm::AlbumInfo& info, std::string& key)
+    {
+        key = PeerKey(info.AlbumGUID);
+        if (key.empty())
+            return false;
+        auto row = std::make_unique<CT_AlbumInfo>();
+        if (!DB_GetAlbumInfoFromAlbumGuid(key, row.get()) || !WaitForDatabaseIdle())
+            return false;
+        const bool rowExists = !row->AlbumGUID.GetValue().empty();
+        if (rowExists && !IsPeersAlbumRow(*row, m_owner))
+            return false;
+
+        CLiveObjectPtr<CLiveAlbumObject> existing;
+        existing.Attach(FindRemoteAlbum(m_remote, key));
+        CT_AlbumInfo* record = existing ? existing->GetTableRecord() : nullptr;
+        std::unique_ptr<CT_AlbumInfo> fresh;
+        if (!record) {
+            existing.Reset();
+            fresh = std::make_unique<CT_AlbumInfo>();
+            fresh->AlbumIsLocal.Set(false);
+            fresh->AlbumReadStatusFlag.SetValue("0001");
+            record = fresh.get();
+        }
+        if (rowExists)
+            (void)row->CopyTo(*record);
+
+        const bool modified = record->AlbumLastUpdateDate.GetValue() != info.ModifiedDate;
+        const bool rated = record->AlbumRatingFlag.GetValue() != info.Rating;
+        if (existing && rated)
+            m_changed = true;
+        if (modified)
+            record->AlbumReadStatusFlag.SetValue("0001");
+        record->AlbumUserGUID.SetValue(m_owner.userGuid);
+        record->AlbumMachineGUID.SetValue(m_owner.machineGuid);
+        record->AlbumGUID.SetValue(key);
+        record->AlbumName.SetValue(info.Name);
+        record->AlbumDescription.SetValue(info.Description);
+        record->AlbumTypeFlag.SetValue(info.Type);
+        record->AlbumRatingFlag.SetValue(info.Rating);
+        record->AlbumLastUpdateDate.SetValue(info.ModifiedDate);
+
+        bool queued = false;
+        if (!rowExists)
+            queued = DB_AddAlbumInfo(record, kRootAlbum);
+        else if (modified || rated) // a new rating alone must reach the row too
+            queued = DB_UpdateAlbumInfo(record);
+        if (queued && (fresh && !m_remote))
+            (void)WaitForDatabaseIdle(); // the record goes with this call
+
+        if (existing) {
+            if (modified)
+                (void)m_remote->NotifyChanged(key.c_str());
+        } else if (m_remote) {
+            auto* album = new CLiveAlbumObject(key.c_str());
+            album->AttachRecord(fresh.release());
+            m_remote->AddObject(album);
+        }
+        if (modified)
+            m_host.FireRemoteAlbumUpdate(key);
+        return true;
+    }
+
+    IClientResponseHost& m_host;
+    PeerOwner m_owner;
+    CBaseCollection* m_remote;
+    std::vector<std::string> m_seen;
+    bool m_changed = false;
+};
+
+void WriteFileRecord(CT_FileInfo& record, const ccm::FileInfo& info, const std::string& key,
+                     const std::string& peerId, const PeerOwner& owner)
+{
+    record.FileGUID.SetValue(key);
+    record.PathGUID.SetValue(kRootAlbum);
+    record.OwnerClientGUID.SetValue(peerId);
+    record.OwnerMachineGUID.SetValue(owner.machineGuid);
+    record.Name.SetValue(info.Name);
+    record.Size.SetValue(info.Size);
+    record.Date.SetValue(info.DateTime);
+    record.Type.SetValue(info.Type);
+    record.ResX.SetValue(info.ResX);
+    record.ResY.SetValue(info.ResY);
+    record.ContentTypeFlag.SetValue(info.ContentTypeFlag);
+    record.Description.SetValue(info.Description);
+    record.Rotation.SetValue(info.Rotation);
+    if (info.DecodeState)
+        record.DecodeState.SetValue(*info.DecodeState);
+    if (info.MediaDuration)
+        record.MediaDuration.SetValue(*info.MediaDuration);
+    if (info.MediaBitrate)
+        record.MediaBitrate.SetValue(*info.MediaBitrate);
+    record.IsLocalFile.Set(false);
+    record.CanDownload.Set(info.CanDownload.value_or(true));
+}
+
+void PruneRemoteFiles(const std::string& albumId, const std::vector<std::string>& seen, CLiveCollection& files)
+{
+    std::vector<std::string> stored;
+    if (!DB_GetAlbumFileGuids(albumId, &stored, false))
+        return;
+    std::set<std::string, GuidKeyLess> gone(stored.begin(), stored.end());
+    for (const std::string& key : seen)
+        gone.erase(key);
+    for (const std::string& key : gone) {
+        (void)DB_RemoveFileFromAlbum(key, albumId);
+        (void)files.RemoveByKey(key.c_str());
+    }
+}
+
+} // namespace
+
+CClientResponseHandler::CClientResponseHandler(IClientResponseHost& host) : m_host(host) {}
+
+CClientResponseHandler::~CClientResponseHandler()
+{
+    Stop();
+}
+
+int CClientResponseHandler::Start()
+{
+    if (m_running)
+        return 1;
+    RefCountImpl<CLiveEvent>* made = nullptr;
+    RefCountImpl<CLiveEvent>::CreateInstance(&made);
+    if (!made)
+        return 0;
+    m_pEvResult = made;
+    (void)m_pEvResult->SubscribeQueue(&m_queue, kDeliveryMessage);
+    m_thread = std::thread([this] { ThreadProc(); });
+    m_running = true;
+    s_current = this;
+    return 1;
+}
+
+void CClientResponseHandler::Stop()
+{
+    if (!m_running.exchange(false))
+        return;
+    CClientResponseHandler* expected = this;
+    s_current.compare_exchange_strong(expected, nullptr);
+    (void)m_pEvResult->UnsubscribeQueue(&m_queue);
+    m_queue.PostEmpty(kQuitMessage);
+    m_thread.join();
+    static_cast<RefCountImpl<CLiveEvent>*>(m_pEvResult)->Release();
+    m_pEvResult = nullptr;
+}
+
+void CClientResponseHandler::ThreadProc()
+{
+    PPL_SetThreadName("ClientResponseHandler");
+    for (;;) {
+        std::uint32_t message = 0;
+        ArgList delivery;
+        if (m_queue.Wait(&message, &delivery, PPL_INFINITE) == 0)
+            continue;
+        if (message == kQuitMessage) {
+            delivery.Release();
+            break;
+        }
+        if (message == kDeliveryMessage) {
+            auto* const event = delivery.Get<CLiveEvent*>(0);
+            if (ArgList* const args = event->PopArgs(delivery.Get<std::uint32_t>(1))) {
+                ProcessReply(*args);
+                args->Release();
+            }
+        }
+        delivery.Release();
+    }
+}
+
+void CClientResponseHandler::ProcessReply(const ArgList& args)
+{
+    if (args.size() < 3)
+        return;
+    const int code = args.Get<std::int32_t>(0);
+    const char* const peerText = args.Get<const char*>(1);
+    const std::string peerId = peerText ? std::string(peerText).substr(0, GuidKey::kLength) : std::string();
+    const auto* const sent = args.Get<const ccm::message*>(2);
+    const ccm::request* const request = sent ? sent->request.get() : nullptr;
+    if (code != 0) {
+        ReportFailure(code, peerId, request, nullptr);
+        return;
+    }
+    const auto* const reply = args.size() > 3 ? args.Get<const ccm::message*>(3) : nullptr;
+    // A signature that does not verify: the answer may be forged, or the key
+    // we hold for the peer is old. Ask the server for its identity again.
+    if (args.size() > 4 && args.Get<std::int32_t>(4) == 1) {
+        m_host.RequestPeerNetworkIdentity(peerId);
+        return;
+    }
+    if (reply && reply->response) {
+        DispatchResponse(peerId, request, *reply->response);
+        return;
+    }
+    ReportFailure(0, peerId, request, nullptr);
+    m_host.Log("Invalid response received from client!\n");
+}
+
+void CClientResponseHandler::DispatchResponse(const std::string& peerId, const ccm::request* request,
+                                              const ccm::response& response)
+{
+    if (response.Get<ccm::SendChatInviteResponse>())
+        return;
+    if (response.Get<ccm::GetAlbumInfoListResponse>()) {
+        Process_GetAlbumInfoListResponse(peerId, response);
+    } else if (response.Get<ccm::GetAlbumFileInfoListResponse>()) {
+        Process_GetAlbumFileInfoListResponse(peerId, request, response);
+    } else if (response.Get<ccm::ProfileChangeNotifyResponse>()) {
+        return;
+    } else if (const auto* type = response.Get<ccm::InformPeerTypeResponse>()) {
+        Process_InformPeerTypeResponse(peerId, type->HasPrivateAccess);
+    } else if (const auto* status = response.Get<ccm::GetOnlineStatusResponse>()) {
+        m_host.SetContactStatus(peerId, status->StatusCode);
+    } else if (response.Get<ccm::ACK>()) {
+        Process_ACK(peerId, request, response);
+    }
+}
+
+void CClientResponseHandler::Process_ACK(const std::string& peerId, const ccm::request* request,
+                                         const ccm::response& response)
+{
+    const ccm::ACK* const ack = response.Get<ccm::ACK>();
+    const csm::Error* const error = FirstError(&response);
+    if (!ack || ack->ACKCode != 1 || !error)
+        return;
+    if (error->ErrorCode == 1003) {
+        m_host.Log("Client: " + m_host.GetContactDisplayName(peerId) + " is not connected to routing server.\n");
+    } else {
+        std::string line = "Client (" + peerId + ") FAULT Error:\n  " + std::to_string(error->ErrorCode);
+        if (error->ErrorDescription && !error->ErrorDescription->empty())
+            line += ": " + *error->ErrorDescription + "\n";
+        m_host.Log(line + "\n");
+    }
+    ReportFailure(0, peerId, request, &response);
+}
+
+void CClientResponseHandler::ReportFailure(int code, const std::string& peerId, const ccm::request* request,
+                                           const ccm::response* response)
+{
+    if (code == 0) {
+        if (const csm::Error* error = FirstError(response))
+            m_host.Log("Client: " + m_host.GetContactDisplayName(peerId)
+                       + " - returned code: " + std::to_string(error->ErrorCode) + "\n");
+    }
+    if (const auto* files = request ? request->Get<ccm::GetAlbumFileInfoList>() : nullptr)
+        m_host.SetCollectionMessage(files->AlbumGUID.substr(0, GuidKey::kLength), kTextAlbumError);
+}
+
+void CClientResponseHandler::Process_InformPeerTypeResponse(const std::string& peerId, bool hasPrivateAccess)
+{
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(FindContactObject(peerId.c_str()));
+    auto* contact = dynamic_cast<CLiveContactObject*>(object.get());
+    CT_ContactBaseInfo* record = contact ? contact->GetTableRecord() : nullptr;
+    if (!record)
+        return;
+    const std::string stored = record->ThemToMeTypeFlag.GetValue();
+    if (stored != "0002" && stored != "0003")
+        return;
+    const char* const type = hasPrivateAccess ? "0002" : "0003";
+    if (stored == type)
+        return;
+    record->ThemToMeTypeFlag.SetValue(type);
+    if (CBaseCollection* contacts = ContactCollection.load())
+        (void)contacts->NotifyChanged(record->UserGUID.GetValue().c_str());
+    if (DB_UpdateContactInfo(record))
+        (void)WaitForDatabaseIdle();
+    m_host.AskForAlbums(peerId, m_pEvResult);
+}
+
+void CClientResponseHandler::Process_GetAlbumInfoListResponse(const std::string& peerId,
+                                                              const ccm::response& response)
+{
+    PeerOwner owner;
+    if (!FindPeerOwner(peerId, owner))
+        return;
+    CBaseCollection* const remote = RemoteAlbumCollection.load();
+    if (remote)
+        remote->SetNotify(false);
+    AlbumListApplier applier(m_host, owner, remote);
+    AlbumTree tree;
+    applier.BuildAlbumTree(response.Get<ccm::GetAlbumInfoListResponse>()->AlbumInfos, tree, 1);
+    if (GetContactAlbumTreeCache().Update(peerId, std::move(tree), applier.Changed()))
+        m_host.FireContactAlbumTreeChange(peerId);
+    applier.PruneRemoteAlbums();
+    if (remote) {
+        remote->SetNotify(true);
+        remote->NotifyLoaded();
+    }
+}
+
+void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::string& peerId,
+                                                                  const ccm::request* request,
+                                                                  const ccm::response& response)
+{
+    // The album is the one this client asked for; a list naming another
+    // album, or answering no such request, is ignored.
+    const auto* asked = request ? request->Get<ccm::GetAlbumFileInfoList>() : nullptr;
+    const auto& list = *response.Get<ccm::GetAlbumFileInfoListResponse>();
+    const std::string albumId = asked ? PeerKey(asked->AlbumGUID) : std::string();
+    if (albumId.empty() || PeerKey(list.AlbumGUID) != albumId)
+        return;
+    PeerOwner owner;
+    if (!FindPeerOwner(peerId, owner))
+        return;
+    auto row = std::make_unique<CT_AlbumInfo>();
+    if (!DB_GetAlbumInfoFromAlbumGuid(albumId, row.get()) || !WaitForDatabaseIdle()
+        || row->AlbumGUID.GetValue().empty() || !IsPeersAlbumRow(*row, owner))
+        return;
+
+    int found = 0;
+    CLiveCollection* const files = FindOrCreateCollection(albumId.c_str(), &found);
+    const std::unique_ptr<CLiveCollection> ownedFiles(found ? nullptr : files);
+    auto* const filesBase = dynamic_cast<CBaseCollection*>(files);
+    files->SetNotify(false);
+
+    IFileObjectMaker* const maker = GetFileObjectMaker();
+    std::vector<std::string> seen;
+    std::vector<std::unique_ptr<CT_FileInfo>> loose; // records without a live object (no maker)
+    std::vector<CLiveObjectPtr<CLiveObject>> held;
+    std::vector<MassAlbumItem> work;
+    for (const auto& info : list.FileInfos) {
+        const std::string key = info ? PeerKey(info->FileGUID) : std::string();
+        if (key.empty())
+            continue;
+        seen.push_back(key);
+        CLiveObject* object = nullptr;
+        CT_FileInfo* record = nullptr;
+        if (files->GetObjectByKey(key.c_str(), &object)) {
+            CLiveObjectPtr<CLiveObject> existing;
+            existing.Attach(object);
+            if (auto* file = dynamic_cast<CLiveFileObject*>(object))
+                record = file->GetFileRecord();
+            if (!record)
+                continue;
+            WriteFileRecord(*record, *info, key, peerId, owner);
+            (void)files->NotifyChanged(key.c_str());
+            held.push_back(std::move(existing));
+        } else if (maker && filesBase) {
+            auto fresh = std::make_unique<CT_FileInfo>();
+            record = fresh.get();
+            WriteFileRecord(*record, *info, key, peerId, owner);
+            std::unique_ptr<CLiveContainerObject> made = maker->MakeFileObject(key.c_str(), std::move(fresh));
+            CLiveContainerObject* const added = made.get();
+            // The held reference comes after the add: registering an object
+            // with its manager starts its count afresh.
+            if (AddLiveObject(*filesBase, std::move(made)) < 0)
+                continue;
+            held.emplace_back(added);
+        } else {
+            loose.push_back(std::make_unique<CT_FileInfo>());
+            record = loose.back().get();
+            WriteFileRecord(*record, *info, key, peerId, owner);
+        }
+        work.emplace_back(record, info->TransformationGUID ? info->TransformationGUID->substr(0, GuidKey::kLength)
+                                                           : std::string(kRootAlbum));
+    }
+    if (filesBase) {
+        DB_MassAlbumUpdate(work, albumId, filesBase);
+    } else {
+        const std::unique_ptr<CSelfManagedCollection> scratch(CSelfManagedCollection::Create("PeerFiles"));
+        DB_MassAlbumUpdate(work, albumId, scratch.get());
+    }
+    work.clear();
+    held.clear();
+
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(FindRemoteAlbum(RemoteAlbumCollection.load(), albumId));
+    if (CT_AlbumInfo* record = album ? album->GetTableRecord() : nullptr) {
+        record->AlbumReadStatusFlag.SetValue("0002");
+        if (DB_UpdateAlbumInfo(record))
+            (void)WaitForDatabaseIdle();
+    }
+    PruneRemoteFiles(albumId, seen, *files);
+    files->SetNotify(true);
+    files->NotifyLoaded();
+    m_host.SetCollectionMessage(albumId, list.FileInfos.empty() ? kTextAlbumEmpty : kTextNoMessage);
+}
+
+CLiveEvent* GetClientResponseEvent()
+{
+    const CClientResponseHandler* const handler = s_current.load();
+    return handler ? handler->GetResultEvent() : nullptr;
+}
+
+CClientResponseHandler* GetClientResponseHandler()
+{
+    return s_current.load();
+}

@@ -1,0 +1,139 @@
+#include "netcore/requests/ContactHelpers.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/settings/LiveOption.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDBObjects.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "netcore/peers/PeerIdentityRequests.h"
+#include "netcore/peers/PeerMessageArgs.h"
+
+#include <strings.h>
+
+namespace {
+
+CT_ContactBaseInfo* RecordOf(const CLiveObjectPtr<CLiveObject>& contact)
+{
+    return ContactRecord(contact.get());
+}
+
+void ReadUserString(const char* name, std::string& value)
+{
+    value.clear();
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString(name, value);
+}
+
+} // namespace
+
+CT_ContactBaseInfo* ContactRecord(CLiveObject* object)
+{
+    auto* const contact = dynamic_cast<CLiveContactObject*>(object);
+    return contact != nullptr ? contact->GetTableRecord() : nullptr;
+}
+
+void GetClientGUID(std::string& guid)
+{
+    ReadUserString("ClientGUID", guid);
+}
+
+void GetLocalClientGUID(std::string& guid)
+{
+    ReadUserString("LocalClientGUID", guid);
+}
+
+bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests)
+{
+    const std::string flag = record.ThemToMeTypeFlag.GetValue();
+    if (flag == "0002" || flag == "0003")
+        return true;
+    return includeRequests && (flag == "0004" || flag == "0005");
+}
+
+bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests)
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(userGuid.c_str()));
+    const CT_ContactBaseInfo* const record = RecordOf(contact);
+    return record != nullptr && IsConfirmedContact(*record, includeRequests);
+}
+
+void SetContactStatus(const std::string& userGuid, const std::string& status)
+{
+    const std::string stored = IsOnline() ? status : "0000";
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(userGuid.c_str()));
+    CT_ContactBaseInfo* const record = RecordOf(contact);
+    if (record == nullptr)
+        return;
+    const bool cameOnline = record->StatusFlag.GetValue() == "0000" && stored != "0000";
+    record->StatusFlag.SetValue(stored);
+
+    GuidKey key;
+    key.SetStdString(userGuid);
+    ArgList args;
+    AddOwnedPeerKey(args, key.c_str());
+    args.AddValue(cameOnline ? 1 : 0);
+    INetworkApplication* const app = GetNetworkApplication();
+    FireOrRelease(app != nullptr ? app->GetEvent(NetEvent::ContactNsStatusChange) : nullptr, args);
+
+    if (CBaseCollection* const contacts = ContactCollection.load())
+        (void)contacts->NotifyChanged(key.c_str());
+    if (DB_UpdateContactInfo(record))
+        (void)WaitForDatabaseIdle();
+}
+
+int AddOrUpdateContact(const std::string& userGuid, const std::string& username, const std::string& alias,
+                       const std::optional<std::string>& meToThem, const std::optional<std::string>& themToMe)
+{
+    std::string own;
+    GetClientGUID(own);
+    if (strcasecmp(own.c_str(), userGuid.c_str()) == 0)
+        return 0;
+    GuidKey key;
+    key.SetStdString(userGuid);
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(key.c_str()));
+    CBaseCollection* const contacts = ContactCollection.load();
+    if (CT_ContactBaseInfo* const record = RecordOf(contact)) {
+        if (meToThem)
+            record->MeToThemTypeFlag.SetValue(*meToThem);
+        if (themToMe)
+            record->ThemToMeTypeFlag.SetValue(*themToMe);
+        if (contacts)
+            (void)contacts->NotifyChanged(key.c_str());
+        if (DB_UpdateContactInfo(record))
+            (void)WaitForDatabaseIdle();
+    } else {
+        auto created = std::make_unique<CT_ContactBaseInfo>();
+        created->UserGUID.SetValue(key.c_str());
+        created->Username.SetValue(username);
+        created->Alias.SetValue(alias);
+        created->MeToThemTypeFlag.SetValue(meToThem.value_or("0001"));
+        created->ThemToMeTypeFlag.SetValue(themToMe.value_or("0001"));
+        created->StatusFlag.SetValue("0000");
+        if (DB_AddContactInfo(created.get()))
+            (void)WaitForDatabaseIdle();
+        if (contacts)
+            (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
+    }
+    if (IsOnline()) {
+        if (IsContactOnline(key.c_str()))
+            SetContactStatus(key.c_str(), "0001");
+        else
+            RequestPeerNetworkIdentity(key.c_str());
+    }
+    return 1;
+}
+
+int AddInvitationContact(const std::string& userGuid, const std::string& username, const std::string& alias)
+{
+    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string("0003"));
+}
+
+int AddLocalNetworkContact(const std::string& userGuid, const std::string& username, const std::string& alias)
+{
+    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string("0005"));
+}

@@ -1,0 +1,276 @@
+#include "netcore/requests/PeerAlbumRequests.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/text/Guid.h"
+#include "core/live/LiveObject.h"
+#include "core/xml/XmlDocument.h"
+#include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumManager.h"
+#include "database/albums/AlbumTree.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/files/LiveFileObject.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/IPeerRequestHost.h"
+#include "netcore/requests/PeerRequestDispatcher.h"
+#include "netcore/streams/PeerTransferRecords.h"
+#include "netcore/peers/SenderContact.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/StreamDescriptor.h"
+
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr const char* kNoTransformation = "00000000000000000000000000000000";
+// Own trees are walked to no further depth than peers may send them.
+constexpr int kMaxAlbumDepth = ccm::AlbumInfo::kMaxDepth;
+
+std::string First32(const std::string& text)
+{
+    return text.substr(0, GuidKey::kLength);
+}
+
+// The own album's object held for the walk; null when unknown.
+CLiveObjectPtr<CLiveAlbumObject> FindOwnAlbum(const std::string& albumGuid)
+{
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(GetLocalAlbumManager()->FindAlbum(albumGuid));
+    return album;
+}
+
+const CT_AlbumInfo* VisibleRecord(const CLiveObjectPtr<CLiveAlbumObject>& album, const CT_ContactBaseInfo* contact,
+                                  PeerAccessLevel level)
+{
+    const CT_AlbumInfo* record = album ? album->GetTableRecord() : nullptr;
+    return record && GetPeerAccessPolicy().CanSeeAlbum(contact, record, level) ? record : nullptr;
+}
+
+std::vector<std::string> ChildIds(const std::string& albumGuid)
+{
+    std::vector<std::string> children;
+    (void)DB_GetChildAlbumGuids(albumGuid, &children); // a failed read lists no children
+    return children;
+}
+
+std::vector<std::string> OwnTopLevelIds()
+{
+    std::vector<std::string> ids;
+    GetLocalAlbumManager()->GetOwnAlbumGuids(ids);
+    return ids;
+}
+
+void AppendVisibleAlbumFlat(const std::string& albumGuid, const CT_ContactBaseInfo* contact, PeerAccessLevel level,
+                            std::vector<std::unique_ptr<ccm::AlbumInfo>>& out, std::set<std::string>& walked,
+                            int depth)
+{
+    if (depth > kMaxAlbumDepth || !walked.insert(albumGuid).second)
+        return;
+    const CLiveObjectPtr<CLiveAlbumObject> album = FindOwnAlbum(albumGuid);
+    const CT_AlbumInfo* record = VisibleRecord(album, contact, level);
+    if (!record)
+        return;
+    out.push_back(std::make_unique<ccm::AlbumInfo>());
+    FillAlbumInfo(*out.back(), *record);
+    for (const std::string& child : ChildIds(albumGuid))
+        AppendVisibleAlbumFlat(child, contact, level, out, walked, depth + 1);
+}
+
+std::unique_ptr<ccm::AlbumInfo> BuildVisibleAlbumNode(const std::string& albumGuid, const CT_ContactBaseInfo* contact,
+                                                      PeerAccessLevel level, std::set<std::string>& walked,
+                                                      int depth)
+{
+    if (depth > kMaxAlbumDepth || !walked.insert(albumGuid).second)
+        return nullptr;
+    const CLiveObjectPtr<CLiveAlbumObject> album = FindOwnAlbum(albumGuid);
+    const CT_AlbumInfo* record = VisibleRecord(album, contact, level);
+    if (!record)
+        return nullptr;
+    auto node = std::make_unique<ccm::AlbumInfo>();
+    FillAlbumInfo(*node, *record);
+    for (const std::string& child : ChildIds(albumGuid)) {
+        if (auto sub = BuildVisibleAlbumNode(child, contact, level, walked, depth + 1))
+            node->AlbumInfos.push_back(std::move(sub));
+    }
+    return node;
+}
+
+// Audio and video are listed once they are ready for peers; nothing in
+// state 4 ever is.
+bool IsListed(const CT_FileInfo& file)
+{
+    const int state = file.DecodeState.GetValue();
+    if (state == 4)
+        return false;
+    const std::string kind = file.ContentTypeFlag.GetValue();
+    return (kind != "0002" && kind != "0003") || state == 2 || state == 3;
+}
+
+void AddError(ccm::ACK& ack, int number, const std::string& context)
+{
+    csm::Error& error = ack.AddError();
+    error.ErrorCode = number;
+    error.ErrorContext = context;
+}
+
+} // namespace
+
+void ListAlbumsFlat(const CT_ContactBaseInfo* contact, PeerAccessLevel level,
+                    std::vector<std::unique_ptr<ccm::AlbumInfo>>& out)
+{
+    std::set<std::string> walked;
+    for (const std::string& id : OwnTopLevelIds())
+        AppendVisibleAlbumFlat(id, contact, level, out, walked, 1);
+}
+
+void ListAlbumsHierarchy(const CT_ContactBaseInfo* contact, PeerAccessLevel level,
+                         std::vector<std::unique_ptr<ccm::AlbumInfo>>& out)
+{
+    std::set<std::string> walked;
+    for (const std::string& id : OwnTopLevelIds()) {
+        if (auto node = BuildVisibleAlbumNode(id, contact, level, walked, 1))
+            out.push_back(std::move(node));
+    }
+}
+
+void Process_GetAlbumInfoList(IPeerRequestHost& /*host*/, const std::string& peerId, const ccm::message& request,
+                              ccm::message& reply, PeerAccessLevel level)
+{
+    const SenderContact sender(peerId);
+    const auto* asked = request.request->Get<ccm::GetAlbumInfoList>();
+    reply.response = std::make_unique<ccm::response>();
+    auto& list = reply.response->Add<ccm::GetAlbumInfoListResponse>();
+    if (asked->GetHierarchy.value_or(false))
+        ListAlbumsHierarchy(sender.Record(), level, list.AlbumInfos);
+    else
+        ListAlbumsFlat(sender.Record(), level, list.AlbumInfos);
+    reply.response->Set(CreateAckOk());
+}
+
+void Process_GetAlbumFileInfoList(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                                  ccm::message& reply, PeerAccessLevel level)
+{
+    const std::string albumGuid = request.request->Get<ccm::GetAlbumFileInfoList>()->AlbumGUID;
+    reply.response = std::make_unique<ccm::response>();
+    auto& list = reply.response->Add<ccm::GetAlbumFileInfoListResponse>();
+    list.AlbumGUID = albumGuid;
+    ccm::ACK& ack = reply.response->Set(CreateAckOk());
+
+    auto album = std::make_unique<CT_AlbumInfo>();
+    if (albumGuid.empty() || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, album.get()) || !WaitForDatabaseIdle()
+        || album->AlbumGUID.GetValue().empty()) {
+        AddError(ack, 1006, albumGuid);
+        return;
+    }
+    const SenderContact sender(peerId);
+    if (!GetPeerAccessPolicy().CanSeeAlbum(sender.Record(), album.get(), level)) {
+        AddError(ack, 1005, albumGuid);
+        return;
+    }
+    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("PeerAlbumFiles"));
+    if (!DB_FetchFilesInAlbum(album->AlbumGUID.GetValue(), files.get()) || !WaitForDatabaseIdle())
+        return;
+    std::vector<CLiveObject*> snapshot;
+    files->GetObjects(snapshot);
+    const IFileObjectMaker* const maker = GetFileObjectMaker();
+    for (CLiveObject* object : snapshot) {
+        const auto* file = dynamic_cast<const CLiveFileObject*>(object);
+        const CT_FileInfo* record = file ? file->GetFileRecord() : (maker ? maker->FileRecordOf(*object) : nullptr);
+        if (record && IsListed(*record)) {
+            list.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
+            FillFileInfo(*list.FileInfos.back(), *record, sender.Record(), level);
+            list.FileInfos.back()->TransformationGUID =
+                host.GetAlbumTransformationGuid(record->FileGUID.GetValue(), album->AlbumGUID.GetValue());
+        }
+        object->Release();
+    }
+}
+
+void Process_GetFileInfo(IPeerRequestHost& /*host*/, const std::string& peerId, const ccm::message& request,
+                         ccm::message& reply, PeerAccessLevel level)
+{
+    const SenderContact sender(peerId);
+    reply.response = std::make_unique<ccm::response>();
+    auto& answer = reply.response->Add<ccm::GetFileInfoResponse>();
+    ccm::ACK& ack = reply.response->Set(CreateAckOk());
+    for (const std::string& fileGuid : request.request->Get<ccm::GetFileInfo>()->FileGUIDs) {
+        auto file = std::make_unique<CT_FileInfo>();
+        const bool read = !fileGuid.empty() && DB_GetFileInfoQueued(fileGuid, file.get()) && WaitForDatabaseIdle();
+        if (!read || !GetPeerAccessPolicy().CanAccessFile(sender.Record(), file.get(), level)) {
+            AddError(ack, 1005, fileGuid);
+            continue;
+        }
+        if (file->FileGUID.GetValue().empty())
+            continue;
+        answer.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
+        FillFileInfo(*answer.FileInfos.back(), *file, sender.Record(), level);
+    }
+}
+
+void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                          ccm::message& reply, PeerAccessLevel level)
+{
+    const SenderContact sender(peerId);
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<ccm::RequestImageResponse>();
+    ccm::ACK& ack = reply.response->Set(CreateAckOk());
+    std::vector<ImageRequestItem> items;
+    for (const auto& info : request.request->Get<ccm::RequestImage>()->RequestImageInfos) {
+        if (!info)
+            continue;
+        const std::string fileId = First32(info->FileGUID);
+        auto file = std::make_unique<CT_FileInfo>();
+        const bool read = !fileId.empty() && DB_GetFileInfoQueued(fileId, file.get()) && WaitForDatabaseIdle();
+        if (!read || !GetPeerAccessPolicy().CanAccessFile(sender.Record(), file.get(), level)) {
+            AddError(ack, 1005, fileId);
+            continue;
+        }
+        items.push_back(ImageRequestItem{fileId, First32(info->Token),
+                                         info->TransformationGUID ? First32(*info->TransformationGUID)
+                                                                  : std::string(kNoTransformation),
+                                         info->ResX, info->ResY});
+    }
+    if (!items.empty())
+        host.SendClientImage(peerId, items);
+}
+
+void Process_RequestMediaStream(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                                ccm::message& reply, PeerAccessLevel level)
+{
+    const auto& asked = *request.request->Get<ccm::RequestMediaStream>();
+    const SenderContact sender(peerId);
+    // Any member could otherwise stream any file with a path: the sender must
+    // be allowed the file before a slot is even considered.
+    auto file = std::make_unique<CT_FileInfo>();
+    if (asked.FileGUID.empty() || !DB_GetFileInfoQueued(asked.FileGUID, file.get()) || !WaitForDatabaseIdle()
+        || !GetPeerAccessPolicy().CanAccessFile(sender.Record(), file.get(), level)) {
+        reply.response = CreateErrorResponse(1005, "");
+        return;
+    }
+    const bool local = sender.Record() && sender.Record()->IsLocal.IsSet();
+    const bool allowed = ((host.HasStreamToPeer(peerId) || local) && host.GetTotalSlots() != 0) || host.HasFreeSlot();
+    if (!allowed) {
+        reply.response = CreateErrorResponse(1009, "");
+        return;
+    }
+    const std::string streamId = CreateGuidString();
+    std::string path;
+    if (DB_GetFilenameFromGuid(asked.FileGUID, path) && !path.empty()) {
+        ccm::StreamDescriptor descriptor;
+        descriptor.MediaStream = std::make_unique<ccm::MediaStream>();
+        descriptor.MediaStream->FileGUID = asked.FileGUID;
+        descriptor.MediaStream->Token = asked.Token;
+        std::string text;
+        SaveXmlToString(descriptor, text);
+        host.StartMediaStream(peerId, asked.FileGUID, text, streamId);
+    }
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<ccm::RequestMediaStreamResponse>();
+    reply.response->Set(CreateAckOk());
+}

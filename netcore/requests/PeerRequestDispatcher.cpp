@@ -1,0 +1,407 @@
+#include "netcore/requests/PeerRequestDispatcher.h"
+
+#include "core/live/BaseCollection.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/IPeerRequestHost.h"
+#include "netcore/requests/PeerAlbumRequests.h"
+#include "netcore/peers/SenderContact.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerChatMessages.h"
+
+#include <strings.h>
+
+#include <string>
+
+namespace {
+
+using Builder = void (*)(IPeerRequestHost&, const std::string&, const ccm::message&, ccm::message&,
+                         PeerAccessLevel);
+
+bool SameGuid(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool IsConfirmed(const CT_ContactBaseInfo& contact, bool includeRequests)
+{
+    const std::string flag = contact.ThemToMeTypeFlag.GetValue();
+    return flag == "0002" || flag == "0003" || (includeRequests && (flag == "0004" || flag == "0005"));
+}
+
+bool IsConfirmedSender(const std::string& peerId, bool includeRequests)
+{
+    const SenderContact sender(peerId);
+    return sender.Record() && IsConfirmed(*sender.Record(), includeRequests);
+}
+
+bool IsOnline(const CT_ContactBaseInfo& contact)
+{
+    return contact.StatusFlag.GetValue() != "0000";
+}
+
+void NotifyContactChanged(const std::string& userGuid)
+{
+    if (CBaseCollection* contacts = ContactCollection.load())
+        (void)contacts->NotifyChanged(userGuid.c_str());
+}
+
+// A new contact record of the member, added to the collection and stored.
+void AddContact(const std::string& peerId, const char* meToThem, const char* themToMe)
+{
+    auto* record = new CT_ContactBaseInfo;
+    record->UserGUID.SetValue(peerId);
+    record->MeToThemTypeFlag.SetValue(meToThem);
+    record->ThemToMeTypeFlag.SetValue(themToMe);
+    record->StatusFlag.SetValue("0000");
+    auto* object = new CLiveContactObject(peerId.c_str());
+    object->AttachRecord(record);
+    if (DB_AddContactInfo(record))
+        (void)WaitForDatabaseIdle();
+    if (CBaseCollection* contacts = ContactCollection.load())
+        contacts->AddObject(object);
+    else
+        object->Release();
+}
+
+template <class Payload>
+void Acknowledge(ccm::message& reply)
+{
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<Payload>();
+    reply.response->Set(CreateAckOk());
+}
+
+void Process_SendChatMessage(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                             ccm::message& reply, PeerAccessLevel level)
+{
+    if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
+        reply.response = CreateErrorResponse(1005, nullptr);
+        return;
+    }
+    EnsureChatContact(host, peerId.c_str());
+    host.ShowChatMessage(peerId, request.request->Get<ccm::SendChatMessage>()->Message);
+    Acknowledge<ccm::SendChatMessageResponse>(reply);
+}
+
+void Process_SendChatInvite(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                            ccm::message& reply, PeerAccessLevel level)
+{
+    if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
+        reply.response = CreateErrorResponse(1005, nullptr);
+        return;
+    }
+    EnsureChatContact(host, peerId.c_str());
+    host.ShowChatInvite(peerId, *request.request->Get<ccm::SendChatInvite>());
+    Acknowledge<ccm::SendChatInviteResponse>(reply);
+}
+
+void Process_NotifyPendingChatMessage(IPeerRequestHost& host, const std::string& peerId, const ccm::message&,
+                                      ccm::message& reply, PeerAccessLevel level)
+{
+    if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
+        reply.response = CreateErrorResponse(1005, nullptr);
+        return;
+    }
+    if (!SenderContact(peerId).Record()) {
+        reply.response = CreateErrorResponse(1001, nullptr);
+        return;
+    }
+    host.ShowChatWriting(peerId);
+    Acknowledge<ccm::NotifyPendingChatMessageResponse>(reply);
+}
+
+void Process_OnlineStatusUpdate(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                                ccm::message& reply, PeerAccessLevel)
+{
+    bool online = false;
+    {
+        const SenderContact sender(peerId);
+        online = sender.Record() && IsOnline(*sender.Record());
+    }
+    if (online)
+        host.SetContactStatus(peerId, request.request->Get<ccm::OnlineStatusUpdate>()->StatusCode);
+    else
+        host.RequestPeerNetworkIdentity(peerId);
+    if (!IsConfirmedSender(peerId, true))
+        host.SendInformPeerType(peerId);
+    Acknowledge<ccm::OnlineStatusUpdateResponse>(reply);
+}
+
+void Process_InformPeerType(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                            ccm::message& reply, PeerAccessLevel)
+{
+    if (SameGuid(peerId, host.GetClientGUID()))
+        return;
+    std::string type = request.request->Get<ccm::InformPeerType>()->Type;
+    bool askIdentity = true;
+    {
+        const SenderContact sender(peerId);
+        if (CT_ContactBaseInfo* contact = sender.Record()) {
+            // A peer cannot raise itself to private access.
+            if (contact->MeToThemTypeFlag.GetValue() == "0002")
+                type = "0002";
+            else if (type == "0002")
+                type = "0003";
+            if (contact->MeToThemTypeFlag.GetValue() != type) {
+                contact->MeToThemTypeFlag.SetValue(type);
+                NotifyContactChanged(contact->UserGUID.GetValue());
+                if (DB_UpdateContactInfo(contact))
+                    (void)WaitForDatabaseIdle();
+            }
+            askIdentity = !IsOnline(*contact);
+        } else {
+            if (type == "0002")
+                type = "0003";
+            AddContact(peerId, type.c_str(), "0001");
+        }
+    }
+    if (askIdentity)
+        host.RequestPeerNetworkIdentity(peerId);
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<ccm::InformPeerTypeResponse>().HasPrivateAccess = type == "0002";
+    reply.response->Set(CreateAckOk());
+}
+
+void Process_NotifySlotCount(IPeerRequestHost&, const std::string& peerId, const ccm::message& request,
+                             ccm::message& reply, PeerAccessLevel)
+{
+    const auto& slots = *request.request->Get<ccm::NotifySlotCount>();
+    {
+        const SenderContact sender(peerId);
+        if (CT_ContactBaseInfo* contact = sender.Record()) {
+            contact->TotalSlots.SetValue(slots.Total);
+            contact->ActiveSlots.SetValue(slots.Active);
+            NotifyContactChanged(contact->UserGUID.GetValue());
+        }
+    }
+    Acknowledge<ccm::NotifySlotCountResponse>(reply);
+}
+
+void Process_AlbumUpdate(IPeerRequestHost& host, const std::string& peerId, const ccm::message&, ccm::message& reply,
+                         PeerAccessLevel)
+{
+    if (!IsConfirmedSender(peerId, true))
+        host.SendInformPeerType(peerId);
+    else
+        host.AskForAlbums(peerId);
+    Acknowledge<ccm::AlbumUpdateResponse>(reply);
+}
+
+void Process_PermissionUpdate(IPeerRequestHost& host, const std::string& peerId, const ccm::message&,
+                              ccm::message& reply, PeerAccessLevel)
+{
+    if (SenderContact(peerId).Record()) {
+        host.SendInformPeerType(peerId);
+        host.AskForAlbums(peerId);
+    }
+    Acknowledge<ccm::PermissionUpdateResponse>(reply);
+}
+
+void Process_ProfileChangeNotify(IPeerRequestHost& host, const std::string& peerId, const ccm::message&,
+                                 ccm::message& reply, PeerAccessLevel)
+{
+    host.RequestPeerProfile(peerId);
+    host.RequestPeerAvatarList(peerId);
+    Acknowledge<ccm::ProfileChangeNotifyResponse>(reply);
+}
+
+void Process_GetOnlineStatus(IPeerRequestHost& host, const std::string&, const ccm::message&, ccm::message& reply,
+                             PeerAccessLevel)
+{
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = host.GetOnlineStatus();
+    reply.response->Set(CreateAckOk());
+}
+
+void Process_FetchPendingActions(IPeerRequestHost& host, const std::string&, const ccm::message&,
+                                 ccm::message& reply, PeerAccessLevel)
+{
+    host.PollPendingActions();
+    Acknowledge<ccm::FetchPendingActionsResponse>(reply);
+}
+
+void Process_NotifyUserAction(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                              ccm::message& reply, PeerAccessLevel)
+{
+    for (const auto& action : request.request->Get<ccm::NotifyUserAction>()->UserActions) {
+        if (action)
+            host.ApplyPeerUserAction(peerId, *action);
+    }
+    Acknowledge<ccm::NotifyUserActionResponse>(reply);
+}
+
+void Process_NotifyContactAction(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                                 ccm::message& reply, PeerAccessLevel)
+{
+    for (const auto& action : request.request->Get<ccm::NotifyContactAction>()->ContactActions) {
+        if (action)
+            host.ApplyPeerContactAction(peerId, *action);
+    }
+    Acknowledge<ccm::NotifyContactActionResponse>(reply);
+}
+
+void Process_ClaimCoupon(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                         ccm::message& reply, PeerAccessLevel)
+{
+    host.AcceptCouponClaim(peerId, *request.request->Get<ccm::ClaimCoupon>());
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<ccm::ClaimCouponResponse>().PermissionChanged = false;
+    reply.response->Set(CreateAckOk());
+}
+
+void Process_SendComment(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                         ccm::message& reply, PeerAccessLevel)
+{
+    host.StoreReceivedComment(peerId, *request.request->Get<ccm::SendComment>());
+    Acknowledge<ccm::SendCommentResponse>(reply);
+}
+
+void Process_ShareNotify(IPeerRequestHost& host, const std::string& peerId, const ccm::message& request,
+                         ccm::message& reply, PeerAccessLevel)
+{
+    host.StoreShareNotice(peerId, *request.request->Get<ccm::ShareNotify>());
+    Acknowledge<ccm::ShareNotifyResponse>(reply);
+}
+
+struct Route {
+    bool (*present)(const ccm::request&);
+    Builder builder;
+    bool changesState; // refused at level 3
+};
+
+template <class Payload>
+bool Has(const ccm::request& request)
+{
+    return request.Get<Payload>() != nullptr;
+}
+
+// The dispatcher's order, which is not the order of the request's slots.
+constexpr Route kRoutes[] = {
+    {Has<ccm::RequestImage>, Process_RequestImage, false},
+    {Has<ccm::SendChatMessage>, Process_SendChatMessage, false},
+    {Has<ccm::SendChatInvite>, Process_SendChatInvite, false},
+    {Has<ccm::NotifyPendingChatMessage>, Process_NotifyPendingChatMessage, false},
+    {Has<ccm::GetFileInfo>, Process_GetFileInfo, false},
+    {Has<ccm::GetAlbumInfoList>, Process_GetAlbumInfoList, false},
+    {Has<ccm::OnlineStatusUpdate>, Process_OnlineStatusUpdate, true},
+    {Has<ccm::InformPeerType>, Process_InformPeerType, true},
+    {Has<ccm::GetAlbumFileInfoList>, Process_GetAlbumFileInfoList, false},
+    {Has<ccm::AlbumUpdate>, Process_AlbumUpdate, false},
+    {Has<ccm::PermissionUpdate>, Process_PermissionUpdate, false},
+    {Has<ccm::ProfileChangeNotify>, Process_ProfileChangeNotify, false},
+    {Has<ccm::GetOnlineStatus>, Process_GetOnlineStatus, false},
+    {Has<ccm::FetchPendingActions>, Process_FetchPendingActions, false},
+    {Has<ccm::NotifyUserAction>, Process_NotifyUserAction, true},
+    {Has<ccm::NotifyContactAction>, Process_NotifyContactAction, true},
+    {Has<ccm::ClaimCoupon>, Process_ClaimCoupon, true},
+    {Has<ccm::SendComment>, Process_SendComment, true},
+    {Has<ccm::RequestMediaStream>, Process_RequestMediaStream, false},
+    {Has<ccm::ShareNotify>, Process_ShareNotify, true},
+    {Has<ccm::NotifySlotCount>, Process_NotifySlotCount, true},
+};
+
+} // namespace
+
+std::unique_ptr<ccm::ACK> CreateAckOk()
+{
+    auto ack = std::make_unique<ccm::ACK>();
+    ack->ACKCode = 0;
+    return ack;
+}
+
+std::unique_ptr<ccm::response> CreateErrorResponse(int number, const char* description)
+{
+    auto response = std::make_unique<ccm::response>();
+    auto& ack = response->Add<ccm::ACK>();
+    ack.ACKCode = 1;
+    csm::Error& error = ack.AddError();
+    error.ErrorCode = number;
+    if (description)
+        error.ErrorDescription = description;
+    return response;
+}
+
+void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album)
+{
+    info.AlbumGUID = album.AlbumGUID.GetValue();
+    info.Name = album.AlbumName.GetValue();
+    info.Description = album.AlbumDescription.GetValue();
+    info.Rating = album.AlbumRatingFlag.GetValue();
+    info.Type = album.AlbumTypeFlag.GetValue() == "0003" ? "0009" : "0010";
+    info.FileCount = 1; // always, whatever the album holds
+    info.ModifiedDate = album.AlbumLastUpdateDate.GetValue();
+}
+
+void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, const CT_ContactBaseInfo* contact,
+                  PeerAccessLevel level)
+{
+    info.FileGUID = file.FileGUID.GetValue();
+    info.Name = file.Name.GetValue();
+    info.Size = file.Size.GetValue();
+    info.DateTime = file.Date.GetValue();
+    info.Type = file.Type.GetValue();
+    info.ResX = file.ResX.GetValue();
+    info.ResY = file.ResY.GetValue();
+    info.ContentTypeFlag = file.ContentTypeFlag.GetValue();
+    info.Rotation = file.Rotation.GetValue();
+    info.Description = file.Description.GetValue();
+    info.CanDownload = GetPeerAccessPolicy().CanDownloadFile(contact, &file, level);
+    info.DecodeState = file.DecodeState.GetValue();
+    info.MediaDuration = file.MediaDuration.GetValue();
+    info.MediaBitrate = file.MediaBitrate.GetValue();
+}
+
+void EnsureChatContact(IPeerRequestHost& host, const char* peerId)
+{
+    const std::string peer = peerId ? peerId : "";
+    if (peer.empty() || SameGuid(peer, host.GetClientGUID()))
+        return;
+    if (!SenderContact(peer).Record())
+        AddContact(peer, "0001", "0001");
+    bool askIdentity = true;
+    {
+        const SenderContact sender(peer);
+        if (CT_ContactBaseInfo* contact = sender.Record()) {
+            if (!IsConfirmed(*contact, true)) {
+                contact->ThemToMeTypeFlag.SetValue("0004");
+                if (DB_UpdateContactInfo(contact))
+                    (void)WaitForDatabaseIdle();
+                NotifyContactChanged(contact->UserGUID.GetValue());
+            }
+            askIdentity = !(IsOnline(*contact) && !contact->Username.GetValue().empty());
+        }
+    }
+    if (askIdentity)
+        host.RequestPeerNetworkIdentity(peer);
+}
+
+void DispatchPeerRequest(IPeerRequestHost& host, const char* peerId, ccm::message* request, ccm::message* reply,
+                         PeerAccessLevel level)
+{
+    if (!reply)
+        return;
+    if (!request || !request->request) {
+        reply->response = CreateErrorResponse(1000, "No request message");
+        return;
+    }
+    if (request->request->Get<ccm::SendImage>()) {
+        reply->response = CreateErrorResponse(1000, "");
+        return;
+    }
+    const std::string peer = peerId ? std::string(peerId).substr(0, 32) : std::string();
+    for (const Route& route : kRoutes) {
+        if (!route.present(*request->request))
+            continue;
+        if (level == 3 && route.changesState) {
+            reply->response = CreateErrorResponse(1005, "");
+            host.RequestPeerNetworkIdentity(peer);
+            return;
+        }
+        route.builder(host, peer, *request, *reply, level);
+        return;
+    }
+}

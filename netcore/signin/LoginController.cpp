@@ -1,0 +1,231 @@
+#include "netcore/signin/LoginController.h"
+
+#include "core/settings/LiveOption.h"
+#include "core/threads/PPL_Thread.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
+#include "netcore/signin/CheckServerReply.h"
+#include "netcore/signin/ComponentStats.h"
+#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/ILoginControllerProgressCallback.h"
+#include "netcore/signin/LC_NetworkDirectoryEvHandler.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/directory/NetworkDirectoryWorkItem.h"
+#include "netcore/requests/SendFunctions.h"
+#include "netcore/signin/UPnPPortMapping.h"
+#include "netcore/signin/ServerErrorText.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/AccountMessages.h"
+#include "protocol/CsmMessage.h"
+
+namespace {
+
+std::string ReadText(CLiveOption* settings, const char* name)
+{
+    std::string value;
+    if (settings != nullptr)
+        (void)settings->GetStdString(name, value);
+    return value;
+}
+
+} // namespace
+
+LoginController::LoginController(Clock& clock)
+    : m_clock(clock), m_portMapper([](int port, const std::string& description) {
+          return AddUPnPPortMapping(port, port, description.c_str(), nullptr);
+      })
+{
+    const std::pair<int, std::uint32_t> steps[] = {
+        {6, 10'000}, {10, 60'000}, {10, 300'000}, {10, 1'800'000}, {48, 3'600'000}};
+    for (const auto& [count, delay] : steps)
+        m_retrySchedule.insert(m_retrySchedule.end(), static_cast<std::size_t>(count), delay);
+}
+
+LoginController::~LoginController()
+{
+    const std::lock_guard lock(m_threadMutex);
+    if (!m_thread.joinable())
+        return;
+    // The run's own last reference ends here on its thread.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+void LoginController::SetProgressCallback(ILoginControllerProgressCallback* callback)
+{
+    m_callback = callback;
+}
+
+bool LoginController::Start(bool showErrors, bool retry)
+{
+    const std::lock_guard lock(m_threadMutex);
+    if (m_running)
+        return false;
+    if (m_thread.joinable())
+        m_thread.join(); // the previous run has ended
+    m_retry = retry;
+    m_running = true;
+    m_cancel = false;
+    m_showErrors = showErrors;
+    AddRef();
+    m_thread = std::thread([this] { ThreadMain(); });
+    return true;
+}
+
+void LoginController::Cancel()
+{
+    {
+        const std::lock_guard lock(m_waitMutex);
+        m_cancel = true;
+    }
+    m_wake.notify_all();
+}
+
+void LoginController::CancelAndJoin()
+{
+    Cancel();
+    const std::lock_guard lock(m_threadMutex);
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void LoginController::ThreadMain()
+{
+    PPL_SetThreadName("LoginController");
+    Run();
+    Release();
+}
+
+void LoginController::Run()
+{
+    if (!m_retry) {
+        (void)AttemptSignIn();
+    } else {
+        for (std::size_t i = 0; i < m_retrySchedule.size() && !m_cancel; ++i) {
+            if (AttemptSignIn())
+                break;
+            if (WaitOrCancel(m_retrySchedule[i]))
+                break;
+        }
+    }
+    if (ILoginControllerProgressCallback* const callback = Callback())
+        callback->OnLoginFinished();
+    m_running = false;
+}
+
+bool LoginController::WaitOrCancel(std::uint32_t delayMs)
+{
+    std::unique_lock lock(m_waitMutex);
+    return m_clock.WaitFor(m_wake, lock, std::chrono::milliseconds(delayMs), [this] { return m_cancel.load(); });
+}
+
+void LoginController::ReportState(int state)
+{
+    if (ILoginControllerProgressCallback* const callback = Callback())
+        callback->OnLoginStateChanged(state);
+}
+
+bool LoginController::AttemptSignIn()
+{
+    if (m_cancel)
+        return false;
+    const auto directory = MakeRefCounted<LC_NetworkDirectoryEvHandler>();
+    ReportState(1);
+    NetworkDirectoryWorkItem(directory.get()).Run();
+
+    if (directory->Failure() == 0) {
+        std::string updateUrl;
+        const int kind = ApplyDirectorySettings(directory->Result(), updateUrl);
+        const DirectoryResult& result = directory->Result();
+        if (!result.ServerMessageText.empty()) {
+            if (ILoginControllerProgressCallback* const callback = Callback())
+                callback->OnFatalError(result.ServerMessageText, result.ContinueAfterMessage);
+            // The servers said not to go on: the run ends offline.
+            if (!result.ContinueAfterMessage) {
+                ReportState(0);
+                return true;
+            }
+        }
+        bool updateStarted = false;
+        if (ILoginControllerProgressCallback* const callback = Callback(); callback && kind != 0)
+            updateStarted = callback->OnUpdateOffered(updateUrl, kind);
+        if (kind == 2 || updateStarted) {
+            ReportState(0);
+            return false;
+        }
+    }
+    if (m_cancel) {
+        ReportState(0);
+        return false;
+    }
+
+    int port = 0;
+    std::string address;
+    VadroNetCore* const core = GetVadroNetCore();
+    if (!ChooseListenPort(port, address, m_portMapper) || core == nullptr || core->GoOnline(port) != VNC_OK) {
+        if (ILoginControllerProgressCallback* const callback = Callback()) {
+            callback->OnLoginError(LoadStringResource(IDS_BIND_NETWORK_ERROR).value_or(std::string()), m_showErrors);
+            callback->OnLoginStateChanged(0);
+        }
+        return false;
+    }
+
+    const auto request = BuildClientLoginRequest(port, address);
+    ReportState(2);
+    csm::message reply;
+    const VNCResult result = Sync_SendServerMessage(*request, reply);
+    if (CheckServerReply(result, reply) && !m_cancel) {
+        ReportState(3);
+        if (CServerResponseHandler* const handler = GetServerResponseHandler(); handler && reply.response)
+            handler->HandleResponse(request->request.get(), reply.response.get(), 0);
+        return true;
+    }
+
+    int code = 0;
+    if (GetFirstServerErrorCode(&reply, code)) {
+        if (ILoginControllerProgressCallback* const callback = Callback())
+            callback->OnLoginRejected(code, m_showErrors);
+        if (IsLoginRefusalCode(code)) {
+            ReportState(0);
+            (void)core->GoOffline();
+            return true;
+        }
+    } else if (ILoginControllerProgressCallback* const callback = Callback()) {
+        callback->OnLoginError(GetServerErrorText(result, &reply), m_showErrors);
+    }
+    ReportState(0);
+    (void)core->GoOffline();
+    return false;
+}
+
+std::unique_ptr<csm::message> LoginController::BuildClientLoginRequest(int port, const std::string& address)
+{
+    CLiveOption* const user = GetUserSettings();
+    INetworkApplication* const app = GetNetworkApplication();
+    CLiveOption* const global = app != nullptr ? app->GlobalSettings() : nullptr;
+    std::uint32_t connectionType = 0;
+    if (user != nullptr)
+        (void)user->GetDWORD("ConnectionType", connectionType);
+
+    auto message = std::make_unique<csm::message>();
+    message->request = std::make_unique<csm::request>();
+    auto& login = message->request->Add<csm::ClientLogin>();
+    login.MachineGUID = ReadText(user, "MachineGUID");
+    login.Version = ReadText(user, "Version");
+    login.Username = ReadText(user, "Username");
+    login.Password = ReadText(user, "Password");
+    login.InternalIPAddress = address;
+    login.InternalPort = port;
+    login.ExternalPort = port;
+    login.PublicKey = ReadText(user, "PublicKey");
+    login.Speed = FormatString("%04u", connectionType);
+    login.ISOLanguage = ReadText(user, "ISOLanguage");
+    login.ISOCountry = ReadText(user, "ISOCountry");
+    login.ProductCodeORGUID = ReadText(global, "ProductCode");
+    login.ComponentStats = BuildComponentStats();
+    return message;
+}

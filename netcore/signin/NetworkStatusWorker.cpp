@@ -1,0 +1,244 @@
+#include "netcore/signin/NetworkStatusWorker.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveEvent.h"
+#include "core/settings/LiveOption.h"
+#include "core/threads/PPL_Thread.h"
+#include "database/tables/LiveDBObjects.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/ContactNotifications.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "netcore/peers/PeerIdentityRequests.h"
+#include "netcore/peers/PeerMessageArgs.h"
+#include "netcore/requests/ProfileRequests.h"
+#include "netcore/requests/SendFunctions.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/signin/SignInFollowUp.h"
+#include "netcore/VadroNetCore.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/RosterMessages.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace {
+
+constexpr std::uint32_t kQuit = 1;
+// Posted to its own queue behind the sign-out that a routing failure causes.
+constexpr std::uint32_t kReconnect = 2;
+
+struct Subscription {
+    NetEvent event;
+    std::uint32_t message;
+};
+
+constexpr Subscription kSubscriptions[] = {
+    {NetEvent::NsStatusChange, 10},
+    {NetEvent::ContactNsStatusChange, 11},
+    {NetEvent::CoRoutingServerFail, 12},
+    {NetEvent::LocalPeerDiscovery, 13},
+};
+
+CLiveEvent* EventOf(NetEvent which)
+{
+    INetworkApplication* const app = GetNetworkApplication();
+    return app != nullptr ? app->GetEvent(which) : nullptr;
+}
+
+} // namespace
+
+NetworkStatusWorker::NetworkStatusWorker() = default;
+
+NetworkStatusWorker::~NetworkStatusWorker()
+{
+    Stop();
+}
+
+int NetworkStatusWorker::Start()
+{
+    if (m_thread.joinable())
+        return 1;
+    for (const Subscription& s : kSubscriptions) {
+        if (CLiveEvent* const event = HoldEvent(EventOf(s.event))) {
+            m_events.push_back(event);
+            m_cookies.push_back(event->SubscribeQueue(&m_queue, s.message));
+        }
+    }
+    m_thread = std::thread([this] { ThreadMain(); });
+    return 1;
+}
+
+void NetworkStatusWorker::Stop()
+{
+    if (!m_thread.joinable())
+        return;
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        (void)m_events[i]->Unsubscribe(m_cookies[i]);
+        LetGoEvent(m_events[i]);
+    }
+    m_events.clear();
+    m_cookies.clear();
+    m_queue.PostEmpty(kQuit);
+    m_thread.join();
+    if (m_indexer.joinable())
+        m_indexer.join();
+}
+
+void NetworkStatusWorker::ThreadMain()
+{
+    PPL_SetThreadName("NetworkStatusWorker");
+    for (;;) {
+        std::uint32_t message = 0;
+        ArgList delivery;
+        if (m_queue.Wait(&message, &delivery, PPL_INFINITE) == 0)
+            continue;
+        if (message == kQuit) {
+            delivery.Release();
+            return;
+        }
+        if (message == kReconnect) {
+            FireNetEventEmpty(NetEvent::StartAutoReconnect);
+            delivery.Release();
+            continue;
+        }
+        auto* const event = delivery.Get<CLiveEvent*>(0);
+        if (ArgList* const args = event->PopArgs(delivery.Get<std::uint32_t>(1))) {
+            Dispatch(message, *args);
+            args->Release();
+        }
+        delivery.Release();
+    }
+}
+
+void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
+{
+    switch (message) {
+    case 10:
+        OnOwnStatusChange(!args.empty() && args.Get<std::int32_t>(0) == 1);
+        break;
+    case 11:
+        if (args.size() >= 2)
+            OnContactStatusChange(args.Get<const char*>(0), args.Get<std::int32_t>(1) == 1);
+        break;
+    case 12:
+        // The reconnection is asked for only after this worker has handled
+        // the sign-out just fired (the queue keeps its order), so that the
+        // clean-up never takes a new sign-in's core offline.
+        SetOnlineStatus("0000", true);
+        m_queue.PostEmpty(kReconnect);
+        break;
+    case 13:
+        OnLocalPeerFound(args);
+        break;
+    default:
+        break;
+    }
+}
+
+void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
+{
+    VadroNetCore* const core = GetVadroNetCore();
+    CBaseCollection* const contacts = ContactCollection.load();
+    if (!IsOnline()) {
+        if (contacts != nullptr) {
+            std::vector<std::string> keys;
+            contacts->GetKeyList(keys);
+            contacts->SetNotify(false);
+            for (const std::string& key : keys) {
+                if (IsContactOnline(key))
+                    SetContactStatus(key, "0000");
+            }
+            contacts->SetNotify(true);
+        }
+        ClearPendingIdentityRequests();
+        if (core != nullptr) {
+            (void)core->StopDiscoveryListener();
+            (void)core->GoOffline();
+        }
+        return;
+    }
+    if (!cameOnline) {
+        NotifyContactsOnlineStatus();
+        return;
+    }
+    if (core != nullptr) {
+        (void)core->StartDiscoveryListener();
+        (void)core->BroadcastDiscoveryAnnounce();
+        (void)core->BroadcastDiscoveryQuery();
+    }
+    if (m_indexer.joinable())
+        m_indexer.join();
+    m_indexer = std::thread([] {
+        PPL_SetThreadName("IndexPublicAlbumFiles");
+        // Below normal: the index must not slow the windows down.
+        sched_param param {};
+        (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+        if (INetworkApplication* const app = GetNetworkApplication())
+            app->IndexPublicAlbumFiles();
+    });
+    (void)EnsureBuiltInAlbums();
+    ClaimPendingCoupons();
+    std::string language;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString("ISOLanguage", language);
+    auto roster = std::make_unique<csm::message>();
+    roster->request = std::make_unique<csm::request>();
+    roster->request->Add<csm::GetPrePopulatedRoster>().ISOLanguage = language;
+    (void)SendServerMessage(std::move(roster), GetServerResponseEvent());
+
+    std::string own;
+    GetClientGUID(own);
+    std::vector<std::string> ids {own};
+    if (contacts != nullptr) {
+        std::vector<std::string> keys;
+        contacts->GetKeyList(keys);
+        for (const std::string& key : keys) {
+            if (key != own)
+                ids.push_back(key);
+        }
+    }
+    RequestPeerNetworkIdentities(ids);
+    RequestPeerProfile(own);
+    RequestPeerAvatarList(own);
+}
+
+void NetworkStatusWorker::OnContactStatusChange(const char* userGuid, bool cameOnline)
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(userGuid));
+    CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    if (record == nullptr)
+        return; // a GUID that is no contact (any more)
+    const std::string guid = record->UserGUID.GetValue();
+    if (cameOnline) {
+        SendInformPeerType(guid);
+        if (IsConfirmedContact(*record, true))
+            SendGetOnlineStatus(guid);
+        SendSlotCount(guid);
+        SendOnlineStatusUpdate(guid);
+        return;
+    }
+    if (record->StatusFlag.GetValue() != "0000")
+        return;
+    record->IsLocal.Set(false);
+    if (record->ThemToMeTypeFlag.GetValue() == "0005")
+        record->ThemToMeTypeFlag.SetValue("0001");
+    if (CBaseCollection* const contacts = ContactCollection.load())
+        (void)contacts->NotifyChanged(userGuid);
+    if (VadroNetCore* const core = GetVadroNetCore())
+        (void)core->ForgetPeer(guid);
+}
+
+void NetworkStatusWorker::OnLocalPeerFound(const ArgList& args)
+{
+    if (args.size() < 3)
+        return;
+    std::uint32_t search = 1;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetDWORD("SearchLocalNetwork", search);
+    const std::string& guid = *args.Get<const std::string*>(0);
+    if (search == 0 || IsConfirmedContactGuid(guid, true))
+        return;
+    (void)AddLocalNetworkContact(guid, *args.Get<const std::string*>(1), *args.Get<const std::string*>(2));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/live/ArgListQueue.h"
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+class ArgList;
+class CLiveEvent;
+
+// Reacts, on a thread of its own, to the user's own status changing (the
+// follow-up of a sign-in, the clean-up of a sign-out), a contact's status
+// changing, the routing server failing and a member found on the local
+// network. One per application; Start and Stop bracket the user session.
+class NetworkStatusWorker {
+public:
+    NetworkStatusWorker();
+    ~NetworkStatusWorker();
+    NetworkStatusWorker(const NetworkStatusWorker&) = delete;
+    NetworkStatusWorker& operator=(const NetworkStatusWorker&) = delete;
+
+    // Subscribes to the four events that exist and starts the thread; 1.
+    int Start();
+    // Unsubscribes, ends the thread and waits for it and for the public-file
+    // indexing it started (never from the worker's thread).
+    void Stop();
+
+private:
+    void ThreadMain();
+    void Dispatch(std::uint32_t message, const ArgList& args);
+    void OnOwnStatusChange(bool cameOnline);
+    void OnContactStatusChange(const char* userGuid, bool cameOnline);
+    void OnLocalPeerFound(const ArgList& args);
+
+    ArgListQueue m_queue;
+    // The events subscribed to, each with a reference held, and the cookies.
+    std::vector<CLiveEvent*> m_events;
+    std::vector<std::uint32_t> m_cookies;
+    std::thread m_thread;
+    std::thread m_indexer;
+};

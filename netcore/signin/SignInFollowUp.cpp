@@ -1,0 +1,84 @@
+#include "netcore/signin/SignInFollowUp.h"
+
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/requests/SendFunctions.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/UploadCapacityMessages.h"
+
+namespace {
+
+struct BuiltInAlbum {
+    const char* guid;
+    unsigned name;
+    const char* type;
+    const char* offline;
+};
+
+constexpr BuiltInAlbum kBuiltInAlbums[] = {
+    {"B0F10CA070944F6EAA254F7485A37D48", IDS_PUBLIC_FILES_ALBUM, "0008", "0002"},
+    {"E1912C369E094CCEAA3C3C669D096C04", IDS_PRIVATE_FILES_ALBUM, "0007", "0001"},
+};
+
+constexpr const char* kRootAlbum = "00000000000000000000000000000000";
+
+} // namespace
+
+int EnsureBuiltInAlbums()
+{
+    std::string machine;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString("MachineGUID", machine);
+    std::string local;
+    GetLocalClientGUID(local);
+    if (local.empty())
+        return 0;
+    for (const BuiltInAlbum& album : kBuiltInAlbums) {
+        CT_AlbumInfo record;
+        if (DB_GetAlbumInfoFromAlbumGuid(album.guid, &record))
+            (void)WaitForDatabaseIdle();
+        if (record.AlbumGUID.GetValue().empty()) {
+            record.AlbumGUID.SetValue(album.guid);
+            record.AlbumIsLocal.Set(true);
+            record.AlbumMachineGUID.SetValue(machine);
+            record.AlbumUserGUID.SetValue(local);
+            record.AlbumName.SetValue(LoadStringResource(album.name).value_or(std::string()));
+            record.AlbumTypeFlag.SetValue(album.type);
+            record.AlbumOfflineFlag.SetValue(album.offline);
+            record.AlbumRatingFlag.SetValue("9999");
+            if (DB_AddAlbumInfo(&record, kRootAlbum))
+                (void)WaitForDatabaseIdle();
+        } else if (record.AlbumUserGUID.GetValue() != local || record.AlbumMachineGUID.GetValue() != machine) {
+            record.AlbumUserGUID.SetValue(local);
+            record.AlbumMachineGUID.SetValue(machine);
+            if (DB_UpdateAlbumInfo(&record))
+                (void)WaitForDatabaseIdle();
+        }
+    }
+    return 1;
+}
+
+void ClaimPendingCoupons()
+{
+    std::string list;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString("PendingServerCoupons", list);
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (end == start)
+            break; // an empty piece ends the list
+        auto message = std::make_unique<csm::message>();
+        message->request = std::make_unique<csm::request>();
+        message->request->Add<csm::ClaimCoupon>().Coupon = list.substr(start, end - start);
+        (void)SendServerMessage(std::move(message), GetServerResponseEvent());
+        start = end + 1;
+    }
+}

@@ -1,0 +1,113 @@
+#include "netcore/streams/ImageSendWorkItem.h"
+
+#include "core/xml/SerializableXMLNode.h"
+#include "core/xml/XmlDocument.h"
+#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IPeerStreamHost.h"
+#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/NetCoreFields.h"
+#include "netcore/streams/OutgoingPeerStream.h"
+#include "netcore/streams/PeerStreamManager.h"
+#include "netcore/streams/StreamWriteWaiter.h"
+#include "protocol/StreamDescriptor.h"
+#include "protocol/VNCResult.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+
+ImageSendWorkItem::ImageSendWorkItem(PeerStreamManager& manager, const std::string& peerId,
+                                     std::vector<ImageRequestItem> pictures, IClientSendImageEventHandler* handler)
+    : m_manager(manager), m_peerId(peerId), m_pictures(std::move(pictures)), m_handler(handler)
+{
+}
+
+void ImageSendWorkItem::Run()
+{
+    IVadroNetEventHandler* const events = m_manager.GetHost().GetEventHandler();
+    int firstFailure = VNC_OK;
+    for (const ImageRequestItem& picture : m_pictures) {
+        int result = VNC_Declined;
+        if (events) {
+            UploadSourceRecord source;
+            int resolution[2] = {picture.ResX, picture.ResY};
+            result = events->OpenUploadSource(m_peerId, picture.FileGUID, picture.TransformationGUID, resolution, 0,
+                                              source);
+            if (result == VNC_OK)
+                result = SendPicture(picture, source);
+        }
+        if (firstFailure == VNC_OK)
+            firstFailure = result;
+    }
+    if (!m_handler)
+        return;
+    if (firstFailure == VNC_OK)
+        m_handler->OnComplete(m_peerId);
+    else
+        m_handler->OnFailure(m_peerId, firstFailure);
+}
+
+int ImageSendWorkItem::SendPicture(const ImageRequestItem& picture, const UploadSourceRecord& source)
+{
+    IVadroNetEventHandler& events = *m_manager.GetHost().GetEventHandler();
+    ccm::StreamDescriptor descriptor;
+    descriptor.ImageTransfer = std::make_unique<ccm::ImageTransfer>();
+    ccm::ImageTransfer& image = *descriptor.ImageTransfer;
+    image.FileGUID = picture.FileGUID;
+    image.Size = source.size;
+    image.ResX = source.width;
+    image.ResY = source.height;
+    image.Signature = source.signature;
+    image.SignatureType = "0001";
+    image.Status = "0000";
+    image.Token = picture.Token;
+    image.TransformationGUID = source.transformationGuid;
+
+    // Every way out closes the source; every stream handed out is closed.
+    std::string text;
+    try {
+        SaveXmlToString(descriptor, text);
+    } catch (const XMLBindingException&) {
+        (void)events.CloseUploadSource(source.source.get());
+        return VNC_SerializationError;
+    }
+    RefPtr<OutgoingPeerStream> stream;
+    int chunkSize = kChunkSize;
+    if (const int opened = m_manager.OpenStream(m_peerId, text, picture.Token, kSequenceId, &chunkSize, &stream, false);
+        opened != VNC_OK) {
+        if (stream)
+            (void)stream->Close(&NetCoreField::Canceled);
+        (void)events.CloseUploadSource(source.source.get());
+        return opened;
+    }
+    if (const int kept = events.RetainDownloadSink(source.source.get()); kept != VNC_OK) {
+        (void)stream->Close(&NetCoreField::Canceled);
+        (void)events.CloseUploadSource(source.source.get());
+        return kept;
+    }
+    const auto waiter = MakeRefCounted<StreamWriteWaiter>(stream.get(), m_manager.GetClock());
+    stream->SetWritableSink(waiter.get());
+    std::array<char, kReadSize> buffer;
+    std::int64_t sent = 0;
+    int failure = VNC_OK;
+    while (sent < source.size) {
+        const int asked = static_cast<int>(std::min<std::int64_t>(source.size - sent, kReadSize));
+        int read = asked;
+        // A source that gives nothing, or more than asked, ends the picture:
+        // advancing by the bytes asked would send a cut picture as whole.
+        if (events.ReadUploadData(source.source.get(), buffer.data(), read) != VNC_OK || read <= 0 || read > asked) {
+            failure = VNC_Error;
+            break;
+        }
+        if (const int written = waiter->Write(buffer.data(), read, StreamWriteWaiter::kWaitMs); written != VNC_OK) {
+            failure = written;
+            break;
+        }
+        sent += read;
+    }
+    stream->SetWritableSink(nullptr);
+    const int closed = stream->Close(failure == VNC_OK ? &NetCoreField::Complete : &NetCoreField::Canceled);
+    (void)events.CloseUploadSource(source.source.get());
+    return failure != VNC_OK ? failure : closed;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/live/RefCounted.h"
+#include "core/threads/ThreadWorkItem.h"
+#include "netcore/streams/PeerTransferRecords.h"
+
+#include <string>
+#include <vector>
+
+class IClientSendImageEventHandler;
+class PeerStreamManager;
+
+// Sends pictures to a peer on a client pool thread, each as a stream of its
+// own on the sequence "BinTx": opened with an "ImageTransfer" descriptor,
+// filled from the application's upload source and closed "Complete" or
+// "Canceled". The caller's handler hears the run's outcome once.
+class ImageSendWorkItem : public ThreadWorkItem {
+public:
+    static constexpr int kReadSize = 10000;
+    static constexpr int kChunkSize = 16384;
+    static constexpr const char* kSequenceId = "BinTx";
+
+    ImageSendWorkItem(PeerStreamManager& manager, const std::string& peerId, std::vector<ImageRequestItem> pictures,
+                      IClientSendImageEventHandler* handler);
+
+    void Run() override;
+
+private:
+    // 0 when the picture went out whole and was closed "Complete".
+    [[nodiscard]] int SendPicture(const ImageRequestItem& picture, const UploadSourceRecord& source);
+
+    PeerStreamManager& m_manager;
+    std::string m_peerId;
+    std::vector<ImageRequestItem> m_pictures;
+    RefPtr<IClientSendImageEventHandler> m_handler;
+};
