@@ -1,6 +1,6 @@
 #include "app/PaneContainer.h"
 
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DlgItem.h"
 

@@ -1,13 +1,12 @@
 #include "app/SystemPresence.h"
 
 #include "app/PresenceEventHandler.h"
+#include "core/threads/Clock.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QString>
-#include <QThread>
 #include <QTimer>
 #include <QVariant>
 
@@ -37,9 +36,10 @@ std::uint32_t GetU32(const QByteArray& in, int offset)
     return value;
 }
 
-int RemainingMs(const QElapsedTimer& timer)
+int RemainingMs(Clock::TimePoint deadline)
 {
-    return static_cast<int>(std::max<qint64>(0, SystemPresence::kTimeLimitMs - timer.elapsed()));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::Real().Now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
 } // namespace
@@ -100,18 +100,17 @@ bool SystemPresence::Send(std::uint32_t tag, const std::string& bytes) const
 {
     if (bytes.size() > kMaxLength)
         return false;
-    QElapsedTimer timer;
-    timer.start();
+    const Clock::TimePoint deadline = Clock::Real().Deadline(std::chrono::milliseconds(kTimeLimitMs));
     QLocalSocket socket;
     // The instance may hold the lock but not listen yet: try until the limit.
     for (;;) {
         socket.connectToServer(QString::fromStdString(m_socketPath));
-        if (socket.waitForConnected(RemainingMs(timer)))
+        if (socket.waitForConnected(RemainingMs(deadline)))
             break;
-        if (RemainingMs(timer) <= kRetryMs)
+        if (RemainingMs(deadline) <= kRetryMs)
             return false;
         socket.abort();
-        QThread::msleep(kRetryMs);
+        Clock::Real().SleepFor(std::chrono::milliseconds(kRetryMs));
     }
     QByteArray message;
     PutU32(message, tag);
@@ -119,10 +118,10 @@ bool SystemPresence::Send(std::uint32_t tag, const std::string& bytes) const
     message.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
     socket.write(message);
     while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(RemainingMs(timer)))
+        if (!socket.waitForBytesWritten(RemainingMs(deadline)))
             return false;
     while (socket.bytesAvailable() < 1)
-        if (RemainingMs(timer) == 0 || !socket.waitForReadyRead(RemainingMs(timer)))
+        if (RemainingMs(deadline) == 0 || !socket.waitForReadyRead(RemainingMs(deadline)))
             return false;
     char answer = 0;
     return socket.getChar(&answer) && answer == 1;

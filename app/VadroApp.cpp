@@ -14,6 +14,7 @@
 #include "app/packages/PackageManager.h"
 #include "app/services/ServiceSettings.h"
 #include "app/services/windows/AckDlg.h"
+#include "netcore/discovery/DiscoveryDatagram.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/Check.h"
 #include "core/live/LiveCollectionManager.h"
@@ -213,6 +214,12 @@ bool CVadroApp::RegisterGlobalSettings()
     m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(IDS_DEFAULT_DIRECTORY_URL), true);
     m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(IDS_DEFAULT_SERVER_URL), true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
+    // Where the network core looks for its gateway and sends its local
+    // discovery: empty asks the network for a gateway, and the broadcast goes
+    // to every host. A test network keeps both on the loopback interface.
+    m_globalSettings.RegisterString("UPnPGatewayURL", kGlobal, "", true);
+    m_globalSettings.RegisterString("DiscoveryAddress", kGlobal, "255.255.255.255", true);
+    m_globalSettings.RegisterDWORD("DiscoveryPort", kGlobal, kDiscoveryPort, true);
     m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
     kept("LastClientGUID", CLiveOption::OPTION_STRING);
     kept("InviteSenderUsername", CLiveOption::OPTION_STRING);

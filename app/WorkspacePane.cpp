@@ -10,7 +10,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "database/tables/AlbumFlags.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbStyles.h"

@@ -514,6 +514,12 @@ int VadroNetCore::StartDiscoveryListener()
     PPL_AutoLock guard(GetNetCoreLock());
     if (m_discoveryThread)
         return VNC_AlreadyRunning;
+    std::string to;
+    std::uint16_t toPort = 0;
+    (void)m_discoverySettings.answerTo.ToString(to);
+    (void)m_discoverySettings.answerTo.GetPort(toPort);
+    PPL_LogPrint(1, "Local discovery on port %u, broadcasting to %s:%u", static_cast<unsigned>(m_discoverySettings.port),
+                 to.c_str(), static_cast<unsigned>(toPort));
     m_discovery = std::make_unique<LocalDiscoveryListener>(m_discoverySettings);
     m_discoveryThread.reset(PPL_CreateThread(
         [](PPL_Thread*, void* arg) { (void)static_cast<LocalDiscoveryListener*>(arg)->Run(); }, m_discovery.get(),

@@ -6,7 +6,11 @@
 #include "netcore/directory/DirectorySettings.h"
 #include "netcore/VadroNetCore.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -17,6 +21,23 @@ std::string Read(CLiveOption& settings, const char* name)
     std::string value;
     (void)settings.GetStdString(name, value);
     return value;
+}
+
+// Local discovery listens on the set port and broadcasts to the set
+// address; a setting that does not read as an IPv4 address and a port
+// leaves the core's own choice.
+void ApplyDiscoverySettings(VadroNetCore& core, CLiveOption& globalSettings)
+{
+    const std::string address = Read(globalSettings, "DiscoveryAddress");
+    std::uint32_t port = 0;
+    in_addr parsed {};
+    if (!globalSettings.GetDWORD("DiscoveryPort", port) || port == 0 || port > 65535 ||
+        inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+        return;
+    PPL_SockAddr to;
+    to.SetAddress(ntohl(parsed.s_addr));
+    to.SetPort(static_cast<std::uint16_t>(port));
+    core.SetDiscoverySettings({static_cast<std::uint16_t>(port), to});
 }
 
 } // namespace
@@ -45,6 +66,7 @@ void StartNetworkCore(CLiveOption& globalSettings)
     core->SetProperty("Version", kClientVersion);
     for (const char* name : {"NetworkDirectoryURL", "ServerURL", "ProductCode"})
         core->SetProperty(name, Read(globalSettings, name));
+    ApplyDiscoverySettings(*core, globalSettings);
 }
 
 void ApplyUserIdentityToNetworkCore(CLiveOption& userSettings)

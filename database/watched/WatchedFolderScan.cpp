@@ -76,6 +76,10 @@ std::string UnescapeMountPoint(const std::string& text)
 // this program grew from.
 bool IsMountPoint(const std::string& folder)
 {
+    // The root is mounted whatever the table says: a chroot's table may not
+    // list it.
+    if (folder == "/")
+        return true;
     std::ifstream mounts("/proc/self/mountinfo");
     std::string line;
     while (std::getline(mounts, line)) {

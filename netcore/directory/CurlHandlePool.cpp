@@ -1,6 +1,7 @@
 #include "netcore/directory/CurlHandlePool.h"
 
 #include "core/runtime/Log.h"
+#include "core/threads/Clock.h"
 #include "core/threads/PPL_Lock.h"
 #include "core/text/TextFormat.h"
 #include "netcore/VadroNetCore.h"
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -87,7 +87,7 @@ CurlHandlePool::~CurlHandlePool()
     PPL_LogPrint(1, "Shutting down server connection pool (%d outstanding connections)", m_outstanding);
     while (m_outstanding > 0) {
         m_lock->Unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Clock::Real().SleepFor(std::chrono::milliseconds(1));
         m_lock->Lock();
     }
     while (!m_idle.empty()) {

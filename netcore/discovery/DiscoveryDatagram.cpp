@@ -1,5 +1,6 @@
 #include "netcore/discovery/DiscoveryDatagram.h"
 
+#include "core/runtime/Log.h"
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
 #include "netcore/IVadroNetDatabase.h"
@@ -10,6 +11,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -77,8 +79,19 @@ int SendDiscoveryDatagram(const std::vector<std::uint8_t>& datagram, const PPL_S
     // Also a subnet broadcast (x.x.x.255) needs it; a unicast ignores it.
     (void)socket.SetBroadcast(true);
     const int sent = socket.SendTo(datagram.data(), datagram.size(), destination);
+    const int error = errno;
     socket.Close();
-    return sent == static_cast<int>(datagram.size()) ? VNC_OK : VNC_Error;
+    if (sent == static_cast<int>(datagram.size()))
+        return VNC_OK;
+    // Said once per datagram, so that a network that refuses the broadcast
+    // (no route, a namespace with loopback only) shows where it went.
+    std::string to;
+    std::uint16_t port = 0;
+    (void)destination.ToString(to);
+    (void)destination.GetPort(port);
+    PPL_LogPrint(3, "Local discovery could not send to %s:%u: %s", to.c_str(), static_cast<unsigned>(port),
+                 std::strerror(error));
+    return VNC_Error;
 }
 
 int SendDiscoveryDocument(const LocalDiscovery& document, const PPL_SockAddr& destination)

@@ -1,5 +1,6 @@
 #include "netcore/signin/UPnPPortMapping.h"
 
+#include "core/runtime/Log.h"
 #include "core/settings/LiveOption.h"
 #include "netcore/signin/ListenPort.h"
 #include "netcore/NetworkApplication.h"
@@ -31,6 +32,7 @@ int FindGateway(UPNPUrls& urls, IGDdatas& data)
     const std::string url = GatewayOverride();
     if (!url.empty())
         return UPNP_GetIGDFromUrl(url.c_str(), &urls, &data, lanAddress, sizeof(lanAddress)) == 1 ? 1 : 0;
+    PPL_LogPrint(1, "Searching the local network for a UPnP gateway");
     int error = 0;
     const std::unique_ptr<UPNPDev, void (*)(UPNPDev*)> devices(
         upnpDiscover(kDiscoveryMs, nullptr, nullptr, 0, 0, 2, &error), freeUPNPDevlist);

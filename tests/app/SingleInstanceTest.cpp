@@ -1,5 +1,6 @@
 #include "app/PresenceEventHandler.h"
 #include "app/SystemPresence.h"
+#include "tests/app/ProgramInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
@@ -7,75 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-// The program, started in the test's home with its output in a file.
-class Instance {
-public:
-    Instance(const std::filesystem::path& log, const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all = {TULK_PROGRAM};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int spawned = posix_spawn(&m_pid, TULK_PROGRAM, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-    }
-    ~Instance()
-    {
-        if (!m_exit) {
-            ::kill(m_pid, SIGKILL);
-            (void)Wait();
-        }
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-
-    // The exit code once the process has ended, within the tests' bound.
-    std::optional<int> Wait()
-    {
-        tulk::test::WaitFor([this] { return Ended(); });
-        return m_exit;
-    }
-    bool Ended()
-    {
-        if (m_exit)
-            return true;
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
-            return false;
-        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return true;
-    }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    std::optional<int> m_exit;
-};
+using Instance = tulk::test::ProgramInstance;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -95,16 +36,15 @@ protected:
         std::filesystem::create_directories(m_folder / "a folder");
     }
 
-    std::string Log(const char* name) const
-    {
-        std::ifstream in(m_home.path() / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log(const char* name) const { return tulk::test::ReadTextFile(m_home.path() / name); }
     std::filesystem::path LogPath(const char* name) const { return m_home.path() / name; }
-    // A message the running instance has acted on: it is up.
-    bool Ready() const { return m_presence.SendCommandLine("/startup"); }
+    // A message the running instance has acted on: it is up. A start on a
+    // busy machine may take longer than one hand-over waits, so the test
+    // asks again until its own bound.
+    bool Ready() const
+    {
+        return tulk::test::WaitFor([this] { return m_presence.SendCommandLine("/startup"); });
+    }
 
     tulk::test::TempHome m_home;
     std::filesystem::path m_folder = m_home.path() / "pictures";

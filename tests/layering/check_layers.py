@@ -2,9 +2,11 @@
 """Fails when a file includes a header of a layer above its own.
 
 Layers, lowest first, follow the order in which the subsystems stand on each
-other. A windows/ folder of any subsystem may include ui/controls/ besides its
-own layer and those below; code outside the windows (window-free code) never
-includes ui/ or app/, nor Qt Widgets. Production code never includes tests/,
+other. A windows/ folder of a subsystem below ui/controls ranks above
+ui/controls (and below app/services), in the order of its subsystem: it may
+include ui/controls/ and lower windows/ folders besides its own layer and
+those below, and ui/controls may include none of them. Code outside the
+windows (window-free code) never includes ui/ or app/, nor Qt Widgets. Production code never includes tests/,
 fuzz/ or bench/.
 
 tests/<x>/ counts as layer x. tests/support/, fuzz/ and bench/ have no place
@@ -45,6 +47,17 @@ def longest_prefix(path: str, names):
 
 def is_window_code(rel: str) -> bool:
     return "/windows/" in "/" + rel
+
+
+def rank(layer: str, path: str):
+    """The rank of a path of the layer: its index, or for a windows/ folder
+    of a layer below ui/controls a rank between ui/controls and the layer
+    after it, ordered as the subsystems are."""
+    index = LAYERS.index(layer)
+    controls = LAYERS.index(WINDOW_INCLUDES)
+    if is_window_code(path) and index < controls:
+        return controls + (index + 1) / (len(LAYERS) + 1)
+    return index
 
 
 def is_window_free(rel: str) -> bool:
@@ -91,7 +104,7 @@ class Checker:
             layer = longest_prefix(included[len("tests/"):], LAYERS)
         else:
             layer = longest_prefix(included, LAYERS)
-        return None if layer is None else LAYERS.index(layer)
+        return None if layer is None else rank(layer, included)
 
     def _derive_layers(self):
         # Derived folders may include each other (fuzz/ includes fuzz/bodies/),
@@ -126,7 +139,7 @@ class Checker:
             layer = longest_prefix(rel[len("tests/"):], LAYERS)
         else:
             layer = longest_prefix(rel, LAYERS)
-        return layer, None if layer is None else LAYERS.index(layer)
+        return layer, None if layer is None else rank(layer, rel)
 
     def problems(self):
         found = []
@@ -148,11 +161,14 @@ class Checker:
                 target = self.target_layer(included)
                 if target is None:
                     continue
-                high = LAYERS[target]
+                high = LAYERS[int(target)]
                 if window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
                     found.append(f"{rel}: window-free code includes {included}")
-                elif target <= own or (is_window_code(rel) and high == WINDOW_INCLUDES):
+                elif target <= own:
                     continue
+                elif int(target) != target:
+                    found.append(f"{rel}: {name}/ includes {included} of a windows/ folder, which ranks "
+                                 f"above {WINDOW_INCLUDES}/")
                 else:
                     found.append(f"{rel}: {name}/ includes {included} of the higher layer {high}/")
         return found

@@ -72,6 +72,17 @@ class LayeringTest(unittest.TestCase):
             with self.subTest(target=target):
                 self.assertIllegal({"core/windows/Dlg.cpp": include(target)}, "core/windows/Dlg.cpp")
 
+    def test_windows_folders_rank_above_ui_controls_in_subsystem_order(self):
+        self.assertLegal({
+            "imaging/windows/Editor.cpp": include("database/windows/Picker.h", "ui/controls/List.h"),
+            "app/services/Share.cpp": include("imaging/windows/Editor.h"),
+        })
+        for source, target in [("ui/controls/Button.cpp", "database/windows/Picker.h"),
+                               ("ui/controls/Button.cpp", "core/windows/DrawingHelpers.h"),
+                               ("database/windows/Picker.cpp", "imaging/windows/Editor.h")]:
+            with self.subTest(source=source, target=target):
+                self.assertIllegal({source: include(target)}, source)
+
     def test_tests_count_as_the_layer_they_test(self):
         self.assertLegal({
             "tests/imaging/ThumbTest.cpp": include("imaging/Thumb.h", "tests/database/Fixture.h"),

@@ -3,7 +3,7 @@
 #include "app/services/MainWindowIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 

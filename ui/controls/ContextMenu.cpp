@@ -1,6 +1,6 @@
 #include "ui/controls/ContextMenu.h"
 
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/CmdUI.h"
 #include "ui/controls/MenuResource.h"
 #include "ui/controls/menus/MenuXP.h"

@@ -1,6 +1,6 @@
 #include "ui/controls/StaticLink.h"
 
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/CtlColor.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"

@@ -1,6 +1,6 @@
 #include "ui/controls/VadroButton.h"
 
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/CtlColor.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"

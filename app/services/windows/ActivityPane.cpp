@@ -1,6 +1,6 @@
 #include "app/services/windows/ActivityPane.h"
 
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/BitmapTabCtrl.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"

@@ -1,51 +1,109 @@
 // Prepares a home for trying the client against a network directory:
-//     tulk_demo_home <directory URL> [<user name> <password> <client GUID>]
+//     tulk_demo_home [--gateway <URL>] [--discovery <address>:<port>]
+//                    <directory URL> [<user name> <password> <client GUID>]
 // With PROJECTTULK_HOME set the settings land in that folder. The directory
 // address goes into the global settings, which every session start copies to
 // the profile; with an account, its record is saved as the only local account
 // (so start-up takes it without asking) and its password kept, so the client
-// signs in by itself.
+// signs in by itself. A gateway and a discovery address keep the client's
+// gateway search and local discovery where the demo wants them (a test
+// server's fake gateway, a loopback address), instead of the whole network.
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "ui/account/LocalAccounts.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-bool SaveDirectoryUrl(const std::string& rootKey, const std::string& url)
+struct DemoSettings {
+    std::string directoryUrl;
+    std::string gatewayUrl;
+    std::string discoveryAddress;
+    std::uint32_t discoveryPort = 0;
+};
+
+bool SaveGlobalSettings(const std::string& rootKey, const DemoSettings& demo)
 {
     CLiveOptionFilter letEverythingThrough;
     CLiveOption global;
     if (!global.Open(rootKey, &letEverythingThrough))
         return false;
     global.RegisterString("NetworkDirectoryURL", "Global", "", true);
-    global.SetString("NetworkDirectoryURL", url, true);
+    global.SetString("NetworkDirectoryURL", demo.directoryUrl, true);
+    if (!demo.gatewayUrl.empty()) {
+        global.RegisterString("UPnPGatewayURL", "Global", "", true);
+        global.SetString("UPnPGatewayURL", demo.gatewayUrl, true);
+    }
+    if (!demo.discoveryAddress.empty()) {
+        global.RegisterString("DiscoveryAddress", "Global", "", true);
+        global.RegisterDWORD("DiscoveryPort", "Global", 0, true);
+        global.SetString("DiscoveryAddress", demo.discoveryAddress, true);
+        global.SetDWORD("DiscoveryPort", demo.discoveryPort, true);
+    }
     global.Flush();
     return true;
+}
+
+// "<address>:<port>" with a port of 1 to 65535.
+bool ParseDiscovery(const std::string& text, DemoSettings& demo)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    char* end = nullptr;
+    const unsigned long port = std::strtoul(text.c_str() + colon + 1, &end, 10);
+    if (end == text.c_str() + colon + 1 || *end != '\0' || port == 0 || port > 65535)
+        return false;
+    demo.discoveryAddress = text.substr(0, colon);
+    demo.discoveryPort = static_cast<std::uint32_t>(port);
+    return true;
+}
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--gateway <URL>] [--discovery <address>:<port>] <directory URL> "
+                 "[<user name> <password> <client GUID>]\n",
+                 program);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <directory URL> [<user name> <password> <client GUID>]\n", argv[0]);
-        return 2;
+    DemoSettings demo;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--gateway" && i + 1 < argc)
+            demo.gatewayUrl = argv[++i];
+        else if (arg == "--discovery" && i + 1 < argc) {
+            if (!ParseDiscovery(argv[++i], demo))
+                return Usage(argv[0]);
+        } else
+            positional.push_back(arg);
     }
+    if (positional.size() != 1 && positional.size() != 4)
+        return Usage(argv[0]);
+    demo.directoryUrl = positional[0];
     const std::string rootKey = LoadStringResource(IDS_PRODUCT_ROOT_KEY).value_or(std::string());
-    if (!SaveDirectoryUrl(rootKey, argv[1])) {
+    if (!SaveGlobalSettings(rootKey, demo)) {
         std::fprintf(stderr, "%s: the settings cannot be written\n", argv[0]);
         return 1;
     }
-    if (argc == 5) {
+    if (positional.size() == 4) {
         AccountRecord record;
-        record.Username = argv[2];
-        record.Password = argv[3];
-        record.ClientGUID = argv[4];
-        record.ScreenName = argv[2];
+        record.Username = positional[1];
+        record.Password = positional[2];
+        record.ClientGUID = positional[3];
+        record.ScreenName = positional[1];
         if (!SaveAccountRecord(record)) {
             std::fprintf(stderr, "%s: the account cannot be saved\n", argv[0]);
             return 1;

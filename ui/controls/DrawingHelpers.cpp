@@ -1,4 +1,4 @@
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 
 #include <QAction>
 #include <QCoreApplication>

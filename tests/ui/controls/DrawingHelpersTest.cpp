@@ -1,4 +1,4 @@
-#include "core/windows/DrawingHelpers.h"
+#include "ui/controls/DrawingHelpers.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <gtest/gtest.h>
