@@ -16,7 +16,7 @@
 
 namespace {
 
-class QtTest : public ::testing::Test {
+class DrawingHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override { TestApp(); }
 };
@@ -44,7 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(QtTest, PaintWithMemoryDcPaintsInWidgetCoordinates)
+TEST_F(DrawingHelpersTest, PaintWithMemoryDcPaintsInWidgetCoordinates)
 {
     FlickerFree widget;
     QPalette palette = widget.palette();
@@ -64,7 +64,7 @@ TEST_F(QtTest, PaintWithMemoryDcPaintsInWidgetCoordinates)
     EXPECT_EQ(part.pixel(5, 5), qRgb(255, 255, 255));
 }
 
-TEST_F(QtTest, BitmapsIconsAndCursors)
+TEST_F(DrawingHelpersTest, BitmapsIconsAndCursors)
 {
     EXPECT_TRUE(DibToDdb(QImage()).isNull());
     QImage dib = Canvas(7, 3, QColor(1, 2, 3));
@@ -102,7 +102,7 @@ protected:
 
 } // namespace
 
-TEST_F(QtTest, WindowAndMenuHelpers)
+TEST_F(DrawingHelpersTest, WindowAndMenuHelpers)
 {
     SizeProbe probe;
     probe.resize(120, 80);
