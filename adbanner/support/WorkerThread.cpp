@@ -12,8 +12,10 @@ WorkerThread::~WorkerThread()
 {
     join();
     // Left only when the job itself deletes its worker.
-    for (std::thread& thread : m_threads)
-        thread.detach();
+    for (std::thread& thread : m_threads) {
+        if (thread.joinable())
+            thread.detach();
+    }
 }
 
 void WorkerThread::setParameter(void* value, const std::string& name)
