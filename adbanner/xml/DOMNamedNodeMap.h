@@ -12,7 +12,7 @@ class DOMNode;
 // the order of storing, the same name possibly more than once. getLength
 // counts the distinct names, so with a repeated name the last stored nodes
 // lie past getLength() - 1. The node owning the map deletes what it stores.
-class DOMNamedNodeMap {
+class DOMNamedNodeMap final {
 public:
     // Stores the node (nothing is replaced) and answers it.
     virtual DOMNode* setNamedItem(DOMNode* node);

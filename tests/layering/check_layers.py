@@ -5,7 +5,8 @@ Layers, lowest first, follow the order in which the subsystems stand on each
 other. A windows/ folder of any subsystem may include ui/controls/ besides its
 own layer and those below; code outside the windows (window-free code) never
 includes ui/ or app/, nor Qt Widgets. Production code never includes tests/,
-fuzz/ or bench/.
+fuzz/ or bench/. The product-line libraries (adbanner/, update/) include only
+platform/ of the main program's layers.
 
 tests/<x>/ counts as layer x. tests/support/, fuzz/ and bench/ have no place
 in the order: each takes the layer of the highest layer it includes, and a
@@ -24,6 +25,10 @@ LAYERS = [
     "app/services", "app/packages", "ui/albums", "ui/people", "ui/account",
     "adbanner", "update", "app",
 ]
+# The product-line libraries stand apart from the main program: their code
+# includes nothing of it but platform/ (update/ also adbanner/, whose support
+# library it shares).
+STANDALONE = {"adbanner": {"platform", "adbanner"}, "update": {"platform", "adbanner", "update"}}
 # Folders whose layer is the highest layer they include.
 DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
 # Derived folders whose helpers are ranked one by one, not as a whole.
@@ -149,7 +154,9 @@ class Checker:
                 if target is None:
                     continue
                 high = LAYERS[target]
-                if window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
+                if not is_test_code and name in STANDALONE and high not in STANDALONE[name]:
+                    found.append(f"{rel}: {name}/ stands apart from the main program and includes {included}")
+                elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
                     found.append(f"{rel}: window-free code includes {included}")
                 elif target <= own or (is_window_code(rel) and high == WINDOW_INCLUDES):
                     continue
