@@ -4,16 +4,14 @@
 
 DOMNodeVirtual::DOMNodeVirtual(std::uint16_t type)
     : m_type(type)
-    , m_attributes(std::make_unique<DOMNamedNodeMap>())
-    , m_namespaceDeclarations(std::make_unique<DOMNamedNodeMap>())
 {
 }
 
 DOMNodeVirtual::~DOMNodeVirtual()
 {
     // Every stored node, also those of a repeated name that getLength leaves out.
-    m_attributes->deleteStoredNodes();
-    m_namespaceDeclarations->deleteStoredNodes();
+    m_attributes.deleteStoredNodes();
+    m_namespaceDeclarations.deleteStoredNodes();
     for (std::uint32_t i = 0; i < m_children.getLength(); ++i)
         delete m_children.item(i);
 }
@@ -155,7 +153,7 @@ void DOMNodeVirtual::setPrefix(std::u16string_view prefix)
 
 bool DOMNodeVirtual::hasAttributes() const
 {
-    return m_attributes->getLength() > 0;
+    return m_attributes.getLength() > 0;
 }
 
 void DOMNodeVirtual::release()
@@ -165,7 +163,7 @@ void DOMNodeVirtual::release()
 
 DOMNamedNodeMap* DOMNodeVirtual::getAttributes() const
 {
-    return m_attributes.get();
+    return &m_attributes;
 }
 
 DOMNodeList* DOMNodeVirtual::getChildNodes()
@@ -175,7 +173,7 @@ DOMNodeList* DOMNodeVirtual::getChildNodes()
 
 DOMNamedNodeMap* DOMNodeVirtual::getNamespaceDeclarations() const
 {
-    return m_namespaceDeclarations.get();
+    return &m_namespaceDeclarations;
 }
 
 void DOMNodeVirtual::setParent(DOMNode* parent)
@@ -187,7 +185,7 @@ const char16_t* DOMNodeVirtual::lookupNamespaceURI(std::u16string_view prefix) c
 {
     // Iterative: the chain of enclosing elements may be long.
     for (const DOMNodeVirtual* node = this; node;) {
-        if (const DOMNode* declaration = node->m_namespaceDeclarations->getNamedItem(prefix))
+        if (const DOMNode* declaration = node->m_namespaceDeclarations.getNamedItem(prefix))
             return declaration->getNodeValue();
         const auto* parent = dynamic_cast<const DOMNodeVirtual*>(node->m_parent);
         node = parent && parent->getNodeType() == ELEMENT_NODE ? parent : nullptr;

@@ -4,7 +4,6 @@
 #include "adbanner/xml/DOMNode.h"
 #include "adbanner/xml/DOMNodeList.h"
 
-#include <memory>
 #include <string>
 
 // The one implementation of DOMNode, with the fields every node class has.
@@ -72,11 +71,11 @@ private:
     DOMNode* m_parent = nullptr;
     DOMNodeList m_children;
     std::u16string m_name;
-    std::unique_ptr<DOMNamedNodeMap> m_attributes;
+    mutable DOMNamedNodeMap m_attributes; // handed out by const getters, as the interface has them
     std::u16string m_value;
     std::u16string m_namespaceURI;
     std::u16string m_prefix;
-    std::unique_ptr<DOMNamedNodeMap> m_namespaceDeclarations;
+    mutable DOMNamedNodeMap m_namespaceDeclarations;
     // Where appendChild put this node, so that walking siblings stays linear.
     std::size_t m_indexHint = 0;
 };
