@@ -27,7 +27,7 @@ public:
     static constexpr int kMaxDepth = 256;
 
     XMLParser();
-    ~XMLParser();
+    virtual ~XMLParser();
     XMLParser(const XMLParser&) = delete;
     XMLParser& operator=(const XMLParser&) = delete;
 

@@ -54,6 +54,11 @@ TEST(Win32SemaphoreTest, PrintsTheOutcomeOfEachWait)
 // says so, and the lock stays usable.
 TEST(Win32SemaphoreTest, ALockLeftByAnEndedThreadIsAbandoned)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The race detector keeps the ended thread as the owner of a robust
+    // mutex it left, and reports the new owner's release as a misuse.
+    GTEST_SKIP() << "ThreadSanitizer does not follow a robust mutex to its next owner";
+#endif
     for (const bool timed : {false, true}) {
         Win32Semaphore lock;
         std::thread([&] { lock.wait(); }).join();
