@@ -6,8 +6,10 @@ other. A windows/ folder of a subsystem below ui/controls ranks above
 ui/controls (and below app/services), in the order of its subsystem: it may
 include ui/controls/ and lower windows/ folders besides its own layer and
 those below, and ui/controls may include none of them. Code outside the
-windows (window-free code) never includes ui/ or app/, nor Qt Widgets. Production code never includes tests/,
-fuzz/ or bench/.
+windows (window-free code) never includes ui/ or app/, nor Qt Widgets.
+Production code never includes tests/, fuzz/ or bench/. The product-line
+libraries (adbanner/, update/) include only platform/ of the main program's
+layers.
 
 tests/<x>/ counts as layer x. tests/support/, fuzz/ and bench/ have no place
 in the order: each takes the layer of the highest layer it includes, and a
@@ -26,6 +28,10 @@ LAYERS = [
     "app/services", "app/packages", "ui/albums", "ui/people", "ui/account",
     "adbanner", "update", "app",
 ]
+# The product-line libraries stand apart from the main program: their code
+# includes nothing of it but platform/ (update/ also adbanner/, whose support
+# library it shares).
+STANDALONE = {"adbanner": {"platform", "adbanner"}, "update": {"platform", "adbanner", "update"}}
 # Folders whose layer is the highest layer they include.
 DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
 # Derived folders whose helpers are ranked one by one, not as a whole.
@@ -162,7 +168,9 @@ class Checker:
                 if target is None:
                     continue
                 high = LAYERS[int(target)]
-                if window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
+                if not is_test_code and name in STANDALONE and high not in STANDALONE[name]:
+                    found.append(f"{rel}: {name}/ stands apart from the main program and includes {included}")
+                elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
                     found.append(f"{rel}: window-free code includes {included}")
                 elif target <= own:
                     continue

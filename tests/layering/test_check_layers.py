@@ -123,6 +123,22 @@ class LayeringTest(unittest.TestCase):
                            "tests/core/XmlTest.cpp")
         self.assertIllegal({"bench/UiBench.cpp": include("ui/controls/Button.h")}, "bench/UiBench.cpp")
 
+    def test_product_line_libraries_include_only_platform(self):
+        self.assertLegal({
+            "adbanner/support/Store.cpp": include("platform/Registry.h", "adbanner/xml/Parser.h"),
+            "update/Session.cpp": include("adbanner/support/Store.h", "platform/AppFolders.h", "update/Feed.h"),
+            "tests/adbanner/StoreTest.cpp": include("adbanner/support/Store.h", "tests/support/TempHome.h"),
+        })
+        cases = [
+            ("adbanner/support/Store.cpp", "core/runtime/Log.h"),
+            ("adbanner/xml/Parser.cpp", "platform/qt/QtBridge.h"),
+            ("update/Session.cpp", "netcore/Transport.h"),
+            ("update/Session.cpp", "ui/account/Login.h"),
+        ]
+        for source, target in cases:
+            with self.subTest(source=source, target=target):
+                self.assertIllegal({source: include(target)}, source)
+
     def test_production_code_never_includes_tests(self):
         self.assertIllegal({"core/runtime/Log.cpp": include("tests/support/TempHome.h")}, "core/runtime/Log.cpp")
 

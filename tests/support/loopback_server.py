@@ -14,6 +14,7 @@ Serves:
   GET  /stall              headers and a few bytes, then nothing
   GET  /slow               150 bytes in 3 seconds
   GET  /redirect?to=<url>  302 to the url
+  GET, HEAD /transfer/...  scripted download routes (transfer_routes.py)
   POST any other path      a client-server request, dispatched on the element
                            of its payload (HANDLERS); the path is recorded so
                            that tests see which endpoint a message went to
@@ -591,6 +592,9 @@ def command(line):
     name, args = words[0], words[1:]
     if name.startswith("update_"):
         return update_command(name, args)
+    if name == "route":
+        with STATE_LOCK:
+            return transfer_routes.command(args)
     with STATE_LOCK:
         answer = peer_command(name, args)
         if answer is not None:
@@ -626,8 +630,10 @@ def command(line):
 # handlers above (see signin_server.py for its commands and variants).
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import signin_server  # noqa: E402
+import transfer_routes  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
+transfer_routes.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -641,6 +647,8 @@ identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentit
 member_scheme <s>      http | https: the scheme of the member directories' endpoints
 update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
 update_key             the public key of the update signatures, Base64 DER
+route <path> <status|stall> <mtime|-> <size> [noims]
+                       GET and HEAD of a download route (transfer_routes.py)
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
                        sign-in and server-reply switches (signin_server.py)"""
 

@@ -1,0 +1,11 @@
+#include "adbanner/support/ZepaException.h"
+
+#include <utility>
+
+ZepaException::ZepaException(std::string message)
+    : m_message(std::move(message))
+    , m_location("Unknown")
+    , m_kind(kKindNames[4])
+    , m_typeName("ZepaException")
+{
+}

@@ -1,0 +1,118 @@
+#include "adbanner/xml/DOMDocument.h"
+
+#include "adbanner/xml/DOMAttr.h"
+#include "adbanner/xml/DOMCDATASection.h"
+#include "adbanner/xml/DOMComment.h"
+#include "adbanner/xml/DOMElement.h"
+#include "adbanner/xml/DOMException.h"
+
+#include <string>
+
+namespace {
+
+[[noreturn]] void NotSupported(const char16_t* message)
+{
+    throwDOMException(DOMException::NOT_SUPPORTED_ERR, message);
+}
+
+} // namespace
+
+DOMDocument::DOMDocument()
+    : DOMNodeVirtual(DOCUMENT_NODE)
+{
+}
+
+DOMElement* DOMDocument::createElement(std::u16string_view name)
+{
+    auto* element = new DOMElement;
+    element->setNodeName(name);
+    return element;
+}
+
+DOMNode* DOMDocument::createDocumentFragment()
+{
+    NotSupported(u"DOMDocument::createDocumentFragment");
+}
+
+DOMText* DOMDocument::createTextNode(std::u16string_view)
+{
+    NotSupported(u"DOMDocument::createTextNode");
+}
+
+DOMComment* DOMDocument::createComment(std::u16string_view data)
+{
+    auto* comment = new DOMComment;
+    comment->appendData(data);
+    return comment;
+}
+
+DOMCDATASection* DOMDocument::createCDATASection(std::u16string_view data)
+{
+    auto* section = new DOMCDATASection;
+    section->setNodeValue(data);
+    return section;
+}
+
+DOMNode* DOMDocument::createProcessingInstruction(std::u16string_view, std::u16string_view)
+{
+    NotSupported(u"DOMDocument::createProcessingInstruction");
+}
+
+DOMAttr* DOMDocument::createAttribute(std::u16string_view name)
+{
+    auto* attribute = new DOMAttr;
+    attribute->setName(name);
+    return attribute;
+}
+
+DOMNode* DOMDocument::createEntityReference(std::u16string_view)
+{
+    NotSupported(u"DOMDocument::createEntityReference");
+}
+
+DOMNode* DOMDocument::getDoctype() const
+{
+    return nullptr; // no document type is ever read
+}
+
+DOMElement* DOMDocument::getDocumentElement() const
+{
+    return nullptr; // readers take the first child
+}
+
+DOMNodeList* DOMDocument::getElementsByTagName(std::u16string_view) const
+{
+    NotSupported(u"DOMDocument::getElementsByTagName");
+}
+
+DOMNode* DOMDocument::importNode(DOMNode*, bool)
+{
+    NotSupported(u"DOMDocument::importNode");
+}
+
+DOMElement* DOMDocument::createElementNS(std::u16string_view namespaceURI, std::u16string_view qualifiedName)
+{
+    const std::size_t colon = qualifiedName.find(u':');
+    if (colon == qualifiedName.npos)
+        throwDOMException(DOMException::NAMESPACE_ERR, u"Improper qualifiedName: " + std::u16string(qualifiedName));
+    auto* element = new DOMElement;
+    element->setNamespaceURI(namespaceURI);
+    element->setPrefix(qualifiedName.substr(0, colon));
+    element->setNodeName(qualifiedName.substr(colon + 1));
+    return element;
+}
+
+DOMAttr* DOMDocument::createAttributeNS(std::u16string_view, std::u16string_view)
+{
+    NotSupported(u"DOMDocument::createAttributeNS");
+}
+
+DOMNodeList* DOMDocument::getElementsByTagNameNS(std::u16string_view, std::u16string_view) const
+{
+    NotSupported(u"DOMDocument::getElementsByTagNameNS");
+}
+
+DOMElement* DOMDocument::getElementById(std::u16string_view) const
+{
+    NotSupported(u"DOMDocument::getElementById");
+}
