@@ -95,7 +95,10 @@ function(tulk_add_tests name)
     # Test code is optimised less than the code it tests (-O1 instead of -O2
     # in the optimised builds): most of a test file's compile time goes into
     # optimising GoogleTest's macros, and the tests run in seconds either way.
-    set(TULK_TEST_OPTIMIZE $<$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>>:-O1>)
+    set(TULK_TEST_OPTIMIZE $<$<OR:$<CONFIG:Release>,$<CONFIG:RelWithDebInfo>>:-O1>
+        # Line tables are all a failing test's backtrace needs; full debug
+        # information makes a test file take half as long again to compile.
+        $<$<OR:$<CONFIG:Debug>,$<CONFIG:RelWithDebInfo>>:-g1>)
     # GoogleTest's headers dominate the compile time of every test file; all
     # test programs share one precompiled header. It serves only code built
     # with the same flags, and Qt asks its users for -fPIC, so every test
