@@ -248,6 +248,8 @@ bool CVadroApp::RegisterGlobalSettings()
     m_globalSettings.RegisterString("ProductCode", kGlobal, "", true);
     m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(IDS_DEFAULT_DIRECTORY_URL), true);
     m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(IDS_DEFAULT_SERVER_URL), true);
+    // Empty: the system's CA bundle verifies the servers.
+    m_globalSettings.RegisterString("CertificatePath", kGlobal, "", true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
     m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
     kept("LastClientGUID", CLiveOption::OPTION_STRING);

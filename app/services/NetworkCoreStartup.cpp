@@ -21,9 +21,10 @@ std::string Read(CLiveOption& settings, const char* name)
 
 } // namespace
 
-std::string GetCertificatePath()
+std::string GetCertificatePath(CLiveOption& globalSettings)
 {
-    return kSystemCertificateBundle;
+    const std::string own = Read(globalSettings, "CertificatePath");
+    return own.empty() ? kSystemCertificateBundle : own;
 }
 
 bool IsNetworkCoreStarted()
@@ -40,7 +41,7 @@ void StartNetworkCore(CLiveOption& globalSettings)
     VadroNetCore* const core = GetVadroNetCore();
     if (core == nullptr)
         return;
-    core->SetProperty("CertificatePath", GetCertificatePath());
+    core->SetProperty("CertificatePath", GetCertificatePath(globalSettings));
     core->SetPropertyInt("IsFirewalled", 0);
     core->SetProperty("Version", kClientVersion);
     for (const char* name : {"NetworkDirectoryURL", "ServerURL", "ProductCode"})
