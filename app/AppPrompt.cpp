@@ -12,6 +12,11 @@ void CAppPrompt::ShowMessage(unsigned stringId)
     (void)ShowMessageDlg(stringId, kBannerBitmap);
 }
 
+void CAppPrompt::ShowMessageText(const std::string& text)
+{
+    (void)ShowMessageDlgText(text, kBannerBitmap);
+}
+
 bool CAppPrompt::ChooseUserProfile(std::string& clientGuid, bool forced)
 {
     return m_globalSettings && ::ChooseUserProfile(clientGuid, forced, *m_globalSettings);

@@ -11,6 +11,7 @@ public:
     void Attach(CLiveOption& globalSettings) { m_globalSettings = &globalSettings; }
 
     void ShowMessage(unsigned stringId) override;
+    void ShowMessageText(const std::string& text) override;
     [[nodiscard]] bool ChooseUserProfile(std::string& clientGuid, bool forced) override;
 
 private:

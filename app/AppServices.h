@@ -64,8 +64,9 @@ public:
 class IAppPrompt {
 public:
     virtual ~IAppPrompt() = default;
-    // The program's message dialog with the text of the id.
+    // The program's message dialog with the text of the id, or with a text.
     virtual void ShowMessage(unsigned stringId) = 0;
+    virtual void ShowMessageText(const std::string& text) = 0;
     // The profile to start; false when the user cancelled (or no profile
     // can be had). With `forced` the default user is not taken.
     [[nodiscard]] virtual bool ChooseUserProfile(std::string& clientGuid, bool forced) = 0;

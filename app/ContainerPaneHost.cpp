@@ -47,7 +47,7 @@ void IContainerPaneHost::CopySelectedFiles(bool toAlbum, bool move)
 
 int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& /*keys*/, bool /*readOnly*/)
 {
-    return MissingSteps().Ask("The file properties dialog");
+    return MissingSteps().Ask("File properties");
 }
 
 void IContainerPaneHost::AddFilesToAlbum(const std::string& /*albumGuid*/)

@@ -20,32 +20,32 @@
 #include <QDialog>
 #include <QWidget>
 
-int CDefaultFrameServices::Missing(const char* name)
+int CDefaultFrameServices::Missing(const char* name, QWidget* parent)
 {
-    return m_missing.Ask(name);
+    return m_missing.Ask(name, parent);
 }
 
 int CDefaultFrameServices::ConnectionStatus(QWidget* parent)
 {
     if (m_connections == nullptr)
-        return Missing("Connection status");
+        return Missing("Connection status", parent);
     CConnectionStatusDlg dialog(*m_connections, parent);
     return RunModal(dialog);
 }
 
-int CDefaultFrameServices::ManageTransfers(QWidget* /*parent*/)
+int CDefaultFrameServices::ManageTransfers(QWidget* parent)
 {
-    return Missing("Manage Transfers");
+    return Missing("Manage Transfers", parent);
 }
 
-int CDefaultFrameServices::Options(QWidget* /*parent*/, int /*startPage*/)
+int CDefaultFrameServices::Options(QWidget* parent, int /*startPage*/)
 {
-    return Missing("Preferences");
+    return Missing("Preferences", parent);
 }
 
-int CDefaultFrameServices::AddAlbum(QWidget* /*parent*/)
+int CDefaultFrameServices::AddAlbum(QWidget* parent)
 {
-    return Missing("Add album");
+    return Missing("Add album", parent);
 }
 
 int CDefaultFrameServices::AddAlbumWizard(int& /*choice*/)
@@ -53,19 +53,19 @@ int CDefaultFrameServices::AddAlbumWizard(int& /*choice*/)
     return Missing("Add albums wizard");
 }
 
-int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* /*parent*/, const std::string& /*folder*/)
+int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* parent, const std::string& /*folder*/)
 {
-    return Missing("Instant album builder");
+    return Missing("Instant album builder", parent);
 }
 
-int CDefaultFrameServices::WatchedFolders(QWidget* /*parent*/, std::uint32_t /*shellChangeMessage*/)
+int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shellChangeMessage*/)
 {
-    return Missing("Watched folders");
+    return Missing("Watched folders", parent);
 }
 
-int CDefaultFrameServices::QuickShare(const std::string& /*albumGuid*/, QWidget* /*parent*/)
+int CDefaultFrameServices::QuickShare(const std::string& /*albumGuid*/, QWidget* parent)
 {
-    return Missing("Share an album");
+    return Missing("Share an album", parent);
 }
 
 int CDefaultFrameServices::InviteHistory()
@@ -83,14 +83,14 @@ int CDefaultFrameServices::FileHistory()
     return Missing("Files viewed");
 }
 
-int CDefaultFrameServices::ConfirmSignIn(QWidget* /*parent*/)
+int CDefaultFrameServices::ConfirmSignIn(QWidget* parent)
 {
-    return Missing("Sign-in question");
+    return Missing("Sign-in question", parent);
 }
 
-int CDefaultFrameServices::AddContact(QWidget* /*parent*/)
+int CDefaultFrameServices::AddContact(QWidget* parent)
 {
-    return Missing("Find and add contacts");
+    return Missing("Find and add contacts", parent);
 }
 
 int CDefaultFrameServices::GroupManager()
@@ -114,28 +114,28 @@ int CDefaultFrameServices::PluginProperties()
     return Missing("Plug-in properties");
 }
 
-int CDefaultFrameServices::Inbox(QWidget* /*parent*/)
+int CDefaultFrameServices::Inbox(QWidget* parent)
 {
-    return Missing("Inbox");
+    return Missing("Inbox", parent);
 }
 
 int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)
 {
     if (m_app == nullptr)
-        return Missing("Database maintenance");
+        return Missing("Database maintenance", parent);
     CDBMaintDlg dialog(m_app->MaintenanceServices(), parent);
     return RunModal(dialog);
 }
 
-int CDefaultFrameServices::TranscodeHelper(QWidget* /*parent*/)
+int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
 {
-    return Missing("Transcoding notice");
+    return Missing("Transcoding notice", parent);
 }
 
-void CDefaultFrameServices::CommentOnContactFile(QWidget* /*parent*/, const std::string& /*ownerGuid*/,
+void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& /*ownerGuid*/,
                                                  const std::string& /*fileGuid*/)
 {
-    (void)Missing("Comment on a file");
+    (void)Missing("Comment on a file", parent);
 }
 
 void CDefaultFrameServices::About()
@@ -191,7 +191,7 @@ int CDefaultFrameServices::ApplyWatchedFolderShellChange(std::uintptr_t wParam, 
 
 void CDefaultFrameServices::NotifyAlbumsChanged(int /*flag*/)
 {
-    (void)Missing("Album update notices");
+    m_missing.Note("Album update notices");
 }
 
 void CDefaultFrameServices::WaitForDatabaseIdle()

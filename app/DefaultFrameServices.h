@@ -11,9 +11,9 @@ class IConnectionStatusSource;
 
 // The program's IFrameServices: the dialogs that exist run modally through
 // the modal runner (RunModal); those of the album, contact and account
-// windows that are not part of the program yet answer IDCANCEL and write
-// one log line the first time each is asked for. The windows that come
-// later replace the answers by overriding them.
+// windows that are not part of the program yet tell the user so and answer
+// IDCANCEL (CMissingWindows). The windows that come later replace the
+// answers by overriding them.
 class CDefaultFrameServices : public IFrameServices {
 public:
     // Both may be null: then About, Help and the database maintenance, or
@@ -63,8 +63,8 @@ public:
     const std::set<std::string>& MissingAsked() const { return m_missing.Asked(); }
 
 protected:
-    // IDCANCEL; logs the name the first time.
-    int Missing(const char* name);
+    // Tells the user the window is missing; IDCANCEL.
+    int Missing(const char* name, QWidget* parent = nullptr);
 
 private:
     CVadroApp* m_app;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -152,12 +153,26 @@ void SystemPresence::OnReadyRead(QLocalSocket* socket)
             return;
         socket->read(kHeaderSize);
         const QByteArray bytes = socket->read(length);
-        answer = static_cast<char>(OnMessage(tag, bytes.toStdString()));
+        socket->setProperty("answered", true);
+        // Acted on from the event loop, not inside the socket's own signal:
+        // acting may run a dialog's loop, in which the connection can time
+        // out and be deleted.
+        QTimer::singleShot(0, this, [this, alive = QPointer<QLocalSocket>(socket), tag, text = bytes.toStdString()] {
+            const char handled = static_cast<char>(OnMessage(tag, text));
+            if (alive)
+                Answer(*alive, handled);
+        });
+        return;
     }
     socket->setProperty("answered", true);
-    socket->putChar(answer);
-    socket->flush();
-    socket->disconnectFromServer();
+    Answer(*socket, answer);
+}
+
+void SystemPresence::Answer(QLocalSocket& socket, char answer)
+{
+    socket.putChar(answer);
+    socket.flush();
+    socket.disconnectFromServer();
 }
 
 int SystemPresence::OnMessage(std::uint32_t tag, const std::string& bytes)

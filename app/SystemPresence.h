@@ -47,6 +47,8 @@ private:
     [[nodiscard]] bool Send(std::uint32_t tag, const std::string& bytes) const;
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
+    // The one answer byte; the connection then ends.
+    static void Answer(QLocalSocket& socket, char answer);
 
     std::string m_socketPath;
     std::string m_lockPath;

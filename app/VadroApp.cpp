@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/AppServices.h"
 #include "app/AppWatchedFolderHost.h"
+#include "app/HelpWindow.h"
 #include "app/IdleWatcher.h"
 #include "app/LiveCollections.h"
 #include "app/NetworkInformationSource.h"
@@ -12,6 +13,7 @@
 #include "app/WatermarkAlbumHost.h"
 #include "app/packages/PackageHostServices.h"
 #include "app/packages/PackageManager.h"
+#include "app/services/DocumentOpener.h"
 #include "app/services/ServiceSettings.h"
 #include "app/services/windows/AckDlg.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
@@ -25,6 +27,7 @@
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
 #include "database/people/BlockedContacts.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -49,8 +52,6 @@
 #include "ui/controls/UiTheme.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -61,6 +62,8 @@
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,21 @@ bool MakeFolder(const std::filesystem::path& folder)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return std::filesystem::is_directory(folder, error);
+}
+
+// The folder exists (made when missing) and a file can be made in it.
+bool IsWritableFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (!platform::CreatePrivateFolder(folder, error))
+        return false;
+    std::string probe = (folder / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 // Nothing is wired in: every subsystem step is skipped.
@@ -144,6 +162,8 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
 {
     LoadRegistryPaths();
     GetUiTheme().Init();
+    if (!CheckHomeFolders())
+        return false;
     m_presence = std::make_unique<SystemPresence>(platform::ConfigFolder().string());
     if (!m_presence->Register()) {
         PPL_LogPrint(1, "Project Tulk runs already; handing the command line over");
@@ -181,7 +201,23 @@ int CVadroApp::ExitInstance()
     if (m_sessionStarted)
         StopUserSession();
     ShutdownApplication();
-    return 0;
+    return m_exitCode;
+}
+
+bool CVadroApp::CheckHomeFolders()
+{
+    for (const std::filesystem::path& folder : {platform::ConfigFolder(), platform::DataFolder()}) {
+        if (IsWritableFolder(folder))
+            continue;
+        std::string text;
+        if (LoadFormatString(text, IDS_HOME_NOT_WRITABLE, folder.c_str())) {
+            PPL_LogPrint(3, "%s", text.c_str());
+            m_prompt.ShowMessageText(text);
+        }
+        m_exitCode = 1;
+        return false;
+    }
+    return true;
 }
 
 bool CVadroApp::OnIdle(long count)
@@ -213,6 +249,8 @@ bool CVadroApp::RegisterGlobalSettings()
     m_globalSettings.RegisterString("ProductCode", kGlobal, "", true);
     m_globalSettings.RegisterString("NetworkDirectoryURL", kGlobal, LoadText(IDS_DEFAULT_DIRECTORY_URL), true);
     m_globalSettings.RegisterString("ServerURL", kGlobal, LoadText(IDS_DEFAULT_SERVER_URL), true);
+    // Empty: the system's CA bundle verifies the servers.
+    m_globalSettings.RegisterString("CertificatePath", kGlobal, "", true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
     // Where the network core looks for its gateway and sends its local
     // discovery: empty asks the network for a gateway, and the broadcast goes
@@ -919,7 +957,21 @@ std::string CVadroApp::HelpFile()
 
 void CVadroApp::OnHelp()
 {
-    const std::string file = HelpFile();
-    if (!file.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    ShowHelp(HelpFile());
+}
+
+void CVadroApp::ShowHelp(const std::string& file)
+{
+    if (file.empty() || OpenDocument(file))
+        return;
+    // No program to open it with: the program's own page view shows it.
+    if (!m_helpWindow)
+        m_helpWindow = std::make_unique<CHelpWindow>();
+    if (!m_helpWindow->ShowFile(file)) {
+        PPL_LogPrint(2, "The help file %s cannot be read", file.c_str());
+        return;
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }

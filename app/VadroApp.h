@@ -14,6 +14,7 @@
 #include <string>
 
 class CAppWatchedFolderHost;
+class CHelpWindow;
 class CIdleWatcher;
 class CNetworkInformationSource;
 class CNetworkWatcher;
@@ -51,8 +52,11 @@ public:
     // runs). `commandLine` is the program's arguments as one text.
     [[nodiscard]] bool InitInstance(const std::string& commandLine);
     // Closes a started session and takes the process services down; the
-    // process exit code.
+    // process exit code (1 when the program could not keep its files).
     int ExitInstance();
+    // The folders of the settings and the profiles exist and can be
+    // written; otherwise the user is told which one cannot.
+    [[nodiscard]] bool CheckHomeFolders();
     // The idle step between messages; true asks for more idle time.
     bool OnIdle(long count);
 
@@ -99,9 +103,13 @@ public:
 
     // The About box, modal.
     void OnAppAbout();
-    // The program's help file, opened by the system's browser.
+    // The program's help file, opened by the desktop's opener, or shown by
+    // the program itself where the desktop has none.
     void OnHelp();
+    void ShowHelp(const std::string& file);
     static std::string HelpFile();
+    // The help window, once the program had to show the help itself.
+    [[nodiscard]] CHelpWindow* HelpWindow() const { return m_helpWindow.get(); }
 
     // The once-only migration of the older versions' settings and databases.
     void MigrateOldUserDataOnce();
@@ -154,6 +162,7 @@ private:
     std::string m_sessionFolder;
     CSessionSteps m_steps;
     int m_migrationFailures = 0;
+    int m_exitCode = 0;
 
     std::unique_ptr<CUserSession> m_session;
     // Pictures through plug-ins, current while the session's plug-ins are loaded.
@@ -166,4 +175,5 @@ private:
     std::unique_ptr<CIdleWatcher> m_idleWatcher;
     std::unique_ptr<CNetworkWatcher> m_networkWatcher;
     std::unique_ptr<CNetworkInformationSource> m_networkSource;
+    std::unique_ptr<CHelpWindow> m_helpWindow;
 };

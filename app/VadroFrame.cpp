@@ -369,6 +369,11 @@ void CVadroFrame::RestorePlacement(bool hidden)
         placement->ClampToScreens(areas);
         setGeometry(placement->normal);
     }
+    if (!placement && screen() != nullptr) {
+        // Where no window manager maximises the window, it still fills the
+        // screen's free area.
+        setGeometry(screen()->availableGeometry());
+    }
     if (hidden)
         showMinimized(); // no notification area: never out of reach
     else if (!placement || placement->showCmd == CWindowPlacement::kShowMaximized)
@@ -746,12 +751,11 @@ bool CVadroFrame::HandleClose()
 {
     const bool exitToTray = ReadSetting("ExitToTray", 1) != 0;
     const std::uint32_t balloonsLeft = ReadSetting("TrayBalloonViewsLeft", 3);
+    // With no notification area nothing could bring a hidden window back:
+    // closing then ends the program like Exit.
+    const bool trayAvailable = m_tray != nullptr && m_tray->IsAvailable();
     if (m_forceClose == 0) {
-        if (m_exitRequested == 0 && exitToTray) {
-            if (m_tray == nullptr || !m_tray->IsAvailable()) {
-                showMinimized(); // nowhere to hide to
-                return false;
-            }
+        if (m_exitRequested == 0 && exitToTray && trayAvailable) {
             if (balloonsLeft > 0) {
                 ShowTrayBalloon(kPlainBalloon, Text(IDS_STILL_RUNNING_TITLE).toStdString(),
                                 Text(IDS_STILL_RUNNING_TEXT).toStdString());

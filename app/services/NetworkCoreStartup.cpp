@@ -42,9 +42,10 @@ void ApplyDiscoverySettings(VadroNetCore& core, CLiveOption& globalSettings)
 
 } // namespace
 
-std::string GetCertificatePath()
+std::string GetCertificatePath(CLiveOption& globalSettings)
 {
-    return kSystemCertificateBundle;
+    const std::string own = Read(globalSettings, "CertificatePath");
+    return own.empty() ? kSystemCertificateBundle : own;
 }
 
 bool IsNetworkCoreStarted()
@@ -61,7 +62,7 @@ void StartNetworkCore(CLiveOption& globalSettings)
     VadroNetCore* const core = GetVadroNetCore();
     if (core == nullptr)
         return;
-    core->SetProperty("CertificatePath", GetCertificatePath());
+    core->SetProperty("CertificatePath", GetCertificatePath(globalSettings));
     core->SetPropertyInt("IsFirewalled", 0);
     core->SetProperty("Version", kClientVersion);
     for (const char* name : {"NetworkDirectoryURL", "ServerURL", "ProductCode"})

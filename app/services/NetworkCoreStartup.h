@@ -14,5 +14,7 @@ void ApplyUserIdentityToNetworkCore(CLiveOption& userSettings);
 // userSettings may be null (no session open).
 void StopNetworkCore(CLiveOption* userSettings);
 bool IsNetworkCoreStarted();
-// The CA bundle the core verifies the servers with.
-std::string GetCertificatePath();
+// The CA bundle the core verifies the servers with: the "Global" option
+// "CertificatePath" when it names one (a network of its own, such as the
+// test servers' demonstration, with its own CA), else the system's.
+std::string GetCertificatePath(CLiveOption& globalSettings);

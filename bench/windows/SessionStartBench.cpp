@@ -33,6 +33,7 @@ constexpr const char* kProfile = "0123456789ABCDEF0123456789ABCDEF";
 class QuietPrompt : public IAppPrompt {
 public:
     void ShowMessage(unsigned stringId) override { std::fprintf(stderr, "message %u\n", stringId); }
+    void ShowMessageText(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     bool ChooseUserProfile(std::string&, bool) override { return false; }
 };
 

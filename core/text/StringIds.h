@@ -363,3 +363,9 @@ inline constexpr unsigned IDS_TRAY_OPEN = 2108;
 inline constexpr unsigned IDS_TRAY_OPEN_INBOX = 10383;
 inline constexpr unsigned IDS_TRAY_EXIT = 2107;
 inline constexpr unsigned IDS_SIGNING_OUT = 8262;         // the sign-out dialog's banner
+
+// Texts of this version's own, for what the original program did not say
+// (ids above the original table's).
+inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name
+inline constexpr unsigned IDS_PICTURE_UNREADABLE = 41002; // the file's path
+inline constexpr unsigned IDS_HOME_NOT_WRITABLE = 41003;  // the folder's path

@@ -372,6 +372,10 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_TRAY_OPEN_INBOX, "Open &Inbox"},
     {IDS_TRAY_EXIT, "&Exit"},
     {IDS_SIGNING_OUT, "Signing out of Project Tulk..."},
+    // This version's own texts
+    {IDS_WINDOW_NOT_YET, "\"%s\" is not available in this version of Project Tulk yet."},
+    {IDS_PICTURE_UNREADABLE, "The picture %s could not be read.  It may be empty, damaged or too large."},
+    {IDS_HOME_NOT_WRITABLE, "Project Tulk cannot write to the folder %s, where it keeps its settings and profiles.  Make the folder writable, then start Project Tulk again."},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

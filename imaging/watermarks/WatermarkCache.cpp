@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -99,19 +100,23 @@ QColor FromColorRef(std::uint32_t c)
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-// The text over the outline colour, keyed so that only the glyphs and their
-// antialiased edge (which blends into the outline colour) stay opaque.
-bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
+// One text at a time: Qt's font stack (fontconfig, HarfBuzz) fills its
+// caches lazily and is not to be raced on first use, and a watermark's text
+// is drawn only once, when its rendering is made. Fonts exist only under a
+// GUI application (a tool without one gets no text rather than a crash):
+// false then.
+bool LockFonts(std::unique_lock<std::mutex>& lock)
 {
-    // Fonts exist only under a GUI application (a tool without one gets no
-    // text rather than a crash).
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
-    // One text at a time: Qt's font stack (fontconfig, HarfBuzz) fills its
-    // caches lazily and is not to be raced on first use, and a watermark's
-    // text is drawn only once, when its rendering is made.
-    static std::mutex drawing;
-    const std::lock_guard lock(drawing);
+    static std::mutex fonts;
+    lock = std::unique_lock(fonts);
+    return true;
+}
+
+// The font of the watermark's text in a strip of the height.
+QFont TextFont(const WatermarkInfo& info, int height)
+{
     WatermarkLogFont log;
     info.font.GetLogFont(&log);
     log.height = std::max(10, Round(height * 10 * info.font.GetTextSize()));
@@ -124,6 +129,26 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
     font.setUnderline(log.underline);
     font.setStrikeOut(log.strikeOut);
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    return font;
+}
+
+// The text's lines: CR LF is one break; lines are never wrapped.
+QString TextLines(const WatermarkInfo& info)
+{
+    QString lines = QString::fromStdString(info.text);
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
+}
+
+// The text over the outline colour, keyed so that only the glyphs and their
+// antialiased edge (which blends into the outline colour) stay opaque.
+bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
+{
+    std::unique_lock<std::mutex> lock;
+    if (!LockFonts(lock))
+        return false;
+    const QFont font = TextFont(info, height);
 
     // Opaque throughout, so premultiplied pixels are the plain ones; the
     // painter draws on this format without converting the image twice.
@@ -133,10 +158,7 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
     QColor outline = FromColorRef(info.font.GetOutlineColor());
     image.fill(outline);
 
-    // CR LF is one break; lines are never wrapped.
-    QString lines = QString::fromStdString(info.text);
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString lines = TextLines(info);
     int align = Qt::AlignLeft;
     if (info.justification == 2 || info.justification == 5 || info.justification == 8)
         align = Qt::AlignHCenter;
@@ -263,6 +285,22 @@ std::string WatermarkCache::GetFolder() const
 std::string WatermarkCache::PathOf(const std::string& guid) const
 {
     return GetFolder() + guid + ".PNG";
+}
+
+double WatermarkCache::TextLength(const WatermarkInfo& info)
+{
+    if (!info.HasText())
+        return 0.0;
+    std::unique_lock<std::mutex> lock;
+    if (!LockFonts(lock))
+        return 0.0;
+    // Measured in a tall strip, where rounding the font's size costs little.
+    constexpr int kHeight = 1000;
+    const QFontMetricsF metrics(TextFont(info, kHeight));
+    double longest = 0.0;
+    for (const QString& line : TextLines(info).split(QLatin1Char('\n')))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    return longest / kHeight;
 }
 
 void WatermarkCache::RenderStrip(const WatermarkInfo& info, unsigned referenceSize, Bitmap32* out)

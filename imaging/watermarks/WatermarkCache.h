@@ -29,6 +29,10 @@ public:
     // default record or a zero scale; out becomes empty when a logo cannot
     // be read or the strip cannot be made.
     static void RenderStrip(const WatermarkInfo& info, unsigned referenceSize, Bitmap32* out);
+    // The length of the text's longest line in heights of the strip (its
+    // font grows with the strip): text wider than the strip's length less
+    // its logos is cut. 0 without text.
+    static double TextLength(const WatermarkInfo& info);
     // The rendering at the reference size: from memory, from the cache
     // file, or drawn and written to the cache file.
     void GetRendering(const WatermarkInfo& info, Bitmap32* out);

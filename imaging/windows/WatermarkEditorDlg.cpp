@@ -20,6 +20,7 @@
 #include "ui/controls/NumberEdit.h"
 #include "ui/controls/PromptEdit.h"
 #include "ui/controls/ResourceText.h"
+#include "ui/controls/WrapCheckBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -163,6 +165,11 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
     case 12192:
         return new CNumberEdit(16, 8096, false);
     default:
+        // The logos' long check box texts wrap within their group.
+        if (item.kind == DlgItemKind::CheckBox
+            && (item.id == kLeft.transparent || item.id == kLeft.defaultSize || item.id == kRight.transparent
+                || item.id == kRight.defaultSize))
+            return new CWrapCheckBox(QString::fromStdString(item.text));
         return CVadroDlg::CreateDlgItem(item);
     }
 }
@@ -256,6 +263,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
 
     // From here on the controls follow the user.
     connect(text, &QLineEdit::textChanged, this, [this] {
+        m_fitText = true;
         StartTimer();
         UpdateControls();
     });
@@ -266,6 +274,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
                     [this] { StartTimer(); });
     connect(Slider(kTextSize), &QSlider::valueChanged, this, [this] {
         ShowTextSize();
+        m_fitText = true;
         StartTimer();
     });
     connect(Slider(kOpacity), &QSlider::valueChanged, this, [this] {
@@ -457,8 +466,45 @@ void CWatermarkEditorDlg::ReadControls()
     StopTimer();
     if (m_view == nullptr)
         return;
+    if (std::exchange(m_fitText, false))
+        FitFrameToText();
     m_view->SetWatermark(ReadDefinition());
     UpdateControls();
+}
+
+void CWatermarkEditorDlg::FitFrameToText()
+{
+    WatermarkInfo text;
+    ReadText(text);
+    // A tenth of the strip's height beside the line keeps its outline and
+    // softened edge inside. The logos' room is left to the user.
+    constexpr double kMargin = 0.1;
+    const double perHeight = WatermarkCache::TextLength(text);
+    if (perHeight <= 0.0)
+        return;
+    // Standing watermarks run along the view's height.
+    const bool standing = IsStanding(Combo(kOrientation)->currentData().toInt());
+    double length = standing ? m_view->GetHeight() : m_view->GetWidth();
+    double thickness = standing ? m_view->GetWidth() : m_view->GetHeight();
+    double needed = (perHeight + kMargin) * thickness;
+    if (needed <= length)
+        return;
+    if (needed > 1.0) {
+        thickness /= needed;
+        needed = 1.0;
+    }
+    // Grown about its centre, and kept inside the view.
+    const auto place = [](double start, double oldSize, double newSize) {
+        return std::clamp(start + (oldSize - newSize) / 2.0, 0.0, 1.0 - newSize);
+    };
+    const double along = place(standing ? m_view->GetTop() : m_view->GetLeft(), length, needed);
+    const double across = place(standing ? m_view->GetLeft() : m_view->GetTop(),
+                                standing ? m_view->GetWidth() : m_view->GetHeight(), thickness);
+    length = needed;
+    m_view->SetWidth(standing ? thickness : length);
+    m_view->SetHeight(standing ? length : thickness);
+    m_view->SetLeft(standing ? across : along);
+    m_view->SetTop(standing ? along : across);
 }
 
 void CWatermarkEditorDlg::OnOrientationChanged()
@@ -500,6 +546,7 @@ void CWatermarkEditorDlg::SetFont()
     ApplyTextFont();
     Slider(kTextSize)->setValue(Percent(m_font.GetTextSize()));
     ShowTextSize();
+    m_fitText = true;
     ReadControls();
 }
 

@@ -66,6 +66,10 @@ private:
     void ShowTextSize();
     void ShowOpacity();
     void OnOrientationChanged();
+    // Widens the placement rectangle (and, where the whole view is not wide
+    // enough, makes it lower, so the text smaller) until the text's longest
+    // line fits; a rectangle that holds it already stays as it is.
+    void FitFrameToText();
     void ChooseLogo(const LogoIds& ids);
     void ClearLogo(const LogoIds& ids);
     void SetFont();
@@ -78,6 +82,8 @@ private:
     CWatermarkFont m_font;
     int m_textHeight = 0;
     std::int32_t m_orientation = 1;
+    // The text or its size changed since the rectangle was last fitted.
+    bool m_fitText = false;
     CWatermarkScaleView* m_view = nullptr;
     Clock& m_clock;
     Clock::TimePoint m_deadline = Clock::kNever;

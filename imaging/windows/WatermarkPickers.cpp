@@ -1,23 +1,49 @@
 #include "imaging/windows/WatermarkPickers.h"
 
 #include "core/runtime/CurrentInstance.h"
-#include "database/tables/ContentType.h"
 #include "database/files/FilePathFunctions.h"
+#include "database/tables/ContentType.h"
+#include "imaging/windows/WatermarkPreview.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/AppFolders.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 
+#include <filesystem>
+
 namespace {
+
+// Where the file chooser opens when no folder is given: the user's pictures,
+// else the home folder.
+QString StartFolder(const std::string& folder)
+{
+    if (!folder.empty())
+        return QString::fromStdString(folder);
+    std::error_code error;
+    const std::filesystem::path pictures = platform::UserDirectory("PICTURES", "Pictures");
+    return std::filesystem::is_directory(pictures, error) ? QString::fromStdString(pictures.string())
+                                                          : QDir::homePath();
+}
 
 class PlainPickers : public IWatermarkPickers {
 public:
     bool PickFile(QWidget* parent, const std::string& folder, std::string* fileGuid) override
     {
-        const QString path = QFileDialog::getOpenFileName(parent, QString(), QString::fromStdString(folder));
+        const QString chosen = QFileDialog::getOpenFileName(parent, QString(), StartFolder(folder));
+        if (chosen.isEmpty())
+            return false;
+        const std::string path = chosen.toStdString();
+        // A file that is no picture is refused before the database hears of it.
         int typeCode = 0;
+        Bitmap32 picture;
+        if (!IsSupportedImageFile(path, typeCode) || !DecodePreviewPicture(path, picture)) {
+            ShowPictureUnreadable(path, parent);
+            return false;
+        }
         std::string pathGuid;
-        return !path.isEmpty() && IsSupportedImageFile(path.toStdString(), typeCode)
-               && DB_GetFileGuidForPathStd(path.toStdString(), pathGuid, *fileGuid);
+        return DB_GetFileGuidForPathStd(path, pathGuid, *fileGuid);
     }
     bool PickAlbumFile(QWidget*, const std::string&, std::string*, std::string*) override { return false; }
     bool PickColor(QWidget* parent, std::uint32_t start, std::uint32_t* chosen) override

@@ -3,11 +3,14 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/files/PathHelpers.h"
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/thumbnails/SizePresets.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/windows/WatermarkPickers.h"
+#include "ui/controls/MessageDlg.h"
 
 #include <algorithm>
 #include <string>
@@ -50,14 +53,28 @@ bool ChoosePreviewPicture(QWidget* parent, Bitmap32& picture)
     std::string path;
     if (!DB_GetFilenameFromGuid(fileGuid, path))
         return false;
+    if (!DecodePreviewPicture(path, picture)) {
+        ShowPictureUnreadable(path, parent);
+        return false;
+    }
+    (void)ReadOption(options, kFileOption);
+    options.SetString(kFileOption, path, true);
+    return true;
+}
+
+bool DecodePreviewPicture(const std::string& path, Bitmap32& picture)
+{
     // Preset 0, in landscape form.
     int width = 0;
     int height = 0;
     GetSizeForPreset(0, width, height);
     CLivePicDecoder decoder(std::max(width, height), std::min(width, height));
-    if (!decoder.OpenFile(path) || !decoder.GetImage(picture))
-        return false;
-    (void)ReadOption(options, kFileOption);
-    options.SetString(kFileOption, path, true);
-    return true;
+    return decoder.OpenFile(path) && decoder.GetImage(picture);
+}
+
+void ShowPictureUnreadable(const std::string& path, QWidget* parent)
+{
+    std::string text;
+    if (LoadFormatString(text, IDS_PICTURE_UNREADABLE, path.c_str()))
+        (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER, parent);
 }

@@ -93,15 +93,21 @@ bool IsPortFree(int port)
     return free;
 }
 
+bool IsUPnPForwardingOn()
+{
+    std::uint32_t upnp = 1;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetDWORD("UseUPNPPortForwarding", upnp);
+    return upnp != 0;
+}
+
 bool ChooseListenPort(int& port, std::string& address, const PortMapper& mapper)
 {
     CLiveOption* const settings = GetUserSettings();
     std::uint32_t start = 0;
     if (settings == nullptr || !settings->GetDWORD("ListenPort", start) || start == 0)
         start = kDefaultListenPort;
-    std::uint32_t upnp = 1;
-    if (settings != nullptr)
-        (void)settings->GetDWORD("UseUPNPPortForwarding", upnp);
+    const bool upnp = IsUPnPForwardingOn();
 
     // Busy answers of the gateway move the search on, but never past the
     // window of ports that the search may look at.
@@ -111,7 +117,7 @@ bool ChooseListenPort(int& port, std::string& address, const PortMapper& mapper)
     for (; candidate < end && candidate <= 65535; ++candidate) {
         if (!IsPortFree(candidate))
             continue;
-        if (upnp != 0 && mapper && mapper(candidate, "Project Tulk") == 1)
+        if (upnp && mapper && mapper(candidate, "Project Tulk") == 1)
             continue;
         chosen = true;
         break;

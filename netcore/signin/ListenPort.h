@@ -10,6 +10,10 @@
 // True when a TCP socket binds to the port on every local address.
 [[nodiscard]] bool IsPortFree(int port);
 
+// "UseUPNPPortForwarding" (1 without the user's settings): the listen port
+// is published on the gateway.
+[[nodiscard]] bool IsUPnPForwardingOn();
+
 // How the port is published on the Internet gateway: 0 mapped, 1 busy on the
 // gateway (try the next port), anything else leaves the port unmapped.
 using PortMapper = std::function<int(int port, const std::string& description)>;

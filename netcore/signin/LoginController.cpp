@@ -133,6 +133,10 @@ bool LoginController::AttemptSignIn()
 {
     if (m_cancel)
         return false;
+    // The gateway search waits for answers that may never come; it runs
+    // meanwhile, so that the port choice below usually finds it done.
+    if (m_searchGateway && IsUPnPForwardingOn())
+        StartUPnPGatewaySearch();
     const auto directory = MakeRefCounted<LC_NetworkDirectoryEvHandler>();
     ReportState(1);
     NetworkDirectoryWorkItem(directory.get()).Run();

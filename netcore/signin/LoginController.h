@@ -43,8 +43,14 @@ public:
     bool IsRunning() const { return m_running; }
 
     const std::vector<std::uint32_t>& RetrySchedule() const { return m_retrySchedule; }
-    // How the listen port is published on the gateway (UPnP by default).
-    void SetPortMapper(PortMapper mapper) { m_portMapper = std::move(mapper); }
+    // How the listen port is published on the gateway. By default UPnP,
+    // whose gateway search each attempt starts first, beside the directory
+    // fetch; another mapper starts none.
+    void SetPortMapper(PortMapper mapper)
+    {
+        m_portMapper = std::move(mapper);
+        m_searchGateway = false;
+    }
 
     // The ClientLogin of one attempt, from the settings.
     static std::unique_ptr<csm::message> BuildClientLoginRequest(int port, const std::string& address);
@@ -67,6 +73,7 @@ private:
     std::atomic<bool> m_retry {false};
     std::vector<std::uint32_t> m_retrySchedule;
     PortMapper m_portMapper;
+    bool m_searchGateway = true;
     std::mutex m_waitMutex;
     std::condition_variable_any m_wake;
     std::mutex m_threadMutex;

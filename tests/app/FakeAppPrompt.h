@@ -11,6 +11,7 @@
 class FakeAppPrompt : public IAppPrompt {
 public:
     void ShowMessage(unsigned stringId) override { shown.push_back(stringId); }
+    void ShowMessageText(const std::string& text) override { texts.push_back(text); }
     bool ChooseUserProfile(std::string& clientGuid, bool forced) override
     {
         forcedChoices.push_back(forced);
@@ -22,6 +23,7 @@ public:
     }
 
     std::vector<unsigned> shown;
+    std::vector<std::string> texts;
     std::deque<std::string> choices;
     std::vector<bool> forcedChoices;
 };

@@ -361,8 +361,18 @@ TEST_F(FrameCommandsTest, NewUrlOpensOnlyWebAddresses)
     EXPECT_EQ(m_host.Count("ShowBlankPage"), 2);
 }
 
-TEST(DefaultFrameServicesTest, MissingDialogsAnswerCancelledAndLogOnce)
+TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
 {
+    // The message dialogs are windows.
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> qt;
+    if (QApplication::instance() == nullptr)
+        qt = std::make_unique<QApplication>(argc, argv);
+    std::vector<std::string> messages;
+    const MessageDlgRunner previous =
+        SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     CDefaultFrameServices services;
     int choice = 7;
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
@@ -370,9 +380,16 @@ TEST(DefaultFrameServicesTest, MissingDialogsAnswerCancelledAndLogOnce)
     EXPECT_EQ(services.AddAlbumWizard(choice), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
-    EXPECT_EQ(services.MissingAsked().size(), 4u);
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[0], "\"Manage Transfers\" is not available in this version of Project Tulk yet.");
+    EXPECT_EQ(messages[1], messages[0]);
+    // Work nobody watches says nothing.
+    services.NotifyAlbumsChanged(1);
+    EXPECT_EQ(messages.size(), 5u);
+    EXPECT_EQ(services.MissingAsked().size(), 5u);
     // Without a session there is no watched folder to change.
     EXPECT_EQ(services.ApplyWatchedFolderShellChange(1, 0), 0);
+    SetMessageDlgRunner(previous);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "app/AppServices.h"
+#include "app/HelpWindow.h"
 #include "app/VadroApp.h"
+#include "app/services/DocumentOpener.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
+#include "ui/controls/HtmlWnd.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +153,42 @@ TEST_F(StartUpTest, ARefusedCloseLeavesTheSessionAsItWas)
     m_app.SwitchUser();
     EXPECT_TRUE(m_app.IsSessionStarted());
     EXPECT_EQ(m_frame.calls.back(), "create shown");
+}
+
+TEST_F(StartUpTest, AHomeThatCannotBeWrittenIsNamedAndTheProgramFails)
+{
+    // A home below a file stands in for a read-only mount, whoever runs the test.
+    const std::filesystem::path file = m_home.path() / "not a folder";
+    std::ofstream(file) << "x";
+    const std::string home = (file / "home").string();
+    ::setenv("PROJECTTULK_HOME", home.c_str(), 1);
+    EXPECT_FALSE(m_app.InitInstance(""));
+    ::setenv("PROJECTTULK_HOME", m_home.path().c_str(), 1);
+    ASSERT_EQ(m_prompt.texts.size(), 1u);
+    EXPECT_NE(m_prompt.texts[0].find(home), std::string::npos) << m_prompt.texts[0];
+    EXPECT_TRUE(m_prompt.forcedChoices.empty()) << "no profile is asked for";
+    EXPECT_TRUE(m_frame.calls.empty());
+    EXPECT_EQ(m_app.ExitInstance(), 1);
+}
+
+TEST_F(StartUpTest, WithoutADesktopOpenerTheHelpShowsInTheProgramsOwnPage)
+{
+    const DocumentOpener previous = SetDocumentOpener([](const std::string&) { return false; });
+    m_app.ShowHelp(TULK_SOURCE_DIR "/app/help/index.html");
+    SetDocumentOpener(previous);
+    ASSERT_NE(m_app.HelpWindow(), nullptr);
+    EXPECT_TRUE(m_app.HelpWindow()->isVisible());
+    EXPECT_EQ(m_app.HelpWindow()->windowTitle(), QStringLiteral("Project Tulk Help"));
+    EXPECT_TRUE(m_app.HelpWindow()->Page()->toPlainText().contains(QStringLiteral("Away status")));
+
+    // Opened by the desktop, the program shows nothing of its own.
+    m_app.HelpWindow()->hide();
+    int opened = 0;
+    const DocumentOpener before = SetDocumentOpener([&opened](const std::string&) { return ++opened > 0; });
+    m_app.ShowHelp(TULK_SOURCE_DIR "/app/help/index.html");
+    SetDocumentOpener(before);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(m_app.HelpWindow()->isVisible());
 }
 
 TEST_F(StartUpTest, ACancelledChoiceEndsQuietly)

@@ -521,18 +521,28 @@ TEST_F(VadroFrameTest, ExitWithoutConfirmationSignsOutAndCloses)
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"unsubscribe"}));
 }
 
-TEST_F(VadroFrameTest, WithoutANotificationAreaTheWindowStaysReachable)
+TEST_F(VadroFrameTest, WithoutANotificationAreaCloseEndsTheProgramAfterTheCloseRules)
 {
     m_tray.available = false;
     CVadroFrame& frame = MakeFrame(true);
     EXPECT_TRUE(frame.isMinimized()) << "\"/startup\" starts minimised";
     EXPECT_FALSE(frame.isHidden());
+    // Nothing could bring a hidden window back: the close box asks as Exit
+    // does, and a No keeps the window.
     frame.showNormal();
+    m_host.sharing = true;
+    m_host.online = true;
     EXPECT_FALSE(frame.close());
-    EXPECT_TRUE(frame.isMinimized());
-    EXPECT_FALSE(frame.isHidden());
+    EXPECT_TRUE(frame.Exists());
+    EXPECT_TRUE(frame.isVisible());
     EXPECT_TRUE(m_tray.balloons.empty());
     EXPECT_EQ(Number("TrayBalloonViewsLeft"), 3u);
+    m_host.confirmAnswer = true;
+    m_host.calls.clear();
+    (void)frame.close();
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"confirm 6319 ShutdownWhileOnlineConfirm", "sign out",
+                                                      "unsubscribe", "quit"}));
+    EXPECT_FALSE(frame.Exists());
 
     // With one, "/startup" keeps the window hidden.
     m_frame.reset();

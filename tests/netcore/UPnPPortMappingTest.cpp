@@ -1,7 +1,14 @@
 #include "tests/netcore/SignInFixture.h"
 
 #include "netcore/signin/ListenPort.h"
+#include "netcore/signin/UPnPGatewaySearch.h"
 #include "netcore/signin/UPnPPortMapping.h"
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace tulk::test {
 namespace {
@@ -16,6 +23,9 @@ protected:
             return;
         m_app->GlobalSettings()->RegisterString("UPnPGatewayURL", "Global", Server().HttpUrl("/upnp/rootDesc.xml"),
                                                 false);
+        // The gateway known, so that every mapping below answers at once.
+        StartUPnPGatewaySearch();
+        UPnPGatewaySearch::Instance().Wait();
     }
     // A port that nothing here listens on, with the next one free too.
     static int FreePortPair()
@@ -47,6 +57,62 @@ TEST_F(UPnPPortMappingTest, TheGatewaysAnswersMapToTheResults)
 
     m_app->GlobalSettings()->SetString("UPnPGatewayURL", Server().HttpUrl("/upnp/missing.xml"), true);
     EXPECT_EQ(AddUPnPPortMapping(5272, 5272, "Project Tulk", nullptr), 2);
+    UPnPGatewaySearch::Instance().Wait();
+    EXPECT_EQ(AddUPnPPortMapping(5272, 5272, "Project Tulk", nullptr), 2) << "no gateway there";
+}
+
+// A gateway that has not answered yet: mappings wait for nothing, and the
+// one asked for last is made once it answers.
+TEST(UPnPGatewaySearchTest, MappingsNeverWaitForTheSearchAndFollowItsAnswer)
+{
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    std::atomic<int> searches {0};
+    UPnPGatewaySearch search([&](const std::string& url) -> std::optional<UPnPGateway> {
+        ++searches;
+        answered.wait();
+        if (url == "nowhere")
+            return std::nullopt;
+        return UPnPGateway {"http://gateway/control", "urn:schemas-upnp-org:service:WANIPConnection:1"};
+    });
+    std::mutex mutex;
+    std::vector<int> mapped;
+    const auto mapping = [&](int port) {
+        return [&, port](const UPnPGateway& gateway, std::string* external) {
+            const std::lock_guard lock(mutex);
+            mapped.push_back(gateway.controlUrl == "http://gateway/control" ? port : -port);
+            if (external != nullptr)
+                *external = "203.0.113.7";
+            return port == 5272 ? 1 : 0; // busy there
+        };
+    };
+    const auto mappedPorts = [&] {
+        const std::lock_guard lock(mutex);
+        return mapped;
+    };
+
+    EXPECT_EQ(search.Map("", mapping(5272), nullptr), 2);
+    EXPECT_EQ(search.Map("", mapping(5273), nullptr), 2);
+    EXPECT_TRUE(mappedPorts().empty());
+    answer.set_value();
+    search.Wait();
+    EXPECT_EQ(mappedPorts(), std::vector<int> {5273});
+
+    // Known now: the gateway's own answer, at once.
+    std::string external;
+    EXPECT_EQ(search.Map("", mapping(5272), &external), 1);
+    EXPECT_EQ(search.Map("", mapping(5274), &external), 0);
+    EXPECT_EQ(external, "203.0.113.7");
+    search.Start("");
+    EXPECT_EQ(searches, 1) << "a known gateway is not searched again";
+
+    // Another address is a search of its own; finding nothing keeps nothing.
+    EXPECT_EQ(search.Map("nowhere", mapping(6000), nullptr), 2);
+    search.Wait();
+    EXPECT_EQ(search.Map("nowhere", mapping(6001), nullptr), 2);
+    search.Wait();
+    EXPECT_EQ(searches, 3);
+    EXPECT_EQ(mappedPorts(), (std::vector<int> {5273, 5272, 5274}));
 }
 
 TEST_F(UPnPPortMappingTest, APortBusyOnTheGatewayMovesTheChoiceToTheNextPort)

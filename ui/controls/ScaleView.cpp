@@ -126,6 +126,8 @@ void CScaleView::DrawHandles(QPainter& painter)
 
 void CScaleView::paintEvent(QPaintEvent*)
 {
+    if (size().isEmpty())
+        return;
     // Painted off screen first so a drag never flickers.
     QImage buffer(size(), QImage::Format_RGB32);
     {

@@ -135,6 +135,9 @@ void CVadroButton::PrepareBitmaps()
     if (size() == m_preparedSize)
         return;
     m_preparedSize = size();
+    m_prepared = {};
+    if (m_preparedSize.isEmpty())
+        return; // nothing to draw, and nothing to draw on
     const Skin& skin = CurrentSkin();
     const QImage strip(QStringLiteral(":/bitmaps/%1.png").arg(skin.bitmapId));
     if (strip.isNull())

@@ -1,5 +1,5 @@
 // Prepares a home for trying the client against a network directory:
-//     tulk_demo_home [--gateway <URL>] [--discovery <address>:<port>]
+//     tulk_demo_home [--gateway <URL>] [--discovery <address>:<port>] [--trust <CA file>]
 //                    <directory URL> [<user name> <password> <client GUID>]
 // With PROJECTTULK_HOME set the settings land in that folder. The directory
 // address goes into the global settings, which every session start copies to
@@ -8,15 +8,20 @@
 // signs in by itself. A gateway and a discovery address keep the client's
 // gateway search and local discovery where the demo wants them (a test
 // server's fake gateway, a loopback address), instead of the whole network.
+// A CA file (the test servers' own) is copied into the home and verifies every
+// server the client reaches instead of the system's CAs.
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "platform/AppFolders.h"
 #include "ui/account/LocalAccounts.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -26,6 +31,7 @@ struct DemoSettings {
     std::string gatewayUrl;
     std::string discoveryAddress;
     std::uint32_t discoveryPort = 0;
+    std::string certificatePath;
 };
 
 bool SaveGlobalSettings(const std::string& rootKey, const DemoSettings& demo)
@@ -34,16 +40,18 @@ bool SaveGlobalSettings(const std::string& rootKey, const DemoSettings& demo)
     CLiveOption global;
     if (!global.Open(rootKey, &letEverythingThrough))
         return false;
-    global.RegisterString("NetworkDirectoryURL", "Global", "", true);
-    global.SetString("NetworkDirectoryURL", demo.directoryUrl, true);
-    if (!demo.gatewayUrl.empty()) {
-        global.RegisterString("UPnPGatewayURL", "Global", "", true);
-        global.SetString("UPnPGatewayURL", demo.gatewayUrl, true);
-    }
+    const auto setString = [&global](const char* name, const std::string& value) {
+        if (value.empty())
+            return;
+        global.RegisterString(name, "Global", "", true);
+        global.SetString(name, value, true);
+    };
+    setString("NetworkDirectoryURL", demo.directoryUrl);
+    setString("UPnPGatewayURL", demo.gatewayUrl);
+    setString("CertificatePath", demo.certificatePath);
     if (!demo.discoveryAddress.empty()) {
-        global.RegisterString("DiscoveryAddress", "Global", "", true);
+        setString("DiscoveryAddress", demo.discoveryAddress);
         global.RegisterDWORD("DiscoveryPort", "Global", 0, true);
-        global.SetString("DiscoveryAddress", demo.discoveryAddress, true);
         global.SetDWORD("DiscoveryPort", demo.discoveryPort, true);
     }
     global.Flush();
@@ -65,10 +73,21 @@ bool ParseDiscovery(const std::string& text, DemoSettings& demo)
     return true;
 }
 
+// The CA file's copy in the home, or empty when it cannot be made.
+std::string CopyIntoHome(const std::string& caFile)
+{
+    const std::filesystem::path copy = platform::ConfigFolder() / "trusted-ca.pem";
+    std::error_code error;
+    if (!platform::CreatePrivateFolder(copy.parent_path(), error)
+        || !std::filesystem::copy_file(caFile, copy, std::filesystem::copy_options::overwrite_existing, error))
+        return {};
+    return copy.string();
+}
+
 int Usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s [--gateway <URL>] [--discovery <address>:<port>] <directory URL> "
+                 "usage: %s [--gateway <URL>] [--discovery <address>:<port>] [--trust <CA file>] <directory URL> "
                  "[<user name> <password> <client GUID>]\n",
                  program);
     return 2;
@@ -79,11 +98,14 @@ int Usage(const char* program)
 int main(int argc, char** argv)
 {
     DemoSettings demo;
+    std::string caFile;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--gateway" && i + 1 < argc)
             demo.gatewayUrl = argv[++i];
+        else if (arg == "--trust" && i + 1 < argc)
+            caFile = argv[++i];
         else if (arg == "--discovery" && i + 1 < argc) {
             if (!ParseDiscovery(argv[++i], demo))
                 return Usage(argv[0]);
@@ -93,6 +115,13 @@ int main(int argc, char** argv)
     if (positional.size() != 1 && positional.size() != 4)
         return Usage(argv[0]);
     demo.directoryUrl = positional[0];
+    if (!caFile.empty()) {
+        demo.certificatePath = CopyIntoHome(caFile);
+        if (demo.certificatePath.empty()) {
+            std::fprintf(stderr, "%s: %s cannot be copied into the home\n", argv[0], caFile.c_str());
+            return 1;
+        }
+    }
     const std::string rootKey = LoadStringResource(IDS_PRODUCT_ROOT_KEY).value_or(std::string());
     if (!SaveGlobalSettings(rootKey, demo)) {
         std::fprintf(stderr, "%s: the settings cannot be written\n", argv[0]);

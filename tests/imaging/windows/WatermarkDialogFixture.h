@@ -90,6 +90,8 @@ protected:
     static WatermarkInfo Sample(char digit);
     // Writes a PNG of the widget into the build's grab folder.
     static void Grab(QWidget& widget, const std::string& name);
+    // From here on the program's own choosers answer, not the script.
+    void UsePlainPickers() { m_pickersScope.reset(); }
 
     MemoryAlbumHost m_host;
     ScriptedModal m_modal;

@@ -1,3 +1,4 @@
+#include "database/files/FilePathFunctions.h"
 #include "imaging/watermarks/CheckerFill.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkFilter.h"
@@ -10,17 +11,27 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/FontPickerCombo.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/PromptEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace tulk::test;
 using namespace std::chrono_literals;
@@ -291,4 +302,99 @@ TEST_F(WatermarkEditorDlgTest, FontDialogEditsTheFontThroughSetFont)
     EXPECT_DOUBLE_EQ(shown.font.GetTextSize(), 0.4);
     ASSERT_EQ(m_pickers.asked.size(), 1u);
     EXPECT_EQ(m_pickers.asked[0], "color:" + std::to_string(w.font.GetColor()));
+}
+
+// Typed text widens a new watermark's rectangle until the text fits, so
+// nothing of it is cut in the editor, the previews or the manager's list; the
+// logos' long labels wrap inside their group.
+TEST_F(WatermarkEditorDlgTest, TheRectangleFitsItsTextAndEveryLabelItsBox)
+{
+    CWatermarkEditorDlg editor(WatermarkInfo(), nullptr, m_clock);
+    editor.InitDialog();
+    Item<QLineEdit>(editor, 12180)->setText(QStringLiteral("ALICE PHOTOGRAPHY 2026"));
+    m_clock.Advance(500ms);
+    editor.CheckTimer();
+    const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();
+    EXPECT_GT(shown.widthScale, 0.6);
+    EXPECT_LE(shown.xOffset + shown.widthScale, 1.0);
+    EXPECT_LE(shown.yOffset + shown.heightScale, 1.0);
+    // No letter reaches either end of the strip.
+    Bitmap32 rendering;
+    WatermarkCache::RenderStrip(shown, WatermarkCache::kReferenceSize, &rendering);
+    ASSERT_FALSE(rendering.IsEmpty());
+    int lettered = 0;
+    for (int y = 0; y < rendering.Height(); ++y) {
+        for (const int x : {0, rendering.Width() - 1})
+            ASSERT_EQ(rendering.Pixel(x, y)[3], 0) << "cut at " << x << "," << y;
+        for (int x = 0; x < rendering.Width(); ++x)
+            lettered += rendering.Pixel(x, y)[3] != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lettered, 1000);
+    Grab(editor, "watermark-editor-fitted");
+    // A rectangle the user made wide enough stays as it is.
+    const double width = shown.widthScale;
+    Item<QSlider>(editor, 12217)->setValue(30);
+    m_clock.Advance(500ms);
+    editor.CheckTimer();
+    EXPECT_DOUBLE_EQ(editor.GetScaleView()->GetShownWatermark().widthScale, width);
+
+    for (const QCheckBox* box : editor.findChildren<QCheckBox*>()) {
+        const bool fits = box->hasHeightForWidth() ? box->heightForWidth(box->width()) <= box->height()
+                                                   : box->sizeHint().width() <= box->width();
+        EXPECT_TRUE(fits) << box->text().toStdString();
+    }
+}
+
+// A picture that cannot be read is named to the user, in the preview and
+// in the chooser, and the chooser leaves nothing of it in the database; the
+// chooser opens in the user's pictures.
+TEST_F(WatermarkEditorDlgTest, APictureThatCannotBeReadIsNamedAndLeavesNoRecord)
+{
+    std::vector<std::string> messages;
+    const MessageDlgRunner previous =
+        SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
+    const std::filesystem::path pictures = m_home.path() / "Pictures";
+    std::filesystem::create_directories(pictures);
+    std::ofstream(pictures / "empty.jpg").close();
+    std::ofstream(pictures / "damaged.png") << "\x89PNG\r\n\x1a\n not a picture";
+    const std::string damaged = (pictures / "damaged.png").string();
+
+    // Chosen from an album or a picker that registered it: the preview says so.
+    std::string pathGuid;
+    ASSERT_TRUE(DB_GetFileGuidForPathStd(damaged, pathGuid, m_pickers.file));
+    CWatermarkEditorDlg editor(Sample('1'), nullptr, m_clock);
+    editor.InitDialog();
+    Click(editor, 12395);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The picture " + damaged + " could not be read.  It may be empty, damaged or too large.");
+
+    // The program's own chooser, in the pictures folder of the home.
+    const int filesBefore = CommittedRows("LocalFiles");
+    UsePlainPickers();
+    const char* const home = std::getenv("PROJECTTULK_HOME");
+    const std::string previousHome = home != nullptr ? home : "";
+    ::setenv("PROJECTTULK_HOME", m_home.path().c_str(), 1);
+    for (const char* name : {"empty.jpg", "damaged.png"}) {
+        const std::string path = (pictures / name).string();
+        std::string opened;
+        QTimer::singleShot(0, [&opened, path] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            opened = chooser->directory().absolutePath().toStdString();
+            chooser->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        std::string fileGuid;
+        EXPECT_FALSE(GetWatermarkPickers().PickFile(nullptr, "", &fileGuid)) << name;
+        EXPECT_EQ(opened, pictures.string());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.back().find(path), std::string::npos) << messages.back();
+    }
+    if (home != nullptr)
+        ::setenv("PROJECTTULK_HOME", previousHome.c_str(), 1);
+    else
+        ::unsetenv("PROJECTTULK_HOME");
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(CommittedRows("LocalFiles"), filesBefore) << "nothing written for them";
+    SetMessageDlgRunner(previous);
 }

@@ -254,9 +254,9 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
     }
     if (!item->icon.isNull()) {
         const QPoint origin = r.topLeft();
-        if (!enabled || (selected && !checked)) {
+        const QPixmap pixmap = item->icon.pixmap(16, 16);
+        if (!pixmap.isNull() && (!enabled || (selected && !checked))) {
             // A one-colour copy: the shadow of a selected image, or a disabled image.
-            const QPixmap pixmap = item->icon.pixmap(16, 16);
             QImage mono(pixmap.size(), QImage::Format_ARGB32_Premultiplied);
             mono.fill(Qt::transparent);
             QPainter tint(&mono);
@@ -267,8 +267,7 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
             painter->drawImage(origin + (enabled ? QPoint(4, 4) : QPoint(3, 3)), mono);
         }
         if (enabled)
-            painter->drawPixmap(origin + (selected && !checked ? QPoint(2, 2) : QPoint(3, 3)),
-                                item->icon.pixmap(16, 16));
+            painter->drawPixmap(origin + (selected && !checked ? QPoint(2, 2) : QPoint(3, 3)), pixmap);
     } else if (checked) {
         const int cx = r.left() + 5 + (20 - 5) / 2;
         const int cy = r.top() + r.height() / 2;
