@@ -1,6 +1,6 @@
 #include "platform/dshow/BasePin.h"
 
-#include "platform/com/TaskMemory.h"
+#include "platform/dshow/FilterFactory.h"
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/Enumerators.h"
 
@@ -215,13 +215,8 @@ HRESULT CBasePin::QueryId(LPWSTR* id)
 {
     if (!id)
         return E_POINTER;
-    auto* text = static_cast<OLECHAR*>(CoTaskMemAlloc((m_name.size() + 1) * sizeof(OLECHAR)));
-    if (!text)
-        return E_OUTOFMEMORY;
-    std::copy(m_name.begin(), m_name.end(), text);
-    text[m_name.size()] = 0;
-    *id = text;
-    return S_OK;
+    *id = CopyToTaskString(m_name);
+    return *id ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CBasePin::QueryAccept(const AM_MEDIA_TYPE* type)

@@ -31,8 +31,7 @@ CSourceStream::CSourceStream(CSource* filter, std::recursive_mutex* lock, const 
 CSourceStream::~CSourceStream()
 {
     if (m_thread.joinable()) {
-        WakeFill();
-        (void)CallWorker(Command::Exit);
+        (void)CallWorker(Command::Exit, true);
         m_thread.join();
     }
 }
@@ -65,8 +64,7 @@ HRESULT CSourceStream::Inactive()
 {
     const HRESULT hr = CBaseOutputPin::Inactive();
     if (m_thread.joinable()) {
-        WakeFill();
-        (void)CallWorker(Command::Exit);
+        (void)CallWorker(Command::Exit, true);
         m_thread.join();
     }
     return hr;
@@ -79,20 +77,34 @@ HRESULT CSourceStream::Restart(const std::function<void()>& reposition)
         return S_OK;
     }
     (void)DeliverBeginFlush();
-    WakeFill();
-    (void)CallWorker(Command::Stop);
+    (void)Park();
     reposition();
     (void)DeliverEndFlush();
-    return CallWorker(Command::Run);
+    return Resume();
 }
 
-HRESULT CSourceStream::CallWorker(Command command)
+HRESULT CSourceStream::Park()
+{
+    return m_thread.joinable() ? CallWorker(Command::Stop, true) : S_OK;
+}
+
+HRESULT CSourceStream::Resume()
+{
+    return m_thread.joinable() ? CallWorker(Command::Run) : S_OK;
+}
+
+HRESULT CSourceStream::CallWorker(Command command, bool wake)
 {
     const std::lock_guard call(m_callLock);
     std::unique_lock lock(m_mutex);
     m_request = command;
     m_reply.reset();
     m_changed.notify_all();
+    if (wake) {
+        lock.unlock();
+        WakeFill();
+        lock.lock();
+    }
     m_changed.wait(lock, [this] { return m_reply.has_value(); });
     return *m_reply;
 }

@@ -62,12 +62,19 @@ public:
     // end the flush and deliver again from the new place (OnThreadStartPlay
     // runs again). Without a thread only `reposition` runs.
     HRESULT Restart(const std::function<void()>& reposition);
+    // The two halves of a restart, for a filter that moves several pins at
+    // once: Park ends the delivering loop (waking FillBuffer), Resume starts
+    // it again.
+    HRESULT Park();
+    HRESULT Resume();
     bool ThreadExists() const { return m_thread.joinable(); }
 
 protected:
     enum class Command { Init, Pause, Run, Stop, Exit };
 
-    HRESULT CallWorker(Command command);
+    // Posts the command, wakes FillBuffer when asked (after posting, so that
+    // the woken loop sees the command), and waits for the thread's reply.
+    HRESULT CallWorker(Command command, bool wake = false);
     bool CheckRequest(Command* command);
     Command GetRequest();
     void Reply(HRESULT result);
