@@ -337,7 +337,7 @@ HRESULT ConfigureVideoEncoder(IBaseFilter* encoder, const EncoderProfile& profil
     SetRecordInt(record, VideoEncoderField::kLogPathSlot1, slot);
     SetRecordInt(record, VideoEncoderField::kLogPathSlot2, slot);
     if (!SetRecordText(record, VideoEncoderField::kLogPath, VideoEncoderLogPath(),
-                       VideoEncoderField::kLogPath + VideoEncoderField::kLogPathCapacity))
+                       VideoEncoderField::kLogPathEnd))
         return E_FAIL;
     SetRecordInt(record, VideoEncoderField::kResize, 0);
     int width = 0;

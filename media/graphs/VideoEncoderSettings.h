@@ -1,43 +1,14 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
+#include "platform/dshow/ZepaSettingsRecord.h"
 
-// The maker's video encoder takes its settings as one 1744-byte record:
-// 32-bit little-endian integers, 8-byte IEEE doubles and inline zero-ended
-// texts at fixed offsets. These routines write its defaults, apply a size
-// class and finish the dependent fields before the record is handed over.
-inline constexpr std::size_t kVideoEncoderRecordSize = 1744;
-using VideoEncoderRecord = std::array<std::uint8_t, kVideoEncoderRecordSize>;
+// The routines that fill the video encoder's settings record: its
+// defaults, a size class, and the dependent fields before it is handed over.
 
-namespace VideoEncoderField {
-inline constexpr std::size_t kPassMode = 8;
-inline constexpr std::size_t kBitrate = 12;
-inline constexpr std::size_t kLogPathSlot1 = 72;
-inline constexpr std::size_t kLogPathSlot2 = 76;
-inline constexpr std::size_t kQuality = 88;
-inline constexpr std::size_t kResize = 264;
-inline constexpr std::size_t kOutputWidth = 268;
-inline constexpr std::size_t kOutputHeight = 272;
-inline constexpr std::size_t kLogPath = 460;
-// The inline log path runs up to the next text field.
-inline constexpr std::size_t kLogPathCapacity = 1228 - kLogPath;
-} // namespace VideoEncoderField
-
-std::int32_t GetRecordInt(const VideoEncoderRecord& record, std::size_t offset);
-void SetRecordInt(VideoEncoderRecord& record, std::size_t offset, std::int32_t value);
-double GetRecordDouble(const VideoEncoderRecord& record, std::size_t offset);
-void SetRecordDouble(VideoEncoderRecord& record, std::size_t offset, double value);
-// Writes the text and its terminating zero; false (nothing written) when it
-// does not fit before `end`.
-bool SetRecordText(VideoEncoderRecord& record, std::size_t offset, std::string_view text, std::size_t end);
-
-void SetVideoEncoderDefaults(VideoEncoderRecord& record);
+void SetVideoEncoderDefaults(platform::VideoEncoderRecord& record);
 // Classes 1 to 4 (176x144 to 1280x720); another class changes nothing.
-void ApplyVideoSizeClass(VideoEncoderRecord& record, int sizeClass);
+void ApplyVideoSizeClass(platform::VideoEncoderRecord& record, int sizeClass);
 // The 32-bit slots at 72 and 76 cannot hold a pointer of this process; in
 // the second-pass modes they hold the offset of the inline log path (460)
 // from the start of the record instead, and the encoder reads the path there.
-void FinishVideoEncoderSettings(VideoEncoderRecord& record);
+void FinishVideoEncoderSettings(platform::VideoEncoderRecord& record);
