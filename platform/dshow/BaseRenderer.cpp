@@ -49,6 +49,12 @@ HRESULT CRendererInputPin::EndFlush()
     return CBaseInputPin::EndFlush();
 }
 
+HRESULT CRendererInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
+{
+    (void)CBasePin::NewSegment(start, stop, rate);
+    return m_renderer->NewSegment(start, stop, rate);
+}
+
 CBaseRenderer::CBaseRenderer(const CLSID& clsid, std::recursive_mutex* lock) : CBaseFilter(clsid, lock)
 {
     m_input = std::make_unique<CRendererInputPin>(this, m_lock, u"In");

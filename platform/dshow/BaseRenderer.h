@@ -23,6 +23,7 @@ public:
     HRESULT EndOfStream() override;
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;
+    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
 private:
     CBaseRenderer* m_renderer;
@@ -54,10 +55,13 @@ public:
     virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
     virtual HRESULT SetMediaType(const CMediaType*) { return S_OK; }
 
-    HRESULT Receive(IMediaSample* sample);
-    HRESULT EndOfStream();
-    HRESULT BeginFlush();
-    HRESULT EndFlush();
+    // The input pin's streaming calls; a derived renderer may watch them
+    // and then call the base.
+    virtual HRESULT Receive(IMediaSample* sample);
+    virtual HRESULT EndOfStream();
+    virtual HRESULT BeginFlush();
+    virtual HRESULT EndFlush();
+    virtual HRESULT NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) { return S_OK; }
 
     CRendererInputPin* InputPin() const { return m_input.get(); }
 

@@ -176,8 +176,10 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
                 // A FillBuffer woken for a stop answers an error too; only a
                 // failure nobody asked for is the graph's business.
                 if (!CheckRequest(&command)) {
-                    (void)DeliverEndOfStream();
+                    // The abort first, so that the end of the stream passed on
+                    // does not complete the graph as if it had worked.
                     (void)m_filter->NotifyEvent(EC_ERRORABORT, hr, 0);
+                    (void)DeliverEndOfStream();
                 }
                 return hr;
             }
