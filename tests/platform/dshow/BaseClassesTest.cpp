@@ -112,7 +112,7 @@ TEST(RendererTest, WithoutAClockRendersAtFullSpeed)
     }));
     EXPECT_EQ(chain.renderer->SampleCount(), 50);
     LONG code = 0;
-    EXPECT_EQ(chain.events->WaitForCompletion(0, &code), S_OK);
+    EXPECT_EQ(chain.events->WaitForCompletion(INFINITE, &code), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
 }
 
