@@ -13,7 +13,10 @@ constexpr auto kBound = std::chrono::seconds(30);
 
 } // namespace
 
-CaptureRenderer::CaptureRenderer(const GUID& major) : CBaseRenderer(kCaptureRendererClass), m_major(major) {}
+CaptureRenderer::CaptureRenderer(const GUID& major, const GUID& subtype)
+    : CBaseRenderer(kCaptureRendererClass), m_major(major), m_subtype(subtype)
+{
+}
 
 CaptureRenderer::~CaptureRenderer()
 {
@@ -22,7 +25,9 @@ CaptureRenderer::~CaptureRenderer()
 
 HRESULT CaptureRenderer::CheckMediaType(const CMediaType* type)
 {
-    return m_major == GUID_NULL || type->majortype == m_major ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    const bool major = m_major == GUID_NULL || type->majortype == m_major;
+    const bool subtype = m_subtype == GUID_NULL || type->subtype == m_subtype;
+    return major && subtype ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT CaptureRenderer::Stop()
@@ -150,9 +155,9 @@ CMediaType CaptureRenderer::ConnectedType()
     return InputPin()->CurrentMediaType();
 }
 
-CaptureRenderer* MakeCaptureRenderer(const GUID& major)
+CaptureRenderer* MakeCaptureRenderer(const GUID& major, const GUID& subtype)
 {
-    auto* renderer = new CaptureRenderer(major);
+    auto* renderer = new CaptureRenderer(major, subtype);
     renderer->NonDelegatingAddRef();
     return renderer;
 }

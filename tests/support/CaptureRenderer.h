@@ -27,8 +27,9 @@ public:
         platform::REFERENCE_TIME renderedAt = -1; // stream time, -1 without a clock
     };
 
-    // Accepts types of this major type (GUID_NULL: any).
-    explicit CaptureRenderer(const platform::GUID& major = platform::GUID_NULL);
+    // Accepts types of this major type and subtype (GUID_NULL: any).
+    explicit CaptureRenderer(const platform::GUID& major = platform::GUID_NULL,
+                             const platform::GUID& subtype = platform::GUID_NULL);
     ~CaptureRenderer() override;
 
     platform::HRESULT CheckMediaType(const platform::CMediaType* type) override;
@@ -56,6 +57,7 @@ private:
     void Add(const Event& event);
 
     platform::GUID m_major;
+    platform::GUID m_subtype;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Event> m_events;
@@ -65,6 +67,7 @@ private:
 };
 
 // A new capture renderer with one reference (the caller's).
-CaptureRenderer* MakeCaptureRenderer(const platform::GUID& major = platform::GUID_NULL);
+CaptureRenderer* MakeCaptureRenderer(const platform::GUID& major = platform::GUID_NULL,
+                                     const platform::GUID& subtype = platform::GUID_NULL);
 
 } // namespace tulk::test

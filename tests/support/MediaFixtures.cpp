@@ -74,6 +74,7 @@ int FixtureFrameLevel(int frame)
 
 bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error)
 {
+    av_log_set_level(AV_LOG_ERROR);
     Output out;
     if (avformat_alloc_output_context2(&out.format, nullptr, nullptr, path.c_str()) < 0 || !out.format)
         return Fail(error, "no container for " + path);

@@ -486,7 +486,9 @@ void DemuxFilter::StartReader()
         const std::lock_guard guard(m_readerLock);
         m_stopReader = false;
     }
-    m_reader = std::thread([this] { ReaderLoop(); });
+    // The pins are taken here, under the filter lock the caller holds: the
+    // reader never takes that lock, as a seek holds it while joining the reader.
+    m_reader = std::thread([this, pins = ConnectedPins()] { ReaderLoop(pins); });
 }
 
 void DemuxFilter::StopReader()
@@ -500,13 +502,8 @@ void DemuxFilter::StopReader()
         m_reader.join();
 }
 
-void DemuxFilter::ReaderLoop()
+void DemuxFilter::ReaderLoop(const std::vector<DemuxOutputPin*>& pins)
 {
-    std::vector<DemuxOutputPin*> pins;
-    {
-        const std::lock_guard guard(*m_lock);
-        pins = ConnectedPins();
-    }
     const auto pinOf = [&](int stream) -> DemuxOutputPin* {
         for (DemuxOutputPin* pin : pins)
             if (pin->Stream() == stream)

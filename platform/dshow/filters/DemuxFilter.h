@@ -110,7 +110,7 @@ protected:
 private:
     void StartReader();
     void StopReader();
-    void ReaderLoop();
+    void ReaderLoop(const std::vector<DemuxOutputPin*>& pins);
     std::vector<DemuxOutputPin*> ConnectedPins();
 
     bool m_decode;
