@@ -55,6 +55,28 @@ ComPtr<IBaseFilter> OwnerOf(IPin* pin)
     return ComPtr<IBaseFilter>::Attach(info.pFilter);
 }
 
+// Breaks every connection of the filter, both ends. Pins are looked up
+// again after each break: breaking one may take others away (a splitter's
+// outputs go with its input).
+void DisconnectAll(IBaseFilter* filter)
+{
+    for (int guard = 0; guard < 1024; ++guard) {
+        ComPtr<IPin> connected;
+        for (const ComPtr<IPin>& pin : PinsOf(filter)) {
+            if (IsConnected(pin.Get())) {
+                connected = pin;
+                break;
+            }
+        }
+        if (!connected)
+            return;
+        ComPtr<IPin> peer;
+        if (SUCCEEDED(connected->ConnectedTo(peer.Out())) && peer)
+            (void)peer->Disconnect();
+        (void)connected->Disconnect();
+    }
+}
+
 bool IsRenderer(IBaseFilter* filter)
 {
     ComPtr<IAMFilterMiscFlags> flags;
@@ -124,8 +146,7 @@ CFilterGraph::~CFilterGraph()
 {
     (void)Stop();
     for (const Entry& entry : m_filters)
-        for (const ComPtr<IPin>& pin : PinsOf(entry.filter))
-            (void)pin->Disconnect();
+        DisconnectAll(entry.filter);
     for (const Entry& entry : m_filters) {
         (void)entry.filter->SetSyncSource(nullptr);
         (void)entry.filter->JoinFilterGraph(nullptr, nullptr);
@@ -195,13 +216,8 @@ HRESULT CFilterGraph::RemoveFilter(IBaseFilter* filter)
     const auto found = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter == filter; });
     if (found == m_filters.end())
         return VFW_E_NOT_FOUND;
-    for (const ComPtr<IPin>& pin : PinsOf(filter)) {
-        ComPtr<IPin> peer;
-        if (SUCCEEDED(pin->ConnectedTo(peer.Out())) && peer)
-            (void)peer->Disconnect();
-        (void)pin->Disconnect();
-    }
     (void)filter->Stop();
+    DisconnectAll(filter);
     (void)filter->SetSyncSource(nullptr);
     (void)filter->JoinFilterGraph(nullptr, nullptr);
     m_filters.erase(found);

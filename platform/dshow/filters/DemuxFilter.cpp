@@ -16,11 +16,12 @@ constexpr LONG kMaxCompressedBlock = 8 << 20;
 } // namespace
 
 DemuxOutputPin::DemuxOutputPin(DemuxFilter* filter, int stream, const std::u16string& name, bool decode)
-    : CSourceStream(filter, &filter->FilterLock(), name), m_demux(filter), m_stream(stream), m_decode(decode)
+    : CSourceStream(filter, &filter->FilterLock(), name), m_demux(filter), m_demuxer(filter->Demuxer()),
+      m_stream(stream), m_decode(decode)
 {
     if (m_decode) {
         m_decoder = std::make_unique<FrameDecoder>();
-        if (FAILED(m_decoder->Open(filter->Demuxer()->StreamType(stream))))
+        if (FAILED(m_decoder->Open(m_demuxer->StreamType(stream))))
             m_decoder.reset();
     }
 }
@@ -44,7 +45,7 @@ HRESULT DemuxOutputPin::GetMediaType(int position, CMediaType* type)
     }
     if (position != 0)
         return VFW_S_NO_MORE_ITEMS;
-    *type = m_demux->Demuxer()->StreamType(m_stream);
+    *type = m_demuxer->StreamType(m_stream);
     return S_OK;
 }
 
@@ -276,7 +277,7 @@ HRESULT DemuxOutputPin::GetDuration(LONGLONG* duration)
 {
     if (!duration)
         return E_POINTER;
-    *duration = m_demux->Demuxer()->Duration();
+    *duration = m_demuxer->Duration();
     return S_OK;
 }
 
@@ -285,7 +286,7 @@ HRESULT DemuxOutputPin::GetStopPosition(LONGLONG* stop)
     if (!stop)
         return E_POINTER;
     const REFERENCE_TIME set = m_demux->StopTime();
-    *stop = set >= 0 ? set : m_demux->Demuxer()->Duration();
+    *stop = set >= 0 ? set : m_demuxer->Duration();
     return S_OK;
 }
 
@@ -332,7 +333,7 @@ HRESULT DemuxOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
     if (earliest)
         *earliest = 0;
     if (latest)
-        *latest = m_demux->Demuxer()->Duration();
+        *latest = m_demuxer->Duration();
     return S_OK;
 }
 
@@ -386,8 +387,11 @@ HRESULT DemuxFilter::CreatePins(std::unique_ptr<MediaDemuxer> demuxer)
 
 void DemuxFilter::DestroyPins()
 {
+    for (auto& pin : m_pins)
+        m_retiredPins.push_back(std::move(pin));
     m_pins.clear();
-    m_demuxer.reset();
+    if (m_demuxer)
+        m_retiredDemuxers.push_back(std::move(m_demuxer));
 }
 
 REFERENCE_TIME DemuxFilter::StopTime() const

@@ -67,6 +67,7 @@ private:
     bool Pop(DemuxPacket& packet);
 
     DemuxFilter* m_demux;
+    MediaDemuxer* m_demuxer; // the one the pin was made for, kept by the filter
     int m_stream;
     bool m_decode;
     std::unique_ptr<FrameDecoder> m_decoder;
@@ -115,6 +116,10 @@ private:
 
     bool m_decode;
     std::unique_ptr<MediaDemuxer> m_demuxer;
+    // Pins and demuxers of a stream that was closed: someone may still hold
+    // a pin, so they stay until the filter goes.
+    std::vector<std::unique_ptr<CSourceStream>> m_retiredPins;
+    std::vector<std::unique_ptr<MediaDemuxer>> m_retiredDemuxers;
     std::mutex m_readerLock;
     std::condition_variable m_readerWake;
     bool m_stopReader = false;
