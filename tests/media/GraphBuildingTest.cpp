@@ -332,3 +332,39 @@ TEST_F(GraphBuildingTest, TheCodecLoaderLoadsEachModuleOnceAndFallsBackToTheRegi
         EXPECT_EQ(one, seen.front());
     DestroyCodecFilterLoader();
 }
+
+TEST_F(GraphBuildingTest, TheZepaEncoderRunsBothPassesThroughItsLog)
+{
+    tulk::test::MediaFixtureSpec spec;
+    spec.seconds = 2;
+    spec.width = 640;
+    spec.height = 480;
+    spec.sampleRate = 0;
+    const std::string movie = Fixture("movie.mp4", spec);
+    CodecFilterLoader loader(kZepaFolder);
+    std::filesystem::remove(VideoEncoderLogPath());
+    for (const int pass : {1, 2}) {
+        MakeGraph();
+        ComPtr<IBaseFilter> source;
+        ASSERT_EQ(graph->AddSourceFilter(Wide(movie).c_str(), u"File Source", source.Out()), S_OK);
+        ComPtr<IBaseFilter> encoder;
+        ASSERT_EQ(loader.CreateZepaEncoder(encoder.Out()), S_OK);
+        ASSERT_EQ(graph->AddFilter(encoder.Get(), u"Video Encoder"), S_OK);
+        ASSERT_EQ(ConnectPins(graph.Get(), source.Get(), 0, encoder.Get(), 0, false), S_OK);
+        ASSERT_EQ(ConfigureVideoEncoder(encoder.Get(), *GetEncoderProfile(1), pass), S_OK);
+        auto capture = ComPtr<CaptureRenderer>::Attach(tulk::test::MakeCaptureRenderer(MEDIATYPE_Video, MEDIASUBTYPE_ZEPA));
+        ASSERT_EQ(graph->AddFilter(capture.Get(), u"Capture"), S_OK);
+        ASSERT_EQ(ConnectPins(graph.Get(), encoder.Get(), 0, capture.Get(), 0, true), S_OK);
+        int width = 0;
+        int height = 0;
+        ASSERT_EQ(GetInputVideoSize(capture.Get(), &width, &height), S_OK);
+        EXPECT_EQ(width, 320); // 640 x 480 fitted into profile 1's 320 x 320
+        EXPECT_EQ(height, 240);
+        RunToCompletionWithoutClock();
+        EXPECT_EQ(capture->SampleCount(), 50);
+        EXPECT_GT(std::filesystem::file_size(VideoEncoderLogPath()), 0u) << "pass " << pass;
+        control.Reset();
+        graph.Reset();
+    }
+    std::filesystem::remove(VideoEncoderLogPath());
+}
