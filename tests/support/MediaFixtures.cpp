@@ -97,8 +97,9 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
         if (zepa)
             video.context->codec_tag = MKTAG('z', 'e', 'p', 'a');
         if (spec.videoCodec == "libx264") {
-            av_opt_set(video.context->priv_data, "preset", "ultrafast", 0);
-            av_opt_set(video.context->priv_data, "qp", "0", 0);
+            av_opt_set(video.context->priv_data, "preset", spec.textured ? "veryfast" : "ultrafast", 0);
+            if (!spec.textured)
+                av_opt_set(video.context->priv_data, "qp", "0", 0);
         } else {
             video.context->bit_rate = 800000;
         }
@@ -151,8 +152,17 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
             if (av_frame_get_buffer(frame.get(), 0) < 0)
                 return Fail(error, "no memory");
             const int level = FixtureFrameLevel(static_cast<int>(videoDone));
-            for (int y = 0; y < spec.height; ++y)
-                std::fill_n(frame->data[0] + y * frame->linesize[0], spec.width, static_cast<uint8_t>(level));
+            for (int y = 0; y < spec.height; ++y) {
+                uint8_t* row = frame->data[0] + y * frame->linesize[0];
+                if (!spec.textured) {
+                    std::fill_n(row, spec.width, static_cast<uint8_t>(level));
+                    continue;
+                }
+                for (int x = 0; x < spec.width; ++x) {
+                    const unsigned hash = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+                    row[x] = static_cast<uint8_t>(x + y / 2 + 3 * videoDone + (hash >> 28));
+                }
+            }
             for (int plane = 1; plane < 3; ++plane)
                 for (int y = 0; y < spec.height / 2; ++y)
                     std::fill_n(frame->data[plane] + y * frame->linesize[plane], spec.width / 2, uint8_t{128});

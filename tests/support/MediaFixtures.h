@@ -17,6 +17,9 @@ struct MediaFixtureSpec {
     // "libx264" (lossless, so the levels survive), "mpeg4", or "zepa" (MPEG-4
     // Part 2 under the maker's code).
     std::string videoCodec = "libx264";
+    // Benchmarks want pictures a decoder has work with: a moving texture,
+    // encoded lossy, in place of the flat levels.
+    bool textured = false;
     // Sound: 0 for none; a sine tone.
     int sampleRate = 44100;
     int channels = 2;
