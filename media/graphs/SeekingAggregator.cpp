@@ -83,25 +83,6 @@ HRESULT SeekingAggregator::IsFormatSupported(const GUID* format)
 {
     return format && *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
 }
-HRESULT SeekingAggregator::QueryPreferredFormat(GUID* format)
-{
-    return GetTimeFormat(format);
-}
-HRESULT SeekingAggregator::GetTimeFormat(GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-HRESULT SeekingAggregator::IsUsingTimeFormat(const GUID* format)
-{
-    return IsFormatSupported(format);
-}
-HRESULT SeekingAggregator::SetTimeFormat(const GUID* format)
-{
-    return format && *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
 HRESULT SeekingAggregator::GetDuration(LONGLONG* duration)
 {
     return First([&](IMediaSeeking* s) { return s->GetDuration(duration); });
@@ -113,17 +94,6 @@ HRESULT SeekingAggregator::GetStopPosition(LONGLONG* stop)
 HRESULT SeekingAggregator::GetCurrentPosition(LONGLONG* current)
 {
     return First([&](IMediaSeeking* s) { return s->GetCurrentPosition(current); });
-}
-HRESULT SeekingAggregator::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                             const GUID* sourceFormat)
-{
-    if (!target)
-        return E_POINTER;
-    if ((targetFormat && !(*targetFormat == TIME_FORMAT_MEDIA_TIME))
-        || (sourceFormat && !(*sourceFormat == TIME_FORMAT_MEDIA_TIME)))
-        return E_INVALIDARG;
-    *target = source;
-    return S_OK;
 }
 HRESULT SeekingAggregator::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MediaTimeSeeking.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,7 +12,7 @@
 // the pins upstream of the sink's connected pins, in pin order. Queries
 // answer the first success; SetPositions and SetRate go to all and answer
 // the last result. Media time is its only format.
-class SeekingAggregator : public platform::IMediaSeeking {
+class SeekingAggregator : public platform::CMediaTimeSeeking {
 public:
     SeekingAggregator() = default;
     SeekingAggregator(const SeekingAggregator&) = delete;
@@ -28,15 +29,9 @@ public:
     platform::HRESULT GetCapabilities(platform::DWORD* capabilities) override;
     platform::HRESULT CheckCapabilities(platform::DWORD* capabilities) override;
     platform::HRESULT IsFormatSupported(const platform::GUID* format) override;
-    platform::HRESULT QueryPreferredFormat(platform::GUID* format) override;
-    platform::HRESULT GetTimeFormat(platform::GUID* format) override;
-    platform::HRESULT IsUsingTimeFormat(const platform::GUID* format) override;
-    platform::HRESULT SetTimeFormat(const platform::GUID* format) override;
     platform::HRESULT GetDuration(platform::LONGLONG* duration) override;
     platform::HRESULT GetStopPosition(platform::LONGLONG* stop) override;
     platform::HRESULT GetCurrentPosition(platform::LONGLONG* current) override;
-    platform::HRESULT ConvertTimeFormat(platform::LONGLONG* target, const platform::GUID* targetFormat,
-                                        platform::LONGLONG source, const platform::GUID* sourceFormat) override;
     platform::HRESULT SetPositions(platform::LONGLONG* current, platform::DWORD currentFlags, platform::LONGLONG* stop,
                                    platform::DWORD stopFlags) override;
     platform::HRESULT GetPositions(platform::LONGLONG* current, platform::LONGLONG* stop) override;

@@ -35,4 +35,16 @@ inline OLECHAR* CopyToTaskString(const std::u16string& text)
     return copy;
 }
 
+// What IFileSourceFilter::GetCurFile and IFileSinkFilter::GetCurFile
+// answer: a copy of the file's name, and no media type.
+inline HRESULT CopyCurrentFile(const std::u16string& name, LPOLESTR* file, AM_MEDIA_TYPE* type)
+{
+    if (!file)
+        return E_POINTER;
+    *file = CopyToTaskString(name);
+    if (type)
+        *type = AM_MEDIA_TYPE{};
+    return *file ? S_OK : E_OUTOFMEMORY;
+}
+
 } // namespace platform

@@ -55,6 +55,15 @@ ComPtr<IBaseFilter> OwnerOf(IPin* pin)
     return ComPtr<IBaseFilter>::Attach(info.pFilter);
 }
 
+// Connects `out` to the filter's first free input pin.
+bool JoinFirstFreeInput(IPin* out, IBaseFilter* filter)
+{
+    for (const ComPtr<IPin>& pin : PinsOf(filter))
+        if (DirectionOf(pin.Get()) == PINDIR_INPUT && !IsConnected(pin.Get()))
+            return SUCCEEDED(out->Connect(pin.Get(), nullptr));
+    return false;
+}
+
 // Breaks every connection of the filter, both ends. Pins are looked up
 // again after each break: breaking one may take others away (a splitter's
 // outputs go with its input).
@@ -345,14 +354,7 @@ HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, int depth)
         ComPtr<IBaseFilter> filter;
         if (FAILED(AddCandidate(candidate, filter.Out())))
             continue;
-        bool joined = false;
-        for (const ComPtr<IPin>& pin : PinsOf(filter.Get())) {
-            if (DirectionOf(pin.Get()) == PINDIR_INPUT && !IsConnected(pin.Get())) {
-                joined = SUCCEEDED(out->Connect(pin.Get(), nullptr));
-                break;
-            }
-        }
-        if (joined) {
+        if (JoinFirstFreeInput(out, filter.Get())) {
             for (const ComPtr<IPin>& next : PinsOf(filter.Get())) {
                 if (DirectionOf(next.Get()) != PINDIR_OUTPUT || IsConnected(next.Get()))
                     continue;
@@ -383,14 +385,7 @@ HRESULT CFilterGraph::RenderVia(IPin* out, int depth)
         ComPtr<IBaseFilter> filter;
         if (FAILED(AddCandidate(candidate, filter.Out())))
             continue;
-        bool joined = false;
-        for (const ComPtr<IPin>& pin : PinsOf(filter.Get())) {
-            if (DirectionOf(pin.Get()) == PINDIR_INPUT && !IsConnected(pin.Get())) {
-                joined = SUCCEEDED(out->Connect(pin.Get(), nullptr));
-                break;
-            }
-        }
-        if (joined) {
+        if (JoinFirstFreeInput(out, filter.Get())) {
             int outputs = 0;
             int rendered = 0;
             for (const ComPtr<IPin>& next : PinsOf(filter.Get())) {
@@ -728,53 +723,6 @@ HRESULT CFilterGraph::GetCapabilities(DWORD* capabilities)
     return FirstSeeker(Seekers(), [&](IMediaSeeking* s) { return s->GetCapabilities(capabilities); });
 }
 
-HRESULT CFilterGraph::CheckCapabilities(DWORD* capabilities)
-{
-    if (!capabilities)
-        return E_POINTER;
-    DWORD have = 0;
-    const HRESULT hr = GetCapabilities(&have);
-    if (FAILED(hr))
-        return hr;
-    const DWORD asked = *capabilities;
-    *capabilities &= have;
-    if (*capabilities == asked)
-        return S_OK;
-    return *capabilities ? S_FALSE : E_FAIL;
-}
-
-HRESULT CFilterGraph::IsFormatSupported(const GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-HRESULT CFilterGraph::QueryPreferredFormat(GUID* format)
-{
-    return GetTimeFormat(format);
-}
-
-HRESULT CFilterGraph::GetTimeFormat(GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-HRESULT CFilterGraph::IsUsingTimeFormat(const GUID* format)
-{
-    return IsFormatSupported(format);
-}
-
-HRESULT CFilterGraph::SetTimeFormat(const GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
 HRESULT CFilterGraph::GetDuration(LONGLONG* duration)
 {
     if (!duration)
@@ -803,18 +751,6 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
     if (m_state == State_Running && m_clock && SUCCEEDED(m_clock->GetTime(&now)))
         streamTime = now - m_start;
     *current = m_position + std::max<REFERENCE_TIME>(streamTime, 0);
-    return S_OK;
-}
-
-HRESULT CFilterGraph::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                        const GUID* sourceFormat)
-{
-    if (!target)
-        return E_POINTER;
-    if ((targetFormat && !(*targetFormat == TIME_FORMAT_MEDIA_TIME))
-        || (sourceFormat && !(*sourceFormat == TIME_FORMAT_MEDIA_TIME)))
-        return E_INVALIDARG;
-    *target = source;
     return S_OK;
 }
 
@@ -862,27 +798,6 @@ HRESULT CFilterGraph::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
 {
     const std::lock_guard guard(m_lock);
     return FirstSeeker(Seekers(), [&](IMediaSeeking* s) { return s->GetAvailable(earliest, latest); });
-}
-
-HRESULT CFilterGraph::SetRate(double rate)
-{
-    return rate == 1.0 ? S_OK : E_NOTIMPL;
-}
-
-HRESULT CFilterGraph::GetRate(double* rate)
-{
-    if (!rate)
-        return E_POINTER;
-    *rate = 1.0;
-    return S_OK;
-}
-
-HRESULT CFilterGraph::GetPreroll(LONGLONG* preroll)
-{
-    if (!preroll)
-        return E_POINTER;
-    *preroll = 0;
-    return S_OK;
 }
 
 HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock)

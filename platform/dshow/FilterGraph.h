@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dshow/Interfaces.h"
+#include "platform/dshow/MediaTimeSeeking.h"
 #include "platform/dshow/Unknown.h"
 
 #include <condition_variable>
@@ -26,7 +27,7 @@ class CFilterGraph : public CUnknown,
                      public IMediaControl,
                      public IMediaEvent,
                      public IMediaEventSink,
-                     public IMediaSeeking {
+                     public CMediaTimeSeeking {
 public:
     DECLARE_IUNKNOWN
     explicit CFilterGraph(Clock& clock);
@@ -68,25 +69,14 @@ public:
     HRESULT FreeEventParams(LONG, LONG_PTR, LONG_PTR) override { return S_OK; }
     HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override;
 
-    // IMediaSeeking, through the renderers
+    // IMediaSeeking, through the renderers (formats and rate: CMediaTimeSeeking)
     HRESULT GetCapabilities(DWORD* capabilities) override;
-    HRESULT CheckCapabilities(DWORD* capabilities) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
-    HRESULT SetRate(double rate) override;
-    HRESULT GetRate(double* rate) override;
-    HRESULT GetPreroll(LONGLONG* preroll) override;
 
     // IMediaFilter of the graph (answered by a small object of its own).
     HRESULT SetSyncSource(IReferenceClock* clock);

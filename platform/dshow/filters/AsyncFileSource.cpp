@@ -123,14 +123,7 @@ HRESULT AsyncFileSource::Load(LPCOLESTR file, const AM_MEDIA_TYPE* type)
 
 HRESULT AsyncFileSource::GetCurFile(LPOLESTR* file, AM_MEDIA_TYPE* type)
 {
-    if (!file)
-        return E_POINTER;
-    *file = CopyToTaskString(m_file);
-    if (!*file)
-        return E_OUTOFMEMORY;
-    if (type)
-        *type = AM_MEDIA_TYPE{};
-    return S_OK;
+    return CopyCurrentFile(m_file, file, type);
 }
 
 HRESULT CreateAsyncFileSource(IBaseFilter** filter)

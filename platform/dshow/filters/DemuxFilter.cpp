@@ -230,49 +230,6 @@ HRESULT DemuxOutputPin::GetCapabilities(DWORD* capabilities)
     return S_OK;
 }
 
-HRESULT DemuxOutputPin::CheckCapabilities(DWORD* capabilities)
-{
-    if (!capabilities)
-        return E_POINTER;
-    const DWORD asked = *capabilities;
-    *capabilities &= kSeekingCapabilities;
-    if (*capabilities == asked)
-        return S_OK;
-    return *capabilities ? S_FALSE : E_FAIL;
-}
-
-HRESULT DemuxOutputPin::IsFormatSupported(const GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
-}
-
-HRESULT DemuxOutputPin::QueryPreferredFormat(GUID* format)
-{
-    return GetTimeFormat(format);
-}
-
-HRESULT DemuxOutputPin::GetTimeFormat(GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    *format = TIME_FORMAT_MEDIA_TIME;
-    return S_OK;
-}
-
-HRESULT DemuxOutputPin::IsUsingTimeFormat(const GUID* format)
-{
-    return IsFormatSupported(format);
-}
-
-HRESULT DemuxOutputPin::SetTimeFormat(const GUID* format)
-{
-    if (!format)
-        return E_POINTER;
-    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
-}
-
 HRESULT DemuxOutputPin::GetDuration(LONGLONG* duration)
 {
     if (!duration)
@@ -295,18 +252,6 @@ HRESULT DemuxOutputPin::GetCurrentPosition(LONGLONG* current)
     if (!current)
         return E_POINTER;
     *current = m_demux->SegmentStart() + std::max<REFERENCE_TIME>(m_lastStart.load(), 0);
-    return S_OK;
-}
-
-HRESULT DemuxOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                          const GUID* sourceFormat)
-{
-    if (!target)
-        return E_POINTER;
-    if ((targetFormat && !(*targetFormat == TIME_FORMAT_MEDIA_TIME))
-        || (sourceFormat && !(*sourceFormat == TIME_FORMAT_MEDIA_TIME)))
-        return E_INVALIDARG;
-    *target = source;
     return S_OK;
 }
 
@@ -334,27 +279,6 @@ HRESULT DemuxOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
         *earliest = 0;
     if (latest)
         *latest = m_demuxer->Duration();
-    return S_OK;
-}
-
-HRESULT DemuxOutputPin::SetRate(double rate)
-{
-    return rate == 1.0 ? S_OK : E_NOTIMPL;
-}
-
-HRESULT DemuxOutputPin::GetRate(double* rate)
-{
-    if (!rate)
-        return E_POINTER;
-    *rate = 1.0;
-    return S_OK;
-}
-
-HRESULT DemuxOutputPin::GetPreroll(LONGLONG* preroll)
-{
-    if (!preroll)
-        return E_POINTER;
-    *preroll = 0;
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dshow/MediaTimeSeeking.h"
 #include "platform/dshow/SourceStream.h"
 #include "platform/dshow/filters/FrameDecoder.h"
 #include "platform/dshow/filters/MediaDemuxer.h"
@@ -19,7 +20,7 @@ class DemuxFilter;
 // downstream holds the reader back only once its queue is full); the pin's
 // own thread delivers them, decoded first when the filter decodes. Its
 // seeking moves the whole filter when it is the first connected pin.
-class DemuxOutputPin : public CSourceStream, public IMediaSeeking {
+class DemuxOutputPin : public CSourceStream, public CMediaTimeSeeking {
 public:
     DECLARE_IUNKNOWN
     static constexpr std::size_t kQueueLimit = 256;
@@ -44,23 +45,12 @@ public:
     bool EndQueued() const { return m_endQueued; }
 
     HRESULT GetCapabilities(DWORD* capabilities) override;
-    HRESULT CheckCapabilities(DWORD* capabilities) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
-    HRESULT SetRate(double rate) override;
-    HRESULT GetRate(double* rate) override;
-    HRESULT GetPreroll(LONGLONG* preroll) override;
 
 private:
     // Waits for the next packet; false when woken for a command.

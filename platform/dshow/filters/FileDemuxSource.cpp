@@ -37,14 +37,7 @@ HRESULT FileDemuxSource::Load(LPCOLESTR file, const AM_MEDIA_TYPE*)
 
 HRESULT FileDemuxSource::GetCurFile(LPOLESTR* file, AM_MEDIA_TYPE* type)
 {
-    if (!file)
-        return E_POINTER;
-    *file = CopyToTaskString(m_file);
-    if (!*file)
-        return E_OUTOFMEMORY;
-    if (type)
-        *type = AM_MEDIA_TYPE{};
-    return S_OK;
+    return CopyCurrentFile(m_file, file, type);
 }
 
 HRESULT CreateDemuxSource(IBaseFilter** filter)

@@ -72,12 +72,7 @@ HRESULT FileWriter::SetFileName(LPCOLESTR file, const AM_MEDIA_TYPE*)
 
 HRESULT FileWriter::GetCurFile(LPOLESTR* file, AM_MEDIA_TYPE* type)
 {
-    if (!file)
-        return E_POINTER;
-    *file = CopyToTaskString(m_name);
-    if (type)
-        *type = AM_MEDIA_TYPE{};
-    return *file ? S_OK : E_OUTOFMEMORY;
+    return CopyCurrentFile(m_name, file, type);
 }
 
 HRESULT FileWriter::Pause()
