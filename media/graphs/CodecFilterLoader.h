@@ -44,5 +44,10 @@ private:
 
 // The process's loader, made by the first caller.
 CodecFilterLoader* GetCodecFilterLoader();
+// The application shell's name for the same loader.
+inline CodecFilterLoader* GetCodecFilterLibrary()
+{
+    return GetCodecFilterLoader();
+}
 // The last step of shutting down: unloads the modules.
 void DestroyCodecFilterLoader();

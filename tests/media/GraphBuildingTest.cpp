@@ -368,3 +368,46 @@ TEST_F(GraphBuildingTest, TheZepaEncoderRunsBothPassesThroughItsLog)
     }
     std::filesystem::remove(VideoEncoderLogPath());
 }
+
+TEST_F(GraphBuildingTest, TheAsfReaderOffersDecodedPinsPlanarFirst)
+{
+    tulk::test::MediaFixtureSpec spec;
+    spec.seconds = 1;
+    spec.videoCodec = "wmv2";
+    spec.audioCodec = "wmav2";
+    const std::string movie = Fixture("movie.wmv", spec);
+    MakeGraph();
+    ComPtr<IBaseFilter> reader;
+    ASSERT_EQ(AddFilterByClsid(graph.Get(), CLSID_WMAsfReader, u"WM Video Source", reader.Out()), S_OK);
+    ComPtr<IFileSourceFilter> load;
+    ASSERT_EQ(reader.As(IID_IFileSourceFilter, load), S_OK);
+    ASSERT_EQ(load->Load(Wide(movie).c_str(), nullptr), S_OK);
+    EXPECT_EQ(load->Load(Wide(movie).c_str(), nullptr), E_UNEXPECTED);
+
+    ComPtr<IPin> video;
+    ASSERT_EQ(reader->FindPin(u"Video", video.Out()), S_OK);
+    ComPtr<IEnumMediaTypes> types;
+    ASSERT_EQ(video->EnumMediaTypes(types.Out()), S_OK);
+    std::vector<GUID> subtypes;
+    AM_MEDIA_TYPE* type = nullptr;
+    while (types->Next(1, &type, nullptr) == S_OK) {
+        subtypes.push_back(type->subtype);
+        DeleteMediaType(type);
+    }
+    ASSERT_EQ(subtypes.size(), 2u);
+    EXPECT_TRUE(subtypes[0] == MEDIASUBTYPE_I420);
+    EXPECT_TRUE(subtypes[1] == MEDIASUBTYPE_RGB32);
+
+    auto pictures = ComPtr<CaptureRenderer>::Attach(tulk::test::MakeCaptureRenderer(MEDIATYPE_Video, MEDIASUBTYPE_RGB32));
+    auto sound = ComPtr<CaptureRenderer>::Attach(tulk::test::MakeCaptureRenderer(MEDIATYPE_Audio, MEDIASUBTYPE_PCM));
+    ASSERT_EQ(graph->AddFilter(pictures.Get(), u"Pictures"), S_OK);
+    ASSERT_EQ(graph->AddFilter(sound.Get(), u"Sound"), S_OK);
+    ComPtr<IPin> audio;
+    ASSERT_EQ(reader->FindPin(u"Audio", audio.Out()), S_OK);
+    // Decoded already: the pins connect straight to the renderers.
+    ASSERT_EQ(graph->ConnectDirect(video.Get(), pictures->GetPin(0), nullptr), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(audio.Get(), sound->GetPin(0), nullptr), S_OK);
+    RunToCompletionWithoutClock();
+    EXPECT_EQ(pictures->SampleCount(), 25);
+    EXPECT_GT(sound->SampleCount(), 0);
+}

@@ -14,8 +14,8 @@ struct MediaFixtureSpec {
     int width = 320;
     int height = 240;
     int fps = 25;
-    // "libx264" (lossless, so the levels survive), "mpeg4", or "zepa" (MPEG-4
-    // Part 2 under the maker's code).
+    // "libx264" (lossless, so the levels survive), "mpeg4", "wmv2", or "zepa"
+    // (MPEG-4 Part 2 under the maker's code).
     std::string videoCodec = "libx264";
     // Benchmarks want pictures a decoder has work with: a moving texture,
     // encoded lossy, in place of the flat levels.
@@ -23,7 +23,7 @@ struct MediaFixtureSpec {
     // Sound: 0 for none; a sine tone.
     int sampleRate = 44100;
     int channels = 2;
-    // "aac", "libmp3lame" or "pcm_s16le".
+    // "aac", "libmp3lame", "wmav2" or "pcm_s16le".
     std::string audioCodec = "aac";
     int audioBitrate = 128000;
 };
