@@ -19,6 +19,9 @@ constexpr std::int32_t kDefaultBitrate = 780000;
 
 // One run of the encoder.
 struct ZepaEncoder::Codec {
+    // The first pass's statistics for the second; the codec reads them but
+    // leaves them to us, so they outlive the context (declared first).
+    std::string statsIn;
     ffmpeg::CodecContextPtr context;
     ffmpeg::FramePtr frame{av_frame_alloc()};
     ffmpeg::PacketPtr packet{av_packet_alloc()};
@@ -214,13 +217,10 @@ HRESULT ZepaEncoder::Open()
             std::ifstream in(path, std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            const std::string stats = text.str();
-            if (stats.empty())
+            codec->statsIn = text.str();
+            if (codec->statsIn.empty())
                 return E_FAIL;
-            context->stats_in = static_cast<char*>(av_malloc(stats.size() + 1));
-            if (!context->stats_in)
-                return E_OUTOFMEMORY;
-            std::memcpy(context->stats_in, stats.c_str(), stats.size() + 1);
+            context->stats_in = codec->statsIn.data();
             context->flags |= AV_CODEC_FLAG_PASS2;
         }
     }
