@@ -1,7 +1,7 @@
 #include "app/ConnectionHelpers.h"
 
 #include "core/settings/LiveOption.h"
-#include "media/EncoderProfile.h"
+#include "media/graphs/EncoderProfile.h"
 #include "ui/controls/UiTheme.h"
 
 #include <algorithm>

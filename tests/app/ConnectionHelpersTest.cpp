@@ -1,6 +1,6 @@
 #include "app/ConnectionHelpers.h"
 #include "core/settings/LiveOption.h"
-#include "media/EncoderProfile.h"
+#include "media/graphs/EncoderProfile.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UiTheme.h"

@@ -23,7 +23,7 @@ import re
 import sys
 
 LAYERS = [
-    "platform", "platform/qt", "core", "database", "protocol", "relay", "netcore",
+    "platform", "platform/qt", "core", "platform/dshow", "database", "protocol", "relay", "netcore",
     "transfers", "media", "filters", "plugins", "imaging", "ui/controls",
     "app/services", "app/packages", "ui/albums", "ui/people", "ui/account",
     "adbanner", "update", "app",

@@ -1,4 +1,4 @@
-#include "media/EncoderProfile.h"
+#include "media/graphs/EncoderProfile.h"
 
 #include <array>
 

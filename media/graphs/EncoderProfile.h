@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum EncoderProfile_VideoCodec : std::int32_t { EPVC_Uncompressed = 0, EPVC_Zepa = 1 };
@@ -19,6 +20,11 @@ struct EncoderProfile {
     std::int32_t audioBitrate;   // bits per second
     std::int32_t audioChannels;
 };
+
+// The layout the transcoder's contract fixes: 36 bytes, no padding.
+static_assert(sizeof(EncoderProfile) == 36);
+static_assert(offsetof(EncoderProfile, videoBitrate) == 8 && offsetof(EncoderProfile, multipass) == 20
+              && offsetof(EncoderProfile, audioChannels) == 32);
 
 inline constexpr unsigned kEncoderProfileCount = 5;
 

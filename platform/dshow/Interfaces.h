@@ -1,0 +1,357 @@
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/dshow/DShowTypes.h"
+
+// The interfaces of our filter-graph layer, with the method order and shapes
+// of the graphs the media code is written against. Every object here is
+// reference counted through IUnknown; out pointers are add-ref'd.
+namespace platform {
+
+using LPWSTR = OLECHAR*;
+using LPOLESTR = OLECHAR*;
+
+class IBaseFilter;
+class IPin;
+class IFilterGraph;
+class IMediaSample;
+class IMemAllocator;
+class IReferenceClock;
+
+inline constexpr int MAX_PIN_NAME = 128;
+inline constexpr int MAX_FILTER_NAME = 128;
+
+struct PIN_INFO {
+    IBaseFilter* pFilter; // add-ref'd
+    PIN_DIRECTION dir;
+    OLECHAR achName[MAX_PIN_NAME];
+};
+
+struct FILTER_INFO {
+    OLECHAR achName[MAX_FILTER_NAME];
+    IFilterGraph* pGraph; // add-ref'd, or null
+};
+
+class IPersist : public IUnknown {
+public:
+    virtual HRESULT GetClassID(CLSID* clsid) = 0;
+
+protected:
+    ~IPersist() = default;
+};
+
+class IMediaFilter : public IPersist {
+public:
+    virtual HRESULT Stop() = 0;
+    virtual HRESULT Pause() = 0;
+    virtual HRESULT Run(REFERENCE_TIME start) = 0;
+    virtual HRESULT GetState(DWORD timeoutMs, FILTER_STATE* state) = 0;
+    virtual HRESULT SetSyncSource(IReferenceClock* clock) = 0;
+    virtual HRESULT GetSyncSource(IReferenceClock** clock) = 0;
+
+protected:
+    ~IMediaFilter() = default;
+};
+
+class IEnumPins : public IUnknown {
+public:
+    virtual HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumPins** copy) = 0;
+
+protected:
+    ~IEnumPins() = default;
+};
+
+class IBaseFilter : public IMediaFilter {
+public:
+    virtual HRESULT EnumPins(IEnumPins** pins) = 0;
+    virtual HRESULT FindPin(LPCWSTR id, IPin** pin) = 0;
+    virtual HRESULT QueryFilterInfo(FILTER_INFO* info) = 0;
+    virtual HRESULT JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) = 0;
+    virtual HRESULT QueryVendorInfo(LPCWSTR* vendorInfo) = 0;
+
+protected:
+    ~IBaseFilter() = default;
+};
+
+class IEnumMediaTypes : public IUnknown {
+public:
+    // Each type handed out is a DeleteMediaType block of the caller's.
+    virtual HRESULT Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumMediaTypes** copy) = 0;
+
+protected:
+    ~IEnumMediaTypes() = default;
+};
+
+class IPin : public IUnknown {
+public:
+    virtual HRESULT Connect(IPin* receive, const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT Disconnect() = 0;
+    virtual HRESULT ConnectedTo(IPin** pin) = 0;
+    virtual HRESULT ConnectionMediaType(AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT QueryPinInfo(PIN_INFO* info) = 0;
+    virtual HRESULT QueryDirection(PIN_DIRECTION* dir) = 0;
+    virtual HRESULT QueryId(LPWSTR* id) = 0;
+    virtual HRESULT QueryAccept(const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT EnumMediaTypes(IEnumMediaTypes** types) = 0;
+    virtual HRESULT QueryInternalConnections(IPin** pins, ULONG* count) = 0;
+    virtual HRESULT EndOfStream() = 0;
+    virtual HRESULT BeginFlush() = 0;
+    virtual HRESULT EndFlush() = 0;
+    virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) = 0;
+
+protected:
+    ~IPin() = default;
+};
+
+class IMediaSample : public IUnknown {
+public:
+    virtual HRESULT GetPointer(BYTE** buffer) = 0;
+    virtual LONG GetSize() = 0;
+    virtual HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) = 0;
+    virtual HRESULT SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) = 0;
+    virtual HRESULT IsSyncPoint() = 0;
+    virtual HRESULT SetSyncPoint(BOOL sync) = 0;
+    virtual HRESULT IsPreroll() = 0;
+    virtual HRESULT SetPreroll(BOOL preroll) = 0;
+    virtual LONG GetActualDataLength() = 0;
+    virtual HRESULT SetActualDataLength(LONG length) = 0;
+    // S_FALSE and null when the type did not change.
+    virtual HRESULT GetMediaType(AM_MEDIA_TYPE** type) = 0;
+    virtual HRESULT SetMediaType(AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT IsDiscontinuity() = 0;
+    virtual HRESULT SetDiscontinuity(BOOL discontinuity) = 0;
+    virtual HRESULT GetMediaTime(LONGLONG* start, LONGLONG* end) = 0;
+    virtual HRESULT SetMediaTime(LONGLONG* start, LONGLONG* end) = 0;
+
+protected:
+    ~IMediaSample() = default;
+};
+
+class IMemAllocator : public IUnknown {
+public:
+    virtual HRESULT SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_PROPERTIES* actual) = 0;
+    virtual HRESULT GetProperties(ALLOCATOR_PROPERTIES* props) = 0;
+    virtual HRESULT Commit() = 0;
+    virtual HRESULT Decommit() = 0;
+    // Waits for a free buffer; VFW_E_NOT_COMMITTED once decommitted.
+    virtual HRESULT GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* end, DWORD flags) = 0;
+    virtual HRESULT ReleaseBuffer(IMediaSample* sample) = 0;
+
+protected:
+    ~IMemAllocator() = default;
+};
+
+class IMemInputPin : public IUnknown {
+public:
+    virtual HRESULT GetAllocator(IMemAllocator** allocator) = 0;
+    virtual HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) = 0;
+    virtual HRESULT GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) = 0;
+    virtual HRESULT Receive(IMediaSample* sample) = 0;
+    virtual HRESULT ReceiveMultiple(IMediaSample** samples, LONG count, LONG* processed) = 0;
+    virtual HRESULT ReceiveCanBlock() = 0;
+
+protected:
+    ~IMemInputPin() = default;
+};
+
+class IReferenceClock : public IUnknown {
+public:
+    virtual HRESULT GetTime(REFERENCE_TIME* time) = 0;
+    // Signals the event (a ClockEvent, see ReferenceClock.h) at base + offset.
+    virtual HRESULT AdviseTime(REFERENCE_TIME base, REFERENCE_TIME offset, HEVENT event, DWORD* cookie) = 0;
+    virtual HRESULT AdvisePeriodic(REFERENCE_TIME start, REFERENCE_TIME period, HSEMAPHORE semaphore,
+                                   DWORD* cookie) = 0;
+    virtual HRESULT Unadvise(DWORD cookie) = 0;
+
+protected:
+    ~IReferenceClock() = default;
+};
+
+class IEnumFilters : public IUnknown {
+public:
+    virtual HRESULT Next(ULONG count, IBaseFilter** filters, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumFilters** copy) = 0;
+
+protected:
+    ~IEnumFilters() = default;
+};
+
+class IFilterGraph : public IUnknown {
+public:
+    virtual HRESULT AddFilter(IBaseFilter* filter, LPCWSTR name) = 0;
+    virtual HRESULT RemoveFilter(IBaseFilter* filter) = 0;
+    virtual HRESULT EnumFilters(IEnumFilters** filters) = 0;
+    virtual HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) = 0;
+    virtual HRESULT ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT Reconnect(IPin* pin) = 0;
+    virtual HRESULT Disconnect(IPin* pin) = 0;
+    virtual HRESULT SetDefaultSyncSource() = 0;
+
+protected:
+    ~IFilterGraph() = default;
+};
+
+class IGraphBuilder : public IFilterGraph {
+public:
+    virtual HRESULT Connect(IPin* out, IPin* in) = 0;
+    virtual HRESULT Render(IPin* out) = 0;
+    virtual HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) = 0;
+    virtual HRESULT AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) = 0;
+    virtual HRESULT SetLogFile(std::uintptr_t file) = 0;
+    virtual HRESULT Abort() = 0;
+    virtual HRESULT ShouldOperationContinue() = 0;
+
+protected:
+    ~IGraphBuilder() = default;
+};
+
+class IMediaControl : public IUnknown {
+public:
+    virtual HRESULT Run() = 0;
+    virtual HRESULT Pause() = 0;
+    virtual HRESULT Stop() = 0;
+    // VFW_S_STATE_INTERMEDIATE while a change is under way (a renderer still
+    // waits for its first sample) when the time-out passes.
+    virtual HRESULT GetState(LONG timeoutMs, OAFilterState* state) = 0;
+    virtual HRESULT RenderFile(BSTR file) = 0;
+    virtual HRESULT AddSourceFilter(BSTR file, IUnknown** filter) = 0;
+    virtual HRESULT StopWhenReady() = 0;
+
+protected:
+    ~IMediaControl() = default;
+};
+
+class IMediaEvent : public IUnknown {
+public:
+    // E_ABORT when no event came within the time-out.
+    virtual HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeoutMs) = 0;
+    // E_ABORT when the graph did not complete within the time-out; else the
+    // code that ended it (EC_COMPLETE, EC_ERRORABORT, EC_USERABORT).
+    virtual HRESULT WaitForCompletion(LONG timeoutMs, LONG* code) = 0;
+    virtual HRESULT CancelDefaultHandling(LONG code) = 0;
+    virtual HRESULT RestoreDefaultHandling(LONG code) = 0;
+    virtual HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
+
+protected:
+    ~IMediaEvent() = default;
+};
+
+// What filters call to tell the graph of an event.
+class IMediaEventSink : public IUnknown {
+public:
+    virtual HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
+
+protected:
+    ~IMediaEventSink() = default;
+};
+
+class IMediaSeeking : public IUnknown {
+public:
+    virtual HRESULT GetCapabilities(DWORD* capabilities) = 0;
+    virtual HRESULT CheckCapabilities(DWORD* capabilities) = 0;
+    virtual HRESULT IsFormatSupported(const GUID* format) = 0;
+    virtual HRESULT QueryPreferredFormat(GUID* format) = 0;
+    virtual HRESULT GetTimeFormat(GUID* format) = 0;
+    virtual HRESULT IsUsingTimeFormat(const GUID* format) = 0;
+    virtual HRESULT SetTimeFormat(const GUID* format) = 0;
+    virtual HRESULT GetDuration(LONGLONG* duration) = 0;
+    virtual HRESULT GetStopPosition(LONGLONG* stop) = 0;
+    virtual HRESULT GetCurrentPosition(LONGLONG* current) = 0;
+    virtual HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                      const GUID* sourceFormat) = 0;
+    virtual HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) = 0;
+    virtual HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) = 0;
+    virtual HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) = 0;
+    virtual HRESULT SetRate(double rate) = 0;
+    virtual HRESULT GetRate(double* rate) = 0;
+    virtual HRESULT GetPreroll(LONGLONG* preroll) = 0;
+
+protected:
+    ~IMediaSeeking() = default;
+};
+
+class IFileSourceFilter : public IUnknown {
+public:
+    virtual HRESULT Load(LPCOLESTR file, const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT GetCurFile(LPOLESTR* file, AM_MEDIA_TYPE* type) = 0;
+
+protected:
+    ~IFileSourceFilter() = default;
+};
+
+class IFileSinkFilter : public IUnknown {
+public:
+    virtual HRESULT SetFileName(LPCOLESTR file, const AM_MEDIA_TYPE* type) = 0;
+    virtual HRESULT GetCurFile(LPOLESTR* file, AM_MEDIA_TYPE* type) = 0;
+
+protected:
+    ~IFileSinkFilter() = default;
+};
+
+// The pull interface of a byte-stream source ("File Source").
+class IAsyncReader : public IUnknown {
+public:
+    virtual HRESULT SyncRead(LONGLONG position, LONG length, BYTE* buffer) = 0;
+    virtual HRESULT Length(LONGLONG* total, LONGLONG* available) = 0;
+
+protected:
+    ~IAsyncReader() = default;
+};
+
+class IAMFilterMiscFlags : public IUnknown {
+public:
+    virtual ULONG GetMiscFlags() = 0;
+
+protected:
+    ~IAMFilterMiscFlags() = default;
+};
+
+class IConfigInterleaving : public IUnknown {
+public:
+    virtual HRESULT put_Mode(InterleavingMode mode) = 0;
+    virtual HRESULT get_Mode(InterleavingMode* mode) = 0;
+    virtual HRESULT put_Interleaving(const REFERENCE_TIME* interleave, const REFERENCE_TIME* preroll) = 0;
+    virtual HRESULT get_Interleaving(REFERENCE_TIME* interleave, REFERENCE_TIME* preroll) = 0;
+
+protected:
+    ~IConfigInterleaving() = default;
+};
+
+// One decoded picture as a video renderer hands it on.
+struct VideoFrame {
+    GUID subtype;        // MEDIASUBTYPE_RGB32 (bottom-up) or MEDIASUBTYPE_I420
+    LONG width;
+    LONG height;
+    const BYTE* data;
+    LONG length;
+    REFERENCE_TIME start; // stream time of the sample, or -1 without one
+};
+
+// Receives the frames a video renderer shows, on its rendering thread.
+class IVideoFrameSink {
+public:
+    virtual void OnVideoFrame(const VideoFrame& frame) = 0;
+
+protected:
+    ~IVideoFrameSink() = default;
+};
+
+// A video renderer's own interface: where its frames go (null: nowhere).
+class IVideoFrameSinkHost : public IUnknown {
+public:
+    virtual HRESULT SetFrameSink(IVideoFrameSink* sink) = 0;
+
+protected:
+    ~IVideoFrameSinkHost() = default;
+};
+
+} // namespace platform

@@ -1,0 +1,5 @@
+// A shared library that is no filter module: it exports no DllGetClassObject.
+extern "C" int NotAClassObject()
+{
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "tests/support/CaptureRenderer.h"
+
+#include <chrono>
+
+namespace tulk::test {
+
+using namespace platform;
+
+namespace {
+
+const CLSID kCaptureRendererClass = {0x0D0E0A0B, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr auto kBound = std::chrono::seconds(30);
+
+} // namespace
+
+CaptureRenderer::CaptureRenderer(const GUID& major, const GUID& subtype)
+    : CBaseRenderer(kCaptureRendererClass), m_major(major), m_subtype(subtype)
+{
+}
+
+CaptureRenderer::~CaptureRenderer()
+{
+    ReleaseKept();
+}
+
+HRESULT CaptureRenderer::CheckMediaType(const CMediaType* type)
+{
+    const bool major = m_major == GUID_NULL || type->majortype == m_major;
+    const bool subtype = m_subtype == GUID_NULL || type->subtype == m_subtype;
+    return major && subtype ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CaptureRenderer::Stop()
+{
+    const HRESULT hr = CBaseRenderer::Stop();
+    m_changed.notify_all(); // a held rendering gives up
+    return hr;
+}
+
+void CaptureRenderer::Add(const Event& event)
+{
+    {
+        const std::lock_guard guard(m_mutex);
+        m_events.push_back(event);
+    }
+    m_changed.notify_all();
+}
+
+HRESULT CaptureRenderer::DoRenderSample(IMediaSample* sample)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, kBound, [this] { return !m_held || IsStopped(); }))
+            return E_FAIL;
+    }
+    Event event{Event::Sample};
+    event.hasTime = SUCCEEDED(sample->GetTime(&event.start, &event.stop));
+    event.discontinuity = sample->IsDiscontinuity() == S_OK;
+    BYTE* data = nullptr;
+    sample->GetPointer(&data);
+    if (sample->GetActualDataLength() > 0)
+        event.firstByte = data[0];
+    REFERENCE_TIME now = 0;
+    if (SUCCEEDED(StreamTime(now)))
+        event.renderedAt = now;
+    if (m_keep) {
+        sample->AddRef();
+        const std::lock_guard guard(m_mutex);
+        m_kept.push_back(sample);
+    }
+    Add(event);
+    return S_OK;
+}
+
+HRESULT CaptureRenderer::BeginFlush()
+{
+    Add({Event::BeginFlush});
+    return CBaseRenderer::BeginFlush();
+}
+
+HRESULT CaptureRenderer::EndFlush()
+{
+    Add({Event::EndFlush});
+    return CBaseRenderer::EndFlush();
+}
+
+HRESULT CaptureRenderer::EndOfStream()
+{
+    Add({Event::EndOfStream});
+    return CBaseRenderer::EndOfStream();
+}
+
+HRESULT CaptureRenderer::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double)
+{
+    Event event{Event::NewSegment};
+    event.start = start;
+    event.stop = stop;
+    Add(event);
+    return S_OK;
+}
+
+std::vector<CaptureRenderer::Event> CaptureRenderer::Events()
+{
+    const std::lock_guard guard(m_mutex);
+    return m_events;
+}
+
+int CaptureRenderer::SampleCount()
+{
+    const std::lock_guard guard(m_mutex);
+    int count = 0;
+    for (const Event& event : m_events)
+        count += event.kind == Event::Sample;
+    return count;
+}
+
+bool CaptureRenderer::WaitUntil(const std::function<bool(const std::vector<Event>&)>& condition)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, kBound, [&] { return condition(m_events); });
+}
+
+bool CaptureRenderer::WaitForSamples(int count)
+{
+    return WaitUntil([count](const std::vector<Event>& events) {
+        int samples = 0;
+        for (const Event& event : events)
+            samples += event.kind == Event::Sample;
+        return samples >= count;
+    });
+}
+
+void CaptureRenderer::Hold(bool held)
+{
+    {
+        const std::lock_guard guard(m_mutex);
+        m_held = held;
+    }
+    m_changed.notify_all();
+}
+
+void CaptureRenderer::ReleaseKept()
+{
+    std::vector<IMediaSample*> kept;
+    {
+        const std::lock_guard guard(m_mutex);
+        kept.swap(m_kept);
+    }
+    for (IMediaSample* sample : kept)
+        sample->Release();
+}
+
+CMediaType CaptureRenderer::ConnectedType()
+{
+    return InputPin()->CurrentMediaType();
+}
+
+CaptureRenderer* MakeCaptureRenderer(const GUID& major, const GUID& subtype)
+{
+    auto* renderer = new CaptureRenderer(major, subtype);
+    renderer->NonDelegatingAddRef();
+    return renderer;
+}
+
+} // namespace tulk::test

@@ -1,0 +1,249 @@
+#include "tests/support/MediaFixtures.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+namespace tulk::test {
+
+namespace {
+
+struct Output {
+    AVFormatContext* format = nullptr;
+    ~Output()
+    {
+        if (format) {
+            if (format->pb)
+                avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+};
+
+struct Encoder {
+    AVCodecContext* context = nullptr;
+    AVStream* stream = nullptr;
+    ~Encoder() { avcodec_free_context(&context); }
+};
+
+bool Fail(std::string* error, const std::string& what)
+{
+    if (error)
+        *error = what;
+    return false;
+}
+
+bool Drain(AVFormatContext* format, Encoder& encoder, AVFrame* frame)
+{
+    if (avcodec_send_frame(encoder.context, frame) < 0)
+        return false;
+    AVPacket* packet = av_packet_alloc();
+    bool ok = true;
+    for (;;) {
+        const int result = avcodec_receive_packet(encoder.context, packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            break;
+        if (result < 0) {
+            ok = false;
+            break;
+        }
+        av_packet_rescale_ts(packet, encoder.context->time_base, encoder.stream->time_base);
+        packet->stream_index = encoder.stream->index;
+        if (av_interleaved_write_frame(format, packet) < 0) {
+            ok = false;
+            break;
+        }
+    }
+    av_packet_free(&packet);
+    return ok;
+}
+
+} // namespace
+
+int FixtureFrameLevel(int frame)
+{
+    return 16 + frame % 220;
+}
+
+bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    Output out;
+    if (avformat_alloc_output_context2(&out.format, nullptr, nullptr, path.c_str()) < 0 || !out.format)
+        return Fail(error, "no container for " + path);
+    out.format->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+    Encoder video;
+    Encoder audio;
+    if (spec.width > 0) {
+        const bool zepa = spec.videoCodec == "zepa";
+        const AVCodec* codec = avcodec_find_encoder_by_name(zepa ? "mpeg4" : spec.videoCodec.c_str());
+        if (!codec)
+            return Fail(error, "no encoder " + spec.videoCodec);
+        video.context = avcodec_alloc_context3(codec);
+        video.context->width = spec.width;
+        video.context->height = spec.height;
+        video.context->pix_fmt = AV_PIX_FMT_YUV420P;
+        video.context->time_base = AVRational{1, spec.fps};
+        video.context->framerate = AVRational{spec.fps, 1};
+        video.context->gop_size = spec.fps; // a key frame each second
+        video.context->max_b_frames = 0;
+        if (zepa)
+            video.context->codec_tag = MKTAG('z', 'e', 'p', 'a');
+        if (spec.videoCodec == "libx264") {
+            av_opt_set(video.context->priv_data, "preset", spec.textured ? "veryfast" : "ultrafast", 0);
+            if (!spec.textured)
+                av_opt_set(video.context->priv_data, "qp", "0", 0);
+        } else {
+            video.context->bit_rate = 800000;
+        }
+        if (out.format->oformat->flags & AVFMT_GLOBALHEADER)
+            video.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(video.context, codec, nullptr) < 0)
+            return Fail(error, "video encoder refused");
+        video.stream = avformat_new_stream(out.format, nullptr);
+        avcodec_parameters_from_context(video.stream->codecpar, video.context);
+        video.stream->time_base = video.context->time_base;
+        video.stream->avg_frame_rate = video.context->framerate;
+    }
+    if (spec.sampleRate > 0) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(spec.audioCodec.c_str());
+        if (!codec)
+            return Fail(error, "no encoder " + spec.audioCodec);
+        audio.context = avcodec_alloc_context3(codec);
+        audio.context->sample_rate = spec.sampleRate;
+        av_channel_layout_default(&audio.context->ch_layout, spec.channels);
+        audio.context->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        audio.context->bit_rate = spec.audioBitrate;
+        audio.context->time_base = AVRational{1, spec.sampleRate};
+        if (out.format->oformat->flags & AVFMT_GLOBALHEADER)
+            audio.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(audio.context, codec, nullptr) < 0)
+            return Fail(error, "audio encoder refused");
+        audio.stream = avformat_new_stream(out.format, nullptr);
+        avcodec_parameters_from_context(audio.stream->codecpar, audio.context);
+        audio.stream->time_base = audio.context->time_base;
+    }
+    if (avio_open(&out.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        return Fail(error, "cannot write " + path);
+    if (avformat_write_header(out.format, nullptr) < 0)
+        return Fail(error, "header refused");
+
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    const long videoFrames = spec.width > 0 ? std::lround(spec.seconds * spec.fps) : 0;
+    const long audioSamples = spec.sampleRate > 0 ? std::lround(spec.seconds * spec.sampleRate) : 0;
+    long videoDone = 0;
+    long audioDone = 0;
+    while (videoDone < videoFrames || audioDone < audioSamples) {
+        // Interleave by time.
+        const double videoTime = videoDone < videoFrames ? static_cast<double>(videoDone) / spec.fps : 1e18;
+        const double audioTime = audioDone < audioSamples ? static_cast<double>(audioDone) / spec.sampleRate : 1e18;
+        av_frame_unref(frame.get());
+        if (videoTime <= audioTime) {
+            frame->format = AV_PIX_FMT_YUV420P;
+            frame->width = spec.width;
+            frame->height = spec.height;
+            if (av_frame_get_buffer(frame.get(), 0) < 0)
+                return Fail(error, "no memory");
+            const int level = FixtureFrameLevel(static_cast<int>(videoDone));
+            for (int y = 0; y < spec.height; ++y) {
+                uint8_t* row = frame->data[0] + y * frame->linesize[0];
+                if (!spec.textured) {
+                    std::fill_n(row, spec.width, static_cast<uint8_t>(level));
+                    continue;
+                }
+                for (int x = 0; x < spec.width; ++x) {
+                    const unsigned hash = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+                    row[x] = static_cast<uint8_t>(x + y / 2 + 3 * videoDone + (hash >> 28));
+                }
+            }
+            for (int plane = 1; plane < 3; ++plane)
+                for (int y = 0; y < spec.height / 2; ++y)
+                    std::fill_n(frame->data[plane] + y * frame->linesize[plane], spec.width / 2, uint8_t{128});
+            frame->pts = videoDone++;
+            if (!Drain(out.format, video, frame.get()))
+                return Fail(error, "video encoding failed");
+        } else {
+            const int count = audio.context->frame_size > 0 ? audio.context->frame_size : 1024;
+            frame->format = audio.context->sample_fmt;
+            frame->nb_samples = count;
+            frame->sample_rate = spec.sampleRate;
+            av_channel_layout_copy(&frame->ch_layout, &audio.context->ch_layout);
+            if (av_frame_get_buffer(frame.get(), 0) < 0)
+                return Fail(error, "no memory");
+            const bool planar = av_sample_fmt_is_planar(audio.context->sample_fmt);
+            for (int i = 0; i < count; ++i) {
+                const double value = 0.3 * std::sin(2 * M_PI * 440.0 * static_cast<double>(audioDone + i) / spec.sampleRate);
+                for (int c = 0; c < spec.channels; ++c) {
+                    if (audio.context->sample_fmt == AV_SAMPLE_FMT_FLTP)
+                        reinterpret_cast<float*>(frame->data[c])[i] = static_cast<float>(value);
+                    else if (audio.context->sample_fmt == AV_SAMPLE_FMT_S16P)
+                        reinterpret_cast<int16_t*>(frame->data[c])[i] = static_cast<int16_t>(value * 32767);
+                    else if (audio.context->sample_fmt == AV_SAMPLE_FMT_S16 && !planar)
+                        reinterpret_cast<int16_t*>(frame->data[0])[i * spec.channels + c] = static_cast<int16_t>(value * 32767);
+                    else if (audio.context->sample_fmt == AV_SAMPLE_FMT_S32P)
+                        reinterpret_cast<int32_t*>(frame->data[c])[i] = static_cast<int32_t>(value * 2147483647.0);
+                    else
+                        return Fail(error, "unexpected sample format");
+                }
+            }
+            frame->pts = audioDone;
+            audioDone += count;
+            if (!Drain(out.format, audio, frame.get()))
+                return Fail(error, "audio encoding failed");
+        }
+    }
+    if ((video.context && !Drain(out.format, video, nullptr)) || (audio.context && !Drain(out.format, audio, nullptr)))
+        return Fail(error, "draining failed");
+    if (av_write_trailer(out.format) < 0)
+        return Fail(error, "trailer refused");
+    return true;
+}
+
+std::vector<ProbedStream> ProbeMedia(const std::string& path)
+{
+    std::vector<ProbedStream> streams;
+    const std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_tag_string,duration,nb_frames"
+                                ":format=duration -of default=noprint_wrappers=1 '"
+        + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return streams;
+    double fileDuration = 0;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const auto equals = text.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = text.substr(0, equals);
+        const std::string value = text.substr(equals + 1);
+        if (key == "codec_type") {
+            streams.push_back({value, "", 0, 0});
+        } else if (!streams.empty() && key == "codec_tag_string") {
+            streams.back().tag = value;
+        } else if (!streams.empty() && key == "nb_frames" && value != "N/A") {
+            streams.back().frames = std::atol(value.c_str());
+        } else if (key == "duration" && value != "N/A") {
+            // The format's duration comes after every stream's.
+            if (!streams.empty() && streams.back().duration == 0 && !streams.back().kind.empty())
+                streams.back().duration = std::atof(value.c_str());
+            fileDuration = std::atof(value.c_str());
+        }
+    }
+    pclose(pipe);
+    for (ProbedStream& stream : streams)
+        if (stream.duration == 0)
+            stream.duration = fileDuration;
+    return streams;
+}
+
+} // namespace tulk::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+
+// Media files made at test time with FFmpeg (and LAME for MP3 sound).
+struct MediaFixtureSpec {
+    double seconds = 4.0;
+    // Video: 0 for none. Each frame is one flat grey whose level tells its
+    // number (16 + number % 220), so a test can see which frame it got.
+    int width = 320;
+    int height = 240;
+    int fps = 25;
+    // "libx264" (lossless, so the levels survive), "mpeg4", "wmv2", or "zepa"
+    // (MPEG-4 Part 2 under the maker's code).
+    std::string videoCodec = "libx264";
+    // Benchmarks want pictures a decoder has work with: a moving texture,
+    // encoded lossy, in place of the flat levels.
+    bool textured = false;
+    // Sound: 0 for none; a sine tone.
+    int sampleRate = 44100;
+    int channels = 2;
+    // "aac", "libmp3lame", "wmav2" or "pcm_s16le".
+    std::string audioCodec = "aac";
+    int audioBitrate = 128000;
+};
+
+// Writes the file in the container its extension names (.mp4, .avi, .mp3,
+// ...); false, with the reason in `error`, when FFmpeg refuses.
+[[nodiscard]] bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error = nullptr);
+
+// The grey level a fixture frame of this number has.
+int FixtureFrameLevel(int frame);
+
+// What ffprobe tells of each stream of a file: its kind ("video", "audio"),
+// codec tag text and duration in seconds (from the stream, else the file).
+struct ProbedStream {
+    std::string kind;
+    std::string tag;
+    double duration = 0;
+    long frames = 0;
+};
+std::vector<ProbedStream> ProbeMedia(const std::string& path);
+
+} // namespace tulk::test
