@@ -43,11 +43,9 @@ QuickTimeSourceFilter::QuickTimeSourceFilter() : CSource(CLSID_QuickTimeSourceFi
 QuickTimeSourceFilter::~QuickTimeSourceFilter()
 {
     // The pins' threads and set-ups reach into the movie: they go first.
+    // Then nothing else can reach it, and its lock goes with it.
     m_pins.clear();
-    {
-        const std::lock_guard guard(MovieLock());
-        m_movie.reset();
-    }
+    m_movie.reset();
     (void)movie::MovieLibrary::Exit();
 }
 
