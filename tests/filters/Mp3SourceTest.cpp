@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 using namespace platform;
 using spindle::Mp3FrameIndex;
@@ -100,12 +101,13 @@ void AttachCover(const std::string& path, const std::vector<std::uint8_t>& pictu
     ID3_Tag tag;
     tag.SetUnsync(false);
     tag.Link(path.c_str(), ID3TT_NONE);
-    ID3_Frame frame(ID3FID_PICTURE);
-    frame.GetField(ID3FN_MIMETYPE)->Set("image/jpeg");
-    frame.GetField(ID3FN_PICTURETYPE)->Set(3u);
-    frame.GetField(ID3FN_DESCRIPTION)->Set("cover");
-    frame.GetField(ID3FN_DATA)->Set(picture.data(), picture.size());
-    tag.AddFrame(frame);
+    auto frame = std::make_unique<ID3_Frame>(ID3FID_PICTURE);
+    frame->GetField(ID3FN_MIMETYPE)->Set("image/jpeg");
+    frame->GetField(ID3FN_PICTURETYPE)->Set(3u);
+    frame->GetField(ID3FN_DESCRIPTION)->Set("cover");
+    frame->GetField(ID3FN_DATA)->Set(picture.data(), picture.size());
+    // The tag takes the frame over (id3lib's copy of a frame frees with the wrong size).
+    tag.AttachFrame(frame.release());
     tag.Update(ID3TT_ID3V2);
 }
 
