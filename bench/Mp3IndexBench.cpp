@@ -66,23 +66,26 @@ int main(int argc, char** argv)
         return 1;
     }
     // The first pass over the mapping brings the file's pages in for both.
+    const auto sumBytes = [&file] {
+        std::uint64_t sum = 0;
+        for (std::uint64_t i = 0; i < file.Size(); ++i)
+            sum += file.Data()[i];
+        return sum;
+    };
     auto start = std::chrono::steady_clock::now();
-    std::uint64_t sum = 0;
-    for (std::uint64_t i = 0; i < file.Size(); ++i)
-        sum += file.Data()[i];
+    const std::uint64_t touched = sumBytes();
     const double touchMs = Milliseconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
-    sum = 0;
-    for (std::uint64_t i = 0; i < file.Size(); ++i)
-        sum += file.Data()[i];
+    const std::uint64_t sum = sumBytes();
     const double passMs = Milliseconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
     spindle::Mp3FrameIndex index;
     const bool built = index.Build(file.Data(), file.Size());
     const double indexMs = Milliseconds(std::chrono::steady_clock::now() - start);
 
-    std::printf("%.1f MB, %.1f minutes of MP3 (checksum %llu)\n", static_cast<double>(file.Size()) / 1e6,
-                index.DurationSeconds() / 60, static_cast<unsigned long long>(sum));
+    std::printf("%.1f MB, %.1f minutes of MP3 (checksums %llu %llu)\n", static_cast<double>(file.Size()) / 1e6,
+                index.DurationSeconds() / 60, static_cast<unsigned long long>(touched),
+                static_cast<unsigned long long>(sum));
     std::printf("%-30s %10s\n", "pass over the mapped bytes", "ms");
     std::printf("%-30s %10.1f\n", "first pass (pages in)", touchMs);
     std::printf("%-30s %10.1f\n", "plain pass (byte sum)", passMs);

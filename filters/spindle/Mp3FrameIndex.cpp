@@ -133,12 +133,15 @@ bool Mp3FrameIndex::Scan(bool strict)
         const double start = m_seconds;
         m_seconds += static_cast<double>(header.samples) / header.sampleRate;
         try {
-            if (m_entries.size() == m_entries.capacity())
-                m_entries.reserve(m_entries.size() + kGrowth);
+            // Room for as many frames as the rest of the file holds at the
+            // first frame's length; beyond that the array doubles. Steps of a
+            // fixed size would copy an hour's index over and over.
+            if (m_entries.empty())
+                m_entries.reserve(std::max<std::uint64_t>(kInitialCapacity, (m_end - offset) / header.length + 1));
+            m_entries.push_back({WholeMilliseconds(start), WholeMilliseconds(m_seconds), header.length, offset});
         } catch (const std::bad_alloc&) {
             break; // what was indexed so far stays
         }
-        m_entries.push_back({WholeMilliseconds(start), WholeMilliseconds(m_seconds), header.length, offset});
         if (m_entries.size() == 1) {
             m_firstBitrate = header.bitrate;
             m_firstRate = header.sampleRate;

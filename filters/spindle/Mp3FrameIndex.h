@@ -38,7 +38,7 @@ struct Mp3FrameEntry {
 // nothing the lenient scan takes every header.
 class Mp3FrameIndex {
 public:
-    static constexpr std::size_t kGrowth = 12000;
+    static constexpr std::size_t kInitialCapacity = 12000;
 
     // False when no frame is found; the entries and statistics are replaced.
     bool Build(const std::uint8_t* data, std::uint64_t size);
