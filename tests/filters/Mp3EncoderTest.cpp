@@ -141,6 +141,10 @@ Mp3EncoderFilter* EncoderOf(const ComPtr<IBaseFilter>& filter)
     return static_cast<Mp3EncoderFilter*>(filter.Get());
 }
 
+// What a decoder gives before the first input sample: LAME's encoder delay at
+// 44.1 kHz (the format block's nCodecDelay) and the decoder's own 529.
+constexpr long kDecodedDelay = 576 + 529;
+
 // Decodes an MP3 file with ffmpeg; the number of sample frames it gives.
 long DecodedFrames(const std::string& path, int channels)
 {
@@ -335,9 +339,10 @@ TEST_F(Mp3EncoderTest, WavThroughEncoderAndWriterDecodesBack)
 
     EXPECT_EQ(ProbedBitrate(mp3), 128000);
     const long decoded = DecodedFrames(mp3, 2);
-    // The decoder gives the encoder's delay and the last frame's padding too.
-    EXPECT_GE(decoded, input);
-    EXPECT_LT(decoded - input, 1152 + 1152 + 576);
+    // Within one frame of the input once the codec delays are taken off.
+    const long extra = decoded - input - kDecodedDelay;
+    EXPECT_GE(extra, 0);
+    EXPECT_LT(extra, 1152); // the last frame's padding
 }
 
 TEST_F(Mp3EncoderTest, TimesAreWholeMillisecondsOfTheBytesProducedAndEachRunStartsAtZero)
@@ -394,8 +399,9 @@ TEST_F(Mp3EncoderTest, ALargePcmSampleEncodesWhole)
     std::ofstream(mp3, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     const long decoded = DecodedFrames(mp3, 2);
-    EXPECT_GE(decoded, static_cast<long>(kFrames));
-    EXPECT_LT(decoded - static_cast<long>(kFrames), 1152 + 1152 + 576);
+    const long extra = decoded - static_cast<long>(kFrames) - kDecodedDelay;
+    EXPECT_GE(extra, 0);
+    EXPECT_LT(extra, 1152);
 }
 
 // The writer appends every sample's bytes in order, and nothing else.
