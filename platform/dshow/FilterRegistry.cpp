@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
+#include "platform/com/ComRegistration.h"
 #include "platform/com/GuidText.h"
 #include "platform/com/WideText.h"
 
@@ -210,6 +211,22 @@ std::vector<RegisteredFilter> ReadRegisteredFilters()
     }
     (void)RegCloseKey(root);
     return filters;
+}
+
+HRESULT RegisterFilterModule(const void* moduleAddress, const std::string& progId, const std::string& description,
+                             const AMOVIESETUP_FILTER& filter)
+{
+    std::string path;
+    if (!ModulePathOf(moduleAddress, path))
+        return E_FAIL;
+    const HRESULT hr = RegisterInprocServer(*filter.clsID, progId, description, path, "Both");
+    return FAILED(hr) ? hr : RegisterFilterSetup(filter);
+}
+
+HRESULT UnregisterFilterModule(const CLSID& clsid, const std::string& progId)
+{
+    (void)UnregisterFilterSetup(clsid);
+    return UnregisterInprocServer(clsid, progId);
 }
 
 } // namespace platform

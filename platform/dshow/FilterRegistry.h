@@ -59,6 +59,14 @@ struct RegisteredFilter {
 HRESULT RegisterFilterSetup(const AMOVIESETUP_FILTER& filter);
 HRESULT UnregisterFilterSetup(const CLSID& clsid);
 
+// DllRegisterServer's whole work for a module of one filter class: the class
+// as an in-process server at the path of the module holding
+// `moduleAddress` (a function of the module), then its filter record.
+HRESULT RegisterFilterModule(const void* moduleAddress, const std::string& progId, const std::string& description,
+                             const AMOVIESETUP_FILTER& filter);
+// DllUnregisterServer's: both removed.
+HRESULT UnregisterFilterModule(const CLSID& clsid, const std::string& progId);
+
 // The filters modules registered; records that cannot be read are skipped.
 std::vector<RegisteredFilter> ReadRegisteredFilters();
 

@@ -279,6 +279,28 @@ protected:
     ~IMediaSeeking() = default;
 };
 
+// Seeking in seconds, the older shape of IMediaSeeking. It is an automation
+// interface where it comes from; here it has only its own methods, as no
+// caller of ours goes through IDispatch.
+using REFTIME = double;
+class IMediaPosition : public IUnknown {
+public:
+    virtual HRESULT get_Duration(REFTIME* length) = 0;
+    virtual HRESULT put_CurrentPosition(REFTIME time) = 0;
+    virtual HRESULT get_CurrentPosition(REFTIME* time) = 0;
+    virtual HRESULT get_StopTime(REFTIME* time) = 0;
+    virtual HRESULT put_StopTime(REFTIME time) = 0;
+    virtual HRESULT get_PrerollTime(REFTIME* time) = 0;
+    virtual HRESULT put_PrerollTime(REFTIME time) = 0;
+    virtual HRESULT put_Rate(double rate) = 0;
+    virtual HRESULT get_Rate(double* rate) = 0;
+    virtual HRESULT CanSeekForward(LONG* canSeek) = 0;
+    virtual HRESULT CanSeekBackward(LONG* canSeek) = 0;
+
+protected:
+    ~IMediaPosition() = default;
+};
+
 class IFileSourceFilter : public IUnknown {
 public:
     virtual HRESULT Load(LPCOLESTR file, const AM_MEDIA_TYPE* type) = 0;

@@ -10,6 +10,8 @@ HRESULT CPosPassThru::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (iid == IID_IMediaSeeking)
         return GetInterface(static_cast<IMediaSeeking*>(this), object);
+    if (iid == IID_IMediaPosition)
+        return GetInterface(static_cast<IMediaPosition*>(this), object);
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
@@ -93,6 +95,87 @@ HRESULT CPosPassThru::GetRate(double* rate)
 HRESULT CPosPassThru::GetPreroll(LONGLONG* preroll)
 {
     return Forward([&](IMediaSeeking* s) { return s->GetPreroll(preroll); });
+}
+
+namespace {
+
+REFTIME Seconds(LONGLONG time)
+{
+    return static_cast<REFTIME>(time) / static_cast<REFTIME>(UNITS);
+}
+LONGLONG MediaTime(REFTIME seconds)
+{
+    return static_cast<LONGLONG>(seconds * static_cast<REFTIME>(UNITS));
+}
+
+// Reads one media time through `get` and answers it in seconds.
+template <class Get>
+HRESULT ReadSeconds(REFTIME* out, Get get)
+{
+    if (!out)
+        return E_POINTER;
+    LONGLONG time = 0;
+    const HRESULT hr = get(&time);
+    if (SUCCEEDED(hr))
+        *out = Seconds(time);
+    return hr;
+}
+
+} // namespace
+
+HRESULT CPosPassThru::get_Duration(REFTIME* length)
+{
+    return ReadSeconds(length, [&](LONGLONG* t) { return GetDuration(t); });
+}
+HRESULT CPosPassThru::put_CurrentPosition(REFTIME time)
+{
+    LONGLONG position = MediaTime(time);
+    return SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+}
+HRESULT CPosPassThru::get_CurrentPosition(REFTIME* time)
+{
+    return ReadSeconds(time, [&](LONGLONG* t) { return GetCurrentPosition(t); });
+}
+HRESULT CPosPassThru::get_StopTime(REFTIME* time)
+{
+    return ReadSeconds(time, [&](LONGLONG* t) { return GetStopPosition(t); });
+}
+HRESULT CPosPassThru::put_StopTime(REFTIME time)
+{
+    LONGLONG stop = MediaTime(time);
+    return SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
+}
+HRESULT CPosPassThru::get_PrerollTime(REFTIME* time)
+{
+    return ReadSeconds(time, [&](LONGLONG* t) { return GetPreroll(t); });
+}
+HRESULT CPosPassThru::put_PrerollTime(REFTIME)
+{
+    return E_NOTIMPL;
+}
+HRESULT CPosPassThru::put_Rate(double rate)
+{
+    return SetRate(rate);
+}
+HRESULT CPosPassThru::get_Rate(double* rate)
+{
+    return GetRate(rate);
+}
+HRESULT CPosPassThru::CanSeekForward(LONG* canSeek)
+{
+    if (!canSeek)
+        return E_POINTER;
+    DWORD wanted = AM_SEEKING_CanSeekForwards;
+    *canSeek = CheckCapabilities(&wanted) == S_OK ? -1 : 0;
+    return S_OK;
+}
+HRESULT CPosPassThru::CanSeekBackward(LONG* canSeek)
+{
+    if (!canSeek)
+        return E_POINTER;
+    DWORD wanted = AM_SEEKING_CanSeekBackwards;
+    *canSeek = CheckCapabilities(&wanted) == S_OK ? -1 : 0;
+    return S_OK;
 }
 
 } // namespace platform

@@ -5,11 +5,12 @@
 
 namespace platform {
 
-// IMediaSeeking of a pin or filter that has no position of its own: every
-// call goes to the seeking of the pin upstream of `pin` (an input pin), so a
-// seek on a renderer reaches the source. E_NOTIMPL when that pin is not
-// connected or answers no seeking. Its references are its owner's.
-class CPosPassThru : public CUnknown, public IMediaSeeking {
+// IMediaSeeking and IMediaPosition of a pin or filter that has no position of
+// its own: every call goes to the seeking of the pin upstream of `pin` (an
+// input pin), so a seek on a renderer reaches the source; IMediaPosition's
+// seconds become media time there. E_NOTIMPL when that pin is not connected
+// or answers no seeking. Its references are its owner's.
+class CPosPassThru : public CUnknown, public IMediaSeeking, public IMediaPosition {
 public:
     DECLARE_IUNKNOWN
     CPosPassThru(IUnknown* owner, IPin* pin);
@@ -34,6 +35,18 @@ public:
     HRESULT SetRate(double rate) override;
     HRESULT GetRate(double* rate) override;
     HRESULT GetPreroll(LONGLONG* preroll) override;
+
+    HRESULT get_Duration(REFTIME* length) override;
+    HRESULT put_CurrentPosition(REFTIME time) override;
+    HRESULT get_CurrentPosition(REFTIME* time) override;
+    HRESULT get_StopTime(REFTIME* time) override;
+    HRESULT put_StopTime(REFTIME time) override;
+    HRESULT get_PrerollTime(REFTIME* time) override;
+    HRESULT put_PrerollTime(REFTIME time) override;
+    HRESULT put_Rate(double rate) override;
+    HRESULT get_Rate(double* rate) override;
+    HRESULT CanSeekForward(LONG* canSeek) override;
+    HRESULT CanSeekBackward(LONG* canSeek) override;
 
 private:
     template <class Call>

@@ -58,8 +58,14 @@ HRESULT CaptureRenderer::DoRenderSample(IMediaSample* sample)
     event.discontinuity = sample->IsDiscontinuity() == S_OK;
     BYTE* data = nullptr;
     sample->GetPointer(&data);
-    if (sample->GetActualDataLength() > 0)
+    event.length = sample->GetActualDataLength();
+    if (event.length > 0) {
         event.firstByte = data[0];
+        if (m_keepBytes) {
+            const std::lock_guard guard(m_mutex);
+            m_bytes.insert(m_bytes.end(), data, data + event.length);
+        }
+    }
     REFERENCE_TIME now = 0;
     if (SUCCEEDED(StreamTime(now)))
         event.renderedAt = now;
@@ -70,6 +76,12 @@ HRESULT CaptureRenderer::DoRenderSample(IMediaSample* sample)
     }
     Add(event);
     return S_OK;
+}
+
+std::vector<std::uint8_t> CaptureRenderer::Bytes()
+{
+    const std::lock_guard guard(m_mutex);
+    return m_bytes;
 }
 
 HRESULT CaptureRenderer::BeginFlush()

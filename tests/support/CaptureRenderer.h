@@ -3,6 +3,7 @@
 #include "platform/dshow/BaseRenderer.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@ public:
         bool hasTime = false;
         bool discontinuity = false;
         int firstByte = -1;
+        long length = 0; // the sample's data length
         platform::REFERENCE_TIME renderedAt = -1; // stream time, -1 without a clock
     };
 
@@ -50,6 +52,9 @@ public:
     void Hold(bool held);
     // Keeps a reference on every sample rendered until ReleaseKept.
     void KeepSamples(bool keep) { m_keep = keep; }
+    // While on, the data of every sample rendered is appended to Bytes().
+    void KeepBytes(bool keep) { m_keepBytes = keep; }
+    std::vector<std::uint8_t> Bytes();
     void ReleaseKept();
     platform::CMediaType ConnectedType();
 
@@ -63,6 +68,8 @@ private:
     std::vector<Event> m_events;
     bool m_held = false;
     bool m_keep = false;
+    bool m_keepBytes = false;
+    std::vector<std::uint8_t> m_bytes;
     std::vector<platform::IMediaSample*> m_kept;
 };
 

@@ -1,4 +1,3 @@
-#include "platform/com/ComRegistration.h"
 #include "platform/dshow/ClassFactory.h"
 #include "platform/dshow/FilterFactory.h"
 #include "platform/dshow/FilterRegistry.h"
@@ -35,15 +34,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 {
-    std::string path;
-    if (!ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer), path))
-        return E_FAIL;
-    const HRESULT hr = RegisterInprocServer(CLSID_ZepaDecoder, "Zepa.VideoDecoder", "ZepA Video Decoder", path, "Both");
-    return FAILED(hr) ? hr : RegisterFilterSetup(kFilter);
+    return RegisterFilterModule(reinterpret_cast<const void*>(&DllRegisterServer), "Zepa.VideoDecoder", "ZepA Video Decoder", kFilter);
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
 {
-    (void)UnregisterFilterSetup(CLSID_ZepaDecoder);
-    return UnregisterInprocServer(CLSID_ZepaDecoder, "Zepa.VideoDecoder");
+    return UnregisterFilterModule(CLSID_ZepaDecoder, "Zepa.VideoDecoder");
 }

@@ -1,4 +1,3 @@
-#include "platform/com/ComRegistration.h"
 #include "platform/dshow/ClassFactory.h"
 #include "platform/dshow/FilterRegistry.h"
 #include "platform/dshow/zepa/ZepaEncoder.h"
@@ -26,15 +25,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 {
-    std::string path;
-    if (!ModulePathOf(reinterpret_cast<const void*>(&DllRegisterServer), path))
-        return E_FAIL;
-    const HRESULT hr = RegisterInprocServer(CLSID_ZepaEncoder, "Zepa.VideoEncoder", "ZepA Video Encoder", path, "Both");
-    return FAILED(hr) ? hr : RegisterFilterSetup(kFilter);
+    return RegisterFilterModule(reinterpret_cast<const void*>(&DllRegisterServer), "Zepa.VideoEncoder", "ZepA Video Encoder", kFilter);
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
 {
-    (void)UnregisterFilterSetup(CLSID_ZepaEncoder);
-    return UnregisterInprocServer(CLSID_ZepaEncoder, "Zepa.VideoEncoder");
+    return UnregisterFilterModule(CLSID_ZepaEncoder, "Zepa.VideoEncoder");
 }

@@ -1,0 +1,352 @@
+#include "core/threads/Clock.h"
+#include "filters/cinebridge/QuickTimeSourceFilter.h"
+#include "filters/cinebridge/QuickTimeVideoStream.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/WideText.h"
+#include "platform/dshow/SystemFilters.h"
+#include "platform/movie/MovieLibrary.h"
+#include "tests/support/CaptureRenderer.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace platform;
+using cinebridge::QuickTimeSourceFilter;
+using tulk::test::CaptureRenderer;
+using Event = CaptureRenderer::Event;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFps = 25;
+constexpr int kRate = 44100;
+
+bool Ffmpeg(const std::string& arguments)
+{
+    return std::system(("ffmpeg -nostdin -v error -y " + arguments).c_str()) == 0;
+}
+
+// The movies, written once: "av.mov" (4 s of 320 x 240 video, black with
+// its top 8 rows white, MPEG-4 with a key frame each second, and a 440 Hz
+// tone as 16-bit PCM in packets of 1024 frames), "two.mov" (two video
+// tracks, 1 s at 160 x 120 and 2 s at 176 x 144) and "sound.mov" (AAC only).
+class MovieSourceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = new tulk::test::TempHome(false);
+        const std::string folder = s_home->path().string() + "/";
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i \"color=c=black:s=320x240:r=25:d=4,drawbox=x=0:y=0:w=320:h=8:color=white:t=fill\""
+                           " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 -ac 2"
+                           " -c:v mpeg4 -q:v 2 -g 25 -bf 0 -c:a pcm_s16le '" + folder + "av.mov'"));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi -i color=c=blue:s=176x144:r=25:d=2"
+                           " -map 0 -map 1 -c:v mpeg4 '" + folder + "two.mov'"));
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a aac '" + folder
+                           + "sound.mov'"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_home;
+        s_home = nullptr;
+    }
+
+    static std::u16string Path(const char* name)
+    {
+        std::u16string wide;
+        EXPECT_TRUE(Utf8ToUtf16((s_home->path() / name).string(), wide));
+        return wide;
+    }
+
+    void Load(const char* name)
+    {
+        ASSERT_EQ(cinebridge::CreateQuickTimeSourceFilter(source.Out()), S_OK);
+        ComPtr<IFileSourceFilter> load;
+        ASSERT_EQ(source.As(IID_IFileSourceFilter, load), S_OK);
+        ASSERT_EQ(load->Load(Path(name).c_str(), nullptr), S_OK);
+    }
+
+    QuickTimeSourceFilter* Filter() const { return static_cast<QuickTimeSourceFilter*>(source.Get()); }
+
+    // The pins given, in order, each into a capture renderer, without a clock.
+    void Connect(const std::vector<int>& pins)
+    {
+        ASSERT_EQ(CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, graph.OutVoid()), S_OK);
+        ASSERT_EQ(graph->AddFilter(source.Get(), u"Movie"), S_OK);
+        for (int pin : pins) {
+            auto renderer = ComPtr<CaptureRenderer>::Attach(tulk::test::MakeCaptureRenderer());
+            const std::u16string name = u"Capture " + std::u16string(1, static_cast<char16_t>(u'0' + pin));
+            ASSERT_EQ(graph->AddFilter(renderer.Get(), name.c_str()), S_OK);
+            ASSERT_EQ(graph->ConnectDirect(Filter()->GetPin(pin), renderer->GetPin(0), nullptr), S_OK);
+            renderers.push_back(renderer);
+            ComPtr<IMediaSeeking> seeking;
+            ASSERT_EQ(Filter()->GetPin(pin)->QueryInterface(IID_IMediaSeeking, seeking.OutVoid()), S_OK);
+            seekings.push_back(seeking);
+        }
+        ASSERT_EQ(graph.As(IID_IMediaControl, control), S_OK);
+        ASSERT_EQ(graph.As(IID_IMediaEvent, events), S_OK);
+        ComPtr<IMediaFilter> timing;
+        ASSERT_EQ(graph.As(IID_IMediaFilter, timing), S_OK);
+        ASSERT_EQ(timing->SetSyncSource(nullptr), S_OK);
+    }
+
+    void RunToEnd()
+    {
+        ASSERT_EQ(control->Run(), S_OK);
+        LONG code = 0;
+        ASSERT_EQ(events->WaitForCompletion(INFINITE, &code), S_OK);
+        EXPECT_EQ(code, EC_COMPLETE);
+        ASSERT_EQ(control->Stop(), S_OK);
+    }
+
+    static void Seek(IMediaSeeking* seeking, LONGLONG position)
+    {
+        ASSERT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+                  S_OK);
+    }
+
+    static LONGLONG Current(IMediaSeeking* seeking)
+    {
+        LONGLONG current = -1;
+        LONGLONG stop = 0;
+        EXPECT_EQ(seeking->GetPositions(&current, &stop), S_OK);
+        return current;
+    }
+
+    static std::vector<Event> Samples(CaptureRenderer* renderer)
+    {
+        std::vector<Event> samples;
+        for (const Event& e : renderer->Events())
+            if (e.kind == Event::Sample)
+                samples.push_back(e);
+        return samples;
+    }
+
+    void TearDown() override
+    {
+        if (control)
+            (void)control->Stop();
+    }
+
+    static tulk::test::TempHome* s_home;
+    ComPtr<IBaseFilter> source;
+    ComPtr<IGraphBuilder> graph;
+    std::vector<ComPtr<CaptureRenderer>> renderers;
+    std::vector<ComPtr<IMediaSeeking>> seekings;
+    ComPtr<IMediaControl> control;
+    ComPtr<IMediaEvent> events;
+};
+
+tulk::test::TempHome* MovieSourceTest::s_home = nullptr;
+
+std::u16string PinName(CBasePin* pin)
+{
+    PIN_INFO info{};
+    EXPECT_EQ(pin->QueryPinInfo(&info), S_OK);
+    if (info.pFilter)
+        info.pFilter->Release();
+    return info.achName;
+}
+
+} // namespace
+
+TEST_F(MovieSourceTest, OffersTheLongestTrackOfEachKind)
+{
+    struct Case {
+        const char* file;
+        std::vector<std::u16string> pins;
+        int videoWidth; // of the offered video, 0 without
+    };
+    for (const Case& c : {Case{"av.mov", {u"Audio Out", u"Video Out"}, kWidth}, Case{"two.mov", {u"Video Out"}, 176},
+                          Case{"sound.mov", {u"Audio Out"}, 0}}) {
+        SCOPED_TRACE(c.file);
+        source = {};
+        Load(c.file);
+        ASSERT_EQ(Filter()->GetPinCount(), static_cast<int>(c.pins.size()));
+        for (std::size_t i = 0; i < c.pins.size(); ++i) {
+            CBasePin* pin = Filter()->GetPin(static_cast<int>(i));
+            EXPECT_EQ(PinName(pin), c.pins[i]);
+            CMediaType type;
+            ASSERT_EQ(pin->GetMediaType(0, &type), S_OK);
+            if (type.majortype == MEDIATYPE_Video) {
+                VIDEOINFOHEADER info{};
+                std::memcpy(&info, type.pbFormat, sizeof info);
+                EXPECT_EQ(info.bmiHeader.biWidth, c.videoWidth);
+                EXPECT_GT(info.bmiHeader.biHeight, 0); // bottom-up
+                EXPECT_EQ(type.subtype, MEDIASUBTYPE_RGB32);
+            } else {
+                WAVEFORMATEX format{};
+                std::memcpy(&format, type.pbFormat, sizeof format);
+                EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+                EXPECT_EQ(format.nChannels, 2);
+                EXPECT_EQ(format.nSamplesPerSec, static_cast<DWORD>(kRate));
+                EXPECT_EQ(format.wBitsPerSample, 16);
+                EXPECT_EQ(format.nBlockAlign, 4);
+            }
+        }
+    }
+}
+
+TEST_F(MovieSourceTest, LoadsOnceAndNamesABadFile)
+{
+    const int entered = movie::MovieLibrary::Entered();
+    Load("av.mov");
+    EXPECT_EQ(movie::MovieLibrary::Entered(), entered + 1);
+    ComPtr<IFileSourceFilter> load;
+    ASSERT_EQ(source.As(IID_IFileSourceFilter, load), S_OK);
+    EXPECT_EQ(load->Load(Path("sound.mov").c_str(), nullptr), E_FAIL);
+    EXPECT_EQ(load->Load(nullptr, nullptr), E_INVALIDARG);
+    LPOLESTR name = nullptr;
+    EXPECT_EQ(load->GetCurFile(&name, nullptr), E_NOTIMPL);
+    LPCWSTR vendor = nullptr;
+    EXPECT_EQ(source->QueryVendorInfo(&vendor), E_NOTIMPL);
+
+    ComPtr<IBaseFilter> other;
+    ASSERT_EQ(cinebridge::CreateQuickTimeSourceFilter(other.Out()), S_OK);
+    ASSERT_EQ(other.As(IID_IFileSourceFilter, load), S_OK);
+    EXPECT_EQ(load->Load(Path("missing.mov").c_str(), nullptr), VFW_E_INVALID_FILE_FORMAT);
+    load = {};
+    other = {};
+    source = {};
+    // The last filter gone leaves the movie layer.
+    EXPECT_EQ(movie::MovieLibrary::Entered(), entered);
+}
+
+TEST_F(MovieSourceTest, VideoSamplesAreBottomUpBgra)
+{
+    Load("av.mov");
+    Connect({1});
+    renderers[0]->KeepBytes(true);
+    RunToEnd();
+    const auto samples = Samples(renderers[0].Get());
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(4 * kFps));
+    constexpr std::size_t kFrameBytes = kWidth * kHeight * 4;
+    static_assert(kFrameBytes == 307200);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i].length, static_cast<long>(kFrameBytes));
+        EXPECT_EQ(samples[i].start, static_cast<REFERENCE_TIME>(i) * UNITS / kFps);
+        EXPECT_EQ(samples[i].stop, static_cast<REFERENCE_TIME>(i + 1) * UNITS / kFps);
+    }
+    const auto bytes = renderers[0]->Bytes();
+    ASSERT_GE(bytes.size(), kFrameBytes);
+    // The movie's white top row is the sample's last; black at the start.
+    const std::uint8_t* lastRow = bytes.data() + (kHeight - 1) * kWidth * 4;
+    EXPECT_GT(lastRow[0], 200);
+    EXPECT_GT(lastRow[1], 200);
+    EXPECT_GT(lastRow[2], 200);
+    EXPECT_EQ(lastRow[3], 255); // alpha last
+    EXPECT_LT(bytes[0], 40);
+    EXPECT_EQ(bytes[3], 255);
+}
+
+// Key frames every 25 frames (1 s): a move decodes from the key frame
+// before the target unless the sequence already stands between the two.
+TEST_F(MovieSourceTest, VideoMovesRestartAtTheKeyFrameOnlyWhenTheyMustGoBack)
+{
+    Load("av.mov");
+    Connect({1});
+    auto* video = static_cast<cinebridge::QuickTimeVideoStream*>(Filter()->GetPin(1));
+    const auto frame = [](int n) { return static_cast<LONGLONG>(n) * UNITS / kFps; };
+    struct Step {
+        int target;
+        std::uint64_t decodes;
+    };
+    // Forward from the start (key 25), on within the interval, back within
+    // it, and back again.
+    for (const Step& step : {Step{35, 10}, Step{45, 10}, Step{40, 15}, Step{37, 12}}) {
+        SCOPED_TRACE(step.target);
+        const std::uint64_t before = video->FramesDecompressed();
+        Seek(seekings[0].Get(), frame(step.target));
+        EXPECT_EQ(video->FramesDecompressed() - before, step.decodes);
+        EXPECT_EQ(Current(seekings[0].Get()), frame(step.target));
+    }
+    RunToEnd();
+    const auto samples = Samples(renderers[0].Get());
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(4 * kFps - 37));
+    EXPECT_EQ(samples[0].start, 0);
+    EXPECT_TRUE(samples[0].discontinuity);
+    const auto segment = renderers[0]->Events().front();
+    EXPECT_EQ(segment.kind, Event::NewSegment);
+    EXPECT_EQ(segment.start, frame(37));
+}
+
+// A seek into the middle of a 1024-frame packet starts the sound exactly
+// there, stamped 0: the same bytes a whole run has at that frame.
+TEST_F(MovieSourceTest, AnAudioSeekStartsExactlyAtThePosition)
+{
+    Load("av.mov");
+    Connect({0});
+    renderers[0]->KeepBytes(true);
+    RunToEnd();
+    const auto whole = renderers[0]->Bytes();
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(4 * kRate * 4));
+
+    source = {};
+    graph = {};
+    control = {};
+    events = {};
+    renderers.clear();
+    seekings.clear();
+    Load("av.mov");
+    Connect({0});
+    renderers[0]->KeepBytes(true);
+    constexpr LONGLONG kPosition = 10100000; // 1.01 s: frame 44541, inside packet 43
+    Seek(seekings[0].Get(), kPosition);
+    RunToEnd();
+    const auto samples = Samples(renderers[0].Get());
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(samples[0].start, 0);
+    EXPECT_TRUE(samples[0].discontinuity);
+    const auto part = renderers[0]->Bytes();
+    constexpr std::size_t kOffset = 44541 * 4;
+    ASSERT_EQ(part.size(), whole.size() - kOffset);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), whole.begin() + kOffset));
+    // Times follow the bytes.
+    EXPECT_EQ(samples[0].stop, static_cast<REFERENCE_TIME>(samples[0].length / 4) * UNITS / kRate);
+}
+
+TEST_F(MovieSourceTest, OnlyTheFirstConnectedPinsSeekingMovesThePins)
+{
+    Load("av.mov");
+    Connect({0, 1});
+    IMediaSeeking* audio = seekings[0].Get();
+    IMediaSeeking* video = seekings[1].Get();
+    DWORD capabilities = 0;
+    ASSERT_EQ(video->GetCapabilities(&capabilities), S_OK);
+    EXPECT_EQ(capabilities, 0x37u);
+    EXPECT_EQ(video->SetTimeFormat(&TIME_FORMAT_FRAME), E_INVALIDARG);
+    LONGLONG value = 0;
+    EXPECT_EQ(video->GetCurrentPosition(&value), E_NOTIMPL);
+    ASSERT_EQ(video->GetDuration(&value), S_OK);
+    EXPECT_EQ(value, 4 * UNITS);
+
+    Seek(video, 2 * UNITS);
+    EXPECT_EQ(Current(audio), 0);
+    EXPECT_EQ(Current(video), 0);
+    Seek(audio, 2 * UNITS);
+    EXPECT_EQ(Current(audio), 2 * UNITS);
+    EXPECT_EQ(Current(video), 2 * UNITS);
+
+    RunToEnd();
+    EXPECT_EQ(Samples(renderers[1].Get()).size(), static_cast<std::size_t>(2 * kFps));
+    long bytes = 0;
+    for (const Event& e : Samples(renderers[0].Get()))
+        bytes += e.length;
+    EXPECT_EQ(bytes, 2 * kRate * 4);
+}
+
+// Both pins stream to the end at once, each on its own thread.
+TEST_F(MovieSourceTest, BothPinsStreamTogether)
+{
+    Load("av.mov");
+    Connect({0, 1});
+    RunToEnd();
+    EXPECT_EQ(Samples(renderers[1].Get()).size(), static_cast<std::size_t>(4 * kFps));
+    long bytes = 0;
+    for (const Event& e : Samples(renderers[0].Get()))
+        bytes += e.length;
+    EXPECT_EQ(bytes, 4 * kRate * 4);
+}
