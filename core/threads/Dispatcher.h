@@ -59,10 +59,13 @@ public:
     // False without waiting when the barrier could not be queued, and when
     // called on the worker's own thread (it would wait for itself).
     [[nodiscard]] bool WaitIdle();
-    // Immediate: posted at the head, then the barrier. True once the command
-    // has run; false when it could not be posted (then it did not run) or on
-    // the worker's own thread (then it is not posted).
-    [[nodiscard]] bool RunNow(CLiveCmd& command);
+    // Immediate: posted at the head, and the caller waits for that command
+    // alone (not for the commands queued behind it); a command that wrote is
+    // committed before the caller goes on. True once the command has run,
+    // with what its Execute answered in *result when given; false when it
+    // could not be posted (then it did not run) or on the worker's own
+    // thread (then it is not posted).
+    [[nodiscard]] bool RunNow(CLiveCmd& command, int* result = nullptr);
     // Removes the queued commands whose cull key is key (freeing the ones the
     // dispatcher owns); an empty key removes nothing.
     void CullByKey(const std::string& key);

@@ -527,6 +527,21 @@ int CDBQuery::QueryIntBound(const Statement& statement)
     return ReadFirstInt(prepared);
 }
 
+bool CDBQuery::OpenCursorWith(const std::string& sql, std::initializer_list<std::string_view> texts)
+{
+    Statement statement;
+    statement.text = sql;
+    for (const std::string_view text : texts)
+        statement.params.push_back(Param{Param::Kind::Text, text, 0, 0});
+    const auto lock = m_db.Lock();
+    return OpenCursorBound(statement);
+}
+
+int CDBQuery::CursorInt(int column)
+{
+    return m_cursor ? m_db.ColumnInt(*m_cursor, column) : 0;
+}
+
 bool CDBQuery::OpenCursorBound(const Statement& statement)
 {
     m_cursor.reset();

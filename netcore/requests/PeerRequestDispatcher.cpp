@@ -336,8 +336,7 @@ void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album)
     info.ModifiedDate = album.AlbumLastUpdateDate.GetValue();
 }
 
-void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, const CT_ContactBaseInfo* contact,
-                  PeerAccessLevel level)
+void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, bool canDownload)
 {
     info.FileGUID = file.FileGUID.GetValue();
     info.Name = file.Name.GetValue();
@@ -349,7 +348,7 @@ void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, const CT_Contact
     info.ContentTypeFlag = file.ContentTypeFlag.GetValue();
     info.Rotation = file.Rotation.GetValue();
     info.Description = file.Description.GetValue();
-    info.CanDownload = GetPeerAccessPolicy().CanDownloadFile(contact, &file, level);
+    info.CanDownload = canDownload;
     info.DecodeState = file.DecodeState.GetValue();
     info.MediaDuration = file.MediaDuration.GetValue();
     info.MediaBitrate = file.MediaBitrate.GetValue();

@@ -34,8 +34,9 @@ std::unique_ptr<ccm::ACK> CreateAckOk();
 std::unique_ptr<ccm::response> CreateErrorResponse(int number, const char* description);
 
 void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album);
-void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, const CT_ContactBaseInfo* contact,
-                  PeerAccessLevel level);
+// canDownload: what the access policy decided for the sender (read with the
+// file, PeerAccessQuery).
+void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, bool canDownload);
 // Makes the sender a contact ("0004", a request) unless it is one, and asks
 // for its identity unless it is online with a user name.
 void EnsureChatContact(IPeerRequestHost& host, const char* peerId);
