@@ -108,7 +108,7 @@ int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const 
     // The file and what the sender may have of it, in one command.
     const SenderContact sender(peerId);
     const auto files = fileGuid.empty() ? std::nullopt : DB_ReadFilesForPeer({fileGuid}, sender.Guid());
-    if (!files || !files->front().record)
+    if (!files || !files->front().Known())
         return VNC_InvalidParameter;
     const PeerAccess& access = files->front().access;
     const PeerAccessLevel level = SenderVerification(SignatureValid);

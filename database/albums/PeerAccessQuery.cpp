@@ -1,11 +1,14 @@
 #include "database/albums/PeerAccessQuery.h"
 
+#include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/Tables.h"
+
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -46,8 +49,11 @@ facts(AlbumGUID, IsPublic, IsPrivate, Granted, Downloads) AS (
     LEFT JOIN AlbumInfo ca ON ca.AlbumGUID = c.CarrierGUID)
 )";
 
-// The four PeerAccess columns over the holding albums `fa` of one file.
-constexpr const char* kFileFacts = R"(
+// A file's columns in the order of PeerAccessQuery::File, then the four
+// PeerAccess facts over the albums `fa` holding it.
+constexpr const char* kFileColumns = R"(
+    fi.FileGUID, fi.PathGUID, fi.Name, fi.Type, fi.Date, fi.ContentTypeFlag, fi.Description, fi.Size, fi.ResX,
+    fi.ResY, fi.Rotation, fi.DecodeState, fi.MediaDuration, fi.MediaBitrate, fi.IsLocalFile,
     COALESCE(MAX(fa.IsPublic), 0), COALESCE(MAX(fa.Granted), 0),
     COALESCE(MAX(fa.IsPublic AND fa.Downloads), 0), COALESCE(MAX(fa.IsPrivate AND fa.Granted AND fa.Downloads), 0)
 )";
@@ -61,48 +67,57 @@ const std::string& AlbumSql()
     return sql;
 }
 
-const std::string& AlbumFilesSql()
+} // namespace
+
+const std::string& PeerAccessQuery::AlbumFilesSql()
 {
     static const std::string sql =
         std::string("WITH RECURSIVE seeds(AlbumGUID) AS ("
                     "SELECT DISTINCT h.AlbumGUID FROM AlbumToFiles m JOIN AlbumToFiles h ON h.FileGUID = m.FileGUID "
                     "WHERE m.AlbumGUID = ?1),") +
-        kFacts + "SELECT fi.*," + kFileFacts +
+        kFacts + "SELECT" + kFileColumns +
         "FROM AlbumToFiles m JOIN FileInfo fi ON fi.FileGUID = m.FileGUID "
         "JOIN AlbumToFiles h ON h.FileGUID = m.FileGUID LEFT JOIN facts fa ON fa.AlbumGUID = h.AlbumGUID "
         "WHERE m.AlbumGUID = ?1 GROUP BY m.rowid ORDER BY m.rowid";
     return sql;
 }
 
+namespace {
+
 const std::string& FileSql()
 {
     static const std::string sql =
         std::string("WITH RECURSIVE seeds(AlbumGUID) AS (SELECT DISTINCT AlbumGUID FROM AlbumToFiles WHERE FileGUID = ?1),") +
-        kFacts + "SELECT fi.*," + kFileFacts +
+        kFacts + "SELECT" + kFileColumns +
         "FROM FileInfo fi LEFT JOIN AlbumToFiles h ON h.FileGUID = fi.FileGUID "
         "LEFT JOIN facts fa ON fa.AlbumGUID = h.AlbumGUID WHERE fi.FileGUID = ?1 GROUP BY fi.FileGUID";
     return sql;
 }
 
-// The four facts that follow the file's columns in a row.
-PeerAccess FileFacts(CDBQuery& query, int first)
+// The row the cursor stands on, in kFileColumns' order.
+PeerAccessQuery::File ReadFileRow(CDBQuery& query)
 {
-    PeerAccess access;
-    access.inPublic = query.CursorInt(first) != 0;
-    access.inGrantedPrivate = query.CursorInt(first + 1) != 0;
-    access.publicDownloads = query.CursorInt(first + 2) != 0;
-    access.privateDownloads = query.CursorInt(first + 3) != 0;
-    return access;
-}
-
-// A local file brought in step with the disk as an album listing does: false
-// when it is gone and was purged.
-bool KeepLocalFile(CT_FileInfo& record)
-{
-    if (!record.IsLocalFile.IsSet())
-        return true;
-    int rewritten = 0;
-    return DB_RefreshFileIfChanged(&record, &rewritten) || !DB_PurgeFileNow(&record);
+    PeerAccessQuery::File file;
+    file.fileGuid = query.CursorText(0);
+    file.pathGuid = query.CursorText(1);
+    file.name = query.CursorText(2);
+    file.type = query.CursorText(3);
+    file.date = query.CursorText(4);
+    file.contentTypeFlag = query.CursorText(5);
+    file.description = query.CursorText(6);
+    file.size = query.CursorInt64(7);
+    file.resX = query.CursorInt(8);
+    file.resY = query.CursorInt(9);
+    file.rotation = query.CursorInt(10);
+    file.decodeState = query.CursorInt(11);
+    file.mediaDuration = query.CursorInt(12);
+    file.mediaBitrate = query.CursorInt(13);
+    file.isLocalFile = query.CursorInt(14) != 0;
+    file.access.inPublic = query.CursorInt(15) != 0;
+    file.access.inGrantedPrivate = query.CursorInt(16) != 0;
+    file.access.publicDownloads = query.CursorInt(17) != 0;
+    file.access.privateDownloads = query.CursorInt(18) != 0;
+    return file;
 }
 
 } // namespace
@@ -132,18 +147,50 @@ bool PeerAccessQuery::ReadFiles(CDBQuery& query, const std::string& albumGuid, s
 {
     if (!query.OpenCursorWith(AlbumFilesSql(), {albumGuid, m_sender, kAlbumRootGuid}))
         return false;
-    const int facts = CT_FileInfo().GetFieldCount();
-    for (;;) {
-        auto record = std::make_unique<CT_FileInfo>();
-        bool end = false;
-        if (!query.ReadRecord(*record, &end))
-            return false;
-        if (end)
-            break;
-        files.push_back(File{std::move(record), FileFacts(query, facts)});
-    }
+    bool failed = false;
+    while (query.NextRow(&failed))
+        files.push_back(ReadFileRow(query));
+    if (failed)
+        return false;
     // The cursor is done before any file is rewritten or purged.
-    std::erase_if(files, [](const File& file) { return !KeepLocalFile(*file.record); });
+    std::erase_if(files, [this](File& file) { return !KeepLocalFile(file); });
+    return true;
+}
+
+bool PeerAccessQuery::KeepLocalFile(File& file)
+{
+    if (!file.isLocalFile)
+        return true;
+    auto folder = m_folders.find(file.pathGuid);
+    if (folder == m_folders.end()) {
+        std::string path;
+        if (!DB_GetFolderForPathGuid(file.pathGuid, path))
+            path.clear();
+        folder = m_folders.emplace(file.pathGuid, std::move(path)).first;
+    }
+    // A file whose folder is not known is neither refreshed nor purged.
+    if (folder->second.empty())
+        return true;
+    // Most files are as they were: their date says so without a record.
+    struct stat attributes {};
+    if (::stat((folder->second + file.name).c_str(), &attributes) == 0
+        && FormatUtcTimestamp(static_cast<std::int64_t>(attributes.st_mtime)) == file.date)
+        return true;
+    CT_FileInfo record;
+    record.FileGUID.SetValue(file.fileGuid);
+    record.PathGUID.SetValue(file.pathGuid);
+    record.Name.SetValue(file.name);
+    record.Date.SetValue(file.date);
+    record.Size.SetValue(file.size);
+    record.ResX.SetValue(file.resX);
+    record.ResY.SetValue(file.resY);
+    int rewritten = 0;
+    if (!DB_RefreshFileIfChanged(&record, &rewritten))
+        return !DB_PurgeFileNow(&record);
+    file.date = record.Date.GetValue();
+    file.size = record.Size.GetValue();
+    file.resX = record.ResX.GetValue();
+    file.resY = record.ResY.GetValue();
     return true;
 }
 
@@ -153,15 +200,10 @@ bool PeerAccessQuery::ReadFile(const std::string& fileGuid, File& file)
     const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
     if (!query || !query->OpenCursorWith(FileSql(), {fileGuid, m_sender, kAlbumRootGuid}))
         return false;
-    auto record = std::make_unique<CT_FileInfo>();
-    bool end = false;
-    if (!query->ReadRecord(*record, &end))
-        return false;
-    if (!end) {
-        file.access = FileFacts(*query, record->GetFieldCount());
-        file.record = std::move(record);
-    }
-    return true;
+    bool failed = false;
+    if (query->NextRow(&failed))
+        file = ReadFileRow(*query);
+    return !failed;
 }
 
 std::optional<PeerAccessQuery::Album> DB_ReadAlbumForPeer(const std::string& albumGuid, const std::string& senderGuid,

@@ -2,6 +2,8 @@
 
 #include "database/albums/PeerAccess.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +11,6 @@
 
 class CDBQuery;
 class CT_AlbumInfo;
-class CT_FileInfo;
 
 // Reads what a peer asks for together with what it may have of it, one
 // query for a whole album: every file of the album with the facts of the
@@ -19,9 +20,27 @@ class CT_FileInfo;
 // the DB_ functions below are the one-command forms for every other thread.
 class PeerAccessQuery {
 public:
+    // The columns of a file's row that peers are told, and its facts. An
+    // empty fileGuid: the database does not know the file.
     struct File {
-        std::unique_ptr<CT_FileInfo> record;
+        std::string fileGuid;
+        std::string pathGuid;
+        std::string name;
+        std::string type;
+        std::string date;
+        std::string contentTypeFlag;
+        std::string description;
+        std::int64_t size = 0;
+        int resX = 0;
+        int resY = 0;
+        int rotation = 0;
+        int decodeState = 0;
+        int mediaDuration = 0;
+        int mediaBitrate = 0;
+        bool isLocalFile = false;
         PeerAccess access;
+
+        bool Known() const { return !fileGuid.empty(); }
     };
     struct Album {
         // Null when there is no such album.
@@ -39,12 +58,23 @@ public:
     // The album's row and facts, and with files its files; false when a
     // statement failed.
     bool ReadAlbum(const std::string& albumGuid, bool withFiles, Album& album);
-    // The file's row and facts; a file the database does not know has no
-    // record. False when a statement failed.
+    // The file's row and facts; a file the database does not know stays
+    // unknown. False when a statement failed.
     bool ReadFile(const std::string& fileGuid, File& file);
+
+    // The one statement that reads an album's files with their facts
+    // (parameters: album, sender, the album tree's root id; columns: those of
+    // File in order, then the four facts), for comparisons with plain sqlite3.
+    static const std::string& AlbumFilesSql();
 
 private:
     bool ReadFiles(CDBQuery& query, const std::string& albumGuid, std::vector<File>& files);
+    // A local file brought in step with the disk as an album listing does:
+    // false when it is gone and was purged.
+    bool KeepLocalFile(File& file);
+
+    // The folders of the PathGUIDs met so far; empty for an unknown one.
+    std::map<std::string, std::string> m_folders;
 
     std::string m_sender;
 };

@@ -100,12 +100,12 @@ std::unique_ptr<ccm::AlbumInfo> BuildVisibleAlbumNode(const std::string& albumGu
 
 // Audio and video are listed once they are ready for peers; nothing in
 // state 4 ever is.
-bool IsListed(const CT_FileInfo& file)
+bool IsListed(const PeerAccessQuery::File& file)
 {
-    const int state = file.DecodeState.GetValue();
+    const int state = file.decodeState;
     if (state == 4)
         return false;
-    const std::string kind = file.ContentTypeFlag.GetValue();
+    const std::string& kind = file.contentTypeFlag;
     return (kind != "0002" && kind != "0003") || state == 2 || state == 3;
 }
 
@@ -171,16 +171,15 @@ void Process_GetAlbumFileInfoList(IPeerRequestHost& host, const std::string& pee
         return;
     }
     // The album's pictures share one transformation: the file does not count.
-    const std::string transformation = album->files.empty()
-                                           ? std::string()
-                                           : host.GetAlbumTransformationGuid(
-                                                 album->files.front().record->FileGUID.GetValue(), albumGuid);
+    const std::string transformation =
+        album->files.empty() ? std::string()
+                             : host.GetAlbumTransformationGuid(album->files.front().fileGuid, albumGuid);
     list.FileInfos.reserve(album->files.size());
     for (const PeerAccessQuery::File& file : album->files) {
-        if (!IsListed(*file.record))
+        if (!IsListed(file))
             continue;
         list.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
-        FillFileInfo(*list.FileInfos.back(), *file.record, file.access.CanDownload(level));
+        FillFileInfo(*list.FileInfos.back(), file, file.access.CanDownload(level));
         list.FileInfos.back()->TransformationGUID = transformation;
     }
 }
@@ -197,12 +196,12 @@ void Process_GetFileInfo(IPeerRequestHost& /*host*/, const std::string& peerId, 
     const auto files = DB_ReadFilesForPeer(asked, sender.Guid()).value_or(std::vector<PeerAccessQuery::File>(asked.size()));
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const PeerAccessQuery::File& file = files[i];
-        if (!file.record || !file.access.CanAccess(level)) {
+        if (!file.Known() || !file.access.CanAccess(level)) {
             AddError(ack, 1005, asked[i]);
             continue;
         }
         answer.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
-        FillFileInfo(*answer.FileInfos.back(), *file.record, file.access.CanDownload(level));
+        FillFileInfo(*answer.FileInfos.back(), file, file.access.CanDownload(level));
     }
 }
 
@@ -225,7 +224,7 @@ void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, con
         DB_ReadFilesForPeer(fileIds, sender.Guid()).value_or(std::vector<PeerAccessQuery::File>(fileIds.size()));
     std::vector<ImageRequestItem> items;
     for (std::size_t i = 0; i < infos.size(); ++i) {
-        if (!files[i].record || !files[i].access.CanAccess(level)) {
+        if (!files[i].Known() || !files[i].access.CanAccess(level)) {
             AddError(ack, 1005, fileIds[i]);
             continue;
         }
@@ -247,7 +246,7 @@ void Process_RequestMediaStream(IPeerRequestHost& host, const std::string& peerI
     // Any member could otherwise stream any file with a path: the sender must
     // be allowed the file before a slot is even considered.
     const auto files = DB_ReadFilesForPeer({asked.FileGUID}, sender.Guid());
-    if (asked.FileGUID.empty() || !files || !files->front().record || !files->front().access.CanAccess(level)) {
+    if (asked.FileGUID.empty() || !files || !files->front().Known() || !files->front().access.CanAccess(level)) {
         reply.response = CreateErrorResponse(1005, "");
         return;
     }

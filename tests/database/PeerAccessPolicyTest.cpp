@@ -231,13 +231,13 @@ TEST_F(PeerAccessPolicyTest, AlbumListingDecidesAsThePolicyDoesForEachFile)
             ASSERT_TRUE(listing && listing->record) << album;
             ASSERT_FALSE(listing->files.empty()) << album;
             for (const PeerAccessQuery::File& file : listing->files) {
+                CT_FileInfo record;
+                record.FileGUID.SetValue(file.fileGuid);
                 for (const int level : kLevels) {
-                    EXPECT_EQ(file.access.CanAccess(level),
-                              policy.CanAccessFile(Contact(who), file.record.get(), level))
-                        << who.substr(0, 1) << " album " << album.substr(31) << " file " << file.record->Name.GetValue();
-                    EXPECT_EQ(file.access.CanDownload(level),
-                              policy.CanDownloadFile(Contact(who), file.record.get(), level))
-                        << who.substr(0, 1) << " album " << album.substr(31) << " file " << file.record->Name.GetValue();
+                    EXPECT_EQ(file.access.CanAccess(level), policy.CanAccessFile(Contact(who), &record, level))
+                        << who.substr(0, 1) << " album " << album.substr(31) << " file " << file.name;
+                    EXPECT_EQ(file.access.CanDownload(level), policy.CanDownloadFile(Contact(who), &record, level))
+                        << who.substr(0, 1) << " album " << album.substr(31) << " file " << file.name;
                 }
             }
         }
