@@ -248,7 +248,7 @@ bool Dispatcher::RunNow(CLiveCmd& command, int* result)
         return false;
     CCallCmd call(command);
     const std::shared_ptr<CLiveQueue> queue = GetQueue();
-    if (!queue || !queue->AddHead(call)) {
+    if (!queue || !queue->AddAfterOwn(call)) {
         SetFailed(true);
         return false;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 class CBaseCollection;
+class CDBQuery;
 class CFStringList;
 class CFilePtrList;
 class CGuidCache;
@@ -82,7 +83,7 @@ public:
     [[nodiscard]] int Execute() override;
 
 private:
-    int FillCollection(const CFStringList& guids);
+    int FillCollection(CDBQuery& query);
 
     std::string m_albumGuid;
     CBaseCollection* m_collection = nullptr;

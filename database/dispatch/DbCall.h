@@ -17,10 +17,15 @@
 // by value: records, vectors, counts. Nothing it returns may point into the
 // database's or a window's state.
 //
-// - DB_Call: the caller waits for this command alone, never for the commands
-//   queued behind or before it; what the command wrote is committed when it
-//   returns. On the database thread (inside another command) the work runs in
-//   place. Callable from any thread, the UI thread included.
+// - DB_Call: the command runs behind the commands the caller queued before
+//   and ahead of every other thread's; the caller waits for it alone, and
+//   what it wrote is committed when it returns. On the database thread
+//   (inside another command) the work runs in place. Callable from any
+//   thread, the UI thread included.
+//
+// The work runs inside one nesting level of a transaction (inside the
+// worker's batch when one is open: then no statement is added), so that its
+// statements read one state of the file and its writes land together.
 // - DB_CallThen: the command is queued and the caller goes on; once it ran,
 //   `done(result)` runs on the thread that `post` delivers to (a window's call
 //   queue: platform::QtCallQueue::Poster), and is dropped with the result when
@@ -43,6 +48,7 @@ public:
     explicit CallCmd(Work work) : CLiveCmd(kNoCullKey), m_work(std::move(work)) {}
     int Execute() override
     {
+        const MainNestedTransaction level;
         m_result.emplace(m_work());
         return 1;
     }
@@ -64,7 +70,11 @@ public:
     int Execute() override
     {
         // Shared, so that the posted call stays copyable whatever it carries.
-        auto result = std::make_shared<ResultOf<Work>>(m_work());
+        std::shared_ptr<ResultOf<Work>> result;
+        {
+            const MainNestedTransaction level;
+            result = std::make_shared<ResultOf<Work>>(m_work());
+        }
         return m_post([done = m_done, result] { (*done)(std::move(*result)); }) ? 1 : 0;
     }
 
@@ -80,8 +90,10 @@ private:
 template <class Work>
 [[nodiscard]] std::optional<db_call_detail::ResultOf<Work>> DB_Call(Work work)
 {
-    if (OnDatabaseThread())
+    if (OnDatabaseThread()) {
+        const MainNestedTransaction level;
         return std::optional<db_call_detail::ResultOf<Work>>(work());
+    }
     db_call_detail::CallCmd<Work> command(std::move(work));
     if (!RunDbCommandNow(command))
         return std::nullopt;

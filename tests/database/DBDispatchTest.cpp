@@ -91,11 +91,14 @@ TEST_F(DBDispatchTest, RunNowCommitsWhatItWroteAndWaitsForNothingBehindIt)
     Hold();
     std::promise<void> callerBack;
     std::shared_future<void> back = callerBack.get_future().share();
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new FunctionCmd([back] {
-                                     back.wait();
-                                     return 1;
-                                 })));
-    ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "queued")));
+    // Another thread's work behind it.
+    std::async(std::launch::async, [&] {
+        ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new FunctionCmd([back] {
+                                         back.wait();
+                                         return 1;
+                                     })));
+        ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "queued")));
+    }).get();
     auto releaser = std::async(std::launch::async, [this] { Release(); });
     ASSERT_TRUE(RunDbCommandNow(Insert("now")));
     EXPECT_EQ(CommittedRows("FileInfo"), 1); // the worker is parked in the command behind
