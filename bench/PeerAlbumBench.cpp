@@ -27,6 +27,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "tests/database/TestFileObjectMaker.h"
+#include "tests/support/QuietPeerRequestHost.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -51,7 +52,7 @@ const std::string kMemberB(32, 'B');
 const std::string kMachineA(32, '1');
 const std::string kRoot(32, '0');
 // The pictures' transformation id A answers with, as B stores it.
-const std::string kTransformation = "d41d8cd98f00b204e9800998ecf8427e";
+const std::string& kTransformation = tulk::test::QuietPeerRequestHost::kTransformation;
 
 void Check(bool ok, const char* what)
 {
@@ -72,35 +73,6 @@ std::string FileGuid(int index)
     std::snprintf(text, sizeof text, "F%031d", index);
     return text;
 }
-
-// A's side needs nothing of the application for this request but the
-// pictures' transformation id.
-class QuietRequestHost : public IPeerRequestHost {
-public:
-    std::string GetClientGUID() override { return kMemberA; }
-    std::string GetOnlineStatus() override { return "0001"; }
-    void ShowChatMessage(const std::string&, const std::string&) override {}
-    void ShowChatInvite(const std::string&, const ccm::SendChatInvite&) override {}
-    void ShowChatWriting(const std::string&) override {}
-    void SendClientImage(const std::string&, const std::vector<ImageRequestItem>&) override {}
-    void AskForAlbums(const std::string&) override {}
-    void RequestPeerNetworkIdentity(const std::string&) override {}
-    void SendInformPeerType(const std::string&) override {}
-    void SetContactStatus(const std::string&, const std::string&) override {}
-    void PollPendingActions() override {}
-    void RequestPeerProfile(const std::string&) override {}
-    void RequestPeerAvatarList(const std::string&) override {}
-    void ApplyPeerUserAction(const std::string&, const ccm::UserAction&) override {}
-    void ApplyPeerContactAction(const std::string&, const ccm::ContactAction&) override {}
-    void AcceptCouponClaim(const std::string&, const ccm::ClaimCoupon&) override {}
-    void StoreReceivedComment(const std::string&, const ccm::SendComment&) override {}
-    void StoreShareNotice(const std::string&, const ccm::ShareNotify&) override {}
-    std::string GetAlbumTransformationGuid(const std::string&, const std::string&) override { return kTransformation; }
-    bool HasStreamToPeer(const std::string&) override { return false; }
-    bool HasFreeSlot() override { return false; }
-    std::uint32_t GetTotalSlots() override { return 0; }
-    void StartMediaStream(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-};
 
 class QuietReplyHost : public IClientResponseHost {
 public:
@@ -184,7 +156,7 @@ double Answer(const std::string& folder, std::string& xml)
     Check(OpenDatabases(folder) && StartDatabaseDispatch(), "opening A's databases");
     tulk::test::TestFileObjectMaker maker;
     const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
-    QuietRequestHost host;
+    tulk::test::QuietPeerRequestHost host(kMemberA);
     ccm::message request;
     request.request = std::make_unique<ccm::request>();
     request.request->Add<ccm::GetAlbumFileInfoList>().AlbumGUID = kAlbum;
