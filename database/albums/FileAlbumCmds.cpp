@@ -136,17 +136,24 @@ CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CFStringList
 {
 }
 
+CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid,
+                                             std::vector<std::unique_ptr<CLiveContainerObject>>* objects,
+                                             int* changed)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_objects(objects), m_changed(changed)
+{
+}
+
 int CFetchFilesInAlbumCmd::Execute()
 {
     const MainNestedTransaction bracket;
     SetFlag(m_changed, 0);
-    if ((!m_collection && !m_map && !m_list) || m_albumGuid.empty())
+    if ((!m_collection && !m_objects && !m_map && !m_list) || m_albumGuid.empty())
         return 0;
     const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
     CT_AlbumToFiles link;
     if (!query)
         return 0;
-    if (m_collection) {
+    if (m_collection || m_objects) {
         // A link whose file could not be named is dropped, not listed.
         if (!query->SelectOne2(link, &link.AlbumGUID, &link.FileGUID, m_albumGuid, kUnknownFile))
             return 0;
@@ -205,7 +212,8 @@ int CFetchFilesInAlbumCmd::FillCollection(CDBQuery& query)
     }
     // One added event for the whole album, fired when notification is back on.
     // Local files are brought in step with the disk once the read is done.
-    m_collection->SetNotify(false);
+    if (m_collection)
+        m_collection->SetNotify(false);
     for (std::unique_ptr<CT_FileInfo>& record : records) {
         if (record->IsLocalFile.IsSet()) {
             int rewritten = 0;
@@ -222,10 +230,16 @@ int CFetchFilesInAlbumCmd::FillCollection(CDBQuery& query)
             }
         }
         const std::string fileGuid = record->FileGUID.GetValue();
-        (void)AddLiveObject(*m_collection, maker->MakeFileObject(fileGuid.c_str(), std::move(record)));
+        std::unique_ptr<CLiveContainerObject> object = maker->MakeFileObject(fileGuid.c_str(), std::move(record));
+        if (m_objects)
+            m_objects->push_back(std::move(object));
+        else
+            (void)AddLiveObject(*m_collection, std::move(object));
     }
-    m_collection->SetNotify(true);
-    m_collection->NotifyLoaded();
+    if (m_collection) {
+        m_collection->SetNotify(true);
+        m_collection->NotifyLoaded();
+    }
     return 1;
 }
 
