@@ -22,14 +22,14 @@
 //   what it wrote is committed when it returns. On the database thread
 //   (inside another command) the work runs in place. Callable from any
 //   thread, the UI thread included.
-//
-// The work runs inside one nesting level of a transaction (inside the
-// worker's batch when one is open: then no statement is added), so that its
-// statements read one state of the file and its writes land together.
 // - DB_CallThen: the command is queued and the caller goes on; once it ran,
 //   `done(result)` runs on the thread that `post` delivers to (a window's call
 //   queue: platform::QtCallQueue::Poster), and is dropped with the result when
 //   that receiver is gone.
+//
+// The work runs inside one nesting level of a transaction (inside the
+// worker's batch when one is open: then no statement is added), so that its
+// statements read one state of the file and its writes land together.
 //
 // The specified DB_* functions stay as thin wrappers over their commands;
 // new code asks with these two.
