@@ -65,11 +65,14 @@ public:
 
     int Execute() override
     {
-        m_result = m_command.Execute();
+        const int result = m_command.Execute();
+        m_result = result;
         if (DispatchThread* const worker = DispatchThread::Current())
             worker->SettleCall();
+        // The waiter may return and free this call at once: nothing of it is
+        // touched after the signal.
         m_done.Signal();
-        return m_result;
+        return result;
     }
     int Wait()
     {
