@@ -15,6 +15,7 @@
 #include "core/live/FindOrCreateCollection.h"
 #include "core/files/FolderWatcher.h"
 #include "core/live/LiveEvent.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveKey.h"
 #include "core/live/LockPolicy.h"
 #include "core/settings/LiveOption.h"
@@ -26,9 +27,12 @@
 #include "database/albums/AlbumTree.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/ContentType.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DbCall.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/files/FilePathFunctions.h"
+#include "database/files/FileRecordCmds.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LiveFileObject.h"
 #include "database/files/LocalPathFrontEnd.h"
@@ -209,6 +213,7 @@ bool CMainContainerPane::Create(QWidget* parent, int controlId)
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
+    m_calls = std::make_unique<platform::QtCallQueue>(this);
     for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
                                       &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
         (void)event->SubscribeWindow(m_window);
@@ -495,17 +500,66 @@ void CMainContainerPane::BrowseToAlbum(const std::string& albumKey, bool force, 
         if (!memberKey.empty())
             m_host.AddAlbumViewHistory(albumKey, memberKey);
     } else {
-        if (files->GetCount() == 0) {
-            (void)DB_FetchFilesInAlbum(albumKey, files);
-            (void)WaitForDatabaseIdle();
-            SetCollectionMessage(albumKey, StringFromResource(files->GetCount() > 0 ? IDS_BLANK : IDS_ALBUM_EMPTY));
-        }
         if (!memberKey.empty())
             m_host.AddAlbumViewHistory(albumKey, memberKey);
-        ShowPendingImage();
+        // A picture asked for is shown once the files are in.
+        if (files->GetCount() == 0)
+            ReadAlbumFiles(albumKey);
+        else
+            ShowPendingImage();
     }
     m_host.NoteAlbumOpened(*album);
     m_host.ShowAlbumInHeader(*album);
+}
+
+void CMainContainerPane::ReadAlbumFiles(const std::string& albumKey)
+{
+    // One command reads the album and makes its file objects, in the view's
+    // order so that its sort finds them sorted; the window goes on meanwhile
+    // and adds them when the answer comes back.
+    const CollectionSortCallback compare = GetSortCompare(static_cast<int>(ReadSetting("SortBy", 1)));
+    (void)DB_CallThen(
+        [albumKey, compare] {
+            FileObjects objects;
+            CFetchFilesInAlbumCmd fetch(albumKey, &objects, nullptr);
+            (void)fetch.Execute(); // an album that cannot be read shows as empty
+            if (compare)
+                std::stable_sort(objects.begin(), objects.end(), [compare](const auto& a, const auto& b) {
+                    return compare(a.get(), b.get(), 0) > 0;
+                });
+            return objects;
+        },
+        m_calls->Poster(), [this, albumKey](FileObjects objects) {
+            AddAlbumFiles(albumKey, std::make_shared<FileObjects>(std::move(objects)), 0);
+        });
+}
+
+void CMainContainerPane::AddAlbumFiles(const std::string& albumKey, const std::shared_ptr<FileObjects>& objects,
+                                       std::size_t from)
+{
+    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    auto* const files =
+        dynamic_cast<CBaseCollection*>(collections ? collections->FindCollection(albumKey.c_str()) : nullptr);
+    if (files == nullptr)
+        return;
+    if (from == 0) {
+        // Filled meanwhile (the owner's answer came first): nothing to add.
+        if (files->GetCount() != 0)
+            return;
+        // One added event for the whole album, fired after the last part.
+        files->SetNotify(false);
+    }
+    // A part at a time, each its own step of the window's thread.
+    const std::size_t end = std::min(objects->size(), from + kAddedPerStep);
+    for (std::size_t i = from; i < end; ++i)
+        (void)AddLiveObject(*files, std::move((*objects)[i]));
+    if (end < objects->size()
+        && m_calls->Post([this, albumKey, objects, end] { AddAlbumFiles(albumKey, objects, end); }))
+        return;
+    files->SetNotify(true);
+    files->NotifyLoaded();
+    SetCollectionMessage(albumKey, StringFromResource(files->GetCount() > 0 ? IDS_BLANK : IDS_ALBUM_EMPTY));
+    ShowPendingImage();
 }
 
 bool CMainContainerPane::RunPackageAction(const CT_FileInfo& record, const char* action)
@@ -616,8 +670,8 @@ void CMainContainerPane::RotateSelected(int degrees)
             record.ResX.SetValue(record.ResY.GetValue());
             record.ResY.SetValue(width);
         }
-        (void)DB_UpdateFile(&record);
-        (void)WaitForDatabaseIdle();
+        CUpdateFileCmd update(&record);
+        (void)RunDbCommandNow(update); // one command: the row is written before the albums are touched
         if (m_host.TouchAlbumsOfFile(record.FileGUID.GetValue()))
             shared = true;
         m_thumbViewer.RedrawItem(file.index);
@@ -896,7 +950,7 @@ void CMainContainerPane::OnWatchedFileChanged(const std::string& path)
     object.Attach(found);
     CT_FileInfo* const record = FileRecordOf(found);
     // The record is read again before its thumbnail is asked to follow.
-    if (record == nullptr || !DB_VerifyOneFile(record, nullptr, nullptr) || !WaitForDatabaseIdle())
+    if (record == nullptr || !DB_VerifyOneFile(record, nullptr, nullptr))
         return;
     (void)collection->NotifyChanged(fileGuid.c_str());
 }
@@ -998,8 +1052,7 @@ void CMainContainerPane::OnBrowseToAlbum(const std::string& albumKey, const std:
 {
     m_host.OpenMainWindow();
     CT_AlbumInfo album;
-    (void)DB_GetAlbumInfoFromAlbumGuid(albumKey, &album);
-    (void)WaitForDatabaseIdle();
+    (void)DB_FindAlbumByGuid(albumKey, &album); // an unknown album counts as a contact's
     if (album.AlbumIsLocal.GetValue() != 0)
         SelectLocalAlbumAndShowPending(albumKey);
     else
@@ -1011,8 +1064,7 @@ void CMainContainerPane::OnBrowseToImageInAlbum(const std::string& pictureKey, c
 {
     m_host.OpenMainWindow();
     CT_AlbumInfo album;
-    (void)DB_GetAlbumInfoFromAlbumGuid(albumKey, &album);
-    (void)WaitForDatabaseIdle();
+    (void)DB_FindAlbumByGuid(albumKey, &album); // an unknown album counts as a contact's
     m_pendingImageKey = pictureKey;
     if (album.AlbumIsLocal.GetValue() != 0)
         SelectLocalAlbumAndShowPending(albumKey);

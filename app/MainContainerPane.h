@@ -8,11 +8,13 @@
 #include "core/live/LiveObject.h"
 #include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
+#include "platform/qt/QtCallQueue.h"
 #include "ui/account/ImageViewer.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -146,6 +148,14 @@ private:
     void CommentOnFile(const CT_FileInfo& record);
     void AddFileOwnerToContacts();
     std::string ShownCollectionKey() const;
+    using FileObjects = std::vector<std::unique_ptr<CLiveContainerObject>>;
+    // Reads a contact's album without waiting: its objects come back to
+    // AddAlbumFiles on this window's thread.
+    void ReadAlbumFiles(const std::string& albumKey);
+    // Adds the objects from `from` on to the album's collection, at most
+    // kAddedPerStep in one step of the window's thread.
+    void AddAlbumFiles(const std::string& albumKey, const std::shared_ptr<FileObjects>& objects, std::size_t from);
+    static constexpr std::size_t kAddedPerStep = 2500;
     bool IsOwnFile(const CT_FileInfo& record) const;
     bool RunPackageAction(const CT_FileInfo& record, const char* action);
     CLiveOption* Settings() const;
@@ -167,6 +177,8 @@ private:
     // File collections of contacts' albums this pane made.
     std::vector<std::unique_ptr<CLiveCollection>> m_madeCollections;
     std::shared_ptr<platform::MessageTarget> m_window;
+    // Where database answers come back to this window.
+    std::unique_ptr<platform::QtCallQueue> m_calls;
     std::uint32_t m_clientCookie = 0;
     Clock::TimePoint m_retryDeadline = Clock::kNever;
     QTimer m_retryPoll;

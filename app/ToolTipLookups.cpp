@@ -5,7 +5,7 @@
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "database/dispatch/DBDispatch.h"
-#include "database/files/FileRecordFrontEnd.h"
+#include "database/files/FileRecordCmds.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/RecordDisplayNames.h"
@@ -49,7 +49,11 @@ std::vector<std::string> CToolTipLookups::ContainingAlbumNames(const std::string
 {
     std::vector<std::string> names;
     const std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create());
-    if (!albums || !DB_GetContainingAlbums(fileGuid, albums.get()) || !WaitForDatabaseIdle())
+    if (!albums)
+        return names;
+    // One command, waited for alone: a tip never waits behind the queue.
+    CGetContainingAlbumsCmd read(fileGuid, albums.get());
+    if (!RunDbCommandNow(read))
         return names;
     std::vector<CLiveObject*> objects;
     albums->GetObjects(objects);

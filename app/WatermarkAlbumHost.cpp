@@ -3,7 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/text/TextFormat.h"
 #include "database/tables/AlbumFlags.h"
-#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
@@ -34,8 +34,10 @@ CWatermarkAlbumHost::CWatermarkAlbumHost(CLiveOption& options, std::string userG
 CLiveAlbumObject* CWatermarkAlbumHost::FindAlbum(const std::string& albumGuid)
 {
     auto record = std::make_unique<CT_AlbumInfo>();
-    if (albumGuid.empty() || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, record.get()) || !WaitForDatabaseIdle()
-        || record->AlbumGUID.GetValue() != albumGuid)
+    if (albumGuid.empty())
+        return nullptr;
+    CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, record.get());
+    if (!RunDbCommandNow(read) || record->AlbumGUID.GetValue() != albumGuid)
         return nullptr;
     return AlbumOf(std::move(record));
 }
@@ -43,7 +45,8 @@ CLiveAlbumObject* CWatermarkAlbumHost::FindAlbum(const std::string& albumGuid)
 void CWatermarkAlbumHost::GetAlbums(std::vector<CLiveAlbumObject*>& out)
 {
     const std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("WatermarkAlbums"));
-    if (!DB_FetchAlbums(m_userGuid, m_machineGuid, albums.get()) || !WaitForDatabaseIdle())
+    CFetchAlbumsCmd read(m_userGuid, m_machineGuid, albums.get());
+    if (!RunDbCommandNow(read))
         return;
     std::vector<CLiveObject*> objects;
     albums->GetObjects(objects);
@@ -65,8 +68,8 @@ void CWatermarkAlbumHost::UpdateAlbum(CLiveAlbumObject* album, int flags)
         return;
     if ((flags & 1) != 0)
         record->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
-    if (DB_UpdateAlbumInfo(record))
-        (void)WaitForDatabaseIdle();
+    CUpdateAlbumInfoCmd update(record);
+    (void)RunDbCommandNow(update); // an album that could not be written keeps its old row
     if ((flags & 2) != 0)
         NotifyContactsIfOnline();
 }

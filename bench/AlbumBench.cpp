@@ -1,6 +1,6 @@
-// Makes an album of 10,000 local files through the composite functions (each
-// path turned into its PathGUID and FileGUID, each file's record added, then
-// the album with its FileGUIDs) and lists it back (its FileGUIDs in path
+// Makes an album of 10,000 local files through the import command (one
+// command: each path turned into its PathGUID and FileGUID, each file's
+// record added, the album with its links) and lists it back (its FileGUIDs in path
 // order, and its files as live objects), and does the same rows with plain
 // sqlite3 calls in one transaction: same tables, same indexes, same
 // connection settings, prepared statements with bound values. Prints both
@@ -12,10 +12,10 @@
 #include "core/text/Guid.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/ImportFilesCmd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/DBField.h"
 #include "database/dispatch/DBFrontEnd.h"
-#include "database/files/FilePathFunctions.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
@@ -105,34 +105,21 @@ Times ThroughComposites(const std::string& folder)
     Check(OpenDatabases(folder) && StartDatabaseDispatch(), "opening the databases");
     tulk::test::TestFileObjectMaker maker;
     const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
-    std::vector<std::unique_ptr<CT_FileInfo>> records;
-    records.reserve(kFiles);
+    std::vector<ImportedFile> imported;
+    imported.reserve(kFiles);
     for (int i = 0; i < kFiles; ++i) {
-        records.push_back(std::make_unique<CT_FileInfo>());
-        Fill(*records.back(), i);
+        imported.push_back({Folder(i) + FileName(i), std::make_unique<CT_FileInfo>()});
+        Fill(*imported.back().record, i);
     }
     CT_AlbumInfo album;
     FillAlbum(album);
 
     Times times;
+    // The whole import as one command in one transaction.
     auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> fileGuids;
-    fileGuids.reserve(kFiles);
-    // One transaction around the whole import, as a caller adding many files does.
-    Check(DB_BeginTransaction(false) == 1, "the begin");
-    for (int i = 0; i < kFiles; ++i) {
-        std::string pathGuid;
-        std::string fileGuid;
-        Check(DB_GetFileGuidForPath(Folder(i) + FileName(i), pathGuid, fileGuid), "a path's FileGUID");
-        records[static_cast<size_t>(i)]->FileGUID.SetValue(fileGuid);
-        records[static_cast<size_t>(i)]->PathGUID.SetValue(pathGuid);
-        Check(DB_AddFile(records[static_cast<size_t>(i)].get(), false), "a file record");
-        fileGuids.push_back(fileGuid);
-    }
-    Check(DB_AddAlbumWithFileGuids(&album, &fileGuids, kAlbumRootGuid), "the album");
-    Check(DB_CommitTransaction(false) == 1, "the commit");
-    Check(WaitForDatabaseIdle(), "the wait");
+    const auto fileGuids = DB_ImportFilesToAlbum(kAlbum, imported, &album, kAlbumRootGuid);
     times.add = Seconds(start);
+    Check(fileGuids && std::count(fileGuids->begin(), fileGuids->end(), std::string()) == 0, "the import");
 
     std::vector<std::string> listed;
     start = std::chrono::steady_clock::now();

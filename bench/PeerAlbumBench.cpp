@@ -3,17 +3,17 @@
 // album's row and files read, every file's download right decided by the
 // access policy, the reply written as XML), and at member B the peer reply
 // handler reads that XML and stores the files (rows, album links, pruning).
-// Beside it, in the same run, plain sqlite3 selects the same rows from A's
-// database file and inserts them into a copy of B's in one transaction.
-// Each is the fastest of kRuns runs on fresh profiles; access decisions and
-// the reply handler's ownership checks cost database round trips, which the
-// plain calls do not make.
+// Beside it, in the same run, plain sqlite3 runs the same access join and
+// select on A's database file and inserts the rows B stores (files, album
+// links, transformation ids) into a copy of B's in one transaction. Each is
+// the fastest of kRuns runs on fresh profiles.
 // Run by hand: build/bench/peer_album_bench
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/xml/XmlDocument.h"
 #include "database/albums/AlbumManager.h"
+#include "database/albums/PeerAccessQuery.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -27,6 +27,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "tests/database/TestFileObjectMaker.h"
+#include "tests/support/QuietPeerRequestHost.h"
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -50,6 +51,8 @@ const std::string kMemberA(32, 'A');
 const std::string kMemberB(32, 'B');
 const std::string kMachineA(32, '1');
 const std::string kRoot(32, '0');
+// The pictures' transformation id A answers with, as B stores it.
+const std::string& kTransformation = tulk::test::QuietPeerRequestHost::kTransformation;
 
 void Check(bool ok, const char* what)
 {
@@ -70,38 +73,6 @@ std::string FileGuid(int index)
     std::snprintf(text, sizeof text, "F%031d", index);
     return text;
 }
-
-// A's side needs nothing of the application for this request but the
-// pictures' transformation id.
-class QuietRequestHost : public IPeerRequestHost {
-public:
-    std::string GetClientGUID() override { return kMemberA; }
-    std::string GetOnlineStatus() override { return "0001"; }
-    void ShowChatMessage(const std::string&, const std::string&) override {}
-    void ShowChatInvite(const std::string&, const ccm::SendChatInvite&) override {}
-    void ShowChatWriting(const std::string&) override {}
-    void SendClientImage(const std::string&, const std::vector<ImageRequestItem>&) override {}
-    void AskForAlbums(const std::string&) override {}
-    void RequestPeerNetworkIdentity(const std::string&) override {}
-    void SendInformPeerType(const std::string&) override {}
-    void SetContactStatus(const std::string&, const std::string&) override {}
-    void PollPendingActions() override {}
-    void RequestPeerProfile(const std::string&) override {}
-    void RequestPeerAvatarList(const std::string&) override {}
-    void ApplyPeerUserAction(const std::string&, const ccm::UserAction&) override {}
-    void ApplyPeerContactAction(const std::string&, const ccm::ContactAction&) override {}
-    void AcceptCouponClaim(const std::string&, const ccm::ClaimCoupon&) override {}
-    void StoreReceivedComment(const std::string&, const ccm::SendComment&) override {}
-    void StoreShareNotice(const std::string&, const ccm::ShareNotify&) override {}
-    std::string GetAlbumTransformationGuid(const std::string&, const std::string&) override
-    {
-        return "d41d8cd98f00b204e9800998ecf8427e";
-    }
-    bool HasStreamToPeer(const std::string&) override { return false; }
-    bool HasFreeSlot() override { return false; }
-    std::uint32_t GetTotalSlots() override { return 0; }
-    void StartMediaStream(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-};
 
 class QuietReplyHost : public IClientResponseHost {
 public:
@@ -185,7 +156,7 @@ double Answer(const std::string& folder, std::string& xml)
     Check(OpenDatabases(folder) && StartDatabaseDispatch(), "opening A's databases");
     tulk::test::TestFileObjectMaker maker;
     const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
-    QuietRequestHost host;
+    tulk::test::QuietPeerRequestHost host(kMemberA);
     ccm::message request;
     request.request = std::make_unique<ccm::request>();
     request.request->Add<ccm::GetAlbumFileInfoList>().AlbumGUID = kAlbum;
@@ -270,22 +241,25 @@ void Plain(const std::string& pathA, const std::string& pathB, double& select, d
     std::vector<Row> rows;
     rows.reserve(kFiles);
     auto start = std::chrono::steady_clock::now();
+    // The same statement A's access query runs: the album's files with the
+    // access facts of the albums holding them, for sender B.
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(a,
-                       "SELECT f.FileGUID, f.Name, f.Type, f.Date, f.ContentTypeFlag, f.Description, f.Size, f.ResX, "
-                       "f.ResY, f.Rotation, f.DecodeState, f.MediaDuration, f.MediaBitrate, f.CanDownload "
-                       "FROM AlbumToFiles l JOIN FileInfo f ON f.FileGUID = l.FileGUID WHERE l.AlbumGUID = ?",
-                       -1, &query, nullptr);
+    sqlite3_prepare_v2(a, PeerAccessQuery::AlbumFilesSql().c_str(), -1, &query, nullptr);
     sqlite3_bind_text(query, 1, kAlbum.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(query, 2, kMemberB.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(query, 3, kRoot.c_str(), -1, SQLITE_TRANSIENT);
+    // Its columns: the file's (FileGUID, PathGUID, Name, Type, Date,
+    // ContentTypeFlag, Description, Size, ResX, ResY, Rotation, DecodeState,
+    // MediaDuration, MediaBitrate, IsLocalFile), then the access facts.
     auto text = [query](int column) {
         const unsigned char* value = sqlite3_column_text(query, column);
         return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
     };
+    auto number = [query](int column) { return sqlite3_column_int(query, column); };
     while (sqlite3_step(query) == SQLITE_ROW)
-        rows.push_back(Row{text(0), text(1), text(2), text(3), text(4), text(5), sqlite3_column_int64(query, 6),
-                           sqlite3_column_int(query, 7), sqlite3_column_int(query, 8), sqlite3_column_int(query, 9),
-                           sqlite3_column_int(query, 10), sqlite3_column_int(query, 11),
-                           sqlite3_column_int(query, 12), sqlite3_column_int(query, 13)});
+        rows.push_back(Row{text(0), text(2), text(3), text(4), text(5), text(6), sqlite3_column_int64(query, 7),
+                           number(8), number(9), number(10), number(11), number(12), number(13),
+                           number(17) /* a public album's downloads */});
     sqlite3_finalize(query);
     select = Seconds(start);
     Check(rows.size() == kFiles, "selecting every row");
@@ -301,6 +275,9 @@ void Plain(const std::string& pathA, const std::string& pathB, double& select, d
                        "?, ?, ?)",
                        -1, &file, nullptr);
     sqlite3_prepare_v2(b, "INSERT INTO AlbumToFiles (AlbumGUID, FileGUID) VALUES (?, ?)", -1, &link, nullptr);
+    sqlite3_stmt* trans = nullptr;
+    sqlite3_prepare_v2(b, "INSERT INTO AlbumFileTrans (AlbumGUID, FileGUID, TransGUID) VALUES (?, ?, ?)", -1, &trans,
+                       nullptr);
     for (const Row& row : rows) {
         int column = 1;
         for (const std::string* value : {&row.guid, &kRoot, &kMemberA, &kMachineA, &row.name, &row.type})
@@ -320,9 +297,15 @@ void Plain(const std::string& pathA, const std::string& pathB, double& select, d
         sqlite3_bind_text(link, 2, row.guid.c_str(), -1, SQLITE_TRANSIENT);
         Check(sqlite3_step(link) == SQLITE_DONE, "a plain link insert");
         sqlite3_reset(link);
+        sqlite3_bind_text(trans, 1, kAlbum.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(trans, 2, row.guid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(trans, 3, kTransformation.c_str(), -1, SQLITE_TRANSIENT);
+        Check(sqlite3_step(trans) == SQLITE_DONE, "a plain transformation insert");
+        sqlite3_reset(trans);
     }
     sqlite3_finalize(file);
     sqlite3_finalize(link);
+    sqlite3_finalize(trans);
     sqlite3_exec(b, "COMMIT", nullptr, nullptr, nullptr);
     insert = Seconds(start);
     sqlite3_close(a);
@@ -366,7 +349,7 @@ int main()
         fs::remove_all(root);
     }
     std::printf("GetAlbumFileInfoList of %d files (reply %zu bytes), fastest of %d runs:\n", kFiles, bytes, kRuns);
-    std::printf("  A answers (dispatcher, access policy, XML)   %8.3f s   plain sqlite3 select %8.3f s   ratio %6.1f\n",
+    std::printf("  A answers (dispatcher, access policy, XML)   %8.3f s   plain sqlite3 access join %8.3f s   ratio %6.1f\n",
                 answer, select, answer / select);
     std::printf("  B stores (XML read, reply handler, database) %8.3f s   plain sqlite3 insert %8.3f s   ratio %6.1f\n",
                 store, insert, store / insert);

@@ -1,6 +1,7 @@
 #include "imaging/LiveThumbObject.h"
 
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 
@@ -39,8 +40,15 @@ void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* colle
 {
     CObject* none = nullptr;
     (void)Picture().compare_exchange_strong(none, image, std::memory_order_acq_rel);
-    if (collection)
-        (void)collection->NotifyChanged(GetKey().c_str()); // a collection without the object has nobody to tell
+    if (!collection)
+        return;
+    // The window that asked may have dropped its collection since: only a
+    // collection still registered is told. A collection without the object
+    // has nobody to tell.
+    if (const CLiveCollectionManager* const manager = CLiveCollectionManager::GetInstance())
+        (void)manager->NotifyChangedIfRegistered(collection, GetKey().c_str());
+    else
+        (void)collection->NotifyChanged(GetKey().c_str());
 }
 
 void CLiveThumbObject::ReleaseImage()

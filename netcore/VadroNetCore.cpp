@@ -11,6 +11,7 @@
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
+#include "netcore/peers/IClientSendImageEventHandler.h"
 #include "netcore/peers/IServerRequestEventHandler.h"
 #include "netcore/streams/IPeerStreamHost.h"
 #include "netcore/IVadroNetDatabase.h"
@@ -19,6 +20,7 @@
 #include "netcore/directory/NetworkDirectoryWorkItem.h"
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "netcore/peers/PeerMessenger.h"
+#include "netcore/peers/PeerRequestLanes.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/directory/ServerRequestWorkItem.h"
@@ -126,7 +128,8 @@ int VadroNetCore::Shutdown()
 VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database, Clock& clock)
     : m_eventHandler(handler), m_database(database),
       m_serverPool(NewServerPool(clock)), m_clientPool(NewClientPool(clock)),
-      m_timerEvent(PPL_CreateEvent(false, false, clock)), m_peerMessenger(std::make_unique<PeerMessenger>(clock)),
+      m_timerEvent(PPL_CreateEvent(false, false, clock)), m_requestLanes(std::make_unique<PeerRequestLanes>()),
+      m_peerMessenger(std::make_unique<PeerMessenger>(clock)),
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
       m_streamHost(std::make_unique<CoreStreamHost>(*this)),
@@ -196,6 +199,8 @@ void VadroNetCore::StopRelay()
     // relay (a peer request's reply): they run before the relay goes, and
     // whatever the relay reports after is dropped.
     m_dispatcher->DetachAndDrain();
+    // The requests it handed on answer through the relay too.
+    m_requestLanes->Close();
     m_switchboard.reset();
     // The relay's last sequence ends may have started stream-ending threads.
     m_streamManager->JoinEndThreads();
@@ -276,12 +281,15 @@ int VadroNetCore::QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item)
     if (m_stopping)
         return VNC_NotRunning;
     if (m_serverBatch) {
-        m_serverBatch->Add(item.release());
+        m_serverBatch->Add(std::move(item));
         return VNC_OK;
     }
-    // The core refuses work itself before its pools stop, so a refusal here
-    // is a thread that could not start, and the pool keeps the item queued.
-    (void)m_serverPool->Submit(item.release());
+    // A pool that refuses (it has no thread and cannot start one) hands the
+    // item back; it goes unrun, releasing what it held, and the caller hears.
+    if (m_serverPool->Submit(std::move(item))) {
+        PPL_LogPrint(3, "VadroNetCore: the server pool refused a request");
+        return VNC_NotRunning;
+    }
     return VNC_OK;
 }
 
@@ -303,7 +311,10 @@ int VadroNetCore::SubmitServerBatch()
         m_serverBatch.reset();
         return VNC_NotRunning;
     }
-    (void)m_serverPool->Submit(m_serverBatch.release()); // queued also when refused, as above
+    if (m_serverPool->Submit(std::move(m_serverBatch))) {
+        PPL_LogPrint(3, "VadroNetCore: the server pool refused a batch");
+        return VNC_NotRunning;
+    }
     return VNC_OK;
 }
 
@@ -468,6 +479,14 @@ int VadroNetCore::RelayPendingQueries()
     return m_peerMessenger->RelayPendingToServer();
 }
 
+int VadroNetCore::QueuePeerRequest(const std::string& peerId, std::function<void()> work)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    if (m_stopping || !m_requestLanes->Submit(*m_clientPool, peerId, std::move(work)))
+        return VNC_NotRunning;
+    return VNC_OK;
+}
+
 int VadroNetCore::OpenPeerStream(const std::string& peerId, const std::string& descriptor,
                                  const std::string& streamId, int* chunkSize, RefPtr<OutgoingPeerStream>* stream,
                                  bool removeSequence)
@@ -479,8 +498,11 @@ int VadroNetCore::SendImage(const std::string& peerId, const std::vector<ImageRe
                             IClientSendImageEventHandler* handler)
 {
     PPL_AutoLock guard(GetNetCoreLock());
-    // Queued also when refused by a thread that cannot start, as above.
-    (void)m_clientPool->Submit(new ImageSendWorkItem(*m_streamManager, peerId, pictures, handler));
+    if (auto refused = m_clientPool->Submit(
+            std::make_unique<ImageSendWorkItem>(*m_streamManager, peerId, pictures, handler))) {
+        static_cast<ImageSendWorkItem&>(*refused).Refuse(VNC_NotRunning);
+        return VNC_NotRunning;
+    }
     return VNC_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +35,7 @@ class PPL_ThreadPool;
 class PPL_WorkBatch;
 class OutgoingPeerStream;
 class PeerMessenger;
+class PeerRequestLanes;
 class PeerStreamManager;
 struct ImageRequestItem;
 class Switchboard;
@@ -68,7 +70,8 @@ public:
 
     // Queue a server request or a directory fetch (each item takes its own
     // references): into the open server batch, else onto the server pool.
-    // 0, or VNC_NotRunning once the shut-down has begun (nothing is queued).
+    // 0, or VNC_NotRunning once the shut-down has begun or when the server
+    // pool refuses the item (nothing is queued, the item is freed unrun).
     [[nodiscard]] int SendServerMessage(MixinRefCountedImpl<csm::message>* request, IServerRequestEventHandler* handler);
     [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler);
     // The same for any item, which the core then owns; the caller holds the
@@ -115,6 +118,10 @@ public:
                                            bool compress, IClientMulticastMessageEventHandler* handler);
     // Hands every pending peer request with relay fallback to the server.
     [[nodiscard]] int RelayPendingQueries();
+    // A peer's request or message, to be answered on the client pool behind
+    // that peer's earlier ones (PeerRequestLanes). 0, or VNC_NotRunning once
+    // the shut-down has begun or when the pool refused (the work is dropped).
+    [[nodiscard]] int QueuePeerRequest(const std::string& peerId, std::function<void()> work);
     // Passes of the "VadroNet Timer" completed so far (tests wait on it
     // after moving the clock).
     std::uint64_t GetTimerPassCount();
@@ -127,7 +134,8 @@ public:
                                      const std::string& streamId, int* chunkSize, RefPtr<OutgoingPeerStream>* stream,
                                      bool removeSequence);
     // Sends the pictures on a client pool thread; the handler hears the
-    // outcome once. 0.
+    // outcome once. 0, or VNC_NotRunning when the pool refused the work (the
+    // handler hears that too).
     [[nodiscard]] int SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
                                 IClientSendImageEventHandler* handler);
     // Asks the peer for the pictures ("RequestImage"); the send's result.
@@ -190,6 +198,7 @@ private:
     bool m_stopping = false;
     std::uint64_t m_timerPasses = 0;
 
+    std::unique_ptr<PeerRequestLanes> m_requestLanes;
     std::unique_ptr<PeerMessenger> m_peerMessenger;
     std::unique_ptr<Switchboard> m_switchboard;
     RefPtr<SwitchboardEventDispatcher> m_dispatcher;

@@ -518,8 +518,8 @@ void Switchboard::ResumeRefusedSequences()
 
 void Switchboard::PostSequenceListeners(std::vector<RefPtr<ISequenceListener>> listeners, SequenceListenerCall call)
 {
-    if (m_listenerWorker)
-        (void)m_listenerWorker->Post(new ListenerCallItem(std::move(listeners), call));
+    if (m_listenerWorker && m_listenerWorker->Post(std::make_unique<ListenerCallItem>(std::move(listeners), call)))
+        PPL_LogPrint(1, "Switchboard: sequence listeners not told, their worker is not running");
 }
 
 SwitchboardResult Switchboard::GetConnectionStatus(std::vector<SwitchboardConnectionStatus>& status)

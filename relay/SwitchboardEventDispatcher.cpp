@@ -1,6 +1,9 @@
 #include "relay/SwitchboardEventDispatcher.h"
 
+#include "core/runtime/Log.h"
+
 #include <future>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -41,7 +44,8 @@ void SwitchboardEventDispatcher::DetachAndDrain()
 {
     SetTarget(nullptr);
     std::promise<void> reached;
-    if (m_worker.Post(new FenceItem(reached)))
+    // A fence the worker refuses comes back unrun: nothing runs there to wait for.
+    if (!m_worker.Post(std::make_unique<FenceItem>(reached)))
         reached.get_future().wait();
 }
 
@@ -55,8 +59,13 @@ template <class Call>
 int SwitchboardEventDispatcher::Post(Call call)
 {
     RefPtr<ISwitchboardEventHandler> target = Target();
-    if (target)
-        (void)m_worker.Post(new CallItem<Call>(std::move(target), std::move(call)));
+    if (!target)
+        return 0;
+    if (m_worker.Post(std::make_unique<CallItem<Call>>(std::move(target), std::move(call)))) {
+        // No worker thread: the call comes back unrun and what it carried is dropped.
+        PPL_LogPrint(1, "Switchboard event dropped: the event worker is not running");
+        return -1;
+    }
     return 0;
 }
 

@@ -8,10 +8,8 @@
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "core/runtime/Log.h"
-#include "database/dispatch/DBDispatch.h"
-#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/albums/PeerAccessQuery.h"
 #include "database/tables/LiveDBObjects.h"
-#include "database/albums/PeerAccessPolicy.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
@@ -20,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -106,17 +105,17 @@ int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const 
                                                const std::string& transformationGuid, int* resolution, int,
                                                UploadSourceRecord& record)
 {
-    auto file = std::make_unique<CT_FileInfo>();
-    if (fileGuid.empty() || !DB_GetFileInfoQueued(fileGuid, file.get()) || !WaitForDatabaseIdle()
-        || file->FileGUID.GetValue().empty())
-        return VNC_InvalidParameter;
+    // The file and what the sender may have of it, in one command.
     const SenderContact sender(peerId);
+    const auto files = fileGuid.empty() ? std::nullopt : DB_ReadFilesForPeer({fileGuid}, sender.Guid());
+    if (!files || !files->front().Known())
+        return VNC_InvalidParameter;
+    const PeerAccess& access = files->front().access;
     const PeerAccessLevel level = SenderVerification(SignatureValid);
-    const PeerAccessPolicy& policy = GetPeerAccessPolicy();
-    if (!policy.CanAccessFile(sender.Record(), file.get(), level))
+    if (!access.CanAccess(level))
         return VNC_Declined;
     const bool wholeFile = resolution[0] == 0 || resolution[1] == 0;
-    if (wholeFile && !policy.CanDownloadFile(sender.Record(), file.get(), level))
+    if (wholeFile && !access.CanDownload(level))
         return VNC_SizeTooLarge;
     ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
     int actual[2] = {0, 0};

@@ -138,16 +138,28 @@ std::unique_ptr<CThumbCtrl> MakeView(CBaseCollection& collection)
     return view;
 }
 
-// Time from attaching to the first page painted with every item in place.
-double FirstPage(CThumbCtrl& view, CBaseCollection& collection)
+// Time from attaching to the first page painted with every item in place,
+// and its three parts: the attach itself, the items' event delivered and
+// taken in, and the paint.
+struct FirstPageTimes {
+    double total = 1e9;
+    double attach = 0;
+    double itemsIn = 0;
+    double paint = 0;
+};
+
+FirstPageTimes FirstPage(CThumbCtrl& view, CBaseCollection& collection)
 {
     const auto start = Clock::now();
     view.AttachCollection(&collection);
+    const auto attached = Clock::now();
     while (view.GetItemCount() < collection.GetCount())
         QApplication::processEvents();
+    const auto itemsIn = Clock::now();
     const QPixmap first = view.viewport()->grab();
     (void)first;
-    return Ms(Clock::now() - start);
+    const auto painted = Clock::now();
+    return {Ms(painted - start), Ms(attached - start), Ms(itemsIn - attached), Ms(painted - itemsIn)};
 }
 
 } // namespace
@@ -209,10 +221,12 @@ int main(int argc, char** argv)
     ReleaseLiveObjects(objects);
 
     const FrameStats thumbFrames = Summarise(ScrollPages(*view));
-    double thumbFirst = 1e9;
+    FirstPageTimes thumbFirst;
     for (int run = 0; run < kFirstPageRuns; ++run) {
         view->DetachCollection();
-        thumbFirst = std::min(thumbFirst, FirstPage(*view, profile.Collection()));
+        const FirstPageTimes times = FirstPage(*view, profile.Collection());
+        if (times.total < thumbFirst.total)
+            thumbFirst = times;
     }
 
     PlainModel model(std::move(items));
@@ -228,22 +242,31 @@ int main(int argc, char** argv)
     plain.show();
     QApplication::processEvents();
     double plainFirst = 1e9;
+    double plainPaint = 0;
     for (int run = 0; run < kFirstPageRuns; ++run) {
         plain.setModel(nullptr);
         QApplication::processEvents();
         const auto plainStart = Clock::now();
         plain.setModel(&model);
         plain.doItemsLayout(); // else the first grab comes before the delayed layout and shows no item
+        const auto laidOut = Clock::now();
         const QPixmap plainFirstFrame = plain.viewport()->grab();
         (void)plainFirstFrame;
-        plainFirst = std::min(plainFirst, Ms(Clock::now() - plainStart));
+        const auto painted = Clock::now();
+        if (Ms(painted - plainStart) < plainFirst) {
+            plainFirst = Ms(painted - plainStart);
+            plainPaint = Ms(painted - laidOut);
+        }
     }
     const FrameStats plainFrames = Summarise(ScrollPages(plain));
 
     std::printf("%d files at %d x %d, medium style, %d pages a pass\n", kFiles, kWidth, kHeight, thumbFrames.frames);
     std::printf("%-22s %10s %10s %16s\n", "", "median ms", "p95 ms", "first page ms");
-    std::printf("%-22s %10.2f %10.2f %16.2f\n", "CThumbCtrl", thumbFrames.median, thumbFrames.p95, thumbFirst);
+    std::printf("%-22s %10.2f %10.2f %16.2f\n", "CThumbCtrl", thumbFrames.median, thumbFrames.p95, thumbFirst.total);
     std::printf("%-22s %10.2f %10.2f %16.2f\n", "plain QListView", plainFrames.median, plainFrames.p95, plainFirst);
+    std::printf("CThumbCtrl first page: attach %.2f ms, items in %.2f ms, paint %.2f ms; plain QListView: model "
+                "and layout %.2f ms, paint %.2f ms\n",
+                thumbFirst.attach, thumbFirst.itemsIn, thumbFirst.paint, plainFirst - plainPaint, plainPaint);
     std::printf("image cache: %zu JPEG bytes, %zu decoded bitmap bytes\n", jpegBytes, bitmapBytes);
     std::printf("load average after: %s\n", LoadAverage().c_str());
     view->DetachCollection();

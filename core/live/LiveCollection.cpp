@@ -358,16 +358,24 @@ void CLiveCollection::Resort()
         element->object->AddRef();
         sorted.push_back(*element);
     }
+    const bool listInIdOrder = std::is_sorted(m_list.begin(), m_list.end(),
+                                              [](const CollectionElement& a, const CollectionElement& b) {
+                                                  return a.id < b.id;
+                                              });
     lock.Unlock();
-    std::stable_sort(sorted.begin(), sorted.end(), [callback, userData](const CollectionElement& a,
-                                                                       const CollectionElement& b) {
+    const auto before = [callback, userData](const CollectionElement& a, const CollectionElement& b) {
         return callback(a.object, b.object, userData) > 0;
-    });
+    };
+    // A collection filled in its sort order (a reader that sorted before it
+    // added) is checked in one pass instead of sorted again.
+    const bool inOrder = listInIdOrder && std::is_sorted(sorted.begin(), sorted.end(), before);
+    if (!inOrder)
+        std::stable_sort(sorted.begin(), sorted.end(), before);
     lock.Relock();
     // Relinking nodes moves no element, so every cursor stays on its object
     // (or at the end). Elements removed meanwhile are skipped; those added
     // meanwhile follow the sorted ones.
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+    for (auto it = sorted.rbegin(); it != sorted.rend() && !inOrder; ++it) {
         const auto found = m_objectsById.find(it->id);
         if (found != m_objectsById.end())
             m_list.splice(m_list.begin(), m_list, found->second);

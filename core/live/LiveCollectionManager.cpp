@@ -57,3 +57,11 @@ bool CLiveCollectionManager::NotifyChangedEverywhere(const char* key) const
     }
     return known;
 }
+
+bool CLiveCollectionManager::NotifyChangedIfRegistered(const CLiveCollection* collection, const char* key) const
+{
+    // Held while the collection is told, as above.
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    const auto found = std::find(m_collections.begin(), m_collections.end(), collection);
+    return found != m_collections.end() && (*found)->NotifyChanged(key);
+}

@@ -30,6 +30,10 @@ public:
     CLiveCollection* FindCollection(const char* name) const;
     // NotifyChanged on every collection; true when one knew the key.
     [[nodiscard]] bool NotifyChangedEverywhere(const char* key) const;
+    // NotifyChanged on the collection only while it is still registered
+    // here: for work that ends after the window that asked for it may have
+    // dropped the collection. True when the collection knew the key.
+    [[nodiscard]] bool NotifyChangedIfRegistered(const CLiveCollection* collection, const char* key) const;
 
 private:
     std::vector<CLiveCollection*> m_collections;

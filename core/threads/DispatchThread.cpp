@@ -1,5 +1,4 @@
 #include "core/threads/DispatchThread.h"
-#include "core/threads/SpinWait.h"
 
 #include "core/threads/LiveCmd.h"
 #include "core/threads/LiveQueue.h"
@@ -10,19 +9,19 @@
 namespace {
 
 // The worker whose Run the calling thread is inside, if any.
-thread_local const DispatchThread* t_running = nullptr;
+thread_local DispatchThread* t_running = nullptr;
 
 // Marks the calling thread as running a worker for the life of the object;
 // the previous mark comes back after, for a drain run inside another.
 class RunningMark {
 public:
-    explicit RunningMark(const DispatchThread* worker) : m_previous(t_running) { t_running = worker; }
+    explicit RunningMark(DispatchThread* worker) : m_previous(t_running) { t_running = worker; }
     ~RunningMark() { t_running = m_previous; }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
 
 private:
-    const DispatchThread* m_previous;
+    DispatchThread* m_previous;
 };
 
 } // namespace
@@ -30,6 +29,11 @@ private:
 bool DispatchThread::RunsOnCallingThread() const
 {
     return t_running == this;
+}
+
+DispatchThread* DispatchThread::Current()
+{
+    return t_running;
 }
 
 int DispatchThread::Run(std::uintptr_t param)
@@ -43,9 +47,7 @@ int DispatchThread::Run(std::uintptr_t param)
 
     for (;;) {
         // A stop before the first wake still drains what was queued.
-        // More work often follows at once (an immediate command's caller
-        // posts its next one): look for it before sleeping.
-        if (!m_stop.load() && wake && !SpinUntil([queue] { return queue->GetCount() > 0; }))
+        if (!m_stop.load() && wake && queue->GetCount() == 0)
             (void)wake->Wait(PPL_INFINITE);
         EndBatch();
         while (queue->GetCount() > 0) {

@@ -30,11 +30,17 @@ public:
     // True while the calling thread is inside this worker's Run: a wait for
     // this worker's dispatcher would then wait for itself.
     bool RunsOnCallingThread() const;
+    // The worker whose Run the calling thread is inside; null elsewhere.
+    static DispatchThread* Current();
 
     // Called when more than one further command waits after a take.
     virtual int BeginBatch() { return 1; }
     // Called at the start and at the end of every wake.
     virtual int EndBatch() { return 1; }
+    // Called after an immediate command ran and before its caller is let go:
+    // the database worker commits an open batch that holds writes, so that
+    // what the caller waited for is in the file.
+    virtual void SettleCall() {}
 
 private:
     std::atomic<int> m_stop{0};

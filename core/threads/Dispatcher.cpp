@@ -1,6 +1,6 @@
 #include "core/threads/Dispatcher.h"
-#include "core/threads/SpinWait.h"
 
+#include "core/threads/Completion.h"
 #include "core/threads/DispatchThread.h"
 #include "core/threads/GrowableThreadPool.h"
 #include "core/threads/LiveCmd.h"
@@ -53,6 +53,37 @@ public:
 
 private:
     DispatchThread* m_worker;
+};
+
+// An immediate command as the queue holds it: runs the caller's command,
+// lets the worker settle (the database commits a batch that holds writes),
+// then wakes the caller, who waits for nothing else. Never culled: its
+// caller is waiting for it.
+class CCallCmd : public CLivePersistentCmd {
+public:
+    explicit CCallCmd(CLiveCmd& command) : m_command(command) {}
+
+    int Execute() override
+    {
+        const int result = m_command.Execute();
+        m_result = result;
+        if (DispatchThread* const worker = DispatchThread::Current())
+            worker->SettleCall();
+        // The waiter may return and free this call at once: nothing of it is
+        // touched after the signal.
+        m_done.Signal();
+        return result;
+    }
+    int Wait()
+    {
+        m_done.Wait();
+        return m_result;
+    }
+
+private:
+    CLiveCmd& m_command;
+    Completion m_done;
+    int m_result = 0;
 };
 
 } // namespace
@@ -193,9 +224,7 @@ bool Dispatcher::AwaitBarrier(Barrier barrier)
         return false;
     }
     SetFailed(false);
-    PPL_Event* const done = barrier.signal->GetEvent();
-    if (!SpinUntil([done] { return done->Wait(0) == PPL_OK; }))
-        (void)done->Wait(PPL_INFINITE);
+    (void)barrier.signal->GetEvent()->Wait(PPL_INFINITE);
     return true;
 }
 
@@ -216,21 +245,21 @@ bool Dispatcher::WaitIdle()
     return AwaitBarrier(MakeBarrier());
 }
 
-bool Dispatcher::RunNow(CLiveCmd& command)
+bool Dispatcher::RunNow(CLiveCmd& command, int* result)
 {
     if (RefuseSelfWait("immediate command"))
         return false;
-    Barrier barrier = MakeBarrier();
-    // The command and its barrier go to the same queue, even when the
-    // dispatcher is restarted in between.
-    if (!barrier.signal || !barrier.queue->AddHead(command)) {
+    CCallCmd call(command);
+    const std::shared_ptr<CLiveQueue> queue = GetQueue();
+    if (!queue || !queue->AddAfterOwn(call)) {
         SetFailed(true);
         return false;
     }
-    // A barrier refused now means the queue closed after it took the
-    // command, and a queue closes only once it has run everything it took:
-    // the command has run.
-    (void)AwaitBarrier(std::move(barrier));
+    // A queue runs every command it took, its final drain included, so the
+    // call always ends.
+    const int answer = call.Wait();
+    if (result)
+        *result = answer;
     SetFailed(false);
     return true;
 }

@@ -59,10 +59,15 @@ public:
     // False without waiting when the barrier could not be queued, and when
     // called on the worker's own thread (it would wait for itself).
     [[nodiscard]] bool WaitIdle();
-    // Immediate: posted at the head, then the barrier. True once the command
-    // has run; false when it could not be posted (then it did not run) or on
-    // the worker's own thread (then it is not posted).
-    [[nodiscard]] bool RunNow(CLiveCmd& command);
+    // Immediate: queued right behind the commands the calling thread queued
+    // before and that still wait (at the head when there are none), ahead of
+    // every other thread's; the caller waits for that command alone, not for
+    // other threads' work. A command that wrote is committed before the
+    // caller goes on. True once the command has run,
+    // with what its Execute answered in *result when given; false when it
+    // could not be posted (then it did not run) or on the worker's own
+    // thread (then it is not posted).
+    [[nodiscard]] bool RunNow(CLiveCmd& command, int* result = nullptr);
     // Removes the queued commands whose cull key is key (freeing the ones the
     // dispatcher owns); an empty key removes nothing.
     void CullByKey(const std::string& key);

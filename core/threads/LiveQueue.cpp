@@ -4,18 +4,16 @@
 #include "core/live/LiveImageDescriptor.h"
 #include "core/threads/PPL_Event.h"
 
-namespace {
+#include <algorithm>
 
 // Frees the owned entries of a list that is no longer linked to a queue.
-void FreeOwned(const std::list<CLiveCmd*>& entries)
+void CLiveQueue::FreeOwned(const std::list<Entry>& entries)
 {
-    for (CLiveCmd* command : entries) {
-        if (command && command->GetAutoDelete())
-            delete command;
+    for (const Entry& entry : entries) {
+        if (entry.command && entry.command->GetAutoDelete())
+            delete entry.command;
     }
 }
-
-} // namespace
 
 CLiveQueue::CLiveQueue(std::string name)
     : m_wakeEvent(PPL_CreateEvent(false, false)), m_name(std::move(name))
@@ -27,15 +25,27 @@ CLiveQueue::~CLiveQueue()
     Clear();
 }
 
-bool CLiveQueue::Add(CLiveCmd* command, bool atHead)
+bool CLiveQueue::Add(CLiveCmd* command, Place place)
 {
+    const std::thread::id me = std::this_thread::get_id();
     const std::lock_guard lock(m_mutex);
     if (m_closed)
         return false;
-    if (atHead)
-        m_list.push_front(command);
-    else
-        m_list.push_back(command);
+    switch (place) {
+    case Place::Head:
+        m_list.push_front({command, me});
+        break;
+    case Place::Tail:
+        m_list.push_back({command, me});
+        break;
+    case Place::AfterOwn: {
+        const auto own = std::find_if(m_list.rbegin(), m_list.rend(), [me](const Entry& entry) {
+            return entry.poster == me;
+        });
+        m_list.insert(own.base(), {command, me});
+        break;
+    }
+    }
     if (m_wakeEvent)
         m_wakeEvent->Set();
     return true;
@@ -45,7 +55,7 @@ std::unique_ptr<CLiveCmd> CLiveQueue::AddTail(std::unique_ptr<CLiveCmd> command)
 {
     if (command)
         command->SetAutoDelete(1);
-    if (Add(command.get(), false))
+    if (Add(command.get(), Place::Tail))
         command.release();
     return command;
 }
@@ -54,7 +64,7 @@ std::unique_ptr<CLiveCmd> CLiveQueue::AddHead(std::unique_ptr<CLiveCmd> command)
 {
     if (command)
         command->SetAutoDelete(1);
-    if (Add(command.get(), true))
+    if (Add(command.get(), Place::Head))
         command.release();
     return command;
 }
@@ -62,27 +72,33 @@ std::unique_ptr<CLiveCmd> CLiveQueue::AddHead(std::unique_ptr<CLiveCmd> command)
 bool CLiveQueue::AddTail(CLiveCmd& command)
 {
     command.SetAutoDelete(0);
-    return Add(&command, false);
+    return Add(&command, Place::Tail);
 }
 
 bool CLiveQueue::AddHead(CLiveCmd& command)
 {
     command.SetAutoDelete(0);
-    return Add(&command, true);
+    return Add(&command, Place::Head);
+}
+
+bool CLiveQueue::AddAfterOwn(CLiveCmd& command)
+{
+    command.SetAutoDelete(0);
+    return Add(&command, Place::AfterOwn);
 }
 
 int CLiveQueue::AddTail(CLiveCmd* command)
 {
     if (command && command->GetAutoDelete())
         return AddTail(std::unique_ptr<CLiveCmd>(command)) ? 0 : 1;
-    return Add(command, false) ? 1 : 0;
+    return Add(command, Place::Tail) ? 1 : 0;
 }
 
 int CLiveQueue::AddHead(CLiveCmd* command)
 {
     if (command && command->GetAutoDelete())
         return AddHead(std::unique_ptr<CLiveCmd>(command)) ? 0 : 1;
-    return Add(command, true) ? 1 : 0;
+    return Add(command, Place::Head) ? 1 : 0;
 }
 
 CLiveCmd* CLiveQueue::RemoveHead()
@@ -90,7 +106,7 @@ CLiveCmd* CLiveQueue::RemoveHead()
     const std::lock_guard lock(m_mutex);
     if (m_list.empty())
         return nullptr;
-    CLiveCmd* command = m_list.front();
+    CLiveCmd* command = m_list.front().command;
     m_list.pop_front();
     return command;
 }
@@ -105,12 +121,12 @@ void CLiveQueue::RemoveByKey(const std::string& key)
 {
     if (key.empty())
         return;
-    std::list<CLiveCmd*> removed;
+    std::list<Entry> removed;
     {
         const std::lock_guard lock(m_mutex);
         for (auto it = m_list.begin(); it != m_list.end();) {
             const auto next = std::next(it);
-            if (*it && (*it)->GetCullKey() == key)
+            if (it->command && it->command->GetCullKey() == key)
                 removed.splice(removed.end(), m_list, it);
             it = next;
         }
@@ -122,7 +138,8 @@ void CLiveQueue::RemoveByKey(const std::string& key)
 int CLiveQueue::ContainsImageRequest(const CLiveImageDescriptor& descriptor) const
 {
     const std::lock_guard lock(m_mutex);
-    for (const CLiveCmd* command : m_list) {
+    for (const Entry& entry : m_list) {
+        const CLiveCmd* const command = entry.command;
         if (!command)
             continue;
         if (const CLiveImageDescriptor* queued = command->GetImageDescriptor(); queued && *queued == descriptor)
@@ -133,7 +150,7 @@ int CLiveQueue::ContainsImageRequest(const CLiveImageDescriptor& descriptor) con
 
 void CLiveQueue::Clear()
 {
-    std::list<CLiveCmd*> left;
+    std::list<Entry> left;
     std::unique_ptr<PPL_Event> wake;
     {
         const std::lock_guard lock(m_mutex);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class CLiveCmd;
 class CLiveImageDescriptor;
@@ -34,6 +35,10 @@ public:
     // has run or was culled. False when the queue is closed.
     [[nodiscard]] bool AddTail(CLiveCmd& command);
     [[nodiscard]] bool AddHead(CLiveCmd& command);
+    // Right behind the last command the calling thread queued and that still
+    // waits, else before every queued command: a thread's work keeps its
+    // order, and goes before every other thread's. False when closed.
+    [[nodiscard]] bool AddAfterOwn(CLiveCmd& command);
     // For raw pointers: an auto-delete command goes in as owned (and is
     // freed when refused), any other as borrowed; a null entry is queued and
     // skipped by the worker. 1 when queued, 0 when the queue is closed.
@@ -60,11 +65,19 @@ public:
     const std::string& GetName() const { return m_name; }
 
 private:
-    bool Add(CLiveCmd* command, bool atHead);
+    enum class Place { Head, Tail, AfterOwn };
+    // A queued command and the thread that queued it.
+    struct Entry {
+        CLiveCmd* command;
+        std::thread::id poster;
+    };
+
+    bool Add(CLiveCmd* command, Place place);
+    static void FreeOwned(const std::list<Entry>& entries);
 
     mutable std::mutex m_mutex;
     std::unique_ptr<PPL_Event> m_wakeEvent;
     const std::string m_name;
-    std::list<CLiveCmd*> m_list;
+    std::list<Entry> m_list;
     bool m_closed = false;
 };

@@ -5,6 +5,7 @@
 #include "core/threads/PPL_Thread.h"
 #include "core/threads/ThreadWorkItem.h"
 
+#include <memory>
 #include <vector>
 
 PPL_ThreadPool::PPL_ThreadPool(int minThreads, int maxThreads, const char* name, Clock& clock)
@@ -32,18 +33,18 @@ bool PPL_ThreadPool::StartThreadLocked()
     return true;
 }
 
-bool PPL_ThreadPool::Submit(ThreadWorkItem* item)
+std::unique_ptr<ThreadWorkItem> PPL_ThreadPool::Submit(std::unique_ptr<ThreadWorkItem> item)
 {
     PPL_AutoLock guard(m_lock.get());
-    if (m_stopping)
-        return false;
-    m_queue.push_back(item);
-    m_work->Post();
+    if (m_stopping || !item)
+        return item;
     const auto threads = static_cast<std::size_t>(m_threads.size());
-    const std::size_t load = m_queue.size() + static_cast<std::size_t>(m_busy);
-    if (threads < load && threads < static_cast<std::size_t>(m_maxThreads))
-        return StartThreadLocked();
-    return true;
+    const std::size_t load = m_queue.size() + 1 + static_cast<std::size_t>(m_busy);
+    if (threads < load && threads < static_cast<std::size_t>(m_maxThreads) && !StartThreadLocked() && threads == 0)
+        return item; // nobody would ever run it
+    m_queue.push_back(item.release());
+    m_work->Post();
+    return nullptr;
 }
 
 ThreadWorkItem* PPL_ThreadPool::PopWork()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/threads/Clock.h"
+#include "core/threads/ThreadWorkItem.h"
 
 #include <chrono>
 #include <deque>
@@ -11,7 +12,6 @@
 class PPL_Lock;
 class PPL_Semaphore;
 class PPL_Thread;
-class ThreadWorkItem;
 
 // A named pool of PPL threads that grows with the load between a minimum and
 // a maximum. A thread that was idle for longer than the idle threshold when
@@ -26,10 +26,12 @@ public:
     PPL_ThreadPool(const PPL_ThreadPool&) = delete;
     PPL_ThreadPool& operator=(const PPL_ThreadPool&) = delete;
 
-    // Takes the item (and deletes it after it ran). False during a shutdown
-    // (the item stays with the caller), or when a thread the load needs could
-    // not be started (the item stays queued).
-    [[nodiscard]] bool Submit(ThreadWorkItem* item);
+    // Takes the item (and deletes it after it ran): null when queued. The
+    // item comes back unrun, as a dispatcher's refused command does, during a
+    // shutdown and when the pool has no thread and none could be started.
+    // When the load wants one more thread that cannot start, the item stays
+    // queued for the threads there are.
+    [[nodiscard]] std::unique_ptr<ThreadWorkItem> Submit(std::unique_ptr<ThreadWorkItem> item);
 
     // Stops and joins every thread; running items finish, queued ones stay
     // queued. Afterwards the pool takes items again. False at once when a

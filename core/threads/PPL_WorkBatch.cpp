@@ -6,9 +6,9 @@ PPL_WorkBatch::~PPL_WorkBatch()
         delete item;
 }
 
-void PPL_WorkBatch::Add(ThreadWorkItem* item)
+void PPL_WorkBatch::Add(std::unique_ptr<ThreadWorkItem> item)
 {
-    m_items.push_back(item);
+    m_items.push_back(item.release());
 }
 
 void PPL_WorkBatch::Run()

@@ -3,6 +3,7 @@
 #include "core/threads/ThreadWorkItem.h"
 
 #include <deque>
+#include <memory>
 
 // Items collected by one thread and then run, in the order added, as one item
 // (the network core holds server requests back and submits them together).
@@ -15,7 +16,7 @@ public:
     PPL_WorkBatch(const PPL_WorkBatch&) = delete;
     PPL_WorkBatch& operator=(const PPL_WorkBatch&) = delete;
 
-    void Add(ThreadWorkItem* item);
+    void Add(std::unique_ptr<ThreadWorkItem> item);
     // Runs and deletes each item in turn.
     void Run() override;
     bool IsEmpty() const { return m_items.empty(); }

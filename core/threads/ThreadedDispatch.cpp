@@ -12,11 +12,15 @@ PPL_BlockingQueue::PPL_BlockingQueue() : m_lock(PPL_CreateLock()), m_condition(P
 
 PPL_BlockingQueue::~PPL_BlockingQueue() = default;
 
-void PPL_BlockingQueue::Push(ThreadWorkItem* item)
+bool PPL_BlockingQueue::Push(ThreadWorkItem* item)
 {
     PPL_AutoLock guard(m_lock.get());
+    if (m_stopped)
+        return false;
+    m_stopped = item == nullptr;
     m_items.push_back(item);
     m_condition->Broadcast();
+    return true;
 }
 
 std::size_t PPL_BlockingQueue::TakeBatch(ThreadWorkItem** items, std::size_t max)
@@ -49,22 +53,21 @@ ThreadedDispatch::ThreadedDispatch()
 
 ThreadedDispatch::~ThreadedDispatch()
 {
+    // A stop item the owner posted already ends the thread as well.
     if (m_thread && m_thread->IsOtherThread() == 1) {
-        m_queue.Push(nullptr);
+        (void)m_queue.Push(nullptr);
         if (m_thread->Join() != PPL_OK)
             PPL_LogPrint(4, "ThreadedDispatch: Join/Shutdown failure!");
     }
     DiscardPending();
 }
 
-bool ThreadedDispatch::Post(ThreadWorkItem* item)
+std::unique_ptr<ThreadWorkItem> ThreadedDispatch::Post(std::unique_ptr<ThreadWorkItem> item)
 {
-    if (!m_thread) {
-        delete item;
-        return false;
-    }
-    m_queue.Push(item);
-    return true;
+    if (!m_thread || !m_queue.Push(item.get()))
+        return item;
+    (void)item.release(); // the queue has it
+    return nullptr;
 }
 
 bool ThreadedDispatch::DiscardPending()
@@ -81,18 +84,12 @@ void ThreadedDispatch::Run(PPL_Thread*, void* arg)
     ThreadWorkItem* batch[kBatchSize];
     for (;;) {
         const std::size_t count = self->m_queue.TakeBatch(batch, kBatchSize);
-        bool stop = false;
+        // Nothing is ever queued behind the stop item.
         for (std::size_t i = 0; i < count; ++i) {
-            if (!batch[i]) {
-                stop = true;
-            } else if (stop) {
-                delete batch[i]; // behind the stop item: dropped unrun
-            } else {
-                batch[i]->Run();
-                delete batch[i];
-            }
+            if (!batch[i])
+                return;
+            batch[i]->Run();
+            delete batch[i];
         }
-        if (stop)
-            return;
     }
 }

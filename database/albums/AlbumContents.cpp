@@ -3,9 +3,11 @@
 #include "core/live/BaseCollection.h"
 #include "core/text/Guid.h"
 #include "core/live/LiveObject.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/files/FileObjectMaker.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -26,14 +29,12 @@ bool ReadLink(const std::string& albumGuid, const std::string& fileGuid, CT_Albu
     return RunDbCommandNow(command);
 }
 
-// The album's row into the record once the queued read has run; false when
-// it could not be queued (then nothing was waited for).
+// The album's row into the record, one command; false when there is none or
+// the read could not run.
 bool ReadAlbum(const std::string& albumGuid, CT_AlbumInfo& album)
 {
-    if (OnDatabaseThread() || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album))
-        return false;
-    WaitForDatabaseIdle();
-    return album.AlbumGUID.GetValue() == albumGuid;
+    CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
+    return !albumGuid.empty() && RunDbCommandNow(read) && album.AlbumGUID.GetValue() == albumGuid;
 }
 
 // Queues one link per FileGUID in order; false at the first refused post.
@@ -75,12 +76,12 @@ bool AddLinksInTransaction(const std::string& albumGuid, const std::vector<std::
 }
 
 // The FileGUIDs ordered by their files' full local paths, then by FileGUID;
-// false when the paths could not be read.
+// false when the paths could not be read. On the database thread.
 bool SortByPath(std::vector<std::string>& fileGuids)
 {
     std::vector<std::string> paths;
     CGetFilenamesFromGuidsCmd lookUp(&fileGuids, &paths);
-    if (!RunDbCommandNow(lookUp))
+    if (!lookUp.Execute())
         return false;
     // Files without a local path have an empty one and come first.
     std::vector<std::pair<std::string, std::string>> byPath;
@@ -182,17 +183,21 @@ bool DB_AddAlbumWithFileGuids(const CT_AlbumInfo* album, const std::vector<std::
 
 bool DB_GetAlbumFileGuids(const std::string& albumGuid, std::vector<std::string>* fileGuids, bool orderByPath)
 {
-    if (!fileGuids || OnDatabaseThread() || DB_BeginTransaction(true) != 1)
+    if (!fileGuids)
         return false;
-    CGuidCache found;
-    bool listed = found.Init() && DB_FetchAlbumFileGuids(albumGuid, &found);
-    std::vector<std::string> keys;
-    if (listed)
-        keys = found.GetKeys();
-    if (listed && orderByPath)
-        listed = SortByPath(keys);
-    if (listed)
-        *fileGuids = std::move(keys);
-    (void)DB_CommitTransaction(true);
-    return listed;
+    // The links and their paths in one command: one consistent read.
+    auto read = DB_Call([&albumGuid, orderByPath]() -> std::optional<std::vector<std::string>> {
+        CGuidCache found;
+        CFetchFilesInAlbumCmd fetch(albumGuid, &found, nullptr);
+        if (!found.Init() || !fetch.Execute())
+            return std::nullopt;
+        std::vector<std::string> keys = found.GetKeys();
+        if (orderByPath && !SortByPath(keys))
+            return std::nullopt;
+        return keys;
+    });
+    if (!read || !*read)
+        return false;
+    *fileGuids = std::move(**read);
+    return true;
 }

@@ -26,12 +26,12 @@ class CT_AlbumInfo;
 // Immediate: true when the album links the file. GUID texts are stored in
 // upper case, so a FileGUID in another case finds its link too.
 [[nodiscard]] bool DB_IsFileInAlbum(const std::string& albumGuid, const std::string& fileGuid);
-// Waits: the album's row into the record; false (without waiting) for an
-// empty GUID, a null record or a failed post, and false when there is no
-// such album (the record keeps what it held).
+// Immediate: the album's row into the record; false for an empty GUID, a
+// null record or a read that could not run, and false when there is no such
+// album (the record keeps what it held).
 [[nodiscard]] bool DB_FindAlbumByGuid(const std::string& albumGuid, CT_AlbumInfo* album);
-// Waits: the album's name into the out, which is cleared first; true when
-// the album was found.
+// Immediate: the album's name into the out, which is cleared first; true
+// when the album was found.
 [[nodiscard]] bool DB_GetAlbumName(const std::string& albumGuid, std::string& name);
 
 // Queued between a begin and a commit, the commit queued once every row has
@@ -49,7 +49,7 @@ class CT_AlbumInfo;
 [[nodiscard]] bool DB_AddAlbumWithFileGuids(const CT_AlbumInfo* album, const std::vector<std::string>* fileGuids,
                                             const std::string& parentGuid);
 
-// Waits: the album's FileGUIDs into the out (cleared first), in no set order,
+// One command: the album's FileGUIDs into the out (replaced), in no set order,
 // or with orderByPath by the files' full local paths and then by FileGUID,
 // so that files with equal paths (those without a local path have an empty
 // one, first) are all listed in a stable order. True when the album's files

@@ -136,24 +136,42 @@ CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid, CFStringList
 {
 }
 
+CFetchFilesInAlbumCmd::CFetchFilesInAlbumCmd(std::string albumGuid,
+                                             std::vector<std::unique_ptr<CLiveContainerObject>>* objects,
+                                             int* changed)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_objects(objects), m_changed(changed)
+{
+}
+
 int CFetchFilesInAlbumCmd::Execute()
 {
     const MainNestedTransaction bracket;
     SetFlag(m_changed, 0);
-    if ((!m_collection && !m_map && !m_list) || m_albumGuid.empty())
+    if ((!m_collection && !m_objects && !m_map && !m_list) || m_albumGuid.empty())
         return 0;
     const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
     CT_AlbumToFiles link;
-    if (!query || !query->Select(link, &link.AlbumGUID, m_albumGuid))
+    if (!query)
         return 0;
-    CGuidList guids;
+    if (m_collection || m_objects) {
+        // A link whose file could not be named is dropped, not listed.
+        if (!query->SelectOne2(link, &link.AlbumGUID, &link.FileGUID, m_albumGuid, kUnknownFile))
+            return 0;
+        if (link.FileGUID.GetValue() == kUnknownFile) {
+            DB_DeleteAlbumLinksOfFileNow(kUnknownFile);
+            SetFlag(m_changed, 1);
+        }
+        return FillCollection(*query);
+    }
+    if (!query->Select(link, &link.AlbumGUID, m_albumGuid))
+        return 0;
     int appended = 0;
     for (;;) {
         bool endOfData = false;
         if (!query->ReadRecord(link, &endOfData))
             return 0;
         if (endOfData)
-            break;
+            return 1;
         const std::string fileGuid = link.FileGUID.GetValue();
         if (fileGuid == kUnknownFile) {
             DB_DeleteAlbumLinksOfFileNow(kUnknownFile);
@@ -162,34 +180,41 @@ int CFetchFilesInAlbumCmd::Execute()
         }
         if (m_list) {
             if (appended >= m_maxCount)
-                break;
+                return 1;
             (void)m_list->Add(fileGuid);
             ++appended;
             continue;
         }
-        if (!guids.Add(fileGuid) || (m_map && !m_map->Set(fileGuid, std::string())))
+        if (!m_map->Set(fileGuid, std::string()))
             return 0;
     }
-    if (!m_collection)
-        return 1;
-    return FillCollection(guids);
 }
 
-int CFetchFilesInAlbumCmd::FillCollection(const CFStringList& guids)
+int CFetchFilesInAlbumCmd::FillCollection(CDBQuery& query)
 {
     IFileObjectMaker* const maker = GetFileObjectMaker();
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-    if (!maker || !query)
+    if (!maker)
         return 0;
-    // One added event for the whole album, fired when notification is back on.
-    m_collection->SetNotify(false);
-    for (int index = 0; index < guids.GetCount(); ++index) {
-        const std::string fileGuid = guids.GetAt(index);
-        if (fileGuid.empty())
-            continue;
+    // The album's files in one read, in the order of its links.
+    if (!query.OpenCursorWith("SELECT FileInfo.* FROM AlbumToFiles JOIN FileInfo ON FileInfo.FileGUID = "
+                              "AlbumToFiles.FileGUID WHERE AlbumToFiles.AlbumGUID = ? ORDER BY AlbumToFiles.rowid",
+                              {m_albumGuid}))
+        return 0;
+    std::vector<std::unique_ptr<CT_FileInfo>> records;
+    for (;;) {
         auto record = std::make_unique<CT_FileInfo>();
-        if (!query->SelectOne(*record, &record->FileGUID, fileGuid) || record->FileGUID.GetValue() != fileGuid)
-            continue;
+        bool endOfData = false;
+        if (!query.ReadRecord(*record, &endOfData))
+            return 0;
+        if (endOfData)
+            break;
+        records.push_back(std::move(record));
+    }
+    // One added event for the whole album, fired when notification is back on.
+    // Local files are brought in step with the disk once the read is done.
+    if (m_collection)
+        m_collection->SetNotify(false);
+    for (std::unique_ptr<CT_FileInfo>& record : records) {
         if (record->IsLocalFile.IsSet()) {
             int rewritten = 0;
             if (!DB_RefreshFileIfChanged(record.get(), &rewritten)) {
@@ -204,10 +229,17 @@ int CFetchFilesInAlbumCmd::FillCollection(const CFStringList& guids)
                 SetFlag(m_changed, 1);
             }
         }
-        (void)AddLiveObject(*m_collection, maker->MakeFileObject(fileGuid.c_str(), std::move(record)));
+        const std::string fileGuid = record->FileGUID.GetValue();
+        std::unique_ptr<CLiveContainerObject> object = maker->MakeFileObject(fileGuid.c_str(), std::move(record));
+        if (m_objects)
+            m_objects->push_back(std::move(object));
+        else
+            (void)AddLiveObject(*m_collection, std::move(object));
     }
-    m_collection->SetNotify(true);
-    m_collection->NotifyLoaded();
+    if (m_collection) {
+        m_collection->SetNotify(true);
+        m_collection->NotifyLoaded();
+    }
     return 1;
 }
 

@@ -4,9 +4,12 @@
 #include "core/live/LiveObject.h"
 #include "database/files/LiveFileObject.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CBaseCollection;
+class CDBQuery;
 class CFStringList;
 class CFilePtrList;
 class CGuidCache;
@@ -79,13 +82,18 @@ public:
     CFetchFilesInAlbumCmd(std::string albumGuid, CBaseCollection* collection, int* changed);
     CFetchFilesInAlbumCmd(std::string albumGuid, CGuidCache* guids, int* changed);
     CFetchFilesInAlbumCmd(std::string albumGuid, CFStringList* list, int maxCount, int* changed);
+    // The collection form with the objects handed back in order, for a
+    // caller that adds them to its collection on its own thread.
+    CFetchFilesInAlbumCmd(std::string albumGuid, std::vector<std::unique_ptr<CLiveContainerObject>>* objects,
+                          int* changed);
     [[nodiscard]] int Execute() override;
 
 private:
-    int FillCollection(const CFStringList& guids);
+    int FillCollection(CDBQuery& query);
 
     std::string m_albumGuid;
     CBaseCollection* m_collection = nullptr;
+    std::vector<std::unique_ptr<CLiveContainerObject>>* m_objects = nullptr;
     CGuidCache* m_map = nullptr;
     CFStringList* m_list = nullptr;
     int m_maxCount = -1;

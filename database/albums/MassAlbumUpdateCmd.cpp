@@ -5,11 +5,19 @@
 #include "database/sqlite/DirectFileOps.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/media/MediaFileCmds.h"
+#include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 
-#include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
+
+namespace {
+
+constexpr const char* kStoredSql = "SELECT OwnerClientGUID, Date FROM FileInfo WHERE FileGUID = ?";
+
+} // namespace
 
 CMassAlbumUpdateCmd::CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items, std::string albumGuid,
                                          CBaseCollection* collection)
@@ -19,48 +27,35 @@ CMassAlbumUpdateCmd::CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items
 
 int CMassAlbumUpdateCmd::Execute()
 {
-    if (!m_items || !m_collection)
+    CLiveDB* const database = GetLiveDB();
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!m_items || !m_collection || !database || !query)
         return 0;
-    // The whole listing or none of it, also when the command runs before its
-    // front-end's queued begin has opened the caller's level.
+    // The whole listing or none of it: one nesting level, inside the
+    // worker's batch when there is one.
     const MainNestedTransaction whole;
-    // A listing comes from a peer: a file whose row names another owner (this
-    // user's own files, another member's) is neither rewritten nor linked.
-    std::vector<bool> taken(m_items->size(), false);
-    {
-        const MainNestedTransaction pass;
-        for (std::size_t i = 0; i < m_items->size(); ++i) {
-            const CT_FileInfo* const record = (*m_items)[i].first;
-            if (!record)
-                continue;
-            const std::string fileGuid = record->FileGUID.GetValue();
-            CT_FileInfo stored;
-            CGetFileInfoCmd lookup(fileGuid, &stored);
-            (void)lookup.Execute();
-            const bool known = !fileGuid.empty() && stored.FileGUID.GetValue() == fileGuid;
-            if (known && stored.OwnerClientGUID.GetValue() != record->OwnerClientGUID.GetValue())
-                continue;
-            taken[i] = true;
-            CUpdateOrAddFileCmd update(record, 0);
-            (void)update.Execute();
-            if (known && stored.Date.GetValue() != record->Date.GetValue()) {
-                DB_DropDerivedDataNow(fileGuid);
-                (void)m_collection->NotifyChanged(fileGuid.c_str());
-            }
+    for (const MassAlbumItem& item : *m_items) {
+        const CT_FileInfo* const record = item.first;
+        const std::string fileGuid = record ? record->FileGUID.GetValue() : std::string();
+        if (fileGuid.empty())
+            continue;
+        // Only the owner and the date of a stored row decide: one small read.
+        const bool known = query->OpenCursorWith(kStoredSql, {fileGuid}) && query->NextRow(nullptr);
+        // A listing comes from a peer: a file whose row names another owner
+        // (this user's own files, another member's) is neither rewritten nor
+        // linked.
+        if (known && query->CursorText(0) != record->OwnerClientGUID.GetValue())
+            continue;
+        const bool redated = known && query->CursorText(1) != record->Date.GetValue();
+        (void)(known ? database->Update(*record, &record->FileGUID, fileGuid) : database->Insert(*record));
+        if (redated) {
+            DB_DropDerivedDataNow(fileGuid);
+            (void)m_collection->NotifyChanged(fileGuid.c_str());
         }
-    }
-    {
-        const MainNestedTransaction pass;
-        for (std::size_t i = 0; i < m_items->size(); ++i) {
-            const MassAlbumItem& item = (*m_items)[i];
-            if (!taken[i])
-                continue;
-            const std::string fileGuid = item.first->FileGUID.GetValue();
-            CAddFileToAlbumCmd link(m_albumGuid, fileGuid);
-            (void)link.Execute();
-            CAddOrUpdateTransGuidCmd trans(m_albumGuid, fileGuid, item.second);
-            (void)trans.Execute();
-        }
+        CAddFileToAlbumCmd link(m_albumGuid, fileGuid);
+        (void)link.Execute(); // fails only for a link that is there already
+        CAddOrUpdateTransGuidCmd trans(m_albumGuid, fileGuid, item.second);
+        (void)trans.Execute();
     }
     return 1;
 }

@@ -14,8 +14,8 @@ class CT_FileInfo;
 using MassAlbumItem = std::pair<const CT_FileInfo*, std::string>;
 
 // Brings the main database in line with a remote album's listing: every
-// file's FileInfo row added (no LocalFiles row) or updated, then every file
-// linked to the album with its TransGUID, in one transaction. A file whose
+// file's FileInfo row added (no LocalFiles row) or updated, and linked to the
+// album with its TransGUID, in one transaction. A file whose
 // stored row names another OwnerClientGUID than the listing's record is left
 // alone: a peer never rewrites nor links this user's or another member's files. A known file whose Date changed
 // loses its derived data and is reported changed in the collection. The

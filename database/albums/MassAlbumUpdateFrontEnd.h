@@ -7,9 +7,8 @@
 
 class CBaseCollection;
 
-// Waits, queues a begin, runs CMassAlbumUpdateCmd on the items immediately
-// and queues the matching commit after another wait, so the listing lands
-// in one transaction. Nothing is posted when the begin could not be queued,
-// and nothing on the database thread itself (it would wait for itself).
+// Runs CMassAlbumUpdateCmd on the items as one immediate command: the
+// listing lands in one transaction, committed when the call returns. Nothing
+// on the database thread itself (it would wait for itself).
 void DB_MassAlbumUpdate(const std::vector<MassAlbumItem>& items, const std::string& albumGuid,
                         CBaseCollection* collection);

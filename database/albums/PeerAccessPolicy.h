@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/albums/PeerAccess.h"
+
 #include <atomic>
 #include <string>
 
@@ -8,15 +10,14 @@ class CT_AlbumInfo;
 class CT_ContactBaseInfo;
 class CT_FileInfo;
 
-// How far a peer request's sender is proven: 0 by a signature that verifies
-// (or by the server relaying it), 2 not at all, 3 by a signature that fails.
-using PeerAccessLevel = int;
 
 // What a contact may have of this member: which albums it sees, which files
 // it may fetch or download, whether it may chat. Answers from the database
 // and the per-user settings and changes nothing; only level 0 reaches
-// private albums. Safe on any thread but the database's (the file tests wait
-// for it); every refusal, also for a missing record, is a plain false.
+// private albums. Each answer that needs the database is one command
+// (PeerAccessQuery), so any thread may ask, the database's own included;
+// every refusal, also for a missing record, is a plain false. Callers that
+// decide for many files at once read them with PeerAccessQuery instead.
 class PeerAccessPolicy {
 public:
     // The per-user store that holds "ChatAvailability" and "OnlineStatus";

@@ -2,6 +2,7 @@
 
 #include "core/runtime/CurrentInstance.h"
 #include "core/threads/LiveCmd.h"
+#include "core/threads/ThreadRole.h"
 #include "database/dispatch/DBDispatchThread.h"
 #include "database/tables/LiveDB.h"
 
@@ -35,6 +36,7 @@ bool OnDatabaseThread()
 
 bool WaitForDatabaseIdle()
 {
+    CheckMayWaitForQueue("WaitForDatabaseIdle");
     return DispatchWaitIdle(GetDBDispatch());
 }
 
@@ -46,18 +48,9 @@ bool RunDbCommandNow(CLiveCmd& command)
 
 int RunDbCommandNowResult(CLiveCmd& command)
 {
-    class ResultCmd : public CLiveCmd {
-    public:
-        explicit ResultCmd(CLiveCmd& inner) : CLiveCmd(kNoCullKey), m_inner(inner) {}
-        int Execute() override { return m_result = m_inner.Execute(); }
-        int Result() const { return m_result; }
-
-    private:
-        CLiveCmd& m_inner;
-        int m_result = 0;
-    };
-    ResultCmd wrapper(command);
-    return RunDbCommandNow(wrapper) ? wrapper.Result() : 0;
+    DBDispatch* const dispatcher = GetDBDispatch();
+    int result = 0;
+    return dispatcher && dispatcher->RunNow(command, &result) ? result : 0;
 }
 
 bool RunDbCommandNow(CLiveCmd* command)

@@ -29,13 +29,16 @@ bool StartDatabaseDispatch();
 // True on the database worker thread (inside a command's Execute).
 bool OnDatabaseThread();
 
-// DispatchWaitIdle on the database dispatcher.
+// DispatchWaitIdle on the database dispatcher: waits for every command
+// queued before it. For the callers that need exactly that; the UI thread and
+// the relay's event worker never do (core/threads/ThreadRole.h checks it).
 bool WaitForDatabaseIdle();
 // The immediate form for a caller's command: Dispatcher::RunNow on the
-// database dispatcher. True once the command has run; false for a null
-// command, when it could not be posted (then it did not run), or on the
-// database thread itself. The command is freed after the call when its
-// auto-delete flag is set, run or not; otherwise it stays with the caller.
+// database dispatcher, which waits for that command alone and commits what
+// it wrote before the caller goes on. True once the command has run; false
+// for a null command, when it could not be posted (then it did not run), or
+// on the database thread itself. The command is freed after the call when
+// its auto-delete flag is set, run or not; otherwise it stays with the caller.
 bool RunDbCommandNow(CLiveCmd* command);
 // The same for a command the caller keeps (on its stack, say): it is lent
 // and stays alive until it has run. False when there is no dispatcher, when

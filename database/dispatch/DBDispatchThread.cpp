@@ -13,6 +13,7 @@ int DBDispatchThread::BeginBatch()
     if (m_batchOpen)
         return 1;
     m_batchOpen = true;
+    m_changesAtBegin = m_database.GetConnection().TotalChanges();
     return m_database.GetConnection().Begin() ? 1 : 0;
 }
 
@@ -22,4 +23,10 @@ int DBDispatchThread::EndBatch()
         return 1;
     m_batchOpen = false;
     return m_database.GetConnection().Commit() ? 1 : 0;
+}
+
+void DBDispatchThread::SettleCall()
+{
+    if (m_batchOpen && m_database.GetConnection().TotalChanges() != m_changesAtBegin)
+        (void)EndBatch(); // a failed commit is rolled back and logged by the connection
 }

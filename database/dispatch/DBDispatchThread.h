@@ -22,10 +22,15 @@ public:
     // Commits the level this worker opened, if any. Also called by the
     // barrier before it releases its waiter.
     int EndBatch() override;
+    // An immediate command's caller goes on only once what the command wrote
+    // is committed; one that only read leaves the batch open.
+    void SettleCall() override;
 
 private:
     CLiveDB_Base& m_database;
-    // Touched only by the thread running the drain loop (and the barrier it
+    // Touched only by the thread running the drain loop (and the commands it
     // executes).
     bool m_batchOpen = false;
+    // The connection's change count when the batch began.
+    std::int64_t m_changesAtBegin = 0;
 };

@@ -527,6 +527,56 @@ int CDBQuery::QueryIntBound(const Statement& statement)
     return ReadFirstInt(prepared);
 }
 
+bool CDBQuery::OpenCursorWith(const std::string& sql, std::initializer_list<std::string_view> texts)
+{
+    Statement statement;
+    statement.text = sql;
+    for (const std::string_view text : texts)
+        statement.params.push_back(Param{Param::Kind::Text, text, 0, 0});
+    const auto lock = m_db.Lock();
+    return OpenCursorBound(statement);
+}
+
+bool CDBQuery::NextRow(bool* failed)
+{
+    bool ignored = false;
+    bool& fault = failed ? *failed : ignored;
+    fault = false;
+    if (!m_cursor)
+        return false;
+    switch (m_db.StepRow(*m_cursor)) {
+    case SQLiteWrapper::StepResult::Row:
+        return true;
+    case SQLiteWrapper::StepResult::Done:
+        return false;
+    case SQLiteWrapper::StepResult::Failed:
+        break;
+    }
+    fault = true;
+    return false;
+}
+
+int CDBQuery::CursorInt(int column)
+{
+    return m_cursor ? m_db.ColumnInt(*m_cursor, column) : 0;
+}
+
+std::string CDBQuery::CursorText(int column)
+{
+    return m_cursor ? std::string(m_db.ColumnTextView(*m_cursor, column)) : std::string();
+}
+
+std::int64_t CDBQuery::CursorInt64(int column)
+{
+    if (!m_cursor)
+        return 0;
+    const auto lock = m_db.Lock();
+    const std::string_view digits = m_db.ColumnTextView(*m_cursor, column);
+    std::int64_t value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
 bool CDBQuery::OpenCursorBound(const Statement& statement)
 {
     m_cursor.reset();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,19 @@ public:
     // *endOfData set. A failed step: false with *endOfData set.
     bool ReadRow(CDBTable* const* records, int count, bool* endOfData);
     bool ReadRecord(CDBTable& record, bool* endOfData);
+    // A cursor on a fixed text that the record builders cannot write (a
+    // join, a recursive query), kept prepared by the connection, with the
+    // texts bound to its '?' in order: no value ever becomes SQL.
+    bool OpenCursorWith(const std::string& sql, std::initializer_list<std::string_view> texts);
+    // Steps the cursor opened with OpenCursorWith: true with a row, whose
+    // columns the Cursor readers then give; false at the end of the rows,
+    // or when the step failed (*failed set).
+    bool NextRow(bool* failed);
+    // A column of the row NextRow, ReadRow or ReadRecord just read: an
+    // integer (0 for NULL), a text, a 64-bit number stored as text.
+    int CursorInt(int column);
+    std::string CursorText(int column);
+    std::int64_t CursorInt64(int column);
     void CloseStatement(std::unique_ptr<SQLiteStatement>& statement);
     SQLiteStatement* GetCursor() const { return m_cursor.get(); }
 

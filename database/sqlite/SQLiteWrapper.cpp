@@ -202,7 +202,13 @@ int SQLiteWrapper::GetDepth() const
     return m_depth;
 }
 
-SQLiteWrapper::PrepareResult SQLiteWrapper::Prepare(const std::string& sql)
+std::int64_t SQLiteWrapper::TotalChanges() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_db ? sqlite3_total_changes64(m_db) : 0;
+}
+
+SQLiteWrapper::PrepareResult SQLiteWrapper::Prepare(const std::string& sql, bool persistent)
 {
     const std::lock_guard lock(m_mutex);
     PrepareResult result;
@@ -212,7 +218,8 @@ SQLiteWrapper::PrepareResult SQLiteWrapper::Prepare(const std::string& sql)
         return result;
     }
     sqlite3_stmt* handle = nullptr;
-    result.code = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr);
+    result.code = sqlite3_prepare_v3(m_db, sql.c_str(), -1, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &handle,
+                                     nullptr);
     if (result.code != SQLITE_OK) {
         sqlite3_finalize(handle);
         result.error = sqlite3_errmsg(m_db);
@@ -249,7 +256,7 @@ SQLiteWrapper::PrepareResult SQLiteWrapper::PrepareCached(const std::string& sql
         // Also when the text's statement is taken out (a cursor still open
         // on it): each user has a statement of its own, and the first to
         // come back fills the place.
-        result = Prepare(sql);
+        result = Prepare(sql, true);
         if (!result.statement)
             return result;
     }

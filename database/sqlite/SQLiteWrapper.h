@@ -76,6 +76,9 @@ public:
     bool Commit();
     bool CommitAll();
     int GetDepth() const;
+    // Rows inserted, changed or deleted on this connection since it opened:
+    // whether a stretch of work wrote anything.
+    std::int64_t TotalChanges() const;
 
     // The outcome of a prepare: the statement, or none with SQLite's result
     // code and error text.
@@ -90,7 +93,9 @@ public:
     // No statement when the text does not prepare (SQLite's code and text),
     // when the connection is closed (SQLITE_MISUSE, "database is not open")
     // or when the text holds no statement (SQLITE_MISUSE, "stmt_ is 0").
-    [[nodiscard]] PrepareResult Prepare(const std::string& sql);
+    // persistent: the statement is kept for many runs (SQLite then keeps it
+    // out of its short-lived lookaside memory).
+    [[nodiscard]] PrepareResult Prepare(const std::string& sql, bool persistent = false);
     // As Prepare, for texts that are run again and again with other bound
     // values: an idle statement of the same text is reused when the cache
     // holds one. Finalize (or destruction) resets it, clears its parameters

@@ -3,7 +3,6 @@
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
-#include "database/dispatch/DBDispatch.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/thumbnails/ThumbLookupBatch.h"
 #include "imaging/windows/RenderBase.h"
@@ -319,11 +318,11 @@ void CThumbCtrl::DetachCollection()
     if (m_collection) {
         if (m_renderer)
             m_renderer->ClearRequests(this);
+        // Picture work still queued for this view tells its collection only
+        // while the collection is registered, so the view never waits for
+        // the database; it drops what its decodes still had to do.
         if (!m_cullKey.empty() && GetImageDispatch())
             CancelImageJobsAndWait(m_cullKey);
-        (void)WaitForDatabaseIdle(); // no profile: nothing queued to wait for
-        (void)SyncImageDispatch();
-        (void)WaitForDatabaseIdle();
         m_collection->SetNotify(false);
         if (m_event) {
             m_event->Unsubscribe(m_cookie);

@@ -1,18 +1,17 @@
 #include "netcore/peers/CorePacketHandler.h"
 
-#include "core/runtime/Log.h"
-#include "core/xml/SerializableXMLNode.h"
-#include "core/xml/XmlDocument.h"
+#include "core/threads/ThreadRole.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/NetCoreFields.h"
 #include "netcore/peers/PeerBody.h"
+#include "netcore/peers/PeerEnvelope.h"
 #include "netcore/peers/PeerMessenger.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/SwitchboardHeaders.h"
+#include "protocol/VNCResult.h"
 #include "relay/Switchboard.h"
-#include "relay/SwitchboardPacketBuilders.h"
 
 namespace {
 
@@ -26,14 +25,21 @@ constexpr int kResult(SwitchboardResult result)
 int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string& type,
                                 int)
 {
+    const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     VadroNetCore* const core = GetVadroNetCore();
     if (!core || !packet)
         return kResult(SwitchboardResult::GeneralError);
     // Sender ids become table keys and reach the application: only well-formed ones pass.
-    if (!IsPeerClientId(packet->HeaderOrEmpty(SwitchboardHeader::SrcClient)))
+    const std::string source = packet->HeaderOrEmpty(SwitchboardHeader::SrcClient);
+    if (!IsPeerClientId(source))
         return kResult(SwitchboardResult::InvalidPacket);
-    if (type == NetCoreField::Message || type == NetCoreField::Request)
-        return OnPeerRequestPacket(*packet, type);
+    if (type == NetCoreField::Message || type == NetCoreField::Request) {
+        // Answered on the request pool, in the sender's order: this worker
+        // carries every peer's packets and never waits for an answer.
+        return core->QueuePeerRequest(source, [packet, type] { (void)OnPeerRequestPacket(*packet, type); }) == VNC_OK
+                   ? kResult(SwitchboardResult::NoError)
+                   : kResult(SwitchboardResult::GeneralError);
+    }
     if (type == NetCoreField::Response)
         return core->GetPeerMessenger().OnResponse(*packet) == VNC_OK ? kResult(SwitchboardResult::NoError)
                                                                        : kResult(SwitchboardResult::GeneralError);
@@ -46,6 +52,7 @@ int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::s
 
 int CorePacketHandler::OnReceiveAck(const std::string& packetId)
 {
+    const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     if (VadroNetCore* const core = GetVadroNetCore())
         (void)core->GetPeerMessenger().OnMulticastAck(packetId);
     return kResult(SwitchboardResult::NoError);
@@ -53,6 +60,7 @@ int CorePacketHandler::OnReceiveAck(const std::string& packetId)
 
 int CorePacketHandler::OnConnectionLost(const PPL_SockAddr& address, int)
 {
+    const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     if (VadroNetCore* const core = GetVadroNetCore())
         core->OnConnectionLost(address);
     return kResult(SwitchboardResult::NoError);
@@ -60,6 +68,7 @@ int CorePacketHandler::OnConnectionLost(const PPL_SockAddr& address, int)
 
 int CorePacketHandler::OnRouteNeeded(const std::string& client)
 {
+    const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     VadroNetCore* const core = GetVadroNetCore();
     if (core && core->IsOnline())
         (void)core->PreparePeerRoute(client);
@@ -68,49 +77,20 @@ int CorePacketHandler::OnRouteNeeded(const std::string& client)
 
 int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type)
 {
-    std::string source;
-    if (!packet.GetHeader(SwitchboardHeader::SrcClient, source))
-        return kResult(SwitchboardResult::InvalidPacket);
-    std::string xml;
-    SignatureStatus status = SignatureUnknown;
-    if (UnpackPeerBody(packet, xml, status) != VNC_OK)
-        return kResult(SwitchboardResult::GeneralError);
     ccm::message request;
-    ccm::message reply;
-    try {
-        LoadXmlFromString(xml, request);
-    } catch (const XMLBindingException& error) {
-        PPL_LogPrint(1, "Serialization error for user: %s - Error: %s", source.c_str(), error.what());
+    SignatureStatus status = SignatureUnknown;
+    if (ReadPeerMessage(packet, request, status) != VNC_OK)
         return kResult(SwitchboardResult::GeneralError);
-    }
+    const std::string source = packet.HeaderOrEmpty(SwitchboardHeader::SrcClient);
+    ccm::message reply;
     if (request.request)
         (void)GetVadroNetCore()->GetEventHandler()->OnPeerRequest(source, request, status, reply);
-    if (type == NetCoreField::Request)
-        (void)SendPeerResponse(packet, reply);
-    return kResult(SwitchboardResult::NoError);
-}
-
-int SendPeerResponse(const SwitchboardPacket& request, ccm::message& reply)
-{
-    std::string requester, destination, id;
-    if (!request.GetHeader(SwitchboardHeader::SrcClient, requester) ||
-        !request.GetHeader(SwitchboardHeader::DstClient, destination) || !request.GetHeader(NetCoreField::MsgID, id))
+    if (type != NetCoreField::Request)
+        return kResult(SwitchboardResult::NoError);
+    std::string id;
+    if (!packet.GetHeader(NetCoreField::MsgID, id))
         return kResult(SwitchboardResult::InvalidPacket);
-    VadroNetCore& core = *GetVadroNetCore();
-    std::string ownId;
-    (void)core.GetRequiredProperty("ClientGUID", ownId, true);
-    std::string xml;
-    try {
-        SaveXmlToString(reply, xml);
-    } catch (const XMLBindingException& error) {
-        PPL_LogPrint(1, "Serialization error serializing response: %s", error.what());
-        return kResult(SwitchboardResult::InvalidPacket);
-    }
-    const SwitchboardPacketPtr packet = NewSwitchboardPacket();
-    BuildSequencedDataPacket(*packet, ownId, requester, NetCoreField::PeerSequenceId, NetCoreField::Response);
-    packet->AddHeader(NetCoreField::MsgID, id);
-    if (PackPeerBody(*packet, xml, true, true) != VNC_OK || !packet->FitsReceiverLimits())
-        return kResult(SwitchboardResult::GeneralError);
-    (void)core.PreparePeerRoute(requester);
-    return kResult(core.GetSwitchboard().SendRoutedPacket(packet));
+    return SendPeerMessage(source, NetCoreField::Response, id, reply, true, true) == VNC_OK
+               ? kResult(SwitchboardResult::NoError)
+               : kResult(SwitchboardResult::GeneralError);
 }

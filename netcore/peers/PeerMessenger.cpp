@@ -9,6 +9,7 @@
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/NetCoreFields.h"
 #include "netcore/peers/PeerBody.h"
+#include "netcore/peers/PeerEnvelope.h"
 #include "netcore/peers/ServerRelayWorkItem.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
@@ -62,34 +63,16 @@ int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, 
                                int timeoutSeconds, bool compress, bool sign, bool relayFallback)
 {
     PPL_AutoLock guard(GetNetCoreLock());
-    VadroNetCore& core = *GetVadroNetCore();
-    std::string xml;
-    try {
-        SaveXmlToString(*message, xml);
-    } catch (const XMLBindingException& error) {
-        PPL_LogPrint(1, "Serialization error for user: %s - Error: %s", peerId.c_str(), error.what());
-        return VNC_SerializationError;
-    }
-    std::string ownId;
-    (void)core.GetRequiredProperty("ClientGUID", ownId, true);
-    const SwitchboardPacketPtr packet = NewSwitchboardPacket();
-    BuildSequencedDataPacket(*packet, ownId, peerId, NetCoreField::PeerSequenceId,
-                             handler ? NetCoreField::Request : NetCoreField::Message);
     RouteKey key;
     const bool pending = handler || relayFallback;
     if (pending) {
+        std::string ownId;
+        (void)GetVadroNetCore()->GetRequiredProperty("ClientGUID", ownId, true);
         key = {ownId, peerId, NextMessageId()};
         m_pending[key] = {message, handler, relayFallback, timeoutSeconds, NowSeconds()};
-        packet->AddHeader(NetCoreField::MsgID, key.id);
     }
-    int result = PackPeerBody(*packet, xml, compress, sign);
-    // A packet the receiver would refuse costs the connection it travels on.
-    if (result == VNC_OK && !packet->FitsReceiverLimits())
-        result = VNC_SizeTooLarge;
-    if (result == VNC_OK) {
-        (void)core.PreparePeerRoute(peerId);
-        result = core.GetSwitchboard().SendRoutedPacket(packet) == SwitchboardResult::NoError ? VNC_OK : VNC_Error;
-    }
+    const int result = SendPeerMessage(peerId, handler ? NetCoreField::Request : NetCoreField::Message,
+                                       pending ? key.id : std::string(), *message, compress, sign);
     // A failed send answers the caller; a pending entry would call it a
     // second time later.
     if (result != VNC_OK && pending)
@@ -108,17 +91,10 @@ int PeerMessenger::OnResponse(const SwitchboardPacket& packet)
     const auto found = m_pending.find({destination, source, id});
     if (found == m_pending.end())
         return VNC_Error;
-    std::string xml;
-    SignatureStatus status = SignatureUnknown;
-    if (const int unpacked = UnpackPeerBody(packet, xml, status); unpacked != VNC_OK)
-        return unpacked;
     const RefPtr<PeerMessage> reply = NewPeerMessage();
-    try {
-        LoadXmlFromString(xml, *reply);
-    } catch (const XMLBindingException& error) {
-        PPL_LogPrint(3, "Serialization error for user: %s - Error: %s", source.c_str(), error.what());
-        return VNC_SerializationError;
-    }
+    SignatureStatus status = SignatureUnknown;
+    if (const int read = ReadPeerMessage(packet, *reply, status); read != VNC_OK)
+        return read;
     // Out of the table before the handler runs: it may send again.
     const PendingQuery query = found->second;
     m_pending.erase(found);
@@ -169,7 +145,8 @@ void PeerMessenger::RelayQuery(const std::string& peerId, const PendingQuery& qu
 {
     if (query.handler)
         query.handler->OnRelayedToServer(peerId, query.message.get());
-    (void)GetVadroNetCore()->QueueServerWork(new ServerRelayWorkItem(query.message.get(), peerId));
+    if (GetVadroNetCore()->QueueServerWork(new ServerRelayWorkItem(query.message.get(), peerId)) != VNC_OK)
+        PPL_LogPrint(3, "Relay of a query to %s through the server refused: the core is stopping", peerId.c_str());
 }
 
 int PeerMessenger::RelayPendingToServer()

@@ -3,6 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
 
 #include <string>
 
@@ -17,6 +18,8 @@ public:
             m_record = contact->GetTableRecord();
     }
     CT_ContactBaseInfo* Record() const { return m_record; }
+    // The contact's UserGUID, as the access query takes it: empty for no contact.
+    std::string Guid() const { return m_record ? m_record->UserGUID.GetValue() : std::string(); }
 
 private:
     CLiveObjectPtr<CLiveObject> m_object;

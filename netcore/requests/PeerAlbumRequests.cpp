@@ -1,6 +1,5 @@
 #include "netcore/requests/PeerAlbumRequests.h"
 
-#include "core/live/BaseCollection.h"
 #include "core/text/Guid.h"
 #include "core/live/LiveObject.h"
 #include "core/xml/XmlDocument.h"
@@ -8,11 +7,8 @@
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
-#include "database/dispatch/DBDispatch.h"
-#include "database/albums/FileAlbumFrontEnd.h"
-#include "database/files/FileObjectMaker.h"
+#include "database/albums/PeerAccessQuery.h"
 #include "database/tables/LiveDBObjects.h"
-#include "database/files/LiveFileObject.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/IPeerRequestHost.h"
@@ -23,6 +19,7 @@
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/StreamDescriptor.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -103,12 +100,12 @@ std::unique_ptr<ccm::AlbumInfo> BuildVisibleAlbumNode(const std::string& albumGu
 
 // Audio and video are listed once they are ready for peers; nothing in
 // state 4 ever is.
-bool IsListed(const CT_FileInfo& file)
+bool IsListed(const PeerAccessQuery::File& file)
 {
-    const int state = file.DecodeState.GetValue();
+    const int state = file.decodeState;
     if (state == 4)
         return false;
-    const std::string kind = file.ContentTypeFlag.GetValue();
+    const std::string& kind = file.contentTypeFlag;
     return (kind != "0002" && kind != "0003") || state == 2 || state == 3;
 }
 
@@ -162,33 +159,28 @@ void Process_GetAlbumFileInfoList(IPeerRequestHost& host, const std::string& pee
     list.AlbumGUID = albumGuid;
     ccm::ACK& ack = reply.response->Set(CreateAckOk());
 
-    auto album = std::make_unique<CT_AlbumInfo>();
-    if (albumGuid.empty() || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, album.get()) || !WaitForDatabaseIdle()
-        || album->AlbumGUID.GetValue().empty()) {
+    // The album, its files and what the sender may have of each: one command.
+    const SenderContact sender(peerId);
+    const std::optional<PeerAccessQuery::Album> album = DB_ReadAlbumForPeer(albumGuid, sender.Guid(), true);
+    if (!album || !album->record || album->record->AlbumGUID.GetValue().empty()) {
         AddError(ack, 1006, albumGuid);
         return;
     }
-    const SenderContact sender(peerId);
-    if (!GetPeerAccessPolicy().CanSeeAlbum(sender.Record(), album.get(), level)) {
+    if (!album->access.CanAccess(level)) {
         AddError(ack, 1005, albumGuid);
         return;
     }
-    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("PeerAlbumFiles"));
-    if (!DB_FetchFilesInAlbum(album->AlbumGUID.GetValue(), files.get()) || !WaitForDatabaseIdle())
-        return;
-    std::vector<CLiveObject*> snapshot;
-    files->GetObjects(snapshot);
-    const IFileObjectMaker* const maker = GetFileObjectMaker();
-    for (CLiveObject* object : snapshot) {
-        const auto* file = dynamic_cast<const CLiveFileObject*>(object);
-        const CT_FileInfo* record = file ? file->GetFileRecord() : (maker ? maker->FileRecordOf(*object) : nullptr);
-        if (record && IsListed(*record)) {
-            list.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
-            FillFileInfo(*list.FileInfos.back(), *record, sender.Record(), level);
-            list.FileInfos.back()->TransformationGUID =
-                host.GetAlbumTransformationGuid(record->FileGUID.GetValue(), album->AlbumGUID.GetValue());
-        }
-        object->Release();
+    // The album's pictures share one transformation: the file does not count.
+    const std::string transformation =
+        album->files.empty() ? std::string()
+                             : host.GetAlbumTransformationGuid(album->files.front().fileGuid, albumGuid);
+    list.FileInfos.reserve(album->files.size());
+    for (const PeerAccessQuery::File& file : album->files) {
+        if (!IsListed(file))
+            continue;
+        list.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
+        FillFileInfo(*list.FileInfos.back(), file, file.access.CanDownload(level));
+        list.FileInfos.back()->TransformationGUID = transformation;
     }
 }
 
@@ -199,17 +191,17 @@ void Process_GetFileInfo(IPeerRequestHost& /*host*/, const std::string& peerId, 
     reply.response = std::make_unique<ccm::response>();
     auto& answer = reply.response->Add<ccm::GetFileInfoResponse>();
     ccm::ACK& ack = reply.response->Set(CreateAckOk());
-    for (const std::string& fileGuid : request.request->Get<ccm::GetFileInfo>()->FileGUIDs) {
-        auto file = std::make_unique<CT_FileInfo>();
-        const bool read = !fileGuid.empty() && DB_GetFileInfoQueued(fileGuid, file.get()) && WaitForDatabaseIdle();
-        if (!read || !GetPeerAccessPolicy().CanAccessFile(sender.Record(), file.get(), level)) {
-            AddError(ack, 1005, fileGuid);
+    const std::vector<std::string>& asked = request.request->Get<ccm::GetFileInfo>()->FileGUIDs;
+    // Every file of the request in one command; none read when it could not run.
+    const auto files = DB_ReadFilesForPeer(asked, sender.Guid()).value_or(std::vector<PeerAccessQuery::File>(asked.size()));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const PeerAccessQuery::File& file = files[i];
+        if (!file.Known() || !file.access.CanAccess(level)) {
+            AddError(ack, 1005, asked[i]);
             continue;
         }
-        if (file->FileGUID.GetValue().empty())
-            continue;
         answer.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
-        FillFileInfo(*answer.FileInfos.back(), *file, sender.Record(), level);
+        FillFileInfo(*answer.FileInfos.back(), file, file.access.CanDownload(level));
     }
 }
 
@@ -220,21 +212,27 @@ void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, con
     reply.response = std::make_unique<ccm::response>();
     reply.response->Add<ccm::RequestImageResponse>();
     ccm::ACK& ack = reply.response->Set(CreateAckOk());
-    std::vector<ImageRequestItem> items;
+    std::vector<const ccm::RequestImageInfo*> infos;
+    std::vector<std::string> fileIds;
     for (const auto& info : request.request->Get<ccm::RequestImage>()->RequestImageInfos) {
         if (!info)
             continue;
-        const std::string fileId = First32(info->FileGUID);
-        auto file = std::make_unique<CT_FileInfo>();
-        const bool read = !fileId.empty() && DB_GetFileInfoQueued(fileId, file.get()) && WaitForDatabaseIdle();
-        if (!read || !GetPeerAccessPolicy().CanAccessFile(sender.Record(), file.get(), level)) {
-            AddError(ack, 1005, fileId);
+        infos.push_back(info.get());
+        fileIds.push_back(First32(info->FileGUID));
+    }
+    const auto files =
+        DB_ReadFilesForPeer(fileIds, sender.Guid()).value_or(std::vector<PeerAccessQuery::File>(fileIds.size()));
+    std::vector<ImageRequestItem> items;
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        if (!files[i].Known() || !files[i].access.CanAccess(level)) {
+            AddError(ack, 1005, fileIds[i]);
             continue;
         }
-        items.push_back(ImageRequestItem{fileId, First32(info->Token),
-                                         info->TransformationGUID ? First32(*info->TransformationGUID)
-                                                                  : std::string(kNoTransformation),
-                                         info->ResX, info->ResY});
+        const ccm::RequestImageInfo& info = *infos[i];
+        items.push_back(ImageRequestItem{fileIds[i], First32(info.Token),
+                                         info.TransformationGUID ? First32(*info.TransformationGUID)
+                                                                 : std::string(kNoTransformation),
+                                         info.ResX, info.ResY});
     }
     if (!items.empty())
         host.SendClientImage(peerId, items);
@@ -247,9 +245,8 @@ void Process_RequestMediaStream(IPeerRequestHost& host, const std::string& peerI
     const SenderContact sender(peerId);
     // Any member could otherwise stream any file with a path: the sender must
     // be allowed the file before a slot is even considered.
-    auto file = std::make_unique<CT_FileInfo>();
-    if (asked.FileGUID.empty() || !DB_GetFileInfoQueued(asked.FileGUID, file.get()) || !WaitForDatabaseIdle()
-        || !GetPeerAccessPolicy().CanAccessFile(sender.Record(), file.get(), level)) {
+    const auto files = DB_ReadFilesForPeer({asked.FileGUID}, sender.Guid());
+    if (asked.FileGUID.empty() || !files || !files->front().Known() || !files->front().access.CanAccess(level)) {
         reply.response = CreateErrorResponse(1005, "");
         return;
     }

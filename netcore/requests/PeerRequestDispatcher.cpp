@@ -336,23 +336,22 @@ void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album)
     info.ModifiedDate = album.AlbumLastUpdateDate.GetValue();
 }
 
-void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, const CT_ContactBaseInfo* contact,
-                  PeerAccessLevel level)
+void FillFileInfo(ccm::FileInfo& info, const PeerAccessQuery::File& file, bool canDownload)
 {
-    info.FileGUID = file.FileGUID.GetValue();
-    info.Name = file.Name.GetValue();
-    info.Size = file.Size.GetValue();
-    info.DateTime = file.Date.GetValue();
-    info.Type = file.Type.GetValue();
-    info.ResX = file.ResX.GetValue();
-    info.ResY = file.ResY.GetValue();
-    info.ContentTypeFlag = file.ContentTypeFlag.GetValue();
-    info.Rotation = file.Rotation.GetValue();
-    info.Description = file.Description.GetValue();
-    info.CanDownload = GetPeerAccessPolicy().CanDownloadFile(contact, &file, level);
-    info.DecodeState = file.DecodeState.GetValue();
-    info.MediaDuration = file.MediaDuration.GetValue();
-    info.MediaBitrate = file.MediaBitrate.GetValue();
+    info.FileGUID = file.fileGuid;
+    info.Name = file.name;
+    info.Size = file.size;
+    info.DateTime = file.date;
+    info.Type = file.type;
+    info.ResX = file.resX;
+    info.ResY = file.resY;
+    info.ContentTypeFlag = file.contentTypeFlag;
+    info.Rotation = file.rotation;
+    info.Description = file.description;
+    info.CanDownload = canDownload;
+    info.DecodeState = file.decodeState;
+    info.MediaDuration = file.mediaDuration;
+    info.MediaBitrate = file.mediaBitrate;
 }
 
 void EnsureChatContact(IPeerRequestHost& host, const char* peerId)

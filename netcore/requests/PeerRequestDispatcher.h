@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/albums/PeerAccessPolicy.h"
+#include "database/albums/PeerAccessQuery.h"
 
 #include <memory>
 
@@ -34,8 +35,9 @@ std::unique_ptr<ccm::ACK> CreateAckOk();
 std::unique_ptr<ccm::response> CreateErrorResponse(int number, const char* description);
 
 void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album);
-void FillFileInfo(ccm::FileInfo& info, const CT_FileInfo& file, const CT_ContactBaseInfo* contact,
-                  PeerAccessLevel level);
+// From the file's row as the access query read it; canDownload is what the
+// access policy decided for the sender.
+void FillFileInfo(ccm::FileInfo& info, const PeerAccessQuery::File& file, bool canDownload);
 // Makes the sender a contact ("0004", a request) unless it is one, and asks
 // for its identity unless it is online with a user name.
 void EnsureChatContact(IPeerRequestHost& host, const char* peerId);

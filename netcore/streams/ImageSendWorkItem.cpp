@@ -48,6 +48,12 @@ void ImageSendWorkItem::Run()
         m_handler->OnFailure(m_peerId, firstFailure);
 }
 
+void ImageSendWorkItem::Refuse(int code)
+{
+    if (m_handler)
+        m_handler->OnFailure(m_peerId, static_cast<VNCResult>(code));
+}
+
 int ImageSendWorkItem::SendPicture(const ImageRequestItem& picture, const UploadSourceRecord& source)
 {
     IVadroNetEventHandler& events = *m_manager.GetHost().GetEventHandler();

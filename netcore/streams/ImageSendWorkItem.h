@@ -24,6 +24,8 @@ public:
                       IClientSendImageEventHandler* handler);
 
     void Run() override;
+    // The item will never run (its pool refused it): the handler hears `code`.
+    void Refuse(int code);
 
 private:
     // 0 when the picture went out whole and was closed "Complete".

@@ -26,9 +26,12 @@ public:
     // From any thread; false (and the call dropped) once the queue or the
     // receiver is gone.
     bool Post(std::function<void()> call);
+    // A poster into this queue that may outlive it: a work item finishing on
+    // another thread after the window closed posts through it and fails.
+    std::function<bool(std::function<void()>)> Poster() const;
 
 private:
-    const std::unique_ptr<QtMessageTarget> m_target;
+    const std::shared_ptr<QtMessageTarget> m_target;
 };
 
 } // namespace platform

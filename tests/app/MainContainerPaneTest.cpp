@@ -9,6 +9,7 @@
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
+#include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -20,6 +21,7 @@
 #include "imaging/UserSession.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/HoldCmd.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -34,6 +36,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +353,33 @@ TEST_F(MainContainerPaneTest, BrowsingAContactsAlbumFillsTheViewFromTheStoredLis
     EXPECT_EQ(m_pane->GetThumbViewer()->GetCollection(), nullptr);
 }
 
+// The window never waits for the database's queue: with the database thread
+// held by a command, opening a contact's album returns and the window goes on
+// handling events; its view fills once the database is let go. The UI
+// thread's role makes any whole-queue wait fail the test.
+TEST_F(MainContainerPaneTest, WithTheDatabaseHeldTheWindowGoesOnAndFillsWhenItIsLetGo)
+{
+    AddContact(kFriend, "0001");
+    AddContactAlbum(kAlbum, kFriend, "0000");
+    for (int n = 0; n < 3; ++n)
+        StoreAlbumFile(kAlbum, n);
+    tulk::test::HoldCmd gate;
+    ASSERT_TRUE(GetDBDispatch()->PostTail(gate));
+    ASSERT_EQ(gate.started->Wait(tulk::test::kWaitMs), PPL_OK);
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui);
+        m_pane->BrowseToAlbum(kAlbum, false, true, kFriend);
+        EXPECT_EQ(ShownKey(), kAlbum);
+        bool ran = false;
+        QTimer::singleShot(0, m_pane.get(), [&ran] { ran = true; });
+        ASSERT_TRUE(Pump([&] { return ran; })) << "a posted call waits behind the database";
+        EXPECT_EQ(m_pane->GetThumbViewer()->GetItemCount(), 0);
+        gate.release->Set();
+        ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 3; }));
+    }
+    ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum) == std::string(24, ' '); }));
+}
+
 TEST_F(MainContainerPaneTest, EmptyAndChangedContactAlbumsSetTheirMessages)
 {
     AddContact(kFriend, "0001");
@@ -456,8 +486,9 @@ TEST_F(MainContainerPaneTest, WebAddressesGoToTheBrowserAndAskedForPicturesShowO
     AddContactAlbum(kAlbum, kFriend, "0000");
     StoreAlbumFile(kAlbum, 0);
     m_pane->OnBrowseToImageInAlbum(FileKey(0), kAlbum, kFriend);
+    // The stored list is read without waiting: the picture shows once it is in.
+    ASSERT_TRUE(Pump([&] { return m_pane->GetImageViewer()->GetCollection() != nullptr; }));
     EXPECT_EQ(m_pane->GetViewMode(), ViewPicture);
-    ASSERT_NE(m_pane->GetImageViewer()->GetCollection(), nullptr);
     EXPECT_EQ(m_pane->GetImageViewer()->GetItemId(),
               m_pane->GetImageViewer()->GetCollection()->FindId(FileKey(0).c_str()));
     m_pane->OnBrowseToImageInAlbum(FileKey(7), kAlbum, kFriend);

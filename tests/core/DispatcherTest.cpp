@@ -127,18 +127,47 @@ TEST_F(DispatcherTest, HeadPostsOvertakeTailPostsAndTheBarrierWaitsForBoth)
     EXPECT_EQ(journal.Entries().back(), "end");
 }
 
-TEST_F(DispatcherTest, RunNowReturnsAfterWhatWaitedAndKeepsTheCommandWithTheCaller)
+TEST_F(DispatcherTest, RunNowWaitsForItsOwnCommandAloneAndKeepsItWithTheCaller)
 {
     Hold();
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(dispatcher.PostTail(Cmd("queued")), nullptr);
+    // Another thread's work, with a command that ends only after the caller
+    // is back: a caller waiting for the whole queue would never come back.
+    std::promise<void> callerBack;
+    std::shared_future<void> back = callerBack.get_future().share();
+    std::async(std::launch::async, [&] {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(dispatcher.PostTail(Cmd("queued")), nullptr);
+        ASSERT_EQ(dispatcher.PostTail(std::make_unique<FunctionCmd>([this, back] {
+                      back.wait();
+                      journal.Add("behind");
+                      return 1;
+                  })),
+                  nullptr);
+    }).get();
     JournalCmd now(&journal, "now", &deleted);
     auto releaser = std::async(std::launch::async, [this] { Release(); });
-    ASSERT_TRUE(dispatcher.RunNow(now));
-    // Released only once the commands that waited before it ran too.
-    EXPECT_EQ(journal.Count("queued"), 3);
-    EXPECT_EQ(journal.Count("now"), 1);
+    int result = -1;
+    ASSERT_TRUE(dispatcher.RunNow(now, &result));
+    EXPECT_EQ(result, 1); // what its Execute answered
+    EXPECT_EQ(journal.Count("behind"), 0);
+    callerBack.set_value();
+    ASSERT_TRUE(dispatcher.WaitIdle());
+    EXPECT_EQ(Executed(), (std::vector<std::string>{"now", "queued", "queued", "queued", "behind"}));
     EXPECT_EQ(deleted.load(), 3); // the caller's own command is still the caller's
+}
+
+// The caller's own queued work keeps its order: the immediate command runs
+// right behind it, still ahead of what other threads queued after it.
+TEST_F(DispatcherTest, RunNowRunsBehindWhatTheCallerQueuedBefore)
+{
+    Hold();
+    ASSERT_EQ(dispatcher.PostTail(Cmd("mine")), nullptr);
+    std::async(std::launch::async, [this] { ASSERT_EQ(dispatcher.PostTail(Cmd("theirs")), nullptr); }).get();
+    JournalCmd now(&journal, "now");
+    auto releaser = std::async(std::launch::async, [this] { Release(); });
+    ASSERT_TRUE(dispatcher.RunNow(now));
+    ASSERT_TRUE(dispatcher.WaitIdle());
+    EXPECT_EQ(Executed(), (std::vector<std::string>{"mine", "now", "theirs"}));
 }
 
 TEST_F(DispatcherTest, CullRemovesOnlyThatKeysCommandsAndFreesOnlyTheHandedOverOnes)

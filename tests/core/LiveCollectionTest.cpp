@@ -426,6 +426,7 @@ TEST(LiveCollectionManagerTest, FindsByKeyIgnoringCaseAndForgetsDestroyedCollect
     CLiveCollectionManager owned;
     const CurrentInstance<CLiveCollectionManager>::Scope current(owned);
     CLiveCollectionManager* manager = CLiveCollectionManager::GetInstance();
+    const CLiveCollection* gone = nullptr;
     {
         std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("AlbumCollection"));
         std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("FileCollection"));
@@ -438,8 +439,13 @@ TEST(LiveCollectionManagerTest, FindsByKeyIgnoringCaseAndForgetsDestroyedCollect
         EXPECT_TRUE(manager->NotifyChangedEverywhere(Key(9).c_str()));
         EXPECT_FALSE(manager->NotifyChangedEverywhere(Key(8).c_str()));
         EXPECT_EQ(recorder.Take(), (Lists{{2, 1, 1}}));
+        EXPECT_TRUE(manager->NotifyChangedIfRegistered(files.get(), Key(9).c_str()));
+        EXPECT_EQ(recorder.Take(), (Lists{{2, 1, 1}}));
+        gone = albums.get();
     }
     EXPECT_EQ(manager->FindCollection("AlbumCollection"), nullptr);
+    // Work that outlived its window's collection tells nobody.
+    EXPECT_FALSE(manager->NotifyChangedIfRegistered(gone, Key(9).c_str()));
 }
 
 TEST(LiveCollectionFunctionsTest, ClearCollectionLeavesTheRemovalsQueued)

@@ -50,6 +50,11 @@ private:
     bool m_block;
 };
 
+std::unique_ptr<ThreadWorkItem> Item(Ledger* ledger, int id, bool block = false)
+{
+    return std::make_unique<LedgerItem>(ledger, id, block);
+}
+
 template <class Predicate>
 void WaitUntil(Predicate done)
 {
@@ -66,10 +71,10 @@ TEST(PPLThreadPool, ZeroToOneThreadRunsTheSecondItemAfterTheFirst)
     Ledger ledger;
     PPL_ThreadPool pool(0, 1, "HostedUploadThreadPool");
     EXPECT_EQ(pool.GetThreadCount(), 0);
-    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 1, true)));
+    EXPECT_EQ(pool.Submit(Item(&ledger, 1, true)), nullptr);
     EXPECT_EQ(pool.GetThreadCount(), 1);
     WaitUntil([&] { return ledger.running == 1; });
-    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 2)));
+    EXPECT_EQ(pool.Submit(Item(&ledger, 2)), nullptr);
     EXPECT_EQ(pool.GetThreadCount(), 1); // the maximum is reached
     ledger.release->Set();
     WaitUntil([&] { return ledger.deleted == 2; });
@@ -82,7 +87,7 @@ TEST(PPLThreadPool, GrowsToTheMaximumUnderLoadAndTheRestWait)
     Ledger ledger;
     PPL_ThreadPool pool(1, 25, "ClientWorkPoolThread");
     for (int i = 0; i < 30; ++i)
-        EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
+        EXPECT_EQ(pool.Submit(Item(&ledger, i, true)), nullptr);
     EXPECT_EQ(pool.GetThreadCount(), 25);
     WaitUntil([&] { return ledger.running == 25; });
     EXPECT_TRUE(ledger.Ran().empty());
@@ -100,7 +105,7 @@ TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
     PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread", clock);
     pool.SetIdleThreshold(std::chrono::milliseconds(50));
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
+        EXPECT_EQ(pool.Submit(Item(&ledger, i, true)), nullptr);
     EXPECT_EQ(pool.GetThreadCount(), 3);
     WaitUntil([&] { return ledger.running == 3; });
     ledger.release->Set();
@@ -112,7 +117,7 @@ TEST(PPLThreadPool, IdleThreadsRetireDownToTheMinimumWhenWokenLate)
     WaitUntil([&] { return pool.GetIdleThreadCount() == 3; });
     clock.Advance(std::chrono::milliseconds(51));
     EXPECT_EQ(pool.GetThreadCount(), 3); // nobody retires without being woken
-    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 9)));
+    EXPECT_EQ(pool.Submit(Item(&ledger, 9)), nullptr);
     WaitUntil([&] { return ledger.deleted == 4; });
     EXPECT_EQ(pool.GetThreadCount(), 1);
     EXPECT_EQ(ledger.Ran().back(), 9);
@@ -126,13 +131,13 @@ TEST(PPLThreadPool, ThreadsWokenWithinTheIdleThresholdStay)
     PPL_ThreadPool pool(1, 3, "ServerConnectionPoolThread", clock);
     pool.SetIdleThreshold(std::chrono::milliseconds(50));
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, i, true)));
+        EXPECT_EQ(pool.Submit(Item(&ledger, i, true)), nullptr);
     WaitUntil([&] { return ledger.running == 3; });
     ledger.release->Set();
     WaitUntil([&] { return pool.GetIdleThreadCount() == 3; });
 
     clock.Advance(std::chrono::milliseconds(50)); // the threshold itself is no overrun
-    EXPECT_TRUE(pool.Submit(new LedgerItem(&ledger, 9)));
+    EXPECT_EQ(pool.Submit(Item(&ledger, 9)), nullptr);
     WaitUntil([&] { return ledger.deleted == 4; });
     EXPECT_EQ(pool.GetThreadCount(), 3);
     EXPECT_TRUE(pool.Shutdown());
@@ -142,19 +147,23 @@ TEST(PPLThreadPool, SecondShutdownReturnsAtOnceAndQueuedItemsWaitForTheNextThrea
 {
     Ledger ledger;
     auto pool = std::make_unique<PPL_ThreadPool>(1, 1, "TestPool");
-    EXPECT_TRUE(pool->Submit(new LedgerItem(&ledger, 1, true)));
-    EXPECT_TRUE(pool->Submit(new LedgerItem(&ledger, 2)));
+    EXPECT_EQ(pool->Submit(Item(&ledger, 1, true)), nullptr);
+    EXPECT_EQ(pool->Submit(Item(&ledger, 2)), nullptr);
     WaitUntil([&] { return ledger.running == 1; });
 
     std::atomic<bool> first{false};
     auto shutdown = StartPPLThread([&](PPL_Thread*) { first = pool->Shutdown(); });
-    // A refused submission shows the shutdown is under way.
+    // A refused submission shows the shutdown is under way: the item comes
+    // back to its caller unrun, as a dispatcher's refused command does.
     for (int spins = 0;; ++spins) {
         ASSERT_LT(spins, kTestWaitMs);
-        auto probe = std::make_unique<LedgerItem>(&ledger, 100 + spins);
-        if (!pool->Submit(probe.get()))
+        const int deleted = ledger.deleted;
+        if (std::unique_ptr<ThreadWorkItem> refused = pool->Submit(Item(&ledger, 100 + spins))) {
+            EXPECT_EQ(ledger.deleted, deleted);
+            refused.reset();
+            EXPECT_EQ(ledger.deleted, deleted + 1);
             break;
-        probe.release(); // accepted: the pool owns it now
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(pool->Shutdown());
@@ -165,7 +174,7 @@ TEST(PPLThreadPool, SecondShutdownReturnsAtOnceAndQueuedItemsWaitForTheNextThrea
     EXPECT_EQ(pool->GetThreadCount(), 0);
 
     // The pool takes work again; the new thread also runs what waited.
-    EXPECT_TRUE(pool->Submit(new LedgerItem(&ledger, 3)));
+    EXPECT_EQ(pool->Submit(Item(&ledger, 3)), nullptr);
     WaitUntil([&] {
         const auto ran = ledger.Ran();
         return !ran.empty() && ran.back() == 3;
@@ -182,7 +191,7 @@ TEST(PPLWorkBatch, RunsItemsInOrderAndDeletesEachAfterItRan)
     {
         PPL_WorkBatch batch;
         for (int i = 1; i <= 3; ++i)
-            batch.Add(new LedgerItem(&ledger, i));
+            batch.Add(Item(&ledger, i));
         batch.Run();
         EXPECT_TRUE(batch.IsEmpty());
     }
@@ -192,7 +201,7 @@ TEST(PPLWorkBatch, RunsItemsInOrderAndDeletesEachAfterItRan)
     // A batch dropped without running still frees what it accepted.
     {
         PPL_WorkBatch unrun;
-        unrun.Add(new LedgerItem(&ledger, 4));
+        unrun.Add(Item(&ledger, 4));
     }
     EXPECT_EQ(ledger.deleted, 4);
     EXPECT_EQ(ledger.Ran().size(), 3u);
@@ -205,7 +214,7 @@ TEST(PPLBlockingQueue, TakeBatchMovesAtMostTheAskedNumberInOrder)
     std::vector<std::unique_ptr<LedgerItem>> items;
     for (int i = 0; i < 100; ++i) {
         items.push_back(std::make_unique<LedgerItem>(&ledger, i));
-        queue.Push(items.back().get());
+        ASSERT_TRUE(queue.Push(items.back().get()));
     }
     ThreadWorkItem* batch[ThreadedDispatch::kBatchSize];
     EXPECT_EQ(queue.TakeBatch(batch, ThreadedDispatch::kBatchSize), 64u);
@@ -218,7 +227,7 @@ TEST(PPLBlockingQueue, TakeBatchMovesAtMostTheAskedNumberInOrder)
 
     // A taker waits for the next push.
     auto taker = StartPPLThread([&](PPL_Thread*) { EXPECT_EQ(queue.TakeBatch(batch, 64), 1u); });
-    queue.Push(items[0].get());
+    ASSERT_TRUE(queue.Push(items[0].get()));
     EXPECT_EQ(taker->Join(), PPL_OK);
 }
 
@@ -226,10 +235,10 @@ TEST(ThreadedDispatch, DestroyingRunsEverythingPostedBeforeInOrder)
 {
     Ledger ledger;
     auto dispatch = std::make_unique<ThreadedDispatch>();
-    EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, -1, true)));
+    EXPECT_EQ(dispatch->Post(Item(&ledger, -1, true)), nullptr);
     WaitUntil([&] { return ledger.running == 1; });
     for (int i = 0; i < 100; ++i)
-        EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, i)));
+        EXPECT_EQ(dispatch->Post(Item(&ledger, i)), nullptr);
     ledger.release->Set();
     dispatch.reset();
     const auto ran = ledger.Ran();
@@ -239,17 +248,19 @@ TEST(ThreadedDispatch, DestroyingRunsEverythingPostedBeforeInOrder)
     EXPECT_EQ(ledger.deleted, 101);
 }
 
-TEST(ThreadedDispatch, ItemsBehindTheStopItemAreDeletedUnrun)
+TEST(ThreadedDispatch, ItemsPostedAfterTheStopItemComeBackUnrun)
 {
     Ledger ledger;
     auto dispatch = std::make_unique<ThreadedDispatch>();
-    EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, 0, true)));
+    EXPECT_EQ(dispatch->Post(Item(&ledger, 0, true)), nullptr);
     WaitUntil([&] { return ledger.running == 1; });
-    EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, 1)));
-    EXPECT_TRUE(dispatch->Post(nullptr)); // the stop item
-    // Some behind it share its batch, the rest stay queued.
-    for (int i = 0; i < 70; ++i)
-        EXPECT_TRUE(dispatch->Post(new LedgerItem(&ledger, 100 + i)));
+    EXPECT_EQ(dispatch->Post(Item(&ledger, 1)), nullptr);
+    EXPECT_EQ(dispatch->Post(nullptr), nullptr); // the stop item
+    for (int i = 0; i < 70; ++i) {
+        std::unique_ptr<ThreadWorkItem> refused = dispatch->Post(Item(&ledger, 100 + i));
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(ledger.deleted, i); // the caller's until it lets it go
+    }
     ledger.release->Set();
     dispatch.reset();
     EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 1}));
@@ -260,14 +271,14 @@ TEST(ThreadedDispatch, DiscardPendingDropsQueuedItemsAndKeepsTheThreadRunning)
 {
     Ledger ledger;
     ThreadedDispatch dispatch;
-    EXPECT_TRUE(dispatch.Post(new LedgerItem(&ledger, 0, true)));
+    EXPECT_EQ(dispatch.Post(Item(&ledger, 0, true)), nullptr);
     WaitUntil([&] { return ledger.running == 1; });
     for (int i = 1; i <= 5; ++i)
-        EXPECT_TRUE(dispatch.Post(new LedgerItem(&ledger, i)));
+        EXPECT_EQ(dispatch.Post(Item(&ledger, i)), nullptr);
     EXPECT_TRUE(dispatch.DiscardPending());
     EXPECT_EQ(ledger.deleted, 5); // the running item is out of the queue's reach
     ledger.release->Set();
-    EXPECT_TRUE(dispatch.Post(new LedgerItem(&ledger, 6)));
+    EXPECT_EQ(dispatch.Post(Item(&ledger, 6)), nullptr);
     WaitUntil([&] { return ledger.deleted == 7; });
     EXPECT_EQ(ledger.Ran(), (std::vector<int>{0, 6}));
 }

@@ -1,3 +1,4 @@
+#include "core/threads/ThreadRole.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -82,15 +83,46 @@ TEST_F(DBDispatchTest, BarrierReturnsOnlyWhenTheWorkBeforeItIsCommitted)
     EXPECT_EQ(CommittedRows("FileInfo"), 5);
 }
 
-TEST_F(DBDispatchTest, RunNowReturnsAfterTheCommandsAlreadyWaiting)
+// An immediate command's caller waits for that command alone; what it wrote
+// is committed when the caller goes on, even inside the worker's batch and
+// with commands still waiting behind it.
+TEST_F(DBDispatchTest, RunNowCommitsWhatItWroteAndWaitsForNothingBehindIt)
 {
     Hold();
-    for (int i = 0; i < 10; ++i)
+    std::promise<void> callerBack;
+    std::shared_future<void> back = callerBack.get_future().share();
+    // Another thread's work behind it.
+    std::async(std::launch::async, [&] {
+        ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new FunctionCmd([back] {
+                                         back.wait();
+                                         return 1;
+                                     })));
         ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "queued")));
+    }).get();
     auto releaser = std::async(std::launch::async, [this] { Release(); });
-    ASSERT_TRUE(RunDbCommandNow(new JournalCmd(&m_journal, "now")));
-    EXPECT_EQ(m_journal.Count("queued"), 10);
-    EXPECT_EQ(m_journal.Count("now"), 1);
+    ASSERT_TRUE(RunDbCommandNow(Insert("now")));
+    EXPECT_EQ(CommittedRows("FileInfo"), 1); // the worker is parked in the command behind
+    EXPECT_EQ(m_journal.Count("queued"), 0);
+    callerBack.set_value();
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(m_journal.Count("queued"), 1);
+}
+
+// The UI thread and the relay's worker never wait for the whole queue: the
+// check stops the program at the first such wait, and lets one command through.
+TEST_F(DBDispatchTest, QueueWaitsFromTheUiThreadOrTheRelayWorkerFailTheCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui);
+        EXPECT_TRUE(RunDbCommandNow(new JournalCmd(&m_journal, "one command")));
+        EXPECT_DEATH((void)WaitForDatabaseIdle(), "the UI thread waits for a whole queue");
+    }
+    {
+        const ThreadRoleScope relay(ThreadRole::RelayWorker);
+        EXPECT_DEATH((void)WaitForDatabaseIdle(), "the relay's event worker waits for a whole queue");
+    }
+    EXPECT_TRUE(WaitForDatabaseIdle()); // any other thread may
 }
 
 // Code inside a database command that asks for the immediate form would wait

@@ -7,6 +7,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/albums/PeerAccessPolicy.h"
+#include "database/albums/PeerAccessQuery.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 
@@ -37,6 +38,7 @@ const std::string kPrivTop = Id('A', '5');     // private, grants B, holds kPubS
 const std::string kPubSub = Id('A', '6');      // public sub-album of kPrivTop
 const std::string kOther = Id('A', '7');       // a search album
 const std::string kPrivUnderPub = Id('A', '8'); // private sub-album of kPub
+const std::string kPubDown = Id('A', '9');     // public, downloads on
 
 // A member's profile at this client: albums of every kind, their permissions,
 // a group holding B, and files in each.
@@ -54,6 +56,7 @@ protected:
         Album(kPubSub, kPrivTop, "0002", false);
         Album(kOther, root, "0006", true);
         Album(kPrivUnderPub, kPub, "0003", true);
+        Album(kPubDown, root, "0002", true);
         ASSERT_EQ(DB_AddAlbumPermit(0, kPrivDirect, kB), 1);
         ASSERT_EQ(DB_AddAlbumPermit(1, kPrivGroup, kGroup), 1);
         ASSERT_EQ(DB_AddAlbumPermit(0, kPrivTop, kB), 1);
@@ -72,6 +75,9 @@ protected:
         File("F7", {kPrivUnderPub});
         File("F8", {kOther});
         File("F9", {}); // in no album
+        File("FA", {kPrivDirect, kPub}); // F6's albums the other way round
+        File("FB", {kPrivNone, kPubDown});
+        File("FC", {kPubDown, kPrivGroup});
 
         for (const std::string& guid : {kB, kC}) {
             m_contacts[guid].UserGUID.SetValue(guid);
@@ -189,6 +195,12 @@ TEST_F(PeerAccessPolicyTest, FilesFollowTheAlbumsThatHoldThem)
         {"B", "F4", "FFF", "FFF"}, // private, granted to nobody
         {"-", "F5", "TTT", "FFF"}, // public sub-album of a private album
         {"B", "F6", "TTT", "TFF"}, // public without downloads and private with them
+        {"B", "FA", "TTT", "TFF"}, // the same albums in the other order: public still wins
+        {"C", "FA", "TTT", "FFF"},
+        {"-", "FA", "TTT", "FFF"},
+        {"B", "FB", "TTT", "TTT"}, // private to nobody, public with downloads
+        {"B", "FC", "TTT", "TTT"}, // public with downloads, private through the group
+        {"C", "FC", "TTT", "TTT"},
         {"B", "F7", "FFF", "FFF"}, // private sub-album of a public album
         {"B", "F8", "FFF", "FFF"}, // another kind
         {"B", "F9", "FFF", "FFF"}, // in no album
@@ -204,6 +216,36 @@ TEST_F(PeerAccessPolicyTest, FilesFollowTheAlbumsThatHoldThem)
         }
     }
     EXPECT_FALSE(policy.CanAccessFile(Contact(kB), nullptr, 0));
+}
+
+// A listing decides for a whole album in one query: for every sender and
+// album, each file's answer is the one the policy gives for the file alone
+// (which the table above checks).
+TEST_F(PeerAccessPolicyTest, AlbumListingDecidesAsThePolicyDoesForEachFile)
+{
+    const PeerAccessPolicy& policy = GetPeerAccessPolicy();
+    for (const std::string& who : {kB, kC, std::string()}) {
+        for (const std::string& album :
+             {kPub, kPrivDirect, kPrivGroup, kPrivNone, kPubSub, kPrivUnderPub, kOther, kPubDown}) {
+            const auto listing = DB_ReadAlbumForPeer(album, who, true);
+            ASSERT_TRUE(listing && listing->record) << album;
+            ASSERT_FALSE(listing->files.empty()) << album;
+            for (const PeerAccessQuery::File& file : listing->files) {
+                CT_FileInfo record;
+                record.FileGUID.SetValue(file.fileGuid);
+                for (const int level : kLevels) {
+                    EXPECT_EQ(file.access.CanAccess(level), policy.CanAccessFile(Contact(who), &record, level))
+                        << who.substr(0, 1) << " album " << album.substr(31) << " file " << file.name;
+                    EXPECT_EQ(file.access.CanDownload(level), policy.CanDownloadFile(Contact(who), &record, level))
+                        << who.substr(0, 1) << " album " << album.substr(31) << " file " << file.name;
+                }
+            }
+        }
+    }
+    const auto unknown = DB_ReadAlbumForPeer(Id('E', '1'), kB, true);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->record, nullptr);
+    EXPECT_TRUE(unknown->files.empty());
 }
 
 TEST_F(PeerAccessPolicyTest, PermissionRowsGrantDirectlyOrThroughGroups)

@@ -196,5 +196,43 @@ TEST_F(PeerProcessTest, MembersOnOneNetworkFindEachOther)
     EXPECT_EQ(B().Events("localpeer " + kAlice).front(), "localpeer " + kAlice + " alice alice");
 }
 
+// A peer's answer that waits for the database holds no other peer's
+// request: while A answers B's 10,000-file album (its database held by a
+// gate), C's "GetOnlineStatus" is answered. The time it takes is measured
+// beside the same request with A idle; the check is the order: C's answer
+// comes while B's still waits.
+TEST_F(PeerProcessTest, ALongAlbumAnswerHoldsNoOtherPeersRequest)
+{
+    const std::string kCarol = PeerRig::kCarol;
+    ASSERT_TRUE(m_rig->StartC());
+    PeerProgram& C = m_rig->C();
+    ASSERT_EQ(C.Command("signin").rfind("ok " + kCarol + " ", 0), 0u);
+    ASSERT_EQ(C.Command("identify " + kAlice), "ok 0001");
+    ASSERT_EQ(A().Command("identify " + kCarol), "ok 0001");
+    const std::string album = A().Command("album 10000");
+    ASSERT_EQ(album.rfind("ok ", 0), 0u) << album;
+
+    using Steady = std::chrono::steady_clock;
+    auto statusRoundTrip = [&](std::size_t answered) {
+        const auto start = Steady::now();
+        EXPECT_EQ(C.Command("send " + kAlice + " 60 0").rfind("ok ", 0), 0u);
+        EXPECT_TRUE(C.WaitForEvents("reply " + kAlice, answered));
+        return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+    };
+    const double idleMs = statusRoundTrip(1);
+
+    ASSERT_EQ(A().Command("dbhold"), "ok");
+    ASSERT_EQ(B().Command("askalbum " + kAlice + " " + album.substr(3)), "ok");
+    ASSERT_TRUE(A().WaitForEvents("request " + kBob));
+    const double busyMs = statusRoundTrip(2);
+    EXPECT_TRUE(B().Events("albumreply").empty()) << "B's answer came before the database was let go";
+    RecordProperty("status_idle_ms", std::to_string(idleMs));
+    RecordProperty("status_while_answering_album_ms", std::to_string(busyMs));
+
+    ASSERT_EQ(A().Command("dbrelease"), "ok");
+    ASSERT_TRUE(B().WaitForEvents("albumreply " + kAlice)) << Joined(B().Events(""));
+    EXPECT_EQ(B().Events("albumreply " + kAlice).front(), "albumreply " + kAlice + " 10000");
+}
+
 } // namespace
 } // namespace tulk::test

@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -250,7 +251,7 @@ TEST_F(VadroNetCoreTest, ClientPoolGrowsToTwentyFiveThreads)
     std::promise<void> gate;
     const std::shared_future<void> open = gate.get_future().share();
     for (int i = 0; i < 30; ++i)
-        EXPECT_TRUE(Core().GetClientPool().Submit(new GateItem(open)));
+        EXPECT_EQ(Core().GetClientPool().Submit(std::make_unique<GateItem>(open)), nullptr);
     EXPECT_EQ(Core().GetClientPool().GetThreadCount(), 25);
     gate.set_value(); // before any check could end the test: the shut-down joins the items
 }

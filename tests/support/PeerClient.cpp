@@ -145,6 +145,8 @@ public:
         m_client.Emit("request " + peerId + " " + std::to_string(status) + " " + element);
         if (m_client.m_requestHook)
             m_client.m_requestHook(peerId, request);
+        if (m_client.m_responder && m_client.m_responder(peerId, request, reply))
+            return 0;
         reply.response = std::make_unique<ccm::response>();
         if (element == ccm::GetOnlineStatus::kElement)
             reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0001";

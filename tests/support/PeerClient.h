@@ -56,6 +56,10 @@ public:
     // Sees every peer request before it is answered, without the core lock.
     using RequestHook = std::function<void(const std::string& peerId, const ccm::message& request)>;
     void SetRequestHook(RequestHook hook) { m_requestHook = std::move(hook); }
+    // Answers the requests it knows (true, with the reply filled); the rest
+    // get the default answer.
+    using Responder = std::function<bool(const std::string& peerId, ccm::message& request, ccm::message& reply)>;
+    void SetResponder(Responder responder) { m_responder = std::move(responder); }
     // Runs one command line; its answer line.
     std::string Run(const std::string& line);
     // Writes one line to standard output, whole; any thread.
@@ -93,6 +97,7 @@ private:
     std::map<std::string, Command> m_commands;
     IVadroNetEventHandler* m_transfers = nullptr;
     RequestHook m_requestHook;
+    Responder m_responder;
     std::mutex m_outputMutex;
     bool m_started = false;
     bool m_directoryLoaded = false;

@@ -5,6 +5,7 @@
 // ends or says "quit".
 #include "tests/support/PeerClient.h"
 #include "netcore/VadroNetCore.h"
+#include "tests/support/PeerAlbums.h"
 #include "tests/support/PeerTransfers.h"
 
 #include <cstdio>
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
     const char* home = std::getenv("PROJECTTULK_HOME");
     const auto transfers = MakeRefCounted<tulk::test::PeerTransfers>(client, home ? home : ".");
     transfers->Attach();
+    // Outlives the core, whose request pool may still answer from its profile.
+    tulk::test::PeerAlbums albums(client, home ? home : ".");
+    albums.Attach();
     client.Emit("READY");
     std::string line;
     while (std::getline(std::cin, line) && line != "quit")

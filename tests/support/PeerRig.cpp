@@ -25,9 +25,16 @@ PeerRig::~PeerRig() = default;
 bool PeerRig::Stop()
 {
     bool clean = true;
-    for (PeerProgram* program : {m_b.get(), m_a.get(), m_router.get()})
+    for (PeerProgram* program : {m_c.get(), m_b.get(), m_a.get(), m_router.get()})
         clean = (!program || program->Stop()) && clean;
     return clean;
+}
+
+bool PeerRig::StartC()
+{
+    if (m_running && !m_c)
+        m_c = StartClient(m_homeC, "carol", "singer");
+    return m_c != nullptr;
 }
 
 std::unique_ptr<PeerProgram> PeerRig::StartClient(TempHome& home, const std::string& user,

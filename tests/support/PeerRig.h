@@ -11,14 +11,15 @@
 namespace tulk::test {
 
 // Two members' clients and their router in processes of their own, with the
-// loopback server: client A signs in as "alice", client B as "bob", both
-// homed at the router (our Switchboard forwarding for others). Each client
+// loopback server: client A signs in as "alice", client B as "bob" (and on
+// demand client C as "carol"), all homed at the router (our Switchboard forwarding for others). Each client
 // runs its core on a fake clock moved by its "advance" command, in a
 // PROJECTTULK_HOME of its own. Everything stops with the object.
 class PeerRig {
 public:
     static inline const std::string kAlice = "A11CE000000000000000000000000001";
     static inline const std::string kBob = "B0B00000000000000000000000000002";
+    static inline const std::string kCarol = "CA401000000000000000000000000003";
 
     // Starts the server, the router and the two clients (not yet signed
     // in); a test checks IsRunning.
@@ -35,6 +36,10 @@ public:
     PeerProgram& Router() { return *m_router; }
     PeerProgram& A() { return *m_a; }
     PeerProgram& B() { return *m_b; }
+    // A third client, "carol", for the tests that need one: false when it
+    // did not start.
+    bool StartC();
+    PeerProgram& C() { return *m_c; }
     std::uint16_t RouterPort() const { return m_routerPort; }
 
 private:
@@ -43,9 +48,11 @@ private:
     LoopbackServer m_server;
     TempHome m_homeA{false};
     TempHome m_homeB{false};
+    TempHome m_homeC{false};
     std::unique_ptr<PeerProgram> m_router;
     std::unique_ptr<PeerProgram> m_a;
     std::unique_ptr<PeerProgram> m_b;
+    std::unique_ptr<PeerProgram> m_c;
     std::uint16_t m_routerPort = 0;
     bool m_running = false;
 };

@@ -36,8 +36,9 @@ import time
 import urllib.parse
 import xml.etree.ElementTree as ET
 
-ACCOUNTS = {"alice": "wonderland", "bob": "builder"}
-ACCOUNT_GUIDS = {"alice": "A11CE000000000000000000000000001", "bob": "B0B00000000000000000000000000002"}
+ACCOUNTS = {"alice": "wonderland", "bob": "builder", "carol": "singer"}
+ACCOUNT_GUIDS = {"alice": "A11CE000000000000000000000000001", "bob": "B0B00000000000000000000000000002",
+                 "carol": "CA401000000000000000000000000003"}
 
 STATE_LOCK = threading.Lock()
 STATE = {
