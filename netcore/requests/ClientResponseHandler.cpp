@@ -13,10 +13,15 @@
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
+#include "database/albums/AlbumTreeCmds.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/files/FileObjectMaker.h"
 #include "database/files/FileRecordFrontEnd.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LiveFileObject.h"
 #include "database/albums/MassAlbumUpdateFrontEnd.h"
@@ -30,7 +35,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -98,125 +105,151 @@ const csm::Error* FirstError(const ccm::response* response)
     return ack && !ack->Errors.empty() ? ack->Errors.front().get() : nullptr;
 }
 
-class AlbumListApplier {
+// One album of a peer's list as it was stored: the record written and what
+// changed against what this client knew of it.
+struct StoredAlbum {
+    std::string key;
+    std::unique_ptr<CT_AlbumInfo> record;
+    bool modified = false;
+    bool rated = false;
+};
+
+// A peer's whole album list, stored by one database command in one
+// transaction, so that no reader sees it half written.
+struct StoredAlbumList {
+    std::vector<StoredAlbum> albums;
+    AlbumTree tree;
+    std::vector<std::string> gone; // the peer's stored albums its list no longer holds
+};
+
+// Runs on the database thread. What this client already holds of the peer's
+// albums (the live records, copied beforehand) is the base of each record;
+// a stored row overrides it.
+class AlbumListStore {
 public:
-    AlbumListApplier(IClientResponseHost& host, PeerOwner owner, CBaseCollection* remote)
-        : m_host(host), m_owner(std::move(owner)), m_remote(remote)
+    AlbumListStore(const PeerOwner& owner, const std::map<std::string, std::unique_ptr<CT_AlbumInfo>>& known)
+        : m_owner(owner), m_known(known)
     {
     }
 
-    void BuildAlbumTree(const std::vector<std::unique_ptr<ccm::AlbumInfo>>& infos, AlbumTree& tree, int depth)
+    StoredAlbumList Store(const std::vector<std::unique_ptr<ccm::AlbumInfo>>& infos)
+    {
+        StoredAlbumList list;
+        StoreTree(infos, list, list.tree, 1);
+        Prune(list);
+        return list;
+    }
+
+private:
+    void StoreTree(const std::vector<std::unique_ptr<ccm::AlbumInfo>>& infos, StoredAlbumList& list,
+                   AlbumTree& tree, int depth)
     {
         if (depth > ccm::AlbumInfo::kMaxDepth)
             return;
         for (const auto& info : infos) {
             if (!info)
                 continue;
-            std::string key;
-            if (!StoreRemoteAlbum(*info, key))
+            std::optional<StoredAlbum> stored = StoreAlbum(*info);
+            if (!stored)
                 continue; // nor its sub-albums: they hang below a row that is not the peer's
-            m_seen.push_back(key);
-            AlbumTreeNode node{key.substr(0, GuidKey::kLength), {}};
-            BuildAlbumTree(info->AlbumInfos, node.children, depth + 1);
+            AlbumTreeNode node{stored->key.substr(0, GuidKey::kLength), {}};
+            list.albums.push_back(std::move(*stored));
+            StoreTree(info->AlbumInfos, list, node.children, depth + 1);
             tree.push_back(std::move(node));
         }
     }
 
-    void PruneRemoteAlbums()
+    std::optional<StoredAlbum> StoreAlbum(const ccm::AlbumInfo& info)
     {
-        const std::unique_ptr<CSelfManagedCollection> stored(CSelfManagedCollection::Create("PeerAlbums"));
-        if (!DB_FetchAlbums(m_owner.userGuid, m_owner.machineGuid, stored.get()) || !WaitForDatabaseIdle())
-            return;
-        std::vector<CLiveObject*> objects;
-        stored->GetObjects(objects);
-        std::set<std::string, GuidKeyLess> gone;
-        for (CLiveObject* object : objects) {
-            const auto* album = dynamic_cast<CLiveAlbumObject*>(object);
-            const CT_AlbumInfo* row = album ? album->GetTableRecord() : nullptr;
-            if (row && IsPeersAlbumRow(*row, m_owner))
-                gone.insert(row->AlbumGUID.GetValue());
-        }
-        ReleaseLiveObjects(objects);
-        for (const std::string& seen : m_seen)
-            gone.erase(seen);
-        for (const std::string& key : gone) {
-            (void)DB_DeleteAlbum(key);
-            if (m_remote)
-                (void)m_remote->RemoveByKey(key.c_str());
-        }
-    }
+        StoredAlbum stored;
+        stored.key = PeerKey(info.AlbumGUID);
+        if (stored.key.empty())
+            return std::nullopt;
+        CT_AlbumInfo row;
+        if (!CGetAlbumInfoFromAlbumGuidCmd(stored.key, &row).Execute())
+            return std::nullopt;
+        const bool rowExists = !row.AlbumGUID.GetValue().empty();
+        if (rowExists && !IsPeersAlbumRow(row, m_owner))
+            return std::nullopt;
 
-    bool Changed() const { return m_changed; }
-
-private:
-    bool StoreRemoteAlbum(const ccm::AlbumInfo& info, std::string& key)
-    {
-        key = PeerKey(info.AlbumGUID);
-        if (key.empty())
-            return false;
-        auto row = std::make_unique<CT_AlbumInfo>();
-        if (!DB_GetAlbumInfoFromAlbumGuid(key, row.get()) || !WaitForDatabaseIdle())
-            return false;
-        const bool rowExists = !row->AlbumGUID.GetValue().empty();
-        if (rowExists && !IsPeersAlbumRow(*row, m_owner))
-            return false;
-
-        CLiveObjectPtr<CLiveAlbumObject> existing;
-        existing.Attach(FindRemoteAlbum(m_remote, key));
-        CT_AlbumInfo* record = existing ? existing->GetTableRecord() : nullptr;
-        std::unique_ptr<CT_AlbumInfo> fresh;
-        if (!record) {
-            existing.Reset();
-            fresh = std::make_unique<CT_AlbumInfo>();
-            fresh->AlbumIsLocal.Set(false);
-            fresh->AlbumReadStatusFlag.SetValue("0001");
-            record = fresh.get();
+        auto record = std::make_unique<CT_AlbumInfo>();
+        if (const auto known = m_known.find(stored.key); known != m_known.end()) {
+            (void)known->second->CopyTo(*record);
+        } else {
+            record->AlbumIsLocal.Set(false);
+            record->AlbumReadStatusFlag.SetValue("0001");
         }
         if (rowExists)
-            (void)row->CopyTo(*record);
+            (void)row.CopyTo(*record);
 
-        const bool modified = record->AlbumLastUpdateDate.GetValue() != info.ModifiedDate;
-        const bool rated = record->AlbumRatingFlag.GetValue() != info.Rating;
-        if (existing && rated)
-            m_changed = true;
-        if (modified)
+        stored.modified = record->AlbumLastUpdateDate.GetValue() != info.ModifiedDate;
+        stored.rated = record->AlbumRatingFlag.GetValue() != info.Rating;
+        if (stored.modified)
             record->AlbumReadStatusFlag.SetValue("0001");
         record->AlbumUserGUID.SetValue(m_owner.userGuid);
         record->AlbumMachineGUID.SetValue(m_owner.machineGuid);
-        record->AlbumGUID.SetValue(key);
+        record->AlbumGUID.SetValue(stored.key);
         record->AlbumName.SetValue(info.Name);
         record->AlbumDescription.SetValue(info.Description);
         record->AlbumTypeFlag.SetValue(info.Type);
         record->AlbumRatingFlag.SetValue(info.Rating);
         record->AlbumLastUpdateDate.SetValue(info.ModifiedDate);
 
-        bool queued = false;
         if (!rowExists)
-            queued = DB_AddAlbumInfo(record, kRootAlbum);
-        else if (modified || rated) // a new rating alone must reach the row too
-            queued = DB_UpdateAlbumInfo(record);
-        if (queued && (fresh && !m_remote))
-            (void)WaitForDatabaseIdle(); // the record goes with this call
-
-        if (existing) {
-            if (modified)
-                (void)m_remote->NotifyChanged(key.c_str());
-        } else if (m_remote) {
-            auto* album = new CLiveAlbumObject(key.c_str());
-            album->AttachRecord(fresh.release());
-            m_remote->AddObject(album);
-        }
-        if (modified)
-            m_host.FireRemoteAlbumUpdate(key);
-        return true;
+            (void)CAddAlbumInfoCmd(record.get(), kRootAlbum).Execute();
+        else if (stored.modified || stored.rated) // a new rating alone must reach the row too
+            (void)CUpdateAlbumInfoCmd(record.get()).Execute();
+        m_seen.insert(stored.key);
+        stored.record = std::move(record);
+        return stored;
     }
 
-    IClientResponseHost& m_host;
-    PeerOwner m_owner;
-    CBaseCollection* m_remote;
-    std::vector<std::string> m_seen;
-    bool m_changed = false;
+    void Prune(StoredAlbumList& list)
+    {
+        const std::unique_ptr<CSelfManagedCollection> stored(CSelfManagedCollection::Create("PeerAlbums"));
+        if (!CFetchAlbumsCmd(m_owner.userGuid, m_owner.machineGuid, stored.get()).Execute())
+            return;
+        std::vector<CLiveObject*> objects;
+        stored->GetObjects(objects);
+        for (CLiveObject* object : objects) {
+            const auto* album = dynamic_cast<CLiveAlbumObject*>(object);
+            const CT_AlbumInfo* row = album ? album->GetTableRecord() : nullptr;
+            if (row && IsPeersAlbumRow(*row, m_owner) && !m_seen.contains(row->AlbumGUID.GetValue()))
+                list.gone.push_back(row->AlbumGUID.GetValue());
+        }
+        ReleaseLiveObjects(objects);
+        const CT_APermit permits;
+        for (const std::string& key : list.gone) {
+            if (CDeleteAlbumCmd(key).Execute())
+                (void)DB_DeleteRecordsInNow(GetLiveDB(), &permits, &permits.AlbumGUID, key);
+        }
+    }
+
+    const PeerOwner& m_owner;
+    const std::map<std::string, std::unique_ptr<CT_AlbumInfo>>& m_known;
+    std::set<std::string, GuidKeyLess> m_seen;
 };
+
+// Copies of the live records this client holds of the albums a list names.
+void CollectKnownAlbums(CBaseCollection* remote, const std::vector<std::unique_ptr<ccm::AlbumInfo>>& infos,
+                        int depth, std::map<std::string, std::unique_ptr<CT_AlbumInfo>>& known)
+{
+    if (!remote || depth > ccm::AlbumInfo::kMaxDepth)
+        return;
+    for (const auto& info : infos) {
+        if (!info)
+            continue;
+        const std::string key = PeerKey(info->AlbumGUID);
+        CLiveObjectPtr<CLiveAlbumObject> existing;
+        existing.Attach(key.empty() ? nullptr : FindRemoteAlbum(remote, key));
+        if (const CT_AlbumInfo* record = existing ? existing->GetTableRecord() : nullptr) {
+            auto copy = std::make_unique<CT_AlbumInfo>();
+            (void)record->CopyTo(*copy);
+            known.emplace(key, std::move(copy));
+        }
+        CollectKnownAlbums(remote, info->AlbumInfos, depth + 1, known);
+    }
+}
 
 void WriteFileRecord(CT_FileInfo& record, const ccm::FileInfo& info, const std::string& key,
                      const std::string& peerId, const PeerOwner& owner)
@@ -425,16 +458,39 @@ void CClientResponseHandler::Process_GetAlbumInfoListResponse(const std::string&
     PeerOwner owner;
     if (!FindPeerOwner(peerId, owner))
         return;
+    const auto& infos = response.Get<ccm::GetAlbumInfoListResponse>()->AlbumInfos;
     CBaseCollection* const remote = RemoteAlbumCollection.load();
+    std::map<std::string, std::unique_ptr<CT_AlbumInfo>> known;
+    CollectKnownAlbums(remote, infos, 1, known);
+    std::optional<StoredAlbumList> list =
+        DB_Call([&owner, &known, &infos] { return AlbumListStore(owner, known).Store(infos); });
+    if (!list)
+        return;
+
     if (remote)
         remote->SetNotify(false);
-    AlbumListApplier applier(m_host, owner, remote);
-    AlbumTree tree;
-    applier.BuildAlbumTree(response.Get<ccm::GetAlbumInfoListResponse>()->AlbumInfos, tree, 1);
-    if (GetContactAlbumTreeCache().Update(peerId, std::move(tree), applier.Changed()))
+    bool changed = false;
+    for (StoredAlbum& album : list->albums) {
+        CLiveObjectPtr<CLiveAlbumObject> existing;
+        existing.Attach(FindRemoteAlbum(remote, album.key));
+        if (CT_AlbumInfo* record = existing ? existing->GetTableRecord() : nullptr) {
+            (void)album.record->CopyTo(*record);
+            changed = changed || album.rated;
+            if (album.modified)
+                (void)remote->NotifyChanged(album.key.c_str());
+        } else if (remote) {
+            auto* object = new CLiveAlbumObject(album.key.c_str());
+            object->AttachRecord(album.record.release());
+            remote->AddObject(object);
+        }
+        if (album.modified)
+            m_host.FireRemoteAlbumUpdate(album.key);
+    }
+    if (GetContactAlbumTreeCache().Update(peerId, std::move(list->tree), changed))
         m_host.FireContactAlbumTreeChange(peerId);
-    applier.PruneRemoteAlbums();
     if (remote) {
+        for (const std::string& key : list->gone)
+            (void)remote->RemoveByKey(key.c_str());
         remote->SetNotify(true);
         remote->NotifyLoaded();
     }

@@ -1,12 +1,14 @@
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DbCall.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ClientResponseHandler.h"
@@ -20,11 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace tulk::test;
@@ -322,6 +327,51 @@ TEST_F(ClientResponseHandlerTest, AlbumListsAreStoredBelowTheRootAndFollowedByTh
     EXPECT_EQ(m_remote->GetCount(), 1);
     EXPECT_TRUE(StoredAlbum(m_ownAlbum)) << "this user's albums are not the peer's to prune";
     EXPECT_TRUE(StoredAlbum(m_strangerAlbum));
+}
+
+// A reply is stored in one transaction: a reader asking the database while
+// a long list is stored sees all of it or none of it, never its first albums
+// without its last.
+TEST_F(ClientResponseHandlerTest, AReaderSeesAnAlbumListWholeOrNotAtAll)
+{
+    constexpr int kAlbums = 60;
+    std::vector<std::string> guids;
+    std::vector<std::unique_ptr<ccm::AlbumInfo>> albums;
+    for (int i = 0; i < kAlbums; ++i) {
+        char digits[3];
+        std::snprintf(digits, sizeof(digits), "%02X", i);
+        guids.push_back(std::string(30, 'D') + digits);
+        albums.push_back(AlbumEntry(guids.back(), "20261201 00:00:00"));
+    }
+    ArgList reply = AlbumList(std::move(albums));
+
+    std::atomic<bool> stored{false};
+    std::thread writer([&] {
+        m_handler.ProcessReply(reply);
+        stored = true;
+    });
+    int halves = 0;
+    bool sawWhole = false;
+    while (!sawWhole) {
+        const bool done = stored.load();
+        const auto seen = DB_Call([&] {
+            CT_AlbumInfo first;
+            CT_AlbumInfo last;
+            (void)CGetAlbumInfoFromAlbumGuidCmd(guids.front(), &first).Execute();
+            (void)CGetAlbumInfoFromAlbumGuidCmd(guids.back(), &last).Execute();
+            return std::pair(!first.AlbumGUID.GetValue().empty(), !last.AlbumGUID.GetValue().empty());
+        });
+        ASSERT_TRUE(seen);
+        if (seen->first != seen->second)
+            ++halves;
+        sawWhole = seen->first && seen->second;
+        if (done)
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(halves, 0);
+    EXPECT_TRUE(sawWhole);
+    EXPECT_EQ(m_remote->GetCount(), kAlbums);
 }
 
 TEST_F(ClientResponseHandlerTest, FileListsAreStoredReadAndPruned)
