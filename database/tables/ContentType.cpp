@@ -78,14 +78,14 @@ std::string GetContentTypeFlag(const std::string& path)
 {
     std::string name;
     if (path.empty() || !GetFileExtension(path, name))
-        return "0000";
+        return kContentTypeUnknown;
     std::string extension(1, '.');
     extension += name;
     if (IsBuiltInImageExtension(extension))
-        return "0001";
+        return kContentTypePicture;
     if (Contains(AudioExtensions, extension))
-        return "0002";
+        return kContentTypeAudio;
     if (Contains(VideoExtensions, extension))
-        return "0003";
-    return "0000";
+        return kContentTypeVideo;
+    return kContentTypeUnknown;
 }

@@ -19,6 +19,11 @@ inline constexpr int kPluginPictureTypeCode = 5000;
 // types and the plug-in code, "0000" for any other.
 std::string ImageTypeCodeText(int typeCode);
 
-// The content type flag of a file on disk, from its extension: "0001"
-// picture, "0002" audio, "0003" video, "0000" unknown.
+// The content type flags of a file record.
+inline constexpr const char* kContentTypeUnknown = "0000";
+inline constexpr const char* kContentTypePicture = "0001";
+inline constexpr const char* kContentTypeAudio = "0002";
+inline constexpr const char* kContentTypeVideo = "0003";
+
+// The content type flag of a file on disk, from its extension.
 std::string GetContentTypeFlag(const std::string& path);

@@ -31,6 +31,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/PeerChatMessages.h"
+#include "database/tables/ContactFlags.h"
 
 #include <algorithm>
 #include <atomic>
@@ -439,9 +440,9 @@ void CClientResponseHandler::Process_InformPeerTypeResponse(const std::string& p
     if (!record)
         return;
     const std::string stored = record->ThemToMeTypeFlag.GetValue();
-    if (stored != "0002" && stored != "0003")
+    if (stored != kContactRelationPrivate && stored != kContactRelationConfirmed)
         return;
-    const char* const type = hasPrivateAccess ? "0002" : "0003";
+    const char* const type = hasPrivateAccess ? kContactRelationPrivate : kContactRelationConfirmed;
     if (stored == type)
         return;
     record->ThemToMeTypeFlag.SetValue(type);

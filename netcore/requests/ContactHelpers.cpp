@@ -9,6 +9,7 @@
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/peers/PeerMessageArgs.h"
+#include "database/tables/ContactFlags.h"
 
 #include <strings.h>
 
@@ -47,9 +48,9 @@ void GetLocalClientGUID(std::string& guid)
 bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests)
 {
     const std::string flag = record.ThemToMeTypeFlag.GetValue();
-    if (flag == "0002" || flag == "0003")
+    if (flag == kContactRelationPrivate || flag == kContactRelationConfirmed)
         return true;
-    return includeRequests && (flag == "0004" || flag == "0005");
+    return includeRequests && (flag == kContactRelationRequest || flag == kContactRelationLocalNetwork);
 }
 
 bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests)
@@ -62,13 +63,13 @@ bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests)
 
 void SetContactStatus(const std::string& userGuid, const std::string& status)
 {
-    const std::string stored = IsOnline() ? status : "0000";
+    const std::string stored = IsOnline() ? status : kContactStatusOffline;
     CLiveObjectPtr<CLiveObject> contact;
     contact.Attach(FindContactObject(userGuid.c_str()));
     CT_ContactBaseInfo* const record = RecordOf(contact);
     if (record == nullptr)
         return;
-    const bool cameOnline = record->StatusFlag.GetValue() == "0000" && stored != "0000";
+    const bool cameOnline = record->StatusFlag.GetValue() == kContactStatusOffline && stored != kContactStatusOffline;
     record->StatusFlag.SetValue(stored);
 
     GuidKey key;
@@ -111,9 +112,9 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
         created->UserGUID.SetValue(key.c_str());
         created->Username.SetValue(username);
         created->Alias.SetValue(alias);
-        created->MeToThemTypeFlag.SetValue(meToThem.value_or("0001"));
-        created->ThemToMeTypeFlag.SetValue(themToMe.value_or("0001"));
-        created->StatusFlag.SetValue("0000");
+        created->MeToThemTypeFlag.SetValue(meToThem.value_or(kContactRelationNew));
+        created->ThemToMeTypeFlag.SetValue(themToMe.value_or(kContactRelationNew));
+        created->StatusFlag.SetValue(kContactStatusOffline);
         if (DB_AddContactInfo(created.get()))
             (void)WaitForDatabaseIdle();
         if (contacts)
@@ -130,10 +131,10 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
 
 int AddInvitationContact(const std::string& userGuid, const std::string& username, const std::string& alias)
 {
-    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string("0003"));
+    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string(kContactRelationConfirmed));
 }
 
 int AddLocalNetworkContact(const std::string& userGuid, const std::string& username, const std::string& alias)
 {
-    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string("0005"));
+    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::string(kContactRelationLocalNetwork));
 }

@@ -18,6 +18,8 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/StreamDescriptor.h"
+#include "database/tables/ContentType.h"
+#include "protocol/PeerErrors.h"
 
 #include <optional>
 #include <set>
@@ -106,7 +108,7 @@ bool IsListed(const PeerAccessQuery::File& file)
     if (state == 4)
         return false;
     const std::string& kind = file.contentTypeFlag;
-    return (kind != "0002" && kind != "0003") || state == 2 || state == 3;
+    return (kind != kContentTypeAudio && kind != kContentTypeVideo) || state == 2 || state == 3;
 }
 
 void AddError(ccm::ACK& ack, int number, const std::string& context)
@@ -163,11 +165,11 @@ void Process_GetAlbumFileInfoList(IPeerRequestHost& host, const std::string& pee
     const SenderContact sender(peerId);
     const std::optional<PeerAccessQuery::Album> album = DB_ReadAlbumForPeer(albumGuid, sender.Guid(), true);
     if (!album || !album->record || album->record->AlbumGUID.GetValue().empty()) {
-        AddError(ack, 1006, albumGuid);
+        AddError(ack, kPeerErrorUnknownAlbum, albumGuid);
         return;
     }
     if (!album->access.CanAccess(level)) {
-        AddError(ack, 1005, albumGuid);
+        AddError(ack, kPeerErrorRefused, albumGuid);
         return;
     }
     // The album's pictures share one transformation: the file does not count.
@@ -197,7 +199,7 @@ void Process_GetFileInfo(IPeerRequestHost& /*host*/, const std::string& peerId, 
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const PeerAccessQuery::File& file = files[i];
         if (!file.Known() || !file.access.CanAccess(level)) {
-            AddError(ack, 1005, asked[i]);
+            AddError(ack, kPeerErrorRefused, asked[i]);
             continue;
         }
         answer.FileInfos.push_back(std::make_unique<ccm::FileInfo>());
@@ -225,7 +227,7 @@ void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, con
     std::vector<ImageRequestItem> items;
     for (std::size_t i = 0; i < infos.size(); ++i) {
         if (!files[i].Known() || !files[i].access.CanAccess(level)) {
-            AddError(ack, 1005, fileIds[i]);
+            AddError(ack, kPeerErrorRefused, fileIds[i]);
             continue;
         }
         const ccm::RequestImageInfo& info = *infos[i];
@@ -247,13 +249,13 @@ void Process_RequestMediaStream(IPeerRequestHost& host, const std::string& peerI
     // be allowed the file before a slot is even considered.
     const auto files = DB_ReadFilesForPeer({asked.FileGUID}, sender.Guid());
     if (asked.FileGUID.empty() || !files || !files->front().Known() || !files->front().access.CanAccess(level)) {
-        reply.response = CreateErrorResponse(1005, "");
+        reply.response = CreateErrorResponse(kPeerErrorRefused, "");
         return;
     }
     const bool local = sender.Record() && sender.Record()->IsLocal.IsSet();
     const bool allowed = ((host.HasStreamToPeer(peerId) || local) && host.GetTotalSlots() != 0) || host.HasFreeSlot();
     if (!allowed) {
-        reply.response = CreateErrorResponse(1009, "");
+        reply.response = CreateErrorResponse(kPeerErrorNoMediaSlot, "");
         return;
     }
     const std::string streamId = CreateGuidString();

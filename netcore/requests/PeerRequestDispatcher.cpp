@@ -11,6 +11,10 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/PeerChatMessages.h"
+#include "database/tables/ContactFlags.h"
+#include "database/tables/AlbumFlags.h"
+#include "protocol/PeerErrors.h"
+#include "netcore/requests/ContactHelpers.h"
 
 #include <strings.h>
 
@@ -26,21 +30,15 @@ bool SameGuid(const std::string& a, const std::string& b)
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-bool IsConfirmed(const CT_ContactBaseInfo& contact, bool includeRequests)
-{
-    const std::string flag = contact.ThemToMeTypeFlag.GetValue();
-    return flag == "0002" || flag == "0003" || (includeRequests && (flag == "0004" || flag == "0005"));
-}
-
 bool IsConfirmedSender(const std::string& peerId, bool includeRequests)
 {
     const SenderContact sender(peerId);
-    return sender.Record() && IsConfirmed(*sender.Record(), includeRequests);
+    return sender.Record() && IsConfirmedContact(*sender.Record(), includeRequests);
 }
 
 bool IsOnline(const CT_ContactBaseInfo& contact)
 {
-    return contact.StatusFlag.GetValue() != "0000";
+    return contact.StatusFlag.GetValue() != kContactStatusOffline;
 }
 
 void NotifyContactChanged(const std::string& userGuid)
@@ -56,7 +54,7 @@ void AddContact(const std::string& peerId, const char* meToThem, const char* the
     record->UserGUID.SetValue(peerId);
     record->MeToThemTypeFlag.SetValue(meToThem);
     record->ThemToMeTypeFlag.SetValue(themToMe);
-    record->StatusFlag.SetValue("0000");
+    record->StatusFlag.SetValue(kContactStatusOffline);
     auto* object = new CLiveContactObject(peerId.c_str());
     object->AttachRecord(record);
     if (DB_AddContactInfo(record))
@@ -79,7 +77,7 @@ void Process_SendChatMessage(IPeerRequestHost& host, const std::string& peerId, 
                              ccm::message& reply, PeerAccessLevel level)
 {
     if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
-        reply.response = CreateErrorResponse(1005, nullptr);
+        reply.response = CreateErrorResponse(kPeerErrorRefused, nullptr);
         return;
     }
     EnsureChatContact(host, peerId.c_str());
@@ -91,7 +89,7 @@ void Process_SendChatInvite(IPeerRequestHost& host, const std::string& peerId, c
                             ccm::message& reply, PeerAccessLevel level)
 {
     if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
-        reply.response = CreateErrorResponse(1005, nullptr);
+        reply.response = CreateErrorResponse(kPeerErrorRefused, nullptr);
         return;
     }
     EnsureChatContact(host, peerId.c_str());
@@ -103,11 +101,11 @@ void Process_NotifyPendingChatMessage(IPeerRequestHost& host, const std::string&
                                       ccm::message& reply, PeerAccessLevel level)
 {
     if (!GetPeerAccessPolicy().CanChat(peerId, level)) {
-        reply.response = CreateErrorResponse(1005, nullptr);
+        reply.response = CreateErrorResponse(kPeerErrorRefused, nullptr);
         return;
     }
     if (!SenderContact(peerId).Record()) {
-        reply.response = CreateErrorResponse(1001, nullptr);
+        reply.response = CreateErrorResponse(kPeerErrorNotAContact, nullptr);
         return;
     }
     host.ShowChatWriting(peerId);
@@ -142,10 +140,10 @@ void Process_InformPeerType(IPeerRequestHost& host, const std::string& peerId, c
         const SenderContact sender(peerId);
         if (CT_ContactBaseInfo* contact = sender.Record()) {
             // A peer cannot raise itself to private access.
-            if (contact->MeToThemTypeFlag.GetValue() == "0002")
-                type = "0002";
-            else if (type == "0002")
-                type = "0003";
+            if (contact->MeToThemTypeFlag.GetValue() == kContactRelationPrivate)
+                type = kContactRelationPrivate;
+            else if (type == kContactRelationPrivate)
+                type = kContactRelationConfirmed;
             if (contact->MeToThemTypeFlag.GetValue() != type) {
                 contact->MeToThemTypeFlag.SetValue(type);
                 NotifyContactChanged(contact->UserGUID.GetValue());
@@ -154,15 +152,15 @@ void Process_InformPeerType(IPeerRequestHost& host, const std::string& peerId, c
             }
             askIdentity = !IsOnline(*contact);
         } else {
-            if (type == "0002")
-                type = "0003";
-            AddContact(peerId, type.c_str(), "0001");
+            if (type == kContactRelationPrivate)
+                type = kContactRelationConfirmed;
+            AddContact(peerId, type.c_str(), kContactRelationNew);
         }
     }
     if (askIdentity)
         host.RequestPeerNetworkIdentity(peerId);
     reply.response = std::make_unique<ccm::response>();
-    reply.response->Add<ccm::InformPeerTypeResponse>().HasPrivateAccess = type == "0002";
+    reply.response->Add<ccm::InformPeerTypeResponse>().HasPrivateAccess = type == kContactRelationPrivate;
     reply.response->Set(CreateAckOk());
 }
 
@@ -331,7 +329,7 @@ void FillAlbumInfo(ccm::AlbumInfo& info, const CT_AlbumInfo& album)
     info.Name = album.AlbumName.GetValue();
     info.Description = album.AlbumDescription.GetValue();
     info.Rating = album.AlbumRatingFlag.GetValue();
-    info.Type = album.AlbumTypeFlag.GetValue() == "0003" ? "0009" : "0010";
+    info.Type = album.AlbumTypeFlag.GetValue() == kAlbumTypePrivate ? kPeerAlbumTypePrivate : kPeerAlbumTypeOther;
     info.FileCount = 1; // always, whatever the album holds
     info.ModifiedDate = album.AlbumLastUpdateDate.GetValue();
 }
@@ -360,13 +358,13 @@ void EnsureChatContact(IPeerRequestHost& host, const char* peerId)
     if (peer.empty() || SameGuid(peer, host.GetClientGUID()))
         return;
     if (!SenderContact(peer).Record())
-        AddContact(peer, "0001", "0001");
+        AddContact(peer, kContactRelationNew, kContactRelationNew);
     bool askIdentity = true;
     {
         const SenderContact sender(peer);
         if (CT_ContactBaseInfo* contact = sender.Record()) {
-            if (!IsConfirmed(*contact, true)) {
-                contact->ThemToMeTypeFlag.SetValue("0004");
+            if (!IsConfirmedContact(*contact, true)) {
+                contact->ThemToMeTypeFlag.SetValue(kContactRelationRequest);
                 if (DB_UpdateContactInfo(contact))
                     (void)WaitForDatabaseIdle();
                 NotifyContactChanged(contact->UserGUID.GetValue());
@@ -384,11 +382,11 @@ void DispatchPeerRequest(IPeerRequestHost& host, const char* peerId, ccm::messag
     if (!reply)
         return;
     if (!request || !request->request) {
-        reply->response = CreateErrorResponse(1000, "No request message");
+        reply->response = CreateErrorResponse(kPeerErrorNoRequest, "No request message");
         return;
     }
     if (request->request->Get<ccm::SendImage>()) {
-        reply->response = CreateErrorResponse(1000, "");
+        reply->response = CreateErrorResponse(kPeerErrorNoRequest, "");
         return;
     }
     const std::string peer = peerId ? std::string(peerId).substr(0, 32) : std::string();
@@ -396,7 +394,7 @@ void DispatchPeerRequest(IPeerRequestHost& host, const char* peerId, ccm::messag
         if (!route.present(*request->request))
             continue;
         if (level == 3 && route.changesState) {
-            reply->response = CreateErrorResponse(1005, "");
+            reply->response = CreateErrorResponse(kPeerErrorRefused, "");
             host.RequestPeerNetworkIdentity(peer);
             return;
         }
