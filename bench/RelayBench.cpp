@@ -26,11 +26,6 @@ constexpr int kWindow = 500;
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kWaitLimit {60};
 
-class QuietLog : public ILogOutHandler {
-public:
-    void Write(const char*, PPL_LogLevel) override {}
-};
-
 class Counter : public ISwitchboardEventHandler {
 public:
     int OnPacket(const SwitchboardPacketPtr&, const std::string&, const std::string&, int) override
@@ -44,10 +39,10 @@ public:
     std::atomic<int> delivered{0};
 };
 
-void Report(const char* what, double seconds, std::uint64_t bytes)
+void Report(const char* what, double seconds, std::uint64_t bytes, double reference)
 {
-    std::printf("%-28s %8.3f s %12.0f packets/s %10.1f MB/s\n", what, seconds, kPackets / seconds,
-                static_cast<double>(bytes) / seconds / 1e6);
+    std::printf("%-28s %8.3f s %12.0f packets/s %10.1f MB/s %6.1f%% of raw TCP\n", what, seconds, kPackets / seconds,
+                static_cast<double>(bytes) / seconds / 1e6, 100.0 * reference / seconds);
 }
 
 // Relay path; answers the seconds, or a negative value on failure.
@@ -102,8 +97,9 @@ double RunRelay(std::uint32_t& packetSize)
 
 int main()
 {
-    // Every routed packet has a log line; the console would be the benchmark.
-    PPL_GetLog().SetHandler(MakeRefCounted<QuietLog>().get());
+    // Every routed packet has an information line; a relay at speed logs
+    // warnings and worse only.
+    PPL_GetLog().SetLevel(2);
     std::uint32_t packetSize = 0;
     const double relay = RunRelay(packetSize);
     if (relay < 0) {
@@ -118,7 +114,7 @@ int main()
     }
     std::printf("%d packets of %u bytes (%u of body), A -> router -> B on 127.0.0.1\n", kPackets, packetSize,
                 kBodySize);
-    Report("Switchboard relay", relay, totalBytes);
-    Report("raw TCP, same two hops", tcp, totalBytes);
+    Report("Switchboard relay", relay, totalBytes, tcp);
+    Report("raw TCP, same two hops", tcp, totalBytes, tcp);
     return 0;
 }

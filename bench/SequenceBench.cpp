@@ -12,6 +12,7 @@
 #include "core/runtime/PPL_Socket.h"
 #include "relay/ISequenceListener.h"
 #include "relay/ISwitchboardEventHandler.h"
+#include "relay/SequenceSource.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
@@ -123,7 +124,7 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
     const auto start = Clock::now();
     for (std::uint64_t sent = 0; sent < kTotalBytes;) {
         int free = 0;
-        (void)a.GetSequenceWindowRoom("A", "B", "S", free);
+        (void)a.GetSequenceSendRoom("A", "B", "S", free);
         if (free <= 0) {
             room->Wait();
             continue;
@@ -180,7 +181,8 @@ double RunUnsequenced(std::uint32_t bodySize)
         return -1;
     // Unsequenced data that finds the router's queue to B full is dropped
     // there, so the sender keeps below that queue's bound too.
-    const std::uint64_t window = std::min<std::uint64_t>(std::uint64_t{bodySize} * 30, 900000);
+    const std::uint64_t window =
+        std::min<std::uint64_t>(std::uint64_t{bodySize} * SequenceSource::kWindow, SequenceSource::kWindowBytes);
     const std::vector<char> body(bodySize, 'x');
     const auto start = Clock::now();
     for (std::uint64_t sent = 0; sent < kTotalBytes;) {
@@ -202,10 +204,11 @@ double RunUnsequenced(std::uint32_t bodySize)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Report(const char* what, double seconds, double reference)
+void Report(const char* what, double seconds, double direct, double twoHops)
 {
-    std::printf("%-34s %8.3f s %10.1f MB/s %6.1f%% of direct TCP\n", what, seconds,
-                static_cast<double>(kTotalBytes) / seconds / 1e6, 100.0 * reference / seconds);
+    std::printf("%-34s %8.3f s %10.1f MB/s %6.1f%% of direct TCP %6.1f%% of TCP over two hops\n", what, seconds,
+                static_cast<double>(kTotalBytes) / seconds / 1e6, 100.0 * direct / seconds,
+                100.0 * twoHops / seconds);
 }
 
 } // namespace
@@ -228,6 +231,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sequence run failed\n");
         return 1;
     }
+    if (argc > 2 && std::string_view(argv[2]) == "only") {
+        std::printf("reliable sequence through router %8.3f s %10.1f MB/s, %d packets sent again\n", sequence,
+                    static_cast<double>(kTotalBytes) / sequence / 1e6, retransmits);
+        return 0;
+    }
     const double unsequenced = RunUnsequenced(bodySize);
     if (unsequenced < 0) {
         std::fprintf(stderr, "unsequenced run failed\n");
@@ -241,10 +249,10 @@ int main(int argc, char** argv)
     }
     std::printf("1 GiB in packets of %u bytes (%u of body), one sequence A -> router -> B on 127.0.0.1\n",
                 packetSize, bodySize);
-    Report("reliable sequence through router", sequence, direct);
+    Report("reliable sequence through router", sequence, direct, twoHops);
     std::printf("  (%d packets sent again on request)\n", retransmits);
-    Report("unsequenced packets, same path", unsequenced, direct);
-    Report("raw TCP, direct", direct, direct);
-    Report("raw TCP, same two hops", twoHops, direct);
+    Report("unsequenced packets, same path", unsequenced, direct, twoHops);
+    Report("raw TCP, direct", direct, direct, twoHops);
+    Report("raw TCP, same two hops", twoHops, direct, twoHops);
     return 0;
 }
