@@ -7,6 +7,7 @@
 // window has room, told by its listener.
 //
 // Usage: sequence_bench [body bytes per packet, default 65536]
+#include "bench/DeliveryCounter.h"
 #include "bench/LoopbackTcp.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/PPL_Socket.h"
@@ -51,13 +52,13 @@ class ByteCounter : public ISwitchboardEventHandler {
 public:
     int OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string&, int) override
     {
-        bytes.fetch_add(packet->GetBodyLength(), std::memory_order_relaxed);
+        bytes.Add(packet->GetBodyLength());
         return 0;
     }
     int OnReceiveAck(const std::string&) override { return 0; }
     int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
     int OnRouteNeeded(const std::string&) override { return 0; }
-    std::atomic<std::uint64_t> bytes{0};
+    DeliveryCounter bytes;
 };
 
 // Wakes the sender when the window has room again.
@@ -141,8 +142,8 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
         packetSize = packet->GetSerializedSize();
         sent += size;
     }
-    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.load() == kTotalBytes; })) {
-        std::fprintf(stderr, "%llu of %llu bytes arrived\n", static_cast<unsigned long long>(counter->bytes.load()),
+    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.Get() == kTotalBytes; })) {
+        std::fprintf(stderr, "%llu of %llu bytes arrived\n", static_cast<unsigned long long>(counter->bytes.Get()),
                      static_cast<unsigned long long>(kTotalBytes));
         return -1;
     }
@@ -186,10 +187,7 @@ double RunUnsequenced(std::uint32_t bodySize)
     const std::vector<char> body(bodySize, 'x');
     const auto start = Clock::now();
     for (std::uint64_t sent = 0; sent < kTotalBytes;) {
-        if (sent - counter->bytes.load(std::memory_order_relaxed) >= window) {
-            std::this_thread::yield();
-            continue;
-        }
+        counter->bytes.WaitBelow(sent, window);
         const std::uint32_t size =
             kTotalBytes - sent < bodySize ? static_cast<std::uint32_t>(kTotalBytes - sent) : bodySize;
         SwitchboardPacketPtr packet = NewSwitchboardPacket();
@@ -199,7 +197,7 @@ double RunUnsequenced(std::uint32_t bodySize)
             continue;
         sent += size;
     }
-    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.load() == kTotalBytes; }))
+    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.Get() == kTotalBytes; }))
         return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -10,9 +10,19 @@
 // share instead of copying. Bytes are written into a block before anyone
 // else refers to them and never change afterwards, so holders on any thread
 // may read them. One allocation holds the count and the bytes.
+//
+// Large blocks (bodies, the blocks connections read into) come in sizes of
+// whole kPoolGrain steps, and up to kPooledBytes of them are kept for the
+// next Make of their size when their last holder lets go: packets that come
+// and go at the rate of the wire reuse memory that is mapped already instead
+// of faulting in fresh pages each time.
 class ByteBlock final : public IRefCounted {
 public:
-    // Uninitialised bytes; throws std::bad_alloc as new does.
+    static constexpr std::size_t kPoolGrain = 16 * 1024;
+    static constexpr std::size_t kPooledLargest = 1152 * 1024;
+    static constexpr std::size_t kPooledBytes = 16 * 1024 * 1024;
+
+    // At least `capacity` uninitialised bytes; throws std::bad_alloc as new does.
     static RefPtr<ByteBlock> Make(std::size_t capacity);
     static RefPtr<ByteBlock> Copy(const void* bytes, std::size_t n);
 
@@ -29,12 +39,11 @@ public:
     // unshared block may be written over.
     bool IsShared() const { return m_refCount.load(std::memory_order_acquire) > 1; }
 
-    // The bytes live behind the object, in the same allocation.
-    static void operator delete(void* block) { ::operator delete(block); }
-
 private:
     explicit ByteBlock(std::size_t capacity) : m_capacity(capacity) {}
     ~ByteBlock() override = default;
+    // The memory of a block whose object is gone: kept or freed.
+    static void Free(void* memory, std::size_t capacity);
 
     std::atomic<long> m_refCount{1};
     std::size_t m_capacity;
