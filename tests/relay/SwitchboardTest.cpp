@@ -264,6 +264,18 @@ TEST(Switchboard, BrokenStreamsAndLoginsEndTheConnection)
     EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (abruptly)") == 1; }));
     EXPECT_EQ(log->CountStarting("Error (N/A) on connection: 127.0.0.1:"), 1u);
 
+    // A peer that vanishes in the middle of a frame larger than a read block
+    // leaves nothing behind but its close.
+    {
+        RawPeer vanishing;
+        ASSERT_TRUE(vanishing.Connect(port));
+        ASSERT_TRUE(vanishing.LogIn());
+        const std::vector<std::uint8_t> big = HandFrame(T::UDTA, {{H::DstClient, "X"}}, 600000);
+        ASSERT_TRUE(vanishing.SendBytes({big.begin(), big.begin() + 400000}));
+    }
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Remote socket close on connection: 127.0.0.1:") == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (abruptly)") == 2; }));
+
     // A frame that does not parse draws IPKT; so does one whose length is
     // too short to hold even the head, which still frames.
     SwitchboardPacket bad;
