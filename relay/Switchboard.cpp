@@ -572,6 +572,12 @@ void Switchboard::EndBatch()
 {
     if (--m_eventDepth > 0)
         return;
+    FlushDue();
+}
+
+void Switchboard::FlushDue()
+{
+    PPL_AutoLock guard(m_lock.get());
     // Flushing now sends at once, so nothing is added meanwhile.
     const std::vector<RefPtr<SwitchboardConnection>> due = std::exchange(m_flushLater, {});
     for (const auto& connection : due)

@@ -92,6 +92,10 @@ public:
     // packets becomes one write per connection they go to.
     bool DefersFlush() const { return m_eventDepth > 0; }
     void FlushLater(SwitchboardConnection* connection);
+    // Sends what the batch queued so far: a connection reading a long run of
+    // frames passes each read on before the next, so that the hops after it
+    // work at the same time instead of waiting for the whole run.
+    void FlushDue();
     void RemoveConnection(SwitchboardConnection* connection);
     void OnConnectionClosed(SwitchboardConnection* connection, bool abrupt);
     void OnConnectFailed(SwitchboardConnection* connection);

@@ -183,6 +183,7 @@ int SwitchboardConnection::OnReadable()
         }
         if (!m_socket.IsOpen())
             return 0;
+        m_owner->FlushDue();
         // A read that did not fill its room emptied the socket; what comes
         // later is reported again, as is what the budget leaves.
         result = PPL_WOULD_BLOCK;
