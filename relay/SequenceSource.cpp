@@ -169,6 +169,13 @@ SwitchboardResult SequenceSource::Resume()
     return SwitchboardResult::NoEndpoint;
 }
 
+void SequenceSource::Open()
+{
+    RefPtr<SwitchboardConnection> connection;
+    if (!m_established && FindConnection(connection))
+        (void)Pump(*connection);
+}
+
 void SequenceSource::Tick()
 {
     const std::time_t now = m_owner->Now();

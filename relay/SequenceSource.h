@@ -61,6 +61,11 @@ public:
     void Tick();
     // Sends what waits, as far as the window and the way allow.
     SwitchboardResult Resume();
+    // Asks the receiver to accept the sequence now, when there is a way to
+    // it and it has not answered: a writer that registered to hear of room
+    // waits for that answer before it sends anything, and would otherwise
+    // wait for the next timer pass.
+    void Open();
 
     int AddListener(ISequenceListener* listener);
     int RemoveListener(ISequenceListener* listener);

@@ -432,7 +432,9 @@ SwitchboardResult Switchboard::AddSequenceListener(const std::string& source, co
     const SwitchboardResult found = m_sequences->GetSource(source, destination, sequenceId, true, &sequence);
     if (found != SwitchboardResult::NoError)
         return found;
-    return static_cast<SwitchboardResult>(sequence->AddListener(listener));
+    const int added = sequence->AddListener(listener);
+    sequence->Open();
+    return static_cast<SwitchboardResult>(added);
 }
 
 SwitchboardResult Switchboard::RemoveSequenceListener(const std::string& source, const std::string& destination,

@@ -367,6 +367,29 @@ TEST_F(SourceFixture, ListenersHearOfRoomOnTheirOwnThreadOutsideTheRelayLock)
     EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SDTA});
 }
 
+TEST_F(SourceFixture, AWriterThatWaitsForRoomHasTheSequenceOpenedAtOnce)
+{
+    // The writer registers, finds no room and waits: the SEQI goes without
+    // any data and without a timer pass, and its answer brings the room.
+    const auto listener = MakeRefCounted<CountingListener>(m_a);
+    ASSERT_EQ(m_a.AddSequenceListener("A", "B", "S", listener.get()), SwitchboardResult::NoError);
+    int room = -1;
+    ASSERT_EQ(m_a.GetSequenceSendRoom("A", "B", "S", room), SwitchboardResult::NoError);
+    EXPECT_EQ(room, 0);
+    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SEQI});
+    // A second registration does not ask again before the repeat interval.
+    const auto second = MakeRefCounted<CountingListener>(m_a);
+    ASSERT_EQ(m_a.AddSequenceListener("A", "B", "S", second.get()), SwitchboardResult::NoError);
+    EXPECT_TRUE(ReadUntilFence(*m_peer, "A").empty());
+    Establish();
+    ASSERT_TRUE(WaitFor([&] { return listener->opened > 0; }));
+    ASSERT_EQ(m_a.GetSequenceSendRoom("A", "B", "S", room), SwitchboardResult::NoError);
+    EXPECT_EQ(room, SequenceSource::kWindow);
+    EXPECT_EQ(m_a.GetTimerPassCount(), 0u);
+    (void)m_a.RemoveSequenceListener("A", "B", "S", second.get());
+    (void)m_a.RemoveSequenceListener("A", "B", "S", listener.get());
+}
+
 TEST_F(SourceFixture, WithoutARouteTheSequenceAsksForOneAndSendsOnceThereIs)
 {
     m_a.UnregisterClient("B");
