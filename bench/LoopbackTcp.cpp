@@ -55,7 +55,7 @@ void Pump(int from, int to)
 
 } // namespace
 
-double TimeLoopbackTcp(std::uint64_t totalBytes, std::size_t writeSize, bool throughForwarder)
+double TimeLoopbackTcp(std::uint64_t totalBytes, std::size_t writeSize, bool throughForwarder, const TcpEndWork* work)
 {
     std::uint16_t forwardPort = 0;
     std::uint16_t sinkPort = 0;
@@ -69,6 +69,8 @@ double TimeLoopbackTcp(std::uint64_t totalBytes, std::size_t writeSize, bool thr
             const ssize_t count = recv(socket, buffer.data(), buffer.size(), 0);
             if (count <= 0)
                 break;
+            if (work)
+                work->received(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
             received += static_cast<std::uint64_t>(count);
         }
         close(socket);
@@ -88,9 +90,13 @@ double TimeLoopbackTcp(std::uint64_t totalBytes, std::size_t writeSize, bool thr
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t left = totalBytes; left > 0;) {
         const std::size_t piece = left < writeSize ? static_cast<std::size_t>(left) : writeSize;
+        const std::string_view bytes =
+            work ? work->bytesAt(totalBytes - left, piece) : std::string_view(chunk.data(), piece);
+        if (work)
+            work->sent(bytes);
         std::size_t done = 0;
         while (done < piece) {
-            const ssize_t sent = send(sender, chunk.data() + done, piece - done, MSG_NOSIGNAL);
+            const ssize_t sent = send(sender, bytes.data() + done, piece - done, MSG_NOSIGNAL);
             if (sent <= 0)
                 break;
             done += static_cast<std::size_t>(sent);

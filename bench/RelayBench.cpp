@@ -3,6 +3,7 @@
 // moving the same bytes over the same two hops (a sender, a forwarding
 // thread, a receiver). The distance between the two is what framing,
 // queues, routing, the reactor and the event dispatcher cost.
+#include "bench/DeliveryCounter.h"
 #include "bench/LoopbackTcp.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/PPL_Socket.h"
@@ -11,7 +12,6 @@
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -21,33 +21,26 @@ namespace {
 
 constexpr int kPackets = 100000;
 constexpr std::uint32_t kBodySize = 1024;
-// Packets in flight: about 0.55 MB, below the 1,000,000-byte queue bound.
-constexpr int kWindow = 500;
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kWaitLimit {60};
-
-class QuietLog : public ILogOutHandler {
-public:
-    void Write(const char*, PPL_LogLevel) override {}
-};
 
 class Counter : public ISwitchboardEventHandler {
 public:
     int OnPacket(const SwitchboardPacketPtr&, const std::string&, const std::string&, int) override
     {
-        delivered.fetch_add(1, std::memory_order_relaxed);
+        delivered.Add(1);
         return 0;
     }
     int OnReceiveAck(const std::string&) override { return 0; }
     int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
     int OnRouteNeeded(const std::string&) override { return 0; }
-    std::atomic<int> delivered{0};
+    DeliveryCounter delivered;
 };
 
-void Report(const char* what, double seconds, std::uint64_t bytes)
+void Report(const char* what, double seconds, std::uint64_t bytes, double reference)
 {
-    std::printf("%-28s %8.3f s %12.0f packets/s %10.1f MB/s\n", what, seconds, kPackets / seconds,
-                static_cast<double>(bytes) / seconds / 1e6);
+    std::printf("%-28s %8.3f s %12.0f packets/s %10.1f MB/s %6.1f%% of raw TCP\n", what, seconds, kPackets / seconds,
+                static_cast<double>(bytes) / seconds / 1e6, 100.0 * reference / seconds);
 }
 
 // Relay path; answers the seconds, or a negative value on failure.
@@ -78,21 +71,23 @@ double RunRelay(std::uint32_t& packetSize)
         return -1;
 
     const std::vector<char> body(kBodySize, 'x');
+    // Unsequenced data that finds the router's queue to B full is dropped
+    // there, so the sender keeps no more undelivered than that queue holds.
+    std::uint64_t window = 0;
     const auto start = Clock::now();
     for (int i = 0; i < kPackets; ++i) {
         SwitchboardPacketPtr packet = NewSwitchboardPacket();
         BuildUnsequencedDataPacket(*packet, "A", {"B"}, "Message");
         packet->SetBody(body.data(), kBodySize);
         packetSize = packet->GetSerializedSize();
-        // Unsequenced data that finds the router's queue to B full is
-        // dropped there, so the sender keeps a window below that queue's bound.
-        while (i - counter->delivered.load(std::memory_order_relaxed) > kWindow)
-            std::this_thread::yield();
+        window = Switchboard::kDataQueueLimit / packetSize;
+        counter->delivered.WaitBelow(static_cast<std::uint64_t>(i), window);
         while (a.SendToAddress(packet, routerAddress) == SwitchboardResult::BufferFull)
             std::this_thread::yield();
     }
-    if (!WaitUntil(kWaitLimit, [&] { return counter->delivered.load() == kPackets; })) {
-        std::fprintf(stderr, "%d of %d packets arrived\n", counter->delivered.load(), kPackets);
+    if (!WaitUntil(kWaitLimit, [&] { return counter->delivered.Get() == kPackets; })) {
+        std::fprintf(stderr, "%llu of %d packets arrived\n", static_cast<unsigned long long>(counter->delivered.Get()),
+                     kPackets);
         return -1;
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -102,8 +97,9 @@ double RunRelay(std::uint32_t& packetSize)
 
 int main()
 {
-    // Every routed packet has a log line; the console would be the benchmark.
-    PPL_GetLog().SetHandler(MakeRefCounted<QuietLog>().get());
+    // Every routed packet has an information line; a relay at speed logs
+    // warnings and worse only.
+    PPL_GetLog().SetLevel(2);
     std::uint32_t packetSize = 0;
     const double relay = RunRelay(packetSize);
     if (relay < 0) {
@@ -118,7 +114,7 @@ int main()
     }
     std::printf("%d packets of %u bytes (%u of body), A -> router -> B on 127.0.0.1\n", kPackets, packetSize,
                 kBodySize);
-    Report("Switchboard relay", relay, totalBytes);
-    Report("raw TCP, same two hops", tcp, totalBytes);
+    Report("Switchboard relay", relay, totalBytes, tcp);
+    Report("raw TCP, same two hops", tcp, totalBytes, tcp);
     return 0;
 }

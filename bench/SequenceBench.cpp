@@ -7,11 +7,13 @@
 // window has room, told by its listener.
 //
 // Usage: sequence_bench [body bytes per packet, default 65536]
+#include "bench/DeliveryCounter.h"
 #include "bench/LoopbackTcp.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/PPL_Socket.h"
 #include "relay/ISequenceListener.h"
 #include "relay/ISwitchboardEventHandler.h"
+#include "relay/SequenceSource.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
@@ -50,13 +52,13 @@ class ByteCounter : public ISwitchboardEventHandler {
 public:
     int OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string&, int) override
     {
-        bytes.fetch_add(packet->GetBodyLength(), std::memory_order_relaxed);
+        bytes.Add(packet->GetBodyLength());
         return 0;
     }
     int OnReceiveAck(const std::string&) override { return 0; }
     int OnConnectionLost(const PPL_SockAddr&, int) override { return 0; }
     int OnRouteNeeded(const std::string&) override { return 0; }
-    std::atomic<std::uint64_t> bytes{0};
+    DeliveryCounter bytes;
 };
 
 // Wakes the sender when the window has room again.
@@ -123,7 +125,7 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
     const auto start = Clock::now();
     for (std::uint64_t sent = 0; sent < kTotalBytes;) {
         int free = 0;
-        (void)a.GetSequenceWindowRoom("A", "B", "S", free);
+        (void)a.GetSequenceSendRoom("A", "B", "S", free);
         if (free <= 0) {
             room->Wait();
             continue;
@@ -140,8 +142,8 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
         packetSize = packet->GetSerializedSize();
         sent += size;
     }
-    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.load() == kTotalBytes; })) {
-        std::fprintf(stderr, "%llu of %llu bytes arrived\n", static_cast<unsigned long long>(counter->bytes.load()),
+    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.Get() == kTotalBytes; })) {
+        std::fprintf(stderr, "%llu of %llu bytes arrived\n", static_cast<unsigned long long>(counter->bytes.Get()),
                      static_cast<unsigned long long>(kTotalBytes));
         return -1;
     }
@@ -180,14 +182,12 @@ double RunUnsequenced(std::uint32_t bodySize)
         return -1;
     // Unsequenced data that finds the router's queue to B full is dropped
     // there, so the sender keeps below that queue's bound too.
-    const std::uint64_t window = std::min<std::uint64_t>(std::uint64_t{bodySize} * 30, 900000);
+    const std::uint64_t window =
+        std::min<std::uint64_t>(std::uint64_t{bodySize} * SequenceSource::kWindow, SequenceSource::kWindowBytes);
     const std::vector<char> body(bodySize, 'x');
     const auto start = Clock::now();
     for (std::uint64_t sent = 0; sent < kTotalBytes;) {
-        if (sent - counter->bytes.load(std::memory_order_relaxed) >= window) {
-            std::this_thread::yield();
-            continue;
-        }
+        counter->bytes.WaitBelow(sent, window);
         const std::uint32_t size =
             kTotalBytes - sent < bodySize ? static_cast<std::uint32_t>(kTotalBytes - sent) : bodySize;
         SwitchboardPacketPtr packet = NewSwitchboardPacket();
@@ -197,15 +197,16 @@ double RunUnsequenced(std::uint32_t bodySize)
             continue;
         sent += size;
     }
-    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.load() == kTotalBytes; }))
+    if (!WaitUntil(kWaitLimit, [&] { return counter->bytes.Get() == kTotalBytes; }))
         return -1;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Report(const char* what, double seconds, double reference)
+void Report(const char* what, double seconds, double direct, double twoHops)
 {
-    std::printf("%-34s %8.3f s %10.1f MB/s %6.1f%% of direct TCP\n", what, seconds,
-                static_cast<double>(kTotalBytes) / seconds / 1e6, 100.0 * reference / seconds);
+    std::printf("%-34s %8.3f s %10.1f MB/s %6.1f%% of direct TCP %6.1f%% of TCP over two hops\n", what, seconds,
+                static_cast<double>(kTotalBytes) / seconds / 1e6, 100.0 * direct / seconds,
+                100.0 * twoHops / seconds);
 }
 
 } // namespace
@@ -228,6 +229,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sequence run failed\n");
         return 1;
     }
+    if (argc > 2 && std::string_view(argv[2]) == "only") {
+        std::printf("reliable sequence through router %8.3f s %10.1f MB/s, %d packets sent again\n", sequence,
+                    static_cast<double>(kTotalBytes) / sequence / 1e6, retransmits);
+        return 0;
+    }
     const double unsequenced = RunUnsequenced(bodySize);
     if (unsequenced < 0) {
         std::fprintf(stderr, "unsequenced run failed\n");
@@ -241,10 +247,10 @@ int main(int argc, char** argv)
     }
     std::printf("1 GiB in packets of %u bytes (%u of body), one sequence A -> router -> B on 127.0.0.1\n",
                 packetSize, bodySize);
-    Report("reliable sequence through router", sequence, direct);
+    Report("reliable sequence through router", sequence, direct, twoHops);
     std::printf("  (%d packets sent again on request)\n", retransmits);
-    Report("unsequenced packets, same path", unsequenced, direct);
-    Report("raw TCP, direct", direct, direct);
-    Report("raw TCP, same two hops", twoHops, direct);
+    Report("unsequenced packets, same path", unsequenced, direct, twoHops);
+    Report("raw TCP, direct", direct, direct, twoHops);
+    Report("raw TCP, same two hops", twoHops, direct, twoHops);
     return 0;
 }

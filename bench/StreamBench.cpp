@@ -5,11 +5,14 @@
 // thread of its own and hashes what it reads, and the hashes must match.
 // Each run starts fresh processes, so the peak resident memory of each side
 // (VmHWM) belongs to that stream's length alone. Beside it, plain TCP moving
-// 50 MB through a forwarding thread (the relay's two hops) in this process.
+// 50 MB through a forwarding thread (the relay's two hops) in this process,
+// its ends doing the streams' own work: the sender cuts the same blocks from
+// the same pattern and hashes them, the receiver hashes what it reads.
 //
 // Usage: stream_bench
 #include "bench/LoopbackTcp.h"
 #include "tests/support/PeerRig.h"
+#include "tests/support/StreamPattern.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +25,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using tulk::test::PeerProgram;
 using tulk::test::PeerRig;
+using tulk::test::StreamHash;
 
 constexpr std::uint64_t kSmall = 5'000'000;
 constexpr std::uint64_t kLarge = 50'000'000;
@@ -76,13 +80,35 @@ Run RunStream(std::uint64_t total, int chunk)
     return run;
 }
 
+// 50 MB over plain TCP through a forwarder, with the ends' work; the seconds,
+// or a negative value when the bytes did not arrive whole.
+double RunTcp()
+{
+    const std::string pattern = tulk::test::MediaPattern(1);
+    StreamHash sent;
+    StreamHash received;
+    TcpEndWork work;
+    work.bytesAt = [&](std::uint64_t offset, std::size_t length) {
+        return tulk::test::MediaBlock(pattern, static_cast<std::size_t>(offset / tulk::test::kMediaBlock), length);
+    };
+    work.sent = [&](std::string_view bytes) { sent.Add(bytes); };
+    work.received = [&](std::string_view bytes) { received.Add(bytes); };
+    const double seconds = TimeLoopbackTcp(kLarge, tulk::test::kMediaBlock, true, &work);
+    return sent.Text() == received.Text() ? seconds : -1;
+}
+
 } // namespace
 
 int main()
 {
     std::printf("media stream A -> router -> B on 127.0.0.1 in the peer rig's processes\n");
-    std::printf("%-10s %-7s %9s %10s %12s %12s %12s\n", "bytes", "chunk", "seconds", "MB/s", "peak A KiB",
-                "peak B KiB", "router KiB");
+    const double tcp = RunTcp();
+    if (tcp < 0) {
+        std::fprintf(stderr, "TCP run failed\n");
+        return 1;
+    }
+    std::printf("%-10s %-7s %9s %10s %9s %12s %12s %12s\n", "bytes", "chunk", "seconds", "MB/s", "of TCP",
+                "peak A KiB", "peak B KiB", "router KiB");
     int failures = 0;
     for (const int chunk : {16384, 100000}) {
         for (const std::uint64_t total : {kSmall, kLarge}) {
@@ -93,16 +119,13 @@ int main()
                 ++failures;
                 continue;
             }
-            std::printf("%-10llu %-7d %9.3f %10.1f %12ld %12ld %12ld\n", static_cast<unsigned long long>(total), chunk,
-                        run.seconds, static_cast<double>(total) / run.seconds / 1e6, run.peakA, run.peakB,
-                        run.peakRouter);
+            const double rate = static_cast<double>(total) / run.seconds;
+            std::printf("%-10llu %-7d %9.3f %10.1f %8.1f%% %12ld %12ld %12ld\n",
+                        static_cast<unsigned long long>(total), chunk, run.seconds, rate / 1e6,
+                        100.0 * rate / (static_cast<double>(kLarge) / tcp), run.peakA, run.peakB, run.peakRouter);
         }
     }
-    const double tcp = TimeLoopbackTcp(kLarge, 65536, true);
-    if (tcp < 0) {
-        std::fprintf(stderr, "TCP run failed\n");
-        return 1;
-    }
-    std::printf("raw TCP, same two hops, 50 MB: %9.3f s %10.1f MB/s\n", tcp, static_cast<double>(kLarge) / tcp / 1e6);
+    std::printf("raw TCP, same two hops, 50 MB, same pattern and hashes: %9.3f s %10.1f MB/s\n", tcp,
+                static_cast<double>(kLarge) / tcp / 1e6);
     return failures == 0 ? 0 : 1;
 }

@@ -183,5 +183,5 @@ void WriteTextAttribute(XmlWriter& writer, std::string_view name, std::string_vi
 void XmlFieldReader::Field(std::string_view name, std::vector<std::string>& values)
 {
     for (const XmlElement& element : m_element.GetChildren(name))
-        values.push_back(element.GetText());
+        values.emplace_back(element.GetText());
 }

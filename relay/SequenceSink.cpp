@@ -83,6 +83,9 @@ SwitchboardResult SequenceSink::OnData(const SwitchboardPacketPtr& packet, Switc
     if (!IsAcceptable(number))
         return SwitchboardResult::NoError;
     const std::vector<int> gaps = m_reorderBuffer.CollectGaps();
+    // A packet that has to wait for a gap keeps no more than its own bytes.
+    if (number > m_reorderBuffer.GetLastDelivered() + 1)
+        packet->CompactBody();
     (void)m_reorderBuffer.Insert(packet, number);
     if (!gaps.empty())
         RequestRetransmits(gaps, connection);
@@ -122,6 +125,7 @@ void SequenceSink::SendAck(std::int64_t number, SwitchboardConnection& connectio
     BuildSequenceAckPacket(*ack, m_dst, m_src, m_seqId, static_cast<int>(number));
     (void)connection.QueueControlPacket(ack);
     m_lastAcked = number;
+    m_bytesSinceAck = 0;
 }
 
 void SequenceSink::RequestRetransmits(const std::vector<int>& numbers, SwitchboardConnection& connection)
@@ -141,7 +145,7 @@ SwitchboardResult SequenceSink::CommonTail(SwitchboardConnection& connection)
     // Deliver may remove this sink from the registry; the caller's reference
     // keeps it alive until the call ends.
     (void)Deliver();
-    if (m_reorderBuffer.GetLastDelivered() - m_lastAcked >= kAckEvery)
+    if (m_reorderBuffer.GetLastDelivered() - m_lastAcked >= kAckEvery || m_bytesSinceAck >= kAckBytes)
         SendAck(m_reorderBuffer.GetLastDelivered(), connection);
     return SwitchboardResult::NoError;
 }
@@ -152,8 +156,10 @@ SwitchboardResult SequenceSink::Deliver()
     if (m_owner->GetEventHandler(handler) != SwitchboardResult::NoError)
         return SwitchboardResult::NotRegistered;
     SwitchboardPacketPtr packet;
-    while (m_reorderBuffer.PopInOrder(packet))
+    while (m_reorderBuffer.PopInOrder(packet)) {
+        m_bytesSinceAck += packet->GetSerializedSize();
         handler->OnPacket(packet, m_dst, packet->HeaderOrEmpty(H::Type), 1);
+    }
     // Numbers at or below the delivered one are never asked for again.
     m_requested.erase(m_requested.begin(),
                       m_requested.upper_bound(static_cast<int>(m_reorderBuffer.GetLastDelivered())));

@@ -2,10 +2,12 @@
 
 #include "core/live/RefCounted.h"
 #include "relay/SequenceReorderBuffer.h"
+#include "relay/SequenceSource.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -20,6 +22,10 @@ class SwitchboardConnection;
 class SequenceSink : public IRefCounted {
 public:
     static constexpr int kAckEvery = 7;
+    // Also acknowledged after this many bytes delivered: a sender's byte
+    // window may hold fewer than kAckEvery large packets, and it must hear
+    // back before the window is spent.
+    static constexpr std::uint64_t kAckBytes = SequenceSource::kWindowBytes / 4;
     // Data numbered further than this above the last delivered packet is
     // dropped: a sender keeps at most a window unacknowledged, so only a
     // broken or hostile one goes beyond, and gap lists, retransmit requests
@@ -58,6 +64,7 @@ private:
     std::string m_seqId;
     Switchboard* m_owner = nullptr;
     std::int64_t m_lastAcked = 0;
+    std::uint64_t m_bytesSinceAck = 0;
     std::int64_t m_closeNumber = -1;
     bool m_closeNotice = true;
 };

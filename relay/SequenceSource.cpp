@@ -53,7 +53,9 @@ SwitchboardResult SequenceSource::Send(const SwitchboardPacketPtr& packet)
         return SwitchboardResult::InvalidPacket;
     }
     ++m_lastAssigned;
-    m_sendQueue.push_back({packet, m_lastAssigned});
+    const std::uint32_t size = packet->GetSerializedSize();
+    m_sendQueue.push_back({packet, m_lastAssigned, size});
+    m_numberedBytes += size;
     RefPtr<SwitchboardConnection> connection;
     if (FindConnection(connection))
         return Pump(*connection);
@@ -76,6 +78,10 @@ SwitchboardResult SequenceSource::Pump(SwitchboardConnection& connection)
                 return SwitchboardResult::NoError;
             return SendAckWait(connection);
         }
+        // Held back by the byte window, it goes with the next acknowledgement;
+        // nothing is missing, so no AKWN is owed.
+        if (m_sentBytes > 0 && m_sentBytes + front.size > kWindowBytes)
+            break;
         if (connection.QueuePacket(front.packet) == SwitchboardResult::BufferFull) {
             m_owner->NoteSequenceRefused();
             return SwitchboardResult::BufferFull;
@@ -84,13 +90,11 @@ SwitchboardResult SequenceSource::Pump(SwitchboardConnection& connection)
         // here would make the receiver ask for a number that cannot be served.
         m_highestTransmitted = front.number;
         m_lastTransmitTime = now;
+        m_sentBytes += front.size;
         m_retransmitList.push_back(front);
         m_sendQueue.pop_front();
     }
-    int room = 0;
-    GetWindowRoom(room);
-    if (room > 0)
-        NotifyWindowOpen();
+    NotifyIfRoomReturned();
     return SwitchboardResult::NoError;
 }
 
@@ -113,26 +117,45 @@ SwitchboardResult SequenceSource::SendAckWait(SwitchboardConnection& connection)
     return connection.QueuePacket(wait);
 }
 
+int SequenceSource::WindowRoom() const
+{
+    if (m_sendQueue.empty())
+        return kWindow;
+    const Entry& front = m_sendQueue.front();
+    if (m_sentBytes > 0 && m_sentBytes + front.size > kWindowBytes)
+        return 0;
+    return std::max(0, kWindow - (front.number - m_lastAcked));
+}
+
+int SequenceSource::SendRoom() const
+{
+    if (!m_established || m_numberedBytes >= kNumberedBytes)
+        return 0;
+    return std::max(0, kWindow - (m_lastAssigned - m_lastAcked));
+}
+
 int SequenceSource::GetWindowRoom(int& room) const
 {
-    room = kWindow;
-    if (!m_sendQueue.empty())
-        room = std::max(0, kWindow - (m_sendQueue.front().number - m_lastAcked));
+    room = WindowRoom();
+    m_roomSought = m_roomSought || room == 0;
     return 0;
 }
 
 int SequenceSource::GetSendRoom(int& room) const
 {
-    room = m_established ? std::max(0, kWindow - (m_lastAssigned - m_lastAcked)) : 0;
+    room = SendRoom();
+    m_roomSought = m_roomSought || room == 0;
     return 0;
 }
 
-void SequenceSource::NotifyIfSendRoom()
+void SequenceSource::NotifyIfRoomReturned()
 {
-    int room = 0;
-    GetSendRoom(room);
-    if (room > 0)
+    // Only the turn from no room to room is told: a writer that found room
+    // goes on by itself.
+    if (m_roomSought && SendRoom() > 0) {
+        m_roomSought = false;
         NotifyWindowOpen();
+    }
 }
 
 SwitchboardResult SequenceSource::Resume()
@@ -144,6 +167,13 @@ SwitchboardResult SequenceSource::Resume()
         return Pump(*connection);
     m_owner->NotifyRouteNeeded(m_dst);
     return SwitchboardResult::NoEndpoint;
+}
+
+void SequenceSource::Open()
+{
+    RefPtr<SwitchboardConnection> connection;
+    if (!m_established && FindConnection(connection))
+        (void)Pump(*connection);
 }
 
 void SequenceSource::Tick()
@@ -178,10 +208,13 @@ SwitchboardResult SequenceSource::OnUpstreamPacket(const SwitchboardPacketPtr& p
         value = std::min(value, m_highestTransmitted);
         m_lastAcked = std::max(m_lastAcked, value);
         m_ackWaitTime = 0;
-        while (!m_retransmitList.empty() && m_retransmitList.front().number <= value)
+        while (!m_retransmitList.empty() && m_retransmitList.front().number <= value) {
+            m_sentBytes -= m_retransmitList.front().size;
+            m_numberedBytes -= m_retransmitList.front().size;
             m_retransmitList.pop_front();
+        }
         const SwitchboardResult resumed = Resume();
-        NotifyIfSendRoom();
+        NotifyIfRoomReturned();
         return resumed;
     }
     case T::SQAK: {
@@ -189,7 +222,7 @@ SwitchboardResult SequenceSource::OnUpstreamPacket(const SwitchboardPacketPtr& p
                      m_seqId.c_str());
         m_established = true;
         const SwitchboardResult resumed = Resume();
-        NotifyIfSendRoom();
+        NotifyIfRoomReturned();
         return resumed;
     }
     case T::SUCL:

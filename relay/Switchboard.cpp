@@ -432,7 +432,9 @@ SwitchboardResult Switchboard::AddSequenceListener(const std::string& source, co
     const SwitchboardResult found = m_sequences->GetSource(source, destination, sequenceId, true, &sequence);
     if (found != SwitchboardResult::NoError)
         return found;
-    return static_cast<SwitchboardResult>(sequence->AddListener(listener));
+    const int added = sequence->AddListener(listener);
+    sequence->Open();
+    return static_cast<SwitchboardResult>(added);
 }
 
 SwitchboardResult Switchboard::RemoveSequenceListener(const std::string& source, const std::string& destination,
@@ -561,9 +563,38 @@ SwitchboardRouter* Switchboard::GetRouter()
 int Switchboard::OnSocketEvents(const SocketEvent* events, int count)
 {
     PPL_AutoLock guard(m_lock.get());
+    ++m_eventDepth;
     for (int i = 0; i < count; ++i)
         OnSocketEvent(events[i]);
+    EndBatch();
     return 0;
+}
+
+void Switchboard::EndBatch()
+{
+    if (--m_eventDepth > 0)
+        return;
+    FlushDue();
+}
+
+void Switchboard::FlushDue()
+{
+    PPL_AutoLock guard(m_lock.get());
+    // Flushing now sends at once, so nothing is added meanwhile.
+    const std::vector<RefPtr<SwitchboardConnection>> due = std::exchange(m_flushLater, {});
+    for (const auto& connection : due)
+        connection->Flush();
+}
+
+void Switchboard::FlushLater(SwitchboardConnection* connection)
+{
+    PPL_AutoLock guard(m_lock.get());
+    // A batch touches few connections: a scan finds the ones already due.
+    for (const auto& due : m_flushLater) {
+        if (due.get() == connection)
+            return;
+    }
+    m_flushLater.emplace_back(connection);
 }
 
 void Switchboard::OnSocketEvent(const SocketEvent& event)
@@ -638,6 +669,7 @@ void Switchboard::RunTimer()
         if (result != PPL_TIMEOUT)
             continue;
         PPL_AutoLock guard(m_lock.get());
+        ++m_eventDepth;
         const std::time_t now = Now();
         if (now - lastKeepAlive > kKeepAliveSeconds) {
             KeepAlive();
@@ -646,6 +678,7 @@ void Switchboard::RunTimer()
         RetryConnections();
         CloseIdleConnections();
         TickSequences();
+        EndBatch();
         ++m_timerPasses;
     }
 }

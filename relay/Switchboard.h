@@ -87,6 +87,15 @@ public:
 
     // Called by the connections.
     void AddConnection(SwitchboardConnection* connection);
+    // While a batch of socket events or a timer pass is handled, what the
+    // connections queue is sent once at the end of it: a read of many
+    // packets becomes one write per connection they go to.
+    bool DefersFlush() const { return m_eventDepth > 0; }
+    void FlushLater(SwitchboardConnection* connection);
+    // Sends what the batch queued so far: a connection reading a long run of
+    // frames passes each read on before the next, so that the hops after it
+    // work at the same time instead of waiting for the whole run.
+    void FlushDue();
     void RemoveConnection(SwitchboardConnection* connection);
     void OnConnectionClosed(SwitchboardConnection* connection, bool abrupt);
     void OnConnectFailed(SwitchboardConnection* connection);
@@ -175,6 +184,7 @@ private:
     void CloseIdleConnections();
     void TickSequences();
     void ResumeRefusedSequences();
+    void EndBatch();
 
     Clock& m_clock;
     std::unique_ptr<PPL_Lock> m_lock;
@@ -195,4 +205,6 @@ private:
     unsigned m_optionBits = kLocalClientsOnly;
     std::uint64_t m_timerPasses = 0;
     bool m_sequenceRefused = false;
+    int m_eventDepth = 0;
+    std::vector<RefPtr<SwitchboardConnection>> m_flushLater;
 };

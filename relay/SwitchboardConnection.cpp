@@ -6,7 +6,6 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/AsyncSocketSelect.h"
 #include "relay/EndpointRegistry.h"
-#include "relay/MemSinkWriter.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardConnectionStatus.h"
 #include "relay/SwitchboardFrame.h"
@@ -15,12 +14,20 @@
 
 #include <chrono>
 #include <cinttypes>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <set>
+#include <sys/socket.h>
 
 namespace {
 
-constexpr std::size_t kReadSize = 8192;
-constexpr std::size_t kSendPiece = 8192;
+// Small packets (acknowledgements, control) go out at once instead of
+// waiting for more bytes to fill a segment.
+void SetNoDelay(int socket)
+{
+    const int on = 1;
+    (void)setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 } // namespace
 
@@ -83,6 +90,7 @@ bool SwitchboardConnection::Connect(const PPL_SockAddr& address)
         socket.Close();
         return true;
     }
+    SetNoDelay(socket.GetHandle());
     m_socket = socket;
     m_remoteAddress = address;
     m_state = StateConnecting;
@@ -95,6 +103,7 @@ bool SwitchboardConnection::Connect(const PPL_SockAddr& address)
 void SwitchboardConnection::Accept(const PPL_StreamSocket& socket, const PPL_SockAddr& peer)
 {
     m_socket = socket;
+    SetNoDelay(m_socket.GetHandle());
     m_remoteAddress = peer;
     m_routePriority = 1;
     m_state = StateAwaitingOpen;
@@ -128,6 +137,7 @@ int SwitchboardConnection::OnReadableEvent()
 int SwitchboardConnection::OnWritableEvent()
 {
     RefPtr<SwitchboardConnection> self(this);
+    m_writeBlocked = false;
     Flush();
     return 0;
 }
@@ -152,45 +162,42 @@ int SwitchboardConnection::OnReadable()
 {
     if (!m_socket.IsOpen())
         return 0;
-    char buffer[kReadSize];
-    PPL_Result result;
-    for (;;) {
+    PPL_Result result = PPL_WOULD_BLOCK;
+    for (std::size_t taken = 0; taken < kReadBudget;) {
+        std::size_t room = 0;
+        std::uint8_t* into = m_input.Prepare(m_pendingLength, room);
         std::size_t received = 0;
-        result = m_socket.Receive(buffer, sizeof buffer, received);
+        result = m_socket.Receive(into, room, received);
         if (result != PPL_OK)
             break;
-        if (!m_receiveChain.Append(buffer, received)) {
-            result = PPL_SYSTEM_ERROR;
-            break;
-        }
+        m_input.Commit(received);
+        taken += received;
         m_totalReceived += static_cast<std::int64_t>(received);
         m_receiveMeter.AddBytes(static_cast<int>(received));
         const double rate = m_receiveMeter.GetRate();
         if (rate >= m_peakReceiveRate)
             m_peakReceiveRate = rate;
-        // A peer that sends faster than we read would otherwise grow the
-        // chain without bound inside this loop: hand on what is complete.
-        if (m_receiveChain.GetUnreadCount() > SwitchboardPacket::kMaxTotalLength) {
-            if (ProcessReceived() != 0) {
-                OnError();
-                return 1;
-            }
-            if (!m_socket.IsOpen())
-                return 0;
+        if (ProcessReceived() != 0) {
+            OnError();
+            return 1;
         }
+        if (!m_socket.IsOpen())
+            return 0;
+        m_owner->FlushDue();
+        // A read that did not fill its room emptied the socket; what comes
+        // later is reported again, as is what the budget leaves.
+        result = PPL_WOULD_BLOCK;
+        if (received < room)
+            break;
     }
-    const int processed = ProcessReceived();
-    if (processed == 0 && result == PPL_WOULD_BLOCK) {
-        if (m_socket.IsOpen())
-            m_reactor->Rearm(m_socket.GetHandle(), SocketReadable);
+    if (result == PPL_WOULD_BLOCK) {
+        m_reactor->Rearm(m_socket.GetHandle(), SocketReadable);
         return 0;
     }
-    if (processed == 0 && result == PPL_CLOSED) {
+    if (result == PPL_CLOSED) {
         OnRemoteClose();
         return 0;
     }
-    if (processed == 0 && !m_socket.IsOpen())
-        return 0;
     OnError();
     return 1;
 }
@@ -201,21 +208,11 @@ int SwitchboardConnection::ProcessReceived()
         // A packet may have closed the connection; what follows it is dropped.
         if (!m_socket.IsOpen())
             return 0;
-        if (m_pendingLength == 0) {
-            if (m_receiveChain.GetUnreadCount() < 8)
-                return 0;
-            if (!m_receiveChain.Coalesce(8))
-                return 1;
-            std::size_t length = 0;
-            const char* front = m_receiveChain.PeekFront(length);
-            SwitchboardPacket unused;
-            const FrameResult frame =
-                ReadSwitchboardFrame(reinterpret_cast<const std::uint8_t*>(front), 8, unused);
-            if (frame.status != FrameStatus::Incomplete)
-                return 1;
-            m_pendingLength = frame.size;
-        }
-        if (m_receiveChain.GetUnreadCount() < m_pendingLength)
+        const FrameResult frame = PeekSwitchboardFrame(m_input.Data(), m_input.Size());
+        if (frame.status == FrameStatus::BadFrame)
+            return 1;
+        m_pendingLength = frame.size;
+        if (frame.status == FrameStatus::Incomplete)
             return 0;
         const int parsed = ParsePacket();
         if (parsed != 0)
@@ -226,13 +223,8 @@ int SwitchboardConnection::ProcessReceived()
 int SwitchboardConnection::ParsePacket()
 {
     SwitchboardPacketPtr packet = NewSwitchboardPacket();
-    if (!m_receiveChain.Coalesce(m_pendingLength))
-        return 1;
-    std::size_t length = 0;
-    const char* front = m_receiveChain.PeekFront(length);
-    const FrameResult frame =
-        ReadSwitchboardFrame(reinterpret_cast<const std::uint8_t*>(front), m_pendingLength, *packet);
-    (void)m_receiveChain.Consume(m_pendingLength);
+    const FrameResult frame = ReadSwitchboardFrame(m_input.Block(), m_input.Offset(), m_pendingLength, *packet);
+    m_input.Consume(m_pendingLength);
     m_pendingLength = 0;
     if (frame.status == FrameStatus::Complete) {
         DispatchPacket(packet);
@@ -344,7 +336,7 @@ SwitchboardResult SwitchboardConnection::QueuePacket(const SwitchboardPacketPtr&
         return SwitchboardResult::BufferFull;
     m_dataQueueBytes += size;
     m_dataQueue.push_back(packet);
-    Flush();
+    RequestFlush();
     return SwitchboardResult::NoError;
 }
 
@@ -354,14 +346,13 @@ SwitchboardResult SwitchboardConnection::QueueControlPacket(const SwitchboardPac
     if (!packet->FitsReceiverLimits())
         return SwitchboardResult::InvalidPacket;
     m_controlQueue.push_back(packet);
-    Flush();
+    RequestFlush();
     return SwitchboardResult::NoError;
 }
 
 SwitchboardResult SwitchboardConnection::WritePacket(const SwitchboardPacket& packet)
 {
-    MemSinkWriter writer(&m_sendChain);
-    return packet.Serialize(writer) ? SwitchboardResult::NoError : SwitchboardResult::InvalidPacket;
+    return packet.Serialize(m_output) ? SwitchboardResult::NoError : SwitchboardResult::InvalidPacket;
 }
 
 SwitchboardResult SwitchboardConnection::SendNextQueued()
@@ -380,42 +371,60 @@ SwitchboardResult SwitchboardConnection::SendNextQueued()
     return WritePacket(*packet);
 }
 
+void SwitchboardConnection::RequestFlush()
+{
+    if (m_owner->DefersFlush())
+        m_owner->FlushLater(this);
+    else
+        Flush();
+}
+
+void SwitchboardConnection::FillOutput()
+{
+    while (m_output.GetSize() < kBatchBytes && m_output.GetPieceCount() < GatherQueue::kMaxPiecesPerSend &&
+           SendNextQueued() != SwitchboardResult::NoneAvailable) {
+    }
+}
+
+void SwitchboardConnection::WaitUntilWritable()
+{
+    m_writeBlocked = true;
+    m_reactor->Rearm(m_socket.GetHandle(), SocketWritable);
+}
+
 int SwitchboardConnection::Flush()
 {
     if (!m_socket.IsOpen())
         return 1;
+    // Until the socket reports room again a send would only be refused.
+    if (m_writeBlocked)
+        return 0;
     for (;;) {
-        while (!m_sendChain.IsEmpty()) {
-            if (!m_sendChain.Coalesce(kSendPiece)) {
-                Shutdown(false, true);
-                return 1;
-            }
-            std::size_t length = 0;
-            const char* front = m_sendChain.PeekFront(length);
-            std::size_t sent = 0;
-            const PPL_Result result = m_socket.Send(front, length, sent);
-            m_lastSendTime = Now();
-            if (result == PPL_WOULD_BLOCK) {
-                m_reactor->Rearm(m_socket.GetHandle(), SocketWritable);
-                return 0;
-            }
-            if (result != PPL_OK) {
-                Shutdown(false, true);
-                return 1;
-            }
-            m_totalSent += static_cast<std::int64_t>(sent);
-            m_sendMeter.AddBytes(static_cast<int>(sent));
-            const double rate = m_sendMeter.GetRate();
-            if (rate >= m_peakSendRate)
-                m_peakSendRate = rate;
-            (void)m_sendChain.Consume(sent);
-        }
-        SwitchboardResult next;
-        do {
-            next = SendNextQueued();
-        } while (next != SwitchboardResult::NoneAvailable && m_sendChain.IsEmpty());
-        if (next == SwitchboardResult::NoneAvailable && m_sendChain.IsEmpty())
+        FillOutput();
+        if (m_output.IsEmpty())
             break;
+        std::size_t sent = 0;
+        bool all = false;
+        const PPL_Result result = m_output.SendTo(m_socket.GetHandle(), sent, all);
+        m_lastSendTime = Now();
+        if (result == PPL_WOULD_BLOCK) {
+            WaitUntilWritable();
+            return 0;
+        }
+        if (result != PPL_OK) {
+            Shutdown(false, true);
+            return 1;
+        }
+        m_totalSent += static_cast<std::int64_t>(sent);
+        m_sendMeter.AddBytes(static_cast<int>(sent));
+        const double rate = m_sendMeter.GetRate();
+        if (rate >= m_peakSendRate)
+            m_peakSendRate = rate;
+        // A send the socket took only part of found its buffer full.
+        if (!all) {
+            WaitUntilWritable();
+            return 0;
+        }
     }
     if (m_closeWhenDrained) {
         m_drainedClose = true;
@@ -426,7 +435,7 @@ int SwitchboardConnection::Flush()
 
 bool SwitchboardConnection::HasPendingOutput() const
 {
-    return !m_sendChain.IsEmpty() || !m_controlQueue.empty() || !m_dataQueue.empty();
+    return !m_output.IsEmpty() || !m_controlQueue.empty() || !m_dataQueue.empty();
 }
 
 SwitchboardResult SwitchboardConnection::Shutdown(bool graceful, bool unregister)
@@ -444,7 +453,11 @@ SwitchboardResult SwitchboardConnection::Shutdown(bool graceful, bool unregister
     SwitchboardPacketPtr close = NewSwitchboardPacket();
     BuildClosePacket(*close);
     m_closeWhenDrained = true;
-    return QueuePacket(close);
+    const SwitchboardResult queued = QueuePacket(close);
+    // Not left to the end of a batch: a connection that has nothing to send
+    // closes now, gracefully, before a caller's error handling sees it open.
+    Flush();
+    return queued;
 }
 
 void SwitchboardConnection::OnCloseReceived()

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/runtime/BufferChain.h"
 #include "core/threads/Clock.h"
 #include "core/runtime/PPL_Socket.h"
 #include "core/runtime/RateMeter.h"
 #include "core/live/RefCounted.h"
+#include "relay/GatherQueue.h"
+#include "relay/ReceiveBuffer.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
@@ -22,6 +23,11 @@ struct SwitchboardConnectionStatus;
 // a control queue and a byte-limited data queue, keep-alive and close. No
 // lock of its own: every call is made with the owner's lock held. Made by
 // CreateSwitchboardConnection.
+//
+// Reads take whatever the socket holds into a shared block, and packets are
+// framed there without a copy. Writes gather what is queued into one
+// vectored send; while the socket has no room nothing is tried until it
+// says it has again.
 class SwitchboardConnection : public IRefCounted {
 public:
     enum State : int {
@@ -64,6 +70,9 @@ public:
     SwitchboardResult WritePacket(const SwitchboardPacket& packet);
     // 0, or 1 when the socket failed.
     int Flush();
+    // Flush, now or, while the owner handles a batch of socket events, once
+    // at the end of the batch.
+    void RequestFlush();
     bool HasPendingOutput() const;
     // Sends a PERR with the code and shuts down gracefully.
     void SendErrorAndClose(SwitchboardErrorCode code);
@@ -84,8 +93,17 @@ public:
     void FillStatus(SwitchboardConnectionStatus& status);
 
 private:
+    // Bytes moved from the queues to the output before a send; up to this
+    // much goes out in one vectored write.
+    static constexpr std::size_t kBatchBytes = 256 * 1024;
+    // Bytes read in one readable event before the others get their turn
+    // (readability is level-triggered, so the rest is reported again).
+    static constexpr std::size_t kReadBudget = 1024 * 1024;
+
     std::time_t Now() const;
     void RegisterWithReactor();
+    void FillOutput();
+    void WaitUntilWritable();
     int OnReadable();
     int ProcessReceived();
     int ParsePacket();
@@ -105,8 +123,8 @@ private:
     Switchboard* m_owner = nullptr;
     AsyncSocketSelect* m_reactor = nullptr;
     State m_state = StateIdle;
-    PPL_BufferChain m_sendChain;
-    PPL_BufferChain m_receiveChain;
+    GatherQueue m_output;
+    ReceiveBuffer m_input;
     PPL_StreamSocket m_socket;
     PPL_SockAddr m_remoteAddress;
     std::uint32_t m_pendingLength = 0;
@@ -129,6 +147,7 @@ private:
     bool m_remoteCloseReceived = false;
     bool m_drainedClose = false;
     bool m_loggedIn = false;
+    bool m_writeBlocked = false;
     int m_routePriority = 0;
     int m_idleTimeout = 0;
 };

@@ -6,20 +6,17 @@
 #include <memory>
 #include <utility>
 
-namespace {
-
-template <class Call>
-class CallItem final : public ThreadWorkItem {
+// Runs the calls that waited when it was posted, and any that joined them.
+class SwitchboardEventDispatcher::DrainItem final : public ThreadWorkItem {
 public:
-    CallItem(RefPtr<ISwitchboardEventHandler> target, Call call) : m_target(std::move(target)), m_call(std::move(call))
-    {
-    }
-    void Run() override { m_call(*m_target); }
+    explicit DrainItem(SwitchboardEventDispatcher& owner) : m_owner(owner) {}
+    void Run() override { m_owner.Drain(); }
 
 private:
-    RefPtr<ISwitchboardEventHandler> m_target;
-    Call m_call;
+    SwitchboardEventDispatcher& m_owner;
 };
+
+namespace {
 
 // Runs after everything posted before it and tells the waiting thread.
 class FenceItem final : public ThreadWorkItem {
@@ -36,7 +33,7 @@ private:
 void SwitchboardEventDispatcher::SetTarget(ISwitchboardEventHandler* target)
 {
     RefPtr<ISwitchboardEventHandler> old;
-    std::lock_guard guard(m_targetLock);
+    std::lock_guard guard(m_lock);
     old = std::exchange(m_target, RefPtr<ISwitchboardEventHandler>(target));
 }
 
@@ -49,45 +46,71 @@ void SwitchboardEventDispatcher::DetachAndDrain()
         reached.get_future().wait();
 }
 
-RefPtr<ISwitchboardEventHandler> SwitchboardEventDispatcher::Target()
-{
-    std::lock_guard guard(m_targetLock);
-    return m_target;
-}
-
-template <class Call>
 int SwitchboardEventDispatcher::Post(Call call)
 {
-    RefPtr<ISwitchboardEventHandler> target = Target();
-    if (!target)
+    std::lock_guard guard(m_lock);
+    if (!m_target)
         return 0;
-    if (m_worker.Post(std::make_unique<CallItem<Call>>(std::move(target), std::move(call)))) {
-        // No worker thread: the call comes back unrun and what it carried is dropped.
-        PPL_LogPrint(1, "Switchboard event dropped: the event worker is not running");
-        return -1;
+    call.target = m_target;
+    m_pending.push_back(std::move(call));
+    // One item carries every call that comes before the worker takes them.
+    if (!m_drainPosted) {
+        if (m_worker.Post(std::make_unique<DrainItem>(*this))) {
+            // No worker thread: the item comes back unrun, and nothing would
+            // ever run the calls; what they carried is dropped.
+            m_pending.clear();
+            PPL_LogPrint(1, "Switchboard event dropped: the event worker is not running");
+            return -1;
+        }
+        m_drainPosted = true;
     }
     return 0;
+}
+
+void SwitchboardEventDispatcher::Drain()
+{
+    std::vector<Call> calls;
+    {
+        std::lock_guard guard(m_lock);
+        calls.swap(m_pending);
+        m_drainPosted = false;
+    }
+    for (Call& call : calls) {
+        ISwitchboardEventHandler& target = *call.target;
+        switch (call.kind) {
+        case Call::Packet:
+            target.OnPacket(call.packet, call.text, call.type, call.number);
+            break;
+        case Call::ReceiveAck:
+            target.OnReceiveAck(call.text);
+            break;
+        case Call::ConnectionLost:
+            target.OnConnectionLost(call.address, call.number);
+            break;
+        case Call::RouteNeeded:
+            target.OnRouteNeeded(call.text);
+            break;
+        }
+    }
 }
 
 int SwitchboardEventDispatcher::OnPacket(const SwitchboardPacketPtr& packet, const std::string& destination,
                                          const std::string& type, int fromSequence)
 {
-    return Post([packet, destination, type, fromSequence](ISwitchboardEventHandler& target) {
-        target.OnPacket(packet, destination, type, fromSequence);
-    });
+    return Post({Call::Packet, nullptr, packet, destination, type, {}, fromSequence});
 }
 
 int SwitchboardEventDispatcher::OnReceiveAck(const std::string& packetId)
 {
-    return Post([packetId](ISwitchboardEventHandler& target) { target.OnReceiveAck(packetId); });
+    return Post({Call::ReceiveAck, nullptr, nullptr, packetId, {}, {}, 0});
 }
 
 int SwitchboardEventDispatcher::OnConnectionLost(const PPL_SockAddr& address, int graceful)
 {
-    return Post([address, graceful](ISwitchboardEventHandler& target) { target.OnConnectionLost(address, graceful); });
+    return Post({Call::ConnectionLost, nullptr, nullptr, {}, {}, address, graceful});
 }
 
 int SwitchboardEventDispatcher::OnRouteNeeded(const std::string& client)
 {
-    return Post([client](ISwitchboardEventHandler& target) { target.OnRouteNeeded(client); });
+    return Post({Call::RouteNeeded, nullptr, nullptr, client, {}, {}, 0});
 }

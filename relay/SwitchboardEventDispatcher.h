@@ -4,12 +4,15 @@
 #include "relay/ISwitchboardEventHandler.h"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 // The handler the core installs on the Switchboard: every call is copied
-// into a work item and run later, in order of arrival, on the
-// "ThreadedDispatch" worker against the target. So the core's code never runs
-// on the reactor or timer thread nor under the Switchboard's lock. Made as
-// RefCountImpl<SwitchboardEventDispatcher>.
+// and run later, in order of arrival, on the "ThreadedDispatch" worker
+// against the target. So the core's code never runs on the reactor or timer
+// thread nor under the Switchboard's lock. Calls cross to the worker in
+// batches: whatever arrived while the worker was busy runs in its next
+// round, for one hand-over. Made as RefCountImpl<SwitchboardEventDispatcher>.
 class SwitchboardEventDispatcher : public ISwitchboardEventHandler {
 public:
     SwitchboardEventDispatcher() = default;
@@ -29,11 +32,29 @@ public:
     int OnRouteNeeded(const std::string& client) override;
 
 private:
-    RefPtr<ISwitchboardEventHandler> Target();
-    template <class Call>
-    int Post(Call call);
+    class DrainItem;
 
-    std::mutex m_targetLock;
+    // One call waiting for the worker, with the target of its time.
+    struct Call {
+        enum Kind { Packet, ReceiveAck, ConnectionLost, RouteNeeded };
+        Kind kind;
+        RefPtr<ISwitchboardEventHandler> target;
+        SwitchboardPacketPtr packet;
+        std::string text;
+        std::string type;
+        PPL_SockAddr address;
+        int number = 0;
+    };
+
+    int Post(Call call);
+    // On the worker: runs every call waiting.
+    void Drain();
+
+    std::mutex m_lock;
     RefPtr<ISwitchboardEventHandler> m_target;
+    std::vector<Call> m_pending;
+    bool m_drainPosted = false;
+    // Last, so that its destructor runs the items still queued while the
+    // rest is alive.
     ThreadedDispatch m_worker;
 };

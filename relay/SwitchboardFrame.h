@@ -1,5 +1,7 @@
 #pragma once
 
+#include "relay/ByteBlock.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,3 +30,10 @@ struct FrameResult {
 // the same answer however they arrived; nothing is allocated before the
 // declared lengths have passed their limits.
 FrameResult ReadSwitchboardFrame(const std::uint8_t* data, std::size_t size, SwitchboardPacket& packet);
+// The same over the `size` bytes at `offset` in a shared block; the packet
+// then refers to its frame there instead of copying it.
+FrameResult ReadSwitchboardFrame(const RefPtr<ByteBlock>& block, std::size_t offset, std::size_t size,
+                                 SwitchboardPacket& packet);
+// Only the framing: Complete (nothing parsed) once all `size` bytes of the
+// first frame are in, else as above.
+FrameResult PeekSwitchboardFrame(const std::uint8_t* data, std::size_t size);

@@ -40,15 +40,13 @@ SwitchboardResult SwitchboardRouter::ProcessPacket(const SwitchboardPacketPtr& p
     case T::CQRY: return OnClientQuery(packet, connection);
     default: break;
     }
-    const std::string typeName = GetPacketTypeName(packet->Type());
-    const std::string typeText = TypeText(*packet);
-    const std::string packetId = packet->HeaderOrEmpty(H::PktId);
     // Each hop acknowledges to the hop before it; the request goes no further.
     if (packet->HasHeader(H::ReqRecvAck)) {
         SwitchboardPacketPtr ack = NewSwitchboardPacket();
-        BuildReceiveAckPacket(*ack, packetId);
-        PPL_LogPrint(1, "Sending back Receive-ACK for (%s, %s) to: %s", typeName.c_str(), typeText.c_str(),
-                     connection->GetName().c_str());
+        BuildReceiveAckPacket(*ack, packet->HeaderOrEmpty(H::PktId));
+        if (PPL_LogWants(1))
+            PPL_LogPrint(1, "Sending back Receive-ACK for (%s, %s) to: %s", GetPacketTypeName(packet->Type()).c_str(),
+                         TypeText(*packet).c_str(), connection->GetName().c_str());
         (void)connection->QueuePacket(ack);
         packet->RemoveHeaders(H::ReqRecvAck);
     }
@@ -60,8 +58,9 @@ SwitchboardResult SwitchboardRouter::ProcessPacket(const SwitchboardPacketPtr& p
         if (result == SwitchboardResult::NoError)
             return result;
     }
-    PPL_LogPrint(1, "Could not process packet (%s, %s) from: %s (Error: %s)", typeName.c_str(), typeText.c_str(),
-                 connection->GetName().c_str(), GetSwitchboardResultName(result).c_str());
+    PPL_LogPrint(1, "Could not process packet (%s, %s) from: %s (Error: %s)", GetPacketTypeName(packet->Type()).c_str(),
+                 TypeText(*packet).c_str(), connection->GetName().c_str(), GetSwitchboardResultName(result).c_str());
+    const std::string packetId = packet->HeaderOrEmpty(H::PktId);
     if (!packetId.empty()) {
         SwitchboardPacketPtr error = NewSwitchboardPacket();
         BuildErrorPacket(*error, packetId,
@@ -150,22 +149,24 @@ SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& pac
 {
     if (packet->IsType(T::NONE))
         return SwitchboardResult::InvalidPacket;
-    const std::string typeName = GetPacketTypeName(packet->Type());
-    const std::string typeText = TypeText(*packet);
     const std::vector<std::string> destinations = packet->GetHeaders(H::DstClient);
     bool anyRoute = false;
     for (const std::string& destination : destinations) {
         RefPtr<SwitchboardConnection> target;
         const SwitchboardResult found = m_owner.GetEndpointRegistry()->FindEndpoint(destination, target);
         if (found != SwitchboardResult::NoError) {
-            PPL_LogPrint(1, "Not routing packet (%s, %s) from: %s (Reason: %s)", typeName.c_str(), typeText.c_str(),
+            PPL_LogPrint(1, "Not routing packet (%s, %s) from: %s (Reason: %s)",
+                         GetPacketTypeName(packet->Type()).c_str(), TypeText(*packet).c_str(),
                          connection->GetName().c_str(), GetSwitchboardResultName(found).c_str());
             continue;
         }
         anyRoute = true;
-        PPL_LogPrint(1, "Routing packet (%s, %s, Size: %d) to: \n       (%s, %s)", typeName.c_str(),
-                     typeText.c_str(), static_cast<int>(packet->GetBodyLength()), destination.c_str(),
-                     target->GetName().c_str());
+        // One line per forwarded packet: built only when the log keeps it.
+        if (PPL_LogWants(1))
+            PPL_LogPrint(1, "Routing packet (%s, %s, Size: %d) to: \n       (%s, %s)",
+                         GetPacketTypeName(packet->Type()).c_str(), TypeText(*packet).c_str(),
+                         static_cast<int>(packet->GetBodyLength()), destination.c_str(), target->GetName().c_str());
+        // A packet for one destination goes on as it came, its frame as read.
         SwitchboardPacketPtr outgoing = packet;
         if (destinations.size() >= 2) {
             // Every destination gets a packet that names only itself.
@@ -176,7 +177,8 @@ SwitchboardResult SwitchboardRouter::RoutePacket(const SwitchboardPacketPtr& pac
         }
         const SwitchboardResult queued = target->QueuePacket(outgoing);
         if (queued != SwitchboardResult::NoError)
-            PPL_LogPrint(1, "Error routing packet (%s, %s) from: %s (Reason: %s)", typeName.c_str(), typeText.c_str(),
+            PPL_LogPrint(1, "Error routing packet (%s, %s) from: %s (Reason: %s)",
+                         GetPacketTypeName(packet->Type()).c_str(), TypeText(*packet).c_str(),
                          connection->GetName().c_str(), GetSwitchboardResultName(queued).c_str());
     }
     // When no destination is reached at all the sender hears of it (PERR

@@ -62,9 +62,14 @@ RefPtr<ILogOutHandler> PPL_Log::Handler() const
     return m_handler;
 }
 
+void PPL_Log::SetLevel(PPL_LogLevel level)
+{
+    m_level.store(level < 1 ? 1 : level, std::memory_order_relaxed);
+}
+
 void PPL_Log::PrintV(PPL_LogLevel level, const char* format, va_list args)
 {
-    if (level == 0)
+    if (!Wants(level))
         return;
     std::string text;
     FormatStringV(text, format, args);

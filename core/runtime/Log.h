@@ -2,6 +2,7 @@
 
 #include "core/live/RefCounted.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
 #include <string>
@@ -10,7 +11,8 @@
 // message, and the one installed handler receives the formatted text.
 
 // 0 debug, 1 information, 2 warning, 3 error, 4 critical. Level 0 is dropped
-// before it reaches the handler.
+// before it reaches the handler, and so is any level below the log's own
+// (PPL_Log::SetLevel), before the message is formatted.
 using PPL_LogLevel = int;
 
 // The receiver of log lines. Write gets the message without a line end; it
@@ -53,6 +55,13 @@ public:
     // The installed handler, with a reference held for the caller.
     RefPtr<ILogOutHandler> Handler() const;
 
+    // Messages below `level` are dropped unformatted; 1 (information) at
+    // first, and never below it.
+    void SetLevel(PPL_LogLevel level);
+    // Whether a message of the level would reach the handler: callers that
+    // build costly arguments for a line ask first.
+    bool Wants(PPL_LogLevel level) const { return level >= m_level.load(std::memory_order_relaxed); }
+
     void PrintV(PPL_LogLevel level, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
 private:
@@ -60,6 +69,7 @@ private:
     // another thread prints stays alive until that print is done.
     mutable std::mutex m_mutex;
     RefPtr<ILogOutHandler> m_handler;
+    std::atomic<PPL_LogLevel> m_level{1};
 };
 
 // The one log of the process, made on first use and destroyed at exit.
@@ -69,3 +79,8 @@ void PPL_LogPrint(PPL_Log& log, PPL_LogLevel level, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // The same on the process-wide log.
 void PPL_LogPrint(PPL_LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// PPL_Log::Wants of the process-wide log.
+inline bool PPL_LogWants(PPL_LogLevel level)
+{
+    return PPL_GetLog().Wants(level);
+}

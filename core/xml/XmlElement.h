@@ -1,20 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <iterator>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 
-// One element of a parsed document: its name, all character data directly
-// inside it (untrimmed, in document order), its attributes and its children.
-// Children are filed by name; those of one name keep their document order.
-// An element owns its subtree. Names and values are UTF-8.
-class XmlElement {
-    using ChildMap = std::multimap<std::string, std::unique_ptr<XmlElement>, std::less<>>;
+class XmlArena;
 
+// One element of a parsed document: its name, all character data directly
+// inside it (untrimmed, in document order), its attributes and its children
+// in document order. An element, its texts and its links live in the arena
+// of its tree and go with it; nothing frees an element on its own. Names
+// and values are UTF-8.
+class XmlElement {
 public:
     // The children of one name, in document order, seen as elements.
     class ChildRange {
@@ -28,48 +27,77 @@ public:
             using reference = const XmlElement&;
 
             Iterator() = default;
-            explicit Iterator(ChildMap::const_iterator it) : m_it(it) {}
-            reference operator*() const { return *m_it->second; }
-            pointer operator->() const { return m_it->second.get(); }
-            Iterator& operator++() { ++m_it; return *this; }
-            Iterator operator++(int) { Iterator old = *this; ++m_it; return old; }
-            bool operator==(const Iterator& other) const { return m_it == other.m_it; }
+            Iterator(const XmlElement* at, std::string_view name) : m_at(Match(at, name)), m_name(name) {}
+            reference operator*() const { return *m_at; }
+            pointer operator->() const { return m_at; }
+            Iterator& operator++()
+            {
+                m_at = Match(m_at->m_nextSibling, m_name);
+                return *this;
+            }
+            Iterator operator++(int)
+            {
+                Iterator old = *this;
+                ++*this;
+                return old;
+            }
+            bool operator==(const Iterator& other) const { return m_at == other.m_at; }
 
         private:
-            ChildMap::const_iterator m_it;
+            const XmlElement* m_at = nullptr;
+            std::string_view m_name;
         };
 
-        ChildRange(ChildMap::const_iterator first, ChildMap::const_iterator last) : m_begin(first), m_end(last) {}
+        ChildRange(const XmlElement* first, std::string_view name) : m_begin(first, name) {}
         Iterator begin() const { return m_begin; }
-        Iterator end() const { return m_end; }
-        bool empty() const { return m_begin == m_end; }
+        Iterator end() const { return Iterator(); }
+        bool empty() const { return m_begin == Iterator(); }
 
     private:
         Iterator m_begin;
-        Iterator m_end;
     };
 
-    explicit XmlElement(std::string name) : m_name(std::move(name)) {}
+    // A new element in the arena, with a copy of its name and attributes
+    // (name, value, name, value, ... as the parser gives them, null-ended).
+    static XmlElement& Make(XmlArena& arena, std::string_view name, const char* const* attributes);
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 
-    const std::string& GetName() const { return m_name; }
-    const std::string& GetText() const { return m_text; }
-    void AppendText(std::string_view text) { m_text.append(text); }
+    std::string_view GetName() const { return {m_name, m_nameLength}; }
+    std::string_view GetText() const { return {m_text, m_textLength}; }
+    void AppendText(XmlArena& arena, std::string_view text);
 
-    // Takes ownership and files the child under its name, after any earlier
-    // child of the same name.
-    XmlElement& AddChild(std::unique_ptr<XmlElement> child);
-    ChildRange GetChildren(std::string_view name) const;
+    // The child belongs to the same arena; it comes after any earlier child.
+    void AddChild(XmlElement& child);
+    ChildRange GetChildren(std::string_view name) const { return ChildRange(m_firstChild, name); }
     // The first child of that name in document order, or null.
-    const XmlElement* GetFirstChild(std::string_view name) const;
+    const XmlElement* GetFirstChild(std::string_view name) const { return Match(m_firstChild, name); }
 
-    void SetAttribute(std::string name, std::string value);
     [[nodiscard]] bool GetAttribute(std::string_view name, std::string& value) const;
 
 private:
-    std::string m_name;
-    std::string m_text;
-    ChildMap m_children;
-    std::map<std::string, std::string, std::less<>> m_attributes;
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
+
+    XmlElement() = default;
+    // The element itself or the first sibling after it with that name.
+    static const XmlElement* Match(const XmlElement* at, std::string_view name)
+    {
+        while (at && at->GetName() != name)
+            at = at->m_nextSibling;
+        return at;
+    }
+
+    const char* m_name = nullptr;
+    char* m_text = nullptr;
+    const Attribute* m_attributes = nullptr;
+    const XmlElement* m_firstChild = nullptr;
+    XmlElement* m_lastChild = nullptr;
+    const XmlElement* m_nextSibling = nullptr;
+    std::uint32_t m_nameLength = 0;
+    std::uint32_t m_textLength = 0;
+    std::uint32_t m_textCapacity = 0;
+    std::uint32_t m_attributeCount = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/xml/XmlReader.h"
 
+#include "core/xml/XmlArena.h"
 #include "core/xml/XmlElement.h"
 
 #include <expat.h>
@@ -18,8 +19,10 @@ constexpr std::size_t kAttributeOverhead = 96;
 } // namespace
 
 struct XmlReader::State {
+    // The whole tree lives here and goes at once with the reader.
+    XmlArena arena;
     XML_Parser parser = nullptr;
-    std::unique_ptr<XmlElement> root;
+    XmlElement* root = nullptr;
     std::vector<XmlElement*> open;
     std::size_t bytesFed = 0;
     std::size_t treeBytes = 0;
@@ -52,22 +55,21 @@ struct XmlReader::State {
             self->Refuse("document nested too deeply");
             return;
         }
-        if (!self->Charge(kElementOverhead + std::strlen(name)))
+        const std::string_view nameText(name);
+        if (!self->Charge(kElementOverhead + nameText.size()))
             return;
-        auto element = std::make_unique<XmlElement>(name);
         for (const XML_Char** a = attributes; a[0] && a[1]; a += 2) {
             if (!self->Charge(kAttributeOverhead + std::strlen(a[0]) + std::strlen(a[1])))
                 return;
-            element->SetAttribute(a[0], a[1]);
         }
-        XmlElement* raw = element.get();
+        XmlElement& element = XmlElement::Make(self->arena, nameText, attributes);
         if (self->open.empty()) {
             if (!self->root)
-                self->root = std::move(element);
+                self->root = &element;
         } else {
-            self->open.back()->AddChild(std::move(element));
+            self->open.back()->AddChild(element);
         }
-        self->open.push_back(raw);
+        self->open.push_back(&element);
     }
 
     static void XMLCALL OnEnd(void* userData, const XML_Char*)
@@ -84,7 +86,7 @@ struct XmlReader::State {
             return;
         if (!self->Charge(static_cast<std::size_t>(length)))
             return;
-        self->open.back()->AppendText(std::string_view(text, static_cast<std::size_t>(length)));
+        self->open.back()->AppendText(self->arena, std::string_view(text, static_cast<std::size_t>(length)));
     }
 };
 
@@ -137,5 +139,5 @@ std::string XmlReader::GetErrorText() const
 
 const XmlElement* XmlReader::GetRoot() const
 {
-    return m_state->root.get();
+    return m_state->root;
 }

@@ -2,105 +2,163 @@
 
 #include "platform/Utf8.h"
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
 namespace {
 
 constexpr std::size_t kInitialCapacity = 2048;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
+// What a byte needs when written: nothing, an escape, dropping (control
+// characters that are not XML characters), or a look at the UTF-8 sequence
+// it starts. Tab and LF are plain in text and names; a reader turns them into
+// blanks inside an attribute value, so there they are written as references,
+// as CR is everywhere (a reader turns a raw CR into LF).
+enum ByteClass : std::uint8_t { kPlain, kEscape, kDrop, kMultiByte };
+
+constexpr std::array<ByteClass, 256> MakeClasses(bool attribute)
+{
+    std::array<ByteClass, 256> classes{};
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        if (c >= 0x80)
+            classes[c] = kMultiByte;
+        else if (c == '"' || c == '&' || c == '<' || c == '>' || c == '\r')
+            classes[c] = kEscape;
+        else if (c == '\t' || c == '\n')
+            classes[c] = attribute ? kEscape : kPlain;
+        else if (c < 0x20)
+            classes[c] = kDrop;
+        else
+            classes[c] = kPlain;
+    }
+    return classes;
+}
+
+constexpr std::array<ByteClass, 256> kOutsideAttributes = MakeClasses(false);
+constexpr std::array<ByteClass, 256> kInsideAttributes = MakeClasses(true);
+
+// Each escape padded to 8 bytes, so that it is stored with one fixed-size
+// copy; `length` bytes of it count.
+struct Escape {
+    char bytes[8];
+    std::size_t length;
+};
+
+const Escape& EscapeOf(unsigned char c)
+{
+    static constexpr Escape kQuote{"&quot;", 6}, kAmpersand{"&amp;", 5}, kLess{"&lt;", 4}, kGreater{"&gt;", 4},
+        kReturn{"&#13;", 5}, kTab{"&#9;", 4}, kLineFeed{"&#10;", 5};
+    switch (c) {
+    case '"': return kQuote;
+    case '&': return kAmpersand;
+    case '<': return kLess;
+    case '>': return kGreater;
+    case '\r': return kReturn;
+    case '\t': return kTab;
+    default: return kLineFeed;
+    }
+}
+
 } // namespace
 
-XmlWriter::XmlWriter()
-    : m_buffer(std::make_unique_for_overwrite<char[]>(kInitialCapacity))
-    , m_capacity(kInitialCapacity)
+void XmlWriter::Free::operator()(char* bytes) const
 {
+    std::free(bytes);
+}
+
+XmlWriter::XmlWriter() : m_capacity(kInitialCapacity)
+{
+    m_buffer.reset(static_cast<char*>(std::malloc(kInitialCapacity)));
+    if (!m_buffer)
+        throw std::bad_alloc();
 }
 
 XmlWriter::~XmlWriter() = default;
+
+void XmlWriter::Reserve(std::size_t n)
+{
+    // Grows to twice (capacity + n) once the bytes would reach the capacity,
+    // so at least one byte always stays free.
+    if (m_length + n >= m_capacity) {
+        const std::size_t capacity = 2 * (m_capacity + n);
+        char* grown = static_cast<char*>(std::realloc(m_buffer.get(), capacity));
+        if (!grown)
+            throw std::bad_alloc();
+        (void)m_buffer.release();
+        m_buffer.reset(grown);
+        m_capacity = capacity;
+    }
+}
 
 void XmlWriter::Append(const char* bytes, std::size_t n)
 {
     if (n == 0)
         return;
-    // Grows to twice (capacity + n) once the bytes would reach the capacity,
-    // so at least one byte always stays free.
-    if (m_length + n >= m_capacity) {
-        const std::size_t capacity = 2 * (m_capacity + n);
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-        std::char_traits<char>::copy(grown.get(), m_buffer.get(), m_length);
-        m_buffer = std::move(grown);
-        m_capacity = capacity;
-    }
+    Reserve(n);
     std::char_traits<char>::copy(m_buffer.get() + m_length, bytes, n);
     m_length += n;
 }
 
 void XmlWriter::AppendEscaped(std::string_view text, Context context)
 {
+    const std::array<ByteClass, 256>& classes = context == Context::Attribute ? kInsideAttributes : kOutsideAttributes;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t runStart = 0;
     std::size_t i = 0;
-    const auto flushRun = [&] {
-        Append(text.data() + runStart, i - runStart);
-    };
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::string_view replacement;
+    while (i < size) {
+        // Clean runs go out whole.
+        while (i < size && classes[static_cast<unsigned char>(data[i])] == kPlain)
+            ++i;
+        if (i == size)
+            break;
+        const unsigned char c = static_cast<unsigned char>(data[i]);
         std::size_t consumed = 1;
-        if (c >= 0x80) {
+        if (classes[c] == kMultiByte) {
             char32_t cp = 0;
             consumed = platform::DecodeUtf8(text, i, cp);
-            if (consumed == 0) {
-                replacement = kReplacement; // not UTF-8: one byte becomes U+FFFD
-                consumed = 1;
-            } else if (cp == 0xFFFE || cp == 0xFFFF) {
-                replacement = ""; // not an XML character: dropped
-            } else {
+            if (consumed != 0 && cp != 0xFFFE && cp != 0xFFFF) {
                 i += consumed; // part of the plain run
                 continue;
             }
-        } else {
-            switch (c) {
-            case '"': replacement = "&quot;"; break;
-            case '&': replacement = "&amp;"; break;
-            case '<': replacement = "&lt;"; break;
-            case '>': replacement = "&gt;"; break;
-            // A reader turns a raw CR into LF, and tab and LF inside an
-            // attribute value into blanks; references keep them as written.
-            case '\r': replacement = "&#13;"; break;
-            case '\t':
-                if (context != Context::Attribute) {
-                    ++i;
-                    continue;
-                }
-                replacement = "&#9;";
-                break;
-            case '\n':
-                if (context != Context::Attribute) {
-                    ++i;
-                    continue;
-                }
-                replacement = "&#10;";
-                break;
-            default:
-                if (c >= 0x20) {
-                    ++i;
-                    continue;
-                }
-                replacement = ""; // other control characters are not XML characters
-                break;
-            }
         }
-        flushRun();
-        Append(replacement);
+        Append(data + runStart, i - runStart);
+        if (classes[c] == kEscape) {
+            const Escape& escape = EscapeOf(c);
+            Reserve(escape.length);
+            // With room for the whole padded escape one fixed-size copy
+            // does; of it, the escape's length counts.
+            if (m_length + sizeof escape.bytes <= m_capacity)
+                std::char_traits<char>::copy(m_buffer.get() + m_length, escape.bytes, sizeof escape.bytes);
+            else
+                std::char_traits<char>::copy(m_buffer.get() + m_length, escape.bytes, escape.length);
+            m_length += escape.length;
+        } else if (consumed == 0) {
+            // Not UTF-8: one byte becomes U+FFFD.
+            Append(kReplacement);
+            consumed = 1;
+        }
+        // Anything else (U+FFFE, U+FFFF, control characters) is not an XML
+        // character and is dropped.
         i += consumed;
         runStart = i;
     }
-    flushRun();
+    Append(data + runStart, size - runStart);
+}
+
+void XmlWriter::Put(char c)
+{
+    Reserve(1);
+    m_buffer.get()[m_length++] = c;
 }
 
 void XmlWriter::CloseStartTag()
 {
     if (m_startTagOpen) {
-        Append(">", 1);
+        Put('>');
         m_startTagOpen = false;
     }
 }
@@ -113,9 +171,10 @@ void XmlWriter::WriteDeclaration()
 void XmlWriter::StartElement(std::string_view name)
 {
     CloseStartTag();
-    Append("<", 1);
+    Put('<');
+    const std::size_t offset = m_length;
     AppendEscaped(name, Context::Name);
-    m_openNames.emplace_back(name);
+    m_openNames.push_back({offset, m_length - offset});
     m_startTagOpen = true;
 }
 
@@ -123,11 +182,12 @@ void XmlWriter::WriteAttribute(std::string_view name, std::string_view value)
 {
     if (!m_startTagOpen)
         return;
-    Append(" ", 1);
+    Put(' ');
     AppendEscaped(name, Context::Name);
-    Append("=\"", 2);
+    Put('=');
+    Put('"');
     AppendEscaped(value, Context::Attribute);
-    Append("\"", 1);
+    Put('"');
 }
 
 void XmlWriter::WriteText(std::string_view text)
@@ -158,12 +218,19 @@ void XmlWriter::EndElement()
     if (m_openNames.empty())
         return;
     if (m_startTagOpen) {
-        Append("/>", 2);
+        Put('/');
+        Put('>');
         m_startTagOpen = false;
     } else {
-        Append("</", 2);
-        AppendEscaped(m_openNames.back(), Context::Name);
-        Append(">", 1);
+        // The name as the start tag wrote it, copied from there.
+        const OpenName name = m_openNames.back();
+        Reserve(name.length + 3);
+        char* out = m_buffer.get() + m_length;
+        out[0] = '<';
+        out[1] = '/';
+        std::char_traits<char>::copy(out + 2, m_buffer.get() + name.offset, name.length);
+        out[2 + name.length] = '>';
+        m_length += name.length + 3;
     }
     m_openNames.pop_back();
 }

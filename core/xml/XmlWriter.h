@@ -36,15 +36,28 @@ public:
 
 private:
     enum class Context { Name, Attribute, Text };
+    // Where an open element's name stands, as written, in the buffer: its
+    // end tag copies it from there.
+    struct OpenName {
+        std::size_t offset;
+        std::size_t length;
+    };
 
+    void Reserve(std::size_t n);
+    void Put(char c);
     void Append(const char* bytes, std::size_t n);
     void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
     void AppendEscaped(std::string_view text, Context context);
     void CloseStartTag();
 
-    std::unique_ptr<char[]> m_buffer;
+    struct Free {
+        void operator()(char* bytes) const;
+    };
+
+    // malloc'd, so that growing a large buffer need not copy it.
+    std::unique_ptr<char, Free> m_buffer;
     std::size_t m_capacity = 0;
     std::size_t m_length = 0;
     bool m_startTagOpen = false;
-    std::vector<std::string> m_openNames;
+    std::vector<OpenName> m_openNames;
 };

@@ -57,7 +57,11 @@ private:
 // Every test leaves the process log with a fresh console handler.
 class LogTest : public ::testing::Test {
 protected:
-    void TearDown() override { PPL_GetLog().SetHandler(nullptr); }
+    void TearDown() override
+    {
+        PPL_GetLog().SetHandler(nullptr);
+        PPL_GetLog().SetLevel(1);
+    }
 };
 
 // "[Sat Dec 12 13:52:50 2026] " followed by the level word and the text.
@@ -86,6 +90,19 @@ TEST_F(LogTest, HandlerGetsFormattedTextAndLevelButNeverLevelZero)
     ASSERT_EQ(handler->lines.size(), 2u);
     EXPECT_EQ(handler->lines[0], std::make_pair(std::string("disk full at 99%"), 2));
     EXPECT_EQ(handler->lines[1], std::make_pair(std::string("odd level"), 7));
+
+    // Below the log's level nothing is formatted or handed on; debug lines
+    // stay dropped whatever level is asked for.
+    PPL_GetLog().SetLevel(3);
+    EXPECT_FALSE(PPL_LogWants(2));
+    EXPECT_TRUE(PPL_LogWants(3));
+    PPL_LogPrint(2, "dropped %s", "warning");
+    PPL_LogPrint(3, "kept error");
+    PPL_GetLog().SetLevel(0);
+    EXPECT_FALSE(PPL_LogWants(0));
+    EXPECT_TRUE(PPL_LogWants(1));
+    ASSERT_EQ(handler->lines.size(), 3u);
+    EXPECT_EQ(handler->lines[2], std::make_pair(std::string("kept error"), 3));
     handler->Release();
 }
 

@@ -17,7 +17,7 @@ std::vector<std::string> Texts(const XmlElement& e, const char* name)
 {
     std::vector<std::string> texts;
     for (const XmlElement& child : e.GetChildren(name))
-        texts.push_back(child.GetText());
+        texts.emplace_back(child.GetText());
     return texts;
 }
 

@@ -70,21 +70,32 @@ bool RawPeer::Send(const SwitchboardPacket& packet)
 
 SwitchboardPacketPtr RawPeer::Read(int timeoutMs)
 {
+    std::vector<std::uint8_t> frame;
+    if (!ReadFrame(frame, timeoutMs))
+        return nullptr;
+    SwitchboardPacketPtr packet = NewSwitchboardPacket();
+    if (ReadSwitchboardFrame(frame.data(), frame.size(), *packet).status != FrameStatus::Complete)
+        return nullptr;
+    return packet;
+}
+
+bool RawPeer::ReadFrame(std::vector<std::uint8_t>& frame, int timeoutMs)
+{
     for (;;) {
-        SwitchboardPacketPtr packet = NewSwitchboardPacket();
-        const FrameResult frame = ReadSwitchboardFrame(m_received.data(), m_received.size(), *packet);
-        if (frame.status == FrameStatus::Complete) {
-            m_received.erase(m_received.begin(), m_received.begin() + frame.size);
-            return packet;
+        const FrameResult peek = PeekSwitchboardFrame(m_received.data(), m_received.size());
+        if (peek.status == FrameStatus::Complete) {
+            frame.assign(m_received.begin(), m_received.begin() + peek.size);
+            m_received.erase(m_received.begin(), m_received.begin() + peek.size);
+            return true;
         }
-        if (frame.status != FrameStatus::Incomplete)
-            return nullptr;
+        if (peek.status != FrameStatus::Incomplete)
+            return false;
         if (!WaitReadable(m_socket, timeoutMs))
-            return nullptr;
+            return false;
         std::uint8_t buffer[65536];
         const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
         if (count <= 0)
-            return nullptr;
+            return false;
         m_received.insert(m_received.end(), buffer, buffer + count);
     }
 }

@@ -27,6 +27,8 @@ public:
     // The next packet, or null when the connection closed, broke the framing
     // or the time-out passed.
     SwitchboardPacketPtr Read(int timeoutMs = 5000);
+    // The next frame's bytes as they came; false as Read gives null.
+    bool ReadFrame(std::vector<std::uint8_t>& frame, int timeoutMs = 5000);
     // The next packet that is not of the type (CANN announcements, PINGs).
     SwitchboardPacketPtr ReadSkipping(SwitchboardPacketType skipped, int timeoutMs = 5000);
     // True when the other side closed the connection within the time-out

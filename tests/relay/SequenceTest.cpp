@@ -367,6 +367,29 @@ TEST_F(SourceFixture, ListenersHearOfRoomOnTheirOwnThreadOutsideTheRelayLock)
     EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SDTA});
 }
 
+TEST_F(SourceFixture, AWriterThatWaitsForRoomHasTheSequenceOpenedAtOnce)
+{
+    // The writer registers, finds no room and waits: the SEQI goes without
+    // any data and without a timer pass, and its answer brings the room.
+    const auto listener = MakeRefCounted<CountingListener>(m_a);
+    ASSERT_EQ(m_a.AddSequenceListener("A", "B", "S", listener.get()), SwitchboardResult::NoError);
+    int room = -1;
+    ASSERT_EQ(m_a.GetSequenceSendRoom("A", "B", "S", room), SwitchboardResult::NoError);
+    EXPECT_EQ(room, 0);
+    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SEQI});
+    // A second registration does not ask again before the repeat interval.
+    const auto second = MakeRefCounted<CountingListener>(m_a);
+    ASSERT_EQ(m_a.AddSequenceListener("A", "B", "S", second.get()), SwitchboardResult::NoError);
+    EXPECT_TRUE(ReadUntilFence(*m_peer, "A").empty());
+    Establish();
+    ASSERT_TRUE(WaitFor([&] { return listener->opened > 0; }));
+    ASSERT_EQ(m_a.GetSequenceSendRoom("A", "B", "S", room), SwitchboardResult::NoError);
+    EXPECT_EQ(room, SequenceSource::kWindow);
+    EXPECT_EQ(m_a.GetTimerPassCount(), 0u);
+    (void)m_a.RemoveSequenceListener("A", "B", "S", second.get());
+    (void)m_a.RemoveSequenceListener("A", "B", "S", listener.get());
+}
+
 TEST_F(SourceFixture, WithoutARouteTheSequenceAsksForOneAndSendsOnceThereIs)
 {
     m_a.UnregisterClient("B");
@@ -386,34 +409,42 @@ TEST_F(SourceFixture, DataRefusedByAFullConnectionQueueGoesOnOnceTheConnectionDr
     ASSERT_EQ(Send(1), SwitchboardResult::NoError);
     Establish();
     EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), (std::vector<T>{T::SEQI, T::SDTA}));
-    // Nobody reads on the far side, so the socket and then the connection's
-    // data queue fill up and refuse. A window's worth is far more than the
-    // system buffers hold.
-    constexpr int kCount = SequenceSource::kWindow;
+    SendUpstream(T::SACK, H::LastRecvSeqNum, 0);
+    EXPECT_TRUE(ReadUntilFence(*m_peer, "A").empty());
+    // Nobody reads on the far side: unsequenced traffic fills the socket and
+    // then the connection's data queue, which refuses the next sequence packet.
     const std::string body(800000, 'q');
-    bool refused = false;
-    for (int i = 1; i < kCount; ++i) {
-        SwitchboardPacketPtr packet = NewSwitchboardPacket();
-        BuildSequencedDataPacket(*packet, "A", "B", "S", "Message");
-        packet->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
-        const SwitchboardResult result = m_a.SendPacket(packet, "A", "B", "S");
-        ASSERT_TRUE(result == SwitchboardResult::NoError || result == SwitchboardResult::BufferFull);
-        refused = refused || result == SwitchboardResult::BufferFull;
+    int fillers = 0;
+    for (;; ++fillers) {
+        SwitchboardPacketPtr filler = NewSwitchboardPacket();
+        BuildUnsequencedDataPacket(*filler, "A", {"B"}, "Message");
+        filler->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
+        const SwitchboardResult result = m_a.SendPacket(filler, "A", "B", "");
+        if (result == SwitchboardResult::BufferFull)
+            break;
+        ASSERT_EQ(result, SwitchboardResult::NoError);
+        ASSERT_LT(fillers, 1000);
     }
-    ASSERT_TRUE(refused);
+    SwitchboardPacketPtr refused = NewSwitchboardPacket();
+    BuildSequencedDataPacket(*refused, "A", "B", "S", "Message");
+    refused->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
+    ASSERT_EQ(m_a.SendPacket(refused, "A", "B", "S"), SwitchboardResult::BufferFull);
 
     // Reading frees the connection, which hands on what was refused; no
     // acknowledgement comes and the clock stands still.
-    std::vector<int> numbers{0};
-    while (numbers.size() < kCount) {
+    int unsequenced = 0;
+    for (;;) {
         const SwitchboardPacketPtr packet = m_peer->Read();
         ASSERT_TRUE(packet);
-        if (packet->IsType(T::SDTA))
-            numbers.push_back(IntHeader(packet, H::SeqNum));
+        if (packet->IsType(T::UDTA)) {
+            ++unsequenced;
+            continue;
+        }
+        ASSERT_TRUE(packet->IsType(T::SDTA));
+        EXPECT_EQ(IntHeader(packet, H::SeqNum), 1);
+        break;
     }
-    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(kCount));
-    for (int i = 0; i < kCount; ++i)
-        EXPECT_EQ(numbers[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(unsequenced, fillers);
 }
 
 TEST_F(SinkFixture, PutsDataInOrderAsksForGapsOnceAndClosesOnTheLastNumber)

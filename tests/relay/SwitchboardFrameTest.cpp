@@ -99,6 +99,20 @@ TEST(SwitchboardFrame, UnframeableStreamsAreBad)
     }
 }
 
+// A length too short for the head still frames; the packet then fails to
+// parse, so the connection answers it rather than losing the stream.
+TEST(SwitchboardFrame, ShortLengthsFrameAsPacketsThatDoNotParse)
+{
+    for (const std::uint8_t length : {1, 8, 15}) {
+        Bytes bytes = Fixture("ping.bin");
+        bytes[7] = length;
+        auto packet = NewSwitchboardPacket();
+        const FrameResult result = ReadSwitchboardFrame(bytes.data(), bytes.size(), *packet);
+        EXPECT_EQ(result.status, FrameStatus::BadPacket) << int{length};
+        EXPECT_EQ(result.size, length);
+    }
+}
+
 // Every seed and regression input of the frame fuzzer passes its check.
 TEST(FuzzCorpus, RelayFrameInputsPassTheirCheck)
 {

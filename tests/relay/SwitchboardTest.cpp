@@ -1,4 +1,5 @@
 #include "protocol/SwitchboardHeaders.h"
+#include "relay/SequenceSource.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardConnection.h"
 #include "relay/SwitchboardConnectionStatus.h"
@@ -61,6 +62,36 @@ SwitchboardPacketPtr Data(const std::string& source, const std::string& destinat
     const std::string body(bodySize, 'b');
     packet->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
     return packet;
+}
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A frame written by hand, its headers in the order given: a router that
+// wrote the packet anew would put them in order of their names.
+std::vector<std::uint8_t> HandFrame(T type, const std::vector<std::pair<std::string, std::string>>& headers,
+                                    std::size_t bodySize)
+{
+    std::vector<std::uint8_t> head;
+    for (const auto& [name, value] : headers) {
+        PutU32(head, static_cast<std::uint32_t>(12 + name.size() + value.size()));
+        PutU32(head, static_cast<std::uint32_t>(name.size()));
+        head.insert(head.end(), name.begin(), name.end());
+        PutU32(head, static_cast<std::uint32_t>(value.size()));
+        head.insert(head.end(), value.begin(), value.end());
+    }
+    std::vector<std::uint8_t> frame;
+    PutU32(frame, SwitchboardPacket::kMagic);
+    PutU32(frame, static_cast<std::uint32_t>(16 + head.size() + bodySize));
+    PutU32(frame, static_cast<std::uint32_t>(type));
+    PutU32(frame, static_cast<std::uint32_t>(headers.size()));
+    frame.insert(frame.end(), head.begin(), head.end());
+    for (std::size_t i = 0; i < bodySize; ++i)
+        frame.push_back(static_cast<std::uint8_t>(i * 7));
+    return frame;
 }
 
 // A client Switchboard whose events reach a recorder through the dispatcher.
@@ -233,20 +264,37 @@ TEST(Switchboard, BrokenStreamsAndLoginsEndTheConnection)
     EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (abruptly)") == 1; }));
     EXPECT_EQ(log->CountStarting("Error (N/A) on connection: 127.0.0.1:"), 1u);
 
-    // A frame that does not parse draws IPKT.
-    RawPeer unparsable;
-    ASSERT_TRUE(unparsable.Connect(port));
-    ASSERT_TRUE(unparsable.LogIn());
+    // A peer that vanishes in the middle of a frame larger than a read block
+    // leaves nothing behind but its close.
+    {
+        RawPeer vanishing;
+        ASSERT_TRUE(vanishing.Connect(port));
+        ASSERT_TRUE(vanishing.LogIn());
+        const std::vector<std::uint8_t> big = HandFrame(T::UDTA, {{H::DstClient, "X"}}, 600000);
+        ASSERT_TRUE(vanishing.SendBytes({big.begin(), big.begin() + 400000}));
+    }
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Remote socket close on connection: 127.0.0.1:") == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (abruptly)") == 2; }));
+
+    // A frame that does not parse draws IPKT; so does one whose length is
+    // too short to hold even the head, which still frames.
     SwitchboardPacket bad;
     bad.SetType(T::UDTA);
     bad.AddHeader("a", "b");
-    std::vector<std::uint8_t> bytes = tulk::test::Serialized(bad);
-    bytes[19] = 15;  // record length 15 instead of 14
-    ASSERT_TRUE(unparsable.SendBytes(bytes));
-    SwitchboardPacketPtr error = unparsable.Read();
-    ASSERT_TRUE(error && error->IsType(T::PERR));
-    EXPECT_EQ(error->HeaderOrEmpty(H::ErrId), ErrIdOf(SwitchboardErrorCode::IPKT));
-    EXPECT_TRUE(unparsable.WaitClosed());
+    std::vector<std::uint8_t> lying = tulk::test::Serialized(bad);
+    lying[19] = 15;  // record length 15 instead of 14
+    const std::vector<std::uint8_t> tiny = {0x15, 0xAC, 0x9D, 0xA8, 0, 0, 0, 4};
+    SwitchboardPacketPtr error;
+    for (const std::vector<std::uint8_t>& bytes : {lying, tiny}) {
+        RawPeer unparsable;
+        ASSERT_TRUE(unparsable.Connect(port));
+        ASSERT_TRUE(unparsable.LogIn());
+        ASSERT_TRUE(unparsable.SendBytes(bytes));
+        error = unparsable.Read();
+        ASSERT_TRUE(error && error->IsType(T::PERR)) << bytes.size();
+        EXPECT_EQ(error->HeaderOrEmpty(H::ErrId), ErrIdOf(SwitchboardErrorCode::IPKT));
+        EXPECT_TRUE(unparsable.WaitClosed());
+    }
 
     struct Case {
         const char* what;
@@ -268,7 +316,7 @@ TEST(Switchboard, BrokenStreamsAndLoginsEndTheConnection)
         // Never logged in: no CUAN or CLSE follows, and the close is graceful.
         EXPECT_FALSE(peer.Read()) << c.what;
     }
-    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (gracefully)") == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return log->CountStarting("Closing connection (gracefully)") == 4; }));
 
     // Any version text opens the connection; the answer says "1.0".
     RawPeer other;
@@ -381,4 +429,112 @@ TEST(Switchboard, ForwardsOneCopyPerDestination)
         EXPECT_FALSE(copy->HasHeader(H::ReqRecvAck));
         EXPECT_EQ(copy->HeaderOrEmpty(H::PktId), "7");
     }
+}
+
+TEST(Switchboard, ForwardsFramesAsTheyCame)
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    const std::uint16_t port = Listen(router);
+    RawPeer receiver;
+    ASSERT_TRUE(receiver.Connect(port));
+    ASSERT_TRUE(receiver.LogIn());
+    SwitchboardPacket announce;
+    BuildClientAnnouncePacket(announce, "B");
+    ASSERT_TRUE(receiver.Send(announce));
+    ASSERT_TRUE(WaitFor([&] { return router.IsClientAnnounced("B") == SwitchboardResult::NoError; }));
+    RawPeer sender;
+    ASSERT_TRUE(sender.Connect(port));
+    ASSERT_TRUE(sender.LogIn());
+
+    // Headers out of order, a small and a large body, both in one write.
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {H::Type, "Message"}, {H::SrcClient, "S"}, {H::DstClient, "B"}, {"Extra", "kept"}};
+    const std::vector<std::vector<std::uint8_t>> frames = {HandFrame(T::UDTA, headers, 100),
+                                                           HandFrame(T::UDTA, headers, 300000)};
+    std::vector<std::uint8_t> both = frames[0];
+    both.insert(both.end(), frames[1].begin(), frames[1].end());
+    ASSERT_TRUE(sender.SendBytes(both));
+    for (const auto& sent : frames) {
+        std::vector<std::uint8_t> received;
+        ASSERT_TRUE(receiver.ReadFrame(received));
+        EXPECT_TRUE(received == sent) << "a frame of " << sent.size() << " bytes changed on the way";
+    }
+}
+
+// B accepts a sequence from A and then stops reading: A's window closes
+// and stays closed, the router drops nothing for want of room, and A still
+// reaches C through the same router. Once B reads and acknowledges again,
+// the rest arrives in order.
+TEST(Switchboard, AReaderThatStopsReadingClosesTheWindowAndStallsNobodyElse)
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    const std::uint16_t port = Listen(router);
+    const PPL_SockAddr routerAddress = Loopback(port);
+    const auto log = MakeRefCounted<LogCapture>();
+    const LogCapture::Installed installed(log.get());
+    RawPeer stalled;
+    RawPeer other;
+    for (auto [peer, id] : {std::pair{&stalled, "B"}, std::pair{&other, "C"}}) {
+        ASSERT_TRUE(peer->Connect(port));
+        ASSERT_TRUE(peer->LogIn());
+        SwitchboardPacket announce;
+        BuildClientAnnouncePacket(announce, id);
+        ASSERT_TRUE(peer->Send(announce));
+        ASSERT_TRUE(WaitFor([&] { return router.IsClientAnnounced(id) == SwitchboardResult::NoError; }));
+    }
+    Client a("A");
+    ASSERT_EQ(a.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
+    ASSERT_TRUE(WaitFor([&] { return router.IsClientAnnounced("A") == SwitchboardResult::NoError; }));
+    ASSERT_EQ(a.switchboard.RegisterClientAtAddress(routerAddress, "B"), SwitchboardResult::NoError);
+    ASSERT_EQ(a.switchboard.RegisterClientAtAddress(routerAddress, "C"), SwitchboardResult::NoError);
+
+    const std::string body(60000, 'd');
+    const auto send = [&] {
+        SwitchboardPacketPtr packet = NewSwitchboardPacket();
+        BuildSequencedDataPacket(*packet, "A", "B", "S", "Message");
+        packet->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
+        return a.switchboard.SendPacket(packet, "A", "B", "S");
+    };
+    const auto room = [&] {
+        int free = -1;
+        EXPECT_EQ(a.switchboard.GetSequenceSendRoom("A", "B", "S", free), SwitchboardResult::NoError);
+        return free;
+    };
+    ASSERT_EQ(send(), SwitchboardResult::NoError);
+    const SwitchboardPacketPtr init = stalled.Read();
+    ASSERT_TRUE(init && init->IsType(T::SEQI));
+    SwitchboardPacket accept;
+    BuildSequenceInitAckPacket(accept, "B", "A", "S");
+    ASSERT_TRUE(stalled.Send(accept));
+    ASSERT_TRUE(WaitFor([&] { return room() > 0; }));
+    int sent = 1;
+    while (room() > 0) {
+        ASSERT_EQ(send(), SwitchboardResult::NoError);
+        ++sent;
+    }
+    // More than a window was written: what the window holds back waits at A.
+    EXPECT_GT(static_cast<std::uint64_t>(sent) * body.size(), SequenceSource::kWindowBytes);
+
+    // C is reached through the router meanwhile. Its packet went after the
+    // sequence's on the same connection, so the router handled all of those
+    // by then, and dropped none.
+    ASSERT_EQ(a.switchboard.SendToAddress(Data("A", "C"), routerAddress), SwitchboardResult::NoError);
+    const SwitchboardPacketPtr toC = other.Read();
+    ASSERT_TRUE(toC && toC->IsType(T::UDTA));
+    EXPECT_EQ(toC->HeaderOrEmpty(H::DstClient), "C");
+    EXPECT_EQ(log->CountStarting("Error routing packet"), 0u);
+    EXPECT_EQ(room(), 0);
+
+    // B reads again and acknowledges what it has; everything comes, once and in order.
+    for (int expected = 0; expected < sent; ++expected) {
+        const SwitchboardPacketPtr data = stalled.Read();
+        ASSERT_TRUE(data && data->IsType(T::SDTA)) << expected;
+        ASSERT_EQ(data->HeaderOrEmpty(H::SeqNum), std::to_string(expected));
+        SwitchboardPacket ack;
+        BuildSequenceAckPacket(ack, "B", "A", "S", expected);
+        ASSERT_TRUE(stalled.Send(ack));
+    }
+    EXPECT_EQ(log->CountStarting("Error routing packet"), 0u);
 }

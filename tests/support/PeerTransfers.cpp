@@ -45,38 +45,6 @@
 
 namespace tulk::test {
 
-std::string PatternBytes(std::size_t size, unsigned seed)
-{
-    std::string bytes(size, '\0');
-    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (char& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        byte = static_cast<char>(state);
-    }
-    return bytes;
-}
-
-std::uint64_t HashOn(std::uint64_t hash, const char* bytes, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i)
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
-    return hash;
-}
-
-std::string HashText(std::uint64_t hash)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-std::string HashText(const std::string& bytes)
-{
-    return HashText(HashOn(kHashStart, bytes.data(), bytes.size()));
-}
-
 class PeerTransfers::Upload : public IRefCounted {
 public:
     std::ifstream file;
@@ -103,9 +71,6 @@ private:
 };
 
 namespace {
-
-// The media a writer sends, made block by block.
-constexpr std::size_t kMediaBlock = 65536;
 
 // Wakes a reader when a stream has data or ended.
 class Wakeup : public IPeerStreamSink {
@@ -336,7 +301,7 @@ void PeerTransfers::ReadMedia(RefPtr<IncomingPeerStream> stream)
 {
     const auto wakeup = MakeRefCounted<Wakeup>();
     stream->SetDataSink(wakeup.get());
-    std::uint64_t hash = kHashStart;
+    StreamHash hash;
     std::uint64_t total = 0;
     std::vector<char> buffer(65536);
     while (!m_stopping) {
@@ -345,7 +310,7 @@ void PeerTransfers::ReadMedia(RefPtr<IncomingPeerStream> stream)
         if (result != VNC_OK)
             break;
         if (count > 0) {
-            hash = HashOn(hash, buffer.data(), static_cast<std::size_t>(count));
+            hash.Add(buffer.data(), static_cast<std::size_t>(count));
             total += static_cast<std::uint64_t>(count);
         } else {
             wakeup->Wait();
@@ -355,7 +320,7 @@ void PeerTransfers::ReadMedia(RefPtr<IncomingPeerStream> stream)
     std::string word;
     if (stream->GetCloseDescriptor(word) != VNC_OK || word.empty())
         word = "-";
-    m_client.Emit("media " + stream->GetStreamId() + " " + std::to_string(total) + " " + HashText(hash) + " " + word);
+    m_client.Emit("media " + stream->GetStreamId() + " " + std::to_string(total) + " " + hash.Text() + " " + word);
 }
 
 RefPtr<IncomingPeerStream> PeerTransfers::FindMedia(const std::string& streamId)
@@ -392,19 +357,19 @@ std::string PeerTransfers::SendMedia(const std::vector<std::string>& args)
         const auto waiter =
             MakeRefCounted<StreamWriteWaiter>(stream.get(), m_client.Core().GetStreamManager().GetClock());
         stream->SetWritableSink(waiter.get());
-        // Block by block, so that the writer holds no more than one.
+        // Block by block, each a window of one pattern.
+        const std::string pattern = MediaPattern(seed);
         int result = VNC_OK;
-        std::uint64_t hash = kHashStart;
+        StreamHash hash;
         for (std::size_t at = 0; result == VNC_OK && at < size && !m_stopping; at += kMediaBlock) {
-            const std::string block =
-                PatternBytes(std::min(kMediaBlock, size - at), seed + static_cast<unsigned>(at / kMediaBlock));
-            hash = HashOn(hash, block.data(), block.size());
+            const std::string_view block = MediaBlock(pattern, at / kMediaBlock, std::min(kMediaBlock, size - at));
+            hash.Add(block);
             result = waiter->Write(block.data(), static_cast<int>(block.size()), StreamWriteWaiter::kWaitMs);
         }
         stream->SetWritableSink(nullptr);
         const int closed = stream->Close(result == VNC_OK ? &NetCoreField::Complete : &NetCoreField::Canceled);
         m_client.Emit("mediasent " + streamId + " " + std::to_string(result != VNC_OK ? result : closed) + " " +
-                      HashText(hash));
+                      hash.Text());
     });
     return "ok";
 }

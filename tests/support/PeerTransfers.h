@@ -2,6 +2,7 @@
 
 #include "core/live/RefCounted.h"
 #include "netcore/IVadroNetEventHandler.h"
+#include "tests/support/StreamPattern.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,14 +17,6 @@ namespace tulk::test {
 
 class PeerClient;
 
-// Bytes made from a seed, the same in every process: pictures and media
-// streams of the peer tests are checked by their hash, never stored twice.
-std::string PatternBytes(std::size_t size, unsigned seed);
-// FNV-1a, 64 bits, carried on over pieces; as 16 hex digits.
-inline constexpr std::uint64_t kHashStart = 0xCBF29CE484222325ull;
-std::uint64_t HashOn(std::uint64_t hash, const char* bytes, std::size_t length);
-std::string HashText(std::uint64_t hash);
-std::string HashText(const std::string& bytes);
 
 // The peer client's transfers: pictures it offers are files in
 // <home>/pictures named by FileGUID, pictures it receives land in
