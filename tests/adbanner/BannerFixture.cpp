@@ -226,10 +226,7 @@ std::vector<std::string> BannerFixture::RunHost(const std::vector<std::string>& 
                                                 const std::vector<std::string>& environment)
 {
     ChildProcess host(HostCommand(steps), environment);
-    std::vector<std::string> lines;
-    std::string line;
-    while (host.ReadLine(line, kHostLineMs))
-        lines.push_back(line);
+    const std::vector<std::string> lines = ReadUntil(host, "end");
     EXPECT_TRUE(host.Stop()) << "the host failed";
     EXPECT_FALSE(lines.empty() || lines.back() != "end") << "the host did not reach its end";
     return lines;
@@ -240,6 +237,18 @@ std::vector<std::string> BannerFixture::HostCommand(const std::vector<std::strin
     std::vector<std::string> argv{TULK_BANNER_HOST, TULK_AKUS10};
     argv.insert(argv.end(), steps.begin(), steps.end());
     return argv;
+}
+
+std::vector<std::string> ReadUntil(ChildProcess& host, const std::string& last)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    while (host.ReadLine(line, kHostLineMs)) {
+        lines.push_back(line);
+        if (line == last)
+            break;
+    }
+    return lines;
 }
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)

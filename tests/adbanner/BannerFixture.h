@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempHome.h"
 
@@ -84,6 +85,8 @@ private:
     bool m_hadRuntimeDir = false;
 };
 
+// The host's lines up to and with `last`, or to its end.
+std::vector<std::string> ReadUntil(ChildProcess& host, const std::string& last);
 // The lines of `lines` that start with `prefix`.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
 

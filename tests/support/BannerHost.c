@@ -82,6 +82,7 @@ static pthread_mutex_t progressLock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t progressChanged = PTHREAD_COND_INITIALIZER;
 static int statuses[kMaxStatuses];
 static size_t statusCount;
+static int updateRunning; /* started here, and its end not yet waited for */
 
 static void fail(const char* what)
 {
@@ -137,10 +138,13 @@ static AKQProductVersionList* productList(void)
 
 static int startUpdate(void)
 {
-    pthread_mutex_lock(&progressLock);
-    statusCount = 0;
-    pthread_mutex_unlock(&progressLock);
+    if (!updateRunning) {
+        pthread_mutex_lock(&progressLock);
+        statusCount = 0;
+        pthread_mutex_unlock(&progressLock);
+    }
     const int result = akus.update(session, productList(), productTableFill, &table, onProgress, NULL);
+    updateRunning = updateRunning || result == AKUS_OK;
     printf("update %d\n", result);
     return result;
 }
@@ -164,6 +168,7 @@ static void waitForUpdate(void)
         printf(" %d", statuses[i]);
     printf(ended ? "\n" : " timeout\n");
     pthread_mutex_unlock(&progressLock);
+    updateRunning = 0;
 }
 
 static void printImage(const char* step, int result, BannerAdImage* image)
