@@ -306,4 +306,38 @@ TEST_F(BannerLibraryTest, HttpsChecksTheServersCertificate)
     EXPECT_EQ(ReadFile(FeedPath()), m_feed);
 }
 
+// The demonstration: a host runs every export against the loopback server,
+// writes each banner with its click areas outlined to <build>/banner-*.png
+// and shows the registry and the picture folder before and after.
+TEST_F(BannerLibraryTest, Demonstration)
+{
+    const std::string wide = Serve("pic7", SolidJpeg(728, 90, 30, 90, 200), kPictureTime);
+    const std::string large = Serve("pic8", SolidJpeg(1200, 600, 240, 180, 20), kPictureTime);
+    Publish(Photo(ImageXml(7, wide, {"8,8,200,74,http://example.invalid/left", "520,8,200,74,http://example.invalid/right"}) +
+                  ImageXml(8, large, {"100,100,400,300,http://example.invalid/offer"})));
+    const std::string art = ArtDirectory().string();
+    const std::string first = std::string(TULK_BINARY_DIR) + "/banner-1.png";
+    const std::string second = std::string(TULK_BINARY_DIR) + "/banner-2.png";
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+    const std::vector<std::string> lines = RunHost(
+        Host({"registry", "cache", art, "init", "update", "cached", "png", first, "next", "png", second, "display",
+              kPhotoGuid, "setdisplay", kPhotoGuid, "0", "display", kPhotoGuid, "setdisplay", kPhotoGuid, "1",
+              "release", "registry", "cache", art}));
+    for (const std::string& line : lines)
+        std::cout << line << "\n";
+    EXPECT_EQ(LinesStartingWith(lines, "progress"), std::vector<std::string>{"progress 0 1"});
+    EXPECT_EQ(LinesStartingWith(lines, "png"),
+              (std::vector<std::string>{"png " + first + " written", "png " + second + " written"}));
+    EXPECT_EQ(LinesStartingWith(lines, "display"),
+              (std::vector<std::string>{"display " + std::string(kPhotoGuid) + " 1",
+                                        "display " + std::string(kPhotoGuid) + " 0"}));
+    EXPECT_EQ(LinesStartingWith(lines, "file"),
+              (std::vector<std::string>{"file 7.jpg " + std::to_string(std::filesystem::file_size(BannerFixture::Picture(7))),
+                                        "file 8.jpg " + std::to_string(std::filesystem::file_size(BannerFixture::Picture(8)))}));
+    EXPECT_FALSE(LinesStartingWith(lines, "reg Software\\ZepaNetworks\\Artwork\\Images\\8 guid").empty());
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+}
+
 } // namespace
