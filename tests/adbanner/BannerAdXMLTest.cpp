@@ -227,6 +227,13 @@ TEST_F(BannerAdXMLTest, ProductsNeedTheHostsInstalledStateAndLocale)
     const Outcome off = Read(feed, {{kPhotoGuid, 1, "Active", nullptr, "de"}});
     EXPECT_TRUE(off.records.empty());
     EXPECT_TRUE(off.asked.empty());
+
+    // A host without an installation callback has nothing installed.
+    ArtworkManager().setDisplayBannerAds(kPhotoGuid, 1);
+    AKQProductVersionList* products = productTableList(std::vector<const char*>{kPhotoGuid}.data(), 1);
+    const std::unique_ptr<BannerAdList> none = BannerAdXML::read(utf8ToWide(Feed().string()), products, nullptr, nullptr);
+    akvDeallocateAKQProductVersionList(products);
+    EXPECT_EQ(none->size(), 0u);
 }
 
 // The display-state test of one condition on another product, against every

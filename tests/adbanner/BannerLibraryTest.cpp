@@ -1,8 +1,12 @@
+#include "adbanner/banner/ArtworkManager.h"
+#include "adbanner/banner/BannerUpdate.h"
 #include "adbanner/support/NamedMutex.h"
 #include "adbanner/support/RegistrySettings.h"
 #include "adbanner/support/StringUtils.h"
+#include "adbanner/support/WorkerThread.h"
 #include "tests/adbanner/BannerFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProductTable.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +308,28 @@ TEST_F(BannerLibraryTest, HttpsChecksTheServersCertificate)
     const std::vector<std::string> trusted = RunHost(Host({"init", "update", "release"}), {"SSL_CERT_FILE=" + Server().CaPath()});
     EXPECT_EQ(LinesStartingWith(trusted, "progress"), std::vector<std::string>{"progress 0 1"});
     EXPECT_EQ(ReadFile(FeedPath()), m_feed);
+}
+
+// A host may leave out its callbacks: without the installation callback it
+// has nothing installed, so the feed is fetched but lists no ad for it and
+// no picture is fetched; without the progress callback nobody hears the end.
+TEST_F(BannerLibraryTest, UpdateWithoutCallbacks)
+{
+    Publish(Photo(Picture(1)));
+    ArtworkManager session;
+    session.load(kPhotoGuid);
+    AKQProductVersionList* products = productTableList(std::vector<const char*>{kPhotoGuid}.data(), 1);
+    WorkerThread worker;
+    worker.setThreadFunction(&bannerUpdateWorker);
+    worker.setParameter(&session, "currentSession");
+    worker.setParameter(products, "productsToDownloadAds");
+    worker.start();
+    worker.join();
+    akvDeallocateAKQProductVersionList(products);
+    EXPECT_EQ(ReadFile(FeedPath()), m_feed);
+    EXPECT_TRUE(Requests("/transfer/pic1").empty());
+    ASSERT_NE(session.getAdList(), nullptr);
+    EXPECT_EQ(session.getAdList()->size(), 0u);
 }
 
 // The demonstration: a host runs every export against the loopback server,
