@@ -1,5 +1,6 @@
 #include "adbanner/banner/ArtworkManager.h"
 #include "adbanner/banner/BannerAdXML.h"
+#include "adbanner/banner/ProductVersions.h"
 #include "adbanner/support/StringUtils.h"
 #include "adbanner/support/ZepaException.h"
 #include "adbanner/xml/DOMException.h"
@@ -45,10 +46,10 @@ protected:
         table.onAsk = [](const char* guid, void* asked) {
             static_cast<std::vector<std::string>*>(asked)->push_back(guid);
         };
-        AKQProductVersionList* products = productTableList(wanted.data(), wanted.size());
+        const ProductVersions products(productTableList(wanted.data(), wanted.size()));
         try {
             const std::unique_ptr<BannerAdList> list =
-                BannerAdXML::read(utf8ToWide(Feed().string()), products, productTableFill, &table);
+                BannerAdXML::read(utf8ToWide(Feed().string()), products.get(), productTableFill, &table);
             for (const BannerAdRecord* record : list->snapshot()) {
                 std::string text = record->getProductGuid() + " " + std::to_string(record->getImageId()) + " " +
                                    record->getImageUrl();
@@ -63,7 +64,6 @@ protected:
             const std::unique_ptr<ZepaException> owned(error);
             outcome.error = owned->getMessage();
         }
-        akvDeallocateAKQProductVersionList(products);
         return outcome;
     }
 
@@ -230,9 +230,9 @@ TEST_F(BannerAdXMLTest, ProductsNeedTheHostsInstalledStateAndLocale)
 
     // A host without an installation callback has nothing installed.
     ArtworkManager().setDisplayBannerAds(kPhotoGuid, 1);
-    AKQProductVersionList* products = productTableList(std::vector<const char*>{kPhotoGuid}.data(), 1);
-    const std::unique_ptr<BannerAdList> none = BannerAdXML::read(utf8ToWide(Feed().string()), products, nullptr, nullptr);
-    akvDeallocateAKQProductVersionList(products);
+    const ProductVersions products(productTableList(std::vector<const char*>{kPhotoGuid}.data(), 1));
+    const std::unique_ptr<BannerAdList> none =
+        BannerAdXML::read(utf8ToWide(Feed().string()), products.get(), nullptr, nullptr);
     EXPECT_EQ(none->size(), 0u);
 }
 

@@ -1,5 +1,6 @@
 #include "adbanner/banner/ArtworkManager.h"
 #include "adbanner/banner/BannerUpdate.h"
+#include "adbanner/banner/ProductVersions.h"
 #include "adbanner/support/NamedMutex.h"
 #include "adbanner/support/RegistrySettings.h"
 #include "adbanner/support/StringUtils.h"
@@ -318,14 +319,13 @@ TEST_F(BannerLibraryTest, UpdateWithoutCallbacks)
     Publish(Photo(Picture(1)));
     ArtworkManager session;
     session.load(kPhotoGuid);
-    AKQProductVersionList* products = productTableList(std::vector<const char*>{kPhotoGuid}.data(), 1);
+    const ProductVersions products(productTableList(std::vector<const char*>{kPhotoGuid}.data(), 1));
     WorkerThread worker;
     worker.setThreadFunction(&bannerUpdateWorker);
     worker.setParameter(&session, "currentSession");
-    worker.setParameter(products, "productsToDownloadAds");
+    worker.setParameter(products.get(), "productsToDownloadAds");
     worker.start();
     worker.join();
-    akvDeallocateAKQProductVersionList(products);
     EXPECT_EQ(ReadFile(FeedPath()), m_feed);
     EXPECT_TRUE(Requests("/transfer/pic1").empty());
     ASSERT_NE(session.getAdList(), nullptr);

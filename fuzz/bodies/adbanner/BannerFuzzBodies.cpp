@@ -3,6 +3,7 @@
 #include "adbanner/banner/BannerAdList.h"
 #include "adbanner/banner/BannerAdXML.h"
 #include "adbanner/banner/JpegFromMemory.h"
+#include "adbanner/banner/ProductVersions.h"
 #include "adbanner/support/ZepaException.h"
 #include "adbanner/xml/DOMException.h"
 
@@ -28,29 +29,19 @@ void Installed(AKQProductVersionList* list, void*)
     }
 }
 
-struct ProductList {
-    ProductList() : list(akvAllocateAKQProductVersionList())
-    {
-        for (const char* guid : kProducts)
-            akvAddGuidToAKQProductVersionList(guid, list);
-    }
-    ~ProductList() { akvDeallocateAKQProductVersionList(list); }
-    ProductList(const ProductList&) = delete;
-    ProductList& operator=(const ProductList&) = delete;
-    AKQProductVersionList* list;
-};
-
 } // namespace
 
 std::string FuzzBannerFeed(const std::uint8_t* data, std::size_t size)
 {
     if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return "";
-    const ProductList products;
+    const ProductVersions products(akvAllocateAKQProductVersionList());
+    for (const char* guid : kProducts)
+        akvAddGuidToAKQProductVersionList(guid, products.get());
     std::unique_ptr<BannerAdList> list;
     try {
         list = BannerAdXML::readFeed(reinterpret_cast<const char*>(data), static_cast<std::int32_t>(size),
-                                     products.list, Installed, nullptr);
+                                     products.get(), Installed, nullptr);
     } catch (ZepaException* error) {
         const std::unique_ptr<ZepaException> owned(error);
         return owned->getMessage().empty() ? "a ZepaException without a message" : "";
