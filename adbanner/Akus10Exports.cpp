@@ -6,12 +6,15 @@
 #include "adbanner/banner/BannerImpression.h"
 #include "adbanner/banner/BannerUpdate.h"
 #include "adbanner/support/DetachedThread.h"
+#include "adbanner/support/HttpTransfer.h"
 #include "adbanner/support/WorkerThread.h"
 #include "adbanner/support/ZepaException.h"
 #include "adbanner/xml/DOMException.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #define AKUS10_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -56,12 +59,27 @@ int HandOutNext(ArtworkManager& session, BannerAdImage** image)
     return buildBannerImage(session, record, image);
 }
 
+void WaitForImpressions()
+{
+    (void)waitForDetachedThreads(kImpressionWait);
+}
+
 // The library stays loaded once loaded (linked -z nodelete): impressions
 // still on their way when the host lets the library go keep running its
-// code. When the process ends they get the same bounded wait as a release.
-struct ImpressionsAtExit {
-    ~ImpressionsAtExit() { (void)waitForDetachedThreads(kImpressionWait); }
-} g_impressionsAtExit;
+// code. When the process ends they get the same bounded wait as a release,
+// and get it before libcurl's TLS library tears itself down at exit: exit
+// handlers run last registered first, so ours is registered only after
+// libcurl's global initialisation, which registers the TLS library's.
+void WaitForImpressionsAtExit()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        HttpTransfer transfer;
+        transfer.initialize();
+        transfer.cleanup();
+        (void)std::atexit(WaitForImpressions); // should it fail, the exit just does not wait
+    });
+}
 
 } // namespace
 
@@ -72,6 +90,7 @@ AKUS10_EXPORT int akusInit(void** handle, const char* sessionName)
     if (!sessionName)
         return AKUS_FAILED;
     return Guarded<int>(AKUS_INIT_FAILED, AKUS_FAILED, [&]() -> int {
+        WaitForImpressionsAtExit();
         auto session = std::make_unique<ArtworkManager>();
         session->load(sessionName);
         *handle = session.release();
@@ -91,7 +110,7 @@ AKUS10_EXPORT void akusRelease(void* handle)
             worker->requestStop();
             worker->join();
         }
-        (void)waitForDetachedThreads(kImpressionWait); // those still stuck then are left to end on their own
+        WaitForImpressions(); // those still stuck then are left to end on their own
         session->save();
         return 0;
     });

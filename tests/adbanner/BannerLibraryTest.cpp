@@ -291,8 +291,11 @@ TEST_F(BannerLibraryTest, ReleaseStopsARunningUpdate)
 TEST_F(BannerLibraryTest, ImpressionsOutliveTheUnload)
 {
     Publish(Photo(Picture(1) + Picture(2)));
+    EXPECT_EQ(LinesStartingWith(RunHost(Host({"init", "update", "release"})), "progress"),
+              std::vector<std::string>{"progress 0 1"});
     RegistrySettings(u"Artwork\\" + toWide(kPhotoGuid)).writeString(u"impressionUrl", Server().HttpUrl("/slow?%IMAGE_ID%"));
-    const std::vector<std::string> lines = RunHost(Host({"init", "update", "next", "next", "unload"}));
+    // No release: the host lets the library go with both impressions on their way.
+    const std::vector<std::string> lines = RunHost(Host({"init", "cached", "next", "unload"}));
     EXPECT_EQ(LinesStartingWith(lines, "unload"), std::vector<std::string>{"unload 0"});
     EXPECT_EQ(Requests("/slow").size(), 2u);
 }
