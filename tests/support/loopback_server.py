@@ -648,7 +648,7 @@ identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentit
 member_scheme <s>      http | https: the scheme of the member directories' endpoints
 update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
 update_key             the public key of the update signatures, Base64 DER
-route <path> <status|stall> <mtime|-> <size> [noims]
+route <path> <status|stall> <mtime|-> <size|@file> [noims]
                        GET and HEAD of a download route (transfer_routes.py)
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
                        sign-in and server-reply switches (signin_server.py)"""

@@ -7,7 +7,8 @@ HEAD at its path with the status, size and file time it was given:
   route <path> <status> <mtime|-> <size> [noims]
       <status>  an HTTP status, or "stall": 200 whose body stops after 4 bytes
       <mtime>   seconds since 1970 sent as Last-Modified; "-" sends none
-      <size>    body bytes (a repeating pattern, streamed), also Content-Length
+      <size>    body bytes (a repeating pattern, streamed), also Content-Length;
+                "@<file>" sends the bytes of that file instead, read at each request
       noims     answer as if no If-Modified-Since had come; without it a file
                 time not later than If-Modified-Since answers 304
 Requests are recorded like every other (method, path, headers).
@@ -21,15 +22,27 @@ PATTERN = bytes(range(256)) * 256  # 64 KiB
 
 def command(args):
     if len(args) < 4 or not args[0].startswith("/"):
-        return "error usage: route <path> <status|stall> <mtime|-> <size> [noims]"
+        return "error usage: route <path> <status|stall> <mtime|-> <size|@file> [noims]"
     path, status, mtime, size = args[:4]
     ROUTES[path] = {
         "status": status,
         "mtime": None if mtime == "-" else int(mtime),
-        "size": int(size),
+        "file": size[1:] if size.startswith("@") else None,
+        "size": 0 if size.startswith("@") else int(size),
         "ims": "noims" not in args[4:],
     }
     return "ok"
+
+
+def body_of(route):
+    """The file's bytes of a file route (empty when it is gone), else None."""
+    if route["file"] is None:
+        return None
+    try:
+        with open(route["file"], "rb") as source:
+            return source.read()
+    except OSError:
+        return b""
 
 
 def not_modified(handler, route):
@@ -56,10 +69,14 @@ def answer(handler, with_body):
     if code == 304:
         handler.end_headers()
         return
+    body = body_of(route)
     handler.send_header("Content-Type", "application/octet-stream")
-    handler.send_header("Content-Length", str(route["size"]))
+    handler.send_header("Content-Length", str(route["size"] if body is None else len(body)))
     handler.end_headers()
     if not with_body:
+        return
+    if body is not None:
+        handler.wfile.write(body)
         return
     if stall:
         handler.wfile.write(PATTERN[:4])
