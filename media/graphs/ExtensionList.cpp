@@ -7,7 +7,7 @@ void ExtensionList::Read(const XmlElement& element)
 {
     // The reader hands over UTF-8 already; the text is kept as it is.
     for (const XmlElement& child : element.GetChildren("Extension"))
-        extensions.push_back(child.GetText());
+        extensions.emplace_back(child.GetText());
 }
 
 void ExtensionList::Write(XmlWriter& writer) const
