@@ -127,21 +127,21 @@ bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     bool repeat = false;
     std::array<std::uint8_t, 4> colour{};
     while (done < pixels) {
+        // A run-length packet's count byte, and the value of a repeat packet
+        // or of each pixel of the others; the file may end after any of them.
+        bool readValue = !rle || !repeat;
         if (rle && runLeft == 0) {
             const std::uint8_t count = in.U8();
             runLeft = (count & 127U) + 1;
             repeat = (count & 128) != 0;
-            if (repeat)
-                colour = colourOf(in.Take(pixelBytes));
+            readValue = true;
         }
-        if (!rle || !repeat) {
+        if (readValue) {
             const auto value = in.Take(pixelBytes);
             if (in.Overran())
                 break;
             colour = colourOf(value);
         }
-        if (in.Overran())
-            break;
         if (rle)
             --runLeft;
         const auto x = static_cast<int>(done % unsigned(header.width));
