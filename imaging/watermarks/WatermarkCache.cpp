@@ -4,11 +4,13 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/watermarks/Convolution3x3.h"
+#include "imaging/watermarks/PLFilterFillRect.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/AlphaFilters.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
+#include "platform/image/PLPixel32.h"
 #include "platform/image/PngDecoder.h"
 #include "platform/image/PngEncoder.h"
 
@@ -21,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,13 +126,17 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
     font.setStrikeOut(log.strikeOut);
     font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
 
-    // Opaque throughout, so premultiplied pixels are the plain ones; the
-    // painter draws on this format without converting the image twice.
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // The outline colour, opaque, under the text; the painter draws straight
+    // into the picture's pixels, which are opaque throughout, so premultiplied
+    // pixels are the plain ones.
+    if (!text.Create(width, height))
         return false;
-    QColor outline = FromColorRef(info.font.GetOutlineColor());
-    image.fill(outline);
+    const std::uint32_t outline = info.font.GetOutlineColor();
+    const PLPixel32 background{static_cast<std::uint8_t>(outline >> 16), static_cast<std::uint8_t>(outline >> 8),
+                               static_cast<std::uint8_t>(outline), 255};
+    PLFilterFillRect<PLPixel32>(0, 0, width, height, background).ApplyInPlace(text);
+    QImage image(text.Row(0), width, height, static_cast<qsizetype>(text.Stride()),
+                 QImage::Format_ARGB32_Premultiplied);
 
     // CR LF is one break; lines are never wrapped.
     QString lines = QString::fromStdString(info.text);
@@ -156,9 +161,6 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
         painter.setPen(FromColorRef(info.font.GetColor()));
         painter.drawText(QRect(0, top, width, measured), align | Qt::AlignTop, lines);
     }
-    if (!text.CreateFromBuffer(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()), width, height,
-                               static_cast<std::size_t>(image.bytesPerLine())))
-        return false;
     SetAlpha(text, 1.0);
     CornerColorKey(text, 4, 0.0);
     text.SetHasAlpha(true);
@@ -194,12 +196,7 @@ bool Render(const WatermarkInfo& info, unsigned reference, Bitmap32& out)
     // nothing rather than to a dark fringe.
     if (!out.Create(length, height))
         return false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < length; ++x) {
-            std::uint8_t* pixel = out.Pixel(x, y);
-            std::memset(pixel, 255, 3);
-            pixel[3] = 0;
-        }
+    PLFilterFillRect<PLPixel32>(0, 0, length, height, PLPixel32{255, 255, 255, 0}).ApplyInPlace(out);
     out.SetHasAlpha(true);
 
     if (hasText) {
