@@ -94,9 +94,12 @@ bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     ByteReader in(bytes, 18 + std::size_t{header.idLength});
     std::vector<std::array<std::uint8_t, 4>> palette;
     if (header.mapType == 1) {
-        const std::size_t entryBytes = (header.mapDepth + 7U) / 8U;
-        if (entryBytes == 0 || entryBytes > 4)
+        // Only entries of a depth a colour is read from: 23 bits would take
+        // three bytes and read a fourth.
+        const std::uint8_t depth = header.mapDepth;
+        if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
             return false;
+        const std::size_t entryBytes = (depth + 7U) / 8U;
         for (unsigned i = 0; i < header.mapLength; ++i) {
             const auto entry = in.Take(entryBytes);
             if (in.Overran())
