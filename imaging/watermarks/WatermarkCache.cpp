@@ -5,6 +5,7 @@
 #include "imaging/LivePicDecoder.h"
 #include "imaging/watermarks/Convolution3x3.h"
 #include "imaging/watermarks/PLFilterFillRect.h"
+#include "imaging/watermarks/RoundHalfUp.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/AlphaFilters.h"
@@ -22,7 +23,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,12 +34,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The integer part of x + 0.5.
-int Round(double x)
-{
-    return static_cast<int>(std::floor(x + 0.5));
-}
 
 // Text is measured against a 96 dpi screen, whatever the machine's.
 constexpr int kDpi = 96;
@@ -83,8 +77,8 @@ bool FitLogo(Logo& logo, bool explicitSize, int length, int height)
     const double g = std::min(length / w, height / h);
     if (explicitSize && g >= 1.0)
         return true;
-    const int newWidth = Round(w * g);
-    const int newHeight = Round(h * g);
+    const int newWidth = RoundHalfUp(w * g);
+    const int newHeight = RoundHalfUp(h * g);
     if (newWidth == logo.bitmap.Width() && newHeight == logo.bitmap.Height())
         return true;
     Bitmap32 resized;
@@ -115,11 +109,11 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
     const std::lock_guard lock(drawing);
     WatermarkLogFont log;
     info.font.GetLogFont(&log);
-    log.height = std::max(10, Round(height * 10 * info.font.GetTextSize()));
+    log.height = std::max(10, RoundHalfUp(height * 10 * info.font.GetTextSize()));
 
     QFont font(QString::fromStdString(log.faceName));
     // A point font of height/10 points on a 96 dpi screen.
-    font.setPixelSize(std::max(1, Round(log.height / 10.0 * kDpi / 72.0)));
+    font.setPixelSize(std::max(1, RoundHalfUp(log.height / 10.0 * kDpi / 72.0)));
     font.setWeight(static_cast<QFont::Weight>(log.weight));
     font.setItalic(log.italic);
     font.setUnderline(log.underline);
@@ -171,8 +165,8 @@ bool Render(const WatermarkInfo& info, unsigned reference, Bitmap32& out)
 {
     const double r = reference;
     const bool upright = info.orientation == 2 || info.orientation == 4;
-    const int length = Round(r * (upright ? info.heightScale : info.widthScale));
-    const int height = Round(r * (upright ? info.widthScale : info.heightScale));
+    const int length = RoundHalfUp(r * (upright ? info.heightScale : info.widthScale));
+    const int height = RoundHalfUp(r * (upright ? info.widthScale : info.heightScale));
     if (length <= 0 || height <= 0)
         return false;
 
