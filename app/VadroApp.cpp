@@ -45,6 +45,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ImagePlugins.h"
+#include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
@@ -52,6 +53,8 @@
 #include "ui/controls/UiTheme.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -229,6 +232,9 @@ bool CVadroApp::InitProcessServices()
 {
     if (m_presence)
         m_presence->SetHandler(this);
+    // Every sign-in reports the primary screen's size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        SetPrimaryScreenSize(screen->size().width(), screen->size().height());
     // A store that cannot open leaves callers on their defaults.
     if (RegisterGlobalSettings())
         SetServiceSettings(&m_globalSettings, nullptr);
@@ -791,11 +797,10 @@ void CVadroApp::SwitchUser()
 
 bool CVadroApp::HandleCommandLineText(const std::string& commandLine, bool openPackage)
 {
-    std::string text = commandLine;
-    if (!text.empty() && text.front() == '"')
-        text.erase(0, 1);
-    if (!text.empty() && text.back() == '"')
-        text.pop_back();
+    // Every quote at either end goes: a shell or launcher may double them.
+    std::string text;
+    if (const std::size_t first = commandLine.find_first_not_of('"'); first != std::string::npos)
+        text = commandLine.substr(first, commandLine.find_last_not_of('"') - first + 1);
     std::error_code error;
     if (!text.empty() && std::filesystem::is_directory(text, error)) {
         if (m_frame && m_frame->Exists())

@@ -11,7 +11,7 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "platform/image/Bitmap32.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 
 #include <stdlib.h>
 
@@ -72,7 +72,7 @@ int main()
     const fs::path photo = folder / "photo.jpg";
     {
         const Bitmap32 bitmap = PhotoLike();
-        JpegEncoder encoder;
+        CLiveJpegEncoder encoder;
         encoder.SetQuality(90);
         std::size_t size = 0;
         const MallocBytes bytes = encoder.Encode(bitmap, size);

@@ -21,7 +21,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/ImageFilters.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/PngEncoder.h"
 
 #include <QGuiApplication>
@@ -72,7 +72,7 @@ bool Run(const fs::path& folder)
     const fs::path photo = folder / "photo.jpg";
     const fs::path logo = folder / "logo.png";
     {
-        JpegEncoder encoder;
+        CLiveJpegEncoder encoder;
         encoder.SetQuality(90);
         std::size_t size = 0;
         const MallocBytes bytes = encoder.Encode(PhotoLike(), size);

@@ -44,6 +44,23 @@ CLiveImageObject* CLiveImageCache::Add(const CLiveImageDescriptor& descriptor, s
     const std::lock_guard lock(m_mutex);
     if (CLiveImageObject* const cached = LookupLocked(descriptor))
         return cached;
+    return StoreLocked(descriptor, std::move(image));
+}
+
+bool CLiveImageCache::AddIfNew(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject>& image)
+{
+    if (!image)
+        return false;
+    const std::lock_guard lock(m_mutex);
+    if (LookupLocked(descriptor))
+        return false;
+    (void)StoreLocked(descriptor, std::move(image));
+    return true;
+}
+
+CLiveImageObject* CLiveImageCache::StoreLocked(const CLiveImageDescriptor& descriptor,
+                                               std::unique_ptr<CLiveImageObject> image)
+{
     CLiveImageObject* const stored = m_images.emplace_back(std::move(image)).get();
     m_files[FileText(descriptor)].push_back(Entry{descriptor, stored});
     return stored;

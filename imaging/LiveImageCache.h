@@ -30,6 +30,9 @@ public:
     // cached image of that variant: the one given, or the one stored before
     // (the given one is freed then, so callers use what is answered).
     CLiveImageObject* Add(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject> image);
+    // Stores the image only when the cache holds none of its variant yet:
+    // true, and the cache owns it; false leaves it with the caller.
+    [[nodiscard]] bool AddIfNew(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject>& image);
     // Forgets the file's variants and frees their bytes; the image objects
     // themselves stay until the cache goes. False when the file had none.
     bool RemoveFile(const std::string& fileGuid) override;
@@ -48,6 +51,7 @@ private:
     };
 
     CLiveImageObject* LookupLocked(const CLiveImageDescriptor& descriptor);
+    CLiveImageObject* StoreLocked(const CLiveImageDescriptor& descriptor, std::unique_ptr<CLiveImageObject> image);
 
     std::mutex m_mutex;
     std::map<std::string, std::vector<Entry>> m_files;

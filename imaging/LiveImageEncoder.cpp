@@ -1,12 +1,12 @@
 #include "imaging/LiveImageEncoder.h"
 
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 
 namespace {
 
 MallocBytes Encode(const Bitmap32& bitmap, std::size_t& length, int quality, bool progressive)
 {
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetQuality(quality);
     encoder.SetOptimizeCoding(true);
     encoder.SetProgressive(progressive);

@@ -185,3 +185,9 @@ void XmlFieldReader::Field(std::string_view name, std::vector<std::string>& valu
     for (const XmlElement& element : m_element.GetChildren(name))
         values.emplace_back(element.GetText());
 }
+
+void XmlFieldReader::Field(std::string_view name, std::vector<std::int32_t>& values)
+{
+    for (const XmlElement& element : m_element.GetChildren(name))
+        values.push_back(ParseXmlInt(element.GetText()));
+}

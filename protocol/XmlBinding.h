@@ -47,7 +47,7 @@ void WriteTextAttribute(XmlWriter& writer, std::string_view name, std::string_vi
 // C++ type picks its kind:
 //   std::string, std::int32_t, std::int64_t, bool, double  required value
 //   std::optional<any of those>                           optional value
-//   std::vector<std::string>                              list of texts
+//   std::vector<std::string>, std::vector<std::int32_t>   list of texts or integers
 //   std::unique_ptr<Document>                             optional child document
 //   std::vector<std::unique_ptr<Document>>                list of documents
 // and b.Attribute("name", text) binds an attribute (attributes come first).
@@ -71,6 +71,7 @@ public:
     }
 
     void Field(std::string_view name, std::vector<std::string>& values);
+    void Field(std::string_view name, std::vector<std::int32_t>& values);
 
     template <class T>
     void Field(std::string_view name, std::unique_ptr<T>& child)
@@ -121,6 +122,12 @@ public:
     {
         for (const std::string& value : values)
             WriteTextElement(m_writer, name, value);
+    }
+
+    void Field(std::string_view name, const std::vector<std::int32_t>& values)
+    {
+        for (const std::int32_t value : values)
+            WriteIntElement(m_writer, name, value);
     }
 
     template <class T>

@@ -71,11 +71,18 @@ bool ReadCount(std::istream& in, std::size_t& count)
     if (!ReadScriptToken(in, token, 10) || !std::all_of(token.begin(), token.end(), IsDigit))
         return false;
     const std::int32_t value = ParseScriptInteger(token);
-    const auto here = in.tellg();
-    in.seekg(0, std::ios::end);
-    const auto end = in.tellg();
-    in.seekg(here);
-    if (here < 0 || end < here || static_cast<std::int64_t>(value) > static_cast<std::int64_t>(end - here))
+    // A count that the end of the stream ended leaves no room for items.
+    std::int64_t remaining = 0;
+    if (!in.eof()) {
+        const auto here = in.tellg();
+        in.seekg(0, std::ios::end);
+        const auto end = in.tellg();
+        in.seekg(here);
+        if (here < 0 || end < here)
+            return false;
+        remaining = static_cast<std::int64_t>(end - here);
+    }
+    if (static_cast<std::int64_t>(value) > remaining)
         return false;
     count = static_cast<std::size_t>(value);
     return true;
@@ -210,7 +217,9 @@ bool CBrisvaneScript::Load(std::istream& in)
                     value.number = ParseScriptFloat(token);
                 break;
             case kScriptValueText:
-                if (!ReadScriptToken(in, value.text, kScriptValueMax))
+                // The compiler's limit is not the reader's: a text of any
+                // length the stream holds loads.
+                if (!ReadScriptToken(in, value.text, std::string::npos))
                     return false;
                 break;
             case kScriptValuePayloadData:

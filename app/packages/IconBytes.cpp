@@ -1,7 +1,7 @@
 #include "app/packages/IconBytes.h"
 
 #include "platform/image/BmpDecoder.h"
-#include "platform/image/PngDecoder.h"
+#include "platform/image/ImageDecoder.h"
 
 #include <cstring>
 #include <vector>
@@ -50,10 +50,8 @@ bool DecodeIconBytes(std::span<const std::uint8_t> bytes, Bitmap32& picture)
     const DecodeLimits limits{kIconMaxPixels, 1};
     ImageInfo info;
     static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G'};
-    if (std::memcmp(image.data(), png, sizeof png) == 0) {
-        PngDecoder decoder;
-        return decoder.Decode(image, limits, picture, info);
-    }
+    if (std::memcmp(image.data(), png, sizeof png) == 0)
+        return MakeImageDecoder(ImageType::Png)->Decode(image, limits, picture, info);
     // The bitmap's header counts the colour rows and the mask rows together.
     std::vector<std::uint8_t> dib(image.begin(), image.end());
     if (U32(dib, 0) < 40)
@@ -63,6 +61,5 @@ bool DecodeIconBytes(std::span<const std::uint8_t> bytes, Bitmap32& picture)
     for (int i = 0; i < 4; ++i)
         dib[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(half >> (8 * i));
     std::vector<std::uint8_t> bmp;
-    BmpDecoder decoder;
-    return WrapDibAsBmp(dib, bmp) && decoder.Decode(bmp, limits, picture, info);
+    return WrapDibAsBmp(dib, bmp) && MakeImageDecoder(ImageType::Bmp)->Decode(bmp, limits, picture, info);
 }

@@ -4,7 +4,7 @@
 #include "app/packages/IconBytes.h"
 #include "core/runtime/Log.h"
 #include "platform/image/Bitmap32.h"
-#include "platform/image/BmpDecoder.h"
+#include "platform/image/ImageDecoder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -362,10 +362,9 @@ int PackageFile::ExtractIcon(bool& large, Bitmap32& icon, Bitmap32& bitmap)
         return 0;
     const std::span<const std::uint8_t> bytes(part->data);
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        BmpDecoder decoder;
         ImageInfo info;
         large = true;
-        (void)decoder.Decode(bytes, DecodeLimits{}, bitmap, info);
+        (void)MakeImageDecoder(ImageType::Bmp)->Decode(bytes, DecodeLimits{}, bitmap, info);
     } else if (DecodeIconBytes(bytes, icon)) {
         large = icon.Width() > kIconLargeAbove || icon.Height() > kIconLargeAbove;
     }

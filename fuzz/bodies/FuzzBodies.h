@@ -32,8 +32,13 @@ std::string FuzzXBaseTable(const std::uint8_t* data, std::size_t size);
 // A discovery datagram: one that reads must write, read back and write
 // again to the same bytes.
 std::string FuzzDiscoveryDatagram(const std::uint8_t* data, std::size_t size);
+// A network directory document as the fetch receives it: a document that
+// reads writes back to itself, a refused one stores nothing, and one that is
+// taken routes every MessageID as it says.
+std::string FuzzNetworkDirectory(const std::uint8_t* data, std::size_t size);
 // A peer packet body, plain or compressed with any claimed length: only
-// 0 or "invalid packet", and never more text than claimed.
+// 0 or "invalid packet", and a compressed body gives exactly the text
+// length it claims.
 std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size);
 
 // A stream control document: one that reads must write, read back and write

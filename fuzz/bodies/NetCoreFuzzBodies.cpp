@@ -1,5 +1,10 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
+#include "fuzz/bodies/DocumentCheck.h"
+#include "netcore/directory/DirectoryResult.h"
+#include "netcore/directory/EndpointTable.h"
+#include "netcore/directory/NetworkDirectory.h"
+#include "netcore/directory/NetworkDirectoryFetch.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/NetCoreFields.h"
@@ -8,6 +13,8 @@
 #include "protocol/VNCResult.h"
 #include "relay/SwitchboardPacket.h"
 
+#include <map>
+#include <string_view>
 #include <vector>
 
 std::string FuzzDiscoveryDatagram(const std::uint8_t* data, std::size_t size)
@@ -55,7 +62,50 @@ std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size)
         return "";
     if (status != SignatureUnknown)
         return "an unsigned body has a signature status";
-    if (compressed && (length < 0 || text.size() > static_cast<std::size_t>(length)))
-        return "an inflated body is longer than it claims";
+    if (compressed && (length < 0 || text.size() != static_cast<std::size_t>(length)))
+        return "an inflated body is not as long as it claims";
+    return "";
+}
+
+std::string FuzzNetworkDirectory(const std::uint8_t* data, std::size_t size)
+{
+    // The fetch keeps a document that fits its buffer with a zero after it,
+    // and reads it up to its first zero byte.
+    if (size >= static_cast<std::size_t>(kNetworkDirectoryBufferSize))
+        return "";
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    text = text.substr(0, text.find('\0'));
+    if (std::string fault = CheckDocument<NetworkDirectory>(text); !fault.empty())
+        return fault;
+    GetEndpointTable().Replace({{{-1, "before"}}, "before"});
+    DirectoryResult result;
+    bool read = false;
+    try {
+        read = ParseNetworkDirectory(text, result);
+    } catch (const std::exception& e) {
+        return std::string("reading the directory threw: ") + e.what();
+    }
+    if (!read)
+        return GetEndpointTable().Lookup(-1) == "before" ? "" : "a directory that was refused changed the endpoints";
+
+    // The endpoints are the document's: its last mention of a MessageID, the
+    // default for the rest, the business server when it names none.
+    NetworkDirectory directory;
+    LoadXmlFromString(text, directory);
+    std::map<int, std::string> expected;
+    std::string fallback = directory.Location->Business;
+    if (directory.Endpoints) {
+        fallback = directory.Endpoints->Default ? directory.Endpoints->Default->FQDN : std::string();
+        for (const auto& specific : directory.Endpoints->Specific)
+            for (const std::int32_t id : specific->MessageID)
+                expected[id] = specific->FQDN;
+    }
+    for (const auto& [id, endpoint] : expected)
+        if (GetEndpointTable().Lookup(id) != endpoint)
+            return "MessageID " + std::to_string(id) + " goes elsewhere than the directory says";
+    if (!expected.contains(-1) && GetEndpointTable().Lookup(-1) != fallback)
+        return "an unnamed MessageID does not go to the default endpoint";
+    if (result.Current != directory.Version->Current || result.Ping != directory.Frequency->Ping)
+        return "the result is not the document's";
     return "";
 }

@@ -12,3 +12,6 @@
 // The same bytes as a script token stream: a stream that loads saves to a
 // text that loads again and saves to the same text.
 std::string FuzzPackageFile(const std::uint8_t* data, std::size_t size);
+// An icon part of any bytes in a package: ExtractIcon finds it and gives an
+// icon or a bitmap, never both, whole, and large exactly above 24 pixels.
+std::string FuzzPackageIcon(const std::uint8_t* data, std::size_t size);

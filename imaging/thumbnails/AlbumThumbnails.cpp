@@ -131,7 +131,7 @@ bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResourc
 
 bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource, int markResource,
                     const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
-                    CLiveImageObject** image)
+                    ComposedImage* image)
 {
     CLiveImageCache* const cache = SessionImageCache();
     Bitmap32 canvas;
@@ -139,10 +139,11 @@ bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundR
     if (!cache || !ComposeAlbumCoverBitmap(albumGuid, backgroundResource, markResource, tiles, resources, canvas,
                                            &guid))
         return false;
-    CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(guid, coverSize), canvas);
+    ComposedImage composed = StoreComposedImage(*cache, VariantOf(guid, coverSize), canvas);
+    const bool cached = composed.cached;
     if (image)
-        *image = stored;
-    return stored != nullptr;
+        *image = std::move(composed);
+    return cached;
 }
 
 bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, Bitmap32& canvas)
@@ -167,14 +168,15 @@ bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoad
     return ComposeAlbumStrip(canvas, thumbnails, marks);
 }
 
-bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, CLiveImageObject** image)
+bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, ComposedImage* image)
 {
     CLiveImageCache* const cache = SessionImageCache();
     Bitmap32 canvas;
     if (!cache || !ComposeAlbumStripBitmap(album, resources, canvas))
         return false;
-    CLiveImageObject* const stored = StoreComposedImage(*cache, VariantOf(album.AlbumGUID.GetValue(), 96), canvas);
+    ComposedImage composed = StoreComposedImage(*cache, VariantOf(album.AlbumGUID.GetValue(), 96), canvas);
+    const bool cached = composed.cached;
     if (image)
-        *image = stored;
-    return stored != nullptr;
+        *image = std::move(composed);
+    return cached;
 }

@@ -27,12 +27,13 @@ using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>
 [[nodiscard]] bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap);
 
 // The cover of a sub-album: the background resource, up to four thumbnails
-// of the album's files and a mark resource for each child album, stored
-// under the album's GUID at coverSize x coverSize. The out-parameter gets
-// the cached picture (the one composed before when the variant was cached).
+// of the album's files and a mark resource for each child album, offered to
+// the cache under the album's GUID at coverSize x coverSize. The
+// out-parameter gets the picture composed now; true only when the cache
+// took it (false also when a picture of that variant was cached before).
 [[nodiscard]] bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource,
                                   int markResource, const std::array<CoverTile, 4>& tiles,
-                                  const BitmapResourceLoader& resources, CLiveImageObject** image);
+                                  const BitmapResourceLoader& resources, ComposedImage* image);
 // The cover composed into `canvas` without storing it; `storedGuid` gets
 // the album's GUID as its record holds it. A view draws this: the cached
 // variant of a cover may be the album's strip, which is recorded at the
@@ -44,8 +45,9 @@ using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>
 // The strip composed into `canvas` without storing it.
 [[nodiscard]] bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
                                            Bitmap32& canvas);
-// The 286 x 102 strip of the album list for the album's record.
+// The 286 x 102 strip of the album list for the album's record, offered to
+// the cache under the album's GUID at 96 x 96, as the cover is.
 [[nodiscard]] bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
-                                       CLiveImageObject** image);
+                                       ComposedImage* image);
 // The strip's background resource.
 inline constexpr int kStripBackgroundResource = 3161;

@@ -3,7 +3,6 @@
 #include "core/live/LiveImageDescriptor.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageEncoder.h"
-#include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/DIBGrItem.h"
 #include "platform/image/ImageFilters.h"
 
@@ -94,16 +93,20 @@ bool ComposeAlbumCover(Bitmap32& canvas, const std::array<CoverTile, 4>& tiles,
     return true;
 }
 
-CLiveImageObject* StoreComposedImage(CLiveImageCache& cache, CLiveImageDescriptor descriptor, const Bitmap32& canvas)
+ComposedImage StoreComposedImage(CLiveImageCache& cache, CLiveImageDescriptor descriptor, const Bitmap32& canvas)
 {
+    ComposedImage composed;
     std::size_t length = 0;
     MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(canvas, length, 70);
     if (!bytes || length > std::numeric_limits<std::uint32_t>::max())
-        return nullptr;
+        return composed;
     auto image = std::make_unique<CLiveImageObject>();
     image->SetData(bytes.release(), static_cast<std::uint32_t>(length));
     image->SetWidth(canvas.Width());
     image->SetHeight(canvas.Height());
     descriptor.SetImageSize(canvas.Width(), canvas.Height());
-    return cache.Add(descriptor, std::move(image));
+    composed.image = image.get();
+    composed.cached = cache.AddIfNew(descriptor, image);
+    composed.uncached = std::move(image);
+    return composed;
 }

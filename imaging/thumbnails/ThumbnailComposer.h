@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/LiveImageObject.h"
 #include "platform/image/Bitmap32.h"
 
 #include <array>
@@ -8,7 +9,6 @@
 
 class CLiveImageCache;
 class CLiveImageDescriptor;
-class CLiveImageObject;
 struct GrRect;
 
 // Reduces a bitmap in place to fill a width by height tile: scaled so that
@@ -44,8 +44,17 @@ struct CoverTile {
                                      const std::array<const Bitmap32*, 4>& thumbnails, int childAlbums,
                                      const Bitmap32& subAlbumMark);
 
+// A composed picture once offered to the image cache: the image object
+// made of it (null when encoding failed), which the cache owns when it took
+// it. The cache takes only the first picture of a variant; a later one is
+// owned here and serves the one drawing (a cover of 96 x 96 and the strip of
+// the same album are one variant, so a cached variant is no stand-in).
+struct ComposedImage {
+    CLiveImageObject* image = nullptr;
+    bool cached = false;
+    std::unique_ptr<CLiveImageObject> uncached;
+};
+
 // Encodes a composed picture as baseline JPEG at quality 70 and offers it
 // to the cache under the descriptor (its image size set to the canvas's).
-// The cached image, which may be one composed before; null when encoding
-// failed.
-CLiveImageObject* StoreComposedImage(CLiveImageCache& cache, CLiveImageDescriptor descriptor, const Bitmap32& canvas);
+ComposedImage StoreComposedImage(CLiveImageCache& cache, CLiveImageDescriptor descriptor, const Bitmap32& canvas);

@@ -4,11 +4,14 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "imaging/watermarks/Convolution3x3.h"
+#include "imaging/watermarks/PLFilterFillRect.h"
+#include "imaging/watermarks/RoundHalfUp.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/AlphaFilters.h"
 #include "platform/image/ImageFilters.h"
 #include "platform/image/ImageSource.h"
+#include "platform/image/PLPixel32.h"
 #include "platform/image/PngDecoder.h"
 #include "platform/image/PngEncoder.h"
 
@@ -21,8 +24,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,12 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The integer part of x + 0.5.
-int Round(double x)
-{
-    return static_cast<int>(std::floor(x + 0.5));
-}
 
 // Text is measured against a 96 dpi screen, whatever the machine's.
 constexpr int kDpi = 96;
@@ -83,8 +78,8 @@ bool FitLogo(Logo& logo, bool explicitSize, int length, int height)
     const double g = std::min(length / w, height / h);
     if (explicitSize && g >= 1.0)
         return true;
-    const int newWidth = Round(w * g);
-    const int newHeight = Round(h * g);
+    const int newWidth = RoundHalfUp(w * g);
+    const int newHeight = RoundHalfUp(h * g);
     if (newWidth == logo.bitmap.Width() && newHeight == logo.bitmap.Height())
         return true;
     Bitmap32 resized;
@@ -119,11 +114,11 @@ QFont TextFont(const WatermarkInfo& info, int height)
 {
     WatermarkLogFont log;
     info.font.GetLogFont(&log);
-    log.height = std::max(10, Round(height * 10 * info.font.GetTextSize()));
+    log.height = std::max(10, RoundHalfUp(height * 10 * info.font.GetTextSize()));
 
     QFont font(QString::fromStdString(log.faceName));
     // A point font of height/10 points on a 96 dpi screen.
-    font.setPixelSize(std::max(1, Round(log.height / 10.0 * kDpi / 72.0)));
+    font.setPixelSize(std::max(1, RoundHalfUp(log.height / 10.0 * kDpi / 72.0)));
     font.setWeight(static_cast<QFont::Weight>(log.weight));
     font.setItalic(log.italic);
     font.setUnderline(log.underline);
@@ -150,13 +145,17 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
         return false;
     const QFont font = TextFont(info, height);
 
-    // Opaque throughout, so premultiplied pixels are the plain ones; the
-    // painter draws on this format without converting the image twice.
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    // The outline colour, opaque, under the text; the painter draws straight
+    // into the picture's pixels, which are opaque throughout, so premultiplied
+    // pixels are the plain ones.
+    if (!text.Create(width, height))
         return false;
-    QColor outline = FromColorRef(info.font.GetOutlineColor());
-    image.fill(outline);
+    const std::uint32_t outline = info.font.GetOutlineColor();
+    const PLPixel32 background{static_cast<std::uint8_t>(outline >> 16), static_cast<std::uint8_t>(outline >> 8),
+                               static_cast<std::uint8_t>(outline), 255};
+    PLFilterFillRect<PLPixel32>(0, 0, width, height, background).ApplyInPlace(text);
+    QImage image(text.Row(0), width, height, static_cast<qsizetype>(text.Stride()),
+                 QImage::Format_ARGB32_Premultiplied);
 
     const QString lines = TextLines(info);
     int align = Qt::AlignLeft;
@@ -178,9 +177,6 @@ bool DrawText(const WatermarkInfo& info, int width, int height, Bitmap32& text)
         painter.setPen(FromColorRef(info.font.GetColor()));
         painter.drawText(QRect(0, top, width, measured), align | Qt::AlignTop, lines);
     }
-    if (!text.CreateFromBuffer(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()), width, height,
-                               static_cast<std::size_t>(image.bytesPerLine())))
-        return false;
     SetAlpha(text, 1.0);
     CornerColorKey(text, 4, 0.0);
     text.SetHasAlpha(true);
@@ -191,8 +187,8 @@ bool Render(const WatermarkInfo& info, unsigned reference, Bitmap32& out)
 {
     const double r = reference;
     const bool upright = info.orientation == 2 || info.orientation == 4;
-    const int length = Round(r * (upright ? info.heightScale : info.widthScale));
-    const int height = Round(r * (upright ? info.widthScale : info.heightScale));
+    const int length = RoundHalfUp(r * (upright ? info.heightScale : info.widthScale));
+    const int height = RoundHalfUp(r * (upright ? info.widthScale : info.heightScale));
     if (length <= 0 || height <= 0)
         return false;
 
@@ -216,12 +212,7 @@ bool Render(const WatermarkInfo& info, unsigned reference, Bitmap32& out)
     // nothing rather than to a dark fringe.
     if (!out.Create(length, height))
         return false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < length; ++x) {
-            std::uint8_t* pixel = out.Pixel(x, y);
-            std::memset(pixel, 255, 3);
-            pixel[3] = 0;
-        }
+    PLFilterFillRect<PLPixel32>(0, 0, length, height, PLPixel32{255, 255, 255, 0}).ApplyInPlace(out);
     out.SetHasAlpha(true);
 
     if (hasText) {

@@ -1,24 +1,18 @@
 #include "imaging/watermarks/WatermarkFilter.h"
 
+#include "imaging/watermarks/RoundHalfUp.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "platform/image/AlphaFilters.h"
 #include "platform/image/ImageFilters.h"
 
-#include <cmath>
 
 namespace {
-
-// The integer part of x + 0.5.
-int Round(double x)
-{
-    return static_cast<int>(std::floor(x + 0.5));
-}
 
 // A fraction of the free space; a watermark as long as the picture's axis
 // leaves none, so its offset there is 0.
 int FreeSpaceOffset(int free, double offset, double scale)
 {
-    return scale == 1.0 ? 0 : Round(free * offset / (1.0 - scale));
+    return scale == 1.0 ? 0 : RoundHalfUp(free * offset / (1.0 - scale));
 }
 
 } // namespace
@@ -42,13 +36,13 @@ bool CWatermarkFilter::Placement(int pw, int ph, int& x, int& y, int& tw, int& t
         return false;
     const bool upright = w.orientation == 2 || w.orientation == 4;
     const double side = w.scaleToFit != 0 ? (upright ? ph : pw) : m_referenceSize;
-    tw = Round(side * w.widthScale);
-    th = Round(side * w.heightScale);
+    tw = RoundHalfUp(side * w.widthScale);
+    th = RoundHalfUp(side * w.heightScale);
     if (upright) {
         x = FreeSpaceOffset(pw - tw, w.xOffset, w.widthScale);
-        y = Round(ph * w.yOffset);
+        y = RoundHalfUp(ph * w.yOffset);
     } else {
-        x = Round(pw * w.xOffset);
+        x = RoundHalfUp(pw * w.xOffset);
         y = FreeSpaceOffset(ph - th, w.yOffset, w.heightScale);
     }
     if (tw <= 0 || th <= 0)
@@ -78,10 +72,10 @@ void CWatermarkFilter::ApplyInPlace(Bitmap32& picture) const
         AlphaOverlay(picture, sized, x, y);
         return;
     }
-    while (x > 0)
-        x -= tw;
-    while (y > 0)
-        y -= th;
+    // The grid's first tile that reaches into the picture, at or above and
+    // left of its corner.
+    x = x % tw > 0 ? x % tw - tw : x % tw;
+    y = y % th > 0 ? y % th - th : y % th;
     for (int top = y; top < picture.Height(); top += th)
         for (int left = x; left < picture.Width(); left += tw)
             AlphaOverlay(picture, sized, left, top);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -51,7 +52,8 @@ void CWatermarkFont::SetOutlineColor(std::uint32_t color)
 
 void CWatermarkFont::SetTextSize(double size)
 {
-    m_textSize = std::clamp(size, 0.0, 1.0);
+    // std::clamp passes NaN through; a size that is no number is none.
+    m_textSize = std::isnan(size) ? 0.0 : std::clamp(size, 0.0, 1.0);
 }
 
 void CWatermarkFont::SetWeight(int weight)
@@ -124,7 +126,8 @@ void CWatermarkFont::FromString(const std::string& text)
             read = std::from_chars(at, end, size);
         else
             read = std::from_chars(at, end, numbers[i]);
-        if (read.ec != std::errc()) {
+        // "nan" and "inf" read as numbers, but no size is either.
+        if (read.ec != std::errc() || (i == 2 && !std::isfinite(size))) {
             complete = false;
             break;
         }

@@ -112,7 +112,7 @@ public:
     public:
         static constexpr std::string_view kElement = "SpecificEndpoint";
         std::string FQDN;
-        std::vector<std::string> MessageID; // decimal MessageIDs, in document order
+        std::vector<std::int32_t> MessageID; // in document order
 
         template <class B>
         void Bind(B& b)

@@ -12,8 +12,8 @@ void FillEndpointTable(const NetworkDirectory::MessageEndpoints& endpoints)
     if (endpoints.Default)
         entries.defaultEndpoint = endpoints.Default->FQDN;
     for (const auto& specific : endpoints.Specific) {
-        for (const std::string& id : specific->MessageID)
-            entries.byMessageId[ParseXmlInt(id)] = specific->FQDN; // a later mention wins
+        for (const std::int32_t id : specific->MessageID)
+            entries.byMessageId[id] = specific->FQDN; // a later mention wins
     }
     GetEndpointTable().Replace(std::move(entries));
 }

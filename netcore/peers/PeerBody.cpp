@@ -50,9 +50,12 @@ int UnpackPeerBody(const SwitchboardPacket& packet, std::string& xml, SignatureS
         // Checked before allocating: the length comes from the wire.
         if (!packet.GetIntHeader(NetCoreField::UnCompLen, length) || length < 0 || length > kMaxUncompressedBody)
             return VNC_InvalidPacket;
+        // One byte of room beyond the claim shows a text that is longer
+        // than claimed; only a text of exactly the claimed length is taken.
         std::vector<Bytef> text(static_cast<std::size_t>(length) + 1);
         uLongf produced = static_cast<uLongf>(text.size());
-        if (uncompress(text.data(), &produced, body, packet.GetBodyLength()) != Z_OK)
+        if (uncompress(text.data(), &produced, body, packet.GetBodyLength()) != Z_OK
+            || produced != static_cast<uLongf>(length))
             return VNC_InvalidPacket;
         xml.assign(reinterpret_cast<const char*>(text.data()), produced);
     } else {

@@ -12,6 +12,7 @@
 #include "netcore/directory/DownloadUrlToSink.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/requests/SendFunctions.h"
@@ -199,10 +200,10 @@ void HandleRelayedPeerRequest(const csm::Action& action)
     INetworkApplication* const app = GetNetworkApplication();
     if (!action.Data || action.Data->empty() || !action.PeerGUID || action.PeerGUID->empty() || app == nullptr)
         return;
-    // A relayed request names its sender by a full client id; anything else
-    // cannot be answered and is not trusted.
+    // A relayed request names its sender by a client id and nothing more;
+    // anything else cannot be answered and is not trusted.
     const std::string& peer = *action.PeerGUID;
-    if (peer.size() < 32 || peer.find_first_not_of("0123456789abcdefABCDEF") < 32)
+    if (!IsPeerClientId(peer))
         return;
     ccm::message request;
     try {
@@ -211,7 +212,7 @@ void HandleRelayedPeerRequest(const csm::Action& action)
         return;
     }
     ccm::message reply;
-    app->DispatchPeerRequest(peer.substr(0, 32), request, reply, 0);
+    app->DispatchPeerRequest(peer, request, reply, 0);
 }
 
 void HandleServerMessage(const scm::ServerMessage& m)

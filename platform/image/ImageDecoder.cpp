@@ -14,7 +14,47 @@
 #include "platform/image/TiffDecoder.h"
 #include "platform/image/WmfDecoder.h"
 
-std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
+#include <exception>
+#include <new>
+
+namespace {
+
+// Holds the decoders' promise never to throw where the program meets them:
+// a fault a reader missed costs the picture, not the program. Running out
+// of memory is no answer of a decoder and goes on to the caller.
+class GuardedDecoder final : public ImageDecoder {
+public:
+    explicit GuardedDecoder(std::unique_ptr<ImageDecoder> decoder) : m_decoder(std::move(decoder)) {}
+
+    bool ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info) override
+    {
+        try {
+            return m_decoder->ReadInfo(bytes, info);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    bool Decode(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,
+                ImageInfo& info) override
+    {
+        try {
+            return m_decoder->Decode(bytes, limits, bitmap, info);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            bitmap.Clear();
+            return false;
+        }
+    }
+
+private:
+    std::unique_ptr<ImageDecoder> m_decoder;
+};
+
+std::unique_ptr<ImageDecoder> MakeBareDecoder(ImageType type)
 {
     switch (type) {
     case ImageType::Jpeg:
@@ -47,6 +87,16 @@ std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
     default:
         return nullptr;
     }
+}
+
+} // namespace
+
+std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type)
+{
+    std::unique_ptr<ImageDecoder> decoder = MakeBareDecoder(type);
+    if (!decoder)
+        return nullptr;
+    return std::make_unique<GuardedDecoder>(std::move(decoder));
 }
 
 bool DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap, ImageInfo& info)

@@ -39,7 +39,8 @@ public:
                                       Bitmap32& bitmap, ImageInfo& info) = 0;
 };
 
-// The decoder of a type; null for types the image layer does not read.
+// The decoder of a type, which answers false where a reader would throw;
+// null for types the image layer does not read.
 std::unique_ptr<ImageDecoder> MakeImageDecoder(ImageType type);
 // Sniffs the bytes and decodes them with the matching decoder.
 [[nodiscard]] bool DecodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits, Bitmap32& bitmap,

@@ -1,9 +1,10 @@
 #include "platform/image/MetafileCanvas.h"
 
 #include "platform/image/BmpDecoder.h"
-#include "platform/image/ImageFilters.h"
+#include "platform/image/Resample.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 bool MetafileCanvas::Create(int width, int height, const DecodeLimits& limits)
@@ -27,29 +28,37 @@ bool MetafileCanvas::DrawDib(std::span<const std::uint8_t> dib, int x, int y, in
 
 bool MetafileCanvas::DrawBitmap(const Bitmap32& picture, int x, int y, int width, int height)
 {
+    if (width == std::numeric_limits<int>::min() || height == std::numeric_limits<int>::min())
+        return false;
     // A negative extent mirrors in the drawing; the picture is drawn unmirrored.
+    long originX = x;
+    long originY = y;
     if (width < 0) {
-        x += width;
+        originX += width;
         width = -width;
     }
     if (height < 0) {
-        y += height;
+        originY += height;
         height = -height;
     }
     if (width == 0 || height == 0)
         return true;
-    // Only the part on the canvas is ever made.
-    const long left = std::max(0L, long{x});
-    const long top = std::max(0L, long{y});
-    const long right = std::min(long{m_bitmap.Width()}, long{x} + width);
-    const long bottom = std::min(long{m_bitmap.Height()}, long{y} + height);
+    const long left = std::max(0L, originX);
+    const long top = std::max(0L, originY);
+    const long right = std::min(long{m_bitmap.Width()}, originX + width);
+    const long bottom = std::min(long{m_bitmap.Height()}, originY + height);
     if (left >= right || top >= bottom)
         return true;
-    Bitmap32 scaled;
-    if (!ResizeBilinear(picture, width, height, scaled))
+    // The scaled picture may be far larger than the canvas (its size comes
+    // from the file): only the part that shows is made, so a drawing costs
+    // no more than the canvas the caller's limits admitted.
+    const ResampleWindow window{int(left - originX), int(top - originY), int(right - left), int(bottom - top)};
+    Bitmap32 part;
+    if (picture.IsEmpty()
+        || !part.Adopt(ResizeBilinear32(picture.View(), width, height, window), window.width, window.height))
         return false;
     for (long row = top; row < bottom; ++row)
-        std::copy_n(scaled.Pixel(int(left - x), int(row - y)), static_cast<std::size_t>(right - left) * 4,
+        std::copy_n(part.Row(int(row - top)), static_cast<std::size_t>(window.width) * 4,
                     m_bitmap.Pixel(int(left), int(row)));
     return true;
 }

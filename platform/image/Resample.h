@@ -19,7 +19,20 @@ struct Bitmap32View {
 // tightly packed B, G, R, A rows with alpha 255; empty for an empty source or size.
 std::vector<std::uint8_t> ResizeGaussian32(const Bitmap32View& source, int width, int height, double radius);
 
+// A rectangle of a resampled picture, in its pixels.
+struct ResampleWindow {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // Resamples a 32-bit picture to width x height with a triangle (bilinear)
 // filter, widened when reducing so that every source pixel counts; alpha is
 // resampled like the colours. Empty for an empty source or size.
 std::vector<std::uint8_t> ResizeBilinear32(const Bitmap32View& source, int width, int height);
+// Only the window of that resize, computed alone: a picture drawn far larger
+// than what shows of it costs what shows. Empty when the window is empty or
+// reaches outside width x height.
+std::vector<std::uint8_t> ResizeBilinear32(const Bitmap32View& source, int width, int height,
+                                           const ResampleWindow& window);

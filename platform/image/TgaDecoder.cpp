@@ -94,9 +94,12 @@ bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     ByteReader in(bytes, 18 + std::size_t{header.idLength});
     std::vector<std::array<std::uint8_t, 4>> palette;
     if (header.mapType == 1) {
-        const std::size_t entryBytes = (header.mapDepth + 7U) / 8U;
-        if (entryBytes == 0 || entryBytes > 4)
+        // Only entries of a depth a colour is read from: 23 bits would take
+        // three bytes and read a fourth.
+        const std::uint8_t depth = header.mapDepth;
+        if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
             return false;
+        const std::size_t entryBytes = (depth + 7U) / 8U;
         for (unsigned i = 0; i < header.mapLength; ++i) {
             const auto entry = in.Take(entryBytes);
             if (in.Overran())
@@ -127,21 +130,21 @@ bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     bool repeat = false;
     std::array<std::uint8_t, 4> colour{};
     while (done < pixels) {
+        // A run-length packet's count byte, and the value of a repeat packet
+        // or of each pixel of the others; the file may end after any of them.
+        bool readValue = !rle || !repeat;
         if (rle && runLeft == 0) {
             const std::uint8_t count = in.U8();
             runLeft = (count & 127U) + 1;
             repeat = (count & 128) != 0;
-            if (repeat)
-                colour = colourOf(in.Take(pixelBytes));
+            readValue = true;
         }
-        if (!rle || !repeat) {
+        if (readValue) {
             const auto value = in.Take(pixelBytes);
             if (in.Overran())
                 break;
             colour = colourOf(value);
         }
-        if (in.Overran())
-            break;
         if (rle)
             --runLeft;
         const auto x = static_cast<int>(done % unsigned(header.width));

@@ -58,10 +58,11 @@ bool ReadGeometry(std::span<const std::uint8_t> bytes, Geometry& geometry)
             const std::uint16_t function = in.U16Le();
             if (function == kEof || size < 6)
                 break;
-            if (function == kSetWindowExt) {
+            const bool hasValues = size >= 10; // both records hold two 16-bit values
+            if (hasValues && function == kSetWindowExt) {
                 geometry.extentY = S16(in);
                 geometry.extentX = S16(in);
-            } else if (function == kSetWindowOrg) {
+            } else if (hasValues && function == kSetWindowOrg) {
                 geometry.originY = S16(in);
                 geometry.originX = S16(in);
             }
@@ -119,6 +120,10 @@ bool WmfDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
         if (size < 6 || size > bytes.size() - start)
             return false;
         if (function == kStretchDib || function == kDibStretchBlt) {
+            // The fields before the bitmap: a record too short for them is broken.
+            const std::size_t fields = function == kStretchDib ? 28 : 26;
+            if (size < fields)
+                return false;
             in.Skip(function == kStretchDib ? 6 : 4); // raster operation (and colour use)
             in.Skip(8);                               // the source rectangle
             const long height = S16(in);

@@ -2,6 +2,7 @@
 #include "app/HelpWindow.h"
 #include "app/VadroApp.h"
 #include "app/services/DocumentOpener.h"
+#include "netcore/signin/ComponentStats.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -93,6 +96,17 @@ TEST_F(StartUpTest, AFrameThatFailsEndsTheStartUp)
     EXPECT_FALSE(m_app.IsSessionStarted());
 }
 
+TEST_F(StartUpTest, SignInsReportThePrimaryScreensSize)
+{
+    SetPrimaryScreenSize(0, 0);
+    ASSERT_TRUE(m_app.InitInstance(""));
+    const QScreen* const screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GT(screen->size().width(), 0);
+    EXPECT_EQ(GetScreenResolutionText(),
+              std::to_string(screen->size().width()) + ", " + std::to_string(screen->size().height()));
+}
+
 TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
 {
     const std::filesystem::path folder = m_home.path() / "my pictures";
@@ -105,10 +119,13 @@ TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
 
     m_frame.calls.clear();
     m_app.OnCommandLine(("\"" + folder.string() + "\"").c_str());
+    m_app.OnCommandLine(("\"\"" + folder.string() + "\"\"").c_str());
     m_app.OnCommandLine("/startup");
     m_app.OnCommandLine("/STARTUP");
     m_app.OnCommandLine("\"Holiday.ZRO\"");
-    EXPECT_EQ(m_frame.calls, (std::vector<std::string> {"front", "add " + folder.string(), "front", "front"}));
+    m_app.OnCommandLine("\"\"\"");
+    EXPECT_EQ(m_frame.calls, (std::vector<std::string> {"front", "add " + folder.string(), "front",
+                                                        "add " + folder.string(), "front", "front", "front"}));
     EXPECT_EQ(m_services.packages, std::vector<std::string> {"Holiday.ZRO"});
     EXPECT_TRUE(m_app.HandleCommandLine("x.zro")) << "left to the caller";
     EXPECT_EQ(m_services.packages.size(), 1u);

@@ -1,26 +1,19 @@
 #include "database/conversion/ConvertProgress.h"
 #include "database/conversion/OldDatabaseConversion.h"
 #include "database/conversion/Tables15.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OldDatabaseFixture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 using tulk::test::OldRow;
 using tulk::test::OldTableContent;
@@ -159,8 +152,6 @@ std::vector<std::string> Contents(const fs::path& file)
     return all;
 }
 
-constexpr const char* kChildEnv = "TULK_CONVERSION_CHILD";
-
 } // namespace
 
 // A full old folder, with the signature table under either of its names.
@@ -279,36 +270,10 @@ TEST(OldDatabaseConversion, OptionalTablesLeftoversAndExistingFile)
     EXPECT_FALSE(fs::exists(work));
 }
 
-// The child of the kill test: converts and, at the step named by the
-// variable, tells the parent (by a file) and waits to be killed.
-TEST(OldDatabaseConversion, KillChild)
-{
-    const char* value = std::getenv(kChildEnv);
-    if (!value)
-        GTEST_SKIP() << "runs only as the child of the kill test";
-    const std::string folder = value;
-    struct Stall : IConvertProgress {
-        explicit Stall(std::string marker) : m_marker(std::move(marker)) {}
-        void SetProgressText(unsigned stringId) override
-        {
-            if (stringId != 6241) // the last step: the new file has most rows by now
-                return;
-            std::ofstream(m_marker) << "midway";
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        std::string m_marker;
-    } stall(folder + "/midway");
-    (void)ConvertOldDatabaseFiles(folder + "/old", folder + "/new", &stall);
-    FAIL() << "the conversion ended without stalling";
-}
-
 // A kill midway leaves no "QORV_20.DB" and the old folder as it was, and the
 // next run gives what an uninterrupted run gives.
 TEST(OldDatabaseConversion, SurvivesSigkillMidway)
 {
-    if (std::getenv(kChildEnv))
-        GTEST_SKIP();
     tulk::test::TempHome home(false);
     const fs::path old = home.path() / "old";
     const fs::path fresh = home.path() / "new";
@@ -318,31 +283,13 @@ TEST(OldDatabaseConversion, SurvivesSigkillMidway)
     fs::create_directories(reference);
     const auto before = Snapshot(old);
 
-    // The test program itself, run again as the child: a fresh process
-    // (never a fork of this one, whose threads would not come along).
-    const std::string env = std::string(kChildEnv) + "=" + home.path().string();
-    std::vector<char*> childEnv;
-    for (char** e = environ; *e; ++e)
-        childEnv.push_back(*e);
-    childEnv.push_back(const_cast<char*>(env.c_str()));
-    childEnv.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=OldDatabaseConversion.KillChild";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, childEnv.data()), 0);
-
-    bool midway = false;
-    for (int i = 0; i < 600 && !midway; ++i) {
-        midway = fs::exists(home.path() / "midway");
-        if (!midway)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(midway) << "the child never reached the last step";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    // A program of its own converts and says when it reached the last step.
+    tulk::test::ChildProcess child({TULK_CONVERSION_CHILD, old.string(), fresh.string()});
+    ASSERT_TRUE(child.IsStarted());
+    std::string line;
+    ASSERT_TRUE(child.ReadLine(line, 60000)) << "the child never reached the last step";
+    ASSERT_EQ(line, "midway");
+    child.Kill();
 
     EXPECT_FALSE(fs::exists(fresh / "QORV_20.DB"));
     EXPECT_TRUE(fs::exists(fs::path(ConversionWorkFolder(fresh.string())) / "QORV_20.DB"));

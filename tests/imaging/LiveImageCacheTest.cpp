@@ -3,7 +3,7 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +161,7 @@ TEST(LiveImageCache, BitmapsAreDecodedOnDemandAndReleasedWholesale)
     Bitmap32 picture;
     ASSERT_TRUE(picture.Create(24, 16));
     std::size_t size = 0;
-    MallocBytes jpeg = JpegEncoder().Encode(picture, size);
+    MallocBytes jpeg = CLiveJpegEncoder().Encode(picture, size);
     ASSERT_TRUE(jpeg);
     CLiveImageCache cache;
     CLiveImageObject* const image =

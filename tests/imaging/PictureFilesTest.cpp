@@ -1,6 +1,6 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/PictureFiles.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "tests/imaging/TestJpeg.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/TempHome.h"
@@ -28,7 +28,7 @@ protected:
     {
         Bitmap32 bitmap;
         EXPECT_TRUE(bitmap.Create(width, height));
-        JpegEncoder encoder;
+        CLiveJpegEncoder encoder;
         if (digitized || original)
             encoder.SetExif(ExifBlock(digitized, original));
         std::size_t size = 0;

@@ -1,6 +1,6 @@
 #include "tests/imaging/TestJpeg.h"
 
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ void WriteTestJpeg(const std::filesystem::path& path, int width, int height)
         }
     }
     std::size_t size = 0;
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetQuality(90);
     const MallocBytes bytes = encoder.Encode(bitmap, size);
     ASSERT_TRUE(bytes);

@@ -3,11 +3,13 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/watermarks/Convolution3x3.h"
+#include "imaging/watermarks/PLFilterFillRect.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/JpegDecoder.h"
+#include "platform/image/PLPixel32.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/imaging/TestJpeg.h"
 #include "tests/support/DispatchFixture.h"
@@ -232,6 +234,27 @@ TEST(WatermarkTextTest, SoftenedEdgesBlurTheText)
     dot.Pixel(0, 0)[0] = 90;
     ASSERT_TRUE(border.Apply(dot, out));
     EXPECT_EQ(out.Pixel(0, 0)[0], 90) << "the border is copied";
+}
+
+TEST(WatermarkTextTest, FillRectSetsTheRectangleAndNothingElse)
+{
+    Bitmap32 picture = Solid(4, 3, 1, 2, 3);
+    PLFilterFillRect<PLPixel32>(1, 1, 3, 2, PLPixel32{10, 20, 30, 40}).ApplyInPlace(picture);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool inside = x >= 1 && x < 3 && y == 1;
+            const std::uint8_t* pixel = picture.Pixel(x, y);
+            EXPECT_EQ(pixel[0], inside ? 10 : 1) << x << "," << y;
+            EXPECT_EQ(pixel[3], inside ? 40 : 255) << x << "," << y;
+        }
+    // A rectangle reaching past the picture fills the part inside it.
+    PLFilterFillRect<PLPixel32>(-5, 2, 100, 100, PLPixel32{7, 7, 7, 7}).ApplyInPlace(picture);
+    EXPECT_EQ(picture.Pixel(0, 2)[0], 7);
+    EXPECT_EQ(picture.Pixel(3, 2)[3], 7);
+    EXPECT_EQ(picture.Pixel(3, 1)[0], 1);
+    Bitmap32 empty;
+    PLFilterFillRect<PLPixel32>(0, 0, 2, 2, PLPixel32{}).ApplyInPlace(empty);
+    EXPECT_TRUE(empty.IsEmpty());
 }
 
 TEST_F(WatermarkCacheTest, LogosAreTopAlignedAndFlankTheText)

@@ -114,6 +114,16 @@ TEST(WatermarkFilterTest, TilingStartsAboveAndLeftOfThePictureAndCoversIt)
     CWatermarkFilter(info, 0, 1, rendering).ApplyInPlace(once);
     EXPECT_TRUE(IsRed(once, 260, 35));
     EXPECT_FALSE(IsRed(once, 240, 35)) << "no tiling draws it once";
+
+    // Offsets far beyond any picture, as a damaged record may hold them: the
+    // grid still starts at the picture and covers it.
+    info.xOffset = 1e30;
+    info.yOffset = -1e30;
+    Bitmap32 far = Solid(1000, 800, 0, 0, 0, 255);
+    CWatermarkFilter(info, 0, 0, rendering).ApplyInPlace(far);
+    for (int y = 0; y < 800; y += 37)
+        for (int x = 0; x < 1000; x += 41)
+            EXPECT_TRUE(IsRed(far, x, y) || far.Pixel(x, y)[0] == 255) << x << "," << y;
 }
 
 TEST(WatermarkFilterTest, NothingHappensForNoWatermarkOrATinyPicture)

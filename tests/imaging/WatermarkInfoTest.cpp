@@ -1,9 +1,12 @@
 #include "database/tables/Tables.h"
+#include "fuzz/bodies/watermarks/WatermarkFuzzBody.h"
 #include "imaging/watermarks/WatermarkInfo.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <locale>
 #include <string>
 
@@ -61,7 +64,10 @@ TEST(WatermarkFontTest, SettersKeepColoursSizesAndStylesInRange)
         double size;
         int weightOut;
         double sizeOut;
-    } cases[] = {{50, 1.5, 100, 1.0}, {1000, -0.2, 900, 0.0}, {400, 0.65, 400, 0.65}};
+    } cases[] = {{50, 1.5, 100, 1.0},
+                 {1000, -0.2, 900, 0.0},
+                 {400, 0.65, 400, 0.65},
+                 {400, std::numeric_limits<double>::quiet_NaN(), 400, 0.0}};
     for (const auto& c : cases) {
         font.SetWeight(c.weight);
         font.SetTextSize(c.size);
@@ -88,6 +94,15 @@ TEST(WatermarkFontTest, TextFormRoundTripsAndToleratesShortText)
     EXPECT_EQ(shortText.GetColor(), 255u);
     EXPECT_EQ(shortText.GetWeight(), 100);
     EXPECT_EQ(shortText.GetFaceName(), "");
+
+    // A size that is no finite number ends the reading like any bad number.
+    for (const char* text : {"255,0,nan,400,0,0,0,1Arial", "255,0,-inf,400,0,0,0,1Arial"}) {
+        const CWatermarkFont bad(text);
+        EXPECT_EQ(bad.GetTextSize(), 0.0) << text;
+        EXPECT_EQ(bad.GetWeight(), 100) << text;
+        EXPECT_EQ(bad.GetFaceName(), "") << text;
+        EXPECT_EQ(bad.ToCString(), "255,0,0.000000,100,0,0,0,0") << text;
+    }
 }
 
 TEST(WatermarkFontTest, TextFormIgnoresADecimalCommaLocale)
@@ -168,4 +183,10 @@ TEST(WatermarkInfoTest, RowRoundTripReadsBackUnchanged)
     EXPECT_FALSE(back.IsNew() || back.IsChanged());
     info.MarkStored();
     EXPECT_EQ(back, info);
+}
+
+// The seeds of the watermark fuzzer pass its check in the normal test run.
+TEST(WatermarkFuzzCorpus, EveryInputPassesTheCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "watermark_record", &FuzzWatermarkRecord);
 }

@@ -1,3 +1,4 @@
+#include "core/xml/XmlDocument.h"
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/EndpointTable.h"
 #include "netcore/directory/NetworkDirectoryFetch.h"
@@ -145,6 +146,16 @@ TEST_F(NetworkDirectoryTest, ReadingTheDocument)
     EXPECT_EQ(GetEndpointTable().Lookup(2), "https://a");
     EXPECT_EQ(GetEndpointTable().Lookup(3), "https://b"); // the later mention wins
     EXPECT_EQ(GetEndpointTable().Lookup(4), "");          // no default
+
+    // MessageIDs are integers of the document, written back as such.
+    NetworkDirectory::SpecificEndpoint specific;
+    LoadXmlFromString("<SpecificEndpoint><FQDN>f</FQDN><MessageID>+07x</MessageID><MessageID>-2</MessageID>"
+                      "</SpecificEndpoint>",
+                      specific);
+    EXPECT_EQ(specific.MessageID, (std::vector<std::int32_t>{7, -2}));
+    std::string written;
+    SaveXmlToString(specific, written);
+    EXPECT_NE(written.find("<MessageID>7</MessageID><MessageID>-2</MessageID>"), std::string::npos) << written;
 
     std::string withoutFrequency = Directory("");
     const std::size_t from = withoutFrequency.find("<UpdateFrequency>");

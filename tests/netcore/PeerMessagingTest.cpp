@@ -852,6 +852,8 @@ TEST(PeerBodyTest, UnusableBodiesAreRefused)
         {"over 16 MiB", F::ZlibDeflate, "16777217", false, VNC_InvalidPacket},
         {"no length", F::ZlibDeflate, std::nullopt, false, VNC_InvalidPacket},
         {"short length", F::ZlibDeflate, "3", false, VNC_InvalidPacket},
+        {"one byte short", F::ZlibDeflate, "9", false, VNC_InvalidPacket},
+        {"one byte long", F::ZlibDeflate, "11", false, VNC_InvalidPacket},
         {"other compression", std::string("gzip"), "10", false, VNC_InvalidPacket},
         {"broken data", F::ZlibDeflate, "10", true, VNC_InvalidPacket},
     };

@@ -346,21 +346,22 @@ TEST_F(ServerReplyTest, EachActionIsHandledOnceAndRecordedWhateverItsKind)
                               "<FromName>Team</FromName><ContentDescription>d</ContentDescription></ServerMessage></Action>";
     const std::string invalid = "<Action><ServerMessage><Message>No</Message><PriorityCode>0001</PriorityCode>"
                                 "<FromName>Team</FromName><ContentDescription>d</ContentDescription></ServerMessage></Action>";
-    const std::string xml = Action("a1", 3, "<PeerGUID>" + kPeer + "extra</PeerGUID>" + Data(request)) +
+    const std::string xml = Action("a1", 3, "<PeerGUID>" + kPeer + "</PeerGUID>" + Data(request)) +
                             Action("a2", 3, "<PeerGUID>not-a-client-id</PeerGUID>" + Data(request)) +
+                            Action("a2x", 3, "<PeerGUID>" + kPeer + "extra</PeerGUID>" + Data(request)) +
                             Action("a3", 6, Data(invite)) + Action("a4", 6, Data(inbox)) + Action("a5", 6, Data(shown)) +
                             Action("a6", 6, Data(invalid)) + Action("a7", 5) + Action("a8", 6, Data("<Action><broken")) +
                             Action("a9", 6, Data("<Action/>"));
     ProcessActions(Actions(xml));
     EXPECT_EQ(m_app->Calls(), (std::vector<std::string>{"DispatchPeerRequest " + kPeer + " 0", "InviteViewNotification",
                                                         "Inbox Hello|Team||", "Show Now"}));
-    EXPECT_EQ(Processed().size(), 9u);
+    EXPECT_EQ(Processed().size(), 10u);
 
     // The same actions again, as a server that was not purged sends them.
     ProcessActions(Actions(xml + Action("b1", 6, Data(inbox))));
     EXPECT_EQ(m_app->Calls().size(), 5u);
     EXPECT_EQ(m_app->Calls().back(), "Inbox Hello|Team||");
-    EXPECT_EQ(Processed().size(), 10u);
+    EXPECT_EQ(Processed().size(), 11u);
 }
 
 TEST_F(ServerReplyTest, APollPurgesTheHandledActionsAndThenAsksForNewOnes)

@@ -1,35 +1,16 @@
 #include "fuzz/bodies/FuzzBodies.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-namespace {
-
-using Check = std::string (*)(const std::uint8_t*, std::size_t);
-
-struct Target {
-    const char* folder;
-    Check check;
-};
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 // Every fuzz target's check over its seed and regression inputs, so that the
 // normal test run keeps the checks compiling and the inputs passing.
 TEST(FuzzCorpus, EveryInputPassesItsTargetsCheck)
 {
-    const Target targets[] = {
+    const struct {
+        const char* folder;
+        tulk::test::FuzzCheck check;
+    } targets[] = {
         {"xml_reader", &FuzzXmlReader},
         {"server_message", &FuzzServerMessage},
         {"peer_message", &FuzzPeerMessage},
@@ -37,17 +18,10 @@ TEST(FuzzCorpus, EveryInputPassesItsTargetsCheck)
         {"xbase_table", &FuzzXBaseTable},
         {"stream_control", &FuzzStreamControl},
         {"stream_packets", &FuzzStreamPackets},
+        {"discovery_datagram", &FuzzDiscoveryDatagram},
+        {"peer_body", &FuzzPeerBody},
+        {"network_directory", &FuzzNetworkDirectory},
     };
-    for (const Target& target : targets) {
-        const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / target.folder;
-        std::vector<std::filesystem::path> inputs;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            inputs.push_back(entry.path());
-        EXPECT_GE(inputs.size(), 5u) << folder;
-        for (const auto& input : inputs) {
-            const std::string bytes = ReadAll(input);
-            EXPECT_EQ(target.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
-                << input;
-        }
-    }
+    for (const auto& target : targets)
+        tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, target.folder, target.check);
 }

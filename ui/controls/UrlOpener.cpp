@@ -20,9 +20,20 @@ UrlOpener SetUrlOpener(UrlOpener opener)
     return std::exchange(CurrentOpener(), std::move(opener));
 }
 
+namespace {
+
+// Addresses are read as a browser reads what is typed into it: characters
+// that belong escaped ("|", blanks) are escaped rather than refused.
+QUrl Parse(const QString& url)
+{
+    return QUrl(url.trimmed(), QUrl::TolerantMode);
+}
+
+} // namespace
+
 bool IsOpenableUrl(const QString& url)
 {
-    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    const QUrl parsed = Parse(url);
     if (!parsed.isValid())
         return false;
     const QString scheme = parsed.scheme().toLower();
@@ -37,5 +48,5 @@ bool OpenUrl(const QString& url)
         return false;
     if (const UrlOpener& opener = CurrentOpener())
         return opener(url.trimmed());
-    return QDesktopServices::openUrl(QUrl(url.trimmed(), QUrl::StrictMode));
+    return QDesktopServices::openUrl(Parse(url));
 }

@@ -194,10 +194,24 @@ TEST_F(BrisvaneScriptTest, RefusesMalformedTokenStreams)
         EXPECT_FALSE(Load(script, c.tokens)) << c.why;
         EXPECT_TRUE(script.Actions().empty()) << c.why;
     }
-    // The end of the stream ends a last token that has characters.
+    // The end of the stream ends a last token that has characters, a count
+    // among them.
     CBrisvaneScript unterminated;
     EXPECT_TRUE(Load(unterminated, "1|*1|*1|*a|*$|*f|*1|*1|*2|*last"));
     EXPECT_EQ(unterminated.Actions()[0].parameters[0].text, "last");
+    CBrisvaneScript noActions;
+    EXPECT_TRUE(Load(noActions, "1|*0"));
+    EXPECT_TRUE(noActions.Actions().empty());
+    CBrisvaneScript noParameters;
+    EXPECT_TRUE(Load(noParameters, "1|*1|*1|*a|*$|*f|*0"));
+    ASSERT_EQ(noParameters.Actions().size(), 1u);
+    EXPECT_TRUE(noParameters.Actions()[0].parameters.empty());
+    // Texts are not held to the compiler's 1023 characters.
+    const std::string longText(5000, 't');
+    CBrisvaneScript longer;
+    EXPECT_TRUE(Load(longer, "1|*1|*1|*a|*$|*f|*1|*1|*2|*" + longText + "|*"));
+    ASSERT_EQ(longer.Actions().size(), 1u);
+    EXPECT_EQ(longer.Actions()[0].parameters[0].text, longText);
 }
 
 TEST_F(BrisvaneScriptTest, RunsHostFunctionsWithSubstitutedTexts)
@@ -212,7 +226,8 @@ TEST_F(BrisvaneScriptTest, RunsHostFunctionsWithSubstitutedTexts)
                                 "Parameter0=\"\"https://h/$CLIENTGUID$/$CLIENTGUID$?$HOSTDIR$\"\"\n"
                                 "[Action.Empty]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\n"
                                 "[Action.Missing]\nhost=$\nfunction=NoSuchFunction\n"
-                                "[Action.Outside]\nhost=libc.so.6\nfunction=abort\n"));
+                                "[Action.Outside]\nhost=libc.so.6\nfunction=abort\n"
+                                "[Action.Pipe]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\"https://h/a|b\"\"\n"));
     PackageRunContext context;
     context.clientId = "CID";
     context.actionName = "gO";
@@ -232,6 +247,10 @@ TEST_F(BrisvaneScriptTest, RunsHostFunctionsWithSubstitutedTexts)
     EXPECT_EQ(script.Run(&context, nullptr), -1);
     context.actionName = "Nothing";
     EXPECT_EQ(script.Run(&context, nullptr), -2);
+    context.actionName = "Pipe"; // a raw "|" is read as a browser reads it
+    EXPECT_EQ(script.Run(&context, nullptr), 0);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "https://h/a|b");
     SetUrlOpener(previous);
 }
 

@@ -2,6 +2,7 @@
 #include "fuzz/bodies/PackageFuzzBody.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
 
@@ -245,18 +246,11 @@ TEST_F(PackageFileTest, ExtractsTheIconFromMemory)
     EXPECT_EQ(icon.Width() + bitmap.Width(), 0);
 }
 
-// The seeds of the package fuzzer pass its check in the normal test run.
+// The seeds of the package fuzzers pass their checks in the normal test run.
 TEST(PackageFuzzCorpus, EveryInputPassesTheCheck)
 {
-    const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / "package_file";
-    int inputs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string bytes = ReadAll(entry.path());
-        EXPECT_EQ(FuzzPackageFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
-            << entry.path();
-        ++inputs;
-    }
-    EXPECT_GE(inputs, 5);
+    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "package_file", &FuzzPackageFile);
+    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "package_icon", &FuzzPackageIcon);
 }
 
 } // namespace

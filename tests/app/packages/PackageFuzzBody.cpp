@@ -2,12 +2,15 @@
 
 #include "app/packages/BrisvaneScript.h"
 #include "app/packages/PackageFile.h"
+#include "app/packages/PackageHeader.h"
+#include "platform/image/Bitmap32.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,16 +46,61 @@ std::string CheckScript(const std::uint8_t* data, std::size_t size)
     return {};
 }
 
+void PutU32(std::string& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>(value >> shift));
+}
+
+void WriteScratch(const std::string& bytes)
+{
+    std::ofstream out(ScratchPath(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace
+
+std::string FuzzPackageIcon(const std::uint8_t* data, std::size_t size)
+{
+    // A package with no payload and no script whose icon part is the input.
+    PackageHeader::Fields fields;
+    fields.id.uuid = "0123456789ABCDEF0123456789ABCDEF";
+    const PackageHeader built = PackageHeader::Build(fields);
+    const std::vector<std::uint8_t>& header = built.Bytes();
+    std::string file = "TRSP";
+    PutU32(file, 2);
+    PutU32(file, static_cast<std::uint32_t>(header.size()));
+    file.append(header.begin(), header.end());
+    PutU32(file, static_cast<std::uint32_t>(size));
+    file.append(reinterpret_cast<const char*>(data), size);
+    PutU32(file, 0);
+    PutU32(file, 0); // the trailer starts the file
+    WriteScratch(file);
+    PackageFile package;
+    if (package.Read(ScratchPath().c_str()) != 0)
+        return "a package around the icon does not read";
+    bool large = false;
+    Bitmap32 icon;
+    Bitmap32 bitmap;
+    if (package.ExtractIcon(large, icon, bitmap) != 1)
+        return "a package with an icon part answers that it has none";
+    if (!icon.IsEmpty() && !bitmap.IsEmpty())
+        return "the icon came out as both an icon and a bitmap";
+    for (const Bitmap32* picture : {&icon, &bitmap}) {
+        if (!picture->IsEmpty()
+            && picture->Bits().size() != std::size_t(unsigned(picture->Width())) * unsigned(picture->Height()) * 4)
+            return "an icon whose pixels do not fill it";
+    }
+    if (!icon.IsEmpty() && large != (icon.Width() > 24 || icon.Height() > 24))
+        return "an icon's size and its large flag disagree";
+    return {};
+}
 
 std::string FuzzPackageFile(const std::uint8_t* data, std::size_t size)
 {
     if (std::string fault = CheckScript(data, size); !fault.empty())
         return fault;
-    {
-        std::ofstream out(ScratchPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    WriteScratch(std::string(reinterpret_cast<const char*>(data), size));
     PackageFile package;
     const int result = package.Read(ScratchPath().c_str());
     if (result != 0 && result != -4)

@@ -119,8 +119,9 @@ TEST_F(AlbumThumbnailsTest, StripShowsTheStoredThumbnailsAndTheAlbumsMarks)
     CT_AlbumInfo album;
     ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(kAlbum, &album));
     ASSERT_TRUE(WaitForDatabaseIdle());
-    CLiveImageObject* image = nullptr;
-    ASSERT_TRUE(MakeAlbumStripImage(album, Resources(), &image));
+    ComposedImage composed;
+    ASSERT_TRUE(MakeAlbumStripImage(album, Resources(), &composed));
+    CLiveImageObject* const image = composed.image;
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetWidth(), kStripWidth);
     const Bitmap32* const strip = image->GetBitmap();
@@ -137,6 +138,15 @@ TEST_F(AlbumThumbnailsTest, StripShowsTheStoredThumbnailsAndTheAlbumsMarks)
     variant.SetFileGuidText(kAlbum);
     variant.SetRequestedSize(96, 96);
     EXPECT_EQ(m_cache.Lookup(variant), image);
+
+    // A cover of the same album at 96 x 96 is the same variant: the cache
+    // keeps the strip, and the call answers false with the cover it made.
+    const std::array<CoverTile, 4> tiles{{{40, 6, 6}, {40, 50, 6}, {40, 6, 50}, {40, 50, 50}}};
+    ComposedImage cover;
+    EXPECT_FALSE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &cover));
+    ASSERT_NE(cover.image, nullptr);
+    EXPECT_EQ(cover.image->GetWidth(), 96);
+    EXPECT_EQ(m_cache.Lookup(variant), image);
 }
 
 TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
@@ -150,10 +160,10 @@ TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
         ASSERT_TRUE(WaitForDatabaseIdle()); // the queued command reads the record
     }
     const std::array<CoverTile, 4> tiles{{{40, 6, 6}, {40, 50, 6}, {40, 6, 50}, {40, 50, 50}}};
-    CLiveImageObject* image = nullptr;
-    ASSERT_TRUE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &image));
-    ASSERT_NE(image, nullptr);
-    const Bitmap32* const cover = image->GetBitmap();
+    ComposedImage composed;
+    ASSERT_TRUE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &composed));
+    ASSERT_NE(composed.image, nullptr);
+    const Bitmap32* const cover = composed.image->GetBitmap();
     ASSERT_NE(cover, nullptr);
     const Colour mark{7001 % 256, 10, 10};
     EXPECT_TRUE(Near(*cover, 26, 26, kRed));
@@ -162,5 +172,5 @@ TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
     EXPECT_TRUE(Near(*cover, 70, 70, mark));
     EXPECT_TRUE(Near(*cover, 2, 2, kGrey));
 
-    EXPECT_FALSE(MakeAlbumCover("A00000000000000000000000000000FF", 96, 7000, 7001, tiles, Resources(), &image));
+    EXPECT_FALSE(MakeAlbumCover("A00000000000000000000000000000FF", 96, 7000, 7001, tiles, Resources(), &composed));
 }

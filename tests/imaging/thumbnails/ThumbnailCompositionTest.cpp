@@ -161,11 +161,21 @@ TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)
     descriptor.SetFileGuidText("00112233445566778899AABBCCDDEEFF");
     descriptor.SetRequestedSize(96, 96);
     const Bitmap32 strip = Solid(kStripWidth, kStripHeight, kGrey);
-    CLiveImageObject* const first = StoreComposedImage(cache, descriptor, strip);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetWidth(), kStripWidth);
-    EXPECT_EQ(first->GetHeight(), kStripHeight);
-    ASSERT_NE(first->GetBitmap(), nullptr);
-    EXPECT_EQ(first->GetBitmap()->Width(), kStripWidth);
-    EXPECT_EQ(StoreComposedImage(cache, descriptor, Solid(96, 96, kRed)), first); // the same variant
+    const ComposedImage first = StoreComposedImage(cache, descriptor, strip);
+    ASSERT_NE(first.image, nullptr);
+    EXPECT_TRUE(first.cached);
+    EXPECT_EQ(first.image->GetWidth(), kStripWidth);
+    EXPECT_EQ(first.image->GetHeight(), kStripHeight);
+    ASSERT_NE(first.image->GetBitmap(), nullptr);
+    EXPECT_EQ(first.image->GetBitmap()->Width(), kStripWidth);
+    EXPECT_EQ(cache.Lookup(descriptor), first.image);
+
+    // The same variant again (a cover where a strip was cached): the cache
+    // keeps the first, and the caller gets the picture it composed.
+    const ComposedImage second = StoreComposedImage(cache, descriptor, Solid(96, 96, kRed));
+    ASSERT_NE(second.image, nullptr);
+    EXPECT_FALSE(second.cached);
+    EXPECT_EQ(second.uncached.get(), second.image);
+    EXPECT_EQ(second.image->GetWidth(), 96);
+    EXPECT_EQ(cache.Lookup(descriptor), first.image);
 }

@@ -13,7 +13,7 @@
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "tests/imaging/windows/ThumbProfile.h"
 #include "tests/support/HoldCmd.h"
 #include "tests/support/WaitFor.h"
@@ -432,7 +432,7 @@ TEST_F(ThumbCtrlTest, PrePopulatedRendererDrawsThePackagePictureFromItsFileAtIts
                 p[0] = 40, p[1] = 170, p[2] = 40;
             }
         std::size_t size = 0;
-        const MallocBytes bytes = JpegEncoder().Encode(bitmap, size);
+        const MallocBytes bytes = CLiveJpegEncoder().Encode(bitmap, size);
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(size));
     }

@@ -5,7 +5,7 @@
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/LiveThumbObject.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +27,7 @@ MallocBytes SolidJpeg(int side, const QColor& colour, std::size_t& size)
             p[1] = static_cast<std::uint8_t>(colour.green());
             p[2] = static_cast<std::uint8_t>(colour.red());
         }
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetQuality(90);
     return encoder.Encode(bitmap, size);
 }

@@ -2,7 +2,7 @@
 #include "platform/image/ImageSource.h"
 #include "platform/image/ImageType.h"
 #include "platform/image/JpegDecoder.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/platform/image/PictureFixtures.h"
 
@@ -59,7 +59,7 @@ Bytes PngOf(bool palette)
 
 Bytes JpegOf()
 {
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetQuality(100);
     std::size_t size = 0;
     MallocBytes bytes = encoder.Encode(TestBitmap(false), size);

@@ -1,8 +1,10 @@
+#include "fuzz/bodies/images/ImageFuzzBodies.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/ImageDecoder.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/platform/image/PictureFixtures.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ Bytes PngOfSize(std::uint32_t width, std::uint32_t height)
 
 Bytes JpegOfSize(unsigned width, unsigned height)
 {
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     std::size_t size = 0;
     const MallocBytes jpeg = encoder.Encode(TestBitmap(false), size);
     Bytes bytes(jpeg.get(), jpeg.get() + size);
@@ -45,6 +47,15 @@ Bytes JpegOfSize(unsigned width, unsigned height)
         }
     }
     return bytes;
+}
+
+// The bytes do not decode and leave no bitmap behind.
+void ExpectRefused(const Bytes& bytes)
+{
+    Bitmap32 bitmap;
+    ImageInfo info;
+    EXPECT_FALSE(DecodeImage(bytes, DecodeLimits{}, bitmap, info));
+    EXPECT_TRUE(bitmap.IsEmpty());
 }
 
 } // namespace
@@ -105,10 +116,7 @@ TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
     };
     for (const auto& bomb : bombs) {
         SCOPED_TRACE(bomb.name);
-        Bitmap32 bitmap;
-        ImageInfo info;
-        EXPECT_FALSE(DecodeImage(bomb.bytes, DecodeLimits{}, bitmap, info));
-        EXPECT_TRUE(bitmap.IsEmpty());
+        ExpectRefused(bomb.bytes);
     }
     // A lower cap refuses what the default admits.
     Bitmap32 bitmap;
@@ -116,4 +124,59 @@ TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
     EXPECT_TRUE(DecodeImage(PngOfSize(4, 3), DecodeLimits{12, 1}, bitmap, info));
     EXPECT_FALSE(DecodeImage(PngOfSize(4, 3), DecodeLimits{11, 1}, bitmap, info));
     EXPECT_FALSE(DecodeImage(JpegOfSize(4, 3), DecodeLimits{11, 1}, bitmap, info));
+}
+
+TEST(ImageSafety, PacketsRecordsAndEntriesShorterThanTheirReadsFail)
+{
+    // A run-length repeat packet whose file ends right after its count byte,
+    // true colour and colour-mapped.
+    const Bytes tgaRepeat = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 0x80};
+    const Bytes tgaMappedRepeat = {0, 1, 9, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 10, 20, 30, 0x80};
+    // Colour map entries of 23 bits: three bytes each, no colour of that depth.
+    const Bytes tgaMapOf23Bits = {0, 1, 1, 0, 0, 1, 0, 23, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 10, 20, 30, 0};
+    // A StretchDIB record that claims 22 bytes, fewer than its fields take;
+    // a whole bitmap follows it in the file.
+    Bytes wmf = Wmf(false);
+    const std::size_t record = 18 + 2 * 10; // header, then the window's origin and extent
+    ASSERT_EQ(wmf[record + 4], 0x43);
+    wmf[record] = 11;
+    wmf[record + 1] = wmf[record + 2] = wmf[record + 3] = 0;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"tga repeat", tgaRepeat},
+                 {"tga mapped repeat", tgaMappedRepeat},
+                 {"tga map of 23 bits", tgaMapOf23Bits},
+                 {"wmf short record", wmf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(c.bytes);
+    }
+}
+
+TEST(ImageSafety, DrawingsMakeOnlyWhatShowsWithinTheCallersLimits)
+{
+    // The picture drawn 32767 pixels square into a frame of 4 by 3: what
+    // shows is the top-left corner of its first pixel, and nothing larger
+    // than the frame is ever made.
+    const Bytes pict = Pict(true, 32767, 32767);
+    Bitmap32 bitmap;
+    ImageInfo info;
+    ASSERT_TRUE(DecodeImage(pict, DecodeLimits{12, 1}, bitmap, info));
+    ASSERT_EQ(bitmap.Width(), 4);
+    ASSERT_EQ(bitmap.Height(), 3);
+    const auto corner = TrueColour(0, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* pixel = bitmap.Pixel(x, y);
+            EXPECT_EQ((std::array<std::uint8_t, 3>{pixel[2], pixel[1], pixel[0]}), corner) << x << "," << y;
+        }
+    EXPECT_FALSE(DecodeImage(pict, DecodeLimits{11, 1}, bitmap, info)) << "the frame itself is beyond the limits";
+}
+
+// The seeds of the picture fuzzers pass their checks in the normal test run.
+TEST(ImageFuzzCorpus, EveryInputPassesItsCheck)
+{
+    ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "image_decoders", &FuzzImageDecoders);
+    ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "jpeg_stream", &FuzzJpegStream);
 }

@@ -1,6 +1,6 @@
 #include "platform/image/ExifReader.h"
 #include "platform/image/JpegDecoder.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "tests/platform/image/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ Bitmap32 Gradient(int width, int height)
     return bitmap;
 }
 
-Bytes Encode(const JpegEncoder& encoder, const Bitmap32& bitmap)
+Bytes Encode(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap)
 {
     std::size_t size = 0;
     const MallocBytes bytes = encoder.Encode(bitmap, size);
@@ -41,7 +41,7 @@ Bytes Encode(const JpegEncoder& encoder, const Bitmap32& bitmap)
 
 TEST(JpegCodec, DecodesReducedInTheDct)
 {
-    const Bytes jpeg = Encode(JpegEncoder(), Gradient(800, 600));
+    const Bytes jpeg = Encode(CLiveJpegEncoder(), Gradient(800, 600));
     for (const auto& [denominator, width, height] : {std::tuple{1, 800, 600}, std::tuple{2, 400, 300},
                                                       std::tuple{4, 200, 150}, std::tuple{8, 100, 75}}) {
         Bitmap32 bitmap;
@@ -56,9 +56,9 @@ TEST(JpegCodec, DecodesReducedInTheDct)
 TEST(JpegCodec, ProgressiveAndBaselineDecodeAlike)
 {
     const Bitmap32 source = Gradient(64, 48);
-    JpegEncoder baseline;
+    CLiveJpegEncoder baseline;
     baseline.SetQuality(90);
-    JpegEncoder progressive = baseline;
+    CLiveJpegEncoder progressive = baseline;
     progressive.SetProgressive(true);
     progressive.SetOptimizeCoding(true);
     const Bytes plain = Encode(baseline, source);
@@ -84,7 +84,7 @@ TEST(JpegCodec, ProgressiveAndBaselineDecodeAlike)
 
 TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)
 {
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetDensity(300);
     encoder.SetExif(ExifBlock("2024:05:06 07:08:09", "2023:01:02 03:04:05"));
     ImageInfo info;
@@ -102,7 +102,7 @@ TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)
     EXPECT_EQ(exif.DateTimeDigitized(), "");
     EXPECT_EQ(exif.DateTimeOriginal(), "2023:01:02 03:04:05");
 
-    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(JpegEncoder(), Gradient(16, 16)), info));
+    ASSERT_TRUE(JpegDecoder().ReadInfo(Encode(CLiveJpegEncoder(), Gradient(16, 16)), info));
     EXPECT_TRUE(info.exif.empty());
     EXPECT_FALSE(exif.Load(info.exif));
     EXPECT_EQ(info.resolutionX, 0);

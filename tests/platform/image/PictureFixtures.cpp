@@ -476,7 +476,7 @@ Bytes Emf()
     return out;
 }
 
-Bytes Pict(bool direct)
+Bytes Pict(bool direct, int drawnWidth, int drawnHeight)
 {
     Bytes out(direct ? 512 : 0, 0);
     PutBe16(out, 0);
@@ -513,9 +513,10 @@ Bytes Pict(bool direct)
                 PutBe16(out, channel * 257U);
         }
     }
-    for (int rect = 0; rect < 2; ++rect)
-        for (const int side : {0, 0, kHeight, kWidth})
-            PutBe16(out, static_cast<unsigned>(side));
+    for (const int side : {0, 0, kHeight, kWidth}) // the source rectangle
+        PutBe16(out, static_cast<unsigned>(side));
+    for (const int side : {0, 0, drawnHeight, drawnWidth}) // where it is drawn
+        PutBe16(out, static_cast<unsigned>(side));
     PutBe16(out, 0); // copy mode
     for (int y = 0; y < kHeight; ++y) {
         if (direct) {

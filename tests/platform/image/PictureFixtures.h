@@ -39,8 +39,9 @@ Bytes Wmf(bool placeable);
 Bytes Emf();
 // PICT version 2: the true-colour picture as a packed 32-bit DirectBitsRect
 // (with the 512-byte file header), or the palette picture as an unpacked
-// 8-bit PackBitsRect (without it).
-Bytes Pict(bool direct);
+// 8-bit PackBitsRect (without it), drawn at the top left of the frame's
+// 4 by 3 in a rectangle of the given size.
+Bytes Pict(bool direct, int drawnWidth = 4, int drawnHeight = 3);
 // An EXIF block with the digitised and original dates (either may be null),
 // made by libexif as a camera would.
 Bytes ExifBlock(const char* digitized, const char* original);

@@ -52,6 +52,7 @@ TEST_F(StaticsTest, OnlyWebAndMailAddressesAreOpened)
         {"file:///etc/passwd", false},   {"/usr/bin/xterm", false},         {"javascript:alert(1)", false},
         {"ftp://example.org/", false},   {"smb://server/share", false},     {"http://", false},
         {"", false},                     {"mailto:", false},                {"C:\\Windows\\calc.exe", false},
+        {"https://example.org/a|b?c=d|e", true}, {"javascript:a|b", false},  {"file:///a|b", false},
     };
     for (const Case& c : cases) {
         opened.clear();

@@ -1,4 +1,4 @@
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 
 #include "platform/image/JpegLibrary.h"
 
@@ -20,10 +20,10 @@ struct GrowingDestination {
 void StartBlock(j_compress_ptr info)
 {
     auto* const destination = reinterpret_cast<GrowingDestination*>(info->dest);
-    destination->block = static_cast<std::uint8_t*>(std::malloc(JpegEncoder::kFirstBlock));
+    destination->block = static_cast<std::uint8_t*>(std::malloc(CLiveJpegEncoder::kFirstBlock));
     if (!destination->block)
         ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
-    destination->capacity = JpegEncoder::kFirstBlock;
+    destination->capacity = CLiveJpegEncoder::kFirstBlock;
     destination->base.next_output_byte = destination->block;
     destination->base.free_in_buffer = destination->capacity;
 }
@@ -115,7 +115,7 @@ bool EncodeWithLibrary(Compressor& encoder, const Bitmap32& bitmap, const Settin
 
 } // namespace
 
-MallocBytes JpegEncoder::Encode(const Bitmap32& bitmap, std::size_t& size) const
+MallocBytes CLiveJpegEncoder::Encode(const Bitmap32& bitmap, std::size_t& size) const
 {
     size = 0;
     if (bitmap.IsEmpty())

@@ -9,7 +9,7 @@
 
 // Encodes 32-bit bitmaps as JPEG into one malloc block that starts at 36 KiB
 // and doubles as it fills, so a thumbnail is written without a reallocation.
-class JpegEncoder {
+class CLiveJpegEncoder {
 public:
     static constexpr std::size_t kFirstBlock = 0x9000;
 

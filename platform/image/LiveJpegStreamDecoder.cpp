@@ -1,4 +1,4 @@
-#include "platform/image/JpegStreamDecoder.h"
+#include "platform/image/LiveJpegStreamDecoder.h"
 
 #include "platform/image/JpegLibrary.h"
 
@@ -61,7 +61,7 @@ void TermSource(j_decompress_ptr /*info*/)
 
 } // namespace
 
-struct JpegStreamDecoder::State {
+struct CLiveJpegStreamDecoder::State {
     State()
     {
         UseJpegErrorManager(error);
@@ -99,11 +99,11 @@ bool OpenWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error, jpeg
 
 } // namespace
 
-JpegStreamDecoder::JpegStreamDecoder() = default;
+CLiveJpegStreamDecoder::CLiveJpegStreamDecoder() = default;
 
-JpegStreamDecoder::~JpegStreamDecoder() = default;
+CLiveJpegStreamDecoder::~CLiveJpegStreamDecoder() = default;
 
-bool JpegStreamDecoder::Open(JpegStreamSource& source, ImageInfo& info, std::uint64_t maxPixels)
+bool CLiveJpegStreamDecoder::Open(JpegStreamSource& source, ImageInfo& info, std::uint64_t maxPixels)
 {
     m_state = std::make_unique<State>();
     m_state->source.stream = &source;
@@ -118,7 +118,7 @@ namespace {
 
 // Reads the rows of one output pass; false when the callback stopped it.
 bool ReadRows(jpeg_decompress_struct& jpeg, Bitmap32& bitmap, std::vector<std::uint8_t>& cmykRow, bool cmyk,
-              const JpegStreamDecoder::Progress& progress)
+              const CLiveJpegStreamDecoder::Progress& progress)
 {
     while (jpeg.output_scanline < jpeg.output_height) {
         std::uint8_t* const target = bitmap.Row(static_cast<int>(jpeg.output_scanline));
@@ -133,13 +133,13 @@ bool ReadRows(jpeg_decompress_struct& jpeg, Bitmap32& bitmap, std::vector<std::u
     return true;
 }
 
-JpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error,
-                                            const StreamSourceManager& source, Bitmap32& bitmap,
-                                            std::vector<std::uint8_t>& cmykRow, bool fastUpsampling,
-                                            const JpegStreamDecoder::Progress& progress)
+CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegErrorManager& error,
+                                                 const StreamSourceManager& source, Bitmap32& bitmap,
+                                                 std::vector<std::uint8_t>& cmykRow, bool fastUpsampling,
+                                                 const CLiveJpegStreamDecoder::Progress& progress)
 {
     if (setjmp(error.jump))
-        return JpegStreamDecoder::Result::Failed;
+        return CLiveJpegStreamDecoder::Result::Failed;
     const bool cmyk = jpeg.jpeg_color_space == JCS_CMYK || jpeg.jpeg_color_space == JCS_YCCK;
     jpeg.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg.do_fancy_upsampling = fastUpsampling ? FALSE : TRUE;
@@ -148,14 +148,14 @@ JpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegEr
     jpeg.buffered_image = progressive ? TRUE : FALSE;
     (void)jpeg_start_decompress(&jpeg);
     if (!bitmap.Create(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height)))
-        return JpegStreamDecoder::Result::Failed;
+        return CLiveJpegStreamDecoder::Result::Failed;
     cmykRow.resize(cmyk ? bitmap.Stride() : 0);
     if (progressive) {
         while (!jpeg_input_complete(&jpeg)) {
             (void)jpeg_start_output(&jpeg, jpeg.input_scan_number);
             if (!ReadRows(jpeg, bitmap, cmykRow, cmyk, progress)) {
                 jpeg_abort_decompress(&jpeg);
-                return JpegStreamDecoder::Result::Stopped;
+                return CLiveJpegStreamDecoder::Result::Stopped;
             }
             (void)jpeg_finish_output(&jpeg);
         }
@@ -166,12 +166,12 @@ JpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, JpegEr
     (void)jpeg_finish_decompress(&jpeg);
     // A baseline picture cut short is not the picture; a progressive one
     // ends with the passes received.
-    return source.cut && !progressive ? JpegStreamDecoder::Result::Failed : JpegStreamDecoder::Result::Ok;
+    return source.cut && !progressive ? CLiveJpegStreamDecoder::Result::Failed : CLiveJpegStreamDecoder::Result::Ok;
 }
 
 } // namespace
 
-JpegStreamDecoder::Result JpegStreamDecoder::GetImage(Bitmap32& bitmap)
+CLiveJpegStreamDecoder::Result CLiveJpegStreamDecoder::GetImage(Bitmap32& bitmap)
 {
     bitmap.Clear();
     if (!m_state)
@@ -183,7 +183,7 @@ JpegStreamDecoder::Result JpegStreamDecoder::GetImage(Bitmap32& bitmap)
     return result;
 }
 
-void JpegStreamDecoder::Close()
+void CLiveJpegStreamDecoder::Close()
 {
     m_state.reset();
 }

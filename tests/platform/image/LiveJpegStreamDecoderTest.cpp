@@ -1,5 +1,5 @@
-#include "platform/image/JpegEncoder.h"
-#include "platform/image/JpegStreamDecoder.h"
+#include "platform/image/LiveJpegEncoder.h"
+#include "platform/image/LiveJpegStreamDecoder.h"
 #include "tests/platform/image/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ Bytes Photo(bool progressive)
             pixel[1] = static_cast<std::uint8_t>(y * 2);
             pixel[2] = static_cast<std::uint8_t>((x * y) & 0xFF);
         }
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetQuality(90);
     encoder.SetProgressive(progressive);
     std::size_t size = 0;
@@ -50,15 +50,15 @@ Bytes Photo(bool progressive)
     return Bytes(bytes.get(), bytes.get() + size);
 }
 
-JpegStreamDecoder::Result Decode(Bytes bytes, Bitmap32& bitmap, const JpegStreamDecoder::Progress& progress = {},
-                                 std::size_t piece = 700)
+CLiveJpegStreamDecoder::Result Decode(Bytes bytes, Bitmap32& bitmap,
+                                      const CLiveJpegStreamDecoder::Progress& progress = {}, std::size_t piece = 700)
 {
     PieceSource source(std::move(bytes), piece);
-    JpegStreamDecoder decoder;
+    CLiveJpegStreamDecoder decoder;
     decoder.SetProgressCallback(progress);
     ImageInfo info;
     if (!decoder.Open(source, info))
-        return JpegStreamDecoder::Result::Failed;
+        return CLiveJpegStreamDecoder::Result::Failed;
     EXPECT_EQ(info.width, 160);
     const auto result = decoder.GetImage(bitmap);
     EXPECT_LE(source.largestAsk, 2048u);
@@ -67,7 +67,7 @@ JpegStreamDecoder::Result Decode(Bytes bytes, Bitmap32& bitmap, const JpegStream
 
 } // namespace
 
-TEST(JpegStreamDecoder, DecodesInChunksWithProgress)
+TEST(LiveJpegStreamDecoder, DecodesInChunksWithProgress)
 {
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive);
@@ -81,7 +81,7 @@ TEST(JpegStreamDecoder, DecodesInChunksWithProgress)
                              EXPECT_EQ(height, 120);
                              return 0;
                          }),
-                  JpegStreamDecoder::Result::Ok);
+                  CLiveJpegStreamDecoder::Result::Ok);
         EXPECT_EQ(bitmap.Width(), 160);
         EXPECT_EQ(lastRows, 120);
         // A progressive picture reports every pass it shows.
@@ -90,24 +90,24 @@ TEST(JpegStreamDecoder, DecodesInChunksWithProgress)
     }
 }
 
-TEST(JpegStreamDecoder, AStopEndsProgressiveAndFailsBaselineDecodes)
+TEST(LiveJpegStreamDecoder, AStopEndsProgressiveAndFailsBaselineDecodes)
 {
     const auto stop = [](int rows, int) { return rows >= 10 ? -1 : 0; };
     Bitmap32 bitmap;
-    EXPECT_EQ(Decode(Photo(true), bitmap, stop), JpegStreamDecoder::Result::Stopped);
-    EXPECT_EQ(Decode(Photo(false), bitmap, stop), JpegStreamDecoder::Result::Failed);
+    EXPECT_EQ(Decode(Photo(true), bitmap, stop), CLiveJpegStreamDecoder::Result::Stopped);
+    EXPECT_EQ(Decode(Photo(false), bitmap, stop), CLiveJpegStreamDecoder::Result::Failed);
     EXPECT_TRUE(bitmap.IsEmpty());
 }
 
-TEST(JpegStreamDecoder, CutDataEndsWithThePassesReceived)
+TEST(LiveJpegStreamDecoder, CutDataEndsWithThePassesReceived)
 {
     Bytes progressive = Photo(true);
     progressive.resize(progressive.size() * 2 / 3);
     Bitmap32 bitmap;
-    ASSERT_EQ(Decode(progressive, bitmap), JpegStreamDecoder::Result::Ok);
+    ASSERT_EQ(Decode(progressive, bitmap), CLiveJpegStreamDecoder::Result::Ok);
     EXPECT_EQ(bitmap.Height(), 120);
     Bytes baseline = Photo(false);
     baseline.resize(baseline.size() / 2);
-    EXPECT_EQ(Decode(baseline, bitmap), JpegStreamDecoder::Result::Failed);
-    EXPECT_EQ(Decode(Bytes{0xFF, 0xD8, 0xFF}, bitmap), JpegStreamDecoder::Result::Failed);
+    EXPECT_EQ(Decode(baseline, bitmap), CLiveJpegStreamDecoder::Result::Failed);
+    EXPECT_EQ(Decode(Bytes{0xFF, 0xD8, 0xFF}, bitmap), CLiveJpegStreamDecoder::Result::Failed);
 }

@@ -20,7 +20,7 @@ public:
 // at a time, reports decoded rows to a callback that can stop the decode,
 // and decodes progressive pictures pass by pass. When the data ends early a
 // progressive picture ends with the passes received. Never throws.
-class JpegStreamDecoder {
+class CLiveJpegStreamDecoder {
 public:
     enum class Result {
         Ok,
@@ -32,10 +32,10 @@ public:
     // (rows decoded, rows in all) -> a negative answer stops the decode.
     using Progress = std::function<int(int rows, int height)>;
 
-    JpegStreamDecoder();
-    ~JpegStreamDecoder();
-    JpegStreamDecoder(const JpegStreamDecoder&) = delete;
-    JpegStreamDecoder& operator=(const JpegStreamDecoder&) = delete;
+    CLiveJpegStreamDecoder();
+    ~CLiveJpegStreamDecoder();
+    CLiveJpegStreamDecoder(const CLiveJpegStreamDecoder&) = delete;
+    CLiveJpegStreamDecoder& operator=(const CLiveJpegStreamDecoder&) = delete;
 
     void SetProgressCallback(Progress progress) { m_progress = std::move(progress); }
     // On by default: faster upsampling of the colour planes.
