@@ -12,7 +12,7 @@
 #include "adbanner/support/RegistrySettings.h"
 #include "adbanner/support/StringUtils.h"
 #include "bench/PhotoLike.h"
-#include "platform/image/JpegEncoder.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProductTable.h"
 #include "tests/support/TempHome.h"
@@ -75,7 +75,7 @@ std::string Banner(const Bitmap32& photo, int width, int height)
         return {};
     for (int y = 0; y < height; ++y)
         std::memcpy(part.Row(y), photo.Pixel(2000, 1000 + y), static_cast<std::size_t>(width) * 4);
-    JpegEncoder encoder;
+    CLiveJpegEncoder encoder;
     encoder.SetQuality(85);
     std::size_t size = 0;
     const MallocBytes bytes = encoder.Encode(part, size);
