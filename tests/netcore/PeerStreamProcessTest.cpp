@@ -92,7 +92,9 @@ TEST_F(PeerStreamProcessTest, MediaStreamArrivesWholeAndItsReceiverTalksBackAndC
     EXPECT_EQ(B().Events("media M1 ").front(), "media M1 3000000 " + hash + " Complete");
 
     // B talks back while a long stream runs, then closes it: A's writes stop.
-    ASSERT_EQ(A().Command("sendmedia " + kBob + " M2 16384 200000000 6"), "ok");
+    // The stream is far longer than the test however fast the relay is, so
+    // it is still running when B talks back and when B closes it.
+    ASSERT_EQ(A().Command("sendmedia " + kBob + " M2 16384 100000000000 6"), "ok");
     ASSERT_TRUE(B().WaitForEvents("mediaopen M2"));
     ASSERT_EQ(B().Command("upstream M2 first"), "ok 0");
     ASSERT_EQ(B().Command("upstream M2 second"), "ok 0");
