@@ -1,6 +1,7 @@
 #include "core/threads/DispatchThread.h"
 #include "core/threads/Dispatcher.h"
 #include "core/threads/LiveCmd.h"
+#include "core/threads/LiveQueue.h"
 #include "core/runtime/Log.h"
 #include "core/threads/PPL_Event.h"
 #include "tests/support/FunctionCmd.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <future>
 #include <memory>
 #include <string>
@@ -26,6 +28,12 @@ class JournalDispatch : public Dispatcher {
 public:
     explicit JournalDispatch(Journal* journal) : Dispatcher("<TEST_DISPATCHER>", "TestDispatch"), m_journal(journal)
     {
+    }
+    // The commands waiting in the queue (not the one running).
+    std::size_t Queued() const
+    {
+        const std::shared_ptr<CLiveQueue> queue = GetQueue();
+        return queue ? queue->GetCount() : 0;
     }
 
 protected:
@@ -145,7 +153,12 @@ TEST_F(DispatcherTest, RunNowWaitsForItsOwnCommandAloneAndKeepsItWithTheCaller)
                   nullptr);
     }).get();
     JournalCmd now(&journal, "now", &deleted);
-    auto releaser = std::async(std::launch::async, [this] { Release(); });
+    // The worker is let go only once the caller's command is queued: let go
+    // earlier, it would be inside "behind" before the caller asks.
+    auto releaser = std::async(std::launch::async, [this] {
+        EXPECT_TRUE(WaitFor([this] { return dispatcher.Queued() == 5; }));
+        Release();
+    });
     int result = -1;
     ASSERT_TRUE(dispatcher.RunNow(now, &result));
     EXPECT_EQ(result, 1); // what its Execute answered
