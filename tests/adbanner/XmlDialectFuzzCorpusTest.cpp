@@ -1,11 +1,7 @@
 #include "fuzz/bodies/adbanner/XmlDialectFuzzBody.h"
+#include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 namespace {
 
@@ -13,16 +9,7 @@ namespace {
 // the check compiling and the inputs passing.
 TEST(XmlDialectFuzzCorpus, EveryInputPassesTheCheck)
 {
-    const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / "xml_dialect";
-    int inputs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(FuzzXmlDialect(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
-            << entry.path();
-        ++inputs;
-    }
-    EXPECT_GE(inputs, 5);
+    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "xml_dialect", FuzzXmlDialect);
 }
 
 } // namespace
