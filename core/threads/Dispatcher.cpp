@@ -156,6 +156,12 @@ std::shared_ptr<CLiveQueue> Dispatcher::GetQueue() const
     return m_queue;
 }
 
+std::size_t Dispatcher::Queued() const
+{
+    const std::shared_ptr<CLiveQueue> queue = GetQueue();
+    return queue ? queue->GetCount() : 0;
+}
+
 bool Dispatcher::OnWorkerThread() const
 {
     const std::lock_guard members(m_members);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,9 @@ public:
     void Stop(platform::MessageTarget* messages = nullptr);
     // True on the thread that runs this dispatcher's commands.
     bool OnWorkerThread() const;
+    // The commands waiting in the queue (not the one running); 0 while the
+    // dispatcher is not running.
+    std::size_t Queued() const;
 
 protected:
     // The worker; the base one has empty batch hooks.

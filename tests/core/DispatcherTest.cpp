@@ -1,7 +1,6 @@
 #include "core/threads/DispatchThread.h"
 #include "core/threads/Dispatcher.h"
 #include "core/threads/LiveCmd.h"
-#include "core/threads/LiveQueue.h"
 #include "core/runtime/Log.h"
 #include "core/threads/PPL_Event.h"
 #include "tests/support/FunctionCmd.h"
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstddef>
 #include <future>
 #include <memory>
 #include <string>
@@ -28,12 +26,6 @@ class JournalDispatch : public Dispatcher {
 public:
     explicit JournalDispatch(Journal* journal) : Dispatcher("<TEST_DISPATCHER>", "TestDispatch"), m_journal(journal)
     {
-    }
-    // The commands waiting in the queue (not the one running).
-    std::size_t Queued() const
-    {
-        const std::shared_ptr<CLiveQueue> queue = GetQueue();
-        return queue ? queue->GetCount() : 0;
     }
 
 protected:

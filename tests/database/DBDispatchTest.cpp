@@ -99,7 +99,12 @@ TEST_F(DBDispatchTest, RunNowCommitsWhatItWroteAndWaitsForNothingBehindIt)
                                      })));
         ASSERT_TRUE(DispatchPostTail(GetDBDispatch(), new JournalCmd(&m_journal, "queued")));
     }).get();
-    auto releaser = std::async(std::launch::async, [this] { Release(); });
+    // Let go only once "now" is queued: let go earlier, the worker would be
+    // parked in the command behind before the caller asks.
+    auto releaser = std::async(std::launch::async, [this] {
+        EXPECT_TRUE(WaitFor([this] { return GetDBDispatch()->Queued() == 3; }));
+        Release();
+    });
     ASSERT_TRUE(RunDbCommandNow(Insert("now")));
     EXPECT_EQ(CommittedRows("FileInfo"), 1); // the worker is parked in the command behind
     EXPECT_EQ(m_journal.Count("queued"), 0);
