@@ -118,6 +118,12 @@ void XmlWriter::AppendEscaped(std::string_view text, Context context)
         const unsigned char c = static_cast<unsigned char>(data[i]);
         std::size_t consumed = 1;
         if (classes[c] == kMultiByte) {
+            // A well-formed two-byte sequence is always an XML character
+            // (U+0080..U+07FF): it stays in the run without a full decode.
+            if (c >= 0xC2 && c <= 0xDF && i + 1 < size && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+                i += 2;
+                continue;
+            }
             char32_t cp = 0;
             consumed = platform::DecodeUtf8(text, i, cp);
             if (consumed != 0 && cp != 0xFFFE && cp != 0xFFFF) {
@@ -184,8 +190,7 @@ void XmlWriter::WriteAttribute(std::string_view name, std::string_view value)
         return;
     Put(' ');
     AppendEscaped(name, Context::Name);
-    Put('=');
-    Put('"');
+    Append("=\"", 2);
     AppendEscaped(value, Context::Attribute);
     Put('"');
 }
