@@ -4,13 +4,13 @@
 #include "core/live/LiveDataSink.h"
 #include "core/live/RefCounted.h"
 #include "core/text/Guid.h"
-#include "core/threads/RankedMutex.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "transfers/TransferTypes.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -96,7 +96,9 @@ private:
     void OnSinkNotified(const CLiveEvent* event, std::uint32_t cookie);
 
     ITransferHost& m_host;
-    mutable RankedMutex m_lock {LockRanks::kTransfers};
+    // Taken under the core lock (the network's callbacks), never the other
+    // way round: nothing of the network or the application runs under it.
+    mutable std::mutex m_lock;
     ArgListQueue m_queue;
     std::thread m_thread;
     DownloadMap m_downloads;

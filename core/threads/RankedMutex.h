@@ -28,9 +28,6 @@ namespace LockRanks {
 // The network, lowest first: the core's re-entrant lock, then the
 // Switchboard's. Network code may reach the database while it holds them.
 inline constexpr LockRank kNetCore {50, "VadroNetCore core lock"};
-// The transfer manager's records: taken under the core lock (the network's
-// callbacks), never the other way round.
-inline constexpr LockRank kTransfers {55, "CTransferManager lock"};
 inline constexpr LockRank kSwitchboard {60, "Switchboard lock"};
 
 // The database, lowest first: its code may reach the object model while it
