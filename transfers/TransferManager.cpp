@@ -12,8 +12,8 @@
 #include "transfers/SizedFileSink.h"
 #include "transfers/SizedMemSink.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -295,7 +295,9 @@ void CTransferManager::FailWaitingDownloadsFromPeer(const std::string& peerGuid)
 
 void CTransferManager::Finish(std::unique_ptr<Download> download)
 {
-    if (download->state == TransferComplete && download->sink->GetTotal() != download->expected)
+    if (download->sink)
+        download->received = download->sink->GetTotal();
+    if (download->state == TransferComplete && download->received != download->expected)
         download->state = TransferError; // closed "complete" short of what was announced
     if (auto* const file = dynamic_cast<CLiveFileSink*>(download->sink.get())) {
         (void)file->Close();
@@ -309,21 +311,21 @@ void CTransferManager::Finish(std::unique_ptr<Download> download)
         std::error_code ignored;
         std::filesystem::remove(download->tempPath, ignored);
     }
-    if (download->state == TransferComplete) {
-        download->FireWithSink(download->completeEvent);
-    } else {
-        if (download->errorEvent) {
-            download->errorEvent->FireEmpty();
-            download->errorEvent = nullptr;
-        }
-        if (download->state == TransferError) {
-            m_host.RemoveFileFromAllCollections(download->fileGuid);
-            m_host.LogWindow("Transfer failed for: " + m_host.GetContactDisplayName(download->peerGuid) + "\n");
-        }
-    }
+    // The history and the application hear of the ending before its event
+    // fires, so that a waiter finds them told.
     if (download->kind == TransferWholeFile) {
         const std::lock_guard lock(m_lock);
         m_finishedDownloads[download->id] = download->Info();
+    }
+    if (download->state == TransferError) {
+        m_host.RemoveFileFromAllCollections(download->fileGuid);
+        m_host.LogWindow("Transfer failed for: " + m_host.GetContactDisplayName(download->peerGuid) + "\n");
+    }
+    if (download->state == TransferComplete) {
+        download->FireWithSink(download->completeEvent);
+    } else if (download->errorEvent) {
+        download->errorEvent->FireEmpty();
+        download->errorEvent = nullptr;
     }
     StartQueuedDownloads();
 }
