@@ -5,6 +5,11 @@
 
 std::string GetAlbumTransformationGuid(const std::string& /*fileGuid*/, const std::string& albumGuid)
 {
+    return AlbumWatermarkSignature(albumGuid);
+}
+
+std::string AlbumWatermarkSignature(const std::string& albumGuid)
+{
     std::string small;
     std::string medium;
     std::string large;

@@ -11,6 +11,7 @@
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/FakeWatermarkHost.h"
 
 #include <gtest/gtest.h>
 
@@ -37,70 +38,6 @@ const std::string kOld(32, 'C');
 const std::string kNew(32, 'D');
 const std::string kMarker = CWatermarkManager::kDefaultMarker;
 
-// The user's settings and albums as the session would give them; the
-// albums' commits are counted.
-class FakeHost : public IWatermarkAlbumHost {
-public:
-    FakeHost()
-    {
-        for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark"})
-            m_options.RegisterString(name, "Application", "", false);
-    }
-    ~FakeHost() override
-    {
-        for (CLiveAlbumObject* album : m_albums)
-            album->Release();
-    }
-    FakeHost(const FakeHost&) = delete;
-    FakeHost& operator=(const FakeHost&) = delete;
-
-    CT_AlbumInfo& AddAlbum(const std::string& guid, const std::string& small, const std::string& medium,
-                           const std::string& large)
-    {
-        auto* album = new CLiveAlbumObject(guid.c_str());
-        album->AddRef(); // the host's own reference
-        auto* record = new CT_AlbumInfo;
-        record->AlbumGUID.SetValue(guid);
-        record->AlbumWatermarkGUIDSmall.SetValue(small);
-        record->AlbumWatermarkGUIDMedium.SetValue(medium);
-        record->AlbumWatermarkGUIDLarge.SetValue(large);
-        album->AttachRecord(record);
-        m_albums.push_back(album);
-        return *record;
-    }
-
-    CLiveOption& Options() override { return m_options; }
-    CLiveAlbumObject* FindAlbum(const std::string& albumGuid) override
-    {
-        for (CLiveAlbumObject* album : m_albums)
-            if (album->GetTableRecord()->AlbumGUID.GetValue() == albumGuid) {
-                album->AddRef();
-                return album;
-            }
-        return nullptr;
-    }
-    void GetAlbums(std::vector<CLiveAlbumObject*>& out) override
-    {
-        for (CLiveAlbumObject* album : m_albums) {
-            album->AddRef();
-            out.push_back(album);
-        }
-    }
-    void UpdateAlbum(CLiveAlbumObject* album, int flags) override
-    {
-        updates.push_back(album->GetTableRecord()->AlbumGUID.GetValue() + ":" + std::to_string(flags));
-    }
-    void NotifyContactsIfOnline() override { ++notices; }
-    bool HasSharedAlbumWithFiles() override { return false; }
-
-    std::vector<std::string> updates;
-    int notices = 0;
-
-private:
-    CLiveOption m_options;
-    std::vector<CLiveAlbumObject*> m_albums;
-};
-
 class WatermarkManagerTest : public DispatchFixture {
 protected:
     void SetUp() override
@@ -118,7 +55,7 @@ protected:
         return keys;
     }
 
-    FakeHost m_host;
+    FakeWatermarkHost m_host;
     CurrentInstance<IWatermarkAlbumHost>::Scope m_hostScope{m_host};
     static void Store(const WatermarkInfo& info)
     {

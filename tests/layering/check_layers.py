@@ -24,7 +24,7 @@ import sys
 
 LAYERS = [
     "platform", "platform/qt", "core", "platform/dshow", "database", "protocol", "relay", "netcore",
-    "transfers", "media", "filters", "plugins", "imaging", "ui/controls",
+    "media", "filters", "plugins", "imaging", "transfers", "ui/controls",
     "app/services", "app/packages", "ui/albums", "ui/people", "ui/account",
     "adbanner", "update", "app",
 ]

@@ -1,0 +1,484 @@
+#include "transfers/TransferManager.h"
+
+#include "core/files/PathHelpers.h"
+#include "core/live/LiveEvent.h"
+#include "core/runtime/PPL_Result.h"
+#include "core/settings/LiveOption.h"
+#include "core/threads/PPL_Thread.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/requests/SendFunctions.h"
+#include "transfers/ITransferHost.h"
+#include "transfers/PLDataSinkSrc.h"
+#include "transfers/SizedFileSink.h"
+#include "transfers/SizedMemSink.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+constexpr std::uint32_t kSinkNotified = 1;
+constexpr std::uint32_t kStop = 4;
+const std::string kNoTransformation(GuidKey::kLength, '0');
+
+bool SameGuid(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::string IdOf(const std::string& text)
+{
+    return text.substr(0, GuidKey::kLength);
+}
+
+void FreeText(void* text)
+{
+    delete static_cast<std::string*>(text);
+}
+
+void ReleaseSink(void* sink)
+{
+    static_cast<CLiveDataSink*>(sink)->Release();
+}
+
+// The most a peer may announce for a kind; whole files go to disk, any size.
+std::int64_t MaxAnnouncedBytes(TransferKind kind)
+{
+    switch (kind) {
+    case TransferThumbnail:
+        return kMaxThumbnailBytes;
+    case TransferPicture:
+        return kMaxPictureBytes;
+    default:
+        return INT64_MAX;
+    }
+}
+
+} // namespace
+
+struct CTransferManager::Download {
+    std::string id;
+    std::string fileGuid;
+    std::string peerGuid;
+    std::string displayName;
+    std::string transformation = kNoTransformation;
+    TransferKind kind = TransferWholeFile;
+    DownloadSinkType sinkType = SinkTempFile;
+    int state = TransferQueued;
+    RefPtr<CLiveEvent> startEvent;
+    RefPtr<CLiveEvent> completeEvent;
+    RefPtr<CLiveEvent> errorEvent;
+    RefPtr<CLiveDataSink> sink;
+    CLiveEvent* sinkEvent = nullptr; // with a reference while subscribed
+    std::uint32_t cookie = 0;
+    std::string tempPath;
+    std::int64_t expected = 0;
+    std::int64_t received = 0;
+
+    DownloadInfo Info() const
+    {
+        DownloadInfo info;
+        info.displayName = displayName;
+        info.fileGuid = fileGuid;
+        info.peerGuid = peerGuid;
+        info.state = state;
+        info.expectedSize = expected;
+        info.received = received;
+        return info;
+    }
+
+    // Fires [sink, transformation text] and forgets the event; the list owns
+    // a reference to the sink and the text.
+    void FireWithSink(RefPtr<CLiveEvent>& event) const
+    {
+        if (!event)
+            return;
+        ArgList args;
+        sink->AddRef();
+        args.AddOwned(reinterpret_cast<std::uintptr_t>(sink.get()), ReleaseSink);
+        args.AddOwned(reinterpret_cast<std::uintptr_t>(new std::string(transformation)), FreeText);
+        event->Fire(args);
+        event = nullptr;
+    }
+};
+
+CTransferManager::CTransferManager(ITransferHost& host) : m_host(host) {}
+
+CTransferManager::~CTransferManager()
+{
+    StopThread();
+    const std::lock_guard lock(m_lock);
+    for (auto& [id, download] : m_downloads)
+        if (download->sinkEvent) {
+            (void)download->sinkEvent->Unsubscribe(download->cookie);
+            download->sinkEvent->Release();
+        }
+}
+
+void CTransferManager::AddDownload(const std::string& fileGuid, const std::string& peerGuid, const std::string& name,
+                                   TransferKind kind, DownloadSinkType sinkType, std::string& outId)
+{
+    auto download = std::make_unique<Download>();
+    download->fileGuid = IdOf(fileGuid);
+    download->peerGuid = IdOf(peerGuid);
+    download->displayName = name;
+    download->kind = kind;
+    download->sinkType = sinkType;
+    outId = CreateGuidString();
+    download->id = outId;
+    const std::lock_guard lock(m_lock);
+    m_downloads.emplace(outId, std::move(download));
+}
+
+void CTransferManager::QueueFileDownload(const std::string& fileGuid, const std::string& peerGuid,
+                                         const std::string& name, std::string& outId)
+{
+    AddDownload(fileGuid, peerGuid, name, TransferWholeFile, SinkTempFile, outId);
+    StartQueuedDownloads();
+}
+
+bool CTransferManager::FindDownload(const std::string& fileGuid, TransferKind kind, std::string& outId) const
+{
+    const std::lock_guard lock(m_lock);
+    for (const auto& [id, download] : m_downloads)
+        if (download->kind == kind && SameGuid(download->fileGuid, fileGuid)) {
+            outId = id;
+            return true;
+        }
+    return false;
+}
+
+CTransferManager::Download* CTransferManager::FindDownloadRecord(const std::string& id) const
+{
+    const auto found = m_downloads.find(IdOf(id));
+    return found == m_downloads.end() ? nullptr : found->second.get();
+}
+
+RefPtr<CLiveEvent> CTransferManager::DownloadEvent(const std::string& id, RefPtr<CLiveEvent> Download::*member,
+                                                   const char* name)
+{
+    const std::lock_guard lock(m_lock);
+    Download* const download = FindDownloadRecord(id);
+    if (!download)
+        return nullptr;
+    RefPtr<CLiveEvent>& event = download->*member;
+    if (!event) {
+        event = MakeRefCounted<CLiveEvent>();
+        event->SetName(name);
+    }
+    return event;
+}
+
+RefPtr<CLiveEvent> CTransferManager::GetDownloadStartEvent(const std::string& id)
+{
+    return DownloadEvent(id, &Download::startEvent, "CTransferManager::GetDownloadStartEvent::pEv");
+}
+
+RefPtr<CLiveEvent> CTransferManager::GetDownloadCompleteEvent(const std::string& id)
+{
+    return DownloadEvent(id, &Download::completeEvent, "CTransferManager::GetDownloadCompleteEvent::pEv");
+}
+
+RefPtr<CLiveEvent> CTransferManager::GetDownloadErrorEvent(const std::string& id)
+{
+    return DownloadEvent(id, &Download::errorEvent, "CTransferManager::GetDownloadErrorEvent::pEv");
+}
+
+bool CTransferManager::GetDownloadInfo(const std::string& id, DownloadInfo& info) const
+{
+    const std::lock_guard lock(m_lock);
+    const Download* const download = FindDownloadRecord(id);
+    if (!download)
+        return false;
+    info = download->Info();
+    info.rate = download->sink ? download->sink->GetRate() : 0;
+    return true;
+}
+
+bool CTransferManager::GetFinishedDownloadInfo(const std::string& id, DownloadInfo& info) const
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_finishedDownloads.find(id);
+    if (found == m_finishedDownloads.end())
+        return false;
+    info = found->second;
+    return true;
+}
+
+void CTransferManager::CollectDownloadIds(std::set<std::string>& ids, int kindMask) const
+{
+    const std::lock_guard lock(m_lock);
+    for (const auto& [id, download] : m_downloads)
+        if ((download->kind & kindMask) != 0)
+            ids.insert(id);
+}
+
+void CTransferManager::CollectFinishedDownloadIds(std::set<std::string>& ids) const
+{
+    const std::lock_guard lock(m_lock);
+    for (const auto& [id, info] : m_finishedDownloads)
+        ids.insert(id);
+}
+
+void CTransferManager::ClearFinishedDownloads()
+{
+    const std::lock_guard lock(m_lock);
+    m_finishedDownloads.clear();
+}
+
+std::unique_ptr<CTransferManager::Download> CTransferManager::Unlink(const std::string& id, int state)
+{
+    const auto found = m_downloads.find(IdOf(id));
+    if (found == m_downloads.end())
+        return nullptr;
+    std::unique_ptr<Download> download = std::move(found->second);
+    m_downloads.erase(found);
+    download->state = state;
+    if (download->state == TransferActive || download->state == TransferContacting ||
+        download->state == TransferQueued)
+        download->state = TransferError;
+    if (download->sinkEvent) {
+        // No notification of this sink reaches the worker any more; one that
+        // waits finds no download for its event and is dropped.
+        (void)download->sinkEvent->Unsubscribe(download->cookie);
+        m_sinkEvents.erase(download->sinkEvent);
+        download->sinkEvent->Release();
+        download->sinkEvent = nullptr;
+    }
+    return download;
+}
+
+void CTransferManager::CancelDownload(const std::string& id)
+{
+    std::unique_ptr<Download> download;
+    {
+        const std::lock_guard lock(m_lock);
+        download = Unlink(id, TransferCancelled);
+    }
+    if (!download)
+        return;
+    if (download->sink)
+        download->sink->SetStatus(StreamDropped);
+    Finish(std::move(download));
+}
+
+void CTransferManager::FailDownload(const std::string& id)
+{
+    std::unique_ptr<Download> download;
+    {
+        const std::lock_guard lock(m_lock);
+        download = Unlink(id, TransferError);
+    }
+    if (!download)
+        return;
+    if (download->sink)
+        download->sink->SetStatus(StreamFailed);
+    Finish(std::move(download));
+}
+
+void CTransferManager::FailWaitingDownloadsFromPeer(const std::string& peerGuid)
+{
+    std::vector<std::string> ids;
+    {
+        const std::lock_guard lock(m_lock);
+        for (const auto& [id, download] : m_downloads)
+            if (SameGuid(download->peerGuid, peerGuid) &&
+                (download->state != TransferActive || download->sink->GetTotal() == 0))
+                ids.push_back(id);
+    }
+    for (const std::string& id : ids)
+        FailDownload(id);
+}
+
+void CTransferManager::Finish(std::unique_ptr<Download> download)
+{
+    if (download->sink)
+        download->received = download->sink->GetTotal();
+    if (download->state == TransferComplete && download->received != download->expected)
+        download->state = TransferError; // closed "complete" short of what was announced
+    if (auto* const file = dynamic_cast<CLiveFileSink*>(download->sink.get())) {
+        (void)file->Close();
+        // A move may copy across file systems: it runs without the lock, and
+        // the download counts as complete only once the file is stored.
+        if (download->state == TransferComplete &&
+            !m_host.StoreCompletedDownload(download->fileGuid, download->tempPath)) {
+            download->state = TransferError;
+            download->sink->SetStatus(StreamFailed);
+        }
+        std::error_code ignored;
+        std::filesystem::remove(download->tempPath, ignored);
+    }
+    // The history and the application hear of the ending before its event
+    // fires, so that a waiter finds them told.
+    if (download->kind == TransferWholeFile) {
+        const std::lock_guard lock(m_lock);
+        m_finishedDownloads[download->id] = download->Info();
+    }
+    if (download->state == TransferError) {
+        m_host.RemoveFileFromAllCollections(download->fileGuid);
+        m_host.LogWindow("Transfer failed for: " + m_host.GetContactDisplayName(download->peerGuid) + "\n");
+    }
+    if (download->state == TransferComplete) {
+        download->FireWithSink(download->completeEvent);
+    } else if (download->errorEvent) {
+        download->errorEvent->FireEmpty();
+        download->errorEvent = nullptr;
+    }
+    StartQueuedDownloads();
+}
+
+void CTransferManager::StartQueuedDownloads()
+{
+    std::uint32_t limit = 1;
+    if (CLiveOption* const settings = GetUserSettings(); !settings || !settings->GetDWORD("TrafficMaxDownloads", limit))
+        limit = 1;
+    std::vector<std::pair<std::string, ImageRequestItem>> requests;
+    {
+        const std::lock_guard lock(m_lock);
+        std::set<std::string> busy;
+        std::uint32_t count = 0;
+        for (const auto& [id, download] : m_downloads)
+            if (download->kind == TransferWholeFile &&
+                (download->state == TransferActive || download->state == TransferContacting)) {
+                ++count;
+                busy.insert(download->peerGuid);
+            }
+        for (const auto& [id, download] : m_downloads) {
+            if (count >= limit)
+                break;
+            if (download->kind != TransferWholeFile || download->state != TransferQueued ||
+                busy.contains(download->peerGuid))
+                continue;
+            ImageRequestItem item;
+            item.FileGUID = download->fileGuid;
+            item.Token = id;
+            item.TransformationGUID = kNoTransformation;
+            requests.emplace_back(download->peerGuid, std::move(item));
+            download->state = TransferContacting;
+            busy.insert(download->peerGuid);
+            ++count;
+        }
+    }
+    // The network is called without the lock, which its callbacks take
+    // under the core lock.
+    for (const auto& [peer, item] : requests)
+        (void)RequestImagesFromPeer({item}, peer);
+}
+
+RefPtr<CLiveDataSink> CTransferManager::OpenDownloadSink(const DownloadRecord& answer, const std::string& senderGuid)
+{
+    std::unique_lock lock(m_lock);
+    Download* const download = FindDownloadRecord(answer.Token);
+    if (!download || (download->state != TransferContacting && download->state != TransferQueued) ||
+        answer.FileGUID != download->fileGuid || !SameGuid(senderGuid, download->peerGuid))
+        return nullptr;
+    if (answer.Status != "0000" || answer.Size < 0 || answer.Size > MaxAnnouncedBytes(download->kind)) {
+        std::unique_ptr<Download> refused = Unlink(answer.Token, TransferError);
+        lock.unlock();
+        Finish(std::move(refused));
+        return nullptr;
+    }
+    RefPtr<CLiveDataSink> sink;
+    switch (download->sinkType) {
+    case SinkPicturePipe: {
+        auto pipe = RefPtr<PLDataSinkSrc>::Adopt(new PLDataSinkSrc);
+        if (pipe->OpenWithSize(answer.Size, kMaxPictureBytes) == 0)
+            sink = pipe.get();
+        break;
+    }
+    case SinkMemory: {
+        auto memory = RefPtr<SizedMemSink>::Adopt(new SizedMemSink);
+        if (memory->OpenWithSize(answer.Size) != 0)
+            sink = memory.get();
+        break;
+    }
+    case SinkTempFile: {
+        std::string path;
+        if (MakeTempFileNameStd(path, "tmp", false) == 0)
+            break;
+        auto file = RefPtr<SizedFileSink>::Adopt(new SizedFileSink(answer.Size));
+        if (file->Open(path) != 0) {
+            sink = file.get();
+            download->tempPath = path;
+        } else {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+        break;
+    }
+    }
+    // Nothing could be made to hold the bytes: the download waits on.
+    if (!sink)
+        return nullptr;
+    download->sink = sink;
+    download->transformation = answer.TransformationGUID.empty() ? kNoTransformation : answer.TransformationGUID;
+    download->FireWithSink(download->startEvent);
+    sink->SetStatus(StreamStarted);
+    sink->SetKey(download->id.c_str());
+    download->state = TransferActive;
+    download->expected = answer.Size;
+    download->received = 0;
+    (void)sink->GetEvent(&download->sinkEvent);
+    download->cookie = download->sinkEvent->SubscribeQueue(&m_queue, kSinkNotified);
+    m_sinkEvents[download->sinkEvent] = download->id;
+    return sink;
+}
+
+void CTransferManager::StartThread()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { ThreadMain(); });
+}
+
+void CTransferManager::StopThread()
+{
+    if (!m_thread.joinable())
+        return;
+    m_queue.PostEmpty(kStop);
+    m_thread.join();
+}
+
+void CTransferManager::ThreadMain()
+{
+    PPL_SetThreadName("TransferManager");
+    for (;;) {
+        std::uint32_t message = 0;
+        ArgList delivery;
+        if (m_queue.Wait(&message, &delivery, PPL_INFINITE) == 0)
+            continue;
+        if (message == kStop) {
+            delivery.Release();
+            return;
+        }
+        if (message == kSinkNotified)
+            OnSinkNotified(delivery.Get<CLiveEvent*>(0), delivery.Get<std::uint32_t>(1));
+        delivery.Release();
+    }
+}
+
+void CTransferManager::OnSinkNotified(const CLiveEvent* event, std::uint32_t cookie)
+{
+    std::unique_ptr<Download> ended;
+    {
+        const std::lock_guard lock(m_lock);
+        // Looked up by its event, never through the list's sink pointer: the
+        // download may have ended and let its sink go meanwhile.
+        const auto found = m_sinkEvents.find(event);
+        if (found == m_sinkEvents.end())
+            return;
+        Download* const download = FindDownloadRecord(found->second);
+        if (!download || download->cookie != cookie)
+            return;
+        while (ArgList* const args = download->sinkEvent->PopArgs(cookie))
+            args->Release();
+        download->received = download->sink->GetTotal();
+        const int status = download->sink->GetStatus();
+        if (status == StreamStarted)
+            return;
+        ended = Unlink(download->id, status);
+    }
+    Finish(std::move(ended));
+}

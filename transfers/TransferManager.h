@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/live/ArgListQueue.h"
+#include "core/live/LiveDataSink.h"
+#include "core/live/RefCounted.h"
+#include "core/text/Guid.h"
+#include "netcore/streams/PeerTransferRecords.h"
+#include "transfers/TransferTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class ITransferHost;
+
+// Every file and picture coming from other members: the active downloads,
+// the history of finished whole files, the scheduler that lets a limited
+// number of whole-file downloads ask their peers (one per peer), and a
+// worker that follows the sinks' notifications and ends downloads. Callers
+// wait on a download's live events. Any thread may call; the records live
+// under the manager's own lock, which the network's callbacks take under the
+// core lock and which is never held while the manager calls the network or
+// the application.
+class CTransferManager {
+public:
+    explicit CTransferManager(ITransferHost& host);
+    ~CTransferManager();
+    CTransferManager(const CTransferManager&) = delete;
+    CTransferManager& operator=(const CTransferManager&) = delete;
+
+    // A download waiting in state 2 under a new transfer id (into outId).
+    // Pictures and thumbnails are asked for by their callers with that id as
+    // the request's Token; whole files by the scheduler.
+    void AddDownload(const std::string& fileGuid, const std::string& peerGuid, const std::string& name,
+                     TransferKind kind, DownloadSinkType sinkType, std::string& outId);
+    // A whole file into a temporary file, then the scheduler.
+    void QueueFileDownload(const std::string& fileGuid, const std::string& peerGuid, const std::string& name,
+                           std::string& outId);
+    // The first active download of the file and kind.
+    [[nodiscard]] bool FindDownload(const std::string& fileGuid, TransferKind kind, std::string& outId) const;
+
+    // A download's events, made on first use and fired at most once; null
+    // for an id that is not active. The caller gets a reference. Start and
+    // complete fire [sink with a reference for the receiver, owned text of
+    // the transformation]; error fires empty.
+    RefPtr<CLiveEvent> GetDownloadStartEvent(const std::string& id);
+    RefPtr<CLiveEvent> GetDownloadCompleteEvent(const std::string& id);
+    RefPtr<CLiveEvent> GetDownloadErrorEvent(const std::string& id);
+
+    [[nodiscard]] bool GetDownloadInfo(const std::string& id, DownloadInfo& info) const;
+    [[nodiscard]] bool GetFinishedDownloadInfo(const std::string& id, DownloadInfo& info) const;
+    void CollectDownloadIds(std::set<std::string>& ids, int kindMask) const;
+    void CollectFinishedDownloadIds(std::set<std::string>& ids) const;
+    void ClearFinishedDownloads();
+
+    // End a download (nothing for an id that is not active): cancelled, or
+    // failed with the error event and the log line.
+    void CancelDownload(const std::string& id);
+    void FailDownload(const std::string& id);
+    // Fails the peer's downloads that are still waiting for its answer or
+    // received nothing yet; those whose bytes flow go on.
+    void FailWaitingDownloadsFromPeer(const std::string& peerGuid);
+
+    // The sink a peer's announced answer is written into, or null. Refused:
+    // a Token that names no waiting download, an answer from another member
+    // than the download's peer or of another file, an announced size below 0
+    // or past the kind's cap. An answer whose Status is not "0000" fails the
+    // download. Never waits for the database.
+    RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer, const std::string& senderGuid);
+
+    // The worker that follows the sinks' notifications.
+    void StartThread();
+    void StopThread();
+
+private:
+    struct Download;
+    using DownloadMap = std::map<std::string, std::unique_ptr<Download>>;
+
+    // Under the lock.
+    RefPtr<CLiveEvent> DownloadEvent(const std::string& id, RefPtr<CLiveEvent> Download::*member, const char* name);
+    Download* FindDownloadRecord(const std::string& id) const;
+    // Takes the download out of the active ones and the sink's notifications,
+    // its state settled (waiting becomes error); null for an id not active.
+    std::unique_ptr<Download> Unlink(const std::string& id, int state);
+    // Without the lock: imports a whole file, fires the ending's event, tells
+    // the application and the history, then runs the scheduler.
+    void Finish(std::unique_ptr<Download> download);
+    void StartQueuedDownloads();
+    void ThreadMain();
+    void OnSinkNotified(const CLiveEvent* event, std::uint32_t cookie);
+
+    ITransferHost& m_host;
+    // Taken under the core lock (the network's callbacks), never the other
+    // way round: nothing of the network or the application runs under it.
+    mutable std::mutex m_lock;
+    ArgListQueue m_queue;
+    std::thread m_thread;
+    DownloadMap m_downloads;
+    // The download each subscribed sink event reports for. A queued delivery
+    // holds its event, so an address is not reused while one waits.
+    std::map<const CLiveEvent*, std::string> m_sinkEvents;
+    std::map<std::string, DownloadInfo> m_finishedDownloads;
+};
