@@ -132,6 +132,7 @@ void UpdateInstaller::errorSink(ZepaException* error)
         return;
     }
     m_installCallback(installFailed, m_installIndex, m_installCount, m_installTitle, m_installContext);
+    deleteInstalledFiles();
     m_installCallback(installFinished, m_installIndex, m_installCount, m_installTitle, m_installContext);
 }
 
@@ -163,6 +164,7 @@ void UpdateInstaller::runDownload()
     if (done && !m_cancelRequested) {
         m_downloadCallback(downloadFinished, m_totalBytes, m_totalBytes, m_downloadContext);
     } else {
+        // The files go before the host hears of the failure.
         deleteFiles(m_jobFiles);
         if (!m_cancelRequested)
             m_downloadCallback(downloadFailed, 0, m_totalBytes, m_downloadContext);
@@ -196,9 +198,16 @@ void UpdateInstaller::runInstall()
         noteRebootFlag(record);
         ++m_installIndex;
     }
-    m_installCallback(installFinished, m_installIndex, m_installCount, m_installTitle, m_installContext);
+    // The program and the clean-up come before the last report, so that the
+    // host, once told, finds the job wholly done.
     if (!m_launchAfter.empty())
         (void)openWithDesktop(m_launchAfter);
+    deleteInstalledFiles();
+    m_installCallback(installFinished, m_installIndex, m_installCount, m_installTitle, m_installContext);
+}
+
+void UpdateInstaller::deleteInstalledFiles()
+{
     // The installed list's files go; those of other downloads stay for their installation.
     std::vector<InstallerFile> installed;
     for (const InstallerFile& file : m_madeFiles) {

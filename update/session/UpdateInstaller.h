@@ -58,6 +58,8 @@ private:
     void noteRebootFlag(const ProductUpdateRecord& record);
     // Ends the download: no job runs any more, cancel may return.
     void endDownload();
+    // Deletes the files of the installation's list that this installer made.
+    void deleteInstalledFiles();
     // Deletes the files and forgets them.
     void deleteFiles(const std::vector<InstallerFile>& files);
     // Waits for the previous job to end.
