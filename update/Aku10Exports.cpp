@@ -1,8 +1,7 @@
 #include "update/aku10.h"
 
 #include "adbanner/support/NamedMutex.h"
-#include "adbanner/support/ZepaException.h"
-#include "adbanner/xml/DOMException.h"
+#include "adbanner/xml/ExportGuard.h"
 #include "update/session/LicenseAgreement.h"
 #include "update/session/ProductTable.h"
 #include "update/session/UpdateDecision.h"
@@ -11,7 +10,6 @@
 #include "update/session/UpdateList.h"
 #include "update/session/UpdateSession.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -28,30 +26,6 @@ struct SessionHandle {
     std::unique_ptr<NamedMutexHandle> mark;
     std::unique_ptr<UpdateSession> session;
 };
-
-// Runs an export's work: no exception leaves the library. The library's own
-// error answers `libraryError` after its message and a line end went to
-// standard output; anything else answers `otherError` and says nothing.
-template <typename Work>
-int Guarded(int libraryError, int otherError, Work work) noexcept
-{
-    try {
-        return work();
-    } catch (ZepaException* error) {
-        const std::unique_ptr<ZepaException> owned(error);
-        try {
-            std::printf("%s\n", owned->getMessage().c_str());
-            std::fflush(stdout);
-        } catch (...) {
-        }
-        return libraryError;
-    } catch (DOMException* error) {
-        const std::unique_ptr<DOMException> owned(error);
-        return otherError;
-    } catch (...) {
-        return otherError;
-    }
-}
 
 UpdateSession& Session(void* handle)
 {
@@ -75,7 +49,7 @@ AKU10_EXPORT int akuInit(void** handle, const char* sessionName)
     // On failure the mark ends with the holder here, before the result is returned.
     auto holder = std::make_unique<SessionHandle>();
     holder->mark = std::move(mark);
-    const int result = Guarded(AKU_INIT_FAILED, AKU_FAILED, [&]() -> int {
+    const int result = guardedExport<int>(AKU_INIT_FAILED, AKU_FAILED, [&]() -> int {
         holder->session = std::make_unique<UpdateSession>();
         holder->session->load(sessionName ? sessionName : "");
         return AKU_OK;
@@ -93,7 +67,7 @@ AKU10_EXPORT void akuRelease(void* handle)
     if (!handle)
         return;
     const std::unique_ptr<SessionHandle> holder(static_cast<SessionHandle*>(handle));
-    (void)Guarded(0, 0, [&]() -> int {
+    (void)guardedExport<int>(0, 0, [&]() -> int {
         // A running job stops and is waited for before the session goes.
         holder->session->installer().cancel();
         holder->session->dropSettings();
@@ -107,7 +81,7 @@ AKU10_EXPORT int akuSynchronizeServerConfiguration(void* handle, ProductListCall
 {
     if (!handle)
         return AKU_NULL_HANDLE;
-    return Guarded(AKU_FAILED, AKU_FAILED, [&]() -> int {
+    return guardedExport<int>(AKU_FAILED, AKU_FAILED, [&]() -> int {
         UpdateSession& session = Session(handle);
         const int fetched = session.synchronizeFeed();
         if (fetched != AKU_OK)
@@ -136,7 +110,7 @@ AKU10_EXPORT int akuGetAvailableUpdates(void* handle, ProductUpdateList** list, 
         return AKU_NULL_HANDLE;
     if (!list)
         return AKU_NULL_HANDLE;
-    return Guarded(AKU_FAILED, AKU_FAILED, [&]() -> int {
+    return guardedExport<int>(AKU_FAILED, AKU_FAILED, [&]() -> int {
         UpdateSession& session = Session(handle);
         ProductUpdateList* result =
             decideUpdates(*session.table(), filter, language, session.getUpgradeLanguagePreference());
@@ -163,7 +137,7 @@ AKU10_EXPORT int akuGetGlobalLicenseAgreement(ProductUpdateList* list, AkuWideCh
 {
     if (!text)
         return AKU_LICENSE_FAILED;
-    return Guarded(AKU_LICENSE_FAILED, AKU_LICENSE_FAILED, [&]() -> int { return fetchLicenseTexts(list, text); });
+    return guardedExport<int>(AKU_LICENSE_FAILED, AKU_LICENSE_FAILED, [&]() -> int { return fetchLicenseTexts(list, text); });
 }
 
 AKU10_EXPORT void akuDeallocateGlobalLicenseAgreement(AkuWideChar* text)
@@ -176,7 +150,7 @@ AKU10_EXPORT void akuDownloadProducts(void* handle, ProductUpdateList* list, Dow
 {
     if (!handle)
         return;
-    const int result = Guarded(AKU_FAILED, AKU_FAILED, [&]() -> int {
+    const int result = guardedExport<int>(AKU_FAILED, AKU_FAILED, [&]() -> int {
         Session(handle).installer().download(list, callback, context);
         return AKU_OK;
     });
@@ -201,7 +175,7 @@ AKU10_EXPORT void akuInstallProducts(void* handle, ProductUpdateList* list, Inst
             callback(installFailed, 0, 0, nullptr, context);
         return;
     }
-    const int result = Guarded(AKU_FAILED, AKU_FAILED, [&]() -> int {
+    const int result = guardedExport<int>(AKU_FAILED, AKU_FAILED, [&]() -> int {
         Session(handle).installer().install(list, callback, context,
                                             launchAfter ? std::u16string(launchAfter) : std::u16string());
         return AKU_OK;

@@ -15,8 +15,6 @@ namespace {
 
 using namespace tulk::test;
 
-constexpr int kHostLineMs = 120000;
-
 // The library through its exports only: the C host opens the built library
 // with dlopen, in a process of its own.
 class Aku10LibraryTest : public UpdateFixture {
@@ -28,18 +26,6 @@ protected:
         return argv;
     }
 
-    static std::vector<std::string> ReadUntil(ChildProcess& host, const std::string& last)
-    {
-        std::vector<std::string> lines;
-        std::string line;
-        while (host.ReadLine(line, kHostLineMs)) {
-            lines.push_back(line);
-            if (line == last)
-                break;
-        }
-        return lines;
-    }
-
     static std::vector<std::string> RunHost(const std::vector<std::string>& steps)
     {
         ChildProcess host(HostCommand(steps));
@@ -47,16 +33,6 @@ protected:
         EXPECT_TRUE(host.Stop()) << "the host failed";
         EXPECT_FALSE(lines.empty() || lines.back() != "end") << "the host did not reach its end";
         return lines;
-    }
-
-    static std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : lines) {
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        }
-        return found;
     }
 };
 
@@ -142,9 +118,9 @@ TEST_F(Aku10LibraryTest, Demonstration)
     for (const std::string& file : Opened())
         out << "  " << file << "\n";
 
-    EXPECT_EQ(Starting(lines, "sync"), (std::vector<std::string>{"sync 0 1", "sync 0 2", "sync 0 3"}));
-    EXPECT_EQ(Starting(lines, "available"), std::vector<std::string>{"available 0 1"});
-    EXPECT_EQ(Starting(lines, "offer"),
+    EXPECT_EQ(LinesStartingWith(lines, "sync"), (std::vector<std::string>{"sync 0 1", "sync 0 2", "sync 0 3"}));
+    EXPECT_EQ(LinesStartingWith(lines, "available"), std::vector<std::string>{"available 0 1"});
+    EXPECT_EQ(LinesStartingWith(lines, "offer"),
               (std::vector<std::string>{
                   "offer " + std::string(kGuidA) + " en 2.1 free Photo 2.1 | Photo 2.1, free for owners of 2.x",
                   "offer " + std::string(kGuidB) + " en 3.0 premium Music 3.0 | Music 3.0, as a paid upgrade",
@@ -152,19 +128,19 @@ TEST_F(Aku10LibraryTest, Demonstration)
                   "offer " + std::string(kGuidB) + " en 3.0 premium Music 3.0 | Music 3.0, as a paid upgrade",
                   "offer " + std::string(kGuidA) + " en 2.1 free Photo 2.1 | Photo 2.1, free for owners of 2.x",
                   "offer " + std::string(kGuidB) + " en 3.0 premium Music 3.0 | Music 3.0, as a paid upgrade"}));
-    EXPECT_EQ(Starting(lines, "license"),
+    EXPECT_EQ(LinesStartingWith(lines, "license"),
               std::vector<std::string>{
                   "license 0 You may install this product.\\n\\nYou may install this product.\\n\\n"});
-    EXPECT_EQ(Starting(lines, "download 0"), (std::vector<std::string>{"download 0 0 60000", "download 0 0 60000"}));
-    EXPECT_EQ(Starting(lines, "download 2"),
+    EXPECT_EQ(LinesStartingWith(lines, "download 0"), (std::vector<std::string>{"download 0 0 60000", "download 0 0 60000"}));
+    EXPECT_EQ(LinesStartingWith(lines, "download 2"),
               (std::vector<std::string>{"download 2 60000 60000", "download 2 60000 60000"}));
-    EXPECT_EQ(Starting(lines, "install"),
+    EXPECT_EQ(LinesStartingWith(lines, "install"),
               (std::vector<std::string>{"install 0 0 2 Foto 2.1", "install 1 0 2 Foto 2.1",
                                         "install 1 1 2 Music 3.0", "install 3 1 2 Music 3.0",
                                         "install 2 1 2 Music 3.0", "install 0 0 2 Photo 2.1",
                                         "install 1 0 2 Photo 2.1", "install 1 1 2 Music 3.0",
                                         "install 3 1 2 Music 3.0", "install 2 1 2 Music 3.0"}));
-    EXPECT_EQ(Starting(lines, "reboot"), std::vector<std::string>{"reboot 1"});
+    EXPECT_EQ(LinesStartingWith(lines, "reboot"), std::vector<std::string>{"reboot 1"});
     EXPECT_EQ(Opened().size(), 3u); // the signed installer twice, and the program afterwards once
     EXPECT_EQ(RegistryValue("AutoUpdate\\Demo", "upgradeLanguagePreference"), "1");
     EXPECT_EQ(RegistryValue("AutoUpdate\\Demo", "alwaysCheckForNewVersionOnStartup"), "0");
@@ -181,9 +157,9 @@ TEST_F(Aku10LibraryTest, CancelThroughTheHost)
     ConfigureSession("Cancel", Serve("feed.xml", feed, 1600000000));
     const std::vector<std::string> lines = RunHost({"session", "Cancel", "product", kGuidA, "1", "1", "1", "init",
                                                     "sync", "updates", "en", "cancel", "release"});
-    ASSERT_FALSE(Starting(lines, "cancelled").empty());
-    EXPECT_TRUE(Starting(lines, "download 2").empty());
-    EXPECT_TRUE(Starting(lines, "download 3").empty());
+    ASSERT_FALSE(LinesStartingWith(lines, "cancelled").empty());
+    EXPECT_TRUE(LinesStartingWith(lines, "download 2").empty());
+    EXPECT_TRUE(LinesStartingWith(lines, "download 3").empty());
     EXPECT_TRUE(TempFiles().empty());
 }
 

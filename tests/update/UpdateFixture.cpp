@@ -70,19 +70,6 @@ void StoreText(const std::string& key, const std::string& name, const std::strin
 
 } // namespace
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::unique_ptr<LoopbackServer> UpdateFixture::s_server;
 std::unique_ptr<TempHome> UpdateFixture::s_served;
 
@@ -164,24 +151,7 @@ void UpdateFixture::ConfigureSession(const std::string& session, const std::stri
 
 std::string UpdateFixture::RegistryValue(const std::string& key, const std::string& name)
 {
-    const std::string path = "Software\\ZepaNetworks\\" + key;
-    platform::HKEY handle = nullptr;
-    if (platform::RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, path.c_str(), 0, platform::KEY_READ, &handle) !=
-        platform::ERROR_SUCCESS)
-        return "";
-    std::vector<platform::BYTE> data(4096);
-    platform::DWORD type = platform::REG_NONE;
-    auto size = static_cast<platform::DWORD>(data.size());
-    const bool found =
-        platform::RegQueryValueEx(handle, name.c_str(), nullptr, &type, data.data(), &size) == platform::ERROR_SUCCESS;
-    EXPECT_EQ(platform::RegCloseKey(handle), platform::ERROR_SUCCESS);
-    if (!found)
-        return "";
-    if (type == platform::REG_DWORD && size == 4) {
-        return std::to_string(std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
-                              std::uint32_t{data[3]} << 24);
-    }
-    return std::string(reinterpret_cast<const char*>(data.data()), size > 0 && data[size - 1] == 0 ? size - 1 : size);
+    return MachineRegistryValue("Software\\ZepaNetworks\\" + key, name);
 }
 
 void UpdateFixture::SetMachineDword(const std::string& path, const std::string& name, std::uint32_t value)
@@ -191,13 +161,7 @@ void UpdateFixture::SetMachineDword(const std::string& path, const std::string& 
 
 std::vector<std::string> UpdateFixture::Requests(const std::string& path)
 {
-    std::vector<std::string> found;
-    const int count = std::atoi(Server().Command("count").c_str());
-    for (int i = 0; i < count; ++i) {
-        if (Server().Recorded(i, "path") == path)
-            found.push_back(Server().Recorded(i, "method") + " " + Server().Recorded(i, "header:if-modified-since"));
-    }
-    return found;
+    return RecordedRequests(Server(), path);
 }
 
 std::vector<std::string> UpdateFixture::Opened() const

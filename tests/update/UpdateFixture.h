@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProductLineTools.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace tulk::test {
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 // A home of its own (PROJECTTULK_HOME, XDG_RUNTIME_DIR for the session's
 // named mutex, TMPDIR for the installer files), a recording "xdg-open" first
