@@ -63,11 +63,11 @@ public:
 private:
     void Add(int32_t status, int32_t a, int32_t b, const AkuWideChar* title)
     {
-        {
-            const std::lock_guard lock(m_lock);
-            m_lines.push_back("(" + std::to_string(status) + ", " + std::to_string(a) + ", " + std::to_string(b) +
-                              (title ? ") " + toNarrow(title) : ")"));
-        }
+        // Told under the lock: once the waiter has it back, the last report
+        // has let go of this object, which the waiter may then destroy.
+        const std::lock_guard lock(m_lock);
+        m_lines.push_back("(" + std::to_string(status) + ", " + std::to_string(a) + ", " + std::to_string(b) +
+                          (title ? ") " + toNarrow(title) : ")"));
         m_changed.notify_all();
     }
 

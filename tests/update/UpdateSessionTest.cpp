@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +133,21 @@ TEST_F(UpdateSessionTest, FailuresKeepTheTableBefore)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "AutoUpdateXML : AutoUpdate node not found\n");
     EXPECT_EQ(Versions(handle), std::vector<std::string>{"2.0"});
     EXPECT_EQ(m_calls.size(), 1u);
+    akuRelease(handle);
+}
+
+TEST_F(UpdateSessionTest, HttpsChecksTheServersCertificate)
+{
+    Serve("feed.xml", OneOffer("2.0"), 1600000000);
+    ConfigureSession(kSession, Server().HttpsUrl("/transfer/feed.xml"));
+    void* handle = Open();
+    setenv("SSL_CERT_FILE", Server().OtherCaPath().c_str(), 1);
+    EXPECT_EQ(Synchronize(handle), AKU_DOWNLOAD_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(FeedPath()));
+    setenv("SSL_CERT_FILE", Server().CaPath().c_str(), 1);
+    EXPECT_EQ(Synchronize(handle), AKU_OK);
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(Versions(handle), std::vector<std::string>{"2.0"});
     akuRelease(handle);
 }
 

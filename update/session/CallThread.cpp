@@ -1,6 +1,5 @@
 #include "update/session/CallThread.h"
 
-#include "adbanner/support/Win32Semaphore.h"
 #include "adbanner/support/ZepaException.h"
 #include "update/session/CallTarget.h"
 
@@ -35,11 +34,6 @@ void CallThread::start()
 {
     join();
     m_thread = std::thread([this] { execute(); });
-}
-
-std::unique_ptr<Win32Semaphore> CallThread::makeLock()
-{
-    return std::make_unique<Win32Semaphore>();
 }
 
 void CallThread::execute()

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <thread>
 
 class CallTarget;
-class Win32Semaphore;
 
 // Runs one operation of a target on a thread of its own; whatever escapes
 // the operation goes to the target's error sink, so no exception ends the
@@ -20,7 +18,6 @@ public:
 
     virtual void run(CallTarget* target, void* argument);
     virtual void start();
-    virtual std::unique_ptr<Win32Semaphore> makeLock();
     // Waits until the running operation has ended (nothing when none runs or
     // when called from the thread itself).
     void join();
