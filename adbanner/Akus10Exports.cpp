@@ -8,10 +8,8 @@
 #include "adbanner/support/DetachedThread.h"
 #include "adbanner/support/HttpTransfer.h"
 #include "adbanner/support/WorkerThread.h"
-#include "adbanner/support/ZepaException.h"
-#include "adbanner/xml/DOMException.h"
+#include "adbanner/xml/ExportGuard.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -19,30 +17,6 @@
 #define AKUS10_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-// Runs an export's work: no exception leaves the library. The library's own
-// error answers `libraryError` after its message and a line end went to
-// standard output; anything else answers `otherError` and says nothing.
-template <typename Result, typename Work>
-Result Guarded(Result libraryError, Result otherError, Work work) noexcept
-{
-    try {
-        return work();
-    } catch (ZepaException* error) {
-        const std::unique_ptr<ZepaException> owned(error);
-        try {
-            std::printf("%s\n", owned->getMessage().c_str());
-            std::fflush(stdout);
-        } catch (...) {
-        }
-        return libraryError;
-    } catch (DOMException* error) {
-        const std::unique_ptr<DOMException> owned(error);
-        return otherError;
-    } catch (...) {
-        return otherError;
-    }
-}
 
 ArtworkManager* Session(void* handle)
 {
@@ -89,7 +63,7 @@ AKUS10_EXPORT int akusInit(void** handle, const char* sessionName)
         return AKUS_NULL_HANDLE;
     if (!sessionName)
         return AKUS_FAILED;
-    return Guarded<int>(AKUS_INIT_FAILED, AKUS_FAILED, [&]() -> int {
+    return guardedExport<int>(AKUS_INIT_FAILED, AKUS_FAILED, [&]() -> int {
         WaitForImpressionsAtExit();
         auto session = std::make_unique<ArtworkManager>();
         session->load(sessionName);
@@ -102,7 +76,7 @@ AKUS10_EXPORT void akusRelease(void* handle)
 {
     if (!handle)
         return;
-    (void)Guarded<int>(0, 0, [&]() -> int {
+    (void)guardedExport<int>(0, 0, [&]() -> int {
         const std::unique_ptr<ArtworkManager> session(Session(handle));
         // A running update ends at its next step (its picture downloads at
         // once) and is waited for before anything it uses goes away.
@@ -122,7 +96,7 @@ AKUS10_EXPORT int akusUpdateBannerAds(void* handle, AKQProductVersionList* produ
 {
     if (!handle)
         return AKUS_NULL_HANDLE;
-    return Guarded<int>(AKUS_FAILED, AKUS_FAILED, [&]() -> int {
+    return guardedExport<int>(AKUS_FAILED, AKUS_FAILED, [&]() -> int {
         std::unique_ptr<NamedMutexHandle> mark = createNamedMutex(kUpdateMutexName);
         if (!mark)
             return AKUS_UPDATE_RUNNING;
@@ -155,7 +129,7 @@ AKUS10_EXPORT int akusGetCachedAdToDisplay(void* handle, AKQProductVersionList* 
 {
     if (!handle || !image)
         return AKUS_NULL_HANDLE;
-    return Guarded<int>(AKUS_FAILED, AKUS_FAILED, [&]() -> int {
+    return guardedExport<int>(AKUS_FAILED, AKUS_FAILED, [&]() -> int {
         ArtworkManager& session = *Session(handle);
         const std::u16string path = session.getXmlPath();
         if (path.empty())
@@ -172,7 +146,8 @@ AKUS10_EXPORT int akusGetNextAdToDisplay(void* handle, BannerAdImage** image)
 {
     if (!handle || !image)
         return AKUS_NULL_HANDLE;
-    return Guarded<int>(AKUS_FAILED, AKUS_FAILED, [&]() -> int { return HandOutNext(*Session(handle), image); });
+    return guardedExport<int>(AKUS_FAILED, AKUS_FAILED,
+                              [&]() -> int { return HandOutNext(*Session(handle), image); });
 }
 
 AKUS10_EXPORT void akusDeallocateImage(BannerAdImage* image)
@@ -185,7 +160,7 @@ AKUS10_EXPORT unsigned char akusGetDisplayBannerAds(void* handle, const char* pr
     constexpr unsigned char kFailed = AKUS_DISPLAY_FLAG_FAILED;
     if (!handle || !productGuid)
         return kFailed;
-    return Guarded<unsigned char>(kFailed, kFailed, [&]() -> unsigned char {
+    return guardedExport<unsigned char>(kFailed, kFailed, [&]() -> unsigned char {
         return static_cast<unsigned char>(Session(handle)->getDisplayBannerAds(productGuid) & 0xFFu);
     });
 }
@@ -194,7 +169,7 @@ AKUS10_EXPORT void akusSetDisplayBannerAds(void* handle, const char* productGuid
 {
     if (!handle || !productGuid)
         return;
-    (void)Guarded<int>(0, 0, [&]() -> int {
+    (void)guardedExport<int>(0, 0, [&]() -> int {
         Session(handle)->setDisplayBannerAds(productGuid, flag);
         return 0;
     });

@@ -9,3 +9,10 @@ ZepaException::ZepaException(std::string message)
     , m_typeName("ZepaException")
 {
 }
+
+ZepaException::ZepaException(std::string kind, std::string location, std::string message)
+    : m_message(std::move(message))
+    , m_location(std::move(location))
+    , m_kind(std::move(kind))
+{
+}

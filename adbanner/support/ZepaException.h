@@ -13,6 +13,9 @@ public:
 
     // Location "Unknown", kind "errorStop".
     explicit ZepaException(std::string message);
+    // The update library's form for errors it wraps: kind, location and
+    // message as given, no type name.
+    ZepaException(std::string kind, std::string location, std::string message);
 
     std::string getMessage() const { return m_message; }
     const std::string& getLocation() const { return m_location; }

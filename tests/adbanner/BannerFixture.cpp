@@ -13,13 +13,6 @@
 
 namespace tulk::test {
 
-namespace {
-
-// A host that has not ended by then is stuck.
-constexpr int kHostLineMs = 120000;
-
-} // namespace
-
 std::string EncodeJpeg(int width, int height, JpegKind kind, const std::vector<std::uint8_t>& components)
 {
     jpeg_compress_struct info{};
@@ -101,19 +94,6 @@ std::string ImageXml(int imageId, const std::string& url, const std::vector<std:
     return xml + "</Image>";
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::unique_ptr<LoopbackServer> BannerFixture::s_server;
 std::unique_ptr<TempHome> BannerFixture::s_served;
 
@@ -180,24 +160,7 @@ void BannerFixture::ConfigureSession(const std::string& session, const std::stri
 
 std::string BannerFixture::RegistryValue(const std::string& key, const std::string& name)
 {
-    const std::string path = "Software\\ZepaNetworks\\" + key;
-    platform::HKEY handle = nullptr;
-    if (platform::RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE, path.c_str(), 0, platform::KEY_READ, &handle) !=
-        platform::ERROR_SUCCESS)
-        return "";
-    std::vector<platform::BYTE> data(4096);
-    platform::DWORD type = platform::REG_NONE;
-    auto size = static_cast<platform::DWORD>(data.size());
-    const bool found =
-        platform::RegQueryValueEx(handle, name.c_str(), nullptr, &type, data.data(), &size) == platform::ERROR_SUCCESS;
-    EXPECT_EQ(platform::RegCloseKey(handle), platform::ERROR_SUCCESS);
-    if (!found)
-        return "";
-    if (type == platform::REG_DWORD && size == 4) {
-        return std::to_string(std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
-                              std::uint32_t{data[3]} << 24);
-    }
-    return std::string(reinterpret_cast<const char*>(data.data()), size > 0 && data[size - 1] == 0 ? size - 1 : size);
+    return MachineRegistryValue("Software\\ZepaNetworks\\" + key, name);
 }
 
 bool BannerFixture::RegistryKeyExists(const std::string& key)
@@ -213,13 +176,7 @@ bool BannerFixture::RegistryKeyExists(const std::string& key)
 
 std::vector<std::string> BannerFixture::Requests(const std::string& path)
 {
-    std::vector<std::string> found;
-    const int count = std::atoi(Server().Command("count").c_str());
-    for (int i = 0; i < count; ++i) {
-        if (Server().Recorded(i, "path") == path)
-            found.push_back(Server().Recorded(i, "method") + " " + Server().Recorded(i, "header:if-modified-since"));
-    }
-    return found;
+    return RecordedRequests(Server(), path);
 }
 
 std::vector<std::string> BannerFixture::RunHost(const std::vector<std::string>& steps,
@@ -237,28 +194,6 @@ std::vector<std::string> BannerFixture::HostCommand(const std::vector<std::strin
     std::vector<std::string> argv{TULK_BANNER_HOST, TULK_AKUS10};
     argv.insert(argv.end(), steps.begin(), steps.end());
     return argv;
-}
-
-std::vector<std::string> ReadUntil(ChildProcess& host, const std::string& last)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    while (host.ReadLine(line, kHostLineMs)) {
-        lines.push_back(line);
-        if (line == last)
-            break;
-    }
-    return lines;
-}
-
-std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : lines) {
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    }
-    return found;
 }
 
 } // namespace tulk::test

@@ -2,6 +2,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProductLineTools.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,6 @@ std::string AdXml(const std::string& images, const std::string& displayState = "
 std::string ImageXml(int imageId, const std::string& url, const std::vector<std::string>& spots = {},
                      const std::string& expiration = "1/1/2100");
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 // A home of its own (PROJECTTULK_HOME, and XDG_RUNTIME_DIR for the update's
 // named mutex), the loopback server, and one banner session configured in
@@ -85,9 +84,5 @@ private:
     bool m_hadRuntimeDir = false;
 };
 
-// The host's lines up to and with `last`, or to its end.
-std::vector<std::string> ReadUntil(ChildProcess& host, const std::string& last);
-// The lines of `lines` that start with `prefix`.
-std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
 
 } // namespace tulk::test
