@@ -44,6 +44,9 @@ bool LoopbackMediaStream::Write(const void* bytes, std::size_t length)
             m_spoilt = true;
         if (result != PacketAssembler::Packet)
             break;
+        ++m_packetCount;
+        if (!m_keepPayloads)
+            continue;
         Packet packet;
         packet.type = header.type;
         packet.payload = std::move(payload);
@@ -67,8 +70,11 @@ bool LoopbackMediaStream::Write(const void* bytes, std::size_t length)
 
 void LoopbackMediaStream::Flush()
 {
-    const std::lock_guard lock(m_mutex);
-    ++m_flushes;
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_flushes;
+    }
+    m_changed.notify_all();
 }
 
 void LoopbackMediaStream::Close()
@@ -85,6 +91,18 @@ void LoopbackMediaStream::CloseFromPeer()
     Close();
 }
 
+void LoopbackMediaStream::KeepPayloads(bool keep)
+{
+    const std::lock_guard lock(m_mutex);
+    m_keepPayloads = keep;
+}
+
+std::size_t LoopbackMediaStream::PacketCount()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_packetCount;
+}
+
 void LoopbackMediaStream::SetStamp(std::function<std::int64_t()> stamp)
 {
     const std::lock_guard lock(m_mutex);
@@ -98,6 +116,9 @@ std::size_t LoopbackMediaStream::Read(std::size_t length)
         const std::lock_guard lock(m_mutex);
         taken = length == 0 ? m_unread : std::min(length, m_unread);
         m_unread -= taken;
+        // A writer waiting for room is about to take it.
+        if (taken > 0)
+            m_writerBlocked = false;
     }
     m_changed.notify_all();
     return taken;
@@ -149,6 +170,12 @@ bool LoopbackMediaStream::WaitForBlockedWriter()
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, kWaitLimit, [&] { return m_writerBlocked; });
+}
+
+bool LoopbackMediaStream::WaitForFlushes(int count, int limitSeconds)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(limitSeconds), [&] { return m_flushes >= count; });
 }
 
 } // namespace tulk::test

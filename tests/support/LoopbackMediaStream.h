@@ -41,6 +41,9 @@ public:
     void Close() override;
 
     void SetStamp(std::function<std::int64_t()> stamp);
+    // Off: packets are counted and checked, their payloads not kept.
+    void KeepPayloads(bool keep);
+    std::size_t PacketCount();
     // The receiving end takes up to `length` bytes of what waits in the
     // window (or all with 0): room for the writer.
     std::size_t Read(std::size_t length = 0);
@@ -56,6 +59,9 @@ public:
     // to wait on a full window.
     bool WaitForPackets(const std::function<bool(const std::vector<Packet>&)>& condition);
     bool WaitForBlockedWriter();
+    // Waits (up to `limitSeconds`) for the sender's `count`-th flush: a sink
+    // flushes after each end of stream.
+    bool WaitForFlushes(int count, int limitSeconds);
 
 private:
     std::mutex m_mutex;
@@ -69,6 +75,8 @@ private:
     std::function<std::int64_t()> m_stamp;
     PacketAssembler m_assembler;
     bool m_spoilt = false;
+    bool m_keepPayloads = true;
+    std::size_t m_packetCount = 0;
     std::vector<Packet> m_packets;
 };
 
