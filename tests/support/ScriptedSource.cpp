@@ -1,7 +1,9 @@
 #include "tests/support/ScriptedSource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace tulk::test {
@@ -33,6 +35,8 @@ public:
         ALLOCATOR_PROPERTIES wanted = *request;
         wanted.cBuffers = m_buffers;
         wanted.cbBuffer = 64;
+        for (const auto& step : m_steps)
+            wanted.cbBuffer = std::max(wanted.cbBuffer, step.length);
         ALLOCATOR_PROPERTIES actual{};
         return allocator->SetProperties(&wanted, &actual);
     }
@@ -80,14 +84,14 @@ public:
             return E_FAIL;
         BYTE* data = nullptr;
         sample->GetPointer(&data);
-        data[0] = static_cast<BYTE>(step.firstByte);
-        sample->SetActualDataLength(1);
+        std::memset(data, step.firstByte, static_cast<std::size_t>(step.length));
+        sample->SetActualDataLength(step.length);
         REFERENCE_TIME start = step.start;
         REFERENCE_TIME stop = step.stop;
         if (step.timed)
             sample->SetTime(&start, &stop);
         sample->SetSyncPoint(1);
-        sample->SetDiscontinuity(next == 0);
+        sample->SetDiscontinuity(next == 0 || step.discontinuity);
         m_next = next + 1;
         return S_OK;
     }

@@ -6,7 +6,7 @@
 
 namespace tulk::test {
 
-// A source whose one pin plays a script: each sample's times and first byte,
+// A source whose one pin plays a script: each sample's times, first byte and length,
 // in order, from an allocator of `buffers` buffers; then the end of the stream.
 class ScriptedSource : public platform::CSource {
 public:
@@ -16,6 +16,8 @@ public:
         int firstByte = 0;
         bool timed = true;
         bool fail = false; // FillBuffer answers E_FAIL here
+        platform::LONG length = 1; // data bytes, each the first byte
+        bool discontinuity = false; // besides the first sample, which always is
     };
 
     ScriptedSource(const platform::CMediaType& type, std::vector<Step> steps, int buffers = 2);
