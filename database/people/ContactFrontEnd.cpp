@@ -16,6 +16,14 @@ bool DB_UpdateContactInfo(const CT_ContactBaseInfo* record)
     return record && DB_PostCommand(std::make_unique<CUpdateContactInfoCmd>(record));
 }
 
+bool DB_UpdateContactInfoNow(const CT_ContactBaseInfo* record)
+{
+    if (!record)
+        return false;
+    CUpdateContactInfoCmd command(record);
+    return RunDbCommandNow(command);
+}
+
 bool DB_GetContactInfoQueued(const std::string& userGuid, const std::string& secondText,
                              CT_ContactBaseInfo* record)
 {
@@ -33,6 +41,14 @@ bool DB_GetContactInfo(const std::string& userGuid, CT_ContactBaseInfo* record)
 bool DB_FetchContacts(CBaseCollection* collection)
 {
     return collection && DB_PostCommand(std::make_unique<CFetchContactsCmd>(collection));
+}
+
+bool DB_FetchContactsNow(CBaseCollection* collection)
+{
+    if (!collection)
+        return false;
+    CFetchContactsCmd command(collection);
+    return RunDbCommandNow(command);
 }
 
 bool DB_DeleteContact(const std::string& userGuid)
