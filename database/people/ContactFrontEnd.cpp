@@ -11,6 +11,14 @@ bool DB_AddContactInfo(const CT_ContactBaseInfo* record)
     return record && DB_PostCommand(std::make_unique<CAddContactInfoCmd>(record));
 }
 
+bool DB_AddContactInfoNow(const CT_ContactBaseInfo* record)
+{
+    if (!record)
+        return false;
+    CAddContactInfoCmd command(record);
+    return RunDbCommandNow(command);
+}
+
 bool DB_UpdateContactInfo(const CT_ContactBaseInfo* record)
 {
     return record && DB_PostCommand(std::make_unique<CUpdateContactInfoCmd>(record));

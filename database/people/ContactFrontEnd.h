@@ -16,6 +16,8 @@ class CT_DistributionGroupList;
 
 // Queued: the record stored as a new contact row.
 [[nodiscard]] bool DB_AddContactInfo(const CT_ContactBaseInfo* record);
+// Immediate: the same, stored when this returns.
+[[nodiscard]] bool DB_AddContactInfoNow(const CT_ContactBaseInfo* record);
 // Queued: the record written over the row of its own UserGUID.
 [[nodiscard]] bool DB_UpdateContactInfo(const CT_ContactBaseInfo* record);
 // Immediate: the same write, done when this returns.

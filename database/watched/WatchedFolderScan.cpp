@@ -378,10 +378,11 @@ int ScanWatchedFolderNow(const std::string& folder)
     records.SetAt(pathGuid, record.release());
     one.TakeRecords(records);
     int count = 0;
+    // Only the pass is waited for, not the database's queue (windows call
+    // this): what the pass still queued there runs before anything queued
+    // after, so a caller that refreshes queues its refresh behind it.
     if (!WF_PostFullScan(&one, &count))
         return 0;
-    WaitForDatabaseIdle();
-    WaitForWatchedFolderIdle();
     return count;
 }
 
