@@ -6,7 +6,7 @@
 #include "core/files/FolderWatcher.h"
 #include "core/live/LiveObject.h"
 #include "database/watched/CacheWatched.h"
-#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DbCall.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "database/watched/WatchedFolderScan.h"
@@ -15,8 +15,10 @@
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "media/plugins/PluginManager.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "platform/qt/QtCallQueue.h"
 
 #include <QApplication>
+#include <QObject>
 #include <QDialog>
 #include <QWidget>
 
@@ -24,6 +26,13 @@ int CDefaultFrameServices::Missing(const char* name, QWidget* parent)
 {
     return m_missing.Ask(name, parent);
 }
+
+CDefaultFrameServices::CDefaultFrameServices(CVadroApp* app, IConnectionStatusSource* connections)
+    : m_app(app), m_connections(connections)
+{
+}
+
+CDefaultFrameServices::~CDefaultFrameServices() = default;
 
 int CDefaultFrameServices::ConnectionStatus(QWidget* parent)
 {
@@ -194,9 +203,17 @@ void CDefaultFrameServices::NotifyAlbumsChanged(int /*flag*/)
     m_missing.Note("Album update notices");
 }
 
-void CDefaultFrameServices::WaitForDatabaseIdle()
+void CDefaultFrameServices::AfterDatabaseWork(std::function<void()> then)
 {
-    (void)::WaitForDatabaseIdle(); // a session that is gone has nothing to wait for
+    if (!m_calls) {
+        m_receiver = std::make_unique<QObject>();
+        m_calls = std::make_unique<platform::QtCallQueue>(m_receiver.get());
+    }
+    // An empty command at the queue's tail runs after everything queued
+    // before it.
+    auto shared = std::make_shared<std::function<void()>>(std::move(then));
+    if (!DB_CallThen([] { return 0; }, m_calls->Poster(), [shared](int) { (*shared)(); }))
+        (*shared)(); // a session that is gone has nothing to wait for
 }
 
 bool CDefaultFrameServices::IsForegroundNonDialog()

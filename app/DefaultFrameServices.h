@@ -3,10 +3,15 @@
 #include "app/FrameServices.h"
 #include "app/MissingWindows.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
 class CVadroApp;
+class QObject;
+namespace platform {
+class QtCallQueue;
+}
 class IConnectionStatusSource;
 
 // The program's IFrameServices: the dialogs that exist run modally through
@@ -18,10 +23,10 @@ class CDefaultFrameServices : public IFrameServices {
 public:
     // Both may be null: then About, Help and the database maintenance, or
     // the connection status, count as missing.
-    explicit CDefaultFrameServices(CVadroApp* app = nullptr, IConnectionStatusSource* connections = nullptr)
-        : m_app(app), m_connections(connections)
-    {
-    }
+    explicit CDefaultFrameServices(CVadroApp* app = nullptr, IConnectionStatusSource* connections = nullptr);
+    ~CDefaultFrameServices() override;
+    CDefaultFrameServices(const CDefaultFrameServices&) = delete;
+    CDefaultFrameServices& operator=(const CDefaultFrameServices&) = delete;
 
     int ConnectionStatus(QWidget* parent) override;
     int ManageTransfers(QWidget* parent) override;
@@ -53,7 +58,7 @@ public:
     std::optional<std::string> ContactName(const std::string& userGuid) override;
     int ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam) override;
     void NotifyAlbumsChanged(int flag) override;
-    void WaitForDatabaseIdle() override;
+    void AfterDatabaseWork(std::function<void()> then) override;
 
     bool IsForegroundNonDialog() override;
     void BringToFront(QWidget& window) override;
@@ -70,4 +75,8 @@ private:
     CVadroApp* m_app;
     IConnectionStatusSource* m_connections;
     CMissingWindows m_missing;
+    // Where the database's answers come back to the UI thread; made there
+    // at the first use.
+    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<platform::QtCallQueue> m_calls;
 };

@@ -345,17 +345,17 @@ int CFrameCommands::OnShellChange(std::uintptr_t wParam, std::uintptr_t lParam)
 {
     if (m_shellChanges)
         m_shellChanges->Taken();
-    const bool outermost = m_shellChangeDepth == 0;
-    ++m_shellChangeDepth;
-    const bool work = m_services.ApplyWatchedFolderShellChange(wParam, lParam) > 0;
-    if (work)
-        m_services.WaitForDatabaseIdle();
-    // A burst refreshes once, after its last change.
-    if (outermost && work && (!m_shellChanges || m_shellChanges->Waiting() == 0)) {
+    if (m_services.ApplyWatchedFolderShellChange(wParam, lParam) <= 0)
+        return 0;
+    // The refresh comes once the database has stored the change; a burst
+    // refreshes once, after its last change.
+    ++m_shellRefreshes;
+    m_services.AfterDatabaseWork([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired() || --m_shellRefreshes > 0 || (m_shellChanges && m_shellChanges->Waiting() != 0))
+            return;
         m_host.ReselectCurrentAlbum();
         m_services.NotifyAlbumsChanged(1);
-    }
-    --m_shellChangeDepth;
+    });
     return 0;
 }
 
@@ -369,14 +369,15 @@ int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache)
     if (cache.FolderGuids().empty())
         return 0;
     int changed = 0;
-    if (!WF_PostFullScan(&cache, &changed))
+    // The pass itself is waited for: it tells whether anything changed.
+    if (!WF_PostFullScan(&cache, &changed) || changed <= 0)
         return 0;
-    m_services.WaitForDatabaseIdle();
-    WaitForWatchedFolderIdle();
-    if (changed <= 0)
-        return 0;
-    m_host.ReselectCurrentAlbum();
-    m_services.NotifyAlbumsChanged(1);
+    m_services.AfterDatabaseWork([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.expired())
+            return;
+        m_host.ReselectCurrentAlbum();
+        m_services.NotifyAlbumsChanged(1);
+    });
     return 1;
 }
 

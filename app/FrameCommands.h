@@ -72,8 +72,8 @@ public:
     // A folder given on the command line, scanned into instant albums.
     void AddFolder(const std::string& folder);
     // A full pass over the cache's folders, waited for; when something
-    // changed, the album pane is refreshed and the change announced. 1 when
-    // something changed.
+    // changed, the album pane is refreshed and the change announced once the
+    // database has stored it. 1 when something changed.
     int ScanWatchedFolderCache(const CCacheWatched& cache);
     // Reloads the session's watched folders from the database and scans
     // them all (after the watched-folder window's changes); 0 when there
@@ -110,5 +110,8 @@ private:
     std::map<int, Update> m_updates;
     CChatWindowMap m_chats;
     std::shared_ptr<CShellChangeTarget> m_shellChanges;
-    int m_shellChangeDepth = 0;
+    // Shell changes whose refresh waits for the database.
+    int m_shellRefreshes = 0;
+    // Gone with this object, so that a refresh that comes back later does nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

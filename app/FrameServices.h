@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -56,8 +57,10 @@ public:
     virtual int ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam) = 0;
     // After a change to the user's albums.
     virtual void NotifyAlbumsChanged(int flag) = 0;
-    // Waits until the database has done what was queued.
-    virtual void WaitForDatabaseIdle() = 0;
+    // Runs `then` on the UI thread once the database has done what was
+    // queued before this call; the caller goes on meanwhile. At once when
+    // there is no database to ask.
+    virtual void AfterDatabaseWork(std::function<void()> then) = 0;
 
     // Desktop.
     // A window is in the foreground and it is not a dialog.

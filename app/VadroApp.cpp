@@ -378,8 +378,11 @@ void CVadroApp::BuildSessionSteps()
     const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services->StopRemoteImagePulls(); });
     const int destroyPlayer =
         m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services->DestroyMediaPlayerWindow(); });
+    // The dispatchers whose work posts to the database finish first. The
+    // database's queue is not waited for here: its stop below runs every
+    // command still queued before the files close, and nothing it runs
+    // posts picture or folder work.
     m_steps.AddStop("WaitForDispatchersIdle", [] {
-        (void)WaitForDatabaseIdle();
         (void)SyncImageDispatch();
         (void)WaitForWatchedFolderIdle();
     });
@@ -610,7 +613,7 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
 void CVadroApp::ResetContactStatus()
 {
     CBaseCollection* const contacts = GetLiveCollection(LiveCollectionSlot::Contacts);
-    if (contacts && DB_FetchContacts(contacts) && WaitForDatabaseIdle()) {
+    if (contacts && DB_FetchContactsNow(contacts)) {
         std::vector<CLiveObject*> objects;
         contacts->GetObjects(objects);
         for (CLiveObject* object : objects) {

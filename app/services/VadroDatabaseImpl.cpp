@@ -4,7 +4,6 @@
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "database/people/ContactFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/DirectorySettings.h"
@@ -101,8 +100,7 @@ int VadroDatabaseImpl::UpdatePeerIdentity(const std::string& peerId, int fields,
         record->Alias.SetValue(identity.screenName);
     if ((fields & kIdentityVersion) != 0)
         record->Version.SetValue(identity.clientVersion);
-    if (DB_UpdateContactInfo(record))
-        (void)WaitForDatabaseIdle();
+    (void)DB_UpdateContactInfoNow(record); // a session that is gone keeps nothing
     GuidKey key;
     key.SetStdString(peerId);
     if (CBaseCollection* const contacts = ContactCollection.load())

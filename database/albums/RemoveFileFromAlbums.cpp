@@ -2,19 +2,41 @@
 
 #include "core/live/LiveCollection.h"
 #include "core/text/TextFormat.h"
-#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
-#include "database/dispatch/DBFrontEnd.h"
-#include "database/files/FileRecordFrontEnd.h"
+#include "database/dispatch/DbCall.h"
+#include "database/dispatch/RecordCmds.h"
+#include "database/files/FileRecordCmds.h"
 #include "database/tables/GuidCache.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace {
 
 // The key length of live album objects.
 constexpr std::size_t kAlbumKeyLength = 32;
+
+// On the database thread: the album's AlbumLastUpdateDate set to now and
+// written to its row, and the file's link to it removed.
+void TouchAndUnlink(const std::string& fileGuid, CT_AlbumInfo& album)
+{
+    const std::string albumGuid = album.AlbumGUID.GetValue();
+    album.AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
+    CUpdateAlbumInfoCmd update(&album);
+    (void)update.Execute();
+    const CT_AlbumToFiles link;
+    CSimpleDelete2Cmd unlink(GetLiveDB(), &link, &link.AlbumGUID, &link.FileGUID, albumGuid, fileGuid);
+    (void)unlink.Execute();
+}
+
+void NotifyAlbumChanged(CLiveCollection* collection, const std::string& albumGuid)
+{
+    if (collection)
+        (void)collection->NotifyChanged(albumGuid.substr(0, kAlbumKeyLength).c_str());
+}
 
 } // namespace
 
@@ -26,12 +48,12 @@ void DB_RemoveFileFromAlbumAndTouch(const std::string& fileGuid, CT_AlbumInfo* a
     const std::string albumGuid = album->AlbumGUID.GetValue();
     if (albumGuid.empty())
         return;
-    album->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
-    if (DB_UpdateAlbumInfo(album))
-        WaitForDatabaseIdle();
-    if (collection)
-        (void)collection->NotifyChanged(albumGuid.substr(0, kAlbumKeyLength).c_str());
-    (void)DB_RemoveFileFromAlbum(fileGuid, albumGuid);
+    // One command, waited for alone: windows call this.
+    if (DB_Call([&fileGuid, album] {
+            TouchAndUnlink(fileGuid, *album);
+            return true;
+        }))
+        NotifyAlbumChanged(collection, albumGuid);
 }
 
 void DB_RemoveFileFromAllAlbums(const CT_FileInfo* record, CLiveCollection* collection)
@@ -41,26 +63,35 @@ void DB_RemoveFileFromAllAlbums(const CT_FileInfo* record, CLiveCollection* coll
     const std::string fileGuid = record->FileGUID.GetValue();
     if (fileGuid.empty())
         return;
-    // One nesting level for the whole removal, opened and closed in queue
-    // order on the database thread: a level held open from this thread
-    // would block (or swallow the commits of) the very commands we wait for.
-    const bool opened = DB_BeginTransaction(true) == 1;
-
-    CGuidCache albums;
-    albums.Init();
-    (void)DB_FetchAlbumsWithFile(fileGuid, &albums);
-    for (const std::string& albumGuid : albums.GetKeys()) {
-        CT_AlbumInfo album;
-        if (DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album))
-            WaitForDatabaseIdle();
-        if (album.AlbumGUID.GetValue() != albumGuid)
-            continue;
-        DB_RemoveFileFromAlbumAndTouch(fileGuid, &album, collection);
+    // The whole removal is one command: its rows land together, and the
+    // caller (a window among them) waits for it alone. The albums it touched
+    // come back for the collection.
+    const std::optional<std::vector<std::string>> touched = DB_Call([&fileGuid] {
+        CGuidCache albums;
+        albums.Init();
+        CFetchAlbumsWithFileCmd fetch(fileGuid, &albums);
+        (void)fetch.Execute();
+        std::vector<std::string> done;
+        for (const std::string& albumGuid : albums.GetKeys()) {
+            CT_AlbumInfo album;
+            CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
+            (void)read.Execute();
+            if (album.AlbumGUID.GetValue() != albumGuid)
+                continue;
+            TouchAndUnlink(fileGuid, album);
+            // The thumbnail rows stored under the album's GUID.
+            const CT_FileGUIDToThumbnail thumbnails;
+            CSimpleDeleteCmd drop(GetLiveThumbDB(), &thumbnails, &thumbnails.FileGUID, albumGuid);
+            (void)drop.Execute();
+            done.push_back(albumGuid);
+        }
+        return done;
+    });
+    if (!touched)
+        return;
+    for (const std::string& albumGuid : *touched) {
+        NotifyAlbumChanged(collection, albumGuid);
         if (collection)
             collection->RemoveByKey(fileGuid.c_str());
-        (void)DB_DeleteThumbnailRows(albumGuid);
     }
-
-    if (opened && DB_CommitTransaction(false) == 1)
-        WaitForDatabaseIdle();
 }

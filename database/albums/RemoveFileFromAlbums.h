@@ -6,10 +6,11 @@ class CLiveCollection;
 class CT_AlbumInfo;
 class CT_FileInfo;
 
-// Taking a file out of albums on the caller's thread. Both post commands to
-// the database dispatcher and wait for them, so they must not be called from
-// a command's Execute (they do nothing there). Database results are ignored:
-// a failed step leaves its rows as they were and the rest goes on.
+// Taking a file out of albums on the caller's thread. Each runs as one
+// database command and waits for that command alone (windows call them), so
+// they must not be called from a command's Execute (they do nothing there).
+// Database results are ignored: a failed step leaves its rows as they were
+// and the rest goes on.
 
 // Touches the album's AlbumLastUpdateDate (written to its row), reports the
 // album changed in the collection (may be null) and removes the file's link

@@ -11,9 +11,25 @@ bool DB_AddContactInfo(const CT_ContactBaseInfo* record)
     return record && DB_PostCommand(std::make_unique<CAddContactInfoCmd>(record));
 }
 
+bool DB_AddContactInfoNow(const CT_ContactBaseInfo* record)
+{
+    if (!record)
+        return false;
+    CAddContactInfoCmd command(record);
+    return RunDbCommandNow(command);
+}
+
 bool DB_UpdateContactInfo(const CT_ContactBaseInfo* record)
 {
     return record && DB_PostCommand(std::make_unique<CUpdateContactInfoCmd>(record));
+}
+
+bool DB_UpdateContactInfoNow(const CT_ContactBaseInfo* record)
+{
+    if (!record)
+        return false;
+    CUpdateContactInfoCmd command(record);
+    return RunDbCommandNow(command);
 }
 
 bool DB_GetContactInfoQueued(const std::string& userGuid, const std::string& secondText,
@@ -33,6 +49,14 @@ bool DB_GetContactInfo(const std::string& userGuid, CT_ContactBaseInfo* record)
 bool DB_FetchContacts(CBaseCollection* collection)
 {
     return collection && DB_PostCommand(std::make_unique<CFetchContactsCmd>(collection));
+}
+
+bool DB_FetchContactsNow(CBaseCollection* collection)
+{
+    if (!collection)
+        return false;
+    CFetchContactsCmd command(collection);
+    return RunDbCommandNow(command);
 }
 
 bool DB_DeleteContact(const std::string& userGuid)

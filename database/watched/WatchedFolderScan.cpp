@@ -342,8 +342,8 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
         std::string pathGuid;
         std::string fileGuid;
         CT_FileInfo record;
-        if (WF_FindFileGuidForPath(path, pathGuid, fileGuid) && DB_GetFileInfoQueued(fileGuid, &record))
-            WaitForDatabaseIdle();
+        if (WF_FindFileGuidForPath(path, pathGuid, fileGuid))
+            (void)DB_GetFileInfo(fileGuid, &record); // a row that cannot be read leaves the GUID empty
         if (!record.FileGUID.GetValue().empty()) {
             DB_RemoveFileFromAllAlbums(&record, collection);
             (void)DB_PurgeFileNow(&record); // a file whose folder is gone too keeps its records
@@ -378,10 +378,11 @@ int ScanWatchedFolderNow(const std::string& folder)
     records.SetAt(pathGuid, record.release());
     one.TakeRecords(records);
     int count = 0;
+    // Only the pass is waited for, not the database's queue (windows call
+    // this): what the pass still queued there runs before anything queued
+    // after, so a caller that refreshes queues its refresh behind it.
     if (!WF_PostFullScan(&one, &count))
         return 0;
-    WaitForDatabaseIdle();
-    WaitForWatchedFolderIdle();
     return count;
 }
 

@@ -2,9 +2,11 @@
 
 #include "core/live/LiveImageDescriptor.h"
 #include "core/text/StringList.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumTree.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
@@ -42,8 +44,10 @@ CLiveImageDescriptor VariantOf(const std::string& guid, int size)
 bool FetchThumbnails(const std::string& albumGuid, std::array<Bitmap32, 4>& bitmaps,
                      std::array<const Bitmap32*, 4>& thumbnails)
 {
+    // Painting asks this: one command, waited for alone.
     CFStringList guids;
-    if (!DB_FetchAlbumFileGuidList(albumGuid, &guids, 4) || !WaitForDatabaseIdle())
+    CFetchFilesInAlbumCmd fetch(albumGuid, &guids, 4, nullptr);
+    if (!RunDbCommandNow(fetch))
         return false;
     thumbnails = {};
     for (int i = 0; i < guids.GetCount() && i < 4; ++i) {
@@ -109,7 +113,8 @@ bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResourc
                              Bitmap32& canvas, std::string* storedGuid)
 {
     CT_AlbumInfo album;
-    if (!resources || !DB_GetAlbumInfoFromAlbumGuid(albumGuid, &album) || !WaitForDatabaseIdle())
+    CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
+    if (!resources || !RunDbCommandNow(read))
         return false;
     const std::string guid = album.AlbumGUID.GetValue();
     if (guid.empty())

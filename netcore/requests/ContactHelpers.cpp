@@ -3,7 +3,6 @@
 #include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
 #include "database/people/ContactFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
@@ -82,8 +81,7 @@ void SetContactStatus(const std::string& userGuid, const std::string& status)
 
     if (CBaseCollection* const contacts = ContactCollection.load())
         (void)contacts->NotifyChanged(key.c_str());
-    if (DB_UpdateContactInfo(record))
-        (void)WaitForDatabaseIdle();
+    (void)DB_UpdateContactInfoNow(record); // a session that is gone keeps nothing
 }
 
 int AddOrUpdateContact(const std::string& userGuid, const std::string& username, const std::string& alias,
@@ -105,8 +103,7 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
             record->ThemToMeTypeFlag.SetValue(*themToMe);
         if (contacts)
             (void)contacts->NotifyChanged(key.c_str());
-        if (DB_UpdateContactInfo(record))
-            (void)WaitForDatabaseIdle();
+        (void)DB_UpdateContactInfoNow(record);
     } else {
         auto created = std::make_unique<CT_ContactBaseInfo>();
         created->UserGUID.SetValue(key.c_str());
@@ -115,8 +112,7 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
         created->MeToThemTypeFlag.SetValue(meToThem.value_or(kContactRelationNew));
         created->ThemToMeTypeFlag.SetValue(themToMe.value_or(kContactRelationNew));
         created->StatusFlag.SetValue(kContactStatusOffline);
-        if (DB_AddContactInfo(created.get()))
-            (void)WaitForDatabaseIdle();
+        (void)DB_AddContactInfoNow(created.get());
         if (contacts)
             (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
     }

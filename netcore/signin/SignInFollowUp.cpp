@@ -3,8 +3,8 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "database/albums/AlbumFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
@@ -29,6 +29,32 @@ constexpr BuiltInAlbum kBuiltInAlbums[] = {
 
 constexpr const char* kRootAlbum = "00000000000000000000000000000000";
 
+// On the database thread: the album made when missing, or given to this
+// member and computer when another's.
+void EnsureBuiltInAlbum(const BuiltInAlbum& album, const std::string& machine, const std::string& local)
+{
+    CT_AlbumInfo record;
+    CGetAlbumInfoFromAlbumGuidCmd read(album.guid, &record);
+    (void)read.Execute(); // a row that cannot be read is made again
+    if (record.AlbumGUID.GetValue().empty()) {
+        record.AlbumGUID.SetValue(album.guid);
+        record.AlbumIsLocal.Set(true);
+        record.AlbumMachineGUID.SetValue(machine);
+        record.AlbumUserGUID.SetValue(local);
+        record.AlbumName.SetValue(LoadStringResource(album.name).value_or(std::string()));
+        record.AlbumTypeFlag.SetValue(album.type);
+        record.AlbumOfflineFlag.SetValue(album.offline);
+        record.AlbumRatingFlag.SetValue("9999");
+        CAddAlbumInfoCmd add(&record, kRootAlbum);
+        (void)add.Execute();
+    } else if (record.AlbumUserGUID.GetValue() != local || record.AlbumMachineGUID.GetValue() != machine) {
+        record.AlbumUserGUID.SetValue(local);
+        record.AlbumMachineGUID.SetValue(machine);
+        CUpdateAlbumInfoCmd update(&record);
+        (void)update.Execute();
+    }
+}
+
 } // namespace
 
 int EnsureBuiltInAlbums()
@@ -40,28 +66,13 @@ int EnsureBuiltInAlbums()
     GetLocalClientGUID(local);
     if (local.empty())
         return 0;
-    for (const BuiltInAlbum& album : kBuiltInAlbums) {
-        CT_AlbumInfo record;
-        if (DB_GetAlbumInfoFromAlbumGuid(album.guid, &record))
-            (void)WaitForDatabaseIdle();
-        if (record.AlbumGUID.GetValue().empty()) {
-            record.AlbumGUID.SetValue(album.guid);
-            record.AlbumIsLocal.Set(true);
-            record.AlbumMachineGUID.SetValue(machine);
-            record.AlbumUserGUID.SetValue(local);
-            record.AlbumName.SetValue(LoadStringResource(album.name).value_or(std::string()));
-            record.AlbumTypeFlag.SetValue(album.type);
-            record.AlbumOfflineFlag.SetValue(album.offline);
-            record.AlbumRatingFlag.SetValue("9999");
-            if (DB_AddAlbumInfo(&record, kRootAlbum))
-                (void)WaitForDatabaseIdle();
-        } else if (record.AlbumUserGUID.GetValue() != local || record.AlbumMachineGUID.GetValue() != machine) {
-            record.AlbumUserGUID.SetValue(local);
-            record.AlbumMachineGUID.SetValue(machine);
-            if (DB_UpdateAlbumInfo(&record))
-                (void)WaitForDatabaseIdle();
-        }
-    }
+    // One command for all of them, waited for alone: the session's start
+    // asks this on the UI thread.
+    (void)DB_Call([&machine, &local] {
+        for (const BuiltInAlbum& album : kBuiltInAlbums)
+            EnsureBuiltInAlbum(album, machine, local);
+        return true;
+    });
     return 1;
 }
 

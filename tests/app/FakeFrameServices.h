@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,7 +66,16 @@ public:
         return changeWork;
     }
     void NotifyAlbumsChanged(int flag) override { Call("NotifyAlbumsChanged " + std::to_string(flag)); }
-    void WaitForDatabaseIdle() override { Call("WaitForDatabaseIdle"); }
+    // The database's answer comes back at once, or, while `holdDatabase`,
+    // when the test lets it.
+    void AfterDatabaseWork(std::function<void()> then) override
+    {
+        Call("AfterDatabaseWork");
+        if (holdDatabase)
+            held.push_back(std::move(then));
+        else
+            then();
+    }
     bool IsForegroundNonDialog() override { return foregroundNonDialog; }
     void BringToFront(QWidget&) override { Call("BringToFront"); }
     void FlashWindow(QWidget&, int times) override { Call("Flash " + std::to_string(times)); }
@@ -90,6 +100,8 @@ public:
     std::uint32_t plugins = 0;
     int wizardChoice = 0;
     int changeWork = 1;
+    bool holdDatabase = false;
+    std::vector<std::function<void()>> held;
     bool foregroundNonDialog = true;
     std::vector<std::string> calls;
 };

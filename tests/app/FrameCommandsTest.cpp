@@ -316,8 +316,8 @@ TEST_F(FrameCommandsTest, ABurstOfShellChangesRefreshesOnce)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
     m_frame->Pump();
-    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"Apply", "WaitForDatabaseIdle", "Apply",
-                                                          "WaitForDatabaseIdle", "Apply", "WaitForDatabaseIdle",
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"Apply", "AfterDatabaseWork", "Apply",
+                                                          "AfterDatabaseWork", "Apply", "AfterDatabaseWork",
                                                           "NotifyAlbumsChanged 1"}));
     EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 1);
 
@@ -330,8 +330,22 @@ TEST_F(FrameCommandsTest, ABurstOfShellChangesRefreshesOnce)
     ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 3, 0));
     m_frame->Pump();
     EXPECT_EQ(m_services.calls,
-              (std::vector<std::string>{"Apply", "Apply", "WaitForDatabaseIdle", "NotifyAlbumsChanged 1"}));
+              (std::vector<std::string>{"Apply", "Apply", "AfterDatabaseWork", "NotifyAlbumsChanged 1"}));
     EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 2);
+
+    // While the database has not answered, the window goes on and refreshes
+    // nothing; once every change of the burst is stored, it refreshes once.
+    m_services.calls.clear();
+    m_services.holdDatabase = true;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
+    m_frame->Pump();
+    ASSERT_EQ(m_services.held.size(), 2U);
+    m_services.held[0]();
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 2);
+    m_services.held[1]();
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 3);
+    EXPECT_EQ(m_services.Count("NotifyAlbumsChanged 1"), 1);
 
     // Once the frame is gone the post fails and nothing stays counted.
     m_frame.reset();

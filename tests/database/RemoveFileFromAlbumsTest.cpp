@@ -1,6 +1,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/live/LiveCollectionManager.h"
+#include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -111,7 +112,11 @@ TEST_F(RemoveFileFromAlbumsTest, TouchUnlinksAndDatesOnlyThatAlbum)
     CT_AlbumInfo album;
     ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(kAlbumA, &album));
     ASSERT_TRUE(WaitForDatabaseIdle());
-    DB_RemoveFileFromAlbumAndTouch(kFile, &album, nullptr); // no view: still unlinked and touched
+    {
+        // Windows call it: it waits for its own command, never for the queue.
+        const ThreadRoleScope ui(ThreadRole::Ui);
+        DB_RemoveFileFromAlbumAndTouch(kFile, &album, nullptr); // no view: still unlinked and touched
+    }
 
     EXPECT_FALSE(Linked(kAlbumA, kFile));
     EXPECT_TRUE(Linked(kAlbumB, kFile));
@@ -142,7 +147,10 @@ TEST_F(RemoveFileFromAlbumsTest, AllAlbumsUnlinksTouchesAndLeavesTheView)
 
     CT_FileInfo file;
     file.FileGUID.SetValue(kFile);
-    DB_RemoveFileFromAllAlbums(&file, view.get());
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // as a window calls it
+        DB_RemoveFileFromAllAlbums(&file, view.get());
+    }
 
     EXPECT_FALSE(Linked(kAlbumA, kFile));
     EXPECT_FALSE(Linked(kAlbumB, kFile));

@@ -4,6 +4,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/live/MapStringToPtr.h"
 #include "core/threads/PPL_Event.h"
+#include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/watched/CacheWatched.h"
@@ -253,7 +254,12 @@ TEST_F(WatchedFolderScanTest, NewAlbumsTakeTypeAndRatingFromTheScanOptions)
         const std::string name = "Set" + std::to_string(index++);
         fs::create_directories(Folder(name));
         WritePicture(Folder(name) / "p.png", 5, 5);
-        EXPECT_EQ(ScanWatchedFolderNow(Folder(name).string()), 1) << name;
+        int found = 0;
+        {
+            const ThreadRoleScope ui(ThreadRole::Ui); // the frame asks this, never waiting for the queue
+            found = ScanWatchedFolderNow(Folder(name).string());
+        }
+        EXPECT_EQ(found, 1) << name;
         CT_AlbumInfo album;
         ReadAlbum(name, album);
         EXPECT_EQ(album.AlbumTypeFlag.GetValue(), c.type) << name;
