@@ -3,6 +3,11 @@
 #include "core/xml/XmlArena.h"
 #include "core/xml/XmlElement.h"
 
+// The system's expat is built with DTD support (Debian's is); its header
+// declares the entity amplification limits only when told so.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
 
 #include <cstring>
@@ -102,6 +107,10 @@ XmlReader::XmlReader() : m_state(std::make_unique<State>())
     XML_SetUserData(m_state->parser, m_state.get());
     XML_SetElementHandler(m_state->parser, &State::OnStart, &State::OnEnd);
     XML_SetCharacterDataHandler(m_state->parser, &State::OnText);
+    // Entities a document declares for itself may multiply its text; expat
+    // refuses a hundredfold growth only past 8 MiB by default, millions of
+    // text pieces later. No peer or server needs that: refuse it past 1 MiB.
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(m_state->parser, kMaxEntityExpansionBytes);
 }
 
 XmlReader::~XmlReader()

@@ -15,6 +15,9 @@ public:
     static constexpr int kMaxDepth = 256;
     static constexpr std::size_t kMaxDocumentBytes = 16u << 20;
     static constexpr std::size_t kMaxTreeBytes = 8 * kMaxDocumentBytes;
+    // Past this much text, a document that its own entities grew a
+    // hundredfold is refused.
+    static constexpr unsigned long long kMaxEntityExpansionBytes = 1u << 20;
 
     XmlReader();
     XmlReader(const XmlReader&) = delete;

@@ -153,6 +153,31 @@ TEST(XmlReader, RefusesOversizedDocuments)
     EXPECT_NE(ErrorOf(tiny).find(": document too large"), std::string::npos);
 }
 
+// Nested entities that would grow 600 bytes to gigabytes of text, in a
+// line-end-heavy form that reaches the reader as millions of pieces.
+TEST(XmlReader, RefusesEntitiesThatMultiplyTheText)
+{
+    std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"a" + std::string(120, '\r') + "aaaaaaaaa\">";
+    for (char name = 'b'; name <= 'i'; ++name) {
+        doc += std::string("<!ENTITY ") + name + " \"";
+        for (int i = 0; i < 10; ++i)
+            doc += std::string("&") + static_cast<char>(name - 1) + ";";
+        doc += "\">";
+    }
+    doc += "]><m>&i;</m>";
+    XmlReader reader;
+    EXPECT_FALSE(reader.Parse(doc.data(), doc.size(), true));
+    EXPECT_NE(reader.GetErrorText().find("amplification"), std::string::npos) << reader.GetErrorText();
+    ASSERT_TRUE(reader.GetRoot());
+    EXPECT_LE(reader.GetRoot()->GetText().size(), 2 * XmlReader::kMaxEntityExpansionBytes);
+
+    // A few declared entities used as such are still read.
+    XmlReader small;
+    const std::string fine = "<!DOCTYPE m [<!ENTITY n \"name\">]><m>&n; &n;</m>";
+    ASSERT_TRUE(small.Parse(fine.data(), fine.size(), true)) << small.GetErrorText();
+    EXPECT_EQ(small.GetRoot()->GetText(), "name name");
+}
+
 TEST(XmlDocument, LoadsRootIntoNodeAndPassesItsErrorsOn)
 {
     ProbeNode node;
