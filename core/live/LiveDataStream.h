@@ -45,11 +45,13 @@ public:
 
     void SetStatus(int status)
     {
-        m_status.store(status, std::memory_order_relaxed);
+        // Release and acquire: a reader that sees the final status also sees
+        // every byte and count stored before it, on any processor.
+        m_status.store(status, std::memory_order_release);
         Notify();
     }
-    int GetStatus() const { return m_status.load(std::memory_order_relaxed); }
-    std::int64_t GetTotal() const { return m_total.load(std::memory_order_relaxed); }
+    int GetStatus() const { return m_status.load(std::memory_order_acquire); }
+    std::int64_t GetTotal() const { return m_total.load(std::memory_order_acquire); }
 
     // The stream a list of the notify event names.
     static Self* NotifiedStream(const ArgList& args) { return args.Get<Self*>(0); }
@@ -78,11 +80,11 @@ protected:
 
     void Count(std::int64_t stored, int offered)
     {
-        m_total.fetch_add(stored, std::memory_order_relaxed);
+        m_total.fetch_add(stored, std::memory_order_release);
         const std::lock_guard lock(m_rateMutex);
         m_rate.AddBytes(offered);
     }
-    void SetTotal(std::int64_t total) { m_total.store(total, std::memory_order_relaxed); }
+    void SetTotal(std::int64_t total) { m_total.store(total, std::memory_order_release); }
     void Notify()
     {
         ArgList args;
