@@ -123,6 +123,10 @@ CURL* CurlHandlePool::Acquire()
         if (!m_idle.empty()) {
             CURL* handle = m_idle.back();
             m_idle.pop_back();
+            // The limits of now, not of when the handle was last put back.
+            const TransferLimits limits = GetLimits();
+            curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.transferSeconds);
+            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
             ++m_outstanding;
             return handle;
         }
@@ -176,7 +180,6 @@ void CurlHandlePool::Release(CURL* handle)
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, nullptr);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, GetLimits().transferSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 0L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 0L);
     m_idle.push_back(handle);

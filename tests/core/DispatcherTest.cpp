@@ -169,7 +169,12 @@ TEST_F(DispatcherTest, RunNowRunsBehindWhatTheCallerQueuedBefore)
     ASSERT_EQ(dispatcher.PostTail(Cmd("mine")), nullptr);
     std::async(std::launch::async, [this] { ASSERT_EQ(dispatcher.PostTail(Cmd("theirs")), nullptr); }).get();
     JournalCmd now(&journal, "now");
-    auto releaser = std::async(std::launch::async, [this] { Release(); });
+    // Let go only once "now" is queued: let go earlier, the worker could run
+    // "theirs" before the caller asks.
+    auto releaser = std::async(std::launch::async, [this] {
+        EXPECT_TRUE(WaitFor([this] { return dispatcher.Queued() == 3; }));
+        Release();
+    });
     ASSERT_TRUE(dispatcher.RunNow(now));
     ASSERT_TRUE(dispatcher.WaitIdle());
     EXPECT_EQ(Executed(), (std::vector<std::string>{"mine", "now", "theirs"}));

@@ -1,6 +1,7 @@
 #include "netcore/directory/HttpsTransport.h"
 
 #include "core/live/LiveDataSink.h"
+#include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/DownloadUrlToSink.h"
 #include "netcore/directory/EndpointTable.h"
 #include "netcore/directory/FixedBufferSink.h"
@@ -129,15 +130,22 @@ TEST_F(HttpsTransportTest, ServerFaultsGiveTheirCodes)
     struct Case {
         const char* fault;
         VNCResult expected;
+        bool timesOut = false;
     };
     const Case cases[] = {
         {"malformed", VNC_SerializationError},
         {"drop", VNC_Error},                // nothing came back
-        {"delay 5", VNC_CommFailure},       // past the transfer time-out
+        {"delay 5", VNC_CommFailure, true}, // past the transfer time-out
         {"huge 9437184", VNC_Error},        // a reply past the 8 MiB cap
         {"status500", VNC_ServerError},
     };
     for (const Case& c : cases) {
+        // Only the delay meets the fixture's short time-out; the others get
+        // the default, so that 8 MiB over TLS arrives on a loaded machine.
+        if (!c.timesOut)
+            CurlHandlePool::SetLimits({});
+        else
+            CurlHandlePool::SetLimits({.transferSeconds = 2, .connectSeconds = 5, .stallSeconds = 1});
         ASSERT_EQ(Server().Command(std::string("fault ") + c.fault), "ok");
         csm::message reply;
         EXPECT_EQ(Exchange<csm::ClientLogin>(Alice, reply), c.expected) << c.fault;

@@ -200,9 +200,14 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
         return false;
     };
 
+    // Bounded by progress, not by rounds: a slow machine (a sanitizer on two
+    // cores) delivers in more rounds, while a transfer that stalls for good
+    // ends after a run of timer passes with no delivery between them.
     bool killed = false;
     int passes = 0;
-    for (int round = 0; round < 20000 && receiver->Count() < kPackets && passes < 600; ++round) {
+    int idlePasses = 0;
+    std::size_t countAtLastPass = 0;
+    while (receiver->Count() < kPackets && idlePasses < 100) {
         if (!killed && receiver->Count() >= kPackets / 2) {
             link.Kill();
             killed = true;
@@ -210,6 +215,9 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
         if (!progressed()) {
             pass();
             ++passes;
+            const std::size_t count = receiver->Count();
+            idlePasses = count == countAtLastPass ? idlePasses + 1 : 0;
+            countAtLastPass = count;
         }
     }
     ASSERT_TRUE(killed);
