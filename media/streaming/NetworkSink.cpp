@@ -12,7 +12,7 @@ using namespace platform;
 NetworkSink::NetworkSink(std::shared_ptr<IMediaStreamChannel> channel)
     : CBaseFilter(kClassId), m_channel(std::move(channel)), m_seeking(new SeekingAggregator())
 {
-    m_seeking->AddRef();
+    // A new aggregator comes with the one reference the sink keeps.
     (void)AddInputPin();
 }
 

@@ -36,10 +36,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -410,8 +410,12 @@ bool SignInClient::Start()
 
 void SignInClient::Emit(const std::string& line)
 {
+    // One write per line: the log's lines come from other threads on the
+    // same output, and would otherwise land between a line and its end.
     const std::lock_guard lock(m_outputMutex);
-    std::cout << line << std::endl;
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 std::string SignInClient::Run(const std::string& line)
