@@ -290,10 +290,13 @@ int PeerTransfers::OnMediaStreamRequest(const std::string&, const std::string&, 
     if (!parsed.MediaStream)
         return VNC_Declined;
     const RefPtr<IncomingPeerStream> taken(stream);
+    {
+        std::lock_guard guard(m_mutex);
+        m_media.push_back(taken);
+        m_threads.emplace_back([this, taken] { ReadMedia(taken); });
+    }
+    // Told only once commands can find the stream by its id.
     m_client.Emit("mediaopen " + stream->GetStreamId());
-    std::lock_guard guard(m_mutex);
-    m_media.push_back(taken);
-    m_threads.emplace_back([this, taken] { ReadMedia(taken); });
     return VNC_OK;
 }
 
