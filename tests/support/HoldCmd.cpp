@@ -1,8 +1,11 @@
 #include "tests/support/HoldCmd.h"
 
-#include "tests/support/WaitFor.h"
-
 namespace tulk::test {
+
+namespace {
+// Only a hung test reaches it; ctest ends a test after ten minutes.
+constexpr int kHoldMs = 5 * 60 * 1000;
+} // namespace
 
 HoldCmd::HoldCmd()
     : CLiveCmd(kNoCullKey), started(PPL_CreateEvent(true, false)), release(PPL_CreateEvent(true, false))
@@ -10,10 +13,15 @@ HoldCmd::HoldCmd()
     SetAutoDelete(0);
 }
 
+HoldCmd::~HoldCmd()
+{
+    release->Set();
+}
+
 int HoldCmd::Execute()
 {
     started->Set();
-    release->Wait(kWaitMs);
+    release->Wait(kHoldMs);
     return 1;
 }
 

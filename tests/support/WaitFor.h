@@ -6,8 +6,9 @@
 namespace tulk::test {
 
 // Bound of every wait in the tests that use these helpers; only reached when
-// something is broken.
-constexpr int kWaitMs = 30000;
+// something is broken. A sanitized build on a loaded machine runs some steps
+// (a 10,000-file album, scrolling a 2,000-item view) for over half a minute.
+constexpr int kWaitMs = 90000;
 
 // Polls until the condition holds; false at the bound.
 template <class Condition>
