@@ -4,7 +4,8 @@ namespace tulk::test {
 
 FakeWatermarkHost::FakeWatermarkHost()
 {
-    for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark"})
+    for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark",
+                             "WatermarkPreviewAlbumGUID", "WatermarkPreviewFile"})
         m_options.RegisterString(name, "Application", "", false);
 }
 
@@ -27,6 +28,17 @@ CT_AlbumInfo& FakeWatermarkHost::AddAlbum(const std::string& guid, const std::st
     album->AttachRecord(record);
     m_albums.push_back(album);
     return *record;
+}
+
+std::string FakeWatermarkHost::Columns(const std::string& guid) const
+{
+    for (CLiveAlbumObject* album : m_albums) {
+        const CT_AlbumInfo* r = album->GetTableRecord();
+        if (r->AlbumGUID.GetValue() == guid)
+            return r->AlbumWatermarkGUIDSmall.GetValue() + "|" + r->AlbumWatermarkGUIDMedium.GetValue() + "|"
+                   + r->AlbumWatermarkGUIDLarge.GetValue();
+    }
+    return {};
 }
 
 CLiveAlbumObject* FakeWatermarkHost::FindAlbum(const std::string& albumGuid)

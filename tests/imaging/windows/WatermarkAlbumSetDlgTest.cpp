@@ -82,9 +82,9 @@ TEST_F(WatermarkAlbumSetDlgTest, ModeFollowsTheAlbumsColumns)
     CWatermarkAlbumSetDlg missing("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", nullptr);
     missing.InitDialog();
     EXPECT_EQ(missing.GetMode(), 1);
-    const int updates = m_host.updates;
+    const std::size_t updates = m_host.updates.size();
     EXPECT_TRUE(missing.OnCommand(IDOK));
-    EXPECT_EQ(m_host.updates, updates);
+    EXPECT_EQ(m_host.updates.size(), updates);
 }
 
 TEST_F(WatermarkAlbumSetDlgTest, DefaultItemNamesTheDefaults)

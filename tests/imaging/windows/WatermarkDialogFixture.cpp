@@ -16,63 +16,6 @@
 
 namespace tulk::test {
 
-MemoryAlbumHost::MemoryAlbumHost()
-{
-    for (const char* name : {"DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark",
-                             "WatermarkPreviewAlbumGUID", "WatermarkPreviewFile"})
-        m_options.RegisterString(name, "Application", "", false);
-}
-
-MemoryAlbumHost::~MemoryAlbumHost()
-{
-    for (CLiveAlbumObject* album : m_albums)
-        album->Release();
-}
-
-CT_AlbumInfo& MemoryAlbumHost::AddAlbum(const std::string& guid, const std::string& small,
-                                        const std::string& medium, const std::string& large)
-{
-    auto* album = new CLiveAlbumObject(guid.c_str());
-    album->AddRef();
-    auto* record = new CT_AlbumInfo;
-    record->AlbumGUID.SetValue(guid);
-    record->AlbumWatermarkGUIDSmall.SetValue(small);
-    record->AlbumWatermarkGUIDMedium.SetValue(medium);
-    record->AlbumWatermarkGUIDLarge.SetValue(large);
-    album->AttachRecord(record);
-    m_albums.push_back(album);
-    return *record;
-}
-
-std::string MemoryAlbumHost::Columns(const std::string& guid) const
-{
-    for (CLiveAlbumObject* album : m_albums) {
-        const CT_AlbumInfo* r = album->GetTableRecord();
-        if (r->AlbumGUID.GetValue() == guid)
-            return r->AlbumWatermarkGUIDSmall.GetValue() + "|" + r->AlbumWatermarkGUIDMedium.GetValue() + "|"
-                   + r->AlbumWatermarkGUIDLarge.GetValue();
-    }
-    return {};
-}
-
-CLiveAlbumObject* MemoryAlbumHost::FindAlbum(const std::string& albumGuid)
-{
-    for (CLiveAlbumObject* album : m_albums)
-        if (album->GetTableRecord()->AlbumGUID.GetValue() == albumGuid) {
-            album->AddRef();
-            return album;
-        }
-    return nullptr;
-}
-
-void MemoryAlbumHost::GetAlbums(std::vector<CLiveAlbumObject*>& out)
-{
-    for (CLiveAlbumObject* album : m_albums) {
-        album->AddRef();
-        out.push_back(album);
-    }
-}
-
 int ScriptedModal::RunModal(CVadroDlg& dialog)
 {
     ++runs;

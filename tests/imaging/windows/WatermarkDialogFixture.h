@@ -1,14 +1,12 @@
 #pragma once
 
 #include "core/runtime/CurrentInstance.h"
-#include "core/settings/LiveOption.h"
-#include "database/tables/LiveDBObjects.h"
-#include "database/tables/Tables.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkPickers.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/FakeWatermarkHost.h"
 
 #include <deque>
 #include <functional>
@@ -19,35 +17,6 @@
 class CVadroDlg;
 
 namespace tulk::test {
-
-// The user's settings and albums: the albums live in memory, so their
-// columns are read back from the objects the manager committed.
-class MemoryAlbumHost : public IWatermarkAlbumHost {
-public:
-    MemoryAlbumHost();
-    ~MemoryAlbumHost() override;
-    MemoryAlbumHost(const MemoryAlbumHost&) = delete;
-    MemoryAlbumHost& operator=(const MemoryAlbumHost&) = delete;
-
-    CT_AlbumInfo& AddAlbum(const std::string& guid, const std::string& small, const std::string& medium,
-                           const std::string& large);
-    // "small|medium|large"; empty for an unknown album.
-    std::string Columns(const std::string& guid) const;
-
-    CLiveOption& Options() override { return m_options; }
-    CLiveAlbumObject* FindAlbum(const std::string& albumGuid) override;
-    void GetAlbums(std::vector<CLiveAlbumObject*>& out) override;
-    void UpdateAlbum(CLiveAlbumObject*, int) override { ++updates; }
-    void NotifyContactsIfOnline() override {}
-    bool HasSharedAlbumWithFiles() override { return sharedAlbumWithFiles; }
-
-    int updates = 0;
-    bool sharedAlbumWithFiles = false;
-
-private:
-    CLiveOption m_options;
-    std::vector<CLiveAlbumObject*> m_albums;
-};
 
 // Stands in for the user at every modal dialog, one step per dialog in turn;
 // a step gets the initialised dialog and answers its result.
@@ -93,7 +62,7 @@ protected:
     // From here on the program's own choosers answer, not the script.
     void UsePlainPickers() { m_pickersScope.reset(); }
 
-    MemoryAlbumHost m_host;
+    FakeWatermarkHost m_host;
     ScriptedModal m_modal;
     ScriptedPickers m_pickers;
 
