@@ -8,6 +8,7 @@
 #include "app/SleepWatcher.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "core/threads/ThreadRole.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -34,6 +35,8 @@ std::string CommandLineText(int argc, char** argv)
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
+    // This thread paints the windows: it never waits for the database's queue.
+    const ThreadRoleScope uiThread(ThreadRole::Ui);
     CAppPrompt prompt;
     CVadroApp app(prompt);
     prompt.Attach(app.GlobalSettings());

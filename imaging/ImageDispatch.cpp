@@ -2,7 +2,6 @@
 
 #include "core/runtime/CurrentInstance.h"
 #include "core/threads/LiveQueue.h"
-#include "database/dispatch/DBDispatch.h"
 
 ImageDispatch::ImageDispatch() : Dispatcher("<IM_DISPATCHER>", nullptr)
 {
@@ -38,10 +37,7 @@ bool SyncImageDispatch()
     return DispatchWaitIdle(GetImageDispatch());
 }
 
-void CancelImageJobsAndWait(const std::string& key)
+void CancelImageJobs(const std::string& key)
 {
-    WaitForDatabaseIdle();
     DispatchCullByKey(GetImageDispatch(), key);
-    SyncImageDispatch();
-    WaitForDatabaseIdle();
 }

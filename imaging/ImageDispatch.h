@@ -38,7 +38,8 @@ bool StartImageDispatch();
 // it before the call has run. False without waiting when the barrier could
 // not be queued (HasFailed then says so).
 bool SyncImageDispatch();
-// For a window that closes with picture work queued under its key: drops
-// that work and returns once the command that may be running has finished
-// and the database has run what that work posted to it.
-void CancelImageJobsAndWait(const std::string& key);
+// For a window that lets go of its collection with picture work queued under
+// its key: drops that work from the local dispatcher without waiting. A
+// command already running finishes; it tells the collection only while the
+// collection is registered.
+void CancelImageJobs(const std::string& key);

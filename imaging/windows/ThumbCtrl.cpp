@@ -318,11 +318,11 @@ void CThumbCtrl::DetachCollection()
     if (m_collection) {
         if (m_renderer)
             m_renderer->ClearRequests(this);
-        // Picture work still queued for this view tells its collection only
-        // while the collection is registered, so the view never waits for
-        // the database; it drops what its decodes still had to do.
-        if (!m_cullKey.empty() && GetImageDispatch())
-            CancelImageJobsAndWait(m_cullKey);
+        // Lookups and decodes that end later tell the collection only while
+        // it is registered, and hold nothing of the view: the view drops its
+        // queued decodes and waits for neither dispatcher.
+        if (!m_cullKey.empty())
+            CancelImageJobs(m_cullKey);
         m_collection->SetNotify(false);
         if (m_event) {
             m_event->Unsubscribe(m_cookie);

@@ -378,6 +378,26 @@ TEST_F(MainContainerPaneTest, WithTheDatabaseHeldTheWindowGoesOnAndFillsWhenItIs
         ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 3; }));
     }
     ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetCollectionMessage(kAlbum) == std::string(24, ' '); }));
+
+    // Switching to another album lets the first go (its thumbnail work may
+    // still be queued on the database) without waiting either.
+    const std::string second = "A1B00000000000000000000000000002";
+    AddContactAlbum(second, kFriend, "0000");
+    for (int n = 10; n < 12; ++n)
+        StoreAlbumFile(second, n);
+    tulk::test::HoldCmd secondGate;
+    ASSERT_TRUE(GetDBDispatch()->PostTail(secondGate));
+    ASSERT_EQ(secondGate.started->Wait(tulk::test::kWaitMs), PPL_OK);
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui);
+        m_pane->BrowseToAlbum(second, false, true, kFriend);
+        EXPECT_EQ(ShownKey(), second);
+        bool ran = false;
+        QTimer::singleShot(0, m_pane.get(), [&ran] { ran = true; });
+        ASSERT_TRUE(Pump([&] { return ran; })) << "a posted call waits behind the database";
+        secondGate.release->Set();
+        ASSERT_TRUE(Pump([&] { return m_pane->GetThumbViewer()->GetItemCount() == 2; }));
+    }
 }
 
 TEST_F(MainContainerPaneTest, EmptyAndChangedContactAlbumsSetTheirMessages)

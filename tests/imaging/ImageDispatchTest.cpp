@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -57,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(ImageDispatchTest, CancellingDropsTheWindowsWorkAndWaitsForWhatRuns)
+TEST_F(ImageDispatchTest, CancellingDropsTheWindowsWorkWithoutWaitingForWhatRuns)
 {
     Journal journal;
     std::atomic<int> deleted{0};
@@ -68,22 +67,18 @@ TEST_F(ImageDispatchTest, CancellingDropsTheWindowsWorkAndWaitsForWhatRuns)
         ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, name, &deleted, "AlbumPaneCuller")));
     ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, "dialog", nullptr, "CFilePickerDlg")));
 
-    std::vector<std::string> seenOnReturn;
-    std::thread closing([&] {
-        CancelImageJobsAndWait("AlbumPaneCuller");
-        seenOnReturn = journal.Entries();
-    });
-    // The pane's work goes while the worker is still busy; then the running
-    // command may finish.
-    ASSERT_TRUE(WaitFor([&] { return deleted.load() == 2; }));
-    running.release->Set();
-    closing.join();
+    // Returns with the worker still held: the pane's work is gone, the other
+    // window's stays queued.
+    CancelImageJobs("AlbumPaneCuller");
+    EXPECT_EQ(deleted.load(), 2);
+    EXPECT_TRUE(journal.Entries().empty());
 
-    // The other window's work queued before the barrier has run, and so has
-    // what the running command handed to the database (the two threads ran
-    // them in either order).
-    std::sort(seenOnReturn.begin(), seenOnReturn.end());
-    EXPECT_EQ(seenOnReturn, (std::vector<std::string>{"dialog", "stored"}));
+    running.release->Set();
+    ASSERT_TRUE(SyncImageDispatch());
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    std::vector<std::string> seen = journal.Entries();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "stored"}));
     EXPECT_FALSE(GetImageDispatch()->HasFailed());
 }
 
@@ -98,7 +93,7 @@ TEST_F(ImageDispatchTest, TheBarrierWaitsForQueuedPictureWork)
     DispatchStop(GetImageDispatch());
     EXPECT_FALSE(SyncImageDispatch()); // nothing to wait for: returns at once
     EXPECT_TRUE(GetImageDispatch()->HasFailed());
-    CancelImageJobsAndWait("AlbumPaneCuller"); // a stopped dispatcher holds no work
+    CancelImageJobs("AlbumPaneCuller"); // a stopped dispatcher holds no work
 }
 
 namespace {

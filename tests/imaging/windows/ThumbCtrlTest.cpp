@@ -36,7 +36,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -265,16 +264,11 @@ TEST_F(ThumbCtrlTest, DetachAfterAFastScrollDropsTheViewsQueuedDecodes)
     CLiveImageDescriptor queued;
     MakeThumbDescriptor(queued, *Thumb(1)->GetFileRecord());
     ASSERT_TRUE(GetImageDispatch()->DispatchHasImageRequest(&queued));
-    // The gate stands for the one decode running when the view lets go; it
-    // ends once the view's queued decodes are dropped.
-    std::thread opener([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (GetImageDispatch()->DispatchHasImageRequest(&queued) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        gate.release->Set();
-    });
+    // The gate stands for the one decode running when the view lets go: the
+    // view drops its queued decodes and returns without waiting for it.
     m_view->DetachCollection();
-    opener.join();
+    EXPECT_FALSE(GetImageDispatch()->DispatchHasImageRequest(&queued));
+    gate.release->Set();
     const auto pictures = [&] {
         int count = 0;
         std::vector<CLiveObject*> objects;
