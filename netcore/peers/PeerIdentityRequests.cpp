@@ -4,7 +4,6 @@
 #include "core/runtime/Log.h"
 #include "core/settings/LiveOption.h"
 #include "database/people/ContactFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
@@ -76,12 +75,10 @@ void StoreIdentity(const csm::PeerNetworkIdentity& entry)
                      info->HomeProxyNodeID.c_str(), info->IsFirewalled ? "true" : "false");
     }
     if (created) {
-        if (DB_AddContactInfo(record))
-            (void)WaitForDatabaseIdle();
+        (void)DB_AddContactInfoNow(record);
         (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
     } else {
-        if (DB_UpdateContactInfo(record))
-            (void)WaitForDatabaseIdle();
+        (void)DB_UpdateContactInfoNow(record);
         (void)contacts->NotifyChanged(key.c_str());
     }
     SetContactStatus(key.c_str(), entry.Status);

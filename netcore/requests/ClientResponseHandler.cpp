@@ -448,8 +448,7 @@ void CClientResponseHandler::Process_InformPeerTypeResponse(const std::string& p
     record->ThemToMeTypeFlag.SetValue(type);
     if (CBaseCollection* contacts = ContactCollection.load())
         (void)contacts->NotifyChanged(record->UserGUID.GetValue().c_str());
-    if (DB_UpdateContactInfo(record))
-        (void)WaitForDatabaseIdle();
+    (void)DB_UpdateContactInfoNow(record);
     m_host.AskForAlbums(peerId, m_pEvResult);
 }
 
@@ -511,9 +510,9 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
     PeerOwner owner;
     if (!FindPeerOwner(peerId, owner))
         return;
-    auto row = std::make_unique<CT_AlbumInfo>();
-    if (!DB_GetAlbumInfoFromAlbumGuid(albumId, row.get()) || !WaitForDatabaseIdle()
-        || row->AlbumGUID.GetValue().empty() || !IsPeersAlbumRow(*row, owner))
+    CT_AlbumInfo row;
+    CGetAlbumInfoFromAlbumGuidCmd readRow(albumId, &row);
+    if (!RunDbCommandNow(readRow) || row.AlbumGUID.GetValue().empty() || !IsPeersAlbumRow(row, owner))
         return;
 
     int found = 0;
@@ -576,8 +575,8 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
     album.Attach(FindRemoteAlbum(RemoteAlbumCollection.load(), albumId));
     if (CT_AlbumInfo* record = album ? album->GetTableRecord() : nullptr) {
         record->AlbumReadStatusFlag.SetValue("0002");
-        if (DB_UpdateAlbumInfo(record))
-            (void)WaitForDatabaseIdle();
+        CUpdateAlbumInfoCmd store(record);
+        (void)RunDbCommandNow(store);
     }
     PruneRemoteFiles(albumId, seen, *files);
     files->SetNotify(true);

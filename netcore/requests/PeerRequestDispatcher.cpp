@@ -2,7 +2,6 @@
 
 #include "core/live/BaseCollection.h"
 #include "database/people/ContactFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/IPeerRequestHost.h"
@@ -57,8 +56,7 @@ void AddContact(const std::string& peerId, const char* meToThem, const char* the
     record->StatusFlag.SetValue(kContactStatusOffline);
     auto* object = new CLiveContactObject(peerId.c_str());
     object->AttachRecord(record);
-    if (DB_AddContactInfo(record))
-        (void)WaitForDatabaseIdle();
+    (void)DB_AddContactInfoNow(record);
     if (CBaseCollection* contacts = ContactCollection.load())
         contacts->AddObject(object);
     else
@@ -147,8 +145,7 @@ void Process_InformPeerType(IPeerRequestHost& host, const std::string& peerId, c
             if (contact->MeToThemTypeFlag.GetValue() != type) {
                 contact->MeToThemTypeFlag.SetValue(type);
                 NotifyContactChanged(contact->UserGUID.GetValue());
-                if (DB_UpdateContactInfo(contact))
-                    (void)WaitForDatabaseIdle();
+                (void)DB_UpdateContactInfoNow(contact);
             }
             askIdentity = !IsOnline(*contact);
         } else {
@@ -365,8 +362,7 @@ void EnsureChatContact(IPeerRequestHost& host, const char* peerId)
         if (CT_ContactBaseInfo* contact = sender.Record()) {
             if (!IsConfirmedContact(*contact, true)) {
                 contact->ThemToMeTypeFlag.SetValue(kContactRelationRequest);
-                if (DB_UpdateContactInfo(contact))
-                    (void)WaitForDatabaseIdle();
+                (void)DB_UpdateContactInfoNow(contact);
                 NotifyContactChanged(contact->UserGUID.GetValue());
             }
             askIdentity = !(IsOnline(*contact) && !contact->Username.GetValue().empty());
