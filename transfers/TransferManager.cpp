@@ -5,6 +5,7 @@
 #include "core/runtime/PPL_Result.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Thread.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "transfers/ITransferHost.h"
@@ -293,6 +294,22 @@ void CTransferManager::FailWaitingDownloadsFromPeer(const std::string& peerGuid)
         FailDownload(id);
 }
 
+void CTransferManager::CancelAllDownloads()
+{
+    // All taken out first, so that no ending starts a queued one.
+    std::vector<std::unique_ptr<Download>> downloads;
+    {
+        const std::lock_guard lock(m_lock);
+        while (!m_downloads.empty())
+            downloads.push_back(Unlink(m_downloads.begin()->first, TransferCancelled));
+    }
+    for (std::unique_ptr<Download>& download : downloads) {
+        if (download->sink)
+            download->sink->SetStatus(StreamDropped);
+        Finish(std::move(download));
+    }
+}
+
 void CTransferManager::Finish(std::unique_ptr<Download> download)
 {
     if (download->sink)
@@ -425,6 +442,28 @@ RefPtr<CLiveDataSink> CTransferManager::OpenDownloadSink(const DownloadRecord& a
     download->cookie = download->sinkEvent->SubscribeQueue(&m_queue, kSinkNotified);
     m_sinkEvents[download->sinkEvent] = download->id;
     return sink;
+}
+
+RefPtr<CLiveDataSink> CTransferManager::OpenDownloadSink(const DownloadRecord& answer)
+{
+    return OpenDownloadSink(answer, answer.Sender);
+}
+
+RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const std::string& fileGuid, const std::string&,
+                                                           const int requested[2], int actual[2],
+                                                           const std::string&)
+{
+    // Read outside the manager's lock: a peer's slow disk stalls no message.
+    std::string path;
+    if (!DB_GetFilenameFromGuid(fileGuid, path))
+        return nullptr;
+    auto file = RefPtr<CLiveFileSource>::Adopt(new CLiveFileSource);
+    if (!file->Open(path))
+        return nullptr;
+    // Nothing is rendered yet: the picture goes out as the file holds it.
+    actual[0] = requested[0];
+    actual[1] = requested[1];
+    return RefPtr<CLiveDataSource>(file.get());
 }
 
 void CTransferManager::StartThread()

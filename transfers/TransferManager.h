@@ -5,6 +5,7 @@
 #include "core/live/RefCounted.h"
 #include "core/text/Guid.h"
 #include "netcore/streams/PeerTransferRecords.h"
+#include "transfers/ITransferManager.h"
 #include "transfers/TransferTypes.h"
 
 #include <cstdint>
@@ -27,10 +28,10 @@ class ITransferHost;
 // under the manager's own lock, which the network's callbacks take under the
 // core lock and which is never held while the manager calls the network or
 // the application.
-class CTransferManager {
+class CTransferManager : public ITransferManager {
 public:
     explicit CTransferManager(ITransferHost& host);
-    ~CTransferManager();
+    ~CTransferManager() override;
     CTransferManager(const CTransferManager&) = delete;
     CTransferManager& operator=(const CTransferManager&) = delete;
 
@@ -66,6 +67,8 @@ public:
     // Fails the peer's downloads that are still waiting for its answer or
     // received nothing yet; those whose bytes flow go on.
     void FailWaitingDownloadsFromPeer(const std::string& peerGuid);
+    // Cancels every download, the queued ones with them: the session ends.
+    void CancelAllDownloads();
 
     // The sink a peer's announced answer is written into, or null. Refused:
     // a Token that names no waiting download, an answer from another member
@@ -73,6 +76,13 @@ public:
     // or past the kind's cap. An answer whose Status is not "0000" fails the
     // download. Never waits for the database.
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer, const std::string& senderGuid);
+    // The same for the answer's own Sender: the network's callback.
+    RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer) override;
+    // The stored file as it is, for a peer the caller's access checks let
+    // through; null when the file is unknown or cannot be opened.
+    RefPtr<CLiveDataSource> OpenUploadSource(const std::string& fileGuid, const std::string& peerGuid,
+                                             const int requested[2], int actual[2],
+                                             const std::string& transformation) override;
 
     // The worker that follows the sinks' notifications.
     void StartThread();

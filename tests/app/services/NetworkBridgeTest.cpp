@@ -1,7 +1,7 @@
 #include "app/services/LiveStreamHandle.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
-#include "app/services/StoredFileTransfers.h"
+#include "app/services/TransferHost.h"
 #include "app/services/VadroDatabaseImpl.h"
 #include "app/services/VadroNetEventHandlerImpl.h"
 #include "core/live/ArgListQueue.h"
@@ -23,6 +23,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +310,8 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
         bytes[i] = static_cast<char>(i * 7 + i / 251);
     AddPicture("A1B00000000000000000000000000001", "0002", open, bytes);
     AddPicture("A1B00000000000000000000000000002", "0003", closed, "private");
-    CStoredFileTransfers transfers;
+    CTransferHost host;
+    CTransferManager transfers(host);
     const CurrentInstance<ITransferManager>::Scope current(transfers);
 
     int thumbnail[2] = {160, 120};
@@ -356,14 +358,54 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
     EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", thumbnail, 0, gone), VNC_Declined);
 }
 
+// The session's transfer manager takes an arriving picture only for a
+// download it waits for, and only from the member it was asked of.
+TEST_F(NetworkBridgeTest, ArrivingPicturesReachTheRealManagerOnlyFromTheAskedMember)
+{
+    CTransferHost host;
+    CTransferManager transfers(host);
+    transfers.StartThread();
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+    const std::string file = "F11E0000000000000000000000000001";
+    std::string id;
+    transfers.AddDownload(file, kFriend, "photo.jpg", TransferThumbnail, SinkMemory, id);
+    const RefPtr<CLiveEvent> complete = transfers.GetDownloadCompleteEvent(id);
+    ArgListQueue queue;
+    const std::uint32_t cookie = complete->SubscribeQueue(&queue, 1);
+
+    DownloadRecord record;
+    record.FileGUID = file;
+    record.Token = id;
+    record.Size = 3;
+    record.Status = "0000";
+    record.Sender = "C0C00000000000000000000000000003";
+    RefPtr<IRefCounted> sink;
+    EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined) << "another member answered";
+    record.Sender = kFriend;
+    ASSERT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_OK);
+    EXPECT_EQ(m_handler->WriteDownloadData(sink.get(), "abc", 3), VNC_OK);
+    m_handler->CloseDownloadSink(sink.get(), true);
+
+    std::uint32_t message = 0;
+    ArgList fired;
+    ASSERT_EQ(queue.Wait(&message, &fired, kWaitMs), 1) << "the download completed";
+    fired.Release();
+    (void)complete->Unsubscribe(cookie);
+    transfers.StopThread();
+}
+
 // Gives a sink for one token only.
-class OneSinkTransfers : public CStoredFileTransfers {
+class OneSinkTransfers : public CTransferManager {
 public:
+    OneSinkTransfers() : CTransferManager(m_host) {}
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
     {
         return RefPtr<CLiveDataSink>(record.Token == "T1" ? sink.get() : nullptr);
     }
     RefPtr<CLiveMemSink> sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
+
+private:
+    CTransferHost m_host;
 };
 
 // An arriving picture needs the transfer manager's sink, which takes bytes
