@@ -54,7 +54,7 @@ void CNetworkServices::StopTransferManager()
     // No peer reaches it once it is no longer current; the session's
     // downloads end with it, then its worker.
     m_transfersCurrent.reset();
-    m_transfers.CancelAllDownloads();
+    m_transfers.CancelAllTransfers();
     m_transfers.StopThread();
 }
 

@@ -324,7 +324,7 @@ TEST_F(TransferManagerTest, CancellingAllEndsEveryDownloadAsCancelled)
     const RefPtr<CLiveDataSink> sink = manager.OpenDownloadSink(Answer(picture, 10), kPeer);
     ASSERT_NE(sink, nullptr);
 
-    manager.CancelAllDownloads();
+    manager.CancelAllTransfers();
     std::set<std::string> active;
     manager.CollectDownloadIds(active, TransferWholeFile | TransferPicture | TransferThumbnail);
     EXPECT_TRUE(active.empty());

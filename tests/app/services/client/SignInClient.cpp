@@ -378,6 +378,7 @@ bool SignInClient::Start()
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
     m_fileMakerScope.emplace(m_fileMaker);
     m_transfers = std::make_unique<Transfers>(platform::DataFolder() / "downloads");
+    m_transfers->StartThread();
     m_transfersScope.emplace(*m_transfers);
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();
