@@ -43,13 +43,19 @@ void CNetworkServices::StartReplyHandlers()
 
 void CNetworkServices::StartTransferManager()
 {
-    if (!m_transfersCurrent)
-        m_transfersCurrent.emplace(m_transfers);
+    if (m_transfersCurrent)
+        return;
+    m_transfers.StartThread();
+    m_transfersCurrent.emplace(m_transfers);
 }
 
 void CNetworkServices::StopTransferManager()
 {
+    // No peer reaches it once it is no longer current; the session's
+    // downloads end with it, then its worker.
     m_transfersCurrent.reset();
+    m_transfers.CancelAllTransfers();
+    m_transfers.StopThread();
 }
 
 void CNetworkServices::StopNetworkThreads()

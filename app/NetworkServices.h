@@ -2,17 +2,18 @@
 
 #include "app/AppServices.h"
 #include "app/services/NetworkApplication.h"
-#include "app/services/StoredFileTransfers.h"
+#include "app/services/TransferHost.h"
 #include "core/runtime/CurrentInstance.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "transfers/TransferManager.h"
 
 #include <optional>
 
 // The subsystems of the network side as start-up and the session call them:
 // the network core's start and stop, the profile's identity, the server and
-// peer reply handlers, the status worker and the stand-in of the transfer
-// manager for the length of a session, and the online status. The network
+// peer reply handlers, the status worker and the transfer manager (current
+// and with its worker for the length of a session), and the online status. The network
 // application is current while this lives.
 class CNetworkServices : public IAppServices {
 public:
@@ -39,7 +40,8 @@ private:
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent {m_application};
     CServerResponseHandler m_serverReplies;
     NetworkStatusWorker m_statusWorker;
-    CStoredFileTransfers m_transfers;
+    CTransferHost m_transferHost;
+    CTransferManager m_transfers {m_transferHost};
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersCurrent;
     bool m_threadsStarted = false;
 };

@@ -5,6 +5,8 @@
 #include "core/runtime/PPL_Result.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Thread.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "imaging/PictureFiles.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "transfers/ITransferHost.h"
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr std::uint32_t kSinkNotified = 1;
+constexpr std::uint32_t kSourceNotified = 2;
 constexpr std::uint32_t kStop = 4;
 const std::string kNoTransformation(GuidKey::kLength, '0');
 
@@ -84,6 +87,7 @@ struct CTransferManager::Download {
         info.displayName = displayName;
         info.fileGuid = fileGuid;
         info.peerGuid = peerGuid;
+        info.kind = kind;
         info.state = state;
         info.expectedSize = expected;
         info.received = received;
@@ -105,6 +109,32 @@ struct CTransferManager::Download {
     }
 };
 
+struct CTransferManager::Upload {
+    std::string id;
+    std::string fileGuid;
+    std::string peerGuid;
+    std::string displayName;
+    TransferKind kind = TransferPicture;
+    std::int64_t size = 0;
+    std::int64_t sent = 0;
+    RefPtr<CLiveDataSource> source;
+    CLiveEvent* sourceEvent = nullptr; // with a reference while subscribed
+    std::uint32_t cookie = 0;
+
+    DownloadInfo Info(int state) const
+    {
+        DownloadInfo info;
+        info.displayName = displayName;
+        info.fileGuid = fileGuid;
+        info.peerGuid = peerGuid;
+        info.kind = kind;
+        info.state = state;
+        info.expectedSize = size;
+        info.received = sent;
+        return info;
+    }
+};
+
 CTransferManager::CTransferManager(ITransferHost& host) : m_host(host) {}
 
 CTransferManager::~CTransferManager()
@@ -116,6 +146,10 @@ CTransferManager::~CTransferManager()
             (void)download->sinkEvent->Unsubscribe(download->cookie);
             download->sinkEvent->Release();
         }
+    for (auto& [id, upload] : m_uploads) {
+        (void)upload->sourceEvent->Unsubscribe(upload->cookie);
+        upload->sourceEvent->Release();
+    }
 }
 
 void CTransferManager::AddDownload(const std::string& fileGuid, const std::string& peerGuid, const std::string& name,
@@ -293,6 +327,95 @@ void CTransferManager::FailWaitingDownloadsFromPeer(const std::string& peerGuid)
         FailDownload(id);
 }
 
+void CTransferManager::CancelAllTransfers()
+{
+    // All taken out first, so that no ending starts a queued one.
+    std::vector<std::unique_ptr<Download>> downloads;
+    std::vector<std::unique_ptr<Upload>> uploads;
+    {
+        const std::lock_guard lock(m_lock);
+        while (!m_downloads.empty())
+            downloads.push_back(Unlink(m_downloads.begin()->first, TransferCancelled));
+        while (!m_uploads.empty())
+            uploads.push_back(UnlinkUpload(m_uploads.begin()->first));
+    }
+    for (std::unique_ptr<Download>& download : downloads) {
+        if (download->sink)
+            download->sink->SetStatus(StreamDropped);
+        Finish(std::move(download));
+    }
+    for (std::unique_ptr<Upload>& upload : uploads) {
+        upload->source->SetStatus(StreamDropped);
+        FinishUpload(std::move(upload));
+    }
+}
+
+bool CTransferManager::GetUploadInfo(const std::string& id, DownloadInfo& info) const
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_uploads.find(IdOf(id));
+    if (found == m_uploads.end())
+        return false;
+    info = found->second->Info(TransferActive);
+    info.rate = found->second->source->GetRate();
+    return true;
+}
+
+bool CTransferManager::GetFinishedUploadInfo(const std::string& id, DownloadInfo& info) const
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_finishedUploads.find(id);
+    if (found == m_finishedUploads.end())
+        return false;
+    info = found->second;
+    return true;
+}
+
+void CTransferManager::CollectUploadIds(std::set<std::string>& ids, int kindMask) const
+{
+    const std::lock_guard lock(m_lock);
+    for (const auto& [id, upload] : m_uploads)
+        if ((upload->kind & kindMask) != 0)
+            ids.insert(id);
+}
+
+void CTransferManager::CancelUpload(const std::string& id)
+{
+    std::unique_ptr<Upload> upload;
+    {
+        const std::lock_guard lock(m_lock);
+        upload = UnlinkUpload(id);
+    }
+    if (!upload)
+        return;
+    upload->source->SetStatus(StreamDropped);
+    FinishUpload(std::move(upload));
+}
+
+std::unique_ptr<CTransferManager::Upload> CTransferManager::UnlinkUpload(const std::string& id)
+{
+    const auto found = m_uploads.find(IdOf(id));
+    if (found == m_uploads.end())
+        return nullptr;
+    std::unique_ptr<Upload> upload = std::move(found->second);
+    m_uploads.erase(found);
+    (void)upload->sourceEvent->Unsubscribe(upload->cookie);
+    m_sourceEvents.erase(upload->sourceEvent);
+    upload->sourceEvent->Release();
+    upload->sourceEvent = nullptr;
+    return upload;
+}
+
+void CTransferManager::FinishUpload(std::unique_ptr<Upload> upload)
+{
+    upload->sent = upload->source->GetTotal();
+    if (upload->kind == TransferWholeFile) {
+        const std::lock_guard lock(m_lock);
+        m_finishedUploads[upload->id] = upload->Info(upload->source->GetStatus());
+    }
+    StartQueuedDownloads();
+}
+
 void CTransferManager::Finish(std::unique_ptr<Download> download)
 {
     if (download->sink)
@@ -427,6 +550,51 @@ RefPtr<CLiveDataSink> CTransferManager::OpenDownloadSink(const DownloadRecord& a
     return sink;
 }
 
+RefPtr<CLiveDataSink> CTransferManager::OpenDownloadSink(const DownloadRecord& answer)
+{
+    return OpenDownloadSink(answer, answer.Sender);
+}
+
+RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const std::string& fileGuid, const std::string& peerGuid,
+                                                           const int requested[2], int actual[2],
+                                                           const std::string&)
+{
+    // Read outside the manager's lock: a peer's slow disk stalls no message.
+    std::string path;
+    if (!DB_GetFilenameFromGuid(fileGuid, path))
+        return nullptr;
+    auto upload = std::make_unique<Upload>();
+    if (requested[0] == 0 || requested[1] == 0) {
+        // Files that open as no picture are never sent whole.
+        int typeCode = 0;
+        if (!GetImageDimensionsFull(path, actual[0], actual[1], typeCode))
+            return nullptr;
+        upload->kind = TransferWholeFile;
+    } else {
+        // Nothing is rendered yet: the picture goes out as the file holds it.
+        actual[0] = requested[0];
+        actual[1] = requested[1];
+        upload->kind = requested[0] == 96 && requested[1] == 96 ? TransferThumbnail : TransferPicture;
+    }
+    auto file = RefPtr<CLiveFileSource>::Adopt(new CLiveFileSource);
+    if (!file->Open(path))
+        return nullptr;
+    upload->id = CreateGuidString();
+    upload->fileGuid = IdOf(fileGuid);
+    upload->peerGuid = IdOf(peerGuid);
+    upload->displayName = std::filesystem::path(path).filename().string();
+    upload->size = file->GetSize();
+    upload->source = file.get();
+    file->SetStatus(StreamStarted);
+    file->SetKey(upload->id.c_str());
+    const std::lock_guard lock(m_lock);
+    (void)file->GetEvent(&upload->sourceEvent);
+    upload->cookie = upload->sourceEvent->SubscribeQueue(&m_queue, kSourceNotified);
+    m_sourceEvents[upload->sourceEvent] = upload->id;
+    m_uploads.emplace(upload->id, std::move(upload));
+    return RefPtr<CLiveDataSource>(file.get());
+}
+
 void CTransferManager::StartThread()
 {
     if (!m_thread.joinable())
@@ -455,6 +623,8 @@ void CTransferManager::ThreadMain()
         }
         if (message == kSinkNotified)
             OnSinkNotified(delivery.Get<CLiveEvent*>(0), delivery.Get<std::uint32_t>(1));
+        else if (message == kSourceNotified)
+            OnSourceNotified(delivery.Get<CLiveEvent*>(0), delivery.Get<std::uint32_t>(1));
         delivery.Release();
     }
 }
@@ -481,4 +651,26 @@ void CTransferManager::OnSinkNotified(const CLiveEvent* event, std::uint32_t coo
         ended = Unlink(download->id, status);
     }
     Finish(std::move(ended));
+}
+
+void CTransferManager::OnSourceNotified(const CLiveEvent* event, std::uint32_t cookie)
+{
+    std::unique_ptr<Upload> ended;
+    {
+        const std::lock_guard lock(m_lock);
+        const auto found = m_sourceEvents.find(event);
+        if (found == m_sourceEvents.end())
+            return;
+        const auto upload = m_uploads.find(found->second);
+        if (upload == m_uploads.end() || upload->second->cookie != cookie)
+            return;
+        while (ArgList* const args = upload->second->sourceEvent->PopArgs(cookie))
+            args->Release();
+        upload->second->sent = upload->second->source->GetTotal();
+        if (upload->second->source->GetStatus() == StreamStarted)
+            return;
+        const std::string id = found->second; // the entry goes with the unlink
+        ended = UnlinkUpload(id);
+    }
+    FinishUpload(std::move(ended));
 }

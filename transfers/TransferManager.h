@@ -5,6 +5,7 @@
 #include "core/live/RefCounted.h"
 #include "core/text/Guid.h"
 #include "netcore/streams/PeerTransferRecords.h"
+#include "transfers/ITransferManager.h"
 #include "transfers/TransferTypes.h"
 
 #include <cstdint>
@@ -19,18 +20,18 @@
 
 class ITransferHost;
 
-// Every file and picture coming from other members: the active downloads,
-// the history of finished whole files, the scheduler that lets a limited
+// Every file and picture moving between this member and others: the active
+// downloads and uploads, the history of finished whole files, the scheduler that lets a limited
 // number of whole-file downloads ask their peers (one per peer), and a
 // worker that follows the sinks' notifications and ends downloads. Callers
 // wait on a download's live events. Any thread may call; the records live
 // under the manager's own lock, which the network's callbacks take under the
 // core lock and which is never held while the manager calls the network or
 // the application.
-class CTransferManager {
+class CTransferManager : public ITransferManager {
 public:
     explicit CTransferManager(ITransferHost& host);
-    ~CTransferManager();
+    ~CTransferManager() override;
     CTransferManager(const CTransferManager&) = delete;
     CTransferManager& operator=(const CTransferManager&) = delete;
 
@@ -66,6 +67,17 @@ public:
     // Fails the peer's downloads that are still waiting for its answer or
     // received nothing yet; those whose bytes flow go on.
     void FailWaitingDownloadsFromPeer(const std::string& peerGuid);
+    // Cancels every download, the queued ones with them, and every upload:
+    // the session ends.
+    void CancelAllTransfers();
+
+    // What peers are sent: an upload lives from OpenUploadSource until its
+    // source's status leaves 0; finished whole files stay in the history.
+    [[nodiscard]] bool GetUploadInfo(const std::string& id, DownloadInfo& info) const;
+    [[nodiscard]] bool GetFinishedUploadInfo(const std::string& id, DownloadInfo& info) const;
+    void CollectUploadIds(std::set<std::string>& ids, int kindMask) const;
+    // Drops the source (status 4): the peer's read fails.
+    void CancelUpload(const std::string& id);
 
     // The sink a peer's announced answer is written into, or null. Refused:
     // a Token that names no waiting download, an answer from another member
@@ -73,6 +85,15 @@ public:
     // or past the kind's cap. An answer whose Status is not "0000" fails the
     // download. Never waits for the database.
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer, const std::string& senderGuid);
+    // The same for the answer's own Sender: the network's callback.
+    RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer) override;
+    // The stored file as it is, for a peer the caller's access checks let
+    // through, recorded as an upload of kind 1 (both sizes 0: only a file
+    // that opens as a picture, `actual` its size), 4 (96 x 96) or 2; null
+    // when the file is unknown or cannot be opened.
+    RefPtr<CLiveDataSource> OpenUploadSource(const std::string& fileGuid, const std::string& peerGuid,
+                                             const int requested[2], int actual[2],
+                                             const std::string& transformation) override;
 
     // The worker that follows the sinks' notifications.
     void StartThread();
@@ -80,6 +101,7 @@ public:
 
 private:
     struct Download;
+    struct Upload;
     using DownloadMap = std::map<std::string, std::unique_ptr<Download>>;
 
     // Under the lock.
@@ -91,9 +113,14 @@ private:
     // Without the lock: imports a whole file, fires the ending's event, tells
     // the application and the history, then runs the scheduler.
     void Finish(std::unique_ptr<Download> download);
+    // Under the lock: takes the upload out, unsubscribed; null when not active.
+    std::unique_ptr<Upload> UnlinkUpload(const std::string& id);
+    // Without the lock: the history, then the scheduler.
+    void FinishUpload(std::unique_ptr<Upload> upload);
     void StartQueuedDownloads();
     void ThreadMain();
     void OnSinkNotified(const CLiveEvent* event, std::uint32_t cookie);
+    void OnSourceNotified(const CLiveEvent* event, std::uint32_t cookie);
 
     ITransferHost& m_host;
     // Taken under the core lock (the network's callbacks), never the other
@@ -106,4 +133,8 @@ private:
     // holds its event, so an address is not reused while one waits.
     std::map<const CLiveEvent*, std::string> m_sinkEvents;
     std::map<std::string, DownloadInfo> m_finishedDownloads;
+    std::map<std::string, std::unique_ptr<Upload>> m_uploads;
+    // The upload each subscribed source event reports for, as for the sinks.
+    std::map<const CLiveEvent*, std::string> m_sourceEvents;
+    std::map<std::string, DownloadInfo> m_finishedUploads;
 };

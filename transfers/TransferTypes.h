@@ -34,11 +34,13 @@ enum TransferState : int {
 inline constexpr std::int64_t kMaxThumbnailBytes = std::int64_t{1} << 20;
 inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{64} << 20;
 
-// A snapshot of a download, for the transfers dialog and the history.
+// A snapshot of a download or an upload, for the transfers dialog and the
+// history. An active upload is always in state 0; `received` is what it sent.
 struct DownloadInfo {
     std::string displayName;
     std::string fileGuid;
     std::string peerGuid;
+    int kind = TransferWholeFile;
     int state = TransferQueued;
     std::int64_t expectedSize = 0;
     std::int64_t received = 0;

@@ -1,6 +1,6 @@
 #include "app/services/VadroNetEventHandlerImpl.h"
 
-#include "app/services/ITransferManager.h"
+#include "transfers/ITransferManager.h"
 #include "app/services/LiveStreamHandle.h"
 #include "app/services/OwnedText.h"
 #include "core/live/BaseCollection.h"

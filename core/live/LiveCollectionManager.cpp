@@ -58,6 +58,18 @@ bool CLiveCollectionManager::NotifyChangedEverywhere(const char* key) const
     return known;
 }
 
+bool CLiveCollectionManager::RemoveByKeyEverywhere(const char* key) const
+{
+    // Held as above; a removal only posts to the subscribers.
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    bool known = false;
+    for (CLiveCollection* collection : m_collections) {
+        while (collection->RemoveByKey(key))
+            known = true;
+    }
+    return known;
+}
+
 bool CLiveCollectionManager::NotifyChangedIfRegistered(const CLiveCollection* collection, const char* key) const
 {
     // Held while the collection is told, as above.

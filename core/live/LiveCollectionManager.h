@@ -30,6 +30,8 @@ public:
     CLiveCollection* FindCollection(const char* name) const;
     // NotifyChanged on every collection; true when one knew the key.
     [[nodiscard]] bool NotifyChangedEverywhere(const char* key) const;
+    // Removes the key's objects from every collection; true when one held it.
+    bool RemoveByKeyEverywhere(const char* key) const;
     // NotifyChanged on the collection only while it is still registered
     // here: for work that ends after the window that asked for it may have
     // dropped the collection. True when the collection knew the key.

@@ -289,7 +289,7 @@ int PeerStreamManager::AcceptStream(const std::string& sender, const std::string
         return handler->OnMediaStreamRequest(sender, streamId, descriptor, &stream);
     const ccm::ImageTransfer& image = *parsed.ImageTransfer;
     DownloadRecord record{image.FileGUID, image.Size,  image.Signature,         image.SignatureType,
-                          image.Status,   image.Token, image.TransformationGUID};
+                          image.Status,   image.Token, image.TransformationGUID, sender};
     RefPtr<IRefCounted> sink;
     if (handler->OpenDownloadSink(record, sink) != VNC_OK)
         return VNC_Declined;

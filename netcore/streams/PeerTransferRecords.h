@@ -33,4 +33,7 @@ struct DownloadRecord {
     std::string Status;
     std::string Token;
     std::string TransformationGUID;
+    // The member whose stream it is, from the packet rather than the
+    // descriptor: the one the answer is checked against.
+    std::string Sender;
 };

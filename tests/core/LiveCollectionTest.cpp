@@ -441,6 +441,15 @@ TEST(LiveCollectionManagerTest, FindsByKeyIgnoringCaseAndForgetsDestroyedCollect
         EXPECT_EQ(recorder.Take(), (Lists{{2, 1, 1}}));
         EXPECT_TRUE(manager->NotifyChangedIfRegistered(files.get(), Key(9).c_str()));
         EXPECT_EQ(recorder.Take(), (Lists{{2, 1, 1}}));
+
+        // A key held twice in one collection and once in another leaves both.
+        files->AddObject(new TestObject(Key(9).c_str()));
+        files->AddObject(new TestObject(Key(7).c_str()));
+        albums->AddObject(new TestObject(Key(9).c_str()));
+        EXPECT_TRUE(manager->RemoveByKeyEverywhere(Key(9).c_str()));
+        EXPECT_EQ(files->GetCount(), 1);
+        EXPECT_EQ(albums->GetCount(), 0);
+        EXPECT_FALSE(manager->RemoveByKeyEverywhere(Key(9).c_str()));
         gone = albums.get();
     }
     EXPECT_EQ(manager->FindCollection("AlbumCollection"), nullptr);

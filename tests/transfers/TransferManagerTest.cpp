@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 
 using namespace tulk::test;
 
@@ -309,6 +310,32 @@ TEST_F(TransferManagerTest, CancelFiresTheErrorEventButTellsNoOne)
     EXPECT_TRUE(error.HasFired());
     EXPECT_EQ(sink->GetStatus(), StreamDropped);
     EXPECT_TRUE(host.Calls().empty());
+}
+
+// The session's end: every download ends cancelled, a flowing one's sink
+// dropped, and no queued whole file gets to ask its peer meanwhile.
+TEST_F(TransferManagerTest, CancellingAllEndsEveryDownloadAsCancelled)
+{
+    std::vector<std::string> files(3);
+    for (std::string& id : files)
+        manager.QueueFileDownload(kFile, kPeer, "a.jpg", id);
+    const std::string picture = Add(TransferPicture, SinkMemory);
+    Fired error(manager.GetDownloadErrorEvent(picture));
+    const RefPtr<CLiveDataSink> sink = manager.OpenDownloadSink(Answer(picture, 10), kPeer);
+    ASSERT_NE(sink, nullptr);
+
+    manager.CancelAllTransfers();
+    std::set<std::string> active;
+    manager.CollectDownloadIds(active, TransferWholeFile | TransferPicture | TransferThumbnail);
+    EXPECT_TRUE(active.empty());
+    EXPECT_TRUE(error.HasFired());
+    EXPECT_EQ(sink->GetStatus(), StreamDropped);
+    for (const std::string& id : files) {
+        DownloadInfo info;
+        ASSERT_TRUE(manager.GetFinishedDownloadInfo(id, info));
+        EXPECT_EQ(info.state, TransferCancelled);
+    }
+    EXPECT_TRUE(host.Calls().empty()) << "a cancel is no failure";
 }
 
 TEST_F(TransferManagerTest, PeerTimeOutFailsOnlyDownloadsThatReceivedNothing)

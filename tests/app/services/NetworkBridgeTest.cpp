@@ -1,7 +1,7 @@
 #include "app/services/LiveStreamHandle.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
-#include "app/services/StoredFileTransfers.h"
+#include "app/services/TransferHost.h"
 #include "app/services/VadroDatabaseImpl.h"
 #include "app/services/VadroNetEventHandlerImpl.h"
 #include "core/live/ArgListQueue.h"
@@ -14,6 +14,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "imaging/LiveImageEncoder.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/UiBridge.h"
@@ -23,6 +24,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace tulk::test {
 namespace {
@@ -132,10 +136,10 @@ protected:
     }
     // An own album of the type holding one stored file of the bytes.
     void AddPicture(const std::string& album, const std::string& type, const std::string& file,
-                    const std::string& bytes)
+                    const std::string& bytes, const std::string& extension = "")
     {
         const std::string folder = m_home.path().string() + "/";
-        std::ofstream(folder + file, std::ios::binary) << bytes;
+        std::ofstream(folder + file + extension, std::ios::binary) << bytes;
         CT_AlbumInfo record;
         record.AlbumGUID.SetValue(album);
         record.AlbumUserGUID.SetValue(kOwn);
@@ -149,14 +153,14 @@ protected:
         (void)DB_AddRecord(&path); // one row for every file
         CT_FileInfo info;
         info.FileGUID.SetValue(file);
-        info.Name.SetValue(file);
+        info.Name.SetValue(file + extension);
         info.PathGUID.SetValue(kRoot);
         CT_AlbumToFiles link;
         link.AlbumGUID.SetValue(album);
         link.FileGUID.SetValue(file);
         CT_LocalFiles local;
         local.PathGUID.SetValue(kRoot);
-        local.Filename.SetValue(file);
+        local.Filename.SetValue(file + extension);
         local.FileGUID.SetValue(file);
         ASSERT_EQ(DB_AddRecord(&info), 1);
         ASSERT_EQ(DB_AddRecord(&link), 1);
@@ -309,7 +313,8 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
         bytes[i] = static_cast<char>(i * 7 + i / 251);
     AddPicture("A1B00000000000000000000000000001", "0002", open, bytes);
     AddPicture("A1B00000000000000000000000000002", "0003", closed, "private");
-    CStoredFileTransfers transfers;
+    CTransferHost host;
+    CTransferManager transfers(host);
     const CurrentInstance<ITransferManager>::Scope current(transfers);
 
     int thumbnail[2] = {160, 120};
@@ -356,14 +361,124 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
     EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", thumbnail, 0, gone), VNC_Declined);
 }
 
+// What a peer is sent is an upload from the source's opening until its end:
+// 96 x 96 is a thumbnail, any other size a picture, both sizes 0 the whole
+// file, which only a picture may be and which stays in the history.
+TEST_F(NetworkBridgeTest, UploadsLiveUntilTheirSourceEnds)
+{
+    Bitmap32 pixels;
+    ASSERT_TRUE(pixels.Create(40, 30));
+    std::size_t length = 0;
+    const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(pixels, length, 80);
+    ASSERT_TRUE(jpeg);
+    const std::string picture = "F11E0000000000000000000000000001";
+    const std::string text = "F11E0000000000000000000000000002";
+    AddPicture("A1B00000000000000000000000000001", "0002", picture,
+               std::string(reinterpret_cast<const char*>(jpeg.get()), length), ".jpg");
+    AddPicture("A1B00000000000000000000000000002", "0002", text, "no picture", ".jpg");
+    CTransferHost host;
+    CTransferManager transfers(host);
+    transfers.StartThread();
+
+    int actual[2] = {};
+    const int whole[2] = {0, 0};
+    EXPECT_EQ(transfers.OpenUploadSource(text, kFriend, whole, actual, ""), nullptr) << "never sent whole";
+    struct Case {
+        int requested[2];
+        int kind;
+    };
+    for (const Case& c : {Case{{96, 96}, TransferThumbnail}, Case{{160, 120}, TransferPicture},
+                          Case{{0, 0}, TransferWholeFile}}) {
+        RefPtr<CLiveDataSource> source = transfers.OpenUploadSource(picture, kFriend, c.requested, actual, "");
+        ASSERT_NE(source, nullptr) << c.kind;
+        std::set<std::string> ids;
+        transfers.CollectUploadIds(ids, c.kind);
+        ASSERT_EQ(ids.size(), 1u) << c.kind;
+        const std::string id = *ids.begin();
+        DownloadInfo info;
+        ASSERT_TRUE(transfers.GetUploadInfo(id, info));
+        EXPECT_EQ(info.state, TransferActive);
+        EXPECT_EQ(info.peerGuid, kFriend);
+        EXPECT_EQ(info.expectedSize, static_cast<std::int64_t>(length));
+        if (c.kind == TransferWholeFile) {
+            EXPECT_EQ(actual[0], 40);
+            EXPECT_EQ(actual[1], 30);
+        }
+        std::vector<std::uint8_t> buffer(length);
+        EXPECT_EQ(source->Read(buffer.data(), static_cast<int>(length)), static_cast<int>(length));
+        source->SetStatus(StreamCompleted);
+        source = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return !transfers.GetUploadInfo(id, info); }));
+        EXPECT_EQ(transfers.GetFinishedUploadInfo(id, info), c.kind == TransferWholeFile);
+        if (c.kind == TransferWholeFile) {
+            EXPECT_EQ(info.state, TransferComplete);
+            EXPECT_EQ(info.received, static_cast<std::int64_t>(length));
+        }
+    }
+
+    // A cancelled upload drops its source, which the peer's next read sees.
+    const RefPtr<CLiveDataSource> cut = transfers.OpenUploadSource(picture, kFriend, whole, actual, "");
+    ASSERT_NE(cut, nullptr);
+    std::set<std::string> ids;
+    transfers.CollectUploadIds(ids, TransferWholeFile);
+    ASSERT_EQ(ids.size(), 1u);
+    transfers.CancelUpload(*ids.begin());
+    EXPECT_EQ(cut->GetStatus(), StreamDropped);
+    DownloadInfo info;
+    EXPECT_FALSE(transfers.GetUploadInfo(*ids.begin(), info));
+    ASSERT_TRUE(transfers.GetFinishedUploadInfo(*ids.begin(), info));
+    EXPECT_EQ(info.state, TransferCancelled);
+    transfers.StopThread();
+}
+
+// The session's transfer manager takes an arriving picture only for a
+// download it waits for, and only from the member it was asked of.
+TEST_F(NetworkBridgeTest, ArrivingPicturesReachTheRealManagerOnlyFromTheAskedMember)
+{
+    CTransferHost host;
+    CTransferManager transfers(host);
+    transfers.StartThread();
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+    const std::string file = "F11E0000000000000000000000000001";
+    std::string id;
+    transfers.AddDownload(file, kFriend, "photo.jpg", TransferThumbnail, SinkMemory, id);
+    const RefPtr<CLiveEvent> complete = transfers.GetDownloadCompleteEvent(id);
+    ArgListQueue queue;
+    const std::uint32_t cookie = complete->SubscribeQueue(&queue, 1);
+
+    DownloadRecord record;
+    record.FileGUID = file;
+    record.Token = id;
+    record.Size = 3;
+    record.Status = "0000";
+    record.Sender = "C0C00000000000000000000000000003";
+    RefPtr<IRefCounted> sink;
+    EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined) << "another member answered";
+    record.Sender = kFriend;
+    ASSERT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_OK);
+    EXPECT_EQ(m_handler->WriteDownloadData(sink.get(), "abc", 3), VNC_OK);
+    m_handler->CloseDownloadSink(sink.get(), true);
+
+    std::uint32_t message = 0;
+    ArgList fired;
+    ASSERT_EQ(queue.Wait(&message, &fired, kWaitMs), 1) << "the download completed";
+    fired.Release();
+    (void)complete->Unsubscribe(cookie);
+    transfers.StopThread();
+}
+
 // Gives a sink for one token only.
-class OneSinkTransfers : public CStoredFileTransfers {
+class OneSinkTransfers : public CTransferManager {
 public:
+    OneSinkTransfers() : CTransferManager(m_host) {}
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
     {
         return RefPtr<CLiveDataSink>(record.Token == "T1" ? sink.get() : nullptr);
     }
     RefPtr<CLiveMemSink> sink = RefPtr<CLiveMemSink>::Adopt(new CLiveMemSink);
+
+private:
+    CTransferHost m_host;
 };
 
 // An arriving picture needs the transfer manager's sink, which takes bytes

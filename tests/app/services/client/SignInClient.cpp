@@ -32,6 +32,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
+#include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
 
 #include <algorithm>
@@ -149,12 +150,13 @@ private:
     std::string m_bytes;
 };
 
-// The program's stand-in transfer manager with downloads: a picture is taken
-// only for a token this client asked for, with the file it asked, once; a
-// complete one is written into the downloads folder under its token.
-class SignInClient::Transfers : public CStoredFileTransfers {
+// The program's transfer manager, whose downloads the client keeps itself:
+// a picture is taken only for a token this client asked for, with the file
+// it asked, once; a complete one is written into the downloads folder under
+// its token.
+class SignInClient::Transfers : public CTransferManager {
 public:
-    explicit Transfers(std::filesystem::path folder) : m_folder(std::move(folder))
+    explicit Transfers(std::filesystem::path folder) : CTransferManager(m_host), m_folder(std::move(folder))
     {
         std::filesystem::create_directories(m_folder);
     }
@@ -224,6 +226,7 @@ private:
         State state = Open;
     };
 
+    CTransferHost m_host;
     std::filesystem::path m_folder;
     std::mutex m_mutex;
     std::map<std::string, Awaited> m_awaited;
@@ -375,6 +378,7 @@ bool SignInClient::Start()
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
     m_fileMakerScope.emplace(m_fileMaker);
     m_transfers = std::make_unique<Transfers>(platform::DataFolder() / "downloads");
+    m_transfers->StartThread();
     m_transfersScope.emplace(*m_transfers);
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/services/NetworkApplication.h"
-#include "app/services/StoredFileTransfers.h"
+#include "app/services/TransferHost.h"
 #include "core/live/ArgListQueue.h"
 #include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
@@ -12,6 +12,7 @@
 #include "imaging/AlbumFileObjectMaker.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "transfers/ITransferManager.h"
 
 #include <memory>
 #include <mutex>
@@ -29,8 +30,7 @@ namespace tulk::test {
 // databases, contacts and album collections, server and peer reply
 // handlers and status worker, with a small frame that reports sign-in states
 // and starts a retry run when asked to reconnect. Its pictures go to peers
-// as the program's stand-in transfer manager serves them; pictures it asked
-// for land in the downloads folder of its data folder, named by their token.
+// as the program's transfer manager serves them; pictures it asked for land in the downloads folder of its data folder, named by their token.
 // Driven by one command a line (listed in SignInClient.cpp);
 // what happens by itself comes as event lines ("state 3", "event
 // START_AUTO_RECONNECT", ...).

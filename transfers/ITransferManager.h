@@ -17,7 +17,8 @@ public:
     virtual ~ITransferManager() = default;
 
     // The sink the announced picture is written into; null refuses it. Under
-    // the core lock: never waits for the database.
+    // the core lock: never waits for the database. The record's Sender is the
+    // member the stream came from.
     virtual RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) = 0;
     // A source of the file for the peer, asked only after the handler's
     // access checks; null when there is none. `requested` is the wanted width
