@@ -29,6 +29,8 @@ public:
     ~NetworkSink() override;
 
     platform::HRESULT NonDelegatingQueryInterface(platform::REFIID iid, void** object) override;
+    // The end of its graph: the graph seeks through the sink's pins.
+    platform::ULONG GetMiscFlags() override { return platform::AM_FILTER_MISC_FLAGS_IS_RENDERER; }
     int GetPinCount() override;
     platform::CBasePin* GetPin(int n) override;
     int GetConnectedPinCount();

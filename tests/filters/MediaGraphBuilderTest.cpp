@@ -427,3 +427,70 @@ TEST_F(MediaGraphBuilderTest, FiltersOfAFailedConnectionLeaveNoTrace)
     ASSERT_TRUE(Has(placed, "AVI Splitter"));
     EXPECT_EQ(placed.at("AVI Splitter").connected, 2);
 }
+
+TEST_F(MediaGraphBuilderTest, ASeekInAReencodingSinkGraphSwapsTheEncoderAndRestartsThere)
+{
+    MediaFixtureSpec spec;
+    spec.seconds = 4;
+    spec.sampleRate = 0;
+    const std::string path = Fixture("movie.mp4", spec);
+    auto stream = std::make_shared<LoopbackMediaStream>();
+    auto builder = std::make_unique<MediaGraphBuilder>();
+    ASSERT_EQ(builder->AttachNetworkSink(stream), S_OK);
+    ASSERT_EQ(builder->SetEncoderProfile(GetEncoderProfile(1), true), S_OK);
+    ASSERT_EQ(builder->BuildFromSource(path), S_OK);
+    ASSERT_EQ(builder->StartSinkStreaming(), S_OK);
+    ComPtr<IGraphBuilder> graph;
+    ASSERT_EQ(builder->GetGraph(graph.Out()), S_OK);
+    ComPtr<IMediaFilter> clockless;
+    ASSERT_EQ(graph.As(IID_IMediaFilter, clockless), S_OK);
+    ASSERT_EQ(clockless->SetSyncSource(nullptr), S_OK);
+    ComPtr<IMediaControl> control;
+    ASSERT_EQ(graph.As(IID_IMediaControl, control), S_OK);
+    ComPtr<IBaseFilter> first;
+    ASSERT_EQ(graph->FindFilterByName(u"Video Encoder", first.Out()), S_OK);
+
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(stream->WaitForFlushes(1, 60));
+    const std::size_t before = stream->Packets().size();
+
+    // Two seconds in, the stop left as it is; then the commands run in the
+    // order sent, the run finding the graph running already.
+    builder->RemoteControl()->OnUpstreamMessage(
+        "<StreamControlMessage><Seek><CurrentPosition>20000000</CurrentPosition>"
+        "<CurrentPositionFlags>1</CurrentPositionFlags><StopPosition>0</StopPosition>"
+        "<StopPositionFlags>0</StopPositionFlags></Seek></StreamControlMessage>");
+    builder->RemoteControl()->OnUpstreamMessage("<StreamControlMessage><Run/></StreamControlMessage>");
+    ASSERT_TRUE(stream->WaitForFlushes(2, 60));
+
+    ComPtr<IBaseFilter> second;
+    ASSERT_EQ(graph->FindFilterByName(u"Video Encoder", second.Out()), S_OK);
+    EXPECT_NE(first.Get(), second.Get());
+    ComPtr<IPin> input;
+    ASSERT_EQ(GetPin(second.Get(), PINDIR_INPUT, 0, input.Out()), S_OK);
+    ComPtr<IPin> upstream;
+    EXPECT_EQ(input->ConnectedTo(upstream.Out()), S_OK);
+
+    const auto packets = stream->Packets();
+    std::vector<media_packets::NewSegment> segments;
+    int samples = 0;
+    for (std::size_t i = before; i < packets.size(); ++i) {
+        if (packets[i].type == NewSegmentPacket) {
+            media_packets::NewSegment segment;
+            ASSERT_TRUE(DeserializeNewSegment(packets[i].payload.data(), packets[i].payload.size(), segment));
+            segments.push_back(segment);
+        }
+        samples += packets[i].type == SamplePacket ? 1 : 0;
+    }
+    ASSERT_FALSE(segments.empty());
+    EXPECT_EQ(segments.front().start, 2 * UNITS);
+    // The second half of the 100 frames, give or take the key frame the
+    // source starts from.
+    EXPECT_GE(samples, 45);
+    EXPECT_LE(samples, 60);
+
+    // A command still queued when the builder goes runs or is dropped; the
+    // builder's owner, not the command thread, ends that thread.
+    builder->RemoteControl()->OnUpstreamMessage("<StreamControlMessage><Stop/></StreamControlMessage>");
+    builder.reset();
+}
