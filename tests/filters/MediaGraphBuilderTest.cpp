@@ -489,6 +489,12 @@ TEST_F(MediaGraphBuilderTest, ASeekInAReencodingSinkGraphSwapsTheEncoderAndResta
     EXPECT_GE(samples, 45);
     EXPECT_LE(samples, 60);
 
+    // The stream's close ends the stream writer's wait.
+    EXPECT_FALSE(builder->Sink()->WaitUntilDone(0));
+    builder->RemoteControl()->OnStreamClosed();
+    ASSERT_TRUE(builder->Sink()->WaitUntilDone(60000));
+    builder->WaitUntilDone();
+
     // A command still queued when the builder goes runs or is dropped; the
     // builder's owner, not the command thread, ends that thread.
     builder->RemoteControl()->OnUpstreamMessage("<StreamControlMessage><Stop/></StreamControlMessage>");
