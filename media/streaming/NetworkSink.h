@@ -4,6 +4,7 @@
 #include "platform/dshow/AMEvent.h"
 #include "platform/dshow/BaseFilter.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,6 +72,10 @@ private:
     std::shared_ptr<IMediaStreamChannel> m_channel;
     std::vector<std::unique_ptr<NetSinkInputPin>> m_pins;
     SeekingAggregator* m_seeking = nullptr;
+    // The aggregator learns the connected pins when seeking is next asked
+    // for, not while a connection is made: a connection holds the upstream
+    // pin's lock, and the aggregator calls upstream.
+    std::atomic<bool> m_seekingStale{false};
     std::atomic<platform::REFERENCE_TIME> m_timeOffset{0};
     platform::CAMEvent m_done{true};
 };
