@@ -11,6 +11,8 @@ public:
     virtual ~IMediaStreamChannel() = default;
     // Every byte, or false once the stream failed or was closed by either end.
     virtual bool Write(const void* bytes, std::size_t length) = 0;
+    // The most bytes sent in one piece of the stream.
+    virtual void SetChunkSize(std::size_t bytes) = 0;
     // Sends what is held back for a fuller chunk at once.
     virtual void Flush() = 0;
     // Ends the stream from this side; later writes fail.

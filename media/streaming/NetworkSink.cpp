@@ -26,8 +26,10 @@ NetworkSink::~NetworkSink()
 
 HRESULT NetworkSink::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
-    if (object && iid == IID_IMediaSeeking)
+    if (object && iid == IID_IMediaSeeking) {
+        RefreshSeeking();
         return m_seeking->QueryInterface(iid, object);
+    }
     return CBaseFilter::NonDelegatingQueryInterface(iid, object);
 }
 
@@ -63,25 +65,31 @@ HRESULT NetworkSink::AddInputPin()
 
 void NetworkSink::RefreshSeeking()
 {
+    if (!m_seekingStale.exchange(false))
+        return;
     std::vector<IPin*> connected;
-    for (const auto& pin : m_pins)
-        if (pin->IsConnected())
-            connected.push_back(pin.get());
+    {
+        const std::lock_guard guard(FilterLock());
+        for (const auto& pin : m_pins)
+            if (pin->IsConnected())
+                connected.push_back(pin.get());
+    }
+    // Without the filter lock: the aggregator calls upstream, whose pins
+    // take their own locks.
     m_seeking->SetUpstreamPins(connected);
 }
 
 void NetworkSink::OnPinConnected()
 {
     const std::lock_guard guard(FilterLock());
-    RefreshSeeking();
+    m_seekingStale = true;
     if (GetConnectedPinCount() == static_cast<int>(m_pins.size()))
         (void)AddInputPin();
 }
 
 void NetworkSink::OnPinDisconnected()
 {
-    const std::lock_guard guard(FilterLock());
-    RefreshSeeking();
+    m_seekingStale = true;
 }
 
 void NetworkSink::SetPinBitrate(int pin, int bitsPerSecond)

@@ -4,6 +4,7 @@
 #include "platform/dshow/AMEvent.h"
 #include "platform/dshow/BaseFilter.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     ~NetworkSink() override;
 
     platform::HRESULT NonDelegatingQueryInterface(platform::REFIID iid, void** object) override;
+    // The end of its graph: the graph seeks through the sink's pins.
+    platform::ULONG GetMiscFlags() override { return platform::AM_FILTER_MISC_FLAGS_IS_RENDERER; }
     int GetPinCount() override;
     platform::CBasePin* GetPin(int n) override;
     int GetConnectedPinCount();
@@ -69,6 +72,10 @@ private:
     std::shared_ptr<IMediaStreamChannel> m_channel;
     std::vector<std::unique_ptr<NetSinkInputPin>> m_pins;
     SeekingAggregator* m_seeking = nullptr;
+    // The aggregator learns the connected pins when seeking is next asked
+    // for, not while a connection is made: a connection holds the upstream
+    // pin's lock, and the aggregator calls upstream.
+    std::atomic<bool> m_seekingStale{false};
     std::atomic<platform::REFERENCE_TIME> m_timeOffset{0};
     platform::CAMEvent m_done{true};
 };

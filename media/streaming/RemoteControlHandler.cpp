@@ -45,6 +45,12 @@ RemoteControlHandler::~RemoteControlHandler()
     m_commands.reset();
 }
 
+void RemoteControlHandler::SetProfile(const EncoderProfile& profile)
+{
+    const std::lock_guard guard(m_profileLock);
+    m_profile = profile;
+}
+
 void RemoteControlHandler::OnUpstreamMessage(const std::string& text)
 {
     (void)m_commands->Post(std::make_unique<FunctionItem>([this, text] { Execute(text); }));
@@ -100,7 +106,12 @@ void RemoteControlHandler::Execute(const std::string& text)
         (void)seeking->SetPositions(&current, static_cast<DWORD>(seek.CurrentPositionFlags), &stop,
                                     static_cast<DWORD>(seek.StopPositionFlags));
         if (m_reencode) {
-            (void)ReplaceVideoEncoder(m_graph.Get(), m_profile);
+            EncoderProfile profile{};
+            {
+                const std::lock_guard guard(m_profileLock);
+                profile = m_profile;
+            }
+            (void)ReplaceVideoEncoder(m_graph.Get(), profile);
             (void)CurrentState(control.Get(), state);
             if (known && before == State_Running) {
                 (void)control->Run();

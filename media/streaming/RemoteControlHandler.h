@@ -5,6 +5,7 @@
 #include "platform/dshow/Interfaces.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class NetworkSink;
@@ -29,6 +30,10 @@ public:
     RemoteControlHandler(const RemoteControlHandler&) = delete;
     RemoteControlHandler& operator=(const RemoteControlHandler&) = delete;
 
+    // The profile a fresh video encoder is set up from, from the builder's
+    // thread while commands may run.
+    void SetProfile(const EncoderProfile& profile);
+
     // From network threads: queue the work and return.
     void OnUpstreamMessage(const std::string& text);
     void OnStreamClosed();
@@ -43,6 +48,7 @@ private:
 
     platform::ComPtr<platform::IGraphBuilder> m_graph;
     platform::ComPtr<NetworkSink> m_sink;
+    std::mutex m_profileLock;
     EncoderProfile m_profile;
     bool m_reencode;
     std::unique_ptr<ThreadedDispatch> m_commands;

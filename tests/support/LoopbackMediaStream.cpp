@@ -68,6 +68,18 @@ bool LoopbackMediaStream::Write(const void* bytes, std::size_t length)
     return true;
 }
 
+void LoopbackMediaStream::SetChunkSize(std::size_t bytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_chunkSize = bytes;
+}
+
+std::size_t LoopbackMediaStream::ChunkSize()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_chunkSize;
+}
+
 void LoopbackMediaStream::Flush()
 {
     {

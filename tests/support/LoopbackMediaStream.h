@@ -37,6 +37,8 @@ public:
     explicit LoopbackMediaStream(std::size_t window = 0);
 
     bool Write(const void* bytes, std::size_t length) override;
+    // Recorded only: the loopback sends every write whole.
+    void SetChunkSize(std::size_t bytes) override;
     void Flush() override;
     void Close() override;
 
@@ -52,6 +54,7 @@ public:
     std::vector<Packet> Packets();
     bool Spoilt();
     int Flushes();
+    std::size_t ChunkSize();
     bool Closed();
     std::size_t Unread();
     std::size_t Written();
@@ -72,6 +75,7 @@ private:
     bool m_closed = false;
     bool m_writerBlocked = false;
     int m_flushes = 0;
+    std::size_t m_chunkSize = 0;
     std::function<std::int64_t()> m_stamp;
     PacketAssembler m_assembler;
     bool m_spoilt = false;
