@@ -328,7 +328,14 @@ int VadroNetCore::GoOnline(int port)
     (void)GetRequiredProperty("ClientGUID", clientId, true);
     m_switchboard->ClearLocalClients();
     m_switchboard->AddLocalClient(clientId);
-    (void)m_switchboard->StartListener(static_cast<std::uint16_t>(port));
+    // The port was free when it was chosen, but another program may have
+    // taken it since: a member that announced a port it does not listen on
+    // could not be reached.
+    if (m_switchboard->StartListener(static_cast<std::uint16_t>(port)) != SwitchboardResult::NoError) {
+        m_online = false;
+        PPL_LogPrint(3, "Could not listen on port %d", port);
+        return VNC_CannotBind;
+    }
     return VNC_OK;
 }
 

@@ -86,8 +86,8 @@ public:
 
     // Online state and peer routes; each takes the core lock.
     // The relay listens on `port` for this client's "ClientGUID". 0, or
-    // VNC_AlreadyRunning when online. A listener that cannot open still
-    // leaves the core online.
+    // VNC_AlreadyRunning when online, or VNC_CannotBind (and still offline)
+    // when the listener cannot open.
     [[nodiscard]] int GoOnline(int port);
     // Tears every peer activity down and replaces the pools; waits, without
     // the core lock, for the items the old pools are running. 0, or

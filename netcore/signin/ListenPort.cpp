@@ -101,11 +101,11 @@ bool IsUPnPForwardingOn()
     return upnp != 0;
 }
 
-bool ChooseListenPort(int& port, std::string& address, const PortMapper& mapper)
+bool ChooseListenPort(int& port, std::string& address, const PortMapper& mapper, int from)
 {
     CLiveOption* const settings = GetUserSettings();
-    std::uint32_t start = 0;
-    if (settings == nullptr || !settings->GetDWORD("ListenPort", start) || start == 0)
+    std::uint32_t start = static_cast<std::uint32_t>(from);
+    if (from <= 0 && (settings == nullptr || !settings->GetDWORD("ListenPort", start) || start == 0))
         start = kDefaultListenPort;
     const bool upnp = IsUPnPForwardingOn();
 

@@ -21,5 +21,6 @@ using PortMapper = std::function<int(int port, const std::string& description)>;
 // Chooses the relay's listen port from "ListenPort" (default 5272) on: the
 // first free one, mapped on the gateway when "UseUPNPPortForwarding" allows;
 // a port that the gateway reports busy moves on to the next. At most 1000
-// ports are looked at in all. Stores "ListenPort" and "IPAddress".
-[[nodiscard]] bool ChooseListenPort(int& port, std::string& address, const PortMapper& mapper);
+// ports are looked at in all. A nonzero `from` starts the search there
+// instead. Stores "ListenPort" and "IPAddress".
+[[nodiscard]] bool ChooseListenPort(int& port, std::string& address, const PortMapper& mapper, int from = 0);

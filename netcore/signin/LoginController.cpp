@@ -22,6 +22,9 @@
 
 namespace {
 
+// Ports tried when the chosen one is taken before the listener binds it.
+constexpr int kBindAttempts = 10;
+
 std::string ReadText(CLiveOption* settings, const char* name)
 {
     std::string value;
@@ -170,7 +173,13 @@ bool LoginController::AttemptSignIn()
     int port = 0;
     std::string address;
     VadroNetCore* const core = GetVadroNetCore();
-    if (!ChooseListenPort(port, address, m_portMapper) || core == nullptr || core->GoOnline(port) != VNC_OK) {
+    // A port chosen free can be taken by another program before the listener
+    // binds it (two clients starting at once): the search goes on past it.
+    int online = core == nullptr ? VNC_NotRunning : VNC_CannotBind;
+    for (int attempt = 0; attempt < kBindAttempts && online == VNC_CannotBind; ++attempt)
+        online = ChooseListenPort(port, address, m_portMapper, attempt == 0 ? 0 : port + 1) ? core->GoOnline(port)
+                                                                                           : VNC_CannotBind;
+    if (online != VNC_OK) {
         if (ILoginControllerProgressCallback* const callback = Callback()) {
             callback->OnLoginError(LoadStringResource(IDS_BIND_NETWORK_ERROR).value_or(std::string()), m_showErrors);
             callback->OnLoginStateChanged(0);

@@ -16,8 +16,13 @@
 #include "protocol/PeerLookupMessages.h"
 #include "protocol/RosterMessages.h"
 #include "protocol/UploadCapacityMessages.h"
+#include "relay/Switchboard.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/WaitFor.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 
@@ -129,6 +134,39 @@ TEST_F(LoginControllerTest, SignsInReportingEachStateAndAppliesTheReply)
     EXPECT_EQ(m_app->Number("PingUpdateFrequency"), 300u);
     EXPECT_NE(m_app->Number("ListenPort"), 0u);
     EXPECT_TRUE(Core().IsOnline());
+}
+
+// Two clients starting at once can both find a port free; the one that binds
+// second must go on to another port, not sign in announcing one it cannot
+// listen on.
+TEST_F(LoginControllerTest, APortTakenBeforeTheListenerBindsItMovesTheSearchOn)
+{
+    m_app->UserSettings()->SetDWORD("UseUPNPPortForwarding", 1, true);
+    int taken = 0;
+    int blocker = -1;
+    // The gateway step comes between the check and the bind: there the
+    // other program takes the port.
+    m_controller->SetPortMapper([&](int port, const std::string&) {
+        if (taken == 0) {
+            taken = port;
+            blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in any {};
+            any.sin_family = AF_INET;
+            any.sin_port = htons(static_cast<std::uint16_t>(port));
+            any.sin_addr.s_addr = htonl(INADDR_ANY);
+            EXPECT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0);
+            EXPECT_EQ(::listen(blocker, 1), 0);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(m_controller->Start(true, false));
+    ASSERT_TRUE(m_callback->WaitFinished());
+    ::close(blocker);
+    EXPECT_EQ(m_callback->Lines(), (std::vector<std::string>{"state 1", "state 2", "state 3", "finished"}));
+    std::uint16_t listening = 0;
+    ASSERT_TRUE(Core().GetSwitchboard().GetListenPort(listening));
+    EXPECT_GT(listening, taken);
+    EXPECT_EQ(m_app->Number("ListenPort"), listening);
 }
 
 TEST_F(LoginControllerTest, WithoutACallbackTheRunSignsInSilently)
