@@ -397,33 +397,19 @@ HRESULT MediaGraphBuilder::ConnectVideoDirect(IPin* pin)
 
 HRESULT MediaGraphBuilder::ConnectVideoEncoded(IPin* pin)
 {
-    GraphSnapshot before(m_graph.Get());
     ComPtr<IBaseFilter> encoder;
-    HRESULT hr = GetCodecFilterLoader()->CreateZepaEncoder(encoder.Out());
-    if (FAILED(hr))
+    if (const HRESULT hr = GetCodecFilterLoader()->CreateZepaEncoder(encoder.Out()); FAILED(hr))
         return hr;
-    if (hr = m_graph->AddFilter(encoder.Get(), u"Video Encoder"); FAILED(hr))
-        return hr;
-    ComPtr<IPin> input;
-    hr = GetPin(encoder.Get(), PINDIR_INPUT, 0, input.Out());
-    if (SUCCEEDED(hr))
-        hr = m_graph->Connect(pin, input.Get());
+    GraphSnapshot before(m_graph.Get());
+    ComPtr<IPin> last;
+    HRESULT hr = AddEncoder(pin, encoder.Get(), u"Video Encoder", last.Out());
     // An encoder that cannot be set up would send what the profile does not
     // ask for: it goes as well.
     if (SUCCEEDED(hr))
         hr = ConfigureVideoEncoder(encoder.Get(), m_profile, m_profile.multipass != 0 ? 1 : 0);
-    ComPtr<IPin> last;
-    if (SUCCEEDED(hr))
-        hr = GetPin(encoder.Get(), PINDIR_OUTPUT, 0, last.Out());
-    ComPtr<IBaseFilter> stop;
-    if (SUCCEEDED(hr) && m_stopTime != -1) {
-        hr = InsertStopFilter(last.Get(), u"Video Stop Filter", stop.Out());
-        if (SUCCEEDED(hr))
-            hr = GetPin(stop.Get(), PINDIR_OUTPUT, 0, last.Out());
-    }
     int index = -1;
     if (SUCCEEDED(hr))
-        hr = ConnectToOutput(last.Get(), true, &index);
+        hr = EndBranch(last.Get(), u"Video Stop Filter", true, &index);
     if (FAILED(hr)) {
         before.RemoveAddedSince();
         return hr;
@@ -464,20 +450,10 @@ HRESULT MediaGraphBuilder::ConnectAudioDirect(IPin* pin)
     if (!PinOffersMajorType(MEDIATYPE_Audio, pin))
         return VFW_E_UNSUPPORTED_STREAM;
     GraphSnapshot before(m_graph.Get());
-    ComPtr<IPin> last = ComPtr<IPin>::Share(pin);
-    HRESULT hr = S_OK;
-    if (m_stopTime != -1) {
-        ComPtr<IBaseFilter> stop;
-        hr = InsertStopFilter(pin, u"Audio Stop Filter", stop.Out());
-        if (SUCCEEDED(hr))
-            hr = GetPin(stop.Get(), PINDIR_OUTPUT, 0, last.Out());
-    }
     int index = -1;
-    if (SUCCEEDED(hr))
-        hr = ConnectToOutput(last.Get(), false, &index);
     // A stop filter left hanging off the source would end its stream with
     // nowhere to deliver: it goes with the failed connection.
-    if (FAILED(hr)) {
+    if (const HRESULT hr = EndBranch(pin, u"Audio Stop Filter", false, &index); FAILED(hr)) {
         before.RemoveAddedSince();
         return hr;
     }
@@ -493,28 +469,14 @@ HRESULT MediaGraphBuilder::ConnectAudioEncoded(IPin* pin)
     ComPtr<IMp3EncoderControl> control;
     if (FAILED(encoder.As(IID_IMp3EncoderControl, control)) || !control)
         return E_FAIL;
-    HRESULT hr = control->SetBitrate(m_profile.audioBitrate);
-    if (FAILED(hr))
+    if (const HRESULT hr = control->SetBitrate(m_profile.audioBitrate); FAILED(hr))
         return hr;
     GraphSnapshot before(m_graph.Get());
-    hr = m_graph->AddFilter(encoder.Get(), u"Audio Encoder");
-    ComPtr<IPin> input;
-    if (SUCCEEDED(hr))
-        hr = GetPin(encoder.Get(), PINDIR_INPUT, 0, input.Out());
-    if (SUCCEEDED(hr))
-        hr = m_graph->Connect(pin, input.Get());
     ComPtr<IPin> last;
-    if (SUCCEEDED(hr))
-        hr = GetPin(encoder.Get(), PINDIR_OUTPUT, 0, last.Out());
-    if (SUCCEEDED(hr) && m_stopTime != -1) {
-        ComPtr<IBaseFilter> stop;
-        hr = InsertStopFilter(last.Get(), u"Audio Stop Filter", stop.Out());
-        if (SUCCEEDED(hr))
-            hr = GetPin(stop.Get(), PINDIR_OUTPUT, 0, last.Out());
-    }
+    HRESULT hr = AddEncoder(pin, encoder.Get(), u"Audio Encoder", last.Out());
     int index = -1;
     if (SUCCEEDED(hr))
-        hr = ConnectToOutput(last.Get(), true, &index);
+        hr = EndBranch(last.Get(), u"Audio Stop Filter", true, &index);
     if (FAILED(hr)) {
         before.RemoveAddedSince();
         return hr;
@@ -522,6 +484,33 @@ HRESULT MediaGraphBuilder::ConnectAudioEncoded(IPin* pin)
     m_audioPin = index;
     m_mp3Encoder = encoder;
     return S_OK;
+}
+
+HRESULT MediaGraphBuilder::AddEncoder(IPin* pin, IBaseFilter* encoder, const char16_t* name, IPin** output)
+{
+    HRESULT hr = m_graph->AddFilter(encoder, name);
+    ComPtr<IPin> input;
+    if (SUCCEEDED(hr))
+        hr = GetPin(encoder, PINDIR_INPUT, 0, input.Out());
+    if (SUCCEEDED(hr))
+        hr = m_graph->Connect(pin, input.Get());
+    if (SUCCEEDED(hr))
+        hr = GetPin(encoder, PINDIR_OUTPUT, 0, output);
+    return hr;
+}
+
+HRESULT MediaGraphBuilder::EndBranch(IPin* last, const char16_t* stopName, bool direct, int* index)
+{
+    ComPtr<IPin> end = ComPtr<IPin>::Share(last);
+    if (m_stopTime != -1) {
+        ComPtr<IBaseFilter> stop;
+        HRESULT hr = InsertStopFilter(last, stopName, stop.Out());
+        if (SUCCEEDED(hr))
+            hr = GetPin(stop.Get(), PINDIR_OUTPUT, 0, end.Out());
+        if (FAILED(hr))
+            return hr;
+    }
+    return ConnectToOutput(end.Get(), direct, index);
 }
 
 HRESULT MediaGraphBuilder::InsertStopFilter(IPin* upstream, const char16_t* name, IBaseFilter** filter)

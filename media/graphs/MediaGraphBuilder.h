@@ -83,6 +83,14 @@ private:
     platform::HRESULT ConnectAudio(platform::IBaseFilter* filter);
     platform::HRESULT ConnectAudioDirect(platform::IPin* pin);
     platform::HRESULT ConnectAudioEncoded(platform::IPin* pin);
+    // Adds the encoder under the name, feeds it from `pin` and answers its
+    // output; the caller takes out what a failure leaves.
+    platform::HRESULT AddEncoder(platform::IPin* pin, platform::IBaseFilter* encoder, const char16_t* name,
+                                 platform::IPin** output);
+    // The end of every branch: a stop filter after `last` when a stop time is
+    // set, then the output's next free pin. The caller takes out what a
+    // failure leaves.
+    platform::HRESULT EndBranch(platform::IPin* last, const char16_t* stopName, bool direct, int* index);
     // A stop filter at the stop time after `upstream`'s output 0, connected
     // directly; removed again when that fails.
     platform::HRESULT InsertStopFilter(platform::IPin* upstream, const char16_t* name, platform::IBaseFilter** filter);
