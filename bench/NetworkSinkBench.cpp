@@ -28,6 +28,12 @@ using namespace platform;
 
 namespace {
 
+bool AddSource(IGraphBuilder* graph, const std::string& path, ComPtr<IBaseFilter>& source)
+{
+    std::u16string wide;
+    return Utf8ToUtf16(path, wide) && SUCCEEDED(graph->AddSourceFilter(wide.c_str(), u"Source", source.Out()));
+}
+
 // The file's video and audio pins into the sink, or each into a null
 // renderer; the wall time from Run to the end of every stream.
 bool CopyThroughGraph(const std::string& path, bool toSink, double* wall, std::size_t* packets)
@@ -35,9 +41,8 @@ bool CopyThroughGraph(const std::string& path, bool toSink, double* wall, std::s
     ComPtr<IGraphBuilder> graph;
     if (FAILED(CoCreateMediaInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IGraphBuilder, graph.OutVoid())))
         return false;
-    std::u16string wide;
     ComPtr<IBaseFilter> source;
-    if (!Utf8ToUtf16(path, wide) || FAILED(graph->AddSourceFilter(wide.c_str(), u"Source", source.Out())))
+    if (!AddSource(graph.Get(), path, source))
         return false;
     auto stream = std::make_shared<tulk::test::LoopbackMediaStream>();
     stream->KeepPayloads(false);
@@ -93,9 +98,8 @@ bool LargestLead(const std::string& path, double* lead)
     ComPtr<IGraphBuilder> graph;
     if (FAILED(CreateFilterGraph(clock, IID_IGraphBuilder, graph.OutVoid())))
         return false;
-    std::u16string wide;
     ComPtr<IBaseFilter> source;
-    if (!Utf8ToUtf16(path, wide) || FAILED(graph->AddSourceFilter(wide.c_str(), u"Source", source.Out())))
+    if (!AddSource(graph.Get(), path, source))
         return false;
     auto stream = std::make_shared<tulk::test::LoopbackMediaStream>();
     auto sink = ComPtr<NetworkSink>::Attach(CreateNetworkSink(stream));
