@@ -94,7 +94,10 @@ MediaGraphBuilder::MediaGraphBuilder() : m_profile(*GetEncoderProfile(4))
 MediaGraphBuilder::~MediaGraphBuilder()
 {
     // The control first: its queued commands still use the graph, and its
-    // thread is joined here, on the builder's owner's thread.
+    // thread is joined here, on the builder's owner's thread. The stream lets
+    // go of it before.
+    if (m_connection)
+        m_connection->SetUpstreamListener(nullptr);
     m_remoteControl.reset();
     m_sink.Reset();
     m_connection.reset();
@@ -133,6 +136,8 @@ HRESULT MediaGraphBuilder::AttachNetworkSink(std::shared_ptr<IMediaStreamChannel
         return E_POINTER;
     if (!m_graph)
         return E_UNEXPECTED;
+    if (m_connection)
+        m_connection->SetUpstreamListener(nullptr);
     m_connection = std::move(channel);
     auto sink = ComPtr<NetworkSink>::Attach(CreateNetworkSink(m_connection));
     if (!sink)
@@ -140,6 +145,7 @@ HRESULT MediaGraphBuilder::AttachNetworkSink(std::shared_ptr<IMediaStreamChannel
     // A seek re-encodes only where the graph has a video encoder to swap.
     m_remoteControl.reset();
     m_remoteControl = std::make_unique<RemoteControlHandler>(m_graph.Get(), sink.Get(), m_profile, true);
+    m_connection->SetUpstreamListener(m_remoteControl.get());
     if (const HRESULT hr = m_graph->AddFilter(sink.Get(), u"VadroNet Sink"); FAILED(hr))
         return hr;
     m_sink = sink;

@@ -41,7 +41,9 @@ public:
     platform::HRESULT GetGraph(platform::IGraphBuilder** graph);
 
     // The peer stream's form: the network sink over the channel becomes the
-    // output, and the remote control, owned by the builder, acts on the graph.
+    // output, and the remote control, owned by the builder, acts on the graph
+    // for what the viewer sends back along the channel, for as long as the
+    // builder lives.
     platform::HRESULT AttachNetworkSink(std::shared_ptr<IMediaStreamChannel> channel);
     // The stream header and a pin description per connected sink pin;
     // VFW_E_NOT_CONNECTED when none is connected, E_NOINTERFACE without a sink.
@@ -49,9 +51,6 @@ public:
     // Waits, without a limit, until the stream is over.
     void WaitUntilDone();
     NetworkSink* Sink() const { return m_sink.Get(); }
-    // Where the viewer's requests and the stream's close are to be handed;
-    // null before AttachNetworkSink.
-    RemoteControlHandler* RemoteControl() const { return m_remoteControl.get(); }
 
     // The transcoder's forms: the AVI multiplexer and file writer, or the MP3
     // file writer made by `makeWriter` (UTF-8 paths).

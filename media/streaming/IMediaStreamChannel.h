@@ -1,6 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+// Hears what comes back along a media stream from the viewer: its texts
+// (playback commands) and the stream's close. Called on network threads; an
+// implementation only queues the work.
+class IUpstreamListener {
+public:
+    virtual void OnUpstreamMessage(const std::string& text) = 0;
+    virtual void OnStreamClosed() = 0;
+
+protected:
+    ~IUpstreamListener() = default;
+};
 
 // Where the network sink writes its packets: the sending end of a peer
 // stream, delivering bytes in order and whole. A write waits for room in the
@@ -17,4 +30,9 @@ public:
     virtual void Flush() = 0;
     // Ends the stream from this side; later writes fail.
     virtual void Close() = 0;
+    // The listener hears upstream texts and the close from now on, until
+    // replaced or set to null. The channel does not own it: setting returns
+    // only once no call to the former listener is under way, so its owner may
+    // destroy it then.
+    virtual void SetUpstreamListener(IUpstreamListener* listener) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/graphs/EncoderProfile.h"
+#include "media/streaming/IMediaStreamChannel.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
 
@@ -16,9 +17,10 @@ class ThreadedDispatch;
 // of its own; and marks the sink's stream over when the stream closes.
 // Ownership goes one way: whoever built the graph owns the handler, the
 // handler holds the graph and the sink, and the stream reaches the handler
-// only weakly, so no cycle keeps the three alive. The owner destroys it
+// only weakly (as the stream's upstream listener, withdrawn before the
+// handler goes), so no cycle keeps the three alive. The owner destroys it
 // from another thread than its command thread.
-class RemoteControlHandler {
+class RemoteControlHandler final : public IUpstreamListener {
 public:
     // `reencode`: the graph re-encodes video, so a seek swaps in a fresh
     // video encoder.
@@ -35,8 +37,8 @@ public:
     void SetProfile(const EncoderProfile& profile);
 
     // From network threads: queue the work and return.
-    void OnUpstreamMessage(const std::string& text);
-    void OnStreamClosed();
+    void OnUpstreamMessage(const std::string& text) override;
+    void OnStreamClosed() override;
 
     // Replaces the graph's video encoder by a fresh one, connected where the
     // old one was and set up from the profile for one pass; E_NOINTERFACE

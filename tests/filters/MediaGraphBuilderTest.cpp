@@ -428,7 +428,7 @@ TEST_F(MediaGraphBuilderTest, FiltersOfAFailedConnectionLeaveNoTrace)
     EXPECT_EQ(placed.at("AVI Splitter").connected, 2);
 }
 
-TEST_F(MediaGraphBuilderTest, ASeekInAReencodingSinkGraphSwapsTheEncoderAndRestartsThere)
+TEST_F(MediaGraphBuilderTest, AViewersSeekAlongTheStreamSwapsTheEncoderAndRestartsThere)
 {
     MediaFixtureSpec spec;
     spec.seconds = 4;
@@ -454,13 +454,14 @@ TEST_F(MediaGraphBuilderTest, ASeekInAReencodingSinkGraphSwapsTheEncoderAndResta
     ASSERT_TRUE(stream->WaitForFlushes(1, 60));
     const std::size_t before = stream->Packets().size();
 
-    // Two seconds in, the stop left as it is; then the commands run in the
-    // order sent, the run finding the graph running already.
-    builder->RemoteControl()->OnUpstreamMessage(
+    // The viewer asks, along the stream, for two seconds in with the stop
+    // left as it is; then the commands run in the order sent, the run
+    // finding the graph running already.
+    ASSERT_TRUE(stream->SendUpstream(
         "<StreamControlMessage><Seek><CurrentPosition>20000000</CurrentPosition>"
         "<CurrentPositionFlags>1</CurrentPositionFlags><StopPosition>0</StopPosition>"
-        "<StopPositionFlags>0</StopPositionFlags></Seek></StreamControlMessage>");
-    builder->RemoteControl()->OnUpstreamMessage("<StreamControlMessage><Run/></StreamControlMessage>");
+        "<StopPositionFlags>0</StopPositionFlags></Seek></StreamControlMessage>"));
+    ASSERT_TRUE(stream->SendUpstream("<StreamControlMessage><Run/></StreamControlMessage>"));
     ASSERT_TRUE(stream->WaitForFlushes(2, 60));
 
     ComPtr<IBaseFilter> second;
@@ -489,14 +490,16 @@ TEST_F(MediaGraphBuilderTest, ASeekInAReencodingSinkGraphSwapsTheEncoderAndResta
     EXPECT_GE(samples, 45);
     EXPECT_LE(samples, 60);
 
-    // The stream's close ends the stream writer's wait.
+    // The viewer's close ends the stream writer's wait.
     EXPECT_FALSE(builder->Sink()->WaitUntilDone(0));
-    builder->RemoteControl()->OnStreamClosed();
+    stream->CloseFromPeer();
     ASSERT_TRUE(builder->Sink()->WaitUntilDone(60000));
     builder->WaitUntilDone();
 
     // A command still queued when the builder goes runs or is dropped; the
-    // builder's owner, not the command thread, ends that thread.
-    builder->RemoteControl()->OnUpstreamMessage("<StreamControlMessage><Stop/></StreamControlMessage>");
+    // builder's owner, not the command thread, ends that thread. The stream,
+    // which outlives the builder, no longer reaches its control.
+    ASSERT_TRUE(stream->SendUpstream("<StreamControlMessage><Stop/></StreamControlMessage>"));
     builder.reset();
+    EXPECT_FALSE(stream->SendUpstream("<StreamControlMessage><Run/></StreamControlMessage>"));
 }

@@ -101,6 +101,24 @@ void LoopbackMediaStream::Close()
 void LoopbackMediaStream::CloseFromPeer()
 {
     Close();
+    const std::lock_guard lock(m_listenerMutex);
+    if (m_listener)
+        m_listener->OnStreamClosed();
+}
+
+void LoopbackMediaStream::SetUpstreamListener(IUpstreamListener* listener)
+{
+    const std::lock_guard lock(m_listenerMutex);
+    m_listener = listener;
+}
+
+bool LoopbackMediaStream::SendUpstream(const std::string& text)
+{
+    const std::lock_guard lock(m_listenerMutex);
+    if (!m_listener)
+        return false;
+    m_listener->OnUpstreamMessage(text);
+    return true;
 }
 
 void LoopbackMediaStream::KeepPayloads(bool keep)

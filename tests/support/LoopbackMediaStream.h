@@ -41,6 +41,7 @@ public:
     void SetChunkSize(std::size_t bytes) override;
     void Flush() override;
     void Close() override;
+    void SetUpstreamListener(IUpstreamListener* listener) override;
 
     void SetStamp(std::function<std::int64_t()> stamp);
     // Off: packets are counted and checked, their payloads not kept.
@@ -49,7 +50,12 @@ public:
     // The receiving end takes up to `length` bytes of what waits in the
     // window (or all with 0): room for the writer.
     std::size_t Read(std::size_t length = 0);
+    // The receiving end closes: the sender's writes fail and its upstream
+    // listener hears of it.
     void CloseFromPeer();
+    // The receiving end sends a text back (a playback command); false when
+    // no listener heard it.
+    bool SendUpstream(const std::string& text);
 
     std::vector<Packet> Packets();
     bool Spoilt();
@@ -78,6 +84,10 @@ private:
     std::size_t m_chunkSize = 0;
     std::function<std::int64_t()> m_stamp;
     PacketAssembler m_assembler;
+    // Apart from m_mutex: a listener's call may take the sink's lock, whose
+    // holder may be writing here.
+    std::mutex m_listenerMutex;
+    IUpstreamListener* m_listener = nullptr;
     bool m_spoilt = false;
     bool m_keepPayloads = true;
     std::size_t m_packetCount = 0;
