@@ -20,6 +20,7 @@
 #include "tests/netcore/NetCoreFixture.h"
 #include "tests/relay/EventRecorder.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
 #include <zlib.h>
@@ -58,14 +59,6 @@ const KeyPair& Keys(int which)
         return made;
     }();
     return pairs.at(static_cast<std::size_t>(which));
-}
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
 }
 
 RefPtr<PeerMessage> OnlineStatusQuery()
@@ -292,7 +285,7 @@ protected:
         m_peer->AddLocalClient(kClientB);
         ASSERT_EQ(m_peer->StartListener(0), SwitchboardResult::NoError);
         ASSERT_TRUE(m_peer->GetListenPort(m_peerPort));
-        ASSERT_EQ(m_peer->ConnectIfNew(Loopback(m_routerPort), 0, 0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_peer->ConnectIfNew(LoopbackAddress(m_routerPort), 0, 0), SwitchboardResult::NoError);
 
         m_database = MakeRefCounted<PeerDatabase>();
         m_events = MakeRefCounted<PeerEvents>();
@@ -308,7 +301,7 @@ protected:
             return m_router->IsClientAnnounced(kClientA) == SwitchboardResult::NoError &&
                    m_router->IsClientAnnounced(kClientB) == SwitchboardResult::NoError;
         }));
-        ASSERT_EQ(m_peer->RegisterClientAtAddress(Loopback(m_routerPort), kClientA), SwitchboardResult::NoError);
+        ASSERT_EQ(m_peer->RegisterClientAtAddress(LoopbackAddress(m_routerPort), kClientA), SwitchboardResult::NoError);
     }
 
     void TearDown() override
@@ -401,7 +394,7 @@ TEST_F(PeerMessagingTest, OnlineStateChangesOnlyOnce)
 TEST_F(PeerMessagingTest, UnresolvableHomeProxyKeepsTheOldOne)
 {
     EXPECT_EQ(Core().SetHomeProxy("no-such-host.invalid", 1, "other"), VNC_DNSFail);
-    EXPECT_TRUE(Core().IsHomeProxy(Loopback(m_routerPort)));
+    EXPECT_TRUE(Core().IsHomeProxy(LoopbackAddress(m_routerPort)));
     std::string node;
     ASSERT_EQ(Core().GetHomeProxyNodeId(node), VNC_OK);
     EXPECT_EQ(node, kNode);
@@ -442,7 +435,7 @@ TEST_F(PeerMessagingTest, PeerThatAnnouncedItselfNeedsNoLookUp)
 {
     std::uint16_t listenPort = 0;
     ASSERT_TRUE(Core().GetSwitchboard().GetListenPort(listenPort));
-    ASSERT_EQ(m_peer->ConnectIfNew(Loopback(listenPort), 1, 0), SwitchboardResult::NoError);
+    ASSERT_EQ(m_peer->ConnectIfNew(LoopbackAddress(listenPort), 1, 0), SwitchboardResult::NoError);
     ASSERT_TRUE(WaitFor(
         [&] { return Core().GetSwitchboard().IsClientAnnounced(kClientB) == SwitchboardResult::NoError; }));
     const int lookups = m_database->Lookups();

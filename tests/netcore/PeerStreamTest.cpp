@@ -16,8 +16,9 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
-#include "tests/netcore/StreamPeer.h"
-#include "tests/netcore/TransferEvents.h"
+#include "tests/support/LoopbackAddress.h"
+#include "tests/support/StreamPeer.h"
+#include "tests/support/TransferEvents.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,6 @@ const std::string kClientA = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kClientB = "FEDCBA9876543210FEDCBA9876543210";
 const std::string kClientC = "AAAABBBBCCCCDDDDAAAABBBBCCCCDDDD";
 const std::string kNode = "node-1";
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
 
 std::string Bytes(std::size_t count, unsigned seed)
 {
@@ -172,7 +165,7 @@ protected:
 
         m_peerEvents = MakeRefCounted<TransferEvents>();
         m_peer = std::make_unique<StreamPeer>(kClientB, m_peerEvents.get());
-        ASSERT_EQ(m_peer->Relay().ConnectIfNew(Loopback(m_routerPort), 0, 0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_peer->Relay().ConnectIfNew(LoopbackAddress(m_routerPort), 0, 0), SwitchboardResult::NoError);
 
         m_events = MakeRefCounted<TransferEvents>();
         m_database = MakeRefCounted<RouterDatabase>(m_routerPort);
@@ -184,7 +177,7 @@ protected:
             return m_router->IsClientAnnounced(kClientA) == SwitchboardResult::NoError &&
                    m_router->IsClientAnnounced(kClientB) == SwitchboardResult::NoError;
         }));
-        ASSERT_EQ(m_peer->Relay().RegisterClientAtAddress(Loopback(m_routerPort), kClientA),
+        ASSERT_EQ(m_peer->Relay().RegisterClientAtAddress(LoopbackAddress(m_routerPort), kClientA),
                   SwitchboardResult::NoError);
     }
 
@@ -501,7 +494,7 @@ TEST_F(PeerStreamTest, GoingOfflineClosesEveryStreamAndWakesItsUsers)
 TEST_F(PeerStreamTest, WritesWaitUntilTheSequenceIsEstablished)
 {
     // The router does not know C: the sequence's SEQI goes unanswered.
-    ASSERT_EQ(Core().GetSwitchboard().RegisterClientAtAddress(Loopback(m_routerPort), kClientC),
+    ASSERT_EQ(Core().GetSwitchboard().RegisterClientAtAddress(LoopbackAddress(m_routerPort), kClientC),
               SwitchboardResult::NoError);
     int chunk = 16384;
     RefPtr<OutgoingPeerStream> stream;

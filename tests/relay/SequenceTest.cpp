@@ -10,6 +10,7 @@
 #include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,12 @@ using namespace std::chrono_literals;
 using tulk::test::EventRecorder;
 using tulk::test::FakeClock;
 using tulk::test::LogCapture;
+using tulk::test::LoopbackAddress;
 using tulk::test::RawListener;
 using tulk::test::RawPeer;
 using tulk::test::WaitFor;
 using T = SwitchboardPacketType;
 using Packets = std::vector<SwitchboardPacketPtr>;
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
 
 int IntHeader(const SwitchboardPacketPtr& packet, const std::string& name)
 {
@@ -129,10 +123,10 @@ protected:
         m_a.AddLocalClient("A");
         m_a.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
         m_a.SetEventHandler(m_recorder.get());
-        ASSERT_EQ(m_a.Connect(Loopback(m_listener.Port()), 0, 0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_a.Connect(LoopbackAddress(m_listener.Port()), 0, 0), SwitchboardResult::NoError);
         m_peer.emplace(m_listener.Accept());
         ASSERT_TRUE(RawListener::AnswerLogin(*m_peer));
-        ASSERT_EQ(m_a.RegisterClientAtAddress(Loopback(m_listener.Port()), "B"), SwitchboardResult::NoError);
+        ASSERT_EQ(m_a.RegisterClientAtAddress(LoopbackAddress(m_listener.Port()), "B"), SwitchboardResult::NoError);
     }
 
     // Moves the clock once the timer waits and returns when its pass is done.
@@ -397,7 +391,7 @@ TEST_F(SourceFixture, WithoutARouteTheSequenceAsksForOneAndSendsOnceThereIs)
     ASSERT_EQ(m_recorder->RoutesNeeded(), (std::vector<std::string>{"B", "B"}));
     Pass(6s);
     EXPECT_EQ(m_recorder->RoutesNeeded().size(), 3u);
-    ASSERT_EQ(m_a.RegisterClientAtAddress(Loopback(m_listener.Port()), "B"), SwitchboardResult::NoError);
+    ASSERT_EQ(m_a.RegisterClientAtAddress(LoopbackAddress(m_listener.Port()), "B"), SwitchboardResult::NoError);
     Pass(6s);
     Establish();
     const Packets seen = ReadUntilFence(*m_peer, "A");

@@ -6,6 +6,7 @@
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/FaultyLink.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,10 @@ namespace H = SwitchboardHeader;
 using namespace std::chrono_literals;
 using tulk::test::FakeClock;
 using tulk::test::FaultyLink;
+using tulk::test::LoopbackAddress;
 using tulk::test::WaitFor;
 
 constexpr int kPackets = 10000;
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
 
 std::vector<std::uint8_t> BodyOf(int index, std::size_t size)
 {
@@ -137,7 +131,7 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
     FaultyLink link(routerPort, 7, FaultyLink::Odds{});
     ASSERT_NE(link.Port(), 0);
     link.DropFirstCopyOf(kPackets - 1);
-    const PPL_SockAddr linkAddress = Loopback(link.Port());
+    const PPL_SockAddr linkAddress = LoopbackAddress(link.Port());
 
     Switchboard a(clock);
     Switchboard b(clock);
@@ -154,7 +148,7 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
     a.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
     a.SetEventHandler(toA.get());
 
-    ASSERT_EQ(b.Connect(Loopback(routerPort), 0, 0), SwitchboardResult::NoError);
+    ASSERT_EQ(b.Connect(LoopbackAddress(routerPort), 0, 0), SwitchboardResult::NoError);
     ASSERT_EQ(a.Connect(linkAddress, 0, 0), SwitchboardResult::NoError);
     ASSERT_TRUE(WaitFor([&] {
         return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&

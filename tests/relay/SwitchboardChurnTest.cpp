@@ -5,6 +5,7 @@
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,9 @@ namespace {
 
 namespace H = SwitchboardHeader;
 using tulk::test::EventRecorder;
+using tulk::test::LoopbackAddress;
 using tulk::test::RawPeer;
 using tulk::test::WaitFor;
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
 
 struct Client {
     explicit Client(const std::string& id)
@@ -54,7 +48,7 @@ TEST(SwitchboardChurn, ConnectionsOpenAndCloseWhilePacketsFlow)
     ASSERT_EQ(router.StartListener(0), SwitchboardResult::NoError);
     std::uint16_t port = 0;
     ASSERT_TRUE(router.GetListenPort(port));
-    const PPL_SockAddr routerAddress = Loopback(port);
+    const PPL_SockAddr routerAddress = LoopbackAddress(port);
     Client a("A");
     Client b("B");
     a.switchboard.Connect(routerAddress, 0, 0);

@@ -8,6 +8,7 @@
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,11 @@ namespace {
 namespace H = SwitchboardHeader;
 using tulk::test::EventRecorder;
 using tulk::test::LogCapture;
+using tulk::test::LoopbackAddress;
 using tulk::test::RawListener;
 using tulk::test::RawPeer;
 using tulk::test::WaitFor;
 using T = SwitchboardPacketType;
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
 
 std::uint16_t Listen(Switchboard& switchboard)
 {
@@ -114,7 +108,7 @@ TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    const PPL_SockAddr routerAddress = Loopback(Listen(router));
+    const PPL_SockAddr routerAddress = LoopbackAddress(Listen(router));
     Client a("A");
     Client b("B");
     ASSERT_EQ(a.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
@@ -334,7 +328,7 @@ TEST(Switchboard, DataQueueHoldsExactlyOneMillionBytesUntilLogin)
 {
     Switchboard switchboard;
     RawListener listener;
-    const PPL_SockAddr address = Loopback(listener.Port());
+    const PPL_SockAddr address = LoopbackAddress(listener.Port());
     ASSERT_EQ(switchboard.Connect(address, 1, 0), SwitchboardResult::NoError);
     RawPeer peer = listener.Accept();
     ASSERT_GE(peer.Handle(), 0);
@@ -373,7 +367,7 @@ TEST(Switchboard, DataQueueHoldsExactlyOneMillionBytesUntilLogin)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetSerializedSize(), 17u);
     EXPECT_EQ(switchboard.SendToAddress(sized(1'000'000), address), SwitchboardResult::NoError);
-    EXPECT_EQ(switchboard.SendToAddress(Data("S", "D"), Loopback(tulk::test::UnusedPort())),
+    EXPECT_EQ(switchboard.SendToAddress(Data("S", "D"), LoopbackAddress(tulk::test::UnusedPort())),
               SwitchboardResult::NotFound);
 }
 
@@ -471,7 +465,7 @@ TEST(Switchboard, AReaderThatStopsReadingClosesTheWindowAndStallsNobodyElse)
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
     const std::uint16_t port = Listen(router);
-    const PPL_SockAddr routerAddress = Loopback(port);
+    const PPL_SockAddr routerAddress = LoopbackAddress(port);
     const auto log = MakeRefCounted<LogCapture>();
     const LogCapture::Installed installed(log.get());
     RawPeer stalled;

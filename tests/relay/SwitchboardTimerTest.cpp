@@ -6,6 +6,7 @@
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/RawPeer.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 using tulk::test::EventRecorder;
 using tulk::test::FakeClock;
+using tulk::test::LoopbackAddress;
 using tulk::test::RawListener;
 using tulk::test::RawPeer;
 using tulk::test::WaitFor;
 using T = SwitchboardPacketType;
-
-PPL_SockAddr Loopback(std::uint16_t port)
-{
-    PPL_SockAddr address;
-    address.SetAddress(0x7F000001);
-    address.SetPort(port);
-    return address;
-}
 
 // A Switchboard on a fake clock whose timer passes the test runs one by one.
 class TimerFixture : public ::testing::Test {
@@ -74,8 +68,8 @@ TEST_F(TimerFixture, IdleConnectionsCloseAndQuietOnesArePinged)
 {
     RawListener quiet;
     RawListener idle;
-    ASSERT_EQ(m_switchboard.Connect(Loopback(quiet.Port()), 1, 0), SwitchboardResult::NoError);
-    ASSERT_EQ(m_switchboard.Connect(Loopback(idle.Port()), 0, 15), SwitchboardResult::NoError);
+    ASSERT_EQ(m_switchboard.Connect(LoopbackAddress(quiet.Port()), 1, 0), SwitchboardResult::NoError);
+    ASSERT_EQ(m_switchboard.Connect(LoopbackAddress(idle.Port()), 0, 15), SwitchboardResult::NoError);
     RawPeer quietPeer = quiet.Accept();
     RawPeer idlePeer = idle.Accept();
     ASSERT_TRUE(RawListener::AnswerLogin(quietPeer));
@@ -126,7 +120,7 @@ TEST_F(TimerFixture, SilentPeersAreDroppedAfterTheLoginTimeOut)
 TEST_F(TimerFixture, ReconnectsGiveUpAfterTheSixthFailedRetry)
 {
     m_switchboard.SetEventHandler(m_recorder.get());
-    const PPL_SockAddr nowhere = Loopback(tulk::test::UnusedPort());
+    const PPL_SockAddr nowhere = LoopbackAddress(tulk::test::UnusedPort());
     ASSERT_EQ(m_switchboard.Connect(nowhere, 0, 15), SwitchboardResult::NoError);
     ASSERT_TRUE(WaitFor([&] { return Status().empty(); }));
     for (int retry = 1; retry <= 5; ++retry) {
@@ -151,7 +145,7 @@ TEST_F(TimerFixture, AbruptCloseReconnectsAndGracefulCloseIsReported)
 {
     m_switchboard.SetEventHandler(m_recorder.get());
     RawListener far;
-    const PPL_SockAddr address = Loopback(far.Port());
+    const PPL_SockAddr address = LoopbackAddress(far.Port());
     ASSERT_EQ(m_switchboard.Connect(address, 0, 0), SwitchboardResult::NoError);
     {
         RawPeer first = far.Accept();

@@ -1,4 +1,4 @@
-#include "tests/netcore/StreamPeer.h"
+#include "tests/support/StreamPeer.h"
 
 #include "core/threads/Clock.h"
 #include "core/threads/PPL_Lock.h"

@@ -1,4 +1,4 @@
-#include "tests/netcore/TransferEvents.h"
+#include "tests/support/TransferEvents.h"
 
 #include "netcore/streams/IncomingPeerStream.h"
 #include "protocol/VNCResult.h"
