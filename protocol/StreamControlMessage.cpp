@@ -1,8 +1,8 @@
 #include "protocol/StreamControlMessage.h"
 
 // Reading and writing of the header's documents, declared extern there.
-template class BoundDocument<OpenStream>;
-template class BoundDocument<CloseStream>;
-template class BoundDocument<RemoteCloseStream>;
-template class BoundDocument<SendUpstreamMessage>;
-template class BoundDocument<StreamControlMessage>;
+template class BoundDocument<peer_stream::OpenStream>;
+template class BoundDocument<peer_stream::CloseStream>;
+template class BoundDocument<peer_stream::RemoteCloseStream>;
+template class BoundDocument<peer_stream::SendUpstreamMessage>;
+template class BoundDocument<peer_stream::StreamControlMessage>;

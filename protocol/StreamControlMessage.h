@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace peer_stream {
+
 // The control of a peer stream, carried as the body of "StreamCtl" packets;
 // never compressed or signed. A document normally holds exactly one child.
 
@@ -78,10 +80,10 @@ class StreamControlMessage : public BoundDocument<StreamControlMessage> {
 public:
     static constexpr std::string_view kElement = "StreamControlMessage";
 
-    std::unique_ptr<::OpenStream> OpenStream;
-    std::unique_ptr<::CloseStream> CloseStream;
-    std::unique_ptr<::RemoteCloseStream> RemoteCloseStream;
-    std::unique_ptr<::SendUpstreamMessage> SendUpstreamMessage;
+    std::unique_ptr<peer_stream::OpenStream> OpenStream;
+    std::unique_ptr<peer_stream::CloseStream> CloseStream;
+    std::unique_ptr<peer_stream::RemoteCloseStream> RemoteCloseStream;
+    std::unique_ptr<peer_stream::SendUpstreamMessage> SendUpstreamMessage;
 
     template <class B>
     void Bind(B& b)
@@ -93,9 +95,11 @@ public:
     }
 };
 
+} // namespace peer_stream
+
 // The reading and writing of these documents are compiled once, in StreamControlMessage.cpp.
-extern template class BoundDocument<OpenStream>;
-extern template class BoundDocument<CloseStream>;
-extern template class BoundDocument<RemoteCloseStream>;
-extern template class BoundDocument<SendUpstreamMessage>;
-extern template class BoundDocument<StreamControlMessage>;
+extern template class BoundDocument<peer_stream::OpenStream>;
+extern template class BoundDocument<peer_stream::CloseStream>;
+extern template class BoundDocument<peer_stream::RemoteCloseStream>;
+extern template class BoundDocument<peer_stream::SendUpstreamMessage>;
+extern template class BoundDocument<peer_stream::StreamControlMessage>;

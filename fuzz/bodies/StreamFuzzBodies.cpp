@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+using peer_stream::StreamControlMessage;
+
 namespace {
 
 const std::string kOwnId = "0123456789ABCDEF0123456789ABCDEF";

@@ -15,6 +15,11 @@
 #include <algorithm>
 #include <memory>
 
+using peer_stream::CloseStream;
+using peer_stream::RemoteCloseStream;
+using peer_stream::SendUpstreamMessage;
+using peer_stream::StreamControlMessage;
+
 IncomingPeerStream::IncomingPeerStream(PeerStreamManager& manager, const std::string& peerId,
                                        const std::string& streamId)
     : m_manager(manager), m_peerId(peerId), m_streamId(streamId), m_receiveRate(manager.GetClock())

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <string>
 
-class CloseStream;
 class PeerStreamManager;
+
+namespace peer_stream {
+class CloseStream;
 class StreamControlMessage;
+} // namespace peer_stream
 
 // The receiving end of a peer stream: buffers the chunks that arrive in
 // order until its user reads them, sends short texts back and may close the
@@ -47,7 +50,7 @@ public:
 
     // From the manager, under the lock.
     [[nodiscard]] int OnData(const std::uint8_t* bytes, std::size_t length, int number);
-    void OnClose(const CloseStream& close);
+    void OnClose(const peer_stream::CloseStream& close);
     // Going offline: closed and its sinks woken, nothing sent.
     void OnOffline();
 
@@ -56,7 +59,7 @@ public:
     PeerStreamManager& Manager() const { return m_manager; }
 
 private:
-    [[nodiscard]] int SendControl(const StreamControlMessage& message);
+    [[nodiscard]] int SendControl(const peer_stream::StreamControlMessage& message);
     // Leaves the open state: keeps the word and tells both sinks.
     void Finish(PeerStreamState state, const std::string* descriptor);
 

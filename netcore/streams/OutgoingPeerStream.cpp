@@ -17,6 +17,10 @@
 #include <chrono>
 #include <memory>
 
+using peer_stream::OpenStream;
+using peer_stream::CloseStream;
+using peer_stream::StreamControlMessage;
+
 OutgoingPeerStream::OutgoingPeerStream(PeerStreamManager& manager)
     : m_manager(manager), m_sendRate(manager.GetClock())
 {

@@ -12,8 +12,11 @@
 #include <utility>
 
 class PeerStreamManager;
-class StreamControlMessage;
 class StreamSequenceCallback;
+
+namespace peer_stream {
+class StreamControlMessage;
+} // namespace peer_stream
 
 // The sending end of a peer stream: gathers written bytes into chunks and
 // sends each full chunk as a "StreamData" packet on the stream's relay
@@ -75,7 +78,7 @@ public:
 
 private:
     [[nodiscard]] int Pump(bool flush);
-    [[nodiscard]] int SendControl(const StreamControlMessage& message);
+    [[nodiscard]] int SendControl(const peer_stream::StreamControlMessage& message);
     void Unregister();
     void NotifySinks();
     RefPtr<IPeerStreamSink> WritableSink();

@@ -23,6 +23,12 @@
 
 #include <cstdlib>
 
+using peer_stream::OpenStream;
+using peer_stream::CloseStream;
+using peer_stream::RemoteCloseStream;
+using peer_stream::SendUpstreamMessage;
+using peer_stream::StreamControlMessage;
+
 namespace {
 
 constexpr int kResult(SwitchboardResult result)

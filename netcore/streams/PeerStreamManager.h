@@ -20,9 +20,12 @@ class IncomingPeerStream;
 class OutgoingPeerStream;
 class PPL_Lock;
 class PPL_Thread;
-class StreamControlMessage;
 class Switchboard;
 class SwitchboardPacket;
+
+namespace peer_stream {
+class StreamControlMessage;
+} // namespace peer_stream
 
 // The open peer streams of this client, by (stream id, peer id): the ones it
 // sends and the ones it receives, and the handling of arriving stream
@@ -57,7 +60,7 @@ public:
     [[nodiscard]] int OnStreamData(const std::string& sender, const std::string& streamId,
                                    const std::uint8_t* bytes, std::size_t length, int number);
     [[nodiscard]] int OnStreamControl(const std::string& sender, const std::string& streamId,
-                                      const StreamControlMessage& message);
+                                      const peer_stream::StreamControlMessage& message);
 
     std::size_t OutgoingCount();
     std::size_t IncomingCount();

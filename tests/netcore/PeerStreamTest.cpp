@@ -28,6 +28,12 @@
 #include <random>
 #include <thread>
 
+using peer_stream::OpenStream;
+using peer_stream::CloseStream;
+using peer_stream::RemoteCloseStream;
+using peer_stream::SendUpstreamMessage;
+using peer_stream::StreamControlMessage;
+
 namespace tulk::test {
 namespace {
 

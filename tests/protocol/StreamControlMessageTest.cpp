@@ -7,6 +7,12 @@
 #include <memory>
 #include <string>
 
+using peer_stream::OpenStream;
+using peer_stream::CloseStream;
+using peer_stream::RemoteCloseStream;
+using peer_stream::SendUpstreamMessage;
+using peer_stream::StreamControlMessage;
+
 TEST(StreamControlMessage, CloseWithoutDataIsMinusOneAndNoDescriptor)
 {
     StreamControlMessage message;
