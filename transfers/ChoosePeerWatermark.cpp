@@ -9,7 +9,7 @@ bool ChoosePeerWatermark(bool isPicture, const int requested[2], const std::stri
                          const std::vector<HoldingAlbum>& albums, std::string& out)
 {
     const std::string none(GuidKey::kLength, '0');
-    if ((requested[0] <= 96 && requested[1] <= 96) || !isPicture) {
+    if ((requested[0] == 96 && requested[1] == 96) || !isPicture) {
         out = none;
         return true;
     }

@@ -11,7 +11,7 @@ struct HoldingAlbum {
 };
 
 // The watermark to burn into a picture served to a contact at the requested
-// size: none for a 96 x 96 thumbnail or a file that is no picture; else that
+// size: none for a 96 x 96 thumbnail (a smaller picture is no thumbnail) or a file that is no picture; else that
 // of the visible album the request's transformation names by its signature,
 // or, when it names none the contact may see (32 zeros included), that of
 // the first visible album: the owner decides, not the asker. False when the

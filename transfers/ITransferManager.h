@@ -4,9 +4,31 @@
 #include "core/live/LiveDataSource.h"
 #include "core/live/RefCounted.h"
 
+#include "transfers/ChoosePeerWatermark.h"
+
 #include <string>
+#include <vector>
 
 struct DownloadRecord;
+
+// A file a peer asked for, as the handler's access checks found it.
+struct UploadRequest {
+    std::string fileGuid;
+    std::string peerGuid;
+    // The stored file on disk; its date keys the cached renderings.
+    std::string path;
+    std::string fileDate;
+    bool isPicture = false;
+    // The picture's own width and height; 0 when not known.
+    int pictureSize[2] = {0, 0};
+    // The wanted width and height; both 0 for the whole file.
+    int requested[2] = {0, 0};
+    // The album signature the request names (32 zeros for none).
+    std::string transformation;
+    // The albums holding the file in the database's order, each with
+    // whether the peer may see it.
+    std::vector<HoldingAlbum> albums;
+};
 
 // What the network event handler asks of the transfer manager: a sink for a
 // picture a peer sends and a source for a file a peer may have. The one of
@@ -21,9 +43,7 @@ public:
     // member the stream came from.
     virtual RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) = 0;
     // A source of the file for the peer, asked only after the handler's
-    // access checks; null when there is none. `requested` is the wanted width
-    // and height, `actual` gets those of what the source gives.
-    virtual RefPtr<CLiveDataSource> OpenUploadSource(const std::string& fileGuid, const std::string& peerGuid,
-                                                     const int requested[2], int actual[2],
-                                                     const std::string& transformation) = 0;
+    // access checks; null when there is none. `actual` gets the width and
+    // height of what the source gives.
+    virtual RefPtr<CLiveDataSource> OpenUploadSource(const UploadRequest& request, int actual[2]) = 0;
 };

@@ -5,10 +5,11 @@
 #include "core/runtime/PPL_Result.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Thread.h"
-#include "database/files/LocalPathFrontEnd.h"
 #include "imaging/PictureFiles.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
+#include "transfers/ChoosePeerWatermark.h"
+#include "transfers/GetPeerImageData.h"
 #include "transfers/ITransferHost.h"
 #include "transfers/PLDataSinkSrc.h"
 #include "transfers/SizedFileSink.h"
@@ -555,44 +556,58 @@ RefPtr<CLiveDataSink> CTransferManager::OpenDownloadSink(const DownloadRecord& a
     return OpenDownloadSink(answer, answer.Sender);
 }
 
-RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const std::string& fileGuid, const std::string& peerGuid,
-                                                           const int requested[2], int actual[2],
-                                                           const std::string&)
+RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const UploadRequest& request, int actual[2])
 {
-    // Read outside the manager's lock: a peer's slow disk stalls no message.
-    std::string path;
-    if (!DB_GetFilenameFromGuid(fileGuid, path))
+    // Read and rendered outside the manager's lock: a slow disk or decode
+    // stalls no message.
+    if (request.path.empty())
         return nullptr;
     auto upload = std::make_unique<Upload>();
-    if (requested[0] == 0 || requested[1] == 0) {
+    RefPtr<CLiveDataSource> source;
+    if (request.requested[0] == 0 || request.requested[1] == 0) {
         // Files that open as no picture are never sent whole.
         int typeCode = 0;
-        if (!GetImageDimensionsFull(path, actual[0], actual[1], typeCode))
+        if (!GetImageDimensionsFull(request.path, actual[0], actual[1], typeCode))
+            return nullptr;
+        auto file = RefPtr<CLiveFileSource>::Adopt(new CLiveFileSource);
+        if (!file->Open(request.path))
             return nullptr;
         upload->kind = TransferWholeFile;
+        source = file.get();
     } else {
-        // Nothing is rendered yet: the picture goes out as the file holds it.
-        actual[0] = requested[0];
-        actual[1] = requested[1];
-        upload->kind = requested[0] == 96 && requested[1] == 96 ? TransferThumbnail : TransferPicture;
+        std::string watermark;
+        if (!ChoosePeerWatermark(request.isPicture, request.requested, request.transformation, request.albums,
+                                 watermark))
+            return nullptr;
+        int box[2] = {};
+        ClampPeerPictureBox(request.requested, request.pictureSize, box);
+        PeerImageData image;
+        if (!GetPeerImageData(request.fileGuid, watermark, box, request.fileDate, request.path,
+                              request.pictureSize, image))
+            return nullptr;
+        auto memory = RefPtr<CLiveMemSource>::Adopt(new CLiveMemSource);
+        if (memory->SetData(image.bytes.data(), static_cast<int>(image.bytes.size())) == 0)
+            return nullptr;
+        actual[0] = image.width;
+        actual[1] = image.height;
+        upload->kind = request.requested[0] == 96 && request.requested[1] == 96 ? TransferThumbnail
+                                                                                : TransferPicture;
+        source = memory.get();
     }
-    auto file = RefPtr<CLiveFileSource>::Adopt(new CLiveFileSource);
-    if (!file->Open(path))
-        return nullptr;
     upload->id = CreateGuidString();
-    upload->fileGuid = IdOf(fileGuid);
-    upload->peerGuid = IdOf(peerGuid);
-    upload->displayName = std::filesystem::path(path).filename().string();
-    upload->size = file->GetSize();
-    upload->source = file.get();
-    file->SetStatus(StreamStarted);
-    file->SetKey(upload->id.c_str());
+    upload->fileGuid = IdOf(request.fileGuid);
+    upload->peerGuid = IdOf(request.peerGuid);
+    upload->displayName = std::filesystem::path(request.path).filename().string();
+    upload->size = source->GetSize();
+    upload->source = source;
+    source->SetStatus(StreamStarted);
+    source->SetKey(upload->id.c_str());
     const std::lock_guard lock(m_lock);
-    (void)file->GetEvent(&upload->sourceEvent);
+    (void)source->GetEvent(&upload->sourceEvent);
     upload->cookie = upload->sourceEvent->SubscribeQueue(&m_queue, kSourceNotified);
     m_sourceEvents[upload->sourceEvent] = upload->id;
     m_uploads.emplace(upload->id, std::move(upload));
-    return RefPtr<CLiveDataSource>(file.get());
+    return source;
 }
 
 void CTransferManager::StartThread()

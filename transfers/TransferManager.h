@@ -87,13 +87,13 @@ public:
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer, const std::string& senderGuid);
     // The same for the answer's own Sender: the network's callback.
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& answer) override;
-    // The stored file as it is, for a peer the caller's access checks let
-    // through, recorded as an upload of kind 1 (both sizes 0: only a file
-    // that opens as a picture, `actual` its size), 4 (96 x 96) or 2; null
-    // when the file is unknown or cannot be opened.
-    RefPtr<CLiveDataSource> OpenUploadSource(const std::string& fileGuid, const std::string& peerGuid,
-                                             const int requested[2], int actual[2],
-                                             const std::string& transformation) override;
+    // What a peer the caller's access checks let through is sent, recorded
+    // as an upload: both sizes 0 the stored file as it is (kind 1; only a
+    // file that opens as a picture, `actual` its size), else the picture
+    // rendered at the size (GetPeerImageData) with the watermark
+    // ChoosePeerWatermark picks (kind 4 for 96 x 96, else 2). Null when the
+    // file cannot be opened or rendered, or the peer sees no album of it.
+    RefPtr<CLiveDataSource> OpenUploadSource(const UploadRequest& request, int actual[2]) override;
 
     // The worker that follows the sinks' notifications.
     void StartThread();

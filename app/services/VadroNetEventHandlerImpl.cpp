@@ -105,12 +105,13 @@ int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const 
                                                const std::string& transformationGuid, int* resolution, int,
                                                UploadSourceRecord& record)
 {
-    // The file and what the sender may have of it, in one command.
+    // The file, where it lies, its albums and what the sender may have of
+    // them, in one command.
     const SenderContact sender(peerId);
-    const auto files = fileGuid.empty() ? std::nullopt : DB_ReadFilesForPeer({fileGuid}, sender.Guid());
-    if (!files || !files->front().Known())
+    const auto found = DB_ReadFileForUpload(fileGuid, sender.Guid());
+    if (!found || !found->file.Known())
         return VNC_InvalidParameter;
-    const PeerAccess& access = files->front().access;
+    const PeerAccess& access = found->file.access;
     const PeerAccessLevel level = SenderVerification(SignatureValid);
     if (!access.CanAccess(level))
         return VNC_Declined;
@@ -118,9 +119,24 @@ int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const 
     if (wholeFile && !access.CanDownload(level))
         return VNC_SizeTooLarge;
     ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
+    if (!transfers)
+        return VNC_Declined;
+    UploadRequest request;
+    request.fileGuid = fileGuid;
+    request.peerGuid = peerId;
+    request.path = found->path;
+    request.fileDate = found->file.date;
+    request.isPicture = found->file.contentTypeFlag == "0001";
+    request.pictureSize[0] = found->file.resX;
+    request.pictureSize[1] = found->file.resY;
+    request.requested[0] = wholeFile ? 0 : resolution[0];
+    request.requested[1] = wholeFile ? 0 : resolution[1];
+    request.transformation = transformationGuid;
+    // A private album's grant counts only for a proven sender, as access does.
+    for (const PeerAccessQuery::HoldingAlbum& album : found->albums)
+        request.albums.push_back({album.albumGuid, album.isPublic || (album.granted && level == 0)});
     int actual[2] = {0, 0};
-    RefPtr<CLiveDataSource> source =
-        transfers ? transfers->OpenUploadSource(fileGuid, peerId, resolution, actual, transformationGuid) : nullptr;
+    RefPtr<CLiveDataSource> source = transfers->OpenUploadSource(request, actual);
     if (!source)
         return VNC_Declined;
     record.size = source->GetSize();

@@ -4,6 +4,7 @@
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
+#include "database/files/LocalPathCmds.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/Tables.h"
@@ -91,6 +92,16 @@ const std::string& FileSql()
         kFacts + "SELECT" + kFileColumns +
         "FROM FileInfo fi LEFT JOIN AlbumToFiles h ON h.FileGUID = fi.FileGUID "
         "LEFT JOIN facts fa ON fa.AlbumGUID = h.AlbumGUID WHERE fi.FileGUID = ?1 GROUP BY fi.FileGUID";
+    return sql;
+}
+
+const std::string& HoldingAlbumsSql()
+{
+    static const std::string sql =
+        std::string("WITH RECURSIVE seeds(AlbumGUID) AS (SELECT DISTINCT AlbumGUID FROM AlbumToFiles WHERE FileGUID = ?1),") +
+        kFacts +
+        "SELECT h.AlbumGUID, COALESCE(fa.IsPublic, 0), COALESCE(fa.IsPrivate AND fa.Granted, 0) "
+        "FROM AlbumToFiles h LEFT JOIN facts fa ON fa.AlbumGUID = h.AlbumGUID WHERE h.FileGUID = ?1 ORDER BY h.rowid";
     return sql;
 }
 
@@ -206,6 +217,18 @@ bool PeerAccessQuery::ReadFile(const std::string& fileGuid, File& file)
     return !failed;
 }
 
+bool PeerAccessQuery::ReadHoldingAlbums(const std::string& fileGuid, std::vector<HoldingAlbum>& albums)
+{
+    albums.clear();
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!query || !query->OpenCursorWith(HoldingAlbumsSql(), {fileGuid, m_sender, kAlbumRootGuid}))
+        return false;
+    bool failed = false;
+    while (query->NextRow(&failed))
+        albums.push_back({query->CursorText(0), query->CursorInt(1) != 0, query->CursorInt(2) != 0});
+    return !failed;
+}
+
 std::optional<PeerAccessQuery::Album> DB_ReadAlbumForPeer(const std::string& albumGuid, const std::string& senderGuid,
                                                           bool withFiles)
 {
@@ -230,4 +253,27 @@ std::optional<std::vector<PeerAccessQuery::File>> DB_ReadFilesForPeer(const std:
         }
         return files;
     });
+}
+
+std::optional<PeerAccessQuery::Upload> DB_ReadFileForUpload(const std::string& fileGuid,
+                                                            const std::string& senderGuid)
+{
+    std::optional<std::optional<PeerAccessQuery::Upload>> read =
+        DB_Call([&]() -> std::optional<PeerAccessQuery::Upload> {
+            PeerAccessQuery query(senderGuid);
+            PeerAccessQuery::Upload upload;
+            if (fileGuid.empty())
+                return upload;
+            if (!query.ReadFile(fileGuid, upload.file))
+                return std::nullopt;
+            if (!upload.file.Known())
+                return upload;
+            CGetFilenameFromGuidCmd path(fileGuid, &upload.path);
+            if (path.Execute() == 0)
+                upload.path.clear();
+            if (!query.ReadHoldingAlbums(fileGuid, upload.albums))
+                return std::nullopt;
+            return upload;
+        });
+    return read ? std::move(*read) : std::nullopt;
 }

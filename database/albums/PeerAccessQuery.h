@@ -42,6 +42,20 @@ public:
 
         bool Known() const { return !fileGuid.empty(); }
     };
+    // An album holding a file: public, or private and granting the sender.
+    struct HoldingAlbum {
+        std::string albumGuid;
+        bool isPublic = false;
+        bool granted = false;
+    };
+    // What serving a file to the sender needs: its row and facts, where it
+    // lies on disk (empty when nowhere) and the albums holding it in the
+    // order they took it.
+    struct Upload {
+        File file;
+        std::string path;
+        std::vector<HoldingAlbum> albums;
+    };
     struct Album {
         // Null when there is no such album.
         std::unique_ptr<CT_AlbumInfo> record;
@@ -61,6 +75,9 @@ public:
     // The file's row and facts; a file the database does not know stays
     // unknown. False when a statement failed.
     bool ReadFile(const std::string& fileGuid, File& file);
+    // The albums holding the file with their facts; false when a statement
+    // failed.
+    bool ReadHoldingAlbums(const std::string& fileGuid, std::vector<HoldingAlbum>& albums);
 
     // The one statement that reads an album's files with their facts
     // (parameters: album, sender, the album tree's root id; columns: those of
@@ -86,3 +103,7 @@ private:
 // The files in the order asked, each with its record or none.
 [[nodiscard]] std::optional<std::vector<PeerAccessQuery::File>>
 DB_ReadFilesForPeer(const std::vector<std::string>& fileGuids, const std::string& senderGuid);
+// The file, its path and its albums; a file the database does not know
+// stays unknown. Nothing when a statement failed.
+[[nodiscard]] std::optional<PeerAccessQuery::Upload> DB_ReadFileForUpload(const std::string& fileGuid,
+                                                                          const std::string& senderGuid);

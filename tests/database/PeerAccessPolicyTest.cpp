@@ -327,3 +327,35 @@ TEST_F(PeerAccessPolicyTest, ChatFollowsLevelBlockStatusAndAvailability)
     ContactCollection.store(nullptr);
     InitBlockedContactCache();
 }
+
+// Serving a file reads, in one command, the albums holding it in the order
+// they took it, each public or granting the sender or neither.
+TEST_F(PeerAccessPolicyTest, AFileToServeComesWithItsAlbumsInOrderAndTheirGrants)
+{
+    struct Case {
+        const char* who;
+        const char* file;
+        const char* albums; // album number, then P for public, G for granted
+    };
+    const Case cases[] = {
+        {"B", "FA", "2G 1P"}, {"C", "FA", "2- 1P"}, {"B", "FC", "9P 3G"},
+        {"C", "FC", "9P 3-"}, {"B", "F5", "6P"},    {"B", "F9", ""},
+    };
+    for (const Case& c : cases) {
+        const auto upload = DB_ReadFileForUpload(FileId(c.file), Who(c.who));
+        ASSERT_TRUE(upload && upload->file.Known()) << c.file;
+        EXPECT_EQ(upload->file.name, c.file);
+        EXPECT_EQ(upload->path, "") << "no file on disk";
+        std::string albums;
+        for (const PeerAccessQuery::HoldingAlbum& album : upload->albums) {
+            EXPECT_FALSE(album.isPublic && album.granted);
+            albums += (albums.empty() ? "" : " ") + album.albumGuid.substr(31) +
+                      (album.isPublic ? "P" : album.granted ? "G" : "-");
+        }
+        EXPECT_EQ(albums, c.albums) << c.who << " " << c.file;
+    }
+    const auto unknown = DB_ReadFileForUpload(FileId("FE"), kB);
+    ASSERT_TRUE(unknown);
+    EXPECT_FALSE(unknown->file.Known());
+    EXPECT_TRUE(unknown->albums.empty());
+}

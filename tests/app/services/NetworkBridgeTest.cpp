@@ -15,6 +15,8 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageEncoder.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/image/JpegDecoder.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/UiBridge.h"
@@ -92,6 +94,25 @@ private:
     ArgListQueue m_queue;
     std::uint32_t m_cookie = 0;
 };
+
+// A JPEG of the size, its pixels a gradient.
+std::string JpegBytes(int width, int height)
+{
+    Bitmap32 pixels;
+    EXPECT_TRUE(pixels.Create(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* const p = pixels.Pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>(x + y);
+            p[3] = 255;
+        }
+    std::size_t length = 0;
+    const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(pixels, length, 80);
+    EXPECT_TRUE(jpeg);
+    return jpeg ? std::string(reinterpret_cast<const char*>(jpeg.get()), length) : std::string();
+}
 
 class NetworkBridgeTest : public DispatchFixture {
 protected:
@@ -302,22 +323,19 @@ TEST_F(NetworkBridgeTest, ChatFromPeersIsPostedToTheMainFrame)
     EXPECT_FALSE(frame->Wait(std::chrono::milliseconds(0))) << "the forged message was not posted";
 }
 
-// A peer's picture comes from the stored file only when the peer may have it;
-// the source's status tells whether every byte went out.
+// A peer's picture is rendered from the stored file only when the peer may
+// have it; the source's status tells whether every byte went out.
 TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
 {
     const std::string open = "F11E0000000000000000000000000001";
     const std::string closed = "F11E0000000000000000000000000002";
-    std::string bytes(25000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7 + i / 251);
-    AddPicture("A1B00000000000000000000000000001", "0002", open, bytes);
+    AddPicture("A1B00000000000000000000000000001", "0002", open, JpegBytes(320, 240));
     AddPicture("A1B00000000000000000000000000002", "0003", closed, "private");
     CTransferHost host;
     CTransferManager transfers(host);
     const CurrentInstance<ITransferManager>::Scope current(transfers);
 
-    int thumbnail[2] = {160, 120};
+    int thumbnail[2] = {160, 160};
     int whole[2] = {0, 0};
     UploadSourceRecord record;
     EXPECT_EQ(m_handler->OpenUploadSource(kFriend, "F11E0000000000000000000000000003", "", thumbnail, 0, record),
@@ -328,18 +346,23 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
     EXPECT_FALSE(record.source);
 
     ASSERT_EQ(m_handler->OpenUploadSource(kFriend, open, "7F", thumbnail, 0, record), VNC_OK);
-    EXPECT_EQ(record.size, 25000);
     EXPECT_EQ(record.width, 160);
+    EXPECT_EQ(record.height, 120);
     EXPECT_EQ(record.transformationGuid, "7F");
     auto* const handle = dynamic_cast<LiveStreamHandle<CLiveDataSource>*>(record.source.get());
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(m_handler->RetainDownloadSink(record.source.get()), VNC_OK);
     std::string sent;
     char buffer[10000];
-    for (int length = sizeof buffer; m_handler->ReadUploadData(record.source.get(), buffer, length) == VNC_OK;
-         length = sizeof buffer)
+    for (int length = 1000; m_handler->ReadUploadData(record.source.get(), buffer, length) == VNC_OK;
+         length = 1000)
         sent.append(buffer, static_cast<std::size_t>(length));
-    EXPECT_TRUE(sent == bytes);
+    EXPECT_EQ(static_cast<std::int64_t>(sent.size()), record.size);
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ReadJpegFrameSize(reinterpret_cast<const std::uint8_t*>(sent.data()), sent.size(), width, height));
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
     EXPECT_EQ(m_handler->CloseUploadSource(record.source.get()), VNC_OK);
     EXPECT_EQ(handle->Get().GetStatus(), StreamCompleted);
 
@@ -355,10 +378,12 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
         EXPECT_EQ(stream.GetStatus(), before == StreamDropped ? StreamDropped : StreamFailed);
     }
 
-    // Its rows stay, the file is gone: the send of this picture fails.
+    // Its rows stay, the file is gone: a picture at a size not rendered
+    // before cannot be sent.
     ASSERT_TRUE(std::filesystem::remove(m_home.path() / open));
     UploadSourceRecord gone;
-    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", thumbnail, 0, gone), VNC_Declined);
+    int other[2] = {100, 100};
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", other, 0, gone), VNC_Declined);
 }
 
 // What a peer is sent is an upload from the source's opening until its end:
@@ -366,30 +391,36 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
 // file, which only a picture may be and which stays in the history.
 TEST_F(NetworkBridgeTest, UploadsLiveUntilTheirSourceEnds)
 {
-    Bitmap32 pixels;
-    ASSERT_TRUE(pixels.Create(40, 30));
-    std::size_t length = 0;
-    const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(pixels, length, 80);
-    ASSERT_TRUE(jpeg);
+    const std::string jpeg = JpegBytes(40, 30);
     const std::string picture = "F11E0000000000000000000000000001";
     const std::string text = "F11E0000000000000000000000000002";
-    AddPicture("A1B00000000000000000000000000001", "0002", picture,
-               std::string(reinterpret_cast<const char*>(jpeg.get()), length), ".jpg");
+    AddPicture("A1B00000000000000000000000000001", "0002", picture, jpeg, ".jpg");
     AddPicture("A1B00000000000000000000000000002", "0002", text, "no picture", ".jpg");
     CTransferHost host;
     CTransferManager transfers(host);
     transfers.StartThread();
 
+    const auto request = [&](const std::string& file, const int requested[2]) {
+        UploadRequest made;
+        made.fileGuid = file;
+        made.peerGuid = kFriend;
+        made.path = (m_home.path() / (file + ".jpg")).string();
+        made.isPicture = true;
+        made.requested[0] = requested[0];
+        made.requested[1] = requested[1];
+        made.albums = {{"A1B00000000000000000000000000001", true}};
+        return made;
+    };
     int actual[2] = {};
     const int whole[2] = {0, 0};
-    EXPECT_EQ(transfers.OpenUploadSource(text, kFriend, whole, actual, ""), nullptr) << "never sent whole";
+    EXPECT_EQ(transfers.OpenUploadSource(request(text, whole), actual), nullptr) << "never sent whole";
     struct Case {
         int requested[2];
         int kind;
     };
     for (const Case& c : {Case{{96, 96}, TransferThumbnail}, Case{{160, 120}, TransferPicture},
                           Case{{0, 0}, TransferWholeFile}}) {
-        RefPtr<CLiveDataSource> source = transfers.OpenUploadSource(picture, kFriend, c.requested, actual, "");
+        RefPtr<CLiveDataSource> source = transfers.OpenUploadSource(request(picture, c.requested), actual);
         ASSERT_NE(source, nullptr) << c.kind;
         std::set<std::string> ids;
         transfers.CollectUploadIds(ids, c.kind);
@@ -399,12 +430,11 @@ TEST_F(NetworkBridgeTest, UploadsLiveUntilTheirSourceEnds)
         ASSERT_TRUE(transfers.GetUploadInfo(id, info));
         EXPECT_EQ(info.state, TransferActive);
         EXPECT_EQ(info.peerGuid, kFriend);
-        EXPECT_EQ(info.expectedSize, static_cast<std::int64_t>(length));
-        if (c.kind == TransferWholeFile) {
-            EXPECT_EQ(actual[0], 40);
-            EXPECT_EQ(actual[1], 30);
-        }
-        std::vector<std::uint8_t> buffer(length);
+        const std::int64_t length = source->GetSize();
+        EXPECT_EQ(info.expectedSize, length);
+        EXPECT_EQ(actual[0], 40) << "never enlarged";
+        EXPECT_EQ(actual[1], 30);
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length));
         EXPECT_EQ(source->Read(buffer.data(), static_cast<int>(length)), static_cast<int>(length));
         source->SetStatus(StreamCompleted);
         source = nullptr;
@@ -412,12 +442,12 @@ TEST_F(NetworkBridgeTest, UploadsLiveUntilTheirSourceEnds)
         EXPECT_EQ(transfers.GetFinishedUploadInfo(id, info), c.kind == TransferWholeFile);
         if (c.kind == TransferWholeFile) {
             EXPECT_EQ(info.state, TransferComplete);
-            EXPECT_EQ(info.received, static_cast<std::int64_t>(length));
+            EXPECT_EQ(info.received, static_cast<std::int64_t>(jpeg.size()));
         }
     }
 
     // A cancelled upload drops its source, which the peer's next read sees.
-    const RefPtr<CLiveDataSource> cut = transfers.OpenUploadSource(picture, kFriend, whole, actual, "");
+    const RefPtr<CLiveDataSource> cut = transfers.OpenUploadSource(request(picture, whole), actual);
     ASSERT_NE(cut, nullptr);
     std::set<std::string> ids;
     transfers.CollectUploadIds(ids, TransferWholeFile);

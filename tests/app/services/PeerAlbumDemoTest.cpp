@@ -1,3 +1,4 @@
+#include "platform/image/JpegDecoder.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
@@ -83,7 +84,7 @@ protected:
     }
 
     // Waits until bob has the picture of the token, then holds it against
-    // alice's file.
+    // what he asked of alice's 320 x 240 file: a JPEG fitted into 160 x 120.
     void ExpectPicture(const std::string& token, const std::string& file)
     {
         std::string answer;
@@ -91,11 +92,14 @@ protected:
             answer = m_bob->Command("download " + token);
             return answer.rfind("ok ", 0) == 0;
         })) << answer;
-        const std::vector<std::string> original = OkWords(m_alice->Command("path " + file));
-        ASSERT_EQ(original.size(), 1u);
-        const std::string bytes = FileBytes(original[0]);
-        EXPECT_EQ(bytes.size(), 40000u);
-        EXPECT_TRUE(FileBytes(OkWords(answer).at(0)) == bytes) << file << " arrived changed";
+        const std::string bytes = FileBytes(OkWords(answer).at(0));
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(ReadJpegFrameSize(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), width,
+                                      height))
+            << file << " arrived as no picture";
+        EXPECT_EQ(width, 160) << file;
+        EXPECT_EQ(height, 120) << file;
     }
 
     // Every process ends with status 0.

@@ -19,6 +19,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/search/SignatureFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "imaging/LiveImageEncoder.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
@@ -29,6 +30,7 @@
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/AppFolders.h"
+#include "platform/image/Bitmap32.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
@@ -69,8 +71,10 @@ namespace tulk::test {
 
 namespace {
 
-// The made-up pictures are a few reads and stream chunks long.
-constexpr std::size_t kPictureSize = 40000;
+// The made-up pictures: 320 x 240, of noise, so that their JPEGs are a few
+// reads and stream chunks long.
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 240;
 
 constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
 constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
@@ -617,10 +621,20 @@ std::string SignInClient::AddFile(const std::string& album, const std::string& f
     const std::string name = file.substr(24) + ".jpg";
     std::filesystem::create_directories(pictures);
     std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::hash<std::string>{}(file)));
-    std::string bytes(kPictureSize, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    if (!std::ofstream(pictures / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    Bitmap32 pixels;
+    if (!pixels.Create(kPictureWidth, kPictureHeight))
+        return "error memory";
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            std::uint8_t* const p = pixels.Pixel(x, y);
+            for (int i = 0; i < 3; ++i)
+                p[i] = static_cast<std::uint8_t>(random());
+            p[3] = 255;
+        }
+    std::size_t length = 0;
+    const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(pixels, length, 90);
+    if (!jpeg || !std::ofstream(pictures / name, std::ios::binary)
+                      .write(reinterpret_cast<const char*>(jpeg.get()), static_cast<std::streamsize>(length)))
         return "error write";
     CT_LocalPaths path;
     path.PathGUID.SetValue(folder);
@@ -630,6 +644,8 @@ std::string SignInClient::AddFile(const std::string& album, const std::string& f
     info.Name.SetValue(name);
     info.ContentTypeFlag.SetValue("0001");
     info.PathGUID.SetValue(folder);
+    info.ResX.SetValue(kPictureWidth);
+    info.ResY.SetValue(kPictureHeight);
     CT_AlbumToFiles link;
     link.AlbumGUID.SetValue(album);
     link.FileGUID.SetValue(file);
