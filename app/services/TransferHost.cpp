@@ -1,8 +1,20 @@
 #include "app/services/TransferHost.h"
 
 #include "core/live/LiveCollectionManager.h"
+#include "core/settings/LiveOption.h"
+#include "database/albums/DownloadFiling.h"
+#include "database/albums/ImportFilesCmd.h"
+#include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderHost.h"
+#include "netcore/NetworkApplication.h"
+#include "transfers/DownloadFolderFile.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 void CTransferHost::RemoveFileFromAllCollections(const std::string& fileGuid)
 {
@@ -20,10 +32,42 @@ std::string CTransferHost::GetContactDisplayName(const std::string& peerGuid)
     return m_responses.GetContactDisplayName(peerGuid);
 }
 
-bool CTransferHost::StoreCompletedDownload(const std::string&, const std::string&)
+bool CTransferHost::StoreCompletedDownload(const std::string& fileGuid, const std::string& tempPath)
 {
-    // Filing a whole file into the download folder and its album is not
-    // built, and nothing queues whole files yet: one that arrives ends as
-    // failed and its temporary file goes, rather than counting as stored.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(tempPath, error);
+    if (error)
+        return false;
+    std::optional<DownloadFiling> filing = DB_ReadDownloadFiling(fileGuid);
+    if (!filing || filing->albumGuid.empty() || static_cast<std::uintmax_t>(filing->record->Size.GetValue()) != size)
+        return false;
+    std::string folder;
+    CLiveOption* const settings = GetUserSettings();
+    if (!settings || !settings->GetStdString("DownloadDirectory", folder) || folder.empty())
+        return false;
+    std::filesystem::create_directories(folder, error);
+    std::string finalPath;
+    if (!MoveIntoDownloadFolder(tempPath, folder, filing->record->Name.GetValue(), finalPath))
+        return false;
+
+    // The contact's record becomes that of a local file of this member; the
+    // import gives it its own FileGUID and the folder's PathGUID.
+    std::string machine;
+    std::string client;
+    GetMachineAndLocalClientGUID(machine, client);
+    CT_FileInfo& record = *filing->record;
+    record.OwnerClientGUID.SetValue(client);
+    record.OwnerMachineGUID.SetValue(machine);
+    record.Name.SetValue(std::filesystem::path(finalPath).filename().string());
+    record.IsLocalFile.Set(true);
+    record.DecodeState.SetValue(1);
+    std::vector<ImportedFile> files;
+    files.push_back({finalPath, std::move(filing->record)});
+    const auto imported = DB_ImportFilesToAlbum(filing->albumGuid, files, nullptr, "");
+    if (imported && !imported->front().empty())
+        return true;
+    // Not recorded: the download fails as a whole rather than leave a file
+    // no album lists.
+    std::filesystem::remove(finalPath, error);
     return false;
 }

@@ -7,6 +7,11 @@
 
 // The application's side of the transfer manager: the session's live
 // collections, the log window, the contacts' names and the download folder.
+// A whole file that arrived is stored only when its size is that of this
+// member's record of it: it is moved into "DownloadDirectory" under the
+// contact's name made safe (a clash numbered) and becomes a local file of
+// the "Private Files" album when a private album holds it, else of "Public
+// Files". Albums already open show it when they are next loaded.
 class CTransferHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string& fileGuid) override;

@@ -8,7 +8,9 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
+#include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -544,6 +547,90 @@ TEST_F(NetworkBridgeTest, ArrivingPicturesFillTheTransferManagersSink)
     EXPECT_EQ(m_handler->WriteDownloadData(sink.get(), "e", 1), VNC_Error);
     m_handler->CloseDownloadSink(sink.get(), true);
     EXPECT_EQ(transfers.sink->GetStatus(), StreamDropped);
+}
+
+// A contact's file that arrived whole is stored only at its recorded size,
+// under its name made safe in the download folder, and filed as a local file
+// into "Private Files" when a private album of the contact holds it, else
+// into "Public Files"; a name that is taken is numbered.
+TEST_F(NetworkBridgeTest, ArrivedFilesAreFiledIntoTheDownloadFolderAndItsAlbum)
+{
+    const std::filesystem::path downloads = m_home.path() / "down loads";
+    m_user.RegisterString("DownloadDirectory", "Paths", "", false);
+    m_user.SetString("DownloadDirectory", downloads.string(), true);
+    const auto album = [](const std::string& guid, const std::string& type) {
+        CT_AlbumInfo record;
+        record.AlbumGUID.SetValue(guid);
+        record.AlbumUserGUID.SetValue(type == "0009" || type == "0010" ? kFriend : kOwn);
+        record.AlbumName.SetValue(guid);
+        record.AlbumTypeFlag.SetValue(type);
+        ASSERT_TRUE(DB_AddAlbumInfo(&record, kRoot));
+        ASSERT_TRUE(WaitForDatabaseIdle()); // the command reads the record
+    };
+    const std::string publicFiles = "A1B000000000000000000000000000F8";
+    const std::string privateFiles = "A1B000000000000000000000000000F7";
+    const std::string theirPrivate = "A1B00000000000000000000000000009";
+    const std::string theirPublic = "A1B00000000000000000000000000010";
+    album(publicFiles, "0008");
+    album(privateFiles, "0007");
+    album(theirPrivate, "0009");
+    album(theirPublic, "0010");
+    const std::string contents = JpegBytes(64, 48);
+    const auto theirFile = [&](const std::string& guid, const std::string& name, const std::string& in) {
+        CT_FileInfo info;
+        info.FileGUID.SetValue(guid);
+        info.Name.SetValue(name);
+        info.Size.SetValue(static_cast<std::int64_t>(contents.size()));
+        info.OwnerClientGUID.SetValue(kFriend);
+        CT_AlbumToFiles link;
+        link.AlbumGUID.SetValue(in);
+        link.FileGUID.SetValue(guid);
+        ASSERT_EQ(DB_AddRecord(&info), 1);
+        ASSERT_EQ(DB_AddRecord(&link), 1);
+    };
+    theirFile("F11E0000000000000000000000000001", "../../escape.jpg", theirPrivate);
+    theirFile("F11E0000000000000000000000000002", "beach.jpg", theirPublic);
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    const auto arrived = [&](const std::string& bytes) {
+        const std::filesystem::path temp = m_home.path() / ("arrived" + std::to_string(bytes.size()));
+        std::ofstream(temp, std::ios::binary) << bytes;
+        return temp.string();
+    };
+    const auto albumFiles = [](const std::string& guid) {
+        std::vector<std::string> files;
+        EXPECT_TRUE(DB_GetAlbumFileGuids(guid, &files, false));
+        EXPECT_TRUE(WaitForDatabaseIdle());
+        return files;
+    };
+
+    CTransferHost host;
+    EXPECT_FALSE(host.StoreCompletedDownload("F11E0000000000000000000000000002", arrived(contents + "x")))
+        << "not the recorded size";
+    EXPECT_FALSE(host.StoreCompletedDownload("F11E0000000000000000000000000003", arrived(contents)))
+        << "no record";
+    EXPECT_FALSE(std::filesystem::exists(downloads / "beach.jpg"));
+
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000001", arrived(contents)));
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", arrived(contents)));
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", arrived(contents)));
+    for (const char* name : {"escape.jpg", "beach.jpg", "beach (2).jpg"}) {
+        std::ifstream file(downloads / name, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(file), {}) == contents) << name;
+    }
+    const std::vector<std::string> privately = albumFiles(privateFiles);
+    const std::vector<std::string> publicly = albumFiles(publicFiles);
+    ASSERT_EQ(privately.size(), 1u);
+    ASSERT_EQ(publicly.size(), 2u);
+    std::string path;
+    ASSERT_TRUE(DB_GetFilenameFromGuid(privately[0], path));
+    EXPECT_EQ(path, (downloads / "escape.jpg").string());
+    std::set<std::string> paths;
+    for (const std::string& file : publicly) {
+        EXPECT_NE(file, "F11E0000000000000000000000000002") << "a file of its own";
+        ASSERT_TRUE(DB_GetFilenameFromGuid(file, path));
+        paths.insert(path);
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{(downloads / "beach.jpg").string(), (downloads / "beach (2).jpg").string()}));
 }
 
 } // namespace
