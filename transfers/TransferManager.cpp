@@ -61,6 +61,25 @@ std::int64_t MaxAnnouncedBytes(TransferKind kind)
     }
 }
 
+// The record a history holds of a finished transfer; false when none.
+bool FindFinished(const std::map<std::string, DownloadInfo>& history, const std::string& id, DownloadInfo& info)
+{
+    const auto found = history.find(id);
+    if (found == history.end())
+        return false;
+    info = found->second;
+    return true;
+}
+
+// The ids of the active transfers whose kind is in the mask.
+template <class Transfers>
+void CollectIdsOfKinds(const Transfers& transfers, int kindMask, std::set<std::string>& ids)
+{
+    for (const auto& [id, transfer] : transfers)
+        if ((transfer->kind & kindMask) != 0)
+            ids.insert(id);
+}
+
 } // namespace
 
 struct CTransferManager::Download {
@@ -236,19 +255,13 @@ bool CTransferManager::GetDownloadInfo(const std::string& id, DownloadInfo& info
 bool CTransferManager::GetFinishedDownloadInfo(const std::string& id, DownloadInfo& info) const
 {
     const std::lock_guard lock(m_lock);
-    const auto found = m_finishedDownloads.find(id);
-    if (found == m_finishedDownloads.end())
-        return false;
-    info = found->second;
-    return true;
+    return FindFinished(m_finishedDownloads, id, info);
 }
 
 void CTransferManager::CollectDownloadIds(std::set<std::string>& ids, int kindMask) const
 {
     const std::lock_guard lock(m_lock);
-    for (const auto& [id, download] : m_downloads)
-        if ((download->kind & kindMask) != 0)
-            ids.insert(id);
+    CollectIdsOfKinds(m_downloads, kindMask, ids);
 }
 
 void CTransferManager::CollectFinishedDownloadIds(std::set<std::string>& ids) const
@@ -365,19 +378,13 @@ bool CTransferManager::GetUploadInfo(const std::string& id, DownloadInfo& info) 
 bool CTransferManager::GetFinishedUploadInfo(const std::string& id, DownloadInfo& info) const
 {
     const std::lock_guard lock(m_lock);
-    const auto found = m_finishedUploads.find(id);
-    if (found == m_finishedUploads.end())
-        return false;
-    info = found->second;
-    return true;
+    return FindFinished(m_finishedUploads, id, info);
 }
 
 void CTransferManager::CollectUploadIds(std::set<std::string>& ids, int kindMask) const
 {
     const std::lock_guard lock(m_lock);
-    for (const auto& [id, upload] : m_uploads)
-        if ((upload->kind & kindMask) != 0)
-            ids.insert(id);
+    CollectIdsOfKinds(m_uploads, kindMask, ids);
 }
 
 void CTransferManager::CancelUpload(const std::string& id)
