@@ -58,6 +58,21 @@ void CNetworkServices::StopTransferManager()
     m_transfers.StopThread();
 }
 
+void CNetworkServices::StartRemoteImagePulls()
+{
+    if (m_pullsCurrent)
+        return;
+    m_pulls.Start();
+    m_pullsCurrent.emplace(m_pulls);
+}
+
+void CNetworkServices::StopRemoteImagePulls()
+{
+    // The views ask no more; running pulls end at once, queued ones go.
+    m_pullsCurrent.reset();
+    m_pulls.Stop();
+}
+
 void CNetworkServices::StopNetworkThreads()
 {
     if (m_threadsStarted) {

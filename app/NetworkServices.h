@@ -6,6 +6,7 @@
 #include "core/runtime/CurrentInstance.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
 
 #include <optional>
@@ -28,6 +29,8 @@ public:
     void StartReplyHandlers() override;
     void StartTransferManager() override;
     void StopTransferManager() override;
+    void StartRemoteImagePulls() override;
+    void StopRemoteImagePulls() override;
     void StopNetworkThreads() override;
     bool IsOnline() override;
     void MarkOffline() override;
@@ -43,5 +46,7 @@ private:
     CTransferHost m_transferHost;
     CTransferManager m_transfers {m_transferHost};
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersCurrent;
+    CRemotePullPools m_pulls {m_transfers, m_transferHost};
+    std::optional<CurrentInstance<IRemoteThumbRequester>::Scope> m_pullsCurrent;
     bool m_threadsStarted = false;
 };

@@ -1,0 +1,117 @@
+#include "transfers/RemotePullPools.h"
+
+#include "core/live/ArgListQueue.h"
+#include "core/threads/Dispatcher.h"
+#include "core/threads/GrowableThreadPool.h"
+#include "imaging/thumbnails/GetRemoteThumbCmd.h"
+#include "transfers/RemoteImagePullCmd.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A pool left without work this long goes when work is next queued.
+constexpr std::chrono::milliseconds kIdlePoolLife{30000};
+
+} // namespace
+
+CRemotePullPools::CRemotePullPools(CTransferManager& transfers, ITransferHost& host, Clock& clock)
+    : m_transfers(transfers), m_host(host), m_clock(clock)
+{
+}
+
+CRemotePullPools::~CRemotePullPools()
+{
+    Stop();
+}
+
+void CRemotePullPools::Start()
+{
+    const std::lock_guard lock(m_lock);
+    m_running = true;
+}
+
+void CRemotePullPools::Stop()
+{
+    std::map<std::string, MemberPool> pools;
+    {
+        const std::lock_guard lock(m_lock);
+        m_running = false;
+        for (ArgListQueue* const queue : m_pulling)
+            queue->PostEmpty(CRemoteImagePullCmd::kStopMessage);
+        pools.swap(m_pools);
+    }
+    // Each waits for its running pulls, which return at once now, and drops
+    // the queued ones.
+    for (auto& [member, entry] : pools)
+        (void)entry.pool->Shutdown();
+}
+
+void CRemotePullPools::RequestRemoteThumbs(Batch batch)
+{
+    Dispatcher* const lookup = batch.lookup;
+    if (!lookup)
+        return;
+    // One refused is freed: the items stay pending until the view asks again.
+    (void)lookup->PostHead(std::make_unique<CGetRemoteThumbCmd>(std::move(batch), *this));
+}
+
+bool CRemotePullPools::IssueRemotePull(const std::string& ownerGuid, Pull pull)
+{
+    if (ownerGuid.empty() || pull.items.empty())
+        return false;
+    std::vector<std::unique_ptr<CGrowableThreadPool>> retired;
+    bool queued = false;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!m_running)
+            return false;
+        const Clock::TimePoint now = m_clock.Now();
+        auto found = m_pools.find(ownerGuid);
+        if (found == m_pools.end()) {
+            auto pool = std::make_unique<CGrowableThreadPool>();
+            if (!pool->Create(1, 2, nullptr, ownerGuid.c_str()))
+                return false;
+            found = m_pools.emplace(ownerGuid, MemberPool{std::move(pool), now}).first;
+        }
+        found->second.lastUse = now;
+        auto* const command = new CRemoteImagePullCmd(*this, ownerGuid, std::move(pull));
+        queued = found->second.pool->QueueWorkItem(command, 0);
+        if (!queued)
+            (void)command->Stop(); // frees it
+        for (auto entry = m_pools.begin(); entry != m_pools.end();) {
+            if (entry->second.pool->GetBusyCount() == 0 && now - entry->second.lastUse > kIdlePoolLife) {
+                retired.push_back(std::move(entry->second.pool));
+                entry = m_pools.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
+    // Retired pools run nothing: their ends wait only for idle threads.
+    for (const std::unique_ptr<CGrowableThreadPool>& pool : retired)
+        (void)pool->Shutdown();
+    return queued;
+}
+
+std::size_t CRemotePullPools::GetPoolCount() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_pools.size();
+}
+
+bool CRemotePullPools::BeginPull(ArgListQueue& queue)
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_running)
+        return false;
+    m_pulling.insert(&queue);
+    return true;
+}
+
+void CRemotePullPools::EndPull(ArgListQueue& queue)
+{
+    const std::lock_guard lock(m_lock);
+    m_pulling.erase(&queue);
+}
