@@ -567,14 +567,12 @@ RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const UploadRequest& 
 {
     // Read and rendered outside the manager's lock: a slow disk or decode
     // stalls no message.
-    if (request.path.empty())
-        return nullptr;
     auto upload = std::make_unique<Upload>();
     RefPtr<CLiveDataSource> source;
     if (request.requested[0] == 0 || request.requested[1] == 0) {
         // Files that open as no picture are never sent whole.
         int typeCode = 0;
-        if (!GetImageDimensionsFull(request.path, actual[0], actual[1], typeCode))
+        if (request.path.empty() || !GetImageDimensionsFull(request.path, actual[0], actual[1], typeCode))
             return nullptr;
         auto file = RefPtr<CLiveFileSource>::Adopt(new CLiveFileSource);
         if (!file->Open(request.path))

@@ -212,5 +212,8 @@ TEST_F(PeerPictureUploadTest, ThumbnailsAreStoredAndServedWithoutTheFile)
     EXPECT_TRUE(Upload(Request(96, 96, AlbumWatermarkSignature("FIRST"), true, false), actual) == first);
     EXPECT_EQ(actual[0], 96);
     EXPECT_EQ(actual[1], 72);
+    UploadRequest nowhere = Request(96, 96, kNone, true, false);
+    nowhere.path.clear(); // the database no longer knows where it was
+    EXPECT_TRUE(Upload(nowhere, actual) == first);
     EXPECT_TRUE(Upload(Request(640, 480, kNone, true, false), actual).empty());
 }
