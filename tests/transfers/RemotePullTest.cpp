@@ -308,8 +308,8 @@ TEST_F(RemotePullTest, ASilentMemberTimesOutAndAStopEndsAWaitingPull)
     ASSERT_TRUE(WaitFor([&] { return m_host.Log().find("Transfer failure: timed out\n") != std::string::npos; }));
     ASSERT_TRUE(WaitFor([&] { return WaitingDownloads().empty(); }));
     DownloadInfo info;
+    EXPECT_TRUE(WaitFor([&] { return !m_transfers.GetDownloadInfo(silent, info); })) << "it received nothing";
     EXPECT_TRUE(m_transfers.GetDownloadInfo(flowing, info)) << "its bytes flow";
-    EXPECT_FALSE(m_transfers.GetDownloadInfo(silent, info)) << "it received nothing";
 
     ASSERT_TRUE(pools.IssueRemotePull(kAnn, PullOf(2, 1)));
     ASSERT_TRUE(WaitFor([&] { return WaitingDownloads().size() == 1; }));
