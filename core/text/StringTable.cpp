@@ -352,6 +352,10 @@ constexpr StringTableEntry kStringTable[] = {
                               "contain it.  Do you want to delete this file?"},
     {IDS_DELETE_FILES_CONFIRM, "Deleting these files will permanently remove them from the disk and from any albums "
                                "which contain them.  Do you want to delete these files?"},
+    {IDS_DELETE_ALBUM_TREE_CONFIRM, "Deleting this album will delete all sub-albums as well.  Would you like to delete these albums?"},
+    {IDS_DELETE_ALBUM_CONFIRM, "Deleting an album does not delete the files - only their logical collection as an album is removed.  Would you like to delete this album?"},
+    {IDS_DELETE_CONTACT_CONFIRM, "Are you sure you want to remove %s from your contact list?"},
+    {IDS_DELETE_GROUP_CONFIRM, "Are you sure you want to delete the %s group?"},
     {IDS_CHAT_NEEDS_AVAILABLE, "Make yourself available to send a chat message response to this person"},
     {IDS_CONTACT_IGNORED_NO_CHAT, "This contact was previously ignored - chat is not available."},
     {IDS_CONTACT_ALREADY_LISTED, "This contact is already on your list."},

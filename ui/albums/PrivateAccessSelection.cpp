@@ -1,0 +1,31 @@
+#include "ui/albums/PrivateAccessSelection.h"
+
+#include "core/text/GuidKeyLess.h"
+
+#include <algorithm>
+
+namespace {
+
+bool SameGuid(const std::string& a, const std::string& b)
+{
+    const GuidKeyLess less;
+    return !less(a, b) && !less(b, a);
+}
+
+} // namespace
+
+void CPrivateAccessSelection::Add(PrivateAccessEntry entry)
+{
+    const auto same = std::find_if(m_entries.begin(), m_entries.end(),
+                                   [&](const PrivateAccessEntry& e) { return SameGuid(e.memberGuid, entry.memberGuid); });
+    if (same != m_entries.end())
+        *same = std::move(entry);
+    else
+        m_entries.push_back(std::move(entry));
+}
+
+bool CPrivateAccessSelection::Contains(const std::string& memberGuid) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [&](const PrivateAccessEntry& e) { return SameGuid(e.memberGuid, memberGuid); });
+}

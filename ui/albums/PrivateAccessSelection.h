@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A contact or group picked for an album's private access list.
+struct PrivateAccessEntry {
+    std::string name;
+    std::string memberGuid; // a contact's UserGUID or a group's GroupGUID
+    bool isGroup = false;
+};
+
+// The picked contacts and groups, one per GUID (compared as GUID keys are:
+// the first 32 characters, ignoring case), in the order they were picked.
+class CPrivateAccessSelection {
+public:
+    // A GUID picked again replaces its entry in its place.
+    void Add(PrivateAccessEntry entry);
+    bool Contains(const std::string& memberGuid) const;
+    const std::vector<PrivateAccessEntry>& Entries() const { return m_entries; }
+    bool IsEmpty() const { return m_entries.empty(); }
+
+private:
+    std::vector<PrivateAccessEntry> m_entries;
+};
