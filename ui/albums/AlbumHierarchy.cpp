@@ -6,9 +6,11 @@
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "ui/albums/AlbumAccess.h"
 #include "ui/albums/AlbumPermits.h"
 #include "ui/albums/PrivateAccessSelection.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -93,14 +95,42 @@ void BuildAlbumNode(AlbumNode& node)
     BuildAlbumNode(node, passed);
 }
 
-void GetOwnAlbumForest(AlbumForest& out)
+namespace {
+
+// The member's top-level albums with their trees; with a test, only the
+// public ones and those that pass it.
+void GetOwnAlbumForestWhere(AlbumForest& out, const std::function<bool(const std::string&)>& include)
 {
+    out.clear();
     std::vector<std::string> tops;
     GetLocalAlbumManager()->GetOwnAlbumGuids(tops);
     for (std::string& top : tops) {
+        if (include && !GetLocalAlbumManager()->IsPublicAlbum(top) && !include(top))
+            continue;
         AlbumNode& node = out.emplace_back(AlbumNode{std::move(top), {}});
         BuildAlbumNode(node);
     }
+}
+
+} // namespace
+
+void GetOwnAlbumForest(AlbumForest& out)
+{
+    GetOwnAlbumForestWhere(out, nullptr);
+}
+
+void GetContactAlbumForest(const std::string& contactGuid, AlbumForest& out, ContactAccessMode mode)
+{
+    const bool directly = mode != ContactAccessMode::GroupsOnly;
+    const bool viaGroups = mode != ContactAccessMode::DirectOnly;
+    GetOwnAlbumForestWhere(out, [&](const std::string& album) {
+        return CanContactAccessAlbum(contactGuid, album, directly, viaGroups);
+    });
+}
+
+void GetGroupAlbumForest(const std::string& groupGuid, AlbumForest& out)
+{
+    GetOwnAlbumForestWhere(out, [&](const std::string& album) { return IsAlbumSharedWithGroup(groupGuid, album); });
 }
 
 bool IsDescendantAlbum(const std::string& albumGuid, const std::string& ancestorGuid)

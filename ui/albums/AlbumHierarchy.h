@@ -12,8 +12,16 @@
 // Fills the node's children, and theirs, from the tree rows; a fetch that
 // fails leaves that node without children.
 void BuildAlbumNode(AlbumNode& node);
-// Every top-level album of the member.
+// Every top-level album of the member, in place of what out held.
 void GetOwnAlbumForest(AlbumForest& out);
+
+// Which permissions let a contact see a private album.
+enum class ContactAccessMode { DirectOrGroups = 0, DirectOnly = 1, GroupsOnly = 2 };
+// The member's top-level albums the contact may see, with their trees: the
+// public ones and the private ones whose list grants the contact in the mode.
+void GetContactAlbumForest(const std::string& contactGuid, AlbumForest& out, ContactAccessMode mode);
+// The same for a group: the public ones and those whose list names it.
+void GetGroupAlbumForest(const std::string& groupGuid, AlbumForest& out);
 
 // Whether the candidate lies above the album. The climb ends at the root, at
 // an album without a tree row, and at the first album it meets a second

@@ -4,20 +4,10 @@
 
 #include <algorithm>
 
-namespace {
-
-bool SameGuid(const std::string& a, const std::string& b)
-{
-    const GuidKeyLess less;
-    return !less(a, b) && !less(b, a);
-}
-
-} // namespace
-
 void CPrivateAccessSelection::Add(PrivateAccessEntry entry)
 {
     const auto same = std::find_if(m_entries.begin(), m_entries.end(),
-                                   [&](const PrivateAccessEntry& e) { return SameGuid(e.memberGuid, entry.memberGuid); });
+                                   [&](const PrivateAccessEntry& e) { return SameGuidKey(e.memberGuid, entry.memberGuid); });
     if (same != m_entries.end())
         *same = std::move(entry);
     else
@@ -27,5 +17,5 @@ void CPrivateAccessSelection::Add(PrivateAccessEntry entry)
 bool CPrivateAccessSelection::Contains(const std::string& memberGuid) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&](const PrivateAccessEntry& e) { return SameGuid(e.memberGuid, memberGuid); });
+                       [&](const PrivateAccessEntry& e) { return SameGuidKey(e.memberGuid, memberGuid); });
 }

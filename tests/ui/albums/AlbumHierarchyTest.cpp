@@ -13,6 +13,7 @@
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/ScriptedPromptView.h"
+#include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/AlbumConfirmations.h"
 #include "ui/albums/AlbumHierarchy.h"
 #include "ui/albums/AlbumPermits.h"
@@ -28,98 +29,7 @@ using namespace tulk::test;
 
 namespace {
 
-const std::string kRoot(32, '0');
-const std::string kPublicTop(32, 'A');
-const std::string kPrivateTop(32, 'B');
-const std::string kSub(32, 'C');    // below the private top
-const std::string kSubSub(32, 'D'); // below kSub
-const std::string kContact1(32, '1');
-const std::string kContact2(32, '2');
-const std::string kGroup(32, '3');
-
-class RecordingNotifier : public IAlbumContactNotifier {
-public:
-    void NotifyContactsIfOnline() override { ++notices; }
-    int notices = 0;
-};
-
-// The member's albums on a real main database, mirrored by live objects in
-// the session's collection of own albums: a public adult-free top, and a
-// private adult top with a sub-album that has its own sub-album.
-class AlbumHierarchyTest : public DispatchFixture {
-protected:
-    void SetUp() override
-    {
-        DispatchFixture::SetUp();
-        LocalAlbumCollection.store(m_albums.get());
-        AddAlbum(kPublicTop, kRoot, "0002", "0001");
-        AddAlbum(kPrivateTop, kRoot, "0003", "9999");
-        AddAlbum(kSub, kPrivateTop, "0003", "9999");
-        AddAlbum(kSubSub, kSub, "0003", "9999");
-        Permit(kPrivateTop, kContact1, 0);
-        Permit(kPrivateTop, kGroup, 1);
-    }
-
-    void TearDown() override
-    {
-        LocalAlbumCollection.store(nullptr);
-        DispatchFixture::TearDown();
-    }
-
-    void AddAlbum(const std::string& guid, const std::string& parent, const std::string& kind,
-                  const std::string& rating)
-    {
-        auto record = std::make_unique<CT_AlbumInfo>();
-        record->AlbumGUID.SetValue(guid);
-        record->AlbumName.SetValue("album " + guid.substr(0, 1));
-        record->AlbumTypeFlag.SetValue(kind);
-        record->AlbumRatingFlag.SetValue(rating);
-        record->AlbumLastUpdateDate.SetValue("20200101 00:00:00");
-        ASSERT_EQ(DB_AddRecord(record.get()), 1);
-        CT_AParent link;
-        link.ParentGUID.SetValue(parent);
-        link.ChildGUID.SetValue(guid);
-        ASSERT_EQ(DB_AddRecord(&link), 1);
-        auto* album = new CLiveAlbumObject(guid.c_str());
-        album->AttachRecord(record.release());
-        m_albums->AddObject(album);
-    }
-
-    static void Permit(const std::string& album, const std::string& member, int isGroup)
-    {
-        ASSERT_EQ(DB_AddAlbumPermit(isGroup, album, member), 1);
-    }
-
-    // The album's row as stored.
-    static std::unique_ptr<CT_AlbumInfo> Row(const std::string& guid)
-    {
-        auto row = std::make_unique<CT_AlbumInfo>();
-        CGetAlbumInfoFromAlbumGuidCmd read(guid, row.get());
-        EXPECT_TRUE(RunDbCommandNow(read));
-        EXPECT_EQ(row->AlbumGUID.GetValue(), guid);
-        return row;
-    }
-
-    static std::string Kind(const std::string& guid) { return Row(guid)->AlbumTypeFlag.GetValue(); }
-    static std::string Rating(const std::string& guid) { return Row(guid)->AlbumRatingFlag.GetValue(); }
-
-    static std::string Parent(const std::string& guid)
-    {
-        std::string parent;
-        EXPECT_EQ(DB_GetParentAlbumGuid(guid, &parent), 1);
-        return parent;
-    }
-
-    static int Permits(const std::string& album)
-    {
-        const CT_APermit row;
-        return DB_CountDBMatches(&row, &row.AlbumGUID, album);
-    }
-
-    const std::unique_ptr<CSelfManagedCollection> m_albums{CSelfManagedCollection::Create("OwnAlbums")};
-    RecordingNotifier m_notifier;
-    CurrentInstance<IAlbumContactNotifier>::Scope m_notifierScope{m_notifier};
-};
+using AlbumHierarchyTest = OwnAlbumsFixture;
 
 TEST_F(AlbumHierarchyTest, ForestsFollowTheTreeRows)
 {
