@@ -90,6 +90,12 @@ def may_use_widgets(rel: str) -> bool:
     return not is_window_free(rel) and longest_prefix(rel, WIDGET_FREE_ABOVE_CONTROLS) is None
 
 
+def is_widget_free_logic(included: str) -> bool:
+    """A header of the window-free logic of ui/albums or ui/people: window-free
+    code (bench/, tests/support/) may use it where the layer order allows."""
+    return not is_window_code(included) and longest_prefix(included, WIDGET_FREE_ABOVE_CONTROLS) is not None
+
+
 class Checker:
     def __init__(self, root: pathlib.Path):
         self.root = root
@@ -185,7 +191,8 @@ class Checker:
                 high = LAYERS[int(target)]
                 if not is_test_code and name in STANDALONE and high not in STANDALONE[name]:
                     found.append(f"{rel}: {name}/ stands apart from the main program and includes {included}")
-                elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
+                elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")) \
+                        and not is_widget_free_logic(included):
                     found.append(f"{rel}: window-free code includes {included}")
                 elif target <= own:
                     continue

@@ -70,6 +70,9 @@ class LayeringTest(unittest.TestCase):
             "ui/account/Login.cpp": include("QtWidgets/QDialog"),
             "tests/ui/albums/AlbumTreeTest.cpp": include("QtWidgets/QApplication"),
         })
+        self.assertLegal({"bench/AlbumBench.cpp": include("ui/albums/AlbumTree.h")})
+        self.assertIllegal({"bench/AlbumBench.cpp": include("ui/albums/windows/AlbumPane.h")}, "bench/AlbumBench.cpp")
+        self.assertIllegal({"database/Album.cpp": include("ui/albums/AlbumTree.h")}, "database/Album.cpp")
         for source in ["ui/albums/AlbumTree.cpp", "ui/people/ContactHelpers.h"]:
             for target in ["QtWidgets/QWidget", "ui/controls/Button.h"]:
                 with self.subTest(source=source, target=target):

@@ -2,6 +2,7 @@
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/LiveDB.h"
 #include "imaging/LiveThumbObject.h"
+#include "tests/support/BmpFile.h"
 #include "tests/support/FunctionCmd.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/FolderFiles.h"
@@ -26,34 +27,6 @@ using namespace tulk::test;
 
 namespace {
 
-// A 24-bit bitmap of the size, grey.
-std::vector<char> Bitmap(int width, int height)
-{
-    const int row = (width * 3 + 3) / 4 * 4;
-    const int size = 54 + row * height;
-    std::vector<char> bytes(static_cast<std::size_t>(size), '\x80');
-    const auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[static_cast<std::size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(size));
-    put32(6, 0);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    put32(26, 1 | (24 << 16));
-    put32(30, 0);
-    put32(34, static_cast<std::uint32_t>(row * height));
-    put32(38, 2835);
-    put32(42, 2835);
-    put32(46, 0);
-    put32(50, 0);
-    return bytes;
-}
-
 // A folder of pictures on disk, listed as the album file select browser
 // lists it, into the member's real main database.
 class FolderFilesTest : public OwnAlbumsFixture {
@@ -63,9 +36,9 @@ protected:
         OwnAlbumsFixture::SetUp();
         m_folder = (m_home.path() / "pictures").string() + "/";
         std::filesystem::create_directories(m_folder + "sub.bmp");
-        Write("a.bmp", Bitmap(4, 3));
-        Write("b.BMP", Bitmap(2, 2));
-        Write(".hidden.bmp", Bitmap(1, 1));
+        Write("a.bmp", BmpBytes(4, 3));
+        Write("b.BMP", BmpBytes(2, 2));
+        Write(".hidden.bmp", BmpBytes(1, 1));
         Write("notes.txt", {'h', 'i'});
     }
 
@@ -164,7 +137,7 @@ TEST_F(FolderFilesTest, AChangedFileKeepsItsGuidAndLosesItsThumbnails)
     link.FileGUID.SetValue(guid);
     ASSERT_EQ(DB_AddRecord(&link), 1);
 
-    Write("a.bmp", Bitmap(8, 5));
+    Write("a.bmp", BmpBytes(8, 5));
     SetMtime("a.bmp", 1700000000);
     EXPECT_EQ(List().at("a.bmp"), guid);
 
