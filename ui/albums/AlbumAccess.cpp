@@ -21,6 +21,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
 #include "ui/albums/AlbumPermits.h"
+#include "ui/albums/OwnAlbum.h"
 #include "ui/albums/PrivateAccessSelection.h"
 
 #include <memory>
@@ -29,16 +30,6 @@
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
-
-// A live object's reference, given back on leaving scope.
-struct Held {
-    CLiveObject* object;
-    ~Held()
-    {
-        if (object)
-            object->Release();
-    }
-};
 
 std::vector<std::string> GroupMembers(const std::string& groupGuid)
 {
@@ -64,22 +55,20 @@ std::string OwnOption(const char* name)
 bool CanContactAccessAlbum(const std::string& contactGuid, const std::string& albumGuid, bool directly,
                            bool viaGroups)
 {
-    const Held contact{FindContactObject(contactGuid.c_str())};
-    const Held album{GetLocalAlbumManager()->FindAlbum(albumGuid)};
-    const auto* contactObject = dynamic_cast<CLiveContactObject*>(contact.object);
-    const auto* albumObject = dynamic_cast<CLiveAlbumObject*>(album.object);
-    if (!contactObject || !albumObject)
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(contactGuid.c_str()));
+    const auto* contactObject = dynamic_cast<CLiveContactObject*>(contact.get());
+    const COwnAlbum album(albumGuid);
+    if (!contactObject || !album.record())
         return false;
-    return CanContactAccessAlbumRecord(contactObject->GetTableRecord(), albumObject->GetTableRecord(), directly,
-                                       viaGroups);
+    return CanContactAccessAlbumRecord(contactObject->GetTableRecord(), album.record(), directly, viaGroups);
 }
 
 bool IsAlbumSharedWithGroup(const std::string& groupGuid, const std::string& albumGuid)
 {
-    const Held album{GetLocalAlbumManager()->FindAlbum(albumGuid)};
-    const auto* albumObject = dynamic_cast<CLiveAlbumObject*>(album.object);
+    const COwnAlbum album(albumGuid);
     std::string carrier;
-    if (!albumObject || !GetPermitCarrierGuid(albumObject->GetTableRecord(), carrier))
+    if (!GetPermitCarrierGuid(album.record(), carrier))
         return false;
     CPrivateAccessSelection permits;
     if (!LoadAlbumPermits(carrier, permits))

@@ -8,6 +8,7 @@
 #include "database/tables/Tables.h"
 #include "ui/albums/AlbumAccess.h"
 #include "ui/albums/AlbumPermits.h"
+#include "ui/albums/OwnAlbum.h"
 #include "ui/albums/PrivateAccessSelection.h"
 
 #include <functional>
@@ -22,25 +23,6 @@ std::vector<std::string> ChildGuids(const std::string& albumGuid)
         children.clear();
     return children;
 }
-
-// The album object of the member's own albums, released on leaving scope.
-class OwnAlbum {
-public:
-    explicit OwnAlbum(const std::string& guid) : m_album(GetLocalAlbumManager()->FindAlbum(guid)) {}
-    ~OwnAlbum()
-    {
-        if (m_album)
-            m_album->Release();
-    }
-    OwnAlbum(const OwnAlbum&) = delete;
-    OwnAlbum& operator=(const OwnAlbum&) = delete;
-
-    CLiveAlbumObject* get() const { return m_album; }
-    CT_AlbumInfo* record() const { return m_album ? m_album->GetTableRecord() : nullptr; }
-
-private:
-    CLiveAlbumObject* m_album;
-};
 
 // The walks down a tree remember the albums they passed: a damaged tree
 // that loops ends the walk at the album met again.
@@ -64,13 +46,13 @@ void SetSharingBelow(const std::string& albumGuid, bool offline, bool isPrivate,
     if (!passed.insert(albumGuid).second)
         return;
     {
-        const OwnAlbum album(albumGuid);
+        const COwnAlbum album(albumGuid);
         if (!album.record())
             return;
         SetAlbumTypeFlag(album.record(), offline, isPrivate);
         SetAlbumRatingFlag(album.record(), adult);
         if (commit)
-            (void)GetLocalAlbumManager()->UpdateAlbum(album.get(), 0);
+            (void)GetLocalAlbumManager()->UpdateAlbum(album.object(), 0);
     }
     for (const std::string& child : ChildGuids(albumGuid))
         SetSharingBelow(child, offline, isPrivate, adult, commit, passed);
@@ -172,10 +154,10 @@ bool MakeTopLevelAlbum(const std::string& albumGuid, TopLevelKind kind)
     if (DB_SetAlbumParent(kAlbumRootGuid, albumGuid) == 0)
         return false;
     (void)DB_DeleteAlbumPermissions(albumGuid); // a row left over grants nothing without a private kind
-    const OwnAlbum album(albumGuid);
-    if (!album.get())
+    const COwnAlbum album(albumGuid);
+    if (!album.object())
         return false;
-    const OwnAlbum oldTop(oldTopGuid);
+    const COwnAlbum oldTop(oldTopGuid);
     const bool adult = IsAdultRatedAlbum(oldTop.record() ? oldTop.record() : album.record());
     switch (kind) {
     case TopLevelKind::Public:
@@ -193,19 +175,19 @@ bool MakeTopLevelAlbum(const std::string& albumGuid, TopLevelKind kind)
         SetAlbumSharingRecursive(albumGuid, true, true, adult, true);
         break;
     }
-    (void)GetLocalAlbumManager()->UpdateAlbum(album.get(), kAlbumUpdateNotify | kAlbumUpdateTranscode);
+    (void)GetLocalAlbumManager()->UpdateAlbum(album.object(), kAlbumUpdateNotify | kAlbumUpdateTranscode);
     return true;
 }
 
 void CopyAlbumSharing(const std::string& sourceGuid, const std::string& targetGuid)
 {
-    const OwnAlbum source(sourceGuid);
-    const OwnAlbum target(targetGuid);
+    const COwnAlbum source(sourceGuid);
+    const COwnAlbum target(targetGuid);
     if (!source.record() || !target.record())
         return;
     SetAlbumTypeFlag(target.record(), IsOfflineAlbum(source.record()), IsPrivateAlbum(source.record()));
     SetAlbumRatingFlag(target.record(), IsAdultRatedAlbum(source.record()));
-    (void)GetLocalAlbumManager()->UpdateAlbum(target.get(), 0);
+    (void)GetLocalAlbumManager()->UpdateAlbum(target.object(), 0);
 }
 
 void SetAlbumSharingRecursive(const std::string& albumGuid, bool offline, bool isPrivate, bool adult, bool commit)
