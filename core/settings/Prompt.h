@@ -5,12 +5,16 @@
 
 // What a question or notice of the program may be.
 enum class PromptKind {
-    Notice,   // a message with one OK button
-    Question, // yes or no; with a key, a box stops further questions
+    Notice,             // a message with OK; with a key, a box stops showing it
+    Question,           // yes or no; with a key, a box stops further questions
+    QuestionWithCancel, // yes, no or cancel; with a key, as a question
+    Overwrite,          // whether existing files are overwritten: yes, no or cancel
+    NoProfile,          // the member has no profile: yes sets it up, no goes on
 };
 
-// The answers, as the dialogs end: OK, Yes, No.
+// The answers, as the dialogs end: OK, Cancel, Yes, No.
 inline constexpr int kPromptOk = 1;
+inline constexpr int kPromptCancel = 2;
 inline constexpr int kPromptYes = 6;
 inline constexpr int kPromptNo = 7;
 

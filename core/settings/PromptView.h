@@ -9,7 +9,7 @@ struct Prompt;
 class IPromptView {
 public:
     virtual ~IPromptView() = default;
-    // kPromptOk for a notice; kPromptYes or kPromptNo for a question (a
-    // question closed any other way answers kPromptNo).
+    // How the prompt was closed; the prompter reads anything but the
+    // answers of its kind as No (or Cancel where the kind has one).
     virtual int Show(const Prompt& prompt, CLiveOption* settings) = 0;
 };

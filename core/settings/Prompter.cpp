@@ -22,8 +22,17 @@ int CPrompter::Ask(const Prompt& prompt)
     if (!prompt.key.empty() && m_settings != nullptr && m_settings->GetDWORD(prompt.key, ask) != 0 && ask == 0)
         return AnswerUnasked(prompt);
     const int answer = m_view.Show(prompt, prompt.key.empty() ? nullptr : m_settings);
-    if (prompt.kind == PromptKind::Notice)
+    switch (prompt.kind) {
+    case PromptKind::Notice:
         return kPromptOk;
+    case PromptKind::QuestionWithCancel:
+    case PromptKind::Overwrite:
+        // A box closed any other way does nothing.
+        return answer == kPromptYes || answer == kPromptNo ? answer : kPromptCancel;
+    case PromptKind::Question:
+    case PromptKind::NoProfile:
+        break;
+    }
     return answer == kPromptYes ? kPromptYes : kPromptNo;
 }
 
@@ -31,7 +40,15 @@ int AskPrompt(const Prompt& prompt)
 {
     if (CPrompter* const prompter = CurrentInstance<CPrompter>::Get())
         return prompter->Ask(prompt);
-    return prompt.kind == PromptKind::Notice ? kPromptOk : kPromptNo;
+    switch (prompt.kind) {
+    case PromptKind::Notice:
+        return kPromptOk;
+    case PromptKind::QuestionWithCancel:
+    case PromptKind::Overwrite:
+        return kPromptCancel;
+    default:
+        return kPromptNo;
+    }
 }
 
 bool AskYes(const Prompt& prompt)

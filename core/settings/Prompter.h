@@ -23,8 +23,8 @@ private:
 };
 
 // Asks the current prompter. Without one (no session, no windows) nobody can
-// answer: a question answers No, so nothing is deleted or sent on a guess,
-// and a notice OK.
+// answer: a question answers No (Cancel where it has one), so nothing is
+// deleted or sent on a guess, and a notice OK.
 int AskPrompt(const Prompt& prompt);
 // True when a question was answered Yes.
 bool AskYes(const Prompt& prompt);

@@ -351,6 +351,7 @@ inline constexpr unsigned IDS_PUBLIC_ALBUMS = 8030;
 inline constexpr unsigned IDS_PRIVATE_ALBUMS = 8028;
 inline constexpr unsigned IDS_OFFLINE_ALBUMS = 8026;
 inline constexpr unsigned IDS_NO_ALBUMS_AVAILABLE = 6479;
+inline constexpr unsigned IDS_PROFILE_NOT_SET = 6348; // the profile question's banner
 inline constexpr unsigned IDS_CHAT_NEEDS_AVAILABLE = 6281;
 inline constexpr unsigned IDS_CONTACT_IGNORED_NO_CHAT = 6242;
 inline constexpr unsigned IDS_CONTACT_ALREADY_LISTED = 6321;

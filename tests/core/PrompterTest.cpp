@@ -42,9 +42,19 @@ TEST_F(PrompterTest, OtherPromptsAreShownAndOnlyYesIsYes)
     EXPECT_EQ(view.shown[0].key, "AskMe");
 }
 
+TEST_F(PrompterTest, AClosedBoxCancelsWhereTheKindCan)
+{
+    view.Script({kPromptNo, 0, 0});
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::QuestionWithCancel}), kPromptNo);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Overwrite}), kPromptCancel);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::NoProfile}), kPromptNo);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "DontAsk", PromptKind::QuestionWithCancel}), kPromptYes);
+}
+
 TEST_F(PrompterTest, WithoutAPrompterQuestionsAnswerNo)
 {
     EXPECT_FALSE(AskYes({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Question}));
+    EXPECT_EQ(AskPrompt({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Overwrite}), kPromptCancel);
     const CurrentInstance<CPrompter>::Scope current(prompter);
     view.Script({kPromptYes});
     EXPECT_TRUE(AskYes({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Question}));

@@ -6,7 +6,7 @@ int ScriptedPromptView::Show(const Prompt& prompt, CLiveOption* /*settings*/)
 {
     shown.push_back(prompt);
     if (m_answers.empty())
-        return prompt.kind == PromptKind::Notice ? kPromptOk : kPromptNo;
+        return prompt.kind == PromptKind::Notice ? kPromptOk : kPromptCancel;
     const int answer = m_answers.front();
     m_answers.pop_front();
     return answer;
