@@ -361,6 +361,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_OFFLINE_ALBUMS, "Offline Albums"},
     {IDS_NO_ALBUMS_AVAILABLE, "No albums available"},
     {IDS_PROFILE_NOT_SET, "Profile not set"},
+    {IDS_FILES_VERIFIED, "Verified %d of %d files"},
+    {IDS_FILES_FAILED_VALIDATION, "%d file(s) failed to validate"},
     {IDS_CHAT_NEEDS_AVAILABLE, "Make yourself available to send a chat message response to this person"},
     {IDS_CONTACT_IGNORED_NO_CHAT, "This contact was previously ignored - chat is not available."},
     {IDS_CONTACT_ALREADY_LISTED, "This contact is already on your list."},

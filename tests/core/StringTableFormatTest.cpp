@@ -82,6 +82,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_HOME_NOT_WRITABLE, {Arg::Text}},
         {IDS_DELETE_CONTACT_CONFIRM, {Arg::Text}},
         {IDS_DELETE_GROUP_CONFIRM, {Arg::Text}},
+        {IDS_FILES_VERIFIED, {Arg::Int, Arg::Int}},
+        {IDS_FILES_FAILED_VALIDATION, {Arg::Int}},
     };
     return uses;
 }

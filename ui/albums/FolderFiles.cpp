@@ -228,29 +228,33 @@ bool RefreshFileRecord(const std::string& fileGuid, CT_FileInfo& record)
         stored.FileGUID.GetValue() == fileGuid && stored.ResX.GetValue() >= 0 && stored.ResY.GetValue() >= 0)
         return true;
     std::string path;
-    if (!DB_GetFilenameFromGuid(fileGuid, path) || path.empty())
+    CT_FileInfo work;
+    if (!DB_GetFilenameFromGuid(fileGuid, path) || path.empty() || !record.CopyTo(work) ||
+        !ReadFileFacts(path, work))
         return false;
+    if (!DB_UpdateFile(&work) || !WaitForDatabaseIdle())
+        return false;
+    return work.CopyTo(record);
+}
+
+bool ReadFileFacts(const std::string& path, CT_FileInfo& record)
+{
     int width = 0;
     int height = 0;
     int typeCode = 0;
     if (!GetImageDimensionsFull(path, width, height, typeCode))
         return false;
-    CT_FileInfo work;
-    if (!record.CopyTo(work))
-        return false;
-    work.ResX.SetValue(width);
-    work.ResY.SetValue(height);
+    record.ResX.SetValue(width);
+    record.ResY.SetValue(height);
     MediaFileInfo media;
     if (GetMediaFileInfo(path, &media) == 1) {
-        work.MediaDuration.SetValue(media.duration);
-        work.MediaBitrate.SetValue(media.bitrate);
-        work.ContentTypeFlag.SetValue(media.GetTypeCode());
+        record.MediaDuration.SetValue(media.duration);
+        record.MediaBitrate.SetValue(media.bitrate);
+        record.ContentTypeFlag.SetValue(media.GetTypeCode());
     } else {
-        work.MediaDuration.SetValue(0);
-        work.MediaBitrate.SetValue(0);
-        work.ContentTypeFlag.SetValue(kContentTypePicture);
+        record.MediaDuration.SetValue(0);
+        record.MediaBitrate.SetValue(0);
+        record.ContentTypeFlag.SetValue(kContentTypePicture);
     }
-    if (!DB_UpdateFile(&work) || !WaitForDatabaseIdle())
-        return false;
-    return work.CopyTo(record);
+    return true;
 }

@@ -29,6 +29,10 @@ enum class FolderBrowser { AlbumFileSelect, DiskFilePicker };
 bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrowser browser, CFilePtrList& disk,
                      CFilePtrList& database, CBaseCollection& collection);
 
+// The picture size and the media facts (duration, bit rate, kind) of the
+// file at the path into the record; false when its picture does not open.
+bool ReadFileFacts(const std::string& path, CT_FileInfo& record);
+
 // Completes a file's row with the picture size and the media facts read from
 // the file, unless the row has its size already; the record follows. False
 // when the file has no path or its picture does not open.
