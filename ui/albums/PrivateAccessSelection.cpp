@@ -6,6 +6,10 @@
 
 void CPrivateAccessSelection::Add(PrivateAccessEntry entry)
 {
+    if (entry.name.size() > kNameLength)
+        entry.name.resize(kNameLength);
+    if (entry.memberGuid.size() > kGuidLength)
+        entry.memberGuid.resize(kGuidLength);
     const auto same = std::find_if(m_entries.begin(), m_entries.end(),
                                    [&](const PrivateAccessEntry& e) { return SameGuidKey(e.memberGuid, entry.memberGuid); });
     if (same != m_entries.end())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct PrivateAccessEntry {
 // the first 32 characters, ignoring case), in the order they were picked.
 class CPrivateAccessSelection {
 public:
+    // The longest name and member GUID an entry keeps: the widths of the
+    // picked lists' columns. Longer texts are cut.
+    static constexpr std::size_t kNameLength = 260;
+    static constexpr std::size_t kGuidLength = 34;
+
     // A GUID picked again replaces its entry in its place.
     void Add(PrivateAccessEntry entry);
     bool Contains(const std::string& memberGuid) const;
