@@ -7,7 +7,7 @@
 #include "app/WorkspacePane.h"
 #include "app/services/MainWindowIds.h"
 #include "platform/MessageTarget.h"
-#include "ui/albums/AlbumPane.h"
+#include "ui/albums/windows/AlbumPane.h"
 
 void CFrameContainerHost::SetStatusPaneText(int pane, const std::string& text)
 {

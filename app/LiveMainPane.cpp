@@ -3,12 +3,12 @@
 #include "app/services/windows/MainContainer.h"
 #include "app/PaneContainer.h"
 #include "app/services/MainWindowIds.h"
-#include "ui/albums/AlbumPane.h"
+#include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/RoundedShadow.h"
 #include "ui/controls/UiTheme.h"
-#include "ui/people/ContactPane.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QKeyEvent>
 #include <QPainter>

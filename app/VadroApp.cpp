@@ -409,6 +409,9 @@ void CVadroApp::BuildSessionSteps()
     const int closeSettings = m_steps.AddStop("CloseUserSettings", [this] {
         m_watermarkHostCurrent.reset();
         m_watermarkHost.reset();
+        m_prompterCurrent.reset();
+        m_prompter.reset();
+        m_albumNotifierCurrent.reset();
         SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, nullptr);
         if (m_userSettings.IsOpen()) {
             m_userSettings.Flush();
@@ -591,6 +594,9 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
     (void)m_globalSettings.GetString("MachineGUID", machineGuid);
     m_watermarkHost = std::make_unique<CWatermarkAlbumHost>(m_userSettings, m_sessionGuid, machineGuid);
     m_watermarkHostCurrent = std::make_unique<CurrentInstance<IWatermarkAlbumHost>::Scope>(*m_watermarkHost);
+    m_albumNotifierCurrent = std::make_unique<CurrentInstance<IAlbumContactNotifier>::Scope>(m_albumNotifier);
+    m_prompter = std::make_unique<CPrompter>(m_promptView, &m_userSettings);
+    m_prompterCurrent = std::make_unique<CurrentInstance<CPrompter>::Scope>(*m_prompter);
 
     const std::filesystem::path cache = std::filesystem::path(userDataFolder) / "wmCache";
     (void)MakeFolder(cache);

@@ -7,7 +7,10 @@
 #include "core/settings/LiveOption.h"
 #include "database/windows/DBMaintProgressDlg.h"
 #include "imaging/PluginPictureService.h"
+#include "core/settings/Prompter.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
+#include "netcore/requests/AlbumContactNotifier.h"
+#include "ui/controls/DialogPromptView.h"
 
 #include <functional>
 #include <memory>
@@ -170,6 +173,12 @@ private:
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
     std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
     std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
+    // The album managers' notices to contacts and the session's questions.
+    CAlbumContactNotifier m_albumNotifier;
+    std::unique_ptr<CurrentInstance<IAlbumContactNotifier>::Scope> m_albumNotifierCurrent;
+    CDialogPromptView m_promptView;
+    std::unique_ptr<CPrompter> m_prompter;
+    std::unique_ptr<CurrentInstance<CPrompter>::Scope> m_prompterCurrent;
     std::unique_ptr<CAppWatchedFolderHost> m_watchedFolderHost;
     std::unique_ptr<CurrentInstance<IWatchedFolderHost>::Scope> m_watchedFolderHostCurrent;
     std::unique_ptr<CIdleWatcher> m_idleWatcher;

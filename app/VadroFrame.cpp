@@ -27,12 +27,12 @@
 #include "core/text/StringTable.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/SearchPane.h"
-#include "ui/albums/AlbumPane.h"
+#include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
-#include "ui/people/ContactPane.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QApplication>
 #include <QCloseEvent>

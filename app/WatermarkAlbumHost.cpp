@@ -1,14 +1,11 @@
 #include "app/WatermarkAlbumHost.h"
 
 #include "core/live/BaseCollection.h"
-#include "core/text/TextFormat.h"
-#include "database/tables/AlbumFlags.h"
 #include "database/albums/AlbumCmds.h"
-#include "database/dispatch/DBFrontEnd.h"
+#include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
-#include "netcore/requests/ContactNotifications.h"
 
 #include <memory>
 #include <utility>
@@ -63,34 +60,21 @@ void CWatermarkAlbumHost::GetAlbums(std::vector<CLiveAlbumObject*>& out)
 
 void CWatermarkAlbumHost::UpdateAlbum(CLiveAlbumObject* album, int flags)
 {
-    CT_AlbumInfo* record = album ? album->GetTableRecord() : nullptr;
-    if (!record)
-        return;
-    if ((flags & 1) != 0)
-        record->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());
-    CUpdateAlbumInfoCmd update(record);
-    (void)RunDbCommandNow(update); // an album that could not be written keeps its old row
-    if ((flags & 2) != 0)
-        NotifyContactsIfOnline();
+    // An album that could not be written keeps its old row.
+    (void)GetLocalAlbumManager()->UpdateAlbum(album, flags);
 }
 
 bool CWatermarkAlbumHost::HasSharedAlbumWithFiles()
 {
     std::vector<CLiveAlbumObject*> albums;
     GetAlbums(albums);
-    bool found = false;
-    for (CLiveAlbumObject* album : albums) {
-        const CT_AlbumInfo* record = album->GetTableRecord();
-        if (!found && IsSharedAlbum(record)) {
-            const CT_AlbumToFiles row;
-            found = DB_CountDBMatches(&row, &row.AlbumGUID, record->AlbumGUID.GetValue()) > 0;
-        }
+    const bool found = CAlbumManager::AnySharedAlbumHasFiles(albums);
+    for (CLiveAlbumObject* album : albums)
         album->Release();
-    }
     return found;
 }
 
 void CWatermarkAlbumHost::NotifyContactsIfOnline()
 {
-    NotifyContactsAlbumUpdate();
+    CAlbumManager::NotifyContactsIfOnline();
 }

@@ -16,7 +16,7 @@
 #include "imaging/windows/ThumbStyles.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "ui/account/SearchPane.h"
-#include "ui/albums/AlbumPane.h"
+#include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/UiTheme.h"

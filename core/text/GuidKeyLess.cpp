@@ -6,3 +6,9 @@ bool GuidKeyLess::operator()(const std::string& a, const std::string& b) const
 {
     return CompareLiveKeys(a.c_str(), b.c_str()) < 0;
 }
+
+bool SameGuidKey(const std::string& a, const std::string& b)
+{
+    const GuidKeyLess less;
+    return !less(a, b) && !less(b, a);
+}

@@ -7,3 +7,6 @@
 struct GuidKeyLess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
+
+// Whether two GUID texts name the same key in that order.
+bool SameGuidKey(const std::string& a, const std::string& b);

@@ -20,20 +20,28 @@ struct PermitMap {
 
 } // namespace
 
+bool GetPermitCarrierGuid(const CT_AlbumInfo* album, std::string& carrier)
+{
+    carrier.clear();
+    if (!album)
+        return false;
+    if (DB_IsTopLevelAlbum(album) != 0) {
+        carrier = album->AlbumGUID.GetValue();
+        return true;
+    }
+    CT_AlbumInfo top;
+    if (DB_GetTopLevelAlbum(album, &top) == 0 || !IsPrivateAlbum(&top))
+        return false;
+    carrier = top.AlbumGUID.GetValue();
+    return true;
+}
+
 bool CanContactAccessAlbumRecord(const CT_ContactBaseInfo* contact, const CT_AlbumInfo* album, bool directly,
                                  bool viaGroups)
 {
-    if (!contact || !album)
-        return false;
     std::string carrier;
-    if (DB_IsTopLevelAlbum(album) != 0) {
-        carrier = album->AlbumGUID.GetValue();
-    } else {
-        CT_AlbumInfo top;
-        if (DB_GetTopLevelAlbum(album, &top) == 0 || !IsPrivateAlbum(&top))
-            return false;
-        carrier = top.AlbumGUID.GetValue();
-    }
+    if (!contact || !GetPermitCarrierGuid(album, carrier))
+        return false;
     PermitMap permits;
     if (DB_FetchAlbumPermissions(carrier, &permits.map) == 0)
         return false;

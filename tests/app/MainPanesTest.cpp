@@ -11,7 +11,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/controls/TestInput.h"
 #include "ui/account/SearchPane.h"
-#include "ui/albums/AlbumPane.h"
+#include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/CursorButton.h"
 #include "ui/controls/DlgItem.h"
@@ -20,7 +20,7 @@
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
-#include "ui/people/ContactPane.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QKeyEvent>
 

@@ -80,6 +80,10 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_WINDOW_NOT_YET, {Arg::Text}},
         {IDS_PICTURE_UNREADABLE, {Arg::Text}},
         {IDS_HOME_NOT_WRITABLE, {Arg::Text}},
+        {IDS_DELETE_CONTACT_CONFIRM, {Arg::Text}},
+        {IDS_DELETE_GROUP_CONFIRM, {Arg::Text}},
+        {IDS_FILES_VERIFIED, {Arg::Int, Arg::Int}},
+        {IDS_FILES_FAILED_VALIDATION, {Arg::Int}},
     };
     return uses;
 }

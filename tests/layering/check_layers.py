@@ -37,6 +37,8 @@ DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
 # Derived folders whose helpers are ranked one by one, not as a whole.
 PER_HELPER = {"tests/support", "fuzz/bodies", "bench"}
 WINDOW_INCLUDES = "ui/controls"
+# Layers above ui/controls whose code outside windows/ uses no Qt Widgets.
+WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
 SOURCES = (".h", ".hpp", ".cpp")
@@ -77,6 +79,21 @@ def is_window_free(rel: str) -> bool:
     if own is None:
         return True
     return LAYERS.index(own) < LAYERS.index(WINDOW_INCLUDES)
+
+
+def may_use_widgets(rel: str) -> bool:
+    """Whether the code may include Qt Widgets: the windows/ folders, tests,
+    and the layers from ui/controls up but for the window-free logic of
+    ui/albums and ui/people."""
+    if is_window_code(rel) or rel.startswith("tests/"):
+        return not is_window_free(rel)
+    return not is_window_free(rel) and longest_prefix(rel, WIDGET_FREE_ABOVE_CONTROLS) is None
+
+
+def is_widget_free_logic(included: str) -> bool:
+    """A header of the window-free logic of ui/albums or ui/people: window-free
+    code (bench/, tests/support/) may use it where the layer order allows."""
+    return not is_window_code(included) and longest_prefix(included, WIDGET_FREE_ABOVE_CONTROLS) is not None
 
 
 class Checker:
@@ -157,9 +174,13 @@ class Checker:
                 continue
             is_test_code = rel.startswith(("tests/", "fuzz/", "bench/"))
             window_free = is_window_free(rel)
+            widgets = may_use_widgets(rel)
             for included in includes:
-                if WIDGETS.match(included) and window_free:
+                if WIDGETS.match(included) and not widgets:
                     found.append(f"{rel}: includes Qt Widgets ({included}) outside a windows/ folder")
+                    continue
+                if not widgets and not window_free and included.startswith(WINDOW_INCLUDES + "/"):
+                    found.append(f"{rel}: window-free code includes {included} outside a windows/ folder")
                     continue
                 if not is_test_code and included.startswith(("tests/", "fuzz/", "bench/")):
                     found.append(f"{rel}: includes {included} of the tests")
@@ -170,7 +191,8 @@ class Checker:
                 high = LAYERS[int(target)]
                 if not is_test_code and name in STANDALONE and high not in STANDALONE[name]:
                     found.append(f"{rel}: {name}/ stands apart from the main program and includes {included}")
-                elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")):
+                elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")) \
+                        and not is_widget_free_logic(included):
                     found.append(f"{rel}: window-free code includes {included}")
                 elif target <= own:
                     continue

@@ -41,7 +41,7 @@ class LayeringTest(unittest.TestCase):
             "platform/qt/QtBridge.h": include("platform/Registry.h"),
             "core/runtime/Log.h": include("platform/Registry.h", "platform/qt/QtBridge.h", "core/Other.h"),
             "protocol/Message.cpp": include("core/runtime/Log.h", "database/tables/DBTable.h", "protocol/Message.h"),
-            "ui/albums/AlbumView.cpp": include("ui/controls/Button.h", "app/services/Share.h"),
+            "ui/albums/windows/AlbumView.cpp": include("ui/controls/Button.h", "app/services/Share.h"),
             "app/main.cpp": include("ui/account/Login.h", "QtWidgets/QApplication"),
         })
 
@@ -61,6 +61,22 @@ class LayeringTest(unittest.TestCase):
         for target in ["ui/controls/Button.h", "app/VadroApp.h", "QtWidgets/QWidget"]:
             with self.subTest(target=target):
                 self.assertIllegal({"imaging/Thumb.cpp": include(target)}, "imaging/Thumb.cpp")
+
+    def test_album_and_people_logic_uses_widgets_only_in_windows_folders(self):
+        self.assertLegal({
+            "ui/albums/windows/AlbumPane.cpp": include("QtWidgets/QWidget", "ui/albums/AlbumTree.h"),
+            "ui/people/windows/ContactPane.h": include("QWidget", "ui/controls/Button.h"),
+            "ui/albums/AlbumTree.cpp": include("QtCore/QString", "app/services/Share.h"),
+            "ui/account/Login.cpp": include("QtWidgets/QDialog"),
+            "tests/ui/albums/AlbumTreeTest.cpp": include("QtWidgets/QApplication"),
+        })
+        self.assertLegal({"bench/AlbumBench.cpp": include("ui/albums/AlbumTree.h")})
+        self.assertIllegal({"bench/AlbumBench.cpp": include("ui/albums/windows/AlbumPane.h")}, "bench/AlbumBench.cpp")
+        self.assertIllegal({"database/Album.cpp": include("ui/albums/AlbumTree.h")}, "database/Album.cpp")
+        for source in ["ui/albums/AlbumTree.cpp", "ui/people/ContactHelpers.h"]:
+            for target in ["QtWidgets/QWidget", "ui/controls/Button.h"]:
+                with self.subTest(source=source, target=target):
+                    self.assertIllegal({source: include(target)}, source)
 
     def test_windows_folders_may_include_ui_controls_only(self):
         self.assertLegal({

@@ -1,4 +1,4 @@
-#include "ui/albums/AlbumPane.h"
+#include "ui/albums/windows/AlbumPane.h"
 
 #include "ui/controls/UiEvents.h"
 

@@ -1,4 +1,4 @@
-#include "ui/people/ContactPane.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include "ui/controls/UiEvents.h"
 

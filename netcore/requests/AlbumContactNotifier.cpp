@@ -1,0 +1,8 @@
+#include "netcore/requests/AlbumContactNotifier.h"
+
+#include "netcore/requests/ContactNotifications.h"
+
+void CAlbumContactNotifier::NotifyContactsIfOnline()
+{
+    NotifyContactsAlbumUpdate();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "database/albums/AlbumContactNotifier.h"
+
+// The album managers' way to the contacts: "AlbumUpdate" through the network
+// core to every online contact, nothing while signed out.
+class CAlbumContactNotifier : public IAlbumContactNotifier {
+public:
+    void NotifyContactsIfOnline() override;
+};

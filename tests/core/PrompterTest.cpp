@@ -1,0 +1,72 @@
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
+#include "core/text/StringIds.h"
+#include "tests/support/ScriptedPromptView.h"
+
+#include <gtest/gtest.h>
+
+using namespace tulk::test;
+
+namespace {
+
+class PrompterTest : public ::testing::Test {
+protected:
+    PrompterTest()
+    {
+        settings.RegisterDWORD("AskMe", "Application", 1, false);
+        settings.RegisterDWORD("DontAsk", "Application", 0, false);
+    }
+
+    CLiveOption settings;
+    ScriptedPromptView view;
+    CPrompter prompter{view, &settings};
+};
+
+TEST_F(PrompterTest, AKeyWhoseOptionIsZeroAnswersAtOnce)
+{
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "DontAsk", PromptKind::Question}), kPromptYes);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "DontAsk", PromptKind::Notice}), kPromptOk);
+    EXPECT_TRUE(view.shown.empty());
+}
+
+TEST_F(PrompterTest, OtherPromptsAreShownAndOnlyYesIsYes)
+{
+    view.Script({kPromptYes, 2 /* closed */, kPromptNo});
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::Question}), kPromptYes);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::Question}), kPromptNo);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Question}), kPromptNo);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "Unknown", PromptKind::Notice}), kPromptOk);
+    ASSERT_EQ(view.shown.size(), 4U);
+    EXPECT_EQ(view.shown[0].key, "AskMe");
+}
+
+TEST_F(PrompterTest, AClosedBoxCancelsWhereTheKindCan)
+{
+    view.Script({kPromptNo, 0, 0});
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::QuestionWithCancel}), kPromptNo);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Overwrite}), kPromptCancel);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::NoProfile}), kPromptNo);
+    EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "DontAsk", PromptKind::QuestionWithCancel}), kPromptYes);
+}
+
+TEST_F(PrompterTest, WithoutAPrompterQuestionsAnswerNo)
+{
+    EXPECT_FALSE(AskYes({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Question}));
+    EXPECT_EQ(AskPrompt({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Overwrite}), kPromptCancel);
+    const CurrentInstance<CPrompter>::Scope current(prompter);
+    view.Script({kPromptYes});
+    EXPECT_TRUE(AskYes({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Question}));
+}
+
+TEST(PromptTextTest, ArgumentsFillTheMarksInOrderAndOnlyThem)
+{
+    const Prompt prompt{IDS_DELETE_CONTACT_CONFIRM, {"50%s off"}, "", PromptKind::Question};
+    EXPECT_EQ(prompt.Text(), "Are you sure you want to remove 50%s off from your contact list?");
+    EXPECT_EQ((Prompt{IDS_DELETE_CONTACT_CONFIRM, {}, "", PromptKind::Question}).Text(),
+              "Are you sure you want to remove  from your contact list?");
+    EXPECT_EQ((Prompt{999999, {}, "", PromptKind::Notice}).Text(), "");
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "core/settings/LiveOption.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/NoProfileDlg.h"
+#include "ui/controls/OkDlg.h"
+#include "ui/controls/OverwriteDlg.h"
+#include "ui/controls/YesNoCancelDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+
+namespace {
+
+class KeyedMessageDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        settings.RegisterDWORD("ShowDownloadHelper", "Application", 1, false);
+        settings.RegisterDWORD("DoImageCopy", "Application", 1, false);
+    }
+
+    std::uint32_t Value(const char* key)
+    {
+        std::uint32_t value = 99;
+        EXPECT_TRUE(settings.GetDWORD(key, value));
+        return value;
+    }
+
+    static void Tick(QWidget& dialog, int checkId)
+    {
+        auto* check = qobject_cast<QCheckBox*>(GetDlgItem(dialog, checkId));
+        ASSERT_NE(check, nullptr);
+        EXPECT_FALSE(check->isHidden());
+        check->setChecked(true);
+    }
+
+    CLiveOption settings;
+};
+
+TEST_F(KeyedMessageDlgTest, AnInformationBoxTickedOnOkIsNotShownAgain)
+{
+    {
+        COkDlg dialog(QStringLiteral("Queued."), "ShowDownloadHelper", nullptr, &settings, false);
+        dialog.InitDialog();
+        Tick(dialog, COkDlg::kCheckId);
+        dialog.reject(); // Escape writes nothing
+        EXPECT_EQ(Value("ShowDownloadHelper"), 1U);
+    }
+    COkDlg dialog(QStringLiteral("Queued."), "ShowDownloadHelper", nullptr, &settings, false);
+    dialog.InitDialog();
+    Tick(dialog, COkDlg::kCheckId);
+    EXPECT_TRUE(dialog.OnCommand(IDOK));
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(Value("ShowDownloadHelper"), 0U);
+
+    COkDlg keyless(QStringLiteral("Queued."), nullptr, nullptr, &settings, true);
+    keyless.InitDialog();
+    EXPECT_TRUE(GetDlgItem(keyless, COkDlg::kCheckId)->isHidden());
+}
+
+TEST_F(KeyedMessageDlgTest, CancelKeepsTheKeyAndYesOrNoStoreTheBox)
+{
+    {
+        CYesNoCancelDlg dialog(QStringLiteral("Copy them?"), "DoImageCopy", nullptr, &settings);
+        dialog.InitDialog();
+        Tick(dialog, CYesNoCancelDlg::kCheckId);
+        EXPECT_TRUE(dialog.OnCommand(IDCANCEL));
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+        EXPECT_EQ(Value("DoImageCopy"), 1U);
+    }
+    CYesNoCancelDlg dialog(QStringLiteral("Copy them?"), "DoImageCopy", nullptr, &settings);
+    dialog.InitDialog();
+    Tick(dialog, CYesNoCancelDlg::kCheckId);
+    EXPECT_TRUE(dialog.OnCommand(IDNO));
+    EXPECT_EQ(dialog.result(), IDNO);
+    EXPECT_EQ(Value("DoImageCopy"), 0U);
+}
+
+TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButtons)
+{
+    COverwriteDlg overwrite(nullptr);
+    overwrite.InitDialog();
+    EXPECT_TRUE(overwrite.OnCommand(IDCANCEL));
+    EXPECT_EQ(overwrite.result(), IDCANCEL);
+
+    CNoProfileDlg profile(nullptr);
+    profile.InitDialog();
+    EXPECT_TRUE(GetDlgItem(profile, CNoProfileDlg::kCheckId)->isHidden()) << "it keeps no key";
+    EXPECT_TRUE(profile.OnCommand(IDYES));
+    EXPECT_EQ(profile.result(), IDYES);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+class CT_AlbumInfo;
+
+// The album functions the album windows, the watched folders, the image
+// viewer and the transcoder share. Each waits for the database: call them on
+// the user-interface thread, never on the database thread.
+
+// The names from the top-level album down to the album, joined by " \ ";
+// empty for an unknown album.
+std::string GetAlbumPath(const std::string& albumGuid);
+
+// A new empty top-level album of this member (filled into the record) and
+// its object in the collection of own albums. False when there is no session
+// identity or the album could not be stored.
+bool CreateLocalAlbum(const std::string& name, CT_AlbumInfo& record, const std::string& description,
+                      bool isPrivate, bool offline, bool adult);
+
+// Whether an own album (not one of the two download albums) is public or
+// private.
+bool HasShareableAlbum();
+// Whether an album that holds the file can be seen by others: a public one,
+// or one whose top-level album is private.
+bool IsFileInSharedAlbum(const std::string& fileGuid);
+
+// Marks every album that holds the file as changed (unread, stamped now, its
+// album thumbnail dropped), the own albums' objects too; true when one of
+// them is public or private.
+bool TouchAlbumsOfFile(const std::string& fileGuid);
+// The same, then "AlbumUpdate" to the contacts when a shared album changed.
+void TouchAlbumsOfFileAndNotify(const std::string& fileGuid);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+class CBaseCollection;
+class CFilePtrList;
+class CT_FileInfo;
+
+// The media kinds a folder listing shows, as bits.
+inline constexpr int kFolderPictures = 1;
+inline constexpr int kFolderAudio = 2;
+inline constexpr int kFolderVideo = 4;
+
+// The two browsers that list disk folders differ in small points: the album
+// file select browser keeps a known file's decode state and rotation, marks
+// the albums of a changed file as updated and writes in one transaction.
+enum class FolderBrowser { AlbumFileSelect, DiskFilePicker };
+
+// Lists one disk folder into the collection as thumbnail objects, keyed by
+// FileGUID, so that every file shown has its FileInfo row: new files get a
+// row, files whose last-write time changed keep their FileGUID and get their
+// row rewritten (size, date, picture size) with their cached thumbnails
+// dropped, unchanged files write nothing. Hidden entries (a name starting
+// with '.') and folders are passed over. The two maps are the browser's: the
+// listing empties and fills them (disk files and the folder's rows, by name).
+// False when the folder has no PathGUID, there is no session identity, or a
+// row or object could not be added (what was added stays). Waits for the
+// database: user-interface thread only.
+bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrowser browser, CFilePtrList& disk,
+                     CFilePtrList& database, CBaseCollection& collection);
+
+// The picture size and the media facts (duration, bit rate, kind) of the
+// file at the path into the record; false when its picture does not open.
+bool ReadFileFacts(const std::string& path, CT_FileInfo& record);
+
+// Completes a file's row with the picture size and the media facts read from
+// the file, unless the row has its size already; the record follows. False
+// when the file has no path or its picture does not open.
+bool RefreshFileRecord(const std::string& fileGuid, CT_FileInfo& record);

@@ -1,0 +1,180 @@
+#include "ui/albums/windows/AlbumTreeCtrl.h"
+
+#include "ui/controls/DrawingHelpers.h"
+
+#include <QFont>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// The model item a row shows; valid until the model changes, which rebuilds
+// the rows.
+constexpr int kModelItemRole = Qt::UserRole + 1;
+constexpr int kIconSize = 16;
+// Top-level album, sub-album, adult top-level album, sub-album of an adult one.
+constexpr int kAlbumIcons[] = {6102, 14223, 14187, 14224};
+
+AlbumTreeItem* ModelItem(const QTreeWidgetItem* row)
+{
+    return row ? reinterpret_cast<AlbumTreeItem*>(row->data(0, kModelItemRole).value<quintptr>()) : nullptr;
+}
+
+} // namespace
+
+CAlbumTreeCtrl::CAlbumTreeCtrl(QWidget* parent) : CVadroTreeCtrl(parent)
+{
+    for (const int icon : kAlbumIcons)
+        m_images.push_back(LoadIconSized(icon, kIconSize).pixmap(kIconSize, kIconSize));
+    SetImageList(&m_images);
+    // The model remembers what the member opened, so that a rebuild keeps it.
+    connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* row) {
+        if (AlbumTreeItem* item = ModelItem(row))
+            item->expanded = true;
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* row) {
+        if (AlbumTreeItem* item = ModelItem(row))
+            item->expanded = false;
+    });
+}
+
+int CAlbumTreeCtrl::ShowGroupAlbums(int groupFlags, const std::string& groupGuid)
+{
+    m_model.ShowGroupAlbums(groupFlags, groupGuid);
+    Rebuild();
+    return 1;
+}
+
+int CAlbumTreeCtrl::ShowContactAlbums(int groupFlags, const std::string& contactGuid, ContactAccessMode mode)
+{
+    m_model.ShowContactAlbums(groupFlags, contactGuid, mode);
+    Rebuild();
+    return 1;
+}
+
+int CAlbumTreeCtrl::ShowAlbumList(int groupFlags, const std::vector<std::string>& albumGuids)
+{
+    m_model.ShowAlbumList(groupFlags, albumGuids);
+    Rebuild();
+    return 1;
+}
+
+int CAlbumTreeCtrl::ShowOwnAlbums(int groupFlags)
+{
+    m_model.ShowOwnAlbums(groupFlags);
+    Rebuild();
+    return 1;
+}
+
+const AlbumNode& CAlbumTreeCtrl::GetPublicSnapshot()
+{
+    m_publicSnapshot = m_model.BuildNodeFromItem(m_model.PublicGroup());
+    return m_publicSnapshot;
+}
+
+const AlbumNode& CAlbumTreeCtrl::GetPrivateSnapshot()
+{
+    m_privateSnapshot = m_model.BuildNodeFromItem(m_model.PrivateGroup());
+    return m_privateSnapshot;
+}
+
+const AlbumNode& CAlbumTreeCtrl::GetOfflineSnapshot()
+{
+    m_offlineSnapshot = m_model.BuildNodeFromItem(m_model.OfflineGroup());
+    return m_offlineSnapshot;
+}
+
+void CAlbumTreeCtrl::AddAlbum(const std::string& albumGuid)
+{
+    m_model.AddAlbum(albumGuid);
+    Rebuild();
+}
+
+void CAlbumTreeCtrl::RemoveAlbum(const std::string& albumGuid)
+{
+    m_model.RemoveAlbum(albumGuid);
+    Rebuild();
+}
+
+int CAlbumTreeCtrl::SelectAlbum(const std::string& albumGuid)
+{
+    QTreeWidgetItem* const row = FindAlbumItem(albumGuid);
+    if (!row)
+        return 0;
+    setCurrentItem(row);
+    setFocus();
+    return 1;
+}
+
+void CAlbumTreeCtrl::ExpandAlbum(const std::string& albumGuid)
+{
+    if (QTreeWidgetItem* const row = FindAlbumItem(albumGuid)) {
+        row->setExpanded(true);
+        scrollToItem(row);
+    }
+}
+
+std::string CAlbumTreeCtrl::GetSelectedAlbumGuid() const
+{
+    return GetItemAlbumGuid(currentItem());
+}
+
+bool CAlbumTreeCtrl::IsTopLevelAlbumSelected() const
+{
+    return m_model.IsTopLevelAlbumItem(ItemId(currentItem()));
+}
+
+std::string CAlbumTreeCtrl::GetItemAlbumGuid(const QTreeWidgetItem* item) const
+{
+    return m_model.GetItemAlbumGuid(ItemId(item));
+}
+
+QTreeWidgetItem* CAlbumTreeCtrl::FindAlbumItem(const std::string& albumGuid) const
+{
+    const AlbumTreeItem* const item = m_model.FindAlbumItem(albumGuid);
+    return item ? RowOfId(item->id) : nullptr;
+}
+
+void CAlbumTreeCtrl::Rebuild()
+{
+    const int selected = ItemId(currentItem());
+    clear();
+    AddRows(nullptr, m_model.Roots());
+    if (QTreeWidgetItem* const row = RowOfId(selected); row && selected >= CAlbumTreeModel::kFirstAlbumId)
+        setCurrentItem(row);
+}
+
+void CAlbumTreeCtrl::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items)
+{
+    for (const auto& item : items) {
+        auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+        row->setText(0, QString::fromStdString(item->text));
+        row->setData(0, Qt::UserRole, item->id);
+        row->setData(0, kModelItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
+        if (item->bold) {
+            QFont bold = row->font(0);
+            bold.setBold(true);
+            row->setFont(0, bold);
+        }
+        if (item->image >= 0)
+            SetItemImage(row, item->image);
+        if (item->dimmed)
+            SetItemFlags(row, kFlagDimmed, 0);
+        AddRows(row, item->children);
+        row->setExpanded(item->expanded);
+    }
+}
+
+int CAlbumTreeCtrl::ItemId(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+QTreeWidgetItem* CAlbumTreeCtrl::RowOfId(int id) const
+{
+    if (id < CAlbumTreeModel::kFirstAlbumId)
+        return nullptr;
+    for (QTreeWidgetItemIterator row(const_cast<CAlbumTreeCtrl*>(this)); *row; ++row)
+        if (ItemId(*row) == id)
+            return *row;
+    return nullptr;
+}

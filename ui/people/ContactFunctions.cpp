@@ -1,0 +1,93 @@
+#include "ui/people/ContactFunctions.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/tables/ContactFlags.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/ContactNotifications.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// MeToThemTypeFlag of a member this user invited.
+constexpr const char* kInvitedByMe = "0002";
+
+// Each contact record of the session's collection, in its order.
+void ForEachContact(const std::function<void(const CT_ContactBaseInfo&)>& each)
+{
+    CBaseCollection* const contacts = ContactCollection.load();
+    if (!contacts)
+        return;
+    std::vector<CLiveObject*> objects;
+    contacts->GetObjects(objects);
+    for (CLiveObject* object : objects) {
+        if (const CT_ContactBaseInfo* record = ContactRecord(object))
+            each(*record);
+        object->Release();
+    }
+}
+
+} // namespace
+
+int AddInvitedContact(const std::string& userGuid, const std::string& username, const std::string& alias)
+{
+    const int added = AddOrUpdateContact(userGuid, username, alias, std::string(kInvitedByMe), std::nullopt);
+    if (added == 1)
+        (void)SendPermissionUpdate(userGuid);
+    return added;
+}
+
+int EnsureContact(const std::string& userGuid, const std::string& username, const std::string& alias)
+{
+    return AddOrUpdateContact(userGuid, username, alias, std::nullopt, std::nullopt);
+}
+
+int RemoveContact(CT_ContactBaseInfo* contact)
+{
+    if (!contact)
+        return 1;
+    const std::string userGuid = contact->UserGUID.GetValue();
+    CBaseCollection* const contacts = ContactCollection.load();
+    GuidKey key;
+    key.SetStdString(userGuid);
+    if (contact->MeToThemTypeFlag.GetValue() != kContactRelationNew) {
+        contact->ThemToMeTypeFlag.SetValue(kContactRelationNew);
+        if (contacts)
+            (void)contacts->NotifyChanged(key.c_str()); // a contact of no collection has no window
+        if (DB_UpdateContactInfo(contact))
+            (void)WaitForDatabaseIdle();
+        return 1;
+    }
+    // The record may be the collection's own: take what is needed first.
+    if (contacts)
+        (void)contacts->RemoveByKey(key.c_str());
+    (void)DB_DeleteContact(userGuid);
+    return 1;
+}
+
+std::string ResolveFileOwnerClient(const CT_FileInfo& file)
+{
+    const std::string machine = file.OwnerMachineGUID.GetValue();
+    std::string online;
+    // A file of no known machine belongs to its owner alone.
+    ForEachContact([&](const CT_ContactBaseInfo& contact) {
+        if (online.empty() && !machine.empty() && contact.MachineGUID.GetValue() == machine &&
+            contact.StatusFlag.GetValue() != kContactStatusOffline)
+            online = contact.UserGUID.GetValue();
+    });
+    return online.empty() ? file.OwnerClientGUID.GetValue() : online;
+}
+
+void CollectOnlineContactGuids(std::set<std::string>& out)
+{
+    ForEachContact([&](const CT_ContactBaseInfo& contact) {
+        if (contact.StatusFlag.GetValue() != kContactStatusOffline)
+            out.insert(contact.UserGUID.GetValue());
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+class CT_ContactBaseInfo;
+class CT_FileInfo;
+
+// The contact operations of the people windows, beside those the network
+// layer runs itself (netcore/requests/ContactHelpers.h). They work on the
+// session's contact collection and wait for the database: never call them on
+// the database thread.
+
+// Adds the member as one this user invited (MeToThemTypeFlag "0002") and,
+// when added, tells it that what it may see changed (PermissionUpdate).
+// 0 for this user's own GUID, else 1.
+int AddInvitedContact(const std::string& userGuid, const std::string& username, const std::string& alias);
+// A record with default flags for an unknown member; a known one is stored
+// again unchanged.
+int EnsureContact(const std::string& userGuid, const std::string& username, const std::string& alias);
+
+// Drops the contact from the list. One that this user still has a relation
+// to (MeToThemTypeFlag other than "0001") is kept with ThemToMeTypeFlag
+// "0001"; any other leaves the collection and the database with every row
+// that refers to it. Always 1.
+int RemoveContact(CT_ContactBaseInfo* contact);
+
+// The member to address for a file of another member: the first online
+// contact on the file's owner machine, else the file's owner.
+std::string ResolveFileOwnerClient(const CT_FileInfo& file);
+// The UserGUID of every contact whose status is not offline.
+void CollectOnlineContactGuids(std::set<std::string>& out);

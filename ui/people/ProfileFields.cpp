@@ -1,0 +1,71 @@
+#include "ui/people/ProfileFields.h"
+
+#include "core/crypto/Crypto.h"
+#include "core/settings/LiveOption.h"
+#include "database/tables/DBField.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "netcore/directory/MemoryDataSource.h"
+#include "protocol/ProfileMessages.h"
+
+namespace {
+
+std::string ValueOf(const ProfileMap& profile, const std::string& key)
+{
+    const auto value = profile.find(key);
+    return value != profile.end() ? value->second : std::string();
+}
+
+} // namespace
+
+std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings)
+{
+    std::string avatar;
+    if (settings.GetStdString("AvatarFileGUID", avatar) == 0 || avatar.empty())
+        return nullptr;
+    const void* bytes = nullptr;
+    int length = 0;
+    if (!GetFileThumbnail(avatar, &bytes, &length) || !bytes || length < 1)
+        return nullptr;
+    return std::make_unique<MemoryDataSource>(bytes, length, true);
+}
+
+bool ComputeThumbnailMD5(const std::string& fileGuid, std::string& md5)
+{
+    const void* bytes = nullptr;
+    int length = 0;
+    if (!GetFileThumbnail(fileGuid, &bytes, &length) || !bytes || length < 1)
+        return false;
+    return ComputeMD5Hex(bytes, static_cast<std::size_t>(length), md5);
+}
+
+std::unique_ptr<csm::SetProfileValue> NewProfileValue(const std::string& field, std::optional<std::string> value)
+{
+    auto element = std::make_unique<csm::SetProfileValue>();
+    element->Field = field;
+    element->Value = std::move(value);
+    return element;
+}
+
+std::unique_ptr<csm::SetProfileValue> NewProfileValueFromOption(CLiveOption& settings, const std::string& optionName,
+                                                                const std::string& field)
+{
+    std::string text;
+    if (settings.GetStdString(optionName, text) == 0 || text.empty())
+        return NewProfileValue(field, std::nullopt);
+    return NewProfileValue(field, std::move(text));
+}
+
+void SetOptionFromProfileMap(const ProfileMap& profile, const std::string& key, CLiveOption& settings,
+                             const std::string& optionName)
+{
+    settings.SetString(optionName, ValueOf(profile, key), false);
+}
+
+void UpdateFieldFromProfileMap(const ProfileMap& profile, const std::string& key, CTextField& field, bool& changed)
+{
+    const std::string value = ValueOf(profile, key);
+    if (value == field.GetValue())
+        return;
+    field.SetValue(value);
+    changed = true;
+}
