@@ -366,7 +366,8 @@ public:
     virtual HRESULT get_StreamLength(double* length) = 0;
     virtual HRESULT get_Filename(BSTR* file) = 0;
     virtual HRESULT put_Filename(BSTR file) = 0;
-    // The current video stream's picture at `time` seconds, scaled to
+    // The picture at `time` seconds of the current stream when it is video,
+    // else of the first video stream, scaled to
     // width x height, as a packed DIB: a BITMAPINFOHEADER, then 24-bit rows
     // bottom-up, each padded to four bytes. A null buffer asks only the byte
     // count; a buffer shorter than *bufferSize says is refused.

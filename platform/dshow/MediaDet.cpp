@@ -9,6 +9,7 @@
 #include "platform/dshow/filters/FFmpeg.h"
 #include "platform/dshow/filters/FrameGrabber.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,6 +20,8 @@ namespace {
 
 // How long a picture may take: only a hung decoder reaches it.
 constexpr LONG kGrabTimeoutMs = 60000;
+// The first step back from a time after the last frame's start.
+constexpr double kEndStepSeconds = 0.05;
 
 LONG DibStride(LONG width)
 {
@@ -263,11 +266,15 @@ HRESULT MediaDet::get_StreamLength(double* length)
         return E_POINTER;
     *length = 0;
     const std::lock_guard guard(m_lock);
-    IPin* pin = CurrentPin();
-    if (!pin)
+    return StreamLength(m_current, length);
+}
+
+HRESULT MediaDet::StreamLength(LONG stream, double* length)
+{
+    if (stream < 0 || static_cast<std::size_t>(stream) >= m_streams.size())
         return E_INVALIDARG;
     ComPtr<IMediaSeeking> seeking;
-    HRESULT hr = pin->QueryInterface(IID_IMediaSeeking, seeking.OutVoid());
+    HRESULT hr = m_streams[static_cast<std::size_t>(stream)]->QueryInterface(IID_IMediaSeeking, seeking.OutVoid());
     if (FAILED(hr))
         hr = m_source.As(IID_IMediaSeeking, seeking);
     if (FAILED(hr))
@@ -299,30 +306,45 @@ HRESULT MediaDet::get_FrameRate(double* rate)
     return S_OK;
 }
 
-HRESULT MediaDet::ConnectGrabber()
+LONG MediaDet::PictureStream()
+{
+    const auto isVideo = [this](LONG stream) {
+        CMediaType type;
+        return SUCCEEDED(PinType(m_streams[static_cast<std::size_t>(stream)].Get(), &type))
+            && type.majortype == MEDIATYPE_Video;
+    };
+    if (CurrentPin() && isVideo(m_current))
+        return m_current;
+    for (LONG stream = 0; static_cast<std::size_t>(stream) < m_streams.size(); ++stream)
+        if (isVideo(stream))
+            return stream;
+    return -1;
+}
+
+HRESULT MediaDet::ConnectGrabber(LONG stream)
 {
     if (m_grabberFilter)
-        return m_grabbedStream == m_current ? S_OK : VFW_E_ALREADY_CONNECTED;
+        return m_grabbedStream == stream ? S_OK : VFW_E_ALREADY_CONNECTED;
     auto* grabber = new FrameGrabber();
     grabber->NonDelegatingAddRef();
     ComPtr<IBaseFilter> filter = ComPtr<IBaseFilter>::Attach(grabber);
     HRESULT hr = m_graph->AddFilter(filter.Get(), u"Frame Grabber");
     if (FAILED(hr))
         return hr;
-    hr = m_graph->Connect(CurrentPin(), grabber->InputPin());
+    hr = m_graph->Connect(m_streams[static_cast<std::size_t>(stream)].Get(), grabber->InputPin());
     if (FAILED(hr)) {
         (void)m_graph->RemoveFilter(filter.Get());
         return hr;
     }
     m_grabberFilter = filter;
     m_grabber = grabber;
-    m_grabbedStream = m_current;
+    m_grabbedStream = stream;
     return S_OK;
 }
 
-HRESULT MediaDet::Grab(double time, LONG width, LONG height, BYTE* dib)
+HRESULT MediaDet::Grab(LONG stream, double time, LONG width, LONG height, BYTE* dib)
 {
-    HRESULT hr = ConnectGrabber();
+    HRESULT hr = ConnectGrabber(stream);
     if (FAILED(hr))
         return hr;
     ComPtr<IMediaControl> control;
@@ -335,7 +357,17 @@ HRESULT MediaDet::Grab(double time, LONG width, LONG height, BYTE* dib)
     hr = control->Stop();
     if (FAILED(hr))
         return hr;
+    // The frame shown at the time is the one that starts in the frame time
+    // before it (just after the one before ends): the decoder drops what
+    // starts before the position.
+    REFERENCE_TIME frameTime = 0;
+    CMediaType type;
+    BITMAPINFOHEADER streamHeader;
+    if (SUCCEEDED(PinType(m_streams[static_cast<std::size_t>(stream)].Get(), &type)))
+        (void)GetVideoHeader(type, &streamHeader, &frameTime);
     LONGLONG position = time > 0 ? static_cast<LONGLONG>(time * UNITS + 0.5) : 0;
+    if (frameTime > 0)
+        position = std::max<LONGLONG>(0, position - frameTime + 1);
     hr = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
     if (FAILED(hr))
         return hr;
@@ -397,11 +429,8 @@ HRESULT MediaDet::GetBitmapBits(double time, LONG* bufferSize, char* buffer, LON
     if (needed == 0)
         return E_INVALIDARG;
     const std::lock_guard guard(m_lock);
-    CMediaType type;
-    HRESULT hr = CurrentType(&type);
-    if (FAILED(hr))
-        return hr;
-    if (!(type.majortype == MEDIATYPE_Video))
+    const LONG stream = PictureStream();
+    if (stream < 0)
         return VFW_E_INVALIDMEDIATYPE;
     if (!buffer) {
         *bufferSize = needed;
@@ -409,7 +438,17 @@ HRESULT MediaDet::GetBitmapBits(double time, LONG* bufferSize, char* buffer, LON
     }
     if (*bufferSize < needed)
         return E_INVALIDARG;
-    return Grab(time, width, height, reinterpret_cast<BYTE*>(buffer));
+    if (double length = 0; SUCCEEDED(StreamLength(stream, &length)) && length > 0)
+        time = std::min(time, length);
+    HRESULT hr = Grab(stream, time, width, height, reinterpret_cast<BYTE*>(buffer));
+    // A time within the last frame, or past the end, has no frame starting at
+    // or after it: step back until one does.
+    double back = kEndStepSeconds;
+    for (int tries = 0; hr == VFW_E_NOT_FOUND && time > 0 && tries < 8; ++tries, back *= 2) {
+        time = std::max(0.0, time - back);
+        hr = Grab(stream, time, width, height, reinterpret_cast<BYTE*>(buffer));
+    }
+    return hr;
 }
 
 HRESULT CreateMediaDet(REFIID iid, void** object)

@@ -58,8 +58,12 @@ private:
     // The current stream's pin; null before a source.
     IPin* CurrentPin();
     HRESULT CurrentType(AM_MEDIA_TYPE* type);
-    HRESULT ConnectGrabber();
-    HRESULT Grab(double time, LONG width, LONG height, BYTE* dib);
+    HRESULT StreamLength(LONG stream, double* length);
+    // The stream pictures come from: the current one when it is video,
+    // else the first video stream; -1 when there is none.
+    LONG PictureStream();
+    HRESULT ConnectGrabber(LONG stream);
+    HRESULT Grab(LONG stream, double time, LONG width, LONG height, BYTE* dib);
 
     std::mutex m_lock;
     ComPtr<IGraphBuilder> m_graph;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,8 +138,8 @@ TEST_F(MediaDetTest, DescribesTheStreamsOfAMovie)
 
     Select(MEDIATYPE_Audio);
     EXPECT_EQ(det->get_FrameRate(&rate), VFW_E_INVALIDMEDIATYPE);
-    LONG size = 0;
-    EXPECT_EQ(det->GetBitmapBits(0, &size, nullptr, 8, 8), VFW_E_INVALIDMEDIATYPE);
+    // Pictures come from the first video stream when the current one is not.
+    EXPECT_NEAR(FrameShown(Picture(2.0, 16, 16), 16, 16), 50, 1);
     EXPECT_EQ(det->put_CurrentStream(2), E_INVALIDARG);
 
     BSTR file = nullptr;
@@ -157,10 +158,12 @@ TEST_F(MediaDetTest, PicturesShowTheFrameAtTheirTimeInAnyOrder)
     Open("movie.mp4");
     Select(MEDIATYPE_Video);
     // Later, earlier, then the same time again: every grab seeks afresh.
-    for (const double time : {3.5, 0.4, 2.0, 0.0, 3.5, 0.08}) {
+    for (const double time : {3.5, 0.4, 2.0, 0.0, 3.5, 0.08, 3.99, 9.0}) {
         const std::vector<char> dib = Picture(time, 80, 60);
-        const int expected = static_cast<int>(std::lround(time * kFps));
-        EXPECT_NEAR(FrameShown(dib, 80, 60), expected, 1) << "at " << time;
+        // The frame shown at the time; within the last frame, or past the
+        // end, the last frame.
+        const int expected = std::min(static_cast<int>(std::floor(time * kFps + 1e-9)), 99);
+        EXPECT_EQ(FrameShown(dib, 80, 60), expected) << "at " << time;
     }
 }
 
@@ -212,6 +215,8 @@ TEST_F(MediaDetTest, SoundHasOneAudioStreamAndNoPicture)
     double length = 0;
     ASSERT_EQ(det->get_StreamLength(&length), S_OK);
     EXPECT_NEAR(length, 1.5, 0.05);
+    LONG size = 0;
+    EXPECT_EQ(det->GetBitmapBits(0, &size, nullptr, 8, 8), VFW_E_INVALIDMEDIATYPE);
 }
 
 TEST_F(MediaDetTest, AMissingFileFailsAndLeavesNoStreams)
