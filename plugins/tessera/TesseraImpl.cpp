@@ -606,16 +606,21 @@ HRESULT TesseraImpl::CanTransformFile(LPCWSTR path, IUnknown* destination, VARIA
     return S_OK;
 }
 
-HRESULT TesseraImpl::ChooseImageSize(LPCWSTR path, IUnknown* destination)
+HRESULT TesseraImpl::OpenStreams(LPCWSTR path, ComPtr<IMediaDet>& detector, Streams& streams)
 {
-    ComPtr<IMediaDet> detector;
-    HRESULT hr = GetMediaDetector(path, detector.Out());
+    const HRESULT hr = GetMediaDetector(path, detector.Out());
     if (FAILED(hr))
         return hr;
     if (!detector)
         return E_POINTER;
+    return ClassifyStreams(path, detector.Get(), streams);
+}
+
+HRESULT TesseraImpl::ChooseImageSize(LPCWSTR path, IUnknown* destination)
+{
+    ComPtr<IMediaDet> detector;
     Streams streams;
-    hr = ClassifyStreams(path, detector.Get(), streams);
+    const HRESULT hr = OpenStreams(path, detector, streams);
     if (FAILED(hr))
         return hr;
     std::int32_t width = kDefaultPictureSide, height = kDefaultPictureSide;
@@ -668,13 +673,8 @@ HRESULT TesseraImpl::TransformFile(BSTR path, IRgbaDestination* destination, IUn
 HRESULT TesseraImpl::RenderPicture(LPCWSTR path, std::int32_t width, std::int32_t height, Bitmap32& picture)
 {
     ComPtr<IMediaDet> detector;
-    HRESULT hr = GetMediaDetector(path, detector.Out());
-    if (FAILED(hr))
-        return hr;
-    if (!detector)
-        return E_POINTER;
     Streams streams;
-    hr = ClassifyStreams(path, detector.Get(), streams);
+    HRESULT hr = OpenStreams(path, detector, streams);
     if (FAILED(hr))
         return hr;
     bool hasAudio = false;

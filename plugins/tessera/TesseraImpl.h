@@ -102,6 +102,9 @@ private:
     platform::HRESULT ClassifyStreams(platform::LPCWSTR path, platform::IMediaDet* detector, Streams& streams);
     platform::HRESULT HasAudioStream(platform::IMediaDet* detector, bool& hasAudio);
     bool GetCoverArt(platform::IMediaDet* detector);
+    // The file's detector and what its streams are.
+    platform::HRESULT OpenStreams(platform::LPCWSTR path, platform::ComPtr<platform::IMediaDet>& detector,
+                                  Streams& streams);
     // The size a destination that asked for none gets.
     platform::HRESULT ChooseImageSize(platform::LPCWSTR path, platform::IUnknown* destination);
     // The picture of the file for a W x H request.

@@ -166,6 +166,9 @@ protected:
         movie.height = 240;
         movie.seconds = 1;
         Write("clip.mov", movie);
+        movie.width = 64;
+        movie.height = 48;
+        Write("small.mp4", movie);
         tulk::test::MediaFixtureSpec sound;
         sound.width = 0;
         sound.seconds = 2;
@@ -539,7 +542,7 @@ TEST_F(TesseraTest, SheetsShowFramesSpreadOverTheLength)
 TEST_F(TesseraTest, AHugeRequestGetsABoundedSheet)
 {
     // The largest request a destination takes: 8000 x 8000 would be 43 x 43 grabs.
-    const Rendered sheet = Render("movie.mp4", 8000, 8000);
+    const Rendered sheet = Render("small.mp4", 8000, 8000);
     ASSERT_EQ(sheet.hr, S_OK);
     EXPECT_EQ(sheet.width, 8 * 182 + 10);
     EXPECT_EQ(sheet.height, 8 * 182 + 10);
