@@ -354,9 +354,6 @@ HRESULT MediaDet::Grab(LONG stream, double time, LONG width, LONG height, BYTE* 
         hr = m_graph.As(IID_IMediaSeeking, seeking);
     if (FAILED(hr))
         return hr;
-    hr = control->Stop();
-    if (FAILED(hr))
-        return hr;
     // The frame shown at the time is the one that starts in the frame time
     // before it (just after the one before ends): the decoder drops what
     // starts before the position.
@@ -368,17 +365,22 @@ HRESULT MediaDet::Grab(LONG stream, double time, LONG width, LONG height, BYTE* 
     LONGLONG position = time > 0 ? static_cast<LONGLONG>(time * UNITS + 0.5) : 0;
     if (frameTime > 0)
         position = std::max<LONGLONG>(0, position - frameTime + 1);
-    hr = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
-    if (FAILED(hr))
-        return hr;
+    // The graph stays paused between pictures: a seek flushes the held frame
+    // and the grabber takes the first one of the new segment.
     m_grabber->Arm();
-    hr = control->Pause();
+    hr = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    OAFilterState state = State_Stopped;
+    if (SUCCEEDED(hr) && control->GetState(0, &state) != S_OK)
+        state = State_Stopped;
+    if (SUCCEEDED(hr) && state != State_Paused)
+        hr = control->Pause();
     FrameGrabber::Frame frame;
     if (SUCCEEDED(hr))
         hr = m_grabber->Wait(kGrabTimeoutMs, &frame);
-    (void)control->Stop();
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        (void)control->Stop();
         return hr;
+    }
 
     const bool rgb = frame.subtype == MEDIASUBTYPE_RGB32;
     const std::size_t pixels = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);

@@ -43,7 +43,7 @@ HRESULT FrameGrabber::Receive(IMediaSample* sample)
 {
     {
         const std::lock_guard guard(m_frameLock);
-        if (m_armed && !m_got) {
+        if (m_armed && m_segmentStarted && !m_got) {
             BYTE* data = nullptr;
             const LONG length = sample->GetActualDataLength();
             if (SUCCEEDED(sample->GetPointer(&data)) && data && length > 0) {
@@ -59,11 +59,21 @@ HRESULT FrameGrabber::Receive(IMediaSample* sample)
     return CBaseRenderer::Receive(sample);
 }
 
+HRESULT FrameGrabber::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate)
+{
+    {
+        const std::lock_guard guard(m_frameLock);
+        m_segmentStarted = m_armed;
+        m_ended = false;
+    }
+    return CBaseRenderer::NewSegment(start, stop, rate);
+}
+
 HRESULT FrameGrabber::EndOfStream()
 {
     {
         const std::lock_guard guard(m_frameLock);
-        m_ended = true;
+        m_ended = m_segmentStarted;
         m_frameChanged.notify_all();
     }
     return CBaseRenderer::EndOfStream();
@@ -73,6 +83,7 @@ void FrameGrabber::Arm()
 {
     const std::lock_guard guard(m_frameLock);
     m_armed = true;
+    m_segmentStarted = false;
     m_got = false;
     m_ended = false;
     m_frame.data.clear();

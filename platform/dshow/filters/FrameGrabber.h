@@ -9,9 +9,10 @@
 namespace platform {
 
 // The media detector's end of a video stream: a renderer of 4:2:0 planar or
-// RGB32 frames that keeps a copy of the first frame it gets after Arm. The
-// graph pauses on that frame (a renderer holds its first sample while
-// paused), so one seek and one pause give one picture.
+// RGB32 frames that keeps a copy of the first frame of the first segment that
+// starts after Arm (a seek flushes and starts a new segment, so frames still
+// on their way from before the seek are not taken). The graph pauses on that
+// frame (a renderer holds its first sample while paused).
 class FrameGrabber : public CBaseRenderer {
 public:
     struct Frame {
@@ -27,6 +28,7 @@ public:
     HRESULT SetMediaType(const CMediaType* type) override;
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
+    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
     HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
 
     // Forgets the frame kept and waits for the next one.
@@ -41,6 +43,7 @@ private:
     Frame m_format; // subtype and size of the connection
     Frame m_frame;
     bool m_armed = false;
+    bool m_segmentStarted = false; // a segment began since Arm
     bool m_got = false;
     bool m_ended = false;
 };
