@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -41,46 +39,6 @@ HRESULT Register(const std::string& module, bool unregister = false)
     const std::string command = std::string("'") + TULK_REGSVR + "' " + (unregister ? "-u " : "") + "'"
         + TULK_APP_MODULES + "/" + module + "' > /dev/null";
     return std::system(command.c_str()) == 0 ? S_OK : E_FAIL;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Puts an ID3v2.3 tag with one attached picture before the MP3's frames (in
-// place of any tag the file had).
-void AttachCover(const std::string& path, const std::vector<std::uint8_t>& picture)
-{
-    std::vector<std::uint8_t> audio = ReadFile(path);
-    if (audio.size() > 10 && std::memcmp(audio.data(), "ID3", 3) == 0) {
-        const std::size_t size = (std::size_t{audio[6]} << 21) | (std::size_t{audio[7]} << 14)
-            | (std::size_t{audio[8]} << 7) | audio[9];
-        audio.erase(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(10 + size));
-    }
-    std::vector<std::uint8_t> body = {0}; // Latin-1 texts
-    for (const char c : std::string("image/png"))
-        body.push_back(static_cast<std::uint8_t>(c));
-    body.insert(body.end(), {0, 3, 'c', 'o', 'v', 'e', 'r', 0});
-    body.insert(body.end(), picture.begin(), picture.end());
-    std::vector<std::uint8_t> frame = {'A', 'P', 'I', 'C'};
-    for (int shift = 24; shift >= 0; shift -= 8)
-        frame.push_back(static_cast<std::uint8_t>(body.size() >> shift));
-    frame.insert(frame.end(), {0, 0});
-    frame.insert(frame.end(), body.begin(), body.end());
-    std::vector<std::uint8_t> tag = {'I', 'D', '3', 3, 0, 0};
-    for (int shift = 21; shift >= 0; shift -= 7)
-        tag.push_back(static_cast<std::uint8_t>((frame.size() >> shift) & 0x7F));
-    tag.insert(tag.end(), frame.begin(), frame.end());
-    tag.insert(tag.end(), audio.begin(), audio.end());
-    WriteFile(path, tag);
 }
 
 std::vector<std::uint8_t> Png(const Bitmap32& bitmap)
@@ -178,9 +136,9 @@ protected:
         sound.audioCodec = "libmp3lame";
         Write("plain.mp3", sound);
         Write("cover.mp3", sound);
-        AttachCover(Path("cover.mp3"), Png(Flat(40, 30, 0xFF2040C0)));
+        ASSERT_TRUE(tulk::test::AttachMp3Cover(Path("cover.mp3"), Png(Flat(40, 30, 0xFF2040C0)), "image/png"));
         Write("forged.mp3", sound);
-        AttachCover(Path("forged.mp3"), ForgedPng(100000, 100000));
+        ASSERT_TRUE(tulk::test::AttachMp3Cover(Path("forged.mp3"), ForgedPng(100000, 100000), "image/png"));
     }
     static void TearDownTestSuite()
     {
