@@ -85,7 +85,6 @@ public:
     platform::HRESULT QuerySupportsStream(platform::IUnknown* stream) override;
     platform::HRESULT QueryCanStreamSource(IFileSource* source, platform::IUnknown* stream) override;
 
-private:
     // What ClassifyStreams finds.
     struct Streams {
         bool hasVideo = false;
@@ -93,13 +92,17 @@ private:
         std::int32_t width = 0;
         std::int32_t height = 0;
     };
+    // The detector's streams: the first video stream's frame size (its
+    // format block checked for size first), or a single sound stream in a
+    // file the lists call video.
+    platform::HRESULT ClassifyStreams(platform::LPCWSTR path, platform::IMediaDet* detector, Streams& streams);
 
+private:
     ~TesseraImpl();
 
     platform::HRESULT GetMediaDetector(platform::LPCWSTR path, platform::IMediaDet** detector);
     platform::HRESULT LoadSourceIntoDetector(platform::IMediaDet* detector, platform::LPCWSTR path,
                                              const platform::CLSID& sourceClass);
-    platform::HRESULT ClassifyStreams(platform::LPCWSTR path, platform::IMediaDet* detector, Streams& streams);
     platform::HRESULT HasAudioStream(platform::IMediaDet* detector, bool& hasAudio);
     bool GetCoverArt(platform::IMediaDet* detector);
     // The file's detector and what its streams are.

@@ -2,18 +2,22 @@
 #include "media/plugins/MediaFileInfo.h"
 #include "media/plugins/RgbaDestination.h"
 #include "platform/Registry.h"
+#include "platform/com/ComActivation.h"
+#include "platform/com/TaskMemory.h"
 #include "platform/com/WideText.h"
 #include "platform/image/PngEncoder.h"
 #include "plugins/tessera/DefaultArt.h"
 #include "plugins/tessera/FillFilter.h"
 #include "plugins/tessera/PasteFilter.h"
 #include "plugins/tessera/SheetGrid.h"
+#include "plugins/tessera/TesseraImpl.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -550,4 +554,109 @@ TEST_F(TesseraTest, PerUseInstancesOutliveTheLoadedInstancesShutdown)
         EXPECT_EQ(loaded->Shutdown(), S_OK);
     for (std::thread& thread : threads)
         thread.join();
+}
+
+namespace {
+
+// A detector with one video stream whose format block is only `formatBytes`
+// long: a VIDEOINFOHEADER is 88 bytes.
+class ShortFormatDetector final : public IMediaDet {
+public:
+    explicit ShortFormatDetector(std::uint32_t formatBytes) : m_formatBytes(formatBytes) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT get_Filter(IUnknown**) override { return E_NOTIMPL; }
+    HRESULT put_Filter(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT get_OutputStreams(LONG* count) override
+    {
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT get_CurrentStream(LONG* stream) override
+    {
+        *stream = 0;
+        return S_OK;
+    }
+    HRESULT put_CurrentStream(LONG) override { return S_OK; }
+    HRESULT get_StreamType(GUID* type) override
+    {
+        *type = MEDIATYPE_Video;
+        return S_OK;
+    }
+    HRESULT get_StreamLength(double*) override { return E_NOTIMPL; }
+    HRESULT get_Filename(BSTR*) override { return E_NOTIMPL; }
+    HRESULT put_Filename(BSTR) override { return E_NOTIMPL; }
+    HRESULT GetBitmapBits(double, LONG*, char*, LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT get_StreamMediaType(AM_MEDIA_TYPE* type) override
+    {
+        *type = AM_MEDIA_TYPE{};
+        type->majortype = MEDIATYPE_Video;
+        type->formattype = FORMAT_VideoInfo;
+        // Exactly as long as it says, so that a read past it is caught.
+        type->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(m_formatBytes));
+        type->cbFormat = m_formatBytes;
+        std::memset(type->pbFormat, 0x7F, m_formatBytes);
+        return S_OK;
+    }
+    HRESULT get_FrameRate(double*) override { return E_NOTIMPL; }
+
+private:
+    std::uint32_t m_formatBytes;
+};
+
+} // namespace
+
+TEST_F(TesseraTest, AShortVideoFormatBlockIsRefusedUnread)
+{
+    auto* plugin = new tessera::TesseraImpl;
+    tessera::TesseraImpl::Streams streams;
+    for (const std::uint32_t bytes : {1u, 40u, 87u}) {
+        ShortFormatDetector detector(bytes);
+        EXPECT_EQ(plugin->ClassifyStreams(u"/a/film.mp4", &detector, streams), VFW_E_INVALIDMEDIATYPE) << bytes;
+        EXPECT_FALSE(streams.hasVideo);
+    }
+    plugin->Release();
+}
+
+TEST_F(TesseraTest, TheModuleRegistersItselfAndCountsItsLocks)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, (std::string(kPluginsKey) + "\\Tessera.TesseraImpl.1").c_str(), 0,
+                           KEY_READ, &key),
+              ERROR_SUCCESS);
+    char text[64] = {};
+    DWORD size = sizeof text;
+    EXPECT_EQ(RegQueryValueEx(key, "Description", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, "Direct Show Media Plugin");
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"Tessera.TesseraImpl", &clsid), S_OK);
+
+    void* module = dlopen((std::string(TULK_APP_MODULES) + "/Tessera.so").c_str(), RTLD_NOW);
+    ASSERT_NE(module, nullptr);
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    using CanUnloadNow = HRESULT (*)();
+    auto getClassObject = reinterpret_cast<GetClassObject>(dlsym(module, "DllGetClassObject"));
+    auto canUnloadNow = reinterpret_cast<CanUnloadNow>(dlsym(module, "DllCanUnloadNow"));
+    ASSERT_TRUE(getClassObject && canUnloadNow);
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(getClassObject(clsid, IID_IClassFactory, factory.OutVoid()), S_OK);
+    // The module's lock count at rest: the host's loaded instance lives in
+    // this same module.
+    const HRESULT atRest = canUnloadNow();
+    ComPtr<IPlugin> plugin;
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory.Get()), IID_IPlugin, plugin.OutVoid()),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPlugin, plugin.OutVoid()), S_OK);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    plugin.Reset();
+    EXPECT_EQ(canUnloadNow(), atRest);
+    ASSERT_EQ(factory->LockServer(1), S_OK);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    ASSERT_EQ(factory->LockServer(0), S_OK);
+    EXPECT_EQ(canUnloadNow(), atRest);
+    factory.Reset();
+    dlclose(module);
 }
