@@ -111,7 +111,8 @@ TEST_F(MediaPluginPictures, AVideoShowsAFrameAndAnMp3ItsCover)
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->GetWidth(), 60);
     EXPECT_EQ(cover->GetHeight(), 40);
-    const std::uint8_t* red = Pixels(*cover).Pixel(30, 20);
+    const Bitmap32 coverPixels = Pixels(*cover);
+    const std::uint8_t* red = coverPixels.Pixel(30, 20);
     EXPECT_GT(red[2], 200);
     EXPECT_LT(red[0], 70);
 }
