@@ -4,6 +4,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Enumerators.h"
 #include "platform/dshow/MediaType.h"
+#include "platform/dshow/PinList.h"
 #include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/SystemClasses.h"
 #include "platform/dshow/SystemFilters.h"
@@ -21,25 +22,6 @@ namespace {
 constexpr int kMaxChainDepth = 4;
 // StopWhenReady waits this long for the renderers before it stops anyway.
 constexpr LONG kStopWhenReadyMs = 10000;
-
-std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter)
-{
-    std::vector<ComPtr<IPin>> pins;
-    ComPtr<IEnumPins> pinEnum;
-    if (FAILED(filter->EnumPins(pinEnum.Out())) || !pinEnum)
-        return pins;
-    IPin* pin = nullptr;
-    while (pinEnum->Next(1, &pin, nullptr) == S_OK)
-        pins.push_back(ComPtr<IPin>::Attach(pin));
-    return pins;
-}
-
-PIN_DIRECTION DirectionOf(IPin* pin)
-{
-    PIN_DIRECTION dir = PINDIR_INPUT;
-    (void)pin->QueryDirection(&dir);
-    return dir;
-}
 
 bool IsConnected(IPin* pin)
 {

@@ -348,6 +348,40 @@ protected:
     ~IConfigInterleaving() = default;
 };
 
+// The media detector: what a media file holds, stream by stream, and its
+// pictures. It opens the file on a small graph of its own (put_Filename), or
+// takes a source filter made and loaded by the caller (put_Filter); the
+// stream calls then speak of the current stream (0 until put_CurrentStream).
+class IMediaDet : public IUnknown {
+public:
+    // The source filter the detector reads, with one reference.
+    virtual HRESULT get_Filter(IUnknown** filter) = 0;
+    virtual HRESULT put_Filter(IUnknown* filter) = 0;
+    virtual HRESULT get_OutputStreams(LONG* count) = 0;
+    virtual HRESULT get_CurrentStream(LONG* stream) = 0;
+    virtual HRESULT put_CurrentStream(LONG stream) = 0;
+    // The current stream's major type.
+    virtual HRESULT get_StreamType(GUID* type) = 0;
+    // In seconds.
+    virtual HRESULT get_StreamLength(double* length) = 0;
+    virtual HRESULT get_Filename(BSTR* file) = 0;
+    virtual HRESULT put_Filename(BSTR file) = 0;
+    // The picture at `time` seconds of the current stream when it is video,
+    // else of the first video stream, scaled to
+    // width x height, as a packed DIB: a BITMAPINFOHEADER, then 24-bit rows
+    // bottom-up, each padded to four bytes. A null buffer asks only the byte
+    // count; a buffer shorter than *bufferSize says is refused.
+    virtual HRESULT GetBitmapBits(double time, LONG* bufferSize, char* buffer, LONG width, LONG height) = 0;
+    // A deep copy of the current stream's type; the caller frees its format
+    // block (FreeMediaType).
+    virtual HRESULT get_StreamMediaType(AM_MEDIA_TYPE* type) = 0;
+    // Frames per second of the current video stream.
+    virtual HRESULT get_FrameRate(double* rate) = 0;
+
+protected:
+    ~IMediaDet() = default;
+};
+
 // One decoded picture as a video renderer hands it on.
 struct VideoFrame {
     GUID subtype;        // MEDIASUBTYPE_RGB32 (bottom-up) or MEDIASUBTYPE_I420

@@ -86,6 +86,11 @@ HRESULT CoCreateMediaInstance(REFCLSID clsid, IUnknown* outer, std::uint32_t con
             return CLASS_E_NOAGGREGATION;
         return CreateFilterGraph(Clock::Real(), iid, object);
     }
+    if (clsid == CLSID_MediaDet) {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        return CreateMediaDet(iid, object);
+    }
     if (context & CLSCTX_INPROC_SERVER) {
         for (const SystemClass& entry : Classes()) {
             if (!(entry.registration.clsid == clsid))

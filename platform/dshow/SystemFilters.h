@@ -23,5 +23,7 @@ HRESULT CreateAudioDecoder(IBaseFilter** filter);
 HRESULT CreateMp3Decoder(IBaseFilter** filter);
 HRESULT CreateAviMux(IBaseFilter** filter);
 HRESULT CreateFileWriter(IBaseFilter** filter);
+// The media detector, answered on `iid`.
+HRESULT CreateMediaDet(REFIID iid, void** object);
 
 } // namespace platform

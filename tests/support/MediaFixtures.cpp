@@ -8,6 +8,9 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -244,6 +247,40 @@ std::vector<ProbedStream> ProbeMedia(const std::string& path)
         if (stream.duration == 0)
             stream.duration = fileDuration;
     return streams;
+}
+
+bool AttachMp3Cover(const std::string& path, const std::vector<std::uint8_t>& picture, const std::string& mimeType)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> audio{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof())
+        return false;
+    in.close();
+    if (audio.size() > 10 && std::memcmp(audio.data(), "ID3", 3) == 0) {
+        const std::size_t size = (std::size_t{audio[6]} << 21) | (std::size_t{audio[7]} << 14)
+            | (std::size_t{audio[8]} << 7) | audio[9];
+        if (10 + size > audio.size())
+            return false;
+        audio.erase(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(10 + size));
+    }
+    // APIC: Latin-1 texts, the MIME type, front cover (3), a description, the bytes.
+    std::vector<std::uint8_t> body = {0};
+    body.insert(body.end(), mimeType.begin(), mimeType.end());
+    body.insert(body.end(), {0, 3, 'c', 'o', 'v', 'e', 'r', 0});
+    body.insert(body.end(), picture.begin(), picture.end());
+    std::vector<std::uint8_t> tag = {'I', 'D', '3', 3, 0, 0};
+    const std::size_t frameSize = 10 + body.size();
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.push_back(static_cast<std::uint8_t>((frameSize >> shift) & 0x7F));
+    tag.insert(tag.end(), {'A', 'P', 'I', 'C'});
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tag.push_back(static_cast<std::uint8_t>(body.size() >> shift));
+    tag.insert(tag.end(), {0, 0});
+    tag.insert(tag.end(), body.begin(), body.end());
+    tag.insert(tag.end(), audio.begin(), audio.end());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(tag.data()), static_cast<std::streamsize>(tag.size()));
+    return out.good();
 }
 
 } // namespace tulk::test

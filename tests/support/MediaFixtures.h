@@ -32,6 +32,12 @@ struct MediaFixtureSpec {
 // ...); false, with the reason in `error`, when FFmpeg refuses.
 [[nodiscard]] bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error = nullptr);
 
+// Puts an ID3v2.3 tag with one attached picture (a cover of the given MIME
+// type) before an MP3 file's frames, in place of any tag it had; false when
+// the file cannot be read or written.
+[[nodiscard]] bool AttachMp3Cover(const std::string& path, const std::vector<std::uint8_t>& picture,
+                                  const std::string& mimeType);
+
 // The grey level a fixture frame of this number has.
 int FixtureFrameLevel(int frame);
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/Interfaces.h"
+
+#include <vector>
+
+// Walking a filter's pins.
+namespace platform {
+
+// The filter's pins in its own order, each with a reference.
+std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter);
+PIN_DIRECTION DirectionOf(IPin* pin);
+
+} // namespace platform
