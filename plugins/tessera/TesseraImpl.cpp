@@ -618,18 +618,24 @@ HRESULT TesseraImpl::OpenStreams(LPCWSTR path, ComPtr<IMediaDet>& detector, Stre
 
 HRESULT TesseraImpl::ChooseImageSize(LPCWSTR path, IUnknown* destination)
 {
+    // The host asks its loaded instance this for every file, from several
+    // picture threads at once: the answer comes from a detector of the
+    // file's own and touches nothing the instance keeps.
     ComPtr<IMediaDet> detector;
+    HRESULT hr = OpenDetector(path, detector);
     Streams streams;
-    const HRESULT hr = OpenStreams(path, detector, streams);
+    if (SUCCEEDED(hr))
+        hr = ClassifyStreams(path, detector.Get(), streams);
     if (FAILED(hr))
         return hr;
     std::int32_t width = kDefaultPictureSide, height = kDefaultPictureSide;
+    Bitmap32 cover;
     if (streams.hasVideo && !streams.noPicture) {
         width = streams.width;
         height = streams.height;
-    } else if (!streams.hasVideo && GetCoverArt(detector.Get())) {
-        width = m_cover.Width();
-        height = m_cover.Height();
+    } else if (!streams.hasVideo && ReadCoverArt(detector.Get(), cover)) {
+        width = cover.Width();
+        height = cover.Height();
     }
     return SetImageSize(m_callback.Get(), destination, width, height, 32);
 }
@@ -791,27 +797,33 @@ HRESULT TesseraImpl::GetMediaDetector(LPCWSTR path, IMediaDet** detector)
         return E_POINTER;
     *detector = nullptr;
     if (!m_detector) {
-        HRESULT hr = CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, m_detector.OutVoid());
-        if (FAILED(hr))
-            return hr;
-        if (!m_detector)
-            return E_POINTER;
-        const std::string narrow = Narrow(path);
-        if (Lists().IsQuickTimeFile(narrow) && SUCCEEDED(EnsureQuickTimeSource()))
-            hr = LoadSourceIntoDetector(m_detector.Get(), path, CLSID_QuickTimeSourceFilter);
-        else if (MediaExtensionLists::IsMp3FileName(narrow))
-            hr = LoadSourceIntoDetector(m_detector.Get(), path, CLSID_Mp3SourceFilter);
-        else {
-            BSTR file = SysAllocString(path);
-            hr = file ? m_detector->put_Filename(file) : E_OUTOFMEMORY;
-            SysFreeString(file);
-        }
+        const HRESULT hr = OpenDetector(path, m_detector);
         // The detector stays with the instance even when the file failed.
         if (FAILED(hr))
             return hr;
     }
     *detector = ComPtr<IMediaDet>::Share(m_detector.Get()).Detach();
     return S_OK;
+}
+
+HRESULT TesseraImpl::OpenDetector(LPCWSTR path, ComPtr<IMediaDet>& detector)
+{
+    HRESULT hr = CoCreateMediaInstance(CLSID_MediaDet, nullptr, CLSCTX_ALL, IID_IMediaDet, detector.OutVoid());
+    if (FAILED(hr))
+        return hr;
+    if (!detector)
+        return E_POINTER;
+    const std::string narrow = Narrow(path);
+    if (Lists().IsQuickTimeFile(narrow) && SUCCEEDED(EnsureQuickTimeSource()))
+        hr = LoadSourceIntoDetector(detector.Get(), path, CLSID_QuickTimeSourceFilter);
+    else if (MediaExtensionLists::IsMp3FileName(narrow))
+        hr = LoadSourceIntoDetector(detector.Get(), path, CLSID_Mp3SourceFilter);
+    else {
+        BSTR file = SysAllocString(path);
+        hr = file ? detector->put_Filename(file) : E_OUTOFMEMORY;
+        SysFreeString(file);
+    }
+    return hr;
 }
 
 HRESULT TesseraImpl::LoadSourceIntoDetector(IMediaDet* detector, LPCWSTR path, const CLSID& sourceClass)
@@ -900,6 +912,12 @@ bool TesseraImpl::GetCoverArt(IMediaDet* detector)
     if (m_coverTried)
         return m_coverPresent;
     m_coverTried = true;
+    m_coverPresent = ReadCoverArt(detector, m_cover);
+    return m_coverPresent;
+}
+
+bool TesseraImpl::ReadCoverArt(IMediaDet* detector, Bitmap32& cover)
+{
     ComPtr<IUnknown> filter;
     ComPtr<IEmbeddedPicture> embedded;
     if (FAILED(detector->get_Filter(filter.Out())) || !filter || FAILED(filter.As(IID_IEmbeddedPicture, embedded)))
@@ -915,11 +933,10 @@ bool TesseraImpl::GetCoverArt(IMediaDet* detector)
     DecodeLimits limits;
     limits.maxPixels = Bitmap32::kMaxPixels;
     ImageInfo info;
-    if (!DecodeImage(std::span<const std::uint8_t>(bytes), limits, m_cover, info)) {
-        m_cover.Clear();
+    if (!DecodeImage(std::span<const std::uint8_t>(bytes), limits, cover, info)) {
+        cover.Clear();
         return false;
     }
-    m_coverPresent = true;
     return true;
 }
 

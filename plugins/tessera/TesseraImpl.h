@@ -100,11 +100,16 @@ public:
 private:
     ~TesseraImpl();
 
+    // The instance's detector, made for the first file it is asked about.
     platform::HRESULT GetMediaDetector(platform::LPCWSTR path, platform::IMediaDet** detector);
+    // A fresh detector with the file loaded, its source chosen by the lists.
+    platform::HRESULT OpenDetector(platform::LPCWSTR path, platform::ComPtr<platform::IMediaDet>& detector);
     platform::HRESULT LoadSourceIntoDetector(platform::IMediaDet* detector, platform::LPCWSTR path,
                                              const platform::CLSID& sourceClass);
     platform::HRESULT HasAudioStream(platform::IMediaDet* detector, bool& hasAudio);
+    // The instance's cover, read once from its detector.
     bool GetCoverArt(platform::IMediaDet* detector);
+    static bool ReadCoverArt(platform::IMediaDet* detector, Bitmap32& cover);
     // The file's detector and what its streams are.
     platform::HRESULT OpenStreams(platform::LPCWSTR path, platform::ComPtr<platform::IMediaDet>& detector,
                                   Streams& streams);

@@ -96,6 +96,14 @@ TEST_F(MediaPluginPictures, AVideoShowsAFrameAndAnMp3ItsCover)
     CLivePicDecoder decoder(96, 96);
     ASSERT_TRUE(decoder.OpenFile(File("movie.mp4")));
     EXPECT_TRUE(decoder.IsPluginDecoded());
+    EXPECT_EQ(decoder.GetWidth(), 320);
+    EXPECT_EQ(decoder.GetHeight(), 240);
+    // The loaded plug-in sizes each file by the file itself, not by the
+    // first one it was asked about.
+    CLivePicDecoder song(96, 96);
+    ASSERT_TRUE(song.OpenFile(File("song.mp3")));
+    EXPECT_EQ(song.GetWidth(), 60);
+    EXPECT_EQ(song.GetHeight(), 40);
 
     const auto frame = Thumbnail(File("movie.mp4"));
     ASSERT_NE(frame, nullptr);
@@ -120,11 +128,8 @@ TEST_F(MediaPluginPictures, AVideoShowsAFrameAndAnMp3ItsCover)
 TEST_F(MediaPluginPictures, PictureThreadsAskThePluginAtOnce)
 {
     // The two image dispatchers and the remote pulls decode side by side,
-    // each through an instance of its own. The first picture of each kind is
-    // made alone first: several threads making the very first ones at once
-    // still fail some of them (under investigation).
-    ASSERT_NE(Thumbnail(File("movie.mp4")), nullptr);
-    ASSERT_NE(Thumbnail(File("song.mp3")), nullptr);
+    // each through an instance of its own, the very first pictures of the
+    // process included; every one asks the loaded instance first.
     std::vector<std::thread> threads;
     std::atomic<int> made{0};
     for (int i = 0; i < 4; ++i)
