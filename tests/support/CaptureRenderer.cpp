@@ -46,12 +46,29 @@ void CaptureRenderer::Add(const Event& event)
     m_changed.notify_all();
 }
 
+HRESULT CaptureRenderer::Receive(IMediaSample* sample)
+{
+    {
+        const std::lock_guard guard(m_mutex);
+        ++m_receiving;
+    }
+    const HRESULT hr = CBaseRenderer::Receive(sample);
+    {
+        const std::lock_guard guard(m_mutex);
+        --m_receiving;
+    }
+    m_changed.notify_all();
+    return hr;
+}
+
 HRESULT CaptureRenderer::DoRenderSample(IMediaSample* sample)
 {
     {
         std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_for(lock, kBound, [this] { return !m_held || IsStopped(); }))
+        if (!m_changed.wait_for(lock, kBound, [this] { return !m_held || IsStopped() || m_flushing; }))
             return E_FAIL;
+        if (m_held && m_flushing)
+            return S_OK; // dropped by the flush
     }
     Event event{Event::Sample};
     event.hasTime = SUCCEEDED(sample->GetTime(&event.start, &event.stop));
@@ -86,12 +103,26 @@ std::vector<std::uint8_t> CaptureRenderer::Bytes()
 
 HRESULT CaptureRenderer::BeginFlush()
 {
+    {
+        const std::lock_guard guard(m_mutex);
+        m_flushing = true;
+    }
+    m_changed.notify_all();
+    const HRESULT hr = CBaseRenderer::BeginFlush();
+    {
+        std::unique_lock lock(m_mutex);
+        (void)m_changed.wait_for(lock, kBound, [this] { return m_receiving == 0; });
+    }
     Add({Event::BeginFlush});
-    return CBaseRenderer::BeginFlush();
+    return hr;
 }
 
 HRESULT CaptureRenderer::EndFlush()
 {
+    {
+        const std::lock_guard guard(m_mutex);
+        m_flushing = false;
+    }
     Add({Event::EndFlush});
     return CBaseRenderer::EndFlush();
 }

@@ -36,7 +36,11 @@ public:
 
     platform::HRESULT CheckMediaType(const platform::CMediaType* type) override;
     platform::HRESULT Stop() override;
+    platform::HRESULT Receive(platform::IMediaSample* sample) override;
     platform::HRESULT DoRenderSample(platform::IMediaSample* sample) override;
+    // Recorded once no sample is on its way through Receive any more, so
+    // that a sample recorded after it arrived after the flush began; a held
+    // rendering gives up.
     platform::HRESULT BeginFlush() override;
     platform::HRESULT EndFlush() override;
     platform::HRESULT EndOfStream() override;
@@ -67,6 +71,8 @@ private:
     std::condition_variable m_changed;
     std::vector<Event> m_events;
     bool m_held = false;
+    bool m_flushing = false;
+    int m_receiving = 0;
     bool m_keep = false;
     bool m_keepBytes = false;
     std::vector<std::uint8_t> m_bytes;
