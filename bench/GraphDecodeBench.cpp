@@ -3,11 +3,11 @@
 // "ffmpeg -threads N -i in.mp4 -f null -" on the same file. Goal: at most
 // 1.1 x the tool's wall time.
 //   graph_decode_bench [seconds of media]
+#include "bench/HdMovie.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/SystemClasses.h"
 #include "platform/dshow/SystemFilters.h"
-#include "tests/support/MediaFixtures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,18 +88,8 @@ int main(int argc, char** argv)
     const auto folder = std::filesystem::temp_directory_path() / "tulk-graph-decode-bench";
     std::filesystem::create_directories(folder);
     const std::string movie = (folder / "in.mp4").string();
-    tulk::test::MediaFixtureSpec spec;
-    spec.seconds = seconds;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.fps = 25;
-    spec.textured = true;
-    std::string error;
-    std::printf("writing %.0f s of 720p H.264/AAC...\n", seconds);
-    if (!tulk::test::WriteMediaFixture(movie, spec, &error)) {
-        std::fprintf(stderr, "cannot write the movie: %s\n", error.c_str());
+    if (!WriteHdMovie(movie, seconds))
         return 1;
-    }
 
     const double cpuBefore = CpuSeconds(RUSAGE_SELF);
     double graphWall = 0;

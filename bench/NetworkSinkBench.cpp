@@ -5,6 +5,7 @@
 // Goal: at most 1.1 x the null renderers' wall time. Then the same copy
 // paced on a fake clock gives the largest lead over play time.
 //   network_sink_bench [seconds of media]
+#include "bench/HdMovie.h"
 #include "media/streaming/NetworkSink.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
@@ -14,7 +15,6 @@
 #include "media/streaming/StreamPackets.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackMediaStream.h"
-#include "tests/support/MediaFixtures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -148,18 +148,8 @@ int main(int argc, char** argv)
     const auto folder = std::filesystem::temp_directory_path() / "tulk-network-sink-bench";
     std::filesystem::create_directories(folder);
     const std::string movie = (folder / "in.mp4").string();
-    tulk::test::MediaFixtureSpec spec;
-    spec.seconds = seconds;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.fps = 25;
-    spec.textured = true;
-    std::string error;
-    std::printf("writing %.0f s of 720p H.264/AAC...\n", seconds);
-    if (!tulk::test::WriteMediaFixture(movie, spec, &error)) {
-        std::fprintf(stderr, "cannot write the movie: %s\n", error.c_str());
+    if (!WriteHdMovie(movie, seconds))
         return 1;
-    }
     // Both graphs stop timing once every stream's end has been handled: the
     // null renderers' completion, the sink's end-of-stream packets (each
     // flushed as it is written). A first pass of each warms the file cache

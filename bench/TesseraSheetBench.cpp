@@ -3,12 +3,12 @@
 // "ffmpeg -ss t -i in.mp4 -frames:v 1 -s WxH" at the same times and frame
 // size. Goal: at most 1.5 x the tool's wall time.
 //   tessera_sheet_bench [seconds of media]
+#include "bench/HdMovie.h"
 #include "media/plugins/AppCallback.h"
 #include "media/plugins/RgbaDestination.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
 #include "plugins/tessera/TesseraImpl.h"
-#include "tests/support/MediaFixtures.h"
 
 #include <chrono>
 #include <cmath>
@@ -72,18 +72,8 @@ int main(int argc, char** argv)
     const auto folder = std::filesystem::temp_directory_path() / "tulk-tessera-sheet-bench";
     std::filesystem::create_directories(folder);
     const std::string movie = (folder / "in.mp4").string();
-    tulk::test::MediaFixtureSpec spec;
-    spec.seconds = seconds;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.fps = 25;
-    spec.textured = true;
-    std::string error;
-    std::printf("writing %.0f s of 720p H.264/AAC...\n", seconds);
-    if (!tulk::test::WriteMediaFixture(movie, spec, &error)) {
-        std::fprintf(stderr, "cannot write the movie: %s\n", error.c_str());
+    if (!WriteHdMovie(movie, seconds))
         return 1;
-    }
 
     const Sheet sheets[] = {{"1 x 1", 96, 96, 1, 1}, {"2 x 2", 400, 400, 2, 2}, {"5 x 1", 1000, 200, 5, 1},
                             {"4 x 4", 764, 764, 4, 4}};
