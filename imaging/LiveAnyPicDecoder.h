@@ -13,14 +13,12 @@ class Bitmap32;
 // Decodes, through a plug-in, a picture the image layer does not read: a
 // native image plug-in when one claims the file's extension (RAW files go to
 // Darkroom), otherwise a media plug-in that renders the file into a picture.
-// Such pictures have the type code kPluginTypeCode. Failures answer false and
+// Such pictures have the type code kPluginDecodedTypeCode. Failures answer false and
 // leave a code (6: no plug-in can handle the picture, 7: a plug-in step
 // failed) and a text. One thread uses an object at a time; any number of
 // objects decode at once.
 class CLiveAnyPicDecoder {
 public:
-    static constexpr int kPluginTypeCode = 5000;
-
     CLiveAnyPicDecoder() = default;
     ~CLiveAnyPicDecoder();
     CLiveAnyPicDecoder(const CLiveAnyPicDecoder&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/PluginPictureDecoder.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageSource.h"
@@ -27,6 +28,9 @@ public:
     bool IsJpeg() const { return m_info.type == ImageType::Jpeg; }
     // The plug-ins read the open file.
     bool IsPluginDecoded() const { return m_plugin; }
+    // The picture type code file records carry: the image layer's type, or
+    // kPluginDecodedTypeCode for a picture the plug-ins read.
+    int GetTypeCode() const { return m_plugin ? kPluginDecodedTypeCode : static_cast<int>(m_info.type); }
     const ImageInfo& GetInfo() const { return m_info; }
     // Decodes the open picture fitted into the box.
     [[nodiscard]] bool GetImage(Bitmap32& bitmap);

@@ -3,12 +3,12 @@
 #include "platform/dshow/FilterRegistry.h"
 #include "platform/dshow/MediaFilterInterfaces.h"
 #include "platform/dshow/SystemClasses.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace platform;
 
@@ -33,9 +33,7 @@ TEST(FilterModulesTest, RegisteredModulesAreCreatedByClassId)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
         RegistryReset();
-        const std::string command =
-            std::string("'") + TULK_REGSVR + "' '" + TULK_FILTER_MODULES + "/" + c.module + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, std::string(TULK_FILTER_MODULES) + "/" + c.module));
         RegistryReset();
         ComPtr<IBaseFilter> filter;
         ASSERT_EQ(CoCreateMediaInstance(c.clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, filter.OutVoid()), S_OK);

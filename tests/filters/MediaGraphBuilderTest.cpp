@@ -15,12 +15,12 @@
 #include "platform/dshow/ZepaSettingsRecord.h"
 #include "tests/support/LoopbackMediaStream.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,10 +100,8 @@ protected:
                                               modules + "/Zepa/zepaenc.so"};
         if (movieSource)
             installed.push_back(modules + "/Cinebridge.so");
-        for (const std::string& module : installed) {
-            const std::string command = std::string("'") + TULK_REGSVR + "' '" + module + "' > /dev/null";
-            ASSERT_EQ(std::system(command.c_str()), 0) << module;
-        }
+        for (const std::string& module : installed)
+            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, module)) << module;
         RegistryReset();
         // The movie source's own extensions, as the program's list file has them.
         const std::string lists = (s_home->path() / "MediaExtensions.xml").string();

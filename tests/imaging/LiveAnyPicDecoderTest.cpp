@@ -10,11 +10,11 @@
 #include "platform/image/Bitmap32.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/DngWriter.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -31,9 +31,8 @@ protected:
         s_home = std::make_unique<tulk::test::TempHome>();
         platform::RegistryReset();
         for (int kind = 1; kind <= 4; ++kind) {
-            const std::string command = std::string(TULK_REGSVR) + " " + TULK_TEST_MODULES + "/TestComPlugin"
-                + std::to_string(kind) + ".so";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const std::string module = std::string(TULK_TEST_MODULES) + "/TestComPlugin" + std::to_string(kind) + ".so";
+            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, module)) << module;
         }
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         PluginManager& native = GetPluginManager();

@@ -8,11 +8,11 @@
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <span>
 #include <thread>
@@ -27,11 +27,9 @@ protected:
     {
         s_home = std::make_unique<tulk::test::TempHome>();
         platform::RegistryReset();
-        for (const char* module : {"Tessera.so", "Spindle.so", "Cinebridge.so"}) {
-            const std::string command =
-                std::string("'") + TULK_REGSVR + "' '" + TULK_APP_MODULES + "/" + module + "' > /dev/null";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        }
+        for (const char* module : {"Tessera.so", "Spindle.so", "Cinebridge.so"})
+            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, std::string(TULK_APP_MODULES) + "/" + module))
+                << module;
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         tulk::test::MediaFixtureSpec spec;
         spec.seconds = 2;
@@ -96,6 +94,7 @@ TEST_F(MediaPluginPictures, AVideoShowsAFrameAndAnMp3ItsCover)
     CLivePicDecoder decoder(96, 96);
     ASSERT_TRUE(decoder.OpenFile(File("movie.mp4")));
     EXPECT_TRUE(decoder.IsPluginDecoded());
+    EXPECT_EQ(decoder.GetTypeCode(), kPluginDecodedTypeCode);
     EXPECT_EQ(decoder.GetWidth(), 320);
     EXPECT_EQ(decoder.GetHeight(), 240);
     // The loaded plug-in sizes each file by the file itself, not by the
@@ -104,6 +103,7 @@ TEST_F(MediaPluginPictures, AVideoShowsAFrameAndAnMp3ItsCover)
     ASSERT_TRUE(song.OpenFile(File("song.mp3")));
     EXPECT_EQ(song.GetWidth(), 60);
     EXPECT_EQ(song.GetHeight(), 40);
+    EXPECT_EQ(song.GetTypeCode(), kPluginDecodedTypeCode);
 
     const auto frame = Thumbnail(File("movie.mp4"));
     ASSERT_NE(frame, nullptr);

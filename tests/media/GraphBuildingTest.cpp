@@ -11,13 +11,13 @@
 #include "platform/dshow/ZepaInterfaces.h"
 #include "tests/support/CaptureRenderer.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 
 using namespace platform;
@@ -63,13 +63,11 @@ bool GraphHas(IGraphBuilder* graph, const CLSID& clsid)
     return found;
 }
 
-// Registers a module as an installer does: tulkregsvr, a process of its own,
-// writes the test home's registry.
+// Registers a module into the test home's registry as an installer does.
 HRESULT RegisterModule(const std::string& path)
 {
     RegistryReset();
-    const std::string command = std::string("'") + TULK_REGSVR + "' '" + path + "' > /dev/null";
-    return std::system(command.c_str()) == 0 ? S_OK : E_FAIL;
+    return tulk::test::RegisterModule(TULK_REGSVR, path) ? S_OK : E_FAIL;
 }
 
 const std::string kZepaFolder = TULK_ZEPA_FOLDER;

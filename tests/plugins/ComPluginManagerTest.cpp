@@ -3,11 +3,11 @@
 #include "media/plugins/RgbaDestination.h"
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace platform;
@@ -23,9 +23,8 @@ protected:
         s_home = std::make_unique<tulk::test::TempHome>();
         RegistryReset();
         for (int kind = 1; kind <= 4; ++kind) {
-            const std::string command = std::string(TULK_REGSVR) + " " + TULK_TEST_MODULES + "/TestComPlugin"
-                + std::to_string(kind) + ".so";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const std::string module = std::string(TULK_TEST_MODULES) + "/TestComPlugin" + std::to_string(kind) + ".so";
+            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, module)) << module;
         }
     }
     static void TearDownTestSuite()

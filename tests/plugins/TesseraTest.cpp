@@ -12,13 +12,13 @@
 #include "plugins/tessera/SheetGrid.h"
 #include "plugins/tessera/TesseraImpl.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <dlfcn.h>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -40,9 +40,8 @@ std::u16string Wide(const std::string& text)
 
 HRESULT Register(const std::string& module, bool unregister = false)
 {
-    const std::string command = std::string("'") + TULK_REGSVR + "' " + (unregister ? "-u " : "") + "'"
-        + TULK_APP_MODULES + "/" + module + "' > /dev/null";
-    return std::system(command.c_str()) == 0 ? S_OK : E_FAIL;
+    return tulk::test::RegisterModule(TULK_REGSVR, std::string(TULK_APP_MODULES) + "/" + module, unregister) ? S_OK
+                                                                                                            : E_FAIL;
 }
 
 std::vector<std::uint8_t> Png(const Bitmap32& bitmap)
