@@ -28,8 +28,7 @@ bool ReadFileRow(const std::string& path, CT_FileInfo& record, std::string& path
     std::string fileGuid;
     if (!WF_FindFileGuidForPath(path, pathGuid, fileGuid))
         return false;
-    if (DB_GetFileInfoQueued(fileGuid, &record))
-        WaitForDatabaseIdle();
+    (void)DB_GetFileInfo(fileGuid, &record);
     return !record.FileGUID.GetValue().empty();
 }
 

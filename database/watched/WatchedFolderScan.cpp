@@ -8,6 +8,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/albums/AlbumFrontEnd.h"
@@ -143,8 +144,8 @@ bool CreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
 // The local album of the name, made when there is none.
 bool FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
 {
-    if (DB_GetNamedAlbumInfo(name, &album))
-        WaitForDatabaseIdle();
+    CGetNamedAlbumInfoCmd read(name, &album);
+    (void)RunDbCommandNow(read); // a read that cannot run leaves the GUID empty
     return !album.AlbumGUID.GetValue().empty() || CreateFolderAlbum(name, album);
 }
 
@@ -158,8 +159,8 @@ int TouchAlbum(CT_AlbumInfo& album)
     const std::string now = GetUtcTimestampNow();
     album.AlbumLastUpdateDate.SetValue(now);
     album.AlbumReadStatusFlag.SetValue("0001");
-    if (DB_UpdateAlbumInfo(&album))
-        WaitForDatabaseIdle();
+    CUpdateAlbumInfoCmd update(&album);
+    (void)RunDbCommandNow(update); // the views are told either way, as before
     IWatchedFolderHost* const host = GetWatchedFolderHost();
     CBaseCollection* const albums = host ? host->LocalAlbums() : nullptr;
     if (!albums)
@@ -333,8 +334,8 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
     if (dispatcher->OnWorkerThread() || OnDatabaseThread())
         return 0;
     auto result = std::make_shared<WFScanResult>();
-    if (dispatcher->PostTail(std::make_unique<CWFScanCmd>(kind, path, secondPath, result)) ||
-        !WaitForWatchedFolderIdle())
+    CWFScanCmd scan(kind, path, secondPath, result);
+    if (!dispatcher->RunNow(scan))
         return 0;
     if (result->watchedFolderHit)
         (void)ScanWatchedFolderNow(path);
@@ -358,8 +359,8 @@ bool WF_PostFullScan(const CCacheWatched* folders, int* count)
     if (!folders || dispatcher->OnWorkerThread() || OnDatabaseThread())
         return false;
     auto found = std::make_shared<int>(0);
-    if (dispatcher->PostTail(std::make_unique<CWFFullScanCmd>(folders->FolderGuids(), found)) ||
-        !WaitForWatchedFolderIdle())
+    CWFFullScanCmd scan(folders->FolderGuids(), found);
+    if (!dispatcher->RunNow(scan))
         return false;
     if (count && *found > 0)
         *count = *found;
