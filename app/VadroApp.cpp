@@ -32,6 +32,7 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
+#include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
@@ -669,8 +670,8 @@ void CVadroApp::ClearSessionData()
         return;
     std::vector<std::string> keys;
     albums->GetKeyList(keys);
-    keys.emplace_back("B0F10CA070944F6EAA254F7485A37D48"); // "Public Files"
-    keys.emplace_back("E1912C369E094CCEAA7C3C669D096C04"); // "Private Files"
+    keys.emplace_back(kPublicFilesAlbumGuid);
+    keys.emplace_back(kPrivateFilesAlbumGuid);
     for (const std::string& key : keys)
         delete manager->FindCollection(key.c_str());
 }

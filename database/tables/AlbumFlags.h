@@ -19,6 +19,11 @@ inline constexpr const char* kAlbumTypeNetworkSearch = "1006";
 inline constexpr const char* kAlbumRatingGeneral = "0001";
 inline constexpr const char* kAlbumRatingAdult = "9999";
 
+// The fixed keys of the two download albums, the same in every part of the
+// program and on every computer.
+inline constexpr const char* kPublicFilesAlbumGuid = "B0F10CA070944F6EAA254F7485A37D48";
+inline constexpr const char* kPrivateFilesAlbumGuid = "E1912C369E094CCEAA7C3C669D096C04";
+
 bool IsOfflineAlbum(const CT_AlbumInfo* album);
 bool IsPublicAlbum(const CT_AlbumInfo* album);
 bool IsPrivateAlbum(const CT_AlbumInfo* album);

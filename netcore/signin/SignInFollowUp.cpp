@@ -5,6 +5,7 @@
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DbCall.h"
+#include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
@@ -23,8 +24,8 @@ struct BuiltInAlbum {
 };
 
 constexpr BuiltInAlbum kBuiltInAlbums[] = {
-    {"B0F10CA070944F6EAA254F7485A37D48", IDS_PUBLIC_FILES_ALBUM, "0008", "0002"},
-    {"E1912C369E094CCEAA3C3C669D096C04", IDS_PRIVATE_FILES_ALBUM, "0007", "0001"},
+    {kPublicFilesAlbumGuid, IDS_PUBLIC_FILES_ALBUM, kAlbumTypePublicFiles, "0002"},
+    {kPrivateFilesAlbumGuid, IDS_PRIVATE_FILES_ALBUM, kAlbumTypePrivateFiles, "0001"},
 };
 
 constexpr const char* kRootAlbum = "00000000000000000000000000000000";

@@ -78,8 +78,9 @@ TEST_F(NetworkStatusWorkerTest, ComingOnlineRunsTheFollowUpWithOneIdentityReques
     EXPECT_TRUE(WaitFor([&] { return HasCall("IndexPublicAlbumFiles"); }));
     EXPECT_TRUE(WaitFor([&] { return m_app->Setting("ScreenName") == "Alice"; }));
 
-    // Both built-in albums exist, owned by this user and machine.
-    for (const char* guid : {"B0F10CA070944F6EAA254F7485A37D48", "E1912C369E094CCEAA3C3C669D096C04"}) {
+    // Both download albums exist under their fixed keys, owned by this user
+    // and machine.
+    for (const char* guid : {"B0F10CA070944F6EAA254F7485A37D48", "E1912C369E094CCEAA7C3C669D096C04"}) {
         CT_AlbumInfo album;
         ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(guid, &album));
         ASSERT_TRUE(WaitForDatabaseIdle());
