@@ -14,6 +14,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "media/plugins/PluginManager.h"
+#include "media/plugins/windows/PluginPropertiesDlg.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "platform/qt/QtCallQueue.h"
 
@@ -118,9 +119,10 @@ int CDefaultFrameServices::Watermarks(QWidget* parent)
     return RunModal(dialog);
 }
 
-int CDefaultFrameServices::PluginProperties()
+int CDefaultFrameServices::PluginProperties(QWidget* parent)
 {
-    return Missing("Plug-in properties");
+    CPluginPropertiesDlg dialog(GetPluginManager(), m_app->GlobalSettings(), parent);
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::Inbox(QWidget* parent)

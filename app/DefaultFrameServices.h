@@ -44,7 +44,7 @@ public:
     int GroupManager() override;
     int BlockedContacts() override;
     int Watermarks(QWidget* parent) override;
-    int PluginProperties() override;
+    int PluginProperties(QWidget* parent) override;
     int Inbox(QWidget* parent) override;
     int DatabaseMaintenance(QWidget* parent) override;
     int TranscodeHelper(QWidget* parent) override;

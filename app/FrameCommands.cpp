@@ -137,7 +137,7 @@ void CFrameCommands::BuildCommands()
          }},
         {ID_SEARCH, [&host] { host.ToggleSearchPane(); }},
         {ID_WATERMARKS, [&services, parent] { (void)services.Watermarks(parent()); }},
-        {ID_PLUGINS, [&services] { (void)services.PluginProperties(); }},
+        {ID_PLUGINS, [&services, parent] { (void)services.PluginProperties(parent()); }},
         {ID_OPEN_INBOX,
          [&host, &services, parent] {
              host.HideToolTip();

@@ -36,7 +36,7 @@ public:
     virtual int GroupManager() = 0;
     virtual int BlockedContacts() = 0;
     virtual int Watermarks(QWidget* parent) = 0;
-    virtual int PluginProperties() = 0;
+    virtual int PluginProperties(QWidget* parent) = 0;
     virtual int Inbox(QWidget* parent) = 0;
     virtual int DatabaseMaintenance(QWidget* parent) = 0;
     virtual int TranscodeHelper(QWidget* parent) = 0;

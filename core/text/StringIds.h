@@ -358,6 +358,12 @@ inline constexpr unsigned IDS_CHAT_NEEDS_AVAILABLE = 6281;
 inline constexpr unsigned IDS_CONTACT_IGNORED_NO_CHAT = 6242;
 inline constexpr unsigned IDS_CONTACT_ALREADY_LISTED = 6321;
 
+// Plug-in settings
+inline constexpr unsigned IDS_PLUGIN_COLUMN = 6386;
+inline constexpr unsigned IDS_PLUGIN_STATUS_COLUMN = 6387;
+inline constexpr unsigned IDS_PLUGIN_ON = 6388;
+inline constexpr unsigned IDS_PLUGIN_OFF = 6424;
+
 // Main window, tray and sign-in
 inline constexpr unsigned IDS_APP_CAPTION = 100;          // the window caption and the tray tip
 inline constexpr unsigned IDS_STATE_OFFLINE = 6383;

@@ -368,6 +368,10 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CONTACT_ALREADY_LISTED, "This contact is already on your list."},
 
     // Main window, tray and sign-in
+    {IDS_PLUGIN_COLUMN, "Plugin"},
+    {IDS_PLUGIN_STATUS_COLUMN, "Status"},
+    {IDS_PLUGIN_ON, "On"},
+    {IDS_PLUGIN_OFF, "Off"},
     {IDS_APP_CAPTION, "Project Tulk"},
     {IDS_STATE_OFFLINE, "You are offline"},
     {IDS_STATE_CONNECTING, "Connecting..."},

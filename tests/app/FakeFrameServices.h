@@ -38,7 +38,7 @@ public:
     int GroupManager() override { return Dialog("GroupManager"); }
     int BlockedContacts() override { return Dialog("BlockedContacts"); }
     int Watermarks(QWidget*) override { return Dialog("Watermarks"); }
-    int PluginProperties() override { return Dialog("PluginProperties"); }
+    int PluginProperties(QWidget*) override { return Dialog("PluginProperties"); }
     int Inbox(QWidget*) override { return Dialog("Inbox"); }
     int DatabaseMaintenance(QWidget*) override { return Dialog("DatabaseMaintenance"); }
     int TranscodeHelper(QWidget*) override { return Dialog("TranscodeHelper"); }

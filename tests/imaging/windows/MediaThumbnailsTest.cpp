@@ -21,6 +21,7 @@
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/UiTheme.h"
 
@@ -147,19 +148,6 @@ protected:
     std::unique_ptr<CSelfManagedCollection> m_collection;
     std::unique_ptr<CThumbCtrl> m_view;
 };
-
-template <class Condition>
-bool PumpUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 } // namespace
 

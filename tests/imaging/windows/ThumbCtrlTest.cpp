@@ -17,6 +17,7 @@
 #include "tests/imaging/windows/ThumbProfile.h"
 #include "tests/support/HoldCmd.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/UiTheme.h"
 
@@ -45,19 +46,6 @@ using namespace tulk::test;
 namespace {
 
 const QColor kPending(224, 224, 224);
-
-template <class Condition>
-bool PumpUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // Lets every lookup, decode and store run, then the change events arrive.
 void Settle()

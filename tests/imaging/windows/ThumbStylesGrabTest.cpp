@@ -13,6 +13,7 @@
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/imaging/windows/ThumbProfile.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/UiTheme.h"
 
@@ -34,19 +35,6 @@ using namespace tulk::test;
 namespace {
 
 const std::string kAlbum = "A1BUM000000000000000000000000001";
-
-template <class Condition>
-bool PumpUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // The leftmost column in [from, to) of the rows [top, bottom) whose pixel is
 // not the white background; -1 when there is none.
