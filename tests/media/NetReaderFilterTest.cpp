@@ -1,4 +1,5 @@
 #include "core/threads/Clock.h"
+#include "fuzz/bodies/media/NetReaderFuzzBody.h"
 #include "media/streaming/NetReaderFilter.h"
 #include "media/streaming/NetReaderOutputPin.h"
 #include "media/streaming/PeerStreamChannel.h"
@@ -10,6 +11,7 @@
 #include "platform/dshow/MediaType.h"
 #include "protocol/VNCResult.h"
 #include "tests/support/CaptureRenderer.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/GoldenPackets.h"
 #include "tests/support/StreamPeerPair.h"
 #include "tests/support/UpstreamRecorder.h"
@@ -549,6 +551,11 @@ TEST_F(NetReaderFilterTest, TheReaderStopsReadingWhileAPinHoldsMoreThanItsCap)
     renderer->Hold(false);
     owner.join();
     EXPECT_TRUE(renderer->WaitForSamples(kSamples));
+}
+
+TEST(NetReaderFuzzTest, SeedsPassTheReadersCheckInEveryPieceSize)
+{
+    ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "net_reader", &FuzzNetReader);
 }
 
 } // namespace
