@@ -139,6 +139,15 @@ protected:
         m_channel->Flush();
     }
 
+    // A video pin at 800 kbit/s and a sound pin at 96 kbit/s.
+    void SetUpVideoAndSound()
+    {
+        Send(HeaderPacket(2));
+        Send(PinPacket(0, 800000, MEDIATYPE_Video));
+        Send(PinPacket(1, 96000, MEDIATYPE_Audio));
+        ASSERT_EQ(m_reader->ReadStreamSetup(), S_OK);
+    }
+
     NetReaderOutputPin* Pin(int n) { return static_cast<NetReaderOutputPin*>(m_reader->GetPin(n)); }
 
     // A capture renderer connected to the reader's pin.
@@ -388,10 +397,7 @@ TEST_F(NetReaderFilterTest, ThePeersCloseGivesStatus3)
 
 TEST_F(NetReaderFilterTest, SamplesReachEachPinsRendererInOrderAndAnEndedPinLeavesTheTarget)
 {
-    Send(HeaderPacket(2));
-    Send(PinPacket(0, 800000, MEDIATYPE_Video));
-    Send(PinPacket(1, 96000, MEDIATYPE_Audio));
-    ASSERT_EQ(m_reader->ReadStreamSetup(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(SetUpVideoAndSound());
     CaptureRenderer* video = Render(0);
     CaptureRenderer* audio = Render(1);
     RunAll();
@@ -445,10 +451,7 @@ TEST_F(NetReaderFilterTest, TheStatusTextNamesEachPinWithWhatItHolds)
 
 TEST_F(NetReaderFilterTest, ASeekFlushesEveryPinAtOnceAndDropsSamplesUntilTheNewSegment)
 {
-    Send(HeaderPacket(2));
-    Send(PinPacket(0, 800000, MEDIATYPE_Video));
-    Send(PinPacket(1, 96000, MEDIATYPE_Audio));
-    ASSERT_EQ(m_reader->ReadStreamSetup(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(SetUpVideoAndSound());
     CaptureRenderer* video = Render(0);
     CaptureRenderer* audio = Render(1);
     // A stalled video renderer keeps its pin's queue full.
