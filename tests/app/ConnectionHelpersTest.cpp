@@ -1,6 +1,7 @@
 #include "app/ConnectionHelpers.h"
 #include "core/settings/LiveOption.h"
 #include "media/graphs/EncoderProfile.h"
+#include "media/graphs/StreamProfile.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UiTheme.h"
@@ -56,6 +57,9 @@ TEST_F(ConnectionHelpersTest, ProfileChosenByConnectionTypeAndSlots)
         const EncoderProfile* profile = SelectEncoderProfileForConnection(m_settings, index);
         EXPECT_EQ(index, c.index) << c.type << " " << c.slotCount;
         EXPECT_EQ(profile, c.index < 0 ? nullptr : GetEncoderProfile(static_cast<unsigned>(c.index)));
+        int writerIndex = 7;
+        EXPECT_EQ(ChooseStreamProfile(m_settings, writerIndex), profile);
+        EXPECT_EQ(writerIndex, index);
     }
     EXPECT_EQ(GetSuggestedSlotCount(0), 0u);
     EXPECT_EQ(GetSuggestedSlotCount(1), 2u);

@@ -1,15 +1,10 @@
 #include "core/threads/Clock.h"
-#include "core/xml/XmlDocument.h"
 #include "media/streaming/PeerStreamChannel.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/OutgoingPeerStream.h"
-#include "netcore/streams/PeerStreamManager.h"
-#include "protocol/StreamDescriptor.h"
 #include "protocol/VNCResult.h"
-#include "relay/Switchboard.h"
-#include "tests/support/LoopbackAddress.h"
-#include "tests/support/StreamPeer.h"
-#include "tests/support/TransferEvents.h"
+#include "tests/support/StreamPeerPair.h"
+#include "tests/support/UpstreamRecorder.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -25,60 +20,15 @@
 namespace tulk::test {
 namespace {
 
-const std::string kViewer = "FEDCBA9876543210FEDCBA9876543210";
-const std::string kOwner = "0123456789ABCDEF0123456789ABCDEF";
-
-class RecordingListener : public IUpstreamListener {
-public:
-    void OnUpstreamMessage(const std::string& text) override
-    {
-        const std::lock_guard lock(m_mutex);
-        m_texts.push_back(text);
-    }
-    void OnStreamClosed() override { ++closes; }
-
-    std::vector<std::string> Texts()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_texts;
-    }
-
-    std::atomic<int> closes{0};
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_texts;
-};
-
 // The owner serving a media stream and the viewer receiving it, each a
 // stream manager on a relay of its own, through a router on loopback.
 class PeerStreamChannelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-        ASSERT_EQ(m_router.StartListener(0), SwitchboardResult::NoError);
-        std::uint16_t port = 0;
-        ASSERT_TRUE(m_router.GetListenPort(port));
-        for (StreamPeer* peer : {&m_owner, &m_viewer})
-            ASSERT_EQ(peer->Relay().ConnectIfNew(LoopbackAddress(port), 0, 0), SwitchboardResult::NoError);
-        ASSERT_TRUE(WaitFor([&] {
-            return m_router.IsClientAnnounced(kOwner) == SwitchboardResult::NoError &&
-                   m_router.IsClientAnnounced(kViewer) == SwitchboardResult::NoError;
-        }));
-        ASSERT_EQ(m_owner.Relay().RegisterClientAtAddress(LoopbackAddress(port), kViewer), SwitchboardResult::NoError);
-        ASSERT_EQ(m_viewer.Relay().RegisterClientAtAddress(LoopbackAddress(port), kOwner), SwitchboardResult::NoError);
-
-        ccm::StreamDescriptor descriptor;
-        descriptor.MediaStream = std::make_unique<ccm::MediaStream>();
-        descriptor.MediaStream->FileGUID = "F0000000000000000000000000000001";
-        descriptor.MediaStream->Token = "T1";
-        std::string text;
-        SaveXmlToString(descriptor, text);
-        int chunkSize = OutgoingPeerStream::kDefaultChunkSize;
-        ASSERT_EQ(m_owner.Streams().OpenStream(kViewer, text, "M1", "M1", &chunkSize, &m_stream, true), VNC_OK);
-        ASSERT_TRUE(WaitFor([&] { return m_viewerEvents->MediaStreams().size() == 1; }));
-        m_incoming = m_viewerEvents->MediaStreams().front();
+        ASSERT_TRUE(m_pair.Open());
+        m_stream = m_pair.outgoing;
+        m_incoming = m_pair.incoming;
     }
 
     // What the viewer reads until the stream is closed and drained.
@@ -96,11 +46,7 @@ protected:
         return received;
     }
 
-    Switchboard m_router;
-    RefPtr<TransferEvents> m_ownerEvents = MakeRefCounted<TransferEvents>();
-    RefPtr<TransferEvents> m_viewerEvents = MakeRefCounted<TransferEvents>();
-    StreamPeer m_owner{kOwner, m_ownerEvents.get()};
-    StreamPeer m_viewer{kViewer, m_viewerEvents.get()};
+    StreamPeerPair m_pair;
     RefPtr<OutgoingPeerStream> m_stream;
     RefPtr<IncomingPeerStream> m_incoming;
 };
@@ -108,7 +54,7 @@ protected:
 TEST_F(PeerStreamChannelTest, WrittenBytesArriveWholeAndTheViewersTextsComeBackInOrder)
 {
     auto channel = std::make_shared<PeerStreamChannel>(m_stream.get(), Clock::Real());
-    RecordingListener listener;
+    UpstreamRecorder listener;
     channel->SetUpstreamListener(&listener);
     channel->SetChunkSize(10240);
 
@@ -149,7 +95,7 @@ TEST_F(PeerStreamChannelTest, WrittenBytesArriveWholeAndTheViewersTextsComeBackI
 TEST_F(PeerStreamChannelTest, TheViewersCloseEndsAWaitingWriteAndIsToldOnce)
 {
     PeerStreamChannel channel(m_stream.get(), Clock::Real());
-    RecordingListener listener;
+    UpstreamRecorder listener;
     channel.SetUpstreamListener(&listener);
 
     // The writer writes until the stream fails it; the viewer reads a

@@ -4,11 +4,10 @@
 #include "platform/dshow/MediaSample.h"
 #include "platform/dshow/MediaType.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/GoldenPackets.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace platform;
@@ -16,30 +15,14 @@ using namespace media_packets;
 
 namespace {
 
-// A golden packet file: hex bytes, lines starting with '#' are comments.
 std::vector<std::uint8_t> Golden(const std::string& name)
 {
-    std::ifstream file(std::string(TULK_STREAM_PACKET_FIXTURES) + "/" + name);
-    EXPECT_TRUE(file) << name;
-    std::vector<std::uint8_t> bytes;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word)
-            bytes.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
-    }
-    return bytes;
+    return tulk::test::ReadGoldenPacket(std::string(TULK_STREAM_PACKET_FIXTURES) + "/" + name);
 }
 
 std::vector<std::uint8_t> Frame(std::uint16_t type, const std::vector<std::uint8_t>& payload)
 {
-    std::vector<std::uint8_t> packet(kHeaderSize);
-    WritePacketHeader(type, payload.size(), packet.data());
-    packet.insert(packet.end(), payload.begin(), payload.end());
-    return packet;
+    return tulk::test::FramePacket(type, payload);
 }
 
 std::vector<std::uint8_t> Payload(const std::vector<std::uint8_t>& packet)
