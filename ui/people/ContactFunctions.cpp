@@ -2,7 +2,6 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
-#include "database/dispatch/DBDispatch.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/ContactFlags.h"
 #include "database/tables/LiveDBObjects.h"
@@ -60,8 +59,7 @@ int RemoveContact(CT_ContactBaseInfo* contact)
         contact->ThemToMeTypeFlag.SetValue(kContactRelationNew);
         if (contacts)
             (void)contacts->NotifyChanged(key.c_str()); // a contact of no collection has no window
-        if (DB_UpdateContactInfo(contact))
-            (void)WaitForDatabaseIdle();
+        (void)DB_UpdateContactInfoNow(contact); // a row that could not be written changes at the next update
         return 1;
     }
     // The record may be the collection's own: take what is needed first.

@@ -1,3 +1,4 @@
+#include "core/threads/ThreadRole.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/AlbumFunctions.h"
 
@@ -65,7 +66,11 @@ TEST_F(AlbumFunctionsTest, ANewLocalAlbumIsATopLevelRowAndAnObject)
 TEST_F(AlbumFunctionsTest, TouchingMarksTheAlbumsOfTheFileOnly)
 {
     Holds(kSubSub, kFile);
-    EXPECT_TRUE(TouchAlbumsOfFile(kFile)) << "a private album holds it";
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // windows call it: one command, no queue wait
+        EXPECT_TRUE(TouchAlbumsOfFile(kFile)) << "a private album holds it";
+        EXPECT_TRUE(IsFileInSharedAlbum(kFile));
+    }
 
     const auto touched = Row(kSubSub);
     EXPECT_EQ(touched->AlbumReadStatusFlag.GetValue(), "0001");
