@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/text/Guid.h"
+#include "core/text/GuidKeyLess.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
@@ -171,6 +172,22 @@ void ApplyAlbumTouch(const AlbumTouch& touch)
         }
         own->Release();
     }
+}
+
+std::string GetAlbumForFile(const std::string& fileGuid, const std::string& shownAlbumGuid)
+{
+    const std::unique_ptr<CSelfManagedCollection> albums = AlbumsHolding(fileGuid);
+    if (!albums)
+        return {};
+    std::string first;
+    bool shown = false;
+    ForEachAlbum(*albums, [&](const CT_AlbumInfo& album) {
+        const std::string albumGuid = album.AlbumGUID.GetValue();
+        if (first.empty())
+            first = albumGuid;
+        shown = shown || (!shownAlbumGuid.empty() && SameGuidKey(albumGuid, shownAlbumGuid));
+    });
+    return shown ? shownAlbumGuid : first;
 }
 
 bool TouchAlbumsOfFile(const std::string& fileGuid)

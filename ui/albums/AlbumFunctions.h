@@ -26,6 +26,11 @@ bool HasShareableAlbum();
 // or one whose top-level album is private.
 bool IsFileInSharedAlbum(const std::string& fileGuid);
 
+// The album whose settings (its watermark) apply to a file shown alone: the
+// album the album pane shows (empty when none) when it holds the file, else
+// the first album that holds it, else empty.
+std::string GetAlbumForFile(const std::string& fileGuid, const std::string& shownAlbumGuid);
+
 // Marks every album that holds the file as changed (unread, stamped now, its
 // album thumbnail dropped), the own albums' objects too; true when one of
 // them is public or private. One database command.

@@ -52,18 +52,16 @@ int RemoveContact(CT_ContactBaseInfo* contact)
     if (!contact)
         return 1;
     const std::string userGuid = contact->UserGUID.GetValue();
-    CBaseCollection* const contacts = ContactCollection.load();
-    GuidKey key;
-    key.SetStdString(userGuid);
     if (contact->MeToThemTypeFlag.GetValue() != kContactRelationNew) {
         contact->ThemToMeTypeFlag.SetValue(kContactRelationNew);
-        if (contacts)
-            (void)contacts->NotifyChanged(key.c_str()); // a contact of no collection has no window
+        NotifyContactChanged(userGuid);
         (void)DB_UpdateContactInfoNow(contact); // a row that could not be written changes at the next update
         return 1;
     }
     // The record may be the collection's own: take what is needed first.
-    if (contacts)
+    GuidKey key;
+    key.SetStdString(userGuid);
+    if (CBaseCollection* const contacts = ContactCollection.load())
         (void)contacts->RemoveByKey(key.c_str());
     (void)DB_DeleteContact(userGuid);
     return 1;
