@@ -86,6 +86,19 @@ TEST_F(AlbumFunctionsTest, TouchingMarksTheAlbumsOfTheFileOnly)
     EXPECT_EQ(Row(kPublicTop)->AlbumLastUpdateDate.GetValue(), "20200101 00:00:00");
 }
 
+TEST_F(AlbumFunctionsTest, AFileShownAloneTakesThePanesAlbumWhenThatHoldsIt)
+{
+    const ThreadRoleScope ui(ThreadRole::Ui); // the viewer asks on the UI thread
+    EXPECT_EQ(GetAlbumForFile(kFile, kSub), "") << "a file in no album";
+    Holds(kSubSub, kFile);
+    Holds(kPublicTop, kFile);
+    const std::string first = GetAlbumForFile(kFile, "");
+    EXPECT_TRUE(first == kSubSub || first == kPublicTop) << first;
+    EXPECT_EQ(GetAlbumForFile(kFile, kSub), first) << "the pane's album does not hold it";
+    EXPECT_EQ(GetAlbumForFile(kFile, kPublicTop), kPublicTop);
+    EXPECT_EQ(GetAlbumForFile(kFile, kSubSub), kSubSub);
+}
+
 TEST_F(AlbumFunctionsTest, AFileIsSharedThroughAPublicAlbumOrAPrivateTree)
 {
     AddAlbum(kOfflineTop, kRoot, "0000", "0001");
