@@ -1,12 +1,7 @@
 #include "app/services/ClientResponseHost.h"
 
 #include "app/services/OwnedText.h"
-#include "app/services/StringResource.h"
 #include "core/live/ArgList.h"
-#include "core/live/BaseCollection.h"
-#include "core/live/LiveObject.h"
-#include "database/tables/LiveDBObjects.h"
-#include "database/tables/RecordDisplayNames.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/peers/PeerIdentityRequests.h"
@@ -22,7 +17,6 @@
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
-constexpr unsigned kTextUnknownContact = 8311;
 
 // The event then owns the list's texts; without an event they are freed.
 void FireOrFree(const NamedUiEvent& event, ArgList& args)
@@ -66,12 +60,7 @@ void CClientResponseHost::SetContactStatus(const std::string& peerId, const std:
 
 std::string CClientResponseHost::GetContactDisplayName(const std::string& peerId)
 {
-    CLiveObjectPtr<CLiveObject> contact;
-    contact.Attach(FindContactObject(peerId.c_str()));
-    if (const CT_ContactBaseInfo* record = ContactRecord(contact.get()))
-        return GetContactRecordDisplayName(record);
-    std::string unknown;
-    return LoadStringResource(unknown, kTextUnknownContact) ? unknown : std::string("(Unknown Contact)");
+    return ::GetContactDisplayName(peerId);
 }
 
 void CClientResponseHost::FireContactAlbumTreeChange(const std::string& peerId)

@@ -2,8 +2,11 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
+#include "database/tables/RecordDisplayNames.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/peers/PeerIdentityRequests.h"
@@ -44,6 +47,45 @@ void GetLocalClientGUID(std::string& guid)
     ReadUserString("LocalClientGUID", guid);
 }
 
+std::string GetContactDisplayName(const std::string& userGuid)
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(userGuid.c_str()));
+    if (const CT_ContactBaseInfo* const record = RecordOf(contact))
+        return GetContactRecordDisplayName(record);
+    return LoadStringResource(IDS_UNKNOWN_CONTACT).value_or("(Unknown Contact)");
+}
+
+void NotifyContactChanged(const std::string& userGuid)
+{
+    CBaseCollection* const contacts = ContactCollection.load();
+    if (!contacts)
+        return;
+    GuidKey key;
+    key.SetStdString(userGuid);
+    (void)contacts->NotifyChanged(key.c_str());
+}
+
+bool IsConfirmedOrRequestedContact(const CT_ContactBaseInfo& record)
+{
+    return IsConfirmedContact(record, true);
+}
+
+bool IsCasualContact(const CT_ContactBaseInfo& record)
+{
+    return record.ThemToMeTypeFlag.GetValue() == kContactRelationRequest;
+}
+
+bool IsLocalNetworkContact(const CT_ContactBaseInfo& record)
+{
+    return record.ThemToMeTypeFlag.GetValue() == kContactRelationLocalNetwork;
+}
+
+bool IsMeToThemType0002(const CT_ContactBaseInfo& record)
+{
+    return record.MeToThemTypeFlag.GetValue() == kContactRelationPrivate;
+}
+
 bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests)
 {
     const std::string flag = record.ThemToMeTypeFlag.GetValue();
@@ -79,8 +121,7 @@ void SetContactStatus(const std::string& userGuid, const std::string& status)
     INetworkApplication* const app = GetNetworkApplication();
     FireOrRelease(app != nullptr ? app->GetEvent(NetEvent::ContactNsStatusChange) : nullptr, args);
 
-    if (CBaseCollection* const contacts = ContactCollection.load())
-        (void)contacts->NotifyChanged(key.c_str());
+    NotifyContactChanged(userGuid);
     (void)DB_UpdateContactInfoNow(record); // a session that is gone keeps nothing
 }
 
@@ -95,14 +136,12 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
     key.SetStdString(userGuid);
     CLiveObjectPtr<CLiveObject> contact;
     contact.Attach(FindContactObject(key.c_str()));
-    CBaseCollection* const contacts = ContactCollection.load();
     if (CT_ContactBaseInfo* const record = RecordOf(contact)) {
         if (meToThem)
             record->MeToThemTypeFlag.SetValue(*meToThem);
         if (themToMe)
             record->ThemToMeTypeFlag.SetValue(*themToMe);
-        if (contacts)
-            (void)contacts->NotifyChanged(key.c_str());
+        NotifyContactChanged(userGuid);
         (void)DB_UpdateContactInfoNow(record);
     } else {
         auto created = std::make_unique<CT_ContactBaseInfo>();
@@ -113,7 +152,7 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
         created->ThemToMeTypeFlag.SetValue(themToMe.value_or(kContactRelationNew));
         created->StatusFlag.SetValue(kContactStatusOffline);
         (void)DB_AddContactInfoNow(created.get());
-        if (contacts)
+        if (CBaseCollection* const contacts = ContactCollection.load())
             (void)AddRecordObject<CLiveContactObject>(*contacts, std::move(created));
     }
     if (IsOnline()) {

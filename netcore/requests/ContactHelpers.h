@@ -17,8 +17,21 @@ CT_ContactBaseInfo* ContactRecord(CLiveObject* object);
 void GetClientGUID(std::string& guid);
 void GetLocalClientGUID(std::string& guid);
 
+// The name the contact is shown by (its LocalAlias, else Alias, else
+// Username); "(Unknown Contact)" for a GUID that is not a contact.
+std::string GetContactDisplayName(const std::string& userGuid);
+// Marks the contact changed in the collection, which tells its windows.
+void NotifyContactChanged(const std::string& userGuid);
+
 // ThemToMeTypeFlag "0002" or "0003"; with requests also "0004" or "0005".
 bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests);
+bool IsConfirmedOrRequestedContact(const CT_ContactBaseInfo& record);
+// ThemToMeTypeFlag "0004": a member who approached this user.
+bool IsCasualContact(const CT_ContactBaseInfo& record);
+// ThemToMeTypeFlag "0005": a member seen on the local network.
+bool IsLocalNetworkContact(const CT_ContactBaseInfo& record);
+// MeToThemTypeFlag "0002": a member this user invited to a private album.
+bool IsMeToThemType0002(const CT_ContactBaseInfo& record);
 // The same for a known contact; false for an unknown GUID.
 bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests);
 

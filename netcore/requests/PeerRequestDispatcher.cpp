@@ -40,12 +40,6 @@ bool IsOnline(const CT_ContactBaseInfo& contact)
     return contact.StatusFlag.GetValue() != kContactStatusOffline;
 }
 
-void NotifyContactChanged(const std::string& userGuid)
-{
-    if (CBaseCollection* contacts = ContactCollection.load())
-        (void)contacts->NotifyChanged(userGuid.c_str());
-}
-
 // A new contact record of the member, added to the collection and stored.
 void AddContact(const std::string& peerId, const char* meToThem, const char* themToMe)
 {

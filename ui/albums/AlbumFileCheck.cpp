@@ -1,9 +1,5 @@
 #include "ui/albums/AlbumFileCheck.h"
 
-#include "database/albums/FileAlbumFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
-#include "database/files/FilePathFunctions.h"
-#include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "ui/albums/FolderFiles.h"
 
@@ -14,14 +10,12 @@ namespace {
 bool CheckFile(const std::string& fileGuid)
 {
     CT_FileInfo record;
-    if (!DB_GetFileInfo(fileGuid, &record) || record.FileGUID.GetValue() != fileGuid)
+    std::string path;
+    if (!ReadFileRowAndPath(fileGuid, record, path))
         return false;
     if (record.ResX.GetValue() >= 1 && record.ResY.GetValue() >= 1)
         return true;
-    std::string path;
-    if (!DB_GetFilenameFromGuid(fileGuid, path) || path.empty() || !ReadFileFacts(path, record))
-        return false;
-    return DB_UpdateFile(&record) && WaitForDatabaseIdle();
+    return WriteFileFacts(path, record);
 }
 
 } // namespace

@@ -2,32 +2,40 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/text/Guid.h"
+#include "core/text/GuidKeyLess.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
-#include "database/dispatch/DBDispatch.h"
-#include "database/files/FileRecordFrontEnd.h"
-#include "database/sqlite/DirectFileOps.h"
+#include "database/dispatch/DbCall.h"
+#include "database/dispatch/RecordCmds.h"
+#include "database/files/FileRecordCmds.h"
 #include "database/tables/AlbumFlags.h"
+#include "database/tables/GuidCache.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 namespace {
 
 // The albums that hold the file, as objects of a collection of their own;
-// null when the fetch could not be queued or run.
+// null when the fetch could not run.
 std::unique_ptr<CSelfManagedCollection> AlbumsHolding(const std::string& fileGuid)
 {
     std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("AlbumsOfFile"));
-    if (!DB_GetContainingAlbums(fileGuid, albums.get()) || !WaitForDatabaseIdle())
+    const std::optional<bool> fetched = DB_Call([&fileGuid, &albums] {
+        CGetContainingAlbumsCmd fetch(fileGuid, albums.get());
+        return fetch.Execute() != 0;
+    });
+    if (!fetched.value_or(false))
         return nullptr;
     return albums;
 }
@@ -125,31 +133,75 @@ bool IsFileInSharedAlbum(const std::string& fileGuid)
     return shared;
 }
 
-bool TouchAlbumsOfFile(const std::string& fileGuid)
+void TouchAlbumsOfFileInPlace(const std::string& fileGuid, AlbumTouch& touch)
+{
+    CGuidCache holding;
+    if (!holding.Init())
+        return;
+    CFetchAlbumsWithFileCmd fetch(fileGuid, &holding);
+    (void)fetch.Execute();
+    for (const std::string& albumGuid : holding.GetKeys()) {
+        CT_AlbumInfo album;
+        CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
+        (void)read.Execute();
+        if (album.AlbumGUID.GetValue() != albumGuid)
+            continue;
+        album.AlbumReadStatusFlag.SetValue("0001");
+        album.AlbumLastUpdateDate.SetValue(touch.stamp);
+        CUpdateAlbumInfoCmd update(&album);
+        (void)update.Execute(); // an album that could not be written keeps its row
+        // The album picture is drawn again.
+        const CT_FileGUIDToThumbnail thumbnails;
+        CSimpleDeleteCmd drop(GetLiveThumbDB(), &thumbnails, &thumbnails.FileGUID, albumGuid);
+        (void)drop.Execute();
+        if (album.AlbumIsLocal.IsSet())
+            touch.ownAlbums.push_back(albumGuid);
+        touch.shared = touch.shared || IsPublicOrPrivateAlbum(&album);
+    }
+}
+
+void ApplyAlbumTouch(const AlbumTouch& touch)
+{
+    for (const std::string& albumGuid : touch.ownAlbums) {
+        CLiveAlbumObject* const own = GetLocalAlbumManager()->FindAlbum(albumGuid);
+        if (!own)
+            continue;
+        if (CT_AlbumInfo* const record = own->GetTableRecord()) {
+            record->AlbumReadStatusFlag.SetValue("0001");
+            record->AlbumLastUpdateDate.SetValue(touch.stamp);
+        }
+        own->Release();
+    }
+}
+
+std::string GetAlbumForFile(const std::string& fileGuid, const std::string& shownAlbumGuid)
 {
     const std::unique_ptr<CSelfManagedCollection> albums = AlbumsHolding(fileGuid);
     if (!albums)
-        return false;
-    bool shared = false;
-    ForEachAlbum(*albums, [&](CT_AlbumInfo& album) {
-        const std::string now = GetUtcTimestampNow();
-        album.AlbumReadStatusFlag.SetValue("0001");
-        album.AlbumLastUpdateDate.SetValue(now);
-        if (album.AlbumIsLocal.IsSet()) {
-            if (CLiveAlbumObject* own = GetLocalAlbumManager()->FindAlbum(album.AlbumGUID.GetValue())) {
-                if (CT_AlbumInfo* ownRecord = own->GetTableRecord()) {
-                    ownRecord->AlbumReadStatusFlag.SetValue("0001");
-                    ownRecord->AlbumLastUpdateDate.SetValue(now);
-                }
-                own->Release();
-            }
-        }
-        CUpdateAlbumInfoCmd update(&album);
-        (void)RunDbCommandNow(update); // an album that could not be written keeps its row
-        shared = shared || IsPublicOrPrivateAlbum(&album);
-        (void)DB_DeleteDBThumb(album.AlbumGUID.GetValue()); // the album picture is drawn again
+        return {};
+    std::string first;
+    bool shown = false;
+    ForEachAlbum(*albums, [&](const CT_AlbumInfo& album) {
+        const std::string albumGuid = album.AlbumGUID.GetValue();
+        if (first.empty())
+            first = albumGuid;
+        shown = shown || (!shownAlbumGuid.empty() && SameGuidKey(albumGuid, shownAlbumGuid));
     });
-    return shared;
+    return shown ? shownAlbumGuid : first;
+}
+
+bool TouchAlbumsOfFile(const std::string& fileGuid)
+{
+    AlbumTouch touch;
+    touch.stamp = GetUtcTimestampNow();
+    // The albums' rows change together, in one command the caller waits for alone.
+    if (!DB_Call([&fileGuid, &touch] {
+            TouchAlbumsOfFileInPlace(fileGuid, touch);
+            return true;
+        }))
+        return false;
+    ApplyAlbumTouch(touch);
+    return touch.shared;
 }
 
 void TouchAlbumsOfFileAndNotify(const std::string& fileGuid)

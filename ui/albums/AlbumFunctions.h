@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CT_AlbumInfo;
 
@@ -25,9 +26,28 @@ bool HasShareableAlbum();
 // or one whose top-level album is private.
 bool IsFileInSharedAlbum(const std::string& fileGuid);
 
+// The album whose settings (its watermark) apply to a file shown alone: the
+// album the album pane shows (empty when none) when it holds the file, else
+// the first album that holds it, else empty.
+std::string GetAlbumForFile(const std::string& fileGuid, const std::string& shownAlbumGuid);
+
 // Marks every album that holds the file as changed (unread, stamped now, its
 // album thumbnail dropped), the own albums' objects too; true when one of
-// them is public or private.
+// them is public or private. One database command.
 bool TouchAlbumsOfFile(const std::string& fileGuid);
+
+// The albums that TouchAlbumsOfFileInPlace marked, for the caller to finish
+// once its command has run.
+struct AlbumTouch {
+    std::string stamp;                  // the AlbumLastUpdateDate written
+    std::vector<std::string> ownAlbums; // own albums marked, whose objects follow
+    bool shared = false;                // one of them is public or private
+};
+// The rows' half of TouchAlbumsOfFile, on the database thread inside a
+// command; the marked albums are added to the touch, which carries the stamp.
+void TouchAlbumsOfFileInPlace(const std::string& fileGuid, AlbumTouch& touch);
+// The objects' half, on the caller's thread once the command has run: the own
+// albums' objects take the stamp and are marked unread.
+void ApplyAlbumTouch(const AlbumTouch& touch);
 // The same, then "AlbumUpdate" to the contacts when a shared album changed.
 void TouchAlbumsOfFileAndNotify(const std::string& fileGuid);

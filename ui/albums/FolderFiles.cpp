@@ -4,11 +4,11 @@
 #include "core/live/FilePtrList.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
-#include "database/albums/FileAlbumFrontEnd.h"
-#include "database/dispatch/DBDispatch.h"
-#include "database/dispatch/DBFrontEnd.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/dispatch/DbCall.h"
 #include "database/files/FilePathFunctions.h"
-#include "database/files/LocalPathFrontEnd.h"
+#include "database/files/FileRecordCmds.h"
+#include "database/files/LocalPathCmds.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/LiveDBObjects.h"
@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -125,42 +126,52 @@ void Compare(CFilePtrList& disk, CFilePtrList& database, FolderBrowser browser)
         file.StatusMark.SetValue(mark);
         stored->StatusMark.SetValue(mark);
         file.FileGUID.SetValue(stored->FileGUID.GetValue());
-        if (same && browser == FolderBrowser::AlbumFileSelect)
+        if (same && browser == FolderBrowser::AlbumFileSelect) {
             file.DecodeState.SetValue(stored->DecodeState.GetValue());
+            file.Rotation.SetValue(stored->Rotation.GetValue());
+        }
     });
 }
 
-// Writes the new and changed files. False when a new row could not be queued.
-bool Apply(CFilePtrList& disk, CFilePtrList& database, FolderBrowser browser)
+// A changed file's picture size and media facts, read from the disk before
+// its row is written; one that cannot be read is written with its sizes
+// unknown, to be found when it is decoded.
+void ReadChangedFiles(const std::string& folder, CFilePtrList& disk)
 {
-    bool applied = true;
     ForEachRecord(disk, [&](const std::string& name, CT_FileInfo& file) {
-        if (!applied)
+        if (file.StatusMark.GetValue() == kChanged)
+            (void)ReadFileFacts((std::filesystem::path(folder) / name).string(), file);
+    });
+}
+
+// What the apply command did.
+struct Applied {
+    bool added = true; // every new file got its row
+    AlbumTouch touch;  // the albums of changed files, for the album browser
+};
+
+// On the database thread: rows for the new files, the changed files' rows
+// rewritten with what was made from them dropped (and, for the album
+// browser, their albums marked as changed). Stops at the first new row that
+// cannot be added.
+Applied ApplyInPlace(CFilePtrList& disk, FolderBrowser browser)
+{
+    Applied applied;
+    applied.touch.stamp = GetUtcTimestampNow();
+    ForEachRecord(disk, [&](const std::string&, CT_FileInfo& file) {
+        if (!applied.added)
             return;
-        switch (file.StatusMark.GetValue()) {
-        case kNew:
+        if (file.StatusMark.GetValue() == kNew) {
             file.FileGUID.SetValue(CreateGuidString());
-            applied = DB_AddFile(&file, true);
-            break;
-        case kChanged: {
-            // A changed file that cannot be refreshed still shows; its picture
-            // size is found when it is decoded.
+            CAddFileCmd add(&file, 1);
+            applied.added = add.Execute() != 0;
+        } else if (file.StatusMark.GetValue() == kChanged) {
             const std::string fileGuid = file.FileGUID.GetValue();
-            if (DB_UpdateFile(&file))
-                (void)WaitForDatabaseIdle();
-            (void)RefreshFileRecord(fileGuid, file);
-            (void)DB_DeleteDBThumb(fileGuid);
+            CUpdateFileCmd update(&file);
+            (void)update.Execute(); // a changed file that cannot be rewritten still shows
+            DB_DropDerivedDataNow(fileGuid);
             if (browser == FolderBrowser::AlbumFileSelect)
-                (void)TouchAlbumsOfFile(fileGuid);
-            break;
-        }
-        case kUnchanged:
-            if (browser == FolderBrowser::AlbumFileSelect)
-                if (const CT_FileInfo* stored = FileOf(database.Lookup(name)))
-                    file.Rotation.SetValue(stored->Rotation.GetValue());
-            break;
-        default:
-            break;
+                TouchAlbumsOfFileInPlace(fileGuid, applied.touch);
         }
     });
     return applied;
@@ -203,38 +214,67 @@ bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrows
         return false;
     if (!ScanDisk(folderPath, pathGuid, wantedKinds, disk))
         return false;
-    if (!DB_FetchFilesInPathGuid(pathGuid, &database) || !WaitForDatabaseIdle())
+    const std::optional<bool> fetched = DB_Call([&pathGuid, &database] {
+        CFetchFilesInPathGuidCmd fetch(pathGuid, &database);
+        return fetch.Execute() != 0;
+    });
+    if (!fetched.value_or(false))
         return false;
     ForEachRecord(database, [](const std::string&, CT_FileInfo& stored) { stored.StatusMark.SetValue(kUnmarked); });
 
-    const bool inTransaction = browser == FolderBrowser::AlbumFileSelect;
-    if (inTransaction && DB_BeginTransaction(true) == 0)
-        return false;
     Compare(disk, database, browser);
-    bool listed = Apply(disk, database, browser);
-    if (inTransaction)
-        (void)DB_CommitTransaction(true);
-    (void)WaitForDatabaseIdle(); // the rows are in before their thumbnails ask for them
-    listed = listed && Show(disk, collection);
+    ReadChangedFiles(folderPath, disk);
+    // The folder's writes are one command in one transaction: its rows are in
+    // before their thumbnails ask for them.
+    const std::optional<Applied> applied = DB_Call([&disk, browser] { return ApplyInPlace(disk, browser); });
+    if (!applied)
+        return false;
+    ApplyAlbumTouch(applied->touch);
+    const bool listed = applied->added && Show(disk, collection);
     if (browser == FolderBrowser::DiskFilePicker)
         collection.NotifyLoaded();
     return listed;
 }
 
+bool ReadFileRowAndPath(const std::string& fileGuid, CT_FileInfo& row, std::string& path)
+{
+    struct Found {
+        bool row = false;
+        std::string path;
+    };
+    const std::optional<Found> found = DB_Call([&fileGuid, &row] {
+        Found read;
+        CGetFileInfoCmd file(fileGuid, &row);
+        read.row = file.Execute() != 0 && row.FileGUID.GetValue() == fileGuid;
+        CGetFilenameFromGuidCmd where(fileGuid, &read.path);
+        (void)where.Execute();
+        return read;
+    });
+    if (!found)
+        return false;
+    path = found->path;
+    return found->row;
+}
+
+bool WriteFileFacts(const std::string& path, CT_FileInfo& record)
+{
+    if (path.empty() || !ReadFileFacts(path, record))
+        return false;
+    return DB_Call([&record] {
+               CUpdateFileCmd update(&record);
+               return update.Execute() != 0;
+           })
+        .value_or(false);
+}
+
 bool RefreshFileRecord(const std::string& fileGuid, CT_FileInfo& record)
 {
     CT_FileInfo stored;
-    if (DB_GetFileInfoQueued(fileGuid, &stored) && WaitForDatabaseIdle() &&
-        stored.FileGUID.GetValue() == fileGuid && stored.ResX.GetValue() >= 0 && stored.ResY.GetValue() >= 0)
-        return true;
     std::string path;
+    if (ReadFileRowAndPath(fileGuid, stored, path) && stored.ResX.GetValue() >= 0 && stored.ResY.GetValue() >= 0)
+        return true;
     CT_FileInfo work;
-    if (!DB_GetFilenameFromGuid(fileGuid, path) || path.empty() || !record.CopyTo(work) ||
-        !ReadFileFacts(path, work))
-        return false;
-    if (!DB_UpdateFile(&work) || !WaitForDatabaseIdle())
-        return false;
-    return work.CopyTo(record);
+    return record.CopyTo(work) && WriteFileFacts(path, work) && work.CopyTo(record);
 }
 
 bool ReadFileFacts(const std::string& path, CT_FileInfo& record)

@@ -23,3 +23,9 @@ bool CPrivateAccessSelection::Contains(const std::string& memberGuid) const
     return std::any_of(m_entries.begin(), m_entries.end(),
                        [&](const PrivateAccessEntry& e) { return SameGuidKey(e.memberGuid, memberGuid); });
 }
+
+void CopyPrivateAccessSelection(const CPrivateAccessSelection& source, CPrivateAccessSelection& target)
+{
+    for (const PrivateAccessEntry& entry : source.Entries())
+        target.Add(entry);
+}

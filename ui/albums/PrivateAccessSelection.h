@@ -29,3 +29,6 @@ public:
 private:
     std::vector<PrivateAccessEntry> m_entries;
 };
+
+// Every entry of the source added to the target, as Add adds it.
+void CopyPrivateAccessSelection(const CPrivateAccessSelection& source, CPrivateAccessSelection& target);

@@ -2,7 +2,6 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
-#include "database/dispatch/DBDispatch.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/ContactFlags.h"
 #include "database/tables/LiveDBObjects.h"
@@ -53,19 +52,16 @@ int RemoveContact(CT_ContactBaseInfo* contact)
     if (!contact)
         return 1;
     const std::string userGuid = contact->UserGUID.GetValue();
-    CBaseCollection* const contacts = ContactCollection.load();
-    GuidKey key;
-    key.SetStdString(userGuid);
     if (contact->MeToThemTypeFlag.GetValue() != kContactRelationNew) {
         contact->ThemToMeTypeFlag.SetValue(kContactRelationNew);
-        if (contacts)
-            (void)contacts->NotifyChanged(key.c_str()); // a contact of no collection has no window
-        if (DB_UpdateContactInfo(contact))
-            (void)WaitForDatabaseIdle();
+        NotifyContactChanged(userGuid);
+        (void)DB_UpdateContactInfoNow(contact); // a row that could not be written changes at the next update
         return 1;
     }
     // The record may be the collection's own: take what is needed first.
-    if (contacts)
+    GuidKey key;
+    key.SetStdString(userGuid);
+    if (CBaseCollection* const contacts = ContactCollection.load())
         (void)contacts->RemoveByKey(key.c_str());
     (void)DB_DeleteContact(userGuid);
     return 1;

@@ -1,4 +1,6 @@
+#include "core/threads/ThreadRole.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
+#include "ui/albums/AlbumPermits.h"
 #include "ui/albums/AlbumAccess.h"
 #include "ui/albums/AlbumHierarchy.h"
 #include "ui/albums/PrivateAccessSelection.h"
@@ -157,6 +159,51 @@ TEST_F(AlbumAccessTest, ADownloadCheckReadsTheFilesKindAndPermission)
     EXPECT_EQ(selection.Entries()[0].name.size(), CPrivateAccessSelection::kNameLength);
     EXPECT_EQ(selection.Entries()[0].memberGuid, kContact1 + "TR") << "cut to the column";
     EXPECT_TRUE(selection.Contains(kContact1));
+}
+
+TEST_F(AlbumAccessTest, ALoadedListNamesItsGroupsAndContactsAndACopyKeepsOneEntryAMember)
+{
+    CT_DistributionGroupList group;
+    group.GroupGUID.SetValue(kGroup);
+    group.GroupName.SetValue("Family");
+    ASSERT_EQ(DB_AddRecord(&group), 1);
+    CLiveObject* const contact = FindContactObject(kContact1.c_str());
+    ASSERT_NE(contact, nullptr);
+    static_cast<CLiveContactObject*>(contact)->GetTableRecord()->Alias.SetValue("Ann");
+    contact->Release();
+    const std::string stranger(32, '9');
+    Permit(kPrivateTop, stranger, 0);
+
+    CPrivateAccessSelection loaded;
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // the album dialogs load it: one command
+        ASSERT_TRUE(LoadAlbumPermits(kPrivateTop, loaded));
+    }
+    std::vector<std::string> names;
+    for (const std::string& member : {kContact1, kGroup, stranger}) {
+        const auto& entries = loaded.Entries();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const PrivateAccessEntry& e) { return e.memberGuid == member; });
+        ASSERT_NE(entry, entries.end()) << member;
+        names.push_back(entry->name + (entry->isGroup ? "/group" : ""));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Family/group", ""})) << "a member not found keeps no name";
+    CPrivateAccessSelection none;
+    EXPECT_TRUE(LoadAlbumPermits(kPublicTop, none));
+    EXPECT_TRUE(none.IsEmpty());
+
+    CPrivateAccessSelection target;
+    target.Add({"old", stranger, false});
+    target.Add({"mine", kContact4, false});
+    CPrivateAccessSelection source;
+    source.Add({"new", std::string(32, 'a'), false});
+    source.Add({"Ann", kContact1, false});
+    CopyPrivateAccessSelection(source, target);
+    CopyPrivateAccessSelection(source, target);
+    ASSERT_EQ(target.Entries().size(), 4U) << "copied twice, each member once";
+    EXPECT_EQ(target.Entries()[1].name, "mine") << "entries the source lacks stay";
+    EXPECT_EQ(target.Entries()[3].name, "Ann");
+    EXPECT_EQ(source.Entries().size(), 2U);
 }
 
 } // namespace

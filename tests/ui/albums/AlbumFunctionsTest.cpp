@@ -1,3 +1,4 @@
+#include "core/threads/ThreadRole.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/AlbumFunctions.h"
 
@@ -65,7 +66,11 @@ TEST_F(AlbumFunctionsTest, ANewLocalAlbumIsATopLevelRowAndAnObject)
 TEST_F(AlbumFunctionsTest, TouchingMarksTheAlbumsOfTheFileOnly)
 {
     Holds(kSubSub, kFile);
-    EXPECT_TRUE(TouchAlbumsOfFile(kFile)) << "a private album holds it";
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // windows call it: one command, no queue wait
+        EXPECT_TRUE(TouchAlbumsOfFile(kFile)) << "a private album holds it";
+        EXPECT_TRUE(IsFileInSharedAlbum(kFile));
+    }
 
     const auto touched = Row(kSubSub);
     EXPECT_EQ(touched->AlbumReadStatusFlag.GetValue(), "0001");
@@ -79,6 +84,19 @@ TEST_F(AlbumFunctionsTest, TouchingMarksTheAlbumsOfTheFileOnly)
 
     EXPECT_FALSE(TouchAlbumsOfFile(std::string(32, '7'))) << "a file in no album";
     EXPECT_EQ(Row(kPublicTop)->AlbumLastUpdateDate.GetValue(), "20200101 00:00:00");
+}
+
+TEST_F(AlbumFunctionsTest, AFileShownAloneTakesThePanesAlbumWhenThatHoldsIt)
+{
+    const ThreadRoleScope ui(ThreadRole::Ui); // the viewer asks on the UI thread
+    EXPECT_EQ(GetAlbumForFile(kFile, kSub), "") << "a file in no album";
+    Holds(kSubSub, kFile);
+    Holds(kPublicTop, kFile);
+    const std::string first = GetAlbumForFile(kFile, "");
+    EXPECT_TRUE(first == kSubSub || first == kPublicTop) << first;
+    EXPECT_EQ(GetAlbumForFile(kFile, kSub), first) << "the pane's album does not hold it";
+    EXPECT_EQ(GetAlbumForFile(kFile, kPublicTop), kPublicTop);
+    EXPECT_EQ(GetAlbumForFile(kFile, kSubSub), kSubSub);
 }
 
 TEST_F(AlbumFunctionsTest, AFileIsSharedThroughAPublicAlbumOrAPrivateTree)

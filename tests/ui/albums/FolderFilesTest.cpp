@@ -1,4 +1,5 @@
 #include "core/live/FilePtrList.h"
+#include "core/threads/ThreadRole.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/LiveDB.h"
 #include "imaging/LiveThumbObject.h"
@@ -58,7 +59,11 @@ protected:
                                             FolderBrowser browser = FolderBrowser::AlbumFileSelect)
     {
         const std::unique_ptr<CSelfManagedCollection> shown(CSelfManagedCollection::Create("Listing"));
-        EXPECT_TRUE(ListFolderFiles(m_folder, kinds, browser, m_disk, m_database, *shown));
+        {
+            // The browsers list on the UI thread, which never waits for the whole queue.
+            const ThreadRoleScope ui(ThreadRole::Ui);
+            EXPECT_TRUE(ListFolderFiles(m_folder, kinds, browser, m_disk, m_database, *shown));
+        }
         std::vector<CLiveObject*> objects;
         shown->GetObjects(objects);
         std::map<std::string, std::string> files;
@@ -149,7 +154,35 @@ TEST_F(FolderFilesTest, AChangedFileKeepsItsGuidAndLosesItsThumbnails)
     EXPECT_EQ(a->StatusMark.GetValue(), 2);
     EXPECT_EQ(ThumbnailRows(guid), 0);
     EXPECT_NE(Row(kSubSub)->AlbumLastUpdateDate.GetValue(), "20200101 00:00:00") << "its album is touched";
+    CLiveAlbumObject* const album = GetLocalAlbumManager()->FindAlbum(kSubSub);
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->GetTableRecord()->AlbumLastUpdateDate.GetValue(), Row(kSubSub)->AlbumLastUpdateDate.GetValue())
+        << "the own album's object follows its row";
+    album->Release();
     EXPECT_EQ(FileRows(), 2);
+}
+
+TEST_F(FolderFilesTest, ARefreshReadsTheSizeOfAFileOnceAndLeavesAKnownOneAlone)
+{
+    const std::string guid = List().at("a.bmp");
+    const auto listed = File(guid);
+    ASSERT_EQ(listed->ResX.GetValue(), -1);
+    const auto refresh = [](const std::string& fileGuid, CT_FileInfo& record) {
+        const ThreadRoleScope ui(ThreadRole::Ui); // the viewer asks on the UI thread
+        return RefreshFileRecord(fileGuid, record);
+    };
+    ASSERT_TRUE(refresh(guid, *listed));
+    EXPECT_EQ(listed->ResX.GetValue(), 4) << "the record follows";
+    EXPECT_EQ(File(guid)->ResY.GetValue(), 3) << "and so does its row";
+
+    const int changes = TotalChanges();
+    Write("a.bmp", BmpBytes(8, 5));
+    EXPECT_TRUE(refresh(guid, *listed));
+    EXPECT_EQ(File(guid)->ResX.GetValue(), 4) << "a row with its size is not read again";
+    EXPECT_EQ(TotalChanges(), changes);
+
+    CT_FileInfo unknown;
+    EXPECT_FALSE(refresh(std::string(32, '7'), unknown)) << "no row, no path";
 }
 
 TEST_F(FolderFilesTest, TheDateIsTheUtcTextOfTheLastWriteWhateverTheZone)

@@ -1,4 +1,5 @@
 #include "core/live/BaseCollection.h"
+#include "core/threads/ThreadRole.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
@@ -111,7 +112,10 @@ TEST_F(ContactFunctionsTest, RemovingAnUnrelatedContactDeletesItWithItsRowsInSix
     AddRowsOf(kBob);
     ASSERT_EQ(RowsOf(kAnn), 6);
 
-    EXPECT_EQ(RemoveContact(Record(kAnn)), 1);
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // as the contact pane calls it: one command, no queue wait
+        EXPECT_EQ(RemoveContact(Record(kAnn)), 1);
+    }
 
     EXPECT_EQ(RowsOf(kAnn), 0);
     EXPECT_EQ(Record(kAnn), nullptr) << "gone from the collection";
@@ -124,7 +128,10 @@ TEST_F(ContactFunctionsTest, AContactThisUserStillRelatesToIsKeptWithoutItsRelat
     AddContact(kAnn, "0003", "0001");
     AddRowsOf(kAnn);
 
-    EXPECT_EQ(RemoveContact(Record(kAnn)), 1);
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui);
+        EXPECT_EQ(RemoveContact(Record(kAnn)), 1);
+    }
 
     ASSERT_NE(Record(kAnn), nullptr);
     EXPECT_EQ(Record(kAnn)->ThemToMeTypeFlag.GetValue(), "0001");

@@ -1,0 +1,132 @@
+#include "tests/netcore/SignInFixture.h"
+
+#include "core/live/BaseCollection.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/ContactHelpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+const std::string kOwn = "A11CE000000000000000000000000001";
+const std::string kBob = "B0B00000000000000000000000000002";
+const std::string kCarol = "CA201000000000000000000000000004";
+
+// Contacts on the real main database and the session's collection, with the
+// fake application's events; signed out until a test signs in.
+class ContactHelpersTest : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_app->UserSettings()->SetString("ClientGUID", kOwn, true);
+    }
+
+    // The CONTACT_NS_STATUS_CHANGE firings so far, as "key cameOnline".
+    std::vector<std::string> StatusEvents()
+    {
+        (void)m_app->Fired(NetEvent::ContactNsStatusChange);
+        std::vector<std::string> events;
+        const std::string prefix = "CONTACT_NS_STATUS_CHANGE ";
+        for (const std::string& call : m_app->Calls())
+            if (call.rfind(prefix, 0) == 0)
+                events.push_back(call.substr(prefix.size()));
+        return events;
+    }
+
+    CT_ContactBaseInfo* Record(const std::string& guid)
+    {
+        CLiveObject* object = nullptr;
+        if (!m_contacts->GetObjectByKey(guid.c_str(), &object))
+            return nullptr;
+        CT_ContactBaseInfo* const record = ContactRecord(object);
+        object->Release(); // the collection keeps its own reference
+        return record;
+    }
+};
+
+TEST_F(ContactHelpersTest, EveryStatusCallFiresAndASignedOutClientStoresOffline)
+{
+    AddContact(kBob, "0003", "0000");
+    SetContactStatus(kBob, "0002");
+    EXPECT_EQ(ContactField(kBob, "StatusFlag"), "0000") << "signed out: whatever was passed";
+
+    m_app->UserSettings()->SetString("OnlineStatus", "0001", true);
+    SetContactStatus(kBob, "0004");
+    EXPECT_EQ(ContactField(kBob, "StatusFlag"), "0004");
+    SetContactStatus(kBob, "0004");
+    SetContactStatus(kBob, "0000");
+    EXPECT_EQ(ContactField(kBob, "StatusFlag"), "0000");
+    SetContactStatus(kCarol, "0001"); // no contact: nothing fired or stored
+    EXPECT_EQ(ContactField(kCarol, "StatusFlag"), std::nullopt);
+
+    EXPECT_EQ(StatusEvents(), (std::vector<std::string>{kBob + " 0", kBob + " 1", kBob + " 0", kBob + " 0"}))
+        << "one firing a call, also when nothing changed";
+}
+
+TEST_F(ContactHelpersTest, TheOwnGuidInAnyCaseIsRefusedAndAKnownContactKeepsItsNames)
+{
+    std::string lower = kOwn;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(AddOrUpdateContact(lower, "me", "me", std::nullopt, std::string("0003")), 0);
+    EXPECT_EQ(AddOrUpdateContact(kOwn, "me", "me", std::nullopt, std::nullopt), 0);
+    EXPECT_EQ(Record(kOwn), nullptr);
+    EXPECT_EQ(ContactField(kOwn, "Username"), std::nullopt);
+
+    EXPECT_EQ(AddInvitationContact(kCarol, "carol", "Carol"), 1);
+    ASSERT_NE(Record(kCarol), nullptr);
+    EXPECT_EQ(ContactField(kCarol, "ThemToMeTypeFlag"), "0003");
+    EXPECT_EQ(AddOrUpdateContact(kCarol, "renamed", "Renamed", std::string("0002"), std::nullopt), 1);
+    EXPECT_EQ(ContactField(kCarol, "Username"), "carol") << "the names stay";
+    EXPECT_EQ(ContactField(kCarol, "ThemToMeTypeFlag"), "0003") << "a flag not given stays";
+    EXPECT_TRUE(IsMeToThemType0002(*Record(kCarol)));
+}
+
+TEST_F(ContactHelpersTest, TheDisplayNameIsTheLocalAliasElseTheAliasElseTheUsername)
+{
+    AddContact(kBob, "0003", "0000");
+    CT_ContactBaseInfo* const bob = Record(kBob);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(GetContactDisplayName(kBob), "user-B0B0");
+    bob->Alias.SetValue("Bobby");
+    EXPECT_EQ(GetContactDisplayName(kBob), "Bobby");
+    bob->LocalAlias.SetValue("Uncle Bob");
+    EXPECT_EQ(GetContactDisplayName(kBob), "Uncle Bob");
+    EXPECT_EQ(GetContactDisplayName(kCarol), "(Unknown Contact)");
+}
+
+TEST(ContactPredicatesTest, EachRelationCountsAsTheListSays)
+{
+    struct Case {
+        const char* themToMe;
+        bool confirmed;
+        bool withRequests;
+        bool casual;
+        bool localNetwork;
+    };
+    const Case cases[] = {
+        {"0001", false, false, false, false}, {"0002", true, true, false, false},
+        {"0003", true, true, false, false},   {"0004", false, true, true, false},
+        {"0005", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        CT_ContactBaseInfo record;
+        record.ThemToMeTypeFlag.SetValue(c.themToMe);
+        record.MeToThemTypeFlag.SetValue("0003");
+        EXPECT_EQ(IsConfirmedContact(record, false), c.confirmed) << c.themToMe;
+        EXPECT_EQ(IsConfirmedOrRequestedContact(record), c.withRequests) << c.themToMe;
+        EXPECT_EQ(IsCasualContact(record), c.casual) << c.themToMe;
+        EXPECT_EQ(IsLocalNetworkContact(record), c.localNetwork) << c.themToMe;
+        EXPECT_FALSE(IsMeToThemType0002(record)) << "the peer's own declaration is \"0003\"";
+    }
+}
+
+} // namespace
+} // namespace tulk::test
