@@ -683,23 +683,28 @@ Clock::TimePoint CTransferManager::FailUnansweredDownloads()
 {
     const Clock::TimePoint now = m_clock.Now();
     Clock::TimePoint next = Clock::kNever;
-    std::vector<std::string> late;
+    // Taken out under the lock, so that an answer arriving meanwhile finds
+    // them gone rather than having its flowing data failed.
+    std::vector<std::unique_ptr<Download>> late;
     {
         const std::lock_guard lock(m_lock);
+        std::vector<std::string> ids;
         for (const auto& [id, download] : m_downloads) {
             if (download->kind != TransferWholeFile || download->state != TransferContacting)
                 continue;
             const Clock::TimePoint deadline = download->contacted + kAnswerTimeout;
             if (deadline <= now)
-                late.push_back(id);
+                ids.push_back(id);
             else
                 next = std::min(next, deadline);
         }
+        for (const std::string& id : ids)
+            late.push_back(Unlink(id, TransferError));
     }
     if (!late.empty())
         m_host.LogWindow("Transfer failure: timed out\n");
-    for (const std::string& id : late)
-        FailDownload(id); // may ask the member's next file, which posts kContacted
+    for (std::unique_ptr<Download>& download : late)
+        Finish(std::move(download)); // may ask the member's next file, which posts kContacted
     return next;
 }
 
