@@ -228,7 +228,8 @@ int VadroNetEventHandlerImpl::OnRemoteAttachmentFailure(const std::string& userG
 {
     if (reason == VNC_OK)
         return VNC_OK;
-    PPL_LogPrint(3, "Remote attachment failure for user: %s - Reason: %s", CClientResponseHost().GetContactDisplayName(userGuid).c_str(),
+    const std::string name = CClientResponseHost().GetContactDisplayName(userGuid);
+    PPL_LogPrint(3, "Remote attachment failure for user: %s - Reason: %s", name.c_str(),
                  GetVNCResultName(static_cast<VNCResult>(reason)).c_str());
     ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
     if (!transfers || !transfers->FailDownloadFromPeer(transferKey.substr(0, GuidKey::kLength), userGuid))
