@@ -46,4 +46,9 @@ public:
     // access checks; null when there is none. `actual` gets the width and
     // height of what the source gives.
     virtual RefPtr<CLiveDataSource> OpenUploadSource(const UploadRequest& request, int actual[2]) = 0;
+    // The member refused or could not serve the download `id` (its first 32
+    // characters): it fails, with its error event and log line. False when
+    // no active download of that id was asked of that member: nobody else
+    // ends it.
+    virtual bool FailDownloadFromPeer(const std::string& id, const std::string& peerGuid) = 0;
 };

@@ -24,6 +24,8 @@ namespace {
 constexpr std::uint32_t kSinkNotified = 1;
 constexpr std::uint32_t kSourceNotified = 2;
 constexpr std::uint32_t kStop = 4;
+// A whole file asked its member: the worker's next time-out changes.
+constexpr std::uint32_t kContacted = 8;
 const std::string kNoTransformation(GuidKey::kLength, '0');
 
 bool SameGuid(const std::string& a, const std::string& b)
@@ -98,6 +100,7 @@ struct CTransferManager::Download {
     CLiveEvent* sinkEvent = nullptr; // with a reference while subscribed
     std::uint32_t cookie = 0;
     std::string tempPath;
+    Clock::TimePoint contacted; // when the scheduler asked the member
     std::int64_t expected = 0;
     std::int64_t received = 0;
 
@@ -155,7 +158,7 @@ struct CTransferManager::Upload {
     }
 };
 
-CTransferManager::CTransferManager(ITransferHost& host) : m_host(host) {}
+CTransferManager::CTransferManager(ITransferHost& host, Clock& clock) : m_host(host), m_clock(clock), m_queue(clock) {}
 
 CTransferManager::~CTransferManager()
 {
@@ -315,16 +318,29 @@ void CTransferManager::CancelDownload(const std::string& id)
 
 void CTransferManager::FailDownload(const std::string& id)
 {
+    (void)FailDownloadOf(id, nullptr);
+}
+
+bool CTransferManager::FailDownloadFromPeer(const std::string& id, const std::string& peerGuid)
+{
+    const std::string peer = IdOf(peerGuid);
+    return FailDownloadOf(id, &peer);
+}
+
+bool CTransferManager::FailDownloadOf(const std::string& id, const std::string* peerGuid)
+{
     std::unique_ptr<Download> download;
     {
         const std::lock_guard lock(m_lock);
+        const Download* const found = FindDownloadRecord(id);
+        if (!found || (peerGuid && !SameGuid(found->peerGuid, *peerGuid)))
+            return false;
         download = Unlink(id, TransferError);
     }
-    if (!download)
-        return;
     if (download->sink)
         download->sink->SetStatus(StreamFailed);
     Finish(std::move(download));
+    return true;
 }
 
 void CTransferManager::FailWaitingDownloadsFromPeer(const std::string& peerGuid)
@@ -489,10 +505,13 @@ void CTransferManager::StartQueuedDownloads()
             item.TransformationGUID = kNoTransformation;
             requests.emplace_back(download->peerGuid, std::move(item));
             download->state = TransferContacting;
+            download->contacted = m_clock.Now();
             busy.insert(download->peerGuid);
             ++count;
         }
     }
+    if (!requests.empty())
+        m_queue.PostEmpty(kContacted);
     // The network is called without the lock, which its callbacks take
     // under the core lock.
     for (const auto& [peer, item] : requests)
@@ -632,10 +651,21 @@ void CTransferManager::StopThread()
 void CTransferManager::ThreadMain()
 {
     PPL_SetThreadName("TransferManager");
+    // When the next whole file's member has been silent too long.
+    Clock::TimePoint check = Clock::kNever;
     for (;;) {
+        int timeout = PPL_INFINITE;
+        if (check != Clock::kNever) {
+            // Rounded up, so that the wait never ends before the deadline.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(check - m_clock.Now()).count();
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, kAnswerTimeout.count()));
+        }
         std::uint32_t message = 0;
         ArgList delivery;
-        if (m_queue.Wait(&message, &delivery, PPL_INFINITE) == 0)
+        const bool got = m_queue.Wait(&message, &delivery, timeout) != 0;
+        if (!got || message == kContacted || m_clock.Now() >= check)
+            check = FailUnansweredDownloads();
+        if (!got)
             continue;
         if (message == kStop) {
             delivery.Release();
@@ -647,6 +677,35 @@ void CTransferManager::ThreadMain()
             OnSourceNotified(delivery.Get<CLiveEvent*>(0), delivery.Get<std::uint32_t>(1));
         delivery.Release();
     }
+}
+
+Clock::TimePoint CTransferManager::FailUnansweredDownloads()
+{
+    const Clock::TimePoint now = m_clock.Now();
+    Clock::TimePoint next = Clock::kNever;
+    // Taken out under the lock, so that an answer arriving meanwhile finds
+    // them gone rather than having its flowing data failed.
+    std::vector<std::unique_ptr<Download>> late;
+    {
+        const std::lock_guard lock(m_lock);
+        std::vector<std::string> ids;
+        for (const auto& [id, download] : m_downloads) {
+            if (download->kind != TransferWholeFile || download->state != TransferContacting)
+                continue;
+            const Clock::TimePoint deadline = download->contacted + kAnswerTimeout;
+            if (deadline <= now)
+                ids.push_back(id);
+            else
+                next = std::min(next, deadline);
+        }
+        for (const std::string& id : ids)
+            late.push_back(Unlink(id, TransferError));
+    }
+    if (!late.empty())
+        m_host.LogWindow("Transfer failure: timed out\n");
+    for (std::unique_ptr<Download>& download : late)
+        Finish(std::move(download)); // may ask the member's next file, which posts kContacted
+    return next;
 }
 
 void CTransferManager::OnSinkNotified(const CLiveEvent* event, std::uint32_t cookie)

@@ -4,10 +4,12 @@
 #include "core/live/LiveDataSink.h"
 #include "core/live/RefCounted.h"
 #include "core/text/Guid.h"
+#include "core/threads/Clock.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "transfers/ITransferManager.h"
 #include "transfers/TransferTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,7 +32,8 @@ class ITransferHost;
 // the application.
 class CTransferManager : public ITransferManager {
 public:
-    explicit CTransferManager(ITransferHost& host);
+    // Time-outs run on `clock`.
+    explicit CTransferManager(ITransferHost& host, Clock& clock = Clock::Real());
     ~CTransferManager() override;
     CTransferManager(const CTransferManager&) = delete;
     CTransferManager& operator=(const CTransferManager&) = delete;
@@ -64,6 +67,7 @@ public:
     // failed with the error event and the log line.
     void CancelDownload(const std::string& id);
     void FailDownload(const std::string& id);
+    bool FailDownloadFromPeer(const std::string& id, const std::string& peerGuid) override;
     // Fails the peer's downloads that are still waiting for its answer or
     // received nothing yet; those whose bytes flow go on.
     void FailWaitingDownloadsFromPeer(const std::string& peerGuid);
@@ -78,6 +82,10 @@ public:
     void CollectUploadIds(std::set<std::string>& ids, int kindMask) const;
     // Drops the source (status 4): the peer's read fails.
     void CancelUpload(const std::string& id);
+
+    // How long a whole file waits for its member's answer once asked: then
+    // it fails, and the member's next file may ask.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{60000};
 
     // The sink a peer's announced answer is written into, or null. Refused:
     // a Token that names no waiting download, an answer from another member
@@ -118,11 +126,17 @@ private:
     // Without the lock: the history, then the scheduler.
     void FinishUpload(std::unique_ptr<Upload> upload);
     void StartQueuedDownloads();
+    // Fails the download when it is active and, given a member, asked of it.
+    bool FailDownloadOf(const std::string& id, const std::string* peerGuid);
     void ThreadMain();
+    // Fails the whole files whose member has not answered in time; when the
+    // next one's time runs out (Clock::kNever when none waits).
+    Clock::TimePoint FailUnansweredDownloads();
     void OnSinkNotified(const CLiveEvent* event, std::uint32_t cookie);
     void OnSourceNotified(const CLiveEvent* event, std::uint32_t cookie);
 
     ITransferHost& m_host;
+    Clock& m_clock;
     // Taken under the core lock (the network's callbacks), never the other
     // way round: nothing of the network or the application runs under it.
     mutable std::mutex m_lock;

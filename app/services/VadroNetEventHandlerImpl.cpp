@@ -1,6 +1,7 @@
 #include "app/services/VadroNetEventHandlerImpl.h"
 
 #include "transfers/ITransferManager.h"
+#include "app/services/ClientResponseHost.h"
 #include "app/services/LiveStreamHandle.h"
 #include "app/services/OwnedText.h"
 #include "core/live/BaseCollection.h"
@@ -15,7 +16,9 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/peers/SenderContact.h"
+#include "ui/controls/UiEvents.h"
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -185,6 +188,16 @@ int VadroNetEventHandlerImpl::RetainDownloadSink(IRefCounted* dataObject)
 
 int VadroNetEventHandlerImpl::OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink)
 {
+    if (record.Status != "0000") {
+        // The refusal's four digits; anything else still fails the download.
+        int reason = VNC_Error;
+        const char* const end = record.Status.data() + record.Status.size();
+        if (const auto parsed = std::from_chars(record.Status.data(), end, reason);
+            parsed.ec != std::errc() || parsed.ptr != end || reason == 0)
+            reason = VNC_Error;
+        (void)OnRemoteAttachmentFailure(record.Sender, record.Token, reason);
+        return VNC_Declined;
+    }
     ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
     RefPtr<CLiveDataSink> stream = transfers ? transfers->OpenDownloadSink(record) : nullptr;
     if (!stream)
@@ -208,4 +221,23 @@ void VadroNetEventHandlerImpl::CloseDownloadSink(IRefCounted* sink, bool success
     CLiveDataSink* const stream = SinkOf(sink);
     if (stream && stream->GetStatus() == StreamStarted)
         stream->SetStatus(success ? StreamCompleted : StreamFailed);
+}
+
+int VadroNetEventHandlerImpl::OnRemoteAttachmentFailure(const std::string& userGuid, const std::string& transferKey,
+                                                        int reason)
+{
+    if (reason == VNC_OK)
+        return VNC_OK;
+    const std::string name = CClientResponseHost().GetContactDisplayName(userGuid);
+    PPL_LogPrint(3, "Remote attachment failure for user: %s - Reason: %s", name.c_str(),
+                 GetVNCResultName(static_cast<VNCResult>(reason)).c_str());
+    ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
+    if (!transfers || !transfers->FailDownloadFromPeer(transferKey.substr(0, GuidKey::kLength), userGuid))
+        return VNC_OK;
+    if (reason == VNC_SizeTooLarge) {
+        ArgList args;
+        AddOwnedKey(args, userGuid.substr(0, GuidKey::kLength));
+        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(args);
+    }
+    return VNC_OK;
 }

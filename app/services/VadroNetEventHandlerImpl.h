@@ -25,9 +25,18 @@ public:
     int ReadUploadData(IRefCounted* source, void* buffer, int& length) override;
     int CloseUploadSource(IRefCounted* source) override;
     int RetainDownloadSink(IRefCounted* dataObject) override;
+    // An answer whose Status is not "0000" ends its download here: the
+    // member refused the picture or file, or could not serve it.
     int OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink) override;
     int WriteDownloadData(IRefCounted* sink, const void* bytes, int length) override;
     void CloseDownloadSink(IRefCounted* sink, bool success) override;
+
+    // The member could not serve the download `transferKey` for `reason`
+    // (its VNC code; 0 is none): logged, and the download fails when it was
+    // asked of that member. Only then does 32 (the member allows no whole
+    // files) fire REMOTE_DOWNLOAD_DISALLOW with the member's key, so a
+    // stranger's answer shows the user nothing. 0.
+    int OnRemoteAttachmentFailure(const std::string& userGuid, const std::string& transferKey, int reason);
 };
 
 // How far a request's sender is proven, for the access policy: 0 verified,

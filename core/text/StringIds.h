@@ -331,6 +331,8 @@ inline constexpr unsigned IDS_HIDE_CONTACTS_PANE = 6404;
 inline constexpr unsigned IDS_SHOW_TAB_BAR = 6408;
 inline constexpr unsigned IDS_HIDE_TAB_BAR = 6409;
 inline constexpr unsigned IDS_DOWNLOAD_NOT_ALLOWED = 6229; // the contact's name
+inline constexpr unsigned IDS_DECODE_FAILED = 8121;
+inline constexpr unsigned IDS_DECODE_FAILED_FILE = 8122;  // the file's path
 
 // Main container pane and thumbnail view
 inline constexpr unsigned IDS_FILES_SELECTED = 6595;        // selected count, file count

@@ -17,6 +17,7 @@
 #include "netcore/peers/SenderContact.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
+#include "protocol/VNCResult.h"
 #include "protocol/StreamDescriptor.h"
 #include "database/tables/ContentType.h"
 #include "protocol/PeerErrors.h"
@@ -224,17 +225,19 @@ void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, con
     }
     const auto files =
         DB_ReadFilesForPeer(fileIds, sender.Guid()).value_or(std::vector<PeerAccessQuery::File>(fileIds.size()));
+    // A refused picture is still answered, with its refusal instead of its
+    // bytes, so that the sender's download ends at once.
     std::vector<ImageRequestItem> items;
     for (std::size_t i = 0; i < infos.size(); ++i) {
-        if (!files[i].Known() || !files[i].access.CanAccess(level)) {
-            AddError(ack, kPeerErrorRefused, fileIds[i]);
-            continue;
-        }
         const ccm::RequestImageInfo& info = *infos[i];
         items.push_back(ImageRequestItem{fileIds[i], First32(info.Token),
                                          info.TransformationGUID ? First32(*info.TransformationGUID)
                                                                  : std::string(kNoTransformation),
                                          info.ResX, info.ResY});
+        if (!files[i].Known() || !files[i].access.CanAccess(level)) {
+            AddError(ack, kPeerErrorRefused, fileIds[i]);
+            items.back().Refusal = files[i].Known() ? VNC_Declined : VNC_InvalidParameter;
+        }
     }
     if (!items.empty())
         host.SendClientImage(peerId, items);

@@ -14,8 +14,35 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <utility>
+
+namespace {
+
+// The "ImageTransfer" descriptor of the picture as XML text: `status` is the
+// four digits of the answer, "0000" for a picture that follows.
+std::string DescriptorText(const ImageRequestItem& picture, const UploadSourceRecord& source,
+                           const std::string& status)
+{
+    ccm::StreamDescriptor descriptor;
+    descriptor.ImageTransfer = std::make_unique<ccm::ImageTransfer>();
+    ccm::ImageTransfer& image = *descriptor.ImageTransfer;
+    image.FileGUID = picture.FileGUID;
+    image.Size = source.size;
+    image.ResX = source.width;
+    image.ResY = source.height;
+    image.Signature = source.signature;
+    image.SignatureType = "0001";
+    image.Status = status;
+    image.Token = picture.Token;
+    image.TransformationGUID = source.transformationGuid;
+    std::string text;
+    SaveXmlToString(descriptor, text);
+    return text;
+}
+
+} // namespace
 
 ImageSendWorkItem::ImageSendWorkItem(PeerStreamManager& manager, const std::string& peerId,
                                      std::vector<ImageRequestItem> pictures, IClientSendImageEventHandler* handler)
@@ -29,13 +56,18 @@ void ImageSendWorkItem::Run()
     int firstFailure = VNC_OK;
     for (const ImageRequestItem& picture : m_pictures) {
         int result = VNC_Declined;
-        if (events) {
+        if (events && picture.Refusal != VNC_OK) {
+            result = picture.Refusal;
+            SendRefusal(picture, result);
+        } else if (events) {
             UploadSourceRecord source;
             int resolution[2] = {picture.ResX, picture.ResY};
             result = events->OpenUploadSource(m_peerId, picture.FileGUID, picture.TransformationGUID, resolution, 0,
                                               source);
             if (result == VNC_OK)
                 result = SendPicture(picture, source);
+            else
+                SendRefusal(picture, result);
         }
         if (firstFailure == VNC_OK)
             firstFailure = result;
@@ -54,26 +86,36 @@ void ImageSendWorkItem::Refuse(int code)
         m_handler->OnFailure(m_peerId, static_cast<VNCResult>(code));
 }
 
+void ImageSendWorkItem::SendRefusal(const ImageRequestItem& picture, int code)
+{
+    if (picture.Token.empty())
+        return; // nothing the asker could match it with
+    if (code <= 0 || code > 9999)
+        code = VNC_Declined;
+    char status[8];
+    (void)std::snprintf(status, sizeof status, "%04d", code);
+    UploadSourceRecord none;
+    none.transformationGuid = picture.TransformationGUID;
+    std::string text;
+    try {
+        text = DescriptorText(picture, none, status);
+    } catch (const XMLBindingException&) {
+        return;
+    }
+    RefPtr<OutgoingPeerStream> stream;
+    int chunkSize = kChunkSize;
+    (void)m_manager.OpenStream(m_peerId, text, picture.Token, kSequenceId, &chunkSize, &stream, false);
+    if (stream)
+        (void)stream->Close(&NetCoreField::Canceled);
+}
+
 int ImageSendWorkItem::SendPicture(const ImageRequestItem& picture, const UploadSourceRecord& source)
 {
     IVadroNetEventHandler& events = *m_manager.GetHost().GetEventHandler();
-    ccm::StreamDescriptor descriptor;
-    descriptor.ImageTransfer = std::make_unique<ccm::ImageTransfer>();
-    ccm::ImageTransfer& image = *descriptor.ImageTransfer;
-    image.FileGUID = picture.FileGUID;
-    image.Size = source.size;
-    image.ResX = source.width;
-    image.ResY = source.height;
-    image.Signature = source.signature;
-    image.SignatureType = "0001";
-    image.Status = "0000";
-    image.Token = picture.Token;
-    image.TransformationGUID = source.transformationGuid;
-
     // Every way out closes the source; every stream handed out is closed.
     std::string text;
     try {
-        SaveXmlToString(descriptor, text);
+        text = DescriptorText(picture, source, "0000");
     } catch (const XMLBindingException&) {
         (void)events.CloseUploadSource(source.source.get());
         return VNC_SerializationError;

@@ -12,6 +12,9 @@ struct ImageRequestItem {
     std::string TransformationGUID;
     std::int32_t ResX = 0;
     std::int32_t ResY = 0;
+    // Not 0 for a picture the owner's access checks refused: it is answered
+    // with this code and never read.
+    std::int32_t Refusal = 0;
 };
 
 // What the application opens to send a picture.

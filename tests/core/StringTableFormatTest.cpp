@@ -37,6 +37,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_WM_TEXT_SIZE, {Arg::Int}},
         {IDS_FILES_SELECTED, {Arg::Int, Arg::Int}},
         {IDS_DOWNLOAD_NOT_ALLOWED, {Arg::Text}},
+        {IDS_DECODE_FAILED_FILE, {Arg::Text}},
         {IDS_WM_FONT_HEIGHT, {Arg::Int}},
         {IDS_WM_OPACITY, {Arg::Int}},
         {IDS_WM_USE_DEFAULT, {Arg::Text}},

@@ -81,7 +81,8 @@ public:
     {
         for (const ImageRequestItem& item : items)
             Add("image " + P(p) + " " + item.FileGUID.substr(30) + " " + item.Token + " " + item.TransformationGUID
-                + " " + std::to_string(item.ResX) + "x" + std::to_string(item.ResY));
+                + " " + std::to_string(item.ResX) + "x" + std::to_string(item.ResY)
+                + (item.Refusal != 0 ? " refused " + std::to_string(item.Refusal) : std::string()));
     }
     void AskForAlbums(const std::string& p) override { Add("albums " + P(p)); }
     void RequestPeerNetworkIdentity(const std::string& p) override { Add("identity " + P(p)); }
@@ -372,6 +373,7 @@ TEST_F(PeerRequestDispatcherTest, FileInfoAndPicturesAnswerInRequestOrder)
     images->RequestImageInfos[2]->TransformationGUID = std::string(32, '3');
     EXPECT_EQ(Errors(Dispatch(std::move(pictures), kB, 0)), "0 1005:F:-");
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"image B 50 tok5 " + kRoot + " 640x480",
+                                                      "image B 60 tok6 " + kRoot + " 640x480 refused 13",
                                                       "image B 20 tok2 " + std::string(32, '3') + " 640x480"}));
 }
 

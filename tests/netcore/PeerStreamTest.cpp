@@ -761,6 +761,39 @@ TEST_F(PictureSendTest, RefusedRetainClosesTheStreamCanceledAndTheSource)
     EXPECT_EQ(outcome->Result(), VNC_InvalidParameter);
 }
 
+// A picture the application refuses is answered all the same, so that the
+// asker need not wait for it: its stream carries the refusal's code as the
+// "Status", no bytes, and closes "Canceled".
+TEST_F(PictureSendTest, RefusedPictureIsAnsweredWithItsRefusal)
+{
+    const auto outcome = MakeRefCounted<SendOutcome>();
+    std::vector<ImageRequestItem> pictures(1);
+    pictures[0].FileGUID = "NO-SUCH-FILE";
+    pictures[0].Token = "REFUSAL";
+    pictures[0].TransformationGUID = "TRANSFORM";
+    pictures[0].ResX = 96;
+    pictures[0].ResY = 96;
+    EXPECT_EQ(Core().SendImage(kClientB, pictures, outcome.get()), VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return outcome->Calls() == 1; }));
+    EXPECT_EQ(outcome->Result(), VNC_InvalidParameter);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto downloads = m_peerEvents->Downloads();
+        return downloads.size() == 1 && downloads[0].success.has_value();
+    }));
+    const auto download = m_peerEvents->Downloads()[0];
+    EXPECT_EQ(download.record.Status, "0020");
+    EXPECT_EQ(download.record.Size, 0);
+    EXPECT_EQ(download.record.Token, "REFUSAL");
+    EXPECT_EQ(download.record.FileGUID, "NO-SUCH-FILE");
+    EXPECT_EQ(download.success, false);
+    EXPECT_TRUE(download.bytes.empty());
+    EXPECT_EQ(m_events->UploadsOpened(), 0u);
+    const auto controls = ControlsAtB("REFUSAL");
+    ASSERT_EQ(controls.size(), 2u);
+    ASSERT_TRUE(controls[1].CloseStream);
+    EXPECT_EQ(controls[1].CloseStream->Descriptor, "Canceled");
+}
+
 TEST_F(PeerStreamTest, MediaStreamOfSeveralMegabytesArrivesWhileTheWriterWaits)
 {
     for (const int chunkSize : {16384, 100000}) {

@@ -1,5 +1,6 @@
 #include "core/live/LiveEvent.h"
 #include "core/threads/PPL_Event.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "transfers/ITransferHost.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -353,6 +356,57 @@ TEST_F(TransferManagerTest, PeerTimeOutFailsOnlyDownloadsThatReceivedNothing)
     EXPECT_EQ(State(silent), -1);
     EXPECT_EQ(State(flowing), TransferActive);
     EXPECT_EQ(State(otherPeer), TransferQueued);
+}
+
+// A whole file whose member never answers fails once the time runs out, and
+// lets the member's next file ask; an answer that came ends the waiting, and
+// one that comes too late is refused.
+TEST(TransferManagerTimeOutTest, AWholeFileWhoseMemberNeverAnswersFails)
+{
+    TempHome home;
+    RecordingHost host;
+    FakeClock clock;
+    CTransferManager manager(host, clock);
+    manager.StartThread();
+    const auto state = [&](const std::string& id) {
+        DownloadInfo info;
+        return manager.GetDownloadInfo(id, info) ? info.state : -1;
+    };
+    std::string silent, next, third;
+    manager.QueueFileDownload(kFile, kPeer, "a.jpg", silent);
+    manager.QueueFileDownload(kFile, kPeer, "b.jpg", next);
+    ASSERT_EQ(state(silent), TransferContacting);
+    ASSERT_EQ(state(next), TransferQueued) << "one file of a member at a time";
+    Fired failed(manager.GetDownloadErrorEvent(silent));
+
+    const Clock::TimePoint asked = clock.Now();
+    ASSERT_TRUE(clock.AwaitWaitersAt(asked + CTransferManager::kAnswerTimeout, 1));
+    clock.Advance(CTransferManager::kAnswerTimeout - std::chrono::milliseconds(1));
+    EXPECT_EQ(state(silent), TransferContacting);
+    EXPECT_FALSE(failed.HasFired());
+    clock.Advance(std::chrono::milliseconds(1));
+    ArgList* const fired = failed.Wait();
+    ASSERT_NE(fired, nullptr) << "the silent member's file failed";
+    fired->Release();
+    EXPECT_EQ(state(silent), -1);
+    DownloadInfo info;
+    ASSERT_TRUE(manager.GetFinishedDownloadInfo(silent, info));
+    EXPECT_EQ(info.state, TransferError);
+    const auto calls = host.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "log Transfer failure: timed out\n"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "remove " + kFile), calls.end());
+    ASSERT_TRUE(WaitFor([&] { return state(next) == TransferContacting; })) << "the member's next file asks";
+    EXPECT_EQ(manager.OpenDownloadSink(Answer(silent, 3), kPeer), nullptr) << "too late";
+
+    // The next one's member answers in time: the data then flows as long as
+    // it takes, and the member's third file waits its turn.
+    ASSERT_TRUE(clock.AwaitWaitersAt(clock.Now() + CTransferManager::kAnswerTimeout, 1));
+    ASSERT_NE(manager.OpenDownloadSink(Answer(next, 3), kPeer), nullptr);
+    manager.QueueFileDownload(kFile, kPeer, "c.jpg", third);
+    clock.Advance(CTransferManager::kAnswerTimeout * 2);
+    EXPECT_EQ(state(next), TransferActive);
+    EXPECT_EQ(state(third), TransferQueued);
+    manager.StopThread();
 }
 
 TEST_F(TransferManagerTest, NotificationsOfEndedDownloadsNeverReachTheirFreedSinks)

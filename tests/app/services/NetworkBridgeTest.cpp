@@ -500,6 +500,83 @@ TEST_F(NetworkBridgeTest, ArrivingPicturesReachTheRealManagerOnlyFromTheAskedMem
     transfers.StopThread();
 }
 
+// A member's answer that refuses the picture or file fails the download at
+// once, but only the download that member was asked for; a refused whole
+// file (32) tells the user so, with the member's key.
+TEST_F(NetworkBridgeTest, RefusalsFailOnlyTheAskedMembersDownloadAtOnce)
+{
+    CTransferHost host;
+    CTransferManager transfers(host);
+    transfers.StartThread();
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+    CLiveEvent* const disallow = EV_REMOTE_DOWNLOAD_DISALLOW.Event();
+    ArgListQueue told;
+    const std::uint32_t cookie = disallow->SubscribeQueue(&told, 1);
+    const std::string file = "F11E0000000000000000000000000001";
+    struct Case {
+        const char* what;
+        TransferKind kind;
+        const char* status;
+        bool tellsTheUser;
+    };
+    const Case cases[] = {
+        {"a whole file the member allows no one", TransferWholeFile, "0032", true},
+        {"a picture the member may not show", TransferPicture, "0013", false},
+        {"a thumbnail of an unknown file", TransferThumbnail, "0020", false},
+        {"an answer of no number", TransferThumbnail, "xyz", false},
+    };
+    for (const Case& c : cases) {
+        std::string id;
+        if (c.kind == TransferWholeFile)
+            transfers.QueueFileDownload(file, kFriend, "photo.jpg", id);
+        else
+            transfers.AddDownload(file, kFriend, "photo.jpg", c.kind, SinkMemory, id);
+        DownloadRecord record;
+        record.FileGUID = file;
+        record.Token = id;
+        record.Status = c.status;
+        record.Sender = kStranger;
+        RefPtr<IRefCounted> sink;
+        EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined) << c.what;
+        DownloadInfo info;
+        EXPECT_TRUE(transfers.GetDownloadInfo(id, info)) << c.what << ": another member cannot end it";
+
+        const RefPtr<CLiveEvent> failed = transfers.GetDownloadErrorEvent(id);
+        ArgListQueue errors;
+        const std::uint32_t errorCookie = failed->SubscribeQueue(&errors, 1);
+        record.Sender = kFriend;
+        EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined) << c.what;
+        EXPECT_FALSE(sink);
+        std::uint32_t message = 0;
+        ArgList fired;
+        ASSERT_EQ(errors.Wait(&message, &fired, 0), 1) << c.what << ": failed before the answer returned";
+        fired.Release();
+        (void)failed->Unsubscribe(errorCookie);
+        EXPECT_FALSE(transfers.GetDownloadInfo(id, info)) << c.what;
+        if (c.kind == TransferWholeFile) {
+            ASSERT_TRUE(transfers.GetFinishedDownloadInfo(id, info));
+            EXPECT_EQ(info.state, TransferError);
+        }
+
+        ArgList notice;
+        const bool noticed = told.Wait(&message, &notice, 0) == 1;
+        EXPECT_EQ(noticed, c.tellsTheUser) << c.what;
+        if (noticed) {
+            ArgList* const args = disallow->PopArgs(cookie);
+            ASSERT_NE(args, nullptr);
+            EXPECT_STREQ(args->Get<const GuidKey*>(0)->text, kFriend.c_str());
+            args->Release();
+            notice.Release();
+        }
+    }
+    EXPECT_EQ(m_handler->OnRemoteAttachmentFailure(kFriend, "NO-SUCH-TRANSFER", VNC_SizeTooLarge), VNC_OK);
+    std::uint32_t message = 0;
+    ArgList notice;
+    EXPECT_EQ(told.Wait(&message, &notice, 0), 0) << "no notice for a download that was not asked";
+    (void)disallow->Unsubscribe(cookie);
+    transfers.StopThread();
+}
+
 // Gives a sink for one token only.
 class OneSinkTransfers : public CTransferManager {
 public:
@@ -521,6 +598,7 @@ TEST_F(NetworkBridgeTest, ArrivingPicturesFillTheTransferManagersSink)
     RefPtr<IRefCounted> sink;
     DownloadRecord record;
     record.Token = "T1";
+    record.Status = "0000";
     EXPECT_EQ(m_handler->OpenDownloadSink(record, sink), VNC_Declined) << "no transfer manager";
     OneSinkTransfers transfers;
     const CurrentInstance<ITransferManager>::Scope current(transfers);

@@ -159,7 +159,8 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
 
     // Bob pulls a picture of each in one request, signed, with one of an
     // album he may not see first: alice takes the request as his, sends the
-    // two in order and refuses the first, which would have come before them.
+    // two in order and refuses the first in an answer of its own, which
+    // fails bob's download of it at once.
     ASSERT_EQ(m_alice->Command("mkalbum " + kDiary + " private root Diary"), "ok");
     ASSERT_EQ(m_alice->Command("addfile " + kDiary + " " + kSecret), "ok");
     EXPECT_EQ(m_bob->Command("downloads"), "ok");
@@ -168,7 +169,8 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
     ASSERT_EQ(tokens.size(), 3u);
     ExpectPicture(tokens[1], kSurf);
     ExpectPicture(tokens[2], kBaby);
-    EXPECT_EQ(m_bob->Command("download " + tokens[0]), "error waiting") << "the refused picture never came";
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("download " + tokens[0]) == "error failed"; }))
+        << "the refused picture is refused in its own answer";
     EXPECT_EQ(m_bob->Command("downloads"), Listing({tokens[1], tokens[2]}));
     EXPECT_NE(m_alice->Command("calls").find("peer request RequestImage from " + kBob + " at level 0"),
               std::string::npos);
@@ -183,7 +185,8 @@ TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
     const std::vector<std::string> again = OkWords(m_bob->Command("pull " + kAlice + " " + kBaby + " " + kSurf));
     ASSERT_EQ(again.size(), 2u);
     ExpectPicture(again[1], kSurf);
-    EXPECT_EQ(m_bob->Command("download " + again[0]), "error waiting") << "the revoked picture never came";
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("download " + again[0]) == "error failed"; }))
+        << "the revoked picture is refused";
     EXPECT_EQ(m_bob->Command("downloads"), Listing({tokens[1], tokens[2], again[1]}));
     StopAll();
 }

@@ -157,7 +157,7 @@ private:
 // The program's transfer manager, whose downloads the client keeps itself:
 // a picture is taken only for a token this client asked for, with the file
 // it asked, once; a complete one is written into the downloads folder under
-// its token.
+// its token, and one its member refused fails.
 class SignInClient::Transfers : public CTransferManager {
 public:
     explicit Transfers(std::filesystem::path folder) : CTransferManager(m_host), m_folder(std::move(folder))
@@ -165,10 +165,23 @@ public:
         std::filesystem::create_directories(m_folder);
     }
 
-    void Await(const std::string& token, const std::string& fileGuid)
+    void Await(const std::string& token, const std::string& fileGuid, const std::string& peerGuid)
     {
         const std::lock_guard lock(m_mutex);
         m_awaited[token].fileGuid = fileGuid;
+        m_awaited[token].peerGuid = peerGuid;
+    }
+
+    // The member refused a picture this client still waits for.
+    bool FailDownloadFromPeer(const std::string& id, const std::string& peerGuid) override
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_awaited.find(id);
+        if (found == m_awaited.end() || found->second.sink || found->second.state != Awaited::Open ||
+            found->second.peerGuid != peerGuid)
+            return false;
+        found->second.state = Awaited::Failed;
+        return true;
     }
 
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
@@ -226,6 +239,7 @@ private:
     struct Awaited {
         enum State { Open, Stored, Failed };
         std::string fileGuid;
+        std::string peerGuid;
         RefPtr<DownloadFile> sink;
         State state = Open;
     };
@@ -684,7 +698,7 @@ std::string SignInClient::Pull(const std::string& peer, const std::vector<std::s
     std::string line = "ok";
     for (const std::string& file : files) {
         pictures.push_back({file, CreateGuidString(), {}, 160, 120});
-        m_transfers->Await(pictures.back().Token, file);
+        m_transfers->Await(pictures.back().Token, file, peer);
         line += " " + pictures.back().Token;
     }
     return RequestImagesFromPeer(pictures, peer) ? line : "error send";
