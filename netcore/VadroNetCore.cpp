@@ -166,6 +166,9 @@ void VadroNetCore::StopWork()
         PPL_AutoLock guard(GetNetCoreLock());
         m_stopping = true;
     }
+    // No thread that the abort frees may start a queued item.
+    m_clientPool->StopTaking();
+    m_serverPool->StopTaking();
     CurlHandlePool::SetAborting(true);
     // Without the core lock: a running item may need it to finish.
     (void)m_clientPool->Shutdown();

@@ -367,7 +367,7 @@ void CTransferManager::CancelAllTransfers()
         while (!m_downloads.empty())
             downloads.push_back(Unlink(m_downloads.begin()->first, TransferCancelled));
         while (!m_uploads.empty())
-            uploads.push_back(UnlinkUpload(m_uploads.begin()->first));
+            uploads.push_back(UnlinkUpload(m_uploads.begin()->first, StreamDropped));
     }
     for (std::unique_ptr<Download>& download : downloads) {
         if (download->sink)
@@ -408,7 +408,7 @@ void CTransferManager::CancelUpload(const std::string& id)
     std::unique_ptr<Upload> upload;
     {
         const std::lock_guard lock(m_lock);
-        upload = UnlinkUpload(id);
+        upload = UnlinkUpload(id, StreamDropped);
     }
     if (!upload)
         return;
@@ -416,13 +416,16 @@ void CTransferManager::CancelUpload(const std::string& id)
     FinishUpload(std::move(upload));
 }
 
-std::unique_ptr<CTransferManager::Upload> CTransferManager::UnlinkUpload(const std::string& id)
+std::unique_ptr<CTransferManager::Upload> CTransferManager::UnlinkUpload(const std::string& id, int finalStatus)
 {
     const auto found = m_uploads.find(IdOf(id));
     if (found == m_uploads.end())
         return nullptr;
     std::unique_ptr<Upload> upload = std::move(found->second);
     m_uploads.erase(found);
+    upload->sent = upload->source->GetTotal();
+    if (upload->kind == TransferWholeFile)
+        m_finishedUploads[upload->id] = upload->Info(finalStatus);
     (void)upload->sourceEvent->Unsubscribe(upload->cookie);
     m_sourceEvents.erase(upload->sourceEvent);
     upload->sourceEvent->Release();
@@ -430,13 +433,8 @@ std::unique_ptr<CTransferManager::Upload> CTransferManager::UnlinkUpload(const s
     return upload;
 }
 
-void CTransferManager::FinishUpload(std::unique_ptr<Upload> upload)
+void CTransferManager::FinishUpload(std::unique_ptr<Upload> /*upload, released after the scheduler ran*/)
 {
-    upload->sent = upload->source->GetTotal();
-    if (upload->kind == TransferWholeFile) {
-        const std::lock_guard lock(m_lock);
-        m_finishedUploads[upload->id] = upload->Info(upload->source->GetStatus());
-    }
     StartQueuedDownloads();
 }
 
@@ -749,7 +747,7 @@ void CTransferManager::OnSourceNotified(const CLiveEvent* event, std::uint32_t c
         if (upload->second->source->GetStatus() == StreamStarted)
             return;
         const std::string id = found->second; // the entry goes with the unlink
-        ended = UnlinkUpload(id);
+        ended = UnlinkUpload(id, upload->second->source->GetStatus());
     }
     FinishUpload(std::move(ended));
 }

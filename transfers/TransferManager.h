@@ -121,9 +121,11 @@ private:
     // Without the lock: imports a whole file, fires the ending's event, tells
     // the application and the history, then runs the scheduler.
     void Finish(std::unique_ptr<Download> download);
-    // Under the lock: takes the upload out, unsubscribed; null when not active.
-    std::unique_ptr<Upload> UnlinkUpload(const std::string& id);
-    // Without the lock: the history, then the scheduler.
+    // Under the lock: takes the upload out, unsubscribed, and records a whole
+    // file among the finished ones with the source's final status, in the same
+    // step, so that a reader sees it active or finished; null when not active.
+    std::unique_ptr<Upload> UnlinkUpload(const std::string& id, int finalStatus);
+    // Without the lock: the scheduler, then the upload goes.
     void FinishUpload(std::unique_ptr<Upload> upload);
     void StartQueuedDownloads();
     // Fails the download when it is active and, given a member, asked of it.

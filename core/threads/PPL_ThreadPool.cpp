@@ -113,16 +113,29 @@ void PPL_ThreadPool::WorkerMain(PPL_Thread* self, void* arg)
     }
 }
 
-bool PPL_ThreadPool::Shutdown()
+void PPL_ThreadPool::StopTaking()
 {
-    m_lock->Lock();
-    if (m_stopping) {
-        m_lock->Unlock();
-        return false;
-    }
+    PPL_AutoLock guard(m_lock.get());
+    if (m_stopping)
+        return;
     m_stopping = true;
     for (std::size_t i = 0; i < m_threads.size(); ++i)
         m_work->Post();
+}
+
+bool PPL_ThreadPool::Shutdown()
+{
+    m_lock->Lock();
+    if (m_joining) {
+        m_lock->Unlock();
+        return false;
+    }
+    m_joining = true;
+    if (!m_stopping) {
+        m_stopping = true;
+        for (std::size_t i = 0; i < m_threads.size(); ++i)
+            m_work->Post();
+    }
     const std::vector<PPL_Thread*> threads(m_threads.begin(), m_threads.end());
     for (PPL_Thread* thread : threads) {
         m_lock->Unlock();
@@ -132,6 +145,7 @@ bool PPL_ThreadPool::Shutdown()
     }
     m_threads.clear();
     m_stopping = false;
+    m_joining = false;
     m_lock->Unlock();
     return true;
 }

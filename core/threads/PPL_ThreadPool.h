@@ -37,6 +37,11 @@ public:
     // queued. Afterwards the pool takes items again. False at once when a
     // shutdown is already under way.
     [[nodiscard]] bool Shutdown();
+    // The first half of a shutdown, without waiting: no thread takes another
+    // item and Submit refuses. An owner that must cut running items short
+    // calls it first, so that a thread freed by the cut cannot start a queued
+    // item before Shutdown.
+    void StopTaking();
 
     // 10 seconds unless set; tests shorten it.
     void SetIdleThreshold(std::chrono::milliseconds threshold);
@@ -56,6 +61,7 @@ private:
     int m_maxThreads;
     int m_minThreads;
     bool m_stopping = false;
+    bool m_joining = false;
     int m_busy = 0;
     int m_idle = 0;
     std::set<PPL_Thread*> m_threads;

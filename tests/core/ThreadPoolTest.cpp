@@ -185,6 +185,26 @@ TEST(PPLThreadPool, SecondShutdownReturnsAtOnceAndQueuedItemsWaitForTheNextThrea
     EXPECT_EQ(ledger.deleted, deletedBefore);
 }
 
+TEST(PPLThreadPool, AfterStopTakingAFreedThreadStartsNoQueuedItem)
+{
+    // An owner cuts its running item short after StopTaking: the thread that
+    // comes free must not start the item that waited, before or during the
+    // shutdown that follows.
+    Ledger ledger;
+    PPL_ThreadPool pool(1, 1, "TestPool");
+    EXPECT_EQ(pool.Submit(Item(&ledger, 1, true)), nullptr);
+    EXPECT_EQ(pool.Submit(Item(&ledger, 2)), nullptr);
+    WaitUntil([&] { return ledger.running == 1; });
+    pool.StopTaking();
+    std::unique_ptr<ThreadWorkItem> refused = pool.Submit(Item(&ledger, 3));
+    EXPECT_NE(refused, nullptr);
+    ledger.release->Set();
+    WaitUntil([&] { return ledger.Ran().size() == 1; });
+    EXPECT_TRUE(pool.Shutdown());
+    EXPECT_EQ(ledger.Ran(), (std::vector<int>{1}));
+    EXPECT_EQ(ledger.running, 1);
+}
+
 TEST(PPLWorkBatch, RunsItemsInOrderAndDeletesEachAfterItRan)
 {
     Ledger ledger;
