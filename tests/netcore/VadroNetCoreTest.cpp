@@ -210,6 +210,10 @@ TEST_F(VadroNetCoreTest, ServerPoolGrowsToTwoAndShrinksWhenIdle)
 {
     StartCore(m_clock);
     ASSERT_EQ(LoadDirectory("plain"), VNC_OK);
+    // The directory's reply comes before its item has finished: a request
+    // sent at once would find the thread busy and grow the pool early.
+    ASSERT_TRUE(WaitFor([&] { return Core().GetServerPool().GetIdleThreadCount() == 1; }));
+    ASSERT_EQ(Core().GetServerPool().GetThreadCount(), 1);
     ASSERT_EQ(Server().Command("fault delay 0.5"), "ok");
     const auto replies = MakeRefCounted<ServerReplies>();
     // The second request comes while the only thread is busy with the
