@@ -99,11 +99,13 @@ function(tulk_add_tests name)
         # Line tables are all a failing test's backtrace needs; full debug
         # information makes a test file take half as long again to compile.
         $<$<OR:$<CONFIG:Debug>,$<CONFIG:RelWithDebInfo>>:-g1>)
-    # GoogleTest's headers dominate the compile time of every test file; all
-    # test programs share one precompiled header. It serves only code built
-    # with the same flags, and Qt asks its users for -fPIC, so every test
-    # program is built with -fPIC.
-    if(NOT TARGET tulk_test_pch)
+    # GoogleTest's headers dominate the compile time of every test file; where
+    # there is no ccache, all test programs share one precompiled header. It
+    # serves only code built with the same flags, and Qt asks its users for
+    # -fPIC, so every test program is built with -fPIC. With ccache the header
+    # costs more than it saves: ccache hashes its 120 MB again for every test
+    # file, also when the file is in the cache, which takes seconds a file.
+    if(NOT TULK_CCACHE_LAUNCHER AND NOT TARGET tulk_test_pch)
         file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp" CONTENT "int main() { return 0; }\n")
         add_executable(tulk_test_pch "${PROJECT_BINARY_DIR}/tulk_test_pch.cpp")
         target_link_libraries(tulk_test_pch PRIVATE tulk_options GTest::gmock)
@@ -112,7 +114,9 @@ function(tulk_add_tests name)
             <gtest/gtest.h> <gmock/gmock.h>
             <atomic> <chrono> <filesystem> <fstream> <memory> <string> <thread> <vector>)
     endif()
-    target_precompile_headers(${name}_tests REUSE_FROM tulk_test_pch)
+    if(TARGET tulk_test_pch)
+        target_precompile_headers(${name}_tests REUSE_FROM tulk_test_pch)
+    endif()
     # GCC 12 loses the system-header mark of code that comes from a
     # precompiled header and then reports false bounds warnings inside
     # libstdc++'s std::string; the sanitizer builds check the tests' bounds.
