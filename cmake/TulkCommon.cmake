@@ -126,3 +126,45 @@ function(tulk_add_tests name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}_tests)
 endfunction()
+
+# tulk_build_path(<name> <path>)
+# A path of this build (a helper program, a module folder, the fuzz seeds) that
+# the tests look up at run time with tulk::test::BuildPath("<name>"). Given to
+# the compiler as a definition it would differ from checkout to checkout, and
+# the compiler cache would miss every file of the program in a new clone.
+function(tulk_build_path name path)
+    get_property(names GLOBAL PROPERTY TULK_BUILD_PATH_NAMES)
+    if(name IN_LIST names)
+        get_property(known GLOBAL PROPERTY TULK_BUILD_PATH_${name})
+        if(NOT known STREQUAL path)
+            message(FATAL_ERROR "build path ${name} is both ${known} and ${path}")
+        endif()
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TULK_BUILD_PATH_NAMES ${name})
+    set_property(GLOBAL PROPERTY TULK_BUILD_PATH_${name} "${path}")
+endfunction()
+
+# Writes the table of every tulk_build_path into the test support library;
+# called once, after the last folder that gives one.
+function(tulk_write_build_paths)
+    get_property(names GLOBAL PROPERTY TULK_BUILD_PATH_NAMES)
+    set(rows "")
+    foreach(name IN LISTS names)
+        get_property(path GLOBAL PROPERTY TULK_BUILD_PATH_${name})
+        string(APPEND rows "    {\"${name}\", \"${path}\"},\n")
+    endforeach()
+    set(table "${PROJECT_BINARY_DIR}/tests/support/BuildPathTable.cpp")
+    file(GENERATE OUTPUT "${table}" CONTENT "// Written by CMake: the paths of this build.
+#include \"tests/support/BuildPaths.h\"
+
+namespace tulk::test {
+const BuildPathRow kBuildPathTable[] = {
+${rows}    {nullptr, nullptr},
+};
+} // namespace tulk::test
+")
+    if(TARGET tulk_test_support)
+        target_sources(tulk_test_support PRIVATE "${table}")
+    endif()
+endfunction()

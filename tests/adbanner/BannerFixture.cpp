@@ -3,6 +3,7 @@
 #include "adbanner/support/RegistrySettings.h"
 #include "adbanner/support/StringUtils.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 
 #include <cstdio>
@@ -191,7 +192,7 @@ std::vector<std::string> BannerFixture::RunHost(const std::vector<std::string>& 
 
 std::vector<std::string> BannerFixture::HostCommand(const std::vector<std::string>& steps)
 {
-    std::vector<std::string> argv{TULK_BANNER_HOST, TULK_AKUS10};
+    std::vector<std::string> argv{BuildPath("BANNER_HOST"), BuildPath("AKUS10")};
     argv.insert(argv.end(), steps.begin(), steps.end());
     return argv;
 }

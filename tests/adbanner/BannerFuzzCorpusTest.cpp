@@ -1,4 +1,5 @@
 #include "fuzz/bodies/adbanner/BannerFuzzBodies.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/TempHome.h"
 
@@ -11,8 +12,8 @@ namespace {
 TEST(BannerFuzzCorpus, EveryInputPassesTheCheck)
 {
     const tulk::test::TempHome home; // the feed reader looks up display flags in the registry
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "banner_feed", FuzzBannerFeed);
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "banner_jpeg", FuzzBannerJpeg);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "banner_feed", FuzzBannerFeed);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "banner_jpeg", FuzzBannerJpeg);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "adbanner/support/StringUtils.h"
 #include "adbanner/support/WorkerThread.h"
 #include "tests/adbanner/BannerFixture.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProductTable.h"
 #include "tests/support/WaitFor.h"
@@ -105,7 +106,7 @@ TEST_F(BannerLibraryTest, ExportsExactlyItsEightFunctions)
         EXPECT_EQ(nm ? pclose(nm) : -1, 0);
         return names;
     };
-    EXPECT_EQ(exported(TULK_AKUS10),
+    EXPECT_EQ(exported(tulk::test::BuildPath("AKUS10")),
               (std::set<std::string>{"akusInit", "akusRelease", "akusUpdateBannerAds", "akusGetCachedAdToDisplay",
                                      "akusGetNextAdToDisplay", "akusDeallocateImage", "akusGetDisplayBannerAds",
                                      "akusSetDisplayBannerAds"}));
@@ -345,8 +346,8 @@ TEST_F(BannerLibraryTest, Demonstration)
     Publish(Photo(ImageXml(7, wide, {"8,8,200,74,http://example.invalid/left", "520,8,200,74,http://example.invalid/right"}) +
                   ImageXml(8, large, {"100,100,400,300,http://example.invalid/offer"})));
     const std::string art = ArtDirectory().string();
-    const std::string first = std::string(TULK_BINARY_DIR) + "/banner-1.png";
-    const std::string second = std::string(TULK_BINARY_DIR) + "/banner-2.png";
+    const std::string first = std::string(tulk::test::BuildPath("BINARY_DIR")) + "/banner-1.png";
+    const std::string second = std::string(tulk::test::BuildPath("BINARY_DIR")) + "/banner-2.png";
     std::filesystem::remove(first);
     std::filesystem::remove(second);
     const std::vector<std::string> lines = RunHost(

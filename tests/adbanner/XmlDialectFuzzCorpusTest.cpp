@@ -1,4 +1,5 @@
 #include "fuzz/bodies/adbanner/XmlDialectFuzzBody.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@ namespace {
 // the check compiling and the inputs passing.
 TEST(XmlDialectFuzzCorpus, EveryInputPassesTheCheck)
 {
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "xml_dialect", FuzzXmlDialect);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "xml_dialect", FuzzXmlDialect);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/AboutDlg.h"
 #include "app/VadroApp.h"
+#include "tests/support/BuildPaths.h"
 #include "ui/controls/StaticLink.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ TEST(AboutDlgTest, VersionLinksAndTheHelpFile)
 
     const std::filesystem::path help = CVadroApp::HelpFile();
     EXPECT_EQ(help.filename(), "index.html");
-    const std::filesystem::path program = std::filesystem::path(TULK_PROGRAM).parent_path();
+    const std::filesystem::path program = std::filesystem::path(tulk::test::BuildPath("PROGRAM")).parent_path();
     for (const char* file : {"help/index.html", "Sounds/ChatMsg.wav", "Sounds/InboxItem.wav"})
         EXPECT_TRUE(std::filesystem::exists(program / file)) << file << " beside the program";
 }

@@ -5,6 +5,7 @@
 #include "app/SystemPresence.h"
 #include "platform/AppFolders.h"
 #include "tests/app/ProgramInstance.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
@@ -51,7 +52,7 @@ TEST(DemoConfinementTest, TheDemoClientSendsToLoopbackAddressesOnly)
     const TempHome home;
     LoopbackServer server;
     ASSERT_TRUE(server.IsRunning());
-    PeerProgram router({TULK_PEER_ROUTER}, {});
+    PeerProgram router({tulk::test::BuildPath("PEER_ROUTER")}, {});
     unsigned routerPort = 0;
     ASSERT_EQ(std::sscanf(router.NextAnswer().c_str(), "READY %u", &routerPort), 1);
     ASSERT_EQ(server.Command("router " + std::to_string(routerPort)), "ok");
@@ -65,7 +66,7 @@ TEST(DemoConfinementTest, TheDemoClientSendsToLoopbackAddressesOnly)
                                  {"--gateway", server.HttpUrl("/upnp/rootDesc.xml"), "--discovery", broadcast,
                                   server.HttpUrl("/member/alice/directory"), "alice", "wonderland",
                                   "A11CE000000000000000000000000001"},
-                                 TULK_DEMO_HOME);
+                                 tulk::test::BuildPath("DEMO_HOME"));
         ASSERT_EQ(demoHome.Wait(), 0) << ReadTextFile(home.path() / "demo-home.log");
     }
 

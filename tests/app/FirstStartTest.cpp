@@ -6,6 +6,7 @@
 #include "app/VadroFrame.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 
 #include <QAbstractButton>
@@ -98,7 +99,7 @@ TEST_F(FirstStartTest, TheWindowFillsTheScreenAndEveryButtonShowsItsWholeText)
     EXPECT_TRUE(m_frame.isMaximized());
     EXPECT_EQ(m_frame.frameGeometry(), available);
     EXPECT_EQ(m_frame.normalGeometry(), available);
-    (void)m_frame.grab().save(QStringLiteral(TULK_BINARY_DIR "/first-start.png"));
+    (void)m_frame.grab().save(QString::fromUtf8(tulk::test::BuildPath("BINARY_DIR")) + QStringLiteral("/first-start.png"));
 
     int buttons = 0;
     for (const QAbstractButton* button : m_frame.findChildren<QAbstractButton*>()) {

@@ -22,6 +22,7 @@
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
+#include "tests/support/BuildPaths.h"
 #include "ui/account/LogoutDlg.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DialogTemplate.h"
@@ -339,7 +340,7 @@ TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
     frame.showNormal();
     frame.resize(1024, 720);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(frame.grab().save(QStringLiteral(TULK_BINARY_DIR "/main-window.png")));
+    EXPECT_TRUE(frame.grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/main-window.png")));
 
     // Columns: margins of 8, bars of 12, sides of 200 to 450, the workspace
     // the rest.

@@ -1,3 +1,4 @@
+#include "tests/support/BuildPaths.h"
 #pragma once
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace tulk::test {
 class ProgramInstance {
 public:
     ProgramInstance(const std::filesystem::path& log, const std::vector<std::string>& args,
-                    const std::string& program = TULK_PROGRAM);
+                    const std::string& program = BuildPath("PROGRAM"));
     ~ProgramInstance();
     ProgramInstance(const ProgramInstance&) = delete;
     ProgramInstance& operator=(const ProgramInstance&) = delete;

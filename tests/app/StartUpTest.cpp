@@ -5,6 +5,7 @@
 #include "netcore/signin/ComponentStats.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/HtmlWnd.h"
 
@@ -191,7 +192,7 @@ TEST_F(StartUpTest, AHomeThatCannotBeWrittenIsNamedAndTheProgramFails)
 TEST_F(StartUpTest, WithoutADesktopOpenerTheHelpShowsInTheProgramsOwnPage)
 {
     const DocumentOpener previous = SetDocumentOpener([](const std::string&) { return false; });
-    m_app.ShowHelp(TULK_SOURCE_DIR "/app/help/index.html");
+    m_app.ShowHelp(std::string(tulk::test::BuildPath("SOURCE_DIR")) + "/app/help/index.html");
     SetDocumentOpener(previous);
     ASSERT_NE(m_app.HelpWindow(), nullptr);
     EXPECT_TRUE(m_app.HelpWindow()->isVisible());
@@ -202,7 +203,7 @@ TEST_F(StartUpTest, WithoutADesktopOpenerTheHelpShowsInTheProgramsOwnPage)
     m_app.HelpWindow()->hide();
     int opened = 0;
     const DocumentOpener before = SetDocumentOpener([&opened](const std::string&) { return ++opened > 0; });
-    m_app.ShowHelp(TULK_SOURCE_DIR "/app/help/index.html");
+    m_app.ShowHelp(std::string(tulk::test::BuildPath("SOURCE_DIR")) + "/app/help/index.html");
     SetDocumentOpener(before);
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(m_app.HelpWindow()->isVisible());

@@ -20,6 +20,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ void DumpKey(const std::string& path, const std::string& section, std::map<std::
 
 std::map<std::string, std::string> ReadGolden()
 {
-    std::ifstream in(std::string(TULK_SOURCE_DIR) + "/tests/app/golden/fresh_profile_key.txt");
+    std::ifstream in(std::string(tulk::test::BuildPath("SOURCE_DIR")) + "/tests/app/golden/fresh_profile_key.txt");
     std::map<std::string, std::string> golden;
     std::string line;
     while (std::getline(in, line)) {

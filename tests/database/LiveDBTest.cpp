@@ -3,6 +3,7 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/ProfileDatabases.h"
 #include "tests/database/DBTestUtil.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 
@@ -55,7 +56,7 @@ TEST_F(SessionTest, FreshFilesHoldExactlyTheSchema)
 {
     CloseDatabases();
     for (const char* name : FileNames) {
-        const auto expected = ReadLines(fs::path(TULK_DATABASE_FIXTURES) / (std::string(name) + ".schema"));
+        const auto expected = ReadLines(fs::path(tulk::test::BuildPath("DATABASE_FIXTURES")) / (std::string(name) + ".schema"));
         ASSERT_FALSE(expected.empty()) << name;
         EXPECT_EQ(tulk::test::ReadSchema((m_home.path() / name).string()), expected) << name;
     }

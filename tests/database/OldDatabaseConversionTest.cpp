@@ -1,6 +1,7 @@
 #include "database/conversion/ConvertProgress.h"
 #include "database/conversion/OldDatabaseConversion.h"
 #include "database/conversion/Tables15.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OldDatabaseFixture.h"
 #include "tests/support/TempHome.h"
@@ -284,7 +285,7 @@ TEST(OldDatabaseConversion, SurvivesSigkillMidway)
     const auto before = Snapshot(old);
 
     // A program of its own converts and says when it reached the last step.
-    tulk::test::ChildProcess child({TULK_CONVERSION_CHILD, old.string(), fresh.string()});
+    tulk::test::ChildProcess child({tulk::test::BuildPath("CONVERSION_CHILD"), old.string(), fresh.string()});
     ASSERT_TRUE(child.IsStarted());
     std::string line;
     ASSERT_TRUE(child.ReadLine(line, 60000)) << "the child never reached the last step";

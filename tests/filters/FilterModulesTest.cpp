@@ -3,6 +3,7 @@
 #include "platform/dshow/FilterRegistry.h"
 #include "platform/dshow/MediaFilterInterfaces.h"
 #include "platform/dshow/SystemClasses.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
@@ -33,7 +34,7 @@ TEST(FilterModulesTest, RegisteredModulesAreCreatedByClassId)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
         RegistryReset();
-        ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, std::string(TULK_FILTER_MODULES) + "/" + c.module));
+        ASSERT_TRUE(tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), std::string(tulk::test::BuildPath("FILTER_MODULES")) + "/" + c.module));
         RegistryReset();
         ComPtr<IBaseFilter> filter;
         ASSERT_EQ(CoCreateMediaInstance(c.clsid, nullptr, CLSCTX_ALL, IID_IBaseFilter, filter.OutVoid()), S_OK);

@@ -13,6 +13,7 @@
 #include "platform/dshow/SystemClasses.h"
 #include "platform/dshow/ZepaInterfaces.h"
 #include "platform/dshow/ZepaSettingsRecord.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/LoopbackMediaStream.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
@@ -95,13 +96,13 @@ protected:
     {
         s_home = std::make_unique<tulk::test::TempHome>();
         RegistryReset();
-        const std::string modules = TULK_FILTER_MODULES;
+        const std::string modules = tulk::test::BuildPath("FILTER_MODULES");
         std::vector<std::string> installed = {modules + "/Sonoforge.so", modules + "/Spindle.so",
                                               modules + "/Zepa/zepaenc.so"};
         if (movieSource)
             installed.push_back(modules + "/Cinebridge.so");
         for (const std::string& module : installed)
-            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, module)) << module;
+            ASSERT_TRUE(tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), module)) << module;
         RegistryReset();
         // The movie source's own extensions, as the program's list file has them.
         const std::string lists = (s_home->path() / "MediaExtensions.xml").string();

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
 #include "tests/platform/image/PictureFixtures.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -31,15 +32,15 @@ protected:
         s_home = std::make_unique<tulk::test::TempHome>();
         platform::RegistryReset();
         for (int kind = 1; kind <= 4; ++kind) {
-            const std::string module = std::string(TULK_TEST_MODULES) + "/TestComPlugin" + std::to_string(kind) + ".so";
-            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, module)) << module;
+            const std::string module = std::string(tulk::test::BuildPath("TEST_MODULES")) + "/TestComPlugin" + std::to_string(kind) + ".so";
+            ASSERT_TRUE(tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), module)) << module;
         }
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         PluginManager& native = GetPluginManager();
         native.UnloadAll();
-        ASSERT_EQ(native.Load(TULK_DARKROOM), 1);
-        ASSERT_EQ(native.Load(std::string(TULK_TEST_MODULES) + "/TestNative1.so"), 1);
-        ASSERT_EQ(native.Load(std::string(TULK_TEST_MODULES) + "/TestNative4.so"), 1);
+        ASSERT_EQ(native.Load(tulk::test::BuildPath("DARKROOM")), 1);
+        ASSERT_EQ(native.Load(std::string(tulk::test::BuildPath("TEST_MODULES")) + "/TestNative1.so"), 1);
+        ASSERT_EQ(native.Load(std::string(tulk::test::BuildPath("TEST_MODULES")) + "/TestNative4.so"), 1);
         ASSERT_EQ(native.GetCount(), 3u);
         const auto folder = s_home->path();
         ASSERT_TRUE(tulk::test::WriteSyntheticDng(folder / "camera.CR2", 256, 170));

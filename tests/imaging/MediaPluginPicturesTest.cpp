@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/PngEncoder.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -28,7 +29,7 @@ protected:
         s_home = std::make_unique<tulk::test::TempHome>();
         platform::RegistryReset();
         for (const char* module : {"Tessera.so", "Spindle.so", "Cinebridge.so"})
-            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, std::string(TULK_APP_MODULES) + "/" + module))
+            ASSERT_TRUE(tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), std::string(tulk::test::BuildPath("APP_MODULES")) + "/" + module))
                 << module;
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         tulk::test::MediaFixtureSpec spec;

@@ -1,6 +1,7 @@
 #include "database/tables/Tables.h"
 #include "fuzz/bodies/watermarks/WatermarkFuzzBody.h"
 #include "imaging/watermarks/WatermarkInfo.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -188,5 +189,5 @@ TEST(WatermarkInfoTest, RowRoundTripReadsBackUnchanged)
 // The seeds of the watermark fuzzer pass its check in the normal test run.
 TEST(WatermarkFuzzCorpus, EveryInputPassesTheCheck)
 {
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "watermark_record", &FuzzWatermarkRecord);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "watermark_record", &FuzzWatermarkRecord);
 }

@@ -9,6 +9,7 @@
 #include "platform/dshow/SystemClasses.h"
 #include "platform/dshow/SystemFilters.h"
 #include "platform/dshow/ZepaInterfaces.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/CaptureRenderer.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
@@ -67,10 +68,10 @@ bool GraphHas(IGraphBuilder* graph, const CLSID& clsid)
 HRESULT RegisterModule(const std::string& path)
 {
     RegistryReset();
-    return tulk::test::RegisterModule(TULK_REGSVR, path) ? S_OK : E_FAIL;
+    return tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), path) ? S_OK : E_FAIL;
 }
 
-const std::string kZepaFolder = TULK_ZEPA_FOLDER;
+const std::string kZepaFolder = tulk::test::BuildPath("ZEPA_FOLDER");
 
 // A graph over a registry of a test home of its own, and media written for it.
 class GraphBuildingTest : public ::testing::Test {
@@ -307,7 +308,7 @@ TEST_F(GraphBuildingTest, TheCodecLoaderLoadsEachModuleOnceAndFallsBackToTheRegi
     // A module file without DllGetClassObject: E_FAIL, then the registered class.
     const std::filesystem::path broken = home.path() / "Zepa";
     std::filesystem::create_directories(broken);
-    std::filesystem::copy_file(TULK_NO_CLASS_OBJECT_MODULE, broken / CodecFilterLoader::kDecoderFile);
+    std::filesystem::copy_file(tulk::test::BuildPath("NO_CLASS_OBJECT_MODULE"), broken / CodecFilterLoader::kDecoderFile);
     CodecFilterLoader fallback(broken.string());
     ComPtr<IBaseFilter> filter;
     EXPECT_EQ(fallback.CreateFilterFromFile(CodecFilterLoader::kDecoderFile, CLSID_ZepaDecoder, filter.Out()), E_FAIL);

@@ -8,6 +8,7 @@
 #include "platform/dshow/SystemFilters.h"
 #include "platform/dshow/ZepaInterfaces.h"
 #include "platform/dshow/ZepaSettingsRecord.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/CaptureRenderer.h"
 #include "tests/support/ScriptedSource.h"
 
@@ -71,7 +72,7 @@ ComPtr<IBaseFilter> Capture()
 
 TEST(GraphUtilitiesTest, ConfigureVideoEncoderFitsTheSizeInMultiplesOf16)
 {
-    CodecFilterLoader loader(TULK_ZEPA_FOLDER);
+    CodecFilterLoader loader(tulk::test::BuildPath("ZEPA_FOLDER"));
     struct Case {
         LONG width, height;
         std::int32_t limit;
@@ -115,7 +116,7 @@ TEST(GraphUtilitiesTest, ConfigureVideoEncoderFitsTheSizeInMultiplesOf16)
 
 TEST(GraphUtilitiesTest, ConfigureVideoEncoderWritesPassQualityAndLog)
 {
-    CodecFilterLoader loader(TULK_ZEPA_FOLDER);
+    CodecFilterLoader loader(tulk::test::BuildPath("ZEPA_FOLDER"));
     struct Case {
         int passMode;
         EncoderProfile_VideoQuality quality;

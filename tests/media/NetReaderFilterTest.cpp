@@ -10,6 +10,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/MediaType.h"
 #include "protocol/VNCResult.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/CaptureRenderer.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/GoldenPackets.h"
@@ -39,7 +40,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Golden(const std::string& name)
 {
-    return ReadGoldenPacket(std::string(TULK_STREAM_PACKET_FIXTURES) + "/" + name);
+    return ReadGoldenPacket(std::string(BuildPath("STREAM_PACKET_FIXTURES")) + "/" + name);
 }
 
 Bytes HeaderPacket(std::uint16_t pins)
@@ -558,7 +559,7 @@ TEST_F(NetReaderFilterTest, TheReaderStopsReadingWhileAPinHoldsMoreThanItsCap)
 
 TEST(NetReaderFuzzTest, SeedsPassTheReadersCheckInEveryPieceSize)
 {
-    ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "net_reader", &FuzzNetReader);
+    ExpectFuzzCorpusPasses(BuildPath("FUZZ_CORPUS"), "net_reader", &FuzzNetReader);
 }
 
 } // namespace

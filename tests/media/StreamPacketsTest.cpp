@@ -3,6 +3,7 @@
 #include "media/streaming/StreamPackets.h"
 #include "platform/dshow/MediaSample.h"
 #include "platform/dshow/MediaType.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/GoldenPackets.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 std::vector<std::uint8_t> Golden(const std::string& name)
 {
-    return tulk::test::ReadGoldenPacket(std::string(TULK_STREAM_PACKET_FIXTURES) + "/" + name);
+    return tulk::test::ReadGoldenPacket(std::string(tulk::test::BuildPath("STREAM_PACKET_FIXTURES")) + "/" + name);
 }
 
 std::vector<std::uint8_t> Frame(std::uint16_t type, const std::vector<std::uint8_t>& payload)
@@ -262,5 +263,5 @@ TEST(StreamPacketsTest, AssemblerFindsEveryPacketInEveryChunkSize)
 
 TEST(StreamPacketsTest, FuzzSeedsPassTheReadersCheck)
 {
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "media_packets", &FuzzMediaPackets);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "media_packets", &FuzzMediaPackets);
 }

@@ -7,6 +7,7 @@
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/BasePin.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/StreamPeerPair.h"
 #include "tests/support/TempHome.h"
@@ -72,7 +73,7 @@ protected:
 
     TempHome m_home;
     StreamPeerPair m_pair;
-    CodecFilterLoader m_codecs{TULK_ZEPA_FOLDER};
+    CodecFilterLoader m_codecs{BuildPath("ZEPA_FOLDER")};
     std::unique_ptr<MediaGraphBuilder> m_sender;
     ComPtr<IMediaControl> m_senderControl;
     StreamPlaybackGraph m_playback{&m_codecs};

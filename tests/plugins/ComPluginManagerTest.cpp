@@ -3,6 +3,7 @@
 #include "media/plugins/RgbaDestination.h"
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
@@ -23,8 +24,8 @@ protected:
         s_home = std::make_unique<tulk::test::TempHome>();
         RegistryReset();
         for (int kind = 1; kind <= 4; ++kind) {
-            const std::string module = std::string(TULK_TEST_MODULES) + "/TestComPlugin" + std::to_string(kind) + ".so";
-            ASSERT_TRUE(tulk::test::RegisterModule(TULK_REGSVR, module)) << module;
+            const std::string module = std::string(tulk::test::BuildPath("TEST_MODULES")) + "/TestComPlugin" + std::to_string(kind) + ".so";
+            ASSERT_TRUE(tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), module)) << module;
         }
     }
     static void TearDownTestSuite()

@@ -2,6 +2,7 @@
 #include "media/plugins/ImagePlugins.h"
 #include "media/plugins/PluginManager.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
 #include "tests/support/TempHome.h"
 
@@ -57,7 +58,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(manager->Load(TULK_DARKROOM), 1);
+        ASSERT_EQ(manager->Load(tulk::test::BuildPath("DARKROOM")), 1);
         ASSERT_EQ(manager->GetCount(), 1u);
         ASSERT_TRUE(manager->SetAppCallback(&ServePicture));
     }

@@ -3,6 +3,7 @@
 #include "media/plugins/PluginHeap.h"
 #include "media/plugins/PluginManager.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 std::string Module(int kind)
 {
-    return std::string(TULK_TEST_MODULES) + "/TestNative" + std::to_string(kind) + ".so";
+    return std::string(tulk::test::BuildPath("TEST_MODULES")) + "/TestNative" + std::to_string(kind) + ".so";
 }
 
 // The application's side of the requests: a picture of 6 x 4 in memory.

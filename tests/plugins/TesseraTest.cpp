@@ -11,6 +11,7 @@
 #include "plugins/tessera/PasteFilter.h"
 #include "plugins/tessera/SheetGrid.h"
 #include "plugins/tessera/TesseraImpl.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -40,7 +41,7 @@ std::u16string Wide(const std::string& text)
 
 HRESULT Register(const std::string& module, bool unregister = false)
 {
-    return tulk::test::RegisterModule(TULK_REGSVR, std::string(TULK_APP_MODULES) + "/" + module, unregister) ? S_OK
+    return tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), std::string(tulk::test::BuildPath("APP_MODULES")) + "/" + module, unregister) ? S_OK
                                                                                                             : E_FAIL;
 }
 
@@ -633,7 +634,7 @@ TEST_F(TesseraTest, TheModuleRegistersItselfAndCountsItsLocks)
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"Tessera.TesseraImpl", &clsid), S_OK);
 
-    void* module = dlopen((std::string(TULK_APP_MODULES) + "/Tessera.so").c_str(), RTLD_NOW);
+    void* module = dlopen((std::string(tulk::test::BuildPath("APP_MODULES")) + "/Tessera.so").c_str(), RTLD_NOW);
     ASSERT_NE(module, nullptr);
     using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
     using CanUnloadNow = HRESULT (*)();

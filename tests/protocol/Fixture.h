@@ -2,6 +2,7 @@
 
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
+#include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 // The bytes of a golden file under tests/protocol/fixtures.
 inline std::string ReadFixture(const std::string& name)
 {
-    std::ifstream in(std::string(TULK_PROTOCOL_FIXTURES) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(tulk::test::BuildPath("PROTOCOL_FIXTURES")) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

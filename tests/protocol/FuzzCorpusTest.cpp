@@ -1,4 +1,5 @@
 #include "fuzz/bodies/FuzzBodies.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -23,5 +24,5 @@ TEST(FuzzCorpus, EveryInputPassesItsTargetsCheck)
         {"network_directory", &FuzzNetworkDirectory},
     };
     for (const auto& target : targets)
-        tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, target.folder, target.check);
+        tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), target.folder, target.check);
 }

@@ -1,6 +1,7 @@
 #include "core/xml/XmlDocument.h"
 #include "protocol/InvitationPackage.h"
 #include "tests/protocol/Fixture.h"
+#include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 TEST(InvitationPackage, ReadsInvitationsInOrderFromFile)
 {
     Misc::VadroPackage package;
-    LoadXmlFromFile(std::string(TULK_PROTOCOL_FIXTURES) + "/Package.zro", package);
+    LoadXmlFromFile(std::string(tulk::test::BuildPath("PROTOCOL_FIXTURES")) + "/Package.zro", package);
     ASSERT_EQ(package.EmailInvites.size(), 2u);
     const Misc::EmailInvite& first = *package.EmailInvites[0];
     EXPECT_EQ(first.version, "2.0");

@@ -1,6 +1,7 @@
 #include "fuzz/bodies/FuzzBodies.h"
 #include "relay/SwitchboardFrame.h"
 #include "relay/SwitchboardPacket.h"
+#include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ Bytes ReadFile(const std::filesystem::path& path)
 
 Bytes Fixture(const std::string& name)
 {
-    return ReadFile(std::filesystem::path(TULK_RELAY_FIXTURES) / name);
+    return ReadFile(std::filesystem::path(tulk::test::BuildPath("RELAY_FIXTURES")) / name);
 }
 
 struct Seen {
@@ -116,7 +117,7 @@ TEST(SwitchboardFrame, ShortLengthsFrameAsPacketsThatDoNotParse)
 // Every seed and regression input of the frame fuzzer passes its check.
 TEST(FuzzCorpus, RelayFrameInputsPassTheirCheck)
 {
-    const std::filesystem::path folder = std::filesystem::path(TULK_FUZZ_CORPUS) / "relay_frame";
+    const std::filesystem::path folder = std::filesystem::path(tulk::test::BuildPath("FUZZ_CORPUS")) / "relay_frame";
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const Bytes bytes = ReadFile(entry.path());

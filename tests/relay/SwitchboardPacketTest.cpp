@@ -3,6 +3,7 @@
 #include "relay/MemSourceReader.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardPacketBuilders.h"
+#include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Fixture(const std::string& name)
 {
-    std::ifstream in(std::filesystem::path(TULK_RELAY_FIXTURES) / name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(tulk::test::BuildPath("RELAY_FIXTURES")) / name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

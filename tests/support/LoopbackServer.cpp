@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackServer.h"
 
+#include "tests/support/BuildPaths.h"
+
 #include <cstdio>
 
 namespace tulk::test {
@@ -15,7 +17,7 @@ constexpr int kAnswerMs = 10000;
 
 LoopbackServer::LoopbackServer()
     : m_process(std::make_unique<ChildProcess>(
-          std::vector<std::string>{"python3", TULK_LOOPBACK_SERVER, m_folder.path().string()}))
+          std::vector<std::string>{"python3", BuildPath("LOOPBACK_SERVER"), m_folder.path().string()}))
 {
     std::string line;
     if (!m_process->IsStarted() || !m_process->ReadLine(line, kStartMs))

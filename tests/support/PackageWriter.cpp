@@ -1,5 +1,7 @@
 #include "tests/support/PackageWriter.h"
 
+#include "tests/support/BuildPaths.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,7 +21,7 @@ bool RunSpec(const std::filesystem::path& out, const std::string& members)
         std::ofstream file(spec);
         file << "{\"out\": " << JsonString(out.string()) << (members.empty() ? "" : ", ") << members << "}";
     }
-    const std::string command = "python3 " + Quoted(TULK_PACKAGE_WRITER) + " " + Quoted(spec);
+    const std::string command = "python3 " + Quoted(BuildPath("PACKAGE_WRITER")) + " " + Quoted(spec);
     const bool ok = std::system(command.c_str()) == 0;
     std::filesystem::remove(spec);
     return ok;
@@ -58,7 +60,7 @@ bool WriteScriptTokens(const std::filesystem::path& out, const std::string& ini)
 
 bool WritePackageFromIni(const std::filesystem::path& ini, const std::filesystem::path& out)
 {
-    const std::string command = "python3 " + Quoted(TULK_PACKAGE_WRITER) + " --ini " + Quoted(ini) + " " + Quoted(out);
+    const std::string command = "python3 " + Quoted(BuildPath("PACKAGE_WRITER")) + " --ini " + Quoted(ini) + " " + Quoted(out);
     return std::system(command.c_str()) == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/PeerRig.h"
 
+#include "tests/support/BuildPaths.h"
+
 #include <cstdio>
 
 namespace tulk::test {
@@ -8,7 +10,7 @@ PeerRig::PeerRig()
 {
     if (!m_server.IsRunning())
         return;
-    m_router = std::make_unique<PeerProgram>(std::vector<std::string>{TULK_PEER_ROUTER}, std::vector<std::string>{});
+    m_router = std::make_unique<PeerProgram>(std::vector<std::string>{BuildPath("PEER_ROUTER")}, std::vector<std::string>{});
     unsigned port = 0;
     if (std::sscanf(m_router->NextAnswer().c_str(), "READY %u", &port) != 1 || port == 0 || port > 65535)
         return;
@@ -41,7 +43,7 @@ std::unique_ptr<PeerProgram> PeerRig::StartClient(TempHome& home, const std::str
                                                   const std::string& password)
 {
     auto client = std::make_unique<PeerProgram>(
-        std::vector<std::string>{TULK_PEER_CLIENT, m_server.HttpsUrl("/member/" + user + "/directory"),
+        std::vector<std::string>{BuildPath("PEER_CLIENT"), m_server.HttpsUrl("/member/" + user + "/directory"),
                                  m_server.CaPath(), user, password},
         std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
     if (client->NextAnswer() != "READY")

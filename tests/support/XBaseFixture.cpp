@@ -1,5 +1,7 @@
 #include "tests/support/XBaseFixture.h"
 
+#include "tests/support/BuildPaths.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -98,7 +100,7 @@ bool WriteXBaseFolder(const std::filesystem::path& folder, const std::vector<XBa
         if (!out)
             return false;
     }
-    const std::string command = "python3 '" TULK_XBASE_WRITER "' '" + listPath.string() + "'";
+    const std::string command = std::string("python3 '") + BuildPath("XBASE_WRITER") + "' '" + listPath.string() + "'";
     const int status = std::system(command.c_str());
     std::filesystem::remove(listPath, error);
     return status == 0;

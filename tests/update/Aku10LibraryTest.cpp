@@ -1,4 +1,5 @@
 #include "tests/support/ChildProcess.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/update/UpdateFeeds.h"
 #include "tests/update/UpdateFixture.h"
 #include "update/aku10.h"
@@ -21,7 +22,7 @@ class Aku10LibraryTest : public UpdateFixture {
 protected:
     static std::vector<std::string> HostCommand(const std::vector<std::string>& steps)
     {
-        std::vector<std::string> argv{TULK_UPDATE_HOST, TULK_AKU10};
+        std::vector<std::string> argv{tulk::test::BuildPath("UPDATE_HOST"), tulk::test::BuildPath("AKU10")};
         argv.insert(argv.end(), steps.begin(), steps.end());
         return argv;
     }
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(Aku10LibraryTest, ExportsExactlyItsTwentyFiveFunctions)
 {
-    FILE* nm = popen((std::string("nm -D --defined-only ") + TULK_AKU10).c_str(), "r");
+    FILE* nm = popen((std::string("nm -D --defined-only ") + tulk::test::BuildPath("AKU10")).c_str(), "r");
     ASSERT_NE(nm, nullptr);
     std::set<std::string> names;
     char line[512];
@@ -107,7 +108,7 @@ TEST_F(Aku10LibraryTest, Demonstration)
          "sync", "available", "en", "updates", "en", "language", "1", "updates", "de", "license", "download",
          "install", "/opt/demo/photo", "reboot", "prefs", "7", "0", "1", "release", "session", "Demo", "init",
          "updates", "en", "sync", "updates", "en", "download", "install", "release"});
-    std::ofstream out(std::string(TULK_BINARY_DIR) + "/aku10-demo.txt");
+    std::ofstream out(std::string(tulk::test::BuildPath("BINARY_DIR")) + "/aku10-demo.txt");
     for (const std::string& line : lines)
         out << line << "\n";
     out << "registry Software\\ZepaNetworks\\AutoUpdate\\Demo\n";

@@ -2,6 +2,7 @@
 #include "app/packages/PackageExtract.h"
 #include "app/packages/PackageFile.h"
 #include "app/packages/PackageFolder.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
 
@@ -58,7 +59,7 @@ protected:
 // would leave the marker.
 TEST_F(ContainmentTest, ModulesNamedByAPackageAreNeverLoaded)
 {
-    const std::string module = TULK_MARKER_MODULE;
+    const std::string module = tulk::test::BuildPath("MARKER_MODULE");
     const std::string ini = "[Action.Run]\nhost=" + module + "\nfunction=BVAction_Run\nParameter0=\"\"x\"\"\n";
     const auto asHost = home.path() / "host.zrp";
     ASSERT_TRUE(tulk::test::WritePackage(asHost, std::string("\"uuid\": \"") + kUuid + "\", \"script\": " + JsonString(ini)));

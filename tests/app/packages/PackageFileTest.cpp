@@ -2,6 +2,7 @@
 #include "fuzz/bodies/PackageFuzzBody.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
@@ -249,8 +250,8 @@ TEST_F(PackageFileTest, ExtractsTheIconFromMemory)
 // The seeds of the package fuzzers pass their checks in the normal test run.
 TEST(PackageFuzzCorpus, EveryInputPassesTheCheck)
 {
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "package_file", &FuzzPackageFile);
-    tulk::test::ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "package_icon", &FuzzPackageIcon);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_file", &FuzzPackageFile);
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_icon", &FuzzPackageIcon);
 }
 
 } // namespace

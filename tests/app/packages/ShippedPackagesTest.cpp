@@ -1,6 +1,7 @@
 #include "app/packages/PackageFile.h"
 #include "app/packages/PackageManager.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UrlOpener.h"
 
@@ -24,7 +25,7 @@ TEST(ShippedPackagesTest, GetStartedOpensHomeAndSupport)
     {
         CPackageManager manager;
         int count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(TULK_SHIPPED_PACKAGES)) {
+        for (const auto& entry : std::filesystem::directory_iterator(tulk::test::BuildPath("SHIPPED_PACKAGES"))) {
             std::vector<PackageId> missing;
             ASSERT_EQ(manager.Install("", entry.path().c_str(), missing), 0) << entry.path();
             PackageFile package;

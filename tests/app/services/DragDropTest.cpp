@@ -1,5 +1,6 @@
 #include "app/services/VadroDragDropCollection.h"
 #include "fuzz/bodies/DragDropFuzzBody.h"
+#include "tests/support/BuildPaths.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -133,7 +134,7 @@ TEST(DragDropCollection, ShellDropsGiveFileNamesWithoutTheCollection)
 TEST(DragDropCollection, FuzzCorpusPasses)
 {
     int inputs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TULK_FUZZ_CORPUS) / "drag_drop")) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(tulk::test::BuildPath("FUZZ_CORPUS")) / "drag_drop")) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_EQ(FuzzDragDropCollection(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")

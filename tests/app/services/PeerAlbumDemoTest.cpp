@@ -1,4 +1,5 @@
 #include "platform/image/JpegDecoder.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.IsRunning());
-        m_router = std::make_unique<PeerProgram>(std::vector<std::string>{TULK_PEER_ROUTER},
+        m_router = std::make_unique<PeerProgram>(std::vector<std::string>{BuildPath("PEER_ROUTER")},
                                                  std::vector<std::string>{});
         unsigned port = 0;
         ASSERT_EQ(std::sscanf(m_router->NextAnswer().c_str(), "READY %u", &port), 1);
@@ -78,7 +79,7 @@ protected:
     std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
     {
         return std::make_unique<PeerProgram>(
-            std::vector<std::string>{TULK_SIGNIN_CLIENT, m_server.HttpsUrl("/member/" + user + "/directory"),
+            std::vector<std::string>{BuildPath("SIGNIN_CLIENT"), m_server.HttpsUrl("/member/" + user + "/directory"),
                                      m_server.CaPath(), user, password},
             std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
     }

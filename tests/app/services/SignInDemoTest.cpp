@@ -1,4 +1,5 @@
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
@@ -18,7 +19,7 @@ const std::string kBob = "B0B00000000000000000000000000002";
 // The rig's router in a process of its own; its port, or 0.
 std::unique_ptr<PeerProgram> StartRouter(unsigned& port)
 {
-    auto router = std::make_unique<PeerProgram>(std::vector<std::string>{TULK_PEER_ROUTER}, std::vector<std::string>{});
+    auto router = std::make_unique<PeerProgram>(std::vector<std::string>{BuildPath("PEER_ROUTER")}, std::vector<std::string>{});
     port = 0;
     if (std::sscanf(router->NextAnswer().c_str(), "READY %u", &port) != 1)
         port = 0;
@@ -37,7 +38,7 @@ TEST(SignInDemoTest, SignInActionsReconnectionAndSignOut)
     ASSERT_NE(routerPort, 0u);
     ASSERT_EQ(server.Command("router " + std::to_string(routerPort)), "ok");
     TempHome home{false};
-    PeerProgram client({TULK_SIGNIN_CLIENT, server.HttpsUrl("/member/alice/directory"), server.CaPath(), "alice",
+    PeerProgram client({BuildPath("SIGNIN_CLIENT"), server.HttpsUrl("/member/alice/directory"), server.CaPath(), "alice",
                         "wonderland"},
                        {"PROJECTTULK_HOME=" + home.path().string()});
     ASSERT_EQ(client.NextAnswer(), "READY");

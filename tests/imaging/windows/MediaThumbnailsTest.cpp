@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/PngEncoder.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -56,7 +57,7 @@ protected:
     {
         platform::RegistryReset();
         for (const char* module : {"Tessera.so", "Spindle.so", "Cinebridge.so"})
-            ASSERT_TRUE(RegisterModule(TULK_REGSVR, std::string(TULK_APP_MODULES) + "/" + module)) << module;
+            ASSERT_TRUE(RegisterModule(tulk::test::BuildPath("REGSVR"), std::string(tulk::test::BuildPath("APP_MODULES")) + "/" + module)) << module;
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         m_pluginsCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_plugins);
 

@@ -12,6 +12,7 @@
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/imaging/windows/ThumbProfile.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -190,5 +191,5 @@ TEST_F(ThumbStylesGrabTest, SevenRenderersDrawTheFixtureItems)
             y += grabs[i].height() + 24;
         }
     }
-    EXPECT_TRUE(sheet.save(QStringLiteral(TULK_BUILD_DIR "/thumb-styles.png")));
+    EXPECT_TRUE(sheet.save(QString::fromUtf8(tulk::test::BuildPath("BUILD_DIR")) + QStringLiteral("/thumb-styles.png")));
 }

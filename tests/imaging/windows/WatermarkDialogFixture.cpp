@@ -3,6 +3,7 @@
 #include "database/files/FilePathFunctions.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/UiTheme.h"
@@ -98,7 +99,7 @@ WatermarkInfo WatermarkDialogFixture::Sample(char digit)
 
 void WatermarkDialogFixture::Grab(QWidget& widget, const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::path(TULK_GRAB_DIR);
+    const std::filesystem::path folder = std::filesystem::path(BuildPath("GRAB_DIR"));
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / (name + ".png")).string())));
 }

@@ -4,6 +4,7 @@
 #include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/platform/image/PictureFixtures.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,6 @@ TEST(ImageSafety, DrawingsMakeOnlyWhatShowsWithinTheCallersLimits)
 // The seeds of the picture fuzzers pass their checks in the normal test run.
 TEST(ImageFuzzCorpus, EveryInputPassesItsCheck)
 {
-    ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "image_decoders", &FuzzImageDecoders);
-    ExpectFuzzCorpusPasses(TULK_FUZZ_CORPUS, "jpeg_stream", &FuzzJpegStream);
+    ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "image_decoders", &FuzzImageDecoders);
+    ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "jpeg_stream", &FuzzJpegStream);
 }

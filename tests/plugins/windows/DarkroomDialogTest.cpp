@@ -1,4 +1,5 @@
 #include "media/plugins/PluginManager.h"
+#include "tests/support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(DarkroomDialog, OkStoresTheCheckBoxAndCancelChangesNothing)
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     PluginManager manager;
-    ASSERT_EQ(manager.Load(TULK_DARKROOM), 1);
+    ASSERT_EQ(manager.Load(tulk::test::BuildPath("DARKROOM")), 1);
 
     PluginNotification record;
     record.code = PC_ShowProperties;

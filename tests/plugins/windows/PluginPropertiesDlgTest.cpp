@@ -3,6 +3,7 @@
 #include "media/plugins/PluginManager.h"
 #include "media/plugins/windows/PluginPropertiesDlg.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
@@ -29,7 +30,7 @@ constexpr int kSettingsButton = 12178;
 
 std::string TestModule(int kind)
 {
-    return std::string(TULK_TEST_MODULES) + "/TestNative" + std::to_string(kind) + ".so";
+    return std::string(tulk::test::BuildPath("TEST_MODULES")) + "/TestNative" + std::to_string(kind) + ".so";
 }
 
 // Darkroom and two of the tests' plug-ins, one switched off and one whose
@@ -43,7 +44,7 @@ protected:
         GetUiTheme().Init();
         m_options.emplace();
         ASSERT_TRUE(m_options->Open("Software\\Project Tulk\\Test", nullptr));
-        ASSERT_EQ(m_plugins.Load(TULK_DARKROOM), 1);
+        ASSERT_EQ(m_plugins.Load(tulk::test::BuildPath("DARKROOM")), 1);
         ASSERT_EQ(m_plugins.Load(TestModule(1)), 1);
         ASSERT_EQ(m_plugins.Load(TestModule(3)), 1);
         ASSERT_EQ(m_plugins.GetCount(), 3u);
@@ -117,7 +118,7 @@ TEST_F(PluginPropertiesDlgTest, ListsEachNamedPluginWithItsStateAndSettingsFollo
 
     list.SelectItem(0);
     dialog.UpdateDialogControls(true);
-    (void)dialog.grab().save(QStringLiteral(TULK_BUILD_DIR "/plugin-settings.png"));
+    (void)dialog.grab().save(QString::fromUtf8(tulk::test::BuildPath("BUILD_DIR")) + QStringLiteral("/plugin-settings.png"));
 }
 
 TEST_F(PluginPropertiesDlgTest, SettingsKeepThePluginsAnswerAndTheNextStartSendsItBack)
@@ -135,7 +136,7 @@ TEST_F(PluginPropertiesDlgTest, SettingsKeepThePluginsAnswerAndTheNextStartSends
     // A new session loads Darkroom afresh (fast decode on) and hands it the
     // stored byte: its window then opens with the box cleared.
     m_plugins.UnloadAll();
-    ASSERT_EQ(m_plugins.Load(TULK_DARKROOM), 1);
+    ASSERT_EQ(m_plugins.Load(tulk::test::BuildPath("DARKROOM")), 1);
     ASSERT_TRUE(SendStoredPluginSettings(m_plugins, 4097, *m_options));
     bool shownChecked = true;
     QTimer::singleShot(0, qApp, [&shownChecked] {

@@ -3,6 +3,7 @@
 #include "app/services/windows/MyListBoxEx.h"
 #include "app/services/windows/NavToolBar.h"
 #include "core/text/StringIds.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
@@ -21,7 +22,7 @@ namespace {
 TEST(SmallWindowsTest, AcknowledgementsShowTheLibrariesOrNothing)
 {
     TestApp();
-    CAckDlg dialog(nullptr, TULK_ACKNOWLEDGE_FOLDER "/");
+    CAckDlg dialog(nullptr, std::string(tulk::test::BuildPath("ACKNOWLEDGE_FOLDER")) + "/");
     dialog.InitDialog();
     const QString text = dialog.Viewer()->toPlainText();
     for (const char* library : {"Qt 6", "SQLite", "Expat", "zlib", "libjpeg-turbo", "libpng", "LibTIFF", "libexif",
