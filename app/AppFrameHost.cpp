@@ -7,6 +7,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/media/MediaTranscodeMgr.h"
+#include "media/MediaStreamMgr.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/requests/ServerResponseHandler.h"
@@ -27,6 +28,11 @@ bool CAppFrameHost::IsOnline()
 void CAppFrameHost::PollPendingActions()
 {
     ::PollPendingActions();
+}
+
+void CAppFrameHost::ExpireIdleWriters()
+{
+    GetMediaStreamMgr()->CheckWriterTimeouts();
 }
 
 void CAppFrameHost::PollContactsOnlineStatus()

@@ -14,6 +14,8 @@ public:
 
     bool IsOnline() override;
     void PollPendingActions() override;
+    // Stops the media writers whose peers stopped taking data.
+    void ExpireIdleWriters() override;
     void PollContactsOnlineStatus() override;
     void StartTranscoding() override;
     void UnsubscribeNetworkEvents() override;

@@ -30,14 +30,6 @@ constexpr int kMediaChunkSize = 16384;
 
 CPeerRequestHost::CPeerRequestHost(std::function<void(const std::string&)> record) : m_record(std::move(record))
 {
-    // Until the media engine renders files into streams, a served stream
-    // carries its descriptor and is closed at once: the peer hears the end
-    // instead of waiting on an open stream.
-    if (CMediaStreamMgr* const manager = GetMediaStreamMgr())
-        manager->SetWriter([](const std::string&, IRefCounted* stream) {
-            if (auto* outgoing = dynamic_cast<OutgoingPeerStream*>(stream))
-                (void)outgoing->Close();
-        });
 }
 
 std::string CPeerRequestHost::GetClientGUID()
@@ -194,5 +186,5 @@ void CPeerRequestHost::StartMediaStream(const std::string& peerId, const std::st
     int chunkSize = kMediaChunkSize;
     RefPtr<OutgoingPeerStream> stream;
     if (core->OpenPeerStream(peerId, descriptor, streamId, &chunkSize, &stream, true) == 0 && stream)
-        (void)manager->StartMediaWriter(fileGuid, peerId, RefPtr<IRefCounted>(stream.get()));
+        (void)manager->StartMediaWriter(fileGuid, peerId, stream);
 }

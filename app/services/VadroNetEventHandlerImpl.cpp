@@ -12,8 +12,10 @@
 #include "database/albums/PeerAccessQuery.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "media/MediaStreamMgr.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
+#include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/peers/SenderContact.h"
 #include "ui/controls/UiEvents.h"
@@ -184,6 +186,13 @@ int VadroNetEventHandlerImpl::RetainDownloadSink(IRefCounted* dataObject)
     else
         return VNC_InvalidParameter;
     return VNC_OK;
+}
+
+int VadroNetEventHandlerImpl::OnMediaStreamRequest(const std::string& peerId, const std::string&,
+                                                   const std::string& descriptor, IncomingPeerStream* stream)
+{
+    return GetMediaStreamMgr()->StartReader(RefPtr<IncomingPeerStream>(stream), descriptor, peerId) ? VNC_OK
+                                                                                                  : VNC_Declined;
 }
 
 int VadroNetEventHandlerImpl::OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink)

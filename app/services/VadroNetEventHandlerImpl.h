@@ -30,6 +30,11 @@ public:
     int OpenDownloadSink(const DownloadRecord& record, RefPtr<IRefCounted>& sink) override;
     int WriteDownloadData(IRefCounted* sink, const void* bytes, int length) override;
     void CloseDownloadSink(IRefCounted* sink, bool success) override;
+    // A media stream a member sends: the media stream manager plays it.
+    // Declined when its descriptor names no media stream, so the stream is
+    // closed instead of left unread.
+    int OnMediaStreamRequest(const std::string& peerId, const std::string& streamId, const std::string& descriptor,
+                             IncomingPeerStream* stream) override;
 
     // The member could not serve the download `transferKey` for `reason`
     // (its VNC code; 0 is none): logged, and the download fails when it was
