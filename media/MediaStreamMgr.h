@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/live/RefCounted.h"
+#include "netcore/streams/IncomingPeerStream.h"
+#include "netcore/streams/OutgoingPeerStream.h"
 #include "platform/MessageTarget.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/Interfaces.h"
@@ -18,8 +20,6 @@
 
 class CLiveOption;
 class Clock;
-class IncomingPeerStream;
-class OutgoingPeerStream;
 
 // What the transfer dialog shows of a stream.
 struct StreamSummary {

@@ -11,14 +11,13 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/StreamPeerPair.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -26,20 +25,7 @@ using namespace platform;
 namespace tulk::test {
 namespace {
 
-constexpr int kWaitMs = 20000;
 const std::string kFile = "00112233445566778899AABBCCDDEEFF";
-
-// Bounded wait for a condition another thread brings about.
-bool WaitUntil(const std::function<bool()>& ready)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::string Descriptor(const std::string& fileGuid)
 {
@@ -152,10 +138,10 @@ TEST_F(MediaStreamMgrTest, AWriterServesTheFileUntilTheViewerClosesAndLeavesOneH
 
     // The sink's set-up reaches the viewer: the graph runs.
     int available = 0;
-    ASSERT_TRUE(WaitUntil([&] { return m_pair.incoming->GetAvailable(available) == 0 && available > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return m_pair.incoming->GetAvailable(available) == 0 && available > 0; }));
     (void)m_pair.incoming->Close();
-    ASSERT_TRUE(WaitUntil([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
-    ASSERT_TRUE(WaitUntil([&] { return ActiveSlots() == 0; })) << "the slot is given back";
+    ASSERT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveSlots() == 0; })) << "the slot is given back";
     EXPECT_EQ(OnlyKey(CMediaStreamMgr::kWriterStream, true), key);
     ASSERT_TRUE(m_manager->GetFinishedWriterInfo(key, summary));
     EXPECT_EQ(summary.item, kFile);
@@ -170,9 +156,9 @@ TEST_F(MediaStreamMgrTest, AWriterThatCannotFindItsSourceClosesTheStreamAndGives
     ServeWhenReleased("", E_FAIL);
     m_release->Set();
     ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, m_pair.outgoing));
-    EXPECT_TRUE(WaitUntil([&] { return ViewerHeardTheClose(); }));
-    EXPECT_TRUE(WaitUntil([&] { return !OnlyKey(CMediaStreamMgr::kWriterStream, true).empty(); }));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveSlots() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return ViewerHeardTheClose(); }));
+    EXPECT_TRUE(WaitFor([&] { return !OnlyKey(CMediaStreamMgr::kWriterStream, true).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return ActiveSlots() == 0; }));
 }
 
 TEST_F(MediaStreamMgrTest, AWriterThatSentNothingIsTimedOutFromItsStart)
@@ -189,9 +175,9 @@ TEST_F(MediaStreamMgrTest, AWriterThatSentNothingIsTimedOutFromItsStart)
     m_manager->CheckWriterTimeouts();
     EXPECT_NE(m_pair.outgoing->GetState(), PeerStreamOpen) << "61 s is stopped";
     m_release->Set();
-    EXPECT_TRUE(WaitUntil([&] { return ViewerHeardTheClose(); }));
-    EXPECT_TRUE(WaitUntil([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveSlots() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return ViewerHeardTheClose(); }));
+    EXPECT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
+    EXPECT_TRUE(WaitFor([&] { return ActiveSlots() == 0; }));
 }
 
 TEST_F(MediaStreamMgrTest, DeletionClosesLiveStreamsAndJoinsEveryWorker)
@@ -209,8 +195,8 @@ TEST_F(MediaStreamMgrTest, DeletionClosesLiveStreamsAndJoinsEveryWorker)
     ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, second.outgoing));
     ASSERT_TRUE(m_manager->StartReader(second.incoming, Descriptor(kFile), StreamPeerPair::kOwner));
     int available = 0;
-    ASSERT_TRUE(WaitUntil([&] { return m_pair.incoming->GetAvailable(available) == 0 && available > 0; }));
-    ASSERT_TRUE(WaitUntil([&] { return player->Pending() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return m_pair.incoming->GetAvailable(available) == 0 && available > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return player->Pending() == 1; }));
     EXPECT_EQ(ActiveSlots(), 2u);
     m_manager.reset();
     EXPECT_NE(m_pair.outgoing->GetState(), PeerStreamOpen);
@@ -239,9 +225,9 @@ TEST_F(MediaStreamMgrTest, AReaderHandsItsGraphToThePlayerAndIsListedBeforeWrite
         ASSERT_TRUE(play->graph);
         EXPECT_EQ(play->fileGuid, kFile);
     } // the player lets go of the graph: the reader goes, and so does its entry
-    ASSERT_TRUE(WaitUntil([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kOwner); }));
-    EXPECT_TRUE(WaitUntil([&] { return ViewerHeardTheClose(); }));
-    ASSERT_TRUE(WaitUntil([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
+    ASSERT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kOwner); }));
+    EXPECT_TRUE(WaitFor([&] { return ViewerHeardTheClose(); }));
+    ASSERT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
 
     std::vector<std::string> finished;
     m_manager->ListFinishedStreams(finished, 3);
@@ -270,8 +256,8 @@ TEST_F(MediaStreamMgrTest, AReaderWhoseGraphCannotBeBuiltTellsThePlayerAndCloses
     ASSERT_TRUE(message);
     EXPECT_EQ(reinterpret_cast<const CMediaStreamMgr::StreamError*>(message->lParam)->fileGuid, kFile);
     message.reset();
-    EXPECT_TRUE(WaitUntil([&] { return !OnlyKey(CMediaStreamMgr::kReaderStream, true).empty(); }));
-    EXPECT_TRUE(WaitUntil([&] { return m_pair.outgoing->GetState() != PeerStreamOpen; }));
+    EXPECT_TRUE(WaitFor([&] { return !OnlyKey(CMediaStreamMgr::kReaderStream, true).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return m_pair.outgoing->GetState() != PeerStreamOpen; }));
 }
 
 } // namespace
