@@ -2,6 +2,7 @@
 
 #include "app/services/NetworkCoreStartup.h"
 #include "core/runtime/Log.h"
+#include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
 
 CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
@@ -12,6 +13,19 @@ CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
 CNetworkServices::~CNetworkServices()
 {
     StopNetworkThreads();
+}
+
+void CNetworkServices::SetMediaPlayerCache(const std::string&)
+{
+    if (!m_player)
+        m_player = std::make_unique<HeadlessStreamPlayer>();
+    GetMediaStreamMgr()->SetPlayerWindow(m_player->Window());
+}
+
+void CNetworkServices::DestroyMediaPlayerWindow()
+{
+    GetMediaStreamMgr()->SetPlayerWindow({});
+    m_player.reset();
 }
 
 void CNetworkServices::StartNetworkCore()

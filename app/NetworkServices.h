@@ -4,11 +4,13 @@
 #include "app/services/NetworkApplication.h"
 #include "app/services/TransferHost.h"
 #include "core/runtime/CurrentInstance.h"
+#include "media/streaming/HeadlessStreamPlayer.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
 
+#include <memory>
 #include <optional>
 
 // The subsystems of the network side as start-up and the session call them:
@@ -34,6 +36,10 @@ public:
     void StopNetworkThreads() override;
     bool IsOnline() override;
     void MarkOffline() override;
+    // Until the media player window exists, received streams play in a
+    // player without a window for the length of the session.
+    void SetMediaPlayerCache(const std::string& folder) override;
+    void DestroyMediaPlayerWindow() override;
 
     CNetworkApplication& Application() { return m_application; }
 
@@ -49,4 +55,5 @@ private:
     CRemotePullPools m_pulls {m_transfers, m_transferHost};
     std::optional<CurrentInstance<IRemoteThumbRequester>::Scope> m_pullsCurrent;
     bool m_threadsStarted = false;
+    std::unique_ptr<HeadlessStreamPlayer> m_player;
 };

@@ -36,6 +36,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
+#include "media/MediaStreamMgr.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
 #include "database/dispatch/WFDispatch.h"
@@ -374,6 +375,7 @@ void CVadroApp::BuildSessionSteps()
     m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
     const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
+    m_steps.AddStop("DeleteMediaStreamMgr", [] { GetMediaStreamMgr()->StopAllStreams(); });
     const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services->StopTransferManager(); });
     const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services->StopNetworkThreads(); });
     const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services->StopRemoteImagePulls(); });

@@ -104,6 +104,13 @@ CMediaStreamMgr::CMediaStreamMgr() : CMediaStreamMgr(Clock::Real()) {}
 
 CMediaStreamMgr::~CMediaStreamMgr()
 {
+    StopAllStreams();
+    const std::lock_guard lock(m_mutex);
+    m_stopping = true; // for good: the book goes with the manager
+}
+
+void CMediaStreamMgr::StopAllStreams()
+{
     std::vector<std::weak_ptr<Delivery>> pending;
     {
         const std::lock_guard lock(m_mutex);
@@ -126,10 +133,12 @@ CMediaStreamMgr::~CMediaStreamMgr()
     }
     for (Worker& worker : workers)
         worker.thread.join();
-    // Readers whose graph a player still holds end with the book's last
-    // reference; their streams are closed already.
+    // Readers whose graph a player still holds leave the book when the
+    // player lets go; their streams are closed already.
     ClearFinishedReaders();
     ClearFinishedWriters();
+    const std::lock_guard lock(m_mutex);
+    m_stopping = false;
 }
 
 void CMediaStreamMgr::SetSourceResolver(SourceResolver resolver)

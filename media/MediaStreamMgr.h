@@ -71,6 +71,9 @@ public:
     CMediaStreamMgr();
     // Closes every stream and joins every worker.
     ~CMediaStreamMgr();
+    // The same at the end of a session, before the network core stops;
+    // streams asked for meanwhile are refused, later ones served again.
+    void StopAllStreams();
     CMediaStreamMgr(const CMediaStreamMgr&) = delete;
     CMediaStreamMgr& operator=(const CMediaStreamMgr&) = delete;
 

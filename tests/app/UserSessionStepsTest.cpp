@@ -208,7 +208,7 @@ const std::vector<std::string> kStartSteps = {
     "LoadImagePlugins", "StartIdleTracking", "DiscoverSystemEditors", "SessionStarted"};
 const std::vector<std::string> kStopSteps = {
     "DeleteTranscodeManager", "WaitForPublicAlbumPass", "StopIdleTracking", "UnloadImagePlugins",
-    "StopTransferManager", "StopNetworkThreads", "StopRemoteImagePulls", "DestroyMediaPlayerWindow",
+    "DeleteMediaStreamMgr", "StopTransferManager", "StopNetworkThreads", "StopRemoteImagePulls", "DestroyMediaPlayerWindow",
     "WaitForDispatchersIdle", "StopDispatchers", "ClearSessionData", "ReleaseLiveCollections", "DeleteImageCache",
     "UpdateRunAtStartup", "CloseUserDatabases", "CloseUserSettings", "SessionStopped"};
 

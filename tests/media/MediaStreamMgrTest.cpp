@@ -2,6 +2,7 @@
 #include "core/threads/PPL_Event.h"
 #include "core/xml/XmlDocument.h"
 #include "media/MediaStreamMgr.h"
+#include "media/streaming/HeadlessStreamPlayer.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "platform/QueueMessageTarget.h"
@@ -205,6 +206,24 @@ TEST_F(MediaStreamMgrTest, DeletionClosesLiveStreamsAndJoinsEveryWorker)
     EXPECT_EQ(ActiveSlots(), 0u) << "every worker ran to its end";
 }
 
+TEST_F(MediaStreamMgrTest, TheEndOfASessionStopsItsStreamsAndLaterOnesAreServed)
+{
+    ServeWhenReleased(FixturePath());
+    m_release->Set();
+    ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, m_pair.outgoing));
+    ASSERT_TRUE(WaitFor([&] { return ActiveSlots() == 1; }));
+    m_manager->StopAllStreams();
+    EXPECT_NE(m_pair.outgoing->GetState(), PeerStreamOpen);
+    EXPECT_EQ(ActiveSlots(), 0u);
+    EXPECT_FALSE(m_manager->HasStreamToPeer(StreamPeerPair::kViewer));
+
+    StreamPeerPair next;
+    ASSERT_TRUE(next.Open());
+    ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, next.outgoing));
+    EXPECT_TRUE(m_manager->HasStreamToPeer(StreamPeerPair::kViewer));
+    m_manager.reset();
+}
+
 // The viewer's side: the received stream's playback graph goes to the player.
 TEST_F(MediaStreamMgrTest, AReaderHandsItsGraphToThePlayerAndIsListedBeforeWriters)
 {
@@ -241,6 +260,24 @@ TEST_F(MediaStreamMgrTest, AReaderHandsItsGraphToThePlayerAndIsListedBeforeWrite
     finished.clear();
     m_manager->ListFinishedStreams(finished, 3);
     EXPECT_EQ(finished, std::vector<std::string>{OnlyKey(CMediaStreamMgr::kWriterStream, true)});
+}
+
+TEST_F(MediaStreamMgrTest, TheHeadlessPlayerPlaysAReceivedStreamUntilItsOwnerStopsIt)
+{
+    ServeWhenReleased(FixturePath());
+    m_release->Set();
+    HeadlessStreamPlayer player;
+    m_manager->SetPlayerWindow(player.Window());
+    ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, m_pair.outgoing));
+    ASSERT_TRUE(m_manager->StartReader(m_pair.incoming, Descriptor(kFile), StreamPeerPair::kOwner));
+    ASSERT_TRUE(WaitFor([&] { return player.PlayingFile() == kFile; }));
+
+    m_manager->StopStream(OnlyKey(CMediaStreamMgr::kWriterStream, false));
+    ASSERT_TRUE(WaitFor([&] { return player.PlayingFile().empty(); }));
+    EXPECT_EQ(player.LastMessage(), "This media stream has been cancelled by the remote peer.");
+    EXPECT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kOwner); }))
+        << "the reader's entry ends with the graph";
+    EXPECT_FALSE(OnlyKey(CMediaStreamMgr::kReaderStream, true).empty());
 }
 
 TEST_F(MediaStreamMgrTest, AReaderWhoseGraphCannotBeBuiltTellsThePlayerAndClosesTheStream)

@@ -1,0 +1,151 @@
+#include "media/streaming/HeadlessStreamPlayer.h"
+
+#include "core/runtime/Log.h"
+#include "core/threads/PPL_Thread.h"
+#include "media/MediaStreamMgr.h"
+#include "platform/QueueMessageTarget.h"
+
+#include <chrono>
+
+using namespace platform;
+
+namespace {
+
+// The reader filter of a graph, found by the interface it offers.
+ComPtr<INetReaderStatus> FindReaderStatus(IGraphBuilder* graph)
+{
+    ComPtr<IEnumFilters> filters;
+    if (graph->EnumFilters(filters.Out()) != S_OK)
+        return {};
+    for (;;) {
+        ComPtr<IBaseFilter> filter;
+        ULONG fetched = 0;
+        if (filters->Next(1, filter.Out(), &fetched) != S_OK || fetched != 1)
+            return {};
+        ComPtr<INetReaderStatus> status;
+        if (filter.As(IID_INetReaderStatus, status) == S_OK)
+            return status;
+    }
+}
+
+} // namespace
+
+HeadlessStreamPlayer::HeadlessStreamPlayer() : m_window(std::make_shared<QueueMessageTarget>())
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+HeadlessStreamPlayer::~HeadlessStreamPlayer()
+{
+    m_closing = true;
+    m_window->Close();
+    m_thread.join();
+}
+
+MessageTargetRef HeadlessStreamPlayer::Window() const
+{
+    return m_window;
+}
+
+std::string HeadlessStreamPlayer::PlayingFile() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_playing;
+}
+
+std::string HeadlessStreamPlayer::LastMessage() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastMessage;
+}
+
+void HeadlessStreamPlayer::Run()
+{
+    PPL_SetThreadName("HeadlessStreamPlayer");
+    while (!m_closing) {
+        if (const auto message = m_window->Wait(std::chrono::hours(1)))
+            Handle(*message);
+    }
+    // Messages still queued go unhandled; their payloads free what they own.
+    while (m_window->Wait(std::chrono::milliseconds(0))) {
+    }
+    Drop();
+}
+
+void HeadlessStreamPlayer::Handle(const Message& message)
+{
+    switch (message.id) {
+    case CMediaStreamMgr::kPlayGraphMessage: {
+        const auto* play = reinterpret_cast<const CMediaStreamMgr::PlayGraph*>(message.lParam);
+        if (play && play->graph)
+            Play(play->graph.Get(), play->fileGuid);
+        break;
+    }
+    case CMediaStreamMgr::kStreamErrorMessage: {
+        int status = 0;
+        if (m_status)
+            (void)m_status->GetStatus(&status);
+        Drop();
+        Show(status == NetReaderClosedByPeer ? "This media stream has been cancelled by the remote peer."
+                                             : "Error rendering file");
+        break;
+    }
+    case kReaderNoticeMessage: {
+        int status = NetReaderStreaming;
+        if (!m_status || message.wParam != NetReaderStatusChanged || m_status->GetStatus(&status) != S_OK
+            || status == NetReaderStreaming)
+            break;
+        Drop();
+        if (status == NetReaderClosedByPeer)
+            Show("This media stream has been cancelled by the remote peer.");
+        else if (status == NetReaderFailed)
+            Show("Error rendering file");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void HeadlessStreamPlayer::Play(IGraphBuilder* graph, const std::string& fileGuid)
+{
+    Drop();
+    ComPtr<IMediaControl> control;
+    const ComPtr<IGraphBuilder> held = ComPtr<IGraphBuilder>::Share(graph);
+    if (held.As(IID_IMediaControl, control) != S_OK)
+        return;
+    m_status = FindReaderStatus(graph);
+    if (m_status)
+        (void)m_status->SetNotifyWindow(m_window, kReaderNoticeMessage);
+    m_graph = held;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_playing = fileGuid;
+    }
+    if (FAILED(control->Run())) {
+        Drop();
+        Show("Error rendering file");
+    }
+}
+
+void HeadlessStreamPlayer::Drop()
+{
+    if (m_graph) {
+        ComPtr<IMediaControl> control;
+        if (m_graph.As(IID_IMediaControl, control) == S_OK)
+            (void)control->Stop();
+    }
+    if (m_status)
+        (void)m_status->SetNotifyWindow({}, 0);
+    m_status = nullptr;
+    m_graph = nullptr;
+    const std::lock_guard lock(m_mutex);
+    m_playing.clear();
+}
+
+void HeadlessStreamPlayer::Show(const std::string& text)
+{
+    PPL_LogPrint(2, "Media player: %s", text.c_str());
+    const std::lock_guard lock(m_mutex);
+    m_lastMessage = text;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "media/streaming/INetReaderStatus.h"
+#include "platform/MessageTarget.h"
+#include "platform/com/ComPtr.h"
+#include "platform/dshow/Interfaces.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+class QueueMessageTarget;
+}
+
+// Plays the streams a member receives while the program has no media player
+// window: on a thread of its own it takes the graph of the stream manager's
+// play message and runs it, following the reader's status, and lets go of it
+// when the stream ends or fails, when another graph comes, or when it is
+// destroyed. What a window would show is logged.
+class HeadlessStreamPlayer {
+public:
+    // The reader's notices to the player.
+    static constexpr std::uint32_t kReaderNoticeMessage = 1040;
+
+    HeadlessStreamPlayer();
+    // Stops the graph it plays, then its thread.
+    ~HeadlessStreamPlayer();
+    HeadlessStreamPlayer(const HeadlessStreamPlayer&) = delete;
+    HeadlessStreamPlayer& operator=(const HeadlessStreamPlayer&) = delete;
+
+    // Where the stream manager sends its play and error messages.
+    platform::MessageTargetRef Window() const;
+
+    // The file of the graph it plays; empty when it plays none.
+    std::string PlayingFile() const;
+    // The text a window would show last, empty before any.
+    std::string LastMessage() const;
+
+private:
+    void Run();
+    void Handle(const platform::Message& message);
+    void Play(platform::IGraphBuilder* graph, const std::string& fileGuid);
+    // Stops and lets go of the graph; the reader's entry ends with it.
+    void Drop();
+    void Show(const std::string& text);
+
+    std::shared_ptr<platform::QueueMessageTarget> m_window;
+    std::atomic<bool> m_closing{false};
+    mutable std::mutex m_mutex; // what the tests read
+    std::string m_playing;
+    std::string m_lastMessage;
+    // Only on the player's thread.
+    platform::ComPtr<platform::IGraphBuilder> m_graph;
+    platform::ComPtr<INetReaderStatus> m_status;
+    std::thread m_thread;
+};
