@@ -86,16 +86,20 @@ struct CMediaStreamMgr::ReaderCompletion {
 
 void CMediaStreamMgr::Book::Remove(const std::string& key)
 {
-    StreamEntry ended; // its stream is let go of after the lock
+    // The stream's rate is read without the book's lock: the stream takes the
+    // network core's lock, under which the core calls the manager.
+    StreamEntry ended;
     {
         const std::lock_guard lock(mutex);
         const auto it = active.find(key);
         if (it == active.end())
             return;
-        (it->second.kind == kReaderStream ? finishedReaders : finishedWriters)[key] = Summarize(key, it->second);
         ended = std::move(it->second);
         active.erase(it);
     }
+    StreamSummary summary = Summarize(key, ended);
+    const std::lock_guard lock(mutex);
+    (ended.kind == kReaderStream ? finishedReaders : finishedWriters)[key] = std::move(summary);
 }
 
 CMediaStreamMgr::CMediaStreamMgr(Clock& clock) : m_clock(clock), m_resolver(ResolveWriterSource) {}
@@ -443,11 +447,15 @@ StreamSummary CMediaStreamMgr::Summarize(const std::string& key, const StreamEnt
 
 bool CMediaStreamMgr::GetActiveStreamInfo(const std::string& key, StreamSummary& out) const
 {
-    const std::lock_guard lock(m_book->mutex);
-    const auto it = m_book->active.find(key);
-    if (it == m_book->active.end())
-        return false;
-    out = Summarize(key, it->second);
+    StreamEntry entry;
+    {
+        const std::lock_guard lock(m_book->mutex);
+        const auto it = m_book->active.find(key);
+        if (it == m_book->active.end())
+            return false;
+        entry = it->second;
+    }
+    out = Summarize(key, entry); // outside the lock, as in Book::Remove
     return true;
 }
 
