@@ -75,6 +75,18 @@ protected:
         album->AlbumName.SetValue(name);
         return album;
     }
+    // Two file objects, ...03 with its file record and ...04 without one.
+    static std::unique_ptr<CSelfManagedCollection> Picked()
+    {
+        std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
+        auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
+        auto record = std::make_unique<CT_FileInfo>();
+        record->FileGUID.SetValue("F0000000000000000000000000000003");
+        withRecord->AttachRecord(record.release());
+        EXPECT_GT(objects->AddObject(withRecord.release()), 0);
+        EXPECT_GT(objects->AddObject(new TestFileObject("F0000000000000000000000000000004")), 0);
+        return objects;
+    }
     static int Links(const std::string& album)
     {
         const CT_AlbumToFiles link;
@@ -209,13 +221,7 @@ TEST_F(AlbumContentsTest, AddingFilesAndAlbumsWithFiles)
     EXPECT_EQ(Links(kAlbum), 2);
 
     // A collection: only objects that carry a file record become links.
-    const std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
-    auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
-    auto record = std::make_unique<CT_FileInfo>();
-    record->FileGUID.SetValue("F0000000000000000000000000000003");
-    withRecord->AttachRecord(record.release());
-    ASSERT_GT(objects->AddObject(withRecord.release()), 0);
-    ASSERT_GT(objects->AddObject(new TestFileObject("F0000000000000000000000000000004")), 0);
+    const auto objects = Picked();
     ASSERT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get()));
     EXPECT_EQ(Links(kAlbum), 3);
     EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, "F0000000000000000000000000000003"));
@@ -260,12 +266,7 @@ TEST_F(AlbumContentsTest, AddsAndTheFilesTestWaitForTheirOwnCommandAlone)
     WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddFileGuidsToAlbum(kAlbum, &guids)); });
     EXPECT_EQ(Links(kAlbum), 2);
 
-    const std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
-    auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
-    auto record = std::make_unique<CT_FileInfo>();
-    record->FileGUID.SetValue("F0000000000000000000000000000003");
-    withRecord->AttachRecord(record.release());
-    ASSERT_GT(objects->AddObject(withRecord.release()), 0);
+    const auto objects = Picked();
     WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get())); });
     EXPECT_EQ(Links(kAlbum), 3);
 
