@@ -5,13 +5,15 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DbCall.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "imaging/LivePicDecoder.h"
 #include "platform/ComApartment.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -59,9 +61,18 @@ int DecodeFileByGuid(const std::string& fileKey, Bitmap32& bitmap)
 void ReportNoSearchResults(const std::string& collectionKey)
 {
     const bool com = platform::EnterComApartment();
-    if (DBDispatch* dispatch = GetDBDispatch())
-        (void)dispatch->WaitIdle();
-    SetCollectionMessage(collectionKey, LoadStringResource(IDS_SEARCH_NO_RESULTS).value_or(""));
+    // An empty command at the database queue's tail: the notice goes out from
+    // the database thread once the search's own work queued before it has run,
+    // and this thread goes on at once.
+    auto tell = [collectionKey, text = LoadStringResource(IDS_SEARCH_NO_RESULTS).value_or("")](int) {
+        SetCollectionMessage(collectionKey, text);
+    };
+    const DbCallPoster inPlace = [](std::function<void()> call) {
+        call();
+        return true;
+    };
+    if (!DB_CallThen([] { return 0; }, inPlace, tell))
+        tell(0); // no session: nothing queued to wait for
     if (com)
         platform::LeaveComApartment();
 }

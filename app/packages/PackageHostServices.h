@@ -19,7 +19,7 @@ int DecodePictureFile(const std::string& path, Bitmap32& bitmap);
 int DecodeJpegMemory(const std::uint8_t* bytes, std::size_t length, Bitmap32& bitmap);
 // The local file of the file key, decoded as above; 0 when the key has no local file.
 int DecodeFileByGuid(const std::string& fileKey, Bitmap32& bitmap);
-// Thread body of a search that found nothing: waits until the database has
-// run everything queued, then tells the collection's view "Search complete.
-// No results were found.".
+// Thread body of a search that found nothing: tells the collection's view
+// "Search complete.  No results were found." once the database has run what
+// was queued before (the notice is queued behind it; nothing waits).
 void ReportNoSearchResults(const std::string& collectionKey);

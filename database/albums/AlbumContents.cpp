@@ -37,13 +37,6 @@ bool ReadAlbum(const std::string& albumGuid, CT_AlbumInfo& album)
     return !albumGuid.empty() && RunDbCommandNow(read) && album.AlbumGUID.GetValue() == albumGuid;
 }
 
-// Queues one link per FileGUID in order; false at the first refused post.
-bool QueueLinks(const std::string& albumGuid, const std::vector<std::string>& fileGuids)
-{
-    return std::all_of(fileGuids.begin(), fileGuids.end(),
-                       [&albumGuid](const std::string& fileGuid) { return DB_AddFileToAlbum(albumGuid, fileGuid); });
-}
-
 // The FileGUIDs of the file objects of the collection, in its order.
 std::vector<std::string> FileGuidsOf(const CLiveCollection& collection)
 {
@@ -65,14 +58,29 @@ std::vector<std::string> FileGuidsOf(const CLiveCollection& collection)
     return fileGuids;
 }
 
-// A begin, the links and, once they have run, the commit.
-bool AddLinksInTransaction(const std::string& albumGuid, const std::vector<std::string>& fileGuids)
+// The album's row (when newAlbum is given) and one link per FileGUID in order,
+// as one command in one transaction that the caller waits for alone. False
+// on the database thread, when the command could not run, or when the new
+// album's row could not be written (then no link is added). A link that is
+// there already is passed over.
+bool AddLinksInOneCommand(const std::string& albumGuid, const std::vector<std::string>& fileGuids,
+                          const CT_AlbumInfo* newAlbum, const std::string& parentGuid)
 {
-    if (OnDatabaseThread() || DB_BeginTransaction(false) != 1)
+    if (OnDatabaseThread())
         return false;
-    const bool queued = QueueLinks(albumGuid, fileGuids);
-    (void)DB_CommitTransaction(true); // answers only whether the commit was queued
-    return queued;
+    const auto added = DB_Call([&albumGuid, &fileGuids, newAlbum, &parentGuid] {
+        if (newAlbum) {
+            CAddAlbumInfoCmd album(newAlbum, parentGuid);
+            if (!album.Execute())
+                return false;
+        }
+        for (const std::string& fileGuid : fileGuids) {
+            CAddFileToAlbumCmd link(albumGuid, fileGuid);
+            (void)link.Execute(); // fails only for a link that is there already
+        }
+        return true;
+    });
+    return added && *added;
 }
 
 // The FileGUIDs ordered by their files' full local paths, then by FileGUID;
@@ -113,15 +121,15 @@ bool DB_FetchFilesInAlbum(const std::string& albumGuid, CBaseCollection* collect
 
 bool DB_AlbumHasFiles(const std::string& albumGuid)
 {
-    // The fetch holds the collection and the flag until it has run.
     if (OnDatabaseThread())
         return false;
-    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create());
-    int changed = 0;
-    if (!DB_FetchFilesInAlbumEx(albumGuid, files.get(), &changed))
-        return false;
-    WaitForDatabaseIdle();
-    return files->GetCount() != 0;
+    // The listing in one command, its objects let go on the database thread.
+    const auto hasFiles = DB_Call([&albumGuid] {
+        std::vector<std::unique_ptr<CLiveContainerObject>> objects;
+        CFetchFilesInAlbumCmd fetch(albumGuid, &objects, nullptr);
+        return fetch.Execute() != 0 && !objects.empty();
+    });
+    return hasFiles && *hasFiles;
 }
 
 bool DB_IsFileInAlbum(const std::string& albumGuid, const std::string& fileGuid)
@@ -155,30 +163,24 @@ bool DB_GetAlbumName(const std::string& albumGuid, std::string& name)
 
 bool DB_AddFilesToAlbum(const std::string& albumGuid, CLiveCollection* collection)
 {
-    return collection && AddLinksInTransaction(albumGuid, FileGuidsOf(*collection));
+    return collection && AddLinksInOneCommand(albumGuid, FileGuidsOf(*collection), nullptr, "");
 }
 
 bool DB_AddFileGuidsToAlbum(const std::string& albumGuid, const std::vector<std::string>* fileGuids)
 {
-    return fileGuids && AddLinksInTransaction(albumGuid, *fileGuids);
+    return fileGuids && AddLinksInOneCommand(albumGuid, *fileGuids, nullptr, "");
 }
 
 bool DB_AddAlbumWithFiles(const CT_AlbumInfo* album, CLiveCollection* collection, const std::string& parentGuid)
 {
-    if (!album || !collection || OnDatabaseThread() || !DB_AddAlbumInfo(album, parentGuid))
-        return false;
-    // The album's row goes in before its links.
-    WaitForDatabaseIdle();
-    return DB_AddFilesToAlbum(album->AlbumGUID.GetValue(), collection);
+    return album && collection &&
+           AddLinksInOneCommand(album->AlbumGUID.GetValue(), FileGuidsOf(*collection), album, parentGuid);
 }
 
 bool DB_AddAlbumWithFileGuids(const CT_AlbumInfo* album, const std::vector<std::string>* fileGuids,
                               const std::string& parentGuid)
 {
-    if (!album || !fileGuids || OnDatabaseThread() || !DB_AddAlbumInfo(album, parentGuid))
-        return false;
-    WaitForDatabaseIdle();
-    return DB_AddFileGuidsToAlbum(album->AlbumGUID.GetValue(), fileGuids);
+    return album && fileGuids && AddLinksInOneCommand(album->AlbumGUID.GetValue(), *fileGuids, album, parentGuid);
 }
 
 bool DB_GetAlbumFileGuids(const std::string& albumGuid, std::vector<std::string>* fileGuids, bool orderByPath)

@@ -20,8 +20,8 @@ class CT_AlbumInfo;
 [[nodiscard]] bool DB_FetchFilesInAlbumEx(const std::string& albumGuid, CBaseCollection* collection,
                                           int* changed);
 [[nodiscard]] bool DB_FetchFilesInAlbum(const std::string& albumGuid, CBaseCollection* collection);
-// Lists the album into a collection of its own and waits: true when it holds
-// at least one file (files that the listing purges do not count).
+// One command, waited for alone: true when the album's listing holds at
+// least one file (files that the listing purges do not count).
 [[nodiscard]] bool DB_AlbumHasFiles(const std::string& albumGuid);
 // Immediate: true when the album links the file. GUID texts are stored in
 // upper case, so a FileGUID in another case finds its link too.
@@ -34,16 +34,15 @@ class CT_AlbumInfo;
 // when the album was found.
 [[nodiscard]] bool DB_GetAlbumName(const std::string& albumGuid, std::string& name);
 
-// Queued between a begin and a commit, the commit queued once every row has
-// run: one link per file object of the collection (in its order; objects
-// that carry no file record are passed over) or per FileGUID of the list.
-// True when the begin and every row were queued; the first refused row ends
-// the adding, and the rows queued before it are still committed.
+// One command in one transaction, waited for alone: one link per file object
+// of the collection (in its order; objects that carry no file record are
+// passed over) or per FileGUID of the list; a link that is there already is
+// passed over. True once the command ran; false when it could not.
 [[nodiscard]] bool DB_AddFilesToAlbum(const std::string& albumGuid, CLiveCollection* collection);
 [[nodiscard]] bool DB_AddFileGuidsToAlbum(const std::string& albumGuid, const std::vector<std::string>* fileGuids);
-// Waits: the album row and its parent link, then its files as above. False
-// for a null album or collection, and when the album could not be queued
-// (then nothing was).
+// The same command with the album row and its parent link first: false for a
+// null album or collection, when the command could not run, and when the
+// album's row could not be written (then no link is added either).
 [[nodiscard]] bool DB_AddAlbumWithFiles(const CT_AlbumInfo* album, CLiveCollection* collection,
                                         const std::string& parentGuid);
 [[nodiscard]] bool DB_AddAlbumWithFileGuids(const CT_AlbumInfo* album, const std::vector<std::string>* fileGuids,

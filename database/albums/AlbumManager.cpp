@@ -6,7 +6,6 @@
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContactNotifier.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/media/MediaTranscodeMgr.h"
@@ -151,8 +150,8 @@ void CAlbumManager::GetOwnAlbumGuids(std::vector<std::string>& out)
     GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     if (machineGuid.empty() || clientGuid.empty())
         return;
-    if (DB_FetchRootAlbumGuids(clientGuid, machineGuid, &out))
-        (void)WaitForDatabaseIdle(); // a stopped dispatcher leaves the list as it is
+    CFetchRootAlbumsCmd fetch(clientGuid, machineGuid, &out);
+    (void)RunDbCommandNow(fetch); // a stopped dispatcher leaves the list as it is
 }
 
 CAlbumManager* GetLocalAlbumManager()

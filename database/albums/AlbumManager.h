@@ -55,7 +55,7 @@ public:
     // Whether one of the albums is shared and holds at least one file.
     static bool AnySharedAlbumHasFiles(const std::vector<CLiveAlbumObject*>& albums);
     // The AlbumGUIDs of this member's top-level albums on this machine, in
-    // the database's order. Waits for the database; empty without the
+    // the database's order. One command, waited for alone; empty without the
     // session's identity options.
     void GetOwnAlbumGuids(std::vector<std::string>& out);
 };

@@ -1,6 +1,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/live/LiveCollectionManager.h"
+#include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
@@ -11,12 +12,16 @@
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +75,18 @@ protected:
         album->AlbumName.SetValue(name);
         return album;
     }
+    // Two file objects, ...03 with its file record and ...04 without one.
+    static std::unique_ptr<CSelfManagedCollection> Picked()
+    {
+        std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
+        auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
+        auto record = std::make_unique<CT_FileInfo>();
+        record->FileGUID.SetValue("F0000000000000000000000000000003");
+        withRecord->AttachRecord(record.release());
+        EXPECT_GT(objects->AddObject(withRecord.release()), 0);
+        EXPECT_GT(objects->AddObject(new TestFileObject("F0000000000000000000000000000004")), 0);
+        return objects;
+    }
     static int Links(const std::string& album)
     {
         const CT_AlbumToFiles link;
@@ -84,6 +101,43 @@ protected:
             m_markerRan = true;
             return 1;
         })));
+    }
+
+    // Runs the call as the UI thread while another thread's command waits in
+    // the held queue, that command parked until the call has returned: a
+    // call that waited for the whole queue would abort, or come back only
+    // after the other command ran. The call must queue exactly one command.
+    void WhileOtherWorkWaits(const std::function<void()>& call)
+    {
+        Hold();
+        std::promise<void> callBack;
+        const std::shared_future<void> back = callBack.get_future().share();
+        std::atomic<bool> otherRan{false};
+        std::async(std::launch::async, [&] {
+            ASSERT_TRUE(DB_PostCommand(std::make_unique<FunctionCmd>([back, &otherRan] {
+                (void)back.wait_for(std::chrono::milliseconds(kWaitMs)); // only a hang reaches the bound
+                otherRan = true;
+                return 1;
+            })));
+        }).get();
+        // Let go once the call's command is queued too: let go earlier, the
+        // worker would be parked in the other command before the call asks.
+        auto releaser = std::async(std::launch::async, [this] {
+            EXPECT_TRUE(WaitFor([] { return GetDBDispatch()->Queued() == 2; }));
+            Release();
+        });
+        {
+            const ThreadRoleScope ui(ThreadRole::Ui);
+            call();
+        }
+        EXPECT_FALSE(otherRan) << "the call waited for the command queued before it";
+        callBack.set_value();
+        releaser.get();
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        EXPECT_TRUE(otherRan);
+        // The hold is held again by the next call.
+        m_hold.release->Reset();
+        m_hold.started->Reset();
     }
 
     CLiveCollectionManager sessionCollections;
@@ -167,13 +221,7 @@ TEST_F(AlbumContentsTest, AddingFilesAndAlbumsWithFiles)
     EXPECT_EQ(Links(kAlbum), 2);
 
     // A collection: only objects that carry a file record become links.
-    const std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
-    auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
-    auto record = std::make_unique<CT_FileInfo>();
-    record->FileGUID.SetValue("F0000000000000000000000000000003");
-    withRecord->AttachRecord(record.release());
-    ASSERT_GT(objects->AddObject(withRecord.release()), 0);
-    ASSERT_GT(objects->AddObject(new TestFileObject("F0000000000000000000000000000004")), 0);
+    const auto objects = Picked();
     ASSERT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get()));
     EXPECT_EQ(Links(kAlbum), 3);
     EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, "F0000000000000000000000000000003"));
@@ -208,6 +256,48 @@ TEST_F(AlbumContentsTest, AddingAnAlbumFailsWhenNothingCanBeQueued)
     EXPECT_FALSE(DB_AddFileGuidsToAlbum(kAlbum, &guids));
     EXPECT_EQ(CommittedRows("AlbumInfo"), 0);
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 0);
+}
+
+// Each add and the files test ask with one command and wait for it alone,
+// not for the work other threads queued before it.
+TEST_F(AlbumContentsTest, AddsAndTheFilesTestWaitForTheirOwnCommandAlone)
+{
+    const std::vector<std::string> guids{"F0000000000000000000000000000001", "F0000000000000000000000000000002"};
+    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddFileGuidsToAlbum(kAlbum, &guids)); });
+    EXPECT_EQ(Links(kAlbum), 2);
+
+    const auto objects = Picked();
+    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get())); });
+    EXPECT_EQ(Links(kAlbum), 3);
+
+    const auto withGuids = Album(kNewAlbum, "With GUIDs");
+    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddAlbumWithFileGuids(withGuids.get(), &guids, kAlbumRootGuid)); });
+    EXPECT_EQ(Links(kNewAlbum), 2) << "the album's row and its links in one command";
+    const auto withObjects = Album(kEmptyAlbum, "With objects");
+    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddAlbumWithFiles(withObjects.get(), objects.get(), kAlbumRootGuid)); });
+    EXPECT_EQ(Links(kEmptyAlbum), 1);
+
+    Link(kAlbum, LocalFile("one.jpg"));
+    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AlbumHasFiles(kAlbum)); });
+    WhileOtherWorkWaits([&] { EXPECT_FALSE(DB_AlbumHasFiles("A00000000000000000000000000000FF")); });
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 7);
+}
+
+// An album whose row cannot be written (its AlbumGUID is taken) is reported
+// as failed, and none of its links is added.
+TEST_F(AlbumContentsTest, AnAlbumWhoseRowFailsGetsNoLinksAndSaysSo)
+{
+    const auto first = Album(kNewAlbum, "First");
+    const std::vector<std::string> none;
+    ASSERT_TRUE(DB_AddAlbumWithFileGuids(first.get(), &none, kAlbumRootGuid));
+    const auto again = Album(kNewAlbum, "Again");
+    const std::vector<std::string> guids{"F0000000000000000000000000000001"};
+    EXPECT_FALSE(DB_AddAlbumWithFileGuids(again.get(), &guids, kAlbumRootGuid));
+    EXPECT_EQ(Links(kNewAlbum), 0);
+    std::string name;
+    EXPECT_TRUE(DB_GetAlbumName(kNewAlbum, name));
+    EXPECT_EQ(name, "First");
 }
 
 TEST_F(AlbumContentsTest, FileGuidsInPathOrderKeepEveryFile)

@@ -1,6 +1,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumManager.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -74,7 +75,10 @@ TEST_F(AlbumManagerTest, OwnAlbumsAreTheTopLevelOnesOfThisClientAndMachine)
 
     SessionHost host;
     const CurrentInstance<IWatchedFolderHost>::Scope scope(host);
-    GetLocalAlbumManager()->GetOwnAlbumGuids(own);
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // the album tree asks: one command, no queue wait
+        GetLocalAlbumManager()->GetOwnAlbumGuids(own);
+    }
     std::sort(own.begin(), own.end());
     EXPECT_EQ(own, (std::vector<std::string>{top1, top2}));
 }

@@ -7,11 +7,15 @@
 #include "core/threads/PPL_Event.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UiEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -47,6 +51,31 @@ TEST(PackageHostServicesTest, NoSearchResultsTellsTheCollectionsView)
     ArgList* args = event->PopArgs(cookie);
     ASSERT_NE(args, nullptr);
     ASSERT_EQ(args->size(), 2u);
+    EXPECT_STREQ(args->Get<const GuidKey*>(0)->c_str(), "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(*args->Get<const std::string*>(1), "Search complete.  No results were found.");
+    args->Release();
+    event->Unsubscribe(cookie);
+}
+
+// With a session, the notice waits in the database queue behind the search's
+// own work while the search's thread goes on at once.
+class NoSearchResultsQueuedTest : public tulk::test::DispatchFixture {};
+
+TEST_F(NoSearchResultsQueuedTest, TheNoticeFollowsQueuedWorkWithoutWaitingForIt)
+{
+    RefCountImpl<CLiveEvent>* event = EV_UI_SET_COLLECTION_MESSAGE.Event();
+    ASSERT_NE(event, nullptr);
+    const std::unique_ptr<PPL_Event> signal(PPL_CreateEvent(true, false));
+    const std::uint32_t cookie = event->SubscribeEvent(signal.get());
+    Hold(); // the search's own work, still running
+    auto report = std::async(std::launch::async, [] { ReportNoSearchResults("00112233445566778899AABBCCDDEEFF"); });
+    EXPECT_EQ(report.wait_for(std::chrono::milliseconds(tulk::test::kWaitMs)), std::future_status::ready)
+        << "the search's thread waited for the database";
+    EXPECT_EQ(event->PopArgs(cookie), nullptr) << "told before the work queued ahead of it ran";
+    Release();
+    ASSERT_EQ(signal->Wait(tulk::test::kWaitMs), PPL_OK);
+    ArgList* args = event->PopArgs(cookie);
+    ASSERT_NE(args, nullptr);
     EXPECT_STREQ(args->Get<const GuidKey*>(0)->c_str(), "00112233445566778899AABBCCDDEEFF");
     EXPECT_EQ(*args->Get<const std::string*>(1), "Search complete.  No results were found.");
     args->Release();
