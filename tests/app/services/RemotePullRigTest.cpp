@@ -79,12 +79,14 @@ protected:
     }
 
     // Bob's view of the album asked, and alice holding every upload source:
-    // the pulls are under way and wait for her.
+    // two pulls are under way and wait for her, the third is queued.
     void ViewWhileAliceHolds()
     {
         ASSERT_EQ(m_alice->Command("hold"), "ok");
         ASSERT_EQ(m_bob->Command("view " + kTrip), "ok " + std::to_string(kFiles));
         ASSERT_TRUE(m_alice->WaitForEvents("held "));
+        // Two pulls at once from bob's pool for her; the third waits.
+        ASSERT_TRUE(WaitFor([&] { return RequestsAtAlice() == 2; })) << RequestsAtAlice();
         EXPECT_EQ(m_bob->Command("transfers").rfind("ok 0 ", 0), std::string::npos) << "bob's pulls wait";
     }
 
