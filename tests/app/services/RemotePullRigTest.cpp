@@ -1,11 +1,8 @@
-#include "tests/support/LoopbackServer.h"
-#include "tests/support/PeerProgram.h"
-#include "tests/support/TempHome.h"
+#include "tests/app/services/SignInClientPair.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,22 +24,13 @@ std::string FileOf(int i)
 // Alice's clients and bob's in processes of their own, signed in through
 // the loopback server and the rig's router; bob's view of alice's album of
 // 50 pictures takes its thumbnails from her as the program's views do.
-class RemotePullRigTest : public ::testing::Test {
+class RemotePullRigTest : public SignInClientPair {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_server.IsRunning());
-        m_router = std::make_unique<PeerProgram>(std::vector<std::string>{TULK_PEER_ROUTER},
-                                                 std::vector<std::string>{});
-        unsigned port = 0;
-        ASSERT_EQ(std::sscanf(m_router->NextAnswer().c_str(), "READY %u", &port), 1);
-        ASSERT_EQ(m_server.Command("router " + std::to_string(port)), "ok");
-        m_alice = Client(m_homeA, "alice", "wonderland");
-        m_bob = Client(m_homeB, "bob", "builder");
-        ASSERT_EQ(m_alice->NextAnswer(), "READY");
-        ASSERT_EQ(m_bob->NextAnswer(), "READY");
-        ASSERT_EQ(m_alice->Command("signin"), "ok 3");
-        ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+        SignInClientPair::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
         ASSERT_EQ(m_bob->Command("addcontact " + kAlice), "ok");
         ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
@@ -57,14 +45,6 @@ protected:
         ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + kTrip), "ok");
         ASSERT_TRUE(WaitFor([&] { return m_bob->Command("thumbrows " + kTrip) == "ok 0 " + std::to_string(kFiles); }))
             << m_bob->Command("thumbrows " + kTrip) << ": bob knows alice's files, without thumbnails";
-    }
-
-    std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
-    {
-        return std::make_unique<PeerProgram>(
-            std::vector<std::string>{TULK_SIGNIN_CLIENT, m_server.HttpsUrl("/member/" + user + "/directory"),
-                                     m_server.CaPath(), user, password},
-            std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
     }
 
     // The picture requests alice took from bob so far.
@@ -89,13 +69,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return RequestsAtAlice() == 2; })) << RequestsAtAlice();
         EXPECT_EQ(m_bob->Command("transfers").rfind("ok 0 ", 0), std::string::npos) << "bob's pulls wait";
     }
-
-    LoopbackServer m_server;
-    TempHome m_homeA{false};
-    TempHome m_homeB{false};
-    std::unique_ptr<PeerProgram> m_router;
-    std::unique_ptr<PeerProgram> m_alice;
-    std::unique_ptr<PeerProgram> m_bob;
 };
 
 // Bob's view pulls the 50 thumbnails from alice in three requests (24, 24
