@@ -1,8 +1,5 @@
 #include "platform/image/JpegDecoder.h"
-#include "tests/support/BuildPaths.h"
-#include "tests/support/LoopbackServer.h"
-#include "tests/support/PeerProgram.h"
-#include "tests/support/TempHome.h"
+#include "tests/app/services/SignInClientPair.h"
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -56,34 +53,8 @@ std::string Listing(std::vector<std::string> names)
     return line;
 }
 
-// Two headless clients signed in through the loopback server and the rig's
-// router, each in a home of its own.
-class PeerAlbumDemoTest : public ::testing::Test {
+class PeerAlbumDemoTest : public SignInClientPair {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_server.IsRunning());
-        m_router = std::make_unique<PeerProgram>(std::vector<std::string>{BuildPath("PEER_ROUTER")},
-                                                 std::vector<std::string>{});
-        unsigned port = 0;
-        ASSERT_EQ(std::sscanf(m_router->NextAnswer().c_str(), "READY %u", &port), 1);
-        ASSERT_EQ(m_server.Command("router " + std::to_string(port)), "ok");
-        m_alice = Client(m_homeA, "alice", "wonderland");
-        m_bob = Client(m_homeB, "bob", "builder");
-        ASSERT_EQ(m_alice->NextAnswer(), "READY");
-        ASSERT_EQ(m_bob->NextAnswer(), "READY");
-        ASSERT_EQ(m_alice->Command("signin"), "ok 3");
-        ASSERT_EQ(m_bob->Command("signin"), "ok 3");
-    }
-
-    std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
-    {
-        return std::make_unique<PeerProgram>(
-            std::vector<std::string>{BuildPath("SIGNIN_CLIENT"), m_server.HttpsUrl("/member/" + user + "/directory"),
-                                     m_server.CaPath(), user, password},
-            std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
-    }
-
     // Waits until bob has the picture of the token, then holds it against
     // what he asked of alice's 320 x 240 file: a JPEG fitted into 160 x 120.
     void ExpectPicture(const std::string& token, const std::string& file)
@@ -110,13 +81,6 @@ protected:
         EXPECT_TRUE(m_alice->Stop());
         EXPECT_TRUE(m_router->Stop());
     }
-
-    LoopbackServer m_server;
-    TempHome m_homeA{false};
-    TempHome m_homeB{false};
-    std::unique_ptr<PeerProgram> m_router;
-    std::unique_ptr<PeerProgram> m_alice;
-    std::unique_ptr<PeerProgram> m_bob;
 };
 
 // Bob lists alice's albums flat and nested, opens a public and a private

@@ -11,6 +11,7 @@
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -19,6 +20,8 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/search/SignatureFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "imaging/LiveImageEncoder.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactNotifications.h"
@@ -38,6 +41,7 @@
 #include "ui/controls/UiEvents.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +49,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 // Commands (every answer starts "ok" or "error"):
@@ -66,6 +71,16 @@
 //                                    "error waiting" while none arrived, "error
 //                                    receiving", "error failed", "error unknown"
 //   downloads                        "ok <name>..." of the downloads folder
+//   view <album>                     thumbnails of 96 x 96 for every file of
+//                                    the album, as a view asks; "ok <items>"
+//   shown                            "ok <items showing a picture> <items>"
+//   thumbrows <album>                "ok <files with a stored thumbnail> <files>"
+//   uploads                          "ok <thumbnail> <other> <active> <finished>"
+//                                    uploads since the start
+//   transfers                        "ok <active> <finished>" downloads
+//   hold | release                   every upload source waits (bounded) until
+//                                    released; "held <file>" as one waits
+//   advance <seconds>                moves the transfers' and pulls' clock
 
 namespace tulk::test {
 
@@ -154,13 +169,33 @@ private:
     std::string m_bytes;
 };
 
-// The program's transfer manager, whose downloads the client keeps itself:
-// a picture is taken only for a token this client asked for, with the file
-// it asked, once; a complete one is written into the downloads folder under
-// its token, and one its member refused fails.
+// The transfers' log window, as "log" event lines.
+class SignInClient::TransferLog : public CTransferHost {
+public:
+    explicit TransferLog(SignInClient& client) : m_client(client) {}
+    void LogWindow(const std::string& line) override
+    {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        m_client.Emit("log " + text);
+    }
+
+private:
+    SignInClient& m_client;
+};
+
+// The program's transfer manager. The pictures the "pull" command asks for
+// the client keeps itself: a picture is taken only for a token this client
+// asked for, with the file it asked, once; a complete one is written into
+// the downloads folder under its token, and one its member refused fails.
+// Every other download (the views' pulls) is the manager's own. What it
+// uploads is counted by kind, and a switch holds every upload source until
+// released: an owner that stops answering in the middle of a pull.
 class SignInClient::Transfers : public CTransferManager {
 public:
-    explicit Transfers(std::filesystem::path folder) : CTransferManager(m_host), m_folder(std::move(folder))
+    Transfers(std::filesystem::path folder, SignInClient& client, ITransferHost& host, Clock& clock)
+        : CTransferManager(host, clock), m_client(client), m_folder(std::move(folder))
     {
         std::filesystem::create_directories(m_folder);
     }
@@ -175,23 +210,95 @@ public:
     // The member refused a picture this client still waits for.
     bool FailDownloadFromPeer(const std::string& id, const std::string& peerGuid) override
     {
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto found = m_awaited.find(id);
+            if (found != m_awaited.end()) {
+                if (found->second.sink || found->second.state != Awaited::Open || found->second.peerGuid != peerGuid)
+                    return false;
+                found->second.state = Awaited::Failed;
+                return true;
+            }
+        }
+        return CTransferManager::FailDownloadFromPeer(id, peerGuid);
+    }
+
+    RefPtr<CLiveDataSource> OpenUploadSource(const UploadRequest& request, int actual[2]) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_hold) {
+                m_client.Emit("held " + request.fileGuid);
+                // Bounded: a test that never releases it ends the program.
+                (void)m_released.wait_for(lock, std::chrono::seconds(60), [&] { return !m_hold; });
+            }
+        }
+        RefPtr<CLiveDataSource> source = CTransferManager::OpenUploadSource(request, actual);
+        if (source) {
+            // The new upload is active until its source is read to the end.
+            std::set<std::string> thumbnails;
+            std::set<std::string> others;
+            CollectUploadIds(thumbnails, TransferThumbnail);
+            CollectUploadIds(others, TransferWholeFile | TransferPicture);
+            const std::lock_guard lock(m_mutex);
+            m_thumbnailUploads.insert(thumbnails.begin(), thumbnails.end());
+            m_otherUploads.insert(others.begin(), others.end());
+        }
+        return source;
+    }
+
+    void Hold(bool hold)
+    {
         const std::lock_guard lock(m_mutex);
-        const auto found = m_awaited.find(id);
-        if (found == m_awaited.end() || found->second.sink || found->second.state != Awaited::Open ||
-            found->second.peerGuid != peerGuid)
-            return false;
-        found->second.state = Awaited::Failed;
-        return true;
+        m_hold = hold;
+        m_released.notify_all();
+    }
+
+    // "ok <thumbnail uploads> <other uploads> <active uploads> <finished uploads>"
+    std::string Uploads() const
+    {
+        std::set<std::string> active;
+        CollectUploadIds(active, TransferWholeFile | TransferPicture | TransferThumbnail);
+        std::set<std::string> thumbnails;
+        std::set<std::string> others;
+        {
+            const std::lock_guard lock(m_mutex);
+            thumbnails = m_thumbnailUploads;
+            others = m_otherUploads;
+        }
+        std::size_t finished = 0;
+        for (const auto* ids : {&thumbnails, &others})
+            for (const std::string& id : *ids) {
+                DownloadInfo info;
+                finished += GetFinishedUploadInfo(id, info) ? 1U : 0U;
+            }
+        return "ok " + std::to_string(thumbnails.size()) + " " + std::to_string(others.size()) + " " +
+               std::to_string(active.size()) + " " + std::to_string(finished);
+    }
+
+    // "ok <active downloads> <finished downloads>"
+    std::string Downloads() const
+    {
+        std::set<std::string> active;
+        std::set<std::string> finished;
+        CollectDownloadIds(active, TransferWholeFile | TransferPicture | TransferThumbnail);
+        CollectFinishedDownloadIds(finished);
+        return "ok " + std::to_string(active.size()) + " " + std::to_string(finished.size());
     }
 
     RefPtr<CLiveDataSink> OpenDownloadSink(const DownloadRecord& record) override
     {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_awaited.find(record.Token);
-        if (found == m_awaited.end() || found->second.sink || found->second.fileGuid != record.FileGUID)
-            return nullptr;
-        found->second.sink = RefPtr<DownloadFile>::Adopt(new DownloadFile);
-        return RefPtr<CLiveDataSink>(found->second.sink.get());
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto found = m_awaited.find(record.Token);
+            if (found != m_awaited.end()) {
+                if (found->second.sink || found->second.fileGuid != record.FileGUID)
+                    return nullptr;
+                found->second.sink = RefPtr<DownloadFile>::Adopt(new DownloadFile);
+                return RefPtr<CLiveDataSink>(found->second.sink.get());
+            }
+        }
+        return CTransferManager::OpenDownloadSink(record);
     }
 
     std::string State(const std::string& token)
@@ -244,10 +351,14 @@ private:
         State state = Open;
     };
 
-    CTransferHost m_host;
+    SignInClient& m_client;
     std::filesystem::path m_folder;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_hold = false;
     std::map<std::string, Awaited> m_awaited;
+    std::set<std::string> m_thumbnailUploads;
+    std::set<std::string> m_otherUploads;
 };
 
 // What the main frame does with the network events: reports them, and
@@ -328,6 +439,7 @@ SignInClient::~SignInClient()
     m_app->StopPeerReplies();
     m_worker.Stop();
     m_handler.Stop();
+    m_pulls->Stop();
     StopNetworkCore(&m_user);
     (void)m_user.Flush();
     m_transfersScope.reset();
@@ -395,9 +507,14 @@ bool SignInClient::Start()
     RemoteAlbumCollection = m_contactAlbums.get();
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
     m_fileMakerScope.emplace(m_fileMaker);
-    m_transfers = std::make_unique<Transfers>(platform::DataFolder() / "downloads");
+    m_cacheScope.emplace(m_cache);
+    m_transferLog = std::make_unique<TransferLog>(*this);
+    m_transfers = std::make_unique<Transfers>(platform::DataFolder() / "downloads", *this, *m_transferLog, m_clock);
     m_transfers->StartThread();
     m_transfersScope.emplace(*m_transfers);
+    m_pulls = std::make_unique<CRemotePullPools>(*m_transfers, *m_transferLog, m_clock);
+    m_pulls->Start();
+    m_view.reset(CSelfManagedCollection::Create("ContactAlbumView"));
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();
     m_appScope.emplace(*m_app);
@@ -494,6 +611,24 @@ std::string SignInClient::Run(const std::string& line)
             files.push_back(word);
         return Pull(argument, files);
     }
+    if (name == "view")
+        return View(argument);
+    if (name == "shown")
+        return Shown();
+    if (name == "thumbrows")
+        return ThumbRows(argument);
+    if (name == "uploads")
+        return m_transfers->Uploads();
+    if (name == "transfers")
+        return m_transfers->Downloads();
+    if (name == "hold" || name == "release") {
+        m_transfers->Hold(name == "hold");
+        return "ok";
+    }
+    if (name == "advance") {
+        m_clock.Advance(std::chrono::seconds(std::stoi(argument)));
+        return "ok";
+    }
     if (name == "revoke")
         return DB_DeleteAlbumPermissions(argument) == 1 ? "ok" : "error database";
     if (name == "permit")
@@ -530,6 +665,9 @@ std::string SignInClient::SignOut()
     csm::message reply;
     const VNCResult result = Sync_SendServerMessage(logoff, reply);
     SetOnlineStatus("0000", false);
+    // The session's pulls end with it: the running ones cancel their
+    // downloads, the queued ones go.
+    m_pulls->Stop();
     (void)m_user.Flush();
     return result == VNC_OK ? "ok" : "error " + std::to_string(result);
 }
@@ -702,6 +840,62 @@ std::string SignInClient::Pull(const std::string& peer, const std::vector<std::s
         line += " " + pictures.back().Token;
     }
     return RequestImagesFromPeer(pictures, peer) ? line : "error send";
+}
+
+// A view of the contact's album as the album window shows it: a thumbnail
+// item of 96 x 96 for each file the database holds, in one batch to the
+// remote thumbnail side. The items of the view before go.
+std::string SignInClient::View(const std::string& album)
+{
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false) || !WaitForDatabaseIdle())
+        return "error database";
+    ClearCollection(m_view.get(), false);
+    m_viewItems.clear();
+    IRemoteThumbRequester::Batch batch;
+    for (const std::string& file : files) {
+        auto record = std::make_unique<CT_FileInfo>();
+        if (!DB_GetFileInfo(file, record.get()) || record->OwnerClientGUID.GetValue().empty())
+            return "error no record of " + file;
+        auto* const item = new CLiveThumbObject(file.c_str());
+        item->SetFileRecord(record.release());
+        m_view->AddObject(item);
+        m_viewItems.emplace_back(item);
+        CLiveImageDescriptor descriptor;
+        descriptor.SetFileGuidText(file);
+        descriptor.SetRequestedSize(96, 96);
+        batch.objects.push_back(m_viewItems.back());
+        batch.descriptors.push_back(descriptor);
+    }
+    batch.collection = m_view.get();
+    batch.lookup = GetDBDispatch();
+    batch.cache = &m_cache;
+    m_pulls->RequestRemoteThumbs(std::move(batch));
+    return "ok " + std::to_string(files.size());
+}
+
+// "ok <items of the view showing a picture> <items>"
+std::string SignInClient::Shown()
+{
+    std::size_t shown = 0;
+    for (const auto& item : m_viewItems)
+        shown += item->GetImage() ? 1U : 0U;
+    return "ok " + std::to_string(shown) + " " + std::to_string(m_viewItems.size());
+}
+
+// "ok <files of the album with a thumbnail row> <files>"
+std::string SignInClient::ThumbRows(const std::string& album)
+{
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false) || !WaitForDatabaseIdle())
+        return "error database";
+    std::size_t stored = 0;
+    for (const std::string& file : files) {
+        const void* bytes = nullptr;
+        int length = 0;
+        stored += DB_GetDBThumbFromFileGuid(file, &bytes, &length) ? 1U : 0U;
+    }
+    return "ok " + std::to_string(stored) + " " + std::to_string(files.size());
 }
 
 std::string SignInClient::ListAlbums(const std::string& peer, bool nested)

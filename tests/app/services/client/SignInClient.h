@@ -10,8 +10,12 @@
 #include "database/tables/ProfileDatabases.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "imaging/AlbumFileObjectMaker.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveThumbObject.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "tests/support/FakeClock.h"
+#include "transfers/RemotePullPools.h"
 #include "transfers/ITransferManager.h"
 
 #include <memory>
@@ -30,7 +34,12 @@ namespace tulk::test {
 // databases, contacts and album collections, server and peer reply
 // handlers and status worker, with a small frame that reports sign-in states
 // and starts a retry run when asked to reconnect. Its pictures go to peers
-// as the program's transfer manager serves them; pictures it asked for land in the downloads folder of its data folder, named by their token.
+// as the program's transfer manager serves them; pictures it asked for land
+// in the downloads folder of its data folder, named by their token. A view
+// of a contact's album gets its thumbnails as the program's views do, from
+// the image cache, the thumbnail database or pulls from the owner; the
+// pulls' and the transfers' time-outs run on a fake clock the "advance"
+// command moves, and the transfers' log lines come as "log" events.
 // Driven by one command a line (listed in SignInClient.cpp);
 // what happens by itself comes as event lines ("state 3", "event
 // START_AUTO_RECONNECT", ...).
@@ -56,6 +65,7 @@ public:
 private:
     class Frame;
     class DownloadFile;
+    class TransferLog;
     class Transfers;
 
     // The session's host: the own albums and identity options.
@@ -80,6 +90,9 @@ private:
     std::string Pull(const std::string& peer, const std::vector<std::string>& files);
     std::string Download(const std::string& token);
     std::string Downloads();
+    std::string View(const std::string& album);
+    std::string Shown();
+    std::string ThumbRows(const std::string& album);
 
     Account m_account;
     std::mutex m_outputMutex;
@@ -93,7 +106,14 @@ private:
     std::optional<CurrentInstance<IWatchedFolderHost>::Scope> m_hostScope;
     CAlbumFileObjectMaker m_fileMaker;
     std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_fileMakerScope;
+    FakeClock m_clock;
+    CLiveImageCache m_cache;
+    std::optional<CurrentInstance<IThumbnailImageCache>::Scope> m_cacheScope;
+    std::unique_ptr<TransferLog> m_transferLog;
     std::unique_ptr<Transfers> m_transfers;
+    std::unique_ptr<CRemotePullPools> m_pulls;
+    std::unique_ptr<CSelfManagedCollection> m_view;
+    std::vector<CLiveObjectPtr<CLiveThumbObject>> m_viewItems;
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersScope;
     std::unique_ptr<CNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
