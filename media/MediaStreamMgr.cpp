@@ -88,17 +88,22 @@ void CMediaStreamMgr::Book::Remove(const std::string& key)
 {
     // The stream's rate is read without the book's lock: the stream takes the
     // network core's lock, under which the core calls the manager.
+    // The entry leaves the active streams and joins the finished ones in one
+    // step, so that no one sees a stream that is neither.
     StreamEntry ended;
     {
         const std::lock_guard lock(mutex);
         const auto it = active.find(key);
         if (it == active.end())
             return;
-        ended = std::move(it->second);
-        active.erase(it);
+        ended = it->second; // holds the streams until the lock is let go
     }
     StreamSummary summary = Summarize(key, ended);
     const std::lock_guard lock(mutex);
+    const auto it = active.find(key);
+    if (it == active.end())
+        return; // ended meanwhile by another caller
+    active.erase(it);
     (ended.kind == kReaderStream ? finishedReaders : finishedWriters)[key] = std::move(summary);
 }
 

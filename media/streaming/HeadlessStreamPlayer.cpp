@@ -85,8 +85,7 @@ void HeadlessStreamPlayer::Handle(const Message& message)
         int status = 0;
         if (m_status)
             (void)m_status->GetStatus(&status);
-        Drop();
-        Show(status == NetReaderClosedByPeer ? "This media stream has been cancelled by the remote peer."
+        Drop(status == NetReaderClosedByPeer ? "This media stream has been cancelled by the remote peer."
                                              : "Error rendering file");
         break;
     }
@@ -95,11 +94,12 @@ void HeadlessStreamPlayer::Handle(const Message& message)
         if (!m_status || message.wParam != NetReaderStatusChanged || m_status->GetStatus(&status) != S_OK
             || status == NetReaderStreaming)
             break;
-        Drop();
         if (status == NetReaderClosedByPeer)
-            Show("This media stream has been cancelled by the remote peer.");
+            Drop("This media stream has been cancelled by the remote peer.");
         else if (status == NetReaderFailed)
-            Show("Error rendering file");
+            Drop("Error rendering file");
+        else
+            Drop();
         break;
     }
     default:
@@ -122,13 +122,11 @@ void HeadlessStreamPlayer::Play(IGraphBuilder* graph, const std::string& fileGui
         const std::lock_guard lock(m_mutex);
         m_playing = fileGuid;
     }
-    if (FAILED(control->Run())) {
-        Drop();
-        Show("Error rendering file");
-    }
+    if (FAILED(control->Run()))
+        Drop("Error rendering file");
 }
 
-void HeadlessStreamPlayer::Drop()
+void HeadlessStreamPlayer::Drop(const char* message)
 {
     if (m_graph) {
         ComPtr<IMediaControl> control;
@@ -139,13 +137,12 @@ void HeadlessStreamPlayer::Drop()
         (void)m_status->SetNotifyWindow({}, 0);
     m_status = nullptr;
     m_graph = nullptr;
+    if (message)
+        PPL_LogPrint(2, "Media player: %s", message);
+    // The message is set with the end of the playing, so that whoever sees
+    // the player stopped also sees why.
     const std::lock_guard lock(m_mutex);
     m_playing.clear();
-}
-
-void HeadlessStreamPlayer::Show(const std::string& text)
-{
-    PPL_LogPrint(2, "Media player: %s", text.c_str());
-    const std::lock_guard lock(m_mutex);
-    m_lastMessage = text;
+    if (message)
+        m_lastMessage = message;
 }

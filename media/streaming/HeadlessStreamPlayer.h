@@ -44,8 +44,8 @@ private:
     void Handle(const platform::Message& message);
     void Play(platform::IGraphBuilder* graph, const std::string& fileGuid);
     // Stops and lets go of the graph; the reader's entry ends with it.
-    void Drop();
-    void Show(const std::string& text);
+    // Stops and lets go of the graph; a message says why to the user.
+    void Drop(const char* message = nullptr);
 
     std::shared_ptr<platform::QueueMessageTarget> m_window;
     std::atomic<bool> m_closing{false};
