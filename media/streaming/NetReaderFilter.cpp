@@ -114,21 +114,32 @@ void NetReaderFilter::SetCompletionCallback(CompletionCallback callback, void* a
 HRESULT NetReaderFilter::ReadPacket(PacketHeader& header, std::vector<std::uint8_t>& payload, std::size_t maxPayload,
                                     long headerWaitMs, long payloadWaitMs)
 {
-    std::uint8_t frame[kHeaderSize];
     std::size_t got = 0;
-    const int read = m_readBuffer->Read(frame, kHeaderSize, got, headerWaitMs);
-    if (read == StreamReadBuffer::kTimedOut)
-        return S_FALSE;
-    if (read != VNC_OK || got < kHeaderSize || !ReadPacketHeader(frame, header))
-        return E_FAIL;
-    if (header.length - kHeaderSize > maxPayload) {
-        PPL_LogPrint(3, "Media stream packet of type %u and %u bytes refused.", header.type, header.length);
-        return E_FAIL;
+    if (m_heldFrame) {
+        header = *m_heldFrame;
+        m_heldFrame.reset();
+    } else {
+        std::uint8_t frame[kHeaderSize];
+        const int read = m_readBuffer->Read(frame, kHeaderSize, got, headerWaitMs);
+        if (read == StreamReadBuffer::kTimedOut)
+            return S_FALSE;
+        if (read != VNC_OK || got < kHeaderSize || !ReadPacketHeader(frame, header))
+            return E_FAIL;
+        if (header.length - kHeaderSize > maxPayload) {
+            PPL_LogPrint(3, "Media stream packet of type %u and %u bytes refused.", header.type, header.length);
+            return E_FAIL;
+        }
     }
     payload.resize(header.length - kHeaderSize);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(payloadWaitMs);
     for (;;) {
-        if (std::chrono::steady_clock::now() > deadline || m_stopReader)
+        if (m_stopReader) {
+            // Stopped between the frame and its payload: the bytes after the
+            // frame are still that payload, which the next run reads.
+            m_heldFrame = header;
+            return S_FALSE;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
             return E_FAIL;
         if (IsStarving())
             Notify(NetReaderStarving);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,10 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_readerRunning{false};
     std::atomic<bool> m_stopReader{false};
+    // A packet's frame read before a Stop came while its payload was awaited:
+    // the next reader thread reads that payload. Only the reader thread (one
+    // at a time) and the set-up use it.
+    std::optional<media_packets::PacketHeader> m_heldFrame;
     std::mutex m_drainLock;
     std::condition_variable m_drained;
     CompletionCallback m_completion = nullptr;

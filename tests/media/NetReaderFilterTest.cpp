@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -425,6 +426,42 @@ TEST_F(NetReaderFilterTest, SamplesReachEachPinsRendererInOrderAndAnEndedPinLeav
     EXPECT_EQ(audio->SampleCount(), 10);
     EXPECT_EQ(Target(), 800000 * 5 / 8);
     EXPECT_EQ(m_reader->LastStartTime(), 9 * kSecond / 25);
+}
+
+// The player stops while the reader waits for a packet's payload after its
+// frame: the next run reads that payload instead of taking its first bytes
+// for a frame, and the stream goes on.
+TEST_F(NetReaderFilterTest, AStopBetweenAPacketsFrameAndItsPayloadKeepsTheFrameForTheNextRun)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpVideoAndSound());
+    CaptureRenderer* video = Render(0);
+    RunAll();
+    const Bytes second = SamplePacketOf(0, kSecond / 25, 3000, 2);
+    Bytes first = NewSegmentPacketOf(0, 0);
+    const Bytes sample = SamplePacketOf(0, 0, 3000, 1);
+    first.insert(first.end(), sample.begin(), sample.end());
+    first.insert(first.end(), second.begin(), second.begin() + kHeaderSize);
+    Send(first); // one piece: the second frame has come once the first sample is rendered
+    ASSERT_TRUE(video->WaitForSamples(1));
+    int available = -1;
+    ASSERT_TRUE(WaitFor([&] { return m_pair.incoming->GetAvailable(available) == 0 && available == 0; }))
+        << "the reader took the second frame";
+    ASSERT_EQ(m_reader->Stop(), S_OK);
+    ASSERT_EQ(video->Stop(), S_OK);
+    // The sender goes on where it was: the held sample, then a new segment.
+    Bytes rest(second.begin() + kHeaderSize, second.end());
+    const Bytes segment = NewSegmentPacketOf(0, 0);
+    const Bytes third = SamplePacketOf(0, 2 * kSecond / 25, 3000, 3);
+    rest.insert(rest.end(), segment.begin(), segment.end());
+    rest.insert(rest.end(), third.begin(), third.end());
+    Send(rest);
+    RunAll();
+    ASSERT_TRUE(video->WaitForSamples(2)) << "status " << Status();
+    const auto events = video->Events();
+    const auto last = std::find_if(events.rbegin(), events.rend(),
+                                   [](const auto& event) { return event.kind == CaptureRenderer::Event::Sample; });
+    EXPECT_EQ(last->firstByte, 3);
+    EXPECT_EQ(Status(), NetReaderStreaming);
 }
 
 TEST_F(NetReaderFilterTest, TheStatusTextNamesEachPinWithWhatItHolds)
