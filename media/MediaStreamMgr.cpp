@@ -464,6 +464,15 @@ bool CMediaStreamMgr::GetActiveStreamInfo(const std::string& key, StreamSummary&
     return true;
 }
 
+bool CMediaStreamMgr::GetWriterGraph(const std::string& key, ComPtr<IGraphBuilder>& graph) const
+{
+    const std::lock_guard lock(m_book->mutex);
+    const auto it = m_book->active.find(key);
+    if (it == m_book->active.end() || it->second.kind != kWriterStream || !it->second.graph)
+        return false;
+    return it->second.graph->QueryInterface(IID_IGraphBuilder, graph.OutVoid()) == S_OK;
+}
+
 bool CMediaStreamMgr::GetFinishedReaderInfo(const std::string& key, StreamSummary& out) const
 {
     const std::lock_guard lock(m_book->mutex);

@@ -108,6 +108,11 @@ public:
     void RemoveStream(const std::string& key);
 
     bool GetActiveStreamInfo(const std::string& key, StreamSummary& out) const;
+    // A counted reference to a writer's running graph, for a view of its
+    // state; false while it runs none, and for readers, whose graph the
+    // player may be letting go of (the writer's worker clears its own under
+    // the book's lock before letting go).
+    bool GetWriterGraph(const std::string& key, platform::ComPtr<platform::IGraphBuilder>& graph) const;
     bool GetFinishedReaderInfo(const std::string& key, StreamSummary& out) const;
     bool GetFinishedWriterInfo(const std::string& key, StreamSummary& out) const;
     // Keys in key order, of the kinds whose bits are in the mask.

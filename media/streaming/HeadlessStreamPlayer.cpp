@@ -11,6 +11,10 @@ using namespace platform;
 
 namespace {
 
+// The player's own messages, posted by the buttons to its thread.
+constexpr std::uint32_t kButtonMessage = 1041;
+constexpr std::uint32_t kSeekMessage = 1042;
+
 // The reader filter of a graph, found by the interface it offers.
 ComPtr<INetReaderStatus> FindReaderStatus(IGraphBuilder* graph)
 {
@@ -45,6 +49,16 @@ HeadlessStreamPlayer::~HeadlessStreamPlayer()
 MessageTargetRef HeadlessStreamPlayer::Window() const
 {
     return m_window;
+}
+
+void HeadlessStreamPlayer::Press(Button button)
+{
+    (void)m_window->Post(kButtonMessage, static_cast<std::uintptr_t>(button), 0);
+}
+
+void HeadlessStreamPlayer::Seek(std::int64_t position)
+{
+    (void)m_window->Post(kSeekMessage, 0, static_cast<std::uintptr_t>(position));
 }
 
 std::string HeadlessStreamPlayer::PlayingFile() const
@@ -102,9 +116,45 @@ void HeadlessStreamPlayer::Handle(const Message& message)
             Drop();
         break;
     }
+    case kButtonMessage:
+        DoPress(static_cast<Button>(message.wParam));
+        break;
+    case kSeekMessage:
+        DoSeek(static_cast<std::int64_t>(message.lParam));
+        break;
     default:
         break;
     }
+}
+
+void HeadlessStreamPlayer::DoPress(Button button)
+{
+    ComPtr<IMediaControl> control;
+    if (!m_graph || m_graph.As(IID_IMediaControl, control) != S_OK)
+        return;
+    switch (button) {
+    case Button::Play:
+        (void)control->Run();
+        break;
+    case Button::Pause:
+        (void)control->Pause();
+        break;
+    case Button::Stop:
+        (void)control->Stop();
+        break;
+    case Button::Close:
+        Drop();
+        break;
+    }
+}
+
+void HeadlessStreamPlayer::DoSeek(std::int64_t position)
+{
+    ComPtr<IMediaSeeking> seeking;
+    if (!m_graph || m_graph.As(IID_IMediaSeeking, seeking) != S_OK)
+        return;
+    LONGLONG current = position;
+    (void)seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
 }
 
 void HeadlessStreamPlayer::Play(IGraphBuilder* graph, const std::string& fileGuid)

@@ -6,6 +6,7 @@
 #include "platform/dshow/Interfaces.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,8 @@ class HeadlessStreamPlayer {
 public:
     // The reader's notices to the player.
     static constexpr std::uint32_t kReaderNoticeMessage = 1040;
+    // What a window's buttons ask of the graph it plays.
+    enum class Button : std::uintptr_t { Play, Pause, Stop, Close };
 
     HeadlessStreamPlayer();
     // Stops the graph it plays, then its thread.
@@ -34,6 +37,13 @@ public:
     // Where the stream manager sends its play and error messages.
     platform::MessageTargetRef Window() const;
 
+    // A button of the window, done on the player's thread: Play, Pause and
+    // Stop change the graph's state, Close lets go of the graph, which ends
+    // the stream. Nothing when it plays none.
+    void Press(Button button);
+    // Moves the graph it plays to `position` (100 ns units) from the start.
+    void Seek(std::int64_t position);
+
     // The file of the graph it plays; empty when it plays none.
     std::string PlayingFile() const;
     // The text a window would show last, empty before any.
@@ -43,8 +53,10 @@ private:
     void Run();
     void Handle(const platform::Message& message);
     void Play(platform::IGraphBuilder* graph, const std::string& fileGuid);
-    // Stops and lets go of the graph; the reader's entry ends with it.
-    // Stops and lets go of the graph; a message says why to the user.
+    void DoPress(Button button);
+    void DoSeek(std::int64_t position);
+    // Stops and lets go of the graph; the reader's entry ends with it. A
+    // message says why to the user.
     void Drop(const char* message = nullptr);
 
     std::shared_ptr<platform::QueueMessageTarget> m_window;

@@ -76,11 +76,11 @@ protected:
         });
     }
 
-    std::string FixturePath()
+    std::string FixturePath(double seconds = 2)
     {
         const std::string path = (m_home.path() / "plain.mp4").string();
         MediaFixtureSpec spec;
-        spec.seconds = 2;
+        spec.seconds = seconds;
         std::string error;
         EXPECT_TRUE(WriteMediaFixture(path, spec, &error)) << error;
         return path;
@@ -278,6 +278,50 @@ TEST_F(MediaStreamMgrTest, TheHeadlessPlayerPlaysAReceivedStreamUntilItsOwnerSto
     EXPECT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kOwner); }))
         << "the reader's entry ends with the graph";
     EXPECT_FALSE(OnlyKey(CMediaStreamMgr::kReaderStream, true).empty());
+}
+
+// The player's buttons reach the writer's graph through the stream. Only
+// the seek takes the writer back, and at its own pace it needs seconds to
+// come where it was again.
+TEST_F(MediaStreamMgrTest, ThePlayersButtonsActOnTheWritersGraph)
+{
+    ServeWhenReleased(FixturePath(30));
+    m_release->Set();
+    HeadlessStreamPlayer player;
+    m_manager->SetPlayerWindow(player.Window());
+    ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, m_pair.outgoing));
+    ASSERT_TRUE(m_manager->StartReader(m_pair.incoming, Descriptor(kFile), StreamPeerPair::kOwner));
+    ASSERT_TRUE(WaitFor([&] { return player.PlayingFile() == kFile; }));
+    const std::string writer = OnlyKey(CMediaStreamMgr::kWriterStream, false);
+    const auto state = [&] {
+        ComPtr<IGraphBuilder> graph;
+        ComPtr<IMediaControl> control;
+        OAFilterState now = -1;
+        if (m_manager->GetWriterGraph(writer, graph) && graph.As(IID_IMediaControl, control) == S_OK)
+            (void)control->GetState(0, &now);
+        return now;
+    };
+    const auto position = [&] {
+        ComPtr<IGraphBuilder> graph;
+        ComPtr<IMediaSeeking> seeking;
+        LONGLONG now = -1;
+        if (m_manager->GetWriterGraph(writer, graph) && graph.As(IID_IMediaSeeking, seeking) == S_OK)
+            (void)seeking->GetCurrentPosition(&now);
+        return now;
+    };
+    ASSERT_TRUE(WaitFor([&] { return state() == State_Running; }));
+    ASSERT_TRUE(WaitFor([&] { return position() >= 10 * UNITS; }));
+    player.Seek(0);
+    EXPECT_TRUE(WaitFor([&] {
+        const LONGLONG now = position();
+        return now >= 0 && now < 10 * UNITS;
+    })) << position();
+    player.Press(HeadlessStreamPlayer::Button::Stop);
+    EXPECT_TRUE(WaitFor([&] { return state() == State_Stopped; }));
+    player.Press(HeadlessStreamPlayer::Button::Play);
+    EXPECT_TRUE(WaitFor([&] { return state() == State_Running; }));
+    player.Press(HeadlessStreamPlayer::Button::Close);
+    EXPECT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
 }
 
 TEST_F(MediaStreamMgrTest, AReaderWhoseGraphCannotBeBuiltTellsThePlayerAndClosesTheStream)

@@ -12,6 +12,7 @@
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
+#include "database/media/MediaFileCache.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -23,6 +24,8 @@
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "imaging/LiveImageEncoder.h"
+#include "media/MediaStreamMgr.h"
+#include "media/graphs/StreamProfile.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
@@ -37,6 +40,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
+#include "tests/support/MediaFixtures.h"
 #include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
 
@@ -81,6 +85,21 @@
 //   hold | release                   every upload source waits (bounded) until
 //                                    released; "held <file>" as one waits
 //   advance <seconds>                moves the transfers' and pulls' clock
+//   addvideo <album> <file guid> <asis|cached>
+//                                    a video of 30 s in the pictures folder,
+//                                    streamed as it is (DecodeState 3) or as
+//                                    its copy of 6 s in the media file cache
+//                                    (DecodeState 2)
+//   play <peer> <file guid>          asks the peer to stream the file, which
+//                                    then plays in the player
+//   player                           "ok <file playing|none> <last message>"
+//   press <play|pause|stop|close>    a button of the player
+//   seek <seconds>                   the player's graph moves there
+//   streams                          "ok <active readers> <active writers>
+//                                    <finished readers> <finished writers>"
+//   writer                           "ok <state> <position> <duration>" of
+//                                    the only writer's graph, in seconds
+//   expire                           timer 2's tick: idle writers time out
 
 namespace tulk::test {
 
@@ -90,6 +109,12 @@ namespace {
 // reads and stream chunks long.
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
+
+// The videos: long enough for a seek back and forth while they stream, their
+// copies in the media file cache shorter, to tell which was served.
+constexpr double kVideoSeconds = 30;
+constexpr double kCachedVideoSeconds = 6;
+constexpr const char* kVideoDate = "20260101 00:00:00";
 
 constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
 constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
@@ -436,6 +461,10 @@ SignInClient::~SignInClient()
     m_frame.reset();
     if (!m_started)
         return;
+    // The streams end before the player and the core they run on.
+    GetMediaStreamMgr()->StopAllStreams();
+    GetMediaStreamMgr()->SetPlayerWindow({});
+    m_player.reset();
     m_app->StopPeerReplies();
     m_worker.Stop();
     m_handler.Stop();
@@ -515,6 +544,11 @@ bool SignInClient::Start()
     m_pulls = std::make_unique<CRemotePullPools>(*m_transfers, *m_transferLog, m_clock);
     m_pulls->Start();
     m_view.reset(CSelfManagedCollection::Create("ContactAlbumView"));
+    MediaFileCache_SetRoot((platform::DataFolder() / "PCache" / "").string());
+    if (!MediaFileCache_CreateFolders())
+        return false;
+    m_player = std::make_unique<HeadlessStreamPlayer>();
+    GetMediaStreamMgr()->SetPlayerWindow(m_player->Window());
     SetServiceSettings(&m_global, &m_user);
     m_app = std::make_unique<CNetworkApplication>();
     m_appScope.emplace(*m_app);
@@ -627,6 +661,29 @@ std::string SignInClient::Run(const std::string& line)
     }
     if (name == "advance") {
         m_clock.Advance(std::chrono::seconds(std::stoi(argument)));
+        return "ok";
+    }
+    if (name == "addvideo") {
+        std::string kind;
+        words >> kind;
+        return AddVideo(argument, second, kind);
+    }
+    if (name == "play")
+        return PlayVideo(argument, second);
+    if (name == "player")
+        return Player();
+    if (name == "press")
+        return Press(argument);
+    if (name == "seek") {
+        m_player->Seek(static_cast<std::int64_t>(std::stod(argument) * 1e7));
+        return "ok";
+    }
+    if (name == "streams")
+        return Streams();
+    if (name == "writer")
+        return Writer();
+    if (name == "expire") {
+        GetMediaStreamMgr()->CheckWriterTimeouts();
         return "ok";
     }
     if (name == "revoke")
@@ -896,6 +953,126 @@ std::string SignInClient::ThumbRows(const std::string& album)
         stored += DB_GetDBThumbFromFileGuid(file, &bytes, &length) ? 1U : 0U;
     }
     return "ok " + std::to_string(stored) + " " + std::to_string(files.size());
+}
+
+// addvideo <album> <file guid> <asis|cached>: a video of the profile's own
+// folder in the album, served as it is or as its copy in the media file cache
+// for the profile a stream to a peer chooses.
+std::string SignInClient::AddVideo(const std::string& album, const std::string& file, const std::string& kind)
+{
+    if (kind != "asis" && kind != "cached")
+        return "error usage";
+    const std::string folder(32, '7');
+    const std::filesystem::path pictures = platform::DataFolder() / "pictures";
+    const std::string name = file.substr(24) + ".mp4";
+    std::filesystem::create_directories(pictures);
+    MediaFixtureSpec spec;
+    spec.seconds = kVideoSeconds;
+    std::string error;
+    if (!WriteMediaFixture((pictures / name).string(), spec, &error))
+        return "error fixture " + error;
+    if (kind == "cached") {
+        int index = 0;
+        if (ChooseStreamProfile(m_user, index) == nullptr)
+            index = 0; // the writer streams with profile 0's then
+        const std::filesystem::path made = platform::DataFolder() / ("copy-" + name);
+        spec.seconds = kCachedVideoSeconds;
+        if (!WriteMediaFixture(made.string(), spec, &error))
+            return "error fixture " + error;
+        if (MediaFileCache_AddVideo(file, kVideoDate, made.string(), std::to_string(index), -1, false) != 1)
+            return "error cache";
+    }
+    CT_LocalPaths path;
+    path.PathGUID.SetValue(folder);
+    path.PathName.SetValue(pictures.string() + "/");
+    CT_FileInfo info;
+    info.FileGUID.SetValue(file);
+    info.Name.SetValue(name);
+    info.ContentTypeFlag.SetValue("0002");
+    info.PathGUID.SetValue(folder);
+    info.Date.SetValue(kVideoDate);
+    info.DecodeState.SetValue(kind == "asis" ? 3 : 2);
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(album);
+    link.FileGUID.SetValue(file);
+    CT_LocalFiles local;
+    local.PathGUID.SetValue(folder);
+    local.Filename.SetValue(name);
+    local.FileGUID.SetValue(file);
+    (void)DB_AddRecord(&path); // one row for every file
+    return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 && WaitForDatabaseIdle()
+               ? "ok"
+               : "error database";
+}
+
+std::string SignInClient::PlayVideo(const std::string& peer, const std::string& file)
+{
+    return SendPeerRequest<ccm::RequestMediaStream>(peer, [&file](ccm::RequestMediaStream& request) {
+        request.FileGUID = file;
+        request.Token = CreateGuidString();
+    });
+}
+
+std::string SignInClient::Player()
+{
+    const std::string playing = m_player->PlayingFile();
+    return "ok " + (playing.empty() ? std::string("none") : playing) + " " + m_player->LastMessage();
+}
+
+std::string SignInClient::Press(const std::string& button)
+{
+    static const std::map<std::string, HeadlessStreamPlayer::Button> kButtons = {
+        {"play", HeadlessStreamPlayer::Button::Play},
+        {"pause", HeadlessStreamPlayer::Button::Pause},
+        {"stop", HeadlessStreamPlayer::Button::Stop},
+        {"close", HeadlessStreamPlayer::Button::Close}};
+    const auto found = kButtons.find(button);
+    if (found == kButtons.end())
+        return "error usage";
+    m_player->Press(found->second);
+    return "ok";
+}
+
+std::string SignInClient::Streams()
+{
+    const CMediaStreamMgr& manager = *GetMediaStreamMgr();
+    std::string line = "ok";
+    for (const bool finished : {false, true})
+        for (const int kind : {CMediaStreamMgr::kReaderStream, CMediaStreamMgr::kWriterStream}) {
+            std::vector<std::string> keys;
+            if (finished)
+                manager.ListFinishedStreams(keys, kind);
+            else
+                manager.ListActiveStreams(keys, kind);
+            line += " " + std::to_string(keys.size());
+        }
+    return line;
+}
+
+// The state (0 stopped, 1 paused, 2 running), position and duration of the
+// graph of the only writer, in seconds to a tenth.
+std::string SignInClient::Writer()
+{
+    const CMediaStreamMgr& manager = *GetMediaStreamMgr();
+    std::vector<std::string> keys;
+    manager.ListActiveStreams(keys, CMediaStreamMgr::kWriterStream);
+    platform::ComPtr<platform::IGraphBuilder> graph;
+    if (keys.size() != 1 || !manager.GetWriterGraph(keys.front(), graph))
+        return "error none";
+    platform::ComPtr<platform::IMediaControl> control;
+    platform::ComPtr<platform::IMediaSeeking> seeking;
+    platform::OAFilterState state = platform::State_Stopped;
+    platform::LONGLONG position = 0;
+    platform::LONGLONG duration = 0;
+    if (graph.As(platform::IID_IMediaControl, control) != platform::S_OK
+        || graph.As(platform::IID_IMediaSeeking, seeking) != platform::S_OK
+        || platform::FAILED(control->GetState(0, &state)) || platform::FAILED(seeking->GetCurrentPosition(&position))
+        || platform::FAILED(seeking->GetDuration(&duration)))
+        return "error graph";
+    char line[64];
+    std::snprintf(line, sizeof line, "ok %d %.1f %.1f", static_cast<int>(state),
+                  static_cast<double>(position) / 1e7, static_cast<double>(duration) / 1e7);
+    return line;
 }
 
 std::string SignInClient::ListAlbums(const std::string& peer, bool nested)

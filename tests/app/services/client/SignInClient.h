@@ -12,6 +12,7 @@
 #include "imaging/AlbumFileObjectMaker.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveThumbObject.h"
+#include "media/streaming/HeadlessStreamPlayer.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/support/FakeClock.h"
@@ -93,6 +94,12 @@ private:
     std::string View(const std::string& album);
     std::string Shown();
     std::string ThumbRows(const std::string& album);
+    std::string AddVideo(const std::string& album, const std::string& file, const std::string& kind);
+    std::string PlayVideo(const std::string& peer, const std::string& file);
+    std::string Player();
+    std::string Press(const std::string& button);
+    std::string Streams();
+    std::string Writer();
 
     Account m_account;
     std::mutex m_outputMutex;
@@ -120,6 +127,7 @@ private:
     CServerResponseHandler m_handler;
     NetworkStatusWorker m_worker;
     std::unique_ptr<Frame> m_frame;
+    std::unique_ptr<HeadlessStreamPlayer> m_player;
     bool m_started = false;
 };
 
