@@ -31,12 +31,9 @@ protected:
         SignInClientPair::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
-        ASSERT_EQ(m_bob->Command("addcontact " + kAlice), "ok");
-        ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
-        ASSERT_EQ(m_bob->Command("identify " + kAlice), "ok");
-        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }));
-        ASSERT_TRUE(WaitFor([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }));
+        BecomeContacts();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(m_alice->Command("mkalbum " + kTrip + " public root Trip"), "ok");
         for (int i = 1; i <= kFiles; ++i)
             ASSERT_EQ(m_alice->Command("addfile " + kTrip + " " + FileOf(i)), "ok");

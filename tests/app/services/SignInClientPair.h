@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,20 @@ protected:
         ASSERT_EQ(m_bob->NextAnswer(), "READY");
         ASSERT_EQ(m_alice->Command("signin"), "ok 3");
         ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+    }
+
+    // Alice and bob confirmed contacts of each other, each knowing where the
+    // other is online.
+    void BecomeContacts()
+    {
+        const std::string alice = "A11CE000000000000000000000000001";
+        const std::string bob = "B0B00000000000000000000000000002";
+        ASSERT_EQ(m_alice->Command("addcontact " + bob), "ok");
+        ASSERT_EQ(m_bob->Command("addcontact " + alice), "ok");
+        ASSERT_EQ(m_alice->Command("identify " + bob), "ok");
+        ASSERT_EQ(m_bob->Command("identify " + alice), "ok");
+        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + bob) == "ok bob 0002 0001"; }));
+        ASSERT_TRUE(WaitFor([&] { return m_bob->Command("contact " + alice) == "ok alice 0002 0001"; }));
     }
 
     std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)

@@ -120,6 +120,30 @@ constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
 constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
 const std::string kRootAlbum(32, '0');
 
+// The rows of a file of the profile's pictures folder in the album: the
+// folder, the file's record (kind, size or state already in `info`), its
+// album link and its name in the folder; false when one cannot be added.
+bool AddPicturesFolderFile(const std::string& album, const std::string& file, const std::string& name,
+                           CT_FileInfo& info)
+{
+    const std::string folder(32, '7');
+    CT_LocalPaths path;
+    path.PathGUID.SetValue(folder);
+    path.PathName.SetValue((platform::DataFolder() / "pictures").string() + "/");
+    info.FileGUID.SetValue(file);
+    info.Name.SetValue(name);
+    info.PathGUID.SetValue(folder);
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(album);
+    link.FileGUID.SetValue(file);
+    CT_LocalFiles local;
+    local.PathGUID.SetValue(folder);
+    local.Filename.SetValue(name);
+    local.FileGUID.SetValue(file);
+    (void)DB_AddRecord(&path); // one row for every file
+    return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 && WaitForDatabaseIdle();
+}
+
 // Sends one peer request whose answer the peer reply handler applies.
 template <class T>
 std::string SendPeerRequest(const std::string& peer, const std::function<void(T&)>& fill)
@@ -825,7 +849,6 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
 // album, named after its GUID, its bytes made up from the GUID.
 std::string SignInClient::AddFile(const std::string& album, const std::string& file)
 {
-    const std::string folder(32, '7');
     const std::filesystem::path pictures = platform::DataFolder() / "pictures";
     const std::string name = file.substr(24) + ".jpg";
     std::filesystem::create_directories(pictures);
@@ -845,26 +868,11 @@ std::string SignInClient::AddFile(const std::string& album, const std::string& f
     if (!jpeg || !std::ofstream(pictures / name, std::ios::binary)
                       .write(reinterpret_cast<const char*>(jpeg.get()), static_cast<std::streamsize>(length)))
         return "error write";
-    CT_LocalPaths path;
-    path.PathGUID.SetValue(folder);
-    path.PathName.SetValue(pictures.string() + "/");
     CT_FileInfo info;
-    info.FileGUID.SetValue(file);
-    info.Name.SetValue(name);
     info.ContentTypeFlag.SetValue("0001");
-    info.PathGUID.SetValue(folder);
     info.ResX.SetValue(kPictureWidth);
     info.ResY.SetValue(kPictureHeight);
-    CT_AlbumToFiles link;
-    link.AlbumGUID.SetValue(album);
-    link.FileGUID.SetValue(file);
-    CT_LocalFiles local;
-    local.PathGUID.SetValue(folder);
-    local.Filename.SetValue(name);
-    local.FileGUID.SetValue(file);
-    (void)DB_AddRecord(&path); // one row for every file
-    return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 ? "ok"
-                                                                                             : "error database";
+    return AddPicturesFolderFile(album, file, name, info) ? "ok" : "error database";
 }
 
 // The album's file GUIDs in the database, in a stable order.
@@ -962,7 +970,6 @@ std::string SignInClient::AddVideo(const std::string& album, const std::string& 
 {
     if (kind != "asis" && kind != "cached")
         return "error usage";
-    const std::string folder(32, '7');
     const std::filesystem::path pictures = platform::DataFolder() / "pictures";
     const std::string name = file.substr(24) + ".mp4";
     std::filesystem::create_directories(pictures);
@@ -982,27 +989,11 @@ std::string SignInClient::AddVideo(const std::string& album, const std::string& 
         if (MediaFileCache_AddVideo(file, kVideoDate, made.string(), std::to_string(index), -1, false) != 1)
             return "error cache";
     }
-    CT_LocalPaths path;
-    path.PathGUID.SetValue(folder);
-    path.PathName.SetValue(pictures.string() + "/");
     CT_FileInfo info;
-    info.FileGUID.SetValue(file);
-    info.Name.SetValue(name);
     info.ContentTypeFlag.SetValue("0002");
-    info.PathGUID.SetValue(folder);
     info.Date.SetValue(kVideoDate);
     info.DecodeState.SetValue(kind == "asis" ? 3 : 2);
-    CT_AlbumToFiles link;
-    link.AlbumGUID.SetValue(album);
-    link.FileGUID.SetValue(file);
-    CT_LocalFiles local;
-    local.PathGUID.SetValue(folder);
-    local.Filename.SetValue(name);
-    local.FileGUID.SetValue(file);
-    (void)DB_AddRecord(&path); // one row for every file
-    return DB_AddRecord(&info) == 1 && DB_AddRecord(&link) == 1 && DB_AddRecord(&local) == 1 && WaitForDatabaseIdle()
-               ? "ok"
-               : "error database";
+    return AddPicturesFolderFile(album, file, name, info) ? "ok" : "error database";
 }
 
 std::string SignInClient::PlayVideo(const std::string& peer, const std::string& file)
