@@ -109,6 +109,9 @@ TEST_F(MediaStreamRigTest, TheCachedCopyIsServedAndAKilledViewerEndsTheWriter)
     EXPECT_NEAR(AliceWriter().duration, 6, 0.2) << "the copy is served";
 
     m_bob->Kill();
+    // Her writer waits for room in the stream, or ends at its close; a
+    // short time-out keeps the wait for the former short.
+    ASSERT_EQ(m_alice->Command("writertimeout 2"), "ok");
     EXPECT_TRUE(WaitFor([&] {
         return m_alice->Command("expire") == "ok" && m_alice->Command("streams") == "ok 0 0 0 1";
     })) << m_alice->Command("streams");

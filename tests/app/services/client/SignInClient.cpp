@@ -100,6 +100,7 @@
 //   writer                           "ok <state> <position> <duration>" of
 //                                    the only writer's graph, in seconds
 //   expire                           timer 2's tick: idle writers time out
+//   writertimeout <seconds>          how long a writer may send nothing
 
 namespace tulk::test {
 
@@ -530,6 +531,7 @@ bool SignInClient::Start()
                              "InitialContactAdded", "DisableAttemptLocalNetwork"})
         m_user.RegisterDWORD(name, "Network", 0, true);
     m_user.RegisterDWORD("ConnectionType", "Network", 1, true);
+    m_user.RegisterDWORD("StreamWriterTimeout", "Network", 60, true);
     m_user.RegisterDWORD("TotalSlots", "Network", 1, true);
     m_user.RegisterDWORD("SearchLocalNetwork", "Network", 1, true);
     m_user.SetString("Username", m_account.username, true);
@@ -706,6 +708,10 @@ std::string SignInClient::Run(const std::string& line)
         return Streams();
     if (name == "writer")
         return Writer();
+    if (name == "writertimeout") {
+        m_user.SetDWORD("StreamWriterTimeout", static_cast<std::uint32_t>(std::stoul(argument)), false);
+        return "ok";
+    }
     if (name == "expire") {
         GetMediaStreamMgr()->CheckWriterTimeouts();
         return "ok";
