@@ -191,13 +191,20 @@ std::optional<std::string> CDefaultFrameServices::ContactName(const std::string&
     return GetContactRecordDisplayName(record);
 }
 
-int CDefaultFrameServices::ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam)
+bool CDefaultFrameServices::ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam,
+                                                          std::function<void(int)> done)
 {
     IWatchedFolderHost* const host = GetWatchedFolderHost();
     if (host == nullptr || lParam == 0 || host->WatchedFolders().FolderGuids().empty())
-        return 0;
+        return false;
     const CFolderWatcher::FolderChange& change = CFolderWatcher::ChangedItem(lParam);
-    return WF_ScanChangedPath(static_cast<int>(wParam), change.path, change.newPath, host->LocalAlbums());
+    return WF_QueueChangedPathScan(static_cast<int>(wParam), change.path, change.newPath, host->LocalAlbums(),
+                                   Calls().Poster(), std::move(done));
+}
+
+bool CDefaultFrameServices::ScanWatchedFolders(const CCacheWatched& folders, std::function<void(int)> done)
+{
+    return WF_QueueFullScan(folders, Calls().Poster(), std::move(done));
 }
 
 void CDefaultFrameServices::NotifyAlbumsChanged(int /*flag*/)
@@ -205,16 +212,21 @@ void CDefaultFrameServices::NotifyAlbumsChanged(int /*flag*/)
     m_missing.Note("Album update notices");
 }
 
-void CDefaultFrameServices::AfterDatabaseWork(std::function<void()> then)
+platform::QtCallQueue& CDefaultFrameServices::Calls()
 {
     if (!m_calls) {
         m_receiver = std::make_unique<QObject>();
         m_calls = std::make_unique<platform::QtCallQueue>(m_receiver.get());
     }
+    return *m_calls;
+}
+
+void CDefaultFrameServices::AfterDatabaseWork(std::function<void()> then)
+{
     // An empty command at the queue's tail runs after everything queued
     // before it.
     auto shared = std::make_shared<std::function<void()>>(std::move(then));
-    if (!DB_CallThen([] { return 0; }, m_calls->Poster(), [shared](int) { (*shared)(); }))
+    if (!DB_CallThen([] { return 0; }, Calls().Poster(), [shared](int) { (*shared)(); }))
         (*shared)(); // a session that is gone has nothing to wait for
 }
 

@@ -56,7 +56,9 @@ public:
     std::uint32_t PluginCount() override;
     QWidget* CreateChatWindow(const std::string& contactGuid) override;
     std::optional<std::string> ContactName(const std::string& userGuid) override;
-    int ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam) override;
+    bool ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam,
+                                       std::function<void(int)> done) override;
+    bool ScanWatchedFolders(const CCacheWatched& folders, std::function<void(int)> done) override;
     void NotifyAlbumsChanged(int flag) override;
     void AfterDatabaseWork(std::function<void()> then) override;
 
@@ -72,6 +74,9 @@ protected:
     int Missing(const char* name, QWidget* parent = nullptr);
 
 private:
+    // The queue of calls back to the UI thread, made there at the first use.
+    platform::QtCallQueue& Calls();
+
     CVadroApp* m_app;
     IConnectionStatusSource* m_connections;
     CMissingWindows m_missing;

@@ -345,18 +345,45 @@ int CFrameCommands::OnShellChange(std::uintptr_t wParam, std::uintptr_t lParam)
 {
     if (m_shellChanges)
         m_shellChanges->Taken();
-    if (m_services.ApplyWatchedFolderShellChange(wParam, lParam) <= 0)
-        return 0;
-    // The refresh comes once the database has stored the change; a burst
-    // refreshes once, after its last change.
-    ++m_shellRefreshes;
-    m_services.AfterDatabaseWork([this, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.expired() || --m_shellRefreshes > 0 || (m_shellChanges && m_shellChanges->Waiting() != 0))
-            return;
-        m_host.ReselectCurrentAlbum();
-        m_services.NotifyAlbumsChanged(1);
-    });
+    // The change is applied on the watched-folder worker; the window goes on
+    // and hears back when it ran.
+    ++m_shellApplying;
+    const bool queued = m_services.ApplyWatchedFolderShellChange(
+        wParam, lParam, [this, alive = std::weak_ptr<int>(m_alive)](int work) {
+            if (alive.expired())
+                return;
+            --m_shellApplying;
+            if (work <= 0) {
+                RefreshAfterShellChanges();
+                return;
+            }
+            // The refresh comes once the database has stored the change.
+            m_shellChanged = true;
+            ++m_shellRefreshes;
+            m_services.AfterDatabaseWork([this, alive] {
+                if (alive.expired())
+                    return;
+                --m_shellRefreshes;
+                RefreshAfterShellChanges();
+            });
+        });
+    if (!queued) {
+        --m_shellApplying;
+        RefreshAfterShellChanges(); // an earlier change of the burst may have waited for this one
+    }
     return 0;
+}
+
+void CFrameCommands::RefreshAfterShellChanges()
+{
+    // A burst refreshes once, after its last change, and only when one of
+    // its changes made work.
+    if (!m_shellChanged || m_shellApplying > 0 || m_shellRefreshes > 0 ||
+        (m_shellChanges && m_shellChanges->Waiting() != 0))
+        return;
+    m_shellChanged = false;
+    m_host.ReselectCurrentAlbum();
+    m_services.NotifyAlbumsChanged(1);
 }
 
 void CFrameCommands::AddFolder(const std::string& folder)
@@ -368,17 +395,18 @@ int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache)
 {
     if (cache.FolderGuids().empty())
         return 0;
-    int changed = 0;
-    // The pass itself is waited for: it tells whether anything changed.
-    if (!WF_PostFullScan(&cache, &changed) || changed <= 0)
-        return 0;
-    m_services.AfterDatabaseWork([this, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.expired())
-            return;
-        m_host.ReselectCurrentAlbum();
-        m_services.NotifyAlbumsChanged(1);
-    });
-    return 1;
+    const bool queued =
+        m_services.ScanWatchedFolders(cache, [this, alive = std::weak_ptr<int>(m_alive)](int changed) {
+            if (alive.expired() || changed <= 0)
+                return;
+            m_services.AfterDatabaseWork([this, alive] {
+                if (alive.expired())
+                    return;
+                m_host.ReselectCurrentAlbum();
+                m_services.NotifyAlbumsChanged(1);
+            });
+        });
+    return queued ? 1 : 0;
 }
 
 int CFrameCommands::RescanWatchedFolders()

@@ -62,8 +62,9 @@ public:
     // post fails. No text empties the pane.
     static bool PostStatusText(const platform::MessageTargetRef& frame, std::optional<std::string> text);
 
-    // A change under a watched folder (UI_SHELL_CHANGE): applied at once, and
-    // the album pane refreshed once after the last change of a burst.
+    // A change under a watched folder (UI_SHELL_CHANGE): queued on the
+    // watched-folder worker, and the album pane refreshed once after the
+    // last change of a burst has been stored.
     int OnShellChange(std::uintptr_t wParam, std::uintptr_t lParam);
     // Where the folder watcher posts UI_SHELL_CHANGE for the frame: it counts
     // the changes still waiting and hands them on to `frame`.
@@ -71,9 +72,9 @@ public:
 
     // A folder given on the command line, scanned into instant albums.
     void AddFolder(const std::string& folder);
-    // A full pass over the cache's folders, waited for; when something
-    // changed, the album pane is refreshed and the change announced once the
-    // database has stored it. 1 when something changed.
+    // A full pass over the cache's folders, queued on the watched-folder
+    // worker; when something changed, the album pane is refreshed and the
+    // change announced once the database has stored it. 1 when queued.
     int ScanWatchedFolderCache(const CCacheWatched& cache);
     // Reloads the session's watched folders from the database and scans
     // them all (after the watched-folder window's changes); 0 when there
@@ -102,6 +103,9 @@ private:
     // signed in already.
     bool RequireSignedIn();
     bool OnEvent(const platform::Message& message);
+    // Refreshes the album pane once no shell change is waiting, being
+    // applied or being stored, when one of them made work.
+    void RefreshAfterShellChanges();
 
     IFrameCommandHost& m_host;
     IFrameServices& m_services;
@@ -110,8 +114,11 @@ private:
     std::map<int, Update> m_updates;
     CChatWindowMap m_chats;
     std::shared_ptr<CShellChangeTarget> m_shellChanges;
-    // Shell changes whose refresh waits for the database.
+    // Shell changes on the watched-folder worker, and those whose refresh
+    // waits for the database; whether a change of the burst made work.
+    int m_shellApplying = 0;
     int m_shellRefreshes = 0;
+    bool m_shellChanged = false;
     // Gone with this object, so that a refresh that comes back later does nothing.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

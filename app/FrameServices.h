@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+class CCacheWatched;
 class QWidget;
 
 // What the main window's commands (CFrameCommands) use beyond the frame and
@@ -52,9 +53,15 @@ public:
     virtual QWidget* CreateChatWindow(const std::string& contactGuid) = 0;
     // The display name of a known contact; none for another member.
     virtual std::optional<std::string> ContactName(const std::string& userGuid) = 0;
-    // Turns a change under a watched folder into watched-folder work; the
-    // count of work items (0 or less: nothing to do).
-    virtual int ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam) = 0;
+    // Turns a change under a watched folder into watched-folder work, queued:
+    // `done` runs on the UI thread once it ran, with the count of work items
+    // (0 or less: nothing was done). False when nothing was queued (no
+    // session, no watched folder): `done` never runs.
+    virtual bool ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam,
+                                               std::function<void(int)> done) = 0;
+    // A full pass over the watched folders, queued the same way: `done` gets
+    // the count of new or changed files. False when nothing was queued.
+    virtual bool ScanWatchedFolders(const CCacheWatched& folders, std::function<void(int)> done) = 0;
     // After a change to the user's albums.
     virtual void NotifyAlbumsChanged(int flag) = 0;
     // Runs `then` on the UI thread once the database has done what was

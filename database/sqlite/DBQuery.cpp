@@ -490,27 +490,27 @@ std::unique_ptr<SQLiteStatement> CDBQuery::PrepareBound(const Statement& stateme
         return nullptr;
     int index = 0;
     for (const Param& param : statement.params) {
-        bool bound = false;
-        switch (param.kind) {
-        case Param::Kind::Integer:
-            bound = m_db.BindInt(*prepared, index, param.integer);
-            break;
-        case Param::Kind::Number:
-            // A number goes in as its text, which the column's numeric
-            // affinity turns into the same value as the written number. One
-            // that is no plain number (a double that is not finite) would not
-            // have been SQL either.
-            bound = IsPlainNumber(param.text, true) && m_db.BindText(*prepared, index, param.text, copyTexts);
-            break;
-        case Param::Kind::Text:
-            bound = m_db.BindText(*prepared, index, param.text, copyTexts);
-            break;
-        }
-        if (!bound)
+        if (!BindParam(*prepared, index++, param, copyTexts))
             return nullptr;
-        ++index;
     }
     return prepared;
+}
+
+bool CDBQuery::BindParam(SQLiteStatement& statement, int index, const Param& param, bool copyText)
+{
+    switch (param.kind) {
+    case Param::Kind::Integer:
+        return m_db.BindInt(statement, index, param.integer);
+    case Param::Kind::Number:
+        // A number goes in as its text, which the column's numeric affinity
+        // turns into the same value as the written number. One that is no
+        // plain number (a double that is not finite) would not have been SQL
+        // either.
+        return IsPlainNumber(param.text, true) && m_db.BindText(statement, index, param.text, copyText);
+    case Param::Kind::Text:
+        return m_db.BindText(statement, index, param.text, copyText);
+    }
+    return false;
 }
 
 bool CDBQuery::ExecuteBound(const Statement& statement)
@@ -593,8 +593,47 @@ bool CDBQuery::Insert(const CDBTable& record)
     const ScopedObjectLock recordLock(&record);
     if (!LoadRecord(&record, nullptr))
         return false;
-    Statement statement;
-    return InsertStatement(statement) && ExecuteBound(statement);
+    // The table's text is built for its first row (and again for a record of
+    // that table with other columns); every other row is its binds and its
+    // step on the connection's kept statement.
+    std::string& text = m_db.TableInsertText(std::string(m_tableName));
+    if (!InsertTextFits(text)) {
+        Statement statement;
+        InsertStatement(statement);
+        text = std::move(statement.text);
+    }
+    std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(text).statement;
+    if (!prepared)
+        return false;
+    int index = 0;
+    for (const Column& column : m_columns) {
+        if (!column.blob && !BindParam(*prepared, index++, ValueParam(column), false)) {
+            CloseStatement(prepared);
+            return false;
+        }
+    }
+    return RunToEnd(prepared);
+}
+
+bool CDBQuery::InsertTextFits(std::string_view text) const
+{
+    const auto take = [&text](std::string_view part) {
+        if (!text.starts_with(part))
+            return false;
+        text.remove_prefix(part.size());
+        return true;
+    };
+    if (!take("INSERT INTO ") || !take(m_tableName) || !take(" ("))
+        return false;
+    bool first = true;
+    for (const Column& column : m_columns) {
+        if (column.blob)
+            continue;
+        if ((!first && !take(",")) || !take(column.name))
+            return false;
+        first = false;
+    }
+    return take(") VALUES (");
 }
 
 bool CDBQuery::Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue)

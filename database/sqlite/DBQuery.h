@@ -165,6 +165,9 @@ private:
     // The parameter of a loaded column's value.
     static Param ValueParam(const Column& column);
     bool InsertStatement(Statement& statement) const;
+    // Whether an insert text is the one InsertStatement writes for the
+    // loaded record: its table and its columns in order.
+    bool InsertTextFits(std::string_view text) const;
     bool UpdateStatement(std::string_view keyValue, Statement& statement) const;
     static bool WhereStatement(std::string_view head, const CDBTable* record, const CDBField* const* keyFields,
                                const std::string_view* values, int count, Statement& statement);
@@ -176,6 +179,7 @@ private:
     // A cached statement of the text with the values bound; null when it
     // does not prepare or a value cannot be bound.
     std::unique_ptr<SQLiteStatement> PrepareBound(const Statement& statement, bool copyTexts);
+    bool BindParam(SQLiteStatement& statement, int index, const Param& param, bool copyText);
     bool ExecuteBound(const Statement& statement);
     int QueryIntBound(const Statement& statement);
     bool OpenCursorBound(const Statement& statement);

@@ -36,6 +36,8 @@ void MakeOwnerOnly(const std::string& path)
 struct SQLiteWrapper::StatementCache {
     std::unordered_map<std::string, sqlite3_stmt*> places;
     std::uint64_t epoch = 0;
+    // By table name; kept across Clear, as they are texts only.
+    std::unordered_map<std::string, std::string> insertTexts;
 
     void Clear()
     {
@@ -263,6 +265,12 @@ SQLiteWrapper::PrepareResult SQLiteWrapper::PrepareCached(const std::string& sql
     result.statement->m_slot = &place->second;
     result.statement->m_epoch = m_cache->epoch;
     return result;
+}
+
+std::string& SQLiteWrapper::TableInsertText(const std::string& table)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cache->insertTexts[table];
 }
 
 void SQLiteWrapper::Recycle(SQLiteStatement& statement)

@@ -102,6 +102,10 @@ public:
     // and returns it to the cache. SQLite prepares a statement anew by itself
     // when the schema has changed since.
     [[nodiscard]] PrepareResult PrepareCached(const std::string& sql);
+    // The INSERT text kept for a table on this connection, so that a bulk
+    // insert builds it once instead of for every row; empty until its caller
+    // stores one. Only under Lock(), which guards the text too.
+    std::string& TableInsertText(const std::string& table);
 
     // Parameter index is 0-based. The data is not copied: it must stay valid
     // until the statement has been stepped.

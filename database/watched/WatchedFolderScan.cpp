@@ -27,6 +27,7 @@
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "database/watched/WFAddFilesCmd.h"
+#include "database/watched/WFCallCmd.h"
 #include "database/dispatch/WFDispatch.h"
 #include "database/watched/WFFullScanCmd.h"
 #include "database/watched/WFScanCmd.h"
@@ -214,6 +215,42 @@ std::vector<WFFileEntry> ListFolderPictures(const std::string& folder)
     return files;
 }
 
+// A pass over the folders (by PathGUID); the count of new or changed files.
+// On the watched-folder worker.
+int ScanFolders(const std::vector<std::string>& folderGuids)
+{
+    auto found = std::make_shared<int>(0);
+    CWFFullScanCmd scan(folderGuids, found);
+    (void)scan.Execute(); // always 1: the count tells what it found
+    return *found;
+}
+
+// A change the folder watcher told, applied on the watched-folder worker:
+// its own scan, then the pass over a changed watched folder, or a file
+// found gone taken out of every album with its records. 1 when handled.
+int ApplyChangedPath(int kind, const std::string& path, const std::string& secondPath,
+                     CLiveCollection* collection)
+{
+    auto result = std::make_shared<WFScanResult>();
+    CWFScanCmd scan(kind, path, secondPath, result);
+    (void)scan.Execute(); // always 1: the result tells what it found
+    std::string folderGuid;
+    if (result->watchedFolderHit && DB_GetFolderPathGuid(path, folderGuid) && !folderGuid.empty())
+        (void)ScanFolders({folderGuid});
+    if (result->fileGone) {
+        std::string pathGuid;
+        std::string fileGuid;
+        CT_FileInfo record;
+        if (WF_FindFileGuidForPath(path, pathGuid, fileGuid))
+            (void)DB_GetFileInfo(fileGuid, &record); // a row that cannot be read leaves the GUID empty
+        if (!record.FileGUID.GetValue().empty()) {
+            DB_RemoveFileFromAllAlbums(&record, collection);
+            (void)DB_PurgeFileNow(&record); // a file whose folder is gone too keeps its records
+        }
+    }
+    return result->result != 0 ? 1 : 0;
+}
+
 } // namespace
 
 bool WF_FindFileGuidForPath(const std::string& path, std::string& pathGuid, std::string& fileGuid)
@@ -333,24 +370,17 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
     WFDispatch* const dispatcher = GetWFDispatch();
     if (dispatcher->OnWorkerThread() || OnDatabaseThread())
         return 0;
-    auto result = std::make_shared<WFScanResult>();
-    CWFScanCmd scan(kind, path, secondPath, result);
-    if (!dispatcher->RunNow(scan))
-        return 0;
-    if (result->watchedFolderHit)
-        (void)ScanWatchedFolderNow(path);
-    if (result->fileGone) {
-        std::string pathGuid;
-        std::string fileGuid;
-        CT_FileInfo record;
-        if (WF_FindFileGuidForPath(path, pathGuid, fileGuid))
-            (void)DB_GetFileInfo(fileGuid, &record); // a row that cannot be read leaves the GUID empty
-        if (!record.FileGUID.GetValue().empty()) {
-            DB_RemoveFileFromAllAlbums(&record, collection);
-            (void)DB_PurgeFileNow(&record); // a file whose folder is gone too keeps its records
-        }
-    }
-    return result->result != 0 ? 1 : 0;
+    CWFCallCmd scan([=] { return ApplyChangedPath(kind, path, secondPath, collection); });
+    int handled = 0;
+    return dispatcher->RunNow(scan, &handled) ? handled : 0;
+}
+
+bool WF_QueueChangedPathScan(int kind, const std::string& path, const std::string& secondPath,
+                             CLiveCollection* collection, DbCallPoster post, std::function<void(int)> done)
+{
+    return GetWFDispatch()->PostTail(std::make_unique<CWFCallCmd>(
+               [=] { return ApplyChangedPath(kind, path, secondPath, collection); }, std::move(post),
+               std::move(done))) == nullptr;
 }
 
 bool WF_PostFullScan(const CCacheWatched* folders, int* count)
@@ -358,13 +388,22 @@ bool WF_PostFullScan(const CCacheWatched* folders, int* count)
     WFDispatch* const dispatcher = GetWFDispatch();
     if (!folders || dispatcher->OnWorkerThread() || OnDatabaseThread())
         return false;
-    auto found = std::make_shared<int>(0);
-    CWFFullScanCmd scan(folders->FolderGuids(), found);
-    if (!dispatcher->RunNow(scan))
+    CWFCallCmd scan([guids = folders->FolderGuids()] { return ScanFolders(guids); });
+    int found = 0;
+    if (!dispatcher->RunNow(scan, &found))
         return false;
-    if (count && *found > 0)
-        *count = *found;
+    if (count && found > 0)
+        *count = found;
     return true;
+}
+
+bool WF_QueueFullScan(const CCacheWatched& folders, DbCallPoster post, std::function<void(int)> done)
+{
+    if (folders.FolderGuids().empty())
+        return false;
+    return GetWFDispatch()->PostTail(std::make_unique<CWFCallCmd>(
+               [guids = folders.FolderGuids()] { return ScanFolders(guids); }, std::move(post),
+               std::move(done))) == nullptr;
 }
 
 int ScanWatchedFolderNow(const std::string& folder)
@@ -379,9 +418,9 @@ int ScanWatchedFolderNow(const std::string& folder)
     records.SetAt(pathGuid, record.release());
     one.TakeRecords(records);
     int count = 0;
-    // Only the pass is waited for, not the database's queue (windows call
-    // this): what the pass still queued there runs before anything queued
-    // after, so a caller that refreshes queues its refresh behind it.
+    // Only the pass is waited for, not the database's queue: what the pass
+    // still queued there runs before anything queued after, so a caller that
+    // refreshes queues its refresh behind it.
     if (!WF_PostFullScan(&one, &count))
         return 0;
     return count;

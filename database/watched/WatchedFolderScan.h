@@ -1,5 +1,8 @@
 #pragma once
 
+#include "database/dispatch/DbCall.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,9 @@ struct WFFileEntry;
 // folder is one of the user's local albums, named after the folder, and
 // every picture in it one of the album's files. These functions post to the
 // watched-folder dispatcher (database/dispatch/WFDispatch.h), whose worker posts to
-// the database dispatcher and waits; so they, too, wait, and must run on
-// neither of those threads (they answer 0 or false there).
+// the database dispatcher and waits; so the waited forms wait too, and must
+// run on neither of those threads (they answer 0 or false there). Windows
+// use the queued forms, whose answer comes back to their thread.
 
 // One change the folder watcher reported (CWFScanCmd's kinds 1 to 5): run
 // on the watched-folder worker; then a changed watched folder is scanned
@@ -25,6 +29,16 @@ int WF_ScanChangedPath(int kind, const std::string& path, const std::string& sec
 // number of files that were new or changed, when there were any. False for
 // a null set and when the pass could not be posted or waited for.
 [[nodiscard]] bool WF_PostFullScan(const CCacheWatched* folders, int* count);
+// The same two queued on the watched-folder worker instead of waited for:
+// the calling thread goes on at once, and `done` gets what the waited form
+// answers (the handled flag; the count of new or changed files, 0 when none)
+// on the thread `post` delivers to, or is dropped with the answer when that
+// receiver is gone. The change's paths are copied. False when the work could
+// not be queued (no dispatcher running, an empty set): `done` never runs.
+[[nodiscard]] bool WF_QueueChangedPathScan(int kind, const std::string& path, const std::string& secondPath,
+                                           CLiveCollection* collection, DbCallPoster post,
+                                           std::function<void(int)> done);
+[[nodiscard]] bool WF_QueueFullScan(const CCacheWatched& folders, DbCallPoster post, std::function<void(int)> done);
 // The full pass over one folder (given by its path); the count of new or
 // changed files, 0 when none or the pass could not run.
 int ScanWatchedFolderNow(const std::string& folder);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Other subsystems as answers set by the test; records every call. Chat
@@ -60,10 +61,19 @@ public:
         const auto found = contacts.find(userGuid);
         return found == contacts.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
-    int ApplyWatchedFolderShellChange(std::uintptr_t, std::uintptr_t) override
+    // The watched-folder worker's answers come back at once, or, while
+    // `holdScans`, when the test lets them.
+    bool ApplyWatchedFolderShellChange(std::uintptr_t, std::uintptr_t, std::function<void(int)> done) override
     {
         Call("Apply");
-        return changeWork;
+        Answer([done, work = changeWork] { done(work); });
+        return true;
+    }
+    bool ScanWatchedFolders(const CCacheWatched&, std::function<void(int)> done) override
+    {
+        Call("Scan");
+        Answer([done, found = scanFound] { done(found); });
+        return true;
     }
     void NotifyAlbumsChanged(int flag) override { Call("NotifyAlbumsChanged " + std::to_string(flag)); }
     // The database's answer comes back at once, or, while `holdDatabase`,
@@ -87,6 +97,13 @@ public:
         return found == answers.end() ? IDCANCEL : found->second;
     }
     void Call(const std::string& what) { calls.push_back(what); }
+    void Answer(std::function<void()> answer)
+    {
+        if (holdScans)
+            heldScans.push_back(std::move(answer));
+        else
+            answer();
+    }
     int Count(const std::string& what) const
     {
         int count = 0;
@@ -100,6 +117,9 @@ public:
     std::uint32_t plugins = 0;
     int wizardChoice = 0;
     int changeWork = 1;
+    int scanFound = 0;
+    bool holdScans = false;
+    std::vector<std::function<void()>> heldScans;
     bool holdDatabase = false;
     std::vector<std::function<void()>> held;
     bool foregroundNonDialog = true;

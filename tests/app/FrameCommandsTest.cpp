@@ -3,7 +3,10 @@
 #include "app/FrameCommands.h"
 #include "app/services/OwnedText.h"
 #include "core/live/ArgList.h"
+#include "core/live/MapStringToPtr.h"
 #include "core/settings/LiveOption.h"
+#include "database/tables/Tables.h"
+#include "database/watched/CacheWatched.h"
 #include "platform/QueueMessageTarget.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeFrameCommandHost.h"
@@ -347,9 +350,53 @@ TEST_F(FrameCommandsTest, ABurstOfShellChangesRefreshesOnce)
     EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 3);
     EXPECT_EQ(m_services.Count("NotifyAlbumsChanged 1"), 1);
 
+    // While the watched-folder worker has not answered, the window goes on;
+    // a burst whose last change made no work still refreshes once, after it.
+    m_services.calls.clear();
+    m_services.holdDatabase = false;
+    m_services.holdScans = true;
+    ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
+    m_frame->Pump();
+    m_services.changeWork = 0;
+    ASSERT_TRUE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
+    m_frame->Pump();
+    ASSERT_EQ(m_services.heldScans.size(), 2U);
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"Apply", "Apply"}));
+    m_services.heldScans[0]();
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 3);
+    m_services.heldScans[1]();
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 4);
+    EXPECT_EQ(m_services.Count("NotifyAlbumsChanged 1"), 1);
+
     // Once the frame is gone the post fails and nothing stays counted.
     m_frame.reset();
     EXPECT_FALSE(platform::PostMessage(shell, UI_SHELL_CHANGE, 1, 0));
+}
+
+TEST_F(FrameCommandsTest, AWatchedFolderPassRefreshesWhenItAnswersThatFilesChanged)
+{
+    CCacheWatched cache;
+    EXPECT_EQ(m_commands.ScanWatchedFolderCache(cache), 0); // nothing to scan, nothing queued
+    CMapStringToPtr records;
+    auto record = std::make_unique<CT_WatchedLocalFolderList>();
+    record->WatchedFolderGUID.SetValue(std::string(32, 'F'));
+    records.SetAt(std::string(32, 'F'), record.release());
+    cache.TakeRecords(records);
+
+    // The pass is queued and the window goes on; what it answers decides.
+    m_services.holdScans = true;
+    EXPECT_EQ(m_commands.ScanWatchedFolderCache(cache), 1);
+    EXPECT_EQ(m_commands.ScanWatchedFolderCache(cache), 1);
+    ASSERT_EQ(m_services.heldScans.size(), 2U);
+    EXPECT_EQ(m_services.calls, (std::vector<std::string>{"Scan", "Scan"}));
+    m_services.heldScans[0](); // found nothing: no refresh
+    EXPECT_EQ(m_services.Count("AfterDatabaseWork"), 0);
+    m_services.scanFound = 2;
+    EXPECT_EQ(m_commands.ScanWatchedFolderCache(cache), 1);
+    m_services.heldScans[2]();
+    EXPECT_EQ(m_services.calls,
+              (std::vector<std::string>{"Scan", "Scan", "Scan", "AfterDatabaseWork", "NotifyAlbumsChanged 1"}));
+    EXPECT_EQ(m_host.Count("ReselectCurrentAlbum"), 1);
 }
 
 TEST_F(FrameCommandsTest, NewUrlOpensOnlyWebAddresses)
@@ -402,7 +449,7 @@ TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     EXPECT_EQ(messages.size(), 5u);
     EXPECT_EQ(services.MissingAsked().size(), 5u);
     // Without a session there is no watched folder to change.
-    EXPECT_EQ(services.ApplyWatchedFolderShellChange(1, 0), 0);
+    EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);
 }
 

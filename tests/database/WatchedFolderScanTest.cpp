@@ -295,6 +295,43 @@ TEST_F(WatchedFolderScanTest, AlbumNamesOfMountsAndOrdinaryFolders)
     EXPECT_EQ(WF_AlbumNameForPath("a.jpg"), "");
 }
 
+TEST_F(WatchedFolderScanTest, QueuedScansReturnAtOnceWhileTheDatabaseIsHeldAndAnswerLater)
+{
+    WritePicture(Folder() / "a.jpg", 640, 480);
+    Watch(Folder());
+    // Answers delivered on the worker itself, where a window's queue would
+    // take them to its thread.
+    const DbCallPoster here = [](std::function<void()> call) {
+        call();
+        return true;
+    };
+    std::promise<int> passAnswer;
+    std::promise<int> changeAnswer;
+    Hold();
+    {
+        const ThreadRoleScope ui(ThreadRole::Ui); // a wait for the database's queue aborts here
+        ASSERT_TRUE(WF_QueueFullScan(m_host.watched, here, [&](int count) { passAnswer.set_value(count); }));
+        ASSERT_TRUE(WF_QueueChangedPathScan(5, Folder().string(), "", nullptr, here,
+                                            [&](int handled) { changeAnswer.set_value(handled); }));
+    }
+    std::future<int> pass = passAnswer.get_future();
+    std::future<int> change = changeAnswer.get_future();
+    // Both calls came back while the database still holds the scans.
+    EXPECT_EQ(pass.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    Release();
+    ASSERT_EQ(pass.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+    EXPECT_EQ(pass.get(), 1);
+    ASSERT_EQ(change.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+    EXPECT_EQ(change.get(), 1);
+    EXPECT_EQ(AlbumFiles("Holiday"), std::vector<std::string>{"a.jpg"});
+
+    // Nothing to scan, or no worker: nothing queued, no answer.
+    const CCacheWatched none;
+    EXPECT_FALSE(WF_QueueFullScan(none, here, [](int) { ADD_FAILURE(); }));
+    DispatchStop(GetWFDispatch());
+    EXPECT_FALSE(WF_QueueChangedPathScan(5, Folder().string(), "", nullptr, here, [](int) { ADD_FAILURE(); }));
+}
+
 // The watcher's changes of a real folder, handed to the scans as the main
 // window does.
 class WatchedFolderChangesTest : public WatchedFolderScanTest {
