@@ -10,8 +10,6 @@
 namespace tulk::test {
 namespace {
 
-const std::string kAlice = "A11CE000000000000000000000000001";
-const std::string kBob = "B0B00000000000000000000000000002";
 const std::string kTrip = "A1B00000000000000000000000000010"; // alice's public album
 constexpr int kFiles = 50;
 
@@ -31,12 +29,9 @@ protected:
         SignInClientPair::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
-        ASSERT_EQ(m_bob->Command("addcontact " + kAlice), "ok");
-        ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
-        ASSERT_EQ(m_bob->Command("identify " + kAlice), "ok");
-        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }));
-        ASSERT_TRUE(WaitFor([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }));
+        Befriend();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(m_alice->Command("mkalbum " + kTrip + " public root Trip"), "ok");
         for (int i = 1; i <= kFiles; ++i)
             ASSERT_EQ(m_alice->Command("addfile " + kTrip + " " + FileOf(i)), "ok");

@@ -4,15 +4,23 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace tulk::test {
+
+// The member GUIDs the loopback server gives alice and bob.
+inline const std::string kAlice = "A11CE000000000000000000000000001";
+inline const std::string kBob = "B0B00000000000000000000000000002";
 
 // Two headless sign-in clients, alice and bob, in processes of their own,
 // signed in through the loopback server and the rig's router, each in a
@@ -35,12 +43,39 @@ protected:
         ASSERT_EQ(m_bob->Command("signin"), "ok 3");
     }
 
+    // Alice and bob take each other as contacts and learn where the other is.
+    void Befriend()
+    {
+        ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
+        ASSERT_EQ(m_bob->Command("addcontact " + kAlice), "ok");
+        ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
+        ASSERT_EQ(m_bob->Command("identify " + kAlice), "ok");
+        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }));
+        ASSERT_TRUE(WaitFor([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }));
+    }
+
     std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
     {
         return std::make_unique<PeerProgram>(
             std::vector<std::string>{BuildPath("SIGNIN_CLIENT"), m_server.HttpsUrl("/member/" + user + "/directory"),
                                      m_server.CaPath(), user, password},
             std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
+    }
+
+    // The words of an "ok" answer after the "ok"; none for any other answer.
+    static std::vector<std::string> OkWords(const std::string& answer)
+    {
+        std::istringstream words(answer);
+        std::string first;
+        if (!(words >> first) || first != "ok")
+            return {};
+        return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    }
+
+    static std::string FileBytes(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
     LoopbackServer m_server;
