@@ -28,6 +28,7 @@
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/SizePresets.h"
+#include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "netcore/requests/ClientResponseHandler.h"
@@ -722,6 +723,10 @@ bool SignInClient::Start()
     m_fileMakerScope.emplace(m_fileMaker);
     m_cacheScope.emplace(m_cache);
     m_transferLog = std::make_unique<TransferLog>(*this);
+    // Watermark renderings are kept in the data folder, as the program's are.
+    const std::filesystem::path renderings = platform::DataFolder() / "wmCache";
+    std::filesystem::create_directories(renderings);
+    WatermarkCache::Instance().SetFolder(renderings.string());
     m_watermarksScope.emplace(m_watermarks);
     m_transfers = std::make_unique<Transfers>(downloads, *this, *m_transferLog, m_clock);
     m_transfers->StartThread();
