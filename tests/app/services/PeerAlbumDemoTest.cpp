@@ -34,6 +34,8 @@ std::string Listing(std::vector<std::string> names)
 
 class PeerAlbumDemoTest : public SignInClientPair {
 protected:
+    PeerAlbumDemoTest() : SignInClientPair(true) {}
+
     // Waits until bob has the picture of the token, then holds it against
     // what he asked of alice's 320 x 240 file: a JPEG fitted into 160 x 120.
     void ExpectPicture(const std::string& token, const std::string& file)
@@ -68,8 +70,6 @@ protected:
 // her contacts, and bob's copy of it goes, and so do its pictures.
 TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
 {
-    Befriend();
-    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(m_alice->Command("mkalbum " + kHolidays + " public root Holidays"), "ok");
     ASSERT_EQ(m_alice->Command("mkalbum " + kBeach + " public " + kHolidays + " Beach"), "ok");
     ASSERT_EQ(m_alice->Command("mkalbum " + kFamily + " private root Family"), "ok");

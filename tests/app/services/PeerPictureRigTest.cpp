@@ -25,12 +25,11 @@ const std::string kBaby = "F11E0000000000000000000000000023";   // in kFamily
 // others, one private; bob has listed and opened all four.
 class PeerPictureRigTest : public SignInClientPair {
 protected:
+    PeerPictureRigTest() : SignInClientPair(true) {}
+
     void SetUp() override
     {
         SignInClientPair::SetUp();
-        if (HasFatalFailure())
-            return;
-        Befriend();
         if (HasFatalFailure())
             return;
         for (const std::string& line :

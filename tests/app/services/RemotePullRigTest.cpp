@@ -24,12 +24,11 @@ std::string FileOf(int i)
 // 50 pictures takes its thumbnails from her as the program's views do.
 class RemotePullRigTest : public SignInClientPair {
 protected:
+    RemotePullRigTest() : SignInClientPair(true) {}
+
     void SetUp() override
     {
         SignInClientPair::SetUp();
-        if (HasFatalFailure())
-            return;
-        Befriend();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(m_alice->Command("mkalbum " + kTrip + " public root Trip"), "ok");

@@ -24,9 +24,11 @@ inline const std::string kBob = "B0B00000000000000000000000000002";
 
 // Two headless sign-in clients, alice and bob, in processes of their own,
 // signed in through the loopback server and the rig's router, each in a
-// home of its own.
+// home of its own; with `befriend`, contacts of each other too.
 class SignInClientPair : public ::testing::Test {
 protected:
+    explicit SignInClientPair(bool befriend = false) : m_befriend(befriend) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_server.IsRunning());
@@ -41,6 +43,8 @@ protected:
         ASSERT_EQ(m_bob->NextAnswer(), "READY");
         ASSERT_EQ(m_alice->Command("signin"), "ok 3");
         ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+        if (m_befriend)
+            Befriend();
     }
 
     // Alice and bob take each other as contacts and learn where the other is.
@@ -78,6 +82,7 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
+    bool m_befriend;
     LoopbackServer m_server;
     TempHome m_homeA{false};
     TempHome m_homeB{false};

@@ -29,7 +29,6 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/SizePresets.h"
 #include "imaging/watermarks/WatermarkCache.h"
-#include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactNotifications.h"
@@ -50,6 +49,7 @@
 #include "transfers/GetPeerImageData.h"
 #include "transfers/PLDataSinkSrc.h"
 #include "transfers/TransferManager.h"
+#include "tests/support/TextWatermark.h"
 #include "ui/controls/UiEvents.h"
 
 #include <algorithm>
@@ -1112,16 +1112,7 @@ std::string SignInClient::Watermark(const std::string& album, const std::string&
     if (text.empty() || !ComputeMD5Hex(text.data(), text.size(), guid))
         return "error usage";
     std::transform(guid.begin(), guid.end(), guid.begin(), [](unsigned char c) { return std::toupper(c); });
-    WatermarkInfo info;
-    info.SetNewDefaults();
-    info.guid = guid;
-    info.name = text;
-    info.text = text;
-    info.widthScale = 0.7;
-    info.heightScale = 0.1;
-    info.xOffset = 0.15;
-    info.yOffset = 0.5;
-    (void)GetWatermarkManager().Add(info); // 0 when the text has one already
+    (void)GetWatermarkManager().Add(TextWatermark(guid, text)); // 0 when the text has one already
     m_watermarks.AddAlbum(album, guid, guid, guid);
     return "ok";
 }
@@ -1296,7 +1287,7 @@ std::string SignInClient::WaitShown()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto elapsed = std::chrono::steady_clock::now() - m_viewAsked;
-    return "ok " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return "ok " + std::to_string(std::chrono::duration<double, std::milli>(elapsed).count());
 }
 
 std::string SignInClient::Forget(const std::string& album, bool thumbnails)
