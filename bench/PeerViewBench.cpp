@@ -94,7 +94,10 @@ std::unique_ptr<PeerProgram> Client(const LoopbackServer& server, const TempHome
 double ViewMs(PeerProgram& bob)
 {
     Expect(bob, "view " + kAlbum, "ok " + std::to_string(kPictures));
-    const std::string shown = bob.Command("waitshown");
+    std::string shown = bob.Command("waitshown");
+    // Each wait is bounded; a view that takes minutes on a loaded machine is waited for again.
+    for (int wait = 0; wait < 20 && shown == "error waiting"; ++wait)
+        shown = bob.Command("waitshown");
     double ms = 0;
     if (std::sscanf(shown.c_str(), "ok %lf", &ms) != 1)
         Fail("the view did not fill: " + shown);

@@ -113,9 +113,9 @@
 //   view <album>                     thumbnails of 96 x 96 for every file of
 //                                    the album, as a view asks; "ok <items>"
 //   shown                            "ok <items showing a picture> <items>"
-//   waitshown                        waits (bounded) until every item of the
-//                                    view shows a picture: "ok <milliseconds
-//                                    since the view was asked>"
+//   waitshown                        waits (30 s at most) until every item of
+//                                    the view shows a picture: "ok <milliseconds
+//                                    since the view was asked>", or "error waiting"
 //   forget <album> <cache|thumbnails>
 //                                    drops the album's pictures from the image
 //                                    cache, and with "thumbnails" also the
@@ -1277,13 +1277,14 @@ std::string SignInClient::Shown()
 // Polls: the items tell nobody when they change.
 std::string SignInClient::WaitShown()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    // Well within the bound of a command's answer: a slow view is asked again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     const auto all = [this] {
         return std::all_of(m_viewItems.begin(), m_viewItems.end(), [](const auto& item) { return item->GetImage(); });
     };
     while (!all()) {
         if (std::chrono::steady_clock::now() >= deadline)
-            return "error timed out";
+            return "error waiting";
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto elapsed = std::chrono::steady_clock::now() - m_viewAsked;
