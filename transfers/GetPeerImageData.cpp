@@ -16,9 +16,6 @@
 
 namespace {
 
-// Rendered for peers as the decoder's other users do.
-constexpr int kPeerJpegQuality = 70;
-
 bool IsThumbnailBox(const int box[2])
 {
     return box[0] == 96 && box[1] == 96;

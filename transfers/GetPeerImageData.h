@@ -15,6 +15,10 @@ struct PeerImageData {
 // this size, so that no peer makes us decode, encode and cache at will.
 inline constexpr int kMaxPeerPictureSide = 2048;
 
+// The JPEG quality pictures are rendered at for peers, as the decoder's
+// other users render them.
+inline constexpr int kPeerJpegQuality = 70;
+
 // What a peer's request for a picture at a size is served at: 96 x 96 stays
 // a thumbnail; any other box is cut to the picture's own size (when known)
 // and kMaxPeerPictureSide, which fits it the same, so that every larger

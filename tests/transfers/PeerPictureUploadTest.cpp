@@ -5,12 +5,12 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "imaging/watermarks/WatermarkCache.h"
-#include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/JpegDecoder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeWatermarkHost.h"
+#include "tests/support/TextWatermark.h"
 #include "transfers/ITransferHost.h"
 #include "transfers/TransferManager.h"
 
@@ -41,18 +41,6 @@ void EnsureGuiApp()
     static char* argv[] = {name, nullptr};
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
-}
-
-WatermarkInfo TextWatermark(const std::string& guid, const std::string& text)
-{
-    WatermarkInfo info;
-    info.SetNewDefaults();
-    info.guid = guid;
-    info.name = text;
-    info.text = text;
-    info.opacity = 1.0;
-    info.font.SetSoftenEdges(0);
-    return info;
 }
 
 class QuietHost : public ITransferHost {

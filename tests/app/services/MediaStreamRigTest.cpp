@@ -30,7 +30,7 @@ protected:
         SignInClientPair::SetUp();
         if (HasFatalFailure())
             return;
-        BecomeContacts();
+        Befriend();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(m_alice->Command("mkalbum " + kFilms + " public root Films"), "ok");

@@ -6,10 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +14,6 @@
 namespace tulk::test {
 namespace {
 
-const std::string kAlice = "A11CE000000000000000000000000001";
-const std::string kBob = "B0B00000000000000000000000000002";
 const std::string kHolidays = "A1B00000000000000000000000000001"; // public, top level
 const std::string kBeach = "A1B00000000000000000000000000002";    // public, inside kHolidays
 const std::string kFamily = "A1B00000000000000000000000000003";   // private, granted to bob
@@ -27,22 +22,6 @@ const std::string kDiary = "A1B00000000000000000000000000005";   // private, gra
 const std::string kSurf = "F11E0000000000000000000000000001";     // in kBeach
 const std::string kBaby = "F11E0000000000000000000000000002";     // in kFamily
 const std::string kSecret = "F11E0000000000000000000000000003";   // in kDiary
-
-// The words of an "ok" answer after the "ok"; none for any other answer.
-std::vector<std::string> OkWords(const std::string& answer)
-{
-    std::istringstream words(answer);
-    std::string first;
-    if (!(words >> first) || first != "ok")
-        return {};
-    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 std::string Listing(std::vector<std::string> names)
 {
@@ -55,6 +34,8 @@ std::string Listing(std::vector<std::string> names)
 
 class PeerAlbumDemoTest : public SignInClientPair {
 protected:
+    PeerAlbumDemoTest() : SignInClientPair(true) {}
+
     // Waits until bob has the picture of the token, then holds it against
     // what he asked of alice's 320 x 240 file: a JPEG fitted into 160 x 120.
     void ExpectPicture(const std::string& token, const std::string& file)
@@ -89,12 +70,6 @@ protected:
 // her contacts, and bob's copy of it goes, and so do its pictures.
 TEST_F(PeerAlbumDemoTest, AContactListsAlbumsAndLosesARevokedOne)
 {
-    ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
-    ASSERT_EQ(m_bob->Command("addcontact " + kAlice), "ok");
-    ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
-    ASSERT_EQ(m_bob->Command("identify " + kAlice), "ok");
-    EXPECT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }));
-    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }));
     ASSERT_EQ(m_alice->Command("mkalbum " + kHolidays + " public root Holidays"), "ok");
     ASSERT_EQ(m_alice->Command("mkalbum " + kBeach + " public " + kHolidays + " Beach"), "ok");
     ASSERT_EQ(m_alice->Command("mkalbum " + kFamily + " private root Family"), "ok");

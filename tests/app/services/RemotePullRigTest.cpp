@@ -10,8 +10,6 @@
 namespace tulk::test {
 namespace {
 
-const std::string kAlice = "A11CE000000000000000000000000001";
-const std::string kBob = "B0B00000000000000000000000000002";
 const std::string kTrip = "A1B00000000000000000000000000010"; // alice's public album
 constexpr int kFiles = 50;
 
@@ -26,12 +24,11 @@ std::string FileOf(int i)
 // 50 pictures takes its thumbnails from her as the program's views do.
 class RemotePullRigTest : public SignInClientPair {
 protected:
+    RemotePullRigTest() : SignInClientPair(true) {}
+
     void SetUp() override
     {
         SignInClientPair::SetUp();
-        if (HasFatalFailure())
-            return;
-        BecomeContacts();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(m_alice->Command("mkalbum " + kTrip + " public root Trip"), "ok");

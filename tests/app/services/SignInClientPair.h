@@ -9,17 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace tulk::test {
 
+// The member GUIDs the loopback server gives alice and bob.
+inline const std::string kAlice = "A11CE000000000000000000000000001";
+inline const std::string kBob = "B0B00000000000000000000000000002";
+
 // Two headless sign-in clients, alice and bob, in processes of their own,
 // signed in through the loopback server and the rig's router, each in a
-// home of its own.
+// home of its own; with `befriend`, contacts of each other too.
 class SignInClientPair : public ::testing::Test {
 protected:
+    explicit SignInClientPair(bool befriend = false) : m_befriend(befriend) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(m_server.IsRunning());
@@ -34,20 +43,19 @@ protected:
         ASSERT_EQ(m_bob->NextAnswer(), "READY");
         ASSERT_EQ(m_alice->Command("signin"), "ok 3");
         ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+        if (m_befriend)
+            Befriend();
     }
 
-    // Alice and bob confirmed contacts of each other, each knowing where the
-    // other is online.
-    void BecomeContacts()
+    // Alice and bob take each other as contacts and learn where the other is.
+    void Befriend()
     {
-        const std::string alice = "A11CE000000000000000000000000001";
-        const std::string bob = "B0B00000000000000000000000000002";
-        ASSERT_EQ(m_alice->Command("addcontact " + bob), "ok");
-        ASSERT_EQ(m_bob->Command("addcontact " + alice), "ok");
-        ASSERT_EQ(m_alice->Command("identify " + bob), "ok");
-        ASSERT_EQ(m_bob->Command("identify " + alice), "ok");
-        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + bob) == "ok bob 0002 0001"; }));
-        ASSERT_TRUE(WaitFor([&] { return m_bob->Command("contact " + alice) == "ok alice 0002 0001"; }));
+        ASSERT_EQ(m_alice->Command("addcontact " + kBob), "ok");
+        ASSERT_EQ(m_bob->Command("addcontact " + kAlice), "ok");
+        ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
+        ASSERT_EQ(m_bob->Command("identify " + kAlice), "ok");
+        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }));
+        ASSERT_TRUE(WaitFor([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }));
     }
 
     std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
@@ -58,6 +66,23 @@ protected:
             std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
     }
 
+    // The words of an "ok" answer after the "ok"; none for any other answer.
+    static std::vector<std::string> OkWords(const std::string& answer)
+    {
+        std::istringstream words(answer);
+        std::string first;
+        if (!(words >> first) || first != "ok")
+            return {};
+        return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    }
+
+    static std::string FileBytes(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    bool m_befriend;
     LoopbackServer m_server;
     TempHome m_homeA{false};
     TempHome m_homeB{false};

@@ -17,13 +17,20 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/sqlite/DirectFileOps.h"
 #include "database/tables/LiveDB.h"
+#include "database/files/FilePathFunctions.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/search/SignatureFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
+#include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageEncoder.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/thumbnails/SizePresets.h"
+#include "imaging/watermarks/WatermarkCache.h"
+#include "imaging/watermarks/WatermarkManager.h"
 #include "media/MediaStreamMgr.h"
 #include "media/graphs/StreamProfile.h"
 #include "netcore/requests/ClientResponseHandler.h"
@@ -31,23 +38,30 @@
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LoginController.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/signin/SignInFollowUp.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/AppFolders.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/LiveJpegStreamDecoder.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "tests/support/MediaFixtures.h"
+#include "transfers/GetPeerImageData.h"
+#include "transfers/PLDataSinkSrc.h"
 #include "transfers/TransferManager.h"
+#include "tests/support/TextWatermark.h"
 #include "ui/controls/UiEvents.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +69,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 // Commands (every answer starts "ok" or "error"):
 //   signin | signout | poll | processed | calls | notify
@@ -63,9 +78,21 @@
 //   addcontact <guid>                a confirmed contact, offline
 //   identify <guid>                  asks the server for the contact's identity
 //   album <guid>                     "ok <owner> <type> <name>" of the stored album
-//   mkalbum <guid> <public|private> <parent guid|root> <name>
 //   permit <album> <contact> | revoke <album>
-//   addfile <album> <file guid>      a picture of made-up bytes in the pictures folder
+//   mkalbum <guid> <public|private>[+downloads] <parent guid|root> <name>
+//                                    "+downloads": contacts may download its files whole
+//   addfile <album> <file guid> [<width> <height> | from <path>]
+//                                    a picture of made-up bytes in the pictures
+//                                    folder, 320 x 240 unless given, or the
+//                                    picture file at the path
+//   link <album> <file guid>         a file of another album in this one too
+//   watermark <album> <text>         the album's pictures for contacts carry
+//                                    a watermark of the text at every size
+//   render <file> <album|none> <width> <height>
+//                                    the file decoded into the box with the
+//                                    album's watermark for that size, as
+//                                    contacts are sent it: "ok <width> <height>
+//                                    <MD5 of the JPEG> <MD5 of its pixels>"
 //   path <file guid>                 "ok <full path>" of a local file
 //   files <album>                    "ok <file guid>..." stored for the album
 //   listalbums <peer> <flat|nested> | openalbum <peer> <album>
@@ -74,16 +101,36 @@
 //   download <token>                 "ok <path>" once the picture is stored;
 //                                    "error waiting" while none arrived, "error
 //                                    receiving", "error failed", "error unknown"
-//   downloads                        "ok <name>..." of the downloads folder
+//   picture <peer> <album|none> <width> <height> <file guid>
+//                                    asks the picture at that size, signed as
+//                                    the album shows it, into a picture pipe
+//                                    that a decoder reads as it fills; "ok <id>"
+//   decoded <id>                     "ok <width> <height> <MD5 of the bytes
+//                                    read> <MD5 of the pixels>" once decoded
+//                                    and complete; "error waiting", "error
+//                                    failed"
+//   fetch <peer> <file guid>         downloads the file whole; "ok <id>"
+//   fetched <id>                     "ok complete" once stored, "error failed",
+//                                    "error cancelled", "error waiting <state>"
+//   downloads                        "ok <name>..." of the downloads folder, which
+//                                    is also the "DownloadDirectory"
 //   view <album>                     thumbnails of 96 x 96 for every file of
 //                                    the album, as a view asks; "ok <items>"
 //   shown                            "ok <items showing a picture> <items>"
+//   waitshown                        waits (30 s at most) until every item of
+//                                    the view shows a picture: "ok <milliseconds
+//                                    since the view was asked>", or "error waiting"
+//   forget <album> <cache|thumbnails>
+//                                    drops the album's pictures from the image
+//                                    cache, and with "thumbnails" also the
+//                                    stored thumbnails
 //   thumbrows <album>                "ok <files with a stored thumbnail> <files>"
 //   uploads                          "ok <thumbnail> <other> <active> <finished>"
 //                                    uploads since the start
 //   transfers                        "ok <active> <finished>" downloads
 //   hold | release                   every upload source waits (bounded) until
 //                                    released; "held <file>" as one waits
+//   maxdownloads <count>             whole files that may ask their members at once
 //   advance <seconds>                moves the transfers' and pulls' clock
 //   addvideo <album> <file guid> <asis|cached>
 //                                    a video of 30 s in the pictures folder,
@@ -193,6 +240,66 @@ private:
     bool m_finished = false;
     std::atomic<int> m_last {-1};
 };
+
+// Bytes held in memory, as a stream.
+class MemorySource : public JpegStreamSource {
+public:
+    explicit MemorySource(const std::string& bytes) : m_bytes(bytes) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
+    {
+        const std::size_t count = std::min(size, m_bytes.size() - m_position);
+        std::memcpy(buffer, m_bytes.data() + m_position, count);
+        m_position += count;
+        return count;
+    }
+
+private:
+    const std::string& m_bytes;
+    std::size_t m_position = 0;
+};
+
+// Keeps a copy of every byte read from the source.
+class RecordingSource : public JpegStreamSource {
+public:
+    explicit RecordingSource(JpegStreamSource& source) : m_source(source) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
+    {
+        const std::size_t count = m_source.Read(buffer, size);
+        m_bytes.append(reinterpret_cast<const char*>(buffer), count);
+        return count;
+    }
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    JpegStreamSource& m_source;
+    std::string m_bytes;
+};
+
+// "<width> <height> <MD5 of the bytes> <MD5 of the pixels>" of the JPEG the
+// source gives, decoded as it comes and then read to its end; empty when it
+// does not decode. Both members describe their pictures this way, so that
+// what one renders and what the other received compare as text.
+std::string DecodedDigest(JpegStreamSource& source)
+{
+    RecordingSource recorded(source);
+    CLiveJpegStreamDecoder decoder;
+    ImageInfo info;
+    Bitmap32 pixels;
+    if (!decoder.Open(recorded, info) || decoder.GetImage(pixels) != CLiveJpegStreamDecoder::Result::Ok)
+        return {};
+    decoder.Close();
+    // Bytes after the picture's end were sent too.
+    std::uint8_t rest[4096];
+    while (recorded.Read(rest, sizeof rest) > 0) {
+    }
+    std::string bytesHex;
+    std::string pixelsHex;
+    if (!ComputeMD5Hex(recorded.Bytes().data(), recorded.Bytes().size(), bytesHex) ||
+        !ComputeMD5Hex(pixels.Bits().data(), pixels.Bits().size(), pixelsHex))
+        return {};
+    return std::to_string(pixels.Width()) + " " + std::to_string(pixels.Height()) + " " + bytesHex + " " +
+           pixelsHex;
+}
 
 } // namespace
 
@@ -411,6 +518,104 @@ private:
     std::set<std::string> m_otherUploads;
 };
 
+// A picture asked into a picture pipe: a thread of its own takes the pipe
+// when the answer starts, decodes it as it fills, then waits for the
+// download's end. The download's events are subscribed before it is asked
+// for, so none fires unseen.
+class SignInClient::PipeDecode {
+public:
+    PipeDecode(CTransferManager& transfers, const std::string& id)
+        : m_start(transfers.GetDownloadStartEvent(id)),
+          m_complete(transfers.GetDownloadCompleteEvent(id)),
+          m_error(transfers.GetDownloadErrorEvent(id))
+    {
+        if (!m_start || !m_complete || !m_error) {
+            m_result = "error failed";
+            return;
+        }
+        m_cookies[0] = m_start->SubscribeQueue(&m_queue, kStarted);
+        m_cookies[1] = m_complete->SubscribeQueue(&m_queue, kCompleted);
+        m_cookies[2] = m_error->SubscribeQueue(&m_queue, kFailed);
+        m_thread = std::thread([this] { Main(); });
+    }
+    ~PipeDecode()
+    {
+        if (!m_thread.joinable())
+            return;
+        // A decode under way ends once the transfers are cancelled.
+        m_queue.PostEmpty(kStop);
+        m_thread.join();
+        (void)m_start->Unsubscribe(m_cookies[0]);
+        (void)m_complete->Unsubscribe(m_cookies[1]);
+        (void)m_error->Unsubscribe(m_cookies[2]);
+    }
+    PipeDecode(const PipeDecode&) = delete;
+    PipeDecode& operator=(const PipeDecode&) = delete;
+
+    std::string Result() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_result;
+    }
+
+private:
+    static constexpr std::uint32_t kStarted = 1;
+    static constexpr std::uint32_t kCompleted = 2;
+    static constexpr std::uint32_t kFailed = 3;
+    static constexpr std::uint32_t kStop = 4;
+    // Bounded: an answer that never comes ends the wait.
+    static constexpr int kWaitMilliseconds = 90000;
+
+    void Main()
+    {
+        std::string digest;
+        for (;;) {
+            std::uint32_t message = 0;
+            ArgList delivery;
+            if (m_queue.Wait(&message, &delivery, kWaitMilliseconds) == 0) {
+                SetResult("error timed out");
+                return;
+            }
+            if (message == kStop) {
+                delivery.Release();
+                return;
+            }
+            const auto cookie = delivery.Get<std::uint32_t>(1);
+            CLiveEvent* const event = message == kStarted     ? m_start.get()
+                                      : message == kCompleted ? m_complete.get()
+                                                              : m_error.get();
+            RefPtr<CLiveDataSink> sink;
+            if (ArgList* const args = event->PopArgs(cookie)) {
+                if (message == kStarted)
+                    sink = args->Get<CLiveDataSink*>(0);
+                args->Release();
+            }
+            delivery.Release();
+            if (message == kStarted) {
+                if (auto* const pipe = dynamic_cast<PLDataSinkSrc*>(sink.get()))
+                    digest = DecodedDigest(*pipe);
+                continue;
+            }
+            SetResult(message == kCompleted && !digest.empty() ? "ok " + digest : "error failed");
+            return;
+        }
+    }
+    void SetResult(const std::string& result)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_result = result;
+    }
+
+    RefPtr<CLiveEvent> m_start;
+    RefPtr<CLiveEvent> m_complete;
+    RefPtr<CLiveEvent> m_error;
+    std::uint32_t m_cookies[3] = {};
+    ArgListQueue m_queue;
+    mutable std::mutex m_mutex;
+    std::string m_result = "error waiting";
+    std::thread m_thread;
+};
+
 // What the main frame does with the network events: reports them, and
 // answers START_AUTO_RECONNECT with a new controller in retry mode.
 class SignInClient::Frame {
@@ -418,7 +623,7 @@ public:
     explicit Frame(SignInClient& client) : m_client(client), m_states(MakeRefCounted<StateLines>(client))
     {
         for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_CO_ROUTING_SERVER_FAIL, &EV_START_AUTO_RECONNECT,
-                                          &EV_CO_SERVER_MESSAGE_FAIL})
+                                          &EV_CO_SERVER_MESSAGE_FAIL, &EV_REMOTE_DOWNLOAD_DISALLOW})
             m_cookies.emplace_back(event, event->Event()->SubscribeQueue(&m_queue, event->Message()));
         m_thread = std::thread([this] { Main(); });
     }
@@ -494,9 +699,13 @@ SignInClient::~SignInClient()
     m_worker.Stop();
     m_handler.Stop();
     m_pulls->Stop();
+    // The pipes' readers wake once their transfers end.
+    m_transfers->CancelAllTransfers();
+    m_decodes.clear();
     StopNetworkCore(&m_user);
     (void)m_user.Flush();
     m_transfersScope.reset();
+    m_watermarksScope.reset();
     m_fileMakerScope.reset();
     m_hostScope.reset();
     RemoteAlbumCollection = nullptr;
@@ -530,6 +739,7 @@ bool SignInClient::Start()
                              "HomeProxyPort", "AdRunningTime", "ListenPort", "UseUPNPPortForwarding", "ActiveSlots",
                              "InitialContactAdded", "DisableAttemptLocalNetwork"})
         m_user.RegisterDWORD(name, "Network", 0, true);
+    m_user.RegisterDWORD("TrafficMaxDownloads", "Network", 1, true);
     m_user.RegisterDWORD("ConnectionType", "Network", 1, true);
     m_user.RegisterDWORD("StreamWriterTimeout", "Network", 60, true);
     m_user.RegisterDWORD("TotalSlots", "Network", 1, true);
@@ -540,6 +750,10 @@ bool SignInClient::Start()
     m_user.SetString("ISOLanguage", "en", true);
     m_user.SetString("MachineGUID", "DE300000000000000000000000000001", true);
     m_user.SetString("OnlineStatus", "0000", true);
+    // Whole files land beside the pictures asked for.
+    const std::filesystem::path downloads = platform::DataFolder() / "downloads";
+    m_user.RegisterString("DownloadDirectory", "Paths", "", true);
+    m_user.SetString("DownloadDirectory", downloads.string(), true);
     // Peers prove its requests with this pair, as the program's profile does.
     std::string publicKey;
     if (!m_user.GetStdString("PublicKey", publicKey) || publicKey.empty()) {
@@ -564,7 +778,12 @@ bool SignInClient::Start()
     m_fileMakerScope.emplace(m_fileMaker);
     m_cacheScope.emplace(m_cache);
     m_transferLog = std::make_unique<TransferLog>(*this);
-    m_transfers = std::make_unique<Transfers>(platform::DataFolder() / "downloads", *this, *m_transferLog, m_clock);
+    // Watermark renderings are kept in the data folder, as the program's are.
+    const std::filesystem::path renderings = platform::DataFolder() / "wmCache";
+    std::filesystem::create_directories(renderings);
+    WatermarkCache::Instance().SetFolder(renderings.string());
+    m_watermarksScope.emplace(m_watermarks);
+    m_transfers = std::make_unique<Transfers>(downloads, *this, *m_transferLog, m_clock);
     m_transfers->StartThread();
     m_transfersScope.emplace(*m_transfers);
     m_pulls = std::make_unique<CRemotePullPools>(*m_transfers, *m_transferLog, m_clock);
@@ -643,20 +862,32 @@ std::string SignInClient::Run(const std::string& line)
         return Album(argument);
     if (name == "addcontact")
         return AddContact(argument);
-    if (name == "mkalbum") {
-        std::vector<std::string> rest{argument};
-        for (std::string word; words >> word;)
-            rest.push_back(word);
+    std::vector<std::string> rest{argument};
+    for (std::string word; words >> word;)
+        rest.push_back(word);
+    if (name == "mkalbum")
         return MakeAlbum(rest);
-    }
-    std::string second;
-    words >> second;
+    if (name == "addfile")
+        return AddFile(rest);
+    if (name == "render")
+        return Render(rest);
+    if (name == "picture")
+        return Picture(rest);
+    const std::string second = rest.size() > 1 ? rest[1] : std::string();
     if (name == "listalbums")
         return ListAlbums(argument, second == "nested");
     if (name == "openalbum")
         return OpenAlbum(argument, second);
-    if (name == "addfile")
-        return AddFile(argument, second);
+    if (name == "link")
+        return Link(argument, second);
+    if (name == "watermark")
+        return Watermark(argument, second);
+    if (name == "decoded")
+        return Decoded(argument);
+    if (name == "fetch")
+        return Fetch(argument, second);
+    if (name == "fetched")
+        return Fetched(argument);
     if (name == "files")
         return Files(argument);
     if (name == "path")
@@ -665,16 +896,16 @@ std::string SignInClient::Run(const std::string& line)
         return m_transfers->State(argument);
     if (name == "downloads")
         return m_transfers->Listing();
-    if (name == "pull") {
-        std::vector<std::string> files{second};
-        for (std::string word; words >> word;)
-            files.push_back(word);
-        return Pull(argument, files);
-    }
+    if (name == "pull")
+        return Pull(argument, std::vector<std::string>(rest.begin() + 1, rest.end()));
     if (name == "view")
         return View(argument);
     if (name == "shown")
         return Shown();
+    if (name == "waitshown")
+        return WaitShown();
+    if (name == "forget")
+        return Forget(argument, second == "thumbnails");
     if (name == "thumbrows")
         return ThumbRows(argument);
     if (name == "uploads")
@@ -685,15 +916,16 @@ std::string SignInClient::Run(const std::string& line)
         m_transfers->Hold(name == "hold");
         return "ok";
     }
+    if (name == "maxdownloads") {
+        m_user.SetDWORD("TrafficMaxDownloads", static_cast<std::uint32_t>(std::stoul(argument)), true);
+        return "ok";
+    }
     if (name == "advance") {
         m_clock.Advance(std::chrono::seconds(std::stoi(argument)));
         return "ok";
     }
-    if (name == "addvideo") {
-        std::string kind;
-        words >> kind;
-        return AddVideo(argument, second, kind);
-    }
+    if (name == "addvideo")
+        return AddVideo(argument, second, rest.size() > 2 ? rest[2] : std::string());
     if (name == "play")
         return PlayVideo(argument, second);
     if (name == "player")
@@ -741,7 +973,18 @@ std::string SignInClient::SignIn()
         return "error busy";
     const int last = states->WaitFinished();
     controller->CancelAndJoin();
-    return last == 3 ? "ok 3" : "error " + std::to_string(last);
+    if (last != 3)
+        return "error " + std::to_string(last);
+    // The profile is the member's own, as its albums are (mkalbum): with it
+    // known the built-in albums that downloads are filed in are made.
+    std::string own;
+    std::string local;
+    if (m_user.GetStdString("ClientGUID", own) && !own.empty() &&
+        (!m_user.GetStdString("LocalClientGUID", local) || local.empty())) {
+        m_user.SetString("LocalClientGUID", own, true);
+        (void)EnsureBuiltInAlbums();
+    }
+    return "ok 3";
 }
 
 std::string SignInClient::SignOut()
@@ -825,8 +1068,8 @@ std::string SignInClient::AddContact(const std::string& guid)
     return DB_AddRecord(record) == 1 ? "ok" : "error database";
 }
 
-// mkalbum <guid> <public|private> <parent guid|root> <name>: an album of
-// the signed-in member, whose GUID becomes the profile's own.
+// mkalbum <guid> <public|private>[+downloads] <parent guid|root> <name>: an
+// album of the signed-in member, whose GUID becomes the profile's own.
 std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
 {
     if (words.size() != 4)
@@ -841,7 +1084,8 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
     album.AlbumUserGUID.SetValue(own);
     album.AlbumMachineGUID.SetValue(machine);
     album.AlbumName.SetValue(words[3]);
-    album.AlbumTypeFlag.SetValue(words[1] == "private" ? "0003" : "0002");
+    album.AlbumTypeFlag.SetValue(words[1].starts_with("private") ? "0003" : "0002");
+    album.AllowDownloads.Set(words[1].ends_with("+downloads"));
     album.AlbumIsLocal.Set(true);
     if (!DB_AddAlbumInfo(&album, words[2] == "root" ? kRootAlbum : words[2]) || !WaitForDatabaseIdle())
         return "error database";
@@ -851,19 +1095,18 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
     return fetched ? "ok" : "error database";
 }
 
-// addfile <album> <file guid>: a picture of the profile's own folder in the
-// album, named after its GUID, its bytes made up from the GUID.
-std::string SignInClient::AddFile(const std::string& album, const std::string& file)
+namespace {
+
+// A picture of noise made up from the seed, as a JPEG file; its length.
+std::optional<std::size_t> WriteNoisePicture(const std::filesystem::path& path, const std::string& seed, int width,
+                                             int height)
 {
-    const std::filesystem::path pictures = platform::DataFolder() / "pictures";
-    const std::string name = file.substr(24) + ".jpg";
-    std::filesystem::create_directories(pictures);
-    std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::hash<std::string>{}(file)));
+    std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::hash<std::string>{}(seed)));
     Bitmap32 pixels;
-    if (!pixels.Create(kPictureWidth, kPictureHeight))
-        return "error memory";
-    for (int y = 0; y < kPictureHeight; ++y)
-        for (int x = 0; x < kPictureWidth; ++x) {
+    if (!pixels.Create(width, height))
+        return std::nullopt;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             std::uint8_t* const p = pixels.Pixel(x, y);
             for (int i = 0; i < 3; ++i)
                 p[i] = static_cast<std::uint8_t>(random());
@@ -871,14 +1114,158 @@ std::string SignInClient::AddFile(const std::string& album, const std::string& f
         }
     std::size_t length = 0;
     const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(pixels, length, 90);
-    if (!jpeg || !std::ofstream(pictures / name, std::ios::binary)
+    if (!jpeg || !std::ofstream(path, std::ios::binary)
                       .write(reinterpret_cast<const char*>(jpeg.get()), static_cast<std::streamsize>(length)))
+        return std::nullopt;
+    return length;
+}
+
+// A link to (or else a copy of) a picture file, and its width and height.
+bool LinkPicture(const std::filesystem::path& from, const std::filesystem::path& to, int& width, int& height)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(from, to, error);
+    if (error && !std::filesystem::copy_file(from, to, error))
+        return false;
+    return CLiveImageDecoder().ProbeImageFile(to.string(), width, height);
+}
+
+} // namespace
+
+// addfile <album> <file guid> [<width> <height> | from <path>]: a picture
+// of the profile's own folder in the album, named after its GUID, its bytes
+// made up from the GUID or those of the picture file given.
+std::string SignInClient::AddFile(const std::vector<std::string>& words)
+{
+    const bool given = words.size() == 4 && words[2] == "from";
+    if (words.size() != 2 && words.size() != 4)
+        return "error usage";
+    const std::string& album = words[0];
+    const std::string& file = words[1];
+    int width = words.size() == 4 && !given ? std::stoi(words[2]) : kPictureWidth;
+    int height = words.size() == 4 && !given ? std::stoi(words[3]) : kPictureHeight;
+    const std::filesystem::path pictures = platform::DataFolder() / "pictures";
+    const std::string name = file.substr(24) + ".jpg";
+    std::filesystem::create_directories(pictures);
+    std::optional<std::size_t> length;
+    if (!given)
+        length = WriteNoisePicture(pictures / name, file, width, height);
+    else if (LinkPicture(words[3], pictures / name, width, height))
+        length = static_cast<std::size_t>(std::filesystem::file_size(pictures / name));
+    if (!length)
         return "error write";
     CT_FileInfo info;
     info.ContentTypeFlag.SetValue("0001");
-    info.ResX.SetValue(kPictureWidth);
-    info.ResY.SetValue(kPictureHeight);
+    info.ResX.SetValue(width);
+    info.ResY.SetValue(height);
+    // A contact's download is stored only at this size.
+    info.Size.SetValue(static_cast<std::int64_t>(*length));
     return AddPicturesFolderFile(album, file, name, info) ? "ok" : "error database";
+}
+
+std::string SignInClient::Link(const std::string& album, const std::string& file)
+{
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(album);
+    link.FileGUID.SetValue(file);
+    return DB_AddRecord(&link) == 1 ? "ok" : "error database";
+}
+
+// A text watermark of its own for every text, at every size of the album.
+// Set before contacts list or ask the album: the watermark host is read by
+// the network's threads.
+std::string SignInClient::Watermark(const std::string& album, const std::string& text)
+{
+    std::string guid;
+    if (text.empty() || !ComputeMD5Hex(text.data(), text.size(), guid))
+        return "error usage";
+    std::transform(guid.begin(), guid.end(), guid.begin(), [](unsigned char c) { return std::toupper(c); });
+    (void)GetWatermarkManager().Add(TextWatermark(guid, text)); // 0 when the text has one already
+    m_watermarks.AddAlbum(album, guid, guid, guid);
+    return "ok";
+}
+
+// render <file> <album|none> <width> <height>: what GetPeerImageData
+// renders for a contact shown the file in the album at that size.
+std::string SignInClient::Render(const std::vector<std::string>& words)
+{
+    if (words.size() != 4)
+        return "error usage";
+    const int width = std::stoi(words[2]);
+    const int height = std::stoi(words[3]);
+    std::string watermark = CLiveImageDecoder::kNoTransformation;
+    if (words[1] != "none")
+        GetWatermarkManager().GetAlbumWatermarkGuid(words[1], GetSizePresetOf(width, height), &watermark);
+    std::string path;
+    if (!DB_GetFilenameFromGuid(words[0], path))
+        return "error none";
+    const std::unique_ptr<CLiveImageObject> image =
+        CLiveImageDecoder().DecodeToJpeg(path, watermark, width, height, 24, kPeerJpegQuality, 0, 0);
+    if (!image || !image->HasData())
+        return "error decode";
+    const std::string bytes(static_cast<const char*>(image->GetData()), image->GetSize());
+    MemorySource source(bytes);
+    const std::string digest = DecodedDigest(source);
+    return digest.empty() ? "error decode" : "ok " + digest;
+}
+
+// picture <peer> <album|none> <width> <height> <file>: signed with the
+// transformation the album's listing gave the file, as a view of that album
+// asks, or with none.
+std::string SignInClient::Picture(const std::vector<std::string>& words)
+{
+    if (words.size() != 5)
+        return "error usage";
+    const std::string& peer = words[0];
+    const std::string& file = words[4];
+    std::string transformation = CLiveImageDecoder::kNoTransformation;
+    if (words[1] != "none" && (!DB_GetTransGuid(file, words[1], transformation) || transformation.empty()))
+        return "error no transformation";
+    std::string id;
+    m_transfers->AddDownload(file, peer, file, TransferPicture, SinkPicturePipe, id);
+    m_decodes[id] = std::make_unique<PipeDecode>(*m_transfers, id);
+    if (!RequestImagesFromPeer({{file, id, transformation, std::stoi(words[2]), std::stoi(words[3])}}, peer)) {
+        m_transfers->FailDownload(id);
+        return "error send";
+    }
+    return "ok " + id;
+}
+
+std::string SignInClient::Decoded(const std::string& id)
+{
+    const auto found = m_decodes.find(id);
+    return found == m_decodes.end() ? "error unknown" : found->second->Result();
+}
+
+std::string SignInClient::Fetch(const std::string& peer, const std::string& file)
+{
+    CT_FileInfo record;
+    if (!DB_GetFileInfo(file, &record) || record.FileGUID.GetValue().empty())
+        return "error none";
+    std::string id;
+    m_transfers->QueueFileDownload(file, peer, record.Name.GetValue(), id);
+    m_fetches.insert(id);
+    return "ok " + id;
+}
+
+std::string SignInClient::Fetched(const std::string& id)
+{
+    if (!m_fetches.contains(id))
+        return "error unknown";
+    DownloadInfo info;
+    if (m_transfers->GetDownloadInfo(id, info))
+        return "error waiting " + std::to_string(info.state);
+    // Neither active nor finished: the file is being stored.
+    if (!m_transfers->GetFinishedDownloadInfo(id, info))
+        return "error waiting storing";
+    switch (info.state) {
+    case TransferComplete:
+        return "ok complete";
+    case TransferCancelled:
+        return "error cancelled";
+    default:
+        return "error failed";
+    }
 }
 
 // The album's file GUIDs in the database, in a stable order.
@@ -941,6 +1328,7 @@ std::string SignInClient::View(const std::string& album)
     batch.collection = m_view.get();
     batch.lookup = GetDBDispatch();
     batch.cache = &m_cache;
+    m_viewAsked = std::chrono::steady_clock::now();
     m_pulls->RequestRemoteThumbs(std::move(batch));
     return "ok " + std::to_string(files.size());
 }
@@ -952,6 +1340,36 @@ std::string SignInClient::Shown()
     for (const auto& item : m_viewItems)
         shown += item->GetImage() ? 1U : 0U;
     return "ok " + std::to_string(shown) + " " + std::to_string(m_viewItems.size());
+}
+
+// Polls: the items tell nobody when they change.
+std::string SignInClient::WaitShown()
+{
+    // Well within the bound of a command's answer: a slow view is asked again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto all = [this] {
+        return std::all_of(m_viewItems.begin(), m_viewItems.end(), [](const auto& item) { return item->GetImage(); });
+    };
+    while (!all()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return "error waiting";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - m_viewAsked;
+    return "ok " + std::to_string(std::chrono::duration<double, std::milli>(elapsed).count());
+}
+
+std::string SignInClient::Forget(const std::string& album, bool thumbnails)
+{
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false) || !WaitForDatabaseIdle())
+        return "error database";
+    for (const std::string& file : files) {
+        (void)m_cache.RemoveFile(file);
+        if (thumbnails && !DB_DeleteDBThumb(file))
+            return "error database";
+    }
+    return "ok";
 }
 
 // "ok <files of the album with a thumbnail row> <files>"

@@ -16,12 +16,16 @@
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeWatermarkHost.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/ITransferManager.h"
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +44,10 @@ namespace tulk::test {
 // of a contact's album gets its thumbnails as the program's views do, from
 // the image cache, the thumbnail database or pulls from the owner; the
 // pulls' and the transfers' time-outs run on a fake clock the "advance"
-// command moves, and the transfers' log lines come as "log" events.
+// command moves, and the transfers' log lines come as "log" events. Its
+// albums' watermarks are texts set by command; a picture asked at a
+// size is decoded from the picture pipe as it arrives, and a whole file is
+// filed as the program files it.
 // Driven by one command a line (listed in SignInClient.cpp);
 // what happens by itself comes as event lines ("state 3", "event
 // START_AUTO_RECONNECT", ...).
@@ -68,6 +75,7 @@ private:
     class DownloadFile;
     class TransferLog;
     class Transfers;
+    class PipeDecode;
 
     // The session's host: the own albums and identity options.
     CCacheWatched& WatchedFolders() override { return m_watched; }
@@ -85,7 +93,14 @@ private:
     std::string MakeAlbum(const std::vector<std::string>& words);
     std::string ListAlbums(const std::string& peer, bool nested);
     std::string OpenAlbum(const std::string& peer, const std::string& album);
-    std::string AddFile(const std::string& album, const std::string& file);
+    std::string AddFile(const std::vector<std::string>& words);
+    std::string Link(const std::string& album, const std::string& file);
+    std::string Watermark(const std::string& album, const std::string& text);
+    std::string Render(const std::vector<std::string>& words);
+    std::string Picture(const std::vector<std::string>& words);
+    std::string Decoded(const std::string& id);
+    std::string Fetch(const std::string& peer, const std::string& file);
+    std::string Fetched(const std::string& id);
     std::string Files(const std::string& album);
     std::string FilePath(const std::string& file);
     std::string Pull(const std::string& peer, const std::vector<std::string>& files);
@@ -93,6 +108,8 @@ private:
     std::string Downloads();
     std::string View(const std::string& album);
     std::string Shown();
+    std::string WaitShown();
+    std::string Forget(const std::string& album, bool thumbnails);
     std::string ThumbRows(const std::string& album);
     std::string AddVideo(const std::string& album, const std::string& file, const std::string& kind);
     std::string PlayVideo(const std::string& peer, const std::string& file);
@@ -114,13 +131,18 @@ private:
     CAlbumFileObjectMaker m_fileMaker;
     std::optional<CurrentInstance<IFileObjectMaker>::Scope> m_fileMakerScope;
     FakeClock m_clock;
+    FakeWatermarkHost m_watermarks;
+    std::optional<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarksScope;
     CLiveImageCache m_cache;
     std::optional<CurrentInstance<IThumbnailImageCache>::Scope> m_cacheScope;
     std::unique_ptr<TransferLog> m_transferLog;
     std::unique_ptr<Transfers> m_transfers;
     std::unique_ptr<CRemotePullPools> m_pulls;
+    std::map<std::string, std::unique_ptr<PipeDecode>> m_decodes;
+    std::set<std::string> m_fetches;
     std::unique_ptr<CSelfManagedCollection> m_view;
     std::vector<CLiveObjectPtr<CLiveThumbObject>> m_viewItems;
+    std::chrono::steady_clock::time_point m_viewAsked;
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersScope;
     std::unique_ptr<CNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;

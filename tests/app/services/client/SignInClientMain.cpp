@@ -6,6 +6,9 @@
 // its input ends or says "quit".
 #include "tests/app/services/client/SignInClient.h"
 
+#include <QByteArray>
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,6 +19,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <directory URL> <CA file> <user name> <password>\n", argv[0]);
         return 2;
     }
+    // Watermark texts are drawn with the GUI's fonts; the client shows no
+    // window anywhere.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QGuiApplication application(argc, argv);
     int status = 0;
     {
         tulk::test::SignInClient client({argv[1], argv[2], argv[3], argv[4]});
