@@ -18,7 +18,8 @@
 // (no clock), from the owner's write of the sample's last byte to the
 // renderer's receipt. The same run shows the file decoded through the graph
 // into null renderers at full speed, a viewer's work without the network.
-//   media_stream_bench [seconds of media] [seconds of the latency pass]
+//   media_stream_bench [seconds of media] [seconds of the latency pass] [streams]
+// With a stream count, only that many streams are run, in both passes.
 #include "bench/HdMovie.h"
 #include "bench/NullGraphDecode.h"
 #include "core/runtime/Log.h"
@@ -448,6 +449,8 @@ int main(int argc, char** argv)
     PPL_GetLog().SetLevel(2); // the router logs every packet it routes at level 1
     const double seconds = argc > 1 ? std::atof(argv[1]) : 120.0;
     const double latencySeconds = argc > 2 ? std::atof(argv[2]) : 30.0;
+    const std::vector<int> counts =
+        argc > 3 ? std::vector<int>{std::max(1, std::atoi(argv[3]))} : std::vector<int>{1, 4, 8};
     const auto folder = std::filesystem::temp_directory_path() / "tulk-media-stream-bench";
     std::filesystem::create_directories(folder);
     const std::string movie = (folder / "in.mp4").string();
@@ -471,7 +474,7 @@ int main(int argc, char** argv)
                 "lead s", "rss 1/4", "rss 1/2", "rss end", "peak");
     std::fflush(stdout);
     bool ok = true;
-    for (const int count : {1, 4, 8})
+    for (const int count : counts)
         ok = PlayStreams(movie, seconds, count) && ok;
     std::printf("lead goal: never over 6 s\n");
 
@@ -479,7 +482,7 @@ int main(int argc, char** argv)
                 latencySeconds);
     std::printf("%6s %10s %10s %10s %10s\n", "streams", "samples", "p50", "p95", "max");
     std::fflush(stdout);
-    for (const int count : {1, 4, 8})
+    for (const int count : counts)
         ok = TimeStreams(shortMovie, latencySeconds, count) && ok;
     std::filesystem::remove_all(folder);
     return ok ? 0 : 1;

@@ -170,7 +170,7 @@ protected:
         ASSERT_TRUE(m_router->GetListenPort(m_routerPort));
 
         m_peerEvents = MakeRefCounted<TransferEvents>();
-        m_peer = std::make_unique<StreamPeer>(kClientB, m_peerEvents.get());
+        m_peer = std::make_unique<StreamPeer>(kClientB, m_peerEvents.get(), true);
         ASSERT_EQ(m_peer->Relay().ConnectIfNew(LoopbackAddress(m_routerPort), 0, 0), SwitchboardResult::NoError);
 
         m_events = MakeRefCounted<TransferEvents>();

@@ -13,11 +13,11 @@ namespace tulk::test {
 
 class StreamPeer::Receiver : public ISwitchboardEventHandler {
 public:
-    explicit Receiver(PeerStreamManager& streams) : m_streams(streams) {}
+    Receiver(PeerStreamManager& streams, bool keepPackets) : m_streams(streams), m_keepPackets(keepPackets) {}
 
     int OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string& type, int) override
     {
-        {
+        if (m_keepPackets) {
             std::lock_guard guard(m_mutex);
             m_packets.push_back(packet);
         }
@@ -43,14 +43,15 @@ public:
 
 private:
     PeerStreamManager& m_streams;
+    const bool m_keepPackets;
     std::mutex m_mutex;
     std::vector<SwitchboardPacketPtr> m_packets;
 };
 
-StreamPeer::StreamPeer(const std::string& clientId, IVadroNetEventHandler* events)
+StreamPeer::StreamPeer(const std::string& clientId, IVadroNetEventHandler* events, bool keepPackets)
     : m_clientId(clientId), m_events(events), m_lock(PPL_CreateLock()),
       m_streams(std::make_unique<PeerStreamManager>(*this, Clock::Real())), m_relay(std::make_unique<Switchboard>()),
-      m_receiver(MakeRefCounted<Receiver>(*m_streams)),
+      m_receiver(MakeRefCounted<Receiver>(*m_streams, keepPackets)),
       m_dispatcher(MakeRefCounted<SwitchboardEventDispatcher>())
 {
     m_dispatcher->SetTarget(m_receiver.get());

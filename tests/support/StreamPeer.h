@@ -20,11 +20,12 @@ namespace tulk::test {
 // A second member inside the test's process, as far as streams go: a bare
 // Switchboard of its own with a stream manager that gets the stream packets
 // the way the core's packet handler hands them over (on a dispatcher
-// worker, never under the relay's lock). Every packet delivered to it is
-// also kept for exact checks.
+// worker, never under the relay's lock). With `keepPackets`, every packet
+// delivered to it is also kept for exact checks; a packet holds the whole
+// block it was read into, so a peer that carries a long stream keeps none.
 class StreamPeer : public IPeerStreamHost {
 public:
-    StreamPeer(const std::string& clientId, IVadroNetEventHandler* events);
+    StreamPeer(const std::string& clientId, IVadroNetEventHandler* events, bool keepPackets = false);
     ~StreamPeer() override;
     StreamPeer(const StreamPeer&) = delete;
     StreamPeer& operator=(const StreamPeer&) = delete;
@@ -37,7 +38,7 @@ public:
 
     Switchboard& Relay() { return *m_relay; }
     PeerStreamManager& Streams() { return *m_streams; }
-    // The packets of a "Type" delivered so far, in order.
+    // The packets of a "Type" delivered so far, in order (none unless kept).
     std::vector<SwitchboardPacketPtr> Packets(const std::string& type);
 
 private:
