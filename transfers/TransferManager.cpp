@@ -291,6 +291,17 @@ std::unique_ptr<CTransferManager::Download> CTransferManager::Unlink(const std::
     if (download->state == TransferActive || download->state == TransferContacting ||
         download->state == TransferQueued)
         download->state = TransferError;
+    if (download->kind == TransferWholeFile) {
+        // Into the history in the same step, so that a reader finds it in one
+        // list or the other. A complete file is not stored yet: it shows as
+        // active until Finish records how the storing went.
+        if (download->sink)
+            download->received = download->sink->GetTotal();
+        DownloadInfo& info = m_finishedDownloads[download->id];
+        info = download->Info();
+        if (info.state == TransferComplete)
+            info.state = TransferActive;
+    }
     if (download->sinkEvent) {
         // No notification of this sink reaches the worker any more; one that
         // waits finds no download for its event and is dropped.

@@ -116,7 +116,8 @@ private:
     RefPtr<CLiveEvent> DownloadEvent(const std::string& id, RefPtr<CLiveEvent> Download::*member, const char* name);
     Download* FindDownloadRecord(const std::string& id) const;
     // Takes the download out of the active ones and the sink's notifications,
-    // its state settled (waiting becomes error); null for an id not active.
+    // its state settled (waiting becomes error), and records a whole file
+    // among the finished ones in the same step; null for an id not active.
     std::unique_ptr<Download> Unlink(const std::string& id, int state);
     // Without the lock: imports a whole file, fires the ending's event, tells
     // the application and the history, then runs the scheduler.

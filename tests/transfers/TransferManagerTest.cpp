@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
         std::ifstream in(tempPath, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Record("store " + fileGuid + " " + bytes);
+        if (whileStoring)
+            whileStoring();
         return acceptImport;
     }
 
@@ -50,6 +53,7 @@ public:
     }
 
     bool acceptImport = true;
+    std::function<void()> whileStoring;
 
 private:
     void Record(std::string line)
@@ -302,6 +306,36 @@ TEST_F(TransferManagerTest, WholeFileIsStoredBeforeItCompletes)
         EXPECT_EQ(host.Calls().size(), accept ? 1u : 3u);
         host.Clear();
     }
+}
+
+TEST_F(TransferManagerTest, AWholeFileBeingStoredIsFoundAmongTheFinishedAsNotYetComplete)
+{
+    std::string id;
+    manager.QueueFileDownload(kFile, kPeer, "a.jpg", id);
+    DownloadInfo seen;
+    bool found = false;
+    bool stillActive = true;
+    host.whileStoring = [&] {
+        found = manager.GetFinishedDownloadInfo(id, seen);
+        std::set<std::string> active;
+        manager.CollectDownloadIds(active, TransferWholeFile);
+        stillActive = active.count(id) != 0;
+    };
+    Fired complete(manager.GetDownloadCompleteEvent(id));
+    const RefPtr<CLiveDataSink> sink = manager.OpenDownloadSink(Answer(id, 5), kPeer);
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(sink->Write(reinterpret_cast<const std::uint8_t*>("hello"), 5), 5);
+    sink->SetStatus(StreamCompleted);
+    ArgList* const fired = complete.Wait();
+    ASSERT_NE(fired, nullptr);
+    fired->Release();
+    ASSERT_TRUE(found) << "a reader while the file is stored finds it in neither list";
+    EXPECT_FALSE(stillActive);
+    EXPECT_EQ(seen.state, TransferActive);
+    EXPECT_EQ(seen.received, 5);
+    DownloadInfo info;
+    ASSERT_TRUE(manager.GetFinishedDownloadInfo(id, info));
+    EXPECT_EQ(info.state, TransferComplete);
 }
 
 TEST_F(TransferManagerTest, CancelFiresTheErrorEventButTellsNoOne)

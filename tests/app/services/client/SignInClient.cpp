@@ -1255,10 +1255,11 @@ std::string SignInClient::Fetched(const std::string& id)
     DownloadInfo info;
     if (m_transfers->GetDownloadInfo(id, info))
         return "error waiting " + std::to_string(info.state);
-    // Neither active nor finished: the file is being stored.
     if (!m_transfers->GetFinishedDownloadInfo(id, info))
-        return "error waiting storing";
+        return "error unknown";
     switch (info.state) {
+    case TransferActive: // received whole, being stored
+        return "error waiting storing";
     case TransferComplete:
         return "ok complete";
     case TransferCancelled:
