@@ -4,6 +4,7 @@
 // the same file. Both outputs are checked: 128 kbit/s and the input's length.
 // Goal: at most 1.1 x the tool's wall time.
 //   mp3_encode_bench [seconds of sound]
+#include "bench/NullGraphDecode.h"
 #include "filters/qorvmt/Mp3FileWriter.h"
 #include "filters/sonoforge/Mp3EncoderFilter.h"
 #include "platform/com/ComPtr.h"
@@ -47,21 +48,9 @@ bool EncodeThroughGraph(const std::string& wav, const std::string& mp3, double* 
         return false;
     auto* transform = static_cast<sonoforge::Mp3EncoderFilter*>(encoder.Get());
     auto* file = static_cast<qorvmt::Mp3FileWriter*>(writer.Get());
-    ComPtr<IMediaFilter> filter;
-    ComPtr<IMediaControl> control;
-    ComPtr<IMediaEvent> events;
-    if (FAILED(graph->ConnectDirect(sourceOut.Get(), transform->GetPin(0), nullptr))
-        || FAILED(graph->ConnectDirect(transform->GetPin(1), file->GetPin(0), nullptr))
-        || FAILED(graph.As(IID_IMediaFilter, filter)) || FAILED(graph.As(IID_IMediaControl, control))
-        || FAILED(graph.As(IID_IMediaEvent, events)) || FAILED(filter->SetSyncSource(nullptr)))
-        return false;
-    const auto start = std::chrono::steady_clock::now();
-    LONG code = 0;
-    const bool done = SUCCEEDED(control->Run()) && SUCCEEDED(events->WaitForCompletion(INFINITE, &code))
-        && code == EC_COMPLETE;
-    (void)control->Stop();
-    *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return done;
+    return SUCCEEDED(graph->ConnectDirect(sourceOut.Get(), transform->GetPin(0), nullptr))
+        && SUCCEEDED(graph->ConnectDirect(transform->GetPin(1), file->GetPin(0), nullptr))
+        && RunGraphToCompletion(graph.Get(), wall);
 }
 
 // "bitrate seconds" of the first audio stream, as ffprobe reads the file.

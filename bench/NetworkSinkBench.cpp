@@ -6,6 +6,7 @@
 // paced on a fake clock gives the largest lead over play time.
 //   network_sink_bench [seconds of media]
 #include "bench/HdMovie.h"
+#include "bench/NullGraphDecode.h"
 #include "media/streaming/NetworkSink.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
@@ -68,21 +69,18 @@ bool CopyThroughGraph(const std::string& path, bool toSink, double* wall, std::s
             || FAILED(renderer->FindPin(u"In", in.Out())) || FAILED(graph->ConnectDirect(out.Get(), in.Get(), nullptr)))
             return false;
     }
+    if (!toSink)
+        return RunGraphToCompletion(graph.Get(), wall);
+    // The sink's end is its flushes reaching the stream, not the graph's
+    // completion event.
     ComPtr<IMediaFilter> filter;
     ComPtr<IMediaControl> control;
-    ComPtr<IMediaEvent> events;
     if (FAILED(graph.As(IID_IMediaFilter, filter)) || FAILED(graph.As(IID_IMediaControl, control))
-        || FAILED(graph.As(IID_IMediaEvent, events)) || FAILED(filter->SetSyncSource(nullptr)))
+        || FAILED(filter->SetSyncSource(nullptr)))
         return false;
     const auto start = std::chrono::steady_clock::now();
-    bool done = false;
-    if (toSink) {
-        done = SUCCEEDED(sink->SendStreamStart()) && SUCCEEDED(control->Run())
-            && stream->WaitForFlushes(2, 3600);
-    } else {
-        LONG code = 0;
-        done = SUCCEEDED(control->Run()) && SUCCEEDED(events->WaitForCompletion(INFINITE, &code)) && code == EC_COMPLETE;
-    }
+    const bool done = SUCCEEDED(sink->SendStreamStart()) && SUCCEEDED(control->Run())
+        && stream->WaitForFlushes(2, 3600);
     *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     *packets = stream->PacketCount();
     (void)control->Stop();

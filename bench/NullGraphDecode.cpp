@@ -53,11 +53,17 @@ bool DecodeThroughGraph(const std::string& path, double* wall)
         if (!joined)
             return false;
     }
+    return RunGraphToCompletion(graph.Get(), wall);
+}
+
+bool RunGraphToCompletion(IGraphBuilder* graph, double* wall)
+{
     ComPtr<IMediaFilter> filter;
     ComPtr<IMediaControl> control;
     ComPtr<IMediaEvent> events;
-    if (FAILED(graph.As(IID_IMediaFilter, filter)) || FAILED(graph.As(IID_IMediaControl, control))
-        || FAILED(graph.As(IID_IMediaEvent, events)) || FAILED(filter->SetSyncSource(nullptr)))
+    if (FAILED(graph->QueryInterface(IID_IMediaFilter, filter.OutVoid()))
+        || FAILED(graph->QueryInterface(IID_IMediaControl, control.OutVoid()))
+        || FAILED(graph->QueryInterface(IID_IMediaEvent, events.OutVoid())) || FAILED(filter->SetSyncSource(nullptr)))
         return false;
     const auto start = std::chrono::steady_clock::now();
     LONG code = 0;
