@@ -366,6 +366,7 @@ inline constexpr unsigned IDS_ADD_PUBLIC_ALBUM = 6480;
 inline constexpr unsigned IDS_ADD_PRIVATE_ALBUM = 6481;
 inline constexpr unsigned IDS_ADD_OFFLINE_ALBUM = 6482;
 inline constexpr unsigned IDS_MIXED_MEDIA_WATERMARK = 6186;
+inline constexpr unsigned IDS_SERIOUS_INTERNAL_ERROR = 8246;
 inline constexpr unsigned IDS_PROFILE_NOT_SET = 6348; // the profile question's banner
 inline constexpr unsigned IDS_FILES_VERIFIED = 6236;         // files checked, files in all
 inline constexpr unsigned IDS_FILES_FAILED_VALIDATION = 6601; // the count

@@ -373,6 +373,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_ADD_PUBLIC_ALBUM, "&Add New Public Album"},
     {IDS_ADD_PRIVATE_ALBUM, "&Add New Private Album"},
     {IDS_ADD_OFFLINE_ALBUM, "&Add New Offline Album"},
+    {IDS_SERIOUS_INTERNAL_ERROR,
+     "A serious internal error has occurred.  Uninstall Project Tulk and then reinstall and try again."},
     {IDS_MIXED_MEDIA_WATERMARK, "The album contains playable media files.  Watermarks will be applied to pictures only."},
     {IDS_PROFILE_NOT_SET, "Profile not set"},
     {IDS_FILES_VERIFIED, "Verified %d of %d files"},
