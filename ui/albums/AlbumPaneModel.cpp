@@ -53,6 +53,12 @@ CLiveObjectPtr<CLiveObject> ObjectOf(const CLiveCollection* collection, int id)
     return held;
 }
 
+// A top-level album's own rating; sub-albums count their top's.
+bool IsAdultTop(const CT_AlbumInfo& album)
+{
+    return album.AlbumRatingFlag.GetValue() == kAlbumRatingAdult;
+}
+
 CT_AlbumInfo* RecordOf(CLiveObject* object)
 {
     auto* album = dynamic_cast<CLiveAlbumObject*>(object);
@@ -116,10 +122,10 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
         return result;
     }
 
-    // The albums, the top-level list and every tree row in one unit of work,
-    // so that a fill costs one wait however many albums there are.
+    // The albums and every tree row in one unit of work, so that a fill
+    // costs one wait however many albums there are; the top-level albums are
+    // the root's children among the own albums.
     struct Read {
-        std::vector<std::string> tops;
         std::map<std::string, std::vector<std::string>> children;
     };
     const std::optional<Read> read = DB_Call([&] {
@@ -128,8 +134,6 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
             CFetchAlbumsCmd fetch(client, machine, own);
             (void)fetch.Execute();
         }
-        CFetchRootAlbumsCmd roots(client, machine, &rows.tops);
-        (void)roots.Execute();
         const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
         CT_AParent link;
         if (query && query->SelectAll(link)) {
@@ -141,7 +145,9 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
     });
     if (read) {
         std::set<int> shown;
-        for (const std::string& guid : read->tops) {
+        const auto tops = read->children.find(kAlbumRootGuid);
+        const std::vector<std::string> none;
+        for (const std::string& guid : tops != read->children.end() ? tops->second : none) {
             const int id = own->FindId(guid.c_str());
             const CLiveObjectPtr<CLiveObject> object = ObjectOf(own, id);
             if (!RecordOf(object.get()))
@@ -165,7 +171,7 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
             AlbumTreeItem& item =
                 InsertItem(*place.parent, id, album.AlbumName.GetValue(), ImageForAlbum(album, true), false);
             if (place.parent != m_groups[kDownloads])
-                InsertSubAlbums(guid, item, IsAdultRatedAlbum(&album), &read->children, shown);
+                InsertSubAlbums(guid, item, IsAdultTop(album), &read->children, shown);
         }
     }
     SortAlbumGroups();
@@ -290,8 +296,7 @@ AlbumTreeItem* CAlbumPaneModel::RebuildAlbumItem(const std::string& albumGuid)
     AlbumTreeItem& item = InsertItem(*place.parent, id, album.AlbumName.GetValue(), place.image, true);
     if (place.parent != m_groups[kNetwork] && place.parent != m_groups[kDownloads]) {
         CT_AlbumInfo topRecord;
-        const bool adult = DB_GetTopLevelAlbum(&album, &topRecord) != 0 ? IsAdultRatedAlbum(&topRecord)
-                                                                         : IsAdultRatedAlbum(&album);
+        const bool adult = DB_GetTopLevelAlbum(&album, &topRecord) != 0 ? IsAdultTop(topRecord) : IsAdultTop(album);
         std::set<int> shown;
         InsertSubAlbums(albumGuid, item, adult, nullptr, shown);
     }
@@ -371,14 +376,13 @@ CLiveAlbumObject* CAlbumPaneModel::FindOwnAlbum(const AlbumTreeItem* item) const
 
 int CAlbumPaneModel::ImageForAlbum(const CT_AlbumInfo& album, bool topLevel)
 {
-    const bool adult = IsAdultRatedAlbum(&album);
     if (!topLevel)
-        return adult ? kImageAdultSub : kImageSub;
+        return IsAdultRatedAlbum(&album) ? kImageAdultSub : kImageSub;
     if (IsAlbumType0007or0008(&album))
         return kImageTop;
     if (IsAlbumType0001or1001(&album) || IsAlbumType0006or1006(&album))
         return kImageNetwork;
-    return adult ? kImageAdultTop : kImageTop;
+    return IsAdultTop(album) ? kImageAdultTop : kImageTop;
 }
 
 CAlbumPaneModel::Group CAlbumPaneModel::GroupForAlbum(const CT_AlbumInfo& album)
