@@ -35,8 +35,13 @@
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFont>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidgetItemIterator>
 
 #include <optional>
@@ -131,6 +136,9 @@ CAlbumPane::CAlbumPane(QWidget* parent)
             (void)RenameRow(row, row->text(0).toStdString());
     });
     QObject::connect(&tree, &CVadroTreeCtrl::DeletePressed, this, [this] { DeleteSelectedAlbum(); });
+    tree.setAcceptDrops(true);
+    tree.viewport()->setAcceptDrops(true);
+    tree.viewport()->installEventFilter(this);
     // The model remembers what the member opened, so that a rebuild keeps it.
     QObject::connect(&tree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* row) {
         if (AlbumTreeItem* item = ItemOf(row))
@@ -588,6 +596,84 @@ bool CAlbumPane::RenameRow(QTreeWidgetItem* row, const std::string& name)
     item->text = album->GetTableRecord()->AlbumName.GetValue();
     SortAlbumGroups();
     return true;
+}
+
+bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
+{
+    CVadroTreeCtrl& tree = Tree();
+    if (watched != tree.viewport())
+        return CTitledTreePane::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        m_pressAt = press->button() == Qt::LeftButton ? press->position().toPoint() : QPoint(-1, -1);
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->buttons() & Qt::LeftButton) == 0 || m_pressAt.x() < 0 ||
+            (move->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        QTreeWidgetItem* const row = tree.itemAt(m_pressAt);
+        m_pressAt = QPoint(-1, -1);
+        OnDragStart(row);
+        return true;
+    }
+    case QEvent::DragEnter:
+        tree.StartAutoScroll();
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        tree.UpdateDragHover();
+        const int effect = move->mimeData() ? OnDragOver(*move->mimeData(), tree.itemAt(move->position().toPoint()),
+                                                         (move->modifiers() & Qt::ControlModifier) != 0)
+                                            : 0;
+        if (effect == 0) {
+            move->ignore();
+        } else {
+            move->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
+            move->accept();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        tree.StopDragTimers();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        tree.StopDragTimers();
+        QTreeWidgetItem* const row = tree.itemAt(drop->position().toPoint());
+        const int effect = drop->mimeData() ? OnDragOver(*drop->mimeData(), row,
+                                                         (drop->modifiers() & Qt::ControlModifier) != 0)
+                                            : 0;
+        if (effect != 0 && OnDrop(*drop->mimeData(), row, effect)) {
+            drop->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CAlbumPane::OnDragStart(QTreeWidgetItem* row)
+{
+    const std::string album = DropAlbumOf(row);
+    if (album.empty())
+        return; // network content, downloads and search results stay
+    CVadroDragDropCollection collection;
+    collection.kind = CVadroDragDropCollection::kAlbum;
+    collection.source = CVadroDragDropCollection::kAlbumPane;
+    collection.itemKeys = {album};
+    auto mime = std::make_unique<QMimeData>();
+    CacheCollection(*mime, collection, {});
+    QDrag drag(this);
+    drag.setMimeData(mime.release()); // the drag owns it
+    (void)drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
 }
 
 std::string CAlbumPane::DropAlbumOf(QTreeWidgetItem* row) const

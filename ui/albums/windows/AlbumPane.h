@@ -18,6 +18,7 @@
 class CBaseCollection;
 class CT_AlbumInfo;
 class IAlbumPaneCommands;
+class QEvent;
 class QMimeData;
 class QTreeWidgetItem;
 
@@ -90,8 +91,14 @@ public:
     int OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool control);
     bool OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect);
 
+protected:
+    // The tree's drags and drops, watched on its viewport.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnMessage(const platform::Message& message);
+    // Drags an own album out of the tree (kind 3, flag 0).
+    void OnDragStart(QTreeWidgetItem* row);
     void Apply(const CAlbumPaneModel::Outcome& outcome);
     void Rebuild();
     void AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items);
@@ -116,4 +123,5 @@ private:
     std::vector<std::pair<RefPtr<CLiveEvent>, std::uint32_t>> m_subscriptions;
     CLiveObjectPtr<CLiveAlbumObject> m_current;
     bool m_rebuilding = false;
+    QPoint m_pressAt{-1, -1};
 };

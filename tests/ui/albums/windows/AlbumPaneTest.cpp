@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTreeWidgetItem>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,12 +94,12 @@ public:
     std::string moveSource;
 };
 
-QMimeData* Dragged(CVadroDragDropCollection::Kind kind, const std::vector<std::string>& keys)
+std::unique_ptr<QMimeData> Dragged(CVadroDragDropCollection::Kind kind, const std::vector<std::string>& keys)
 {
     CVadroDragDropCollection collection;
     collection.kind = kind;
     collection.itemKeys = keys;
-    auto* data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     CacheCollection(*data, collection, {});
     return data;
 }
@@ -205,7 +207,7 @@ TEST_F(AlbumPaneTest, DeletingTheSelectedAlbumSelectsItsPreviousSibling)
 
 TEST_F(AlbumPaneTest, APrivateSubAlbumDroppedOnOfflineTurnsOfflineWithItsChildren)
 {
-    const std::unique_ptr<QMimeData> album{Dragged(CVadroDragDropCollection::kAlbum, {kSub})};
+    const std::unique_ptr<QMimeData> album = Dragged(CVadroDragDropCollection::kAlbum, {kSub});
     QTreeWidgetItem* const offline = m_pane.GroupRow(CAlbumPaneModel::kOffline);
     EXPECT_EQ(m_pane.OnDragOver(*album, offline, false), 2);
     EXPECT_EQ(m_pane.OnDragOver(*album, m_pane.FindAlbumRow(kSubSub), false), 0) << "never below itself";
@@ -221,10 +223,32 @@ TEST_F(AlbumPaneTest, APrivateSubAlbumDroppedOnOfflineTurnsOfflineWithItsChildre
     EXPECT_EQ(m_pane.FindAlbumRow(kSubSub)->parent(), m_pane.FindAlbumRow(kSub));
 }
 
+TEST_F(AlbumPaneTest, ADropOnTheTreeMovesTheAlbumUnderTheRowBelowThePoint)
+{
+    m_pane.show();
+    Pump();
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    const std::unique_ptr<QMimeData> album = Dragged(CVadroDragDropCollection::kAlbum, {kOfflineTop});
+    const QPoint at = tree.visualItemRect(m_pane.FindAlbumRow(kPublicTop)).center();
+    ASSERT_EQ(tree.itemAt(at), m_pane.FindAlbumRow(kPublicTop));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(tree.viewport(), &enter);
+    QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(tree.viewport(), &over);
+    EXPECT_TRUE(over.isAccepted());
+    EXPECT_EQ(over.dropAction(), Qt::MoveAction);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(tree.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Parent(kOfflineTop), kPublicTop);
+    EXPECT_EQ(Kind(kOfflineTop), "0002") << "it took its new tree's kind";
+    EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->parent(), m_pane.FindAlbumRow(kPublicTop));
+}
+
 TEST_F(AlbumPaneTest, FilesDroppedOnAnAlbumAreCopiedWithControlElseMoved)
 {
     const std::vector<std::string> files{std::string(32, '7')};
-    const std::unique_ptr<QMimeData> own{Dragged(CVadroDragDropCollection::kOwnFiles, files)};
+    const std::unique_ptr<QMimeData> own = Dragged(CVadroDragDropCollection::kOwnFiles, files);
     QTreeWidgetItem* const target = m_pane.FindAlbumRow(kOfflineTop);
     EXPECT_EQ(m_pane.OnDragOver(*own, target, true), 1);
     EXPECT_EQ(m_pane.OnDragOver(*own, target, false), 2);
@@ -238,7 +262,7 @@ TEST_F(AlbumPaneTest, FilesDroppedOnAnAlbumAreCopiedWithControlElseMoved)
     EXPECT_EQ(m_commands.moved, files);
     EXPECT_EQ(m_commands.moveSource, kPublicTop);
 
-    const std::unique_ptr<QMimeData> others{Dragged(CVadroDragDropCollection::kOthersFiles, files)};
+    const std::unique_ptr<QMimeData> others = Dragged(CVadroDragDropCollection::kOthersFiles, files);
     EXPECT_EQ(m_pane.OnDragOver(*others, nullptr, false), 1) << "anywhere on the pane";
     EXPECT_TRUE(m_pane.OnDrop(*others, nullptr, 1));
     EXPECT_EQ(m_commands.downloads, files);
