@@ -126,7 +126,10 @@ CAlbumPane::CAlbumPane(QWidget* parent)
     tree.setContextMenuPolicy(Qt::CustomContextMenu);
     tree.setEditTriggers(QAbstractItemView::EditKeyPressed);
     QObject::connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
-        if (!m_rebuilding && row)
+        if (m_rebuilding)
+            return;
+        m_selected = KeyOf(row);
+        if (row)
             ShowItem(row);
     });
     QObject::connect(&tree, &QWidget::customContextMenuRequested, this,
@@ -187,6 +190,13 @@ void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searc
     m_rebuilding = true;
     Tree().setCurrentItem(GroupRow(CAlbumPaneModel::kNetwork));
     m_rebuilding = false;
+    m_selected = {CAlbumPaneModel::kNetwork, CAlbumPaneModel::kGroupRow};
+}
+
+CAlbumPane::RowKey CAlbumPane::KeyOf(const QTreeWidgetItem* row) const
+{
+    const AlbumTreeItem* const item = ItemOf(row);
+    return {m_model.GroupOf(item), item ? item->id : CAlbumPaneModel::kGroupRow};
 }
 
 const CT_AlbumInfo* CAlbumPane::GetSelectedAlbumRecord() const
@@ -260,10 +270,9 @@ void CAlbumPane::Apply(const CAlbumPaneModel::Outcome& outcome)
 void CAlbumPane::Rebuild()
 {
     CVadroTreeCtrl& tree = Tree();
-    const AlbumTreeItem* const selected = ItemOf(tree.currentItem());
-    // What the selected row named, to find it again among the new rows.
-    const CAlbumPaneModel::Group group = m_model.GroupOf(selected);
-    const int id = selected ? selected->id : CAlbumPaneModel::kGroupRow;
+    // What the selected row named (its model row may be gone by now), to find
+    // it again among the new rows.
+    const auto [group, id] = m_selected;
     m_rebuilding = true;
     tree.clear();
     AddRows(nullptr, m_model.Roots());
@@ -326,6 +335,7 @@ void CAlbumPane::ShowItem(QTreeWidgetItem* row)
         Tree().setCurrentItem(row);
         m_rebuilding = false;
     }
+    m_selected = KeyOf(row);
     if (item->id <= 0)
         return;
     if (m_model.GroupOf(item) == CAlbumPaneModel::kSearch)
@@ -485,8 +495,10 @@ void CAlbumPane::OnContextMenu(QTreeWidgetItem* row)
     const CT_AlbumInfo* const record = album->GetTableRecord();
     if (!IsPublicAlbum(record) && !IsPrivateAlbum(record))
         menu.RemoveItem(kShareAlbum);
+    // The menu's loop may rebuild the rows: the album is named by its GUID.
+    const std::string guid = record->AlbumGUID.GetValue();
     if (const int command = menu.Track())
-        RunAlbumCommand(command, row);
+        RunAlbumCommand(command, guid);
 }
 
 void CAlbumPane::OnGroupMenu(CAlbumPaneModel::Group group)
@@ -503,8 +515,9 @@ void CAlbumPane::OnGroupMenu(CAlbumPaneModel::Group group)
         AddButton().click();
 }
 
-void CAlbumPane::RunAlbumCommand(int command, QTreeWidgetItem* row)
+void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)
 {
+    QTreeWidgetItem* const row = FindAlbumRow(albumGuid);
     CLiveObjectPtr<CLiveAlbumObject> album;
     album.Attach(m_model.FindOwnAlbum(ItemOf(row)));
     if (!album || !album->GetTableRecord() || !m_commands)
@@ -568,7 +581,10 @@ void CAlbumPane::DeleteSelectedAlbum()
     for (std::size_t i = 1; i < siblings.size(); ++i)
         if (siblings[i].get() == item)
             next = siblings[i - 1].get();
+    // The question's loop may handle events that change the rows: from here
+    // on the rows are named by their ids.
     const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+    const int id = item->id;
     const int nextId = next->id;
     if (!DeleteAlbumWithConfirm(guid))
         return;
@@ -576,7 +592,8 @@ void CAlbumPane::DeleteSelectedAlbum()
         m_commands->ClearView();
     SetCurrentAlbum(nullptr);
     // The removal events follow; the rows go now.
-    m_model.RemoveItem(m_model.FindOwnItem(item->id));
+    m_model.RemoveItem(m_model.FindOwnItem(id));
+    m_selected = {group, nextId};
     Rebuild();
     QTreeWidgetItem* const select = nextId > 0 ? RowOf(m_model.FindOwnItem(nextId)) : GroupRow(group);
     if (select)

@@ -82,7 +82,7 @@ public:
     // The tree's context menu on the row (commands run at once), the Delete
     // key, the end of a label edit.
     void OnContextMenu(QTreeWidgetItem* row);
-    void RunAlbumCommand(int command, QTreeWidgetItem* row);
+    void RunAlbumCommand(int command, const std::string& albumGuid);
     void DeleteSelectedAlbum();
     bool RenameRow(QTreeWidgetItem* row, const std::string& name);
 
@@ -122,6 +122,14 @@ private:
     // Held, so that unsubscribing works also after the collections ended.
     std::vector<std::pair<RefPtr<CLiveEvent>, std::uint32_t>> m_subscriptions;
     CLiveObjectPtr<CLiveAlbumObject> m_current;
+    // The selected row by what it names, which stays valid while the model
+    // changes under the tree.
+    struct RowKey {
+        CAlbumPaneModel::Group group;
+        int id;
+    };
+    RowKey KeyOf(const QTreeWidgetItem* row) const;
+    RowKey m_selected{CAlbumPaneModel::kGroupCount, CAlbumPaneModel::kGroupRow};
     bool m_rebuilding = false;
     QPoint m_pressAt{-1, -1};
 };
