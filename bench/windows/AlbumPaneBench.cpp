@@ -9,15 +9,14 @@
 #include "app/services/windows/MainContainer.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
-#include "core/settings/LiveOption.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
-#include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
+#include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumPaneCommands.h"
 #include "ui/controls/UiTheme.h"
@@ -42,9 +41,9 @@ namespace {
 constexpr int kAlbums = 2000;
 constexpr int kSubAlbums = 400;
 constexpr int kRuns = 3;
-const std::string kMachine(32, '9');
-const std::string kClient(32, '8');
-const std::string kRoot(32, '0');
+using tulk::test::kClient;
+using tulk::test::kMachine;
+using tulk::test::kRoot;
 
 std::string AlbumGuid(int index)
 {
@@ -88,22 +87,6 @@ void Check(bool ok, const char* what)
         std::exit(1);
     }
 }
-
-class Identity : public IWatchedFolderHost {
-public:
-    Identity()
-    {
-        options.RegisterString("MachineGUID", "Network", kMachine, false);
-        options.RegisterString("LocalClientGUID", "Network", kClient, false);
-        options.RegisterDWORD("DisableDefaultPrepopSelect", "Application", 0, false);
-    }
-    CCacheWatched& WatchedFolders() override { return watched; }
-    CBaseCollection* LocalAlbums() override { return nullptr; }
-    CLiveOption& Options() override { return options; }
-
-    CCacheWatched watched;
-    CLiveOption options;
-};
 
 class NoCommands : public IAlbumPaneCommands {
 public:
@@ -268,7 +251,7 @@ int main(int argc, char** argv)
     {
         const CProfileDatabases databases;
         Check(OpenDatabases(folder) && StartDatabaseDispatch(), "opening the databases");
-        Identity identity;
+        tulk::test::SessionIdentity identity;
         const CurrentInstance<IWatchedFolderHost>::Scope current(identity);
         MakeProfile();
         for (int run = 0; run < kRuns; ++run) {
