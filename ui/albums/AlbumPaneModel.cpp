@@ -92,17 +92,8 @@ void CAlbumPaneModel::Reset()
 {
     m_roots.clear();
     for (std::size_t group = 0; group < kGroupCount; ++group)
-        m_groups[group] = &AddGroup(kGroupTexts[group].name);
+        m_groups[group] = m_roots.emplace_back(CAlbumTreeModel::MakeGroup(kGroupRow, kGroupTexts[group].name)).get();
     m_defaultSelectionPending = true;
-}
-
-AlbumTreeItem& CAlbumPaneModel::AddGroup(unsigned textId)
-{
-    auto group = std::make_unique<AlbumTreeItem>();
-    group->id = kGroupRow;
-    group->text = Text(textId);
-    group->bold = true;
-    return *m_roots.emplace_back(std::move(group));
 }
 
 CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()

@@ -96,7 +96,6 @@ private:
         int image = kImageTop;
     };
     void Reset();
-    AlbumTreeItem& AddGroup(unsigned textId);
     // Where an own album's row goes, asking the database for its parent.
     Placement PlaceOwnAlbum(const CT_AlbumInfo& album) const;
     AlbumTreeItem& InsertItem(AlbumTreeItem& parent, int id, const std::string& text, int image, bool sorted);

@@ -28,6 +28,7 @@
 #include "ui/albums/AlbumHierarchy.h"
 #include "ui/albums/OwnAlbum.h"
 #include "ui/albums/windows/AlbumPaneCommands.h"
+#include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/MenuResource.h"
@@ -38,7 +39,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFont>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -48,9 +48,6 @@
 
 namespace {
 
-// The model row a tree row shows; valid until the model changes, which
-// rebuilds the rows.
-constexpr int kModelItemRole = Qt::UserRole + 1;
 constexpr int kIconSize = 16;
 // By the model's image index: network content, top-level general and adult,
 // sub-album general and below an adult top.
@@ -290,18 +287,7 @@ void CAlbumPane::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_
 {
     CVadroTreeCtrl& tree = Tree();
     for (const auto& item : items) {
-        auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-        row->setText(0, QString::fromStdString(item->text));
-        row->setData(0, kModelItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
-        if (item->bold) {
-            QFont bold = row->font(0);
-            bold.setBold(true);
-            row->setFont(0, bold);
-        }
-        if (item->image >= 0)
-            tree.SetItemImage(row, item->image);
-        if (item->dimmed)
-            tree.SetItemFlags(row, CVadroTreeCtrl::kFlagDimmed, 0);
+        QTreeWidgetItem* const row = CAlbumTreeCtrl::MakeRow(tree, parent, *item);
         // Own albums are renamed in place; search results and groups are not.
         if (item->id > 0 && m_model.GroupOf(item.get()) != CAlbumPaneModel::kSearch)
             row->setFlags(row->flags() | Qt::ItemIsEditable);
@@ -312,7 +298,7 @@ void CAlbumPane::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_
 
 AlbumTreeItem* CAlbumPane::ItemOf(const QTreeWidgetItem* row)
 {
-    return row ? reinterpret_cast<AlbumTreeItem*>(row->data(0, kModelItemRole).value<quintptr>()) : nullptr;
+    return CAlbumTreeCtrl::ModelItem(row);
 }
 
 QTreeWidgetItem* CAlbumPane::RowOf(const AlbumTreeItem* item) const
