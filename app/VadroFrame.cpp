@@ -4,11 +4,13 @@
 #include "app/FrameAccelerators.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
+#include "app/AlbumPaneStandIns.h"
 #include "app/FrameContainerHost.h"
 #include "app/FrameMenuTable.h"
 #include "app/FrameMessages.h"
 #include "app/FrameSignIn.h"
 #include "app/FrameTimers.h"
+#include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
 #include "app/MainContainerPane.h"
 #include "app/PackageActivitySource.h"
@@ -263,6 +265,11 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
     });
     if (!pane->Create(parent, kMainPaneId))
         return nullptr;
+    if (CAlbumPane* const albums = pane->GetAlbumPane()) {
+        m_albumCommands = std::make_unique<CAlbumPaneStandIns>(*this);
+        albums->Initialize(*m_albumCommands, GetLiveCollection(LiveCollectionSlot::SearchResults),
+                           GetLiveCollection(LiveCollectionSlot::ThumbnailFiles));
+    }
     return pane.release(); // the client area's child now
 }
 

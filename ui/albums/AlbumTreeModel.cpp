@@ -146,11 +146,16 @@ void CAlbumTreeModel::Reset(int groupFlags)
 
 AlbumTreeItem& CAlbumTreeModel::AddGroup(unsigned textId)
 {
+    return *m_roots.emplace_back(MakeGroup(kGroupItem, textId));
+}
+
+std::unique_ptr<AlbumTreeItem> CAlbumTreeModel::MakeGroup(int id, unsigned textId)
+{
     auto group = std::make_unique<AlbumTreeItem>();
-    group->id = kGroupItem;
+    group->id = id;
     group->text = Text(textId);
     group->bold = true;
-    return *m_roots.emplace_back(std::move(group));
+    return group;
 }
 
 void CAlbumTreeModel::InsertForest(const AlbumForest& forest)

@@ -74,6 +74,8 @@ public:
     AlbumNode BuildNodeFromItem(const AlbumTreeItem* item) const;
 
     static int ImageForAlbum(const CT_AlbumInfo& album);
+    // A bold group row with the string's text and the id.
+    static std::unique_ptr<AlbumTreeItem> MakeGroup(int id, unsigned textId);
 
 private:
     void Reset(int groupFlags);

@@ -1,8 +1,85 @@
 #include "ui/albums/windows/AlbumPane.h"
 
+#include "app/services/CollectionMessage.h"
+#include "app/services/VadroDragDropCollection.h"
+#include "app/services/windows/MainContainer.h"
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/CollectionChangeArgs.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/live/LiveEvent.h"
+#include "core/settings/LiveOption.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumManager.h"
+#include "database/albums/AlbumTree.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/dispatch/DbCall.h"
+#include "database/tables/AlbumFlags.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderHost.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/albums/AlbumCommands.h"
+#include "ui/albums/AlbumHierarchy.h"
+#include "ui/albums/OwnAlbum.h"
+#include "ui/albums/windows/AlbumPaneCommands.h"
+#include "ui/albums/windows/AlbumTreeCtrl.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/DrawingHelpers.h"
+#include "ui/controls/MenuResource.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/VadroButton.h"
+#include "ui/controls/VadroTreeCtrl.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
+
+#include <optional>
 
 namespace {
+
+constexpr int kIconSize = 16;
+// By the model's image index: network content, top-level general and adult,
+// sub-album general and below an adult top.
+constexpr int kAlbumIcons[] = {6123, 6102, 14187, 14223, 14224};
+
+void RegisterAlbumMenus()
+{
+    static const bool registered = [] {
+        using P = CAlbumPane;
+        const auto albumMenu = [](int id, bool privacy) {
+            std::vector<MenuItemTemplate> items{MenuItem("Add &Files...", P::kAddFiles),
+                                                MenuItem("Add Sub-album...", P::kAddSubAlbum),
+                                                MenuItem("&Share Album...", P::kShareAlbum), MenuSeparator()};
+            if (privacy)
+                items.push_back(MenuItem("Set Privacy...", P::kSetPrivacy));
+            for (MenuItemTemplate item : {MenuItem("&Set Watermark...", P::kSetWatermark), MenuSeparator(),
+                                          MenuItem("&Rename Album...", P::kRenameAlbum),
+                                          MenuItem("&Delete Album...", P::kDeleteAlbum), MenuSeparator(),
+                                          MenuItem("&Album Properties...", P::kAlbumProperties)})
+                items.push_back(std::move(item));
+            RegisterMenuResource({id, {MenuPopup("Album", std::move(items))}});
+        };
+        albumMenu(P::kTopAlbumMenu, true);
+        albumMenu(P::kSubAlbumMenu, false);
+        RegisterMenuResource({P::kDownloadsMenu,
+                              {MenuPopup("Downloads", {MenuItem("&Set Download Directory...", P::kSetDownloadDirectory),
+                                                       MenuItem("&Open Download Directory...",
+                                                                P::kOpenDownloadDirectory)})}});
+        return true;
+    }();
+    (void)registered;
+}
 
 std::vector<LayoutEntry> AlbumPaneTable()
 {
@@ -20,21 +97,667 @@ std::vector<LayoutEntry> AlbumPaneTable()
     };
 }
 
+CLiveOption* SessionOptions()
+{
+    IWatchedFolderHost* const host = GetWatchedFolderHost();
+    return host ? &host->Options() : nullptr;
+}
+
+bool IsDownloadAlbumKey(const std::string& guid)
+{
+    return strncasecmp(guid.c_str(), kPublicFilesAlbumGuid, 32) == 0 ||
+           strncasecmp(guid.c_str(), kPrivateFilesAlbumGuid, 32) == 0;
+}
+
 } // namespace
 
 CAlbumPane::CAlbumPane(QWidget* parent)
     : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Albums", EV_UI_ALBUMS_ADD,
                       EV_UI_ALBUMS_MORE, parent)
 {
+    RegisterAlbumMenus();
+    for (const int icon : kAlbumIcons)
+        m_images.push_back(LoadIconSized(icon, kIconSize).pixmap(kIconSize, kIconSize));
+    CVadroTreeCtrl& tree = Tree();
+    tree.SetImageList(&m_images);
+    tree.setContextMenuPolicy(Qt::CustomContextMenu);
+    tree.setEditTriggers(QAbstractItemView::EditKeyPressed);
+    QObject::connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
+        if (m_rebuilding)
+            return;
+        m_selected = KeyOf(row);
+        if (row)
+            ShowItem(row);
+    });
+    QObject::connect(&tree, &QWidget::customContextMenuRequested, this,
+                     [this](const QPoint& at) { OnContextMenu(Tree().itemAt(at)); });
+    QObject::connect(&tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) {
+        if (!m_rebuilding)
+            (void)RenameRow(row, row->text(0).toStdString());
+    });
+    QObject::connect(&tree, &CVadroTreeCtrl::DeletePressed, this, [this] { DeleteSelectedAlbum(); });
+    tree.setAcceptDrops(true);
+    tree.viewport()->setAcceptDrops(true);
+    tree.viewport()->installEventFilter(this);
+    // The model remembers what the member opened, so that a rebuild keeps it.
+    QObject::connect(&tree, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* row) {
+        if (AlbumTreeItem* item = ItemOf(row))
+            item->expanded = true;
+    });
+    QObject::connect(&tree, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* row) {
+        if (AlbumTreeItem* item = ItemOf(row))
+            item->expanded = false;
+    });
 }
 
-// The tree holds no albums yet, so nothing is ever selected.
+CAlbumPane::~CAlbumPane()
+{
+    for (const auto& [event, message] : m_subscriptions)
+        (void)event->UnsubscribeWindow(m_window, message);
+}
+
+void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searchResults,
+                            CBaseCollection* viewerFiles)
+{
+    m_commands = &commands;
+    m_searchResults = searchResults;
+    m_viewerFiles = viewerFiles;
+    m_model = CAlbumPaneModel(searchResults);
+    std::uint32_t disabled = 0;
+    if (CLiveOption* const options = SessionOptions())
+        (void)options->GetDWORD("DisableDefaultPrepopSelect", disabled);
+    m_model.SetAutoSelectNetwork(disabled == 0);
+    if (m_model.Fill() == CAlbumPaneModel::FillResult::NoMachine)
+        (void)AskPrompt({IDS_SERIOUS_INTERNAL_ERROR, {}, {}, PromptKind::Notice});
+    Rebuild();
+
+    m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
+        OnMessage(message);
+    });
+    for (const auto& [collection, message] :
+         {std::pair<CLiveCollection*, std::uint32_t>{GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage},
+          {searchResults, kSearchMessage}}) {
+        CLiveEvent* event = nullptr;
+        if (!collection || !collection->GetEvent(&event))
+            continue;
+        (void)event->SubscribeWindow(m_window, message);
+        m_subscriptions.emplace_back(RefPtr<CLiveEvent>::Adopt(event), message);
+    }
+    // The first selection: the network's group until an offer is selected.
+    m_rebuilding = true;
+    Tree().setCurrentItem(GroupRow(CAlbumPaneModel::kNetwork));
+    m_rebuilding = false;
+    m_selected = {CAlbumPaneModel::kNetwork, CAlbumPaneModel::kGroupRow};
+}
+
+CAlbumPane::RowKey CAlbumPane::KeyOf(const QTreeWidgetItem* row) const
+{
+    const AlbumTreeItem* const item = ItemOf(row);
+    return {m_model.GroupOf(item), item ? item->id : CAlbumPaneModel::kGroupRow};
+}
+
 const CT_AlbumInfo* CAlbumPane::GetSelectedAlbumRecord() const
 {
-    return nullptr;
+    return m_current ? m_current->GetTableRecord() : nullptr;
 }
 
 void CAlbumPane::GetShareAlbumGuid(std::string& guid) const
 {
     guid.clear();
+    if (CLiveOption* const options = SessionOptions())
+        (void)options->GetString("LastSelectedAlbumGuid", guid);
+    if (!guid.empty())
+        return;
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(ItemOf(Tree().currentItem())));
+    if (album && album->GetTableRecord() &&
+        (IsPublicAlbum(album->GetTableRecord()) || IsPrivateAlbum(album->GetTableRecord())))
+        guid = album->GetTableRecord()->AlbumGUID.GetValue();
+}
+
+QTreeWidgetItem* CAlbumPane::FindAlbumRow(const std::string& albumGuid) const
+{
+    return RowOf(m_model.FindOwnItem(albumGuid));
+}
+
+QTreeWidgetItem* CAlbumPane::GroupRow(CAlbumPaneModel::Group group) const
+{
+    return RowOf(m_model.GroupItem(group));
+}
+
+void CAlbumPane::OnMessage(const platform::Message& message)
+{
+    if (message.id == kReshowMessage) {
+        ReshowSelection();
+        return;
+    }
+    for (const auto& [event, subscribed] : m_subscriptions) {
+        if (subscribed != message.id)
+            continue;
+        ArgList* const args = event->PopArgsForWindow(m_window, message.id);
+        if (!args)
+            return;
+        const CollectionChangeArgs change(*args);
+        const CAlbumPaneModel::Outcome outcome = message.id == kOwnAlbumsMessage
+                                                     ? m_model.OnOwnAlbumsChanged(change)
+                                                     : m_model.OnSearchResultsChanged(change);
+        args->Release();
+        Rebuild();
+        Apply(outcome);
+        return;
+    }
+}
+
+void CAlbumPane::Apply(const CAlbumPaneModel::Outcome& outcome)
+{
+    if (QTreeWidgetItem* const row = RowOf(outcome.scrollTo))
+        Tree().scrollToItem(row);
+    if (QTreeWidgetItem* const row = RowOf(outcome.select)) {
+        Tree().scrollToItem(row);
+        ShowItem(row);
+        return;
+    }
+    // The shown album's new name or kind: the header follows.
+    const CT_AlbumInfo* const current = GetSelectedAlbumRecord();
+    for (const AlbumTreeItem* item : outcome.changed)
+        if (current && m_commands && m_model.FindOwnItem(current->AlbumGUID.GetValue()) == item)
+            m_commands->ShowAlbumInHeader(*current);
+}
+
+void CAlbumPane::Rebuild()
+{
+    CVadroTreeCtrl& tree = Tree();
+    // What the selected row named (its model row may be gone by now), to find
+    // it again among the new rows.
+    const auto [group, id] = m_selected;
+    m_rebuilding = true;
+    tree.clear();
+    AddRows(nullptr, m_model.Roots());
+    QTreeWidgetItem* again = nullptr;
+    if (id > 0)
+        again = RowOf(group == CAlbumPaneModel::kSearch ? m_model.FindSearchItem(id) : m_model.FindOwnItem(id));
+    else if (group != CAlbumPaneModel::kGroupCount)
+        again = GroupRow(group);
+    if (again)
+        tree.setCurrentItem(again);
+    m_rebuilding = false;
+}
+
+void CAlbumPane::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items)
+{
+    CVadroTreeCtrl& tree = Tree();
+    for (const auto& item : items) {
+        QTreeWidgetItem* const row = CAlbumTreeCtrl::MakeRow(tree, parent, *item);
+        // Own albums are renamed in place; search results and groups are not.
+        if (item->id > 0 && m_model.GroupOf(item.get()) != CAlbumPaneModel::kSearch)
+            row->setFlags(row->flags() | Qt::ItemIsEditable);
+        AddRows(row, item->children);
+        row->setExpanded(item->expanded);
+    }
+}
+
+AlbumTreeItem* CAlbumPane::ItemOf(const QTreeWidgetItem* row)
+{
+    return CAlbumTreeCtrl::ModelItem(row);
+}
+
+QTreeWidgetItem* CAlbumPane::RowOf(const AlbumTreeItem* item) const
+{
+    if (!item)
+        return nullptr;
+    for (QTreeWidgetItemIterator row(&Tree()); *row; ++row)
+        if (ItemOf(*row) == item)
+            return *row;
+    return nullptr;
+}
+
+void CAlbumPane::ShowItem(QTreeWidgetItem* row)
+{
+    const AlbumTreeItem* const item = ItemOf(row);
+    if (!item)
+        return;
+    if (Tree().currentItem() != row) {
+        m_rebuilding = true;
+        Tree().setCurrentItem(row);
+        m_rebuilding = false;
+    }
+    m_selected = KeyOf(row);
+    if (item->id <= 0)
+        return;
+    if (m_model.GroupOf(item) == CAlbumPaneModel::kSearch)
+        ShowSearchResult(item->id);
+    else
+        ShowAlbum(item->id);
+}
+
+void CAlbumPane::ReshowSelection()
+{
+    if (QTreeWidgetItem* const row = Tree().currentItem())
+        ShowItem(row);
+}
+
+void CAlbumPane::SortAlbumGroups()
+{
+    m_model.SortAlbumGroups();
+    Rebuild();
+}
+
+void CAlbumPane::RebuildAlbumItem(const std::string& albumGuid)
+{
+    const AlbumTreeItem* const item = m_model.RebuildAlbumItem(albumGuid);
+    Rebuild();
+    if (QTreeWidgetItem* const row = RowOf(item))
+        ShowItem(row);
+}
+
+void CAlbumPane::ShowAlbum(int id)
+{
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(GetLocalAlbumManager()->FindAlbumById(id));
+    if (!album || !album->GetTableRecord())
+        return;
+    const CT_AlbumInfo& record = *album->GetTableRecord();
+    ResetViewer();
+    if (!LoadAlbumIntoViewer(record.AlbumGUID.GetValue()))
+        return;
+    if (m_commands)
+        m_commands->ShowAlbumInHeader(record);
+    SetCurrentAlbum(album.get());
+    if (CLiveOption* const options = SessionOptions())
+        options->SetString("LastSelectedAlbumGuid", record.AlbumGUID.GetValue(), false);
+}
+
+void CAlbumPane::ShowSearchResult(int id)
+{
+    ResetViewer();
+    CLiveObject* object = nullptr;
+    if (!m_searchResults || !m_searchResults->GetObjectById(id, &object))
+        return;
+    CLiveObjectPtr<CLiveObject> held;
+    held.Attach(object);
+    const auto* album = dynamic_cast<const CLiveAlbumObject*>(object);
+    if (!album || !album->GetTableRecord())
+        return;
+    const CT_AlbumInfo& record = *album->GetTableRecord();
+    CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    auto* files = dynamic_cast<CBaseCollection*>(
+        collections ? collections->FindCollection(record.AlbumGUID.GetValue().c_str()) : nullptr);
+    IMainContainerPane* const container = m_commands ? m_commands->MainContainer() : nullptr;
+    if (files && container) {
+        container->ShowCollection(files, true);
+        m_commands->ShowAlbumInHeader(record);
+    }
+}
+
+void CAlbumPane::ResetViewer()
+{
+    if (m_viewerFiles)
+        m_viewerFiles->RemoveAll();
+}
+
+bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
+{
+    if (albumGuid.empty())
+        return false;
+    IMainContainerPane* const container = m_commands ? m_commands->MainContainer() : nullptr;
+    CBaseCollection* target = m_viewerFiles;
+    if (IsDownloadAlbumKey(albumGuid)) {
+        // The downloads keep their files in a collection of their own, live
+        // while the transfers fill it: shown as it is, without a read.
+        CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+        if (auto* kept = dynamic_cast<CBaseCollection*>(
+                collections ? collections->FindCollection(albumGuid.c_str()) : nullptr)) {
+            if (container)
+                container->ShowCollection(kept, true);
+            return true;
+        }
+    }
+    if (!target)
+        return false;
+    struct Listing {
+        std::vector<std::unique_ptr<CLiveContainerObject>> files;
+        int changed = 0;
+    };
+    std::optional<Listing> listing = DB_Call([&albumGuid] {
+        Listing read;
+        CFetchFilesInAlbumCmd fetch(albumGuid, &read.files, &read.changed);
+        (void)fetch.Execute();
+        return read;
+    });
+    if (!listing)
+        return false;
+    target->SetNotify(false);
+    for (auto& file : listing->files)
+        (void)target->AddObject(file.release());
+    target->SetNotify(true);
+    if (container)
+        container->ShowCollection(target, true);
+    GuidKey key;
+    if (target->GetKey(&key))
+        SetCollectionMessage(key.c_str(), target->GetCount() == 0 ? LoadStringResource(IDS_ALBUM_EMPTY).value_or("")
+                                                                  : std::string(24, ' '));
+    // The listing brought a file record up to date: the album changed.
+    if (listing->changed != 0) {
+        const COwnAlbum album(albumGuid);
+        if (album.object())
+            (void)GetLocalAlbumManager()->UpdateAlbum(album.object(), kAlbumUpdateEdit);
+    }
+    return true;
+}
+
+void CAlbumPane::SetCurrentAlbum(CLiveAlbumObject* album)
+{
+    m_current = CLiveObjectPtr<CLiveAlbumObject>(album);
+}
+
+void CAlbumPane::OnContextMenu(QTreeWidgetItem* row)
+{
+    AlbumTreeItem* const item = ItemOf(row);
+    if (!item || !m_commands)
+        return;
+    const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+    if (item->id <= 0) {
+        if (group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
+            group == CAlbumPaneModel::kOffline) {
+            OnGroupMenu(group);
+        } else if (group == CAlbumPaneModel::kDownloads && item->id == CAlbumPaneModel::kGroupRow) {
+            CContextMenu menu(this, kDownloadsMenu, QPoint(-1, -1));
+            const int command = menu.Track();
+            if (command == kSetDownloadDirectory)
+                m_commands->ChooseDownloadDirectory();
+            else if (command == kOpenDownloadDirectory)
+                m_commands->OpenDownloadDirectory();
+        }
+        return;
+    }
+    if (group != CAlbumPaneModel::kPublic && group != CAlbumPaneModel::kPrivate && group != CAlbumPaneModel::kOffline)
+        return; // network content, downloads and search results have no album menu here
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(item));
+    if (!album || !album->GetTableRecord())
+        return;
+    const bool topLevel = item->parent && item->parent->id == CAlbumPaneModel::kGroupRow;
+    CContextMenu menu(this, topLevel ? kTopAlbumMenu : kSubAlbumMenu, QPoint(-1, -1));
+    const CT_AlbumInfo* const record = album->GetTableRecord();
+    if (!IsPublicAlbum(record) && !IsPrivateAlbum(record))
+        menu.RemoveItem(kShareAlbum);
+    // The menu's loop may rebuild the rows: the album is named by its GUID.
+    const std::string guid = record->AlbumGUID.GetValue();
+    if (const int command = menu.Track())
+        RunAlbumCommand(command, guid);
+}
+
+void CAlbumPane::OnGroupMenu(CAlbumPaneModel::Group group)
+{
+    const bool isPrivate = group == CAlbumPaneModel::kPrivate;
+    const bool offline = group == CAlbumPaneModel::kOffline;
+    // Written before the menu opens: the add command reads them.
+    SetNewAlbumPreferences(isPrivate, offline);
+    const unsigned text = offline ? IDS_ADD_OFFLINE_ALBUM : isPrivate ? IDS_ADD_PRIVATE_ALBUM : IDS_ADD_PUBLIC_ALBUM;
+    QMenu menu(this);
+    QAction* const add = menu.addAction(QString::fromStdString(LoadStringResource(text).value_or("")));
+    add->setData(kAddId);
+    if (RunPopupMenu(menu, QCursor::pos()) == add)
+        AddButton().click();
+}
+
+void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)
+{
+    QTreeWidgetItem* const row = FindAlbumRow(albumGuid);
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(ItemOf(row)));
+    if (!album || !album->GetTableRecord() || !m_commands)
+        return; // gone since the menu opened
+    CT_AlbumInfo& record = *album->GetTableRecord();
+    const std::string guid = record.AlbumGUID.GetValue();
+    switch (command) {
+    case kAddFiles:
+        m_commands->AddFilesToAlbum(guid);
+        break;
+    case kAddSubAlbum:
+        if (m_commands->AddSubAlbum(record))
+            SortAlbumGroups();
+        break;
+    case kShareAlbum:
+        m_commands->QuickShare(guid);
+        break;
+    case kSetPrivacy:
+        if (m_commands->EditAlbumAccess(record)) {
+            (void)DB_FindAlbumByGuid(guid, &record);
+            (void)StampAlbumAccessChange(guid);
+            RebuildAlbumItem(guid);
+        }
+        break;
+    case kSetWatermark:
+        if (AlbumHoldsPlayableMedia(guid))
+            (void)AskPrompt({IDS_MIXED_MEDIA_WATERMARK, {}, "WarnAboutMixedMedia", PromptKind::Notice});
+        (void)m_commands->SetAlbumWatermark(guid);
+        break;
+    case kRenameAlbum:
+        Tree().editItem(row);
+        break;
+    case kDeleteAlbum:
+        Tree().setCurrentItem(row);
+        DeleteSelectedAlbum();
+        break;
+    case kAlbumProperties: {
+        std::string parent;
+        if (DB_GetParentAlbumGuid(guid, &parent) == 0 || parent == kAlbumRootGuid)
+            parent.clear();
+        if (m_commands->EditAlbum(record, parent))
+            RebuildAlbumItem(guid);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CAlbumPane::DeleteSelectedAlbum()
+{
+    const AlbumTreeItem* const item = ItemOf(Tree().currentItem());
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(item));
+    if (!album || !album->GetTableRecord())
+        return;
+    const std::string guid = album->GetTableRecord()->AlbumGUID.GetValue();
+    // Afterwards the previous sibling, else the parent, is selected.
+    const AlbumTreeItem* next = item->parent;
+    const auto& siblings = item->parent->children;
+    for (std::size_t i = 1; i < siblings.size(); ++i)
+        if (siblings[i].get() == item)
+            next = siblings[i - 1].get();
+    // The question's loop may handle events that change the rows: from here
+    // on the rows are named by their ids.
+    const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+    const int id = item->id;
+    const int nextId = next->id;
+    if (!DeleteAlbumWithConfirm(guid))
+        return;
+    if (m_commands)
+        m_commands->ClearView();
+    SetCurrentAlbum(nullptr);
+    // The removal events follow; the rows go now.
+    m_model.RemoveItem(m_model.FindOwnItem(id));
+    m_selected = {group, nextId};
+    Rebuild();
+    QTreeWidgetItem* const select = nextId > 0 ? RowOf(m_model.FindOwnItem(nextId)) : GroupRow(group);
+    if (select)
+        ShowItem(select);
+    Tree().setFocus();
+}
+
+bool CAlbumPane::RenameRow(QTreeWidgetItem* row, const std::string& name)
+{
+    AlbumTreeItem* const item = ItemOf(row);
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(item));
+    if (!album || !album->GetTableRecord() || name.empty() || name == item->text)
+        return false;
+    if (!RenameAlbum(album->GetTableRecord()->AlbumGUID.GetValue(), name))
+        return false;
+    item->text = album->GetTableRecord()->AlbumName.GetValue();
+    SortAlbumGroups();
+    return true;
+}
+
+bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
+{
+    CVadroTreeCtrl& tree = Tree();
+    if (watched != tree.viewport())
+        return CTitledTreePane::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        m_pressAt = press->button() == Qt::LeftButton ? press->position().toPoint() : QPoint(-1, -1);
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->buttons() & Qt::LeftButton) == 0 || m_pressAt.x() < 0 ||
+            (move->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        QTreeWidgetItem* const row = tree.itemAt(m_pressAt);
+        m_pressAt = QPoint(-1, -1);
+        OnDragStart(row);
+        return true;
+    }
+    case QEvent::DragEnter:
+        tree.StartAutoScroll();
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        tree.UpdateDragHover();
+        const int effect = move->mimeData() ? OnDragOver(*move->mimeData(), tree.itemAt(move->position().toPoint()),
+                                                         (move->modifiers() & Qt::ControlModifier) != 0)
+                                            : 0;
+        if (effect == 0) {
+            move->ignore();
+        } else {
+            move->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
+            move->accept();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        tree.StopDragTimers();
+        return true;
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        tree.StopDragTimers();
+        QTreeWidgetItem* const row = tree.itemAt(drop->position().toPoint());
+        const int effect = drop->mimeData() ? OnDragOver(*drop->mimeData(), row,
+                                                         (drop->modifiers() & Qt::ControlModifier) != 0)
+                                            : 0;
+        if (effect != 0 && OnDrop(*drop->mimeData(), row, effect)) {
+            drop->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CAlbumPane::OnDragStart(QTreeWidgetItem* row)
+{
+    const std::string album = DropAlbumOf(row);
+    if (album.empty())
+        return; // network content, downloads and search results stay
+    CVadroDragDropCollection collection;
+    collection.kind = CVadroDragDropCollection::kAlbum;
+    collection.source = CVadroDragDropCollection::kAlbumPane;
+    collection.itemKeys = {album};
+    auto mime = std::make_unique<QMimeData>();
+    CacheCollection(*mime, collection, {});
+    QDrag drag(this);
+    drag.setMimeData(mime.release()); // the drag owns it
+    (void)drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+}
+
+std::string CAlbumPane::DropAlbumOf(QTreeWidgetItem* row) const
+{
+    const AlbumTreeItem* const item = ItemOf(row);
+    const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+    if (group != CAlbumPaneModel::kPublic && group != CAlbumPaneModel::kPrivate && group != CAlbumPaneModel::kOffline)
+        return {};
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(item));
+    return album && album->GetTableRecord() ? album->GetTableRecord()->AlbumGUID.GetValue() : std::string();
+}
+
+int CAlbumPane::OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool control)
+{
+    const auto dragged = CVadroDragDropCollection::LoadFromDataObject(mime);
+    if (!dragged)
+        return 0;
+    const AlbumTreeItem* const item = ItemOf(row);
+    switch (dragged->kind) {
+    case CVadroDragDropCollection::kOthersFiles:
+        return 1;
+    case CVadroDragDropCollection::kOwnFiles:
+        return DropAlbumOf(row).empty() ? 0 : (control ? 1 : 2);
+    case CVadroDragDropCollection::kAlbum: {
+        if (dragged->itemKeys.empty())
+            return 0;
+        if (item && item->id == CAlbumPaneModel::kGroupRow) {
+            const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+            return group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
+                           group == CAlbumPaneModel::kOffline
+                       ? 2
+                       : 0;
+        }
+        const std::string target = DropAlbumOf(row);
+        const std::string& album = dragged->itemKeys.front();
+        return !target.empty() && target != album && !IsDescendantAlbum(target, album) ? 2 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool CAlbumPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect)
+{
+    const auto dragged = CVadroDragDropCollection::LoadFromDataObject(mime);
+    if (!dragged || !m_commands)
+        return false;
+    const AlbumTreeItem* const item = ItemOf(row);
+    if (dragged->kind == CVadroDragDropCollection::kOthersFiles) {
+        m_commands->DownloadFiles(dragged->itemKeys);
+        return true;
+    }
+    if (dragged->kind == CVadroDragDropCollection::kOwnFiles) {
+        const std::string target = DropAlbumOf(row);
+        if (target.empty() || dragged->itemKeys.empty())
+            return false;
+        if (effect == 1)
+            return m_commands->CopyFilesToAlbum(dragged->itemKeys, target);
+        // The files leave the album they were shown in.
+        const CT_AlbumInfo* const shown = GetSelectedAlbumRecord();
+        if (effect != 2 || !shown)
+            return false;
+        const bool moved = m_commands->MoveFilesToAlbum(dragged->itemKeys, target, shown->AlbumGUID.GetValue());
+        ReshowSelection();
+        return moved;
+    }
+    if (dragged->kind != CVadroDragDropCollection::kAlbum || dragged->itemKeys.empty() ||
+        OnDragOver(mime, row, false) != 2)
+        return false;
+    const std::string album = dragged->itemKeys.front();
+    bool done = false;
+    if (item && item->id == CAlbumPaneModel::kGroupRow) {
+        const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+        done = MakeTopLevelAlbum(album, group == CAlbumPaneModel::kPublic    ? TopLevelKind::Public
+                                        : group == CAlbumPaneModel::kPrivate ? TopLevelKind::Private
+                                                                              : TopLevelKind::Offline);
+    } else if (effect == 2) {
+        done = MoveAlbumUnder(album, DropAlbumOf(row));
+    }
+    if (done)
+        RebuildAlbumItem(album);
+    return done;
 }

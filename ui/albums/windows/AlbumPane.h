@@ -1,25 +1,135 @@
 #pragma once
 
+#include "core/live/LiveEvent.h"
+#include "core/live/LiveObject.h"
+#include "core/live/RefCounted.h"
+#include "database/tables/LiveDBObjects.h"
+#include "platform/MessageTarget.h"
+#include "ui/albums/AlbumPaneModel.h"
 #include "ui/controls/TitledTreePane.h"
 
-#include <string>
+#include <QPixmap>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBaseCollection;
 class CT_AlbumInfo;
+class IAlbumPaneCommands;
+class QEvent;
+class QMimeData;
+class QTreeWidgetItem;
 
 // The album pane at the left of the main window: its title row ("add" fires
-// UI_ALBUMS_ADD, "more" UI_ALBUMS_MORE) and the album tree, empty until the
-// albums are listed there.
+// UI_ALBUMS_ADD, "more" UI_ALBUMS_MORE) and the tree of the member's albums
+// in six groups, which follows the live collections while the pane lives.
+// Selecting an album shows its files in the main container's thumbnail view
+// and its title in the header; the tree's menus, label editing, Delete key
+// and drops act on the albums. UI thread only.
 class CAlbumPane : public CTitledTreePane {
 public:
     static constexpr int kTitleId = 59688;
     static constexpr int kAddId = 59689;
     static constexpr int kMoreId = 59690;
     static constexpr int kTreeId = 59692;
+    // The collections' change events and the reshow request, as posted.
+    static constexpr std::uint32_t kNetworkMessage = 1025;
+    static constexpr std::uint32_t kOwnAlbumsMessage = 1026;
+    static constexpr std::uint32_t kSearchMessage = 1027;
+    static constexpr std::uint32_t kReshowMessage = 1028;
+    // The album menu's commands.
+    static constexpr int kAddFiles = 2151;
+    static constexpr int kAddSubAlbum = 10242;
+    static constexpr int kShareAlbum = 10298;
+    static constexpr int kSetPrivacy = 10243;
+    static constexpr int kSetWatermark = 10240;
+    static constexpr int kRenameAlbum = 10303;
+    static constexpr int kDeleteAlbum = 2117;
+    static constexpr int kAlbumProperties = 2113;
+    static constexpr int kSetDownloadDirectory = 10376;
+    static constexpr int kOpenDownloadDirectory = 10395;
+    // Menus: of a top-level album, of a sub-album, of "Recent Downloads".
+    static constexpr int kTopAlbumMenu = 14201;
+    static constexpr int kSubAlbumMenu = 14202;
+    static constexpr int kDownloadsMenu = 14258;
 
     explicit CAlbumPane(QWidget* parent = nullptr);
+    ~CAlbumPane() override;
 
-    // The record of the album selected in the tree, or null.
+    // Fills the tree and follows the collections of own albums and of the
+    // search results; the viewer collection is where albums' files are
+    // listed for the thumbnail view. The commands stay for the pane's life.
+    void Initialize(IAlbumPaneCommands& commands, CBaseCollection* searchResults, CBaseCollection* viewerFiles);
+
+    // The record of the album the viewer shows (the current album), or null.
     const CT_AlbumInfo* GetSelectedAlbumRecord() const;
-    // The album a share acts on; empty when none is chosen.
+    // "LastSelectedAlbumGuid" when set, else the selected album when it is
+    // public or private, else empty.
     void GetShareAlbumGuid(std::string& guid) const;
+
+    const CAlbumPaneModel& Model() const { return m_model; }
+    // The tree row of an own album, or null.
+    QTreeWidgetItem* FindAlbumRow(const std::string& albumGuid) const;
+    QTreeWidgetItem* GroupRow(CAlbumPaneModel::Group group) const;
+    // Selects the row and shows what it names.
+    void ShowItem(QTreeWidgetItem* row);
+    void ReshowSelection();
+    void SortAlbumGroups();
+    void RebuildAlbumItem(const std::string& albumGuid);
+
+    // The tree's context menu on the row (commands run at once), the Delete
+    // key, the end of a label edit.
+    void OnContextMenu(QTreeWidgetItem* row);
+    void RunAlbumCommand(int command, const std::string& albumGuid);
+    void DeleteSelectedAlbum();
+    bool RenameRow(QTreeWidgetItem* row, const std::string& name);
+
+    // Drops onto a row (null: no row under the point): the effect the drag
+    // may have there (0 none, 1 copy, 2 move) and the drop itself.
+    int OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool control);
+    bool OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect);
+
+protected:
+    // The tree's drags and drops, watched on its viewport.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnMessage(const platform::Message& message);
+    // Drags an own album out of the tree (kind 3, flag 0).
+    void OnDragStart(QTreeWidgetItem* row);
+    void Apply(const CAlbumPaneModel::Outcome& outcome);
+    void Rebuild();
+    void AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items);
+    static AlbumTreeItem* ItemOf(const QTreeWidgetItem* row);
+    QTreeWidgetItem* RowOf(const AlbumTreeItem* item) const;
+    void ShowAlbum(int id);
+    void ShowSearchResult(int id);
+    void ResetViewer();
+    bool LoadAlbumIntoViewer(const std::string& albumGuid);
+    void SetCurrentAlbum(CLiveAlbumObject* album);
+    // The own album row a drop of files or albums may land on.
+    std::string DropAlbumOf(QTreeWidgetItem* row) const;
+    void OnGroupMenu(CAlbumPaneModel::Group group);
+
+    CAlbumPaneModel m_model;
+    std::vector<QPixmap> m_images;
+    IAlbumPaneCommands* m_commands = nullptr;
+    CBaseCollection* m_searchResults = nullptr;
+    CBaseCollection* m_viewerFiles = nullptr;
+    std::shared_ptr<platform::MessageTarget> m_window;
+    // Held, so that unsubscribing works also after the collections ended.
+    std::vector<std::pair<RefPtr<CLiveEvent>, std::uint32_t>> m_subscriptions;
+    CLiveObjectPtr<CLiveAlbumObject> m_current;
+    // The selected row by what it names, which stays valid while the model
+    // changes under the tree.
+    struct RowKey {
+        CAlbumPaneModel::Group group;
+        int id;
+    };
+    RowKey KeyOf(const QTreeWidgetItem* row) const;
+    RowKey m_selected{CAlbumPaneModel::kGroupCount, CAlbumPaneModel::kGroupRow};
+    bool m_rebuilding = false;
+    QPoint m_pressAt{-1, -1};
 };

@@ -14,11 +14,6 @@ constexpr int kIconSize = 16;
 // Top-level album, sub-album, adult top-level album, sub-album of an adult one.
 constexpr int kAlbumIcons[] = {6102, 14223, 14187, 14224};
 
-AlbumTreeItem* ModelItem(const QTreeWidgetItem* row)
-{
-    return row ? reinterpret_cast<AlbumTreeItem*>(row->data(0, kModelItemRole).value<quintptr>()) : nullptr;
-}
-
 } // namespace
 
 CAlbumTreeCtrl::CAlbumTreeCtrl(QWidget* parent) : CVadroTreeCtrl(parent)
@@ -146,22 +141,34 @@ void CAlbumTreeCtrl::Rebuild()
 void CAlbumTreeCtrl::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items)
 {
     for (const auto& item : items) {
-        auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-        row->setText(0, QString::fromStdString(item->text));
+        QTreeWidgetItem* const row = MakeRow(*this, parent, *item);
         row->setData(0, Qt::UserRole, item->id);
-        row->setData(0, kModelItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
-        if (item->bold) {
-            QFont bold = row->font(0);
-            bold.setBold(true);
-            row->setFont(0, bold);
-        }
-        if (item->image >= 0)
-            SetItemImage(row, item->image);
-        if (item->dimmed)
-            SetItemFlags(row, kFlagDimmed, 0);
         AddRows(row, item->children);
         row->setExpanded(item->expanded);
     }
+}
+
+QTreeWidgetItem* CAlbumTreeCtrl::MakeRow(CVadroTreeCtrl& tree, QTreeWidgetItem* parent, const AlbumTreeItem& item)
+{
+    // Owned by the tree (or the parent row), which deletes its rows.
+    auto* row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
+    row->setText(0, QString::fromStdString(item.text));
+    row->setData(0, kModelItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(&item)));
+    if (item.bold) {
+        QFont bold = row->font(0);
+        bold.setBold(true);
+        row->setFont(0, bold);
+    }
+    if (item.image >= 0)
+        tree.SetItemImage(row, item.image);
+    if (item.dimmed)
+        tree.SetItemFlags(row, kFlagDimmed, 0);
+    return row;
+}
+
+AlbumTreeItem* CAlbumTreeCtrl::ModelItem(const QTreeWidgetItem* row)
+{
+    return row ? reinterpret_cast<AlbumTreeItem*>(row->data(0, kModelItemRole).value<quintptr>()) : nullptr;
 }
 
 int CAlbumTreeCtrl::ItemId(const QTreeWidgetItem* item)

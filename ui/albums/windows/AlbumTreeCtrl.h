@@ -42,6 +42,11 @@ public:
 
     const CAlbumTreeModel& Model() const { return m_model; }
 
+    // A tree row showing a model row (text, bold, image, dimmed), which it
+    // names until the model changes; the model row a tree row names.
+    static QTreeWidgetItem* MakeRow(CVadroTreeCtrl& tree, QTreeWidgetItem* parent, const AlbumTreeItem& item);
+    static AlbumTreeItem* ModelItem(const QTreeWidgetItem* row);
+
 private:
     void Rebuild();
     void AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/MissingWindows.h"
+#include "ui/albums/windows/AlbumPaneCommands.h"
+
+class CVadroFrame;
+
+// The album pane's commands in the program: the main container pane and the
+// header of the frame; the album dialogs, the file transfers to albums, the
+// downloads and the quick share are not in the program yet, so each says so
+// (the dialogs answer as cancelled).
+class CAlbumPaneStandIns : public IAlbumPaneCommands {
+public:
+    explicit CAlbumPaneStandIns(CVadroFrame& frame) : m_frame(frame) {}
+
+    IMainContainerPane* MainContainer() override;
+    void ClearView() override;
+    void ShowAlbumInHeader(const CT_AlbumInfo& album) override;
+    bool AddSubAlbum(const CT_AlbumInfo& parent) override;
+    bool EditAlbum(const CT_AlbumInfo& album, const std::string& parentGuid) override;
+    bool EditAlbumAccess(const CT_AlbumInfo& album) override;
+    bool SetAlbumWatermark(const std::string& albumGuid) override;
+    void AddFilesToAlbum(const std::string& albumGuid) override;
+    bool CopyFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid) override;
+    bool MoveFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid,
+                          const std::string& sourceAlbumGuid) override;
+    void DownloadFiles(const std::vector<std::string>& fileGuids) override;
+    void QuickShare(const std::string& albumGuid) override;
+    void ChooseDownloadDirectory() override;
+    void OpenDownloadDirectory() override;
+
+    const CMissingWindows& Missing() const { return m_missing; }
+
+private:
+    CVadroFrame& m_frame;
+    CMissingWindows m_missing;
+};

@@ -1,0 +1,311 @@
+#include "app/services/VadroDragDropCollection.h"
+#include "app/services/windows/MainContainer.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
+#include "database/albums/AlbumContents.h"
+#include "database/tables/AlbumFlags.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/ScriptedPromptView.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/albums/OwnAlbumsFixture.h"
+#include "ui/albums/windows/AlbumPane.h"
+#include "ui/albums/windows/AlbumPaneCommands.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroTreeCtrl.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+const std::string kOfflineTop(32, 'E');
+const std::string kNew(32, '4');
+
+class RecordingContainer : public IMainContainerPane {
+public:
+    int GetViewMode() const override { return ViewThumbnails; }
+    CThumbViewer* GetThumbViewer() override { return nullptr; }
+    void SetViewMode(int) override {}
+    void ShowCollection(CBaseCollection* collection, bool) override { shown = collection; }
+    void ShowBlankPage() override { ++blank; }
+    void SelectAllThumbs() override {}
+    void GetSelectedFileGuids(std::vector<std::string>&) const override {}
+    bool AreAllSelectedFiles(bool) const override { return false; }
+    bool AreAllSelectedRemote() const override { return false; }
+    bool IsShowingSearchResults() const override { return false; }
+    bool IsShowingContactAlbum() const override { return false; }
+    void ForwardKey(int) override {}
+
+    CBaseCollection* shown = nullptr;
+    int blank = 0;
+};
+
+class RecordingCommands : public IAlbumPaneCommands {
+public:
+    IMainContainerPane* MainContainer() override { return &container; }
+    void ClearView() override { container.ShowBlankPage(); }
+    void ShowAlbumInHeader(const CT_AlbumInfo& album) override { header = album.AlbumName.GetValue(); }
+    bool AddSubAlbum(const CT_AlbumInfo&) override { return false; }
+    bool EditAlbum(const CT_AlbumInfo&, const std::string&) override { return false; }
+    bool EditAlbumAccess(const CT_AlbumInfo&) override { return false; }
+    bool SetAlbumWatermark(const std::string&) override { return false; }
+    void AddFilesToAlbum(const std::string&) override {}
+    bool CopyFilesToAlbum(const std::vector<std::string>& files, const std::string& album) override
+    {
+        copied = files;
+        target = album;
+        return true;
+    }
+    bool MoveFilesToAlbum(const std::vector<std::string>& files, const std::string& album,
+                          const std::string& source) override
+    {
+        moved = files;
+        target = album;
+        moveSource = source;
+        return true;
+    }
+    void DownloadFiles(const std::vector<std::string>& files) override { downloads = files; }
+    void QuickShare(const std::string&) override {}
+    void ChooseDownloadDirectory() override {}
+    void OpenDownloadDirectory() override {}
+
+    RecordingContainer container;
+    std::string header;
+    std::vector<std::string> copied;
+    std::vector<std::string> moved;
+    std::vector<std::string> downloads;
+    std::string target;
+    std::string moveSource;
+};
+
+std::unique_ptr<QMimeData> Dragged(CVadroDragDropCollection::Kind kind, const std::vector<std::string>& keys)
+{
+    CVadroDragDropCollection collection;
+    collection.kind = kind;
+    collection.itemKeys = keys;
+    auto data = std::make_unique<QMimeData>();
+    CacheCollection(*data, collection, {});
+    return data;
+}
+
+class AlbumPaneTest : public OwnAlbumsFixture {
+protected:
+    void SetUp() override
+    {
+        OwnAlbumsFixture::SetUp();
+        AddAlbum(kOfflineTop, kRoot, "0000", "0001");
+        AddAlbum(kPrivateFilesAlbumGuid, kRoot, "0008", "0001");
+        for (const char* name : {"PreferenceAccess", "PreferenceOffline", "AlbumScanPrivate", "AlbumScanOffline",
+                                 "DisableDefaultPrepopSelect", "AlbumDeleteConfirm"})
+            m_identity.options.RegisterDWORD(name, "Application", 0, false);
+        m_identity.options.SetDWORD("AlbumDeleteConfirm", 1, false);
+        m_identity.options.RegisterString("LastSelectedAlbumGuid", "Application", "", false);
+        m_pane.resize(260, 420);
+        m_pane.Initialize(m_commands, nullptr, m_viewer.get());
+    }
+
+    // Lets the posted collection events reach the pane.
+    static void Pump() { QCoreApplication::processEvents(); }
+
+    std::string SelectedText() const
+    {
+        const QTreeWidgetItem* const row = m_pane.Tree().currentItem();
+        return row ? row->text(0).toStdString() : std::string();
+    }
+
+    QApplication& m_app = TestApp(); // before the pane
+    CLiveCollectionManager m_collections;
+    CurrentInstance<CLiveCollectionManager>::Scope m_collectionsScope{m_collections};
+    const std::unique_ptr<CSelfManagedCollection> m_viewer{CSelfManagedCollection::Create("AlbumPaneViewer")};
+    RecordingCommands m_commands;
+    CAlbumPane m_pane;
+    ScriptedPromptView m_view;
+    CPrompter m_prompter{m_view, &m_identity.options};
+    CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};
+};
+
+TEST_F(AlbumPaneTest, SixGroupsFollowTheFixtureProfile)
+{
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 6);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0).toStdString(), "Project Tulk Network");
+    EXPECT_EQ(tree.topLevelItem(5)->text(0).toStdString(), "Search results");
+    EXPECT_EQ(SelectedText(), "Project Tulk Network") << "the start item without network offers";
+    EXPECT_TRUE(tree.topLevelItem(2)->isExpanded());
+    ASSERT_NE(m_pane.FindAlbumRow(kSubSub), nullptr);
+    EXPECT_EQ(m_pane.FindAlbumRow(std::string(kPrivateFilesAlbumGuid))->parent(), tree.topLevelItem(4));
+    m_pane.FindAlbumRow(kPrivateTop)->setExpanded(true);
+    m_pane.FindAlbumRow(kSub)->setExpanded(true);
+    GetUiTheme().Init(); // the program's colours, as the application sets them up
+    EXPECT_TRUE(m_pane.grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/album-pane.png")));
+}
+
+TEST_F(AlbumPaneTest, ANewAlbumIsShownSelectedWithItsEmptyView)
+{
+    AddAlbum(kNew, kRoot, "0002", "0001");
+    Pump();
+    EXPECT_EQ(SelectedText(), "album 4");
+    EXPECT_EQ(m_commands.header, "album 4");
+    EXPECT_EQ(m_commands.container.shown, m_viewer.get());
+    EXPECT_EQ(m_viewer->GetCount(), 0);
+    ASSERT_NE(m_pane.GetSelectedAlbumRecord(), nullptr);
+    EXPECT_EQ(m_pane.GetSelectedAlbumRecord()->AlbumGUID.GetValue(), kNew);
+    std::string share;
+    m_pane.GetShareAlbumGuid(share);
+    EXPECT_EQ(share, kNew) << "remembered as the last album shown";
+}
+
+TEST_F(AlbumPaneTest, ADownloadAlbumShowsItsKeptCollectionAsItIs)
+{
+    const std::unique_ptr<CSelfManagedCollection> kept{CSelfManagedCollection::Create(kPrivateFilesAlbumGuid)};
+    m_pane.ShowItem(m_pane.FindAlbumRow(std::string(kPrivateFilesAlbumGuid)));
+    EXPECT_EQ(m_commands.container.shown, kept.get());
+}
+
+TEST_F(AlbumPaneTest, DeletingTheSelectedAlbumSelectsItsPreviousSibling)
+{
+    AddAlbum(kNew, kRoot, "0002", "0001");
+    Pump();
+    ASSERT_EQ(SelectedText(), "album 4");
+    m_view.Script({kPromptNo});
+    m_pane.DeleteSelectedAlbum();
+    EXPECT_NE(m_pane.FindAlbumRow(kNew), nullptr) << "No keeps it";
+
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    m_view.Script({kPromptYes});
+    m_pane.DeleteSelectedAlbum();
+    Pump();
+    EXPECT_EQ(m_pane.FindAlbumRow(kPublicTop), nullptr);
+    EXPECT_EQ(SelectedText(), "album 4");
+    EXPECT_EQ(m_commands.container.blank, 1);
+    CT_AlbumInfo row;
+    EXPECT_FALSE(DB_FindAlbumByGuid(kPublicTop, &row));
+
+    m_view.Script({kPromptYes});
+    m_pane.DeleteSelectedAlbum();
+    Pump();
+    EXPECT_EQ(SelectedText(), "Public Albums") << "the last album gives way to its group";
+    EXPECT_EQ(m_pane.GroupRow(CAlbumPaneModel::kPublic)->child(0)->text(0).toStdString(),
+              "You do not have any public albums");
+}
+
+TEST_F(AlbumPaneTest, APrivateSubAlbumDroppedOnOfflineTurnsOfflineWithItsChildren)
+{
+    const std::unique_ptr<QMimeData> album = Dragged(CVadroDragDropCollection::kAlbum, {kSub});
+    QTreeWidgetItem* const offline = m_pane.GroupRow(CAlbumPaneModel::kOffline);
+    EXPECT_EQ(m_pane.OnDragOver(*album, offline, false), 2);
+    EXPECT_EQ(m_pane.OnDragOver(*album, m_pane.FindAlbumRow(kSubSub), false), 0) << "never below itself";
+    EXPECT_FALSE(m_pane.OnDrop(*album, m_pane.FindAlbumRow(kSubSub), 2));
+    EXPECT_EQ(m_pane.OnDragOver(*album, m_pane.GroupRow(CAlbumPaneModel::kSearch), false), 0);
+
+    EXPECT_TRUE(m_pane.OnDrop(*album, offline, 2));
+    Pump();
+    EXPECT_EQ(Kind(kSub), "0000");
+    EXPECT_EQ(Kind(kSubSub), "0000");
+    EXPECT_EQ(Parent(kSub), kRoot);
+    EXPECT_EQ(m_pane.FindAlbumRow(kSub)->parent()->text(0).toStdString(), "Offline Albums");
+    EXPECT_EQ(m_pane.FindAlbumRow(kSubSub)->parent(), m_pane.FindAlbumRow(kSub));
+}
+
+TEST_F(AlbumPaneTest, ADropOnTheTreeMovesTheAlbumUnderTheRowBelowThePoint)
+{
+    m_pane.show();
+    Pump();
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    const std::unique_ptr<QMimeData> album = Dragged(CVadroDragDropCollection::kAlbum, {kOfflineTop});
+    const QPoint at = tree.visualItemRect(m_pane.FindAlbumRow(kPublicTop)).center();
+    ASSERT_EQ(tree.itemAt(at), m_pane.FindAlbumRow(kPublicTop));
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(tree.viewport(), &enter);
+    QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(tree.viewport(), &over);
+    EXPECT_TRUE(over.isAccepted());
+    EXPECT_EQ(over.dropAction(), Qt::MoveAction);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
+    (void)QCoreApplication::sendEvent(tree.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Parent(kOfflineTop), kPublicTop);
+    EXPECT_EQ(Kind(kOfflineTop), "0002") << "it took its new tree's kind";
+    EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->parent(), m_pane.FindAlbumRow(kPublicTop));
+}
+
+TEST_F(AlbumPaneTest, FilesDroppedOnAnAlbumAreCopiedWithControlElseMoved)
+{
+    const std::vector<std::string> files{std::string(32, '7')};
+    const std::unique_ptr<QMimeData> own = Dragged(CVadroDragDropCollection::kOwnFiles, files);
+    QTreeWidgetItem* const target = m_pane.FindAlbumRow(kOfflineTop);
+    EXPECT_EQ(m_pane.OnDragOver(*own, target, true), 1);
+    EXPECT_EQ(m_pane.OnDragOver(*own, target, false), 2);
+    EXPECT_EQ(m_pane.OnDragOver(*own, m_pane.FindAlbumRow(std::string(kPrivateFilesAlbumGuid)), false), 0);
+    EXPECT_TRUE(m_pane.OnDrop(*own, target, 1));
+    EXPECT_EQ(m_commands.copied, files);
+    EXPECT_EQ(m_commands.target, kOfflineTop);
+
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    EXPECT_TRUE(m_pane.OnDrop(*own, target, 2));
+    EXPECT_EQ(m_commands.moved, files);
+    EXPECT_EQ(m_commands.moveSource, kPublicTop);
+
+    const std::unique_ptr<QMimeData> others = Dragged(CVadroDragDropCollection::kOthersFiles, files);
+    EXPECT_EQ(m_pane.OnDragOver(*others, nullptr, false), 1) << "anywhere on the pane";
+    EXPECT_TRUE(m_pane.OnDrop(*others, nullptr, 1));
+    EXPECT_EQ(m_commands.downloads, files);
+}
+
+TEST_F(AlbumPaneTest, MenusFollowTheRowTheyOpenOn)
+{
+    std::vector<std::string> texts;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&texts](QMenu& popup, QPoint) -> QAction* {
+        texts.clear();
+        for (QAction* action : popup.actions())
+            if (!action->isSeparator())
+                texts.push_back(action->text().toStdString());
+        return nullptr;
+    });
+    m_pane.OnContextMenu(m_pane.GroupRow(CAlbumPaneModel::kPrivate));
+    EXPECT_EQ(texts, std::vector<std::string>{"&Add New Private Album"});
+    std::uint32_t access = 0;
+    ASSERT_EQ(m_identity.options.GetDWORD("PreferenceAccess", access), 1);
+    EXPECT_EQ(access, 1U) << "written even though the menu was dismissed";
+
+    m_pane.OnContextMenu(m_pane.FindAlbumRow(kOfflineTop));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "&Share Album..."), 0) << "an offline album is not shared";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Set Privacy..."), 1);
+    m_pane.OnContextMenu(m_pane.FindAlbumRow(kSub));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Set Privacy..."), 0) << "a sub-album's menu";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "&Share Album..."), 1);
+
+    texts = {"untouched"};
+    m_pane.OnContextMenu(m_pane.FindAlbumRow(std::string(kPrivateFilesAlbumGuid)));
+    EXPECT_EQ(texts, std::vector<std::string>{"untouched"}) << "no menu below Recent Downloads";
+    (void)SetPopupMenuRunner(previous);
+}
+
+TEST_F(AlbumPaneTest, ARenameInPlaceIsWrittenAndReSorted)
+{
+    QTreeWidgetItem* const row = m_pane.FindAlbumRow(kOfflineTop);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(m_pane.RenameRow(row, "Attic"));
+    EXPECT_EQ(Row(kOfflineTop)->AlbumName.GetValue(), "Attic");
+    EXPECT_EQ(m_notifier.notices, 1) << "the contacts hear of it";
+    Pump();
+    EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->text(0).toStdString(), "Attic");
+}
+
+} // namespace
