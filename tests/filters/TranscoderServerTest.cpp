@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -224,7 +223,6 @@ TEST_F(TranscoderServerTest, WithoutAHandlerTheJobRunsToTheEndAndBadArgumentsFai
     EXPECT_EQ(transcoder->TranscodeMediaFile(unpaired, Wide(Target("x.avi")).c_str(), &profile, -1, 0, nullptr),
               E_INVALIDARG);
     EXPECT_EQ(Transcode(transcoder.Get(), Target("missing.mp4"), Target("x.avi"), profile, nullptr) < 0, true);
-    EXPECT_EQ(Transcode(transcoder.Get(), s_clip, "/dev/full", profile, nullptr), E_FAIL);
     ASSERT_EQ(Transcode(transcoder.Get(), s_clip, Target("plain.avi"), profile, nullptr), S_OK);
     EXPECT_EQ(tulk::test::ProbeMedia(Target("plain.avi")).size(), 2u);
 
@@ -233,6 +231,25 @@ TEST_F(TranscoderServerTest, WithoutAHandlerTheJobRunsToTheEndAndBadArgumentsFai
     const IID unknownIid = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
     EXPECT_EQ(CoCreateInstance(CLSID_MediaTranscoder, nullptr, CLSCTX_LOCAL_SERVER, unknownIid, other.OutVoid()),
               E_NOINTERFACE);
+}
+
+TEST_F(TranscoderServerTest, AGraphThatAbortsIsAFailureNotACopy)
+{
+    // The MP3 writer's buffered bytes cannot be flushed at the end: the graph
+    // ends aborted, and the handler never asked it to stop.
+    MediaFixtureSpec spec;
+    spec.seconds = 0.5;
+    spec.width = 0;
+    spec.audioCodec = "libmp3lame";
+    spec.audioBitrate = 32000;
+    const std::string song = Target("song.mp3");
+    std::string error;
+    ASSERT_TRUE(tulk::test::WriteMediaFixture(song, spec, &error)) << error;
+    auto transcoder = Create();
+    ASSERT_TRUE(transcoder);
+    auto handler = MakeHandler();
+    EXPECT_EQ(Transcode(transcoder.Get(), song, "/dev/full", *GetEncoderProfile(1), handler.Get()), E_FAIL);
+    EXPECT_EQ(handler->cancelAsked, 1);
 }
 
 TEST_F(TranscoderServerTest, AServerThatDiesFailsTheWaitingCallAtOnce)
