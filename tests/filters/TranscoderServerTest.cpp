@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -71,6 +73,12 @@ ComPtr<RecordingHandler> MakeHandler()
     return ComPtr<RecordingHandler>::Attach(new RecordingHandler);
 }
 
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The filters and the transcoder registered as an installer does, in a home
 // of the suite's own.
 class TranscoderServerTest : public ::testing::Test {
@@ -85,15 +93,19 @@ protected:
         ASSERT_TRUE(RunServer("RegServer"));
         RegistryReset();
         InstallMediaTranscoderActivator();
-        s_clip = (s_home->path() / "clip.mp4").string();
+        // A short 720p clip for what the copy holds, and a longer one that
+        // keeps the server busy past its first once-a-second look at the job.
         MediaFixtureSpec spec;
-        spec.seconds = 6;
         spec.width = 1280;
         spec.height = 720;
         spec.textured = true;
         spec.audioCodec = "aac";
         std::string error;
-        ASSERT_TRUE(tulk::test::WriteMediaFixture(s_clip, spec, &error)) << error;
+        for (auto [clip, seconds] : {std::pair{&s_clip, 4.0}, std::pair{&s_longClip, 15.0}}) {
+            *clip = (s_home->path() / ("clip" + std::to_string(static_cast<int>(seconds)) + ".mp4")).string();
+            spec.seconds = seconds;
+            ASSERT_TRUE(tulk::test::WriteMediaFixture(*clip, spec, &error)) << error;
+        }
     }
     static void TearDownTestSuite()
     {
@@ -129,11 +141,13 @@ protected:
 
     static std::unique_ptr<tulk::test::TempHome> s_home;
     static std::string s_clip;
+    static std::string s_longClip;
     tulk::test::TempHome m_folder{false};
 };
 
 std::unique_ptr<tulk::test::TempHome> TranscoderServerTest::s_home;
 std::string TranscoderServerTest::s_clip;
+std::string TranscoderServerTest::s_longClip;
 
 TEST_F(TranscoderServerTest, RegistrationWritesAndRemovesTheClassAndItsNames)
 {
@@ -166,7 +180,7 @@ TEST_F(TranscoderServerTest, OnePassReportsProgressFromZeroToOneAndAsksToGoOn)
     auto transcoder = Create();
     ASSERT_TRUE(transcoder);
     auto handler = MakeHandler();
-    ASSERT_EQ(Transcode(transcoder.Get(), s_clip, Target("out.avi"), *GetEncoderProfile(1), handler.Get()), S_OK);
+    ASSERT_EQ(Transcode(transcoder.Get(), s_longClip, Target("out.avi"), *GetEncoderProfile(1), handler.Get()), S_OK);
     EXPECT_GE(handler->cancelAsked, 1);
     ASSERT_FALSE(handler->progressSeen.empty());
     double last = 0;
@@ -175,6 +189,55 @@ TEST_F(TranscoderServerTest, OnePassReportsProgressFromZeroToOneAndAsksToGoOn)
         EXPECT_LE(value, 1.0);
         last = value;
     }
+    EXPECT_GT(last, 0.0);
+
+    // The maker's video at the profile's size and rate, and MP3 sound with
+    // the source's two channels (the profile's channel count is not applied).
+    const auto streams = tulk::test::ProbeMedia(Target("out.avi"));
+    ASSERT_EQ(streams.size(), 2u);
+    for (const auto& stream : streams) {
+        SCOPED_TRACE(stream.kind);
+        EXPECT_NEAR(stream.duration, 15.0, 0.3);
+        if (stream.kind == "video") {
+            EXPECT_EQ(stream.tag, "zepa");
+            EXPECT_EQ(stream.width, 320);
+            EXPECT_EQ(stream.height, 176);
+        } else {
+            EXPECT_EQ(stream.tag, "U[0][0][0]");
+            EXPECT_EQ(stream.channels, 2);
+            EXPECT_EQ(stream.bitRate, 48000);
+        }
+    }
+    const auto bytes = static_cast<double>(std::filesystem::file_size(Target("out.avi")));
+    const double videoRate = (bytes * 8 - 48000 * 15) / 15;
+    EXPECT_GT(videoRate, 150000);
+    EXPECT_LT(videoRate, 450000);
+}
+
+TEST_F(TranscoderServerTest, TheLengthCutsTheCopyAndAnMp3IsCopiedNotEncoded)
+{
+    auto transcoder = Create();
+    ASSERT_TRUE(transcoder);
+    ASSERT_EQ(Transcode(transcoder.Get(), s_clip, Target("cut.avi"), *GetEncoderProfile(1), nullptr, 2 * UNITS),
+              S_OK);
+    const auto streams = tulk::test::ProbeMedia(Target("cut.avi"));
+    ASSERT_EQ(streams.size(), 2u);
+    for (const auto& stream : streams)
+        EXPECT_NEAR(stream.duration, 2.0, 0.3) << stream.kind;
+
+    // One object serves one job in practice; a second call on it works too.
+    MediaFixtureSpec spec;
+    spec.seconds = 3;
+    spec.width = 0;
+    spec.audioCodec = "libmp3lame";
+    const std::string song = Target("song.mp3");
+    std::string error;
+    ASSERT_TRUE(tulk::test::WriteMediaFixture(song, spec, &error)) << error;
+    ASSERT_EQ(Transcode(transcoder.Get(), song, Target("copy.mp3"), *GetEncoderProfile(1), nullptr), S_OK);
+    const std::string source = ReadAll(song);
+    const std::string copy = ReadAll(Target("copy.mp3"));
+    ASSERT_GT(copy.size(), 1000u);
+    EXPECT_NE(std::search(source.begin(), source.end(), copy.begin(), copy.end()), source.end());
 }
 
 TEST_F(TranscoderServerTest, TwoPassesReportTheSecondHalfAboveOneHalf)
@@ -184,7 +247,7 @@ TEST_F(TranscoderServerTest, TwoPassesReportTheSecondHalfAboveOneHalf)
     auto transcoder = Create();
     ASSERT_TRUE(transcoder);
     auto handler = MakeHandler();
-    ASSERT_EQ(Transcode(transcoder.Get(), s_clip, Target("two.avi"), profile, handler.Get()), S_OK);
+    ASSERT_EQ(Transcode(transcoder.Get(), s_longClip, Target("two.avi"), profile, handler.Get()), S_OK);
     // The end of each pass asks once more: at least two questions.
     EXPECT_GE(handler->cancelAsked, 2);
     bool second = false;
@@ -196,6 +259,7 @@ TEST_F(TranscoderServerTest, TwoPassesReportTheSecondHalfAboveOneHalf)
             EXPECT_GE(value, 0.5);
         }
     }
+    EXPECT_TRUE(second);
     const auto streams = tulk::test::ProbeMedia(Target("two.avi"));
     ASSERT_EQ(streams.size(), 2u);
 }
@@ -206,7 +270,7 @@ TEST_F(TranscoderServerTest, ACancelStopsTheJobWithAFailure)
     ASSERT_TRUE(transcoder);
     auto handler = MakeHandler();
     handler->cancelAnswer = [](int) { return S_OK; };
-    EXPECT_EQ(Transcode(transcoder.Get(), s_clip, Target("cancelled.avi"), *GetEncoderProfile(1), handler.Get()),
+    EXPECT_EQ(Transcode(transcoder.Get(), s_longClip, Target("cancelled.avi"), *GetEncoderProfile(1), handler.Get()),
               E_FAIL);
     EXPECT_EQ(handler->cancelAsked, 1);
 }
@@ -264,7 +328,7 @@ TEST_F(TranscoderServerTest, AServerThatDiesFailsTheWaitingCallAtOnce)
         control->Terminate();
         return S_FALSE;
     };
-    EXPECT_EQ(Transcode(transcoder.Get(), s_clip, Target("killed.avi"), *GetEncoderProfile(1), handler.Get()),
+    EXPECT_EQ(Transcode(transcoder.Get(), s_longClip, Target("killed.avi"), *GetEncoderProfile(1), handler.Get()),
               RPC_S_CALL_FAILED);
     EXPECT_EQ(Transcode(transcoder.Get(), s_clip, Target("again.avi"), *GetEncoderProfile(1), handler.Get()),
               RPC_S_SERVER_UNAVAILABLE);
