@@ -2,6 +2,7 @@
 #include "media/graphs/MediaExtensionLists.h"
 #include "media/graphs/MediaTranscoderInterfaces.h"
 #include "media/graphs/MediaTranscoderProxy.h"
+#include "media/graphs/RunTranscoder.h"
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
 #include "platform/com/ComObject.h"
@@ -295,6 +296,22 @@ TEST_F(TranscoderServerTest, WithoutAHandlerTheJobRunsToTheEndAndBadArgumentsFai
     const IID unknownIid = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
     EXPECT_EQ(CoCreateInstance(CLSID_MediaTranscoder, nullptr, CLSCTX_LOCAL_SERVER, unknownIid, other.OutVoid()),
               E_NOINTERFACE);
+}
+
+TEST_F(TranscoderServerTest, RunTranscoderKeepsUtf8PathsWhole)
+{
+    const std::string source = Target("Gr\u00f6\u00dfe \u65e5\u672c.mp4");
+    std::filesystem::copy_file(s_clip, source);
+    const std::string target = Target("\u00fcber \u00e9t\u00e9.avi");
+    IMediaTranscoder* seen = nullptr;
+    EXPECT_EQ(RunTranscoder(source, target, *GetEncoderProfile(1), UNITS, true, nullptr,
+                            [&](IMediaTranscoder* transcoder) { seen = transcoder; }),
+              S_OK);
+    EXPECT_NE(seen, nullptr);
+    const auto streams = tulk::test::ProbeMedia(target);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_NEAR(streams[0].duration, 1.0, 0.3);
+    EXPECT_EQ(RunTranscoder("bad \xC3(", target, *GetEncoderProfile(1), -1, false, nullptr), E_INVALIDARG);
 }
 
 TEST_F(TranscoderServerTest, AGraphThatAbortsIsAFailureNotACopy)
