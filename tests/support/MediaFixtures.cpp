@@ -162,7 +162,7 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
                     continue;
                 }
                 for (int x = 0; x < spec.width; ++x) {
-                    const unsigned hash = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+                    const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
                     row[x] = static_cast<uint8_t>(x + y / 2 + 3 * videoDone + (hash >> 28));
                 }
             }
