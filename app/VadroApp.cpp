@@ -37,6 +37,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "media/MediaStreamMgr.h"
+#include "media/graphs/MediaTranscoderProxy.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
 #include "database/dispatch/WFDispatch.h"
@@ -241,6 +242,8 @@ bool CVadroApp::InitProcessServices()
     if (RegisterGlobalSettings())
         SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
+    // The transcoder runs as a local server, one process per job.
+    InstallMediaTranscoderActivator();
     m_services->StartNetworkCore();
     return true;
 }

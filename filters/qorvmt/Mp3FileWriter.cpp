@@ -65,6 +65,10 @@ HRESULT Mp3FileWriter::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (iid == IID_IFileSinkFilter)
         return GetInterface(static_cast<IFileSinkFilter*>(this), object);
+    // The graph asks its renderers how far the stream is: the pin's
+    // pass-through answers with the source's position.
+    if (iid == IID_IMediaSeeking)
+        return m_input->NonDelegatingQueryInterface(iid, object);
     return CBaseFilter::NonDelegatingQueryInterface(iid, object);
 }
 

@@ -53,6 +53,39 @@ HRESULT UnregisterInprocServer(REFCLSID clsid, const std::string& progId)
     return removed ? S_OK : REGDB_E_WRITEREGDB;
 }
 
+HRESULT RegisterLocalServer(const LocalServerRegistration& r)
+{
+    const std::string clsid = GuidToRegistryText(r.clsid);
+    const std::string appId = GuidToRegistryText(r.appId);
+    const std::string typeLib = GuidToRegistryText(r.typeLib);
+    const std::string classKey = "CLSID\\" + clsid;
+    const std::string libKey = "TypeLib\\" + typeLib + "\\" + r.typeLibVersion;
+    const bool written = WriteText(classKey, nullptr, r.description)
+        && WriteText(classKey + "\\ProgID", nullptr, r.progId)
+        && WriteText(classKey + "\\VersionIndependentProgID", nullptr, r.independentProgId)
+        && WriteText(classKey + "\\LocalServer32", nullptr, r.programPath)
+        && WriteText(classKey, "AppID", appId) && WriteText(classKey + "\\TypeLib", nullptr, typeLib)
+        && WriteText("AppID\\" + appId, nullptr, r.appName)
+        && WriteText("AppID\\" + r.programName, "AppID", appId)
+        && WriteText(r.progId, nullptr, r.description) && WriteText(r.progId + "\\CLSID", nullptr, clsid)
+        && WriteText(r.independentProgId, nullptr, r.description)
+        && WriteText(r.independentProgId + "\\CLSID", nullptr, clsid)
+        && WriteText(r.independentProgId + "\\CurVer", nullptr, r.progId)
+        && WriteText(libKey, nullptr, r.typeLibName) && WriteText(libKey + "\\0\\win32", nullptr, r.programPath)
+        && WriteText(libKey + "\\FLAGS", nullptr, "0");
+    return written ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT UnregisterLocalServer(const LocalServerRegistration& r)
+{
+    bool removed = true;
+    for (const std::string& key :
+         {"CLSID\\" + GuidToRegistryText(r.clsid), "AppID\\" + GuidToRegistryText(r.appId),
+          "AppID\\" + r.programName, r.progId, r.independentProgId, "TypeLib\\" + GuidToRegistryText(r.typeLib)})
+        removed = DeleteTree(key) == ERROR_SUCCESS && removed;
+    return removed ? S_OK : REGDB_E_WRITEREGDB;
+}
+
 bool ModulePathOf(const void* address, std::string& path)
 {
     Dl_info info{};

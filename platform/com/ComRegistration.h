@@ -17,6 +17,28 @@ HRESULT RegisterInprocServer(REFCLSID clsid, const std::string& progId, const st
 // Removes both keys; S_OK also when they were not there.
 HRESULT UnregisterInprocServer(REFCLSID clsid, const std::string& progId);
 
+// What the registration of a local server (an out-of-process COM server)
+// names.
+struct LocalServerRegistration {
+    CLSID clsid;
+    std::string description;       // of the class and its ProgIDs
+    std::string progId;            // versioned
+    std::string independentProgId; // its CurVer is the versioned one
+    GUID appId;
+    std::string appName;
+    std::string programName; // the AppID's name key, the program's file name
+    GUID typeLib;
+    std::string typeLibVersion;
+    std::string typeLibName;
+    std::string programPath; // LocalServer32 and the type library's file
+};
+// CLSID\{clsid} with ProgID, VersionIndependentProgID, LocalServer32, AppID
+// and TypeLib; AppID\{appid} and AppID\<program name>; both ProgIDs;
+// TypeLib\{libid}\<version> with its win32 file. REGDB_E_WRITEREGDB on failure.
+HRESULT RegisterLocalServer(const LocalServerRegistration& registration);
+// Removes every key RegisterLocalServer writes; S_OK also when they were not there.
+HRESULT UnregisterLocalServer(const LocalServerRegistration& registration);
+
 // The file of the shared library or program that holds `address` (a
 // function of the caller's own module); false when it cannot be told.
 [[nodiscard]] bool ModulePathOf(const void* address, std::string& path);

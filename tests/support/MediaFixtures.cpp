@@ -162,7 +162,7 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
                     continue;
                 }
                 for (int x = 0; x < spec.width; ++x) {
-                    const unsigned hash = static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663);
+                    const unsigned hash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
                     row[x] = static_cast<uint8_t>(x + y / 2 + 3 * videoDone + (hash >> 28));
                 }
             }
@@ -212,7 +212,8 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
 std::vector<ProbedStream> ProbeMedia(const std::string& path)
 {
     std::vector<ProbedStream> streams;
-    const std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_tag_string,duration,nb_frames"
+    const std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_tag_string,duration,nb_frames,"
+                                "width,height,bit_rate,channels"
                                 ":format=duration -of default=noprint_wrappers=1 '"
         + path + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -230,9 +231,17 @@ std::vector<ProbedStream> ProbeMedia(const std::string& path)
         const std::string key = text.substr(0, equals);
         const std::string value = text.substr(equals + 1);
         if (key == "codec_type") {
-            streams.push_back({value, "", 0, 0});
+            streams.emplace_back();
+            streams.back().kind = value;
         } else if (!streams.empty() && key == "codec_tag_string") {
             streams.back().tag = value;
+        } else if (!streams.empty() && value != "N/A"
+                   && (key == "width" || key == "height" || key == "bit_rate" || key == "channels")) {
+            const long number = std::atol(value.c_str());
+            (key == "width" ? streams.back().width
+                 : key == "height" ? streams.back().height
+                 : key == "bit_rate" ? streams.back().bitRate
+                                     : streams.back().channels) = number;
         } else if (!streams.empty() && key == "nb_frames" && value != "N/A") {
             streams.back().frames = std::atol(value.c_str());
         } else if (key == "duration" && value != "N/A") {

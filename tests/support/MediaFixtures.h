@@ -42,12 +42,17 @@ struct MediaFixtureSpec {
 int FixtureFrameLevel(int frame);
 
 // What ffprobe tells of each stream of a file: its kind ("video", "audio"),
-// codec tag text and duration in seconds (from the stream, else the file).
+// codec tag text and duration in seconds (from the stream, else the file);
+// picture size, bitrate (bits per second) and channels where it tells them.
 struct ProbedStream {
     std::string kind;
     std::string tag;
     double duration = 0;
     long frames = 0;
+    long width = 0;
+    long height = 0;
+    long bitRate = 0;
+    long channels = 0;
 };
 std::vector<ProbedStream> ProbeMedia(const std::string& path);
 

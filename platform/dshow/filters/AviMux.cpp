@@ -56,7 +56,36 @@ HRESULT AviMuxInputPin::EndOfStream()
     return hr == S_OK ? m_mux->EndOfStreamFrom(m_index) : hr;
 }
 
-AviMuxOutputPin::AviMuxOutputPin(AviMux* mux, std::recursive_mutex* lock) : CBaseOutputPin(mux, lock, u"AVI Out") {}
+AviMuxPosition::AviMuxPosition(AviMux* mux, IPin* output, IPin* firstInput)
+    : CPosPassThru(output, firstInput), m_mux(mux)
+{
+}
+
+HRESULT AviMuxPosition::GetCurrentPosition(LONGLONG* current)
+{
+    if (!current)
+        return E_POINTER;
+    *current = m_mux->WrittenPosition();
+    return S_OK;
+}
+
+AviMuxOutputPin::AviMuxOutputPin(AviMux* mux, std::recursive_mutex* lock)
+    : CBaseOutputPin(mux, lock, u"AVI Out"), m_mux(mux)
+{
+}
+
+HRESULT AviMuxOutputPin::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (iid == IID_IMediaSeeking) {
+        {
+            const std::lock_guard guard(m_seekingLock);
+            if (!m_seeking)
+                m_seeking = std::make_unique<AviMuxPosition>(m_mux, static_cast<IPin*>(this), m_mux->FirstInput());
+        }
+        return m_seeking->NonDelegatingQueryInterface(iid, object);
+    }
+    return CBaseOutputPin::NonDelegatingQueryInterface(iid, object);
+}
 
 HRESULT AviMuxOutputPin::CheckMediaType(const CMediaType* type)
 {
@@ -226,6 +255,7 @@ HRESULT AviMux::Pause()
     const HRESULT hr = CBaseFilter::Pause();
     if (FAILED(hr) || !starting)
         return hr;
+    m_written.store(0);
     return Begin();
 }
 
@@ -318,6 +348,9 @@ HRESULT AviMux::Write(int pin, IMediaSample* sample)
     if (time == AV_NOPTS_VALUE || (last != AV_NOPTS_VALUE && time <= last))
         time = last == AV_NOPTS_VALUE ? 0 : last + 1;
     last = time;
+    REFERENCE_TIME seen = m_written.load();
+    while (start > seen && !m_written.compare_exchange_weak(seen, start)) {
+    }
     packet->pts = packet->dts = time;
     if (sample->IsSyncPoint() == S_OK)
         packet->flags |= AV_PKT_FLAG_KEY;

@@ -3,6 +3,9 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/BaseInputPin.h"
 #include "platform/dshow/BaseOutputPin.h"
+#include "platform/dshow/PosPassThru.h"
+
+#include <atomic>
 
 #include <memory>
 #include <mutex>
@@ -26,12 +29,29 @@ private:
     int m_index;
 };
 
+// Seeking of the muxer's output: the position is how far the muxer has
+// written, everything else goes upstream of its first input.
+class AviMuxPosition : public CPosPassThru {
+public:
+    AviMuxPosition(AviMux* mux, IPin* output, IPin* firstInput);
+    HRESULT GetCurrentPosition(LONGLONG* current) override;
+
+private:
+    AviMux* m_mux;
+};
+
 class AviMuxOutputPin : public CBaseOutputPin {
 public:
     AviMuxOutputPin(AviMux* mux, std::recursive_mutex* lock);
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT GetMediaType(int position, CMediaType* type) override;
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+
+private:
+    AviMux* m_mux;
+    std::mutex m_seekingLock;
+    std::unique_ptr<AviMuxPosition> m_seeking;
 };
 
 // "AVI Mux": each input pin a stream of an AVI file (libavformat's AVI
@@ -59,6 +79,9 @@ public:
     void OnInputConnected();
     HRESULT Write(int pin, IMediaSample* sample);
     HRESULT EndOfStreamFrom(int pin);
+    // The latest start time written since the graph started.
+    REFERENCE_TIME WrittenPosition() const { return m_written.load(); }
+    CBasePin* FirstInput() { return m_inputs.front().get(); }
 
 private:
     struct Muxing;
@@ -72,6 +95,7 @@ private:
     InterleavingMode m_mode = INTERLEAVE_FULL;
     REFERENCE_TIME m_interleave = UNITS;
     REFERENCE_TIME m_preroll = 0;
+    std::atomic<REFERENCE_TIME> m_written{0};
 };
 
 } // namespace platform

@@ -47,6 +47,12 @@ HRESULT FileWriter::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (iid == IID_IFileSinkFilter)
         return GetInterface(static_cast<IFileSinkFilter*>(this), object);
+    if (iid == IID_IMediaSeeking) {
+        const std::lock_guard guard(*m_lock);
+        if (!m_seeking)
+            m_seeking = std::make_unique<CPosPassThru>(static_cast<IBaseFilter*>(this), m_input.get());
+        return GetInterface(static_cast<IMediaSeeking*>(m_seeking.get()), object);
+    }
     return CBaseFilter::NonDelegatingQueryInterface(iid, object);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/BaseInputPin.h"
+#include "platform/dshow/PosPassThru.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ private:
 // "File writer": writes each sample of a byte stream at the file offset its
 // start time carries (the multiplexer goes back to finish its headers). The
 // file is made (or emptied) when the graph starts and closed when it stops;
-// the end of the stream completes the graph.
+// the end of the stream completes the graph. Seeking asked of it goes to the
+// filter upstream, which tells the graph how far the file is written.
 class FileWriter : public CBaseFilter, public IFileSinkFilter {
 public:
     DECLARE_IUNKNOWN
@@ -47,6 +49,7 @@ public:
 
 private:
     std::unique_ptr<FileWriterInputPin> m_input;
+    std::unique_ptr<CPosPassThru> m_seeking;
     std::u16string m_name;
     std::string m_path;
     std::mutex m_fileLock;
