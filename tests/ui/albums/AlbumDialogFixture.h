@@ -6,6 +6,8 @@
 #include "core/settings/Prompter.h"
 #include "core/threads/ThreadRole.h"
 #include "database/dispatch/DbCall.h"
+#include "database/files/FilePathFunctions.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
@@ -68,20 +70,19 @@ protected:
         OwnAlbumsFixture::TearDown();
     }
 
-    // A file row in a folder row of its own: its FileGUID.
+    // A file row in the folder's row (the folder ends with '/'): its FileGUID.
     static std::string AddFile(const std::string& guid, const std::string& folder, const std::string& name)
     {
-        CT_LocalPaths path;
-        path.PathGUID.SetValue(std::string(31, 'F') + guid.substr(0, 1));
-        path.PathName.SetValue(folder);
-        (void)DB_AddRecord(&path); // a second file of the folder finds it there
+        std::string pathGuid;
+        EXPECT_TRUE(DB_GetPathGuid(folder, pathGuid));
         CT_FileInfo file;
         file.FileGUID.SetValue(guid);
-        file.PathGUID.SetValue(path.PathGUID.GetValue());
+        file.PathGUID.SetValue(pathGuid);
         file.Name.SetValue(name);
         file.IsLocalFile.Set(true);
         file.ContentTypeFlag.SetValue("0001");
-        EXPECT_EQ(DB_AddRecord(&file), 1);
+        file.Description.SetValue("kept by copies");
+        EXPECT_TRUE(DB_AddFileNow(&file, true)); // with its LocalFiles row, as a file of the disk
         return guid;
     }
 
