@@ -17,6 +17,7 @@
 #include "media/plugins/windows/PluginPropertiesDlg.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "platform/qt/QtCallQueue.h"
+#include "ui/albums/windows/AddEditAlbumDlg.h"
 
 #include <QApplication>
 #include <QObject>
@@ -55,7 +56,8 @@ int CDefaultFrameServices::Options(QWidget* parent, int /*startPage*/)
 
 int CDefaultFrameServices::AddAlbum(QWidget* parent)
 {
-    return Missing("Add album", parent);
+    CAddEditAlbumDlg dialog(true, parent);
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::AddAlbumWizard(int& /*choice*/)
