@@ -118,9 +118,9 @@ DialogTemplate WizardTemplate()
                  "Project Tulk can create albums with images you select from disk.  OR you can choose to scan drives "
                  "and folders and create instant albums.",
                  7, 7, 236, 28, 0},
-                {IDC_WIZARD_ONE_ALBUM, K::OwnerDrawButton, "&Add one album...", 7, 40, 115, 14, 0},
-                {IDC_WIZARD_SCAN, K::OwnerDrawButton, "&Scan for instant albums ...", 128, 40, 115, 14, 0},
-                {IDC_WIZARD_EXPERT, K::CheckBox, "&Expert mode - do not show this wizard again", 7, 66, 236, 10, 0},
+                {IDC_ADDWIZ_ONE_ALBUM, K::OwnerDrawButton, "&Add one album...", 7, 40, 115, 14, 0},
+                {IDC_ADDWIZ_SCAN, K::OwnerDrawButton, "&Scan for instant albums ...", 128, 40, 115, 14, 0},
+                {IDC_ADDWIZ_EXPERT, K::CheckBox, "&Expert mode - do not show this wizard again", 7, 66, 236, 10, 0},
                 {IDCANCEL, K::OwnerDrawButton, "&Cancel", 188, 89, 55, 14, 0},
             }};
 }
@@ -143,7 +143,7 @@ DialogTemplate ChooseTypeTemplate()
 {
     return {IDD_CHOOSE_TYPE, "Media types", 200, 110,
             {
-                {4085, K::Custom, "Select types", 7, 4, 186, 78, 0},
+                {IDC_STATIC, K::Static, "Select types", 7, 4, 186, 9, 0},
                 {IDC_STATIC, K::Static, "Show the following media file types:", 14, 16, 170, 9, 0},
                 {IDC_TYPE_PICTURES, K::CheckBox, "&Pictures", 20, 30, 100, 10, 0},
                 {IDC_TYPE_VIDEO, K::CheckBox, "&Video", 20, 44, 100, 10, 0},

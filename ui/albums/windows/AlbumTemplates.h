@@ -45,9 +45,9 @@ inline constexpr int IDC_SELECT_TREE = 4009;
 inline constexpr int IDC_SELECT_NEW = 3;
 
 // The small dialogs.
-inline constexpr int IDC_WIZARD_ONE_ALBUM = 12482;
-inline constexpr int IDC_WIZARD_SCAN = 12483;
-inline constexpr int IDC_WIZARD_EXPERT = 4189;
+inline constexpr int IDC_ADDWIZ_ONE_ALBUM = 12482;
+inline constexpr int IDC_ADDWIZ_SCAN = 12483;
+inline constexpr int IDC_ADDWIZ_EXPERT = 4189;
 inline constexpr int IDC_SUGGEST_ADD = 12154;
 inline constexpr int IDC_SUGGEST_SCAN = 12153;
 inline constexpr int IDC_TYPE_PICTURES = 12464;

@@ -4,6 +4,10 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
 #include "ui/albums/windows/AccessTrees.h"
+#include "ui/albums/windows/AddWizDlg.h"
+#include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
+#include "ui/albums/windows/ChooseTypeDlg.h"
+#include "ui/albums/windows/SuggestAddDlg.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
@@ -13,6 +17,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -169,6 +174,59 @@ TEST_F(AlbumDialogsTest, TheAlbumChooserFollowsTheTreeAndSelectsANewAlbum)
     EXPECT_TRUE(GetDlgItem(dialog, IDOK)->isEnabled());
     (void)dialog.OnCommand(IDCANCEL);
     EXPECT_TRUE(dialog.GetSelectedAlbumGuid().empty());
+}
+
+TEST_F(AlbumDialogsTest, TheSmallDialogsStoreTheirChoicesOnlyWhenChosen)
+{
+    m_settings.RegisterDWORD("HideAddWizard", "Application", 0, true);
+    for (const char* name : {"DoScanImage", "DoScanVideo", "DoScanAudio"})
+        m_settings.RegisterDWORD(name, "Application", 1, true);
+    const auto tick = [](QWidget& dialog, int id, bool on) {
+        qobject_cast<QCheckBox*>(GetDlgItem(dialog, id))->setChecked(on);
+    };
+    const auto setting = [this](const char* name) {
+        std::uint32_t value = 9;
+        (void)m_settings.GetDWORD(name, value);
+        return value;
+    };
+
+    CAddWizDlg cancelled(nullptr, &m_settings);
+    cancelled.InitDialog();
+    tick(cancelled, IDC_ADDWIZ_EXPERT, true);
+    (void)cancelled.OnCommand(IDCANCEL);
+    EXPECT_EQ(cancelled.GetChoice(), IDCANCEL);
+    EXPECT_EQ(setting("HideAddWizard"), 0U) << "a cancelled wizard stores nothing";
+    CAddWizDlg chosen(nullptr, &m_settings);
+    chosen.InitDialog();
+    tick(chosen, IDC_ADDWIZ_EXPERT, true);
+    (void)chosen.OnCommand(IDC_ADDWIZ_SCAN);
+    EXPECT_EQ(chosen.GetChoice(), 12483);
+    EXPECT_EQ(Ended(chosen), IDOK);
+    EXPECT_EQ(setting("HideAddWizard"), 1U);
+
+    CSuggestAddDlg suggest(nullptr);
+    suggest.InitDialog();
+    (void)suggest.OnCommand(IDC_SUGGEST_SCAN);
+    EXPECT_EQ(suggest.GetChoice(), CSuggestAddDlg::kScan);
+
+    CChooseTypeDlg types(nullptr, &m_settings);
+    types.InitDialog();
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(GetDlgItem(types, IDC_TYPE_VIDEO))->isChecked());
+    for (const int id : {IDC_TYPE_PICTURES, IDC_TYPE_VIDEO, IDC_TYPE_AUDIO})
+        tick(types, id, false);
+    (void)types.OnCommand(IDOK);
+    EXPECT_EQ(setting("DoScanImage") + setting("DoScanVideo") + setting("DoScanAudio"), 0U) << "all three may be off";
+
+    // A sub-album of an adult tree whose own flag is general reads "No".
+    CT_AlbumInfo album;
+    album.AlbumName.SetValue("Theirs");
+    album.AlbumRatingFlag.SetValue("0001");
+    album.AllowDownloads.Set(true);
+    CAlbumPropertiesBasicDlg properties(album, nullptr);
+    properties.InitDialog();
+    EXPECT_EQ(properties.GetBannerText().toStdString(), "Theirs");
+    EXPECT_EQ(Text(properties, IDC_PROPERTY_DOWNLOADS).toStdString(), "Yes");
+    EXPECT_EQ(Text(properties, IDC_PROPERTY_ADULT).toStdString(), "No");
 }
 
 } // namespace
