@@ -23,13 +23,12 @@
 #include "tests/database/TestFileObjectMaker.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,12 +264,10 @@ void PrintRow(const char* phase, double composite, double plain)
 
 int main()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tulk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<std::filesystem::path> made = MakeBenchFolder();
+    if (!made)
         return 1;
-    }
-    const std::filesystem::path folder = pattern;
+    const std::filesystem::path folder = *made;
     Times composite;
     Times plain;
     std::vector<std::string> indexes;

@@ -27,13 +27,12 @@
 #include "ui/albums/AlbumEditSession.h"
 #include "ui/albums/AlbumFileTransfer.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -268,12 +267,10 @@ void PrintRow(const char* phase, double ours, double plain)
 
 int main()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tulk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<std::filesystem::path> made = MakeBenchFolder();
+    if (!made)
         return 1;
-    }
-    const std::filesystem::path folder = pattern;
+    const std::filesystem::path folder = *made;
     Times ours;
     Times plain;
     std::vector<std::string> indexes;

@@ -3,7 +3,19 @@
 #include "database/tables/DBField.h"
 #include "database/tables/DBTable.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
+
+std::optional<std::filesystem::path> MakeBenchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tulk-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return std::nullopt;
+    }
+    return std::filesystem::path(pattern);
+}
 
 std::vector<std::string> Indexes(const std::string& path, const std::vector<std::string>& tables)
 {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@ class CDBTable;
 // What the benchmarks that race the database layer against plain sqlite3
 // share: a plain connection with the program's settings, binding and reading
 // helpers, and the program's own indexes to give the plain side.
+
+// A new empty folder below the temporary folder; none when it cannot be made.
+std::optional<std::filesystem::path> MakeBenchFolder();
 
 // The CREATE INDEX texts of the tables in a database file.
 std::vector<std::string> Indexes(const std::string& path, const std::vector<std::string>& tables);

@@ -7,7 +7,6 @@
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
 #include "core/text/Guid.h"
-#include "core/text/GuidKeyLess.h"
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
@@ -28,6 +27,7 @@
 #include "imaging/LiveThumbObject.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "ui/albums/AlbumAccess.h"
+#include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/AlbumFunctions.h"
 #include "ui/albums/AlbumPermits.h"
 #include "ui/albums/OwnAlbum.h"
@@ -35,7 +35,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace {
 
@@ -79,6 +78,13 @@ void TellSaveFailed(const std::string& name)
 }
 
 } // namespace
+
+AlbumVisibility VisibilityOf(const CT_AlbumInfo& album)
+{
+    return IsOfflineAlbum(&album)   ? AlbumVisibility::Offline
+           : IsPrivateAlbum(&album) ? AlbumVisibility::Private
+                                    : AlbumVisibility::Public;
+}
 
 CAlbumEditSession::CAlbumEditSession(CLiveOption& settings) : m_settings(settings) {}
 
@@ -138,9 +144,7 @@ void CAlbumEditSession::LoadReferenceAlbumSharing()
         m_selection = std::move(permits);
     const COwnAlbum album(reference);
     if (const CT_AlbumInfo* record = album.record()) {
-        m_values.visibility = IsOfflineAlbum(record)  ? AlbumVisibility::Offline
-                              : IsPrivateAlbum(record) ? AlbumVisibility::Private
-                                                       : AlbumVisibility::Public;
+        m_values.visibility = VisibilityOf(*record);
         m_values.adult = IsAdultRatedAlbum(record);
     }
 }
@@ -156,55 +160,37 @@ void CAlbumEditSession::ReplaceSelection(const CPrivateAccessSelection& selectio
     CopyPrivateAccessSelection(selection, m_selection);
 }
 
-std::string CAlbumEditSession::ContactsSummary() const
+std::string CAlbumEditSession::Summary(bool groups, unsigned one, unsigned several, unsigned none) const
 {
     int count = 0;
     std::string first;
     if (m_values.visibility == AlbumVisibility::Private)
         for (const PrivateAccessEntry& entry : m_selection.Entries())
-            if (!entry.isGroup && count++ == 0)
+            if (entry.isGroup == groups && count++ == 0)
                 first = entry.name;
     std::string text;
     if (count == 1)
-        (void)LoadFormatString(text, IDS_SHARED_WITH_CONTACT, first.c_str());
+        (void)LoadFormatString(text, one, first.c_str());
     else if (count > 1)
-        (void)LoadFormatString(text, IDS_SHARED_WITH_CONTACTS, static_cast<unsigned>(count));
+        (void)LoadFormatString(text, several, static_cast<unsigned>(count));
     else
-        text = StringFromResource(IDS_NO_CONTACTS_SELECTED_SUMMARY);
+        text = StringFromResource(none);
     return text;
+}
+
+std::string CAlbumEditSession::ContactsSummary() const
+{
+    return Summary(false, IDS_SHARED_WITH_CONTACT, IDS_SHARED_WITH_CONTACTS, IDS_NO_CONTACTS_SELECTED_SUMMARY);
 }
 
 std::string CAlbumEditSession::GroupsSummary() const
 {
-    int count = 0;
-    std::string first;
-    if (m_values.visibility == AlbumVisibility::Private)
-        for (const PrivateAccessEntry& entry : m_selection.Entries())
-            if (entry.isGroup && count++ == 0)
-                first = entry.name;
-    std::string text;
-    if (count == 1)
-        (void)LoadFormatString(text, IDS_SHARED_WITH_GROUP, first.c_str());
-    else if (count > 1)
-        (void)LoadFormatString(text, IDS_SHARED_WITH_GROUPS, static_cast<unsigned>(count));
-    else
-        text = StringFromResource(IDS_NO_GROUPS_SELECTED_SUMMARY);
-    return text;
-}
-
-std::vector<std::string> CAlbumEditSession::UniqueFiles() const
-{
-    std::vector<std::string> unique;
-    std::set<std::string, GuidKeyLess> seen;
-    for (const std::string& file : m_files)
-        if (!file.empty() && seen.insert(file).second)
-            unique.push_back(file);
-    return unique;
+    return Summary(true, IDS_SHARED_WITH_GROUP, IDS_SHARED_WITH_GROUPS, IDS_NO_GROUPS_SELECTED_SUMMARY);
 }
 
 int CAlbumEditSession::RefreshFileThumbnails(CBaseCollection& collection) const
 {
-    const std::vector<std::string> files = UniqueFiles();
+    const std::vector<std::string> files = UniqueFileGuids(m_files);
     // The rows in one read; a GUID without a row is left out of the view but
     // stays in the list that is linked.
     auto rows = DB_Call([&files] {
@@ -272,7 +258,7 @@ bool CAlbumEditSession::CreateNewAlbum()
 
     const std::string albumGuid = record->AlbumGUID.GetValue();
     const std::string parent = HasParent() ? m_parentGuid : std::string(kAlbumRootGuid);
-    const std::vector<std::string> files = UniqueFiles();
+    const std::vector<std::string> files = UniqueFileGuids(m_files);
     const CT_AlbumInfo* const row = record.get();
     if (!WriteAllOrNothing([&] {
             CAddAlbumInfoCmd add(row, parent);
@@ -300,7 +286,7 @@ bool CAlbumEditSession::UpdateExistingAlbum()
     // The row is written from a copy, so that a failed write leaves the
     // album's object as the database still has it.
     CT_AlbumInfo edited;
-    const std::vector<std::string> files = UniqueFiles();
+    const std::vector<std::string> files = UniqueFileGuids(m_files);
     const bool offline = m_values.visibility == AlbumVisibility::Offline;
     const bool isPrivate = m_values.visibility == AlbumVisibility::Private;
     if (!WriteAllOrNothing([&] {

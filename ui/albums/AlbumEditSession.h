@@ -7,9 +7,13 @@
 
 class CBaseCollection;
 class CLiveOption;
+class CT_AlbumInfo;
 
 // Who may see an album: exactly one of the three.
 enum class AlbumVisibility { Offline, Public, Private };
+
+// An album record's visibility: offline, else private, else public.
+AlbumVisibility VisibilityOf(const CT_AlbumInfo& album);
 
 // The values the album dialog edits.
 struct AlbumEditValues {
@@ -79,7 +83,7 @@ private:
     bool CreateNewAlbum();
     bool UpdateExistingAlbum();
     void SaveAlbumAccess(const std::string& albumGuid);
-    std::vector<std::string> UniqueFiles() const;
+    std::string Summary(bool groups, unsigned one, unsigned several, unsigned none) const;
 
     CLiveOption& m_settings;
     std::string m_parentGuid;

@@ -36,16 +36,6 @@ namespace {
 
 constexpr std::size_t kAlbumKeyLength = 32;
 
-std::vector<std::string> UniqueNonEmpty(const std::vector<std::string>& files)
-{
-    std::vector<std::string> unique;
-    std::set<std::string, GuidKeyLess> seen;
-    for (const std::string& file : files)
-        if (!file.empty() && seen.insert(file).second)
-            unique.push_back(file);
-    return unique;
-}
-
 // The files' local paths in one command, one per file in order, empty for
 // one without.
 std::vector<std::string> LocalPaths(const std::vector<std::string>& files)
@@ -85,11 +75,21 @@ std::string Today()
 
 } // namespace
 
+std::vector<std::string> UniqueFileGuids(const std::vector<std::string>& files)
+{
+    std::vector<std::string> unique;
+    std::set<std::string, GuidKeyLess> seen;
+    for (const std::string& file : files)
+        if (!file.empty() && seen.insert(file).second)
+            unique.push_back(file);
+    return unique;
+}
+
 bool CopyFilesToAlbum(const std::vector<std::string>& files, const std::string& albumGuid)
 {
     if (COwnAlbum(albumGuid).object() == nullptr)
         return false;
-    const std::vector<std::string> unique = UniqueNonEmpty(files);
+    const std::vector<std::string> unique = UniqueFileGuids(files);
     if (!DB_AddFileGuidsToAlbum(albumGuid, &unique))
         return false;
     (void)DB_DeleteDBThumb(albumGuid); // its cover is made again from the new files
@@ -110,7 +110,7 @@ void RemoveFilesFromAlbum(const std::vector<std::string>& files, const std::stri
     CT_AlbumInfo* const record = album.record();
     if (record == nullptr)
         return;
-    const std::vector<std::string> unique = UniqueNonEmpty(files);
+    const std::vector<std::string> unique = UniqueFileGuids(files);
     // One stamp for the whole batch, and the links in the same command.
     const bool ran = DB_Call([&unique, record, &albumGuid] {
                          record->AlbumLastUpdateDate.SetValue(GetUtcTimestampNow());

@@ -12,6 +12,9 @@ class CLiveOption;
 // storage from drives whose files may go away. Each waits for the database:
 // user-interface thread, or a worker that is not the database's.
 
+// The FileGUIDs without empty ones and repeats (GUID keys compared), in order.
+std::vector<std::string> UniqueFileGuids(const std::vector<std::string>& files);
+
 // Links the files to the album (each once) and drops its cached cover.
 // False when the album is not one of the member's.
 bool CopyFilesToAlbum(const std::vector<std::string>& files, const std::string& albumGuid);

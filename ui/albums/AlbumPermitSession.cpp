@@ -17,9 +17,7 @@ bool CAlbumPermitSession::Load()
     if (record == nullptr)
         return false;
     m_albumName = record->AlbumName.GetValue();
-    m_visibility = IsOfflineAlbum(record)   ? AlbumVisibility::Offline
-                   : IsPrivateAlbum(record) ? AlbumVisibility::Private
-                                            : AlbumVisibility::Public;
+    m_visibility = VisibilityOf(*record);
     CPrivateAccessSelection current;
     (void)LoadAlbumPermits(m_albumGuid, current); // an unreadable list shows as empty
     m_access.Load(current);

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,19 @@ void AddMembers(QTreeWidgetItem& root, const std::vector<AccessMember>& members,
     root.setExpanded(true);
 }
 
+// Both roots with their members; the two roots come back.
+std::pair<QTreeWidgetItem*, QTreeWidgetItem*> FillTree(QTreeWidget& tree, const std::vector<AccessMember>& contacts,
+                                                       const std::vector<AccessMember>& groups, unsigned noContacts,
+                                                       unsigned noGroups)
+{
+    tree.clear();
+    QTreeWidgetItem* contactRoot = AddRoot(tree, IDS_ACCESS_CONTACTS_ROOT);
+    QTreeWidgetItem* groupRoot = AddRoot(tree, IDS_ACCESS_GROUPS_ROOT);
+    AddMembers(*contactRoot, contacts, noContacts);
+    AddMembers(*groupRoot, groups, noGroups);
+    return {contactRoot, groupRoot};
+}
+
 } // namespace
 
 CAccessTrees::CAccessTrees(QTreeWidget& all, QTreeWidget& chosen, CAccessSelectionSession& session)
@@ -54,25 +68,18 @@ std::string CAccessTrees::MemberOf(const QTreeWidgetItem* item)
 
 void CAccessTrees::Fill()
 {
-    m_all.clear();
-    QTreeWidgetItem* contacts = AddRoot(m_all, IDS_ACCESS_CONTACTS_ROOT);
-    QTreeWidgetItem* groups = AddRoot(m_all, IDS_ACCESS_GROUPS_ROOT);
-    AddMembers(*contacts, m_session.Contacts(), IDS_ACCESS_NO_CONTACTS);
-    AddMembers(*groups, m_session.Groups(), IDS_ACCESS_NO_GROUPS);
+    const auto [contacts, groups] = FillTree(m_all, m_session.Contacts(), m_session.Groups(), IDS_ACCESS_NO_CONTACTS,
+                                             IDS_ACCESS_NO_GROUPS);
     FillChosen();
-    m_all.setCurrentItem(contacts->child(0) != nullptr && !m_session.Contacts().empty() ? contacts->child(0)
-                         : groups->child(0) != nullptr && !m_session.Groups().empty() ? groups->child(0)
-                                                                                       : contacts->child(0));
+    m_all.setCurrentItem(!m_session.Contacts().empty() || m_session.Groups().empty() ? contacts->child(0)
+                                                                                      : groups->child(0));
 }
 
 void CAccessTrees::FillChosen()
 {
-    m_chosen.clear();
-    QTreeWidgetItem* contacts = AddRoot(m_chosen, IDS_ACCESS_CONTACTS_ROOT);
-    QTreeWidgetItem* groups = AddRoot(m_chosen, IDS_ACCESS_GROUPS_ROOT);
-    AddMembers(*contacts, m_session.ChosenContacts(), IDS_ACCESS_NO_CONTACTS_SELECTED);
-    AddMembers(*groups, m_session.ChosenGroups(), IDS_ACCESS_NO_GROUPS_SELECTED);
-    m_chosen.setCurrentItem(contacts);
+    const auto roots = FillTree(m_chosen, m_session.ChosenContacts(), m_session.ChosenGroups(),
+                                IDS_ACCESS_NO_CONTACTS_SELECTED, IDS_ACCESS_NO_GROUPS_SELECTED);
+    m_chosen.setCurrentItem(roots.first);
 }
 
 void CAccessTrees::AddSelected()
