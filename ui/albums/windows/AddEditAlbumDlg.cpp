@@ -76,6 +76,9 @@ bool CAddEditAlbumDlg::OnInitDialog()
             ->setText(QString::fromStdString(m_session.ParentPath()));
     }
     ShowValues();
+    // The file chooser comes with the album file browser; until then the
+    // album keeps the files it has.
+    DisableDlgItem(IDC_CHOOSE_FILES);
     RefreshFiles();
     auto* name = qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_NAME));
     name->selectAll();
