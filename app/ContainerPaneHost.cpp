@@ -5,6 +5,8 @@
 #include "app/services/DocumentOpener.h"
 #include "core/runtime/Log.h"
 #include "database/tables/Tables.h"
+#include "netcore/NetworkApplication.h"
+#include "ui/albums/windows/FileTransferCommands.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ void IContainerPaneHost::EditPicture(const std::string& path)
         PPL_LogPrint(2, "The picture %s could not be handed to an editor", path.c_str());
 }
 
-void IContainerPaneHost::CopySelectedFiles(bool toAlbum, bool move)
+std::vector<std::string> IContainerPaneHost::CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
+                                                                bool move)
 {
-    (void)MissingSteps().Ask(move ? (toAlbum ? "Moving files to an album" : "Moving files to a folder")
-                                  : (toAlbum ? "Copying files to an album" : "Copying files to a folder"));
+    return CopyOrMoveFiles(files, toAlbum, move, GetSelectedAlbumGuid(), GetUserSettings(), nullptr);
 }
 
 int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& /*keys*/, bool /*readOnly*/)

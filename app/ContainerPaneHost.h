@@ -61,11 +61,13 @@ public:
     // A local picture to its editor: the desktop's opener for its type.
     virtual void EditPicture(const std::string& path);
     // What the album windows do for the selection menus: copy or move the
-    // selection to an album or a folder, show the files' properties (the
-    // dialog's result), add files to an album. Until those windows take them
+    // files to an album or a folder (the answer: the files a move to a folder
+    // may delete from the disk), show the files' properties (the dialog's
+    // result), add files to an album. Until those windows take the last two
     // over, each says once in the log that it is missing, and the properties
     // answer IDCANCEL.
-    virtual void CopySelectedFiles(bool toAlbum, bool move);
+    virtual std::vector<std::string> CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
+                                                       bool move);
     virtual int ShowFileProperties(const std::vector<std::string>& keys, bool readOnly);
     virtual void AddFilesToAlbum(const std::string& albumGuid);
 };

@@ -15,8 +15,11 @@
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "media/plugins/PluginManager.h"
 #include "media/plugins/windows/PluginPropertiesDlg.h"
+#include "netcore/NetworkApplication.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "platform/qt/QtCallQueue.h"
+#include "ui/albums/windows/AddEditAlbumDlg.h"
+#include "ui/albums/windows/AddWizDlg.h"
 
 #include <QApplication>
 #include <QObject>
@@ -55,12 +58,16 @@ int CDefaultFrameServices::Options(QWidget* parent, int /*startPage*/)
 
 int CDefaultFrameServices::AddAlbum(QWidget* parent)
 {
-    return Missing("Add album", parent);
+    CAddEditAlbumDlg dialog(true, parent);
+    return RunModal(dialog);
 }
 
-int CDefaultFrameServices::AddAlbumWizard(int& /*choice*/)
+int CDefaultFrameServices::AddAlbumWizard(int& choice)
 {
-    return Missing("Add albums wizard");
+    CAddWizDlg dialog(nullptr, GetUserSettings());
+    const int result = RunModal(dialog);
+    choice = dialog.GetChoice();
+    return result;
 }
 
 int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* parent, const std::string& /*folder*/)

@@ -3,10 +3,13 @@
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/LiveMainPane.h"
+#include "app/SegmentedTitleWnd.h"
 #include "app/VadroFrame.h"
 #include "app/WorkspacePane.h"
 #include "app/services/MainWindowIds.h"
+#include "database/tables/Tables.h"
 #include "platform/MessageTarget.h"
+#include "ui/albums/AlbumHeaderText.h"
 #include "ui/albums/windows/AlbumPane.h"
 
 void CFrameContainerHost::SetStatusPaneText(int pane, const std::string& text)
@@ -45,6 +48,19 @@ void CFrameContainerHost::SetHeaderTitle(const std::string& title)
 {
     if (CWorkspacePane* const workspace = m_frame.Workspace())
         workspace->SetTitle(title, {});
+}
+
+void CFrameContainerHost::ShowAlbumInHeader(const CT_AlbumInfo& album)
+{
+    if (CWorkspacePane* const workspace = m_frame.Workspace())
+        workspace->SetTitle(album.AlbumName.GetValue(), AlbumHeaderStatus(album));
+}
+
+void CFrameContainerHost::ClearAlbumHeader()
+{
+    // The title goes; the status line stays.
+    if (CWorkspacePane* const workspace = m_frame.Workspace(); workspace && workspace->GetTitleStrip())
+        workspace->SetTitle({}, workspace->GetTitleStrip()->Subtitle().toStdString());
 }
 
 const CT_AlbumInfo* CFrameContainerHost::GetSelectedAlbumRecord() const

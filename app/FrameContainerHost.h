@@ -22,6 +22,8 @@ public:
     void FocusMainPane() override;
     void InvalidateWorkspace() override;
     void SetHeaderTitle(const std::string& title) override;
+    void ShowAlbumInHeader(const CT_AlbumInfo& album) override;
+    void ClearAlbumHeader() override;
     const CT_AlbumInfo* GetSelectedAlbumRecord() const override;
     void StartTwinspotSearch() override;
     void DownloadSelectedFiles() override;

@@ -818,9 +818,18 @@ void CMainContainerPane::RunSelectionCommand(int command, int itemId, bool own)
     case M::kCopyToFolder:
     case M::kMoveToAlbum:
     case M::kMoveToFolder:
-        m_host.CopySelectedFiles(command == M::kCopyToAlbum || command == M::kMoveToAlbum,
-                                 command == M::kMoveToAlbum || command == M::kMoveToFolder);
+    {
+        std::vector<std::string> keys;
+        for (const SelectedFile& file : files)
+            keys.push_back(file.record->FileGUID.GetValue());
+        const std::vector<std::string> moved =
+            m_host.CopySelectedFiles(keys, command == M::kCopyToAlbum || command == M::kMoveToAlbum,
+                                     command == M::kMoveToAlbum || command == M::kMoveToFolder);
+        // Only the files whose copy stands in the folder leave the disk.
+        if (!moved.empty())
+            DeleteFiles(std::set<std::string>(moved.begin(), moved.end()));
         break;
+    }
     case M::kRemoveFromAlbum:
         RemoveSelectedFromAlbum();
         break;
@@ -905,8 +914,17 @@ void CMainContainerPane::RunBackgroundCommand(int command, const std::string& al
 
 void CMainContainerPane::DeleteSelectedFiles()
 {
+    DeleteFiles({});
+    m_thumbViewer.RemoveSelectedItems();
+    m_host.NotifyAlbumsChanged();
+}
+
+void CMainContainerPane::DeleteFiles(const std::set<std::string>& only)
+{
     CBaseCollection* const collection = m_thumbViewer.GetCollection();
     for (const SelectedFile& file : GetSelectedFileRecords()) {
+        if (!only.empty() && only.count(file.record->FileGUID.GetValue()) == 0)
+            continue;
         std::string path;
         if (!DB_GetFilenameFromGuid(file.record->FileGUID.GetValue(), path) || path.empty())
             continue;
@@ -918,8 +936,8 @@ void CMainContainerPane::DeleteSelectedFiles()
         }
         DB_RemoveFileFromAllAlbums(file.record, collection);
     }
-    m_thumbViewer.RemoveSelectedItems();
-    m_host.NotifyAlbumsChanged();
+    if (!only.empty())
+        m_host.NotifyAlbumsChanged();
 }
 
 void CMainContainerPane::EditPicture(int itemId)

@@ -139,6 +139,8 @@ private:
     void ShowRemoteFilesMenu(int itemId);
     // Deletes the selected files from the disk and from every album.
     void DeleteSelectedFiles();
+    // The selected files on the disk and in the database; with a set, only those.
+    void DeleteFiles(const std::set<std::string>& only);
     // A local picture to the outside editor, watched so that its thumbnail
     // follows the edits.
     void EditPicture(int itemId);

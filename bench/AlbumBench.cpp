@@ -19,16 +19,16 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
+#include "bench/PlainSqlite.h"
 #include "tests/database/TestFileObjectMaker.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,109 +135,11 @@ Times ThroughComposites(const std::string& folder)
     return times;
 }
 
-// The CREATE INDEX texts of the tables in a database file.
-std::vector<std::string> Indexes(const std::string& path, const std::vector<std::string>& tables)
-{
-    std::vector<std::string> texts;
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
-                       -1, &select, nullptr);
-    for (const std::string& table : tables) {
-        sqlite3_bind_text(select, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(select) == SQLITE_ROW)
-            texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
-        sqlite3_reset(select);
-    }
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    return texts;
-}
-
-// A plain connection with the same settings as the program's.
-class Plain {
-public:
-    explicit Plain(const std::string& path)
-    {
-        sqlite3_open(path.c_str(), &m_db);
-        for (const char* pragma : {"PRAGMA default_cache_size=10000", "PRAGMA synchronous=OFF",
-                                   "PRAGMA count_changes=OFF", "PRAGMA temp_store=MEMORY"})
-            Exec(pragma);
-    }
-    ~Plain()
-    {
-        for (sqlite3_stmt* statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(m_db);
-    }
-    Plain(const Plain&) = delete;
-    Plain& operator=(const Plain&) = delete;
-
-    void Exec(const std::string& sql) { sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
-    sqlite3_stmt* Prepare(const std::string& sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(m_db));
-        m_statements.push_back(statement);
-        return statement;
-    }
-    // An INSERT of every column of the record's table.
-    sqlite3_stmt* PrepareInsert(const CDBTable& record)
-    {
-        std::string columns;
-        std::string values;
-        for (int i = 0; i < record.GetFieldCount(); ++i) {
-            columns += (i ? ", " : "") + record.GetField(i)->GetName();
-            values += i ? ", ?" : "?";
-        }
-        return Prepare("INSERT INTO " + record.GetTableName() + " (" + columns + ") VALUES (" + values + ")");
-    }
-    void Step(sqlite3_stmt* statement)
-    {
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            std::fprintf(stderr, "plain step failed: %s\n", sqlite3_errmsg(m_db));
-        sqlite3_reset(statement);
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    std::vector<sqlite3_stmt*> m_statements;
-};
-
-void BindText(sqlite3_stmt* statement, int column, const std::string& text)
-{
-    sqlite3_bind_text(statement, column, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-// Every column of the record bound in order, as its value class stores it.
-void BindRecord(sqlite3_stmt* statement, const CDBTable& record)
-{
-    for (int i = 0; i < record.GetFieldCount(); ++i) {
-        const CDBField* const field = record.GetField(i);
-        if (const auto* text = dynamic_cast<const CTextField*>(field))
-            BindText(statement, i + 1, text->GetValue());
-        else if (const auto* integer = dynamic_cast<const CIntField*>(field))
-            sqlite3_bind_int(statement, i + 1, integer->GetValue());
-        else if (const auto* wide = dynamic_cast<const CInt64Field*>(field))
-            sqlite3_bind_int64(statement, i + 1, wide->GetValue());
-        else if (const auto* real = dynamic_cast<const CDoubleField*>(field))
-            sqlite3_bind_double(statement, i + 1, real->GetValue());
-    }
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column)
-{
-    const unsigned char* const text = sqlite3_column_text(statement, column);
-    return text ? reinterpret_cast<const char*>(text) : std::string();
-}
-
 // The same rows as the composite functions write, looked up and inserted the
 // same way (a folder's and a file's row looked up before they are made).
-Times PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
+Times ThroughPlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
 {
-    Plain db(path);
+    PlainSqlite db(path);
     const CT_LocalPaths folderRow;
     const CT_LocalFiles fileRow;
     const CT_FileInfo infoRow;
@@ -362,12 +264,10 @@ void PrintRow(const char* phase, double composite, double plain)
 
 int main()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tulk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<std::filesystem::path> made = MakeBenchFolder();
+    if (!made)
         return 1;
-    }
-    const std::filesystem::path folder = pattern;
+    const std::filesystem::path folder = *made;
     Times composite;
     Times plain;
     std::vector<std::string> indexes;
@@ -378,7 +278,7 @@ int main()
         if (run == 0)
             indexes = Indexes((runFolder / CLiveDB().GetFileName()).string(),
                               {"LocalPaths", "LocalFiles", "FileInfo", "AlbumInfo", "AParent", "AlbumToFiles"});
-        KeepFastest(plain, PlainSqlite((runFolder / "plain.db").string(), indexes), run == 0);
+        KeepFastest(plain, ThroughPlainSqlite((runFolder / "plain.db").string(), indexes), run == 0);
         std::filesystem::remove_all(runFolder);
     }
     std::printf("An album of %d files in %d folders, fastest of %d runs (%zu indexes on the plain side)\n",

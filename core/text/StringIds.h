@@ -397,8 +397,37 @@ inline constexpr unsigned IDS_TRAY_OPEN_INBOX = 10383;
 inline constexpr unsigned IDS_TRAY_EXIT = 2107;
 inline constexpr unsigned IDS_SIGNING_OUT = 8262;         // the sign-out dialog's banner
 
+// Album dialogs: titles, default names, the access summary and lists
+inline constexpr unsigned IDS_ADD_NEW_ALBUM_BANNER = 8008;
+inline constexpr unsigned IDS_ADD_ALBUM_TITLE = 6493;
+inline constexpr unsigned IDS_ADD_SUB_ALBUM_TITLE = 6494;
+inline constexpr unsigned IDS_EDIT_ALBUM_TITLE = 6483;
+inline constexpr unsigned IDS_EDIT_SUB_ALBUM_TITLE = 6492;
+inline constexpr unsigned IDS_NEW_ALBUM_NAME = 8126;
+inline constexpr unsigned IDS_NEW_SUB_ALBUM_NAME = 8366;
+inline constexpr unsigned IDS_SHARED_WITH_CONTACT = 8367;  // the contact's name
+inline constexpr unsigned IDS_SHARED_WITH_GROUP = 8368;    // the group's name
+inline constexpr unsigned IDS_NO_CONTACTS_SELECTED_SUMMARY = 8369;
+inline constexpr unsigned IDS_NO_GROUPS_SELECTED_SUMMARY = 8370;
+inline constexpr unsigned IDS_SHARED_WITH_CONTACTS = 8371; // the count
+inline constexpr unsigned IDS_SHARED_WITH_GROUPS = 8372;   // the count
+inline constexpr unsigned IDS_PRIVATE_ACCESS_BANNER = 6450;
+inline constexpr unsigned IDS_ACCESS_CONTACTS_ROOT = 6525;
+inline constexpr unsigned IDS_ACCESS_GROUPS_ROOT = 8128;
+inline constexpr unsigned IDS_ACCESS_NO_CONTACTS = 6526;
+inline constexpr unsigned IDS_ACCESS_NO_GROUPS = 6178;
+inline constexpr unsigned IDS_ACCESS_NO_CONTACTS_SELECTED = 6337;
+inline constexpr unsigned IDS_ACCESS_NO_GROUPS_SELECTED = 6338;
+inline constexpr unsigned IDS_ASK_IMAGE_COPY = 6195;
+inline constexpr unsigned IDS_ALBUM_STATUS_OFFLINE = 8274;
+inline constexpr unsigned IDS_ALBUM_STATUS_ONLINE = 8275;
+inline constexpr unsigned IDS_SELECT_AN_ALBUM = 8238;
+inline constexpr unsigned IDS_CHOOSE_MEDIA_TYPES = 6188;
+
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).
 inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name
 inline constexpr unsigned IDS_PICTURE_UNREADABLE = 41002; // the file's path
 inline constexpr unsigned IDS_HOME_NOT_WRITABLE = 41003;  // the folder's path
+inline constexpr unsigned IDS_ALBUM_NOT_SAVED = 41020;     // the album's name
+inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;

@@ -435,10 +435,9 @@ TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     CDefaultFrameServices services;
-    int choice = 7;
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
-    EXPECT_EQ(services.AddAlbumWizard(choice), IDCANCEL);
+    EXPECT_EQ(services.ScanFolderIntoAlbums(nullptr, {}), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
     ASSERT_EQ(messages.size(), 5u);

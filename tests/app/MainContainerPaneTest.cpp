@@ -79,6 +79,14 @@ public:
         return false;
     }
 
+    std::vector<std::string> CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
+                                               bool move) override
+    {
+        calls.push_back(std::string(move ? "move" : "copy") + (toAlbum ? " to album " : " to folder ") +
+                        std::to_string(files.size()));
+        return moved;
+    }
+    std::vector<std::string> moved; // what a move to a folder answers
     void StartTwinspotSearch() override { calls.push_back("twinspot"); }
     void DownloadSelectedFiles() override { calls.push_back("download"); }
     void SetSortBy(int key) override { calls.push_back("sort " + std::to_string(key)); }
@@ -718,6 +726,27 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     // What stays on the disk stays in its album.
     EXPECT_TRUE(std::filesystem::exists(stuck / "inside"));
     EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, keys[1]));
+}
+
+TEST_F(MainContainerPaneTest, AMoveToAFolderDeletesOnlyTheFilesWhoseCopyStands)
+{
+    const std::filesystem::path copied = m_home.path() / "copied.jpg";
+    const std::filesystem::path kept = m_home.path() / "kept.jpg";
+    m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
+    std::vector<std::string> keys;
+    for (const auto& path : {copied, kept}) {
+        std::ofstream(path) << "picture";
+        keys.push_back(AddDiskPicture(path)->GetFileRecord()->FileGUID.GetValue());
+    }
+    ShowAllSelected();
+    m_host.moved = {keys[0]};
+
+    MenuPicker user(CContainerMenuTable::kMoveToFolder);
+    m_pane->OnThumbRightClick(m_pane->GetThumbViewer()->GetItemParam(0));
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    EXPECT_EQ(m_host.calls.back(), "move to folder 2");
+    EXPECT_FALSE(std::filesystem::exists(copied));
+    EXPECT_TRUE(std::filesystem::exists(kept)) << "answered No, failed or in its folder: it stays";
 }
 
 TEST_F(MainContainerPaneTest, TheBackgroundMenuMarksTheStyleAndSortAndSetsThem)

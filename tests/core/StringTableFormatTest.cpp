@@ -35,6 +35,11 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
 {
     static const std::map<unsigned, std::vector<Arg>> uses = {
         {IDS_WM_TEXT_SIZE, {Arg::Int}},
+        {IDS_SHARED_WITH_CONTACT, {Arg::Text}},
+        {IDS_SHARED_WITH_GROUP, {Arg::Text}},
+        {IDS_SHARED_WITH_CONTACTS, {Arg::Int}},
+        {IDS_SHARED_WITH_GROUPS, {Arg::Int}},
+        {IDS_ALBUM_NOT_SAVED, {Arg::Text}},
         {IDS_FILES_SELECTED, {Arg::Int, Arg::Int}},
         {IDS_DOWNLOAD_NOT_ALLOWED, {Arg::Text}},
         {IDS_DECODE_FAILED_FILE, {Arg::Text}},

@@ -3,6 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/text/GuidKeyLess.h"
@@ -25,6 +26,7 @@
 #include "ui/albums/AlbumPermits.h"
 #include "ui/albums/OwnAlbum.h"
 #include "ui/albums/PrivateAccessSelection.h"
+#include "ui/albums/ShareNotifySender.h"
 
 #include <memory>
 #include <set>
@@ -135,8 +137,9 @@ void NotifyNewAlbumPermits(const std::string& albumGuid, const CPrivateAccessSel
     CT_AlbumInfo album;
     if (!DB_FindAlbumByGuid(albumGuid, &album))
         return;
-    for (const std::string& contact : tell)
-        (void)SendShareNotify(contact, album); // a contact out of reach learns of it when it next looks
+    IShareNotifySender* const sender = CurrentInstance<IShareNotifySender>::Get();
+    for (const std::string& contact : tell) // a contact out of reach learns of it when it next looks
+        (void)(sender != nullptr ? sender->SendShareNotify(contact, album) : SendShareNotify(contact, album));
 }
 
 bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CDBTable;
+
+// What the benchmarks that race the database layer against plain sqlite3
+// share: a plain connection with the program's settings, binding and reading
+// helpers, and the program's own indexes to give the plain side.
+
+// A new empty folder below the temporary folder; none when it cannot be made.
+std::optional<std::filesystem::path> MakeBenchFolder();
+
+// The CREATE INDEX texts of the tables in a database file.
+std::vector<std::string> Indexes(const std::string& path, const std::vector<std::string>& tables);
+
+// A plain connection with the same settings as the program's.
+class PlainSqlite {
+public:
+    explicit PlainSqlite(const std::string& path);
+    ~PlainSqlite();
+    PlainSqlite(const PlainSqlite&) = delete;
+    PlainSqlite& operator=(const PlainSqlite&) = delete;
+
+    void Exec(const std::string& sql);
+    sqlite3_stmt* Prepare(const std::string& sql);
+    // An INSERT of every column of the record's table.
+    sqlite3_stmt* PrepareInsert(const CDBTable& record);
+    void Step(sqlite3_stmt* statement);
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+void BindText(sqlite3_stmt* statement, int column, const std::string& text);
+// Every column of the record bound in order, as its value class stores it.
+void BindRecord(sqlite3_stmt* statement, const CDBTable& record);
+std::string ColumnText(sqlite3_stmt* statement, int column);

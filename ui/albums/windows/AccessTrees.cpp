@@ -1,0 +1,111 @@
+#include "ui/albums/windows/AccessTrees.h"
+
+#include "app/services/StringResource.h"
+#include "core/text/StringIds.h"
+#include "ui/albums/AccessSelectionSession.h"
+
+#include <QFont>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kGuidRole = Qt::UserRole;
+
+QTreeWidgetItem* AddRoot(QTreeWidget& tree, unsigned textId)
+{
+    auto* root = new QTreeWidgetItem(&tree, {QString::fromStdString(StringFromResource(textId))});
+    QFont bold = root->font(0);
+    bold.setBold(true);
+    root->setFont(0, bold);
+    return root;
+}
+
+void AddMembers(QTreeWidgetItem& root, const std::vector<AccessMember>& members, unsigned placeholderId)
+{
+    for (const AccessMember& member : members) {
+        auto* item = new QTreeWidgetItem(&root, {QString::fromStdString(member.name)});
+        item->setData(0, kGuidRole, QString::fromStdString(member.guid));
+        item->setToolTip(0, member.isGroup ? QString() : (member.online ? QStringLiteral("Online")
+                                                                         : QStringLiteral("Offline")));
+    }
+    if (members.empty())
+        new QTreeWidgetItem(&root, {QString::fromStdString(StringFromResource(placeholderId))});
+    root.setExpanded(true);
+}
+
+// Both roots with their members; the two roots come back.
+std::pair<QTreeWidgetItem*, QTreeWidgetItem*> FillTree(QTreeWidget& tree, const std::vector<AccessMember>& contacts,
+                                                       const std::vector<AccessMember>& groups, unsigned noContacts,
+                                                       unsigned noGroups)
+{
+    tree.clear();
+    QTreeWidgetItem* contactRoot = AddRoot(tree, IDS_ACCESS_CONTACTS_ROOT);
+    QTreeWidgetItem* groupRoot = AddRoot(tree, IDS_ACCESS_GROUPS_ROOT);
+    AddMembers(*contactRoot, contacts, noContacts);
+    AddMembers(*groupRoot, groups, noGroups);
+    return {contactRoot, groupRoot};
+}
+
+} // namespace
+
+CAccessTrees::CAccessTrees(QTreeWidget& all, QTreeWidget& chosen, CAccessSelectionSession& session)
+    : m_all(all), m_chosen(chosen), m_session(session)
+{
+    for (QTreeWidget* tree : {&m_all, &m_chosen}) {
+        tree->setHeaderHidden(true);
+        tree->setRootIsDecorated(true);
+    }
+}
+
+std::string CAccessTrees::MemberOf(const QTreeWidgetItem* item)
+{
+    return item != nullptr ? item->data(0, kGuidRole).toString().toStdString() : std::string();
+}
+
+void CAccessTrees::Fill()
+{
+    const auto [contacts, groups] = FillTree(m_all, m_session.Contacts(), m_session.Groups(), IDS_ACCESS_NO_CONTACTS,
+                                             IDS_ACCESS_NO_GROUPS);
+    FillChosen();
+    m_all.setCurrentItem(!m_session.Contacts().empty() || m_session.Groups().empty() ? contacts->child(0)
+                                                                                      : groups->child(0));
+}
+
+void CAccessTrees::FillChosen()
+{
+    const auto roots = FillTree(m_chosen, m_session.ChosenContacts(), m_session.ChosenGroups(),
+                                IDS_ACCESS_NO_CONTACTS_SELECTED, IDS_ACCESS_NO_GROUPS_SELECTED);
+    m_chosen.setCurrentItem(roots.first);
+}
+
+void CAccessTrees::AddSelected()
+{
+    const std::string guid = MemberOf(m_all.currentItem());
+    if (guid.empty() || !m_session.Add(guid))
+        return;
+    FillChosen();
+    for (QTreeWidgetItemIterator it(&m_chosen); *it != nullptr; ++it)
+        if (MemberOf(*it) == guid)
+            m_chosen.scrollToItem(*it);
+}
+
+void CAccessTrees::RemoveSelected()
+{
+    const std::string guid = MemberOf(m_chosen.currentItem());
+    if (!guid.empty() && m_session.Remove(guid))
+        FillChosen();
+}
+
+bool CAccessTrees::CanAdd() const
+{
+    return !MemberOf(m_all.currentItem()).empty();
+}
+
+bool CAccessTrees::CanRemove() const
+{
+    return !MemberOf(m_chosen.currentItem()).empty();
+}

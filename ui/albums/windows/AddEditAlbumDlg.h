@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/settings/LiveOption.h"
+#include "ui/albums/AlbumEditSession.h"
+#include "ui/controls/VadroDlg.h"
+
+#include <memory>
+#include <string>
+
+class CSelfManagedCollection;
+
+// The album dialog in its four modes: add an album, add a sub-album below a
+// parent, edit an album, edit a sub-album. With the files section the member
+// also sees and picks the album's files. OK stores everything through the
+// edit session; a store that fails tells the member and keeps the dialog
+// open, so that nothing is reported as made that was not.
+class CAddEditAlbumDlg : public CVadroDlg {
+public:
+    // The settings default to the session's; without one the dialog's
+    // choices are remembered only while it is open.
+    CAddEditAlbumDlg(bool showFiles, QWidget* parent, CLiveOption* settings = nullptr);
+    ~CAddEditAlbumDlg() override;
+
+    void SetParentAlbumGuid(const std::string& parentGuid) { m_session.SetParentAlbumGuid(parentGuid); }
+    void SetEditedAlbumGuid(const std::string& albumGuid) { m_session.SetEditedAlbumGuid(albumGuid); }
+    // After OK in an add mode, the new album's GUID; else empty.
+    std::string GetNewAlbumGuid() const { return m_session.NewAlbumGuid(); }
+
+    CAlbumEditSession& Session() { return m_session; }
+
+protected:
+    bool OnInitDialog() override;
+    QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
+
+private:
+    void OnVisibility(AlbumVisibility visibility);
+    void OnSelectContactsAndGroups();
+    void OnOk();
+    void ShowValues();
+    void SaveValues();
+    void UpdateSharing();
+    void RefreshFiles();
+
+    CLiveOption m_ownSettings; // stands in when there is no session store
+    bool m_showFiles;
+    CAlbumEditSession m_session;
+    std::unique_ptr<CSelfManagedCollection> m_files;
+};

@@ -1,0 +1,65 @@
+#include "ui/albums/windows/AlbumAccessDlg.h"
+
+#include "core/text/StringIds.h"
+#include "imaging/windows/WatermarkTemplates.h"
+#include "ui/albums/windows/AccessTrees.h"
+#include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+CAlbumAccessDlg::CAlbumAccessDlg(QWidget* parent, const std::string& albumName,
+                                 const CPrivateAccessSelection& current, CPrivateAccessSelection& result)
+    : CVadroDlg(AlbumTemplate(IDD_ALBUM_ACCESS), parent, IDS_PRIVATE_ACCESS_BANNER, IDB_ACCESS_BANNER),
+      m_albumName(albumName), m_current(current), m_result(result)
+{
+    OnCommandId(IDC_ACCESS_ADD, [this] {
+        m_trees->AddSelected();
+        UpdateButtons();
+    });
+    OnCommandId(IDC_ACCESS_REMOVE, [this] {
+        m_trees->RemoveSelected();
+        UpdateButtons();
+    });
+    OnCommandId(IDOK, [this] {
+        CopyPrivateAccessSelection(m_session.Result(), m_result);
+        accept();
+    });
+}
+
+CAlbumAccessDlg::~CAlbumAccessDlg() = default;
+
+QWidget* CAlbumAccessDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    if (item.id == IDC_ACCESS_ALL || item.id == IDC_ACCESS_CHOSEN)
+        return new QTreeWidget;
+    if (item.kind == DlgItemKind::Custom)
+        return MakeGroupFrame(QString::fromStdString(item.text));
+    return CVadroDlg::CreateDlgItem(item);
+}
+
+bool CAlbumAccessDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    if (auto* name = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ACCESS_ALBUM_NAME)))
+        name->setText(QString::fromStdString(m_albumName));
+    auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_ALL));
+    auto* chosen = qobject_cast<QTreeWidget*>(GetDlgItem(*this, IDC_ACCESS_CHOSEN));
+    m_session.Load(m_current);
+    m_trees = std::make_unique<CAccessTrees>(*all, *chosen, m_session);
+    m_trees->Fill();
+    connect(all, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
+    connect(chosen, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
+    connect(all, &QTreeWidget::itemDoubleClicked, this, [this] { (void)OnCommand(IDC_ACCESS_ADD); });
+    connect(chosen, &QTreeWidget::itemDoubleClicked, this, [this] { (void)OnCommand(IDC_ACCESS_REMOVE); });
+    UpdateButtons();
+    return true;
+}
+
+void CAlbumAccessDlg::UpdateButtons()
+{
+    EnableDlgItem(IDC_ACCESS_ADD, m_trees->CanAdd());
+    EnableDlgItem(IDC_ACCESS_REMOVE, m_trees->CanRemove());
+}

@@ -1,0 +1,184 @@
+#include "ui/albums/windows/AlbumTemplates.h"
+
+#include "ui/controls/DialogTemplate.h"
+
+#include <mutex>
+
+namespace {
+
+using K = DlgItemKind;
+
+// The parts both album dialogs share; the files section adds 90 units.
+std::vector<DlgItemTemplate> EditItems(int okTop)
+{
+    return {
+        {4090, K::Custom, "Properties", 7, 4, 321, 74, 0},
+        {IDC_STATIC, K::Static, "&Name:", 14, 17, 50, 9, 0},
+        {IDC_ALBUM_NAME, K::Edit, "", 70, 15, 250, 13, 0},
+        {IDC_STATIC, K::Static, "&Description:", 14, 34, 50, 9, 0},
+        {IDC_ALBUM_DESCRIPTION, K::Edit, "", 70, 32, 250, 13, 0},
+        {IDC_STATIC, K::Static, "&Rating:", 14, 52, 50, 9, 0},
+        {IDC_ALBUM_RATING, K::Static, "", 70, 51, 10, 10, 0},
+        {IDC_ALBUM_ADULT, K::CheckBox, "Album may contain adult content", 86, 51, 200, 10, 0},
+        {IDC_ALLOW_DOWNLOADS, K::CheckBox,
+         "Content in this &album is in the public domain or not copyrighted and may be downloaded", 14, 63, 306,
+         12, 0},
+        {4091, K::Custom, "The album will be visible to", 7, 82, 321, 90, 0},
+        {IDC_VISIBLE_OFFLINE, K::Custom, "Nobody (O&ffline)", 14, 94, 200, 10, 0},
+        {IDC_VISIBLE_PUBLIC, K::Custom, "Everyone (P&ublic)", 14, 106, 200, 10, 0},
+        {IDC_VISIBLE_PRIVATE, K::Custom, "Selected contacts and groups (Pri&vate)", 14, 118, 200, 10, 0},
+        {IDC_SELECT_CONTACTS, K::OwnerDrawButton, "&Select Contacts and Groups...", 26, 131, 130, 14, 0},
+        {IDC_CONTACTS_SUMMARY, K::Static, "", 166, 131, 155, 9, 0},
+        {IDC_GROUPS_SUMMARY, K::Static, "", 166, 142, 155, 9, 0},
+        {IDC_PARENT_LABEL, K::Static, "Parent Album:", 14, 152, 50, 9, 0},
+        {IDC_PARENT_PATH, K::Static, "", 70, 152, 250, 9, 0},
+        {IDC_PARENT_NOTE, K::Static, "Privacy and ratings are inherited from the top-level parent album.", 14, 161,
+         306, 9, 0},
+        {IDOK, K::OwnerDrawButton, "OK", 214, okTop, 55, 14, 0},
+        {IDCANCEL, K::OwnerDrawButton, "Cancel", 273, okTop, 55, 14, 0},
+    };
+}
+
+DialogTemplate EditTemplate(bool files)
+{
+    DialogTemplate t{files ? IDD_ALBUM_EDIT_FILES : IDD_ALBUM_EDIT, "Albums", 335, files ? 291 : 201,
+                     EditItems(files ? 270 : 180)};
+    if (files) {
+        t.items.push_back({4092, K::Custom, "Album files", 7, 176, 321, 88, 0});
+        t.items.push_back({IDC_CHOOSE_FILES, K::OwnerDrawButton, "Choose Files...", 14, 188, 70, 14, 0});
+        t.items.push_back({IDC_ALBUM_FILES, K::Custom, "", 14, 206, 306, 54, 0});
+    }
+    return t;
+}
+
+// The two trees of the access dialogs, with their buttons, from the top.
+std::vector<DlgItemTemplate> AccessItems(int top, int allLabel, int chosenLabel)
+{
+    const K label = K::Static;
+    return {
+        {allLabel, label, "All &contacts and groups:", 7, top, 130, 9, 0},
+        {IDC_ACCESS_ALL, K::Custom, "", 7, top + 11, 130, 120, 0},
+        {IDC_ACCESS_ADD, K::OwnerDrawButton, "&Add Selected", 143, top + 45, 60, 14, 0},
+        {IDC_ACCESS_REMOVE, K::OwnerDrawButton, "&Remove Selected", 143, top + 65, 60, 14, 0},
+        {chosenLabel, label, "Contacts and &groups with &private access:", 209, top, 130, 9, 0},
+        {IDC_ACCESS_CHOSEN, K::Custom, "", 209, top + 11, 130, 120, 0},
+    };
+}
+
+DialogTemplate AccessTemplate()
+{
+    DialogTemplate t{IDD_ALBUM_ACCESS, "Album Private Access", 346, 190, {}};
+    t.items = {
+        {4085, K::Custom, "", 7, 4, 332, 24, 0},
+        {IDC_STATIC, K::Static, "The following contacts and groups have private access to:", 14, 13, 200, 9, 0},
+        {IDC_ACCESS_ALBUM_NAME, K::Static, "", 214, 13, 120, 9, 0},
+    };
+    for (DlgItemTemplate& item : AccessItems(34, IDC_STATIC, IDC_STATIC))
+        t.items.push_back(std::move(item));
+    t.items.push_back({IDOK, K::OwnerDrawButton, "&OK", 225, 170, 55, 14, 0});
+    t.items.push_back({IDCANCEL, K::OwnerDrawButton, "&Cancel", 284, 170, 55, 14, 0});
+    return t;
+}
+
+DialogTemplate PermitTemplate()
+{
+    DialogTemplate t{IDD_ALBUM_PERMIT, "Albums", 346, 236, {}};
+    t.items = {
+        {4085, K::Custom, "Album privacy", 7, 4, 332, 70, 0},
+        {IDC_STATIC, K::Static, "Album:", 14, 15, 30, 9, 0},
+        {IDC_ACCESS_ALBUM_NAME, K::Static, "", 46, 15, 280, 9, 0},
+        {IDC_VISIBLE_OFFLINE, K::Custom, "Shared with nobody (O&ffline)", 14, 28, 250, 10, 0},
+        {IDC_VISIBLE_PUBLIC, K::Custom, "Shared with everyone (P&ublic)", 14, 40, 250, 10, 0},
+        {IDC_VISIBLE_PRIVATE, K::Custom, "Shared with selected contacts and groups (Pri&vate):", 14, 52, 250, 10, 0},
+    };
+    for (DlgItemTemplate& item : AccessItems(80, IDC_ACCESS_ALL_LABEL, IDC_ACCESS_CHOSEN_LABEL))
+        t.items.push_back(std::move(item));
+    t.items.push_back({IDOK, K::OwnerDrawButton, "&OK", 225, 216, 55, 14, 0});
+    t.items.push_back({IDCANCEL, K::OwnerDrawButton, "&Cancel", 284, 216, 55, 14, 0});
+    return t;
+}
+
+DialogTemplate SelectTemplate()
+{
+    return {IDD_SELECT_ALBUM, "Album", 300, 200,
+            {
+                {IDC_SELECT_TREE, K::Custom, "", 7, 4, 150, 170, 0},
+                {15018, K::Custom, "", 163, 4, 130, 90, 0},
+                {IDC_SELECT_NEW, K::OwnerDrawButton, "&New...", 7, 180, 55, 14, 0},
+                {IDOK, K::OwnerDrawButton, "&OK", 179, 180, 55, 14, 0},
+                {IDCANCEL, K::OwnerDrawButton, "&Cancel", 238, 180, 55, 14, 0},
+            }};
+}
+
+DialogTemplate WizardTemplate()
+{
+    return {IDD_ADD_WIZARD, "Add albums wizard", 250, 110,
+            {
+                {IDC_STATIC, K::Static,
+                 "Project Tulk can create albums with images you select from disk.  OR you can choose to scan drives "
+                 "and folders and create instant albums.",
+                 7, 7, 236, 28, 0},
+                {IDC_ADDWIZ_ONE_ALBUM, K::OwnerDrawButton, "&Add one album...", 7, 40, 115, 14, 0},
+                {IDC_ADDWIZ_SCAN, K::OwnerDrawButton, "&Scan for instant albums ...", 128, 40, 115, 14, 0},
+                {IDC_ADDWIZ_EXPERT, K::CheckBox, "&Expert mode - do not show this wizard again", 7, 66, 236, 10, 0},
+                {IDCANCEL, K::OwnerDrawButton, "&Cancel", 188, 89, 55, 14, 0},
+            }};
+}
+
+DialogTemplate SuggestTemplate()
+{
+    return {IDD_SUGGEST_ADD, "Albums", 250, 90,
+            {
+                {IDC_STATIC, K::Icon, "", 7, 7, 20, 20, 14381},
+                {IDC_STATIC, K::Static,
+                 "Create a shareable album - add files to a new album or scan disk folders for files.", 32, 7, 211,
+                 28, 0},
+                {IDC_SUGGEST_ADD, K::OwnerDrawButton, "&Add New Album...", 7, 44, 115, 14, 0},
+                {IDC_SUGGEST_SCAN, K::OwnerDrawButton, "&Scan for Files...", 128, 44, 115, 14, 0},
+                {IDCANCEL, K::OwnerDrawButton, "&Cancel", 188, 69, 55, 14, 0},
+            }};
+}
+
+DialogTemplate ChooseTypeTemplate()
+{
+    return {IDD_CHOOSE_TYPE, "Media types", 200, 110,
+            {
+                {IDC_STATIC, K::Static, "Select types", 7, 4, 186, 9, 0},
+                {IDC_STATIC, K::Static, "Show the following media file types:", 14, 16, 170, 9, 0},
+                {IDC_TYPE_PICTURES, K::CheckBox, "&Pictures", 20, 30, 100, 10, 0},
+                {IDC_TYPE_VIDEO, K::CheckBox, "&Video", 20, 44, 100, 10, 0},
+                {IDC_TYPE_AUDIO, K::CheckBox, "&Audio", 20, 58, 100, 10, 0},
+                {IDOK, K::OwnerDrawButton, "OK", 79, 89, 55, 14, 0},
+                {IDCANCEL, K::OwnerDrawButton, "Cancel", 138, 89, 55, 14, 0},
+            }};
+}
+
+DialogTemplate PropertiesTemplate()
+{
+    return {IDD_ALBUM_PROPERTIES_BASIC, "Album Properties", 250, 100,
+            {
+                {IDC_STATIC, K::Static, "Name:", 7, 7, 70, 9, 0},
+                {IDC_PROPERTY_NAME, K::Static, "", 80, 7, 163, 9, 0},
+                {IDC_STATIC, K::Static, "Description:", 7, 21, 70, 9, 0},
+                {IDC_PROPERTY_DESCRIPTION, K::Static, "", 80, 21, 163, 18, 0},
+                {IDC_STATIC, K::Static, "Allows Downloads:", 7, 43, 70, 9, 0},
+                {IDC_PROPERTY_DOWNLOADS, K::Static, "", 80, 43, 163, 9, 0},
+                {IDC_STATIC, K::Static, "Adult:", 7, 57, 70, 9, 0},
+                {IDC_PROPERTY_ADULT, K::Static, "", 80, 57, 163, 9, 0},
+                {IDOK, K::OwnerDrawButton, "OK", 188, 79, 55, 14, 0},
+            }};
+}
+
+} // namespace
+
+int AlbumTemplate(int id)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        for (DialogTemplate t : {EditTemplate(true), EditTemplate(false), AccessTemplate(), PermitTemplate(),
+                                 SelectTemplate(), WizardTemplate(), SuggestTemplate(), ChooseTypeTemplate(),
+                                 PropertiesTemplate()})
+            RegisterDialogTemplate(std::move(t));
+    });
+    return id;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Ids of the album dialogs' templates and of the controls their code names.
+inline constexpr int IDD_ALBUM_EDIT_FILES = 14205;
+inline constexpr int IDD_ALBUM_EDIT = 14223;
+inline constexpr int IDD_ALBUM_ACCESS = 14210;
+inline constexpr int IDD_ALBUM_PERMIT = 14216;
+inline constexpr int IDD_SELECT_ALBUM = 5146;
+inline constexpr int IDD_ADD_WIZARD = 14262;
+inline constexpr int IDD_SUGGEST_ADD = 14139;
+inline constexpr int IDD_CHOOSE_TYPE = 14253;
+inline constexpr int IDD_ALBUM_PROPERTIES_BASIC = 14386;
+inline constexpr int IDB_ALBUM_BANNER = 16045;
+inline constexpr int IDB_ACCESS_BANNER = 16046;
+
+// The add and edit album dialog.
+inline constexpr int IDC_ALBUM_NAME = 4010;
+inline constexpr int IDC_ALBUM_DESCRIPTION = 4007;
+inline constexpr int IDC_ALBUM_ADULT = 4147;
+inline constexpr int IDC_ALBUM_RATING = 12037;
+inline constexpr int IDC_VISIBLE_OFFLINE = 12229;
+inline constexpr int IDC_VISIBLE_PUBLIC = 12230;
+inline constexpr int IDC_VISIBLE_PRIVATE = 12231;
+inline constexpr int IDC_SELECT_CONTACTS = 12178;
+inline constexpr int IDC_CONTACTS_SUMMARY = 12392;
+inline constexpr int IDC_GROUPS_SUMMARY = 12393;
+inline constexpr int IDC_ALLOW_DOWNLOADS = 12202;
+inline constexpr int IDC_PARENT_LABEL = 12430;
+inline constexpr int IDC_PARENT_PATH = 12431;
+inline constexpr int IDC_PARENT_NOTE = 12432;
+inline constexpr int IDC_CHOOSE_FILES = 12422;
+inline constexpr int IDC_ALBUM_FILES = 12415;
+
+// The private access dialogs.
+inline constexpr int IDC_ACCESS_ALL = 12001;
+inline constexpr int IDC_ACCESS_CHOSEN = 12003;
+inline constexpr int IDC_ACCESS_ADD = 2152;
+inline constexpr int IDC_ACCESS_REMOVE = 2093;
+inline constexpr int IDC_ACCESS_ALBUM_NAME = 12232;
+inline constexpr int IDC_ACCESS_ALL_LABEL = 12407;
+inline constexpr int IDC_ACCESS_CHOSEN_LABEL = 12408;
+
+// The album chooser.
+inline constexpr int IDC_SELECT_TREE = 4009;
+inline constexpr int IDC_SELECT_NEW = 3;
+
+// The small dialogs.
+inline constexpr int IDC_ADDWIZ_ONE_ALBUM = 12482;
+inline constexpr int IDC_ADDWIZ_SCAN = 12483;
+inline constexpr int IDC_ADDWIZ_EXPERT = 4189;
+inline constexpr int IDC_SUGGEST_ADD = 12154;
+inline constexpr int IDC_SUGGEST_SCAN = 12153;
+inline constexpr int IDC_TYPE_PICTURES = 12464;
+inline constexpr int IDC_TYPE_VIDEO = 12466;
+inline constexpr int IDC_TYPE_AUDIO = 12467;
+inline constexpr int IDC_PROPERTY_NAME = 12501;
+inline constexpr int IDC_PROPERTY_DESCRIPTION = 12502;
+inline constexpr int IDC_PROPERTY_DOWNLOADS = 12503;
+inline constexpr int IDC_PROPERTY_ADULT = 12504;
+
+// Registers the album dialogs' templates once and answers the id.
+int AlbumTemplate(int id);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/controls/VadroDlg.h"
+
+#include <string>
+
+class CAlbumTreeCtrl;
+
+// "Album": the member picks one of his own albums from the album tree; with
+// its "&New..." button shown he may make one on the spot. The result follows
+// the tree's selection (empty for a group or a placeholder) and Cancel
+// empties it.
+class CSelectAlbumDlg : public CVadroDlg {
+public:
+    CSelectAlbumDlg(QWidget* parent, bool includeOffline);
+
+    void ShowNewButton(bool show) { m_showNew = show; }
+    void ShowPrivateAlbums(bool show) { m_showPrivate = show; }
+    void SetSelectedAlbumGuid(const std::string& albumGuid) { m_selected = albumGuid; }
+    const std::string& GetSelectedAlbumGuid() const { return m_selected; }
+
+    CAlbumTreeCtrl* Tree() const;
+
+protected:
+    bool OnInitDialog() override;
+    QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
+
+private:
+    void OnSelectionChanged();
+    void OnNew();
+
+    bool m_includeOffline;
+    bool m_showNew = false;
+    bool m_showPrivate = true;
+    std::string m_selected;
+};
