@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace csm {
+class PublicSearchResponse;
+}
+
+// What the network side hands to search and the public directory, which
+// stand above it; the application makes one current for a session.
+class ISearchService {
+public:
+    virtual ~ISearchService() = default;
+    // A "PublicSearchResponse" for the search album of the key: the number
+    // of hits it added (0 shows "No results were found").
+    virtual int StorePublicSearchResults(const std::string& collectionKey,
+                                         const csm::PublicSearchResponse& results) = 0;
+    // The client is signed in: its public files are announced.
+    virtual void AnnouncePublicFiles() = 0;
+};
