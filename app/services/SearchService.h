@@ -15,6 +15,9 @@ public:
     // of hits it added (0 shows "No results were found").
     virtual int StorePublicSearchResults(const std::string& collectionKey,
                                          const csm::PublicSearchResponse& results) = 0;
+    // A search of the own albums (local) or of the network's directory by
+    // text; its hits fill a new search album.
+    virtual void StartSearch(bool local, const std::string& text) = 0;
     // The client is signed in: its public files are announced.
     virtual void AnnouncePublicFiles() = 0;
 };

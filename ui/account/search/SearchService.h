@@ -26,9 +26,7 @@ public:
     CSearchService(const CSearchService&) = delete;
     CSearchService& operator=(const CSearchService&) = delete;
 
-    // A search of the own albums (local) or of the network's directory by
-    // text; its hits fill a new search album.
-    void StartSearch(bool local, const std::string& text);
+    void StartSearch(bool local, const std::string& text) override;
     // Sends the text search of an album's files; false when it could not go.
     bool IssuePublicSearch(const std::string& text, CSelfManagedCollection& files);
     // Pictures that look like this one; nothing when it has no signature.
