@@ -9,6 +9,7 @@
 
 namespace tulk::test {
 
+ShareHostRecorder::ShareHostRecorder() = default;
 ShareHostRecorder::~ShareHostRecorder() = default;
 
 void ShareHostRecorder::SendShareList(std::unique_ptr<csm::message> message)

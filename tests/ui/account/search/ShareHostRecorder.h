@@ -21,6 +21,7 @@ namespace tulk::test {
 // otherwise, and starting where it is told to.
 class ShareHostRecorder : public IPublicShareHost {
 public:
+    ShareHostRecorder();
     ~ShareHostRecorder() override;
 
     bool IsSignedIn() override { return m_signedIn; }
