@@ -1,40 +1,20 @@
 #include "core/text/WideText.h"
 
+#include "platform/Utf8.h"
+
 #include <cstdint>
-
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-        c = kReplacement;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
 
 std::string StdStringFromWide(const wchar_t* text)
 {
+    constexpr char32_t kReplacement = 0xFFFD;
     std::string out;
     if (!text)
         return out;
-    for (; *text != L'\0'; ++text)
-        AppendUtf8(out, static_cast<char32_t>(static_cast<std::uint32_t>(*text)));
+    for (; *text != L'\0'; ++text) {
+        auto c = static_cast<char32_t>(static_cast<std::uint32_t>(*text));
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = kReplacement;
+        platform::AppendUtf8(out, c);
+    }
     return out;
 }

@@ -91,14 +91,18 @@ void CSearchAlbums::ClearSearchResults()
         (void)RemoveSearchAlbum(id);
 }
 
-void CSearchAlbums::RemoveFromSearchResults(const std::string& key)
+std::vector<std::shared_ptr<CSelfManagedCollection>> CSearchAlbums::AllFiles() const
 {
     std::vector<std::shared_ptr<CSelfManagedCollection>> all;
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const auto& [guid, album] : m_byKey)
-            all.push_back(album.files);
-    }
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [guid, album] : m_byKey)
+        all.push_back(album.files);
+    return all;
+}
+
+void CSearchAlbums::RemoveFromSearchResults(const std::string& key)
+{
+    const auto all = AllFiles();
     GuidKey objectKey;
     objectKey.SetStdString(key);
     for (const auto& files : all)
@@ -107,12 +111,7 @@ void CSearchAlbums::RemoveFromSearchResults(const std::string& key)
 
 bool CSearchAlbums::FindSearchResultRecord(const std::string& fileGuid, CT_FileInfo& record) const
 {
-    std::vector<std::shared_ptr<CSelfManagedCollection>> all;
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const auto& [guid, album] : m_byKey)
-            all.push_back(album.files);
-    }
+    const auto all = AllFiles();
     GuidKey key;
     key.SetStdString(fileGuid);
     for (const auto& files : all) {

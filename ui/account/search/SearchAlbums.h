@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CBaseCollection;
 class CLiveThumbObject;
@@ -55,6 +56,9 @@ private:
         std::shared_ptr<CSelfManagedCollection> files;
         CLiveObjectPtr<CLiveThumbObject> source;
     };
+
+    // The file collections of every album, held past the lock.
+    std::vector<std::shared_ptr<CSelfManagedCollection>> AllFiles() const;
 
     CBaseCollection& m_albums;
     mutable std::mutex m_mutex;
