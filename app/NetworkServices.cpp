@@ -109,7 +109,7 @@ void CNetworkServices::StartDirectoryClient()
 void CNetworkServices::ClearSearchResults()
 {
     if (m_search)
-        m_search->Albums().ClearSearchResults();
+        m_search->ClearSearchResults();
 }
 
 void CNetworkServices::StopNetworkThreads()
@@ -119,7 +119,7 @@ void CNetworkServices::StopNetworkThreads()
         // A run ends at its next fifth file; one that does not end in time
         // is left to finish, and the session goes on closing without it.
         if (m_search->StopAnnouncing(kShareRunStopBound)) {
-            m_search->Albums().ClearSearchResults();
+            m_search->ClearSearchResults();
             m_search.reset();
         } else {
             PPL_LogPrint(3, "The announcement of public files did not stop in time.");

@@ -18,6 +18,8 @@ public:
     // A search of the own albums (local) or of the network's directory by
     // text; its hits fill a new search album.
     virtual void StartSearch(bool local, const std::string& text) = 0;
+    // Every search album goes (the menu's "Clear Search Results").
+    virtual void ClearSearchResults() = 0;
     // The client is signed in: its public files are announced.
     virtual void AnnouncePublicFiles() = 0;
 };

@@ -34,6 +34,7 @@ public:
 
     int StorePublicSearchResults(const std::string& collectionKey,
                                  const csm::PublicSearchResponse& results) override;
+    void ClearSearchResults() override { m_albums.ClearSearchResults(); }
     void AnnouncePublicFiles() override;
     // Ends an announcement under way, waiting at most `bound`: true when
     // none runs any more.
