@@ -24,25 +24,10 @@ void CAppShareHost::SendShareList(std::unique_ptr<csm::message> message)
     (void)SendServerMessage(std::move(message), GetServerResponseEvent(), kShareListContext);
 }
 
-void CAppShareHost::ShowStatusText(const std::string& text)
-{
-    StatusSink sink;
-    {
-        const std::lock_guard lock(m_mutex);
-        sink = m_status;
-    }
-    if (sink)
-        sink(text.empty() ? std::nullopt : std::optional<std::string>(text));
-}
+void CAppShareHost::ShowStatusText(const std::string&) {}
 
 std::size_t CAppShareHost::PickStartIndex(std::size_t highest)
 {
     const std::lock_guard lock(m_mutex);
     return std::uniform_int_distribution<std::size_t>(0, highest)(m_random);
-}
-
-void CAppShareHost::SetStatusSink(StatusSink sink)
-{
-    const std::lock_guard lock(m_mutex);
-    m_status = std::move(sink);
 }

@@ -48,7 +48,6 @@ public:
     void DestroyMediaPlayerWindow() override;
 
     CNetworkApplication& Application() { return m_application; }
-    CAppShareHost& ShareHost() { return m_shareHost; }
     // The session's search, null outside one.
     CSearchService* Search() { return m_search.get(); }
 
