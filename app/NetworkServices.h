@@ -48,8 +48,6 @@ public:
     void DestroyMediaPlayerWindow() override;
 
     CNetworkApplication& Application() { return m_application; }
-    // The session's search, null outside one.
-    CSearchService* Search() { return m_search.get(); }
 
 private:
     CLiveOption& m_global;
