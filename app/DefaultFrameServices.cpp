@@ -1,8 +1,10 @@
 #include "app/DefaultFrameServices.h"
 
 #include "app/VadroApp.h"
+#include "app/services/SearchService.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/files/FolderWatcher.h"
 #include "core/live/LiveObject.h"
 #include "database/watched/CacheWatched.h"
@@ -174,7 +176,8 @@ void CDefaultFrameServices::Help()
 
 void CDefaultFrameServices::ClearSearchResults()
 {
-    (void)Missing("Search results");
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->ClearSearchResults();
 }
 
 std::uint32_t CDefaultFrameServices::PluginCount()

@@ -1,9 +1,17 @@
 #include "app/NetworkServices.h"
 
+#include "app/LiveCollections.h"
 #include "app/services/NetworkCoreStartup.h"
+#include "app/services/ServiceSettings.h"
 #include "core/runtime/Log.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
+
+namespace {
+
+constexpr std::chrono::seconds kShareRunStopBound{30};
+
+} // namespace
 
 CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
     : m_global(globalSettings)
@@ -87,8 +95,37 @@ void CNetworkServices::StopRemoteImagePulls()
     m_pulls.Stop();
 }
 
+void CNetworkServices::StartDirectoryClient()
+{
+    CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::SearchResults);
+    CLiveOption* const settings = GetUserServiceSettings();
+    if (m_search || albums == nullptr || settings == nullptr)
+        return;
+    m_lingeringSearch.reset();
+    m_search = std::make_unique<CSearchService>(*albums, m_shareHost, *settings);
+    m_searchCurrent.emplace(*m_search);
+}
+
+void CNetworkServices::ClearSearchResults()
+{
+    if (m_search)
+        m_search->ClearSearchResults();
+}
+
 void CNetworkServices::StopNetworkThreads()
 {
+    if (m_search) {
+        m_searchCurrent.reset();
+        // A run ends at its next fifth file; one that does not end in time
+        // is left to finish, and the session goes on closing without it.
+        if (m_search->StopAnnouncing(kShareRunStopBound)) {
+            m_search->ClearSearchResults();
+            m_search.reset();
+        } else {
+            PPL_LogPrint(3, "The announcement of public files did not stop in time.");
+            m_lingeringSearch = std::move(m_search);
+        }
+    }
     if (m_threadsStarted) {
         m_application.StopPeerReplies();
         m_statusWorker.Stop();

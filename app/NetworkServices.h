@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppServices.h"
+#include "app/AppShareHost.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/TransferHost.h"
 #include "core/runtime/CurrentInstance.h"
@@ -9,6 +10,7 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
+#include "ui/account/search/SearchService.h"
 
 #include <memory>
 #include <optional>
@@ -34,6 +36,10 @@ public:
     void StartRemoteImagePulls() override;
     void StopRemoteImagePulls() override;
     void StopNetworkThreads() override;
+    // The session's search and the announcement of its public files after
+    // each sign-in.
+    void StartDirectoryClient() override;
+    void ClearSearchResults() override;
     bool IsOnline() override;
     void MarkOffline() override;
     // Until the media player window exists, received streams play in a
@@ -55,5 +61,11 @@ private:
     CRemotePullPools m_pulls {m_transfers, m_transferHost};
     std::optional<CurrentInstance<IRemoteThumbRequester>::Scope> m_pullsCurrent;
     bool m_threadsStarted = false;
+    CAppShareHost m_shareHost;
+    std::unique_ptr<CSearchService> m_search;
+    // A search whose announcement outlived its session's stop; its end is
+    // waited for when it is replaced or at exit.
+    std::unique_ptr<CSearchService> m_lingeringSearch;
+    std::optional<CurrentInstance<ISearchService>::Scope> m_searchCurrent;
     std::unique_ptr<HeadlessStreamPlayer> m_player;
 };

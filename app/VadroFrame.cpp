@@ -28,7 +28,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "platform/qt/QtMessageTarget.h"
-#include "ui/account/SearchPane.h"
+#include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"

@@ -15,7 +15,7 @@
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "netcore/signin/OnlineStatus.h"
-#include "ui/account/SearchPane.h"
+#include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GradientFill.h"

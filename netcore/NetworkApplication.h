@@ -73,6 +73,9 @@ public:
     virtual void AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path) = 0;
     virtual void ExpandRosterNode() = 0;
     virtual void IndexPublicAlbumFiles() = 0;
+    // After each sign-in, on a thread of low priority: the public files go
+    // to the server's directory. Nothing by default.
+    virtual void AnnouncePublicFiles() {}
 };
 
 // The current application, or null.

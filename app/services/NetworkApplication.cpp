@@ -1,8 +1,10 @@
 #include "app/services/NetworkApplication.h"
 
 #include "app/services/CollectionMessage.h"
+#include "app/services/SearchService.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/runtime/Log.h"
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
@@ -126,10 +128,18 @@ void CNetworkApplication::StorePeerAvatarList(const std::string& peerId, const c
     Record("avatars of " + peerId + ": " + std::to_string(avatars.Avatars.size()));
 }
 
-int CNetworkApplication::StorePublicSearchResults(const std::string& collectionId, const csm::PublicSearchResponse&)
+int CNetworkApplication::StorePublicSearchResults(const std::string& collectionId,
+                                                  const csm::PublicSearchResponse& results)
 {
     Record("search results for " + collectionId);
-    return 0;
+    ISearchService* const search = CurrentInstance<ISearchService>::Get();
+    return search != nullptr ? search->StorePublicSearchResults(collectionId, results) : 0;
+}
+
+void CNetworkApplication::AnnouncePublicFiles()
+{
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->AnnouncePublicFiles();
 }
 
 void CNetworkApplication::SetCollectionMessage(const std::string& collectionId, unsigned stringId)

@@ -46,6 +46,7 @@ public:
     void AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path) override;
     void ExpandRosterNode() override;
     void IndexPublicAlbumFiles() override;
+    void AnnouncePublicFiles() override;
 
     // What reached the stand-ins, in order.
     std::vector<std::string> Calls() const;

@@ -25,6 +25,7 @@ int ReadEntries(CDBQuery& query, std::vector<MediaCacheEntry>& entries)
         entry.storedFileGuid = record.StoredFileGUID.GetValue();
         entry.contentTypeFlag = record.ContentTypeFlag.GetValue();
         entry.fileGuid = record.FileGUID.GetValue();
+        entry.fileDate = record.FileDate.GetValue();
         entry.path = MediaFileCache_MakeStoredPath(entry.storedFileGuid, record.FileDate.GetValue(),
                                                    entry.contentTypeFlag);
         MediaFileCache_ParseImageSize(record, &entry.width, &entry.height);

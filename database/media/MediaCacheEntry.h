@@ -8,6 +8,7 @@
 struct MediaCacheEntry {
     std::string path;
     std::string fileGuid;
+    std::string fileDate; // the date of the source file the copy was made from
     int width = 0;
     int height = 0;
     std::string lastUsedDate;

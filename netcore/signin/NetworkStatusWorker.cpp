@@ -174,8 +174,10 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
         // Below normal: the index must not slow the windows down.
         sched_param param {};
         (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-        if (INetworkApplication* const app = GetNetworkApplication())
+        if (INetworkApplication* const app = GetNetworkApplication()) {
             app->IndexPublicAlbumFiles();
+            app->AnnouncePublicFiles();
+        }
     });
     (void)EnsureBuiltInAlbums();
     ClaimPendingCoupons();

@@ -10,7 +10,7 @@
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/controls/TestInput.h"
-#include "ui/account/SearchPane.h"
+#include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/CursorButton.h"

@@ -38,7 +38,7 @@ DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
 PER_HELPER = {"tests/support", "fuzz/bodies", "bench"}
 WINDOW_INCLUDES = "ui/controls"
 # Layers above ui/controls whose code outside windows/ uses no Qt Widgets.
-WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people"]
+WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people", "ui/account/search"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
 SOURCES = (".h", ".hpp", ".cpp")
@@ -84,14 +84,15 @@ def is_window_free(rel: str) -> bool:
 def may_use_widgets(rel: str) -> bool:
     """Whether the code may include Qt Widgets: the windows/ folders, tests,
     and the layers from ui/controls up but for the window-free logic of
-    ui/albums and ui/people."""
+    ui/albums, ui/people and ui/account/search."""
     if is_window_code(rel) or rel.startswith("tests/"):
         return not is_window_free(rel)
     return not is_window_free(rel) and longest_prefix(rel, WIDGET_FREE_ABOVE_CONTROLS) is None
 
 
 def is_widget_free_logic(included: str) -> bool:
-    """A header of the window-free logic of ui/albums or ui/people: window-free
+    """A header of the window-free logic of ui/albums, ui/people or
+    ui/account/search: window-free
     code (bench/, tests/support/) may use it where the layer order allows."""
     return not is_window_code(included) and longest_prefix(included, WIDGET_FREE_ABOVE_CONTROLS) is not None
 

@@ -1,0 +1,33 @@
+#include "app/AppShareHost.h"
+
+#include "netcore/requests/SendFunctions.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "protocol/CsmMessage.h"
+
+#include <utility>
+
+namespace {
+
+// The announcement's replies need nothing of it: a fixed context word.
+constexpr std::uintptr_t kShareListContext = 1;
+
+} // namespace
+
+bool CAppShareHost::IsSignedIn()
+{
+    return IsOnline();
+}
+
+void CAppShareHost::SendShareList(std::unique_ptr<csm::message> message)
+{
+    (void)SendServerMessage(std::move(message), GetServerResponseEvent(), kShareListContext);
+}
+
+void CAppShareHost::ShowStatusText(const std::string&) {}
+
+std::size_t CAppShareHost::PickStartIndex(std::size_t highest)
+{
+    const std::lock_guard lock(m_mutex);
+    return std::uniform_int_distribution<std::size_t>(0, highest)(m_random);
+}

@@ -1,0 +1,140 @@
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveEvent.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/Guid.h"
+#include "core/threads/PPL_Event.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "imaging/LiveThumbObject.h"
+#include "platform/Registry.h"
+#include "tests/support/WaitFor.h"
+#include "tests/ui/account/search/SearchProfile.h"
+#include "tests/ui/account/search/ShareHostRecorder.h"
+#include "ui/account/search/SearchService.h"
+#include "ui/controls/UiEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+constexpr const char* kDate = "20261201 10:00:00";
+
+// The messages the thumbnail view gets, as (key, text).
+class CollectionMessages {
+public:
+    CollectionMessages() : m_cookie(EV_UI_SET_COLLECTION_MESSAGE.Event()->SubscribeEvent(m_signal.get())) {}
+    ~CollectionMessages() { EV_UI_SET_COLLECTION_MESSAGE.Event()->Unsubscribe(m_cookie); }
+
+    // The next message, waiting for it; empty texts when none came.
+    std::pair<std::string, std::string> Next()
+    {
+        // The signal may stand for a message taken already: look again after
+        // each wake until the bound.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ArgList* args = EV_UI_SET_COLLECTION_MESSAGE.Event()->PopArgs(m_cookie)) {
+                std::pair<std::string, std::string> message{args->Get<const GuidKey*>(0)->c_str(),
+                                                            *args->Get<const std::string*>(1)};
+                args->Release();
+                return message;
+            }
+            (void)m_signal->Wait(kWaitMs);
+        }
+        return {};
+    }
+
+private:
+    std::unique_ptr<PPL_Event> m_signal{PPL_CreateEvent(false, false)};
+    std::uint32_t m_cookie;
+};
+
+class SearchServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_profile.IsOpen());
+        platform::RegistryReset();
+        ASSERT_TRUE(m_settings.Open("Software\\Test\\User", nullptr));
+        m_settings.RegisterString("ClientGUID", "Network", SearchProfile::kClient, true);
+        m_settings.RegisterDWORD("ShowAdultContent", "Images", 0, true);
+    }
+    void TearDown() override
+    {
+        m_settings.Close();
+        platform::RegistryReset();
+    }
+
+    SearchProfile m_profile;
+    CLiveOption m_settings;
+    ShareHostRecorder m_host;
+    std::unique_ptr<CSelfManagedCollection> m_albums{CSelfManagedCollection::Create()};
+};
+
+} // namespace
+
+// A search of the own albums finds file names, album names and album
+// descriptions, and says "No results were found" once the database has answered,
+// whatever it found.
+TEST_F(SearchServiceTest, LocalSearchMatchesNamesDescriptionsAndAlbumsThenSaysDone)
+{
+    m_profile.AddAlbum("A0000000000000000000000000000001", "0002", "0001", "Seaside", "");
+    m_profile.AddAlbum("A0000000000000000000000000000002", "0003", "0001", "Town", "old harbour");
+    const std::string byName = m_profile.AddFile("F0000000000000000000000000000001", "beach.jpg", "0001", 2, kDate);
+    const std::string byAlbum = m_profile.AddFile("F0000000000000000000000000000002", "dunes.jpg", "0001", 2, kDate);
+    const std::string other = m_profile.AddFile("F0000000000000000000000000000003", "market.jpg", "0001", 2, kDate);
+    m_profile.Link("A0000000000000000000000000000002", byName);
+    m_profile.Link("A0000000000000000000000000000001", byAlbum);
+    m_profile.Link("A0000000000000000000000000000002", other);
+
+    CollectionMessages messages;
+    CSearchService search(*m_albums, m_host, m_settings);
+    search.StartSearch(true, "SEA");
+    std::vector<CLiveObject*> albums;
+    m_albums->GetObjects(albums);
+    ASSERT_EQ(albums.size(), 1u);
+    const CT_AlbumInfo* album = dynamic_cast<CLiveAlbumObject*>(albums[0])->GetTableRecord();
+    EXPECT_EQ(album->AlbumName.GetValue(), "SEA - My Albums");
+    EXPECT_EQ(album->AlbumTypeFlag.GetValue(), "0006");
+    const std::string key = album->AlbumGUID.GetValue();
+    ReleaseLiveObjects(albums);
+
+    EXPECT_EQ(messages.Next(), std::make_pair(key, std::string("Searching...")));
+    EXPECT_EQ(messages.Next(), std::make_pair(key, std::string("Search complete.  No results were found.")));
+    const auto files = search.Albums().FindFiles(key);
+    ASSERT_NE(files, nullptr);
+    std::vector<std::string> keys;
+    files->GetKeyList(keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{byAlbum}));
+
+    search.StartSearch(true, "harbour");
+    m_albums->GetObjects(albums);
+    ASSERT_EQ(albums.size(), 2u);
+    const std::string second = dynamic_cast<CLiveAlbumObject*>(albums[1])->GetTableRecord()->AlbumGUID.GetValue();
+    ReleaseLiveObjects(albums);
+    EXPECT_EQ(messages.Next().second, "Searching...");
+    EXPECT_EQ(messages.Next(), std::make_pair(second, std::string("Search complete.  No results were found.")));
+    search.Albums().FindFiles(second)->GetKeyList(keys);
+    EXPECT_EQ(keys, (std::vector<std::string>{byName, other})) << "by their album's description";
+}
+
+// A picture without a signature makes no find-alike album.
+TEST_F(SearchServiceTest, FindAlikeWithoutSignatureMakesNoAlbum)
+{
+    CSearchService search(*m_albums, m_host, m_settings);
+    auto record = std::make_unique<CT_FileInfo>();
+    record->FileGUID.SetValue("F0000000000000000000000000000009");
+    record->Date.SetValue(kDate);
+    CLiveObjectPtr<CLiveThumbObject> picture(
+        std::make_unique<CLiveThumbObject>("F0000000000000000000000000000009").release());
+    picture->SetFileRecord(record.release());
+    search.StartVuvuRarevSearch(*picture);
+    EXPECT_EQ(m_albums->GetCount(), 0);
+}

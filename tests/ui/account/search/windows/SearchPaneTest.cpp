@@ -1,0 +1,122 @@
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/account/search/windows/SearchBarHost.h"
+#include "ui/account/search/windows/SearchPane.h"
+#include "ui/account/search/windows/SimpleSearchDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/VadroButton.h"
+#include "ui/controls/WinMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class FakeBarHost : public ISearchBarHost {
+public:
+    bool PublicSearchEnabled() override { return publicEnabled; }
+    bool IsSignedIn() override { return signedIn; }
+    void StartSearch(bool local, const std::string& text) override { started.emplace_back(local, text); }
+
+    bool publicEnabled = true;
+    bool signedIn = false;
+    std::vector<std::pair<bool, std::string>> started;
+};
+
+class SearchPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override { (void)TestApp(); }
+
+    FakeBarHost host;
+};
+
+void PressEnter(QWidget& widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
+
+} // namespace
+
+// The workspace's size query: nothing while collapsed, 80 dialog units open;
+// the bar fills the pane but 4 pixels at the sides and the bottom.
+TEST_F(SearchPaneTest, LayoutQueryAnswersZeroCollapsedAndEightyUnitsOpen)
+{
+    QWidget parent;
+    auto* pane = new CSearchPane(&parent, &host);
+    LayoutNotify query;
+    query.code = WINMGR_SIZE_QUERY;
+    ASSERT_TRUE(pane->OnWinMgr(0, query));
+    EXPECT_EQ(query.sizeInfo.desiredHeight, 0);
+
+    pane->ToggleCollapsed();
+    EXPECT_FALSE(pane->IsCollapsed());
+    ASSERT_TRUE(pane->OnWinMgr(0, query));
+    EXPECT_EQ(query.sizeInfo.desiredHeight, DialogUnitsToPixels(0, 0, 0, 80).height());
+    EXPECT_FALSE(pane->OnWinMgr(99, query)) << "another window's query";
+
+    parent.show();
+    pane->resize(600, DialogUnitsToPixels(0, 0, 0, 80).height());
+    const QRect bar = pane->SearchBar().geometry();
+    EXPECT_EQ(bar.left(), 4);
+    EXPECT_EQ(bar.right(), 600 - 4 - 1);
+    EXPECT_EQ(bar.top(), 0);
+    EXPECT_EQ(bar.bottom(), pane->height() - 4 - 1);
+}
+
+// Start needs a text, and for the public albums a sign-in; the own albums
+// can be searched signed out. Enter in an empty field starts nothing.
+TEST_F(SearchPaneTest, StartFollowsTextChoiceAndSignIn)
+{
+    CSimpleSearchDlg bar(host);
+    EXPECT_TRUE(bar.PublicAlbums().isChecked());
+    EXPECT_FALSE(bar.StartButton().isEnabled());
+
+    PressEnter(bar.TextField());
+    PressEnter(bar);
+    EXPECT_TRUE(host.started.empty());
+
+    bar.TextField().setText(QStringLiteral("beach"));
+    EXPECT_FALSE(bar.StartButton().isEnabled()) << "public search while signed out";
+    PressEnter(bar.TextField());
+    EXPECT_TRUE(host.started.empty());
+
+    bar.MyAlbums().setChecked(true);
+    EXPECT_TRUE(bar.StartButton().isEnabled());
+    bar.StartButton().click();
+    host.signedIn = true;
+    bar.PublicAlbums().setChecked(true);
+    EXPECT_TRUE(bar.StartButton().isEnabled());
+    PressEnter(bar.TextField());
+    EXPECT_EQ(host.started, (std::vector<std::pair<bool, std::string>>{{true, "beach"}, {false, "beach"}}));
+
+    bar.ClearButton().click();
+    EXPECT_TRUE(bar.TextField().text().isEmpty());
+    EXPECT_TRUE(bar.PublicAlbums().isChecked());
+    EXPECT_FALSE(bar.StartButton().isEnabled());
+}
+
+// "PublicSearchEnabled" 0 leaves only the own albums, also after Clear.
+TEST_F(SearchPaneTest, PublicSearchDisabledForcesMyAlbums)
+{
+    host.publicEnabled = false;
+    host.signedIn = true;
+    CSimpleSearchDlg bar(host);
+    EXPECT_FALSE(bar.PublicAlbums().isEnabled());
+    EXPECT_FALSE(bar.PublicAlbums().isChecked());
+    EXPECT_TRUE(bar.MyAlbums().isChecked());
+
+    bar.TextField().setText(QStringLiteral("cat"));
+    bar.ClearButton().click();
+    EXPECT_TRUE(bar.MyAlbums().isChecked());
+    EXPECT_FALSE(bar.PublicAlbums().isEnabled());
+    bar.TextField().setText(QStringLiteral("cat"));
+    bar.StartButton().click();
+    EXPECT_EQ(host.started, (std::vector<std::pair<bool, std::string>>{{true, "cat"}}));
+}

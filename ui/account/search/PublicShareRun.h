@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class IPublicShareHost;
+
+// Who announces, and how much at most.
+struct PublicShareIdentity {
+    std::string clientGuid;
+    std::string machineGuid;
+    int maxUpload = 2000; // "MaxPublicUpload"
+};
+
+// One file of a public album as it is announced: listed once, with the
+// descriptions of every public album holding it, rated "9999" when any of
+// them is.
+struct PublicShareFile {
+    std::string fileGuid;
+    std::string name;
+    std::string contentTypeFlag;
+    std::string description;
+    std::string date;
+    bool isLocal = true;
+    std::string rating;
+    std::vector<std::string> albumDescriptions;
+};
+
+// Tells the server, after each sign-in, which files of the member's public
+// albums others may find, with their find-alike signatures, in messages of
+// at most 500 files. One run at a time on its own thread; a stop (sign-out
+// or the end of the session) ends it at its next fifth file and drops the
+// files not yet sent.
+class CPublicShareRun {
+public:
+    static constexpr std::size_t kFilesPerMessage = 500;
+
+    explicit CPublicShareRun(IPublicShareHost& host);
+    ~CPublicShareRun();
+    CPublicShareRun(const CPublicShareRun&) = delete;
+    CPublicShareRun& operator=(const CPublicShareRun&) = delete;
+
+    // Starts a run on a thread of its own; false while one is under way.
+    bool Start(PublicShareIdentity identity);
+    // Asks a run under way to end at its next fifth file.
+    void RequestStop() { m_stop = true; }
+    // Waits at most `bound` for the run under way to end; true when no run
+    // is under way any more, so the databases may close.
+    bool WaitStopped(std::chrono::milliseconds bound);
+    bool Stop(std::chrono::milliseconds bound)
+    {
+        RequestStop();
+        return WaitStopped(bound);
+    }
+    bool IsRunning() const;
+
+    // The whole run on the calling thread: 0 at once while another run is
+    // under way, else 1.
+    int NotifyPublicShares(const PublicShareIdentity& identity);
+    // The eligible files of the member's public albums, in album order: one
+    // read of the database.
+    static std::vector<PublicShareFile> CollectPublicFiles(const PublicShareIdentity& identity);
+    // Announces the files (a random window of `maxUpload` of them when there
+    // are more) and answers how many were listed.
+    std::size_t IssuePublicShareList(const std::vector<PublicShareFile>& files, const PublicShareIdentity& identity);
+
+private:
+    bool ShouldStop() const;
+    void Finish();
+
+    IPublicShareHost& m_host;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_running = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/services/SearchService.h"
+#include "ui/account/search/PublicShareRun.h"
+#include "ui/account/search/SearchAlbums.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class CBaseCollection;
+class CLiveOption;
+class CLiveThumbObject;
+class CSelfManagedCollection;
+class IPublicShareHost;
+
+// Search for one user session: the search albums, the searches the search
+// bar and the viewers start, the replies the server sends, and the
+// announcement of the public files after each sign-in.
+class CSearchService : public ISearchService {
+public:
+    // The albums go into the session's search-album collection; settings
+    // are the user's, read when used.
+    CSearchService(CBaseCollection& searchAlbums, IPublicShareHost& shareHost, CLiveOption& userSettings);
+    ~CSearchService() override;
+    CSearchService(const CSearchService&) = delete;
+    CSearchService& operator=(const CSearchService&) = delete;
+
+    void StartSearch(bool local, const std::string& text) override;
+    // Sends the text search of an album's files; false when it could not go.
+    bool IssuePublicSearch(const std::string& text, CSelfManagedCollection& files);
+    // Pictures that look like this one; nothing when it has no signature.
+    void StartVuvuRarevSearch(CLiveThumbObject& picture);
+
+    int StorePublicSearchResults(const std::string& collectionKey,
+                                 const csm::PublicSearchResponse& results) override;
+    void ClearSearchResults() override { m_albums.ClearSearchResults(); }
+    void AnnouncePublicFiles() override;
+    // Ends an announcement under way, waiting at most `bound`: true when
+    // none runs any more.
+    bool StopAnnouncing(std::chrono::milliseconds bound) { return m_shareRun.Stop(bound); }
+
+    CSearchAlbums& Albums() { return m_albums; }
+
+private:
+    std::uint32_t Setting(const char* name, std::uint32_t fallback);
+    std::string TextSetting(const char* name);
+
+    CLiveOption& m_settings;
+    CSearchAlbums m_albums;
+    CPublicShareRun m_shareRun;
+};
