@@ -4,7 +4,7 @@
 #include "app/FrameAccelerators.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
-#include "app/AlbumPaneStandIns.h"
+#include "app/FrameAlbumCommands.h"
 #include "app/FrameContainerHost.h"
 #include "app/FrameMenuTable.h"
 #include "app/FrameMessages.h"
@@ -266,7 +266,7 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
     if (!pane->Create(parent, kMainPaneId))
         return nullptr;
     if (CAlbumPane* const albums = pane->GetAlbumPane()) {
-        m_albumCommands = std::make_unique<CAlbumPaneStandIns>(*this);
+        m_albumCommands = std::make_unique<CFrameAlbumCommands>(*this, *m_containerHost);
         albums->Initialize(*m_albumCommands, GetLiveCollection(LiveCollectionSlot::SearchResults),
                            GetLiveCollection(LiveCollectionSlot::ThumbnailFiles));
     }

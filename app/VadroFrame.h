@@ -27,7 +27,7 @@ class CContactPane;
 class CExtStatusControlBar;
 class CFrameAccelerators;
 class CFrameCommands;
-class CAlbumPaneStandIns;
+class CFrameAlbumCommands;
 class CFrameContainerHost;
 class CFrameSignIn;
 class CFrameTimers;
@@ -270,7 +270,7 @@ private:
     std::unique_ptr<CFrameCommands> m_commands;
     std::unique_ptr<CFrameAccelerators> m_accelerators;
     std::unique_ptr<CFrameContainerHost> m_containerHost;
-    std::unique_ptr<CAlbumPaneStandIns> m_albumCommands;
+    std::unique_ptr<CFrameAlbumCommands> m_albumCommands;
 
     std::vector<LayoutEntry> m_layout;
     CWinMgr m_winMgr;

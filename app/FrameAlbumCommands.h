@@ -3,15 +3,19 @@
 #include "app/MissingWindows.h"
 #include "ui/albums/windows/AlbumPaneCommands.h"
 
+class CFrameContainerHost;
 class CVadroFrame;
 
 // The album pane's commands in the program: the main container pane and the
-// header of the frame; the album dialogs, the file transfers to albums, the
-// downloads and the quick share are not in the program yet, so each says so
-// (the dialogs answer as cancelled).
-class CAlbumPaneStandIns : public IAlbumPaneCommands {
+// frame's header, the album dialogs and the file transfers to albums. The
+// file browser, the downloads, the quick share and the download folder's
+// chooser and opener are not in the program yet, so each says so.
+class CFrameAlbumCommands : public IAlbumPaneCommands {
 public:
-    explicit CAlbumPaneStandIns(CVadroFrame& frame) : m_frame(frame) {}
+    CFrameAlbumCommands(CVadroFrame& frame, CFrameContainerHost& containerHost)
+        : m_frame(frame), m_containerHost(containerHost)
+    {
+    }
 
     IMainContainerPane* MainContainer() override;
     void ClearView() override;
@@ -33,5 +37,6 @@ public:
 
 private:
     CVadroFrame& m_frame;
+    CFrameContainerHost& m_containerHost;
     CMissingWindows m_missing;
 };

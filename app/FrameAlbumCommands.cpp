@@ -1,0 +1,92 @@
+#include "app/FrameAlbumCommands.h"
+
+#include "app/FrameContainerHost.h"
+#include "app/MainContainerPane.h"
+#include "app/VadroFrame.h"
+#include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/WatermarkAlbumSetDlg.h"
+#include "ui/albums/AlbumFileTransfer.h"
+#include "ui/albums/windows/AddEditAlbumDlg.h"
+#include "ui/albums/windows/AlbumPermitDlg.h"
+#include "ui/controls/DialogTemplate.h"
+
+IMainContainerPane* CFrameAlbumCommands::MainContainer()
+{
+    return m_frame.ContainerPane();
+}
+
+void CFrameAlbumCommands::ClearView()
+{
+    if (CMainContainerPane* const container = m_frame.ContainerPane())
+        container->ShowBlankPage();
+}
+
+void CFrameAlbumCommands::ShowAlbumInHeader(const CT_AlbumInfo& album)
+{
+    m_containerHost.ShowAlbumInHeader(album);
+}
+
+bool CFrameAlbumCommands::AddSubAlbum(const CT_AlbumInfo& parent)
+{
+    CAddEditAlbumDlg dialog(true, &m_frame);
+    dialog.SetParentAlbumGuid(parent.AlbumGUID.GetValue());
+    return RunModal(dialog) == IDOK;
+}
+
+bool CFrameAlbumCommands::EditAlbum(const CT_AlbumInfo& album, const std::string& parentGuid)
+{
+    CAddEditAlbumDlg dialog(true, &m_frame);
+    if (!parentGuid.empty())
+        dialog.SetParentAlbumGuid(parentGuid);
+    dialog.SetEditedAlbumGuid(album.AlbumGUID.GetValue());
+    return RunModal(dialog) == IDOK;
+}
+
+bool CFrameAlbumCommands::EditAlbumAccess(const CT_AlbumInfo& album)
+{
+    CAlbumPermitDlg dialog(&m_frame, album.AlbumGUID.GetValue());
+    return RunModal(dialog) == IDOK;
+}
+
+bool CFrameAlbumCommands::SetAlbumWatermark(const std::string& albumGuid)
+{
+    CWatermarkAlbumSetDlg dialog(albumGuid, &m_frame);
+    return RunModal(dialog) == IDOK;
+}
+
+void CFrameAlbumCommands::AddFilesToAlbum(const std::string& /*albumGuid*/)
+{
+    (void)m_missing.Ask("Add Files", &m_frame);
+}
+
+bool CFrameAlbumCommands::CopyFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid)
+{
+    return CopyFilesToAlbumAndUpdate(fileGuids, albumGuid);
+}
+
+bool CFrameAlbumCommands::MoveFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid,
+                                           const std::string& sourceAlbumGuid)
+{
+    return ::MoveFilesToAlbum(fileGuids, albumGuid, sourceAlbumGuid);
+}
+
+void CFrameAlbumCommands::DownloadFiles(const std::vector<std::string>& /*fileGuids*/)
+{
+    m_missing.Note("Download dropped files");
+}
+
+void CFrameAlbumCommands::QuickShare(const std::string& /*albumGuid*/)
+{
+    (void)m_missing.Ask("Share Album", &m_frame);
+}
+
+void CFrameAlbumCommands::ChooseDownloadDirectory()
+{
+    (void)m_missing.Ask("Set Download Directory", &m_frame);
+}
+
+void CFrameAlbumCommands::OpenDownloadDirectory()
+{
+    (void)m_missing.Ask("Open Download Directory", &m_frame);
+}
