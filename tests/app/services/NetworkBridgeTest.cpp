@@ -500,6 +500,64 @@ TEST_F(NetworkBridgeTest, ArrivingPicturesReachTheRealManagerOnlyFromTheAskedMem
     transfers.StopThread();
 }
 
+// "TrafficMaxDownloads" counts whole files across members, one per member at
+// a time; pictures and thumbnails are asked for by their callers and never
+// take a place.
+TEST_F(NetworkBridgeTest, WholeFilesOfTenMembersAskFiveAtOnce)
+{
+    m_user.RegisterDWORD("TrafficMaxDownloads", "Network", 1, false);
+    m_user.SetDWORD("TrafficMaxDownloads", 5, true);
+    CTransferHost host;
+    CTransferManager transfers(host);
+    transfers.StartThread();
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+    std::vector<std::string> files;
+    std::vector<std::string> others;
+    for (int member = 0; member < 10; ++member) {
+        char peer[33];
+        std::snprintf(peer, sizeof peer, "C0C0%028d", member);
+        for (int n = 0; n < 2; ++n) {
+            files.emplace_back();
+            transfers.QueueFileDownload("F11E00000000000000000000000000" + std::to_string(10 + 2 * member + n), peer,
+                                        "photo.jpg", files.back());
+        }
+        others.emplace_back();
+        transfers.AddDownload("F11E0000000000000000000000000099", peer, "p.jpg",
+                              member % 2 ? TransferPicture : TransferThumbnail, SinkMemory, others.back());
+    }
+    const auto contacting = [&](std::set<std::string>* members) {
+        int count = 0;
+        for (const std::string& id : files) {
+            DownloadInfo info;
+            if (transfers.GetDownloadInfo(id, info) && info.state == TransferContacting) {
+                ++count;
+                if (members)
+                    members->insert(info.peerGuid);
+            }
+        }
+        return count;
+    };
+    std::set<std::string> members;
+    EXPECT_EQ(contacting(&members), 5);
+    EXPECT_EQ(members.size(), 5u) << "one file per member";
+    for (const std::string& id : others) {
+        DownloadInfo info;
+        ASSERT_TRUE(transfers.GetDownloadInfo(id, info));
+        EXPECT_EQ(info.state, TransferQueued) << "pictures and thumbnails are never scheduled";
+    }
+
+    // An ending frees one place, and another file takes it.
+    for (const std::string& id : files) {
+        DownloadInfo info;
+        if (transfers.GetDownloadInfo(id, info) && info.state == TransferContacting) {
+            transfers.CancelDownload(id);
+            break;
+        }
+    }
+    EXPECT_EQ(contacting(nullptr), 5);
+    transfers.StopThread();
+}
+
 // A member's answer that refuses the picture or file fails the download at
 // once, but only the download that member was asked for; a refused whole
 // file (32) tells the user so, with the member's key.
