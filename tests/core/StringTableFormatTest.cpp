@@ -77,6 +77,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_TIP_REMOTE_VIDEO,
          {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
         {IDS_TIP_SEARCH_RESULT, {Arg::Text, Arg::Text, Arg::Text}},
+        {IDS_PREPARING_PUBLIC_FILES, {Arg::Int, Arg::Int}},
         {IDS_TIP_CONTACT_ALBUM, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
         {IDS_TIP_OWN_ALBUM, {Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
         {IDS_TIP_OWN_PLAIN_ALBUM, {Arg::Text, Arg::Text}},

@@ -22,6 +22,13 @@ Widget* Place(Widget* widget, int id, int x, int y, int cx, int cy)
     return widget;
 }
 
+// Dialog units follow the font, the button's own parts the style: a button
+// never gets less room than its whole text needs.
+void FitToText(QWidget* widget)
+{
+    widget->resize(widget->size().expandedTo(widget->sizeHint()));
+}
+
 } // namespace
 
 CSimpleSearchDlg::CSimpleSearchDlg(ISearchBarHost& host, QWidget* parent)
@@ -39,6 +46,9 @@ CSimpleSearchDlg::CSimpleSearchDlg(ISearchBarHost& host, QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     m_start->setText(QStringLiteral("&Start Search!"));
     m_clear->setText(QStringLiteral("&Clear"));
+    for (QWidget* button : {static_cast<QWidget*>(m_myAlbums), static_cast<QWidget*>(m_publicAlbums),
+                            static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_clear)})
+        FitToText(button);
     resize(DialogUnitsToPixels(0, 0, 359, 80).size());
     setFocusPolicy(Qt::StrongFocus);
 
