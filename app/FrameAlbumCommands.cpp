@@ -7,9 +7,16 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "ui/albums/AlbumFileTransfer.h"
+#include "ui/albums/PickedFiles.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/DialogTemplate.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 IMainContainerPane* CFrameAlbumCommands::MainContainer()
 {
@@ -55,9 +62,14 @@ bool CFrameAlbumCommands::SetAlbumWatermark(const std::string& albumGuid)
     return RunModal(dialog) == IDOK;
 }
 
-void CFrameAlbumCommands::AddFilesToAlbum(const std::string& /*albumGuid*/)
+void CFrameAlbumCommands::AddFilesToAlbum(const std::string& albumGuid)
 {
-    (void)m_missing.Ask("Add Files", &m_frame);
+    // A plain chooser until the album's own file browser exists.
+    const QStringList picked = QFileDialog::getOpenFileNames(&m_frame, QStringLiteral("Add Files"));
+    std::vector<std::string> paths;
+    for (const QString& path : picked)
+        paths.push_back(path.toStdString());
+    (void)AddPickedFilesToAlbum(paths, albumGuid);
 }
 
 bool CFrameAlbumCommands::CopyFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid)

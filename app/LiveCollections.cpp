@@ -4,6 +4,7 @@
 #include "core/live/LiveObject.h"
 #include "core/live/LiveObjectManager.h"
 #include "database/albums/AlbumManager.h"
+#include "database/albums/LivePrePopObject.h"
 
 #include <array>
 #include <cstddef>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr std::array<const char*, kLiveCollectionCount> kKeys {
-    "479C55029C404160B486EC5B427E8B88", "6D6FD8A249F3483188F9B44D388BAC92", "D43A08FFF61049ACB03F93E7399DE2DE",
+    kNetworkEntriesCollectionKey, "6D6FD8A249F3483188F9B44D388BAC92", "D43A08FFF61049ACB03F93E7399DE2DE",
     "4ACB931CB8D44F9C8D27D06787FE57C6", "355CEAB157F14E2DACF22DA991FCD091", "4686C08667C242798DF72DC04EEC8B47",
     "DA20B961CB1040178ABA4DF6C5E1401D", "C61620A6762212B9801EA1C03422AA4F", "05578632567B48D89FEECFE3D9BDA1E6",
 };

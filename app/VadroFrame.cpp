@@ -269,6 +269,8 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         m_albumCommands = std::make_unique<CFrameAlbumCommands>(*this, *m_containerHost);
         albums->Initialize(*m_albumCommands, GetLiveCollection(LiveCollectionSlot::SearchResults),
                            GetLiveCollection(LiveCollectionSlot::ThumbnailFiles));
+        if (CBaseCollection* const entries = GetLiveCollection(LiveCollectionSlot::PrePopulated))
+            albums->AttachNetwork(*entries, m_networkPackages);
     }
     return pane.release(); // the client area's child now
 }

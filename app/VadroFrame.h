@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/FrameCommandHost.h"
 #include "app/FrameHost.h"
+#include "app/NetworkPackageHost.h"
 #include "app/TrayIcon.h"
 #include "core/threads/Clock.h"
 #include "core/live/RefCounted.h"
@@ -271,6 +272,7 @@ private:
     std::unique_ptr<CFrameAccelerators> m_accelerators;
     std::unique_ptr<CFrameContainerHost> m_containerHost;
     std::unique_ptr<CFrameAlbumCommands> m_albumCommands;
+    CNetworkPackageHost m_networkPackages;
 
     std::vector<LayoutEntry> m_layout;
     CWinMgr m_winMgr;

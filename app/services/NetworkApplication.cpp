@@ -3,15 +3,22 @@
 #include "app/services/CollectionMessage.h"
 #include "app/services/SearchService.h"
 #include "app/services/ServiceSettings.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveEvent.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/runtime/Log.h"
+#include "core/text/Guid.h"
+#include "database/albums/LivePrePopObject.h"
+#include "database/tables/LiveDBObjects.h"
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
 #include "core/text/StringTable.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
 #include "protocol/ProfileMessages.h"
 #include "ui/controls/UiEvents.h"
+
+#include <memory>
 
 CNetworkApplication::CNetworkApplication() : m_requestHost([this](const std::string& line) { Record(line); }) {}
 
@@ -148,14 +155,36 @@ void CNetworkApplication::SetCollectionMessage(const std::string& collectionId, 
     ::SetCollectionMessage(collectionId, LoadStringResource(stringId).value_or(std::string()));
 }
 
+namespace {
+
+CBaseCollection* NetworkEntries()
+{
+    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    return dynamic_cast<CBaseCollection*>(collections ? collections->FindCollection(kNetworkEntriesCollectionKey)
+                                                      : nullptr);
+}
+
+} // namespace
+
 void CNetworkApplication::RemovePrePopulatedEntries()
 {
     Record("roster cleared");
+    if (CBaseCollection* const entries = NetworkEntries())
+        RemoveNetworkAlbums(*entries);
 }
 
-void CNetworkApplication::AddPrePopulatedEntry(const std::string& name, bool, const std::string& path)
+void CNetworkApplication::AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path)
 {
     Record("roster entry " + name + " " + path);
+    CBaseCollection* const entries = NetworkEntries();
+    if (!entries)
+        return;
+    // The album pane makes the album when the collection reports the entry.
+    auto entry = std::make_unique<CLivePrePopObject>(CreateGuidString().c_str());
+    entry->SetName(name);
+    entry->SetFlag(isDefault ? 1 : 0);
+    entry->SetLocalPath(path);
+    (void)AddLiveObject(*entries, std::move(entry));
 }
 
 void CNetworkApplication::ExpandRosterNode()

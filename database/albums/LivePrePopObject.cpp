@@ -1,5 +1,11 @@
 #include "database/albums/LivePrePopObject.h"
 
+#include "core/live/BaseCollection.h"
+#include "database/albums/AlbumManager.h"
+#include "database/albums/AlbumTree.h"
+
+#include <vector>
+
 std::string CLivePrePopObject::GetName() const
 {
     const std::lock_guard lock(m_mutex);
@@ -46,4 +52,22 @@ void CLivePrePopObject::SetAlbumGuid(const std::string& albumGuid)
 {
     const std::lock_guard lock(m_mutex);
     m_albumGuid = albumGuid;
+}
+
+void RemoveNetworkAlbums(CBaseCollection& entries)
+{
+    std::vector<CLiveObject*> objects;
+    entries.GetObjects(objects);
+    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    for (CLiveObject* const object : objects) {
+        const auto* const entry = dynamic_cast<CLivePrePopObject*>(object);
+        const std::string albumGuid = entry ? entry->GetAlbumGuid() : std::string();
+        if (albumGuid.empty())
+            continue;
+        (void)DB_DeleteAlbum(albumGuid);
+        if (own)
+            (void)own->RemoveByKey(albumGuid.c_str());
+    }
+    ReleaseLiveObjects(objects);
+    entries.RemoveAll();
 }

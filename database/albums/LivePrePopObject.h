@@ -6,6 +6,11 @@
 #include <mutex>
 #include <string>
 
+class CBaseCollection;
+
+// The key of the session's collection of network entries.
+inline constexpr const char* kNetworkEntriesCollectionKey = "479C55029C404160B486EC5B427E8B88";
+
 // One pre-populated album entry: content the network core downloaded for a
 // new user, which the album windows turn into an album. It has no record;
 // the network thread fills it and the windows read it, so its texts are
@@ -36,3 +41,8 @@ private:
     std::string m_localPath;
     std::string m_albumGuid;
 };
+
+// Before the network's new offers: the albums made for the current entries
+// go (rows, then objects, whose removal takes their pane rows), then the
+// entries. Any thread.
+void RemoveNetworkAlbums(CBaseCollection& entries);

@@ -62,6 +62,7 @@ public:
 
     // Whether network albums may be selected on their own ("DisableDefaultPrepopSelect" is 0).
     void SetAutoSelectNetwork(bool on) { m_autoSelectNetwork = on; }
+    bool AutoSelectNetwork() const { return m_autoSelectNetwork; }
     bool IsDefaultSelectionPending() const { return m_defaultSelectionPending; }
 
     // Puts an own album's row (and the rows of its sub-albums) where the album

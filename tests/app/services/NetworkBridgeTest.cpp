@@ -6,10 +6,14 @@
 #include "app/services/VadroNetEventHandlerImpl.h"
 #include "core/live/ArgListQueue.h"
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumManager.h"
+#include "database/albums/LivePrePopObject.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -209,6 +213,42 @@ protected:
     RefPtr<VadroNetEventHandlerImpl> m_handler = MakeRefCounted<VadroNetEventHandlerImpl>();
     RefPtr<VadroDatabaseImpl> m_database = MakeRefCounted<VadroDatabaseImpl>();
 };
+
+TEST_F(NetworkBridgeTest, OffersBecomeNetworkEntriesAndTheNextListTakesTheirAlbums)
+{
+    CLiveCollectionManager collections;
+    const CurrentInstance<CLiveCollectionManager>::Scope collectionsScope{collections};
+    const std::unique_ptr<CSelfManagedCollection> entries{
+        CSelfManagedCollection::Create(kNetworkEntriesCollectionKey)};
+    const std::unique_ptr<CSelfManagedCollection> own{CSelfManagedCollection::Create("OwnAlbums")};
+    LocalAlbumCollection.store(own.get());
+
+    m_app.AddPrePopulatedEntry("Cats", true, "/offers/cats.zrp");
+    std::vector<CLiveObject*> objects;
+    entries->GetObjects(objects);
+    ASSERT_EQ(objects.size(), 1u);
+    auto* const entry = dynamic_cast<CLivePrePopObject*>(objects.front());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetName(), "Cats");
+    EXPECT_EQ(entry->GetFlag(), 1);
+    EXPECT_EQ(entry->GetLocalPath(), "/offers/cats.zrp");
+
+    // The album the pane made for it, stored and live.
+    const std::string album(32, 'C');
+    AddPicture(album, "1001", std::string(32, 'D'), "package", ".zrp");
+    auto record = std::make_unique<CT_AlbumInfo>();
+    record->AlbumGUID.SetValue(album);
+    ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*own, std::move(record)), 0);
+    entry->SetAlbumGuid(album);
+    ReleaseLiveObjects(objects);
+
+    m_app.RemovePrePopulatedEntries();
+    EXPECT_EQ(entries->GetCount(), 0);
+    EXPECT_FALSE(own->ContainsKey(album.c_str()));
+    CT_AlbumInfo stored;
+    EXPECT_FALSE(DB_FindAlbumByGuid(album, &stored));
+    LocalAlbumCollection.store(nullptr);
+}
 
 TEST_F(NetworkBridgeTest, ALocalAnnouncementNeverRenamesAKnownContact)
 {

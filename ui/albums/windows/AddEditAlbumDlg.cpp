@@ -9,17 +9,22 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/NetworkApplication.h"
+#include "ui/albums/AlbumFileTransfer.h"
+#include "ui/albums/PickedFiles.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,6 +47,7 @@ CAddEditAlbumDlg::CAddEditAlbumDlg(bool showFiles, QWidget* parent, CLiveOption*
     OnCommandId(IDC_SELECT_CONTACTS, [this] { OnSelectContactsAndGroups(); });
     OnCommandId(IDC_ALBUM_ADULT, [this] { SaveValues(); });
     OnCommandId(IDOK, [this] { OnOk(); });
+    OnCommandId(IDC_CHOOSE_FILES, [this] { OnChooseFiles(); });
 }
 
 CAddEditAlbumDlg::~CAddEditAlbumDlg() = default;
@@ -76,9 +82,6 @@ bool CAddEditAlbumDlg::OnInitDialog()
             ->setText(QString::fromStdString(m_session.ParentPath()));
     }
     ShowValues();
-    // The file chooser comes with the album file browser; until then the
-    // album keeps the files it has.
-    DisableDlgItem(IDC_CHOOSE_FILES);
     RefreshFiles();
     auto* name = qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_NAME));
     name->selectAll();
@@ -143,6 +146,23 @@ void CAddEditAlbumDlg::RefreshFiles()
     }
     if (objects.empty())
         list->addItem(QString::fromStdString(StringFromResource(IDS_ALBUM_EMPTY)));
+}
+
+void CAddEditAlbumDlg::OnChooseFiles()
+{
+    // A plain chooser until the album's own file browser exists; the picks
+    // join the album's files.
+    const QStringList picked = QFileDialog::getOpenFileNames(this, QStringLiteral("Choose Files"));
+    if (picked.isEmpty())
+        return;
+    std::vector<std::string> paths;
+    for (const QString& path : picked)
+        paths.push_back(path.toStdString());
+    std::vector<std::string> files = m_session.Files();
+    for (std::string& file : RegisterPickedFiles(paths))
+        files.push_back(std::move(file));
+    m_session.SetFiles(UniqueFileGuids(files));
+    RefreshFiles();
 }
 
 void CAddEditAlbumDlg::OnVisibility(AlbumVisibility visibility)

@@ -36,6 +36,7 @@ private:
     void OnVisibility(AlbumVisibility visibility);
     void OnSelectContactsAndGroups();
     void OnOk();
+    void OnChooseFiles();
     void ShowValues();
     void SaveValues();
     void UpdateSharing();

@@ -18,6 +18,7 @@
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumCmds.h"
+#include "database/albums/LivePrePopObject.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
@@ -174,20 +175,77 @@ void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searc
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
-    for (const auto& [collection, message] :
-         {std::pair<CLiveCollection*, std::uint32_t>{GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage},
-          {searchResults, kSearchMessage}}) {
-        CLiveEvent* event = nullptr;
-        if (!collection || !collection->GetEvent(&event))
-            continue;
-        (void)event->SubscribeWindow(m_window, message);
-        m_subscriptions.emplace_back(RefPtr<CLiveEvent>::Adopt(event), message);
-    }
+    Subscribe(GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage);
+    Subscribe(searchResults, kSearchMessage);
     // The first selection: the network's group until an offer is selected.
-    m_rebuilding = true;
-    Tree().setCurrentItem(GroupRow(CAlbumPaneModel::kNetwork));
-    m_rebuilding = false;
-    m_selected = {CAlbumPaneModel::kNetwork, CAlbumPaneModel::kGroupRow};
+    SelectStartItem();
+}
+
+void CAlbumPane::Subscribe(CLiveCollection* collection, std::uint32_t message)
+{
+    CLiveEvent* event = nullptr;
+    if (!collection || !collection->GetEvent(&event))
+        return;
+    (void)event->SubscribeWindow(m_window, message);
+    m_subscriptions.emplace_back(RefPtr<CLiveEvent>::Adopt(event), message);
+}
+
+void CAlbumPane::AttachNetwork(CBaseCollection& entries, INetworkPackages& packages)
+{
+    m_network.emplace(packages);
+    m_networkEntries = &entries;
+    Subscribe(&entries, kNetworkMessage);
+    std::vector<int> present;
+    entries.GetIds(present);
+    AddNetworkAlbums(present);
+    SelectStartItem();
+}
+
+void CAlbumPane::AddNetworkAlbums(const std::vector<int>& ids)
+{
+    if (!m_network || !m_networkEntries)
+        return;
+    for (const int id : ids) {
+        CLiveObject* object = nullptr;
+        if (!m_networkEntries->GetObjectById(id, &object))
+            continue;
+        CLiveObjectPtr<CLiveObject> held;
+        held.Attach(object);
+        auto* const entry = dynamic_cast<CLivePrePopObject*>(object);
+        if (!entry)
+            continue;
+        const CNetworkAlbums::Added added = m_network->AddNetworkAlbum(*entry);
+        if (added.noMachine)
+            (void)AskPrompt({IDS_SERIOUS_INTERNAL_ERROR, {}, {}, PromptKind::Notice});
+        if (!added.ok || entry->GetFlag() == 0)
+            continue;
+        m_defaultNetworkGuid = added.albumGuid;
+        // A new album is selected by its added event; one offered again is
+        // selected here, under the same rule.
+        if (added.existing && m_model.AutoSelectNetwork())
+            if (QTreeWidgetItem* const row = FindAlbumRow(added.albumGuid)) {
+                Tree().scrollToItem(row);
+                ShowItem(row);
+            }
+    }
+    if (QTreeWidgetItem* const group = GroupRow(CAlbumPaneModel::kNetwork))
+        group->setExpanded(true);
+}
+
+void CAlbumPane::SelectStartItem()
+{
+    QTreeWidgetItem* row = nullptr;
+    if (m_networkEntries && m_networkEntries->GetCount() > 0 && m_model.AutoSelectNetwork())
+        row = FindAlbumRow(m_defaultNetworkGuid);
+    if (!row) {
+        m_rebuilding = true;
+        Tree().setCurrentItem(GroupRow(CAlbumPaneModel::kNetwork));
+        m_rebuilding = false;
+        m_selected = {CAlbumPaneModel::kNetwork, CAlbumPaneModel::kGroupRow};
+        return;
+    }
+    Tree().scrollToItem(row);
+    ShowItem(row);
 }
 
 CAlbumPane::RowKey CAlbumPane::KeyOf(const QTreeWidgetItem* row) const
@@ -238,6 +296,15 @@ void CAlbumPane::OnMessage(const platform::Message& message)
         if (!args)
             return;
         const CollectionChangeArgs change(*args);
+        if (message.id == kNetworkMessage) {
+            // Only offers that arrive count; their albums go with the next list.
+            std::vector<int> ids;
+            if (change.Kind() == CollectionAdded)
+                ids = change.Ids();
+            args->Release();
+            AddNetworkAlbums(ids);
+            return;
+        }
         const CAlbumPaneModel::Outcome outcome = message.id == kOwnAlbumsMessage
                                                      ? m_model.OnOwnAlbumsChanged(change)
                                                      : m_model.OnSearchResultsChanged(change);
@@ -357,6 +424,9 @@ void CAlbumPane::ShowAlbum(int id)
     if (!album || !album->GetTableRecord())
         return;
     const CT_AlbumInfo& record = *album->GetTableRecord();
+    // A clickable package runs its action; the file view stays as it was.
+    if (m_network && m_network->RunPackageClickAction(record))
+        return;
     ResetViewer();
     if (!LoadAlbumIntoViewer(record.AlbumGUID.GetValue()))
         return;

@@ -6,18 +6,22 @@
 #include "database/tables/LiveDBObjects.h"
 #include "platform/MessageTarget.h"
 #include "ui/albums/AlbumPaneModel.h"
+#include "ui/albums/NetworkAlbums.h"
 #include "ui/controls/TitledTreePane.h"
 
 #include <QPixmap>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CBaseCollection;
+class CLiveCollection;
 class CT_AlbumInfo;
 class IAlbumPaneCommands;
+class INetworkPackages;
 class QEvent;
 class QMimeData;
 class QTreeWidgetItem;
@@ -62,6 +66,10 @@ public:
     // search results; the viewer collection is where albums' files are
     // listed for the thumbnail view. The commands stay for the pane's life.
     void Initialize(IAlbumPaneCommands& commands, CBaseCollection* searchResults, CBaseCollection* viewerFiles);
+    // After Initialize: the network's offers (the network-entry collection)
+    // become albums of the "Project Tulk Network" group, now and as they
+    // arrive; then the pane's first selection. Both stay for the pane's life.
+    void AttachNetwork(CBaseCollection& entries, INetworkPackages& packages);
 
     // The record of the album the viewer shows (the current album), or null.
     const CT_AlbumInfo* GetSelectedAlbumRecord() const;
@@ -97,6 +105,12 @@ protected:
 
 private:
     void OnMessage(const platform::Message& message);
+    void Subscribe(CLiveCollection* collection, std::uint32_t message);
+    // Albums for the network entries of the ids; the group is expanded.
+    void AddNetworkAlbums(const std::vector<int>& ids);
+    // The default offer (scrolled to, selected, shown) unless that is off,
+    // else the network group.
+    void SelectStartItem();
     // Drags an own album out of the tree (kind 3, flag 0).
     void OnDragStart(QTreeWidgetItem* row);
     void Apply(const CAlbumPaneModel::Outcome& outcome);
@@ -114,6 +128,10 @@ private:
     void OnGroupMenu(CAlbumPaneModel::Group group);
 
     CAlbumPaneModel m_model;
+    std::optional<CNetworkAlbums> m_network;
+    CBaseCollection* m_networkEntries = nullptr;
+    // The album of the default offer, once made or found.
+    std::string m_defaultNetworkGuid;
     std::vector<QPixmap> m_images;
     IAlbumPaneCommands* m_commands = nullptr;
     CBaseCollection* m_searchResults = nullptr;

@@ -5,11 +5,18 @@
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumTree.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/albums/LivePrePopObject.h"
+#include "database/dispatch/DbCall.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/AlbumFlags.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
+#include "ui/albums/NetworkPackages.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumPaneCommands.h"
 #include "ui/controls/ContextMenu.h"
@@ -26,7 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +126,7 @@ protected:
                                  "DisableDefaultPrepopSelect", "AlbumDeleteConfirm"})
             m_identity.options.RegisterDWORD(name, "Application", 0, false);
         m_identity.options.SetDWORD("AlbumDeleteConfirm", 1, false);
+        m_identity.options.SetDWORD("DisableDefaultPrepopSelect", m_networkSelectOff ? 1 : 0, false);
         m_identity.options.RegisterString("LastSelectedAlbumGuid", "Application", "", false);
         m_pane.resize(260, 420);
         m_pane.Initialize(m_commands, nullptr, m_viewer.get());
@@ -129,6 +141,7 @@ protected:
         return row ? row->text(0).toStdString() : std::string();
     }
 
+    bool m_networkSelectOff = false; // "DisableDefaultPrepopSelect" as the pane starts
     QApplication& m_app = TestApp(); // before the pane
     CLiveCollectionManager m_collections;
     CurrentInstance<CLiveCollectionManager>::Scope m_collectionsScope{m_collections};
@@ -309,3 +322,193 @@ TEST_F(AlbumPaneTest, ARenameInPlaceIsWrittenAndReSorted)
 }
 
 } // namespace
+
+namespace {
+
+// Packages by path: the payload type each reads as (-1 no package), and
+// the "Click" actions run.
+class FakePackages : public INetworkPackages {
+public:
+    int PayloadType(const std::string& path) override
+    {
+        const auto found = types.find(path);
+        return found != types.end() ? found->second : -1;
+    }
+    bool RunClickAction(const std::string& path) override
+    {
+        clicked.push_back(path);
+        return PayloadType(path) >= 0;
+    }
+
+    std::map<std::string, int> types;
+    std::vector<std::string> clicked;
+};
+
+class AlbumPaneNetworkTest : public AlbumPaneTest {
+protected:
+    // A downloaded offer whose package file exists and reads as the type.
+    std::string Offer(const std::string& title, bool isDefault, int payloadType = 3,
+                      const std::string& extension = ".zrp")
+    {
+        const std::string path =
+            (std::filesystem::path(MainPath()).parent_path() / (title + extension)).string();
+        std::ofstream(path) << "package";
+        if (payloadType >= 0)
+            m_packages.types[path] = payloadType;
+        auto entry = std::make_unique<CLivePrePopObject>(("entry " + title).c_str());
+        entry->SetName(title);
+        entry->SetFlag(isDefault ? 1 : 0);
+        entry->SetLocalPath(path);
+        EXPECT_GE(AddLiveObject(*m_entries, std::move(entry)), 0);
+        return path;
+    }
+
+    QTreeWidgetItem* NetworkGroup() const { return m_pane.GroupRow(CAlbumPaneModel::kNetwork); }
+    // The albums below the network group, placeholder aside.
+    std::vector<std::string> NetworkTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& item : m_pane.Model().GroupItem(CAlbumPaneModel::kNetwork)->children)
+            if (item->id > 0)
+                titles.push_back(item->text);
+        return titles;
+    }
+    // The stored album of that name; false when there is none.
+    static bool NamedAlbum(const std::string& title, CT_AlbumInfo& album)
+    {
+        const std::optional<int> read = DB_Call([&] {
+            CGetNamedAlbumInfoCmd command(title, &album);
+            return command.Execute();
+        });
+        return read.value_or(0) != 0 && !album.AlbumGUID.GetValue().empty();
+    }
+    static std::string AlbumGuidOf(const std::string& title)
+    {
+        CT_AlbumInfo album;
+        return NamedAlbum(title, album) ? album.AlbumGUID.GetValue() : std::string();
+    }
+
+    const std::unique_ptr<CSelfManagedCollection> m_entries{
+        CSelfManagedCollection::Create(kNetworkEntriesCollectionKey)};
+    FakePackages m_packages;
+};
+
+class AlbumPaneNetworkSelectOffTest : public AlbumPaneNetworkTest {
+protected:
+    AlbumPaneNetworkSelectOffTest() { m_networkSelectOff = true; }
+};
+
+} // namespace
+
+TEST_F(AlbumPaneNetworkTest, EachOfferBecomesOneAlbumAndOnlyTheFirstDefaultIsSelected)
+{
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    EXPECT_EQ(SelectedText(), "Project Tulk Network");
+
+    const std::string news = Offer("News", false);
+    Pump();
+    Pump();
+    EXPECT_EQ(NetworkTitles(), std::vector<std::string>{"News"});
+    EXPECT_EQ(SelectedText(), "Project Tulk Network") << "an ordinary offer waits for the default one";
+    EXPECT_TRUE(NetworkGroup()->isExpanded());
+
+    const std::string games = Offer("Games", true);
+    Pump();
+    Pump();
+    EXPECT_EQ(SelectedText(), "Games");
+    EXPECT_EQ(m_packages.clicked, std::vector<std::string>{games}) << "showing a type 3 package clicks it";
+    EXPECT_EQ(m_commands.container.shown, nullptr) << "and opens no file view";
+
+    // A later default offer is not selected, and a title offered again
+    // (another case) makes no second album.
+    (void)Offer("Music", true);
+    (void)Offer("NEWS", false);
+    Pump();
+    Pump();
+    EXPECT_EQ(SelectedText(), "Games");
+    EXPECT_EQ(NetworkTitles().size(), 3u);
+    EXPECT_EQ(m_packages.clicked.size(), 1u);
+
+    // The album and its one file as stored.
+    CT_AlbumInfo album;
+    ASSERT_TRUE(NamedAlbum("Games", album));
+    EXPECT_EQ(album.AlbumTypeFlag.GetValue(), "1001");
+    EXPECT_EQ(album.AlbumDescription.GetValue(), "Games");
+    std::string parent;
+    (void)DB_GetParentAlbumGuidStd(album.AlbumGUID.GetValue(), &parent);
+    EXPECT_EQ(parent, kRoot) << "a top-level album";
+    ASSERT_TRUE(NamedAlbum("News", album));
+    EXPECT_EQ(album.AlbumTypeFlag.GetValue(), "0001");
+    CT_FileInfo file;
+    const std::optional<int> read = DB_Call([&] {
+        CGetFirstFileInAlbumCmd first(album.AlbumGUID.GetValue(), &file);
+        return first.Execute();
+    });
+    ASSERT_EQ(read.value_or(0), 1);
+    EXPECT_EQ(file.Name.GetValue(), "News.zrp");
+    EXPECT_EQ(file.ContentTypeFlag.GetValue(), "ZRSP");
+    EXPECT_EQ(file.Type.GetValue(), "1000");
+    EXPECT_EQ(file.ResX.GetValue(), 32);
+    EXPECT_EQ(file.DecodeState.GetValue(), 3);
+
+    // The member's click on another offer runs that one.
+    m_pane.ShowItem(m_pane.FindAlbumRow(album.AlbumGUID.GetValue()));
+    EXPECT_EQ(m_packages.clicked.back(), news);
+}
+
+TEST_F(AlbumPaneNetworkTest, EveryOfferOfABatchedEventMakesItsAlbum)
+{
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    m_entries->SetNotify(false);
+    for (const char* title : {"One", "Two", "Three"})
+        (void)Offer(title, false);
+    m_entries->SetNotify(true);
+    Pump();
+    Pump();
+    std::vector<std::string> titles = NetworkTitles();
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, (std::vector<std::string>{"One", "Three", "Two"}));
+}
+
+TEST_F(AlbumPaneNetworkTest, FilesThatAreNoUsablePackageMakeNoAlbum)
+{
+    (void)Offer("Picture", false, 3, ".jpg");     // not a package file
+    (void)Offer("Broken", false, -1);              // no package, and no picture either
+    (void)Offer("Unshown", false, 1);              // not type 3, and no picture
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    Pump();
+    EXPECT_TRUE(NetworkTitles().empty());
+    for (const char* title : {"Picture", "Broken", "Unshown"})
+        EXPECT_EQ(AlbumGuidOf(title), "") << title;
+}
+
+TEST_F(AlbumPaneNetworkTest, AStartWithOffersSelectsTheDefaultAndTheNextListRemovesThem)
+{
+    (void)Offer("News", false);
+    const std::string games = Offer("Games", true);
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    Pump();
+    EXPECT_EQ(SelectedText(), "Games");
+    EXPECT_EQ(m_packages.clicked, std::vector<std::string>{games});
+
+    const std::string gamesGuid = AlbumGuidOf("Games");
+    RemoveNetworkAlbums(*m_entries);
+    Pump();
+    EXPECT_EQ(m_entries->GetCount(), 0);
+    EXPECT_EQ(AlbumGuidOf("Games"), "");
+    EXPECT_EQ(AlbumGuidOf("News"), "");
+    EXPECT_EQ(m_pane.FindAlbumRow(gamesGuid), nullptr);
+}
+
+TEST_F(AlbumPaneNetworkSelectOffTest, WithDefaultSelectionOffThePaneStaysOnTheNetworkGroup)
+{
+    (void)Offer("Games", true);
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    Pump();
+    (void)Offer("Movies", true);
+    Pump();
+    Pump();
+    EXPECT_EQ(NetworkTitles().size(), 2u);
+    EXPECT_EQ(SelectedText(), "Project Tulk Network");
+    EXPECT_TRUE(m_packages.clicked.empty());
+}
