@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -248,6 +249,14 @@ protected:
 
     bool TempFolderEmpty() const { return std::filesystem::is_empty(m_temp); }
 
+    // Starts the worker and returns once it shows its first status text.
+    bool StartAndWaitForAJob()
+    {
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        m_notices.onStatus = [shown](const std::string&) { shown->store(true); };
+        return m_worker.Start(0) == 1 && WaitFor([shown] { return shown->load(); });
+    }
+
     static std::unique_ptr<TempHome> s_home;
     static std::filesystem::path s_clips;
     std::filesystem::path m_temp;
@@ -311,17 +320,7 @@ TEST_F(MediaTranscodeWorkerTest, WithoutUploadSlotsEveryFileIsSentAsItIs)
 TEST_F(MediaTranscodeWorkerTest, UnsharingTheCurrentFileCancelsItAndLeavesItWaiting)
 {
     const std::string movie = AddFile("long.mp4", "0003", "long.mp4");
-    std::mutex mutex;
-    bool started = false;
-    m_notices.onStatus = [&](const std::string&) {
-        const std::lock_guard lock(mutex);
-        started = true;
-    };
-    ASSERT_EQ(m_worker.Start(0), 1);
-    ASSERT_TRUE(WaitFor([&] {
-        const std::lock_guard lock(mutex);
-        return started;
-    }));
+    ASSERT_TRUE(StartAndWaitForAJob());
     TakeAlbumOffline();
     ASSERT_EQ(m_worker.Start(0), 1);
     ASSERT_TRUE(WaitFor([this] { return !m_worker.IsRunning(); }));
@@ -377,17 +376,7 @@ TEST_F(MediaTranscodeWorkerTest, StopEndsAServerThatNoLongerAnswers)
 TEST_F(MediaTranscodeWorkerTest, AStartDuringAPassRunsOneMorePass)
 {
     const std::string movie = AddFile("movie.mp4", "0003", "movie.mp4");
-    std::mutex mutex;
-    bool started = false;
-    m_notices.onStatus = [&](const std::string&) {
-        const std::lock_guard lock(mutex);
-        started = true;
-    };
-    ASSERT_EQ(m_worker.Start(0), 1);
-    ASSERT_TRUE(WaitFor([&] {
-        const std::lock_guard lock(mutex);
-        return started;
-    }));
+    ASSERT_TRUE(StartAndWaitForAJob());
     const std::string song = AddFile("song.mp3", "0002", "song.mp3");
     ASSERT_EQ(m_worker.Start(0), 1);
     ASSERT_TRUE(WaitFor([this] { return !m_worker.IsRunning(); }));
