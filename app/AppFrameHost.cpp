@@ -40,6 +40,11 @@ void CAppFrameHost::PollContactsOnlineStatus()
     QueryContactsOnlineStatus();
 }
 
+bool CAppFrameHost::IsTranscoding()
+{
+    return MediaTranscodeMgr::GetInstance()->IsTranscoding();
+}
+
 void CAppFrameHost::StartTranscoding()
 {
     if (MediaTranscodeMgr* const transcoder = MediaTranscodeMgr::GetInstance())

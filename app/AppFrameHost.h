@@ -13,6 +13,7 @@ public:
     explicit CAppFrameHost(CVadroApp& app) : m_app(app) {}
 
     bool IsOnline() override;
+    bool IsTranscoding() override;
     void PollPendingActions() override;
     // Stops the media writers whose peers stopped taking data.
     void ExpireIdleWriters() override;

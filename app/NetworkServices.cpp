@@ -4,6 +4,7 @@
 #include "app/services/NetworkCoreStartup.h"
 #include "app/services/ServiceSettings.h"
 #include "core/runtime/Log.h"
+#include "database/media/MediaTranscodeMgr.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
 
@@ -142,4 +143,9 @@ bool CNetworkServices::IsOnline()
 void CNetworkServices::MarkOffline()
 {
     SetOnlineStatus("0000", true);
+}
+
+void CNetworkServices::DeleteTranscodeManager()
+{
+    (void)MediaTranscodeMgr::GetInstance()->StopTranscoding();
 }

@@ -46,6 +46,8 @@ public:
     // player without a window for the length of the session.
     void SetMediaPlayerCache(const std::string& folder) override;
     void DestroyMediaPlayerWindow() override;
+    // The session's transcode worker ends before its databases close.
+    void DeleteTranscodeManager() override;
 
     CNetworkApplication& Application() { return m_application; }
 

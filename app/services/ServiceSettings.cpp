@@ -3,7 +3,9 @@
 #include "core/live/LiveKey.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/PeerAccessPolicy.h"
+#include "database/media/MediaTranscodeMgr.h"
 #include "media/MediaStreamMgr.h"
+#include "media/MediaTranscodeWorker.h"
 
 #include <atomic>
 
@@ -20,6 +22,8 @@ void SetServiceSettings(CLiveOption* global, CLiveOption* user)
     g_user = user;
     GetPeerAccessPolicy().SetUserSettings(user);
     GetMediaStreamMgr()->SetSettings(user);
+    GetMediaTranscodeWorker()->SetSettings(user);
+    MediaTranscodeMgr::GetInstance()->SetControl(GetMediaTranscodeWorker());
 }
 
 CLiveOption* GetGlobalServiceSettings()

@@ -245,6 +245,7 @@ inline constexpr unsigned IDS_SEARCH_MY_ALBUMS = 8166;
 inline constexpr unsigned IDS_SEARCH_NETWORK = 8216;
 inline constexpr unsigned IDS_SEARCH_TWINSPOT = 8144;
 inline constexpr unsigned IDS_PREPARING_PUBLIC_FILES = 6260; // "%d of %d" files listed
+inline constexpr unsigned IDS_PREPARING_FOR_SHARING = 6531; // file name, percent
 inline constexpr unsigned IDS_YES = 6251;
 inline constexpr unsigned IDS_NO = 6368;
 inline constexpr unsigned IDS_CHOOSE_FOLDER = 8096;

@@ -301,6 +301,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SEARCH_NETWORK, "Project Tulk Network"},
     {IDS_SEARCH_TWINSPOT, "Twinspot"},
     {IDS_PREPARING_PUBLIC_FILES, "Preparing files for public search... (%d of %d)"},
+    {IDS_PREPARING_FOR_SHARING, "Preparing %s for sharing... (%d%%)"},
     {IDS_YES, "Yes"},
     {IDS_NO, "No"},
     {IDS_CHOOSE_FOLDER, "Choose folder"},

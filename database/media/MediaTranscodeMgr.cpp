@@ -9,17 +9,31 @@ MediaTranscodeMgr* MediaTranscodeMgr::GetInstance()
 void MediaTranscodeMgr::SetControl(ITranscodeControl* control)
 {
     const std::lock_guard lock(m_mutex);
-    m_control = control;
+    m_control.store(control);
 }
 
 bool MediaTranscodeMgr::StopTranscoding()
 {
     const std::lock_guard lock(m_mutex);
-    return m_control && m_control->Stop();
+    ITranscodeControl* const control = m_control.load();
+    return control && control->Stop();
 }
 
 int MediaTranscodeMgr::StartTranscoding(int notify)
 {
     const std::lock_guard lock(m_mutex);
-    return m_control ? m_control->Start(notify) : 0;
+    ITranscodeControl* const control = m_control.load();
+    return control ? control->Start(notify) : 0;
+}
+
+int MediaTranscodeMgr::RestartTranscoding()
+{
+    (void)StopTranscoding();
+    return StartTranscoding(0);
+}
+
+bool MediaTranscodeMgr::IsTranscoding() const
+{
+    const ITranscodeControl* const control = m_control.load();
+    return control && control->IsRunning();
 }

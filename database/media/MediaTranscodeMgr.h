@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 // The transcode worker as seen from the database side. The media engine,
@@ -13,6 +14,8 @@ public:
     // Starts the worker when work is queued and it is not running; with
     // notify 0 the main window is not told.
     virtual int Start(int notify) = 0;
+    // The worker thread exists; never waits.
+    virtual bool IsRunning() const = 0;
 };
 
 // The process-wide transcode manager: stops the transcoder while the
@@ -26,8 +29,12 @@ public:
     // Whether a worker was running (and has stopped now).
     bool StopTranscoding();
     int StartTranscoding(int notify);
+    // After every file was set waiting again: a fresh start, unannounced.
+    int RestartTranscoding();
+    // Read by the main window while a stop may be waiting: takes no lock.
+    bool IsTranscoding() const;
 
 private:
     std::mutex m_mutex;
-    ITranscodeControl* m_control = nullptr;
+    std::atomic<ITranscodeControl*> m_control{nullptr};
 };

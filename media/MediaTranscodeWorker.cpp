@@ -1,0 +1,316 @@
+#include "media/MediaTranscodeWorker.h"
+
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/albums/FileSharing.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/files/FilePathFunctions.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
+#include "media/TranscodeNotices.h"
+#include "media/graphs/EncoderProfile.h"
+#include "media/graphs/MediaExtensionLists.h"
+#include "media/graphs/RunTranscoder.h"
+#include "media/graphs/StreamProfile.h"
+#include "media/plugins/MediaFileInfo.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kWaiting = 1;
+constexpr int kCopied = 2;
+constexpr int kAsIs = 3;
+constexpr int kFailed = 4;
+
+// The empty file a job writes into, made safely in the temporary folder;
+// removed again unless the media cache took it.
+class TempTarget {
+public:
+    TempTarget()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tlkXXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::close(fd);
+            m_path = std::move(pattern);
+        }
+    }
+    ~TempTarget()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    TempTarget(const TempTarget&) = delete;
+    TempTarget& operator=(const TempTarget&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // The cache has moved the file away.
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+// Stores the outcome and waits until the database has it.
+void CommitDecodeState(CT_FileInfo& record, int state)
+{
+    record.DecodeState.SetValue(state);
+    if (DB_UpdateRecordByFirstColumn(&record) == 1)
+        (void)WaitForDatabaseIdle();
+}
+
+} // namespace
+
+CMediaTranscodeWorker::~CMediaTranscodeWorker()
+{
+    (void)Stop();
+}
+
+int CMediaTranscodeWorker::Start(int notify)
+{
+    std::vector<std::string> queue;
+    if (CLiveOption* const settings = m_settings.load()) {
+        std::string client;
+        std::string machine;
+        (void)settings->GetString("LocalClientGUID", client);
+        (void)settings->GetString("MachineGUID", machine);
+        // Audio first, then video.
+        (void)DB_GetUndecodedFileGuids(client, machine, "0002", &queue);
+        (void)DB_GetUndecodedFileGuids(client, machine, "0003", &queue);
+    }
+    const bool found = std::any_of(queue.begin(), queue.end(), [](const std::string& guid) {
+        CT_FileInfo record;
+        return DB_GetFileInfo(guid, &record) && !record.FileGUID.GetValue().empty() && IsFileShared(guid);
+    });
+
+    std::string current;
+    {
+        const std::lock_guard lock(m_mutex);
+        current = m_currentFileGuid;
+    }
+    const bool currentUnshared = !current.empty() && !IsFileShared(current);
+
+    bool notice = false;
+    {
+        std::unique_lock lock(m_mutex);
+        m_queue = std::move(queue);
+        if (currentUnshared && m_currentFileGuid == current)
+            m_stopRequested = true; // the job is cancelled at its next progress query
+        m_rescanRequested = true;
+        // A worker that ended by itself is joined before the next one starts.
+        while (!m_running.load() && m_thread.joinable()) {
+            std::thread ended = std::move(m_thread);
+            lock.unlock();
+            ended.join();
+            lock.lock();
+        }
+        if (m_running.load())
+            return 1;
+        m_running.store(true);
+        m_threadDone = false;
+        m_thread = std::thread([this] { Run(); });
+        notice = found && notify != 0;
+    }
+    // Told after unlocking: the frame's handler may stop or query the worker.
+    if (ITranscodeNotices* const notices = m_notices.load(); notices && notice)
+        notices->NoticeWorkFound();
+    return 1;
+}
+
+bool CMediaTranscodeWorker::Stop()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_running.load()) {
+        std::thread ended = std::move(m_thread);
+        lock.unlock();
+        if (ended.joinable())
+            ended.join();
+        return false;
+    }
+    m_stopRequested = true;
+    m_stopping = true;
+    // A server whose graph hangs never finishes the job: past the grace its
+    // process is ended, and the waiting call returns the RPC error.
+    if (!m_ended.wait_for(lock, m_stopGrace, [this] { return m_threadDone; }) && m_server)
+        m_server->Terminate();
+    m_ended.wait(lock, [this] { return m_threadDone; });
+    std::thread ended = std::move(m_thread);
+    lock.unlock();
+    ended.join();
+    lock.lock();
+    m_stopping = false;
+    return true;
+}
+
+void CMediaTranscodeWorker::Run()
+{
+    std::unique_lock lock(m_mutex);
+    while (m_rescanRequested && !m_stopping) {
+        lock.unlock();
+        RunPass();
+        lock.lock();
+    }
+    m_stopRequested = false;
+    m_running.store(false);
+    m_threadDone = true;
+    m_ended.notify_all();
+}
+
+void CMediaTranscodeWorker::RunPass()
+{
+    std::vector<std::string> queue;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_rescanRequested = false;
+        queue = m_queue;
+    }
+    for (const std::string& fileGuid : queue) {
+        if (Process(fileGuid) == Step::EndPass)
+            break;
+    }
+    if (!queue.empty()) {
+        if (ITranscodeNotices* const notices = m_notices.load())
+            notices->ShowStatus(std::nullopt);
+    }
+}
+
+CMediaTranscodeWorker::Step CMediaTranscodeWorker::Process(const std::string& fileGuid)
+{
+    const auto stopRequested = [this] {
+        const std::lock_guard lock(m_mutex);
+        return m_stopRequested;
+    };
+    CT_FileInfo record;
+    if (!DB_GetFileInfo(fileGuid, &record) || record.FileGUID.GetValue().empty())
+        return stopRequested() ? Step::EndPass : Step::Next;
+    if (MediaExtensionLists::IsMp3FileName(record.Name.GetValue())) {
+        CommitDecodeState(record, kAsIs);
+        return Step::Next;
+    }
+    std::string path;
+    if (!IsFileShared(fileGuid) || !DB_GetFilenameFromGuid(fileGuid, path))
+        return stopRequested() ? Step::EndPass : Step::Next;
+
+    int outcome = kFailed;
+    int profileIndex = -1;
+    CLiveOption* const settings = m_settings.load();
+    const EncoderProfile* const profile = settings ? ChooseStreamProfile(*settings, profileIndex) : nullptr;
+    const std::string keyText = std::to_string(profileIndex);
+    std::string key;
+    MediaFileCache_MakeStreamKey(key, keyText, -1);
+    std::string cached;
+    if (!profile || IsMediaFile(path, 1) != 1)
+        outcome = kAsIs;
+    else if (MediaFileCache_FindCachedFile(fileGuid, record.Date.GetValue(), key, cached) == 1)
+        outcome = kCopied;
+    else
+        outcome = Transcode(fileGuid, path, record.Date.GetValue(), record.ContentTypeFlag.GetValue(), *profile,
+                            profileIndex);
+
+    bool stop = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        stop = m_stopRequested;
+    }
+    // A cancelled job leaves the file waiting.
+    if (!stop)
+        CommitDecodeState(record, outcome);
+    return stop ? Step::EndPass : Step::Next;
+}
+
+int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::string& path, const std::string& date,
+                                     const std::string& contentType, const EncoderProfile& profile, int profileIndex)
+{
+    ShowStatus(path, 0.0);
+    TempTarget target;
+    if (target.Path().empty())
+        return kFailed;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_currentFileGuid = fileGuid;
+        m_currentPath = path;
+    }
+    const HRESULT hr = RunTranscoder(path, target.Path(), profile, -1, false, this, [this](IMediaTranscoder* made) {
+        ComPtr<ILocalServerControl> server;
+        if (SUCCEEDED(made->QueryInterface(IID_ILocalServerControl, server.OutVoid()))) {
+            const std::lock_guard lock(m_mutex);
+            m_server = std::move(server);
+        }
+    });
+    ComPtr<ILocalServerControl> server;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_currentFileGuid.clear();
+        m_currentPath.clear();
+        server = std::move(m_server);
+    }
+    if (FAILED(hr))
+        return kFailed;
+    const std::string keyText = std::to_string(profileIndex);
+    const int added = contentType == "0002"
+                          ? MediaFileCache_AddAudio(fileGuid, date, target.Path(), keyText, -1, false)
+                          : MediaFileCache_AddVideo(fileGuid, date, target.Path(), keyText, -1, false);
+    if (added != 1)
+        return kFailed;
+    target.Release();
+    return kCopied;
+}
+
+void CMediaTranscodeWorker::ShowStatus(const std::string& path, double fraction)
+{
+    ITranscodeNotices* const notices = m_notices.load();
+    if (!notices)
+        return;
+    fraction = std::min(fraction, 1.0);
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string text;
+    if (LoadFormatString(text, IDS_PREPARING_FOR_SHARING, name.c_str(), static_cast<int>(fraction * 100)))
+        notices->ShowStatus(std::move(text));
+}
+
+HRESULT CMediaTranscodeWorker::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IMediaTranscoderEventHandler) {
+        *object = static_cast<IMediaTranscoderEventHandler*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT CMediaTranscodeWorker::SetProgress(MediaTranscoderEventHandler_ProgressInfo* progress)
+{
+    if (!progress)
+        return E_POINTER;
+    std::string path;
+    {
+        const std::lock_guard lock(m_mutex);
+        path = m_currentPath;
+    }
+    ShowStatus(path, progress->dComplete);
+    return S_OK;
+}
+
+HRESULT CMediaTranscodeWorker::Cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_stopRequested ? S_OK : S_FALSE;
+}
+
+CMediaTranscodeWorker* GetMediaTranscodeWorker()
+{
+    static CMediaTranscodeWorker worker;
+    return &worker;
+}

@@ -1,0 +1,400 @@
+#include "core/settings/LiveOption.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/media/MediaFileCache.h"
+#include "database/media/MediaTranscodeMgr.h"
+#include "database/tables/Tables.h"
+#include "media/MediaTranscodeWorker.h"
+#include "media/TranscodeNotices.h"
+#include "media/graphs/MediaTranscoderProxy.h"
+#include "media/graphs/StreamProfile.h"
+#include "media/plugins/ComPluginManager.h"
+#include "media/plugins/PluginContract.h"
+#include "platform/Registry.h"
+#include "platform/com/ComActivation.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/ModuleRegistration.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+using namespace tulk::test;
+
+namespace {
+
+constexpr char kPath[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+constexpr char kAlbum[] = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
+constexpr char kDate[] = "20240102 03:04:05";
+constexpr char kClient[] = "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC";
+constexpr char kMachine[] = "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD";
+
+// What the worker tells the main window, in order; `onStatus` runs on the
+// worker's thread with each text.
+class RecordingNotices final : public ITranscodeNotices {
+public:
+    void ShowStatus(std::optional<std::string> text) override
+    {
+        std::function<void(const std::string&)> hook;
+        {
+            const std::lock_guard lock(m_mutex);
+            statuses.push_back(text);
+            hook = onStatus;
+        }
+        if (hook && text)
+            hook(*text);
+    }
+    void NoticeWorkFound() override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++notices;
+    }
+    std::vector<std::optional<std::string>> Statuses()
+    {
+        const std::lock_guard lock(m_mutex);
+        return statuses;
+    }
+    int Notices()
+    {
+        const std::lock_guard lock(m_mutex);
+        return notices;
+    }
+
+    std::function<void(const std::string&)> onStatus;
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::optional<std::string>> statuses;
+    int notices = 0;
+};
+
+// Sends a signal to every transcoder process this test program started.
+void SignalTranscoders(int signal)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid;
+        std::string comm;
+        std::string state;
+        std::string parent;
+        if (!(stat >> pid >> comm >> state >> parent))
+            continue;
+        if (comm == "(qorvmt)" && std::stol(parent) == ::getpid())
+            ::kill(static_cast<pid_t>(std::stol(pid)), signal);
+    }
+}
+
+// A signed-in profile whose shared album holds media files, the filters, the
+// media plug-in and the transcoder registered as an installer does, and the
+// worker told of it all.
+class MediaTranscodeWorkerTest : public DispatchFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = std::make_unique<TempHome>();
+        RegistryReset();
+        const std::string modules = BuildPath("APP_MODULES");
+        for (const char* module : {"/Sonoforge.so", "/Spindle.so", "/Zepa/zepaenc.so", "/Cinebridge.so", "/Tessera.so"})
+            ASSERT_TRUE(RegisterModule(BuildPath("REGSVR"), modules + module)) << module;
+        ASSERT_EQ(std::system(("'" + std::string(BuildPath("QORVMT")) + "' RegServer").c_str()), 0);
+        RegistryReset();
+        InstallMediaTranscoderActivator();
+        ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), S_OK);
+        MediaFixtureSpec spec;
+        spec.seconds = 2;
+        std::string error;
+        s_clips = s_home->path() / "clips";
+        std::filesystem::create_directories(s_clips);
+        ASSERT_TRUE(WriteMediaFixture((s_clips / "movie.mp4").string(), spec, &error)) << error;
+        // A clip that keeps the server busy past its first progress report.
+        MediaFixtureSpec busy = spec;
+        busy.seconds = 15;
+        busy.width = 1280;
+        busy.height = 720;
+        busy.textured = true;
+        ASSERT_TRUE(WriteMediaFixture((s_clips / "long.mp4").string(), busy, &error)) << error;
+        spec.width = 0;
+        ASSERT_TRUE(WriteMediaFixture((s_clips / "sound.m4a").string(), spec, &error)) << error;
+        spec.audioCodec = "libmp3lame";
+        ASSERT_TRUE(WriteMediaFixture((s_clips / "song.mp3").string(), spec, &error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyComPluginManager();
+        SetLocalServerActivator({});
+        RegistryReset();
+        s_home.reset();
+    }
+
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        m_temp = m_home.path() / "tmp";
+        std::filesystem::create_directories(m_temp);
+        ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
+        MediaFileCache_SetRoot((m_home.path() / "PCache").string());
+        ASSERT_TRUE(MediaFileCache_CreateFolders());
+        ASSERT_TRUE(m_settings.Open("Software\\Test\\Transcode", nullptr));
+        m_settings.RegisterDWORD("HasAskedForConnectionType", "Network", 0, true);
+        m_settings.RegisterDWORD("ConnectionType", "Network", 1, true);
+        m_settings.RegisterDWORD("TotalSlots", "Network", 1, true);
+        m_settings.RegisterString("LocalClientGUID", "Network", kClient, true);
+        m_settings.RegisterString("MachineGUID", "Network", kMachine, true);
+
+        CT_LocalPaths path;
+        path.PathGUID.SetValue(kPath);
+        path.PathName.SetValue(m_home.path().string() + "/");
+        ASSERT_EQ(DB_AddRecord(&path), 1);
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(kAlbum);
+        album.AlbumName.SetValue("shared");
+        album.AlbumTypeFlag.SetValue("0002");
+        ASSERT_EQ(DB_AddRecord(&album), 1);
+        CT_AParent top;
+        top.ParentGUID.SetValue(kAlbumRootGuid);
+        top.ChildGUID.SetValue(kAlbum);
+        ASSERT_EQ(DB_AddRecord(&top), 1);
+        m_worker.SetSettings(&m_settings);
+        m_worker.SetNotices(&m_notices);
+    }
+    void TearDown() override
+    {
+        (void)m_worker.Stop();
+        MediaFileCache_SetRoot("");
+        ::unsetenv("TMPDIR");
+        DispatchFixture::TearDown();
+    }
+
+    // The album shares nothing any more.
+    void TakeAlbumOffline()
+    {
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(kAlbum);
+        album.AlbumName.SetValue("shared");
+        album.AlbumTypeFlag.SetValue("0000");
+        ASSERT_EQ(DB_UpdateRecordByFirstColumn(&album), 1);
+        ASSERT_TRUE(WaitForDatabaseIdle());
+    }
+
+    // A waiting file of this installation in the shared album: a copy of a
+    // clip, or `junk` written under the name.
+    std::string AddFile(const std::string& name, const std::string& contentType, const std::string& clip = {})
+    {
+        const std::string number = std::to_string(++m_files);
+        const std::string guid = std::string(32 - number.size(), 'F') + number;
+        if (clip.empty())
+            std::ofstream(m_home.path() / name) << "no media plug-in knows this";
+        else
+            std::filesystem::copy_file(s_clips / clip, m_home.path() / name);
+        CT_FileInfo info;
+        info.FileGUID.SetValue(guid);
+        info.Name.SetValue(name);
+        info.PathGUID.SetValue(kPath);
+        info.Date.SetValue(kDate);
+        info.ContentTypeFlag.SetValue(contentType);
+        info.OwnerClientGUID.SetValue(kClient);
+        info.OwnerMachineGUID.SetValue(kMachine);
+        info.DecodeState.SetValue(1);
+        CT_LocalFiles local;
+        local.PathGUID.SetValue(kPath);
+        local.Filename.SetValue(name);
+        local.FileGUID.SetValue(guid);
+        EXPECT_EQ(DB_AddRecord(&info), 1);
+        EXPECT_EQ(DB_AddRecord(&local), 1);
+        EXPECT_TRUE(DB_AddFileToAlbum(kAlbum, guid));
+        EXPECT_TRUE(WaitForDatabaseIdle());
+        return guid;
+    }
+
+    int DecodeState(const std::string& guid)
+    {
+        CT_FileInfo record;
+        return DB_GetFileInfo(guid, &record) ? record.DecodeState.GetValue() : -1;
+    }
+
+    // The copy the stream writer finds for the profile the worker chose.
+    bool HasCopy(const std::string& guid)
+    {
+        int index = -1;
+        EXPECT_TRUE(ChooseStreamProfile(m_settings, index));
+        std::string key;
+        std::string path;
+        MediaFileCache_MakeStreamKey(key, std::to_string(index), -1);
+        return MediaFileCache_GetFilePath(guid, kDate, key, path) == 1 && std::filesystem::file_size(path) > 0;
+    }
+
+    bool RunToIdle(int notify = 0)
+    {
+        return m_worker.Start(notify) == 1 && WaitFor([this] { return !m_worker.IsRunning(); });
+    }
+
+    bool TempFolderEmpty() const { return std::filesystem::is_empty(m_temp); }
+
+    // Starts the worker and returns once it shows its first status text.
+    bool StartAndWaitForAJob()
+    {
+        auto shown = std::make_shared<std::atomic<bool>>(false);
+        m_notices.onStatus = [shown](const std::string&) { shown->store(true); };
+        return m_worker.Start(0) == 1 && WaitFor([shown] { return shown->load(); });
+    }
+
+    static std::unique_ptr<TempHome> s_home;
+    static std::filesystem::path s_clips;
+    std::filesystem::path m_temp;
+    CLiveOption m_settings;
+    RecordingNotices m_notices;
+    CMediaTranscodeWorker m_worker;
+    int m_files = 0;
+};
+
+std::unique_ptr<TempHome> MediaTranscodeWorkerTest::s_home;
+std::filesystem::path MediaTranscodeWorkerTest::s_clips;
+
+TEST_F(MediaTranscodeWorkerTest, SharedMediaGetsCopiesWhereTheStreamWriterLooks)
+{
+    const std::string sound = AddFile("sound.m4a", "0002", "sound.m4a");
+    const std::string movie = AddFile("movie.mp4", "0003", "movie.mp4");
+    const std::string song = AddFile("song.mp3", "0002", "song.mp3");
+    const std::string junk = AddFile("notes.tlkx", "0003");
+
+    ASSERT_TRUE(RunToIdle(1));
+    EXPECT_EQ(DecodeState(sound), 2);
+    EXPECT_EQ(DecodeState(movie), 2);
+    EXPECT_EQ(DecodeState(song), 3);
+    EXPECT_EQ(DecodeState(junk), 3);
+    EXPECT_TRUE(HasCopy(sound));
+    EXPECT_TRUE(HasCopy(movie));
+    EXPECT_FALSE(HasCopy(song));
+    EXPECT_TRUE(TempFolderEmpty());
+
+    // The window heard of the work once, saw each job's progress, and the
+    // pass's end cleared the text.
+    EXPECT_EQ(m_notices.Notices(), 1);
+    const auto statuses = m_notices.Statuses();
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_FALSE(statuses.back().has_value());
+    std::map<std::string, bool> seen;
+    for (const auto& text : statuses) {
+        if (text)
+            seen[text->substr(0, text->find(" for sharing"))] = true;
+    }
+    EXPECT_TRUE(seen["Preparing sound.m4a"]);
+    EXPECT_TRUE(seen["Preparing movie.mp4"]);
+    EXPECT_EQ(statuses.front(), std::optional<std::string>("Preparing sound.m4a for sharing... (0%)"));
+
+    // Nothing waits now: a start finds no work and says nothing.
+    ASSERT_TRUE(RunToIdle(1));
+    EXPECT_EQ(m_notices.Notices(), 1);
+}
+
+TEST_F(MediaTranscodeWorkerTest, WithoutUploadSlotsEveryFileIsSentAsItIs)
+{
+    m_settings.SetDWORD("TotalSlots", 0, true);
+    const std::string sound = AddFile("sound.m4a", "0002", "sound.m4a");
+    const std::string movie = AddFile("movie.mp4", "0003", "movie.mp4");
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(DecodeState(sound), 3);
+    EXPECT_EQ(DecodeState(movie), 3);
+    EXPECT_EQ(m_notices.Notices(), 0) << "no notice without notify";
+}
+
+TEST_F(MediaTranscodeWorkerTest, UnsharingTheCurrentFileCancelsItAndLeavesItWaiting)
+{
+    const std::string movie = AddFile("long.mp4", "0003", "long.mp4");
+    ASSERT_TRUE(StartAndWaitForAJob());
+    TakeAlbumOffline();
+    ASSERT_EQ(m_worker.Start(0), 1);
+    ASSERT_TRUE(WaitFor([this] { return !m_worker.IsRunning(); }));
+    EXPECT_EQ(DecodeState(movie), 1);
+    EXPECT_FALSE(HasCopy(movie));
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(MediaTranscodeWorkerTest, AKilledServerFailsItsFileAndTheNextGoesOn)
+{
+    const std::string first = AddFile("long.mp4", "0003", "long.mp4");
+    const std::string second = AddFile("movie.mp4", "0003", "movie.mp4");
+    bool killed = false; // only the worker's thread touches it
+    m_notices.onStatus = [&](const std::string& text) {
+        if (!killed && text.find("long.mp4") != std::string::npos && text.find("(0%)") == std::string::npos) {
+            killed = true;
+            SignalTranscoders(SIGKILL);
+        }
+    };
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(DecodeState(first), 4);
+    EXPECT_EQ(DecodeState(second), 2);
+    EXPECT_TRUE(HasCopy(second));
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(MediaTranscodeWorkerTest, StopEndsAServerThatNoLongerAnswers)
+{
+    const std::string movie = AddFile("long.mp4", "0003", "long.mp4");
+    m_worker.SetStopGrace(std::chrono::milliseconds(500));
+    std::mutex mutex;
+    bool frozen = false;
+    m_notices.onStatus = [&](const std::string& text) {
+        const std::lock_guard lock(mutex);
+        if (!frozen && text.find("(0%)") == std::string::npos) {
+            frozen = true;
+            SignalTranscoders(SIGSTOP); // it never asks to go on again
+        }
+    };
+    ASSERT_EQ(m_worker.Start(0), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::lock_guard lock(mutex);
+        return frozen;
+    }));
+    EXPECT_TRUE(m_worker.Stop());
+    EXPECT_FALSE(m_worker.IsRunning());
+    EXPECT_EQ(DecodeState(movie), 1) << "a stopped job leaves its file waiting";
+    EXPECT_TRUE(TempFolderEmpty());
+    EXPECT_FALSE(m_worker.Stop()) << "nothing runs now";
+    SignalTranscoders(SIGCONT);
+}
+
+TEST_F(MediaTranscodeWorkerTest, AStartDuringAPassRunsOneMorePass)
+{
+    const std::string movie = AddFile("movie.mp4", "0003", "movie.mp4");
+    ASSERT_TRUE(StartAndWaitForAJob());
+    const std::string song = AddFile("song.mp3", "0002", "song.mp3");
+    ASSERT_EQ(m_worker.Start(0), 1);
+    ASSERT_TRUE(WaitFor([this] { return !m_worker.IsRunning(); }));
+    EXPECT_EQ(DecodeState(movie), 2);
+    EXPECT_EQ(DecodeState(song), 3) << "found by the second pass";
+}
+
+TEST_F(MediaTranscodeWorkerTest, TheManagerAnswersThroughTheRegisteredWorker)
+{
+    MediaTranscodeMgr* const manager = MediaTranscodeMgr::GetInstance();
+    manager->SetControl(&m_worker);
+    EXPECT_FALSE(manager->StopTranscoding()) << "no worker runs";
+    const std::string song = AddFile("song.mp3", "0002", "song.mp3");
+    EXPECT_EQ(manager->RestartTranscoding(), 1);
+    EXPECT_TRUE(WaitFor([manager] { return !manager->IsTranscoding(); }));
+    EXPECT_EQ(DecodeState(song), 3);
+    manager->SetControl(nullptr);
+    EXPECT_FALSE(manager->IsTranscoding());
+}
+
+} // namespace
