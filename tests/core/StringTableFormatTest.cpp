@@ -78,6 +78,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
          {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
         {IDS_TIP_SEARCH_RESULT, {Arg::Text, Arg::Text, Arg::Text}},
         {IDS_PREPARING_PUBLIC_FILES, {Arg::Int, Arg::Int}},
+        {IDS_PREPARING_FOR_SHARING, {Arg::Text, Arg::Int}},
         {IDS_TIP_CONTACT_ALBUM, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
         {IDS_TIP_OWN_ALBUM, {Arg::Text, Arg::Text, Arg::Text, Arg::Text}},
         {IDS_TIP_OWN_PLAIN_ALBUM, {Arg::Text, Arg::Text}},
