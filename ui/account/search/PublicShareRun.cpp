@@ -88,12 +88,14 @@ CPublicShareRun::CPublicShareRun(IPublicShareHost& host) : m_host(host) {}
 CPublicShareRun::~CPublicShareRun()
 {
     m_stop = true;
+    const std::lock_guard threadLock(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
 }
 
 bool CPublicShareRun::Start(PublicShareIdentity identity)
 {
+    const std::lock_guard threadLock(m_threadMutex);
     {
         const std::lock_guard lock(m_mutex);
         if (m_running)
@@ -112,6 +114,7 @@ bool CPublicShareRun::WaitStopped(std::chrono::milliseconds bound)
     if (!m_finished.wait_for(lock, bound, [this] { return !m_running; }))
         return false;
     lock.unlock();
+    const std::lock_guard threadLock(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
     return true;

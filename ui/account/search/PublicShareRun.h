@@ -79,5 +79,8 @@ private:
     std::condition_variable m_finished;
     bool m_running = false;
     std::atomic<bool> m_stop{false};
+    // Guards m_thread: the network's thread starts runs, the UI thread's
+    // stop and the destructor join them.
+    std::mutex m_threadMutex;
     std::thread m_thread;
 };
