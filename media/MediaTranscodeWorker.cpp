@@ -4,9 +4,8 @@
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/FileAlbumFrontEnd.h"
+#include "database/albums/FileInfoCommit.h"
 #include "database/albums/FileSharing.h"
-#include "database/dispatch/DBDispatch.h"
-#include "database/dispatch/DBFrontEnd.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
@@ -60,12 +59,10 @@ private:
     std::string m_path;
 };
 
-// Stores the outcome and waits until the database has it.
 void CommitDecodeState(CT_FileInfo& record, int state)
 {
     record.DecodeState.SetValue(state);
-    if (DB_UpdateRecordByFirstColumn(&record) == 1)
-        (void)WaitForDatabaseIdle();
+    (void)CommitFileInfo(record); // a row that cannot be written stays waiting for the next start
 }
 
 } // namespace
@@ -121,7 +118,7 @@ int CMediaTranscodeWorker::Start(int notify)
         notice = found && notify != 0;
     }
     // Told after unlocking: the frame's handler may stop or query the worker.
-    if (ITranscodeNotices* const notices = m_notices.load(); notices && notice)
+    if (const std::shared_ptr<ITranscodeNotices> notices = Notices(); notices && notice)
         notices->NoticeWorkFound();
     return 1;
 }
@@ -178,7 +175,7 @@ void CMediaTranscodeWorker::RunPass()
             break;
     }
     if (!queue.empty()) {
-        if (ITranscodeNotices* const notices = m_notices.load())
+        if (const std::shared_ptr<ITranscodeNotices> notices = Notices())
             notices->ShowStatus(std::nullopt);
     }
 }
@@ -267,7 +264,7 @@ int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::str
 
 void CMediaTranscodeWorker::ShowStatus(const std::string& path, double fraction)
 {
-    ITranscodeNotices* const notices = m_notices.load();
+    const std::shared_ptr<ITranscodeNotices> notices = Notices();
     if (!notices)
         return;
     fraction = std::min(fraction, 1.0);
@@ -275,6 +272,18 @@ void CMediaTranscodeWorker::ShowStatus(const std::string& path, double fraction)
     std::string text;
     if (LoadFormatString(text, IDS_PREPARING_FOR_SHARING, name.c_str(), static_cast<int>(fraction * 100)))
         notices->ShowStatus(std::move(text));
+}
+
+void CMediaTranscodeWorker::SetNotices(std::shared_ptr<ITranscodeNotices> notices)
+{
+    const std::lock_guard lock(m_noticesMutex);
+    m_notices = std::move(notices);
+}
+
+std::shared_ptr<ITranscodeNotices> CMediaTranscodeWorker::Notices()
+{
+    const std::lock_guard lock(m_noticesMutex);
+    return m_notices;
 }
 
 HRESULT CMediaTranscodeWorker::QueryInterface(REFIID iid, void** object)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,8 +32,10 @@ public:
     // The user's settings (connection, slots, owner ids); null while no user
     // is signed in, when nothing is found to do.
     void SetSettings(CLiveOption* settings) { m_settings.store(settings); }
-    // Where status texts and the work notice go; null drops them.
-    void SetNotices(ITranscodeNotices* notices) { m_notices.store(notices); }
+    // Where status texts and the work notice go; null drops them. Shared, so
+    // that a job reporting while the application swaps them never reaches a
+    // freed one.
+    void SetNotices(std::shared_ptr<ITranscodeNotices> notices);
     // How long a stopped job's server may go on before its process is ended.
     void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
 
@@ -57,6 +60,7 @@ private:
     int Transcode(const std::string& fileGuid, const std::string& path, const std::string& date,
                   const std::string& contentType, const EncoderProfile& profile, int profileIndex);
     void ShowStatus(const std::string& path, double fraction);
+    std::shared_ptr<ITranscodeNotices> Notices();
 
     std::mutex m_mutex;
     std::condition_variable m_ended;
@@ -71,7 +75,8 @@ private:
     std::vector<std::string> m_queue;
     platform::ComPtr<platform::ILocalServerControl> m_server;
     std::atomic<CLiveOption*> m_settings{nullptr};
-    std::atomic<ITranscodeNotices*> m_notices{nullptr};
+    std::mutex m_noticesMutex;
+    std::shared_ptr<ITranscodeNotices> m_notices;
     std::chrono::milliseconds m_stopGrace{5000};
     std::atomic<platform::ULONG> m_comCount{1};
 };

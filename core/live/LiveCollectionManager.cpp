@@ -58,6 +58,17 @@ bool CLiveCollectionManager::NotifyChangedEverywhere(const char* key) const
     return known;
 }
 
+void CLiveCollectionManager::GetObjectsByKey(const char* key, std::vector<CLiveObject*>& out) const
+{
+    // Held as above; a lookup only adds a reference.
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    for (const CLiveCollection* collection : m_collections) {
+        CLiveObject* object = nullptr;
+        if (collection->GetObjectByKey(key, &object))
+            out.push_back(object);
+    }
+}
+
 bool CLiveCollectionManager::RemoveByKeyEverywhere(const char* key) const
 {
     // Held as above; a removal only posts to the subscribers.

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CLiveCollection;
+class CLiveObject;
 
 // Knows every collection made while it is current, in order of
 // construction, so any subsystem can find one by its key. Collections
@@ -30,6 +31,9 @@ public:
     CLiveCollection* FindCollection(const char* name) const;
     // NotifyChanged on every collection; true when one knew the key.
     [[nodiscard]] bool NotifyChangedEverywhere(const char* key) const;
+    // The key's object in every collection that holds it, each with a
+    // reference of the caller's.
+    void GetObjectsByKey(const char* key, std::vector<CLiveObject*>& out) const;
     // Removes the key's objects from every collection; true when one held it.
     bool RemoveByKeyEverywhere(const char* key) const;
     // NotifyChanged on the collection only while it is still registered

@@ -1,4 +1,12 @@
+#include "core/live/BaseCollection.h"
+#include "core/live/CollectionChangeArgs.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "database/albums/AlbumContactNotifier.h"
+#include "database/albums/AlbumManager.h"
+#include "database/files/LiveFileObject.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/albums/AlbumCmds.h"
@@ -15,6 +23,7 @@
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
@@ -23,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -86,6 +96,32 @@ private:
     std::vector<std::optional<std::string>> statuses;
     int notices = 0;
 };
+
+// A file as the album pane's thumbnails show it.
+class ShownFile final : public CLiveFileObject {
+public:
+    using CLiveFileObject::CLiveFileObject;
+    CT_FileInfo* GetFileRecord() const override { return &m_record; }
+    void ReleaseImage() override {}
+    void FreeRecord() override {}
+
+private:
+    mutable CT_FileInfo m_record;
+};
+
+class CountingContactNotifier final : public IAlbumContactNotifier {
+public:
+    void NotifyContactsIfOnline() override { ++notices; }
+    std::atomic<int> notices{0};
+};
+
+// Whether a collection told its windows of a change.
+bool SawChange(const ChangeLists& lists)
+{
+    return std::any_of(lists.begin(), lists.end(), [](const std::vector<std::uintptr_t>& list) {
+        return !list.empty() && list.front() == CollectionChanged;
+    });
+}
 
 // Sends a signal to every transcoder process this test program started.
 void SignalTranscoders(int signal)
@@ -174,11 +210,12 @@ protected:
         top.ChildGUID.SetValue(kAlbum);
         ASSERT_EQ(DB_AddRecord(&top), 1);
         m_worker.SetSettings(&m_settings);
-        m_worker.SetNotices(&m_notices);
+        m_worker.SetNotices(m_notices);
     }
     void TearDown() override
     {
         (void)m_worker.Stop();
+        LocalAlbumCollection.store(nullptr);
         MediaFileCache_SetRoot("");
         ::unsetenv("TMPDIR");
         DispatchFixture::TearDown();
@@ -253,7 +290,7 @@ protected:
     bool StartAndWaitForAJob()
     {
         auto shown = std::make_shared<std::atomic<bool>>(false);
-        m_notices.onStatus = [shown](const std::string&) { shown->store(true); };
+        m_notices->onStatus = [shown](const std::string&) { shown->store(true); };
         return m_worker.Start(0) == 1 && WaitFor([shown] { return shown->load(); });
     }
 
@@ -261,7 +298,7 @@ protected:
     static std::filesystem::path s_clips;
     std::filesystem::path m_temp;
     CLiveOption m_settings;
-    RecordingNotices m_notices;
+    std::shared_ptr<RecordingNotices> m_notices = std::make_shared<RecordingNotices>();
     CMediaTranscodeWorker m_worker;
     int m_files = 0;
 };
@@ -288,8 +325,8 @@ TEST_F(MediaTranscodeWorkerTest, SharedMediaGetsCopiesWhereTheStreamWriterLooks)
 
     // The window heard of the work once, saw each job's progress, and the
     // pass's end cleared the text.
-    EXPECT_EQ(m_notices.Notices(), 1);
-    const auto statuses = m_notices.Statuses();
+    EXPECT_EQ(m_notices->Notices(), 1);
+    const auto statuses = m_notices->Statuses();
     ASSERT_FALSE(statuses.empty());
     EXPECT_FALSE(statuses.back().has_value());
     std::map<std::string, bool> seen;
@@ -303,7 +340,50 @@ TEST_F(MediaTranscodeWorkerTest, SharedMediaGetsCopiesWhereTheStreamWriterLooks)
 
     // Nothing waits now: a start finds no work and says nothing.
     ASSERT_TRUE(RunToIdle(1));
-    EXPECT_EQ(m_notices.Notices(), 1);
+    EXPECT_EQ(m_notices->Notices(), 1);
+}
+
+TEST_F(MediaTranscodeWorkerTest, AnOutcomeReachesTheFilesObjectsItsAlbumsAndTheContacts)
+{
+    CLiveCollectionManager sessionCollections;
+    CurrentInstance<CLiveCollectionManager>::Scope currentCollections{sessionCollections};
+    CountingContactNotifier contacts;
+    CurrentInstance<IAlbumContactNotifier>::Scope currentContacts{contacts};
+    const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("files"));
+    const std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("albums"));
+    LocalAlbumCollection.store(albums.get());
+
+    const std::string song = AddFile("song.mp3", "0002", "song.mp3");
+    auto shown = std::make_unique<ShownFile>(song.c_str());
+    ASSERT_TRUE(DB_GetFileInfo(song, shown->GetFileRecord()));
+    ASSERT_GT(files->AddObject(shown.release()), 0);
+    auto album = std::make_unique<CLiveAlbumObject>(kAlbum);
+    album->AttachRecord(std::make_unique<CT_AlbumInfo>().release());
+    album->GetTableRecord()->AlbumGUID.SetValue(kAlbum);
+    album->GetTableRecord()->AlbumLastUpdateDate.SetValue("20000101 00:00:00");
+    ASSERT_GT(albums->AddObject(album.release()), 0);
+    ChangeRecorder fileChanges(*files);
+    ChangeRecorder albumChanges(*albums);
+
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(DecodeState(song), 3);
+    CLiveObject* object = nullptr;
+    ASSERT_TRUE(files->GetObjectByKey(song.c_str(), &object));
+    EXPECT_EQ(static_cast<ShownFile*>(object)->GetFileRecord()->DecodeState.GetValue(), 3);
+    object->Release();
+    EXPECT_TRUE(SawChange(fileChanges.Take()));
+
+    CT_AlbumInfo row;
+    CGetAlbumInfoFromAlbumGuidCmd read(kAlbum, &row);
+    ASSERT_TRUE(RunDbCommandNow(read));
+    const std::string stamp = row.AlbumLastUpdateDate.GetValue();
+    EXPECT_GT(stamp, std::string("20000101 00:00:00")) << "the holding album is stamped now";
+    CLiveAlbumObject* const own = GetLocalAlbumManager()->FindAlbum(kAlbum);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetTableRecord()->AlbumLastUpdateDate.GetValue(), stamp);
+    own->Release();
+    EXPECT_TRUE(SawChange(albumChanges.Take()));
+    EXPECT_EQ(contacts.notices.load(), 1);
 }
 
 TEST_F(MediaTranscodeWorkerTest, WithoutUploadSlotsEveryFileIsSentAsItIs)
@@ -314,7 +394,7 @@ TEST_F(MediaTranscodeWorkerTest, WithoutUploadSlotsEveryFileIsSentAsItIs)
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(DecodeState(sound), 3);
     EXPECT_EQ(DecodeState(movie), 3);
-    EXPECT_EQ(m_notices.Notices(), 0) << "no notice without notify";
+    EXPECT_EQ(m_notices->Notices(), 0) << "no notice without notify";
 }
 
 TEST_F(MediaTranscodeWorkerTest, UnsharingTheCurrentFileCancelsItAndLeavesItWaiting)
@@ -334,7 +414,7 @@ TEST_F(MediaTranscodeWorkerTest, AKilledServerFailsItsFileAndTheNextGoesOn)
     const std::string first = AddFile("long.mp4", "0003", "long.mp4");
     const std::string second = AddFile("movie.mp4", "0003", "movie.mp4");
     bool killed = false; // only the worker's thread touches it
-    m_notices.onStatus = [&](const std::string& text) {
+    m_notices->onStatus = [&](const std::string& text) {
         if (!killed && text.find("long.mp4") != std::string::npos && text.find("(0%)") == std::string::npos) {
             killed = true;
             SignalTranscoders(SIGKILL);
@@ -353,7 +433,7 @@ TEST_F(MediaTranscodeWorkerTest, StopEndsAServerThatNoLongerAnswers)
     m_worker.SetStopGrace(std::chrono::milliseconds(500));
     std::mutex mutex;
     bool frozen = false;
-    m_notices.onStatus = [&](const std::string& text) {
+    m_notices->onStatus = [&](const std::string& text) {
         const std::lock_guard lock(mutex);
         if (!frozen && text.find("(0%)") == std::string::npos) {
             frozen = true;
