@@ -10,6 +10,7 @@
 #include "app/FrameMessages.h"
 #include "app/FrameSignIn.h"
 #include "app/FrameTimers.h"
+#include "app/FrameTranscodeNotices.h"
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
 #include "app/MainContainerPane.h"
@@ -27,6 +28,7 @@
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "media/MediaTranscodeWorker.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
@@ -235,6 +237,7 @@ bool CVadroFrame::Create(bool hidden)
     }
     SetTrayIcon(true);
     SubscribeEvents();
+    GetMediaTranscodeWorker()->SetNotices(std::make_shared<CFrameTranscodeNotices>(m_target));
     // Tagged with this creation: one left over from an earlier window is dropped.
     ++m_creation;
     (void)platform::PostMessage(m_target, UI_AUTO_LOGIN, m_creation, 0);
