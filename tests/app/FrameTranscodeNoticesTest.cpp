@@ -1,6 +1,5 @@
 #include "app/VadroFrame.h"
 #include "core/settings/LiveOption.h"
-#include "database/albums/AlbumCmds.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -56,15 +55,7 @@ protected:
         m_global.RegisterString("InviteSenderUsername", "Global", "", true);
         m_global.RegisterString("InviteSenderAlias", "Global", "", true);
 
-        CT_AlbumInfo album;
-        album.AlbumGUID.SetValue(kAlbum);
-        album.AlbumName.SetValue("shared");
-        album.AlbumTypeFlag.SetValue("0002");
-        ASSERT_EQ(DB_AddRecord(&album), 1);
-        CT_AParent top;
-        top.ParentGUID.SetValue(kAlbumRootGuid);
-        top.ChildGUID.SetValue(kAlbum);
-        ASSERT_EQ(DB_AddRecord(&top), 1);
+        ASSERT_NO_FATAL_FAILURE(AddTopLevelAlbum(kAlbum, "shared", "0002"));
         CT_FileInfo song;
         song.FileGUID.SetValue(kSong);
         song.Name.SetValue("song.mp3");

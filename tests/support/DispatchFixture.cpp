@@ -1,7 +1,10 @@
 #include "tests/support/DispatchFixture.h"
 
+#include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
+#include "database/tables/Tables.h"
 #include "tests/support/WaitFor.h"
 
 #include <sqlite3.h>
@@ -18,6 +21,20 @@ void DispatchFixture::TearDown()
 {
     DispatchStop(GetDBDispatch());
     CloseDatabases();
+}
+
+void DispatchFixture::AddTopLevelAlbum(const std::string& albumGuid, const std::string& name,
+                                       const std::string& typeFlag)
+{
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(albumGuid);
+    album.AlbumName.SetValue(name);
+    album.AlbumTypeFlag.SetValue(typeFlag);
+    ASSERT_EQ(DB_AddRecord(&album), 1);
+    CT_AParent top;
+    top.ParentGUID.SetValue(kAlbumRootGuid);
+    top.ChildGUID.SetValue(albumGuid);
+    ASSERT_EQ(DB_AddRecord(&top), 1);
 }
 
 void DispatchFixture::Hold()

@@ -21,6 +21,9 @@ protected:
     void Hold();
     void Release();
 
+    // A top-level album of the user's: "0002" public, "0003" private.
+    static void AddTopLevelAlbum(const std::string& albumGuid, const std::string& name, const std::string& typeFlag);
+
     std::string MainPath() const;
     // Rows of a table as another connection sees them: committed rows only.
     // Only while the dispatcher is idle: the dispatcher's connection has no

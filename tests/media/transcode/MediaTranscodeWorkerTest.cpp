@@ -57,6 +57,7 @@ constexpr char kAlbum[] = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
 constexpr char kDate[] = "20240102 03:04:05";
 constexpr char kClient[] = "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC";
 constexpr char kMachine[] = "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD";
+constexpr char kLongClip[] = "long.mp4";
 
 // What the worker tells the main window, in order; `onStatus` runs on the
 // worker's thread with each text.
@@ -161,13 +162,6 @@ protected:
         s_clips = s_home->path() / "clips";
         std::filesystem::create_directories(s_clips);
         ASSERT_TRUE(WriteMediaFixture((s_clips / "movie.mp4").string(), spec, &error)) << error;
-        // A clip that keeps the server busy past its first progress report.
-        MediaFixtureSpec busy = spec;
-        busy.seconds = 15;
-        busy.width = 1280;
-        busy.height = 720;
-        busy.textured = true;
-        ASSERT_TRUE(WriteMediaFixture((s_clips / "long.mp4").string(), busy, &error)) << error;
         spec.width = 0;
         ASSERT_TRUE(WriteMediaFixture((s_clips / "sound.m4a").string(), spec, &error)) << error;
         spec.audioCodec = "libmp3lame";
@@ -200,15 +194,7 @@ protected:
         path.PathGUID.SetValue(kPath);
         path.PathName.SetValue(m_home.path().string() + "/");
         ASSERT_EQ(DB_AddRecord(&path), 1);
-        CT_AlbumInfo album;
-        album.AlbumGUID.SetValue(kAlbum);
-        album.AlbumName.SetValue("shared");
-        album.AlbumTypeFlag.SetValue("0002");
-        ASSERT_EQ(DB_AddRecord(&album), 1);
-        CT_AParent top;
-        top.ParentGUID.SetValue(kAlbumRootGuid);
-        top.ChildGUID.SetValue(kAlbum);
-        ASSERT_EQ(DB_AddRecord(&top), 1);
+        ASSERT_NO_FATAL_FAILURE(AddTopLevelAlbum(kAlbum, "shared", "0002"));
         m_worker.SetSettings(&m_settings);
         m_worker.SetNotices(m_notices);
     }
@@ -238,6 +224,8 @@ protected:
     {
         const std::string number = std::to_string(++m_files);
         const std::string guid = std::string(32 - number.size(), 'F') + number;
+        if (clip == kLongClip)
+            WriteLongClip();
         if (clip.empty())
             std::ofstream(m_home.path() / name) << "no media plug-in knows this";
         else
@@ -260,6 +248,22 @@ protected:
         EXPECT_TRUE(DB_AddFileToAlbum(kAlbum, guid));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return guid;
+    }
+
+    // A clip that keeps the server busy past its first progress report. The
+    // slowest to make, so only the tests that use it make it.
+    static void WriteLongClip()
+    {
+        const std::filesystem::path path = s_clips / kLongClip;
+        if (std::filesystem::exists(path))
+            return;
+        MediaFixtureSpec busy;
+        busy.seconds = 15;
+        busy.width = 1280;
+        busy.height = 720;
+        busy.textured = true;
+        std::string error;
+        EXPECT_TRUE(WriteMediaFixture(path.string(), busy, &error)) << error;
     }
 
     int DecodeState(const std::string& guid)
