@@ -45,6 +45,7 @@
 #include <QMouseEvent>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -324,11 +325,20 @@ void CAlbumPane::Apply(const CAlbumPaneModel::Outcome& outcome)
         ShowItem(row);
         return;
     }
-    // The shown album's new name or kind: the header follows.
+    // The shown album changed (name, kind, files): while the viewer lists its
+    // files they are read again, else only the header follows.
     const CT_AlbumInfo* const current = GetSelectedAlbumRecord();
-    for (const AlbumTreeItem* item : outcome.changed)
-        if (current && m_commands && m_model.FindOwnItem(current->AlbumGUID.GetValue()) == item)
-            m_commands->ShowAlbumInHeader(*current);
+    if (!current || !m_commands)
+        return;
+    const AlbumTreeItem* const shown = m_model.FindOwnItem(current->AlbumGUID.GetValue());
+    if (std::find(outcome.changed.begin(), outcome.changed.end(), shown) == outcome.changed.end())
+        return;
+    IMainContainerPane* const container = m_commands->MainContainer();
+    QTreeWidgetItem* const row = RowOf(shown);
+    if (row && container && container->IsShowingCollection(m_viewerFiles))
+        ShowItem(row);
+    else
+        m_commands->ShowAlbumInHeader(*current);
 }
 
 void CAlbumPane::Rebuild()
