@@ -27,13 +27,7 @@ void CopyRemovableFilesWork(PPL_Thread* self, void* state)
     }
     job->result = CopyRemovableFilesToLocal(
         *job->files, job->copiesRoot, *job->drives, [&] { return progress.cancel.load() != 0; },
-        [&](int index, int count) {
-            progress.maximum = count;
-            progress.position = index;
-            std::string text;
-            if (LoadFormatString(text, IDS_COPYING_FILE_N, index, count))
-                progress.SetStatusText(text);
-        });
+        [&](int index, int count) { progress.ShowStep(IDS_COPYING_FILE_N, index, count); });
     if (job->result.cancelled) {
         // Also when the copies folder could not be made: nothing was copied.
         progress.cancel = 1;
