@@ -704,6 +704,7 @@ bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::DragEnter:
         tree.StartAutoScroll();
+        tree.SetDropHighlight(nullptr); // the pane names the target from now on
         static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
         return true;
     case QEvent::DragMove: {
@@ -725,7 +726,6 @@ bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        tree.StopDragTimers();
         QTreeWidgetItem* const row = tree.itemAt(drop->position().toPoint());
         const int effect = drop->mimeData() ? OnDragOver(*drop->mimeData(), row,
                                                          (drop->modifiers() & Qt::ControlModifier) != 0)
@@ -736,6 +736,7 @@ bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
         } else {
             drop->ignore();
         }
+        tree.StopDragTimers();
         return true;
     }
     default:
@@ -775,29 +776,40 @@ int CAlbumPane::OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool con
     const auto dragged = CVadroDragDropCollection::LoadFromDataObject(mime);
     if (!dragged)
         return 0;
-    const AlbumTreeItem* const item = ItemOf(row);
+    int effect = 0;
     switch (dragged->kind) {
     case CVadroDragDropCollection::kOthersFiles:
-        return 1;
+        // Their download lands in "Recent Downloads", wherever they are dropped.
+        row = GroupRow(CAlbumPaneModel::kDownloads);
+        effect = 1;
+        break;
     case CVadroDragDropCollection::kOwnFiles:
-        return DropAlbumOf(row).empty() ? 0 : (control ? 1 : 2);
+        effect = DropAlbumOf(row).empty() ? 0 : (control ? 1 : 2);
+        break;
     case CVadroDragDropCollection::kAlbum: {
         if (dragged->itemKeys.empty())
-            return 0;
+            break;
+        const AlbumTreeItem* const item = ItemOf(row);
         if (item && item->id == CAlbumPaneModel::kGroupRow) {
             const CAlbumPaneModel::Group group = m_model.GroupOf(item);
-            return group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
-                           group == CAlbumPaneModel::kOffline
-                       ? 2
-                       : 0;
+            effect = group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
+                             group == CAlbumPaneModel::kOffline
+                         ? 2
+                         : 0;
+            break;
         }
         const std::string target = DropAlbumOf(row);
         const std::string& album = dragged->itemKeys.front();
-        return !target.empty() && target != album && !IsDescendantAlbum(target, album) ? 2 : 0;
+        effect = !target.empty() && target != album && !IsDescendantAlbum(target, album) ? 2 : 0;
+        break;
     }
     default:
-        return 0;
+        break;
     }
+    // A refused place keeps the last accepted target highlighted.
+    if (effect != 0)
+        Tree().SetDropHighlight(row);
+    return effect;
 }
 
 bool CAlbumPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect)

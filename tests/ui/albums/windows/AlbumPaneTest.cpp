@@ -260,9 +260,11 @@ TEST_F(AlbumPaneTest, ADropOnTheTreeMovesTheAlbumUnderTheRowBelowThePoint)
     (void)QCoreApplication::sendEvent(tree.viewport(), &over);
     EXPECT_TRUE(over.isAccepted());
     EXPECT_EQ(over.dropAction(), Qt::MoveAction);
+    EXPECT_EQ(tree.DropHighlight(), m_pane.FindAlbumRow(kPublicTop));
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
     (void)QCoreApplication::sendEvent(tree.viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(tree.DropHighlight(), nullptr) << "the drag is over";
     EXPECT_EQ(Parent(kOfflineTop), kPublicTop);
     EXPECT_EQ(Kind(kOfflineTop), "0002") << "it took its new tree's kind";
     EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->parent(), m_pane.FindAlbumRow(kPublicTop));
@@ -437,6 +439,23 @@ TEST_F(AlbumPaneTest, TheShownAlbumIsReadAgainWhenItChangesWhileTheViewerListsIt
     Pump();
     EXPECT_EQ(m_commands.header, "Renamed");
     EXPECT_EQ(m_commands.container.shows, shows + 1);
+}
+
+TEST_F(AlbumPaneTest, TheAcceptedDropTargetIsHighlightedAndARefusedPlaceKeepsIt)
+{
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    const std::unique_ptr<QMimeData> album = Dragged(CVadroDragDropCollection::kAlbum, {kSub});
+    QTreeWidgetItem* const offline = m_pane.GroupRow(CAlbumPaneModel::kOffline);
+    EXPECT_EQ(m_pane.OnDragOver(*album, offline, false), 2);
+    EXPECT_EQ(tree.DropHighlight(), offline);
+    EXPECT_EQ(m_pane.OnDragOver(*album, m_pane.FindAlbumRow(kSubSub), false), 0);
+    EXPECT_EQ(tree.DropHighlight(), offline) << "refused below itself: the last target stays";
+
+    const std::unique_ptr<QMimeData> others = Dragged(CVadroDragDropCollection::kOthersFiles, {std::string(32, '5')});
+    EXPECT_EQ(m_pane.OnDragOver(*others, m_pane.FindAlbumRow(kPublicTop), false), 1);
+    EXPECT_EQ(tree.DropHighlight(), m_pane.GroupRow(CAlbumPaneModel::kDownloads)) << "where their download lands";
+    tree.StopDragTimers();
+    EXPECT_EQ(tree.DropHighlight(), nullptr);
 }
 
 } // namespace
