@@ -3,13 +3,17 @@
 #include "app/FrameContainerHost.h"
 #include "app/MainContainerPane.h"
 #include "app/VadroFrame.h"
+#include "core/settings/LiveOption.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
+#include "netcore/NetworkApplication.h"
 #include "ui/albums/AlbumFileTransfer.h"
+#include "ui/albums/DriveKinds.h"
 #include "ui/albums/PickedFiles.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
+#include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 
 #include <QFileDialog>
@@ -69,7 +73,11 @@ void CFrameAlbumCommands::AddFilesToAlbum(const std::string& albumGuid)
     std::vector<std::string> paths;
     for (const QString& path : picked)
         paths.push_back(path.toStdString());
-    (void)AddPickedFilesToAlbum(paths, albumGuid);
+    CLiveOption* const settings = GetUserSettings();
+    const CDriveKinds drives;
+    (void)AddPickedFilesToAlbum(paths, albumGuid, [&](std::vector<std::string>& files) {
+        return settings == nullptr || OfferLocalCopies(files, *settings, drives, &m_frame);
+    });
 }
 
 bool CFrameAlbumCommands::CopyFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid)

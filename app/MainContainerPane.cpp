@@ -307,6 +307,11 @@ void CMainContainerPane::EnterPictureView()
     m_host.FocusMainPane();
 }
 
+bool CMainContainerPane::IsShowingCollection(const CBaseCollection* collection) const
+{
+    return collection != nullptr && m_viewMode == ViewThumbnails && m_thumbViewer.GetCollection() == collection;
+}
+
 void CMainContainerPane::ShowCollection(CBaseCollection* collection, bool switchToThumbnails)
 {
     KillRetryTimer();

@@ -57,6 +57,7 @@ public:
     int GetViewMode() const override { return m_viewMode; }
     CThumbViewer* GetThumbViewer() override { return &m_thumbViewer; }
     void SetViewMode(int mode) override;
+    bool IsShowingCollection(const CBaseCollection* collection) const override;
     void ShowCollection(CBaseCollection* collection, bool switchToThumbnails) override;
     void ShowBlankPage() override;
     void SelectAllThumbs() override;

@@ -83,14 +83,6 @@ struct Times {
     double fetch = 0;
 };
 
-void KeepFastest(Times& best, const Times& run, bool first)
-{
-    const auto keep = [first](double& kept, double seconds) { kept = first ? seconds : std::min(kept, seconds); };
-    keep(best.add, run.add);
-    keep(best.listByPath, run.listByPath);
-    keep(best.fetch, run.fetch);
-}
-
 void Check(bool ok, const char* what)
 {
     if (!ok) {
@@ -255,11 +247,6 @@ Times ThroughPlainSqlite(const std::string& path, const std::vector<std::string>
     return times;
 }
 
-void PrintRow(const char* phase, double composite, double plain)
-{
-    std::printf("  %-32s %8.3f s   %8.3f s   %6.2f\n", phase, composite, plain, composite / plain);
-}
-
 } // namespace
 
 int main()
@@ -268,27 +255,21 @@ int main()
     if (!made)
         return 1;
     const std::filesystem::path folder = *made;
-    Times composite;
-    Times plain;
-    std::vector<std::string> indexes;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::filesystem::path runFolder = folder / std::to_string(run);
-        std::filesystem::create_directory(runFolder);
-        KeepFastest(composite, ThroughComposites(runFolder.string()), run == 0);
-        if (run == 0)
-            indexes = Indexes((runFolder / CLiveDB().GetFileName()).string(),
-                              {"LocalPaths", "LocalFiles", "FileInfo", "AlbumInfo", "AParent", "AlbumToFiles"});
-        KeepFastest(plain, ThroughPlainSqlite((runFolder / "plain.db").string(), indexes), run == 0);
-        std::filesystem::remove_all(runFolder);
-    }
+    const RaceTimes times = RaceAgainstPlainSqlite(
+        folder, kRuns, CLiveDB().GetFileName(),
+        {"LocalPaths", "LocalFiles", "FileInfo", "AlbumInfo", "AParent", "AlbumToFiles"},
+        [](const std::string& runFolder) {
+            const Times run = ThroughComposites(runFolder);
+            return PhaseTimes{run.add, run.listByPath, run.fetch};
+        },
+        [](const std::string& plainFile, const std::vector<std::string>& indexes) {
+            const Times run = ThroughPlainSqlite(plainFile, indexes);
+            return PhaseTimes{run.add, run.listByPath, run.fetch};
+        });
     std::printf("An album of %d files in %d folders, fastest of %d runs (%zu indexes on the plain side)\n",
-                kFiles, kFolders, kRuns, indexes.size());
-    std::printf("  %-32s %10s   %10s   %6s\n", "", "composite", "plain", "ratio");
-    PrintRow("add (paths, records, album)", composite.add, plain.add);
-    PrintRow("FileGUIDs in path order", composite.listByPath, plain.listByPath);
-    PrintRow("files as objects / records", composite.fetch, plain.fetch);
-    PrintRow("total", composite.add + composite.listByPath + composite.fetch,
-             plain.add + plain.listByPath + plain.fetch);
+                kFiles, kFolders, kRuns, times.indexes.size());
+    PrintRace("composite", {"add (paths, records, album)", "FileGUIDs in path order", "files as objects / records"},
+              times);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -27,7 +27,6 @@
 #include "ui/albums/AlbumEditSession.h"
 #include "ui/albums/AlbumFileTransfer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,14 +86,6 @@ struct Times {
     double copy = 0;
     double move = 0;
 };
-
-void KeepFastest(Times& best, const Times& run, bool first)
-{
-    const auto keep = [first](double& kept, double seconds) { kept = first ? seconds : std::min(kept, seconds); };
-    keep(best.make, run.make);
-    keep(best.copy, run.copy);
-    keep(best.move, run.move);
-}
 
 // The session's identity and its collection of own albums.
 class Session : public IWatchedFolderHost {
@@ -258,11 +249,6 @@ Times PlainSqliteRows(const std::string& path, const std::vector<std::string>& i
     return times;
 }
 
-void PrintRow(const char* phase, double ours, double plain)
-{
-    std::printf("  %-36s %8.3f s   %8.3f s   %6.2f\n", phase, ours, plain, ours / plain);
-}
-
 } // namespace
 
 int main()
@@ -271,26 +257,20 @@ int main()
     if (!made)
         return 1;
     const std::filesystem::path folder = *made;
-    Times ours;
-    Times plain;
-    std::vector<std::string> indexes;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::filesystem::path runFolder = folder / std::to_string(run);
-        std::filesystem::create_directory(runFolder);
-        KeepFastest(ours, ThroughTheAlbumCode(runFolder.string()), run == 0);
-        if (run == 0)
-            indexes = Indexes((runFolder / CLiveDB().GetFileName()).string(),
-                              {"FileInfo", "AlbumInfo", "AParent", "AlbumToFiles"});
-        KeepFastest(plain, PlainSqliteRows((runFolder / "plain.db").string(), indexes), run == 0);
-        std::filesystem::remove_all(runFolder);
-    }
+    const RaceTimes times = RaceAgainstPlainSqlite(
+        folder, kRuns, CLiveDB().GetFileName(), {"FileInfo", "AlbumInfo", "AParent", "AlbumToFiles"},
+        [](const std::string& runFolder) {
+            const Times run = ThroughTheAlbumCode(runFolder);
+            return PhaseTimes{run.make, run.copy, run.move};
+        },
+        [](const std::string& plainFile, const std::vector<std::string>& indexes) {
+            const Times run = PlainSqliteRows(plainFile, indexes);
+            return PhaseTimes{run.make, run.copy, run.move};
+        });
     std::printf("An album of %d files made, copied and moved, fastest of %d runs (%zu indexes on the plain side)\n",
-                kFiles, kRuns, indexes.size());
-    std::printf("  %-36s %10s   %10s   %6s\n", "", "album code", "plain", "ratio");
-    PrintRow("album made (dialog's commit)", ours.make, plain.make);
-    PrintRow("copied to a second album", ours.copy, plain.copy);
-    PrintRow("moved to a third album", ours.move, plain.move);
-    PrintRow("total", ours.make + ours.copy + ours.move, plain.make + plain.copy + plain.move);
+                kFiles, kRuns, times.indexes.size());
+    PrintRace("album code", {"album made (dialog's commit)", "copied to a second album", "moved to a third album"},
+              times);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -5,7 +5,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 std::optional<std::filesystem::path> MakeBenchFolder()
 {
@@ -34,6 +36,54 @@ std::vector<std::string> Indexes(const std::string& path, const std::vector<std:
     sqlite3_finalize(select);
     sqlite3_close(db);
     return texts;
+}
+
+namespace {
+
+void KeepFastest(PhaseTimes& best, const PhaseTimes& run)
+{
+    if (best.empty()) {
+        best = run;
+        return;
+    }
+    for (std::size_t phase = 0; phase < best.size() && phase < run.size(); ++phase)
+        best[phase] = std::min(best[phase], run[phase]);
+}
+
+void PrintRow(const char* phase, double ours, double plain)
+{
+    std::printf("  %-36s %8.3f s   %8.3f s   %6.2f\n", phase, ours, plain, ours / plain);
+}
+
+} // namespace
+
+RaceTimes RaceAgainstPlainSqlite(const std::filesystem::path& folder, int runs, const std::string& ourDatabaseFile,
+                                 const std::vector<std::string>& tables,
+                                 const std::function<PhaseTimes(const std::string& runFolder)>& ours,
+                                 const std::function<PhaseTimes(const std::string& plainFile,
+                                                                const std::vector<std::string>& indexes)>& plain)
+{
+    RaceTimes times;
+    for (int run = 0; run < runs; ++run) {
+        const std::filesystem::path runFolder = folder / std::to_string(run);
+        std::filesystem::create_directory(runFolder);
+        KeepFastest(times.ours, ours(runFolder.string()));
+        if (run == 0)
+            times.indexes = Indexes((runFolder / ourDatabaseFile).string(), tables);
+        KeepFastest(times.plain, plain((runFolder / "plain.db").string(), times.indexes));
+        std::filesystem::remove_all(runFolder);
+    }
+    return times;
+}
+
+void PrintRace(const char* oursName, const std::vector<const char*>& phases, const RaceTimes& times)
+{
+    std::printf("  %-36s %10s   %10s   %6s\n", "", oursName, "plain", "ratio");
+    for (std::size_t phase = 0; phase < phases.size() && phase < times.ours.size() && phase < times.plain.size();
+         ++phase)
+        PrintRow(phases[phase], times.ours[phase], times.plain[phase]);
+    PrintRow("total", std::accumulate(times.ours.begin(), times.ours.end(), 0.0),
+             std::accumulate(times.plain.begin(), times.plain.end(), 0.0));
 }
 
 PlainSqlite::PlainSqlite(const std::string& path)

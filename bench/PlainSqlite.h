@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,25 @@ std::optional<std::filesystem::path> MakeBenchFolder();
 
 // The CREATE INDEX texts of the tables in a database file.
 std::vector<std::string> Indexes(const std::string& path, const std::vector<std::string>& tables);
+
+// The race of the album benchmarks: each of `runs` runs in a folder of its
+// own, our side first (its database file, named, lends its indexes of the
+// tables to the plain side), then plain sqlite3 on "plain.db" there. The
+// phases' times of each side are the fastest of the runs.
+using PhaseTimes = std::vector<double>;
+struct RaceTimes {
+    PhaseTimes ours;
+    PhaseTimes plain;
+    std::vector<std::string> indexes;
+};
+RaceTimes RaceAgainstPlainSqlite(const std::filesystem::path& folder, int runs, const std::string& ourDatabaseFile,
+                                 const std::vector<std::string>& tables,
+                                 const std::function<PhaseTimes(const std::string& runFolder)>& ours,
+                                 const std::function<PhaseTimes(const std::string& plainFile,
+                                                                const std::vector<std::string>& indexes)>& plain);
+// One row per phase (our time, plain time, their ratio) and the totals,
+// below a header that names our side.
+void PrintRace(const char* oursName, const std::vector<const char*>& phases, const RaceTimes& times);
 
 // A plain connection with the same settings as the program's.
 class PlainSqlite {

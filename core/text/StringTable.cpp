@@ -40,6 +40,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SELECT_AN_ALBUM, "Please select an album"},
     {IDS_CHOOSE_MEDIA_TYPES, "Select media file types"},
     {IDS_ALBUM_NOT_SAVED, "The album \"%s\" could not be saved.  Nothing was changed."},
+    {IDS_LOCAL_COPIES_FAILED, "%d file(s) could not be copied to your hard-drive.  They stay where they are."},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},
@@ -412,6 +413,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_MIXED_MEDIA_WATERMARK, "The album contains playable media files.  Watermarks will be applied to pictures only."},
     {IDS_PROFILE_NOT_SET, "Profile not set"},
     {IDS_FILES_VERIFIED, "Verified %d of %d files"},
+    {IDS_COPYING_FILES, "Copying Files..."},
+    {IDS_COPYING_FILE_N, "Copying File (%d of %d)"},
     {IDS_FILES_FAILED_VALIDATION, "%d file(s) failed to validate"},
     {IDS_CHAT_NEEDS_AVAILABLE, "Make yourself available to send a chat message response to this person"},
     {IDS_CONTACT_IGNORED_NO_CHAT, "This contact was previously ignored - chat is not available."},

@@ -6,6 +6,7 @@
 #include "database/albums/AlbumTreeFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/dispatch/GenericCmds.h"
 #include "database/tables/LiveDB.h"
 #include "database/albums/SetAlbumParentCmd.h"
@@ -198,6 +199,23 @@ int DB_DeleteAlbum(const std::string& albumGuid)
     if (!RunDbCommandNow(remove))
         return 0;
     return DB_DeleteAlbumPermissions(albumGuid);
+}
+
+int DB_DeleteAlbums(const std::vector<std::string>& albumGuids)
+{
+    return DB_Call([&albumGuids] {
+               int deleted = 0;
+               const CT_APermit permit;
+               for (const std::string& albumGuid : albumGuids) {
+                   CDeleteAlbumCmd remove(albumGuid);
+                   if (remove.Execute() == 0)
+                       continue;
+                   (void)DB_DeleteRecordsInNow(GetLiveDB(), &permit, &permit.AlbumGUID, albumGuid);
+                   ++deleted;
+               }
+               return deleted;
+           })
+        .value_or(0);
 }
 
 int DB_DeleteAlbumPermissions(const std::string& albumGuid)

@@ -67,6 +67,9 @@ class CT_AlbumInfo;
 // their permissions: sub-albums are never left without a parent. 0 for an
 // empty GUID or the root id.
 [[nodiscard]] int DB_DeleteAlbum(const std::string& albumGuid);
+// The same for several albums in one command, for threads that may wait for
+// one command only: the number of albums deleted.
+[[nodiscard]] int DB_DeleteAlbums(const std::vector<std::string>& albumGuids);
 
 // The permissions of one album, or of one contact or group on every album.
 [[nodiscard]] int DB_DeleteAlbumPermissions(const std::string& albumGuid);

@@ -4,6 +4,8 @@
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 std::string CLivePrePopObject::GetName() const
@@ -58,16 +60,18 @@ void RemoveNetworkAlbums(CBaseCollection& entries)
 {
     std::vector<CLiveObject*> objects;
     entries.GetObjects(objects);
-    CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
+    std::vector<std::string> albums;
     for (CLiveObject* const object : objects) {
         const auto* const entry = dynamic_cast<CLivePrePopObject*>(object);
-        const std::string albumGuid = entry ? entry->GetAlbumGuid() : std::string();
-        if (albumGuid.empty())
-            continue;
-        (void)DB_DeleteAlbum(albumGuid);
-        if (own)
-            (void)own->RemoveByKey(albumGuid.c_str());
+        if (std::string albumGuid = entry ? entry->GetAlbumGuid() : std::string(); !albumGuid.empty())
+            albums.push_back(std::move(albumGuid));
     }
     ReleaseLiveObjects(objects);
+    // One command for all: the server-response thread may wait for one only.
+    if (!albums.empty())
+        (void)DB_DeleteAlbums(albums);
+    if (CBaseCollection* const own = GetLocalAlbumManager()->GetCollection())
+        for (const std::string& albumGuid : albums)
+            (void)own->RemoveByKey(albumGuid.c_str());
     entries.RemoveAll();
 }

@@ -43,6 +43,7 @@ public:
     void SetViewMode(int newMode) override { mode = newMode; }
     void ShowCollection(CBaseCollection*, bool) override {}
     void ShowBlankPage() override { mode = ViewHtml; }
+    bool IsShowingCollection(const CBaseCollection*) const override { return false; }
     void SelectAllThumbs() override {}
     void GetSelectedFileGuids(std::vector<std::string>& out) const override { out = selected; }
     bool AreAllSelectedFiles(bool own) const override { return own ? false : allRemote; }

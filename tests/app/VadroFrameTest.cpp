@@ -1,4 +1,6 @@
 #include "app/DefaultFrameServices.h"
+#include "app/FrameAlbumCommands.h"
+#include "app/FrameContainerHost.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/FrameHost.h"
@@ -11,14 +13,21 @@
 #include "app/WindowPlacement.h"
 #include "app/services/windows/ActivityPane.h"
 #include "core/live/ArgList.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "ui/albums/windows/AddEditAlbumDlg.h"
+#include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 
 #include <QApplication>
@@ -33,8 +42,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <utility>
 #include <string>
 #include <vector>
@@ -753,6 +764,62 @@ TEST(FrameTimersTest, PeriodsRestartWhenStartedAgain)
     EXPECT_FALSE(timers.IsRunning(7));
     clock.Advance(std::chrono::milliseconds(5000));
     EXPECT_EQ(seen(), std::vector<int>{7});
+}
+
+// Stands in for the member at each dialog the album commands open: which
+// dialog it was, over which frame, and the answer given.
+class DialogRecorder : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        auto* const edit = dynamic_cast<CAddEditAlbumDlg*>(&dialog);
+        opened.push_back(edit ? (edit->Session().IsEdit() ? "edit" : "add")
+                         : dynamic_cast<const CAlbumPermitDlg*>(&dialog)      ? "permits"
+                         : dynamic_cast<const CWatermarkAlbumSetDlg*>(&dialog) ? "watermark"
+                                                                                : typeid(dialog).name());
+        parents.push_back(dialog.parentWidget());
+        return answer;
+    }
+    int answer = IDOK;
+    std::vector<std::string> opened;
+    std::vector<QWidget*> parents;
+};
+
+TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
+{
+    CVadroFrame& frame = MakeFrame();
+    CFrameContainerHost host(frame);
+    CFrameAlbumCommands commands(frame, host);
+    DialogRecorder dialogs;
+    const CurrentInstance<IModalRunner>::Scope dialogScope{dialogs};
+    std::vector<std::string> messages;
+    const MessageDlgRunner previous = SetMessageDlgRunner([&messages](CMessageDlg&) { messages.emplace_back("told"); });
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(std::string(32, 'A'));
+
+    EXPECT_TRUE(commands.AddSubAlbum(album));
+    EXPECT_TRUE(commands.EditAlbum(album, std::string(32, 'B')));
+    EXPECT_TRUE(commands.EditAlbumAccess(album));
+    dialogs.answer = IDCANCEL;
+    EXPECT_FALSE(commands.SetAlbumWatermark(album.AlbumGUID.GetValue())) << "the member cancelled";
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"add", "edit", "permits", "watermark"}));
+    for (QWidget* parent : dialogs.parents)
+        EXPECT_EQ(parent, &frame);
+
+    ASSERT_NE(frame.ContainerPane(), nullptr);
+    EXPECT_EQ(commands.MainContainer(), frame.ContainerPane());
+    commands.ClearView();
+    EXPECT_EQ(frame.ContainerPane()->GetViewMode(), ViewHtml) << "the start page";
+
+    // What other parts of the program will do is named to the member.
+    commands.QuickShare(album.AlbumGUID.GetValue());
+    commands.ChooseDownloadDirectory();
+    commands.OpenDownloadDirectory();
+    commands.DownloadFiles({std::string(32, 'C')});
+    EXPECT_EQ(messages.size(), 3U) << "the dropped downloads only note it";
+    EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Share Album", "Set Download Directory",
+                                                                 "Open Download Directory", "Download dropped files"}));
+    (void)SetMessageDlgRunner(previous);
 }
 
 } // namespace

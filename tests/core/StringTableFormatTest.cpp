@@ -92,6 +92,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_DELETE_GROUP_CONFIRM, {Arg::Text}},
         {IDS_FILES_VERIFIED, {Arg::Int, Arg::Int}},
         {IDS_FILES_FAILED_VALIDATION, {Arg::Int}},
+        {IDS_COPYING_FILE_N, {Arg::Int, Arg::Int}},
+        {IDS_LOCAL_COPIES_FAILED, {Arg::Int}},
     };
     return uses;
 }

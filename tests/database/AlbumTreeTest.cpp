@@ -312,6 +312,24 @@ TEST_F(AlbumTreeTest, DeletingAnAlbumDeletesItsSubAlbumsAndTheirPermissions)
     EXPECT_EQ(DB_DeleteAlbum(kAlbumRootGuid), 0);
     EXPECT_EQ(DB_CountAllRows(&s_albums), 2);
     EXPECT_EQ(DB_CountAllRows(&s_links), 2);
+
+    // Several at once: each with what lies below it; empty GUIDs and the root are passed over.
+    Album("U", kAlbumRootGuid);
+    Album("V", "U");
+    ASSERT_EQ(DB_AddAlbumPermit(0, "V", "CONTACT"), 1);
+    EXPECT_EQ(DB_DeleteAlbums({"T", "", kAlbumRootGuid}), 1);
+    // One command, never a wait inside it: on the database thread it runs in place.
+    int deleted = -1;
+    FunctionCmd run([&deleted] {
+        deleted = DB_DeleteAlbums({"U"});
+        return 1;
+    });
+    ASSERT_TRUE(GetDBDispatch()->RunNow(run));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(DB_CountAllRows(&s_albums), 1);
+    EXPECT_EQ(DB_CountAllRows(&s_links), 1);
+    EXPECT_EQ(DB_CountAllRows(&s_permits), 1);
+    EXPECT_EQ(DB_HasAlbumPermit("S", "CONTACT"), 1);
 }
 
 // On the database thread a wait would wait for itself: the functions answer 0

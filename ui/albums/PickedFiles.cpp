@@ -42,10 +42,11 @@ std::vector<std::string> RegisterPickedFiles(const std::vector<std::string>& pat
     return UniqueFileGuids(files);
 }
 
-int AddPickedFilesToAlbum(const std::vector<std::string>& paths, const std::string& albumGuid)
+int AddPickedFilesToAlbum(const std::vector<std::string>& paths, const std::string& albumGuid,
+                          const std::function<bool(std::vector<std::string>& files)>& beforeLinking)
 {
-    const std::vector<std::string> files = RegisterPickedFiles(paths);
-    if (files.empty())
+    std::vector<std::string> files = RegisterPickedFiles(paths);
+    if (files.empty() || (beforeLinking && !beforeLinking(files)))
         return 0;
     return CopyFilesToAlbumAndUpdate(files, albumGuid) ? static_cast<int>(files.size()) : -1;
 }

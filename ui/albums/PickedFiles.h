@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,7 @@
 std::vector<std::string> RegisterPickedFiles(const std::vector<std::string>& paths);
 // The same, then the picked files linked to the album (stamped, contacts
 // told): the number of files linked, or -1 when the album is not one of the
-// member's.
-int AddPickedFilesToAlbum(const std::vector<std::string>& paths, const std::string& albumGuid);
+// member's. A given step before the linking may change the list (local
+// copies); when it answers false nothing is linked.
+int AddPickedFilesToAlbum(const std::vector<std::string>& paths, const std::string& albumGuid,
+                          const std::function<bool(std::vector<std::string>& files)>& beforeLinking = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/TextFormat.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -21,6 +23,17 @@ public:
     {
         const std::lock_guard lock(m_textLock);
         return m_statusText;
+    }
+
+    // A step of the work: its position in the range, and the status text of
+    // the string table's format for the two.
+    void ShowStep(unsigned textId, std::int32_t at, std::int32_t range)
+    {
+        maximum = range;
+        position = at;
+        std::string text;
+        if (LoadFormatString(text, textId, at, range))
+            SetStatusText(text);
     }
 
     std::atomic<std::int32_t> position{0};

@@ -111,8 +111,8 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     bool selected = item->isSelected();
     // The item with the keyboard focus: the current item of a focused tree.
     bool focused = hasFocus() && item == currentItem();
-    if (m_dragHover != nullptr) {
-        selected = item == m_dragHover;
+    if (m_dragHover != nullptr || m_ownerHighlight) {
+        selected = item == DropHighlight();
         focused = true;
     }
     const int flags = GetItemFlags(item);
@@ -153,7 +153,7 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
         if (w > 0) {
             const QRect filled(textRect.left() - 2, textRect.top(), w + 4, textRect.height());
             painter->fillRect(filled, UiTheme::PickTreeItemColor(false, selected, focused, false, disabled));
-            if (focused && m_dragHover == nullptr) {
+            if (focused && m_dragHover == nullptr && !m_ownerHighlight) {
                 QPen dotted(text, 1, Qt::DotLine);
                 painter->setPen(dotted);
                 painter->drawRect(filled.adjusted(0, 0, -1, -1));
@@ -234,6 +234,17 @@ void CVadroTreeCtrl::StopDragTimers()
     m_hoverTimer.stop();
     m_scrollTimer.stop();
     m_dragHover = nullptr;
+    m_dropHighlight = nullptr;
+    m_ownerHighlight = false;
+    viewport()->update();
+}
+
+void CVadroTreeCtrl::SetDropHighlight(QTreeWidgetItem* item)
+{
+    m_ownerHighlight = true;
+    if (item == m_dropHighlight)
+        return;
+    m_dropHighlight = item;
     viewport()->update();
 }
 

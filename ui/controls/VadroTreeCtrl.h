@@ -49,6 +49,12 @@ public:
     bool IsHoverTimerActive() const { return m_hoverTimer.isActive(); }
     bool IsScrollTimerActive() const { return m_scrollTimer.isActive(); }
     QTreeWidgetItem* DragHoverItem() const { return m_dragHover; }
+    // The owner names the drop target it accepts (null: none yet); from then
+    // on until the drag ends that item shows as the target, not the one
+    // under the cursor.
+    void SetDropHighlight(QTreeWidgetItem* item);
+    // The item shown as the drop target; null outside a drag.
+    QTreeWidgetItem* DropHighlight() const { return m_ownerHighlight ? m_dropHighlight : m_dragHover; }
 
 signals:
     void FocusReceived();
@@ -70,6 +76,8 @@ private:
     const std::vector<QPixmap>* m_images = nullptr;
     QTreeWidgetItem* m_hotItem = nullptr;
     QTreeWidgetItem* m_dragHover = nullptr;
+    QTreeWidgetItem* m_dropHighlight = nullptr;
+    bool m_ownerHighlight = false;
     QTreeWidgetItem* m_editItem = nullptr;
     QTimer m_hoverTimer;
     QTimer m_scrollTimer;

@@ -27,6 +27,8 @@ public:
     // is shown.
     virtual void ShowCollection(CBaseCollection* collection, bool switchToThumbnails) = 0;
     virtual void ShowBlankPage() = 0;
+    // Whether the thumbnail view is shown and lists this collection.
+    virtual bool IsShowingCollection(const CBaseCollection* collection) const = 0;
     virtual void SelectAllThumbs() = 0;
     // In the picture viewer the key of the shown picture, in the thumbnail
     // view the keys of the selected items in view order, else none.

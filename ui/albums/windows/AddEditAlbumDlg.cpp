@@ -10,9 +10,11 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/albums/AlbumFileTransfer.h"
+#include "ui/albums/DriveKinds.h"
 #include "ui/albums/PickedFiles.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
@@ -37,8 +39,8 @@ constexpr int kDescriptionLimit = 60;
 CAddEditAlbumDlg::CAddEditAlbumDlg(bool showFiles, QWidget* parent, CLiveOption* settings)
     : CVadroDlg(AlbumTemplate(showFiles ? IDD_ALBUM_EDIT_FILES : IDD_ALBUM_EDIT), parent, IDS_ADD_NEW_ALBUM_BANNER,
                 IDB_ALBUM_BANNER),
-      m_showFiles(showFiles),
-      m_session(settings != nullptr ? *settings : GetUserSettings() != nullptr ? *GetUserSettings() : m_ownSettings),
+      m_settings(settings != nullptr ? *settings : GetUserSettings() != nullptr ? *GetUserSettings() : m_ownSettings),
+      m_showFiles(showFiles), m_session(m_settings),
       m_files(CSelfManagedCollection::Create())
 {
     OnCommandId(IDC_VISIBLE_OFFLINE, [this] { OnVisibility(AlbumVisibility::Offline); });
@@ -158,8 +160,11 @@ void CAddEditAlbumDlg::OnChooseFiles()
     std::vector<std::string> paths;
     for (const QString& path : picked)
         paths.push_back(path.toStdString());
+    std::vector<std::string> picks = RegisterPickedFiles(paths);
+    if (!OfferLocalCopies(picks, m_settings, CDriveKinds(), this))
+        return;
     std::vector<std::string> files = m_session.Files();
-    for (std::string& file : RegisterPickedFiles(paths))
+    for (std::string& file : picks)
         files.push_back(std::move(file));
     m_session.SetFiles(UniqueFileGuids(files));
     RefreshFiles();

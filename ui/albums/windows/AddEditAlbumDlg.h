@@ -43,6 +43,7 @@ private:
     void RefreshFiles();
 
     CLiveOption m_ownSettings; // stands in when there is no session store
+    CLiveOption& m_settings;
     bool m_showFiles;
     CAlbumEditSession m_session;
     std::unique_ptr<CSelfManagedCollection> m_files;

@@ -45,6 +45,7 @@
 #include <QMouseEvent>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -324,11 +325,20 @@ void CAlbumPane::Apply(const CAlbumPaneModel::Outcome& outcome)
         ShowItem(row);
         return;
     }
-    // The shown album's new name or kind: the header follows.
+    // The shown album changed (name, kind, files): while the viewer lists its
+    // files they are read again, else only the header follows.
     const CT_AlbumInfo* const current = GetSelectedAlbumRecord();
-    for (const AlbumTreeItem* item : outcome.changed)
-        if (current && m_commands && m_model.FindOwnItem(current->AlbumGUID.GetValue()) == item)
-            m_commands->ShowAlbumInHeader(*current);
+    if (!current || !m_commands)
+        return;
+    const AlbumTreeItem* const shown = m_model.FindOwnItem(current->AlbumGUID.GetValue());
+    if (std::find(outcome.changed.begin(), outcome.changed.end(), shown) == outcome.changed.end())
+        return;
+    IMainContainerPane* const container = m_commands->MainContainer();
+    QTreeWidgetItem* const row = RowOf(shown);
+    if (row && container && container->IsShowingCollection(m_viewerFiles))
+        ShowItem(row);
+    else
+        m_commands->ShowAlbumInHeader(*current);
 }
 
 void CAlbumPane::Rebuild()
@@ -694,6 +704,7 @@ bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::DragEnter:
         tree.StartAutoScroll();
+        tree.SetDropHighlight(nullptr); // the pane names the target from now on
         static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
         return true;
     case QEvent::DragMove: {
@@ -715,7 +726,6 @@ bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        tree.StopDragTimers();
         QTreeWidgetItem* const row = tree.itemAt(drop->position().toPoint());
         const int effect = drop->mimeData() ? OnDragOver(*drop->mimeData(), row,
                                                          (drop->modifiers() & Qt::ControlModifier) != 0)
@@ -726,6 +736,7 @@ bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
         } else {
             drop->ignore();
         }
+        tree.StopDragTimers();
         return true;
     }
     default:
@@ -765,29 +776,40 @@ int CAlbumPane::OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool con
     const auto dragged = CVadroDragDropCollection::LoadFromDataObject(mime);
     if (!dragged)
         return 0;
-    const AlbumTreeItem* const item = ItemOf(row);
+    int effect = 0;
     switch (dragged->kind) {
     case CVadroDragDropCollection::kOthersFiles:
-        return 1;
+        // Their download lands in "Recent Downloads", wherever they are dropped.
+        row = GroupRow(CAlbumPaneModel::kDownloads);
+        effect = 1;
+        break;
     case CVadroDragDropCollection::kOwnFiles:
-        return DropAlbumOf(row).empty() ? 0 : (control ? 1 : 2);
+        effect = DropAlbumOf(row).empty() ? 0 : (control ? 1 : 2);
+        break;
     case CVadroDragDropCollection::kAlbum: {
         if (dragged->itemKeys.empty())
-            return 0;
+            break;
+        const AlbumTreeItem* const item = ItemOf(row);
         if (item && item->id == CAlbumPaneModel::kGroupRow) {
             const CAlbumPaneModel::Group group = m_model.GroupOf(item);
-            return group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
-                           group == CAlbumPaneModel::kOffline
-                       ? 2
-                       : 0;
+            effect = group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
+                             group == CAlbumPaneModel::kOffline
+                         ? 2
+                         : 0;
+            break;
         }
         const std::string target = DropAlbumOf(row);
         const std::string& album = dragged->itemKeys.front();
-        return !target.empty() && target != album && !IsDescendantAlbum(target, album) ? 2 : 0;
+        effect = !target.empty() && target != album && !IsDescendantAlbum(target, album) ? 2 : 0;
+        break;
     }
     default:
-        return 0;
+        break;
     }
+    // A refused place keeps the last accepted target highlighted.
+    if (effect != 0)
+        Tree().SetDropHighlight(row);
+    return effect;
 }
 
 bool CAlbumPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect)

@@ -95,7 +95,8 @@ public:
     bool RenameRow(QTreeWidgetItem* row, const std::string& name);
 
     // Drops onto a row (null: no row under the point): the effect the drag
-    // may have there (0 none, 1 copy, 2 move) and the drop itself.
+    // may have there (0 none, 1 copy, 2 move), its target highlighted, and
+    // the drop itself.
     int OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool control);
     bool OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect);
 

@@ -21,13 +21,7 @@ void VerifyAlbumFiles(PPL_Thread* self, void* state)
     }
     const int failed = VerifyAlbumFileList(
         *guids, [&] { return progress.cancel.load() != 0; },
-        [&](int position, int range) {
-            progress.maximum = range;
-            progress.position = position;
-            std::string text;
-            if (LoadFormatString(text, IDS_FILES_VERIFIED, position, range))
-                progress.SetStatusText(text);
-        });
+        [&](int position, int range) { progress.ShowStep(IDS_FILES_VERIFIED, position, range); });
     if (failed > 0) {
         progress.maximum = 1;
         progress.position = 1;

@@ -10,12 +10,16 @@
 #include "database/albums/FileAlbumCmds.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/dispatch/DbCall.h"
+#include "database/files/FilePathFunctions.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/AlbumFlags.h"
+#include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
+#include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/NetworkPackages.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumPaneCommands.h"
@@ -53,8 +57,13 @@ public:
     int GetViewMode() const override { return ViewThumbnails; }
     CThumbViewer* GetThumbViewer() override { return nullptr; }
     void SetViewMode(int) override {}
-    void ShowCollection(CBaseCollection* collection, bool) override { shown = collection; }
+    void ShowCollection(CBaseCollection* collection, bool) override
+    {
+        shown = collection;
+        ++shows;
+    }
     void ShowBlankPage() override { ++blank; }
+    bool IsShowingCollection(const CBaseCollection* collection) const override { return collection == shown; }
     void SelectAllThumbs() override {}
     void GetSelectedFileGuids(std::vector<std::string>&) const override {}
     bool AreAllSelectedFiles(bool) const override { return false; }
@@ -64,6 +73,7 @@ public:
     void ForwardKey(int) override {}
 
     CBaseCollection* shown = nullptr;
+    int shows = 0;
     int blank = 0;
 };
 
@@ -250,9 +260,11 @@ TEST_F(AlbumPaneTest, ADropOnTheTreeMovesTheAlbumUnderTheRowBelowThePoint)
     (void)QCoreApplication::sendEvent(tree.viewport(), &over);
     EXPECT_TRUE(over.isAccepted());
     EXPECT_EQ(over.dropAction(), Qt::MoveAction);
+    EXPECT_EQ(tree.DropHighlight(), m_pane.FindAlbumRow(kPublicTop));
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, album.get(), Qt::LeftButton, Qt::NoModifier);
     (void)QCoreApplication::sendEvent(tree.viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(tree.DropHighlight(), nullptr) << "the drag is over";
     EXPECT_EQ(Parent(kOfflineTop), kPublicTop);
     EXPECT_EQ(Kind(kOfflineTop), "0002") << "it took its new tree's kind";
     EXPECT_EQ(m_pane.FindAlbumRow(kOfflineTop)->parent(), m_pane.FindAlbumRow(kPublicTop));
@@ -397,6 +409,54 @@ class AlbumPaneNetworkSelectOffTest : public AlbumPaneNetworkTest {
 protected:
     AlbumPaneNetworkSelectOffTest() { m_networkSelectOff = true; }
 };
+
+TEST_F(AlbumPaneTest, TheShownAlbumIsReadAgainWhenItChangesWhileTheViewerListsIt)
+{
+    TestFileObjectMaker maker;
+    const CurrentInstance<IFileObjectMaker>::Scope makerScope{maker};
+    m_pane.ShowItem(m_pane.FindAlbumRow(kPublicTop));
+    ASSERT_EQ(m_commands.container.shown, m_viewer.get());
+    EXPECT_EQ(m_viewer->GetCount(), 0);
+    const int shows = m_commands.container.shows;
+
+    // A file joins the album as "Add Files..." adds it: the album's change reaches the pane.
+    CT_FileInfo file;
+    std::string pathGuid;
+    ASSERT_TRUE(DB_GetPathGuid("/pictures/", pathGuid));
+    file.FileGUID.SetValue(std::string(32, '6'));
+    file.PathGUID.SetValue(pathGuid);
+    file.Name.SetValue("new.jpg");
+    file.ContentTypeFlag.SetValue("0001");
+    ASSERT_TRUE(DB_AddFileNow(&file, true));
+    ASSERT_TRUE(CopyFilesToAlbumAndUpdate({file.FileGUID.GetValue()}, kPublicTop));
+    Pump();
+    EXPECT_EQ(m_viewer->GetCount(), 1);
+    EXPECT_EQ(m_commands.container.shows, shows + 1);
+
+    // The container shows something else: only the header follows a rename.
+    m_commands.container.shown = nullptr;
+    EXPECT_TRUE(m_pane.RenameRow(m_pane.FindAlbumRow(kPublicTop), "Renamed"));
+    Pump();
+    EXPECT_EQ(m_commands.header, "Renamed");
+    EXPECT_EQ(m_commands.container.shows, shows + 1);
+}
+
+TEST_F(AlbumPaneTest, TheAcceptedDropTargetIsHighlightedAndARefusedPlaceKeepsIt)
+{
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    const std::unique_ptr<QMimeData> album = Dragged(CVadroDragDropCollection::kAlbum, {kSub});
+    QTreeWidgetItem* const offline = m_pane.GroupRow(CAlbumPaneModel::kOffline);
+    EXPECT_EQ(m_pane.OnDragOver(*album, offline, false), 2);
+    EXPECT_EQ(tree.DropHighlight(), offline);
+    EXPECT_EQ(m_pane.OnDragOver(*album, m_pane.FindAlbumRow(kSubSub), false), 0);
+    EXPECT_EQ(tree.DropHighlight(), offline) << "refused below itself: the last target stays";
+
+    const std::unique_ptr<QMimeData> others = Dragged(CVadroDragDropCollection::kOthersFiles, {std::string(32, '5')});
+    EXPECT_EQ(m_pane.OnDragOver(*others, m_pane.FindAlbumRow(kPublicTop), false), 1);
+    EXPECT_EQ(tree.DropHighlight(), m_pane.GroupRow(CAlbumPaneModel::kDownloads)) << "where their download lands";
+    tree.StopDragTimers();
+    EXPECT_EQ(tree.DropHighlight(), nullptr);
+}
 
 } // namespace
 
