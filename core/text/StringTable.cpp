@@ -308,6 +308,9 @@ constexpr StringTableEntry kStringTable[] = {
     // Dates for display
     {IDS_DATE_DISPLAY, "%s %02u  %u  %02u:%02u"},
     {IDS_NO_DATE_SET, "No date set"},
+    {IDS_DAY_DISPLAY, "%s %02u  %u"},
+    {IDS_PICTURE_SIZE, "%u by %u"},
+    {IDS_ADD_NEW_FOLDER, "Add new folder"},
     {IDS_MONTH_JANUARY, "January"},
     {IDS_MONTH_FEBRUARY, "February"},
     {IDS_MONTH_MARCH, "March"},
