@@ -68,8 +68,11 @@ CAlbumFilePickerDlg::CAlbumFilePickerDlg(QWidget* parent, int mediaKind, int inc
 
 CAlbumFilePickerDlg::~CAlbumFilePickerDlg()
 {
-    if (m_list)
+    // The list is a child, destroyed after the renderer it would still ask.
+    if (m_list) {
         m_list->DetachCollection();
+        m_list->AttachRenderer(nullptr);
+    }
 }
 
 QWidget* CAlbumFilePickerDlg::CreateDlgItem(const DlgItemTemplate& item)

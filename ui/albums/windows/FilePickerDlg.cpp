@@ -64,6 +64,9 @@ CFilePickerDlg::CFilePickerDlg(int mediaKindBits, bool multiple, int copyCheck, 
 CFilePickerDlg::~CFilePickerDlg()
 {
     CloseDown();
+    // The list is a child, destroyed after the renderer it would still ask.
+    if (m_list)
+        m_list->AttachRenderer(nullptr);
 }
 
 void CFilePickerDlg::SetDriveKinds(std::shared_ptr<const CDriveKinds> drives)

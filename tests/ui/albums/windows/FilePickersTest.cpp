@@ -65,6 +65,21 @@ protected:
         return fileGuid;
     }
 
+    // A multiple-selection picker with the copy check on, open on the folder
+    // mounted as the mount line says, with both pictures selected.
+    std::unique_ptr<CFilePickerDlg> PickBothOnMount(const std::string& fileSystem, bool removableFlag)
+    {
+        auto dialog = std::make_unique<CFilePickerDlg>(1, true, 1, nullptr, &m_settings);
+        dialog->SetDriveKinds(std::make_shared<CDriveKinds>(
+            "/dev/sdz1 " + m_folder + " " + fileSystem + " rw 0 0\n",
+            [removableFlag](const std::string&) { return removableFlag; }));
+        dialog->SetInitialFolder(m_folder);
+        dialog->InitDialog();
+        EXPECT_TRUE(Shows(*dialog->FileList(), 2));
+        dialog->FileList()->SelectAll();
+        return dialog;
+    }
+
     std::string m_folder;
 };
 
@@ -115,14 +130,8 @@ TEST_F(FilePickersTest, DiskPickerAsksBeforeHandingOnFilesOfARemovableDrive)
 {
     const std::string copies = (m_home.path() / "copies").string();
     m_settings.SetString("CopiesRootDirectory", copies, true);
-    const auto drives = std::make_shared<CDriveKinds>("/dev/sdz1 " + m_folder + " vfat rw 0 0\n",
-                                                      [](const std::string&) { return true; });
-    CFilePickerDlg dialog(1, true, 1, nullptr, &m_settings);
-    dialog.SetDriveKinds(drives);
-    dialog.SetInitialFolder(m_folder);
-    dialog.InitDialog();
-    ASSERT_TRUE(Shows(*dialog.FileList(), 2));
-    dialog.FileList()->SelectAll();
+    const std::unique_ptr<CFilePickerDlg> picker = PickBothOnMount("vfat", true);
+    CFilePickerDlg& dialog = *picker;
 
     // Cancel at the question keeps the dialog open.
     m_view.Script({IDCANCEL});
@@ -149,14 +158,8 @@ TEST_F(FilePickersTest, DiskPickerAsksBeforeHandingOnFilesOfARemovableDrive)
 
 TEST_F(FilePickersTest, DiskPickerNoAnswerHandsOnTheFilesAsTheyAre)
 {
-    const auto drives = std::make_shared<CDriveKinds>("/dev/sr0 " + m_folder + " iso9660 ro 0 0\n",
-                                                      [](const std::string&) { return false; });
-    CFilePickerDlg dialog(1, true, 1, nullptr, &m_settings);
-    dialog.SetDriveKinds(drives);
-    dialog.SetInitialFolder(m_folder);
-    dialog.InitDialog();
-    ASSERT_TRUE(Shows(*dialog.FileList(), 2));
-    dialog.FileList()->SelectAll();
+    const std::unique_ptr<CFilePickerDlg> picker = PickBothOnMount("iso9660", false);
+    CFilePickerDlg& dialog = *picker;
     m_view.Script({IDNO});
     EXPECT_TRUE(dialog.OnCommand(IDOK));
     EXPECT_EQ(dialog.result(), IDOK);
