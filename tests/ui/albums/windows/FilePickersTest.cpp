@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -218,8 +221,11 @@ TEST_F(AlbumFilePickerTest, MediaKindFiltersTheAlbumAndOkHandsBackTheFile)
     EXPECT_FALSE(OkEnabled(dialog));
     dialog.FileList()->SelectById(m_files->FindId(m_guids.at("0001").c_str()));
     EXPECT_TRUE(OkEnabled(dialog));
-    EXPECT_TRUE(dialog.OnCommand(IDOK));
-    EXPECT_EQ(dialog.result(), IDOK);
+    // Enter on the thumbnail ends the dialog as OK does.
+    dialog.setResult(0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.FileList(), &enter);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.result() == IDOK; }));
     EXPECT_EQ(dialog.GetFileGuid(), m_guids.at("0001"));
     EXPECT_EQ(m_files->GetCount(), 0) << "OK empties the picker's collection";
 }
