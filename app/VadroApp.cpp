@@ -50,6 +50,7 @@
 #include "media/plugins/ImagePlugins.h"
 #include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/albums/windows/AlbumFilePickers.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "ui/controls/UiEvents.h"
@@ -413,6 +414,8 @@ void CVadroApp::BuildSessionSteps()
         m_pluginPicturesCurrent.reset();
     });
     const int closeSettings = m_steps.AddStop("CloseUserSettings", [this] {
+        m_albumPickersCurrent.reset();
+        m_albumPickers.reset();
         m_watermarkHostCurrent.reset();
         m_watermarkHost.reset();
         m_prompterCurrent.reset();
@@ -600,6 +603,9 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
     (void)m_globalSettings.GetString("MachineGUID", machineGuid);
     m_watermarkHost = std::make_unique<CWatermarkAlbumHost>(m_userSettings, m_sessionGuid, machineGuid);
     m_watermarkHostCurrent = std::make_unique<CurrentInstance<IWatermarkAlbumHost>::Scope>(*m_watermarkHost);
+    m_albumPickers = std::make_unique<CAlbumFilePickers>(GetLiveCollection(LiveCollectionSlot::PickerFiles),
+                                                         GetWatermarkPickers());
+    m_albumPickersCurrent = std::make_unique<CurrentInstance<IWatermarkPickers>::Scope>(*m_albumPickers);
     m_albumNotifierCurrent = std::make_unique<CurrentInstance<IAlbumContactNotifier>::Scope>(m_albumNotifier);
     m_prompter = std::make_unique<CPrompter>(m_promptView, &m_userSettings);
     m_prompterCurrent = std::make_unique<CurrentInstance<CPrompter>::Scope>(*m_prompter);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class CAlbumFilePickers;
 class CAppWatchedFolderHost;
 class CHelpWindow;
 class CIdleWatcher;
@@ -27,6 +28,7 @@ class IAppPrompt;
 class IAppServices;
 class IInputTimeSource;
 class IMainFrame;
+class IWatermarkPickers;
 class IWatchedFolderHost;
 class SystemPresence;
 
@@ -173,6 +175,9 @@ private:
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
     std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
     std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
+    // The album UI's file pickers behind the watermark dialogs.
+    std::unique_ptr<CAlbumFilePickers> m_albumPickers;
+    std::unique_ptr<CurrentInstance<IWatermarkPickers>::Scope> m_albumPickersCurrent;
     // The album managers' notices to contacts and the session's questions.
     CAlbumContactNotifier m_albumNotifier;
     std::unique_ptr<CurrentInstance<IAlbumContactNotifier>::Scope> m_albumNotifierCurrent;

@@ -253,6 +253,13 @@ inline constexpr unsigned IDS_CHOOSE_FOLDER = 8096;
 // Dates for display
 inline constexpr unsigned IDS_DATE_DISPLAY = 6282;  // month name, day, year, hour, minute
 inline constexpr unsigned IDS_NO_DATE_SET = 6270;
+inline constexpr unsigned IDS_DAY_DISPLAY = 6373;  // month name, day, year
+inline constexpr unsigned IDS_PICTURE_SIZE = 6194;  // width, height
+inline constexpr unsigned IDS_ADD_NEW_FOLDER = 6232;
+inline constexpr unsigned IDS_SELECT_FILES = 14008;
+inline constexpr unsigned IDS_SELECT_FILE = 6198;
+inline constexpr unsigned IDS_SELECT_FILE_FROM_ALBUM = 6293;
+inline constexpr unsigned IDS_COPYING_FILES = 6593;
 inline constexpr unsigned IDS_MONTH_JANUARY = 8181;
 inline constexpr unsigned IDS_MONTH_FEBRUARY = 8180;
 inline constexpr unsigned IDS_MONTH_MARCH = 8184;

@@ -309,6 +309,13 @@ constexpr StringTableEntry kStringTable[] = {
     // Dates for display
     {IDS_DATE_DISPLAY, "%s %02u  %u  %02u:%02u"},
     {IDS_NO_DATE_SET, "No date set"},
+    {IDS_DAY_DISPLAY, "%s %02u  %u"},
+    {IDS_PICTURE_SIZE, "%u by %u"},
+    {IDS_ADD_NEW_FOLDER, "Add new folder"},
+    {IDS_SELECT_FILES, "Select files"},
+    {IDS_SELECT_FILE, "Select file"},
+    {IDS_SELECT_FILE_FROM_ALBUM, "Select file from album"},
+    {IDS_COPYING_FILES, "Copying Files..."},
     {IDS_MONTH_JANUARY, "January"},
     {IDS_MONTH_FEBRUARY, "February"},
     {IDS_MONTH_MARCH, "March"},

@@ -197,21 +197,34 @@ std::string FormatStoredDate(const std::string& storedTimestamp)
     return FormatTm(local, "%a %b %d, %Y - %H:%M");
 }
 
-std::string FormatDateForDisplay(const std::string& storedTimestamp)
+namespace {
+
+// The month's name by number 1 to 12.
+std::string MonthName(int month)
 {
-    if (storedTimestamp.empty())
-        return {};
     static constexpr unsigned kMonthNames[12] = {
         IDS_MONTH_JANUARY, IDS_MONTH_FEBRUARY, IDS_MONTH_MARCH,     IDS_MONTH_APRIL,
         IDS_MONTH_MAY,     IDS_MONTH_JUNE,     IDS_MONTH_JULY,      IDS_MONTH_AUGUST,
         IDS_MONTH_SEPTEMBER, IDS_MONTH_OCTOBER, IDS_MONTH_NOVEMBER, IDS_MONTH_DECEMBER};
-    // Fixed character ranges, read as atoi reads them: the separators and
-    // the seconds are not looked at.
-    const auto number = [&storedTimestamp](std::size_t from, std::size_t count) {
-        return from < storedTimestamp.size() ? std::atoi(storedTimestamp.substr(from, count).c_str()) : 0;
-    };
-    const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
-    const int hour = number(9, 2), minute = number(12, 2);
+    return LoadStringResource(kMonthNames[month - 1]).value_or("");
+}
+
+// A number of a stored time stamp's fixed character range, read as atoi
+// reads it: the separators and the seconds are never looked at.
+int StampNumber(const std::string& stored, std::size_t from, std::size_t count)
+{
+    return from < stored.size() ? std::atoi(stored.substr(from, count).c_str()) : 0;
+}
+
+} // namespace
+
+std::string FormatDateForDisplay(const std::string& storedTimestamp)
+{
+    if (storedTimestamp.empty())
+        return {};
+    const std::string& s = storedTimestamp;
+    const int year = StampNumber(s, 0, 4), month = StampNumber(s, 4, 2), day = StampNumber(s, 6, 2);
+    const int hour = StampNumber(s, 9, 2), minute = StampNumber(s, 12, 2);
     std::string text;
     // The system's calendar conversion refuses these, and so "No date set".
     if (year < 1601 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0
@@ -231,10 +244,31 @@ std::string FormatDateForDisplay(const std::string& storedTimestamp)
         text = LoadStringResource(IDS_NO_DATE_SET).value_or("");
         return text;
     }
-    const std::string monthName = LoadStringResource(kMonthNames[local.tm_mon]).value_or("");
+    const std::string monthName = MonthName(local.tm_mon + 1);
     if (!LoadFormatString(text, IDS_DATE_DISPLAY, monthName.c_str(), static_cast<unsigned>(local.tm_mday),
                           static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_hour),
                           static_cast<unsigned>(local.tm_min)))
+        text.clear();
+    return text;
+}
+
+void FormatDayForDisplay(const std::string& stored, std::string& out)
+{
+    const int year = StampNumber(stored, 0, 4), month = StampNumber(stored, 4, 2), day = StampNumber(stored, 6, 2);
+    // Days are checked against 31 only: a stored 30th of February is shown as it is.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31) {
+        out = LoadStringResource(IDS_NO_DATE_SET).value_or("");
+        return;
+    }
+    if (!LoadFormatString(out, IDS_DAY_DISPLAY, MonthName(month).c_str(), static_cast<unsigned>(day),
+                          static_cast<unsigned>(year)))
+        out.clear();
+}
+
+std::string FormatPictureSize(int width, int height)
+{
+    std::string text;
+    if (!LoadFormatString(text, IDS_PICTURE_SIZE, static_cast<unsigned>(width), static_cast<unsigned>(height)))
         text.clear();
     return text;
 }

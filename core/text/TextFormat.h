@@ -55,6 +55,11 @@ std::string FormatStoredDate(const std::string& storedTimestamp);
 // month's name, two blanks, the year, two blanks, the time); "" for "" and
 // "No date set" when the stamp names no real time.
 std::string FormatDateForDisplay(const std::string& storedTimestamp);
+// A stored date shown as "March 01  2026", without any time-zone change;
+// "No date set" unless year >= 1, month 1-12 and day 1-31.
+void FormatDayForDisplay(const std::string& stored, std::string& out);
+// A picture's size as "640 by 480".
+std::string FormatPictureSize(int width, int height);
 // The current local time as "Sun, Mar 01, 14:05".
 std::string FormatNowShort();
 

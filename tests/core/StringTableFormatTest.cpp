@@ -63,6 +63,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_DURATION_MINUTES, {Arg::Int, Arg::Int}},
         {IDS_DURATION_HOURS, {Arg::Int, Arg::Int, Arg::Int}},
         {IDS_DATE_DISPLAY, {Arg::Text, Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_DAY_DISPLAY, {Arg::Text, Arg::Int, Arg::Int}},
+        {IDS_PICTURE_SIZE, {Arg::Int, Arg::Int}},
         {IDS_MEDIA_PICTURE_LINE, {Arg::Int, Arg::Int}},
         {IDS_MEDIA_VIDEO_LINE, {Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
         {IDS_MEDIA_AUDIO_LINE, {Arg::Text, Arg::Text}},

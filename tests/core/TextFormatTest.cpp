@@ -133,6 +133,32 @@ TEST(TextFormat, DisplayDateShowsTheMonthByNameInLocalTime)
         EXPECT_EQ(FormatDateForDisplay(bad), "No date set") << bad;
 }
 
+TEST(TextFormat, DisplayDayIsTheStoredDayWithoutZoneChange)
+{
+    const ScopedTimeZone zone("TST+5");
+    struct Case {
+        const char* stored;
+        const char* shown;
+    } const cases[] = {
+        {"20260301 01:00:00", "March 01  2026"}, // no shift to the previous local day
+        {"20260230", "February 30  2026"},       // days are checked against 31 only
+        {"00010131", "January 31  1"},
+        {"20261301", "No date set"},
+        {"20260001", "No date set"},
+        {"20260100", "No date set"},
+        {"00000101", "No date set"},
+        {"20260132", "No date set"},
+        {"", "No date set"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        FormatDayForDisplay(c.stored, out);
+        EXPECT_EQ(out, c.shown) << c.stored;
+    }
+    EXPECT_EQ(FormatPictureSize(640, 480), "640 by 480");
+    EXPECT_EQ(FormatPictureSize(0, 0), "0 by 0");
+}
+
 TEST(TextFormat, SizeTextsStepAtOneThousandOfTheSmallerUnit)
 {
     struct Case {

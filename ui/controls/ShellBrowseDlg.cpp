@@ -4,10 +4,10 @@
 #include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/FolderAddDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
 
 #include <QDir>
-#include <QInputDialog>
 #include <QUuid>
 
 namespace {
@@ -28,24 +28,18 @@ int TemplateId()
     return registered ? CShellBrowseDlg::kTemplateId : 0;
 }
 
-bool AskForFolder(QWidget* owner, const QString& parent, QString& created)
-{
-    bool ok = false;
-    const QString name = QInputDialog::getText(owner, QStringLiteral("New Folder"), QStringLiteral("Folder name:"),
-                                               QLineEdit::Normal, QString(), &ok)
-                             .trimmed();
-    if (!ok || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral("..")
-        || name == QStringLiteral("."))
-        return false;
-    created = QDir(parent).filePath(name);
-    return QDir().mkdir(created);
-}
-
 } // namespace
 
 CShellBrowseDlg::CShellBrowseDlg(const QString& startFolder, QWidget* parent, CLiveOption* settings)
     : CVadroDlg(TemplateId(), parent, IDS_CHOOSE_FOLDER, kBannerBitmap), m_settings(settings), m_path(startFolder),
-      m_prompt(&AskForFolder)
+      m_prompt([this](QWidget* owner, const QString& folder, QString& created) {
+          CFolderAddDlg dialog(owner, m_settings);
+          dialog.SetParentFolder(folder);
+          if (dialog.exec() != IDOK)
+              return false;
+          created = dialog.GetCreatedPath();
+          return true;
+      })
 {
     OnCommandId(kNewFolderId, [this] { OnNewFolder(); });
     OnCommandId(IDOK, [this] { OnOk(); });

@@ -16,8 +16,7 @@ class QTreeWidgetItem;
 class CShellBrowseDlg : public CVadroDlg {
 public:
     // Asks for a new folder below `parent`, makes it and answers its path;
-    // false when the member cancels or it cannot be made. The album
-    // subsystem's folder dialog stands behind it; the default asks for a name.
+    // false when the member cancels. The default is the new folder dialog.
     using NewFolderPrompt = std::function<bool(QWidget* owner, const QString& parent, QString& created)>;
 
     // `settings` is the profile's option store (may be null: nothing is remembered).

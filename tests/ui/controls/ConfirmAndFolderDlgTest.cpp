@@ -4,6 +4,7 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/FolderAddDlg.h"
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/StaticLink.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 
 namespace {
 
@@ -136,6 +138,42 @@ TEST_F(ConfirmAndFolderDlgTest, FolderChooserRemembersAndMakesFolders)
     EXPECT_EQ(dialog.GetPath(), base + QStringLiteral("/pictures/made"));
     EXPECT_TRUE(dialog.OnCommand(IDOK));
     EXPECT_FALSE(CShellBrowseDlg::IsFolderWritable(QStringLiteral("/proc")));
+}
+
+TEST_F(ConfirmAndFolderDlgTest, NewFolderDialogMakesTheFolderOrStaysOpen)
+{
+    const QString base = QString::fromStdString(home.path().string());
+    QDir(base).mkpath(QStringLiteral("taken"));
+    CFolderAddDlg dialog(nullptr, &settings);
+    dialog.SetParentFolder(base);
+    dialog.InitDialog();
+    EXPECT_EQ(dialog.GetBannerText(), QStringLiteral("Add new folder"));
+    auto* name = qobject_cast<QLineEdit*>(GetDlgItem(dialog, CFolderAddDlg::kNameId));
+    ASSERT_NE(name, nullptr);
+    QWidget* ok = GetDlgItem(dialog, IDOK);
+    EXPECT_FALSE(ok->isEnabled()); // an empty name cannot be confirmed
+    EXPECT_EQ(name->maxLength(), 260);
+
+    // A folder that is there already, or one in a missing folder, keeps the dialog open.
+    for (const char* refused : {"taken", "missing/child"}) {
+        name->setText(QString::fromLatin1(refused));
+        EXPECT_TRUE(ok->isEnabled());
+        dialog.setResult(0);
+        EXPECT_TRUE(dialog.OnCommand(IDOK));
+        EXPECT_EQ(dialog.result(), 0) << refused;
+        EXPECT_TRUE(dialog.GetCreatedPath().isEmpty());
+    }
+    name->clear();
+    EXPECT_FALSE(ok->isEnabled());
+
+    name->setText(QStringLiteral("Holiday 2026"));
+    EXPECT_TRUE(dialog.OnCommand(IDOK));
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.GetCreatedPath(), base + QStringLiteral("/Holiday 2026"));
+    EXPECT_TRUE(QDir(base + QStringLiteral("/Holiday 2026")).exists());
+    std::string last;
+    ASSERT_TRUE(settings.GetStdString(CShellBrowseDlg::kLastFolderOption, last));
+    EXPECT_EQ(last, (base + QStringLiteral("/Holiday 2026")).toStdString());
 }
 
 } // namespace
