@@ -259,7 +259,6 @@ inline constexpr unsigned IDS_ADD_NEW_FOLDER = 6232;
 inline constexpr unsigned IDS_SELECT_FILES = 14008;
 inline constexpr unsigned IDS_SELECT_FILE = 6198;
 inline constexpr unsigned IDS_SELECT_FILE_FROM_ALBUM = 6293;
-inline constexpr unsigned IDS_COPYING_FILES = 6593;
 inline constexpr unsigned IDS_MONTH_JANUARY = 8181;
 inline constexpr unsigned IDS_MONTH_FEBRUARY = 8180;
 inline constexpr unsigned IDS_MONTH_MARCH = 8184;

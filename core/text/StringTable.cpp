@@ -315,7 +315,6 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SELECT_FILES, "Select files"},
     {IDS_SELECT_FILE, "Select file"},
     {IDS_SELECT_FILE_FROM_ALBUM, "Select file from album"},
-    {IDS_COPYING_FILES, "Copying Files..."},
     {IDS_MONTH_JANUARY, "January"},
     {IDS_MONTH_FEBRUARY, "February"},
     {IDS_MONTH_MARCH, "March"},

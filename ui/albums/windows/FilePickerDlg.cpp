@@ -16,7 +16,7 @@
 #include "imaging/windows/ThumbStyles.h"
 #include "ui/albums/DriveKinds.h"
 #include "ui/albums/FolderFiles.h"
-#include "ui/albums/windows/RemovableCopy.h"
+#include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellTreeCtrl.h"
 
@@ -159,7 +159,7 @@ void CFilePickerDlg::OnOk()
     if (m_copyCheck != 0 && m_settings) {
         if (!m_drives)
             m_drives = std::make_shared<CDriveKinds>();
-        if (!ConfirmRemovableCopy(m_result, *m_settings, *m_drives, this))
+        if (!OfferLocalCopies(m_result, *m_settings, *m_drives, this))
             return;
     }
     CloseDown();
