@@ -1,0 +1,448 @@
+#include "core/crypto/Crypto.h"
+#include "core/runtime/CurrentInstance.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageDecoder.h"
+#include "imaging/LiveImageEncoder.h"
+#include "platform/image/Bitmap32.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/DispatchFixture.h"
+#include "transfers/hosted/HostedMediaPreparer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
+
+using namespace tulk::test;
+
+namespace {
+
+constexpr char kPath[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+constexpr char kDate[] = "20240102 03:04:05";
+
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+constexpr Rgb kGreen{40, 160, 40};
+// The strip's right copy is a pixel narrower.
+constexpr int kRightStrip = 11;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The thumbnail views' generated art, as the program's resources.
+bool LoadArt(int resource, Bitmap32& bitmap)
+{
+    int width = 0;
+    int height = 0;
+    auto decoded = CLiveImageDecoder().DecodeFileToBitmap(
+        std::string(BuildPath("THUMB_ART")) + "/" + std::to_string(resource) + ".png", width, height);
+    if (!decoded)
+        return false;
+    bitmap = *decoded;
+    return true;
+}
+
+bool Near(const std::uint8_t* pixel, Rgb colour, int tolerance = 40)
+{
+    return std::abs(pixel[2] - colour.r) <= tolerance && std::abs(pixel[1] - colour.g) <= tolerance
+           && std::abs(pixel[0] - colour.b) <= tolerance;
+}
+
+Rgb ColourOf(const std::uint8_t* pixel)
+{
+    return {pixel[2], pixel[1], pixel[0]};
+}
+
+void Offer(UploadCapacity& capacity, int variant, int width, int height)
+{
+    capacity.offered[static_cast<std::size_t>(variant)] = 1;
+    switch (variant) {
+    case HV_IT: capacity.imageThumbWidth = width; capacity.imageThumbHeight = height; break;
+    case HV_IS: capacity.imageSmallPreviewWidth = width; capacity.imageSmallPreviewHeight = height; break;
+    case HV_IL: capacity.imageLargePreviewWidth = width; capacity.imageLargePreviewHeight = height; break;
+    case HV_VT: capacity.videoThumbWidth = width; capacity.videoThumbHeight = height; break;
+    case HV_VF: capacity.videoMultiFrameWidth = width; capacity.videoMultiFrameHeight = height; break;
+    case HV_VC: capacity.videoClipBitrate = width; capacity.videoClipMaxRunningTime = height; break;
+    case HV_AT: capacity.audioThumbWidth = width; capacity.audioThumbHeight = height; break;
+    case HV_AC: capacity.audioClipBitrate = width; capacity.audioClipMaxRunningTime = height; break;
+    default: break;
+    }
+}
+
+// A profile with a local folder, the media file cache and an image cache for
+// the stored thumbnails; files are flat green JPEGs made here.
+class HostedMediaPreparerTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        DispatchFixture::SetUp();
+        m_temp = m_home.path() / "tmp";
+        std::filesystem::create_directories(m_temp);
+        ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
+        MediaFileCache_SetRoot((m_home.path() / "PCache").string());
+        ASSERT_TRUE(MediaFileCache_CreateFolders());
+        CT_LocalPaths path;
+        path.PathGUID.SetValue(kPath);
+        path.PathName.SetValue(m_home.path().string() + "/");
+        ASSERT_EQ(DB_AddRecord(&path), 1);
+    }
+    void TearDown() override
+    {
+        MediaFileCache_SetRoot("");
+        ::unsetenv("TMPDIR");
+        DispatchFixture::TearDown();
+    }
+
+    // A picture file of the size and its record; returns the GUID.
+    std::string AddFile(const std::string& name, const std::string& contentType, int width, int height,
+                        int rotation = 0)
+    {
+        Bitmap32 bitmap;
+        EXPECT_TRUE(bitmap.Create(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = bitmap.Pixel(x, y);
+                p[0] = kGreen.b;
+                p[1] = kGreen.g;
+                p[2] = kGreen.r;
+            }
+        std::size_t length = 0;
+        const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 95);
+        std::ofstream(m_home.path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
+        const std::string number = std::to_string(++m_files);
+        const std::string guid = std::string(32 - number.size(), 'F') + number;
+        CT_FileInfo info;
+        info.FileGUID.SetValue(guid);
+        info.Name.SetValue(name);
+        info.PathGUID.SetValue(kPath);
+        info.Date.SetValue(kDate);
+        info.ContentTypeFlag.SetValue(contentType);
+        info.Rotation.SetValue(rotation);
+        info.ResX.SetValue(width);
+        info.ResY.SetValue(height);
+        CT_LocalFiles local;
+        local.PathGUID.SetValue(kPath);
+        local.Filename.SetValue(name);
+        local.FileGUID.SetValue(guid);
+        EXPECT_EQ(DB_AddRecord(&info), 1);
+        EXPECT_EQ(DB_AddRecord(&local), 1);
+        return guid;
+    }
+
+    static void SetDate(const std::string& guid, const std::string& date)
+    {
+        CT_FileInfo info;
+        ASSERT_TRUE(DB_GetFileInfo(guid, &info));
+        info.Date.SetValue(date);
+        ASSERT_EQ(DB_UpdateRecordByFirstColumn(&info), 1);
+    }
+
+    static HostedUploadFileEntry Entry(const std::string& guid)
+    {
+        HostedUploadFileEntry entry;
+        entry[kEntryFileGuid] = guid;
+        return entry;
+    }
+
+    static Bitmap32 Decoded(const std::string& path)
+    {
+        int width = 0;
+        int height = 0;
+        auto bitmap = CLiveImageDecoder().DecodeFileToBitmap(path, width, height);
+        return bitmap ? *bitmap : Bitmap32();
+    }
+
+    std::filesystem::path m_temp;
+    int m_files = 0;
+    CLiveImageCache m_imageCache;
+    CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
+    HostedMediaPreparer m_preparer{LoadArt};
+};
+
+TEST(HostedProfileChoice, TakesTheLargestProfileThatFitsAndTheSmallestWhenNoneDoes)
+{
+    const struct {
+        int bitrate;
+        int video;
+        int audio;
+    } cases[] = {
+        {0, 0, 0},
+        {20000, 0, 0},
+        {30000, 0, 0},
+        {100000, 0, 3},
+        {154000, 0, 3},
+        {348000, 1, 3},
+        {505000, 2, 3},
+        {746000, 3, 3},
+        {1073741823, 3, 4},
+        {std::numeric_limits<int>::max(), 4, 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChooseVideoProfile(c.bitrate), c.video) << c.bitrate;
+        EXPECT_EQ(ChooseAudioProfile(c.bitrate), c.audio) << c.bitrate;
+    }
+}
+
+TEST(HostedCapacity, ServerNumbersOutsideTheBoundsCountAsNotOffered)
+{
+    const struct {
+        int variant;
+        int first;
+        int second;
+        bool offered;
+    } cases[] = {
+        {HV_IT, 96, 96, true},      {HV_IS, 8192, 8192, true},   {HV_IL, 8193, 600, false},
+        {HV_VT, 0, 96, false},      {HV_VF, 320, -1, false},     {HV_AT, -96, 96, false},
+        {HV_VC, 300000, 3600000, true}, {HV_VC, 300000, 3600001, false}, {HV_AC, 0, 30000, false},
+        {HV_AC, 128000, 0, false},
+    };
+    for (const auto& c : cases) {
+        UploadCapacity capacity;
+        Offer(capacity, c.variant, c.first, c.second);
+        EXPECT_EQ(IsHostedVariantOffered(capacity, c.variant), c.offered) << c.variant << " " << c.first << " " << c.second;
+        capacity.offered[static_cast<std::size_t>(c.variant)] = 0;
+        EXPECT_FALSE(IsHostedVariantOffered(capacity, c.variant));
+    }
+}
+
+TEST_F(HostedMediaPreparerTest, MetadataDescribesPicturesVideosAndSounds)
+{
+    CT_FileInfo picture;
+    picture.ContentTypeFlag.SetValue("0001");
+    picture.ResX.SetValue(640);
+    picture.ResY.SetValue(480);
+    EXPECT_EQ(MakeMetadataText(&picture), "Info=\"640 by 480\"");
+    CT_FileInfo sound;
+    sound.ContentTypeFlag.SetValue("0002");
+    sound.MediaBitrate.SetValue(128000);
+    sound.MediaDuration.SetValue(180000);
+    EXPECT_EQ(MakeMetadataText(&sound), "Info=\"128 kbps - 3:00\"");
+    CT_FileInfo video;
+    video.ContentTypeFlag.SetValue("0003");
+    video.ResX.SetValue(640);
+    video.ResY.SetValue(480);
+    video.MediaBitrate.SetValue(348000);
+    video.MediaDuration.SetValue(61000);
+    EXPECT_EQ(MakeMetadataText(&video), "Info=\"640 by 480 - @ 348 kbps - 1:01\"");
+    CT_FileInfo other;
+    other.ContentTypeFlag.SetValue("0000");
+    EXPECT_EQ(MakeMetadataText(&other), "Info=\"\"");
+    EXPECT_EQ(MakeMetadataText(nullptr), "");
+}
+
+TEST_F(HostedMediaPreparerTest, PicturesAreStoredUnderTheirKeysWithDigestDescriptors)
+{
+    const std::string guid = AddFile("turned.jpg", "0001", 640, 480, 90);
+    UploadCapacity capacity;
+    Offer(capacity, HV_IT, 96, 96);
+    Offer(capacity, HV_IS, 320, 320);
+    Offer(capacity, HV_IL, 600, 600);
+    // A stored thumbnail is there, but a turned picture never uses it.
+    CT_FileGUIDToThumbnail thumb;
+    thumb.FileGUID.SetValue(guid);
+    thumb.ThumbUpdateDate.SetValue(kDate);
+    const std::string storedBytes = ReadFile((m_home.path() / "turned.jpg").string());
+    ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&thumb, storedBytes.data(), static_cast<int>(storedBytes.size())));
+
+    HostedUploadFileEntry entry = Entry(guid);
+    ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
+    EXPECT_EQ(entry[kEntryContentType], "0001");
+    const struct {
+        int variant;
+        const char* key;
+        int width;
+        int height;
+    } expected[] = {
+        {HV_IT, "0009600096090", 72, 96},
+        {HV_IS, "0032000320090", 240, 320},
+        {HV_IL, "0060000600090", 450, 600},
+    };
+    for (const auto& e : expected) {
+        const auto v = static_cast<std::size_t>(e.variant);
+        const std::string key = e.key + std::string(32, '0');
+        std::string cached;
+        ASSERT_EQ(MediaFileCache_FindCachedFile(guid, kDate, key, cached), 1) << key;
+        EXPECT_EQ(entry[kEntryPath + v], cached);
+        std::string digest;
+        const std::string text = guid + kDate + key;
+        ASSERT_TRUE(ComputeMD5Hex(text.data(), text.size(), digest));
+        EXPECT_EQ(entry[kEntryDescriptor + v], digest);
+        const Bitmap32 bitmap = Decoded(cached);
+        EXPECT_EQ(bitmap.Width(), e.width) << key;
+        EXPECT_EQ(bitmap.Height(), e.height) << key;
+        EXPECT_TRUE(entry[kEntryItemId + v].empty());
+    }
+    for (std::size_t v = HV_VT; v < kHostedVariantCount; ++v)
+        EXPECT_TRUE(entry[kEntryPath + v].empty() && entry[kEntryDescriptor + v].empty()) << v;
+}
+
+TEST_F(HostedMediaPreparerTest, StoredThumbnailServesOnlyAnUnturnedThumbnailOfNinetySixSquare)
+{
+    const std::string guid = AddFile("flat.jpg", "0001", 640, 480);
+    // A stored thumbnail whose bytes differ from any decoding of the file.
+    Bitmap32 marker;
+    ASSERT_TRUE(marker.Create(96, 72));
+    std::size_t length = 0;
+    const MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(marker, length, 50);
+    const std::string stored(reinterpret_cast<const char*>(bytes.get()), length);
+    CT_FileGUIDToThumbnail thumb;
+    thumb.FileGUID.SetValue(guid);
+    thumb.ThumbUpdateDate.SetValue(kDate);
+    ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&thumb, stored.data(), static_cast<int>(stored.size())));
+
+    for (const int height : {96, 95}) {
+        UploadCapacity capacity;
+        Offer(capacity, HV_IT, 96, height);
+        HostedUploadFileEntry entry = Entry(guid);
+        ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
+        EXPECT_EQ(ReadFile(entry[kEntryPath]) == stored, height == 96) << height;
+    }
+}
+
+TEST_F(HostedMediaPreparerTest, SecondRunDecodesNothingAndANewDateMakesNewEntries)
+{
+    const std::string guid = AddFile("again.jpg", "0001", 800, 600);
+    UploadCapacity capacity;
+    Offer(capacity, HV_IT, 100, 100);
+    Offer(capacity, HV_IS, 320, 240);
+    Offer(capacity, HV_IL, 640, 480);
+    HostedUploadFileEntry first = Entry(guid);
+    ASSERT_EQ(m_preparer.PrepareFile(first, capacity), 0);
+
+    // With the source gone only the cache can serve the second run.
+    std::filesystem::remove(m_home.path() / "again.jpg");
+    HostedUploadFileEntry second = Entry(guid);
+    ASSERT_EQ(m_preparer.PrepareFile(second, capacity), 0);
+    EXPECT_EQ(second, first);
+
+    SetDate(guid, "20250102 03:04:05");
+    HostedUploadFileEntry changed = Entry(guid);
+    EXPECT_EQ(m_preparer.PrepareFile(changed, capacity), 3);
+}
+
+TEST_F(HostedMediaPreparerTest, FilesWithoutRecordOrMediaTypeAndVariantsNotOffered)
+{
+    UploadCapacity capacity;
+    Offer(capacity, HV_IT, 96, 96);
+    Offer(capacity, HV_IS, 9000, 240); // beyond the bounds: not offered
+    HostedUploadFileEntry missing = Entry("0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(m_preparer.PrepareFile(missing, capacity), 3);
+    for (const char* type : {"0000", ""}) {
+        HostedUploadFileEntry entry = Entry(AddFile(std::string("other") + type + ".jpg", type, 64, 64));
+        EXPECT_EQ(m_preparer.PrepareFile(entry, capacity), 0) << type;
+        EXPECT_EQ(entry, Entry(entry[kEntryFileGuid])) << type;
+    }
+    HostedUploadFileEntry picture = Entry(AddFile("small.jpg", "0001", 64, 64));
+    ASSERT_EQ(m_preparer.PrepareFile(picture, capacity), 0);
+    EXPECT_FALSE(picture[kEntryPath + HV_IT].empty());
+    EXPECT_TRUE(picture[kEntryPath + HV_IS].empty());
+}
+
+TEST_F(HostedMediaPreparerTest, OptionalClipIsSkippedAndRequiredVariantsFailTheFile)
+{
+    // A "video" and a "sound" whose pictures decode but which no transcoder
+    // can turn into clips here.
+    UploadCapacity capacity;
+    Offer(capacity, HV_VT, 96, 96);
+    Offer(capacity, HV_VF, 320, 240);
+    Offer(capacity, HV_VC, 348000, 30000);
+    Offer(capacity, HV_AT, 96, 96);
+    Offer(capacity, HV_AC, 128000, 30000);
+    HostedUploadFileEntry video = Entry(AddFile("movie.jpg", "0003", 320, 240));
+    ASSERT_EQ(m_preparer.PrepareFile(video, capacity), 0);
+    EXPECT_EQ(video[kEntryContentType], "0003");
+    EXPECT_FALSE(video[kEntryPath + HV_VT].empty());
+    EXPECT_FALSE(video[kEntryPath + HV_VF].empty());
+    EXPECT_TRUE(video[kEntryPath + HV_VC].empty() && video[kEntryDescriptor + HV_VC].empty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp)); // the clip's temporary file is gone
+
+    HostedUploadFileEntry sound = Entry(AddFile("song.jpg", "0002", 320, 240));
+    EXPECT_EQ(m_preparer.PrepareFile(sound, capacity), 3);
+
+    // Without the film strip's art the required video thumbnail fails.
+    const HostedMediaPreparer noArt{BitmapResourceLoader()};
+    HostedUploadFileEntry other = Entry(AddFile("movie2.jpg", "0003", 320, 240));
+    EXPECT_EQ(noArt.PrepareFile(other, capacity), 3);
+}
+
+TEST_F(HostedMediaPreparerTest, FilmStripEdgesRepeatDownATallPicture)
+{
+    Bitmap32 art;
+    ASSERT_TRUE(LoadArt(HostedMediaPreparer::kFilmStripResource, art));
+    ASSERT_EQ(art.Width(), 12);
+    ASSERT_EQ(art.Height(), 192);
+    for (const int height : {120, 400}) {
+        const std::string guid = AddFile("strip" + std::to_string(height) + ".jpg", "0003", 160, height);
+        UploadCapacity capacity;
+        Offer(capacity, HV_VT, 160, height);
+        HostedUploadFileEntry entry = Entry(guid);
+        ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
+        std::string key;
+        MediaFileCache_MakeImageKey(key, 160, height, 0, HostedMediaPreparer::kFilmStripId);
+        std::string cached;
+        ASSERT_EQ(MediaFileCache_FindCachedFile(guid, kDate, key, cached), 1);
+        EXPECT_EQ(entry[kEntryPath + HV_VT], cached);
+        const Bitmap32 thumb = Decoded(cached);
+        ASSERT_EQ(thumb.Width(), 160);
+        ASSERT_EQ(thumb.Height(), height);
+        const int w = thumb.Width();
+        for (int y = 1; y < height - 1; y += 7) {
+            const int row = y % art.Height();
+            // Hole or edge: the strip's own pixel, left 12 columns wide, right 11.
+            for (const int x : {1, 5, 10})
+                EXPECT_TRUE(Near(thumb.Pixel(x, y), ColourOf(art.Pixel(x, row)))) << x << "," << y;
+            for (const int x : {1, 5, 9})
+                EXPECT_TRUE(Near(thumb.Pixel(w - kRightStrip + x, y), ColourOf(art.Pixel(x * 12 / 11, row))))
+                    << w - kRightStrip + x << "," << y;
+            EXPECT_TRUE(Near(thumb.Pixel(14, y), kGreen)) << y;
+            EXPECT_TRUE(Near(thumb.Pixel(w - 14, y), kGreen)) << y;
+        }
+    }
+}
+
+TEST_F(HostedMediaPreparerTest, MusicBadgeIsScaledIntoTheBottomRightCorner)
+{
+    const std::string guid = AddFile("song.jpg", "0002", 120, 90);
+    UploadCapacity capacity;
+    Offer(capacity, HV_AT, 120, 90);
+    HostedUploadFileEntry entry = Entry(guid);
+    // The clip is not offered: the thumbnail alone decides.
+    ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
+    const Bitmap32 thumb = Decoded(entry[kEntryPath + HV_AT]);
+    ASSERT_EQ(thumb.Width(), 120);
+    ASSERT_EQ(thumb.Height(), 90);
+    Bitmap32 badge;
+    ASSERT_TRUE(LoadArt(HostedMediaPreparer::kMusicBadgeResource, badge));
+    ASSERT_EQ(badge.Width(), 18);
+    // The 18 x 18 badge fills (100, 70)-(120, 90): each of its pixels shows
+    // 20/18 as large.
+    for (const auto& [bx, by] : {std::pair{0, 0}, std::pair{5, 6}, std::pair{4, 10}, std::pair{8, 13}, std::pair{17, 17}}) {
+        const int x = 100 + (bx * 20 + 10) / 18;
+        const int y = 70 + (by * 20 + 10) / 18;
+        EXPECT_TRUE(Near(thumb.Pixel(x, y), ColourOf(badge.Pixel(bx, by)))) << bx << "," << by;
+    }
+    EXPECT_TRUE(Near(thumb.Pixel(97, 67), kGreen));
+    EXPECT_TRUE(Near(thumb.Pixel(97, 88), kGreen));
+    EXPECT_TRUE(Near(thumb.Pixel(118, 67), kGreen));
+}
+
+} // namespace
