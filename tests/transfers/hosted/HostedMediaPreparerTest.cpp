@@ -10,8 +10,7 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageEncoder.h"
 #include "platform/image/Bitmap32.h"
-#include "tests/support/BuildPaths.h"
-#include "tests/support/DispatchFixture.h"
+#include "tests/transfers/hosted/HostedPrepFixture.h"
 #include "transfers/hosted/HostedMediaPreparer.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +28,6 @@ using namespace tulk::test;
 
 namespace {
 
-constexpr char kPath[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
-constexpr char kDate[] = "20240102 03:04:05";
-
 struct Rgb {
     int r;
     int g;
@@ -45,19 +41,6 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The thumbnail views' generated art, as the program's resources.
-bool LoadArt(int resource, Bitmap32& bitmap)
-{
-    int width = 0;
-    int height = 0;
-    auto decoded = CLiveImageDecoder().DecodeFileToBitmap(
-        std::string(BuildPath("THUMB_ART")) + "/" + std::to_string(resource) + ".png", width, height);
-    if (!decoded)
-        return false;
-    bitmap = *decoded;
-    return true;
 }
 
 bool Near(const std::uint8_t* pixel, Rgb colour, int tolerance = 40)
@@ -87,30 +70,10 @@ void Offer(UploadCapacity& capacity, int variant, int width, int height)
     }
 }
 
-// A profile with a local folder, the media file cache and an image cache for
-// the stored thumbnails; files are flat green JPEGs made here.
-class HostedMediaPreparerTest : public DispatchFixture {
+// Files are flat green JPEGs made here; an image cache holds the stored
+// thumbnails.
+class HostedMediaPreparerTest : public HostedPrepFixture {
 protected:
-    void SetUp() override
-    {
-        DispatchFixture::SetUp();
-        m_temp = m_home.path() / "tmp";
-        std::filesystem::create_directories(m_temp);
-        ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
-        MediaFileCache_SetRoot((m_home.path() / "PCache").string());
-        ASSERT_TRUE(MediaFileCache_CreateFolders());
-        CT_LocalPaths path;
-        path.PathGUID.SetValue(kPath);
-        path.PathName.SetValue(m_home.path().string() + "/");
-        ASSERT_EQ(DB_AddRecord(&path), 1);
-    }
-    void TearDown() override
-    {
-        MediaFileCache_SetRoot("");
-        ::unsetenv("TMPDIR");
-        DispatchFixture::TearDown();
-    }
-
     // A picture file of the size and its record; returns the GUID.
     std::string AddFile(const std::string& name, const std::string& contentType, int width, int height,
                         int rotation = 0)
@@ -128,24 +91,7 @@ protected:
         const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 95);
         std::ofstream(m_home.path() / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
-        const std::string number = std::to_string(++m_files);
-        const std::string guid = std::string(32 - number.size(), 'F') + number;
-        CT_FileInfo info;
-        info.FileGUID.SetValue(guid);
-        info.Name.SetValue(name);
-        info.PathGUID.SetValue(kPath);
-        info.Date.SetValue(kDate);
-        info.ContentTypeFlag.SetValue(contentType);
-        info.Rotation.SetValue(rotation);
-        info.ResX.SetValue(width);
-        info.ResY.SetValue(height);
-        CT_LocalFiles local;
-        local.PathGUID.SetValue(kPath);
-        local.Filename.SetValue(name);
-        local.FileGUID.SetValue(guid);
-        EXPECT_EQ(DB_AddRecord(&info), 1);
-        EXPECT_EQ(DB_AddRecord(&local), 1);
-        return guid;
+        return AddFileRecord(name, contentType, rotation);
     }
 
     static void SetDate(const std::string& guid, const std::string& date)
@@ -156,13 +102,6 @@ protected:
         ASSERT_EQ(DB_UpdateRecordByFirstColumn(&info), 1);
     }
 
-    static HostedUploadFileEntry Entry(const std::string& guid)
-    {
-        HostedUploadFileEntry entry;
-        entry[kEntryFileGuid] = guid;
-        return entry;
-    }
-
     static Bitmap32 Decoded(const std::string& path)
     {
         int width = 0;
@@ -171,11 +110,8 @@ protected:
         return bitmap ? *bitmap : Bitmap32();
     }
 
-    std::filesystem::path m_temp;
-    int m_files = 0;
     CLiveImageCache m_imageCache;
     CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
-    HostedMediaPreparer m_preparer{LoadArt};
 };
 
 TEST(HostedProfileChoice, TakesTheLargestProfileThatFitsAndTheSmallestWhenNoneDoes)
@@ -263,7 +199,7 @@ TEST_F(HostedMediaPreparerTest, PicturesAreStoredUnderTheirKeysWithDigestDescrip
     const std::string storedBytes = ReadFile((m_home.path() / "turned.jpg").string());
     ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&thumb, storedBytes.data(), static_cast<int>(storedBytes.size())));
 
-    HostedUploadFileEntry entry = Entry(guid);
+    HostedUploadFileEntry entry = HostedEntry(guid);
     ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
     EXPECT_EQ(entry[kEntryContentType], "0001");
     const struct {
@@ -312,7 +248,7 @@ TEST_F(HostedMediaPreparerTest, StoredThumbnailServesOnlyAnUnturnedThumbnailOfNi
     for (const int height : {96, 95}) {
         UploadCapacity capacity;
         Offer(capacity, HV_IT, 96, height);
-        HostedUploadFileEntry entry = Entry(guid);
+        HostedUploadFileEntry entry = HostedEntry(guid);
         ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
         EXPECT_EQ(ReadFile(entry[kEntryPath]) == stored, height == 96) << height;
     }
@@ -325,17 +261,17 @@ TEST_F(HostedMediaPreparerTest, SecondRunDecodesNothingAndANewDateMakesNewEntrie
     Offer(capacity, HV_IT, 100, 100);
     Offer(capacity, HV_IS, 320, 240);
     Offer(capacity, HV_IL, 640, 480);
-    HostedUploadFileEntry first = Entry(guid);
+    HostedUploadFileEntry first = HostedEntry(guid);
     ASSERT_EQ(m_preparer.PrepareFile(first, capacity), 0);
 
     // With the source gone only the cache can serve the second run.
     std::filesystem::remove(m_home.path() / "again.jpg");
-    HostedUploadFileEntry second = Entry(guid);
+    HostedUploadFileEntry second = HostedEntry(guid);
     ASSERT_EQ(m_preparer.PrepareFile(second, capacity), 0);
     EXPECT_EQ(second, first);
 
     SetDate(guid, "20250102 03:04:05");
-    HostedUploadFileEntry changed = Entry(guid);
+    HostedUploadFileEntry changed = HostedEntry(guid);
     EXPECT_EQ(m_preparer.PrepareFile(changed, capacity), 3);
 }
 
@@ -344,14 +280,14 @@ TEST_F(HostedMediaPreparerTest, FilesWithoutRecordOrMediaTypeAndVariantsNotOffer
     UploadCapacity capacity;
     Offer(capacity, HV_IT, 96, 96);
     Offer(capacity, HV_IS, 9000, 240); // beyond the bounds: not offered
-    HostedUploadFileEntry missing = Entry("0123456789ABCDEF0123456789ABCDEF");
+    HostedUploadFileEntry missing = HostedEntry("0123456789ABCDEF0123456789ABCDEF");
     EXPECT_EQ(m_preparer.PrepareFile(missing, capacity), 3);
     for (const char* type : {"0000", ""}) {
-        HostedUploadFileEntry entry = Entry(AddFile(std::string("other") + type + ".jpg", type, 64, 64));
+        HostedUploadFileEntry entry = HostedEntry(AddFile(std::string("other") + type + ".jpg", type, 64, 64));
         EXPECT_EQ(m_preparer.PrepareFile(entry, capacity), 0) << type;
-        EXPECT_EQ(entry, Entry(entry[kEntryFileGuid])) << type;
+        EXPECT_EQ(entry, HostedEntry(entry[kEntryFileGuid])) << type;
     }
-    HostedUploadFileEntry picture = Entry(AddFile("small.jpg", "0001", 64, 64));
+    HostedUploadFileEntry picture = HostedEntry(AddFile("small.jpg", "0001", 64, 64));
     ASSERT_EQ(m_preparer.PrepareFile(picture, capacity), 0);
     EXPECT_FALSE(picture[kEntryPath + HV_IT].empty());
     EXPECT_TRUE(picture[kEntryPath + HV_IS].empty());
@@ -367,7 +303,7 @@ TEST_F(HostedMediaPreparerTest, OptionalClipIsSkippedAndRequiredVariantsFailTheF
     Offer(capacity, HV_VC, 348000, 30000);
     Offer(capacity, HV_AT, 96, 96);
     Offer(capacity, HV_AC, 128000, 30000);
-    HostedUploadFileEntry video = Entry(AddFile("movie.jpg", "0003", 320, 240));
+    HostedUploadFileEntry video = HostedEntry(AddFile("movie.jpg", "0003", 320, 240));
     ASSERT_EQ(m_preparer.PrepareFile(video, capacity), 0);
     EXPECT_EQ(video[kEntryContentType], "0003");
     EXPECT_FALSE(video[kEntryPath + HV_VT].empty());
@@ -375,26 +311,26 @@ TEST_F(HostedMediaPreparerTest, OptionalClipIsSkippedAndRequiredVariantsFailTheF
     EXPECT_TRUE(video[kEntryPath + HV_VC].empty() && video[kEntryDescriptor + HV_VC].empty());
     EXPECT_TRUE(std::filesystem::is_empty(m_temp)); // the clip's temporary file is gone
 
-    HostedUploadFileEntry sound = Entry(AddFile("song.jpg", "0002", 320, 240));
+    HostedUploadFileEntry sound = HostedEntry(AddFile("song.jpg", "0002", 320, 240));
     EXPECT_EQ(m_preparer.PrepareFile(sound, capacity), 3);
 
     // Without the film strip's art the required video thumbnail fails.
     const HostedMediaPreparer noArt{BitmapResourceLoader()};
-    HostedUploadFileEntry other = Entry(AddFile("movie2.jpg", "0003", 320, 240));
+    HostedUploadFileEntry other = HostedEntry(AddFile("movie2.jpg", "0003", 320, 240));
     EXPECT_EQ(noArt.PrepareFile(other, capacity), 3);
 }
 
 TEST_F(HostedMediaPreparerTest, FilmStripEdgesRepeatDownATallPicture)
 {
     Bitmap32 art;
-    ASSERT_TRUE(LoadArt(HostedMediaPreparer::kFilmStripResource, art));
+    ASSERT_TRUE(LoadHostedArt(HostedMediaPreparer::kFilmStripResource, art));
     ASSERT_EQ(art.Width(), 12);
     ASSERT_EQ(art.Height(), 192);
     for (const int height : {120, 400}) {
         const std::string guid = AddFile("strip" + std::to_string(height) + ".jpg", "0003", 160, height);
         UploadCapacity capacity;
         Offer(capacity, HV_VT, 160, height);
-        HostedUploadFileEntry entry = Entry(guid);
+        HostedUploadFileEntry entry = HostedEntry(guid);
         ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
         std::string key;
         MediaFileCache_MakeImageKey(key, 160, height, 0, HostedMediaPreparer::kFilmStripId);
@@ -424,14 +360,14 @@ TEST_F(HostedMediaPreparerTest, MusicBadgeIsScaledIntoTheBottomRightCorner)
     const std::string guid = AddFile("song.jpg", "0002", 120, 90);
     UploadCapacity capacity;
     Offer(capacity, HV_AT, 120, 90);
-    HostedUploadFileEntry entry = Entry(guid);
+    HostedUploadFileEntry entry = HostedEntry(guid);
     // The clip is not offered: the thumbnail alone decides.
     ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
     const Bitmap32 thumb = Decoded(entry[kEntryPath + HV_AT]);
     ASSERT_EQ(thumb.Width(), 120);
     ASSERT_EQ(thumb.Height(), 90);
     Bitmap32 badge;
-    ASSERT_TRUE(LoadArt(HostedMediaPreparer::kMusicBadgeResource, badge));
+    ASSERT_TRUE(LoadHostedArt(HostedMediaPreparer::kMusicBadgeResource, badge));
     ASSERT_EQ(badge.Width(), 18);
     // The 18 x 18 badge fills (100, 70)-(120, 90): each of its pixels shows
     // 20/18 as large.

@@ -1,20 +1,11 @@
-#include "database/dispatch/DBFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "core/runtime/CurrentInstance.h"
-#include "imaging/LiveImageDecoder.h"
 #include "imaging/PluginPictureService.h"
-#include "media/graphs/MediaTranscoderProxy.h"
-#include "media/plugins/ComPluginManager.h"
-#include "media/plugins/PluginContract.h"
-#include "platform/Registry.h"
-#include "platform/com/ComActivation.h"
-#include "platform/image/Bitmap32.h"
-#include "tests/support/BuildPaths.h"
-#include "tests/support/DispatchFixture.h"
 #include "tests/support/MediaFixtures.h"
-#include "tests/support/ModuleRegistration.h"
+#include "tests/support/MediaModules.h"
 #include "tests/support/TempHome.h"
+#include "tests/transfers/hosted/HostedPrepFixture.h"
 #include "transfers/hosted/HostedMediaPreparer.h"
 
 #include <gtest/gtest.h>
@@ -25,43 +16,20 @@
 #include <string>
 #include <tuple>
 
-using namespace platform;
 using namespace tulk::test;
 
 namespace {
 
-constexpr char kPath[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
-constexpr char kDate[] = "20240102 03:04:05";
-
-// The thumbnail views' generated art, as the program's resources.
-bool LoadArt(int resource, Bitmap32& bitmap)
-{
-    int width = 0;
-    int height = 0;
-    auto decoded = CLiveImageDecoder().DecodeFileToBitmap(
-        std::string(BuildPath("THUMB_ART")) + "/" + std::to_string(resource) + ".png", width, height);
-    if (!decoded)
-        return false;
-    bitmap = *decoded;
-    return true;
-}
-
 // A profile whose files are a 2-second movie and sound made with FFmpeg, the
 // filters, the media plug-in and the transcoder registered as an installer
 // does.
-class HostedClipPreparationTest : public DispatchFixture {
+class HostedClipPreparationTest : public HostedPrepFixture {
 protected:
     static void SetUpTestSuite()
     {
         s_home = std::make_unique<TempHome>();
-        RegistryReset();
-        const std::string modules = BuildPath("APP_MODULES");
-        for (const char* module : {"/Sonoforge.so", "/Spindle.so", "/Zepa/zepaenc.so", "/Cinebridge.so", "/Tessera.so"})
-            ASSERT_TRUE(RegisterModule(BuildPath("REGSVR"), modules + module)) << module;
-        ASSERT_EQ(std::system(("'" + std::string(BuildPath("QORVMT")) + "' RegServer").c_str()), 0);
-        RegistryReset();
-        InstallMediaTranscoderActivator();
-        ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), S_OK);
+        std::string failure;
+        ASSERT_TRUE(InstallMediaModules(failure)) << failure;
         s_pictures = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(s_pictureService);
         s_clips = s_home->path() / "clips";
         std::filesystem::create_directories(s_clips);
@@ -75,57 +43,15 @@ protected:
     static void TearDownTestSuite()
     {
         s_pictures.reset();
-        DestroyComPluginManager();
-        SetLocalServerActivator({});
-        RegistryReset();
+        RemoveMediaModules();
         s_home.reset();
-    }
-
-    void SetUp() override
-    {
-        DispatchFixture::SetUp();
-        m_temp = m_home.path() / "tmp";
-        std::filesystem::create_directories(m_temp);
-        ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
-        MediaFileCache_SetRoot((m_home.path() / "PCache").string());
-        ASSERT_TRUE(MediaFileCache_CreateFolders());
-        CT_LocalPaths path;
-        path.PathGUID.SetValue(kPath);
-        path.PathName.SetValue(m_home.path().string() + "/");
-        ASSERT_EQ(DB_AddRecord(&path), 1);
-    }
-    void TearDown() override
-    {
-        MediaFileCache_SetRoot("");
-        ::unsetenv("TMPDIR");
-        DispatchFixture::TearDown();
     }
 
     // A copy of a clip and its record; returns the GUID.
     std::string AddFile(const std::string& clip, const std::string& contentType)
     {
         std::filesystem::copy_file(s_clips / clip, m_home.path() / clip);
-        const std::string guid = std::string(31, 'F') + std::to_string(++m_files);
-        CT_FileInfo info;
-        info.FileGUID.SetValue(guid);
-        info.Name.SetValue(clip);
-        info.PathGUID.SetValue(kPath);
-        info.Date.SetValue(kDate);
-        info.ContentTypeFlag.SetValue(contentType);
-        CT_LocalFiles local;
-        local.PathGUID.SetValue(kPath);
-        local.Filename.SetValue(clip);
-        local.FileGUID.SetValue(guid);
-        EXPECT_EQ(DB_AddRecord(&info), 1);
-        EXPECT_EQ(DB_AddRecord(&local), 1);
-        return guid;
-    }
-
-    static HostedUploadFileEntry Entry(const std::string& guid)
-    {
-        HostedUploadFileEntry entry;
-        entry[kEntryFileGuid] = guid;
-        return entry;
+        return AddFileRecord(clip, contentType);
     }
 
     static std::unique_ptr<TempHome> s_home;
@@ -133,9 +59,6 @@ protected:
     // Pictures of video and sound files come from the media plug-in.
     static PluginPictureService s_pictureService;
     static std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> s_pictures;
-    std::filesystem::path m_temp;
-    int m_files = 0;
-    HostedMediaPreparer m_preparer{LoadArt};
 };
 
 std::unique_ptr<TempHome> HostedClipPreparationTest::s_home;
@@ -160,9 +83,9 @@ TEST_F(HostedClipPreparationTest, ClipsAreCutToTheRunningTimeAndServedFromTheCac
     const std::string movie = AddFile("movie.mp4", "0003");
     const std::string sound = AddFile("sound.m4a", "0002");
 
-    HostedUploadFileEntry movieEntry = Entry(movie);
+    HostedUploadFileEntry movieEntry = HostedEntry(movie);
     ASSERT_EQ(m_preparer.PrepareFile(movieEntry, capacity), 0);
-    HostedUploadFileEntry soundEntry = Entry(sound);
+    HostedUploadFileEntry soundEntry = HostedEntry(sound);
     ASSERT_EQ(m_preparer.PrepareFile(soundEntry, capacity), 0);
     EXPECT_TRUE(std::filesystem::is_empty(m_temp)); // the transcoder's outputs went into the cache
 
@@ -188,7 +111,7 @@ TEST_F(HostedClipPreparationTest, ClipsAreCutToTheRunningTimeAndServedFromTheCac
     // a bit; cut to 32 bits it would be 270 microseconds) keeps the whole sound.
     UploadCapacity longer = capacity;
     longer.audioClipMaxRunningTime = 429497;
-    HostedUploadFileEntry whole = Entry(sound);
+    HostedUploadFileEntry whole = HostedEntry(sound);
     ASSERT_EQ(m_preparer.PrepareFile(whole, longer), 0);
     ASSERT_NE(whole[kEntryPath + HV_AC], soundEntry[kEntryPath + HV_AC]);
     const auto wholeStreams = ProbeMedia(whole[kEntryPath + HV_AC]);
@@ -199,10 +122,10 @@ TEST_F(HostedClipPreparationTest, ClipsAreCutToTheRunningTimeAndServedFromTheCac
     // is decoded or transcoded again.
     std::filesystem::remove(m_home.path() / "movie.mp4");
     std::filesystem::remove(m_home.path() / "sound.m4a");
-    HostedUploadFileEntry movieAgain = Entry(movie);
+    HostedUploadFileEntry movieAgain = HostedEntry(movie);
     ASSERT_EQ(m_preparer.PrepareFile(movieAgain, capacity), 0);
     EXPECT_EQ(movieAgain, movieEntry);
-    HostedUploadFileEntry soundAgain = Entry(sound);
+    HostedUploadFileEntry soundAgain = HostedEntry(sound);
     ASSERT_EQ(m_preparer.PrepareFile(soundAgain, capacity), 0);
     EXPECT_EQ(soundAgain, soundEntry);
 }
