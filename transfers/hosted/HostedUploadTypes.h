@@ -1,8 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace csm {
+class GetUploadCapacityResponse;
+}
 
 // The derived files a hosted upload may send for each media file, in index
 // order: picture thumbnail, small and large preview; video thumbnail,
@@ -69,3 +74,10 @@ bool HostedVariantSize(const UploadCapacity& capacity, int variant, int& width, 
 bool HostedVariantClip(const UploadCapacity& capacity, int variant, int& bitrate, int& maxRunningTimeMs);
 // The server offers the variant and its numbers are within bounds.
 bool IsHostedVariantOffered(const UploadCapacity& capacity, int variant);
+
+// Fills the capacity from the server's answer (zeroed first): the album
+// numbers, each preview size and clip limit present, and the flag of each
+// variant the answer offers. 0 when the answer offers every required variant
+// within bounds (the large preview and the video clip may be missing), else 1,
+// also for an answer without its picture capacity.
+int ReadUploadCapacity(const csm::GetUploadCapacityResponse& answer, UploadCapacity& capacity);

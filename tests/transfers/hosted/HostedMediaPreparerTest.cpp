@@ -54,22 +54,6 @@ Rgb ColourOf(const std::uint8_t* pixel)
     return {pixel[2], pixel[1], pixel[0]};
 }
 
-void Offer(UploadCapacity& capacity, int variant, int width, int height)
-{
-    capacity.offered[static_cast<std::size_t>(variant)] = 1;
-    switch (variant) {
-    case HV_IT: capacity.imageThumbWidth = width; capacity.imageThumbHeight = height; break;
-    case HV_IS: capacity.imageSmallPreviewWidth = width; capacity.imageSmallPreviewHeight = height; break;
-    case HV_IL: capacity.imageLargePreviewWidth = width; capacity.imageLargePreviewHeight = height; break;
-    case HV_VT: capacity.videoThumbWidth = width; capacity.videoThumbHeight = height; break;
-    case HV_VF: capacity.videoMultiFrameWidth = width; capacity.videoMultiFrameHeight = height; break;
-    case HV_VC: capacity.videoClipBitrate = width; capacity.videoClipMaxRunningTime = height; break;
-    case HV_AT: capacity.audioThumbWidth = width; capacity.audioThumbHeight = height; break;
-    case HV_AC: capacity.audioClipBitrate = width; capacity.audioClipMaxRunningTime = height; break;
-    default: break;
-    }
-}
-
 // Files are flat green JPEGs made here; an image cache holds the stored
 // thumbnails.
 class HostedMediaPreparerTest : public HostedPrepFixture {
@@ -138,28 +122,6 @@ TEST(HostedProfileChoice, TakesTheLargestProfileThatFitsAndTheSmallestWhenNoneDo
     }
 }
 
-TEST(HostedCapacity, ServerNumbersOutsideTheBoundsCountAsNotOffered)
-{
-    const struct {
-        int variant;
-        int first;
-        int second;
-        bool offered;
-    } cases[] = {
-        {HV_IT, 96, 96, true},      {HV_IS, 8192, 8192, true},   {HV_IL, 8193, 600, false},
-        {HV_VT, 0, 96, false},      {HV_VF, 320, -1, false},     {HV_AT, -96, 96, false},
-        {HV_VC, 300000, 3600000, true}, {HV_VC, 300000, 3600001, false}, {HV_AC, 0, 30000, false},
-        {HV_AC, 128000, 0, false},
-    };
-    for (const auto& c : cases) {
-        UploadCapacity capacity;
-        Offer(capacity, c.variant, c.first, c.second);
-        EXPECT_EQ(IsHostedVariantOffered(capacity, c.variant), c.offered) << c.variant << " " << c.first << " " << c.second;
-        capacity.offered[static_cast<std::size_t>(c.variant)] = 0;
-        EXPECT_FALSE(IsHostedVariantOffered(capacity, c.variant));
-    }
-}
-
 TEST_F(HostedMediaPreparerTest, MetadataDescribesPicturesVideosAndSounds)
 {
     CT_FileInfo picture;
@@ -189,9 +151,9 @@ TEST_F(HostedMediaPreparerTest, PicturesAreStoredUnderTheirKeysWithDigestDescrip
 {
     const std::string guid = AddFile("turned.jpg", "0001", 640, 480, 90);
     UploadCapacity capacity;
-    Offer(capacity, HV_IT, 96, 96);
-    Offer(capacity, HV_IS, 320, 320);
-    Offer(capacity, HV_IL, 600, 600);
+    OfferVariant(capacity, HV_IT, 96, 96);
+    OfferVariant(capacity, HV_IS, 320, 320);
+    OfferVariant(capacity, HV_IL, 600, 600);
     // A stored thumbnail is there, but a turned picture never uses it.
     CT_FileGUIDToThumbnail thumb;
     thumb.FileGUID.SetValue(guid);
@@ -247,7 +209,7 @@ TEST_F(HostedMediaPreparerTest, StoredThumbnailServesOnlyAnUnturnedThumbnailOfNi
 
     for (const int height : {96, 95}) {
         UploadCapacity capacity;
-        Offer(capacity, HV_IT, 96, height);
+        OfferVariant(capacity, HV_IT, 96, height);
         HostedUploadFileEntry entry = HostedEntry(guid);
         ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
         EXPECT_EQ(ReadFile(entry[kEntryPath]) == stored, height == 96) << height;
@@ -258,9 +220,9 @@ TEST_F(HostedMediaPreparerTest, SecondRunDecodesNothingAndANewDateMakesNewEntrie
 {
     const std::string guid = AddFile("again.jpg", "0001", 800, 600);
     UploadCapacity capacity;
-    Offer(capacity, HV_IT, 100, 100);
-    Offer(capacity, HV_IS, 320, 240);
-    Offer(capacity, HV_IL, 640, 480);
+    OfferVariant(capacity, HV_IT, 100, 100);
+    OfferVariant(capacity, HV_IS, 320, 240);
+    OfferVariant(capacity, HV_IL, 640, 480);
     HostedUploadFileEntry first = HostedEntry(guid);
     ASSERT_EQ(m_preparer.PrepareFile(first, capacity), 0);
 
@@ -278,8 +240,8 @@ TEST_F(HostedMediaPreparerTest, SecondRunDecodesNothingAndANewDateMakesNewEntrie
 TEST_F(HostedMediaPreparerTest, FilesWithoutRecordOrMediaTypeAndVariantsNotOffered)
 {
     UploadCapacity capacity;
-    Offer(capacity, HV_IT, 96, 96);
-    Offer(capacity, HV_IS, 9000, 240); // beyond the bounds: not offered
+    OfferVariant(capacity, HV_IT, 96, 96);
+    OfferVariant(capacity, HV_IS, 9000, 240); // beyond the bounds: not offered
     HostedUploadFileEntry missing = HostedEntry("0123456789ABCDEF0123456789ABCDEF");
     EXPECT_EQ(m_preparer.PrepareFile(missing, capacity), 3);
     for (const char* type : {"0000", ""}) {
@@ -298,11 +260,11 @@ TEST_F(HostedMediaPreparerTest, OptionalClipIsSkippedAndRequiredVariantsFailTheF
     // A "video" and a "sound" whose pictures decode but which no transcoder
     // can turn into clips here.
     UploadCapacity capacity;
-    Offer(capacity, HV_VT, 96, 96);
-    Offer(capacity, HV_VF, 320, 240);
-    Offer(capacity, HV_VC, 348000, 30000);
-    Offer(capacity, HV_AT, 96, 96);
-    Offer(capacity, HV_AC, 128000, 30000);
+    OfferVariant(capacity, HV_VT, 96, 96);
+    OfferVariant(capacity, HV_VF, 320, 240);
+    OfferVariant(capacity, HV_VC, 348000, 30000);
+    OfferVariant(capacity, HV_AT, 96, 96);
+    OfferVariant(capacity, HV_AC, 128000, 30000);
     HostedUploadFileEntry video = HostedEntry(AddFile("movie.jpg", "0003", 320, 240));
     ASSERT_EQ(m_preparer.PrepareFile(video, capacity), 0);
     EXPECT_EQ(video[kEntryContentType], "0003");
@@ -329,7 +291,7 @@ TEST_F(HostedMediaPreparerTest, FilmStripEdgesRepeatDownATallPicture)
     for (const int height : {120, 400}) {
         const std::string guid = AddFile("strip" + std::to_string(height) + ".jpg", "0003", 160, height);
         UploadCapacity capacity;
-        Offer(capacity, HV_VT, 160, height);
+        OfferVariant(capacity, HV_VT, 160, height);
         HostedUploadFileEntry entry = HostedEntry(guid);
         ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);
         std::string key;
@@ -359,7 +321,7 @@ TEST_F(HostedMediaPreparerTest, MusicBadgeIsScaledIntoTheBottomRightCorner)
 {
     const std::string guid = AddFile("song.jpg", "0002", 120, 90);
     UploadCapacity capacity;
-    Offer(capacity, HV_AT, 120, 90);
+    OfferVariant(capacity, HV_AT, 120, 90);
     HostedUploadFileEntry entry = HostedEntry(guid);
     // The clip is not offered: the thumbnail alone decides.
     ASSERT_EQ(m_preparer.PrepareFile(entry, capacity), 0);

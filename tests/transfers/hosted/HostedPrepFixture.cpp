@@ -35,6 +35,22 @@ HostedUploadFileEntry HostedEntry(const std::string& fileGuid)
     return entry;
 }
 
+void OfferVariant(UploadCapacity& capacity, int variant, int width, int height)
+{
+    capacity.offered[static_cast<std::size_t>(variant)] = 1;
+    switch (variant) {
+    case HV_IT: capacity.imageThumbWidth = width; capacity.imageThumbHeight = height; break;
+    case HV_IS: capacity.imageSmallPreviewWidth = width; capacity.imageSmallPreviewHeight = height; break;
+    case HV_IL: capacity.imageLargePreviewWidth = width; capacity.imageLargePreviewHeight = height; break;
+    case HV_VT: capacity.videoThumbWidth = width; capacity.videoThumbHeight = height; break;
+    case HV_VF: capacity.videoMultiFrameWidth = width; capacity.videoMultiFrameHeight = height; break;
+    case HV_VC: capacity.videoClipBitrate = width; capacity.videoClipMaxRunningTime = height; break;
+    case HV_AT: capacity.audioThumbWidth = width; capacity.audioThumbHeight = height; break;
+    case HV_AC: capacity.audioClipBitrate = width; capacity.audioClipMaxRunningTime = height; break;
+    default: break;
+    }
+}
+
 void HostedPrepFixture::SetUp()
 {
     DispatchFixture::SetUp();

@@ -13,6 +13,9 @@ namespace tulk::test {
 // The thumbnail views' generated art, as the program's resources.
 bool LoadHostedArt(int resource, Bitmap32& bitmap);
 
+// Offers the variant with its size (or clip bitrate and running time).
+void OfferVariant(UploadCapacity& capacity, int variant, int first, int second);
+
 // A file entry of an upload with only its file GUID.
 HostedUploadFileEntry HostedEntry(const std::string& fileGuid);
 
