@@ -1,0 +1,313 @@
+#include "core/crypto/Crypto.h"
+#include "core/live/CacheStringToPtr.h"
+#include "core/runtime/CurrentInstance.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/inbox/InvitationFrontEnd.h"
+#include "database/people/PeopleFunctions.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageEncoder.h"
+#include "netcore/VadroNetCore.h"
+#include "netcore/directory/CurlHandlePool.h"
+#include "netcore/directory/EndpointTable.h"
+#include "platform/image/Bitmap32.h"
+#include "tests/netcore/NetCoreFixture.h"
+#include "tests/support/DirectoryReplies.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/transfers/hosted/HostedPrepFixture.h"
+#include "transfers/hosted/HostedUploadSession.h"
+#include "transfers/hosted/IHostedUploadHost.h"
+#include "transfers/hosted/IHostedUploadSessionProgressCallback.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+constexpr char kBatch[] = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
+constexpr char kBatchDate[] = "20240301 10:11:12";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The states in the order reported, each step once however often repeated.
+class RecordingCallback : public IHostedUploadSessionProgressCallback {
+public:
+    void OnProgress(int state, int, int, double) override
+    {
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+        if (cancelAt != 0 && state == cancelAt)
+            cancelled = true;
+    }
+    void OnMessage(const std::string& text) override { messages.push_back(text); }
+    bool IsCancelled() override { return cancelled; }
+
+    std::vector<int> states;
+    std::vector<std::string> messages;
+    // The member presses Cancel once this state is reported.
+    int cancelAt = 0;
+    bool cancelled = false;
+};
+
+class RecordingHost : public IHostedUploadHost {
+public:
+    std::string DisplayFileName(const std::string& fileName) override { return "shown " + fileName; }
+    void InviteUploadFailed(const std::string& batchGuid, const std::string& status) override
+    {
+        failures.emplace_back(batchGuid, status);
+    }
+    std::vector<std::pair<std::string, std::string>> failures;
+};
+
+// A profile with pictures, an invitation batch with two invitees, the
+// loopback server's hosted answers and a core that reaches it.
+class HostedUploadSessionTest : public HostedPrepFixture {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<LoopbackServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        HostedPrepFixture::SetUp();
+        ASSERT_TRUE(s_server && s_server->IsRunning()) << "the loopback server did not start";
+        for (const char* command : {"directory endpoints", "fault none", "put_reply", "put_delay 0", "clear",
+                                    "hosted_reset"})
+            ASSERT_EQ(s_server->Command(command), "ok") << command;
+        GetEndpointTable().Clear();
+        auto handler = MakeRefCounted<NullEventHandler>();
+        auto database = MakeRefCounted<NullDatabase>();
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
+        VadroNetCore& core = *GetVadroNetCore();
+        core.SetProperty("Version", "2.0.0.1");
+        core.SetProperty("CertificatePath", s_server->CaPath());
+        core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
+        ASSERT_EQ(s_server->Command("directory plain"), "ok");
+        const auto replies = MakeRefCounted<DirectoryReplies>();
+        ASSERT_EQ(core.FetchNetworkDirectory(replies.get()), VNC_OK);
+        ASSERT_TRUE(replies->WaitForCount(1));
+        ASSERT_EQ(replies->Results().front(), VNC_OK);
+
+        CT_InviteBatch batch;
+        batch.BatchGUID.SetValue(kBatch);
+        batch.BatchDate.SetValue(kBatchDate);
+        batch.BatchStatus.SetValue("1001");
+        ASSERT_EQ(DB_AddRecord(&batch), 1);
+        for (const char* guid : {"11111111111111111111111111111111", "22222222222222222222222222222222"}) {
+            CT_InviteRecord invite;
+            invite.BatchGUID.SetValue(kBatch);
+            invite.InviteGUID.SetValue(guid);
+            invite.InviteStatus_Sent.SetValue(1);
+            ASSERT_EQ(DB_AddRecord(&invite), 1);
+        }
+    }
+
+    void TearDown() override
+    {
+        (void)VadroNetCore::Shutdown();
+        HostedPrepFixture::TearDown();
+    }
+
+    // A flat JPEG picture file and its record; returns the GUID.
+    std::string AddPicture(const std::string& name, int width, int height, int rotation = 0)
+    {
+        Bitmap32 bitmap;
+        EXPECT_TRUE(bitmap.Create(width, height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = bitmap.Pixel(x, y);
+                p[0] = static_cast<std::uint8_t>(x);
+                p[1] = static_cast<std::uint8_t>(y);
+                p[2] = 90;
+            }
+        std::size_t length = 0;
+        const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 95);
+        std::ofstream(m_home.path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
+        const std::string guid = AddFileRecord(name, "0001", rotation);
+        CT_FileInfo info;
+        EXPECT_TRUE(DB_GetFileInfo(guid, &info));
+        info.ResX.SetValue(width);
+        info.ResY.SetValue(height);
+        EXPECT_EQ(DB_UpdateRecordByFirstColumn(&info), 1);
+        return guid;
+    }
+
+    HostedUploadRequest Request() const
+    {
+        HostedUploadRequest request;
+        request.recipients = {{0, "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC", "c1"}, {1, "ann@example.org", "c2"}};
+        request.personalMessage = "our trip";
+        request.inviteCoupon = kBatch;
+        request.inviteType = "0001";
+        request.albumGuid = "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD";
+        request.albumName = "Trip";
+        request.mediaCount = 3;
+        return request;
+    }
+
+    int Run(const std::vector<std::string>& files, std::vector<HostedUploadFileEntry>* entries = nullptr)
+    {
+        HostedUploadSession session(files, Request(), &m_callback, &m_host, LoadHostedArt);
+        const int result = session.Run();
+        if (entries != nullptr)
+            *entries = session.Entries();
+        return result;
+    }
+
+    // The recorded requests of one element (POST) or method (PUT), in order.
+    std::vector<int> Requests(const std::string& field, const std::string& value) const
+    {
+        std::vector<int> found;
+        const int count = std::stoi(s_server->Command("count"));
+        for (int i = 0; i < count; ++i)
+            if (s_server->Recorded(i, field) == value)
+                found.push_back(i);
+        return found;
+    }
+
+    void ExpectBatchFailed(const std::string& status)
+    {
+        CT_InviteBatch batch;
+        ASSERT_EQ(DB_GetBatchInvite(kBatch, &batch), 1);
+        EXPECT_EQ(batch.BatchStatus.GetValue(), status);
+        CCacheGroupGuidToListPtr invites;
+        ASSERT_EQ(DB_FetchContainedInvites(kBatch, &invites), 1);
+        ASSERT_EQ(invites.Map().GetCount(), 2u);
+        for (const auto& [key, value] : invites.Map()) {
+            const auto* invite = static_cast<const CT_InviteRecord*>(value);
+            EXPECT_EQ(invite->InviteStatus_Sent.GetValue(), -98) << key;
+            EXPECT_EQ(invite->InviteStatus_ActivityDate.GetValue(), kBatchDate) << key;
+        }
+        EXPECT_EQ(m_host.failures, (std::vector<std::pair<std::string, std::string>>{{kBatch, status}}));
+    }
+
+    static std::unique_ptr<LoopbackServer> s_server;
+    CLiveImageCache m_imageCache;
+    CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
+    RecordingCallback m_callback;
+    RecordingHost m_host;
+};
+
+std::unique_ptr<LoopbackServer> HostedUploadSessionTest::s_server;
+
+TEST_F(HostedUploadSessionTest, PutsAreTheRequiredItemsWithTheCacheBytesAndTheInvitationDescribesEveryFile)
+{
+    const std::string first = AddPicture("a.jpg", 640, 480);
+    const std::string turned = AddPicture("b.jpg", 400, 300, 90);
+    ASSERT_EQ(s_server->Command("hosted_required IS0 IT1 IL1 IT7"), "ok");
+    std::vector<HostedUploadFileEntry> entries;
+    ASSERT_EQ(Run({first, turned}, &entries), 0);
+    EXPECT_EQ(m_callback.states, (std::vector<int>{1, 2, 3, 4, 5, 6, 8}));
+    EXPECT_TRUE(m_host.failures.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp)) << "the session's folder is gone";
+
+    EXPECT_EQ(s_server->Recorded(Requests("element", "UploadInquiryRequest").at(0), "ids"),
+              "IT0 IS0 IL0 IT1 IS1 IL1");
+    // Only what the server asked for and knows: IT7 names no file.
+    const std::map<std::string, std::string> wanted{
+        {"IS0", entries[0][kEntryPath + HV_IS]}, {"IT1", entries[1][kEntryPath + HV_IT]},
+        {"IL1", entries[1][kEntryPath + HV_IL]}};
+    const std::vector<int> puts = Requests("method", "PUT");
+    ASSERT_EQ(puts.size(), wanted.size());
+    for (const int put : puts) {
+        const std::string item = s_server->Recorded(put, "header:x-vadro-item-token");
+        ASSERT_EQ(wanted.count(item), 1u) << item;
+        EXPECT_EQ(s_server->Recorded(put, "header:x-vadro-session-token"), "TICKET-1");
+        const std::string bytes = ReadFile(wanted.at(item));
+        ASSERT_FALSE(bytes.empty()) << item;
+        std::string digest;
+        ASSERT_TRUE(ComputeMD5Hex(bytes.data(), bytes.size(), digest));
+        EXPECT_EQ(s_server->Recorded(put, "digest"), digest) << item;
+        EXPECT_EQ(s_server->Recorded(put, "length"), std::to_string(bytes.size())) << item;
+    }
+    EXPECT_EQ(s_server->Recorded(Requests("element", "UploadSessionEnd").at(0), "completion"), "0000");
+
+    const std::string document = s_server->Recorded(Requests("element", "InviteUpload").at(0), "document");
+    for (const std::string& part :
+         {std::string("<PeerGUID>CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC</PeerGUID>"), std::string("<Email>ann@example.org</Email>"),
+          std::string("<Name>shown a.jpg</Name>"), std::string("<MediaType>0001</MediaType>"),
+          std::string(R"(Info="640 by 480")"), std::string("<Token>IS0</Token>"),
+          std::string("<Token>IT1</Token>"), std::string("<Token>IL1</Token>"),
+          "<PreviewDescriptor>" + entries[0][kEntryDescriptor + HV_IT] + "</PreviewDescriptor>"})
+        EXPECT_NE(document.find(part), std::string::npos) << part << "\n" << document;
+    for (const char* absent : {"<Token>IT0</Token>", "<Token>IT7</Token>", "<Token>IL0</Token>"})
+        EXPECT_EQ(document.find(absent), std::string::npos) << absent;
+}
+
+TEST_F(HostedUploadSessionTest, CapacityWithoutVideoFailsAndMarksTheBatch)
+{
+    const std::string picture = AddPicture("a.jpg", 64, 48);
+    ASSERT_EQ(s_server->Command("hosted_capacity no_video"), "ok");
+    EXPECT_EQ(Run({picture}), 1);
+    EXPECT_EQ(m_callback.states, (std::vector<int>{1, 10}));
+    EXPECT_TRUE(Requests("element", "UploadSessionEnd").empty()) << "no session was opened";
+    ExpectBatchFailed("1003");
+}
+
+TEST_F(HostedUploadSessionTest, CapacityWithoutOptionalVariantsUploadsWithoutThem)
+{
+    const std::string picture = AddPicture("a.jpg", 64, 48);
+    ASSERT_EQ(s_server->Command("hosted_capacity no_il_vc"), "ok");
+    std::vector<HostedUploadFileEntry> entries;
+    ASSERT_EQ(Run({picture}, &entries), 0);
+    EXPECT_TRUE(entries[0][kEntryPath + HV_IL].empty());
+    EXPECT_EQ(s_server->Recorded(Requests("element", "UploadInquiryRequest").at(0), "ids"), "IT0 IS0");
+    EXPECT_EQ(Requests("method", "PUT").size(), 2u);
+}
+
+TEST_F(HostedUploadSessionTest, EndRefusedAfterEveryItemIsAFailure)
+{
+    const std::string picture = AddPicture("a.jpg", 64, 48);
+    ASSERT_EQ(s_server->Command("hosted_end_fail on"), "ok");
+    EXPECT_EQ(Run({picture}), 1);
+    EXPECT_EQ(m_callback.states.back(), 10);
+    EXPECT_EQ(Requests("method", "PUT").size(), 3u);
+    ExpectBatchFailed("1003");
+}
+
+TEST_F(HostedUploadSessionTest, CancelEndsTheServerSessionAndMarksTheBatchCancelled)
+{
+    const struct {
+        int cancelAt;
+        bool sessionOpened;
+        std::size_t puts;
+    } cases[] = {{2, false, 0}, {6, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cancelAt);
+        ASSERT_EQ(s_server->Command("clear"), "ok");
+        const std::string picture = AddPicture("c" + std::to_string(c.cancelAt) + ".jpg", 64, 48);
+        m_callback = RecordingCallback();
+        m_callback.cancelAt = c.cancelAt;
+        m_host.failures.clear();
+        EXPECT_EQ(Run({picture}), 4);
+        EXPECT_EQ(m_callback.states.back(), 9);
+        EXPECT_EQ(Requests("method", "PUT").size(), c.puts);
+        const std::vector<int> ends = Requests("element", "UploadSessionEnd");
+        ASSERT_EQ(ends.size(), c.sessionOpened ? 1u : 0u);
+        if (c.sessionOpened) {
+            EXPECT_EQ(s_server->Recorded(ends[0], "completion"), "0001");
+        }
+        ExpectBatchFailed("1004");
+    }
+}
+
+} // namespace
