@@ -310,4 +310,26 @@ TEST_F(HostedUploadSessionTest, CancelEndsTheServerSessionAndMarksTheBatchCancel
     }
 }
 
+TEST_F(HostedUploadSessionTest, ItemsThatCannotBeSentAreReportedAndTheUploadStillSucceeds)
+{
+    const std::string picture = AddPicture("a.jpg", 64, 48);
+    ASSERT_EQ(s_server->Command("put_reply drop"), "ok");
+    EXPECT_EQ(Run({picture}), 0);
+    EXPECT_EQ(m_callback.messages.size(), 3u);
+    EXPECT_EQ(m_callback.states.back(), 8);
+    EXPECT_EQ(s_server->Recorded(Requests("element", "UploadSessionEnd").at(0), "completion"), "0000");
+    EXPECT_TRUE(m_host.failures.empty());
+}
+
+TEST_F(HostedUploadSessionTest, WithoutFilesTheInvitationGoesOutAndNothingIsPut)
+{
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(m_callback.states, (std::vector<int>{1, 3, 4, 5, 8}));
+    const std::string document = s_server->Recorded(Requests("element", "InviteUpload").at(0), "document");
+    EXPECT_EQ(document.find("InviteContentList"), std::string::npos);
+    EXPECT_NE(document.find("<Name>Trip</Name>"), std::string::npos);
+    EXPECT_TRUE(Requests("method", "PUT").empty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp));
+}
+
 } // namespace
