@@ -121,7 +121,7 @@ int HostedUploadSession::Run()
         m_tempFolder.clear();
     }
     if (result != 0)
-        ReportFailure(result);
+        ReportFailure(m_request, m_host, result);
     return result;
 }
 
@@ -301,12 +301,13 @@ bool HostedUploadSession::UploadItem(const std::string& path, const std::string&
     return true;
 }
 
-void HostedUploadSession::ReportFailure(int code)
+void HostedUploadSession::ReportFailure(const HostedUploadRequest& request, IHostedUploadHost* host, int code)
 {
-    if (m_request.inviteCoupon.empty())
+    const std::string& batchGuid = request.inviteCoupon;
+    if (batchGuid.empty())
         return;
     CT_InviteBatch batch;
-    if (DB_GetBatchInvite(m_request.inviteCoupon, &batch) != 1)
+    if (DB_GetBatchInvite(batchGuid, &batch) != 1)
         return;
     const std::string status = code == kCancelled ? "1004" : "1003";
     batch.BatchStatus.SetValue(status);
@@ -314,16 +315,16 @@ void HostedUploadSession::ReportFailure(int code)
 
     const std::string date = batch.BatchDate.GetValue();
     CCacheGroupGuidToListPtr invites;
-    if (DB_FetchContainedInvites(m_request.inviteCoupon, &invites) == 1) {
+    if (DB_FetchContainedInvites(batchGuid, &invites) == 1) {
         for (const auto& [key, value] : invites.Map()) {
             auto* invite = static_cast<CT_InviteRecord*>(value);
-            if (invite->BatchGUID.GetValue() != m_request.inviteCoupon || invite->InviteGUID.GetValue().empty())
+            if (invite->BatchGUID.GetValue() != batchGuid || invite->InviteGUID.GetValue().empty())
                 continue;
             invite->InviteStatus_Sent.SetValue(-98);
             invite->InviteStatus_ActivityDate.SetValue(date);
             (void)DB_UpdateInvite(invite);
         }
     }
-    if (m_host != nullptr)
-        m_host->InviteUploadFailed(m_request.inviteCoupon, status);
+    if (host != nullptr)
+        host->InviteUploadFailed(batchGuid, status);
 }

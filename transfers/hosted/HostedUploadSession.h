@@ -43,6 +43,11 @@ public:
 
     const std::vector<HostedUploadFileEntry>& Entries() const { return m_entries; }
 
+    // Marks the request's invitation batch and its invitees as failed
+    // ("1004" when the code is 4, cancelled, else "1003") and tells the host;
+    // nothing without a known batch.
+    static void ReportFailure(const HostedUploadRequest& request, IHostedUploadHost* host, int code);
+
 private:
     int PrepareFiles();
     int SendUploadInquiry();
@@ -50,7 +55,6 @@ private:
     int StartUploadSession();
     int UploadItems();
     bool UploadItem(const std::string& path, const std::string& itemId, double& rate);
-    void ReportFailure(int code);
     void Progress(int state, int index, int count, double rate);
     bool Cancelled();
 

@@ -16,20 +16,27 @@
 #include "tests/netcore/NetCoreFixture.h"
 #include "tests/support/DirectoryReplies.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/transfers/hosted/HostedPrepFixture.h"
 #include "transfers/hosted/HostedUploadSession.h"
+#include "transfers/hosted/HostedUploadThreadPool.h"
 #include "transfers/hosted/IHostedUploadHost.h"
 #include "transfers/hosted/IHostedUploadSessionProgressCallback.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,12 +77,18 @@ public:
 
 class RecordingHost : public IHostedUploadHost {
 public:
-    std::string DisplayFileName(const std::string& fileName) override { return "shown " + fileName; }
+    std::string DisplayFileName(const std::string& fileName) override
+    {
+        nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return "shown " + fileName;
+    }
     void InviteUploadFailed(const std::string& batchGuid, const std::string& status) override
     {
         failures.emplace_back(batchGuid, status);
     }
     std::vector<std::pair<std::string, std::string>> failures;
+    // The nice value of the thread that ran the invitation.
+    int nice = 0;
 };
 
 // A profile with pictures, an invitation batch with two invitees, the
@@ -106,18 +119,30 @@ protected:
         ASSERT_TRUE(replies->WaitForCount(1));
         ASSERT_EQ(replies->Results().front(), VNC_OK);
 
+        AddBatch(kBatch, "1");
+    }
+
+    // A batch with two invitees whose GUIDs end in the digit.
+    static void AddBatch(const std::string& batchGuid, const std::string& digit)
+    {
         CT_InviteBatch batch;
-        batch.BatchGUID.SetValue(kBatch);
+        batch.BatchGUID.SetValue(batchGuid);
         batch.BatchDate.SetValue(kBatchDate);
         batch.BatchStatus.SetValue("1001");
         ASSERT_EQ(DB_AddRecord(&batch), 1);
-        for (const char* guid : {"11111111111111111111111111111111", "22222222222222222222222222222222"}) {
+        for (const char* prefix : {"1111111111111111111111111111111", "2222222222222222222222222222222"}) {
             CT_InviteRecord invite;
-            invite.BatchGUID.SetValue(kBatch);
-            invite.InviteGUID.SetValue(guid);
+            invite.BatchGUID.SetValue(batchGuid);
+            invite.InviteGUID.SetValue(prefix + digit);
             invite.InviteStatus_Sent.SetValue(1);
             ASSERT_EQ(DB_AddRecord(&invite), 1);
         }
+    }
+
+    static std::string BatchStatus(const std::string& batchGuid)
+    {
+        CT_InviteBatch batch;
+        return DB_GetBatchInvite(batchGuid, &batch) == 1 ? batch.BatchStatus.GetValue() : "none";
     }
 
     void TearDown() override
@@ -151,12 +176,12 @@ protected:
         return guid;
     }
 
-    HostedUploadRequest Request() const
+    static HostedUploadRequest Request(const std::string& batchGuid = kBatch)
     {
         HostedUploadRequest request;
         request.recipients = {{0, "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC", "c1"}, {1, "ann@example.org", "c2"}};
         request.personalMessage = "our trip";
-        request.inviteCoupon = kBatch;
+        request.inviteCoupon = batchGuid;
         request.inviteType = "0001";
         request.albumGuid = "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD";
         request.albumName = "Trip";
@@ -330,6 +355,97 @@ TEST_F(HostedUploadSessionTest, WithoutFilesTheInvitationGoesOutAndNothingIsPut)
     EXPECT_NE(document.find("<Name>Trip</Name>"), std::string::npos);
     EXPECT_TRUE(Requests("method", "PUT").empty());
     EXPECT_TRUE(std::filesystem::is_empty(m_temp));
+}
+
+TEST_F(HostedUploadSessionTest, PoolRunsJobsStrictlyInOrderBelowNormalPriorityAndACancelledQueuedJobEndsCancelled)
+{
+    const std::string second = "B2BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
+    AddBatch(second, "2");
+    const std::string picture = AddPicture("a.jpg", 64, 48);
+    ASSERT_EQ(s_server->Command("clear"), "ok");
+    // The first job's PUTs keep it running while the others are queued.
+    ASSERT_EQ(s_server->Command("put_delay 0.3"), "ok");
+    HostedUploadThreadPool pool;
+    pool.SetHost(&m_host, LoadHostedArt);
+    const std::string first = pool.StartUpload({picture}, Request());
+    const std::string cancelled = pool.StartUpload({picture}, Request(second));
+    const std::string third = pool.StartUpload({picture}, Request("B3BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"));
+    pool.CancelJob(cancelled);
+    HostedUploadJobStatus status;
+    ASSERT_TRUE(pool.GetFinishedJob(cancelled, status));
+    EXPECT_EQ(status.state, 0);
+    std::string lower = third;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(pool.GetActiveJob(lower, status)) << "keys are the same in either case";
+    EXPECT_EQ(status.state, 0);
+    EXPECT_EQ(status.name, "Trip");
+
+    ASSERT_TRUE(WaitFor([&] {
+        std::set<std::string> active;
+        pool.ListActiveJobs(active);
+        return active.empty();
+    }));
+    ASSERT_TRUE(pool.GetFinishedJob(first, status));
+    EXPECT_EQ(status.state, 8);
+    ASSERT_TRUE(pool.GetFinishedJob(third, status));
+    EXPECT_EQ(status.state, 8);
+    // The cancelled job's session still asks for the capacity in its turn,
+    // then ends.
+    ASSERT_TRUE(WaitFor([&] { return pool.GetFinishedJob(cancelled, status) && status.state == 9; }));
+    pool.Stop();
+    EXPECT_EQ(BatchStatus(second), "1004");
+    EXPECT_EQ(BatchStatus(kBatch), "1001");
+    EXPECT_GE(m_host.nice, 5);
+
+    std::vector<std::string> posts;
+    const int count = std::stoi(s_server->Command("count"));
+    for (int i = 0; i < count; ++i)
+        if (s_server->Recorded(i, "method") == "POST")
+            posts.push_back(s_server->Recorded(i, "element"));
+    const std::vector<std::string> job{"GetUploadCapacity", "UploadInquiryRequest", "InviteUpload",
+                                       "UploadSessionStart", "UploadSessionEnd"};
+    std::vector<std::string> expected = job;
+    expected.push_back("GetUploadCapacity");
+    expected.insert(expected.end(), job.begin(), job.end());
+    EXPECT_EQ(posts, expected);
+
+    std::set<std::string> finished{"kept"};
+    pool.ListFinishedJobs(finished);
+    EXPECT_EQ(finished.size(), 4u);
+    pool.ClearFinishedJobs();
+    pool.UpdateJobProgress(first, 3, 0, 1, 0.0);
+    EXPECT_FALSE(pool.GetFinishedJob(first, status)) << "progress of a cleared job changes nothing";
+}
+
+TEST_F(HostedUploadSessionTest, PoolStopCancelsTheRunningJobAndMarksTheQueuedOnesBatch)
+{
+    const std::string second = "B2BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
+    AddBatch(second, "2");
+    // Twelve slow PUTs: the stop comes long before the last.
+    std::vector<std::string> pictures;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        pictures.push_back(AddPicture(name, 64, 48));
+    ASSERT_EQ(s_server->Command("put_delay 0.5"), "ok");
+    HostedUploadThreadPool pool;
+    pool.SetHost(&m_host, LoadHostedArt);
+    const std::string running = pool.StartUpload(pictures, Request());
+    const std::string queued = pool.StartUpload(pictures, Request(second));
+    HostedUploadJobStatus status;
+    ASSERT_TRUE(WaitFor([&] { return pool.GetActiveJob(running, status) && status.state == 6; }));
+    ASSERT_EQ(s_server->Command("clear"), "ok");
+    pool.Stop();
+
+    ASSERT_TRUE(pool.GetFinishedJob(running, status));
+    EXPECT_EQ(status.state, 9);
+    ASSERT_TRUE(pool.GetFinishedJob(queued, status));
+    EXPECT_EQ(status.state, 0);
+    EXPECT_EQ(BatchStatus(kBatch), "1004");
+    EXPECT_EQ(BatchStatus(second), "1004");
+    const std::vector<int> ends = Requests("element", "UploadSessionEnd");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(s_server->Recorded(ends[0], "completion"), "0001");
+    EXPECT_TRUE(Requests("element", "GetUploadCapacity").empty()) << "the queued job never ran";
 }
 
 } // namespace
