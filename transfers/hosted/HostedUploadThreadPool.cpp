@@ -68,19 +68,19 @@ std::string HostedUploadThreadPool::StartUpload(std::vector<std::string> fileGui
 
 bool HostedUploadThreadPool::GetActiveJob(const std::string& key, HostedUploadJobStatus& status) const
 {
-    const std::lock_guard lock(m_lock);
-    const auto job = m_active.find(key);
-    if (job == m_active.end())
-        return false;
-    status = job->second;
-    return true;
+    return CopyJob(m_active, key, status);
 }
 
 bool HostedUploadThreadPool::GetFinishedJob(const std::string& key, HostedUploadJobStatus& status) const
 {
+    return CopyJob(m_finished, key, status);
+}
+
+bool HostedUploadThreadPool::CopyJob(const JobMap& jobs, const std::string& key, HostedUploadJobStatus& status) const
+{
     const std::lock_guard lock(m_lock);
-    const auto job = m_finished.find(key);
-    if (job == m_finished.end())
+    const auto job = jobs.find(key);
+    if (job == jobs.end())
         return false;
     status = job->second;
     return true;

@@ -56,6 +56,7 @@ public:
 private:
     using JobMap = std::map<std::string, HostedUploadJobStatus, GuidKeyLess>;
 
+    bool CopyJob(const JobMap& jobs, const std::string& key, HostedUploadJobStatus& status) const;
     void FinishJobLocked(const std::string& key);
 
     mutable std::mutex m_lock;
