@@ -275,6 +275,11 @@ inline constexpr unsigned IDS_MONTH_DECEMBER = 8179;
 // Thumbnail views: media lines, album list texts, caption measuring
 inline constexpr unsigned IDS_MEDIA_PICTURE_LINE = 23011; // width, height
 inline constexpr unsigned IDS_MEDIA_VIDEO_LINE = 23038;   // width, height, bitrate text, duration text
+// Hosted uploads: the metadata of a file in an invitation
+inline constexpr unsigned IDS_HOSTED_INFO_NAME = 6560;
+inline constexpr unsigned IDS_HOSTED_PICTURE_INFO = 14377; // width, height
+inline constexpr unsigned IDS_HOSTED_VIDEO_INFO = 14378;   // width, height, bitrate text, duration text
+inline constexpr unsigned IDS_HOSTED_AUDIO_INFO = 14379;   // bitrate text, duration text
 inline constexpr unsigned IDS_MEDIA_AUDIO_LINE = 23039;   // bitrate text, duration text
 inline constexpr unsigned IDS_MEDIA_UNKNOWN_LINE = 23040;
 inline constexpr unsigned IDS_ALBUM_PUBLIC = 23014;

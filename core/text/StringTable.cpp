@@ -332,6 +332,11 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_MEDIA_VIDEO_LINE, "%d by %d pixels @ %s - %s"},
     {IDS_MEDIA_AUDIO_LINE, "%s - %s"},
     {IDS_MEDIA_UNKNOWN_LINE, "Unknown file format"},
+    // Hosted uploads
+    {IDS_HOSTED_INFO_NAME, "Info"},
+    {IDS_HOSTED_PICTURE_INFO, "%d by %d"},
+    {IDS_HOSTED_VIDEO_INFO, "%d by %d - @ %s - %s"},
+    {IDS_HOSTED_AUDIO_INFO, "%s - %s"},
     {IDS_ALBUM_PUBLIC, "Public"},
     {IDS_ALBUM_PRIVATE, "Private"},
     {IDS_ALBUM_ADULT, "Adult"},

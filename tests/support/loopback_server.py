@@ -18,13 +18,14 @@ Serves:
   POST any other path      a client-server request, dispatched on the element
                            of its payload (HANDLERS); the path is recorded so
                            that tests see which endpoint a message went to
-  PUT  any path            records the two upload token headers and the body
-                           length, answers the set PUT reply
+  PUT  any path            records the two upload token headers, the body
+                           length and its MD5 digest, answers the set PUT reply
 
 To answer a further request kind, add one function decorated with
 @handles("Element") that returns the inner XML of the response element.
 """
 import base64
+import hashlib
 import http.server
 import os
 import socketserver
@@ -46,6 +47,7 @@ STATE = {
     "fault": "none",
     "fault_arg": 0.0,
     "put_reply": "",
+    "put_delay": 0.0,
     "requests": [],
     "connections": 0,
 }
@@ -352,9 +354,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_PUT(self):
         body = self.read_body()
-        self.record(length=str(len(body)))
+        self.record(length=str(len(body)), digest=hashlib.md5(body).hexdigest())
         with STATE_LOCK:
-            reply = STATE["put_reply"]
+            reply, delay = STATE["put_reply"], STATE["put_delay"]
+        time.sleep(delay)
+        if reply == "drop":
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         if reply == "okcrlf":
             return self.reply(200, b"\n\nOK\r\n", "text/plain")
         if reply == "big":
@@ -607,6 +614,8 @@ def command(line):
             STATE["fault_arg"] = float(args[1]) if len(args) > 1 else 0.0
         elif name == "put_reply":
             STATE["put_reply"] = args[0] if args else ""
+        elif name == "put_delay" and args:
+            STATE["put_delay"] = float(args[0])
         elif name == "clear":
             STATE["requests"].clear()
             STATE["connections"] = 0
@@ -621,6 +630,9 @@ def command(line):
                 return "none"
             value = requests[index].get(args[1].lower())
             return "none" if value is None else value.replace("\n", " ")
+        elif name.startswith("hosted_"):
+            answer = hosted_upload.command(name, args)
+            return "error unknown command" if answer is None else answer
         else:
             answer = signin_server.command(name, args)
             return "error unknown command" if answer is None else answer
@@ -632,15 +644,18 @@ def command(line):
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import signin_server  # noqa: E402
 import transfer_routes  # noqa: E402
+import hosted_upload  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
+hosted_upload.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
                        oversize | exact | under | http500 | stall
 fault <kind> [arg]     none | delay <s> | drop | malformed | missing | status500 | zero | huge <bytes>
-put_reply <kind>       (empty) | okcrlf | big | status500
+put_reply <kind>       (empty) | okcrlf | big | status500 | drop (the connection closed unanswered)
+put_delay <s>          seconds every PUT waits before its answer
 clear | count | get <index> <field>   recorded requests (index -1 is the last)
 connections            TLS connections accepted since the last clear
 router <port>          the peer rig's router, named as home proxy at sign-in
@@ -651,7 +666,9 @@ update_key             the public key of the update signatures, Base64 DER
 route <path> <status|stall> <mtime|-> <size|@file> [noims]
                        GET and HEAD of a download route (transfer_routes.py)
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
-                       sign-in and server-reply switches (signin_server.py)"""
+                       sign-in and server-reply switches (signin_server.py)
+hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hosted_reset
+                       hosted-upload answers (hosted_upload.py)"""
 
 
 def main():

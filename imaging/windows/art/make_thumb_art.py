@@ -87,6 +87,23 @@ def audio_mark(x, y):
     return (255, 255, 255)
 
 
+def grey_film_edge(x, y):
+    """The hosted video thumbnail's edge: grey with white sprocket holes."""
+    if 3 <= x < 9 and 4 <= y % 16 < 12:
+        return (255, 255, 255)
+    return (96, 96, 96)
+
+
+def note_badge(x, y):
+    """The hosted audio thumbnail's badge: a white note on an orange disc."""
+    if ((x - 8.5) ** 2 + (y - 8.5) ** 2) ** 0.5 >= 9:
+        return (255, 255, 255)
+    stem = 10 <= x <= 11 and 3 <= y <= 12
+    head = ((x - 8) ** 2 + (y - 12.5) ** 2) < 6.5
+    flag = 12 <= x <= 13 and 3 <= y <= 5
+    return (255, 255, 255) if stem or head or flag else (232, 120, 24)
+
+
 def dot(colour):
     def pixel(x, y):
         return colour if ((x - 7.5) ** 2 + (y - 7.5) ** 2) < 49 else (255, 255, 255)
@@ -118,6 +135,8 @@ def main():
     art[23044] = (12, 192, film_strip(12, True))
     art[23045] = (8, 192, film_strip(8, True))
     art[23048] = (18, 18, audio_mark)
+    art[16035] = (12, 192, grey_film_edge)
+    art[16036] = (18, 18, note_badge)
     art[3161] = (286, 102, strip_background)
     for mark, colour in ((14026, (40, 160, 40)), (14027, (160, 160, 160)), (14028, (40, 120, 220)),
                          (14029, (220, 60, 60)), (14030, (60, 180, 60)), (3162, (200, 200, 200))):

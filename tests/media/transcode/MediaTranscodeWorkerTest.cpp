@@ -16,17 +16,11 @@
 #include "database/tables/Tables.h"
 #include "media/MediaTranscodeWorker.h"
 #include "media/TranscodeNotices.h"
-#include "media/graphs/MediaTranscoderProxy.h"
 #include "media/graphs/StreamProfile.h"
-#include "media/plugins/ComPluginManager.h"
-#include "media/plugins/PluginContract.h"
-#include "platform/Registry.h"
-#include "platform/com/ComActivation.h"
-#include "tests/support/BuildPaths.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/MediaFixtures.h"
-#include "tests/support/ModuleRegistration.h"
+#include "tests/support/MediaModules.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 
@@ -148,14 +142,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_home = std::make_unique<TempHome>();
-        RegistryReset();
-        const std::string modules = BuildPath("APP_MODULES");
-        for (const char* module : {"/Sonoforge.so", "/Spindle.so", "/Zepa/zepaenc.so", "/Cinebridge.so", "/Tessera.so"})
-            ASSERT_TRUE(RegisterModule(BuildPath("REGSVR"), modules + module)) << module;
-        ASSERT_EQ(std::system(("'" + std::string(BuildPath("QORVMT")) + "' RegServer").c_str()), 0);
-        RegistryReset();
-        InstallMediaTranscoderActivator();
-        ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), S_OK);
+        std::string failure;
+        ASSERT_TRUE(InstallMediaModules(failure)) << failure;
         MediaFixtureSpec spec;
         spec.seconds = 2;
         std::string error;
@@ -169,9 +157,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        DestroyComPluginManager();
-        SetLocalServerActivator({});
-        RegistryReset();
+        RemoveMediaModules();
         s_home.reset();
     }
 
