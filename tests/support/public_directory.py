@@ -31,7 +31,9 @@ PUBLIC = {}  # member guid -> {"version", "lists", "machine", "files": {file gui
 AVERAGE_WEIGHTS = (5.00, 19.21, 34.37)
 BAND_WEIGHTS = ((0.83, 1.26, 0.36), (1.01, 0.44, 0.45), (0.52, 0.53, 0.14),
                 (0.47, 0.28, 0.18), (0.30, 0.14, 0.27))
-# Fewer shared coefficients than this (of 48) is no likeness at all.
+# Fewer shared coefficients than this (of 48), or a distance not below 0
+# (the averages differ more than the shared coefficients weigh), is no
+# likeness at all.
 LEAST_SHARED = 8
 BLOCK = 44
 
@@ -60,7 +62,7 @@ def band(position):
 
 
 def distance(asked, candidate):
-    """Lower is more alike; None when the two share too little."""
+    """Lower is more alike; None when the two are not alike."""
     score, shared = 0.0, 0
     for plane in range(3):
         (average_a, coefficients_a), (average_b, coefficients_b) = asked[plane], candidate[plane]
@@ -69,7 +71,7 @@ def distance(asked, candidate):
             if coefficients_b.get(position) == positive:
                 shared += 1
                 score -= BAND_WEIGHTS[max(band(position), 0)][plane]
-    return score if shared >= LEAST_SHARED else None
+    return score if shared >= LEAST_SHARED and score < 0 else None
 
 
 def install(server):
