@@ -81,7 +81,7 @@
 //   permit <album> <contact> | revoke <album>
 //   mkalbum <guid> <public|private>[+downloads][+adult] <parent guid|root> <name>
 //                                    "+downloads": contacts may download its files whole
-//   addfile <album> <file guid> [<width> <height> | from <path>]
+//   addfile <album> <file guid> [<width> <height> | from <path>] [local]
 //                                    a picture of made-up bytes in the pictures
 //                                    folder, 320 x 240 unless given, or the
 //                                    picture file at the path
@@ -1137,11 +1137,15 @@ bool LinkPicture(const std::filesystem::path& from, const std::filesystem::path&
 
 } // namespace
 
-// addfile <album> <file guid> [<width> <height> | from <path>]: a picture
-// of the profile's own folder in the album, named after its GUID, its bytes
-// made up from the GUID or those of the picture file given.
-std::string SignInClient::AddFile(const std::vector<std::string>& words)
+// addfile <album> <file guid> [<width> <height> | from <path>] [local]: a
+// picture of the profile's own folder in the album, named after its GUID,
+// its bytes made up from the GUID or those of the picture file given;
+// "local" marks it a file of this computer, as the program's own imports are.
+std::string SignInClient::AddFile(std::vector<std::string> words)
 {
+    const bool local = !words.empty() && words.back() == "local";
+    if (local)
+        words.pop_back();
     const bool given = words.size() == 4 && words[2] == "from";
     if (words.size() != 2 && words.size() != 4)
         return "error usage";
@@ -1161,7 +1165,7 @@ std::string SignInClient::AddFile(const std::vector<std::string>& words)
         return "error write";
     CT_FileInfo info;
     info.ContentTypeFlag.SetValue("0001");
-    info.IsLocalFile.Set(true);
+    info.IsLocalFile.Set(local);
     info.ResX.SetValue(width);
     info.ResY.SetValue(height);
     // A contact's download is stored only at this size.

@@ -102,7 +102,7 @@ private:
     std::string MakeAlbum(const std::vector<std::string>& words);
     std::string ListAlbums(const std::string& peer, bool nested);
     std::string OpenAlbum(const std::string& peer, const std::string& album);
-    std::string AddFile(const std::vector<std::string>& words);
+    std::string AddFile(std::vector<std::string> words);
     std::string Link(const std::string& album, const std::string& file);
     std::string Watermark(const std::string& album, const std::string& text);
     std::string Render(const std::vector<std::string>& words);

@@ -34,11 +34,14 @@ class PublicDirectoryDemoTest : public SignInClientPair {
 protected:
     PublicDirectoryDemoTest() : SignInClientPair(false, "SEARCH_CLIENT") {}
 
-    std::string Picture(const std::string& name, int pattern, int width, int height)
+    // A pattern picture written for the client and added to its album as
+    // a file of its own computer.
+    static std::string AddPicture(PeerProgram& client, const std::filesystem::path& folder, const std::string& album,
+                                  const std::string& file, int pattern, int width, int height)
     {
-        const std::filesystem::path path = m_homeA.path() / name;
+        const std::filesystem::path path = folder / (file + ".jpg");
         WritePatternJpeg(path, pattern, width, height);
-        return path.string();
+        return client.Command("addfile " + album + " " + file + " from " + path.string() + " local");
     }
 
     // Alice's public album of three pictures and a private one; after her
@@ -47,16 +50,11 @@ protected:
     {
         ASSERT_EQ(m_alice->Command("mkalbum " + kHarbour + " public root Harbour"), "ok");
         ASSERT_EQ(m_alice->Command("mkalbum " + kSecret + " private root Secret"), "ok");
-        ASSERT_EQ(m_alice->Command("addfile " + kHarbour + " " + kBoat + " from " + Picture("boat.jpg", 1, 480, 360)),
-                  "ok");
-        ASSERT_EQ(m_alice->Command("addfile " + kHarbour + " " + kBoatSmall + " from " +
-                                   Picture("boat-small.jpg", 1, 240, 180)),
-                  "ok");
-        ASSERT_EQ(m_alice->Command("addfile " + kHarbour + " " + kNight + " from " + Picture("night.jpg", 2, 480, 360)),
-                  "ok");
-        ASSERT_EQ(m_alice->Command("addfile " + kSecret + " " + kHidden + " from " +
-                                   Picture("harbour-secret.jpg", 3, 480, 360)),
-                  "ok");
+        const std::filesystem::path folder = m_homeA.path();
+        ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoat, 1, 480, 360), "ok");
+        ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoatSmall, 1, 240, 180), "ok");
+        ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kNight, 2, 480, 360), "ok");
+        ASSERT_EQ(AddPicture(*m_alice, folder, kSecret, kHidden, 3, 480, 360), "ok");
         m_statusBefore = m_alice->Events("status").size();
         ASSERT_EQ(m_alice->Command("signout"), "ok");
         ASSERT_EQ(m_alice->Command("signin"), "ok 3");
@@ -109,7 +107,7 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     // source; her smaller copy follows, her picture itself not again, the
     // other picture not at all.
     ASSERT_EQ(m_bob->Command("mkalbum " + kMine + " private root Mine"), "ok");
-    ASSERT_EQ(m_bob->Command("addfile " + kMine + " " + kBoat + " from " + Picture("copy.jpg", 1, 480, 360)), "ok");
+    ASSERT_EQ(AddPicture(*m_bob, m_homeB.path(), kMine, kBoat, 1, 480, 360), "ok");
     ASSERT_EQ(m_bob->Command("findalike " + kBoat), "ok");
     hits = Hits(NameOf(kBoat) + " - Twinspot", 2);
     ASSERT_EQ(hits.size(), 2U);
