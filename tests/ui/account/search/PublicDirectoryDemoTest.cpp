@@ -48,6 +48,9 @@ protected:
     // next sign-in the server holds her public files.
     void AliceAnnounces()
     {
+        // The run of her first sign-in found nothing to announce; it has
+        // ended (clearing the status bar) before her albums fill.
+        ASSERT_TRUE(m_alice->WaitForEvents("status", 1));
         ASSERT_EQ(m_alice->Command("mkalbum " + kHarbour + " public root Harbour"), "ok");
         ASSERT_EQ(m_alice->Command("mkalbum " + kSecret + " private root Secret"), "ok");
         const std::filesystem::path folder = m_homeA.path();
