@@ -4,7 +4,11 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "protocol/CsmMessage.h"
+// After the protocol's headers, which name a parameter as Qt's keyword
+// macros do ("slots").
+#include "app/FrameCommands.h"
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,7 +28,21 @@ void CAppShareHost::SendShareList(std::unique_ptr<csm::message> message)
     (void)SendServerMessage(std::move(message), GetServerResponseEvent(), kShareListContext);
 }
 
-void CAppShareHost::ShowStatusText(const std::string&) {}
+void CAppShareHost::SetStatusTarget(platform::MessageTargetRef frame)
+{
+    const std::lock_guard lock(m_mutex);
+    m_frame = std::move(frame);
+}
+
+void CAppShareHost::ShowStatusText(const std::string& text)
+{
+    platform::MessageTargetRef frame;
+    {
+        const std::lock_guard lock(m_mutex);
+        frame = m_frame;
+    }
+    (void)CFrameCommands::PostStatusText(frame, text.empty() ? std::nullopt : std::optional<std::string>(text));
+}
 
 std::size_t CAppShareHost::PickStartIndex(std::size_t highest)
 {

@@ -8,12 +8,14 @@
 #include "media/streaming/HeadlessStreamPlayer.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "platform/MessageTarget.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
 #include "ui/account/search/SearchService.h"
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The subsystems of the network side as start-up and the session call them:
 // the network core's start and stop, the profile's identity, the server and
@@ -50,6 +52,8 @@ public:
     void DeleteTranscodeManager() override;
 
     CNetworkApplication& Application() { return m_application; }
+    // Where the announcement of public files shows its progress.
+    void SetStatusTarget(platform::MessageTargetRef frame) { m_shareHost.SetStatusTarget(std::move(frame)); }
 
 private:
     CLiveOption& m_global;

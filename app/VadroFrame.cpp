@@ -181,6 +181,11 @@ CVadroFrame::~CVadroFrame()
         s_current = nullptr;
 }
 
+platform::MessageTargetRef CVadroFrame::MessageTarget() const
+{
+    return m_target;
+}
+
 CVadroFrame* CVadroFrame::Current()
 {
     return s_current != nullptr && s_current->Exists() ? s_current : nullptr;

@@ -221,6 +221,8 @@ public:
 
     // The window that the accessors reach, or null.
     static CVadroFrame* Current();
+    // Where other threads post to this window; posts fail once it is gone.
+    platform::MessageTargetRef MessageTarget() const;
     // The layout of the client area: rows [main pane (rest), activity
     // pane (fit), status bar (fit)].
     static std::vector<LayoutEntry> LayoutTable();

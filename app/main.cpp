@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     CDefaultFrameServices frameServices(&app);
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
+    network.SetStatusTarget(frame.MessageTarget());
     app.SetMainFrame(&frame);
     // A suspend signs out first; the end of the desktop session asks the frame first.
     const CSleepWatcher sleepWatcher([&frame] {

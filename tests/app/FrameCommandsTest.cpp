@@ -1,3 +1,4 @@
+#include "app/AppShareHost.h"
 #include "app/DefaultFrameServices.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
@@ -28,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -311,6 +313,21 @@ TEST_F(FrameCommandsTest, StatusTextIsAlwaysFreed)
     const platform::MessageTargetRef gone = m_frame;
     m_frame.reset();
     EXPECT_FALSE(CFrameCommands::PostStatusText(gone, std::string("after the frame")));
+}
+
+// The announcement of public files shows its progress in the status bar and
+// clears it at its end, from its own thread.
+TEST_F(FrameCommandsTest, ShareRunProgressReachesTheStatusBar)
+{
+    CAppShareHost host;
+    host.ShowStatusText("before any frame"); // goes nowhere
+    host.SetStatusTarget(m_frame);
+    std::thread([&host] { host.ShowStatusText("Preparing files for public search... (5 of 9)"); }).join();
+    m_frame->Pump();
+    EXPECT_EQ(m_host.panes[0], "Preparing files for public search... (5 of 9)");
+    host.ShowStatusText("");
+    m_frame->Pump();
+    EXPECT_EQ(m_host.panes[0], "");
 }
 
 TEST_F(FrameCommandsTest, ABurstOfShellChangesRefreshesOnce)

@@ -605,6 +605,8 @@ def command(line):
             return transfer_routes.command(args)
     with STATE_LOCK:
         answer = peer_command(name, args)
+        if answer is None:
+            answer = public_directory.command(name, args)
         if answer is not None:
             return answer
         if name == "directory" and args:
@@ -645,10 +647,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import signin_server  # noqa: E402
 import transfer_routes  # noqa: E402
 import hosted_upload  # noqa: E402
+import public_directory  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
 hosted_upload.install(sys.modules[__name__])
+public_directory.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -665,6 +669,8 @@ update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<na
 update_key             the public key of the update signatures, Base64 DER
 route <path> <status|stall> <mtime|-> <size|@file> [noims]
                        GET and HEAD of a download route (transfer_routes.py)
+public_files <guid> | public_fill <guid> <n> <word> | public_reset
+                       the public directory (public_directory.py)
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
                        sign-in and server-reply switches (signin_server.py)
 hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hosted_reset

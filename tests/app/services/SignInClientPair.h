@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tulk::test {
@@ -24,10 +25,14 @@ inline const std::string kBob = "B0B00000000000000000000000000002";
 
 // Two headless sign-in clients, alice and bob, in processes of their own,
 // signed in through the loopback server and the rig's router, each in a
-// home of its own; with `befriend`, contacts of each other too.
+// home of its own; with `befriend`, contacts of each other too. `program`
+// names the build path of a client built over the sign-in client.
 class SignInClientPair : public ::testing::Test {
 protected:
-    explicit SignInClientPair(bool befriend = false) : m_befriend(befriend) {}
+    explicit SignInClientPair(bool befriend = false, std::string program = "SIGNIN_CLIENT")
+        : m_befriend(befriend), m_program(std::move(program))
+    {
+    }
 
     void SetUp() override
     {
@@ -61,7 +66,7 @@ protected:
     std::unique_ptr<PeerProgram> Client(const TempHome& home, const std::string& user, const std::string& password)
     {
         return std::make_unique<PeerProgram>(
-            std::vector<std::string>{BuildPath("SIGNIN_CLIENT"), m_server.HttpsUrl("/member/" + user + "/directory"),
+            std::vector<std::string>{BuildPath(m_program), m_server.HttpsUrl("/member/" + user + "/directory"),
                                      m_server.CaPath(), user, password},
             std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
     }
@@ -83,6 +88,7 @@ protected:
     }
 
     bool m_befriend;
+    std::string m_program;
     LoopbackServer m_server;
     TempHome m_homeA{false};
     TempHome m_homeB{false};

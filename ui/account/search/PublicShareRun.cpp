@@ -11,7 +11,11 @@
 #include "ui/account/search/PublicShareHost.h"
 #include "ui/account/search/VuvuRarevSignatures.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +29,8 @@ constexpr const char* kAudio = "0002";
 constexpr const char* kVideo = "0003";
 constexpr int kDecodeFailed = 4;
 constexpr std::size_t kStopCheckStride = 5;
+constexpr int kBelowNormal = CPublicShareRun::kNicenessStep;
+constexpr int kLowestNiceness = 19;
 
 // Audio and video are announced only once prepared; a file whose picture
 // could not be decoded never is.
@@ -81,6 +87,17 @@ std::unique_ptr<csm::SharedFile> MakeSharedFile(const PublicShareFile& file)
     return shared;
 }
 
+// Below normal: the announcement decodes pictures for minutes and must not
+// slow the windows or the peers' requests down.
+void LowerThreadPriority()
+{
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        (void)setpriority(PRIO_PROCESS, thread, std::min(niceness + kBelowNormal, kLowestNiceness));
+}
+
 } // namespace
 
 CPublicShareRun::CPublicShareRun(IPublicShareHost& host) : m_host(host) {}
@@ -104,7 +121,10 @@ bool CPublicShareRun::Start(PublicShareIdentity identity)
     if (m_thread.joinable())
         m_thread.join();
     m_stop = false;
-    m_thread = std::thread([this, identity = std::move(identity)] { (void)NotifyPublicShares(identity); });
+    m_thread = std::thread([this, identity = std::move(identity)] {
+        LowerThreadPriority();
+        (void)NotifyPublicShares(identity);
+    });
     return true;
 }
 

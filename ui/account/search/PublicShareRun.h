@@ -40,6 +40,8 @@ struct PublicShareFile {
 class CPublicShareRun {
 public:
     static constexpr std::size_t kFilesPerMessage = 500;
+    // How much nicer than its starter a run's thread is.
+    static constexpr int kNicenessStep = 5;
 
     explicit CPublicShareRun(IPublicShareHost& host);
     ~CPublicShareRun();

@@ -79,9 +79,9 @@
 //   identify <guid>                  asks the server for the contact's identity
 //   album <guid>                     "ok <owner> <type> <name>" of the stored album
 //   permit <album> <contact> | revoke <album>
-//   mkalbum <guid> <public|private>[+downloads] <parent guid|root> <name>
+//   mkalbum <guid> <public|private>[+downloads][+adult] <parent guid|root> <name>
 //                                    "+downloads": contacts may download its files whole
-//   addfile <album> <file guid> [<width> <height> | from <path>]
+//   addfile <album> <file guid> [<width> <height> | from <path>] [local]
 //                                    a picture of made-up bytes in the pictures
 //                                    folder, 320 x 240 unless given, or the
 //                                    picture file at the path
@@ -838,6 +838,10 @@ void SignInClient::Emit(const std::string& line)
 
 std::string SignInClient::Run(const std::string& line)
 {
+    if (m_extraCommands) {
+        if (std::optional<std::string> answer = m_extraCommands(line))
+            return *answer;
+    }
     std::istringstream words(line);
     std::string name;
     std::string argument;
@@ -1068,7 +1072,7 @@ std::string SignInClient::AddContact(const std::string& guid)
     return DB_AddRecord(record) == 1 ? "ok" : "error database";
 }
 
-// mkalbum <guid> <public|private>[+downloads] <parent guid|root> <name>: an
+// mkalbum <guid> <public|private>[+downloads][+adult] <parent guid|root> <name>: an
 // album of the signed-in member, whose GUID becomes the profile's own.
 std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
 {
@@ -1085,7 +1089,8 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
     album.AlbumMachineGUID.SetValue(machine);
     album.AlbumName.SetValue(words[3]);
     album.AlbumTypeFlag.SetValue(words[1].starts_with("private") ? "0003" : "0002");
-    album.AllowDownloads.Set(words[1].ends_with("+downloads"));
+    album.AllowDownloads.Set(words[1].find("+downloads") != std::string::npos);
+    album.AlbumRatingFlag.SetValue(words[1].find("+adult") != std::string::npos ? "9999" : "0001");
     album.AlbumIsLocal.Set(true);
     if (!DB_AddAlbumInfo(&album, words[2] == "root" ? kRootAlbum : words[2]) || !WaitForDatabaseIdle())
         return "error database";
@@ -1132,11 +1137,15 @@ bool LinkPicture(const std::filesystem::path& from, const std::filesystem::path&
 
 } // namespace
 
-// addfile <album> <file guid> [<width> <height> | from <path>]: a picture
-// of the profile's own folder in the album, named after its GUID, its bytes
-// made up from the GUID or those of the picture file given.
-std::string SignInClient::AddFile(const std::vector<std::string>& words)
+// addfile <album> <file guid> [<width> <height> | from <path>] [local]: a
+// picture of the profile's own folder in the album, named after its GUID,
+// its bytes made up from the GUID or those of the picture file given;
+// "local" marks it a file of this computer, as the program's own imports are.
+std::string SignInClient::AddFile(std::vector<std::string> words)
 {
+    const bool local = !words.empty() && words.back() == "local";
+    if (local)
+        words.pop_back();
     const bool given = words.size() == 4 && words[2] == "from";
     if (words.size() != 2 && words.size() != 4)
         return "error usage";
@@ -1156,6 +1165,7 @@ std::string SignInClient::AddFile(const std::vector<std::string>& words)
         return "error write";
     CT_FileInfo info;
     info.ContentTypeFlag.SetValue("0001");
+    info.IsLocalFile.Set(local);
     info.ResX.SetValue(width);
     info.ResY.SetValue(height);
     // A contact's download is stored only at this size.

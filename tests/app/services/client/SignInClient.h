@@ -21,6 +21,7 @@
 #include "transfers/ITransferManager.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class LoginController;
@@ -69,6 +71,13 @@ public:
     bool Start();
     std::string Run(const std::string& line);
     void Emit(const std::string& line);
+    // A program built over this client answers the lines it knows before
+    // this one does; nothing for a line it leaves to this one.
+    void SetExtraCommands(std::function<std::optional<std::string>(const std::string&)> commands)
+    {
+        m_extraCommands = std::move(commands);
+    }
+    CLiveOption& UserSettings() { return m_user; }
 
 private:
     class Frame;
@@ -93,7 +102,7 @@ private:
     std::string MakeAlbum(const std::vector<std::string>& words);
     std::string ListAlbums(const std::string& peer, bool nested);
     std::string OpenAlbum(const std::string& peer, const std::string& album);
-    std::string AddFile(const std::vector<std::string>& words);
+    std::string AddFile(std::vector<std::string> words);
     std::string Link(const std::string& album, const std::string& file);
     std::string Watermark(const std::string& album, const std::string& text);
     std::string Render(const std::vector<std::string>& words);
@@ -151,6 +160,7 @@ private:
     std::unique_ptr<Frame> m_frame;
     std::unique_ptr<HeadlessStreamPlayer> m_player;
     bool m_started = false;
+    std::function<std::optional<std::string>(const std::string&)> m_extraCommands;
 };
 
 } // namespace tulk::test

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -159,8 +162,9 @@ TEST(PublicShareRun, SignOutStopsAtNextFifthIndexAndDropsTheRest)
     EXPECT_EQ(host.StatusTexts().back(), "");
 }
 
-// A run on its thread: a second start does nothing while it is under way;
-// the session's stop ends it within its bound, before the databases close.
+// A run on its thread, below its starter's priority: a second start does
+// nothing while it is under way; the session's stop ends it within its
+// bound, before the databases close.
 TEST(PublicShareRun, StopEndsARunningRunBeforeTheProfileCloses)
 {
     ShareHostRecorder host;
@@ -178,6 +182,8 @@ TEST(PublicShareRun, StopEndsARunningRunBeforeTheProfileCloses)
         ASSERT_TRUE(run.Start(Identity()));
         host.WaitHeld();
         EXPECT_TRUE(run.IsRunning());
+        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        EXPECT_EQ(host.m_statusNiceness, std::min(own + CPublicShareRun::kNicenessStep, 19));
         EXPECT_FALSE(run.Start(Identity()));
         EXPECT_EQ(run.NotifyPublicShares(Identity()), 0);
 

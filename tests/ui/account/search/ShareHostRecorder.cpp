@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 
 namespace tulk::test {
@@ -24,6 +27,7 @@ void ShareHostRecorder::SendShareList(std::unique_ptr<csm::message> message)
 
 void ShareHostRecorder::ShowStatusText(const std::string& text)
 {
+    m_statusNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     std::unique_lock lock(m_mutex);
     m_status.push_back(text);
     if (m_holdFirstStatus && !m_held) {

@@ -34,6 +34,8 @@ public:
     std::vector<std::string> StatusTexts() const;
 
     std::atomic<bool> m_signedIn{true};
+    // The niceness of the thread that showed the last status text.
+    std::atomic<int> m_statusNiceness{0};
     std::size_t m_start = 0;
     std::size_t m_highestAsked = 0;
     // Runs after each list is kept (the sign-out of a test).
