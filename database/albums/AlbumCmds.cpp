@@ -85,6 +85,40 @@ int CFetchRootAlbumsCmd::Execute()
     }
 }
 
+CGetOwnChildAlbumByNameCmd::CGetOwnChildAlbumByNameCmd(std::string userGuid, std::string machineGuid,
+                                                       std::string parentGuid, std::string albumName,
+                                                       CT_AlbumInfo* record)
+    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
+      m_parentGuid(std::move(parentGuid)), m_albumName(std::move(albumName)), m_record(record)
+{
+}
+
+int CGetOwnChildAlbumByNameCmd::Execute()
+{
+    if (!m_record || m_userGuid.empty() || m_machineGuid.empty() || m_parentGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!query)
+        return 0;
+    CT_AlbumInfo album;
+    const CT_AParent link;
+    const std::string albums = album.GetTableName();
+    const std::string links = link.GetTableName();
+    // '=' on text compares bytes: "photos" is not "Photos".
+    const std::string sql = "SELECT " + albums + ".* FROM " + albums + ", " + links + " WHERE " + albums + "." +
+                            album.AlbumUserGUID.GetName() + " = ? AND " + albums + "." +
+                            album.AlbumMachineGUID.GetName() + " = ? AND " + links + "." +
+                            link.ParentGUID.GetName() + " = ? AND " + albums + "." + album.AlbumName.GetName() +
+                            " = ? AND " + links + "." + link.ChildGUID.GetName() + " = " + albums + "." +
+                            album.AlbumGUID.GetName() + " ORDER BY " + albums + ".rowid LIMIT 1";
+    if (!query->OpenCursorWith(sql, {m_userGuid, m_machineGuid, m_parentGuid, m_albumName}))
+        return 0;
+    bool endOfData = false;
+    if (!query->ReadRecord(album, &endOfData))
+        return 0;
+    return endOfData || album.CopyTo(*m_record) ? 1 : 0;
+}
+
 CGetAlbumInfoFromAlbumGuidCmd::CGetAlbumInfoFromAlbumGuidCmd(std::string albumGuid, CT_AlbumInfo* record)
     : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_record(record)
 {
