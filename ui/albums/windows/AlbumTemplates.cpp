@@ -169,6 +169,31 @@ DialogTemplate PropertiesTemplate()
             }};
 }
 
+// Labels and values above two rows of four previews of 96 pixels (64 units).
+DialogTemplate ScanProgressTemplate()
+{
+    DialogTemplate t{IDD_SCAN_PROGRESS, "Media Files", 297, 222,
+                     {
+                         {4085, K::Custom, "Progress", 7, 4, 283, 62, 0},
+                         {IDC_STATIC, K::Static, "Scanning folder:", 14, 16, 90, 9, 0},
+                         {IDC_SCAN_FOLDER, K::Static, "", 106, 16, 178, 9, 0},
+                         {IDC_STATIC, K::Static, "Last album created:", 14, 28, 90, 9, 0},
+                         {IDC_SCAN_LAST_ALBUM, K::Static, "N/A", 106, 28, 178, 9, 0},
+                         {IDC_STATIC, K::Static, "New albums created:", 14, 40, 90, 9, 0},
+                         {IDC_SCAN_ALBUMS, K::Static, "None", 106, 40, 178, 9, 0},
+                         {IDC_STATIC, K::Static, "Files scanned:", 14, 52, 90, 9, 0},
+                         {IDC_SCAN_FILES, K::Static, "None", 106, 52, 178, 9, 0},
+                         {4086, K::Custom, "Recent files", 7, 70, 283, 126, 0},
+                         {IDCANCEL, K::OwnerDrawButton, "&Cancel Scan", 215, 201, 75, 14, 0},
+                     }};
+    for (std::size_t slot = 0; slot < kScanPreviewIds.size(); ++slot) {
+        const int column = static_cast<int>(slot % 4);
+        const int row = static_cast<int>(slot / 4);
+        t.items.push_back({kScanPreviewIds[slot], K::Custom, "", 14 + column * 68, 82 + row * 56, 64, 52, 0});
+    }
+    return t;
+}
+
 } // namespace
 
 int AlbumTemplate(int id)
@@ -177,7 +202,7 @@ int AlbumTemplate(int id)
     std::call_once(registered, [] {
         for (DialogTemplate t : {EditTemplate(true), EditTemplate(false), AccessTemplate(), PermitTemplate(),
                                  SelectTemplate(), WizardTemplate(), SuggestTemplate(), ChooseTypeTemplate(),
-                                 PropertiesTemplate()})
+                                 PropertiesTemplate(), ScanProgressTemplate()})
             RegisterDialogTemplate(std::move(t));
     });
     return id;

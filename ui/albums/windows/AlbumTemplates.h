@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // Ids of the album dialogs' templates and of the controls their code names.
 inline constexpr int IDD_ALBUM_EDIT_FILES = 14205;
 inline constexpr int IDD_ALBUM_EDIT = 14223;
@@ -10,6 +12,7 @@ inline constexpr int IDD_ADD_WIZARD = 14262;
 inline constexpr int IDD_SUGGEST_ADD = 14139;
 inline constexpr int IDD_CHOOSE_TYPE = 14253;
 inline constexpr int IDD_ALBUM_PROPERTIES_BASIC = 14386;
+inline constexpr int IDD_SCAN_PROGRESS = 14063;
 inline constexpr int IDB_ALBUM_BANNER = 16045;
 inline constexpr int IDB_ACCESS_BANNER = 16046;
 
@@ -57,6 +60,13 @@ inline constexpr int IDC_PROPERTY_NAME = 12501;
 inline constexpr int IDC_PROPERTY_DESCRIPTION = 12502;
 inline constexpr int IDC_PROPERTY_DOWNLOADS = 12503;
 inline constexpr int IDC_PROPERTY_ADULT = 12504;
+
+// The folder scan's progress window; its previews in slot order.
+inline constexpr int IDC_SCAN_FOLDER = 4052;
+inline constexpr int IDC_SCAN_LAST_ALBUM = 4053;
+inline constexpr int IDC_SCAN_ALBUMS = 4050;
+inline constexpr int IDC_SCAN_FILES = 4054;
+inline constexpr std::array<int, 8> kScanPreviewIds{4096, 4097, 4098, 4099, 4100, 4196, 4102, 4103};
 
 // Registers the album dialogs' templates once and answers the id.
 int AlbumTemplate(int id);
