@@ -6,9 +6,7 @@
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DbCall.h"
-#include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/ContentType.h"
-#include "database/tables/GuidCache.h"
 #include "database/tables/Tables.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
 #include "database/watched/WFAddFilesCmd.h"
@@ -164,16 +162,7 @@ void ScanAlbumBuilder::Run()
 
 void ScanAlbumBuilder::LoadIgnoredFolders()
 {
-    CGuidCache ignored;
-    if (!ignored.Init() || !DB_GetAllIgnored(&ignored))
-        return;
-    for (const std::string& pathGuid : ignored.GetKeys()) {
-        std::string folder;
-        if (!DB_GetPathnameFromGuid(pathGuid, folder) || folder.empty())
-            continue;
-        EnsureTrailingSlash(folder);
-        m_ignoredFolders.push_back(std::move(folder));
-    }
+    m_ignoredFolders = DB_GetIgnoredFolderPaths();
 }
 
 bool ScanAlbumBuilder::IsIgnored(const std::string& folder) const
