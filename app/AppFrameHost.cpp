@@ -3,13 +3,16 @@
 #include "app/VadroApp.h"
 #include "app/services/UpdateDownload.h"
 #include "app/services/windows/AutoUpdateDlg.h"
+#include "core/files/FolderWatcher.h"
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/media/MediaTranscodeMgr.h"
+#include "database/watched/WatchedFolderRegistration.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "platform/qt/QtCallQueue.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "ui/account/LogoutDlg.h"
 #include "ui/controls/DialogTemplate.h"
@@ -19,6 +22,23 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+
+CAppFrameHost::CAppFrameHost(CVadroApp& app)
+    : m_app(app), m_receiver(std::make_unique<QObject>()),
+      m_calls(std::make_unique<platform::QtCallQueue>(m_receiver.get()))
+{
+}
+
+CAppFrameHost::~CAppFrameHost() = default;
+
+void CAppFrameHost::RegisterWatchedFolderNotifications(platform::MessageTargetRef target, std::uint32_t message)
+{
+    if (!m_watchedFolders)
+        m_watchedFolders = std::make_unique<CWatchedFolderRegistration>(&CFolderWatcher::GetInstance,
+                                                                        std::move(target), message,
+                                                                        m_calls->Poster());
+    (void)m_watchedFolders->Register(); // without an open profile there is nothing to watch
+}
 
 bool CAppFrameHost::IsOnline()
 {

@@ -2,7 +2,14 @@
 
 #include "app/FrameHost.h"
 
+#include <memory>
+
 class CVadroApp;
+class CWatchedFolderRegistration;
+class QObject;
+namespace platform {
+class QtCallQueue;
+}
 
 // The main window's host in the program: the network core's status and
 // polls, the application's loop and user switch, and the program's dialogs.
@@ -10,7 +17,8 @@ class CVadroApp;
 // log line each.
 class CAppFrameHost : public IFrameHost {
 public:
-    explicit CAppFrameHost(CVadroApp& app) : m_app(app) {}
+    explicit CAppFrameHost(CVadroApp& app);
+    ~CAppFrameHost() override;
 
     bool IsOnline() override;
     bool IsTranscoding() override;
@@ -18,6 +26,8 @@ public:
     // Stops the media writers whose peers stopped taking data.
     void ExpireIdleWriters() override;
     void PollContactsOnlineStatus() override;
+    // The session's watcher watches the watched folders (read anew each time).
+    void RegisterWatchedFolderNotifications(platform::MessageTargetRef target, std::uint32_t message) override;
     void StartTranscoding() override;
     void UnsubscribeNetworkEvents() override;
     void SwitchUser() override;
@@ -34,4 +44,7 @@ public:
 private:
     CVadroApp& m_app;
     bool m_signInDialogLogged = false;
+    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<platform::QtCallQueue> m_calls;
+    std::unique_ptr<CWatchedFolderRegistration> m_watchedFolders;
 };

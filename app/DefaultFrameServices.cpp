@@ -1,12 +1,14 @@
 #include "app/DefaultFrameServices.h"
 
 #include "app/VadroApp.h"
+#include "app/VadroFrame.h"
 #include "app/services/SearchService.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/files/FolderWatcher.h"
 #include "core/live/LiveObject.h"
+#include "core/settings/LiveOption.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/RecordDisplayNames.h"
@@ -22,6 +24,11 @@
 #include "platform/qt/QtCallQueue.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AddWizDlg.h"
+#include "ui/albums/windows/AlbumPane.h"
+#include "ui/albums/windows/ScanAlbumDlg.h"
+#include "ui/albums/windows/ScanAlbumOptionsDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/albums/ScanAlbumBuilder.h"
 
 #include <QApplication>
 #include <QObject>
@@ -72,9 +79,27 @@ int CDefaultFrameServices::AddAlbumWizard(int& choice)
     return result;
 }
 
-int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* parent, const std::string& /*folder*/)
+int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* parent, const std::string& folder)
 {
-    return Missing("Instant album builder", parent);
+    CLiveOption* const settings = GetUserSettings();
+    if (settings == nullptr)
+        return IDCANCEL; // no profile is open: nothing to scan into
+    CScanAlbumOptionsDlg options(parent, folder, *settings);
+    const int result = RunModal(options);
+    if (result == IDOK) {
+        std::uint32_t subFolders = 1;
+        (void)settings->GetDWORD("AlbumScanSubDirs", subFolders);
+        // The selection is the options window's: it outlives the scan.
+        ScanAlbumBuilder builder(options.Folder(), &options.Selection(), subFolders != 0, options.CopyFirst());
+        CScanAlbumDlg progress(builder, parent);
+        (void)RunModal(progress);
+    }
+    if (CAlbumPane* const pane = GetAlbumPane()) {
+        pane->SortAlbumGroups();
+        pane->ReshowSelection();
+    }
+    NotifyAlbumsChanged(1);
+    return result;
 }
 
 int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shellChangeMessage*/)

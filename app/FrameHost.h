@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/MessageTarget.h"
+
+#include <cstdint>
 #include <string>
 
 class CLiveOption;
@@ -26,8 +29,11 @@ public:
     virtual void PollPendingActions() {}
     virtual void ExpireIdleWriters() {}
     virtual void PollContactsOnlineStatus() {}
-    // What the automatic sign-in starts besides it.
-    virtual void RegisterWatchedFolderNotifications() {}
+    // What the automatic sign-in starts besides it. The watched folders'
+    // changes go to the target as the message.
+    virtual void RegisterWatchedFolderNotifications(platform::MessageTargetRef /*target*/, std::uint32_t /*message*/)
+    {
+    }
     virtual void StartTranscoding() {}
 
     // The application: the network watcher goes with the frame's close;

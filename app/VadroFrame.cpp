@@ -1143,8 +1143,15 @@ void CVadroFrame::OnAutoLogin()
         autoLogin = false;
     if (autoLogin)
         (void)SignIn(true, false);
-    m_host.RegisterWatchedFolderNotifications();
+    m_host.RegisterWatchedFolderNotifications(ShellChangeTarget(), UI_SHELL_CHANGE);
     m_host.StartTranscoding();
+}
+
+platform::MessageTargetRef CVadroFrame::ShellChangeTarget()
+{
+    if (m_shellChanges.expired() && m_commands)
+        m_shellChanges = m_commands->ShellChangeTarget(m_target);
+    return m_shellChanges;
 }
 
 CVadroFrame* GetMainFrame()

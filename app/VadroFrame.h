@@ -252,6 +252,9 @@ private:
     void OnStatusChange(bool cameOnline);
     void OnTimer(int id);
     void OnAutoLogin();
+    // Where the folder watcher posts the watched folders' changes for this
+    // window: made once, counting the changes not yet taken.
+    platform::MessageTargetRef ShellChangeTarget();
     void OnLoginReport(const platform::Message& message);
     void StartController(bool interactive, bool reconnect);
     void OpenWindow();
@@ -302,6 +305,7 @@ private:
     std::uintptr_t m_creation = 0; // counts the windows made
     bool m_quitOnClose = true;
     std::shared_ptr<platform::QtMessageTarget> m_target;
+    platform::MessageTargetRef m_shellChanges;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_cookies; // message, cookie
     std::unique_ptr<CFrameTimers> m_timers;
 };

@@ -10,6 +10,23 @@
 
 #include <memory>
 
+namespace {
+
+// The album rows of one user and machine directly below one parent: the
+// user, machine and parent GUIDs bound in that order, then what `more`
+// binds. A join has no builder of its own; the values are bound, never SQL.
+std::string OwnChildAlbumsSql(const std::string& more)
+{
+    const CT_AlbumInfo album;
+    const CT_AParent link;
+    return "SELECT a.* FROM " + album.GetTableName() + " a, " + link.GetTableName() + " l WHERE a." +
+           album.AlbumUserGUID.GetName() + " = ? AND a." + album.AlbumMachineGUID.GetName() + " = ? AND l." +
+           link.ParentGUID.GetName() + " = ? AND l." + link.ChildGUID.GetName() + " = a." +
+           album.AlbumGUID.GetName() + more;
+}
+
+} // namespace
+
 CAddAlbumInfoCmd::CAddAlbumInfoCmd(const CT_AlbumInfo* record, std::string parentGuid)
     : CLiveCmd(kNoCullKey), m_record(record), m_parentGuid(std::move(parentGuid))
 {
@@ -58,24 +75,10 @@ int CFetchRootAlbumsCmd::Execute()
     if (!m_guids || m_userGuid.empty() || m_machineGuid.empty())
         return 0;
     const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-    if (!query)
-        return 0;
-    // A join has no builder of its own: the GUIDs come from outside, so they
-    // are quoted as literals and never become SQL.
     CT_AlbumInfo album;
-    const CT_AParent link;
-    const std::string albums = album.GetTableName();
-    const std::string links = link.GetTableName();
-    const std::string sql = "SELECT * FROM " + albums + ", " + links + " WHERE " + albums + "." +
-                            album.AlbumUserGUID.GetName() + " = " + QuoteSQLValue(m_userGuid) + " AND " +
-                            albums + "." + album.AlbumMachineGUID.GetName() + " = " +
-                            QuoteSQLValue(m_machineGuid) + " AND " + links + "." + link.ChildGUID.GetName() +
-                            " = " + albums + "." + album.AlbumGUID.GetName() + " AND " + links + "." +
-                            link.ParentGUID.GetName() + " = " + QuoteSQLValue(kAlbumRootGuid);
-    if (!query->OpenCursor(sql))
+    if (!query || !query->OpenCursorWith(OwnChildAlbumsSql(""), {m_userGuid, m_machineGuid, kAlbumRootGuid}))
         return 0;
     for (;;) {
-        // The album columns come first in the joined row; the rest is not read.
         bool endOfData = false;
         if (!query->ReadRecord(album, &endOfData))
             return 0;
@@ -83,6 +86,32 @@ int CFetchRootAlbumsCmd::Execute()
             return 1;
         m_guids->push_back(album.AlbumGUID.GetValue());
     }
+}
+
+CGetOwnChildAlbumByNameCmd::CGetOwnChildAlbumByNameCmd(std::string userGuid, std::string machineGuid,
+                                                       std::string parentGuid, std::string albumName,
+                                                       CT_AlbumInfo* record)
+    : CLiveCmd(kNoCullKey), m_userGuid(std::move(userGuid)), m_machineGuid(std::move(machineGuid)),
+      m_parentGuid(std::move(parentGuid)), m_albumName(std::move(albumName)), m_record(record)
+{
+}
+
+int CGetOwnChildAlbumByNameCmd::Execute()
+{
+    if (!m_record || m_userGuid.empty() || m_machineGuid.empty() || m_parentGuid.empty())
+        return 0;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const CT_AlbumInfo columns;
+    // '=' on text compares bytes: "photos" is not "Photos".
+    const std::string sql = OwnChildAlbumsSql(" AND a." + std::string(columns.AlbumName.GetName()) + " = ?") +
+                            " ORDER BY a.rowid LIMIT 1";
+    if (!query || !query->OpenCursorWith(sql, {m_userGuid, m_machineGuid, m_parentGuid, m_albumName}))
+        return 0;
+    CT_AlbumInfo album;
+    bool endOfData = false;
+    if (!query->ReadRecord(album, &endOfData))
+        return 0;
+    return endOfData || album.CopyTo(*m_record) ? 1 : 0;
 }
 
 CGetAlbumInfoFromAlbumGuidCmd::CGetAlbumInfoFromAlbumGuidCmd(std::string albumGuid, CT_AlbumInfo* record)

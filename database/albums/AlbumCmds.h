@@ -57,6 +57,26 @@ private:
     std::vector<std::string>* m_guids;
 };
 
+// The first album of one user and machine (in the order of their rows)
+// that hangs directly below the parent (kAlbumRootGuid for a top-level
+// album) and whose name equals the given one exactly, letter case included,
+// read into the record; with none the record stays as it was and the answer
+// is still 1. A scan or a watched folder reuses only such an album, never a
+// contact's or a sub-album of the same name.
+class CGetOwnChildAlbumByNameCmd : public CLiveCmd {
+public:
+    CGetOwnChildAlbumByNameCmd(std::string userGuid, std::string machineGuid, std::string parentGuid,
+                               std::string albumName, CT_AlbumInfo* record);
+    int Execute() override;
+
+private:
+    std::string m_userGuid;
+    std::string m_machineGuid;
+    std::string m_parentGuid;
+    std::string m_albumName;
+    CT_AlbumInfo* m_record;
+};
+
 // The album row of the AlbumGUID read into the record; with no such row the
 // record stays as it was and the answer is still 1.
 class CGetAlbumInfoFromAlbumGuidCmd : public CLiveCmd {

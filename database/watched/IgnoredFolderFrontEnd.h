@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CGuidCache;
 
@@ -12,3 +13,10 @@ class CGuidCache;
 [[nodiscard]] bool DB_GetAllIgnored(CGuidCache* folders);
 // Lists the folder; one listed already is not listed twice.
 [[nodiscard]] bool DB_AddOneIgnored(const std::string& folderGuid);
+
+// The listed folders' paths, each ending in '/', in one read; folders whose
+// path is gone are left out.
+std::vector<std::string> DB_GetIgnoredFolderPaths();
+// The list replaced by the given folders ('/' appended where missing), in
+// one command; false when it could not run.
+[[nodiscard]] bool DB_ReplaceIgnoredFolders(const std::vector<std::string>& folders);

@@ -38,6 +38,7 @@ void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) con
 {
     file.done = 0;
     file.newOrChanged = 0;
+    file.fileGuid.clear();
     std::string fileGuid;
     CGetFileGuidCmd fileGuidCmd(pathGuid, file.name, &fileGuid, 1);
     if (!fileGuidCmd.Execute() || fileGuid.empty())
@@ -64,7 +65,9 @@ void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) con
         record.ResY.SetValue(file.height);
         record.IsLocalFile.Set(true);
         record.Rotation.SetValue(0);
-        record.Description.SetValue("");
+        // A changed file keeps what the user wrote about it.
+        if (!exists)
+            record.Description.SetValue("");
         record.DecodeState.SetValue(1);
         // No media engine answers for pictures here: no duration or
         // bitrate, and the picture content type.
@@ -72,9 +75,11 @@ void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) con
         record.MediaBitrate.SetValue(0);
         record.ContentTypeFlag.SetValue("0001");
     }
-    CUpdateOrAddFileCmd write(&record, 1);
-    if (!write.Execute())
-        return;
+    if (!unchanged) {
+        CUpdateOrAddFileCmd write(&record, 1);
+        if (!write.Execute())
+            return;
+    }
 
     CT_AlbumToFiles link;
     CIsFileInAlbumCmd member(m_albumGuid, fileGuid, &link);
@@ -84,5 +89,6 @@ void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) con
         (void)add.Execute(); // a failed link leaves the file out of the album, nothing more
     }
     file.done = 1;
+    file.fileGuid = fileGuid;
     file.newOrChanged = unchanged ? 0 : 1;
 }

@@ -18,13 +18,15 @@ struct WFFileEntry {
     // or its size or date had changed (1).
     int done = 0;
     int newOrChanged = 0;
+    std::string fileGuid; // set with done
 };
 
 // Adds or updates the FileInfo rows of pictures of one folder and links
 // them to one album, all in one nested transaction on the database thread.
-// A file whose row exists with the same Size and Date is written back as it
-// is; any other gets its row filled from the entry, owned by the given user
-// and machine (an empty owner GUID leaves such a file alone). Files and
+// A file whose row exists with the same Size and Date is not written; any
+// other gets its row filled from the entry, owned by the given user and
+// machine (an empty owner GUID leaves such a file alone), keeping the
+// Description the user wrote for a file that was there before. Files and
 // folder get their PathGUID and FileGUID when they have none. The scans post
 // their files in small batches of these, so that a long scan never keeps
 // the database thread from the windows' commands for long.

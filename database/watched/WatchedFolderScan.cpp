@@ -73,10 +73,9 @@ std::string UnescapeMountPoint(const std::string& text)
     return out;
 }
 
-// Whether a file system is mounted on the folder (given without a trailing
-// '/', "/" for the root): the place that a drive's root was on the system
-// this program grew from.
-bool IsMountPoint(const std::string& folder)
+} // namespace
+
+bool WF_IsMountPoint(const std::string& folder)
 {
     // The root is mounted whatever the table says: a chroot's table may not
     // list it.
@@ -100,6 +99,8 @@ bool IsMountPoint(const std::string& folder)
     }
     return false;
 }
+
+namespace {
 
 // A number option read as set or not; an option the store lacks keeps the
 // default that the application registers it with.
@@ -142,10 +143,14 @@ bool CreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
     return true;
 }
 
-// The local album of the name, made when there is none.
+// The member's own top-level album of exactly that name, made when there is
+// none: a contact's album or a sub-album of the name is not the folder's.
 bool FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
 {
-    CGetNamedAlbumInfoCmd read(name, &album);
+    std::string machineGuid;
+    std::string clientGuid;
+    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    CGetOwnChildAlbumByNameCmd read(clientGuid, machineGuid, kAlbumTreeRoot, name, &album);
     (void)RunDbCommandNow(read); // a read that cannot run leaves the GUID empty
     return !album.AlbumGUID.GetValue().empty() || CreateFolderAlbum(name, album);
 }
@@ -290,7 +295,7 @@ std::string WF_AlbumNameForPath(const std::string& path)
     std::string mountPoint = folder;
     if (mountPoint.size() > 1)
         mountPoint.pop_back();
-    if (IsMountPoint(mountPoint)) {
+    if (WF_IsMountPoint(mountPoint)) {
         std::string name;
         if (mountPoint != "/")
             GetLastPathComponent(mountPoint, name);

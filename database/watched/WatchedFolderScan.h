@@ -56,6 +56,10 @@ bool WF_IsIgnoredFolder(const std::string& pathGuid);
 // watched-folder worker.
 int WF_ScanWatchedFolder(const std::string& pathGuid);
 
+// Whether a file system is mounted on the folder (given without a trailing
+// '/', "/" for the root): the place that a drive's root was on the system
+// this program grew from.
+bool WF_IsMountPoint(const std::string& folder);
 // The name of the album of a file's folder: the folder's last component, or,
 // for a folder on which a file system is mounted, "Drive " and the mount's
 // name (its last component; "/" for the root). Empty when the path has no

@@ -454,7 +454,7 @@ TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     CDefaultFrameServices services;
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
-    EXPECT_EQ(services.ScanFolderIntoAlbums(nullptr, {}), IDCANCEL);
+    EXPECT_EQ(services.InviteHistory(), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
     ASSERT_EQ(messages.size(), 5u);

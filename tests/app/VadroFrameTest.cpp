@@ -63,7 +63,10 @@ public:
     void PollPendingActions() override { ++polls; }
     void ExpireIdleWriters() override { ++expiries; }
     void PollContactsOnlineStatus() override { ++contactPolls; }
-    void RegisterWatchedFolderNotifications() override { calls.push_back("watch folders"); }
+    void RegisterWatchedFolderNotifications(platform::MessageTargetRef /*target*/, std::uint32_t /*message*/) override
+    {
+        calls.push_back("watch folders");
+    }
     void StartTranscoding() override { calls.push_back("transcode"); }
     void UnsubscribeNetworkEvents() override { calls.push_back("unsubscribe"); }
     void SwitchUser() override { calls.push_back("switch user"); }

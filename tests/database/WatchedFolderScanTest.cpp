@@ -7,6 +7,8 @@
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumTree.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -35,6 +37,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tulk::test;
@@ -285,6 +288,47 @@ TEST_F(WatchedFolderScanTest, WithoutOwnerGuidsNothingIsMadeAndIgnoredFoldersAre
     EXPECT_EQ(WF_ScanChangedPath(1, (Folder() / "a.jpg").string(), "", nullptr), 0);
     EXPECT_TRUE(AlbumGuid("Holiday").empty());
     EXPECT_EQ(CommittedRows("LocalFiles"), 0);
+}
+
+// The folder's album is the member's own top-level album of the name: an
+// own sub-album of that name stays as it was, and a top-level album is made.
+TEST_F(WatchedFolderScanTest, FilesGoToTheOwnTopLevelAlbumOfTheFolderName)
+{
+    const std::string top(32, 'A');
+    const std::string sub(32, 'B');
+    for (const auto& [guid, parent, name] : {std::tuple{top, std::string(32, '0'), std::string("Trips")},
+                                             std::tuple{sub, top, std::string("Holiday")}}) {
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(guid);
+        album.AlbumName.SetValue(name);
+        album.AlbumUserGUID.SetValue(kClientGuid);
+        album.AlbumMachineGUID.SetValue(kMachineGuid);
+        album.AlbumIsLocal.Set(true);
+        ASSERT_EQ(DB_AddRecord(&album), 1);
+        CT_AParent link;
+        link.ChildGUID.SetValue(guid);
+        link.ParentGUID.SetValue(parent);
+        ASSERT_EQ(DB_AddRecord(&link), 1);
+    }
+    WritePicture(Folder() / "a.jpg", 10, 10);
+    Watch(Folder());
+    EXPECT_EQ(FullScan(), 1);
+
+    std::vector<std::string> files;
+    ASSERT_TRUE(DB_GetAlbumFileGuids(sub, &files, true));
+    EXPECT_TRUE(files.empty());
+    std::vector<std::string> tops;
+    ASSERT_EQ(DB_GetChildAlbumGuids(std::string(32, '0'), &tops), 1);
+    ASSERT_EQ(tops.size(), 2u);
+    const std::string made = tops[0] == top ? tops[1] : tops[0];
+    ASSERT_TRUE(DB_GetAlbumFileGuids(made, &files, true));
+    EXPECT_EQ(files.size(), 1u);
+    // Seen again, the same album takes the file.
+    WritePicture(Folder() / "b.jpg", 10, 10);
+    EXPECT_EQ(FullScan(), 1);
+    files.clear();
+    ASSERT_TRUE(DB_GetAlbumFileGuids(made, &files, true));
+    EXPECT_EQ(files.size(), 2u);
 }
 
 TEST_F(WatchedFolderScanTest, AlbumNamesOfMountsAndOrdinaryFolders)

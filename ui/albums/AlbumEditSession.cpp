@@ -160,32 +160,16 @@ void CAlbumEditSession::ReplaceSelection(const CPrivateAccessSelection& selectio
     CopyPrivateAccessSelection(selection, m_selection);
 }
 
-std::string CAlbumEditSession::Summary(bool groups, unsigned one, unsigned several, unsigned none) const
-{
-    int count = 0;
-    std::string first;
-    if (m_values.visibility == AlbumVisibility::Private)
-        for (const PrivateAccessEntry& entry : m_selection.Entries())
-            if (entry.isGroup == groups && count++ == 0)
-                first = entry.name;
-    std::string text;
-    if (count == 1)
-        (void)LoadFormatString(text, one, first.c_str());
-    else if (count > 1)
-        (void)LoadFormatString(text, several, static_cast<unsigned>(count));
-    else
-        text = StringFromResource(none);
-    return text;
-}
-
 std::string CAlbumEditSession::ContactsSummary() const
 {
-    return Summary(false, IDS_SHARED_WITH_CONTACT, IDS_SHARED_WITH_CONTACTS, IDS_NO_CONTACTS_SELECTED_SUMMARY);
+    return AccessSummaryLine(m_values.visibility == AlbumVisibility::Private ? m_selection : CPrivateAccessSelection(),
+                             false);
 }
 
 std::string CAlbumEditSession::GroupsSummary() const
 {
-    return Summary(true, IDS_SHARED_WITH_GROUP, IDS_SHARED_WITH_GROUPS, IDS_NO_GROUPS_SELECTED_SUMMARY);
+    return AccessSummaryLine(m_values.visibility == AlbumVisibility::Private ? m_selection : CPrivateAccessSelection(),
+                             true);
 }
 
 int CAlbumEditSession::RefreshFileThumbnails(CBaseCollection& collection) const

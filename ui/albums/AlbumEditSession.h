@@ -83,7 +83,6 @@ private:
     bool CreateNewAlbum();
     bool UpdateExistingAlbum();
     void SaveAlbumAccess(const std::string& albumGuid);
-    std::string Summary(bool groups, unsigned one, unsigned several, unsigned none) const;
 
     CLiveOption& m_settings;
     std::string m_parentGuid;

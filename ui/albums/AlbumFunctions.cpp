@@ -72,7 +72,7 @@ std::string GetAlbumPath(const std::string& albumGuid)
 }
 
 bool CreateLocalAlbum(const std::string& name, CT_AlbumInfo& record, const std::string& description,
-                      bool isPrivate, bool offline, bool adult)
+                      bool isPrivate, bool offline, bool adult, const std::string& parentGuid)
 {
     std::string machineGuid;
     std::string clientGuid;
@@ -93,7 +93,7 @@ bool CreateLocalAlbum(const std::string& name, CT_AlbumInfo& record, const std::
     const std::vector<std::string> noFiles;
     // The add waits but does not tell whether the row went in: read it back.
     auto stored = std::make_unique<CT_AlbumInfo>();
-    if (!DB_AddAlbumWithFileGuids(&record, &noFiles, kAlbumRootGuid) ||
+    if (!DB_AddAlbumWithFileGuids(&record, &noFiles, parentGuid.empty() ? kAlbumRootGuid : parentGuid) ||
         !DB_FindAlbumByGuid(record.AlbumGUID.GetValue(), stored.get()))
         return false;
     if (CBaseCollection* const own = GetLocalAlbumManager()->GetCollection())

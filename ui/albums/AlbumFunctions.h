@@ -13,11 +13,12 @@ class CT_AlbumInfo;
 // empty for an unknown album.
 std::string GetAlbumPath(const std::string& albumGuid);
 
-// A new empty top-level album of this member (filled into the record) and
-// its object in the collection of own albums. False when there is no session
-// identity or the album could not be stored.
+// A new empty album of this member (filled into the record) and its object
+// in the collection of own albums: top-level, or below the parent album when
+// one is given. False when there is no session identity or the album could
+// not be stored.
 bool CreateLocalAlbum(const std::string& name, CT_AlbumInfo& record, const std::string& description,
-                      bool isPrivate, bool offline, bool adult);
+                      bool isPrivate, bool offline, bool adult, const std::string& parentGuid = {});
 
 // Whether an own album (not one of the two download albums) is public or
 // private.

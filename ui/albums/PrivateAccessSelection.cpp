@@ -1,6 +1,9 @@
 #include "ui/albums/PrivateAccessSelection.h"
 
+#include "app/services/StringResource.h"
 #include "core/text/GuidKeyLess.h"
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
 
 #include <algorithm>
 
@@ -28,4 +31,22 @@ void CopyPrivateAccessSelection(const CPrivateAccessSelection& source, CPrivateA
 {
     for (const PrivateAccessEntry& entry : source.Entries())
         target.Add(entry);
+}
+
+std::string AccessSummaryLine(const CPrivateAccessSelection& selection, bool groups)
+{
+    int count = 0;
+    std::string first;
+    for (const PrivateAccessEntry& entry : selection.Entries())
+        if (entry.isGroup == groups && count++ == 0)
+            first = entry.name;
+    std::string text;
+    if (count == 1)
+        (void)LoadFormatString(text, groups ? IDS_SHARED_WITH_GROUP : IDS_SHARED_WITH_CONTACT, first.c_str());
+    else if (count > 1)
+        (void)LoadFormatString(text, groups ? IDS_SHARED_WITH_GROUPS : IDS_SHARED_WITH_CONTACTS,
+                               static_cast<unsigned>(count));
+    else
+        text = StringFromResource(groups ? IDS_NO_GROUPS_SELECTED_SUMMARY : IDS_NO_CONTACTS_SELECTED_SUMMARY);
+    return text;
 }

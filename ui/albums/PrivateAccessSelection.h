@@ -32,3 +32,7 @@ private:
 
 // Every entry of the source added to the target, as Add adds it.
 void CopyPrivateAccessSelection(const CPrivateAccessSelection& source, CPrivateAccessSelection& target);
+
+// The line that sums up the contacts (or the groups) of a selection: the
+// name of the only one, the number of several, or that none is chosen.
+std::string AccessSummaryLine(const CPrivateAccessSelection& selection, bool groups);

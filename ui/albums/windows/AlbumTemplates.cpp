@@ -169,6 +169,89 @@ DialogTemplate PropertiesTemplate()
             }};
 }
 
+DialogTemplate ScanOptionsTemplate()
+{
+    return {IDD_SCAN_OPTIONS, "Albums", 330, 236,
+            {
+                {4085, K::Custom, "Choose folder", 7, 4, 316, 66, 0},
+                {IDC_STATIC, K::Static, "Project Tulk will scan drives and folders and create albums automatically.",
+                 14, 16, 300, 9, 0},
+                {IDC_SCAN_FOLDER_EDIT, K::Edit, "", 14, 30, 240, 13, 0},
+                {IDC_SCAN_BROWSE, K::OwnerDrawButton, "Browse...", 260, 29, 55, 14, 0},
+                {IDC_SCAN_SUBFOLDERS, K::CheckBox, "Include &subdirectories - will be mapped to sub-albums", 14, 50,
+                 290, 10, 0},
+                {4086, K::Custom, "Content and access for top level albums", 7, 76, 316, 104, 0},
+                {IDC_ALBUM_ADULT, K::CheckBox, "Albums may contain adult content", 14, 90, 290, 10, 0},
+                {IDC_VISIBLE_OFFLINE, K::Custom, "O&ffline - share with no one", 14, 106, 290, 10, 0},
+                {IDC_VISIBLE_PUBLIC, K::Custom, "P&ublic - share with everyone", 14, 118, 290, 10, 0},
+                {IDC_VISIBLE_PRIVATE, K::Custom, "Pri&vate - share with contacts and groups", 14, 130, 290, 10, 0},
+                {IDC_SELECT_CONTACTS, K::OwnerDrawButton, "Select contacts and &groups...", 26, 144, 120, 14, 0},
+                {IDC_CONTACTS_SUMMARY, K::Static, "", 154, 144, 160, 9, 0},
+                {IDC_GROUPS_SUMMARY, K::Static, "", 154, 156, 160, 9, 0},
+                {IDC_STATIC, K::Static,
+                 "There are media type and size settings for instant album files.\nTo view or change the defaults, "
+                 "click \"Options\".",
+                 7, 188, 250, 18, 0},
+                {IDC_SCAN_OPTIONS, K::OwnerDrawButton, "&Options...", 268, 190, 55, 14, 0},
+                {IDOK, K::OwnerDrawButton, "S&tart Scan!", 209, 215, 55, 14, 0},
+                {IDCANCEL, K::OwnerDrawButton, "Cancel", 268, 215, 55, 14, 0},
+            }};
+}
+
+DialogTemplate ScanExtOptionsTemplate()
+{
+    return {IDD_SCAN_EXT_OPTIONS, "Scanning Options", 300, 262,
+            {
+                {4085, K::Custom, "Media files included", 7, 4, 286, 40, 0},
+                {IDC_STATIC, K::Static, "Scan for the following file types:", 14, 16, 270, 9, 0},
+                {IDC_SCAN_PICTURES, K::CheckBox, "P&ictures", 14, 28, 80, 10, 0},
+                {IDC_SCAN_VIDEO, K::CheckBox, "&Videos", 100, 28, 80, 10, 0},
+                {IDC_SCAN_AUDIO, K::CheckBox, "&Audio", 186, 28, 80, 10, 0},
+                {4086, K::Custom, "Picture specific settings", 7, 50, 286, 50, 0},
+                {IDC_STATIC, K::Static,
+                 "Setting a minimum size for pictures helps to exclude Windows and program graphics.", 14, 62, 270,
+                 18, 0},
+                {IDC_STATIC, K::Static, "Minimum size:", 14, 84, 60, 9, 0},
+                {IDC_SCAN_MIN_SIZE, K::Custom, "", 80, 82, 150, 13, 0},
+                {4087, K::Custom, "Ignore folders", 7, 106, 286, 128, 0},
+                {IDC_STATIC, K::Static,
+                 "Project Tulk can ignore certain folders when scanning.  Usually they contain Windows or program "
+                 "graphics.  Add or remove ignored folders in the list below.",
+                 14, 118, 270, 27, 0},
+                {IDC_STATIC, K::Static, "Ignored folders:", 14, 148, 120, 9, 0},
+                {IDC_SCAN_IGNORED_ADD, K::OwnerDrawButton, "Add", 200, 146, 40, 12, 0},
+                {IDC_SCAN_IGNORED_DELETE, K::OwnerDrawButton, "Delete", 244, 146, 40, 12, 0},
+                {IDC_SCAN_IGNORED, K::Custom, "", 14, 161, 270, 66, 0},
+                {IDOK, K::OwnerDrawButton, "&OK", 179, 241, 55, 14, 0},
+                {IDCANCEL, K::OwnerDrawButton, "&Cancel", 238, 241, 55, 14, 0},
+            }};
+}
+
+// Labels and values above two rows of four previews of 96 pixels (64 units).
+DialogTemplate ScanProgressTemplate()
+{
+    DialogTemplate t{IDD_SCAN_PROGRESS, "Media Files", 297, 222,
+                     {
+                         {4085, K::Custom, "Progress", 7, 4, 283, 62, 0},
+                         {IDC_STATIC, K::Static, "Scanning folder:", 14, 16, 90, 9, 0},
+                         {IDC_SCAN_FOLDER, K::Static, "", 106, 16, 178, 9, 0},
+                         {IDC_STATIC, K::Static, "Last album created:", 14, 28, 90, 9, 0},
+                         {IDC_SCAN_LAST_ALBUM, K::Static, "N/A", 106, 28, 178, 9, 0},
+                         {IDC_STATIC, K::Static, "New albums created:", 14, 40, 90, 9, 0},
+                         {IDC_SCAN_ALBUMS, K::Static, "None", 106, 40, 178, 9, 0},
+                         {IDC_STATIC, K::Static, "Files scanned:", 14, 52, 90, 9, 0},
+                         {IDC_SCAN_FILES, K::Static, "None", 106, 52, 178, 9, 0},
+                         {4086, K::Custom, "Recent files", 7, 70, 283, 126, 0},
+                         {IDCANCEL, K::OwnerDrawButton, "&Cancel Scan", 215, 201, 75, 14, 0},
+                     }};
+    for (std::size_t slot = 0; slot < kScanPreviewIds.size(); ++slot) {
+        const int column = static_cast<int>(slot % 4);
+        const int row = static_cast<int>(slot / 4);
+        t.items.push_back({kScanPreviewIds[slot], K::Custom, "", 14 + column * 68, 82 + row * 56, 64, 52, 0});
+    }
+    return t;
+}
+
 } // namespace
 
 int AlbumTemplate(int id)
@@ -177,7 +260,8 @@ int AlbumTemplate(int id)
     std::call_once(registered, [] {
         for (DialogTemplate t : {EditTemplate(true), EditTemplate(false), AccessTemplate(), PermitTemplate(),
                                  SelectTemplate(), WizardTemplate(), SuggestTemplate(), ChooseTypeTemplate(),
-                                 PropertiesTemplate()})
+                                 PropertiesTemplate(), ScanProgressTemplate(), ScanOptionsTemplate(),
+                                 ScanExtOptionsTemplate()})
             RegisterDialogTemplate(std::move(t));
     });
     return id;

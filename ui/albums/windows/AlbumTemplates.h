@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 // Ids of the album dialogs' templates and of the controls their code names.
 inline constexpr int IDD_ALBUM_EDIT_FILES = 14205;
 inline constexpr int IDD_ALBUM_EDIT = 14223;
@@ -10,6 +12,9 @@ inline constexpr int IDD_ADD_WIZARD = 14262;
 inline constexpr int IDD_SUGGEST_ADD = 14139;
 inline constexpr int IDD_CHOOSE_TYPE = 14253;
 inline constexpr int IDD_ALBUM_PROPERTIES_BASIC = 14386;
+inline constexpr int IDD_SCAN_PROGRESS = 14063;
+inline constexpr int IDD_SCAN_OPTIONS = 14208;
+inline constexpr int IDD_SCAN_EXT_OPTIONS = 5137;
 inline constexpr int IDB_ALBUM_BANNER = 16045;
 inline constexpr int IDB_ACCESS_BANNER = 16046;
 
@@ -57,6 +62,27 @@ inline constexpr int IDC_PROPERTY_NAME = 12501;
 inline constexpr int IDC_PROPERTY_DESCRIPTION = 12502;
 inline constexpr int IDC_PROPERTY_DOWNLOADS = 12503;
 inline constexpr int IDC_PROPERTY_ADULT = 12504;
+
+// The folder scan's options (with the access items of the album dialog)
+// and its further options.
+inline constexpr int IDC_SCAN_FOLDER_EDIT = 4066;
+inline constexpr int IDC_SCAN_BROWSE = 12442;
+inline constexpr int IDC_SCAN_SUBFOLDERS = 4178;
+inline constexpr int IDC_SCAN_OPTIONS = 4167;
+inline constexpr int IDC_SCAN_MIN_SIZE = 4166;
+inline constexpr int IDC_SCAN_PICTURES = 12462;
+inline constexpr int IDC_SCAN_VIDEO = 12463;
+inline constexpr int IDC_SCAN_AUDIO = 12465;
+inline constexpr int IDC_SCAN_IGNORED = 4191;
+inline constexpr int IDC_SCAN_IGNORED_ADD = 4192;
+inline constexpr int IDC_SCAN_IGNORED_DELETE = 4193;
+
+// The folder scan's progress window; its previews in slot order.
+inline constexpr int IDC_SCAN_FOLDER = 4052;
+inline constexpr int IDC_SCAN_LAST_ALBUM = 4053;
+inline constexpr int IDC_SCAN_ALBUMS = 4050;
+inline constexpr int IDC_SCAN_FILES = 4054;
+inline constexpr std::array<int, 8> kScanPreviewIds{4096, 4097, 4098, 4099, 4100, 4196, 4102, 4103};
 
 // Registers the album dialogs' templates once and answers the id.
 int AlbumTemplate(int id);

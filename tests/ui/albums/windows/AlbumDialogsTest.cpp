@@ -13,11 +13,16 @@
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
+#include "ui/albums/windows/ScanAlbumExtOptionsDlg.h"
+#include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "database/watched/IgnoredFolderFrontEnd.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -227,6 +234,180 @@ TEST_F(AlbumDialogsTest, TheSmallDialogsStoreTheirChoicesOnlyWhenChosen)
     EXPECT_EQ(properties.GetBannerText().toStdString(), "Theirs");
     EXPECT_EQ(Text(properties, IDC_PROPERTY_DOWNLOADS).toStdString(), "Yes");
     EXPECT_EQ(Text(properties, IDC_PROPERTY_ADULT).toStdString(), "No");
+}
+
+class ScanOptionsDlgTest : public AlbumDialogsTest {
+protected:
+    void SetUp() override
+    {
+        AlbumDialogsTest::SetUp();
+        for (const auto& [name, value] : {std::pair{"AlbumScanSubDirs", 1}, std::pair{"AlbumScanOffline", 0},
+                                          std::pair{"AlbumScanPrivate", 1}, std::pair{"AlbumScanAdult", 0},
+                                          std::pair{"DoScanImage", 1}, std::pair{"DoScanVideo", 1},
+                                          std::pair{"DoScanAudio", 1}, std::pair{"AlbumScanNaming", 0}})
+            m_settings.RegisterDWORD(name, "Application", static_cast<std::uint32_t>(value), true);
+        m_settings.RegisterDWORD("ImageSelectMinSize", "Images", 0, true);
+        m_settings.RegisterString("LastAlbumScanFolder", "Application", "", true);
+        m_folder = (m_home.path() / "disc").string();
+        std::filesystem::create_directories(m_folder);
+    }
+
+    std::uint32_t Dword(const char* name)
+    {
+        std::uint32_t value = 99;
+        (void)m_settings.GetDWORD(name, value);
+        return value;
+    }
+
+    bool Checked(const QWidget& dialog, int id)
+    {
+        return qobject_cast<const QAbstractButton*>(GetDlgItem(dialog, id))->isChecked();
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(ScanOptionsDlgTest, OpensWithTheSavedAccessAndStartSavesTheChoices)
+{
+    struct Case {
+        std::uint32_t offline, isPrivate;
+        int checked;
+    };
+    for (const Case& c : {Case{1, 1, IDC_VISIBLE_OFFLINE}, Case{0, 0, IDC_VISIBLE_PUBLIC},
+                          Case{0, 1, IDC_VISIBLE_PRIVATE}}) {
+        m_settings.SetDWORD("AlbumScanOffline", c.offline, false);
+        m_settings.SetDWORD("AlbumScanPrivate", c.isPrivate, false);
+        CScanAlbumOptionsDlg dialog(nullptr, "", m_settings);
+        dialog.InitDialog();
+        for (const int id : {IDC_VISIBLE_OFFLINE, IDC_VISIBLE_PUBLIC, IDC_VISIBLE_PRIVATE})
+            EXPECT_EQ(Checked(dialog, id), id == c.checked) << c.offline << c.isPrivate << " " << id;
+        EXPECT_EQ(GetDlgItem(dialog, IDC_SELECT_CONTACTS)->isEnabled(), c.checked == IDC_VISIBLE_PRIVATE);
+    }
+
+    m_settings.SetString("LastAlbumScanFolder", "/no/such/folder", false);
+    CScanAlbumOptionsDlg dialog(nullptr, "", m_settings);
+    dialog.InitDialog();
+    EXPECT_EQ(dialog.GetBannerText().toStdString(), "Instant Album Builder");
+    EXPECT_EQ(Text(dialog, IDC_SCAN_FOLDER_EDIT).toStdString(), "/no/such/folder");
+    EXPECT_FALSE(GetDlgItem(dialog, IDOK)->isEnabled()) << "only an existing folder is scanned";
+    qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(m_folder));
+    EXPECT_TRUE(GetDlgItem(dialog, IDOK)->isEnabled());
+
+    // Starting offline stores "not private" whatever was stored before.
+    (void)dialog.OnCommand(IDC_VISIBLE_OFFLINE);
+    EXPECT_EQ(Text(dialog, IDC_CONTACTS_SUMMARY).toStdString(), "No contacts selected");
+    qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_SCAN_SUBFOLDERS))->setChecked(false);
+    qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_ALBUM_ADULT))->setChecked(true);
+    (void)dialog.OnCommand(IDOK);
+    ASSERT_EQ(Ended(dialog), IDOK);
+    EXPECT_EQ(dialog.Folder(), m_folder);
+    EXPECT_FALSE(dialog.CopyFirst());
+    EXPECT_EQ(Dword("AlbumScanOffline"), 1U);
+    EXPECT_EQ(Dword("AlbumScanPrivate"), 0U);
+    EXPECT_EQ(Dword("AlbumScanSubDirs"), 0U);
+    EXPECT_EQ(Dword("AlbumScanAdult"), 1U);
+    std::string saved;
+    ASSERT_TRUE(m_settings.GetStdString("LastAlbumScanFolder", saved));
+    EXPECT_EQ(saved, m_folder);
+
+    // A folder handed over by the caller replaces the saved one.
+    CScanAlbumOptionsDlg handed(nullptr, "/handed/over", m_settings);
+    handed.InitDialog();
+    EXPECT_EQ(Text(handed, IDC_SCAN_FOLDER_EDIT).toStdString(), "/handed/over");
+    EXPECT_TRUE(Checked(handed, IDC_VISIBLE_OFFLINE));
+    EXPECT_FALSE(Checked(handed, IDC_SCAN_SUBFOLDERS));
+}
+
+TEST_F(ScanOptionsDlgTest, TheChosenContactsAndGroupsAreTheSelection)
+{
+    CScanAlbumOptionsDlg dialog(nullptr, m_folder, m_settings);
+    dialog.InitDialog();
+    m_modal.step = [](CVadroDlg& nested) {
+        auto& access = dynamic_cast<CAlbumAccessDlg&>(nested);
+        auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(access, IDC_ACCESS_ALL));
+        EXPECT_EQ(CAccessTrees::MemberOf(all->currentItem()), kContact1);
+        (void)access.OnCommand(IDC_ACCESS_ADD);
+        (void)access.OnCommand(IDOK);
+        return Ended(access);
+    };
+    (void)dialog.OnCommand(IDC_SELECT_CONTACTS);
+    EXPECT_EQ(Text(dialog, IDC_CONTACTS_SUMMARY).toStdString(), "Shared with: user1");
+    EXPECT_EQ(Text(dialog, IDC_GROUPS_SUMMARY).toStdString(), "No groups selected");
+    // A cancelled choice keeps the selection.
+    m_modal.step = [](CVadroDlg&) { return IDCANCEL; };
+    (void)dialog.OnCommand(IDC_SELECT_CONTACTS);
+    (void)dialog.OnCommand(IDOK);
+    ASSERT_EQ(Ended(dialog), IDOK);
+    ASSERT_EQ(dialog.Selection().Entries().size(), 1U);
+    EXPECT_EQ(dialog.Selection().Entries()[0].memberGuid, kContact1);
+}
+
+TEST_F(ScanOptionsDlgTest, AFolderOnADiscIsCopiedFirstAsTheMemberOrTheSettingsSay)
+{
+    const auto disc = [this] { return CDriveKinds("/dev/sr0 " + m_folder + " iso9660 ro 0 0\n", nullptr); };
+    struct Case {
+        std::uint32_t confirm, copy;
+        int answer; // the member's, when asked
+        bool accepted, copyFirst;
+    };
+    for (const Case& c : {Case{0, 0, 0, true, false}, Case{0, 1, 0, true, true},
+                          Case{1, 0, kPromptYes, true, true}, Case{1, 0, kPromptCancel, false, false}}) {
+        m_settings.SetDWORD("ConfirmImageCopy", c.confirm, false);
+        m_settings.SetDWORD("DoImageCopy", c.copy, false);
+        if (c.confirm == 1)
+            m_view.Script({c.answer});
+        CScanAlbumOptionsDlg dialog(nullptr, m_folder, m_settings);
+        dialog.SetDriveKinds(disc());
+        dialog.InitDialog();
+        (void)dialog.OnCommand(IDOK);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.confirm << c.copy << c.answer;
+        EXPECT_EQ(dialog.CopyFirst(), c.copyFirst) << c.confirm << c.copy << c.answer;
+    }
+}
+
+TEST_F(ScanOptionsDlgTest, FurtherOptionsAreSavedOnOkAndCancelChangesNothing)
+{
+    ASSERT_TRUE(DB_ReplaceIgnoredFolders({"/opt/graphics/"}));
+    m_settings.SetDWORD("ImageSelectMinSize", 2, false);
+    m_settings.SetDWORD("DoScanVideo", 0, false);
+
+    const auto edit = [](CScanAlbumExtOptionsDlg& dialog) {
+        dialog.InitDialog();
+        qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_SCAN_MIN_SIZE))->setCurrentIndex(3);
+        qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_SCAN_AUDIO))->setChecked(false);
+        (void)dialog.OnCommand(IDC_SCAN_IGNORED_ADD);
+        auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
+        list->item(list->count() - 1)->setText(QStringLiteral("/usr/share/icons")); // typed without '/'
+        (void)dialog.OnCommand(IDC_SCAN_IGNORED_ADD);                              // left empty
+    };
+    {
+        CScanAlbumExtOptionsDlg dialog(nullptr, m_settings);
+        dialog.InitDialog();
+        EXPECT_EQ(dialog.GetBannerText().toStdString(), "Album Scanning Options");
+        EXPECT_EQ(qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_SCAN_MIN_SIZE))->currentIndex(), 2);
+        EXPECT_TRUE(Checked(dialog, IDC_SCAN_PICTURES));
+        EXPECT_FALSE(Checked(dialog, IDC_SCAN_VIDEO));
+        auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text().toStdString(), "/opt/graphics/");
+        edit(dialog);
+        dialog.reject();
+    }
+    EXPECT_EQ(Dword("ImageSelectMinSize"), 2U);
+    EXPECT_EQ(Dword("DoScanAudio"), 1U);
+    EXPECT_EQ(DB_GetIgnoredFolderPaths(), std::vector<std::string>{"/opt/graphics/"});
+
+    CScanAlbumExtOptionsDlg dialog(nullptr, m_settings);
+    edit(dialog);
+    (void)dialog.OnCommand(IDOK);
+    ASSERT_EQ(Ended(dialog), IDOK);
+    EXPECT_EQ(Dword("ImageSelectMinSize"), 3U);
+    EXPECT_EQ(Dword("DoScanAudio"), 0U);
+    EXPECT_EQ(Dword("DoScanVideo"), 0U);
+    EXPECT_EQ(Dword("AlbumScanNaming"), 1U);
+    std::vector<std::string> ignored = DB_GetIgnoredFolderPaths();
+    std::sort(ignored.begin(), ignored.end());
+    EXPECT_EQ(ignored, (std::vector<std::string>{"/opt/graphics/", "/usr/share/icons/"}));
 }
 
 } // namespace

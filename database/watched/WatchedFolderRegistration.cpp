@@ -1,0 +1,101 @@
+#include "database/watched/WatchedFolderRegistration.h"
+
+#include "core/files/FolderWatcher.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/sqlite/DBQuery.h"
+#include "database/tables/Tables.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The path of every watched folder, in the order the folders were added.
+std::vector<std::string> ReadWatchedFolderPaths()
+{
+    std::vector<std::string> paths;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const CT_WatchedLocalFolderList watched;
+    const CT_LocalPaths path;
+    if (!query)
+        return paths;
+    const std::string sql = "SELECT p." + std::string(path.PathName.GetName()) + " FROM " +
+                            watched.GetTableName() + " w, " + path.GetTableName() + " p WHERE p." +
+                            path.PathGUID.GetName() + " = w." + watched.WatchedFolderGUID.GetName() +
+                            " ORDER BY w.rowid";
+    if (!query->OpenCursorWith(sql, {}))
+        return paths;
+    while (query->NextRow(nullptr)) {
+        std::string folder = query->CursorText(0);
+        if (!folder.empty())
+            paths.push_back(std::move(folder));
+    }
+    return paths;
+}
+
+} // namespace
+
+CWatchedFolderRegistration::CWatchedFolderRegistration(WatcherSource watcher, platform::MessageTargetRef target,
+                                                       std::uint32_t message, DbCallPoster post)
+    : m_watcher(watcher), m_target(std::move(target)), m_message(message), m_post(std::move(post))
+{
+}
+
+CWatchedFolderRegistration::~CWatchedFolderRegistration()
+{
+    Unregister();
+}
+
+bool CWatchedFolderRegistration::Register()
+{
+    if (m_reading) {
+        m_again = true;
+        return true;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    const int generation = m_generation;
+    m_reading = DB_CallThen(&ReadWatchedFolderPaths, m_post,
+                            [this, alive, generation](std::vector<std::string> folders) {
+                                // A read from before an Unregister answers for nothing.
+                                if (alive.expired() || generation != m_generation)
+                                    return;
+                                m_reading = false;
+                                if (m_again) {
+                                    m_again = false;
+                                    (void)Register(); // the newer list comes with the next answer
+                                    return;
+                                }
+                                Apply(std::move(folders));
+                            });
+    return m_reading;
+}
+
+void CWatchedFolderRegistration::Unregister()
+{
+    ++m_generation;
+    m_reading = false;
+    m_again = false;
+    Apply({});
+}
+
+void CWatchedFolderRegistration::Apply(std::vector<std::string> folders)
+{
+    CFolderWatcher* const watcher = m_watcher ? m_watcher() : nullptr;
+    if (watcher && watcher == m_watchedWith) {
+        for (const std::string& folder : m_folders)
+            (void)watcher->UnwatchFolder(folder, m_target, m_message); // a folder gone meanwhile has none
+    }
+    m_folders.clear();
+    m_watchedWith = watcher;
+    if (!watcher)
+        return;
+    for (std::string& folder : folders) {
+        if (folder.back() != '/')
+            folder += '/';
+        // A folder that is gone or cannot be watched is left out, and one
+        // listed twice is watched once.
+        if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end() &&
+            watcher->WatchFolder(folder, m_target, m_message))
+            m_folders.push_back(std::move(folder));
+    }
+}

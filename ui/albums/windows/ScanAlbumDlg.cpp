@@ -1,0 +1,156 @@
+#include "ui/albums/windows/ScanAlbumDlg.h"
+
+#include "database/dispatch/DbCall.h"
+#include "database/files/LocalPathCmds.h"
+#include "imaging/windows/WatermarkTemplates.h"
+#include "platform/qt/QtCallQueue.h"
+#include "ui/albums/ScanAlbumBuilder.h"
+#include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/StaticPic.h"
+
+#include <QImageReader>
+#include <QLabel>
+
+#include <utility>
+
+namespace {
+
+// A preview of the file, decoded scaled down to fit the slot; null when the
+// file has no local path or cannot be read.
+QImage ReadPreview(const std::string& fileGuid)
+{
+    std::string path;
+    CGetFilenameFromGuidCmd command(fileGuid, &path);
+    if (!command.Execute() || path.empty())
+        return {};
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (size.isValid())
+        reader.setScaledSize(
+            size.scaled(CScanAlbumDlg::kPreviewSize, CScanAlbumDlg::kPreviewSize, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+void SetItemText(const QWidget& dialog, int id, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(GetDlgItem(dialog, id)))
+        label->setText(text);
+}
+
+} // namespace
+
+CScanAlbumDlg::CScanAlbumDlg(ScanAlbumBuilder& builder, QWidget* parent)
+    : CVadroDlg(AlbumTemplate(IDD_SCAN_PROGRESS), parent), m_builder(builder),
+      m_calls(std::make_unique<platform::QtCallQueue>(this))
+{
+    m_builder.SetCallback(this);
+    OnCommandId(IDCANCEL, [this] {
+        for (std::size_t slot = 0; slot < m_previews.size(); ++slot) {
+            m_pictures[slot] = QImage();
+            if (m_previews[slot]) {
+                m_previews[slot]->SetPicture(nullptr);
+                m_previews[slot]->repaint();
+            }
+        }
+        OnScanFinished();
+    });
+}
+
+CScanAlbumDlg::~CScanAlbumDlg()
+{
+    StopScan();
+}
+
+const QImage* CScanAlbumDlg::Preview(int slot) const
+{
+    if (slot < 0 || slot >= kPreviewSlots || m_pictures[static_cast<std::size_t>(slot)].isNull())
+        return nullptr;
+    return &m_pictures[static_cast<std::size_t>(slot)];
+}
+
+QWidget* CScanAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    for (std::size_t slot = 0; slot < kScanPreviewIds.size(); ++slot)
+        if (item.id == kScanPreviewIds[slot])
+            return m_previews[slot] = new CStaticPic;
+    if (item.kind == DlgItemKind::Custom)
+        return MakeGroupFrame(QString::fromStdString(item.text));
+    return CVadroDlg::CreateDlgItem(item);
+}
+
+bool CScanAlbumDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    m_builder.Start();
+    return true;
+}
+
+void CScanAlbumDlg::done(int result)
+{
+    // Nothing reaches the window once it closes: the walk stops at its next
+    // entry and the thread has ended before the modal run returns.
+    StopScan();
+    CVadroDlg::done(result);
+}
+
+void CScanAlbumDlg::StopScan()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_builder.DetachCallback(this);
+    m_builder.WaitForThread();
+}
+
+void CScanAlbumDlg::OnFileAdded(const std::string& fileGuid)
+{
+    (void)m_calls->Post([this, fileGuid] { FileAdded(fileGuid); });
+}
+
+void CScanAlbumDlg::OnScanningFolder(const std::string& folder)
+{
+    (void)m_calls->Post([this, folder] { SetItemText(*this, IDC_SCAN_FOLDER, QString::fromStdString(folder)); });
+}
+
+void CScanAlbumDlg::OnAlbumCreated(const std::string& albumName)
+{
+    (void)m_calls->Post([this, albumName] {
+        ++m_albumsCreated;
+        SetItemText(*this, IDC_SCAN_ALBUMS, QString::number(m_albumsCreated));
+        SetItemText(*this, IDC_SCAN_LAST_ALBUM, QString::fromStdString(albumName));
+    });
+}
+
+void CScanAlbumDlg::OnScanFinished()
+{
+    (void)m_calls->Post([this] {
+        if (!m_stopped)
+            accept();
+    });
+}
+
+void CScanAlbumDlg::FileAdded(const std::string& fileGuid)
+{
+    ++m_filesAdded;
+    SetItemText(*this, IDC_SCAN_FILES, QString::number(m_filesAdded));
+    // Read on the database thread, shown when it comes back: this thread
+    // never waits for the queue the scan is filling.
+    (void)DB_CallThen([fileGuid] { return ReadPreview(fileGuid); }, m_calls->Poster(),
+                      [this](QImage preview) { ShowPreview(std::move(preview)); });
+}
+
+void CScanAlbumDlg::ShowPreview(QImage preview)
+{
+    // A failed preview leaves its slot for the next file.
+    if (preview.isNull())
+        return;
+    const auto slot = static_cast<std::size_t>(m_nextSlot);
+    m_pictures[slot] = std::move(preview);
+    if (m_previews[slot]) {
+        m_previews[slot]->SetPicture(&m_pictures[slot]);
+        m_previews[slot]->repaint();
+    }
+    m_nextSlot = (m_nextSlot + 1) % kPreviewSlots;
+}
