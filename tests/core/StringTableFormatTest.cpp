@@ -98,6 +98,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_FILES_VERIFIED, {Arg::Int, Arg::Int}},
         {IDS_FILES_FAILED_VALIDATION, {Arg::Int}},
         {IDS_COPYING_FILE_N, {Arg::Int, Arg::Int}},
+        {IDS_SCAN_DRIVE_ALBUM, {Arg::Text}},
         {IDS_LOCAL_COPIES_FAILED, {Arg::Int}},
     };
     return uses;
