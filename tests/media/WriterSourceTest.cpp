@@ -50,12 +50,7 @@ protected:
         info.PathGUID.SetValue(kPath);
         info.Date.SetValue(kDate);
         info.DecodeState.SetValue(decodeState);
-        CT_LocalFiles local;
-        local.PathGUID.SetValue(kPath);
-        local.Filename.SetValue(name);
-        local.FileGUID.SetValue(guid);
-        EXPECT_EQ(DB_AddRecord(&info), 1);
-        EXPECT_EQ(DB_AddRecord(&local), 1);
+        AddLocalFile(info);
         EXPECT_TRUE(WaitForDatabaseIdle());
         return (m_home.path() / name).string();
     }

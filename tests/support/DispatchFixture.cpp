@@ -3,11 +3,14 @@
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/media/MediaFileCache.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/WaitFor.h"
 
 #include <sqlite3.h>
+
+#include <cstdlib>
 
 namespace tulk::test {
 
@@ -19,6 +22,10 @@ void DispatchFixture::SetUp()
 
 void DispatchFixture::TearDown()
 {
+    if (m_mediaCache) {
+        MediaFileCache_SetRoot("");
+        ::unsetenv("TMPDIR");
+    }
     DispatchStop(GetDBDispatch());
     CloseDatabases();
 }
@@ -35,6 +42,27 @@ void DispatchFixture::AddTopLevelAlbum(const std::string& albumGuid, const std::
     top.ParentGUID.SetValue(kAlbumRootGuid);
     top.ChildGUID.SetValue(albumGuid);
     ASSERT_EQ(DB_AddRecord(&top), 1);
+}
+
+void DispatchFixture::AddLocalFile(const CT_FileInfo& info)
+{
+    CT_LocalFiles local;
+    local.PathGUID.SetValue(info.PathGUID.GetValue());
+    local.Filename.SetValue(info.Name.GetValue());
+    local.FileGUID.SetValue(info.FileGUID.GetValue());
+    EXPECT_EQ(DB_AddRecord(&info), 1);
+    EXPECT_EQ(DB_AddRecord(&local), 1);
+}
+
+std::filesystem::path DispatchFixture::UseMediaCache()
+{
+    const std::filesystem::path temp = m_home.path() / "tmp";
+    std::filesystem::create_directories(temp);
+    m_mediaCache = true;
+    EXPECT_EQ(::setenv("TMPDIR", temp.c_str(), 1), 0);
+    MediaFileCache_SetRoot((m_home.path() / "PCache").string());
+    EXPECT_TRUE(MediaFileCache_CreateFolders());
+    return temp;
 }
 
 void DispatchFixture::Hold()

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+class CT_FileInfo;
 
 namespace tulk::test {
 
@@ -23,6 +26,13 @@ protected:
 
     // A top-level album of the user's: "0002" public, "0003" private.
     static void AddTopLevelAlbum(const std::string& albumGuid, const std::string& name, const std::string& typeFlag);
+    // A file's record and its local-files row, named by the record's path,
+    // name and GUID.
+    static void AddLocalFile(const CT_FileInfo& info);
+
+    // Temporary files (TMPDIR) and the media file cache inside the profile's
+    // folder until TearDown; the temporary folder.
+    std::filesystem::path UseMediaCache();
 
     std::string MainPath() const;
     // Rows of a table as another connection sees them: committed rows only.
@@ -33,6 +43,9 @@ protected:
     TempHome m_home{false};
     CProfileDatabases m_databases;
     HoldCmd m_hold;
+
+private:
+    bool m_mediaCache = false;
 };
 
 } // namespace tulk::test

@@ -164,11 +164,7 @@ protected:
     void SetUp() override
     {
         DispatchFixture::SetUp();
-        m_temp = m_home.path() / "tmp";
-        std::filesystem::create_directories(m_temp);
-        ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
-        MediaFileCache_SetRoot((m_home.path() / "PCache").string());
-        ASSERT_TRUE(MediaFileCache_CreateFolders());
+        m_temp = UseMediaCache();
         ASSERT_TRUE(m_settings.Open("Software\\Test\\Transcode", nullptr));
         m_settings.RegisterDWORD("HasAskedForConnectionType", "Network", 0, true);
         m_settings.RegisterDWORD("ConnectionType", "Network", 1, true);
@@ -188,8 +184,6 @@ protected:
     {
         (void)m_worker.Stop();
         LocalAlbumCollection.store(nullptr);
-        MediaFileCache_SetRoot("");
-        ::unsetenv("TMPDIR");
         DispatchFixture::TearDown();
     }
 
@@ -225,12 +219,7 @@ protected:
         info.OwnerClientGUID.SetValue(kClient);
         info.OwnerMachineGUID.SetValue(kMachine);
         info.DecodeState.SetValue(1);
-        CT_LocalFiles local;
-        local.PathGUID.SetValue(kPath);
-        local.Filename.SetValue(name);
-        local.FileGUID.SetValue(guid);
-        EXPECT_EQ(DB_AddRecord(&info), 1);
-        EXPECT_EQ(DB_AddRecord(&local), 1);
+        AddLocalFile(info);
         EXPECT_TRUE(DB_AddFileToAlbum(kAlbum, guid));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return guid;

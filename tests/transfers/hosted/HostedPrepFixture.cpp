@@ -54,22 +54,11 @@ void OfferVariant(UploadCapacity& capacity, int variant, int width, int height)
 void HostedPrepFixture::SetUp()
 {
     DispatchFixture::SetUp();
-    m_temp = m_home.path() / "tmp";
-    std::filesystem::create_directories(m_temp);
-    ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
-    MediaFileCache_SetRoot((m_home.path() / "PCache").string());
-    ASSERT_TRUE(MediaFileCache_CreateFolders());
+    m_temp = UseMediaCache();
     CT_LocalPaths path;
     path.PathGUID.SetValue(kPath);
     path.PathName.SetValue(m_home.path().string() + "/");
     ASSERT_EQ(DB_AddRecord(&path), 1);
-}
-
-void HostedPrepFixture::TearDown()
-{
-    MediaFileCache_SetRoot("");
-    ::unsetenv("TMPDIR");
-    DispatchFixture::TearDown();
 }
 
 std::string HostedPrepFixture::AddFileRecord(const std::string& name, const std::string& contentType, int rotation)
@@ -83,12 +72,7 @@ std::string HostedPrepFixture::AddFileRecord(const std::string& name, const std:
     info.Date.SetValue(kDate);
     info.ContentTypeFlag.SetValue(contentType);
     info.Rotation.SetValue(rotation);
-    CT_LocalFiles local;
-    local.PathGUID.SetValue(kPath);
-    local.Filename.SetValue(name);
-    local.FileGUID.SetValue(guid);
-    EXPECT_EQ(DB_AddRecord(&info), 1);
-    EXPECT_EQ(DB_AddRecord(&local), 1);
+    AddLocalFile(info);
     return guid;
 }
 

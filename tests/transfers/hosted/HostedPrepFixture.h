@@ -26,7 +26,6 @@ protected:
     static constexpr const char* kDate = "20240102 03:04:05";
 
     void SetUp() override;
-    void TearDown() override;
 
     // The record of a file already in the home folder; returns its GUID.
     std::string AddFileRecord(const std::string& name, const std::string& contentType, int rotation = 0);
