@@ -205,6 +205,17 @@ void CDefaultFrameServices::ClearSearchResults()
         search->ClearSearchResults();
 }
 
+void CDefaultFrameServices::StartTwinspotSearch(CLiveThumbObject& picture)
+{
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->StartVuvuRarevSearch(picture);
+}
+
+void CDefaultFrameServices::DownloadFiles(const std::vector<std::string>& /*fileGuids*/, QWidget* parent)
+{
+    (void)Missing("Download files", parent);
+}
+
 std::uint32_t CDefaultFrameServices::PluginCount()
 {
     return GetPluginManager().GetCount();

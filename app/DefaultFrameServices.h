@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CVadroApp;
 class QObject;
@@ -53,6 +54,8 @@ public:
     void Help() override;
 
     void ClearSearchResults() override;
+    void StartTwinspotSearch(CLiveThumbObject& picture) override;
+    void DownloadFiles(const std::vector<std::string>& fileGuids, QWidget* parent) override;
     std::uint32_t PluginCount() override;
     QWidget* CreateChatWindow(const std::string& contactGuid) override;
     std::optional<std::string> ContactName(const std::string& userGuid) override;

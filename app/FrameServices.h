@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CCacheWatched;
+class CLiveThumbObject;
 class QWidget;
 
 // What the main window's commands (CFrameCommands) use beyond the frame and
@@ -47,6 +49,10 @@ public:
 
     // Operations.
     virtual void ClearSearchResults() = 0;
+    // Pictures that look like this one, as a new search album.
+    virtual void StartTwinspotSearch(CLiveThumbObject& picture) = 0;
+    // Others' files fetched into the download folder.
+    virtual void DownloadFiles(const std::vector<std::string>& fileGuids, QWidget* parent) = 0;
     virtual std::uint32_t PluginCount() = 0;
     // A new chat window for the contact, shown; null when none can be made.
     // The window owns itself (top-level, no parent).

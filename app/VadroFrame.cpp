@@ -273,6 +273,13 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
     });
     if (!pane->Create(parent, kMainPaneId))
         return nullptr;
+    if (CWorkspacePane* const workspace = pane->GetWorkspacePane()) {
+        CWorkspacePane::Actions actions;
+        actions.quickShare = [this](const std::string& album, QWidget* from) { (void)m_services->QuickShare(album, from); };
+        actions.startTwinspotSearch = [this](CLiveThumbObject& picture) { m_services->StartTwinspotSearch(picture); };
+        actions.downloadFiles = [this](const std::vector<std::string>& files) { m_services->DownloadFiles(files, this); };
+        workspace->SetActions(std::move(actions));
+    }
     if (CAlbumPane* const albums = pane->GetAlbumPane()) {
         m_albumCommands = std::make_unique<CFrameAlbumCommands>(*this, *m_containerHost);
         albums->Initialize(*m_albumCommands, GetLiveCollection(LiveCollectionSlot::SearchResults),

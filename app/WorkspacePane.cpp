@@ -7,11 +7,13 @@
 #include "app/services/MainWindowIds.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "ui/controls/DrawingHelpers.h"
 #include "database/tables/AlbumFlags.h"
+#include "imaging/LiveThumbObject.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "netcore/signin/OnlineStatus.h"
@@ -216,8 +218,13 @@ void CWorkspacePane::OnCommand(int id)
         if (keys.size() != 1 || viewer == nullptr || viewer->GetCollection() == nullptr)
             break;
         const std::string key = keys.front().substr(0, 32);
-        if (viewer->GetCollection()->ContainsKey(key.c_str()) && m_actions.startTwinspotSearch)
-            m_actions.startTwinspotSearch(key);
+        CLiveObject* object = nullptr;
+        if (!viewer->GetCollection()->GetObjectByKey(key.c_str(), &object))
+            break;
+        CLiveObjectPtr<CLiveObject> held;
+        held.Attach(object);
+        if (auto* const picture = dynamic_cast<CLiveThumbObject*>(object); picture && m_actions.startTwinspotSearch)
+            m_actions.startTwinspotSearch(*picture);
         break;
     }
     case IDC_DOWNLOAD_BUTTON: {

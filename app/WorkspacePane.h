@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class CLiveThumbObject;
 class CSearchPane;
 class CSegmentedTitleWnd;
 class CVadroButton;
@@ -33,7 +34,8 @@ public:
     // action not given does nothing.
     struct Actions {
         std::function<void(const std::string& albumGuid, QWidget* parent)> quickShare;
-        std::function<void(const std::string& fileKey)> startTwinspotSearch;
+        // The one selected file, as the thumbnail view's collection holds it.
+        std::function<void(CLiveThumbObject& picture)> startTwinspotSearch;
         std::function<void(const std::vector<std::string>& fileKeys)> downloadFiles;
         // The menus open below the button given.
         std::function<void(QWidget& button)> settingsMenu;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CLiveThumbObject;
+
 namespace csm {
 class PublicSearchResponse;
 }
@@ -18,8 +20,16 @@ public:
     // A search of the own albums (local) or of the network's directory by
     // text; its hits fill a new search album.
     virtual void StartSearch(bool local, const std::string& text) = 0;
+    // Pictures that look like this one, in a new search album; nothing when
+    // it has no signature.
+    virtual void StartVuvuRarevSearch(CLiveThumbObject& picture) = 0;
+    // One search album by its id in the search-album collection, its files
+    // first; false (the album stays) when its files are gone.
+    virtual bool RemoveSearchAlbum(int id) = 0;
     // Every search album goes (the menu's "Clear Search Results").
     virtual void ClearSearchResults() = 0;
+    // The file's hit leaves every search album (its download was cancelled).
+    virtual void RemoveFromSearchResults(const std::string& fileGuid) = 0;
     // The client is signed in: its public files are announced.
     virtual void AnnouncePublicFiles() = 0;
 };

@@ -50,6 +50,11 @@ public:
     void About() override { Call("About"); }
     void Help() override { Call("Help"); }
     void ClearSearchResults() override { Call("ClearSearchResults"); }
+    void StartTwinspotSearch(CLiveThumbObject&) override { Call("StartTwinspotSearch"); }
+    void DownloadFiles(const std::vector<std::string>& files, QWidget*) override
+    {
+        Call("DownloadFiles " + std::to_string(files.size()));
+    }
     std::uint32_t PluginCount() override { return plugins; }
     QWidget* CreateChatWindow(const std::string& contact) override
     {

@@ -11,13 +11,19 @@
 #include "app/TrayIcon.h"
 #include "app/VadroFrame.h"
 #include "app/WindowPlacement.h"
+#include "app/WorkspacePane.h"
+#include "app/services/MainWindowIds.h"
+#include "app/services/SearchService.h"
 #include "app/services/windows/ActivityPane.h"
 #include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/tables/Tables.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "tests/support/FakeClock.h"
@@ -823,6 +829,57 @@ TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
     EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Share Album", "Set Download Directory",
                                                                  "Open Download Directory", "Download dropped files"}));
     (void)SetMessageDlgRunner(previous);
+}
+
+// The session's search as the frame's windows reach it: what they asked
+// for, as lines.
+class RecordingSearch : public ISearchService {
+public:
+    int StorePublicSearchResults(const std::string&, const csm::PublicSearchResponse&) override { return 0; }
+    void StartSearch(bool, const std::string& text) override { calls.push_back("search " + text); }
+    void StartVuvuRarevSearch(CLiveThumbObject& picture) override
+    {
+        calls.push_back(std::string("find alike ") + picture.GetKey().c_str());
+    }
+    bool RemoveSearchAlbum(int id) override
+    {
+        calls.push_back("remove " + std::to_string(id));
+        return true;
+    }
+    void ClearSearchResults() override { calls.emplace_back("clear"); }
+    void RemoveFromSearchResults(const std::string& file) override { calls.push_back("unlist " + file); }
+    void AnnouncePublicFiles() override {}
+
+    std::vector<std::string> calls;
+};
+
+// The workspace's find-alike button starts the search on the one selected
+// file of the thumbnail view; two selected start nothing.
+TEST_F(VadroFrameTest, TheFindAlikeButtonSearchesForTheSelectedPicture)
+{
+    RecordingSearch search;
+    const CurrentInstance<ISearchService>::Scope searchScope{search};
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_NE(frame.Workspace(), nullptr);
+    ASSERT_NE(frame.ContainerPane(), nullptr);
+    const std::unique_ptr<CSelfManagedCollection> files{CSelfManagedCollection::Create("FrameFiles")};
+    const std::string picture(32, 'F');
+    ASSERT_GE(files->AddObject(new CLiveThumbObject(picture.c_str())), 0);
+    frame.ContainerPane()->ShowCollection(files.get(), true);
+    CThumbViewer& thumbs = *frame.ContainerPane()->GetThumbViewer();
+    ASSERT_TRUE(PumpUntil([&] { return thumbs.GetItemCount() == 1; }));
+    thumbs.SelectAll();
+
+    frame.Workspace()->OnCommand(IDC_TWINSPOT_BUTTON);
+    EXPECT_EQ(search.calls, std::vector<std::string>{"find alike " + picture});
+
+    ASSERT_GE(files->AddObject(new CLiveThumbObject(std::string(32, 'E').c_str())), 0);
+    ASSERT_TRUE(PumpUntil([&] { return thumbs.GetItemCount() == 2; }));
+    thumbs.SelectAll();
+    search.calls.clear();
+    frame.Workspace()->OnCommand(IDC_TWINSPOT_BUTTON);
+    EXPECT_TRUE(search.calls.empty()) << "one picture at a time";
+    frame.ContainerPane()->ShowCollection(nullptr, true);
 }
 
 } // namespace

@@ -29,12 +29,13 @@ public:
     void StartSearch(bool local, const std::string& text) override;
     // Sends the text search of an album's files; false when it could not go.
     bool IssuePublicSearch(const std::string& text, CSelfManagedCollection& files);
-    // Pictures that look like this one; nothing when it has no signature.
-    void StartVuvuRarevSearch(CLiveThumbObject& picture);
+    void StartVuvuRarevSearch(CLiveThumbObject& picture) override;
 
     int StorePublicSearchResults(const std::string& collectionKey,
                                  const csm::PublicSearchResponse& results) override;
+    bool RemoveSearchAlbum(int id) override { return m_albums.RemoveSearchAlbum(id); }
     void ClearSearchResults() override { m_albums.ClearSearchResults(); }
+    void RemoveFromSearchResults(const std::string& fileGuid) override { m_albums.RemoveFromSearchResults(fileGuid); }
     void AnnouncePublicFiles() override;
     // Ends an announcement under way, waiting at most `bound`: true when
     // none runs any more.
