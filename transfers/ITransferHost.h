@@ -10,6 +10,9 @@ public:
 
     // Takes a file that failed to arrive out of the views that list it.
     virtual void RemoveFileFromAllCollections(const std::string& fileGuid) = 0;
+    // Takes a file whose download the member cancelled out of the search
+    // results that list it.
+    virtual void RemoveFromSearchResults(const std::string& fileGuid) = 0;
     // One line for the log window.
     virtual void LogWindow(const std::string& line) = 0;
     virtual std::string GetContactDisplayName(const std::string& peerGuid) = 0;

@@ -324,7 +324,10 @@ void CTransferManager::CancelDownload(const std::string& id)
         return;
     if (download->sink)
         download->sink->SetStatus(StreamDropped);
+    // Search hits are keyed by the file, not by the transfer.
+    const std::string fileGuid = download->fileGuid;
     Finish(std::move(download));
+    m_host.RemoveFromSearchResults(fileGuid);
 }
 
 void CTransferManager::FailDownload(const std::string& id)

@@ -63,8 +63,9 @@ public:
     void CollectFinishedDownloadIds(std::set<std::string>& ids) const;
     void ClearFinishedDownloads();
 
-    // End a download (nothing for an id that is not active): cancelled, or
-    // failed with the error event and the log line.
+    // End a download (nothing for an id that is not active): cancelled, its
+    // file then taken out of the search results, or failed with the error
+    // event and the log line.
     void CancelDownload(const std::string& id);
     void FailDownload(const std::string& id);
     bool FailDownloadFromPeer(const std::string& id, const std::string& peerGuid) override;

@@ -1,6 +1,8 @@
 #include "app/services/TransferHost.h"
 
+#include "app/services/SearchService.h"
 #include "core/live/LiveCollectionManager.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/DownloadFiling.h"
 #include "database/albums/ImportFilesCmd.h"
@@ -20,6 +22,12 @@ void CTransferHost::RemoveFileFromAllCollections(const std::string& fileGuid)
 {
     if (const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance())
         (void)collections->RemoveByKeyEverywhere(fileGuid.c_str());
+}
+
+void CTransferHost::RemoveFromSearchResults(const std::string& fileGuid)
+{
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->RemoveFromSearchResults(fileGuid);
 }
 
 void CTransferHost::LogWindow(const std::string& line)

@@ -15,6 +15,8 @@
 class CTransferHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string& fileGuid) override;
+    // Through the session's search, when one is current.
+    void RemoveFromSearchResults(const std::string& fileGuid) override;
     void LogWindow(const std::string& line) override;
     std::string GetContactDisplayName(const std::string& peerGuid) override;
     bool StoreCompletedDownload(const std::string& fileGuid, const std::string& tempPath) override;

@@ -46,6 +46,7 @@ void EnsureGuiApp()
 class QuietHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string&) override {}
+    void RemoveFromSearchResults(const std::string&) override {}
     void LogWindow(const std::string&) override {}
     std::string GetContactDisplayName(const std::string&) override { return {}; }
     bool StoreCompletedDownload(const std::string&, const std::string&) override { return false; }

@@ -57,6 +57,7 @@ std::string Jpeg(int width, int height)
 class RecordingHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string&) override {}
+    void RemoveFromSearchResults(const std::string&) override {}
     void LogWindow(const std::string& line) override
     {
         const std::lock_guard lock(m_mutex);

@@ -28,6 +28,7 @@ const std::string kPeer = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
 class RecordingHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string& fileGuid) override { Record("remove " + fileGuid); }
+    void RemoveFromSearchResults(const std::string& fileGuid) override { Record("unlist " + fileGuid); }
     void LogWindow(const std::string& line) override { Record("log " + line); }
     std::string GetContactDisplayName(const std::string& peerGuid) override { return "name of " + peerGuid.substr(0, 4); }
     bool StoreCompletedDownload(const std::string& fileGuid, const std::string& tempPath) override
@@ -338,7 +339,9 @@ TEST_F(TransferManagerTest, AWholeFileBeingStoredIsFoundAmongTheFinishedAsNotYet
     EXPECT_EQ(info.state, TransferComplete);
 }
 
-TEST_F(TransferManagerTest, CancelFiresTheErrorEventButTellsNoOne)
+// A cancel is no failure: nothing is logged and the file stays in the
+// views, but its hit leaves the search results, named by the file.
+TEST_F(TransferManagerTest, CancelFiresTheErrorEventAndOnlyUnlistsTheSearchHit)
 {
     const std::string id = Add(TransferThumbnail, SinkMemory);
     Fired error(manager.GetDownloadErrorEvent(id));
@@ -346,7 +349,11 @@ TEST_F(TransferManagerTest, CancelFiresTheErrorEventButTellsNoOne)
     manager.CancelDownload(id);
     EXPECT_TRUE(error.HasFired());
     EXPECT_EQ(sink->GetStatus(), StreamDropped);
-    EXPECT_TRUE(host.Calls().empty());
+    EXPECT_EQ(host.Calls(), std::vector<std::string>{"unlist " + kFile});
+
+    host.Clear();
+    manager.CancelDownload(id);
+    EXPECT_TRUE(host.Calls().empty()) << "an ended transfer is cancelled once";
 }
 
 // The session's end: every download ends cancelled, a flowing one's sink

@@ -1,6 +1,8 @@
+#include "app/services/TransferHost.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/threads/PPL_Event.h"
@@ -11,6 +13,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/search/SearchProfile.h"
 #include "tests/ui/account/search/ShareHostRecorder.h"
+#include "transfers/TransferManager.h"
 #include "ui/account/search/SearchService.h"
 #include "ui/controls/UiEvents.h"
 
@@ -137,4 +140,38 @@ TEST_F(SearchServiceTest, FindAlikeWithoutSignatureMakesNoAlbum)
     picture->SetFileRecord(record.release());
     search.StartVuvuRarevSearch(*picture);
     EXPECT_EQ(m_albums->GetCount(), 0);
+}
+
+// A cancelled download is named by its transfer's key; its file's hit leaves
+// every search album, the other hits stay.
+TEST_F(SearchServiceTest, ACancelledDownloadsHitLeavesEverySearchAlbum)
+{
+    CSearchService search(*m_albums, m_host, m_settings);
+    const CurrentInstance<ISearchService>::Scope current(search);
+    const std::string cancelled = "F0000000000000000000000000000011";
+    const std::string kept = "F0000000000000000000000000000012";
+    std::vector<std::shared_ptr<CSelfManagedCollection>> albums;
+    for (const bool local : {false, true}) {
+        albums.push_back(search.Albums().CreateSearchAlbum(local, "beach"));
+        ASSERT_NE(albums.back(), nullptr);
+        for (const std::string& file : {cancelled, kept})
+            ASSERT_GE(albums.back()->AddObject(new CLiveThumbObject(file.c_str())), 0);
+    }
+
+    CTransferHost host;
+    CTransferManager transfers(host);
+    std::string id;
+    std::string other;
+    transfers.AddDownload(cancelled, SearchProfile::kClient, "a.jpg", TransferPicture, SinkPicturePipe, id);
+    transfers.AddDownload(kept, SearchProfile::kClient, "b.jpg", TransferPicture, SinkPicturePipe, other);
+    ASSERT_NE(id, cancelled);
+    transfers.CancelDownload(id);
+    for (const auto& files : albums) {
+        EXPECT_FALSE(files->ContainsKey(cancelled.c_str()));
+        EXPECT_TRUE(files->ContainsKey(kept.c_str())) << "another file's download goes on";
+    }
+    CT_FileInfo record;
+    EXPECT_FALSE(search.Albums().FindSearchResultRecord(cancelled, record));
+    EXPECT_EQ(m_albums->GetCount(), 2) << "the albums stay";
+    transfers.CancelDownload(other);
 }
