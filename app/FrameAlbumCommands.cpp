@@ -1,8 +1,12 @@
 #include "app/FrameAlbumCommands.h"
 
+#include "app/FrameCommandIds.h"
 #include "app/FrameContainerHost.h"
 #include "app/MainContainerPane.h"
 #include "app/VadroFrame.h"
+#include "app/WorkspacePane.h"
+#include "app/services/SearchService.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
@@ -109,4 +113,21 @@ void CFrameAlbumCommands::ChooseDownloadDirectory()
 void CFrameAlbumCommands::OpenDownloadDirectory()
 {
     (void)m_missing.Ask("Open Download Directory", &m_frame);
+}
+
+void CFrameAlbumCommands::ShowSearchPane()
+{
+    if (CWorkspacePane* const workspace = m_frame.Workspace())
+        workspace->ShowSearchPane();
+}
+
+bool CFrameAlbumCommands::RemoveSearchResult(int id)
+{
+    ISearchService* const search = CurrentInstance<ISearchService>::Get();
+    return search != nullptr && search->RemoveSearchAlbum(id);
+}
+
+void CFrameAlbumCommands::ClearSearchResults()
+{
+    (void)m_frame.OnCommand(ID_CLEAR_SEARCH_RESULTS);
 }

@@ -33,6 +33,10 @@ public:
     void QuickShare(const std::string& albumGuid) override;
     void ChooseDownloadDirectory() override;
     void OpenDownloadDirectory() override;
+    // The workspace's search pane, and the session's search albums.
+    void ShowSearchPane() override;
+    bool RemoveSearchResult(int id) override;
+    void ClearSearchResults() override;
 
     const CMissingWindows& Missing() const { return m_missing; }
 

@@ -107,6 +107,9 @@ public:
     void QuickShare(const std::string&) override {}
     void ChooseDownloadDirectory() override {}
     void OpenDownloadDirectory() override {}
+    void ShowSearchPane() override {}
+    bool RemoveSearchResult(int) override { return false; }
+    void ClearSearchResults() override {}
 };
 
 // The profile's rows, written through the database layer (not timed).

@@ -30,6 +30,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
+#include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
@@ -880,6 +881,28 @@ TEST_F(VadroFrameTest, TheFindAlikeButtonSearchesForTheSelectedPicture)
     frame.Workspace()->OnCommand(IDC_TWINSPOT_BUTTON);
     EXPECT_TRUE(search.calls.empty()) << "one picture at a time";
     frame.ContainerPane()->ShowCollection(nullptr, true);
+}
+
+// The album pane's "Search results" menus reach the workspace's search pane
+// and the session's search albums.
+TEST_F(VadroFrameTest, TheSearchResultsMenusReachTheSearchPaneAndTheSearchAlbums)
+{
+    RecordingSearch search;
+    const CurrentInstance<ISearchService>::Scope searchScope{search};
+    CVadroFrame& frame = MakeFrame();
+    CFrameContainerHost host(frame);
+    CFrameAlbumCommands commands(frame, host);
+    ASSERT_NE(frame.Workspace(), nullptr);
+    CSearchPane* const pane = frame.Workspace()->GetSearchPane();
+    ASSERT_TRUE(pane->IsCollapsed());
+    commands.ShowSearchPane();
+    EXPECT_FALSE(pane->IsCollapsed());
+    commands.ShowSearchPane();
+    EXPECT_FALSE(pane->IsCollapsed()) << "an open pane stays open";
+
+    EXPECT_TRUE(commands.RemoveSearchResult(7));
+    commands.ClearSearchResults();
+    EXPECT_EQ(search.calls, (std::vector<std::string>{"remove 7", "clear"}));
 }
 
 } // namespace

@@ -78,6 +78,13 @@ void RegisterAlbumMenus()
                               {MenuPopup("Downloads", {MenuItem("&Set Download Directory...", P::kSetDownloadDirectory),
                                                        MenuItem("&Open Download Directory...",
                                                                 P::kOpenDownloadDirectory)})}});
+        RegisterMenuResource(
+            {P::kSearchForFilesMenu, {MenuPopup("Search", {MenuItem("&Search For Files...", P::kSearchForFiles)})}});
+        RegisterMenuResource({P::kRemoveAllSearchMenu,
+                              {MenuPopup("Search", {MenuItem("Remove &All Search Results", P::kRemoveAllSearchResults)})}});
+        RegisterMenuResource({P::kSearchResultMenu,
+                              {MenuPopup("Search", {MenuItem("&Remove", P::kRemoveSearchResult), MenuSeparator(),
+                                                    MenuItem("Remove &All Search Results", P::kRemoveAllSearchResults)})}});
         return true;
     }();
     (void)registered;
@@ -536,6 +543,10 @@ void CAlbumPane::OnContextMenu(QTreeWidgetItem* row)
     if (!item || !m_commands)
         return;
     const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+    if (group == CAlbumPaneModel::kSearch) {
+        OnSearchResultsMenu(*item);
+        return;
+    }
     if (item->id <= 0) {
         if (group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate ||
             group == CAlbumPaneModel::kOffline) {
@@ -579,6 +590,34 @@ void CAlbumPane::OnGroupMenu(CAlbumPaneModel::Group group)
     add->setData(kAddId);
     if (RunPopupMenu(menu, QCursor::pos()) == add)
         AddButton().click();
+}
+
+void CAlbumPane::OnSearchResultsMenu(const AlbumTreeItem& item)
+{
+    const bool empty = item.id == CAlbumPaneModel::kPlaceholderRow ||
+                       (item.id == CAlbumPaneModel::kGroupRow &&
+                        (item.children.empty() || item.children.front()->id == CAlbumPaneModel::kPlaceholderRow));
+    const int id = item.id;
+    const bool selected = ItemOf(Tree().currentItem()) == &item;
+    CContextMenu menu(this, empty ? kSearchForFilesMenu : id > 0 ? kSearchResultMenu : kRemoveAllSearchMenu,
+                      QPoint(-1, -1));
+    // The menu's loop may rebuild the rows: nothing of them is used after it.
+    switch (menu.Track()) {
+    case kSearchForFiles:
+        m_commands->ShowSearchPane();
+        break;
+    case kRemoveSearchResult:
+        if (selected)
+            m_commands->ClearView();
+        (void)m_commands->RemoveSearchResult(id);
+        break;
+    case kRemoveAllSearchResults:
+        m_commands->ClearSearchResults();
+        m_commands->ClearView();
+        break;
+    default:
+        break;
+    }
 }
 
 void CAlbumPane::RunAlbumCommand(int command, const std::string& albumGuid)

@@ -54,10 +54,17 @@ public:
     static constexpr int kAlbumProperties = 2113;
     static constexpr int kSetDownloadDirectory = 10376;
     static constexpr int kOpenDownloadDirectory = 10395;
+    static constexpr int kSearchForFiles = 10308;
+    static constexpr int kRemoveSearchResult = 7114;
+    static constexpr int kRemoveAllSearchResults = 10098;
     // Menus: of a top-level album, of a sub-album, of "Recent Downloads".
     static constexpr int kTopAlbumMenu = 14201;
     static constexpr int kSubAlbumMenu = 14202;
     static constexpr int kDownloadsMenu = 14258;
+    // Menus of "Search results": with no result, on the group, on a result.
+    static constexpr int kSearchForFilesMenu = 14229;
+    static constexpr int kRemoveAllSearchMenu = 14228;
+    static constexpr int kSearchResultMenu = 7137;
 
     explicit CAlbumPane(QWidget* parent = nullptr);
     ~CAlbumPane() override;
@@ -127,6 +134,7 @@ private:
     // The own album row a drop of files or albums may land on.
     std::string DropAlbumOf(QTreeWidgetItem* row) const;
     void OnGroupMenu(CAlbumPaneModel::Group group);
+    void OnSearchResultsMenu(const AlbumTreeItem& item);
 
     CAlbumPaneModel m_model;
     std::optional<CNetworkAlbums> m_network;

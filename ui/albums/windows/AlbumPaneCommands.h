@@ -45,4 +45,11 @@ public:
     // that folder handed to the desktop's opener.
     virtual void ChooseDownloadDirectory() = 0;
     virtual void OpenDownloadDirectory() = 0;
+
+    // "Search results": the workspace's search pane opened, one search
+    // album dropped by its id in the search-album collection (false when it
+    // stays), every search album dropped.
+    virtual void ShowSearchPane() = 0;
+    virtual bool RemoveSearchResult(int id) = 0;
+    virtual void ClearSearchResults() = 0;
 };

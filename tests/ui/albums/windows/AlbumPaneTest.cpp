@@ -1,9 +1,11 @@
 #include "app/services/VadroDragDropCollection.h"
 #include "app/services/windows/MainContainer.h"
+#include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
+#include "core/text/Guid.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumTree.h"
@@ -105,8 +107,29 @@ public:
     void QuickShare(const std::string&) override {}
     void ChooseDownloadDirectory() override {}
     void OpenDownloadDirectory() override {}
+    void ShowSearchPane() override { calls.emplace_back("search pane"); }
+    // As the session's search does: the album by its id, then by its key.
+    bool RemoveSearchResult(int id) override
+    {
+        calls.push_back("remove " + std::to_string(id));
+        CLiveObject* object = nullptr;
+        if (!searchResults || !searchResults->GetObjectById(id, &object))
+            return false;
+        CLiveObjectPtr<CLiveObject> held;
+        held.Attach(object);
+        const std::string key = static_cast<CLiveAlbumObject*>(object)->GetTableRecord()->AlbumGUID.GetValue();
+        return searchResults->RemoveByKey(key.c_str());
+    }
+    void ClearSearchResults() override
+    {
+        calls.emplace_back("clear");
+        if (searchResults)
+            searchResults->RemoveAll();
+    }
 
     RecordingContainer container;
+    CBaseCollection* searchResults = nullptr;
+    std::vector<std::string> calls;
     std::string header;
     std::vector<std::string> copied;
     std::vector<std::string> moved;
@@ -139,7 +162,8 @@ protected:
         m_identity.options.SetDWORD("DisableDefaultPrepopSelect", m_networkSelectOff ? 1 : 0, false);
         m_identity.options.RegisterString("LastSelectedAlbumGuid", "Application", "", false);
         m_pane.resize(260, 420);
-        m_pane.Initialize(m_commands, nullptr, m_viewer.get());
+        m_commands.searchResults = m_searchResults.get();
+        m_pane.Initialize(m_commands, m_searchResults.get(), m_viewer.get());
     }
 
     // Lets the posted collection events reach the pane.
@@ -156,6 +180,7 @@ protected:
     CLiveCollectionManager m_collections;
     CurrentInstance<CLiveCollectionManager>::Scope m_collectionsScope{m_collections};
     const std::unique_ptr<CSelfManagedCollection> m_viewer{CSelfManagedCollection::Create("AlbumPaneViewer")};
+    const std::unique_ptr<CSelfManagedCollection> m_searchResults{CSelfManagedCollection::Create("AlbumPaneSearch")};
     RecordingCommands m_commands;
     CAlbumPane m_pane;
     ScriptedPromptView m_view;
@@ -319,6 +344,81 @@ TEST_F(AlbumPaneTest, MenusFollowTheRowTheyOpenOn)
     texts = {"untouched"};
     m_pane.OnContextMenu(m_pane.FindAlbumRow(std::string(kPrivateFilesAlbumGuid)));
     EXPECT_EQ(texts, std::vector<std::string>{"untouched"}) << "no menu below Recent Downloads";
+    (void)SetPopupMenuRunner(previous);
+}
+
+// "Search results": without results its menu opens the search pane; on the
+// group it drops every result, on a result that one or every one, and the
+// view goes back to its start when what it showed goes.
+TEST_F(AlbumPaneTest, SearchResultMenusOpenTheSearchAndRemoveOneOrAll)
+{
+    std::string pick;
+    std::vector<std::string> texts;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint) -> QAction* {
+        texts.clear();
+        QAction* chosen = nullptr;
+        for (QAction* action : popup.actions()) {
+            if (action->isSeparator())
+                continue;
+            texts.push_back(action->text().toStdString());
+            if (texts.back() == pick)
+                chosen = action;
+        }
+        return chosen;
+    });
+    // Rows are made anew as the tree follows the collection.
+    const auto group = [this] { return m_pane.GroupRow(CAlbumPaneModel::kSearch); };
+    const auto addResults = [this](const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            auto record = std::make_unique<CT_AlbumInfo>();
+            record->AlbumGUID.SetValue(CreateGuidString());
+            record->AlbumName.SetValue(name);
+            record->AlbumTypeFlag.SetValue("1006");
+            ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*m_searchResults, std::move(record)), 0);
+        }
+        Pump();
+    };
+
+    pick = "&Search For Files...";
+    m_pane.OnContextMenu(group());
+    EXPECT_EQ(texts, std::vector<std::string>{"&Search For Files..."});
+    ASSERT_EQ(group()->childCount(), 1);
+    m_pane.OnContextMenu(group()->child(0)); // "You do not have any search results"
+    EXPECT_EQ(m_commands.calls, (std::vector<std::string>{"search pane", "search pane"}));
+
+    addResults({"beach - My Albums", "harbour - Project Tulk Network"});
+    ASSERT_EQ(group()->childCount(), 2);
+    std::vector<int> ids;
+    m_searchResults->GetIds(ids);
+    QTreeWidgetItem* const shown = m_pane.Tree().currentItem();
+    ASSERT_EQ(shown->text(0).toStdString(), "harbour - Project Tulk Network") << "the newest is shown";
+    QTreeWidgetItem* const other = group()->child(0) == shown ? group()->child(1) : group()->child(0);
+    ASSERT_EQ(other->text(0).toStdString(), "beach - My Albums");
+    m_commands.calls.clear();
+    pick = "&Remove";
+    m_pane.OnContextMenu(other);
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Remove", "Remove &All Search Results"}));
+    EXPECT_EQ(m_commands.calls, std::vector<std::string>{"remove " + std::to_string(ids[0])});
+    EXPECT_EQ(m_commands.container.blank, 0) << "another result than the one shown";
+    Pump();
+    ASSERT_EQ(group()->childCount(), 1);
+    m_pane.OnContextMenu(group()->child(0));
+    EXPECT_EQ(m_commands.container.blank, 1);
+    Pump();
+    ASSERT_EQ(group()->childCount(), 1);
+    EXPECT_EQ(group()->child(0)->text(0).toStdString(), "You do not have any search results");
+
+    addResults({"one", "two"});
+    m_commands.calls.clear();
+    pick = "Remove &All Search Results";
+    m_pane.OnContextMenu(group());
+    EXPECT_EQ(texts, std::vector<std::string>{"Remove &All Search Results"});
+    EXPECT_EQ(m_commands.calls, std::vector<std::string>{"clear"});
+    EXPECT_EQ(m_commands.container.blank, 2);
+    Pump();
+    EXPECT_EQ(m_searchResults->GetCount(), 0);
+    ASSERT_EQ(group()->childCount(), 1);
+    EXPECT_EQ(group()->child(0)->text(0).toStdString(), "You do not have any search results");
     (void)SetPopupMenuRunner(previous);
 }
 
