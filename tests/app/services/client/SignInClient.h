@@ -78,6 +78,8 @@ public:
         m_extraCommands = std::move(commands);
     }
     CLiveOption& UserSettings() { return m_user; }
+    // Other members' thumbnails, pulled for views the client's extensions show.
+    CRemotePullPools& RemotePulls() { return *m_pulls; }
 
 private:
     class Frame;

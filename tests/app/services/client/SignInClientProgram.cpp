@@ -3,7 +3,7 @@
 #include "tests/app/services/client/SignInClient.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <iostream>
@@ -17,11 +17,11 @@ int RunSignInClientProgram(int argc, char** argv, const std::function<std::share
         std::fprintf(stderr, "usage: %s <directory URL> <CA file> <user name> <password>\n", argv[0]);
         return 2;
     }
-    // Watermark texts are drawn with the GUI's fonts; the client shows no
-    // window anywhere.
+    // Watermark texts are drawn with the GUI's fonts; windows that clients
+    // grab are drawn offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     SignInClient client({argv[1], argv[2], argv[3], argv[4]});
     if (!client.Start()) {
         client.Emit("FAILED");

@@ -2,6 +2,7 @@
 // public directory and the rig's router: alice announces her public files
 // after signing in, bob finds them by text and by likeness.
 #include "tests/app/services/SignInClientPair.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/search/SearchProfile.h"
 
@@ -116,6 +117,13 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     ASSERT_EQ(hits.size(), 2U);
     EXPECT_EQ(hits[0], kBoat + ":-1000");
     EXPECT_EQ(hits[1].substr(0, 33), kBoatSmall + ":");
+
+    // Bob's window: the search pane opened, the text typed and started,
+    // alice's three public files in the thumbnail view with the thumbnails
+    // his client pulled from hers.
+    const std::string grab = std::string(BuildPath("BINARY_DIR")) + "/search-window.png";
+    EXPECT_EQ(m_bob->Command("grab " + grab + " harbour"), "ok 3 3");
+    EXPECT_TRUE(std::filesystem::exists(grab));
 }
 
 } // namespace

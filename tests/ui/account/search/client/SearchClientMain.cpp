@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     // Made current before the first sign-in, whose announcement it runs.
     return tulk::test::RunSignInClientProgram(argc, argv, [](SignInClient& client) -> std::shared_ptr<void> {
         auto search = std::make_shared<tulk::test::SearchClient>(
-            client.UserSettings(), [&client](const std::string& line) { client.Emit(line); });
+            client.UserSettings(), client.RemotePulls(), [&client](const std::string& line) { client.Emit(line); });
         client.SetExtraCommands([held = search.get()](const std::string& line) { return held->Run(line); });
         return search;
     });
