@@ -275,9 +275,13 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         return nullptr;
     if (CWorkspacePane* const workspace = pane->GetWorkspacePane()) {
         CWorkspacePane::Actions actions;
-        actions.quickShare = [this](const std::string& album, QWidget* from) { (void)m_services->QuickShare(album, from); };
+        actions.quickShare = [this](const std::string& album, QWidget* from) {
+            (void)m_services->QuickShare(album, from);
+        };
         actions.startTwinspotSearch = [this](CLiveThumbObject& picture) { m_services->StartTwinspotSearch(picture); };
-        actions.downloadFiles = [this](const std::vector<std::string>& files) { m_services->DownloadFiles(files, this); };
+        actions.downloadFiles = [this](const std::vector<std::string>& files) {
+            m_services->DownloadFiles(files, this);
+        };
         workspace->SetActions(std::move(actions));
     }
     if (CAlbumPane* const albums = pane->GetAlbumPane()) {

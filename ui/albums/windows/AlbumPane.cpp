@@ -78,13 +78,13 @@ void RegisterAlbumMenus()
                               {MenuPopup("Downloads", {MenuItem("&Set Download Directory...", P::kSetDownloadDirectory),
                                                        MenuItem("&Open Download Directory...",
                                                                 P::kOpenDownloadDirectory)})}});
+        const MenuItemTemplate removeAll = MenuItem("Remove &All Search Results", P::kRemoveAllSearchResults);
         RegisterMenuResource(
             {P::kSearchForFilesMenu, {MenuPopup("Search", {MenuItem("&Search For Files...", P::kSearchForFiles)})}});
-        RegisterMenuResource({P::kRemoveAllSearchMenu,
-                              {MenuPopup("Search", {MenuItem("Remove &All Search Results", P::kRemoveAllSearchResults)})}});
+        RegisterMenuResource({P::kRemoveAllSearchMenu, {MenuPopup("Search", {removeAll})}});
         RegisterMenuResource({P::kSearchResultMenu,
                               {MenuPopup("Search", {MenuItem("&Remove", P::kRemoveSearchResult), MenuSeparator(),
-                                                    MenuItem("Remove &All Search Results", P::kRemoveAllSearchResults)})}});
+                                                    removeAll})}});
         return true;
     }();
     (void)registered;

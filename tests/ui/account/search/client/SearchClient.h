@@ -33,7 +33,8 @@ namespace tulk::test {
 class SearchClient : private IPublicShareHost {
 public:
     // `thumbs` pulls other members' thumbnails for the grab's view.
-    SearchClient(CLiveOption& settings, IRemoteThumbRequester& thumbs, std::function<void(const std::string&)> emitLine);
+    SearchClient(CLiveOption& settings, IRemoteThumbRequester& thumbs,
+                 std::function<void(const std::string&)> emitLine);
     ~SearchClient() override;
     SearchClient(const SearchClient&) = delete;
     SearchClient& operator=(const SearchClient&) = delete;
