@@ -298,7 +298,8 @@ void CManageTrafficDlg::InitList(CTreeListCtrl& list, int id, const std::array<u
     const int widths[] = {180, 120, 90, 90};
     for (int column = 0; column < 4; ++column)
         list.InsertColumn(column, LoadResourceText(titles[static_cast<std::size_t>(column)]), 0, widths[column]);
-    list.InsertColumn(4, LoadResourceText(titles[4]), 0, std::max(list.width() - 480, 60));
+    // The last column takes what the first four leave of the list's width.
+    list.InsertColumn(4, LoadResourceText(titles[4]), 0, std::max(GetDlgItemRect(id).width() - 480, 60));
     static constexpr unsigned kGroupTitles[kGroupCount] = {IDS_TRAFFIC_DOWNLOADS, IDS_TRAFFIC_DOWN_STREAMS,
                                                            IDS_TRAFFIC_INVITES, IDS_TRAFFIC_UPLOADS,
                                                            IDS_TRAFFIC_UP_STREAMS};

@@ -35,6 +35,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,9 @@ TEST_F(ManageTrafficDlgTest, UploadRowsShowOnlyWhatWasSent)
     EXPECT_TRUE(CManageTrafficDlg::IsFinishedRow(Row(Uploads, id)));
     dialog.ClearCompletedUploads();
     EXPECT_EQ(Row(Uploads, id), nullptr);
+    std::set<std::string> finished;
+    m_transfers.CollectFinishedUploadIds(finished);
+    EXPECT_TRUE(finished.empty());
 }
 
 TEST_F(ManageTrafficDlgTest, InviteRowsFollowTheJobUntilItsLastState)
