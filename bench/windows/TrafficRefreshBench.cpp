@@ -6,7 +6,7 @@
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/traffic_refresh_bench
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
-#include "transfers/ITransferHost.h"
+#include "tests/support/QuietTransferHost.h"
 #include "transfers/TransferManager.h"
 #include "transfers/windows/ManageTrafficDlg.h"
 #include "ui/controls/UiTheme.h"
@@ -27,14 +27,6 @@ namespace {
 constexpr int kFinished = 5000;
 constexpr int kActive = 100;
 constexpr int kRefreshes = 200;
-
-class QuietHost : public ITransferHost {
-public:
-    void RemoveFileFromAllCollections(const std::string&) override {}
-    void LogWindow(const std::string&) override {}
-    std::string GetContactDisplayName(const std::string&) override { return {}; }
-    bool StoreCompletedDownload(const std::string&, const std::string&) override { return false; }
-};
 
 struct Times {
     double median = 0;
@@ -60,7 +52,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     GetUiTheme().Init();
-    QuietHost host;
+    tulk::test::QuietTransferHost host(false);
     CTransferManager transfers(host);
     // Queued downloads cancelled at once end among the finished ones.
     const std::string peer = "B0B00000000000000000000000000002";

@@ -12,9 +12,9 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/QuietTransferHost.h"
 #include "tests/support/StreamPeerPair.h"
 #include "tests/support/WaitFor.h"
-#include "transfers/ITransferHost.h"
 #include "transfers/TransferManager.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "transfers/windows/ManageTrafficDlg.h"
@@ -48,14 +48,6 @@ const std::string kClip = "C1100000000000000000000000000001";
 // The member the rows' transfers go to and come from, a contact of ours.
 const std::string kPeer = StreamPeerPair::kViewer;
 const std::string kOther = "B0B00000000000000000000000000002";
-
-class QuietHost : public ITransferHost {
-public:
-    void RemoveFileFromAllCollections(const std::string&) override {}
-    void LogWindow(const std::string&) override {}
-    std::string GetContactDisplayName(const std::string&) override { return {}; }
-    bool StoreCompletedDownload(const std::string&, const std::string&) override { return true; }
-};
 
 DownloadRecord Answer(const std::string& id, std::int64_t size, const std::string& status = "0000")
 {
@@ -193,7 +185,7 @@ protected:
     std::unique_ptr<CSelfManagedCollection> m_contacts;
     CLiveOption m_settings;
     FakeClock m_clock;
-    QuietHost m_host;
+    QuietTransferHost m_host;
     CTransferManager m_transfers{m_host, m_clock};
     HostedUploadThreadPool m_invites;
     CMediaStreamMgr m_streams{m_clock};
