@@ -369,6 +369,11 @@ TEST_F(ManageTrafficDlgTest, InviteRowsFollowTheJobUntilItsLastState)
     EXPECT_EQ(Cell(Invites, key, 0), "Summer");
     EXPECT_EQ(Cell(Invites, key, 1), "N/A");
     EXPECT_EQ(Cell(Invites, key, 3), "Preparing files (1 of 3)");
+    // An invite has nobody at the other end to block.
+    dialog.GetList(Invites)->SelectItem(Row(Invites, key));
+    dialog.UpdateDialogControls(true);
+    EXPECT_FALSE(GetDlgItem(dialog, CManageTrafficDlg::kBlockUploadUser)->isEnabled());
+    EXPECT_TRUE(GetDlgItem(dialog, CManageTrafficDlg::kCancelUpload)->isEnabled());
     m_invites.UpdateJobProgress(key, 6, 1, 3, 2048.0);
     dialog.OnTimer(CManageTrafficDlg::kRefreshTimer);
     EXPECT_EQ(Cell(Invites, key, 3), "Sending file (2 of 3)");
