@@ -118,6 +118,12 @@ LayoutEntry* TrafficLayout()
     return table;
 }
 
+// The stream manager's kind of a stream group's rows.
+int StreamKind(CManageTrafficDlg::Group group)
+{
+    return group == CManageTrafficDlg::DownStreams ? CMediaStreamMgr::kReaderStream : CMediaStreamMgr::kWriterStream;
+}
+
 std::string Text(unsigned id)
 {
     return LoadStringResource(id).value_or(std::string());
@@ -322,41 +328,40 @@ void CManageTrafficDlg::OnTimer(int id)
         Refresh(group);
 }
 
-std::set<std::string> CManageTrafficDlg::CollectIds(Group group) const
+std::set<std::string> CManageTrafficDlg::ActiveIds(Group group) const
 {
     std::set<std::string> ids;
     CTransferManager* const transfers = m_sources.transfers;
     CMediaStreamMgr* const streams = m_sources.streams;
-    switch (group) {
-    case Downloads:
-        if (transfers != nullptr) {
-            transfers->CollectDownloadIds(ids, TransferWholeFile);
-            transfers->CollectFinishedDownloadIds(ids);
-        }
-        break;
-    case Uploads:
-        if (transfers != nullptr) {
-            transfers->CollectUploadIds(ids, TransferWholeFile);
-            transfers->CollectFinishedUploadIds(ids);
-        }
-        break;
-    case DownStreams:
-    case UpStreams:
-        if (streams != nullptr) {
-            const int kind = group == DownStreams ? CMediaStreamMgr::kReaderStream : CMediaStreamMgr::kWriterStream;
-            std::vector<std::string> keys;
-            streams->ListActiveStreams(keys, kind);
-            streams->ListFinishedStreams(keys, kind);
-            ids.insert(keys.begin(), keys.end());
-        }
-        break;
-    case Invites:
-        if (m_sources.invites != nullptr) {
-            m_sources.invites->ListActiveJobs(ids);
-            m_sources.invites->ListFinishedJobs(ids);
-        }
-        break;
-    default: break;
+    if (group == Downloads && transfers != nullptr) {
+        transfers->CollectDownloadIds(ids, TransferWholeFile);
+    } else if (group == Uploads && transfers != nullptr) {
+        transfers->CollectUploadIds(ids, TransferWholeFile);
+    } else if (group == Invites && m_sources.invites != nullptr) {
+        m_sources.invites->ListActiveJobs(ids);
+    } else if ((group == DownStreams || group == UpStreams) && streams != nullptr) {
+        std::vector<std::string> keys;
+        streams->ListActiveStreams(keys, StreamKind(group));
+        ids.insert(keys.begin(), keys.end());
+    }
+    return ids;
+}
+
+std::set<std::string> CManageTrafficDlg::CollectIds(Group group) const
+{
+    std::set<std::string> ids = ActiveIds(group);
+    CTransferManager* const transfers = m_sources.transfers;
+    CMediaStreamMgr* const streams = m_sources.streams;
+    if (group == Downloads && transfers != nullptr) {
+        transfers->CollectFinishedDownloadIds(ids);
+    } else if (group == Uploads && transfers != nullptr) {
+        transfers->CollectFinishedUploadIds(ids);
+    } else if (group == Invites && m_sources.invites != nullptr) {
+        m_sources.invites->ListFinishedJobs(ids);
+    } else if ((group == DownStreams || group == UpStreams) && streams != nullptr) {
+        std::vector<std::string> keys;
+        streams->ListFinishedStreams(keys, StreamKind(group));
+        ids.insert(keys.begin(), keys.end());
     }
     return ids;
 }
@@ -576,23 +581,7 @@ void CManageTrafficDlg::CancelSelected(bool downloadList)
 
 void CManageTrafficDlg::CancelGroup(Group group)
 {
-    for (const std::string& id : [&] {
-             std::set<std::string> active;
-             CMediaStreamMgr* const streams = m_sources.streams;
-             if (group == Downloads && m_sources.transfers != nullptr)
-                 m_sources.transfers->CollectDownloadIds(active, TransferWholeFile);
-             else if (group == Uploads && m_sources.transfers != nullptr)
-                 m_sources.transfers->CollectUploadIds(active, TransferWholeFile);
-             else if (group == Invites && m_sources.invites != nullptr)
-                 m_sources.invites->ListActiveJobs(active);
-             else if ((group == DownStreams || group == UpStreams) && streams != nullptr) {
-                 std::vector<std::string> keys;
-                 streams->ListActiveStreams(keys, group == DownStreams ? CMediaStreamMgr::kReaderStream
-                                                                       : CMediaStreamMgr::kWriterStream);
-                 active.insert(keys.begin(), keys.end());
-             }
-             return active;
-         }())
+    for (const std::string& id : ActiveIds(group))
         CancelOne(group, id);
 }
 
@@ -645,7 +634,7 @@ void CManageTrafficDlg::ClearCompletedDownloads()
     }
     if (CMediaStreamMgr* const streams = m_sources.streams) {
         std::vector<std::string> finished;
-        streams->ListFinishedStreams(finished, CMediaStreamMgr::kReaderStream);
+        streams->ListFinishedStreams(finished, StreamKind(DownStreams));
         ClearFinished(DownStreams, finished);
         streams->ClearFinishedReaders();
     }
@@ -667,7 +656,7 @@ void CManageTrafficDlg::ClearCompletedUploads()
     }
     if (CMediaStreamMgr* const streams = m_sources.streams) {
         std::vector<std::string> finished;
-        streams->ListFinishedStreams(finished, CMediaStreamMgr::kWriterStream);
+        streams->ListFinishedStreams(finished, StreamKind(UpStreams));
         ClearFinished(UpStreams, finished);
         streams->ClearFinishedWriters();
     }
@@ -723,29 +712,10 @@ void CManageTrafficDlg::BlockUser(bool downloadList)
 void CManageTrafficDlg::CancelTransfersOfUser(const std::string& userGuid)
 {
     // Finished transfers cannot be cancelled: only the active ones are asked.
-    if (CTransferManager* const transfers = m_sources.transfers) {
-        std::set<std::string> downloads;
-        transfers->CollectDownloadIds(downloads, TransferWholeFile);
-        for (const std::string& id : downloads) {
-            DownloadInfo info;
-            if (transfers->GetDownloadInfo(id, info) && info.peerGuid == userGuid)
-                transfers->CancelDownload(id);
-        }
-        std::set<std::string> uploads;
-        transfers->CollectUploadIds(uploads, TransferWholeFile);
-        for (const std::string& id : uploads) {
-            DownloadInfo info;
-            if (transfers->GetUploadInfo(id, info) && info.peerGuid == userGuid)
-                transfers->CancelUpload(id);
-        }
-    }
-    if (CMediaStreamMgr* const streams = m_sources.streams) {
-        std::vector<std::string> keys;
-        streams->ListActiveStreams(keys, CMediaStreamMgr::kReaderStream | CMediaStreamMgr::kWriterStream);
-        for (const std::string& key : keys) {
-            StreamSummary summary;
-            if (streams->GetActiveStreamInfo(key, summary) && summary.peer == userGuid)
-                streams->StopStream(key);
+    for (const Group group : {Downloads, DownStreams, Uploads, UpStreams}) {
+        for (const std::string& id : ActiveIds(group)) {
+            if (PeerOf(group, id) == userGuid)
+                CancelOne(group, id);
         }
     }
 }

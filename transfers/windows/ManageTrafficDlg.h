@@ -108,6 +108,8 @@ private:
     bool IsDownloadGroup(Group group) const { return group == Downloads || group == DownStreams; }
     RowMap& MapOf(Group group) { return IsDownloadGroup(group) ? m_downloadRows : m_uploadRows; }
     const RowMap& MapOf(Group group) const { return IsDownloadGroup(group) ? m_downloadRows : m_uploadRows; }
+    // The ids of the group's transfers that are under way.
+    std::set<std::string> ActiveIds(Group group) const;
     // The ids the group shows now, active and finished.
     std::set<std::string> CollectIds(Group group) const;
     // Copies one transfer's values from its manager; false when it is
