@@ -442,15 +442,23 @@ TEST_F(FrameCommandsTest, NewUrlOpensOnlyWebAddresses)
     EXPECT_EQ(m_host.Count("ShowBlankPage"), 2);
 }
 
-TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
+// The services' dialogs are windows.
+class DefaultFrameServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QApplication::instance() == nullptr)
+            m_qt = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_qt;
+};
+
+TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
 {
-    // The message dialogs are windows.
-    int argc = 1;
-    char name[] = "app_tests";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> qt;
-    if (QApplication::instance() == nullptr)
-        qt = std::make_unique<QApplication>(argc, argv);
     std::vector<std::string> messages;
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
@@ -472,14 +480,8 @@ TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     SetMessageDlgRunner(previous);
 }
 
-TEST(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)
+TEST_F(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)
 {
-    int argc = 1;
-    char name[] = "app_tests";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> qt;
-    if (QApplication::instance() == nullptr)
-        qt = std::make_unique<QApplication>(argc, argv);
     struct Runner : IModalRunner {
         int RunModal(CVadroDlg& dialog) override
         {
