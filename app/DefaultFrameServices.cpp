@@ -17,11 +17,15 @@
 #include "database/windows/DBMaintDlg.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
+#include "media/MediaStreamMgr.h"
 #include "media/plugins/PluginManager.h"
 #include "media/plugins/windows/PluginPropertiesDlg.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "platform/qt/QtCallQueue.h"
+#include "transfers/TransferManager.h"
+#include "transfers/hosted/HostedUploadThreadPool.h"
+#include "transfers/windows/ManageTrafficDlg.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AddWizDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
@@ -57,7 +61,14 @@ int CDefaultFrameServices::ConnectionStatus(QWidget* parent)
 
 int CDefaultFrameServices::ManageTransfers(QWidget* parent)
 {
-    return Missing("Manage Transfers", parent);
+    CManageTrafficDlg::Sources sources;
+    // Without a session there is no transfer manager: its groups stay empty.
+    sources.transfers = dynamic_cast<CTransferManager*>(CurrentInstance<ITransferManager>::Get());
+    sources.streams = GetMediaStreamMgr();
+    sources.invites = &HostedUploadThreadPool::GetInstance();
+    sources.settings = GetUserSettings();
+    CManageTrafficDlg dialog(sources, parent);
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::Options(QWidget* parent, int /*startPage*/)

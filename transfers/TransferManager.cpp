@@ -82,6 +82,12 @@ void CollectIdsOfKinds(const Transfers& transfers, int kindMask, std::set<std::s
             ids.insert(id);
 }
 
+void InsertIds(const std::map<std::string, DownloadInfo>& history, std::set<std::string>& ids)
+{
+    for (const auto& [id, info] : history)
+        ids.insert(id);
+}
+
 } // namespace
 
 struct CTransferManager::Download {
@@ -270,14 +276,25 @@ void CTransferManager::CollectDownloadIds(std::set<std::string>& ids, int kindMa
 void CTransferManager::CollectFinishedDownloadIds(std::set<std::string>& ids) const
 {
     const std::lock_guard lock(m_lock);
-    for (const auto& [id, info] : m_finishedDownloads)
-        ids.insert(id);
+    InsertIds(m_finishedDownloads, ids);
 }
 
 void CTransferManager::ClearFinishedDownloads()
 {
     const std::lock_guard lock(m_lock);
     m_finishedDownloads.clear();
+}
+
+void CTransferManager::CollectFinishedUploadIds(std::set<std::string>& ids) const
+{
+    const std::lock_guard lock(m_lock);
+    InsertIds(m_finishedUploads, ids);
+}
+
+void CTransferManager::ClearFinishedUploads()
+{
+    const std::lock_guard lock(m_lock);
+    m_finishedUploads.clear();
 }
 
 std::unique_ptr<CTransferManager::Download> CTransferManager::Unlink(const std::string& id, int state)

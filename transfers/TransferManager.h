@@ -81,6 +81,8 @@ public:
     [[nodiscard]] bool GetUploadInfo(const std::string& id, DownloadInfo& info) const;
     [[nodiscard]] bool GetFinishedUploadInfo(const std::string& id, DownloadInfo& info) const;
     void CollectUploadIds(std::set<std::string>& ids, int kindMask) const;
+    void CollectFinishedUploadIds(std::set<std::string>& ids) const;
+    void ClearFinishedUploads();
     // Drops the source (status 4): the peer's read fails.
     void CancelUpload(const std::string& id);
 

@@ -2,6 +2,7 @@
 
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
+#include "core/text/TrafficStringIds.h"
 
 #include <cinttypes>
 #include <unordered_map>
@@ -434,6 +435,52 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHAT_NEEDS_AVAILABLE, "Make yourself available to send a chat message response to this person"},
     {IDS_CONTACT_IGNORED_NO_CHAT, "This contact was previously ignored - chat is not available."},
     {IDS_CONTACT_ALREADY_LISTED, "This contact is already on your list."},
+
+    // Manage Transfers
+    {IDS_TRAFFIC_BANNER, "Manage your Project Tulk transfers"},
+    {IDS_TRAFFIC_WHAT, "What"},
+    {IDS_TRAFFIC_FROM, "From"},
+    {IDS_TRAFFIC_DOWN_SPEED, "Speed"},
+    {IDS_TRAFFIC_DOWN_STATUS, "Status"},
+    {IDS_TRAFFIC_DOWN_REMAINING, "Time Remaining"},
+    {IDS_TRAFFIC_UP_WHAT, "What"},
+    {IDS_TRAFFIC_TO, "To"},
+    {IDS_TRAFFIC_UP_SPEED, "Speed"},
+    {IDS_TRAFFIC_UP_STATUS, "Status"},
+    {IDS_TRAFFIC_UP_REMAINING, "Time Remaining"},
+    {IDS_TRAFFIC_DOWNLOADS, "Downloads"},
+    {IDS_TRAFFIC_DOWN_STREAMS, "Media Streams"},
+    {IDS_TRAFFIC_INVITES, "Invites"},
+    {IDS_TRAFFIC_UPLOADS, "Uploads"},
+    {IDS_TRAFFIC_UP_STREAMS, "Media Streams"},
+    {IDS_TRAFFIC_NO_DOWNLOADS, "No current downloads"},
+    {IDS_TRAFFIC_NO_DOWN_STREAMS, "No current down streams"},
+    {IDS_TRAFFIC_NO_INVITES, "No current invites"},
+    {IDS_TRAFFIC_NO_UPLOADS, "No current uploads"},
+    {IDS_TRAFFIC_NO_UP_STREAMS, "No current up streams"},
+    {IDS_TRAFFIC_CANCEL_DOWNLOADS, "This will cancel all downloads. Do you wish to continue?"},
+    {IDS_TRAFFIC_CANCEL_DOWN_STREAMS, "This will cancel all incoming video streams. Do you wish to continue?"},
+    {IDS_TRAFFIC_CANCEL_INVITES, "This will cancel all outgoing invites. Do you wish to continue?"},
+    {IDS_TRAFFIC_CANCEL_UPLOADS, "This will cancel all uploads. Do you wish to continue?"},
+    {IDS_TRAFFIC_CANCEL_UP_STREAMS, "This will cancel all outgoing video streams. Do you wish to continue?"},
+    {IDS_TRAFFIC_NOT_APPLICABLE, "N/A"},
+    {IDS_TRAFFIC_STREAM_ACTIVE, "Active"},
+    {IDS_TRAFFIC_STREAM_CLOSED, "Closed"},
+    {IDS_TRAFFIC_DONE, "Done"},
+    {IDS_TRAFFIC_CONTACTING, "Contacting"},
+    {IDS_TRAFFIC_QUEUED, "Queued"},
+    {IDS_TRAFFIC_OFFLINE, "Offline"},
+    {IDS_TRAFFIC_CANCELLED, "Cancelled"},
+    {IDS_TRAFFIC_PAUSED, "Paused"},
+    {IDS_TRAFFIC_COMPLETE, "Complete"},
+    {IDS_TRAFFIC_ERROR, "Error"},
+    {IDS_INVITE_QUEUED, "Queued"},
+    {IDS_INVITE_PREPARING, "Preparing files (%d of %d)"},
+    {IDS_INVITE_SENDING, "Sending file (%d of %d)"},
+    {IDS_INVITE_DONE, "Done"},
+    {IDS_INVITE_CANCELED, "Canceled"},
+    {IDS_INVITE_FAILED, "Failed"},
+    {IDS_INVITE_CONTACTING, "Contacting server"},
 
     // Main window, tray and sign-in
     {IDS_PLUGIN_COLUMN, "Plugin"},

@@ -5,14 +5,17 @@
 #include "app/services/OwnedText.h"
 #include "core/live/ArgList.h"
 #include "core/live/MapStringToPtr.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/tables/Tables.h"
 #include "database/watched/CacheWatched.h"
+#include "imaging/windows/ModalRunner.h"
 #include "platform/QueueMessageTarget.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeFrameCommandHost.h"
 #include "tests/app/FakeFrameServices.h"
 #include "tests/support/TempHome.h"
+#include "transfers/windows/ManageTrafficDlg.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
@@ -439,26 +442,34 @@ TEST_F(FrameCommandsTest, NewUrlOpensOnlyWebAddresses)
     EXPECT_EQ(m_host.Count("ShowBlankPage"), 2);
 }
 
-TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
+// The services' dialogs are windows.
+class DefaultFrameServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QApplication::instance() == nullptr)
+            m_qt = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_qt;
+};
+
+TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
 {
-    // The message dialogs are windows.
-    int argc = 1;
-    char name[] = "app_tests";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QApplication> qt;
-    if (QApplication::instance() == nullptr)
-        qt = std::make_unique<QApplication>(argc, argv);
     std::vector<std::string> messages;
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     CDefaultFrameServices services;
-    EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
-    EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
+    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
+    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
     EXPECT_EQ(services.InviteHistory(), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
     ASSERT_EQ(messages.size(), 5u);
-    EXPECT_EQ(messages[0], "\"Manage Transfers\" is not available in this version of Project Tulk yet.");
+    EXPECT_EQ(messages[0], "\"Preferences\" is not available in this version of Project Tulk yet.");
     EXPECT_EQ(messages[1], messages[0]);
     // Work nobody watches says nothing.
     services.NotifyAlbumsChanged(1);
@@ -467,6 +478,30 @@ TEST(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     // Without a session there is no watched folder to change.
     EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);
+}
+
+TEST_F(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)
+{
+    struct Runner : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            auto* const traffic = dynamic_cast<CManageTrafficDlg*>(&dialog);
+            if (traffic != nullptr) {
+                traffic->InitDialog();
+                groups = traffic->GetGroupRow(CManageTrafficDlg::Downloads) != nullptr;
+            }
+            ++runs;
+            return IDCANCEL;
+        }
+        int runs = 0;
+        bool groups = false;
+    } runner;
+    const CurrentInstance<IModalRunner>::Scope scope{runner};
+    CDefaultFrameServices services;
+    EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
+    EXPECT_EQ(runner.runs, 1);
+    EXPECT_TRUE(runner.groups);
+    EXPECT_TRUE(services.MissingAsked().empty());
 }
 
 } // namespace

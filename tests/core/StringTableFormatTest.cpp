@@ -1,5 +1,6 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/text/TrafficStringIds.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
     static const std::map<unsigned, std::vector<Arg>> uses = {
         {IDS_WM_TEXT_SIZE, {Arg::Int}},
         {IDS_SHARED_WITH_CONTACT, {Arg::Text}},
+        {IDS_INVITE_PREPARING, {Arg::Int, Arg::Int}},
+        {IDS_INVITE_SENDING, {Arg::Int, Arg::Int}},
         {IDS_SHARED_WITH_GROUP, {Arg::Text}},
         {IDS_SHARED_WITH_CONTACTS, {Arg::Int}},
         {IDS_SHARED_WITH_GROUPS, {Arg::Int}},
