@@ -15,7 +15,7 @@
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
-#include "transfers/ITransferHost.h"
+#include "tests/support/QuietTransferHost.h"
 #include "transfers/TransferManager.h"
 
 #include <stdlib.h>
@@ -38,14 +38,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 3;
 constexpr int kPictures = 32;
 constexpr int kThreads = 4;
-
-class QuietHost : public ITransferHost {
-public:
-    void RemoveFileFromAllCollections(const std::string&) override {}
-    void LogWindow(const std::string&) override {}
-    std::string GetContactDisplayName(const std::string&) override { return {}; }
-    bool StoreCompletedDownload(const std::string&, const std::string&) override { return false; }
-};
 
 // Seconds for every picture, kThreads threads taking them in turn; negative
 // when one failed.
@@ -80,7 +72,7 @@ bool Run(const fs::path& folder)
         std::ofstream(paths.back(), std::ios::binary)
             .write(reinterpret_cast<const char*>(jpeg.get()), static_cast<std::streamsize>(length));
     }
-    QuietHost host;
+    tulk::test::QuietTransferHost host(false);
     CTransferManager transfers(host);
     double upload = 1e9;
     double decode = 1e9;

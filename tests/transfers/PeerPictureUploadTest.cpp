@@ -10,8 +10,8 @@
 #include "platform/image/JpegDecoder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeWatermarkHost.h"
+#include "tests/support/QuietTransferHost.h"
 #include "tests/support/TextWatermark.h"
-#include "transfers/ITransferHost.h"
 #include "transfers/TransferManager.h"
 
 #include <QGuiApplication>
@@ -42,15 +42,6 @@ void EnsureGuiApp()
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
 }
-
-class QuietHost : public ITransferHost {
-public:
-    void RemoveFileFromAllCollections(const std::string&) override {}
-    void RemoveFromSearchResults(const std::string&) override {}
-    void LogWindow(const std::string&) override {}
-    std::string GetContactDisplayName(const std::string&) override { return {}; }
-    bool StoreCompletedDownload(const std::string&, const std::string&) override { return false; }
-};
 
 // An 800 x 600 picture of the owner, two albums holding it whose watermarks
 // draw different texts, and the transfer manager that serves it.
@@ -133,7 +124,7 @@ protected:
 
     FakeWatermarkHost m_watermarks;
     CurrentInstance<IWatermarkAlbumHost>::Scope m_scope{m_watermarks};
-    QuietHost m_host;
+    tulk::test::QuietTransferHost m_host{false};
     CTransferManager m_transfers{m_host};
     fs::path m_cache;
     fs::path m_picture;
