@@ -455,3 +455,4 @@ inline constexpr unsigned IDS_HOME_NOT_WRITABLE = 41003;  // the folder's path
 inline constexpr unsigned IDS_ALBUM_NOT_SAVED = 41020;     // the album's name
 inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;
 inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count
+inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name

@@ -45,6 +45,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHOOSE_MEDIA_TYPES, "Select media file types"},
     {IDS_ALBUM_NOT_SAVED, "The album \"%s\" could not be saved.  Nothing was changed."},
     {IDS_LOCAL_COPIES_FAILED, "%d file(s) could not be copied to your hard-drive.  They stay where they are."},
+    {IDS_INVITES_NOT_WRITTEN, "The invitations for the album \"%s\" could not be saved.  Nothing was sent; please try again."},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},
