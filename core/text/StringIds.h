@@ -340,6 +340,9 @@ inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;
 
 // Main window commands
 inline constexpr unsigned IDS_WAIT_UNTIL_SIGNED_IN = 6290;
+inline constexpr unsigned IDS_DOWNLOADS_REFUSED = 6478;
+inline constexpr unsigned IDS_DOWNLOADS_QUEUED = 6336;
+inline constexpr unsigned IDS_INVALID_EMAIL_ADDRESS = 8205;
 inline constexpr unsigned IDS_MAINTENANCE_NEEDS_OFFLINE = 14056;
 inline constexpr unsigned IDS_SHOW_ALBUMS_PANE = 6401;
 inline constexpr unsigned IDS_HIDE_ALBUMS_PANE = 6403;

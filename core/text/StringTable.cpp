@@ -381,6 +381,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_NO_ALBUM_SELECTED, "No Album Selected"},
     // Main window commands
     {IDS_WAIT_UNTIL_SIGNED_IN, "Please wait until you are logged in to the Project Tulk Network before using this function."},
+    {IDS_INVALID_EMAIL_ADDRESS, "This does not appear to be a valid email address.  Please type a complete email address."},
+    {IDS_DOWNLOADS_REFUSED, "This person does not allow downloads from this album."},
+    {IDS_DOWNLOADS_QUEUED, "You have queued one or more files to be downloaded.   Click the 'Manage Transfers' button on the Status Bar (Lower Right) to view the status of your Project Tulk transfers."},
     {IDS_MAINTENANCE_NEEDS_OFFLINE, "You must be offline to perform the database maintenance task."},
     {IDS_SHOW_ALBUMS_PANE, "Show &Albums Pane\tAlt+A"},
     {IDS_HIDE_ALBUMS_PANE, "Hide &Albums Pane\tAlt+A"},
