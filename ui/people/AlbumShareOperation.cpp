@@ -68,8 +68,9 @@ int CAlbumShareOperation::UploadLimit(int allowedImagesPerAlbum, int fileCount)
 {
     if (allowedImagesPerAlbum >= -1)
         return allowedImagesPerAlbum;
-    // In 64 bits: a large album times a large percentage overflows an int.
-    const long long limit = std::llabs(static_cast<long long>(allowedImagesPerAlbum)) * fileCount * 10 / 1000;
+    // |value| x count x 10 / 1000, truncated, is |value| x count / 100; in 64
+    // bits, since a large album times a large percentage overflows an int.
+    const long long limit = std::llabs(static_cast<long long>(allowedImagesPerAlbum)) * fileCount / 100;
     if (limit == 0 && fileCount > 0)
         return 1;
     return static_cast<int>(std::min<long long>(limit, fileCount));
