@@ -70,12 +70,14 @@ void CNetworkServices::StartTransferManager()
         return;
     m_transfers.StartThread();
     m_transfersCurrent.emplace(m_transfers);
+    m_downloadQueueCurrent.emplace(m_downloadQueue);
 }
 
 void CNetworkServices::StopTransferManager()
 {
     // No peer reaches it once it is no longer current; the session's
     // downloads end with it, then its worker.
+    m_downloadQueueCurrent.reset();
     m_transfersCurrent.reset();
     m_transfers.CancelAllTransfers();
     m_transfers.StopThread();

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/AppShareHost.h"
+#include "app/TransferDownloadQueue.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/TransferHost.h"
 #include "core/runtime/CurrentInstance.h"
@@ -64,6 +65,8 @@ private:
     CTransferHost m_transferHost;
     CTransferManager m_transfers {m_transferHost};
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersCurrent;
+    CTransferDownloadQueue m_downloadQueue {m_transfers};
+    std::optional<CurrentInstance<IFileDownloadQueue>::Scope> m_downloadQueueCurrent;
     CRemotePullPools m_pulls {m_transfers, m_transferHost};
     std::optional<CurrentInstance<IRemoteThumbRequester>::Scope> m_pullsCurrent;
     bool m_threadsStarted = false;

@@ -172,7 +172,9 @@ void RegisterRemainingApplication(CLiveOption& s)
     for (const char* name :
          {"PersonalMsg", "PersonalMsgAlbums", "SampleFileGUID", "PendingServerCoupons", "LastChatLogFile",
           "DefaultSmallWatermark", "DefaultMediumWatermark", "DefaultLargeWatermark", "WatermarkPreviewFile",
-          "WatermarkPreviewAlbumGUID"})
+          "WatermarkPreviewAlbumGUID",
+          // The member's vCard address books, separated by ";".
+          "AddressBookFiles"})
         s.RegisterString(name, kApplication, "", true);
 }
 

@@ -340,6 +340,9 @@ inline constexpr unsigned IDS_NO_ALBUM_SELECTED = 6496;
 
 // Main window commands
 inline constexpr unsigned IDS_WAIT_UNTIL_SIGNED_IN = 6290;
+inline constexpr unsigned IDS_DOWNLOADS_REFUSED = 6478;
+inline constexpr unsigned IDS_DOWNLOADS_QUEUED = 6336;
+inline constexpr unsigned IDS_INVALID_EMAIL_ADDRESS = 8205;
 inline constexpr unsigned IDS_MAINTENANCE_NEEDS_OFFLINE = 14056;
 inline constexpr unsigned IDS_SHOW_ALBUMS_PANE = 6401;
 inline constexpr unsigned IDS_HIDE_ALBUMS_PANE = 6403;
@@ -455,3 +458,4 @@ inline constexpr unsigned IDS_HOME_NOT_WRITABLE = 41003;  // the folder's path
 inline constexpr unsigned IDS_ALBUM_NOT_SAVED = 41020;     // the album's name
 inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;
 inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count
+inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name

@@ -46,6 +46,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHOOSE_MEDIA_TYPES, "Select media file types"},
     {IDS_ALBUM_NOT_SAVED, "The album \"%s\" could not be saved.  Nothing was changed."},
     {IDS_LOCAL_COPIES_FAILED, "%d file(s) could not be copied to your hard-drive.  They stay where they are."},
+    {IDS_INVITES_NOT_WRITTEN, "The invitations for the album \"%s\" could not be saved.  Nothing was sent; please try again."},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},
@@ -381,6 +382,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_NO_ALBUM_SELECTED, "No Album Selected"},
     // Main window commands
     {IDS_WAIT_UNTIL_SIGNED_IN, "Please wait until you are logged in to the Project Tulk Network before using this function."},
+    {IDS_INVALID_EMAIL_ADDRESS, "This does not appear to be a valid email address.  Please type a complete email address."},
+    {IDS_DOWNLOADS_REFUSED, "This person does not allow downloads from this album."},
+    {IDS_DOWNLOADS_QUEUED, "You have queued one or more files to be downloaded.   Click the 'Manage Transfers' button on the Status Bar (Lower Right) to view the status of your Project Tulk transfers."},
     {IDS_MAINTENANCE_NEEDS_OFFLINE, "You must be offline to perform the database maintenance task."},
     {IDS_SHOW_ALBUMS_PANE, "Show &Albums Pane\tAlt+A"},
     {IDS_HIDE_ALBUMS_PANE, "Hide &Albums Pane\tAlt+A"},

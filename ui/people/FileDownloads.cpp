@@ -1,0 +1,101 @@
+#include "ui/people/FileDownloads.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
+#include "core/text/StringIds.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
+#include "database/sqlite/DBQuery.h"
+#include "database/tables/ContactFlags.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "ui/people/ContactFunctions.h"
+#include "ui/people/IDownloadHistory.h"
+#include "ui/people/IFileDownloadQueue.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+using FileRecords = std::vector<std::unique_ptr<CT_FileInfo>>;
+
+// The records of the files in order, null where a file has none.
+FileRecords ReadFileRecords(const std::vector<std::string>& fileGuids)
+{
+    std::optional<FileRecords> read = DB_Call([&fileGuids] {
+        FileRecords records;
+        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+        for (const std::string& guid : fileGuids) {
+            auto record = std::make_unique<CT_FileInfo>();
+            const bool found = query && !guid.empty() && query->SelectOne(*record, &record->FileGUID, guid) &&
+                               record->FileGUID.GetValue() == guid;
+            records.push_back(found ? std::move(record) : nullptr);
+        }
+        return records;
+    });
+    return read ? std::move(*read) : FileRecords(fileGuids.size());
+}
+
+bool QueueRecord(const CT_FileInfo* record)
+{
+    if (!record || record->IsLocalFile.IsSet())
+        return false;
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(FindContactObject(ResolveFileOwnerClient(*record).c_str()));
+    const auto* contact = dynamic_cast<CLiveContactObject*>(object.get());
+    const CT_ContactBaseInfo* owner = contact ? contact->GetTableRecord() : nullptr;
+    if (!owner || owner->StatusFlag.GetValue() == kContactStatusOffline)
+        return false;
+    IFileDownloadQueue* const queue = CurrentInstance<IFileDownloadQueue>::Get();
+    if (!queue)
+        return false;
+    const std::string fileGuid = record->FileGUID.GetValue();
+    const std::string ownerGuid = owner->UserGUID.GetValue();
+    queue->QueueDownload(fileGuid, ownerGuid, record->Name.GetValue());
+    if (IDownloadHistory* const history = CurrentInstance<IDownloadHistory>::Get())
+        history->RecordFileDownloadHistory(fileGuid, ownerGuid);
+    return true;
+}
+
+} // namespace
+
+bool DownloadFiles(const std::vector<std::string>& fileGuids)
+{
+    const FileRecords records = ReadFileRecords(fileGuids);
+    std::vector<const CT_FileInfo*> allowed;
+    bool refused = false;
+    for (const std::unique_ptr<CT_FileInfo>& record : records) {
+        if (!record)
+            continue;
+        // A refused file costs only itself its download, not the files after it.
+        if (!record->CanDownload.IsSet())
+            refused = true;
+        else
+            allowed.push_back(record.get());
+    }
+    if (refused)
+        (void)AskPrompt({IDS_DOWNLOADS_REFUSED, {}, std::string(), PromptKind::Notice});
+    if (allowed.empty())
+        return false;
+    (void)AskPrompt({IDS_DOWNLOADS_QUEUED, {}, "ShowDownloadHelper", PromptKind::Notice});
+    for (const CT_FileInfo* record : allowed)
+        (void)QueueRecord(record);
+    return true;
+}
+
+bool QueueFileDownloads(const std::vector<std::string>& fileGuids)
+{
+    for (const std::unique_ptr<CT_FileInfo>& record : ReadFileRecords(fileGuids))
+        (void)QueueRecord(record.get());
+    return true;
+}
+
+bool QueueFileDownload(const std::string& fileGuid)
+{
+    return QueueRecord(ReadFileRecords({fileGuid}).front().get());
+}
