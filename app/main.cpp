@@ -8,6 +8,7 @@
 #include "app/SleepWatcher.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/threads/ThreadRole.h"
 
 #include <QAbstractEventDispatcher>
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     CQtTrayIcon tray;
     CAppFrameHost frameHost(app);
     CDefaultFrameServices frameServices(&app);
+    // What the exported history entry points open.
+    const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());

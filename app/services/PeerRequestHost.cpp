@@ -1,5 +1,7 @@
 #include "app/services/PeerRequestHost.h"
 
+#include "app/services/InboxService.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/xml/XmlDocument.h"
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "media/MediaStreamMgr.h"
@@ -131,11 +133,15 @@ void CPeerRequestHost::RequestPeerAvatarList(const std::string& peerId)
 void CPeerRequestHost::ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action)
 {
     m_record("user action " + action.ActionCode + " from " + peerId + " on " + action.ContentGUID);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleUserAction(peerId, action);
 }
 
 void CPeerRequestHost::ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action)
 {
     m_record("contact action " + action.ActionType + " from " + peerId);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleContactAction(peerId, action);
 }
 
 void CPeerRequestHost::AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim)

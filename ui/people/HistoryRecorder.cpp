@@ -1,113 +1,135 @@
 #include "ui/people/HistoryRecorder.h"
 
-#include "app/services/OwnedText.h"
-#include "core/live/ArgList.h"
-#include "core/text/Guid.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
-#include "database/dispatch/DbCall.h"
-#include "database/dispatch/GenericCmds.h"
-#include "database/inbox/ActivityCmds.h"
-#include "database/people/BlockedContacts.h"
-#include "database/tables/AlbumFlags.h"
-#include "database/tables/Tables.h"
-#include "ui/controls/NamedUiEvent.h"
-#include "ui/controls/UiEvents.h"
-#include "ui/people/InboxArrival.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/requests/SendFunctions.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerChatMessages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <utility>
 
 namespace {
 
-void FireHistoryUpdate(const NamedUiEvent& event, const char* kind, const std::string& content,
-                       const std::string& sender)
+constexpr const char* kAnonymousClient = "00000000000000000000000000000000";
+constexpr int kNoticeTimeoutSeconds = 60;
+
+bool BrowsingAnonymously()
 {
-    ArgList args;
-    AddOwnedText(args, kind);
-    AddOwnedText(args, content);
-    AddOwnedText(args, sender);
-    event.Fire(args);
+    std::uint32_t anonymous = 0;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetDWORD("BrowsingBeAnon", anonymous);
+    return anonymous != 0;
 }
 
-// The album's name as the user's database knows it; empty when unknown.
-std::string OwnAlbumName(const std::string& albumGuid)
+std::string ProfileText(const char* name)
 {
-    return DB_Call([&albumGuid] {
-               CT_AlbumInfo album;
-               CSimpleSelectCmd read(&album, &album.AlbumGUID, albumGuid);
-               if (albumGuid.empty() || read.Execute() == 0 || album.AlbumGUID.GetValue() != albumGuid)
-                   return std::string();
-               return album.AlbumName.GetValue();
-           }).value_or(std::string());
+    std::string value;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString(name, value);
+    return value;
 }
 
-void AddActionInboxItem(const char* type, const char* contentType, const std::string& sender,
-                        const std::string& albumGuid, const std::string& albumName, const std::string& userName,
-                        const std::string& alias, bool (*signal)())
+// GUIDs name the same member or content whatever their letter case.
+std::string GuidKeyText(const std::string& guid)
 {
-    CT_InBox item;
-    InitInboxItem(item);
-    item.UniGuid.SetValue(CreateGuidString());
-    item.TypeFlag.SetValue(type);
-    SetColumnText(item.SenderClientGUID, sender);
-    SetColumnText(item.SenderUserName, userName);
-    SetColumnText(item.SenderAlias, alias);
-    SetColumnText(item.SenderContentGUID, albumGuid);
-    SetColumnText(item.SenderContentName, albumName);
-    item.SenderContentType.SetValue(contentType);
-    item.SenderContentRating.SetValue("0000");
-    (void)AnnounceInboxItem(item, std::string(), signal);
+    std::string key = guid.substr(0, 32);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return key;
+}
+
+void SendThroughCore(std::unique_ptr<ccm::message> message, const std::string& peerId)
+{
+    // Nobody waits for the answer: a lost notice only leaves a history short.
+    (void)SendClientMessage(std::move(message), peerId, nullptr, false, kNoticeTimeoutSeconds);
 }
 
 } // namespace
 
-void RecordReceivedImageAction(const std::string& sender, const std::string& fileGuid, const std::string& action,
-                               const std::string& userName, const std::string& alias)
+CHistoryRecorder::CHistoryRecorder(Sender send) : m_send(std::move(send)) {}
+
+CHistoryRecorder& CHistoryRecorder::Instance()
 {
-    const std::string now = GetUtcTimestampNow();
-    (void)DB_Call([&] {
-        CT_FileInfo file;
-        CSimpleSelectCmd read(&file, &file.FileGUID, fileGuid);
-        if (fileGuid.empty() || read.Execute() == 0 || file.FileGUID.GetValue() != fileGuid)
-            return false;
-        CSetActionCmd write("0001", now, sender, fileGuid, action, userName, alias, file.Name.GetValue(),
-                            file.Description.GetValue(), 0, 0, file.ContentTypeFlag.GetValue(),
-                            file.Size.GetValue(), file.MediaDuration.GetValue(), file.ResX.GetValue(),
-                            file.ResY.GetValue(), file.MediaBitrate.GetValue());
-        return write.Execute() != 0;
-    });
-    FireHistoryUpdate(EV_IMAGE_UPDATE_NOTIFICATION, "IMAGE_Notification", fileGuid, sender);
+    static CHistoryRecorder recorder(&SendThroughCore);
+    return recorder;
 }
 
-void RecordReceivedAlbumAction(const std::string& sender, const std::string& albumGuid, const std::string& action,
-                               const std::string& userName, const std::string& alias)
+void CHistoryRecorder::RecordUserAction(const std::string& contentType, const std::string& action,
+                                        const std::string& contentGuid, const std::string& ownerGuid)
 {
-    const std::string now = GetUtcTimestampNow();
-    (void)DB_Call([&] {
-        CT_AlbumInfo album;
-        CSimpleSelectCmd read(&album, &album.AlbumGUID, albumGuid);
-        if (albumGuid.empty() || read.Execute() == 0 || album.AlbumGUID.GetValue() != albumGuid)
-            return false;
-        CSetActionCmd write("0009", now, sender, albumGuid, action, userName, alias, album.AlbumName.GetValue(),
-                            album.AlbumDescription.GetValue(), IsPrivateAlbum(&album) ? 1 : 0,
-                            IsAdultRatedAlbum(&album) ? 1 : 0, std::string(), 0, 0, 0, 0, 0);
-        return write.Execute() != 0;
-    });
-    FireHistoryUpdate(EV_ALBUM_UPDATE_NOTIFICATION, "ALBUM_Notification", albumGuid, sender);
+    const std::string target = BrowsingAnonymously() ? std::string(kAnonymousClient) : ownerGuid;
+    // Remembered before the send and whoever the target is, so that a later
+    // view in this run is not reported again.
+    if (IsNoticeAlreadySent(action, contentGuid) == 0)
+        SendUserAction(contentType, action, contentGuid, target);
 }
 
-void AddAlbumActionInboxItem(const std::string& action, const std::string& sender, const std::string& albumGuid,
-                             const std::string& userName, const std::string& alias)
+int CHistoryRecorder::IsNoticeAlreadySent(const std::string& action, const std::string& contentGuid)
 {
-    if (action != "0003" && action != "0004")
-        return;
-    if (DB_IsBlockedContactCached(sender) != 0)
-        return;
-    AddActionInboxItem(action == "0003" ? "1505" : "1506", "ALBU", sender, albumGuid, OwnAlbumName(albumGuid),
-                       userName, alias, &InboxSignalAlbumEnabled);
+    if (action.empty() || contentGuid.empty())
+        return 1;
+    const std::lock_guard lock(m_mutex);
+    return m_sent.try_emplace(GuidKeyText(contentGuid) + action, GetUtcTimestampNow()).second ? 0 : 1;
 }
 
-void AddContactActionInboxItem(const std::string& sender, const std::string& userName, const std::string& alias)
+void CHistoryRecorder::SendUserAction(const std::string& contentType, const std::string& action,
+                                      const std::string& contentGuid, const std::string& target)
 {
-    if (DB_IsBlockedContactCached(sender) != 0)
+    if (contentType.empty() || action.empty() || contentGuid.empty() || target.empty())
         return;
-    AddActionInboxItem("1501", "CONT", sender, std::string(), std::string(), userName, alias,
-                       &InboxSignalContactEnabled);
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    auto item = std::make_unique<ccm::UserAction>();
+    item->ContentType = contentType;
+    item->ContentGUID = contentGuid;
+    item->ActionCode = action;
+    item->UserName = ProfileText("Username");
+    item->Alias = ProfileText("ScreenName");
+    message->request->Add<ccm::NotifyUserAction>().UserActions.push_back(std::move(item));
+    m_send(std::move(message), target.substr(0, 32));
+}
+
+void CHistoryRecorder::SendContactAction(const std::string& contactGuid)
+{
+    if (contactGuid.empty())
+        return;
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    auto item = std::make_unique<ccm::ContactAction>();
+    item->ActionType = "0001";
+    if (BrowsingAnonymously()) {
+        item->UserName = LoadStringResource(IDS_ANONYMOUS).value_or(std::string());
+        item->Alias = item->UserName;
+    } else {
+        item->UserName = ProfileText("Username");
+        item->Alias = ProfileText("ScreenName");
+    }
+    message->request->Add<ccm::NotifyContactAction>().ContactActions.push_back(std::move(item));
+    m_send(std::move(message), contactGuid.substr(0, 32));
+}
+
+void RecordAlbumViewHistory(const std::string& albumGuid, const std::string& ownerGuid)
+{
+    CHistoryRecorder::Instance().RecordUserAction("0009", "0001", albumGuid, ownerGuid);
+}
+
+void RecordImageViewHistory(const std::string& fileGuid, const std::string& ownerGuid)
+{
+    CHistoryRecorder::Instance().RecordUserAction("0001", "0001", fileGuid, ownerGuid);
+}
+
+void RecordFileDownloadHistory(const std::string& fileGuid, const std::string& ownerGuid)
+{
+    CHistoryRecorder::Instance().RecordUserAction("0001", "0002", fileGuid, ownerGuid);
+}
+
+void SendContactAction(const std::string& contactGuid)
+{
+    CHistoryRecorder::Instance().SendContactAction(contactGuid);
 }

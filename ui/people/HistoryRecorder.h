@@ -1,22 +1,53 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
-// What contacts did with the user's albums and files, as they report it:
-// views and downloads become Activity rows, new and changed albums and
-// contact requests become inbox items. Run on the core's workers; each
-// database step is one command, so never on the database thread.
+namespace ccm {
+class message;
+}
 
-// An Activity row of type "0001" when the file is the user's; the window
-// event "IMAGE_UPDATE_NOTIFICATION" in every case.
-void RecordReceivedImageAction(const std::string& sender, const std::string& fileGuid, const std::string& action,
-                               const std::string& userName, const std::string& alias);
-// The same for an album (type "0009") and "ALBUM_UPDATE_NOTIFICATION".
-void RecordReceivedAlbumAction(const std::string& sender, const std::string& albumGuid, const std::string& action,
-                               const std::string& userName, const std::string& alias);
-// Inbox items "1505" (action "0003", a new album) and "1506" ("0004", a
-// changed one); nothing from a blocked sender or for other actions.
-void AddAlbumActionInboxItem(const std::string& action, const std::string& sender, const std::string& albumGuid,
-                             const std::string& userName, const std::string& alias);
-// Inbox item "1501": the sender added the user as a contact.
-void AddContactActionInboxItem(const std::string& sender, const std::string& userName, const std::string& alias);
+// Tells the owners of albums and files what this user did with them: one
+// peer notice per content and action in a program run, to the owner, or to
+// the all-zero client while the user browses anonymously ("BrowsingBeAnon").
+// Called on the UI thread and the download threads alike: the memory of what
+// was reported has its own lock.
+class CHistoryRecorder {
+public:
+    // Hands one notice to the network for the member.
+    using Sender = std::function<void(std::unique_ptr<ccm::message> message, const std::string& peerId)>;
+
+    explicit CHistoryRecorder(Sender send);
+
+    // The process's recorder, sending through the network core.
+    static CHistoryRecorder& Instance();
+
+    // Content type and action of the three reports: an album viewed
+    // ("0009", "0001"), a file viewed ("0001", "0001"), a file downloaded
+    // ("0001", "0002"). The owner is the content's owner's client GUID.
+    void RecordUserAction(const std::string& contentType, const std::string& action, const std::string& contentGuid,
+                          const std::string& ownerGuid);
+    // 1 when either text is empty or the action on the content was reported
+    // in this run; otherwise it is remembered as reported now and 0.
+    int IsNoticeAlreadySent(const std::string& action, const std::string& contentGuid);
+    // One NotifyUserAction to the target; nothing when any text is empty.
+    void SendUserAction(const std::string& contentType, const std::string& action, const std::string& contentGuid,
+                        const std::string& target);
+    // One NotifyContactAction "0001" (added as a contact) to the contact;
+    // anonymous browsing sends "Anonymous" for both names.
+    void SendContactAction(const std::string& contactGuid);
+
+private:
+    Sender m_send;
+    std::mutex m_mutex;
+    // Content GUID (upper case) and action code to the UTC time of the first report.
+    std::map<std::string, std::string> m_sent;
+};
+
+void RecordAlbumViewHistory(const std::string& albumGuid, const std::string& ownerGuid);
+void RecordImageViewHistory(const std::string& fileGuid, const std::string& ownerGuid);
+void RecordFileDownloadHistory(const std::string& fileGuid, const std::string& ownerGuid);
+void SendContactAction(const std::string& contactGuid);

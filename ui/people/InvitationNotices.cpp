@@ -21,7 +21,7 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/people/BatchGuidToContainedPtrs.h"
 #include "ui/people/ContactFunctions.h"
-#include "ui/people/HistoryRecorder.h"
+#include "ui/people/ReceivedActions.h"
 #include "ui/people/InboxArrival.h"
 
 #include <cstdint>
