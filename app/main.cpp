@@ -1,4 +1,5 @@
 #include "app/AppFrameHost.h"
+#include "app/AppInboxIndicator.h"
 #include "app/AppPrompt.h"
 #include "app/DefaultFrameServices.h"
 #include "app/ExitSignals.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     prompt.Attach(app.GlobalSettings());
     CNetworkServices network(app.GlobalSettings());
     app.SetServices(network);
+    // The inbox sound for notices that arrive on the network threads.
+    CAppInboxIndicator inboxIndicator(app.UserSettings());
+    const CurrentInstance<IInboxIndicator>::Scope inboxIndicatorCurrent(inboxIndicator);
     CInputTimeTracker input;
     qtApp.installEventFilter(&input);
     app.SetInputTimeSource(&input);

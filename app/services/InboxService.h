@@ -3,7 +3,10 @@
 #include <string>
 
 namespace ccm {
+class ClaimCoupon;
 class ContactAction;
+class SendComment;
+class ShareNotify;
 class UserAction;
 }
 namespace scm {
@@ -25,4 +28,13 @@ public:
     // One element of a contact's NotifyUserAction and NotifyContactAction.
     virtual void HandleUserAction(const std::string& sender, const ccm::UserAction& action) = 0;
     virtual void HandleContactAction(const std::string& sender, const ccm::ContactAction& action) = 0;
+    // A contact accepted one of this user's invitations.
+    virtual void HandleCouponClaim(const std::string& sender, const ccm::ClaimCoupon& claim) = 0;
+    // A contact's comment on a file and notice of a shared album.
+    virtual void HandleComment(const std::string& sender, const ccm::SendComment& comment) = 0;
+    virtual void HandleShareNotice(const std::string& sender, const ccm::ShareNotify& notice) = 0;
+    // A message of the network's for the inbox.
+    virtual void AddServerMessage(const std::string& text, const std::string& fromName,
+                                  const std::string& description, const std::string& linkName,
+                                  const std::string& linkAddress) = 0;
 };

@@ -115,9 +115,12 @@ void CNetworkApplication::HandleInviteRecipientStatus(const scm::InviteRecipient
 }
 
 void CNetworkApplication::AddServerMessageToInbox(const std::string& text, const std::string& fromName,
-                                                  const std::string&, const std::string&, const std::string& linkAddress)
+                                                  const std::string& description, const std::string& linkName,
+                                                  const std::string& linkAddress)
 {
     Record("server message to the inbox from " + fromName + ": " + text + " " + linkAddress);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->AddServerMessage(text, fromName, description, linkName, linkAddress);
 }
 
 void CNetworkApplication::ShowServerMessage(const std::string& text)

@@ -147,16 +147,22 @@ void CPeerRequestHost::ApplyPeerContactAction(const std::string& peerId, const c
 void CPeerRequestHost::AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim)
 {
     m_record("coupon claim " + claim.Coupon + " from " + peerId);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleCouponClaim(peerId, claim);
 }
 
 void CPeerRequestHost::StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment)
 {
     m_record("comment " + comment.CommentGUID + " from " + peerId + " on " + comment.ToFileGuid);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleComment(peerId, comment);
 }
 
 void CPeerRequestHost::StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice)
 {
     m_record("share notice " + notice.AlbumGUID + " from " + peerId);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleShareNotice(peerId, notice);
 }
 
 std::string CPeerRequestHost::GetAlbumTransformationGuid(const std::string& fileId, const std::string& albumId)

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace {
 
@@ -86,19 +85,24 @@ void InitInboxItem(CT_InBox& item)
     item.LinkWasClicked.SetValue(0);
 }
 
-void SetColumnText(CTextField& column, const std::string& text)
+std::string CutToCharacters(const std::string& text, std::size_t characters)
 {
-    const auto width = static_cast<std::size_t>(column.GetSize());
-    std::size_t characters = 0;
+    std::size_t counted = 0;
     std::size_t end = 0;
-    while (end < text.size() && (width == 0 || characters < width)) {
+    while (end < text.size() && counted < characters) {
         ++end;
         // Continuation bytes belong to the character before them.
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
             ++end;
-        ++characters;
+        ++counted;
     }
-    column.SetValue(std::string_view(text).substr(0, end));
+    return text.substr(0, end);
+}
+
+void SetColumnText(CTextField& column, const std::string& text)
+{
+    const int width = column.GetSize();
+    column.SetValue(width > 0 ? CutToCharacters(text, static_cast<std::size_t>(width)) : text);
 }
 
 bool AnnounceInboxItem(const CT_InBox& item, const std::string& text, bool (*signal)())

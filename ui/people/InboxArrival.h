@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class CT_InBox;
@@ -24,6 +25,8 @@ bool IsAdultContentHidden();
 
 // A fresh record: arrival now, unread, link not clicked.
 void InitInboxItem(CT_InBox& item);
+// The text's first characters (not bytes), never cut inside a UTF-8 sequence.
+std::string CutToCharacters(const std::string& text, std::size_t characters);
 // Outside text into a column: cut to the column's width in characters, never
 // inside a UTF-8 sequence.
 void SetColumnText(CTextField& column, const std::string& text);

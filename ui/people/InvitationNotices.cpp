@@ -126,7 +126,7 @@ int HandleInviteViewNotice(const scm::InviteViewNotification& notice)
 {
     const std::string now = GetUtcTimestampNow();
     CountInviteWebView(notice.ClientCoupon, now, std::string());
-    FireInviteUpdate({"SCA_InviteViewNotification", notice.ClientCoupon, now});
+    FireInviteViewNotice(now, notice.ClientCoupon);
     return 1;
 }
 
@@ -284,4 +284,9 @@ void CountInviteWebView(const std::string& inviteGuid, const std::string& time, 
 void CountInviteClientView(const std::string& inviteGuid, const std::string& time, const std::string& claimer)
 {
     CountInviteView(inviteGuid, time, claimer, true);
+}
+
+void FireInviteViewNotice(const std::string& time, const std::string& inviteGuid)
+{
+    FireInviteUpdate({"SCA_InviteViewNotification", inviteGuid, time});
 }

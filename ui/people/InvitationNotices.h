@@ -55,3 +55,5 @@ void CountPublishedAlbum(const std::string& inviteType);
 // activity date the time, and the first claimer kept.
 void CountInviteWebView(const std::string& inviteGuid, const std::string& time, const std::string& claimer);
 void CountInviteClientView(const std::string& inviteGuid, const std::string& time, const std::string& claimer);
+// "INVITE_UPDATE_NOTIFICATION" ("SCA_InviteViewNotification", InviteGUID, time).
+void FireInviteViewNotice(const std::string& time, const std::string& inviteGuid);
