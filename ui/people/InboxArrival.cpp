@@ -1,7 +1,6 @@
 #include "ui/people/InboxArrival.h"
 
-#include "app/services/OwnedText.h"
-#include "core/live/ArgList.h"
+#include "app/services/InboxEvents.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/TextFormat.h"
@@ -13,7 +12,6 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "netcore/NetworkApplication.h"
-#include "ui/controls/UiEvents.h"
 #include "ui/people/InboxIndicator.h"
 
 #include <atomic>
@@ -130,9 +128,7 @@ void NotifyInboxDialog(const CT_InBox& item)
     const std::string key = item.UniGuid.GetValue();
     if (!IsInboxOpen() || key.empty())
         return;
-    ArgList args;
-    AddOwnedText(args, key);
-    EV_INBOX_UPDATE_NOTIFICATION.Fire(args);
+    FireInboxUpdate(key);
 }
 
 void SignalNewInboxItem(bool (*signal)())
@@ -147,7 +143,7 @@ void SignalNewInboxItem(bool (*signal)())
 
 void FireNewInboxItemEvent()
 {
-    EV_UI_NEWINBOXITEM.FireEmpty();
+    FireNewInboxItem();
 }
 
 void RefreshInboxIndicator()

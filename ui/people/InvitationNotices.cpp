@@ -1,7 +1,6 @@
 #include "ui/people/InvitationNotices.h"
 
-#include "app/services/OwnedText.h"
-#include "core/live/ArgList.h"
+#include "app/services/InboxEvents.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
@@ -18,24 +17,16 @@
 #include "protocol/ActionBody.h"
 #include "protocol/InvitationPackage.h"
 #include "protocol/PeerChatMessages.h"
-#include "ui/controls/UiEvents.h"
 #include "ui/people/BatchGuidToContainedPtrs.h"
 #include "ui/people/ContactFunctions.h"
-#include "ui/people/ReceivedActions.h"
 #include "ui/people/InboxArrival.h"
+#include "ui/people/ReceivedActions.h"
 
 #include <cstdint>
-#include <initializer_list>
+#include <optional>
+#include <string>
 
 namespace {
-
-void FireInviteUpdate(std::initializer_list<std::string> texts)
-{
-    ArgList args;
-    for (const std::string& text : texts)
-        AddOwnedText(args, text);
-    EV_INVITE_UPDATE_NOTIFICATION.Fire(args);
-}
 
 // Reads the recipient's row, lets `change` alter it and writes it back when
 // it answers true, all in one command. False when there is no such row.

@@ -1,7 +1,6 @@
 #include "ui/people/ReceivedActions.h"
 
-#include "app/services/OwnedText.h"
-#include "core/live/ArgList.h"
+#include "app/services/InboxEvents.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DbCall.h"
@@ -10,21 +9,9 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
-#include "ui/controls/NamedUiEvent.h"
-#include "ui/controls/UiEvents.h"
 #include "ui/people/InboxArrival.h"
 
 namespace {
-
-void FireHistoryUpdate(const NamedUiEvent& event, const char* kind, const std::string& content,
-                       const std::string& sender)
-{
-    ArgList args;
-    AddOwnedText(args, kind);
-    AddOwnedText(args, content);
-    AddOwnedText(args, sender);
-    event.Fire(args);
-}
 
 // The album's name as the user's database knows it; empty when unknown.
 std::string OwnAlbumName(const std::string& albumGuid)
@@ -73,7 +60,7 @@ void RecordReceivedImageAction(const std::string& sender, const std::string& fil
                             file.ResY.GetValue(), file.MediaBitrate.GetValue());
         return write.Execute() != 0;
     });
-    FireHistoryUpdate(EV_IMAGE_UPDATE_NOTIFICATION, "IMAGE_Notification", fileGuid, sender);
+    FireHistoryUpdate(false, fileGuid, sender);
 }
 
 void RecordReceivedAlbumAction(const std::string& sender, const std::string& albumGuid, const std::string& action,
@@ -90,7 +77,7 @@ void RecordReceivedAlbumAction(const std::string& sender, const std::string& alb
                             IsAdultRatedAlbum(&album) ? 1 : 0, std::string(), 0, 0, 0, 0, 0);
         return write.Execute() != 0;
     });
-    FireHistoryUpdate(EV_ALBUM_UPDATE_NOTIFICATION, "ALBUM_Notification", albumGuid, sender);
+    FireHistoryUpdate(true, albumGuid, sender);
 }
 
 void AddAlbumActionInboxItem(const std::string& action, const std::string& sender, const std::string& albumGuid,
