@@ -6,10 +6,13 @@
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/GenericCmds.h"
 #include "database/inbox/ActivityCmds.h"
+#include "database/inbox/ActivityFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "ui/people/InboxArrival.h"
+
+#include <memory>
 
 namespace {
 
@@ -67,16 +70,19 @@ void RecordReceivedAlbumAction(const std::string& sender, const std::string& alb
                                const std::string& userName, const std::string& alias)
 {
     const std::string now = GetUtcTimestampNow();
-    (void)DB_Call([&] {
-        CT_AlbumInfo album;
-        CSimpleSelectCmd read(&album, &album.AlbumGUID, albumGuid);
-        if (albumGuid.empty() || read.Execute() == 0 || album.AlbumGUID.GetValue() != albumGuid)
-            return false;
-        CSetActionCmd write("0009", now, sender, albumGuid, action, userName, alias, album.AlbumName.GetValue(),
-                            album.AlbumDescription.GetValue(), IsPrivateAlbum(&album) ? 1 : 0,
-                            IsAdultRatedAlbum(&album) ? 1 : 0, std::string(), 0, 0, 0, 0, 0);
-        return write.Execute() != 0;
-    });
+    auto album = std::make_unique<CT_AlbumInfo>();
+    // Read first: the rating that counts is the top-level album's, which
+    // takes commands of its own.
+    const bool known = DB_Call([&albumGuid, &album] {
+                           CSimpleSelectCmd read(album.get(), &album->AlbumGUID, albumGuid);
+                           return !albumGuid.empty() && read.Execute() != 0 &&
+                                  album->AlbumGUID.GetValue() == albumGuid;
+                       }).value_or(false);
+    if (known) {
+        (void)DB_SetAction("0009", now, sender, albumGuid, action, userName, alias, album->AlbumName.GetValue(),
+                           album->AlbumDescription.GetValue(), IsPrivateAlbum(album.get()) ? 1 : 0,
+                           IsAdultRatedAlbum(album.get()) ? 1 : 0, std::string(), 0, 0, 0, 0, 0);
+    }
     FireHistoryUpdate(true, albumGuid, sender);
 }
 

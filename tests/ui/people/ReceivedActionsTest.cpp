@@ -1,3 +1,5 @@
+#include "database/albums/AlbumTree.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
 #include "protocol/PeerChatMessages.h"
@@ -19,6 +21,8 @@ const std::string kSender(32, 'A');
 const std::string kFile(32, 'F');
 const std::string kAlbum(32, 'C');
 const std::string kUnknown(32, '9');
+const std::string kAdultTop(32, 'D');
+const std::string kAdultSub(32, 'E');
 constexpr std::int64_t kBigSize = 5'000'000'000;
 
 ccm::UserAction Action(const std::string& type, const std::string& code, const std::string& content)
@@ -39,6 +43,20 @@ protected:
     {
         InboxFixture::SetUp();
         AddTopLevelAlbum(kAlbum, "Summer", "0003");
+        CT_AlbumInfo top;
+        top.AlbumGUID.SetValue(kAdultTop);
+        top.AlbumName.SetValue("Night");
+        top.AlbumTypeFlag.SetValue("0002");
+        top.AlbumRatingFlag.SetValue("9999");
+        ASSERT_EQ(DB_AddRecord(&top), 1);
+        ASSERT_EQ(DB_SetAlbumParent(std::string(32, '0'), kAdultTop), 1);
+        CT_AlbumInfo sub;
+        sub.AlbumGUID.SetValue(kAdultSub);
+        sub.AlbumName.SetValue("Late");
+        sub.AlbumTypeFlag.SetValue("0002");
+        sub.AlbumRatingFlag.SetValue("0001");
+        ASSERT_EQ(DB_AddRecord(&sub), 1);
+        ASSERT_EQ(DB_SetAlbumParent(kAdultTop, kAdultSub), 1);
         CT_FileInfo file;
         file.FileGUID.SetValue(kFile);
         file.Name.SetValue("beach.jpg");
@@ -77,8 +95,15 @@ TEST_F(ReceivedActionsTest, ViewsAndDownloadsOfOwnContentBecomeActivityRows)
     EXPECT_EQ(album.ContentName.GetValue(), "Summer");
     EXPECT_EQ(album.WasPrivate.GetValue(), 1);
 
+    EXPECT_EQ(album.WasAdult.GetValue(), 0);
+    ASSERT_EQ(HandleUserActionNotice(kSender, Action("0009", "0001", kAdultSub)), 1);
+    CT_Activity adult;
+    ASSERT_TRUE(ReadRow(adult, adult.ContentGuid, kAdultSub));
+    EXPECT_EQ(adult.WasAdult.GetValue(), 1) << "the top-level album's rating counts";
+    EXPECT_EQ(adult.WasPrivate.GetValue(), 0);
+
     EXPECT_EQ(m_images.Take(), (std::vector<std::vector<std::string>>{{"IMAGE_Notification", kFile, kSender}}));
-    EXPECT_EQ(m_albums.Take(), (std::vector<std::vector<std::string>>{{"ALBUM_Notification", kAlbum, kSender}}));
+    EXPECT_EQ(m_albums.Take().size(), 2u);
 }
 
 TEST_F(ReceivedActionsTest, UnknownContentAndOtherCodesWriteNothingButKnownKindsStillFire)
