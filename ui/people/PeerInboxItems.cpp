@@ -12,6 +12,22 @@ bool AlwaysSignal()
     return true;
 }
 
+// A contact's item: the sender in both sender columns, its names, and what it is about.
+void FillContactItem(CT_InBox& item, const std::string& key, const char* type, const std::string& sender,
+                     const std::string& userName, const std::string& alias, const std::string& contentGuid,
+                     const std::string& contentName)
+{
+    InitInboxItem(item);
+    item.UniGuid.SetValue(key);
+    item.TypeFlag.SetValue(type);
+    SetColumnText(item.SenderClientGUID, sender);
+    SetColumnText(item.SenderMachineGUID, sender);
+    SetColumnText(item.SenderUserName, userName);
+    SetColumnText(item.SenderAlias, alias);
+    SetColumnText(item.SenderContentGUID, contentGuid);
+    SetColumnText(item.SenderContentName, contentName);
+}
+
 } // namespace
 
 void AddCommentItem(const std::string& sender, const std::string& commentGuid, const std::string& fromUserName,
@@ -22,17 +38,9 @@ void AddCommentItem(const std::string& sender, const std::string& commentGuid, c
     if (DB_IsBlockedContactCached(sender) != 0 || !IsValidGuidString(commentGuid))
         return;
     CT_InBox item;
-    InitInboxItem(item);
-    item.UniGuid.SetValue(commentGuid);
+    FillContactItem(item, commentGuid, "0013", sender, fromUserName, fromAlias, toFileGuid, toFilename);
     item.SenderCouponGUID.SetValue(commentGuid);
     item.ServerCoupon.SetValue(commentGuid);
-    item.TypeFlag.SetValue("0013");
-    SetColumnText(item.SenderClientGUID, sender);
-    SetColumnText(item.SenderMachineGUID, sender);
-    SetColumnText(item.SenderUserName, fromUserName);
-    SetColumnText(item.SenderAlias, fromAlias);
-    SetColumnText(item.SenderContentGUID, toFileGuid);
-    SetColumnText(item.SenderContentName, toFilename);
     item.SenderContentType.SetValue("COMM");
     item.SenderContentRating.SetValue("0001");
     (void)AnnounceInboxItem(item, CutToCharacters(message, kInboxMessageCharacters), &InboxSignalCommentsEnabled);
@@ -45,15 +53,7 @@ void AddShareItem(const std::string& sender, const std::string& uniGuid, const s
     if (DB_IsBlockedContactCached(sender) != 0 || !IsValidGuidString(uniGuid))
         return;
     CT_InBox item;
-    InitInboxItem(item);
-    item.UniGuid.SetValue(uniGuid);
-    item.TypeFlag.SetValue("0014");
-    SetColumnText(item.SenderClientGUID, sender);
-    SetColumnText(item.SenderMachineGUID, sender);
-    SetColumnText(item.SenderUserName, fromUserName);
-    SetColumnText(item.SenderAlias, fromAlias);
-    SetColumnText(item.SenderContentGUID, albumGuid);
-    SetColumnText(item.SenderContentName, albumName);
+    FillContactItem(item, uniGuid, "0014", sender, fromUserName, fromAlias, albumGuid, albumName);
     item.SenderContentType.SetValue("0009");
     item.SenderContentRating.SetValue(isAdult ? "9999" : "0001");
     (void)AnnounceInboxItem(item, std::string(), &InboxSignalSharesEnabled);
