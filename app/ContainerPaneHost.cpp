@@ -7,6 +7,7 @@
 #include "database/tables/Tables.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/albums/windows/FileTransferCommands.h"
+#include "ui/people/HistoryRecorder.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ std::string IContainerPaneHost::GetSelectedAlbumGuid() const
 {
     const CT_AlbumInfo* const album = GetSelectedAlbumRecord();
     return album != nullptr ? album->AlbumGUID.GetValue() : std::string();
+}
+
+void IContainerPaneHost::AddAlbumViewHistory(const std::string& albumKey, const std::string& memberKey)
+{
+    RecordAlbumViewHistory(albumKey, memberKey);
 }
 
 std::string IContainerPaneHost::ResolveFileOwnerClient(const CT_FileInfo& file) const

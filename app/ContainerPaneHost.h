@@ -38,7 +38,8 @@ public:
     virtual void ExpandContact(const std::string& /*memberKey*/) {}
     virtual void NoteAlbumOpened(CT_AlbumInfo& /*album*/) {}
     virtual const CT_AlbumInfo* GetCurrentContactAlbumRecord() const { return nullptr; }
-    virtual void AddAlbumViewHistory(const std::string& /*albumKey*/, const std::string& /*memberKey*/) {}
+    // The owner hears once per run that the album was viewed.
+    virtual void AddAlbumViewHistory(const std::string& albumKey, const std::string& memberKey);
     // The owner's user GUID; the file's OwnerClientGUID unless the contact
     // subsystem knows the owner's machine.
     virtual std::string ResolveFileOwnerClient(const CT_FileInfo& file) const;

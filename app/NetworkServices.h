@@ -13,6 +13,7 @@
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
 #include "ui/account/search/SearchService.h"
+#include "ui/people/InboxService.h"
 
 #include <memory>
 #include <optional>
@@ -22,7 +23,7 @@
 // the network core's start and stop, the profile's identity, the server and
 // peer reply handlers, the status worker and the transfer manager (current
 // and with its worker for the length of a session), and the online status. The network
-// application is current while this lives.
+// application and the inbox service are current while this lives.
 class CNetworkServices : public IAppServices {
 public:
     explicit CNetworkServices(CLiveOption& globalSettings);
@@ -60,6 +61,9 @@ private:
     CLiveOption& m_global;
     CNetworkApplication m_application;
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent {m_application};
+    // Before the handlers that call it, so that it outlives them.
+    CInboxService m_inbox;
+    CurrentInstance<IInboxService>::Scope m_inboxCurrent {m_inbox};
     CServerResponseHandler m_serverReplies;
     NetworkStatusWorker m_statusWorker;
     CTransferHost m_transferHost;

@@ -1,4 +1,5 @@
 #include "app/AppFrameHost.h"
+#include "app/AppInboxIndicator.h"
 #include "app/AppPrompt.h"
 #include "app/DefaultFrameServices.h"
 #include "app/ExitSignals.h"
@@ -8,6 +9,7 @@
 #include "app/SleepWatcher.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/threads/ThreadRole.h"
 
 #include <QAbstractEventDispatcher>
@@ -42,6 +44,9 @@ int main(int argc, char** argv)
     prompt.Attach(app.GlobalSettings());
     CNetworkServices network(app.GlobalSettings());
     app.SetServices(network);
+    // The inbox sound for notices that arrive on the network threads.
+    CAppInboxIndicator inboxIndicator(app.UserSettings());
+    const CurrentInstance<IInboxIndicator>::Scope inboxIndicatorCurrent(inboxIndicator);
     CInputTimeTracker input;
     qtApp.installEventFilter(&input);
     app.SetInputTimeSource(&input);
@@ -52,6 +57,8 @@ int main(int argc, char** argv)
     CQtTrayIcon tray;
     CAppFrameHost frameHost(app);
     CDefaultFrameServices frameServices(&app);
+    // What the exported history entry points open.
+    const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());

@@ -1,6 +1,7 @@
 #include "app/services/NetworkApplication.h"
 
 #include "app/services/CollectionMessage.h"
+#include "app/services/InboxService.h"
 #include "app/services/SearchService.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/BaseCollection.h"
@@ -102,17 +103,24 @@ void CNetworkApplication::HandleInviteAction(const scm::Action& action)
                        : action.InviteFailureNotification ? "InviteFailureNotification"
                                                           : "InviteExpiryNotification";
     Record(std::string("invitation action ") + kind);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleInviteAction(action);
 }
 
 void CNetworkApplication::HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status)
 {
     Record("invitation recipient " + status.ClientCoupon + " " + status.Status);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleInviteRecipientStatus(status);
 }
 
 void CNetworkApplication::AddServerMessageToInbox(const std::string& text, const std::string& fromName,
-                                                  const std::string&, const std::string&, const std::string& linkAddress)
+                                                  const std::string& description, const std::string& linkName,
+                                                  const std::string& linkAddress)
 {
     Record("server message to the inbox from " + fromName + ": " + text + " " + linkAddress);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->AddServerMessage(text, fromName, description, linkName, linkAddress);
 }
 
 void CNetworkApplication::ShowServerMessage(const std::string& text)

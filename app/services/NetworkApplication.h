@@ -12,9 +12,10 @@
 // The application's answer to what the network core's application side
 // needs: the settings stores (those of the services, ServiceSettings), the
 // named UI events, and the calls into the album, contact, inbox, profile and
-// search windows. Until those windows exist each such call is logged and kept
-// as a line (Calls) so that the program and its tests can see what arrived;
-// collection messages already reach the thumbnail views.
+// search windows. Each such call is logged and kept as a line (Calls) so that
+// the program and its tests can see what arrived; invitation actions go on
+// to the session's inbox service (IInboxService), collection messages to the
+// thumbnail views, and the rest stop there until their windows exist.
 class CNetworkApplication : public INetworkApplication {
 public:
     CNetworkApplication();

@@ -1,5 +1,7 @@
 #include "app/services/PeerRequestHost.h"
 
+#include "app/services/InboxService.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/xml/XmlDocument.h"
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "media/MediaStreamMgr.h"
@@ -131,26 +133,36 @@ void CPeerRequestHost::RequestPeerAvatarList(const std::string& peerId)
 void CPeerRequestHost::ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action)
 {
     m_record("user action " + action.ActionCode + " from " + peerId + " on " + action.ContentGUID);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleUserAction(peerId, action);
 }
 
 void CPeerRequestHost::ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action)
 {
     m_record("contact action " + action.ActionType + " from " + peerId);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleContactAction(peerId, action);
 }
 
 void CPeerRequestHost::AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim)
 {
     m_record("coupon claim " + claim.Coupon + " from " + peerId);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleCouponClaim(peerId, claim);
 }
 
 void CPeerRequestHost::StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment)
 {
     m_record("comment " + comment.CommentGUID + " from " + peerId + " on " + comment.ToFileGuid);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleComment(peerId, comment);
 }
 
 void CPeerRequestHost::StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice)
 {
     m_record("share notice " + notice.AlbumGUID + " from " + peerId);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->HandleShareNotice(peerId, notice);
 }
 
 std::string CPeerRequestHost::GetAlbumTransformationGuid(const std::string& fileId, const std::string& albumId)

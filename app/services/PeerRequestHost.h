@@ -12,9 +12,10 @@
 // and status, the sends and the contact, identity, profile and pending-action
 // code are the network core's; the pictures' transformation id is the
 // watermark manager's; pictures and media streams go out through the core,
-// the streams written by the media stream manager. The inbox, coupons and
-// contact actions wait for their subsystems: until then each call is handed
-// to the recorder as a line; chat is posted to the main frame once it has one, so
+// the streams written by the media stream manager. Contacts' actions,
+// coupon claims, comments and share notices go to the session's inbox
+// service (IInboxService), and each is also handed to the recorder as a
+// line; chat is posted to the main frame once it has one, so
 // the delivery thread never waits for the UI thread.
 class CPeerRequestHost : public IPeerRequestHost {
 public:

@@ -137,6 +137,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_WM_ABORT, "&Abort"},
     {IDS_WM_NO_WATERMARK, "No watermark"},
     {IDS_WM_NONE, "(None)"},
+    {IDS_ANONYMOUS, "Anonymous"},
     {IDS_WM_EDIT_BANNER, "Edit Watermark"},
     {IDS_WM_CREATE_BANNER, "Create Watermark"},
     {IDS_WM_ORIENT_NORMAL, "Normal"},

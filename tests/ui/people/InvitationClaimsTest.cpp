@@ -1,0 +1,121 @@
+#include "database/albums/AlbumTree.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/people/BlockedContacts.h"
+#include "database/tables/Tables.h"
+#include "tests/ui/people/InboxFixture.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/people/InvitationClaims.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+const std::string kBatch(32, '1');
+const std::string kInvite(32, '2');
+const std::string kTop(32, 'C');
+const std::string kSub(32, 'D');
+const std::string kClaimer(32, 'B');
+const std::string kSecond(32, 'E');
+
+// A private top-level album with a sub-album, and a batch inviting to the sub-album.
+class InvitationClaimsTest : public InboxFixture {
+protected:
+    void SetUp() override
+    {
+        InboxFixture::SetUp();
+        Settings().RegisterString("PendingServerCoupons", "Application", "", false);
+        AddTopLevelAlbum(kTop, "Summer", "0003");
+        CT_AlbumInfo sub;
+        sub.AlbumGUID.SetValue(kSub);
+        sub.AlbumTypeFlag.SetValue("0003");
+        ASSERT_EQ(DB_AddRecord(&sub), 1);
+        ASSERT_EQ(DB_SetAlbumParent(kTop, kSub), 1);
+    }
+    void AddBatch(const std::string& inviteType, const std::string& status)
+    {
+        CT_InviteBatch batch;
+        batch.BatchGUID.SetValue(kBatch);
+        batch.InviteType.SetValue(inviteType);
+        batch.BatchStatus.SetValue(status);
+        batch.AlbumGUID.SetValue(kSub);
+        ASSERT_EQ(DB_AddRecord(&batch), 1);
+        CT_InviteRecord record;
+        record.BatchGUID.SetValue(kBatch);
+        record.InviteGUID.SetValue(kInvite);
+        record.Type.SetValue("0002");
+        ASSERT_EQ(DB_AddRecord(&record), 1);
+    }
+    static std::unique_ptr<CT_InviteRecord> Record()
+    {
+        auto record = std::make_unique<CT_InviteRecord>();
+        EXPECT_TRUE(ReadRow(*record, record->InviteGUID, kInvite));
+        return record;
+    }
+    static bool IsContact(const std::string& guid)
+    {
+        CT_ContactBaseInfo contact;
+        return ReadRow(contact, contact.UserGUID, guid);
+    }
+
+    FiredTexts m_fired {EV_INVITE_UPDATE_NOTIFICATION};
+};
+
+TEST_F(InvitationClaimsTest, TheFirstPrivateAcceptanceGrantsTheTopLevelAlbumLaterOnesAddAContact)
+{
+    AddBatch("0001", "0002");
+    HandleClaimCoupon(kClaimer, kInvite, "bob", "Bob", "0002");
+    EXPECT_EQ(DB_HasAlbumPermit(kTop, kClaimer), 1);
+    EXPECT_EQ(DB_HasAlbumPermit(kSub, kClaimer), 0);
+    EXPECT_FALSE(IsContact(kClaimer)) << "the grant is all the first acceptance gives";
+    EXPECT_EQ(Record()->InviteStatus_VadroViews.GetValue(), 1);
+    EXPECT_EQ(Record()->InviteStatus_ClientGuidCreated.GetValue(), kClaimer);
+
+    HandleClaimCoupon(kSecond, kInvite, "eve", "Eve", "0001");
+    EXPECT_EQ(DB_HasAlbumPermit(kTop, kSecond), 0);
+    EXPECT_TRUE(IsContact(kSecond));
+    EXPECT_EQ(Record()->InviteStatus_WebViews.GetValue(), 1);
+    EXPECT_EQ(Record()->InviteStatus_ClientGuidCreated.GetValue(), kClaimer);
+
+    const auto fired = m_fired.Take();
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_EQ(fired[0][0], "SCA_InviteViewNotification");
+    EXPECT_EQ(fired[0][1], kInvite);
+}
+
+TEST_F(InvitationClaimsTest, AClosedBatchOrABlockedClaimerGrantsNothing)
+{
+    AddBatch("0001", "1004");
+    HandleClaimCoupon(kClaimer, kInvite, "bob", "Bob", "0002");
+    EXPECT_EQ(DB_HasAlbumPermit(kTop, kClaimer), 0);
+    EXPECT_EQ(Record()->InviteStatus_VadroViews.GetValue(), 1) << "the acceptance still counts";
+
+    ASSERT_EQ(DB_AddBlockedContact(kSecond, "eve"), 1);
+    HandleClaimCoupon(kSecond, kInvite, "eve", "Eve", "0002");
+    EXPECT_EQ(Record()->InviteStatus_VadroViews.GetValue(), 1);
+    EXPECT_FALSE(IsContact(kSecond));
+    HandleClaimCoupon(kClaimer, std::string(32, '7'), "bob", "Bob", "0002");
+    EXPECT_EQ(m_fired.Take().size(), 1u) << "an unknown coupon or a blocked claimer fires nothing";
+}
+
+TEST_F(InvitationClaimsTest, PendingCouponsRefuseSeparatorsAndWaitForTheServersAnswer)
+{
+    ClaimServerCoupon("AAA"); // signed out: it waits
+    EXPECT_FALSE(AddPendingServerCoupon("BBB;CCC"));
+    EXPECT_FALSE(AddPendingServerCoupon("DD\nD"));
+    EXPECT_FALSE(AddPendingServerCoupon(""));
+    EXPECT_TRUE(AddPendingServerCoupon("EEE"));
+    EXPECT_EQ(GetPendingServerCoupons(), (std::vector<std::string>{"AAA", "EEE"}));
+    Settings().SetString("PendingServerCoupons", "AAA;EEE", true); // as the reply handler leaves it
+    EXPECT_TRUE(AddPendingServerCoupon("FFF"));
+    EXPECT_EQ(GetPendingServerCoupons(), (std::vector<std::string>{"AAA", "EEE", "FFF"}));
+    ClearPendingServerCoupons();
+    EXPECT_TRUE(GetPendingServerCoupons().empty());
+}
+
+} // namespace

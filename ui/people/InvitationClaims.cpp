@@ -1,0 +1,147 @@
+#include "ui/people/InvitationClaims.h"
+
+#include "core/settings/LiveOption.h"
+#include "core/text/TextFormat.h"
+#include "database/albums/AlbumTree.h"
+#include "database/people/BlockedContacts.h"
+#include "database/dispatch/DbCall.h"
+#include "database/dispatch/GenericCmds.h"
+#include "database/inbox/InvitationCmds.h"
+#include "database/tables/Tables.h"
+#include "netcore/NetworkApplication.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/SendFunctions.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/UploadCapacityMessages.h"
+#include "ui/people/InvitationNotices.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr const char* kPendingOption = "PendingServerCoupons";
+
+struct ClaimedInvite {
+    std::string batchGuid;
+    std::string inviteType;
+    std::string batchStatus;
+    std::string albumGuid;
+    std::string firstClaimer;
+};
+
+// The invitation record of the coupon and its batch, read in one command;
+// nothing when either is missing.
+std::optional<ClaimedInvite> ReadClaimedInvite(const std::string& coupon)
+{
+    return DB_Call([&coupon]() -> std::optional<ClaimedInvite> {
+               CT_InviteRecord record;
+               CGetInviteCmd readRecord(coupon, &record);
+               if (coupon.empty() || readRecord.Execute() == 0 || record.InviteGUID.GetValue() != coupon)
+                   return std::nullopt;
+               const std::string batchGuid = record.BatchGUID.GetValue();
+               CT_InviteBatch batch;
+               CSimpleSelectCmd readBatch(&batch, &batch.BatchGUID, batchGuid);
+               if (batchGuid.empty() || readBatch.Execute() == 0 || batch.BatchGUID.GetValue() != batchGuid)
+                   return std::nullopt;
+               return ClaimedInvite{batchGuid, batch.InviteType.GetValue(), batch.BatchStatus.GetValue(),
+                                    batch.AlbumGUID.GetValue(), record.InviteStatus_ClientGuidCreated.GetValue()};
+           }).value_or(std::nullopt);
+}
+
+void GrantTopLevelAlbum(const std::string& albumGuid, const std::string& claimer)
+{
+    std::string top;
+    if (DB_IsTopLevelAlbumGuid(albumGuid) != 0)
+        top = albumGuid;
+    else if (DB_GetTopLevelAlbumGuid(albumGuid, &top) == 0)
+        top.clear();
+    if (!top.empty())
+        (void)DB_AddAlbumPermit(0, top, claimer);
+}
+
+} // namespace
+
+bool AddPendingServerCoupon(const std::string& coupon)
+{
+    const bool unsafe = std::any_of(coupon.begin(), coupon.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == ';' || byte < 0x20 || byte == 0x7F;
+    });
+    CLiveOption* const settings = GetUserSettings();
+    if (coupon.empty() || unsafe || settings == nullptr)
+        return false;
+    std::string list;
+    (void)settings->GetStdString(kPendingOption, list);
+    if (!list.empty() && list.back() != ';')
+        list += ';'; // the reply handler writes the list back without the last ";"
+    settings->SetString(kPendingOption, list + coupon + ";", true);
+    return true;
+}
+
+std::vector<std::string> GetPendingServerCoupons()
+{
+    std::vector<std::string> coupons;
+    std::string list;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString(kPendingOption, list);
+    std::size_t start = 0;
+    while (start < list.size()) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (end == start)
+            break; // an empty piece ends the list
+        coupons.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return coupons;
+}
+
+void ClearPendingServerCoupons()
+{
+    if (CLiveOption* const settings = GetUserSettings())
+        settings->SetString(kPendingOption, std::string(), true);
+}
+
+void ClaimServerCoupon(const std::string& coupon)
+{
+    if (!AddPendingServerCoupon(coupon) || !IsOnline())
+        return;
+    auto message = std::make_unique<csm::message>();
+    message->request = std::make_unique<csm::request>();
+    message->request->Add<csm::ClaimCoupon>().Coupon = coupon;
+    // The reply takes the coupon off the list; a refused send leaves it there.
+    (void)SendServerMessage(std::move(message), GetServerResponseEvent());
+}
+
+bool IsBatchClosed(const std::string& batchStatus)
+{
+    return batchStatus == "0000" || batchStatus == "1003" || batchStatus == "1004";
+}
+
+void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, const std::string& userName,
+                       const std::string& alias, const std::string& claimCode)
+{
+    if (DB_IsBlockedContactCached(claimer) != 0)
+        return;
+    const std::optional<ClaimedInvite> invite = ReadClaimedInvite(coupon);
+    if (!invite)
+        return;
+    const bool first = invite->firstClaimer.empty();
+    if (invite->inviteType == "0001" && first) {
+        if (!IsBatchClosed(invite->batchStatus))
+            GrantTopLevelAlbum(invite->albumGuid, claimer);
+    } else {
+        (void)AddInvitationContact(claimer, userName, alias);
+    }
+    const std::string now = GetUtcTimestampNow();
+    const std::string firstClaimer = first ? claimer : std::string();
+    if (claimCode == "0002")
+        CountInviteClientView(coupon, now, firstClaimer);
+    else
+        CountInviteWebView(coupon, now, firstClaimer);
+    FireInviteViewNotice(now, coupon);
+}

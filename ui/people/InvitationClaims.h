@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Coupons of accepted invitations: the server's, which wait in the option
+// "PendingServerCoupons" (each followed by ";") until the server has
+// answered their claim, and the inviter's, claimed with a peer request.
+// The inviter's side of such a claim runs on the core's workers.
+
+// Appends the coupon; refuses (false) an empty one and one that holds ";"
+// or a control character, which would split or break the list.
+bool AddPendingServerCoupon(const std::string& coupon);
+std::vector<std::string> GetPendingServerCoupons();
+void ClearPendingServerCoupons();
+// The coupon waits in the list until the server answers its claim, so that
+// a claim that fails or is never answered goes again at the next sign-in.
+// Sent at once while signed in.
+void ClaimServerCoupon(const std::string& coupon);
+
+// "0000", "1003" and "1004": an invitation of such a batch grants nothing.
+bool IsBatchClosed(const std::string& batchStatus);
+// A member accepted an invitation of this user's: the first acceptance of a
+// private album's invitation grants its top-level album, others make the
+// claimer a contact; the recipient's counters go up either way.
+void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, const std::string& userName,
+                       const std::string& alias, const std::string& claimCode);
