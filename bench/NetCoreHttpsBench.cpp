@@ -4,14 +4,13 @@
 // by one run of the curl command line tool, which also keeps its connection.
 // Prints both times and their ratio.
 
+#include "bench/QuietNetCore.h"
 #include "core/live/RefCounted.h"
 #include "core/xml/XmlDocument.h"
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
 #include "netcore/peers/IServerRequestEventHandler.h"
-#include "netcore/IVadroNetDatabase.h"
-#include "netcore/IVadroNetEventHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/LoopbackServer.h"
@@ -28,20 +27,6 @@
 namespace {
 
 constexpr int kRequests = 1000;
-
-class NoEvents : public IVadroNetEventHandler {
-public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
-};
-
-class NoDatabase : public IVadroNetDatabase {
-public:
-    int GetPeerIdentity(const std::string&, int, PeerNetworkIdentity&) override { return VNC_NoRecord; }
-    int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
-    void GetScreenName(std::string& name) override { name.clear(); }
-};
 
 // Counts outcomes (server requests and the directory fetch) and failures.
 class Outcomes : public IServerRequestEventHandler, public INetworkDirectoryEventHandler {
