@@ -10,7 +10,6 @@
 // The tools run once each, as processes. A missing tool is skipped with a
 // message. Run by hand: build/bench/hosted_upload_bench
 #include "bench/PhotoLike.h"
-#include "bench/QuietNetCore.h"
 #include "core/live/RefCounted.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/dispatch/DBDispatch.h"
@@ -25,8 +24,9 @@
 #include "netcore/VadroNetCore.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/MallocBytes.h"
-#include "tests/support/DirectoryReplies.h"
+#include "tests/support/CoreDirectory.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/TempHome.h"
 #include "transfers/hosted/HostedUploadRequest.h"
 #include "transfers/hosted/HostedUploadSession.h"
@@ -219,17 +219,12 @@ int main()
         std::fprintf(stderr, "the loopback server did not start\n");
         return 1;
     }
-    auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<NoEvents>);
-    auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<NoDatabase>);
-    if (VadroNetCore::Startup(events.get(), database.get()) != VNC_OK)
+    const auto events = MakeRefCounted<tulk::test::NullEventHandler>();
+    const auto peers = MakeRefCounted<tulk::test::NullDatabase>();
+    if (VadroNetCore::Startup(events.get(), peers.get()) != VNC_OK)
         return 1;
-    VadroNetCore& core = *GetVadroNetCore();
-    core.SetProperty("Version", "2.0.0.1");
-    core.SetProperty("CertificatePath", server.CaPath());
-    core.SetProperty("NetworkDirectoryURL", server.HttpsUrl("/directory"));
-    const auto directory = MakeRefCounted<tulk::test::DirectoryReplies>();
-    if (server.Command("directory plain") != "ok" || core.FetchNetworkDirectory(directory.get()) != VNC_OK
-        || !directory->WaitForCount(1) || directory->Results().front() != VNC_OK) {
+    if (server.Command("directory plain") != "ok"
+        || !tulk::test::FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory"))) {
         std::fprintf(stderr, "the directory could not be fetched\n");
         return 1;
     }

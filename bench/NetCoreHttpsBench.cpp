@@ -4,7 +4,6 @@
 // by one run of the curl command line tool, which also keeps its connection.
 // Prints both times and their ratio.
 
-#include "bench/QuietNetCore.h"
 #include "core/live/RefCounted.h"
 #include "core/xml/XmlDocument.h"
 #include "netcore/directory/CurlHandlePool.h"
@@ -14,6 +13,7 @@
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/TempHome.h"
 
 #include <chrono>
@@ -88,8 +88,8 @@ int main()
         std::fprintf(stderr, "the loopback server did not start\n");
         return 1;
     }
-    auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<NoEvents>);
-    auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<NoDatabase>);
+    auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<tulk::test::NullEventHandler>);
+    auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<tulk::test::NullDatabase>);
     if (VadroNetCore::Startup(events.get(), database.get()) != VNC_OK)
         return 1;
     VadroNetCore& core = *GetVadroNetCore();

@@ -1,7 +1,6 @@
 // The network side first: its payload container has a parameter named
 // "slots", which Qt's headers would take for their keyword.
 #include "app/NetworkServices.h"
-#include "tests/netcore/NetCoreFixture.h"
 
 #include "app/VadroApp.h"
 #include "core/live/ArgList.h"
@@ -12,11 +11,10 @@
 #include "database/inbox/InvitationFrontEnd.h"
 #include "database/people/PeopleFunctions.h"
 #include "database/tables/Tables.h"
-#include "netcore/VadroNetCore.h"
 #include "netcore/directory/EndpointTable.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
-#include "tests/support/DirectoryReplies.h"
+#include "tests/support/CoreDirectory.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
@@ -83,14 +81,8 @@ TEST(HostedUploadWiringTest, AnUploadRunningAtSignOutEndsCancelledBeforeTheDatab
         app.SetServices(network);
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
-        VadroNetCore& core = *GetVadroNetCore();
-        core.SetProperty("CertificatePath", server.CaPath());
-        core.SetProperty("NetworkDirectoryURL", server.HttpsUrl("/directory"));
         ASSERT_EQ(server.Command("directory plain"), "ok");
-        const auto replies = MakeRefCounted<DirectoryReplies>();
-        ASSERT_EQ(core.FetchNetworkDirectory(replies.get()), VNC_OK);
-        ASSERT_TRUE(replies->WaitForCount(1));
-        ASSERT_EQ(replies->Results().front(), VNC_OK);
+        ASSERT_TRUE(FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory")));
 
         ASSERT_TRUE(app.StartUserSession(kProfile));
         CT_InviteBatch batch;

@@ -2,23 +2,22 @@
 
 #include "core/crypto/Crypto.h"
 #include "core/live/CacheStringToPtr.h"
+#include "core/live/RefCounted.h"
+#include "core/threads/Clock.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/inbox/InvitationFrontEnd.h"
 #include "database/people/PeopleFunctions.h"
 #include "database/tables/Tables.h"
-#include "imaging/LiveImageEncoder.h"
 #include "netcore/VadroNetCore.h"
 #include "netcore/directory/EndpointTable.h"
-#include "platform/image/Bitmap32.h"
-#include "tests/netcore/NetCoreFixture.h"
-#include "tests/support/DirectoryReplies.h"
+#include "tests/support/CoreDirectory.h"
+#include "tests/support/NullNetCore.h"
 #include "transfers/hosted/HostedUploadSession.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -68,15 +67,8 @@ void HostedServerFixture::SetUp()
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
     ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
-    VadroNetCore& core = *GetVadroNetCore();
-    core.SetProperty("Version", "2.0.0.1");
-    core.SetProperty("CertificatePath", s_server->CaPath());
-    core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
     ASSERT_EQ(s_server->Command("directory plain"), "ok");
-    const auto replies = MakeRefCounted<DirectoryReplies>();
-    ASSERT_EQ(core.FetchNetworkDirectory(replies.get()), VNC_OK);
-    ASSERT_TRUE(replies->WaitForCount(1));
-    ASSERT_EQ(replies->Results().front(), VNC_OK);
+    ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
 
     AddBatch(kBatch, "1");
 }
@@ -111,19 +103,7 @@ std::string HostedServerFixture::BatchStatus(const std::string& batchGuid)
 
 std::string HostedServerFixture::AddPicture(const std::string& name, int width, int height, int rotation)
 {
-    Bitmap32 bitmap;
-    EXPECT_TRUE(bitmap.Create(width, height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = bitmap.Pixel(x, y);
-            p[0] = static_cast<std::uint8_t>(x);
-            p[1] = static_cast<std::uint8_t>(y);
-            p[2] = 90;
-        }
-    std::size_t length = 0;
-    const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 95);
-    std::ofstream(m_home.path() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
+    EXPECT_TRUE(WriteHostedPicture(m_home.path() / name, width, height));
     const std::string guid = AddFileRecord(name, "0001", rotation);
     CT_FileInfo info;
     EXPECT_TRUE(DB_GetFileInfo(guid, &info));

@@ -17,12 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,25 +89,6 @@ std::unique_ptr<TempHome> ClipSuite::s_home;
 std::filesystem::path ClipSuite::s_clips;
 PluginPictureService ClipSuite::s_pictureService;
 std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> ClipSuite::s_pictures;
-
-// Transcoder processes of this program still running (ended ones wait to be
-// reaped as zombies).
-int LiveTranscoders()
-{
-    int live = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid;
-        std::string comm;
-        std::string state;
-        std::string parent;
-        if (!(stat >> pid >> comm >> state >> parent))
-            continue;
-        if (comm == "(qorvmt)" && state != "Z" && std::stol(parent) == ::getpid())
-            ++live;
-    }
-    return live;
-}
 
 class HostedClipPreparationTest : public HostedPrepFixture {
 protected:
@@ -245,7 +223,7 @@ TEST_F(HostedClipSessionTest, AMixedAlbumPutsTheAskedItemsAndASecondUploadTransc
     EXPECT_EQ(m_callback.states, (std::vector<int>{1, 2, 3, 4, 5, 6, 8}));
     EXPECT_TRUE(m_host.failures.empty());
     EXPECT_EQ(ClipSuite::s_transcoders.load(), 2) << "one for each clip";
-    EXPECT_TRUE(WaitFor([] { return LiveTranscoders() == 0; })) << "a transcoder outlived its clip";
+    EXPECT_TRUE(WaitFor([] { return TranscoderProcesses(true).empty(); })) << "a transcoder outlived its clip";
 
     EXPECT_EQ(s_server->Recorded(Requests("element", "UploadInquiryRequest").at(0), "ids"),
               "IT0 IS0 IL0 IT1 IS1 IL1 AT2 AC2 VT3 VF3 VC3");

@@ -6,6 +6,7 @@
 // server was asked about, the invitation document, the upload session and
 // each PUT with its two headers, length and MD5.
 // Run: scripts/loopback-only build/tests/transfers/hosted/demo/tulk_hosted_demo
+#include "core/live/RefCounted.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -15,16 +16,13 @@
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
-#include "imaging/LiveImageEncoder.h"
 #include "imaging/PluginPictureService.h"
 #include "netcore/VadroNetCore.h"
-#include "platform/image/Bitmap32.h"
-#include "platform/image/MallocBytes.h"
-#include "tests/netcore/NetCoreFixture.h"
-#include "tests/support/DirectoryReplies.h"
+#include "tests/support/CoreDirectory.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/MediaModules.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/TempHome.h"
 #include "tests/transfers/hosted/HostedPrepFixture.h"
 #include "transfers/hosted/HostedUploadRequest.h"
@@ -34,10 +32,8 @@
 
 #include <stdlib.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,25 +90,6 @@ public:
         std::printf("INVITE_UPDATE_NOTIFICATION SCA_InviteUploadFailed %s %s\n", batchGuid.c_str(), status.c_str());
     }
 };
-
-bool WritePicture(const fs::path& path, int width, int height)
-{
-    Bitmap32 bitmap;
-    if (!bitmap.Create(width, height))
-        return false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = bitmap.Pixel(x, y);
-            p[0] = static_cast<std::uint8_t>(x);
-            p[1] = static_cast<std::uint8_t>(y);
-            p[2] = 90;
-            p[3] = 255;
-        }
-    std::size_t length = 0;
-    const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 90);
-    return bytes && std::ofstream(path, std::ios::binary)
-                        .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
-}
 
 struct DemoFile {
     const char* name;
@@ -198,13 +175,7 @@ int main()
     auto peers = MakeRefCounted<NullDatabase>();
     if (VadroNetCore::Startup(events.get(), peers.get()) != VNC_OK)
         return 1;
-    VadroNetCore& core = *GetVadroNetCore();
-    core.SetProperty("Version", "2.0.0.1");
-    core.SetProperty("CertificatePath", server.CaPath());
-    core.SetProperty("NetworkDirectoryURL", server.HttpsUrl("/directory"));
-    const auto directory = MakeRefCounted<DirectoryReplies>();
-    if (server.Command("directory plain") != "ok" || core.FetchNetworkDirectory(directory.get()) != VNC_OK
-        || !directory->WaitForCount(1) || directory->Results().front() != VNC_OK) {
+    if (server.Command("directory plain") != "ok" || !FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory"))) {
         std::fprintf(stderr, "the directory could not be fetched\n");
         return 1;
     }
@@ -239,7 +210,7 @@ int main()
         song.width = 0;
         song.audioCodec = "libmp3lame";
         std::string error;
-        if (!WritePicture(album / "a.jpg", 640, 480) || !WritePicture(album / "b.jpg", 400, 300)
+        if (!WriteHostedPicture(album / "a.jpg", 640, 480) || !WriteHostedPicture(album / "b.jpg", 400, 300)
             || !WriteMediaFixture((album / "song.mp3").string(), song, &error)
             || !WriteMediaFixture((album / "movie.mp4").string(), movie, &error)) {
             std::fprintf(stderr, "could not make the files %s\n", error.c_str());

@@ -5,18 +5,22 @@
 
 #include <string>
 
-// What the network core asks of the application, answered with nothing: the
-// benchmarks that talk to the loopback server need no peers.
-class NoEvents : public IVadroNetEventHandler {
+namespace tulk::test {
+
+// What the network core asks of the application, answered with nothing: for
+// tests, benchmarks and demonstrations that need no peers.
+class NullEventHandler : public IVadroNetEventHandler {
 public:
     int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
     void OnHomeProxyError(VNCResult) override {}
     void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
 };
 
-class NoDatabase : public IVadroNetDatabase {
+class NullDatabase : public IVadroNetDatabase {
 public:
     int GetPeerIdentity(const std::string&, int, PeerNetworkIdentity&) override { return VNC_NoRecord; }
     int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
     void GetScreenName(std::string& name) override { name.clear(); }
 };
+
+} // namespace tulk::test
