@@ -23,6 +23,11 @@ public:
     virtual void StartDirectoryClient() {}
     virtual void StartTransferManager() {}
     virtual void StopTransferManager() {}
+    // The hosted uploads get the application's side; their stop ends the
+    // running upload as cancelled and marks the queued ones' batches, so it
+    // comes before the session's database closes.
+    virtual void StartHostedUploads() {}
+    virtual void StopHostedUploads() {}
     // The directory client's, then the two reply handlers' threads.
     virtual void StopNetworkThreads() {}
     virtual void StopRemoteImagePulls() {}

@@ -5,8 +5,10 @@
 #include "app/services/ServiceSettings.h"
 #include "core/runtime/Log.h"
 #include "database/media/MediaTranscodeMgr.h"
+#include "imaging/windows/ThumbArt.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "transfers/hosted/HostedUploadThreadPool.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
 
 CNetworkServices::~CNetworkServices()
 {
+    // No upload keeps the host once it is gone.
+    StopHostedUploads();
     StopNetworkThreads();
 }
 
@@ -81,6 +85,18 @@ void CNetworkServices::StopTransferManager()
     m_transfersCurrent.reset();
     m_transfers.CancelAllTransfers();
     m_transfers.StopThread();
+}
+
+void CNetworkServices::StartHostedUploads()
+{
+    HostedUploadThreadPool::GetInstance().SetHost(&m_hostedHost, ThumbArtLoader());
+}
+
+void CNetworkServices::StopHostedUploads()
+{
+    HostedUploadThreadPool& pool = HostedUploadThreadPool::GetInstance();
+    pool.Stop();
+    pool.SetHost(nullptr, {});
 }
 
 void CNetworkServices::StartRemoteImagePulls()

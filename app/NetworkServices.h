@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/AppShareHost.h"
 #include "app/TransferDownloadQueue.h"
+#include "app/services/HostedUploadHost.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/TransferHost.h"
 #include "core/runtime/CurrentInstance.h"
@@ -21,9 +22,10 @@
 
 // The subsystems of the network side as start-up and the session call them:
 // the network core's start and stop, the profile's identity, the server and
-// peer reply handlers, the status worker and the transfer manager (current
-// and with its worker for the length of a session), and the online status. The network
-// application and the inbox service are current while this lives.
+// peer reply handlers, the status worker, the transfer manager (current and
+// with its worker for the length of a session), the hosted uploads' host and
+// the online status. The network application and the inbox service are
+// current while this lives.
 class CNetworkServices : public IAppServices {
 public:
     explicit CNetworkServices(CLiveOption& globalSettings);
@@ -37,6 +39,8 @@ public:
     void StartReplyHandlers() override;
     void StartTransferManager() override;
     void StopTransferManager() override;
+    void StartHostedUploads() override;
+    void StopHostedUploads() override;
     void StartRemoteImagePulls() override;
     void StopRemoteImagePulls() override;
     void StopNetworkThreads() override;
@@ -74,6 +78,7 @@ private:
     CRemotePullPools m_pulls {m_transfers, m_transferHost};
     std::optional<CurrentInstance<IRemoteThumbRequester>::Scope> m_pullsCurrent;
     bool m_threadsStarted = false;
+    CHostedUploadHost m_hostedHost;
     CAppShareHost m_shareHost;
     std::unique_ptr<CSearchService> m_search;
     // A search whose announcement outlived its session's stop; its end is

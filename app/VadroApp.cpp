@@ -374,7 +374,9 @@ std::string CVadroApp::GetUserDataFolder(const std::string& clientGuid) const
 
 void CVadroApp::BuildSessionSteps()
 {
-    // The stop sequence; start steps name the one that undoes them.
+    // The stop sequence; start steps name the one that undoes them. The
+    // hosted upload's end is told to the server and written to the database.
+    const int stopHosted = m_steps.AddStop("StopHostedUploads", [this] { m_services->StopHostedUploads(); });
     m_steps.AddStop("DeleteTranscodeManager", [this] { m_services->DeleteTranscodeManager(); });
     m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
@@ -507,6 +509,10 @@ void CVadroApp::BuildSessionSteps()
     });
     m_steps.AddStart("StartTransferManager", quiet, stopTransfers, [this] {
         m_services->StartTransferManager();
+        return true;
+    });
+    m_steps.AddStart("StartHostedUploads", quiet, stopHosted, [this] {
+        m_services->StartHostedUploads();
         return true;
     });
     m_steps.AddStart("InitBlockedContactCache", quiet, none, [] {

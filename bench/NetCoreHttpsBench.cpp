@@ -10,11 +10,10 @@
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
 #include "netcore/peers/IServerRequestEventHandler.h"
-#include "netcore/IVadroNetDatabase.h"
-#include "netcore/IVadroNetEventHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/TempHome.h"
 
 #include <chrono>
@@ -28,20 +27,6 @@
 namespace {
 
 constexpr int kRequests = 1000;
-
-class NoEvents : public IVadroNetEventHandler {
-public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
-};
-
-class NoDatabase : public IVadroNetDatabase {
-public:
-    int GetPeerIdentity(const std::string&, int, PeerNetworkIdentity&) override { return VNC_NoRecord; }
-    int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
-    void GetScreenName(std::string& name) override { name.clear(); }
-};
 
 // Counts outcomes (server requests and the directory fetch) and failures.
 class Outcomes : public IServerRequestEventHandler, public INetworkDirectoryEventHandler {
@@ -103,8 +88,8 @@ int main()
         std::fprintf(stderr, "the loopback server did not start\n");
         return 1;
     }
-    auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<NoEvents>);
-    auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<NoDatabase>);
+    auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<tulk::test::NullEventHandler>);
+    auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<tulk::test::NullDatabase>);
     if (VadroNetCore::Startup(events.get(), database.get()) != VNC_OK)
         return 1;
     VadroNetCore& core = *GetVadroNetCore();

@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
 
-// The event then owns the list's texts; without an event they are freed.
-void FireOrFree(const NamedUiEvent& event, ArgList& args)
-{
-    if (event.Event())
-        event.Fire(args);
-    else
-        args.Release();
-}
-
 } // namespace
 
 void CClientResponseHost::Log(const std::string& line)
@@ -67,12 +58,12 @@ void CClientResponseHost::FireContactAlbumTreeChange(const std::string& peerId)
 {
     ArgList args;
     AddOwnedText(args, peerId);
-    FireOrFree(EV_CONTACT_ALBUM_TREE_CHANGE, args);
+    FireOwnedArgs(EV_CONTACT_ALBUM_TREE_CHANGE, args);
 }
 
 void CClientResponseHost::FireRemoteAlbumUpdate(const std::string& albumId)
 {
     ArgList args;
     AddOwnedKey(args, albumId);
-    FireOrFree(EV_CP_REMOTE_ALBUM_UPDATE, args);
+    FireOwnedArgs(EV_CP_REMOTE_ALBUM_UPDATE, args);
 }

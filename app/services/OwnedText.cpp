@@ -2,6 +2,7 @@
 
 #include "core/live/ArgList.h"
 #include "core/text/Guid.h"
+#include "ui/controls/NamedUiEvent.h"
 
 #include <memory>
 
@@ -30,4 +31,12 @@ void AddOwnedKey(ArgList& args, const std::string& key)
 void FreeOwnedValue(void* value)
 {
     delete static_cast<std::string*>(value);
+}
+
+void FireOwnedArgs(const NamedUiEvent& event, ArgList& args)
+{
+    if (event.Event())
+        event.Fire(args);
+    else
+        args.Release();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 class ArgList;
+class NamedUiEvent;
 
 // Adds a heap copy of the text to the list as an owned value (a std::string*),
 // freed with the list's last share.
@@ -11,3 +12,6 @@ void AddOwnedText(ArgList& args, const std::string& text);
 void AddOwnedKey(ArgList& args, const std::string& key);
 // Free function of owned values that are plain heap texts.
 void FreeOwnedValue(void* value);
+// Fires the list of owned values; the event then owns them. Without the
+// event they are freed here.
+void FireOwnedArgs(const NamedUiEvent& event, ArgList& args);

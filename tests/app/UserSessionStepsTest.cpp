@@ -204,10 +204,10 @@ const std::vector<std::string> kStartSteps = {
     "StartImageDispatch", "CreateLiveCollections", "CreateImageCache", "CreateCacheFolders", "InitWatermarkCache",
     "CreateMediaPlayerCache", "CreateMediaEngineCache", "StartWatchedFolderDispatch", "LogDatabaseFolder",
     "SelectThumbnailRenderer", "ResetContactStatus", "InstallShippingPackages", "StartReplyHandlers", "StartRemoteImagePulls",
-    "StartDirectoryClient", "StartTransferManager", "InitBlockedContactCache", "AddIgnoredFolderPresets",
+    "StartDirectoryClient", "StartTransferManager", "StartHostedUploads", "InitBlockedContactCache", "AddIgnoredFolderPresets",
     "LoadImagePlugins", "StartIdleTracking", "DiscoverSystemEditors", "SessionStarted"};
 const std::vector<std::string> kStopSteps = {
-    "DeleteTranscodeManager", "WaitForPublicAlbumPass", "StopIdleTracking", "UnloadImagePlugins",
+    "StopHostedUploads", "DeleteTranscodeManager", "WaitForPublicAlbumPass", "StopIdleTracking", "UnloadImagePlugins",
     "DeleteMediaStreamMgr", "StopTransferManager", "StopNetworkThreads", "StopRemoteImagePulls", "DestroyMediaPlayerWindow",
     "WaitForDispatchersIdle", "StopDispatchers", "ClearSessionData", "ReleaseLiveCollections", "DeleteImageCache",
     "UpdateRunAtStartup", "CloseUserDatabases", "CloseUserSettings", "SessionStopped"};

@@ -10,6 +10,7 @@
 #include "tests/support/CoreServerExchange.h"
 #include "tests/support/DirectoryReplies.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/ServerReplies.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,6 @@
 #include <vector>
 
 namespace tulk::test {
-
-class NullEventHandler : public IVadroNetEventHandler {
-public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
-};
-
-class NullDatabase : public IVadroNetDatabase {
-public:
-    int GetPeerIdentity(const std::string&, int, PeerNetworkIdentity&) override { return VNC_NoRecord; }
-    int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
-    void GetScreenName(std::string& name) override { name.clear(); }
-};
 
 // Keeps every log line, for tests that look for a line or for the absence
 // of a secret.

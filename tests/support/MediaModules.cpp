@@ -8,7 +8,11 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ModuleRegistration.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace tulk::test {
 
@@ -33,6 +37,23 @@ bool InstallMediaModules(std::string& failure)
         return false;
     }
     return true;
+}
+
+std::vector<pid_t> TranscoderProcesses(bool running)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid;
+        std::string comm;
+        std::string state;
+        std::string parent;
+        if (!(stat >> pid >> comm >> state >> parent))
+            continue;
+        if (comm == "(qorvmt)" && std::stol(parent) == ::getpid() && !(running && state == "Z"))
+            found.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+    return found;
 }
 
 void RemoveMediaModules()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace tulk::test {
 
@@ -11,5 +14,9 @@ namespace tulk::test {
 [[nodiscard]] bool InstallMediaModules(std::string& failure);
 // Unloads the plug-ins, removes the activator and forgets the registry.
 void RemoveMediaModules();
+
+// The transcoder processes this program started; with `running` only those
+// that have not ended (ended ones wait to be reaped).
+std::vector<pid_t> TranscoderProcesses(bool running);
 
 } // namespace tulk::test

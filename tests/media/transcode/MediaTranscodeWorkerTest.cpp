@@ -121,17 +121,8 @@ bool SawChange(const ChangeLists& lists)
 // Sends a signal to every transcoder process this test program started.
 void SignalTranscoders(int signal)
 {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid;
-        std::string comm;
-        std::string state;
-        std::string parent;
-        if (!(stat >> pid >> comm >> state >> parent))
-            continue;
-        if (comm == "(qorvmt)" && std::stol(parent) == ::getpid())
-            ::kill(static_cast<pid_t>(std::stol(pid)), signal);
-    }
+    for (const pid_t pid : TranscoderProcesses(false))
+        ::kill(pid, signal);
 }
 
 // A signed-in profile whose shared album holds media files, the filters, the

@@ -4,10 +4,14 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageDecoder.h"
+#include "imaging/LiveImageEncoder.h"
 #include "platform/image/Bitmap32.h"
+#include "platform/image/MallocBytes.h"
 #include "tests/support/BuildPaths.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 
 namespace tulk::test {
 namespace {
@@ -26,6 +30,25 @@ bool LoadHostedArt(int resource, Bitmap32& bitmap)
         return false;
     bitmap = *decoded;
     return true;
+}
+
+bool WriteHostedPicture(const std::filesystem::path& path, int width, int height)
+{
+    Bitmap32 bitmap;
+    if (!bitmap.Create(width, height))
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = bitmap.Pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = 90;
+        }
+    std::size_t length = 0;
+    const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 95);
+    return bytes
+           && std::ofstream(path, std::ios::binary)
+                  .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
 }
 
 HostedUploadFileEntry HostedEntry(const std::string& fileGuid)

@@ -13,6 +13,10 @@ namespace tulk::test {
 // The thumbnail views' generated art, as the program's resources.
 bool LoadHostedArt(int resource, Bitmap32& bitmap);
 
+// Writes a JPEG of a smooth picture (blue by column, green by row); false
+// when it could not be written.
+bool WriteHostedPicture(const std::filesystem::path& path, int width, int height);
+
 // Offers the variant with its size (or clip bitrate and running time).
 void OfferVariant(UploadCapacity& capacity, int variant, int first, int second);
 

@@ -1,43 +1,14 @@
-#include "core/crypto/Crypto.h"
-#include "core/live/CacheStringToPtr.h"
-#include "core/runtime/CurrentInstance.h"
-#include "database/albums/FileAlbumFrontEnd.h"
-#include "database/dispatch/DBFrontEnd.h"
-#include "database/inbox/InvitationFrontEnd.h"
-#include "database/people/PeopleFunctions.h"
-#include "database/tables/Tables.h"
-#include "database/thumbnails/ThumbnailImageCache.h"
-#include "imaging/LiveImageCache.h"
-#include "imaging/LiveImageEncoder.h"
-#include "netcore/VadroNetCore.h"
-#include "netcore/directory/CurlHandlePool.h"
-#include "netcore/directory/EndpointTable.h"
-#include "platform/image/Bitmap32.h"
-#include "tests/netcore/NetCoreFixture.h"
-#include "tests/support/DirectoryReplies.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/WaitFor.h"
-#include "tests/transfers/hosted/HostedPrepFixture.h"
-#include "transfers/hosted/HostedUploadSession.h"
+#include "tests/transfers/hosted/HostedServerFixture.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
-#include "transfers/hosted/IHostedUploadHost.h"
-#include "transfers/hosted/IHostedUploadSessionProgressCallback.h"
+#include "transfers/hosted/HostedUploadTypes.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cctype>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
 #include <set>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,193 +17,7 @@ using namespace tulk::test;
 
 namespace {
 
-constexpr char kBatch[] = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
-constexpr char kBatchDate[] = "20240301 10:11:12";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The states in the order reported, each step once however often repeated.
-class RecordingCallback : public IHostedUploadSessionProgressCallback {
-public:
-    void OnProgress(int state, int, int, double) override
-    {
-        if (states.empty() || states.back() != state)
-            states.push_back(state);
-        if (cancelAt != 0 && state == cancelAt)
-            cancelled = true;
-    }
-    void OnMessage(const std::string& text) override { messages.push_back(text); }
-    bool IsCancelled() override { return cancelled; }
-
-    std::vector<int> states;
-    std::vector<std::string> messages;
-    // The member presses Cancel once this state is reported.
-    int cancelAt = 0;
-    bool cancelled = false;
-};
-
-class RecordingHost : public IHostedUploadHost {
-public:
-    std::string DisplayFileName(const std::string& fileName) override
-    {
-        nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-        return "shown " + fileName;
-    }
-    void InviteUploadFailed(const std::string& batchGuid, const std::string& status) override
-    {
-        failures.emplace_back(batchGuid, status);
-    }
-    std::vector<std::pair<std::string, std::string>> failures;
-    // The nice value of the thread that ran the invitation.
-    int nice = 0;
-};
-
-// A profile with pictures, an invitation batch with two invitees, the
-// loopback server's hosted answers and a core that reaches it.
-class HostedUploadSessionTest : public HostedPrepFixture {
-protected:
-    static void SetUpTestSuite() { s_server = std::make_unique<LoopbackServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
-
-    void SetUp() override
-    {
-        HostedPrepFixture::SetUp();
-        ASSERT_TRUE(s_server && s_server->IsRunning()) << "the loopback server did not start";
-        for (const char* command : {"directory endpoints", "fault none", "put_reply", "put_delay 0", "clear",
-                                    "hosted_reset"})
-            ASSERT_EQ(s_server->Command(command), "ok") << command;
-        GetEndpointTable().Clear();
-        auto handler = MakeRefCounted<NullEventHandler>();
-        auto database = MakeRefCounted<NullDatabase>();
-        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
-        VadroNetCore& core = *GetVadroNetCore();
-        core.SetProperty("Version", "2.0.0.1");
-        core.SetProperty("CertificatePath", s_server->CaPath());
-        core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
-        ASSERT_EQ(s_server->Command("directory plain"), "ok");
-        const auto replies = MakeRefCounted<DirectoryReplies>();
-        ASSERT_EQ(core.FetchNetworkDirectory(replies.get()), VNC_OK);
-        ASSERT_TRUE(replies->WaitForCount(1));
-        ASSERT_EQ(replies->Results().front(), VNC_OK);
-
-        AddBatch(kBatch, "1");
-    }
-
-    // A batch with two invitees whose GUIDs end in the digit.
-    static void AddBatch(const std::string& batchGuid, const std::string& digit)
-    {
-        CT_InviteBatch batch;
-        batch.BatchGUID.SetValue(batchGuid);
-        batch.BatchDate.SetValue(kBatchDate);
-        batch.BatchStatus.SetValue("1001");
-        ASSERT_EQ(DB_AddRecord(&batch), 1);
-        for (const char* prefix : {"1111111111111111111111111111111", "2222222222222222222222222222222"}) {
-            CT_InviteRecord invite;
-            invite.BatchGUID.SetValue(batchGuid);
-            invite.InviteGUID.SetValue(prefix + digit);
-            invite.InviteStatus_Sent.SetValue(1);
-            ASSERT_EQ(DB_AddRecord(&invite), 1);
-        }
-    }
-
-    static std::string BatchStatus(const std::string& batchGuid)
-    {
-        CT_InviteBatch batch;
-        return DB_GetBatchInvite(batchGuid, &batch) == 1 ? batch.BatchStatus.GetValue() : "none";
-    }
-
-    void TearDown() override
-    {
-        (void)VadroNetCore::Shutdown();
-        HostedPrepFixture::TearDown();
-    }
-
-    // A flat JPEG picture file and its record; returns the GUID.
-    std::string AddPicture(const std::string& name, int width, int height, int rotation = 0)
-    {
-        Bitmap32 bitmap;
-        EXPECT_TRUE(bitmap.Create(width, height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t* p = bitmap.Pixel(x, y);
-                p[0] = static_cast<std::uint8_t>(x);
-                p[1] = static_cast<std::uint8_t>(y);
-                p[2] = 90;
-            }
-        std::size_t length = 0;
-        const MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(bitmap, length, 95);
-        std::ofstream(m_home.path() / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.get()), static_cast<std::streamsize>(length));
-        const std::string guid = AddFileRecord(name, "0001", rotation);
-        CT_FileInfo info;
-        EXPECT_TRUE(DB_GetFileInfo(guid, &info));
-        info.ResX.SetValue(width);
-        info.ResY.SetValue(height);
-        EXPECT_EQ(DB_UpdateRecordByFirstColumn(&info), 1);
-        return guid;
-    }
-
-    static HostedUploadRequest Request(const std::string& batchGuid = kBatch)
-    {
-        HostedUploadRequest request;
-        request.recipients = {{0, "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC", "c1"}, {1, "ann@example.org", "c2"}};
-        request.personalMessage = "our trip";
-        request.inviteCoupon = batchGuid;
-        request.inviteType = "0001";
-        request.albumGuid = "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD";
-        request.albumName = "Trip";
-        request.mediaCount = 3;
-        return request;
-    }
-
-    int Run(const std::vector<std::string>& files, std::vector<HostedUploadFileEntry>* entries = nullptr)
-    {
-        HostedUploadSession session(files, Request(), &m_callback, &m_host, LoadHostedArt);
-        const int result = session.Run();
-        if (entries != nullptr)
-            *entries = session.Entries();
-        return result;
-    }
-
-    // The recorded requests of one element (POST) or method (PUT), in order.
-    std::vector<int> Requests(const std::string& field, const std::string& value) const
-    {
-        std::vector<int> found;
-        const int count = std::stoi(s_server->Command("count"));
-        for (int i = 0; i < count; ++i)
-            if (s_server->Recorded(i, field) == value)
-                found.push_back(i);
-        return found;
-    }
-
-    void ExpectBatchFailed(const std::string& status)
-    {
-        CT_InviteBatch batch;
-        ASSERT_EQ(DB_GetBatchInvite(kBatch, &batch), 1);
-        EXPECT_EQ(batch.BatchStatus.GetValue(), status);
-        CCacheGroupGuidToListPtr invites;
-        ASSERT_EQ(DB_FetchContainedInvites(kBatch, &invites), 1);
-        ASSERT_EQ(invites.Map().GetCount(), 2u);
-        for (const auto& [key, value] : invites.Map()) {
-            const auto* invite = static_cast<const CT_InviteRecord*>(value);
-            EXPECT_EQ(invite->InviteStatus_Sent.GetValue(), -98) << key;
-            EXPECT_EQ(invite->InviteStatus_ActivityDate.GetValue(), kBatchDate) << key;
-        }
-        EXPECT_EQ(m_host.failures, (std::vector<std::pair<std::string, std::string>>{{kBatch, status}}));
-    }
-
-    static std::unique_ptr<LoopbackServer> s_server;
-    CLiveImageCache m_imageCache;
-    CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
-    RecordingCallback m_callback;
-    RecordingHost m_host;
-};
-
-std::unique_ptr<LoopbackServer> HostedUploadSessionTest::s_server;
+using HostedUploadSessionTest = HostedServerFixture;
 
 TEST_F(HostedUploadSessionTest, PutsAreTheRequiredItemsWithTheCacheBytesAndTheInvitationDescribesEveryFile)
 {
@@ -251,19 +36,7 @@ TEST_F(HostedUploadSessionTest, PutsAreTheRequiredItemsWithTheCacheBytesAndTheIn
     const std::map<std::string, std::string> wanted{
         {"IS0", entries[0][kEntryPath + HV_IS]}, {"IT1", entries[1][kEntryPath + HV_IT]},
         {"IL1", entries[1][kEntryPath + HV_IL]}};
-    const std::vector<int> puts = Requests("method", "PUT");
-    ASSERT_EQ(puts.size(), wanted.size());
-    for (const int put : puts) {
-        const std::string item = s_server->Recorded(put, "header:x-vadro-item-token");
-        ASSERT_EQ(wanted.count(item), 1u) << item;
-        EXPECT_EQ(s_server->Recorded(put, "header:x-vadro-session-token"), "TICKET-1");
-        const std::string bytes = ReadFile(wanted.at(item));
-        ASSERT_FALSE(bytes.empty()) << item;
-        std::string digest;
-        ASSERT_TRUE(ComputeMD5Hex(bytes.data(), bytes.size(), digest));
-        EXPECT_EQ(s_server->Recorded(put, "digest"), digest) << item;
-        EXPECT_EQ(s_server->Recorded(put, "length"), std::to_string(bytes.size())) << item;
-    }
+    ExpectPuts(wanted);
     EXPECT_EQ(s_server->Recorded(Requests("element", "UploadSessionEnd").at(0), "completion"), "0000");
 
     const std::string document = s_server->Recorded(Requests("element", "InviteUpload").at(0), "document");
