@@ -105,13 +105,8 @@ std::vector<std::string> DB_ReplaceWatchedFolders(const std::vector<std::string>
                    return stored;
                const std::string now = GetUtcTimestampNow();
                for (std::string folder : folders) {
-                   if (folder.empty())
-                       continue;
-                   if (folder.back() != '/')
-                       folder += '/';
-                   std::string pathGuid;
-                   CGetPathGuidCmd path(folder, &pathGuid);
-                   if (path.Execute() == 0 || pathGuid.empty())
+                   const std::string pathGuid = GetFolderPathGuidInPlace(folder);
+                   if (pathGuid.empty())
                        continue;
                    CAddOneWatchedCmd add(pathGuid, "0001", now);
                    if (add.Execute() != 0)

@@ -9,27 +9,20 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/albums/windows/FolderListBox.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
 #include <QCheckBox>
-#include <QListWidget>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-QListWidget& FolderList(const QWidget& dialog)
+CFolderListBox& FolderList(const QWidget& dialog)
 {
-    return *qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
-}
-
-QListWidgetItem* AddLine(QListWidget& list, const QString& text)
-{
-    auto* item = new QListWidgetItem(text, &list);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    return item;
+    return *static_cast<CFolderListBox*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
 }
 
 } // namespace
@@ -38,20 +31,15 @@ CWatchedDlg20::CWatchedDlg20(QWidget* parent, CLiveOption& settings)
     : CVadroDlg(AlbumTemplate(IDD_WATCHED_FOLDERS), parent, IDS_WATCHED_FOLDERS_BANNER, IDB_ALBUM_BANNER),
       m_settings(settings)
 {
-    OnCommandId(IDC_WATCHED_ADD, [this] {
-        QListWidget& list = FolderList(*this);
-        QListWidgetItem* line = AddLine(list, QString());
-        list.setCurrentItem(line);
-        list.editItem(line);
-    });
-    OnCommandId(IDC_WATCHED_DELETE, [this] { delete FolderList(*this).currentItem(); });
+    OnCommandId(IDC_WATCHED_ADD, [this] { FolderList(*this).StartNewLine(); });
+    OnCommandId(IDC_WATCHED_DELETE, [this] { FolderList(*this).DeleteSelectedLine(); });
     OnCommandId(IDOK, [this] { OnOk(); });
 }
 
 QWidget* CWatchedDlg20::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_WATCHED_LIST)
-        return new QListWidget;
+        return new CFolderListBox;
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -63,7 +51,7 @@ bool CWatchedDlg20::OnInitDialog()
     const std::vector<std::string> folders =
         DB_Call(&ReadWatchedFolderPaths).value_or(std::vector<std::string>{});
     for (const std::string& folder : folders)
-        AddLine(FolderList(*this), QString::fromStdString(folder));
+        FolderList(*this).AddLine(folder);
     const ScanAlbumBuilder::Settings access = ScanAlbumBuilder::Settings::Read(m_settings);
     m_private = access.isPrivate;
     m_offline = access.offline;
@@ -77,12 +65,8 @@ void CWatchedDlg20::OnOk()
     m_settings.SetDWORD("AlbumScanPrivate", m_private ? 1 : 0, false);
     m_settings.SetDWORD("AlbumScanOffline", m_offline ? 1 : 0, false);
     m_settings.SetDWORD("AlbumScanAdult", adult ? 1 : 0, false);
-    std::vector<std::string> lines;
-    const QListWidget& list = FolderList(*this);
-    for (int row = 0; row < list.count(); ++row)
-        lines.push_back(list.item(row)->text().trimmed().toStdString());
     // The albums are made with the access just stored.
-    for (const std::string& folder : DB_ReplaceWatchedFolders(lines)) {
+    for (const std::string& folder : DB_ReplaceWatchedFolders(FolderList(*this).Lines())) {
         CT_AlbumInfo album;
         bool created = false;
         (void)WF_FindOrCreateFolderAlbum(WF_AlbumNameForPath(folder), album, &created); // no album: none shown
