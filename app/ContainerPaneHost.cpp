@@ -3,10 +3,17 @@
 #include "app/LiveCollections.h"
 #include "app/MissingWindows.h"
 #include "app/services/DocumentOpener.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/live/LiveObject.h"
 #include "core/runtime/Log.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/files/LiveFileObject.h"
 #include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
+#include "ui/albums/windows/FilePropDlg.h"
 #include "ui/albums/windows/FileTransferCommands.h"
+#include "ui/controls/DialogTemplate.h"
 #include "ui/people/HistoryRecorder.h"
 
 namespace {
@@ -16,6 +23,26 @@ CMissingWindows& MissingSteps()
 {
     static CMissingWindows missing;
     return missing;
+}
+
+// The record of a file as a view shows it: other members' files are known
+// only so.
+bool CopyShownFileRecord(const std::string& fileGuid, CT_FileInfo& into)
+{
+    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    if (collections == nullptr)
+        return false;
+    std::vector<CLiveObject*> objects;
+    collections->GetObjectsByKey(fileGuid.c_str(), objects);
+    bool copied = false;
+    for (CLiveObject* object : objects) {
+        const auto* const file = dynamic_cast<CLiveFileObject*>(object);
+        const CT_FileInfo* const record = file != nullptr ? file->GetFileRecord() : nullptr;
+        if (!copied && record != nullptr)
+            copied = record->CopyTo(into);
+        object->Release();
+    }
+    return copied;
 }
 
 } // namespace
@@ -53,9 +80,19 @@ std::vector<std::string> IContainerPaneHost::CopySelectedFiles(const std::vector
     return CopyOrMoveFiles(files, toAlbum, move, GetSelectedAlbumGuid(), GetUserSettings(), nullptr);
 }
 
-int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& /*keys*/, bool /*readOnly*/)
+int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& keys, bool readOnly)
 {
-    return MissingSteps().Ask("File properties");
+    if (keys.empty())
+        return IDCANCEL;
+    CT_FileInfo first;
+    if (!CopyShownFileRecord(keys.front(), first) && !readOnly)
+        (void)DB_GetFileInfo(keys.front(), &first); // an unknown file leaves the picture layout
+    CFilePropDlg dialog(readOnly, keys.size() > 1, first.ContentTypeFlag.GetValue(), nullptr);
+    dialog.SetFileList(keys);
+    if (readOnly)
+        dialog.SetFileInfoSource(&CopyShownFileRecord);
+    // The views follow only a description that was written.
+    return RunModal(dialog) == IDOK && dialog.IsModified() != 0 ? IDOK : IDCANCEL;
 }
 
 void IContainerPaneHost::AddFilesToAlbum(const std::string& /*albumGuid*/)

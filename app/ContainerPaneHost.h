@@ -63,10 +63,10 @@ public:
     virtual void EditPicture(const std::string& path);
     // What the album windows do for the selection menus: copy or move the
     // files to an album or a folder (the answer: the files a move to a folder
-    // may delete from the disk), show the files' properties (the dialog's
-    // result), add files to an album. Until those windows take the last two
-    // over, each says once in the log that it is missing, and the properties
-    // answer IDCANCEL.
+    // may delete from the disk), show the files' properties (IDOK only when a
+    // description was written; others' files, read only, as the views show
+    // them), add files to an album. Until the album windows take the last one
+    // over, it says once in the log that it is missing.
     virtual std::vector<std::string> CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
                                                        bool move);
     virtual int ShowFileProperties(const std::vector<std::string>& keys, bool readOnly);

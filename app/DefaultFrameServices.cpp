@@ -31,6 +31,7 @@
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
+#include "ui/albums/windows/WatchedDlg20.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 
@@ -115,7 +116,17 @@ int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* parent, const std::stri
 
 int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shellChangeMessage*/)
 {
-    return Missing("Watched folders", parent);
+    CLiveOption* const settings = GetUserSettings();
+    if (settings == nullptr)
+        return IDCANCEL; // no profile is open: no folders to edit
+    CWatchedDlg20 dialog(parent, *settings);
+    const int result = RunModal(dialog);
+    if (result == IDOK && dialog.AlbumCreated()) {
+        if (CAlbumPane* const pane = GetAlbumPane())
+            pane->SortAlbumGroups();
+        NotifyAlbumsChanged(1);
+    }
+    return result;
 }
 
 int CDefaultFrameServices::QuickShare(const std::string& /*albumGuid*/, QWidget* parent)

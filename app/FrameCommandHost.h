@@ -62,6 +62,8 @@ public:
     // Album and contact panes.
     virtual void SortAlbumGroups() = 0;
     virtual void ReselectCurrentAlbum() = 0;
+    // The watches of the watched folders made anew from the stored list.
+    virtual void RegisterWatchedFolders() = 0;
     // The album that a share command acts on (empty when none).
     virtual std::string ShareAlbumGuid() = 0;
     // The panes' "more" buttons, below which their menus open; null when

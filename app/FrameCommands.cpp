@@ -118,7 +118,7 @@ void CFrameCommands::BuildCommands()
         {ID_INSTANT_ALBUMS, [&services, parent] { (void)services.ScanFolderIntoAlbums(parent(), {}); }},
         {ID_INSTANT_ALBUMS_BUTTON, [&services, parent] { (void)services.ScanFolderIntoAlbums(parent(), {}); }},
         {ID_ADD_ALBUM_WIZARD, [this] { AddAlbumWizard(); }},
-        {ID_WATCHED_FOLDERS, [&services, parent] { (void)services.WatchedFolders(parent(), UI_SHELL_CHANGE); }},
+        {ID_WATCHED_FOLDERS, [this] { EditWatchedFolders(); }},
         {ID_CLEAR_SEARCH_RESULTS, [&services] { services.ClearSearchResults(); }},
         {ID_SHARE_ALBUM, [&host, &services, parent] { (void)services.QuickShare(host.ShareAlbumGuid(), parent()); }},
         {ID_INVITES_SENT, [&services] { (void)services.InviteHistory(); }},
@@ -407,6 +407,16 @@ int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache)
             });
         });
     return queued ? 1 : 0;
+}
+
+void CFrameCommands::EditWatchedFolders()
+{
+    if (m_services.WatchedFolders(m_host.FrameWindow(), UI_SHELL_CHANGE) != IDOK)
+        return;
+    // Changes are dropped while the session's list is empty: it is read
+    // anew with the pass over the folders, and the watches follow it.
+    (void)RescanWatchedFolders();
+    m_host.RegisterWatchedFolders();
 }
 
 int CFrameCommands::RescanWatchedFolders()

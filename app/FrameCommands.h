@@ -76,6 +76,9 @@ public:
     // worker; when something changed, the album pane is refreshed and the
     // change announced once the database has stored it. 1 when queued.
     int ScanWatchedFolderCache(const CCacheWatched& cache);
+    // The watched-folder window; after its OK the folders are read again,
+    // scanned and watched.
+    void EditWatchedFolders();
     // Reloads the session's watched folders from the database and scans
     // them all (after the watched-folder window's changes); 0 when there
     // are none or there is no session.

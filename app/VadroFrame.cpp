@@ -1154,8 +1154,13 @@ void CVadroFrame::OnAutoLogin()
         autoLogin = false;
     if (autoLogin)
         (void)SignIn(true, false);
-    m_host.RegisterWatchedFolderNotifications(ShellChangeTarget(), UI_SHELL_CHANGE);
+    RegisterWatchedFolders();
     m_host.StartTranscoding();
+}
+
+void CVadroFrame::RegisterWatchedFolders()
+{
+    m_host.RegisterWatchedFolderNotifications(ShellChangeTarget(), UI_SHELL_CHANGE);
 }
 
 platform::MessageTargetRef CVadroFrame::ShellChangeTarget()

@@ -211,6 +211,7 @@ public:
     void ShowBlankPage() override;
     void SortAlbumGroups() override;
     void ReselectCurrentAlbum() override;
+    void RegisterWatchedFolders() override;
     std::string ShareAlbumGuid() override;
     QWidget* AlbumMoreButton() override;
     QWidget* ContactMoreButton() override;

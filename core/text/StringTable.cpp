@@ -31,6 +31,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SCAN_ROOT_ALBUM, "(Scan Root)"},
     {IDS_SCAN_OPTIONS_BANNER, "Instant Album Builder"},
     {IDS_SCAN_EXT_OPTIONS_BANNER, "Album Scanning Options"},
+    {IDS_FILE_PROPERTIES_BANNER, "File properties"},
+    {IDS_WATCHED_FOLDERS_BANNER, "Watched folders"},
     {IDS_SCAN_DRIVE_ALBUM, "(Drive %s)"},
     {IDS_PRIVATE_ACCESS_BANNER, "Set contacts with private access"},
     {IDS_ACCESS_CONTACTS_ROOT, "Contacts"},

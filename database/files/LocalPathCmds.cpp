@@ -174,3 +174,15 @@ int CGetPathGuidCmd::Execute()
         return 1;
     return database->CachePathName(pathGuid, folder) ? 1 : 0;
 }
+
+std::string GetFolderPathGuidInPlace(std::string& folder)
+{
+    std::string pathGuid;
+    if (folder.empty())
+        return pathGuid;
+    EnsureTrailingBackslashStd(folder);
+    CGetPathGuidCmd path(folder, &pathGuid);
+    if (path.Execute() == 0)
+        pathGuid.clear();
+    return pathGuid;
+}

@@ -103,3 +103,8 @@ private:
     std::string* m_pathGuid;
     std::string m_pathName;
 };
+
+// On the database thread: the PathGUID of a folder given with or without its
+// trailing '/', which is added to `folder` where missing; made when new.
+// Empty for an empty folder and when the folder could not be given one.
+std::string GetFolderPathGuidInPlace(std::string& folder);

@@ -52,11 +52,8 @@ bool DB_ReplaceIgnoredFolders(const std::vector<std::string>& folders)
                for (std::string folder : folders) {
                    if (folder.empty())
                        continue;
-                   if (folder.back() != '/')
-                       folder += '/';
-                   std::string pathGuid;
-                   CGetPathGuidCmd path(folder, &pathGuid);
-                   if (path.Execute() == 0 || pathGuid.empty())
+                   const std::string pathGuid = GetFolderPathGuidInPlace(folder);
+                   if (pathGuid.empty())
                        return false;
                    CAddOneIgnoredCmd add(pathGuid);
                    if (add.Execute() == 0)

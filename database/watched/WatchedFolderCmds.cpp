@@ -1,13 +1,19 @@
 #include "database/watched/WatchedFolderCmds.h"
 
 #include "core/live/MapStringToPtr.h"
+#include "core/text/TextFormat.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
+#include "database/dispatch/GenericCmds.h"
+#include "database/files/LocalPathCmds.h"
+#include "database/sqlite/DBQuery.h"
 #include "database/tables/LiveDB.h"
 #include "database/sqlite/RowFetch.h"
 #include "database/tables/Tables.h"
 
+#include <memory>
 #include <utility>
 
 CGetAllWatchedCmd::CGetAllWatchedCmd(CCacheWatched* cache) : CLiveCmd(kNoCullKey), m_cache(cache) {}
@@ -65,4 +71,48 @@ int DB_DeleteAllWatched()
 {
     const CT_WatchedLocalFolderList record;
     return DB_DeleteTable(&record) ? 1 : 0;
+}
+
+std::vector<std::string> ReadWatchedFolderPaths()
+{
+    std::vector<std::string> paths;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    const CT_WatchedLocalFolderList watched;
+    const CT_LocalPaths path;
+    if (!query)
+        return paths;
+    const std::string sql = "SELECT p." + std::string(path.PathName.GetName()) + " FROM " +
+                            watched.GetTableName() + " w, " + path.GetTableName() + " p WHERE p." +
+                            path.PathGUID.GetName() + " = w." + watched.WatchedFolderGUID.GetName() +
+                            " ORDER BY w.rowid";
+    if (!query->OpenCursorWith(sql, {}))
+        return paths;
+    while (query->NextRow(nullptr)) {
+        std::string folder = query->CursorText(0);
+        if (!folder.empty())
+            paths.push_back(std::move(folder));
+    }
+    return paths;
+}
+
+std::vector<std::string> DB_ReplaceWatchedFolders(const std::vector<std::string>& folders)
+{
+    return DB_Call([&folders] {
+               std::vector<std::string> stored;
+               const CT_WatchedLocalFolderList table;
+               CDeleteTableCmd clear(&table);
+               if (clear.Execute() == 0)
+                   return stored;
+               const std::string now = GetUtcTimestampNow();
+               for (std::string folder : folders) {
+                   const std::string pathGuid = GetFolderPathGuidInPlace(folder);
+                   if (pathGuid.empty())
+                       continue;
+                   CAddOneWatchedCmd add(pathGuid, "0001", now);
+                   if (add.Execute() != 0)
+                       stored.push_back(std::move(folder));
+               }
+               return stored;
+           })
+        .value_or(std::vector<std::string>{});
 }

@@ -3,6 +3,7 @@
 #include "core/threads/LiveCmd.h"
 
 #include <string>
+#include <vector>
 
 class CCacheWatched;
 
@@ -42,3 +43,12 @@ private:
                                    const std::string& watchedLastDate);
 // Empties the table; DB_DeleteTable's answer.
 [[nodiscard]] int DB_DeleteAllWatched();
+
+// On the database thread: the path of every watched folder (ending in '/'),
+// in the order the folders were added; folders without a path are left out.
+std::vector<std::string> ReadWatchedFolderPaths();
+// The list replaced by the given folders ('/' appended where missing), each
+// added now with reason "0001", in one command. A folder that cannot be
+// given a PathGUID or a row (one listed twice) is passed over. The folders
+// stored, in order; none when the command could not run.
+std::vector<std::string> DB_ReplaceWatchedFolders(const std::vector<std::string>& folders);

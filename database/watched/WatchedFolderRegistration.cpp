@@ -1,39 +1,10 @@
 #include "database/watched/WatchedFolderRegistration.h"
 
 #include "core/files/FolderWatcher.h"
-#include "database/dispatch/DBFrontEnd.h"
-#include "database/sqlite/DBQuery.h"
-#include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderCmds.h"
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// The path of every watched folder, in the order the folders were added.
-std::vector<std::string> ReadWatchedFolderPaths()
-{
-    std::vector<std::string> paths;
-    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-    const CT_WatchedLocalFolderList watched;
-    const CT_LocalPaths path;
-    if (!query)
-        return paths;
-    const std::string sql = "SELECT p." + std::string(path.PathName.GetName()) + " FROM " +
-                            watched.GetTableName() + " w, " + path.GetTableName() + " p WHERE p." +
-                            path.PathGUID.GetName() + " = w." + watched.WatchedFolderGUID.GetName() +
-                            " ORDER BY w.rowid";
-    if (!query->OpenCursorWith(sql, {}))
-        return paths;
-    while (query->NextRow(nullptr)) {
-        std::string folder = query->CursorText(0);
-        if (!folder.empty())
-            paths.push_back(std::move(folder));
-    }
-    return paths;
-}
-
-} // namespace
 
 CWatchedFolderRegistration::CWatchedFolderRegistration(WatcherSource watcher, platform::MessageTargetRef target,
                                                        std::uint32_t message, DbCallPoster post)

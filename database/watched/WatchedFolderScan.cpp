@@ -143,18 +143,6 @@ bool CreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
     return true;
 }
 
-// The member's own top-level album of exactly that name, made when there is
-// none: a contact's album or a sub-album of the name is not the folder's.
-bool FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
-{
-    std::string machineGuid;
-    std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
-    CGetOwnChildAlbumByNameCmd read(clientGuid, machineGuid, kAlbumTreeRoot, name, &album);
-    (void)RunDbCommandNow(read); // a read that cannot run leaves the GUID empty
-    return !album.AlbumGUID.GetValue().empty() || CreateFolderAlbum(name, album);
-}
-
 // The album's date set to now and marked unread, in its row and in the
 // album views.
 int TouchAlbum(CT_AlbumInfo& album)
@@ -287,6 +275,25 @@ int WF_ScanWatchedFolder(const std::string& pathGuid)
     return newOrChanged;
 }
 
+bool WF_FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album, bool* created)
+{
+    if (created)
+        *created = false;
+    if (name.empty())
+        return false;
+    std::string machineGuid;
+    std::string clientGuid;
+    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    CGetOwnChildAlbumByNameCmd read(clientGuid, machineGuid, kAlbumTreeRoot, name, &album);
+    (void)RunDbCommandNow(read); // a read that cannot run leaves the GUID empty
+    if (!album.AlbumGUID.GetValue().empty())
+        return true;
+    const bool made = CreateFolderAlbum(name, album);
+    if (created)
+        *created = made;
+    return made;
+}
+
 std::string WF_AlbumNameForPath(const std::string& path)
 {
     std::string folder;
@@ -332,7 +339,7 @@ int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& album
         if (batch.empty())
             continue;
         if (!haveAlbum) {
-            if (!FindOrCreateFolderAlbum(albumName, album))
+            if (!WF_FindOrCreateFolderAlbum(albumName, album))
                 return 0;
             haveAlbum = true;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CCacheWatched;
+class CT_AlbumInfo;
 class CLiveCollection;
 struct WFFileEntry;
 
@@ -65,6 +66,13 @@ bool WF_IsMountPoint(const std::string& folder);
 // name (its last component; "/" for the root). Empty when the path has no
 // folder.
 std::string WF_AlbumNameForPath(const std::string& path);
+// The member's own top-level album of exactly that name, made (with the
+// access of "AlbumScanPrivate", "AlbumScanOffline" and "AlbumScanAdult")
+// when there is none: a contact's album or a sub-album of the name is not
+// the folder's. False for an empty name or when none could be made;
+// `created` (may be null) tells whether it was made now. Not on the
+// database thread.
+bool WF_FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album, bool* created = nullptr);
 // One picture of the given size into its folder's album (made when missing),
 // the album then touched; 1 when done. Only on the watched-folder worker.
 int WF_AddFileToFolderAlbum(const std::string& path, int width, int height, int typeCode);

@@ -42,6 +42,7 @@ public:
     void ShowBlankPage() override { Call("ShowBlankPage"); }
     void SortAlbumGroups() override { Call("SortAlbumGroups"); }
     void ReselectCurrentAlbum() override { Call("ReselectCurrentAlbum"); }
+    void RegisterWatchedFolders() override { Call("RegisterWatchedFolders"); }
     std::string ShareAlbumGuid() override { return shareAlbum; }
     QWidget* AlbumMoreButton() override { return nullptr; }
     QWidget* ContactMoreButton() override { return nullptr; }

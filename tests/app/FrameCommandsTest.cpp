@@ -180,6 +180,16 @@ TEST_F(FrameCommandsTest, FrameCommandsReachTheFrame)
         EXPECT_FALSE(m_commands.HasCommandHandler(id)) << id;
 }
 
+TEST_F(FrameCommandsTest, WatchedFoldersAreWatchedAnewOnlyAfterOk)
+{
+    ASSERT_TRUE(m_commands.OnCommand(ID_WATCHED_FOLDERS)); // closed without OK
+    EXPECT_EQ(m_host.Count("RegisterWatchedFolders"), 0);
+    m_services.answers["WatchedFolders " + std::to_string(UI_SHELL_CHANGE)] = IDOK;
+    ASSERT_TRUE(m_commands.OnCommand(ID_WATCHED_FOLDERS));
+    EXPECT_EQ(m_services.Count("WatchedFolders " + std::to_string(UI_SHELL_CHANGE)), 2);
+    EXPECT_EQ(m_host.Count("RegisterWatchedFolders"), 1);
+}
+
 TEST_F(FrameCommandsTest, LogKeyShowsTheLogWindow)
 {
     ASSERT_TRUE(m_commands.OnCommand(ID_SHOW_LOG));

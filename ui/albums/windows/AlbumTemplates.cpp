@@ -3,6 +3,8 @@
 #include "ui/controls/DialogTemplate.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,88 @@ DialogTemplate ScanProgressTemplate()
     return t;
 }
 
+// The single-file properties: a row per detail the type has, then the
+// description.
+DialogTemplate FilePropsTemplate(int id)
+{
+    std::vector<std::pair<int, const char*>> rows{
+        {IDC_FILE_NAME, "File name:"}, {IDC_FILE_SIZE, "File size:"}, {IDC_FILE_DATE, "File date:"}};
+    if (id != IDD_FILE_PROPS_AUDIO)
+        rows.emplace_back(IDC_FILE_RESOLUTION, "Resolution:");
+    if (id != IDD_FILE_PROPS_PICTURE) {
+        rows.emplace_back(IDC_FILE_BITRATE, "Bit rate:");
+        rows.emplace_back(IDC_FILE_DURATION, "Duration:");
+    }
+    const int rowsHeight = static_cast<int>(rows.size()) * 14;
+    const int update = 24 + rowsHeight;
+    DialogTemplate t{id, "Properties", 260, update + 58, {{4090, K::Custom, "File properties", 7, 4, 246, rowsHeight + 16, 0}}};
+    int y = 16;
+    for (const auto& [control, label] : rows) {
+        t.items.push_back({IDC_STATIC, K::Static, label, 14, y + 1, 60, 9, 0});
+        t.items.push_back({control, control == IDC_FILE_NAME ? K::Edit : K::Static, "", 78, y, 168, 12, 0});
+        y += 14;
+    }
+    t.items.push_back({4091, K::Custom, "Update ", 7, update, 246, 30, 0});
+    t.items.push_back({IDC_STATIC, K::Static, "&Description:", 14, update + 13, 60, 9, 0});
+    t.items.push_back({IDC_FILE_DESCRIPTION, K::Edit, "", 78, update + 11, 168, 13, 0});
+    t.items.push_back({IDOK, K::OwnerDrawButton, "&OK", 139, update + 38, 55, 14, 0});
+    t.items.push_back({IDCANCEL, K::OwnerDrawButton, "&Cancel", 198, update + 38, 55, 14, 0});
+    return t;
+}
+
+DialogTemplate FilePropsMultipleTemplate()
+{
+    return {IDD_FILE_PROPS_MULTIPLE, "Properties", 260, 150,
+            {
+                {4090, K::Custom, "File properties", 7, 4, 246, 40, 0},
+                {IDC_STATIC, K::Static,
+                 "More than one file is selected - any changes you make will be applied to each of the selected "
+                 "files",
+                 14, 16, 232, 18, 0},
+                {4091, K::Custom, "Update ", 7, 48, 246, 76, 0},
+                {IDC_STATIC, K::Static, "&Description:", 14, 62, 60, 9, 0},
+                {IDC_FILE_DESCRIPTION, K::Edit, "", 78, 60, 168, 13, 0},
+                {IDC_STATIC, K::Static,
+                 "If some of these files have descriptions you wish to preserve, check the box below - only those "
+                 "files which do not have specific settings will be updated.",
+                 14, 78, 232, 27, 0},
+                {IDC_FILE_OVERWRITE, K::CheckBox, "Multiple files selected: O&verwrite existing descriptions", 14,
+                 108, 232, 10, 0},
+                {IDOK, K::OwnerDrawButton, "&OK", 139, 130, 55, 14, 0},
+                {IDCANCEL, K::OwnerDrawButton, "&Cancel", 198, 130, 55, 14, 0},
+            }};
+}
+
+DialogTemplate FilePropsRemoteMultipleTemplate()
+{
+    return {IDD_FILE_PROPS_REMOTE_MULTIPLE, "Properties", 200, 64,
+            {
+                {4090, K::Custom, "File properties", 7, 4, 186, 30, 0},
+                {IDC_STATIC, K::Static, "More than one file is selected", 14, 16, 172, 9, 0},
+                {IDOK, K::OwnerDrawButton, "&OK", 138, 42, 55, 14, 0},
+            }};
+}
+
+DialogTemplate WatchedFoldersTemplate()
+{
+    return {IDD_WATCHED_FOLDERS, "Albums", 355, 209,
+            {
+                {4087, K::Custom, "Choose disk folders", 7, 7, 341, 175, 0},
+                {IDC_STATIC, K::Static,
+                 "Project Tulk monitors watched folders and adds new files to same-named top level albums. ", 14,
+                 19, 327, 9, 0},
+                {IDC_STATIC, K::Static, "Add or remove folders from the list below.", 14, 30, 327, 9, 0},
+                {IDC_STATIC, K::Static, "Watched folders:", 14, 47, 120, 9, 0},
+                {IDC_WATCHED_ADD, K::OwnerDrawButton, "Add", 257, 44, 40, 13, 0},
+                {IDC_WATCHED_DELETE, K::OwnerDrawButton, "Delete", 301, 44, 40, 13, 0},
+                {IDC_WATCHED_LIST, K::Custom, "", 14, 61, 327, 90, 0},
+                {IDC_STATIC, K::Frame, "", 14, 155, 327, 1, 0},
+                {IDC_STATIC, K::Static, "Rating:", 14, 163, 40, 9, 0},
+                {IDC_ALBUM_ADULT, K::CheckBox, "Folders may contain &adult content", 58, 162, 250, 10, 0},
+                {IDOK, K::OwnerDrawButton, "&OK", 152, 188, 50, 14, 0},
+            }};
+}
+
 } // namespace
 
 int AlbumTemplate(int id)
@@ -261,7 +345,10 @@ int AlbumTemplate(int id)
         for (DialogTemplate t : {EditTemplate(true), EditTemplate(false), AccessTemplate(), PermitTemplate(),
                                  SelectTemplate(), WizardTemplate(), SuggestTemplate(), ChooseTypeTemplate(),
                                  PropertiesTemplate(), ScanProgressTemplate(), ScanOptionsTemplate(),
-                                 ScanExtOptionsTemplate()})
+                                 ScanExtOptionsTemplate(), FilePropsTemplate(IDD_FILE_PROPS_PICTURE),
+                                 FilePropsTemplate(IDD_FILE_PROPS_AUDIO), FilePropsTemplate(IDD_FILE_PROPS_VIDEO),
+                                 FilePropsMultipleTemplate(), FilePropsRemoteMultipleTemplate(),
+                                 WatchedFoldersTemplate()})
             RegisterDialogTemplate(std::move(t));
     });
     return id;

@@ -15,6 +15,12 @@ inline constexpr int IDD_ALBUM_PROPERTIES_BASIC = 14386;
 inline constexpr int IDD_SCAN_PROGRESS = 14063;
 inline constexpr int IDD_SCAN_OPTIONS = 14208;
 inline constexpr int IDD_SCAN_EXT_OPTIONS = 5137;
+inline constexpr int IDD_FILE_PROPS_PICTURE = 5168;
+inline constexpr int IDD_FILE_PROPS_AUDIO = 16029;
+inline constexpr int IDD_FILE_PROPS_VIDEO = 16030;
+inline constexpr int IDD_FILE_PROPS_MULTIPLE = 16031;
+inline constexpr int IDD_FILE_PROPS_REMOTE_MULTIPLE = 16028;
+inline constexpr int IDD_WATCHED_FOLDERS = 14207;
 inline constexpr int IDB_ALBUM_BANNER = 16045;
 inline constexpr int IDB_ACCESS_BANNER = 16046;
 
@@ -83,6 +89,21 @@ inline constexpr int IDC_SCAN_LAST_ALBUM = 4053;
 inline constexpr int IDC_SCAN_ALBUMS = 4050;
 inline constexpr int IDC_SCAN_FILES = 4054;
 inline constexpr std::array<int, 8> kScanPreviewIds{4096, 4097, 4098, 4099, 4100, 4196, 4102, 4103};
+
+// The file properties.
+inline constexpr int IDC_FILE_NAME = 12443;
+inline constexpr int IDC_FILE_SIZE = 12012;
+inline constexpr int IDC_FILE_DATE = 12013;
+inline constexpr int IDC_FILE_RESOLUTION = 12016;
+inline constexpr int IDC_FILE_BITRATE = 12017;
+inline constexpr int IDC_FILE_DURATION = 12018;
+inline constexpr int IDC_FILE_DESCRIPTION = 12010;
+inline constexpr int IDC_FILE_OVERWRITE = 4187;
+
+// The watched folders (and IDC_ALBUM_ADULT).
+inline constexpr int IDC_WATCHED_LIST = 4191;
+inline constexpr int IDC_WATCHED_ADD = 4192;
+inline constexpr int IDC_WATCHED_DELETE = 4193;
 
 // Registers the album dialogs' templates once and answers the id.
 int AlbumTemplate(int id);

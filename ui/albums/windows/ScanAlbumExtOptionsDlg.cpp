@@ -6,12 +6,12 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/albums/windows/FolderListBox.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
 
 #include <cstdint>
 #include <iterator>
@@ -24,16 +24,9 @@ namespace {
 constexpr std::pair<int, const char*> kTypeChecks[] = {
     {IDC_SCAN_PICTURES, "DoScanImage"}, {IDC_SCAN_VIDEO, "DoScanVideo"}, {IDC_SCAN_AUDIO, "DoScanAudio"}};
 
-QListWidget& IgnoredList(const QWidget& dialog)
+CFolderListBox& IgnoredList(const QWidget& dialog)
 {
-    return *qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
-}
-
-QListWidgetItem* AddLine(QListWidget& list, const QString& text)
-{
-    auto* item = new QListWidgetItem(text, &list);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    return item;
+    return *static_cast<CFolderListBox*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
 }
 
 } // namespace
@@ -42,13 +35,8 @@ CScanAlbumExtOptionsDlg::CScanAlbumExtOptionsDlg(QWidget* parent, CLiveOption& s
     : CVadroDlg(AlbumTemplate(IDD_SCAN_EXT_OPTIONS), parent, IDS_SCAN_EXT_OPTIONS_BANNER, IDB_ALBUM_BANNER),
       m_settings(settings)
 {
-    OnCommandId(IDC_SCAN_IGNORED_ADD, [this] {
-        QListWidget& list = IgnoredList(*this);
-        QListWidgetItem* line = AddLine(list, QString());
-        list.setCurrentItem(line);
-        list.editItem(line);
-    });
-    OnCommandId(IDC_SCAN_IGNORED_DELETE, [this] { delete IgnoredList(*this).currentItem(); });
+    OnCommandId(IDC_SCAN_IGNORED_ADD, [this] { IgnoredList(*this).StartNewLine(); });
+    OnCommandId(IDC_SCAN_IGNORED_DELETE, [this] { IgnoredList(*this).DeleteSelectedLine(); });
     OnCommandId(IDOK, [this] { OnOk(); });
 }
 
@@ -62,7 +50,7 @@ QWidget* CScanAlbumExtOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
         return combo;
     }
     if (item.id == IDC_SCAN_IGNORED)
-        return new QListWidget;
+        return new CFolderListBox;
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -78,7 +66,7 @@ bool CScanAlbumExtOptionsDlg::OnInitDialog()
     for (std::size_t i = 0; i < std::size(kTypeChecks); ++i)
         qobject_cast<QCheckBox*>(GetDlgItem(*this, kTypeChecks[i].first))->setChecked(types[i]);
     for (const std::string& folder : DB_GetIgnoredFolderPaths())
-        AddLine(IgnoredList(*this), QString::fromStdString(folder));
+        IgnoredList(*this).AddLine(folder);
     return true;
 }
 
@@ -89,13 +77,6 @@ void CScanAlbumExtOptionsDlg::OnOk()
     for (const auto& [id, name] : kTypeChecks)
         m_settings.SetDWORD(name, qobject_cast<QCheckBox*>(GetDlgItem(*this, id))->isChecked() ? 1 : 0, false);
     m_settings.SetDWORD("AlbumScanNaming", 1, false);
-    std::vector<std::string> folders;
-    const QListWidget& list = IgnoredList(*this);
-    for (int row = 0; row < list.count(); ++row) {
-        const std::string folder = list.item(row)->text().trimmed().toStdString();
-        if (!folder.empty())
-            folders.push_back(folder);
-    }
-    (void)DB_ReplaceIgnoredFolders(folders);
+    (void)DB_ReplaceIgnoredFolders(IgnoredList(*this).Lines());
     accept();
 }

@@ -1,0 +1,238 @@
+#include "app/AppWatchedFolderHost.h"
+#include "app/DefaultFrameServices.h"
+#include "app/FrameCommandIds.h"
+#include "app/FrameHost.h"
+#include "app/SettingsSchema.h"
+#include "app/VadroFrame.h"
+#include "app/services/NetworkApplication.h"
+#include "app/services/ServiceSettings.h"
+#include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumManager.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "database/watched/CacheWatched.h"
+#include "database/watched/WatchedFolderHost.h"
+#include "imaging/windows/ModalRunner.h"
+#include "tests/support/BmpFile.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/windows/PumpUntil.h"
+#include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/albums/windows/ScanAlbumDlg.h"
+#include "ui/albums/windows/ScanAlbumOptionsDlg.h"
+#include "ui/albums/windows/WatchedDlg20.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+const std::string kMachine(32, '9');
+const std::string kClient(32, '8');
+const std::string kTreeRoot(32, '0');
+
+// The member at the instant album builder: picks the folder in the options
+// window and starts; the progress window runs until the scan closes it. In
+// the watched-folder window the member adds the folder and presses OK.
+class MemberAtTheScan : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        parents.push_back(dialog.parentWidget());
+        dialog.InitDialog();
+        if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("options");
+            qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
+            (void)dialog.OnCommand(IDOK);
+        } else if (dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("progress");
+            dialog.show();
+            if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
+                return IDCANCEL;
+        } else if (dynamic_cast<CWatchedDlg20*>(&dialog) != nullptr) {
+            opened.emplace_back("watched");
+            (void)dialog.OnCommand(IDC_WATCHED_ADD);
+            auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
+            list->item(list->count() - 1)->setText(QString::fromStdString(folder));
+            (void)dialog.OnCommand(IDOK);
+        } else {
+            opened.emplace_back("unexpected");
+            dialog.reject();
+        }
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+
+    std::string folder;
+    std::vector<std::string> opened;
+    std::vector<QWidget*> parents;
+};
+
+// Counts the frame's requests to watch the watched folders.
+class WatchingHost : public IFrameHost {
+public:
+    void RegisterWatchedFolderNotifications(platform::MessageTargetRef /*target*/, std::uint32_t /*message*/) override
+    {
+        ++registrations;
+    }
+    int registrations = 0;
+};
+
+// The main window on a real profile: the member's settings as the program
+// registers them, the session's identity, and the own albums' collection.
+class FrameFolderScansTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        if (QApplication::instance() == nullptr) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
+        }
+        DispatchFixture::SetUp();
+        ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\FrameFolderScansTest\\User", nullptr));
+        ASSERT_TRUE(m_global.Open("Software\\Project Tulk\\FrameFolderScansTest\\Global", nullptr));
+        RegisterUserSettingsSchema(m_user);
+        m_user.SetString("MachineGUID", kMachine, false);
+        m_user.SetString("LocalClientGUID", kClient, false);
+        m_user.SetDWORD("AutoLogin", 0, false);
+        m_user.SetDWORD("ImageSelectMinSize", 0, false);
+        SetServiceSettings(&m_global, &m_user);
+        m_app = std::make_unique<CNetworkApplication>();
+        m_appScope = std::make_unique<CurrentInstance<INetworkApplication>::Scope>(*m_app);
+        LocalAlbumCollection.store(m_albums.get());
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        LocalAlbumCollection.store(nullptr);
+        m_appScope.reset();
+        m_app.reset();
+        SetServiceSettings(nullptr, nullptr);
+        DispatchFixture::TearDown();
+    }
+
+    CVadroFrame& MakeFrame()
+    {
+        m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);
+        m_frame->SetFrameServices(m_services);
+        EXPECT_TRUE(m_frame->Create(true));
+        QCoreApplication::processEvents();
+        return *m_frame;
+    }
+
+    // The member's own album of the name below the parent, empty when none.
+    static std::string OwnAlbum(const std::string& parent, const std::string& name)
+    {
+        CT_AlbumInfo album;
+        CGetOwnChildAlbumByNameCmd read(kClient, kMachine, parent, name, &album);
+        EXPECT_TRUE(RunDbCommandNow(read));
+        return album.AlbumGUID.GetValue();
+    }
+
+    static int Files(const std::string& album)
+    {
+        const CT_AlbumToFiles row;
+        return DB_CountDBMatches(&row, &row.AlbumGUID, album);
+    }
+
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    std::array<char*, 2> m_argv{m_name, nullptr};
+    std::unique_ptr<QApplication> m_qt;
+    CLiveOption m_user;
+    CLiveOption m_global;
+    std::unique_ptr<CNetworkApplication> m_app;
+    std::unique_ptr<CurrentInstance<INetworkApplication>::Scope> m_appScope;
+    CAppWatchedFolderHost m_session{m_user};
+    CurrentInstance<IWatchedFolderHost>::Scope m_sessionScope{m_session};
+    const std::unique_ptr<CSelfManagedCollection> m_albums{CSelfManagedCollection::Create("OwnAlbums")};
+    MemberAtTheScan m_member;
+    CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
+    WatchingHost m_host;
+    FakeClock m_clock;
+    CDefaultFrameServices m_services;
+    std::unique_ptr<CVadroFrame> m_frame;
+};
+
+TEST_F(FrameFolderScansTest, TheFramesCommandScansAFolderTreeIntoAlbumsAndSubAlbums)
+{
+    // Trip: one picture; Trip/Day 1: two; Trip/Empty/Deeper: one, so that
+    // Empty gets an album of its own only to hold Deeper's.
+    const std::filesystem::path trip = m_home.path() / "Trip";
+    std::filesystem::create_directories(trip / "Day 1");
+    std::filesystem::create_directories(trip / "Empty" / "Deeper");
+    ASSERT_TRUE(WriteBmp((trip / "start.bmp").string(), 8, 6));
+    ASSERT_TRUE(WriteBmp((trip / "Day 1" / "a.bmp").string(), 8, 6));
+    ASSERT_TRUE(WriteBmp((trip / "Day 1" / "b.bmp").string(), 6, 8));
+    ASSERT_TRUE(WriteBmp((trip / "Empty" / "Deeper" / "c.bmp").string(), 5, 5));
+    m_member.folder = trip.string();
+
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(frame.OnCommand(ID_INSTANT_ALBUMS));
+
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"options", "progress"}));
+    for (QWidget* parent : m_member.parents)
+        EXPECT_EQ(parent, &frame);
+    const std::string top = OwnAlbum(kTreeRoot, "Trip");
+    ASSERT_FALSE(top.empty());
+    const std::string day = OwnAlbum(top, "Day 1");
+    const std::string empty = OwnAlbum(top, "Empty");
+    ASSERT_FALSE(day.empty());
+    ASSERT_FALSE(empty.empty());
+    const std::string deeper = OwnAlbum(empty, "Deeper");
+    ASSERT_FALSE(deeper.empty());
+    EXPECT_EQ(OwnAlbum(kTreeRoot, "Day 1"), "") << "sub-folders make sub-albums";
+    EXPECT_EQ(Files(top), 1);
+    EXPECT_EQ(Files(day), 2);
+    EXPECT_EQ(Files(empty), 0);
+    EXPECT_EQ(Files(deeper), 1);
+    std::string saved;
+    ASSERT_TRUE(m_user.GetStdString("LastAlbumScanFolder", saved));
+    EXPECT_EQ(saved, trip.string());
+
+    // The same command again finds the albums and adds nothing.
+    m_member.opened.clear();
+    ASSERT_TRUE(frame.OnCommand(ID_INSTANT_ALBUMS));
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"options", "progress"}));
+    EXPECT_EQ(OwnAlbum(kTreeRoot, "Trip"), top);
+    const CT_AlbumInfo row;
+    EXPECT_EQ(DB_CountDBMatches(&row, &row.AlbumName, "Trip"), 1);
+    EXPECT_EQ(Files(day), 2);
+}
+
+TEST_F(FrameFolderScansTest, TheWatchedFoldersCommandStoresTheFolderAndTheSessionWatchesIt)
+{
+    const std::filesystem::path camera = m_home.path() / "Camera";
+    std::filesystem::create_directories(camera);
+    m_member.folder = camera.string();
+    CVadroFrame& frame = MakeFrame();
+    const int before = m_host.registrations; // the start's own request
+    ASSERT_TRUE(m_session.WatchedFolders().FolderGuids().empty());
+
+    ASSERT_TRUE(frame.OnCommand(ID_WATCHED_FOLDERS));
+    EXPECT_EQ(m_member.opened, std::vector<std::string>{"watched"});
+    EXPECT_FALSE(OwnAlbum(kTreeRoot, "Camera").empty());
+    // The session's list, which changes are checked against, holds the folder
+    // now, and the watches were asked to follow.
+    EXPECT_EQ(m_session.WatchedFolders().FolderGuids().size(), 1U);
+    EXPECT_EQ(m_host.registrations, before + 1);
+}
+
+} // namespace
+} // namespace tulk::test
