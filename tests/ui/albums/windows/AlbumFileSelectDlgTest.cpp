@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -236,9 +237,9 @@ TEST_F(AlbumFileSelectDlgTest, TheSameFolderIsNotListedAgainButNewMediaTypesList
     EXPECT_TRUE(Shows(*dialog->FolderList(), 1));
 }
 
-TEST_F(AlbumFileSelectDlgTest, SettingsMenuKeepsSizeAndOrder)
+TEST_F(AlbumFileSelectDlgTest, SettingsMenuKeepsSizeAndOrderAndTheFolderShownLastIsKept)
 {
-    const std::unique_ptr<CAlbumFileSelectDlg> dialog = Open({});
+    std::unique_ptr<CAlbumFileSelectDlg> dialog = Open({});
     ChooseSetting(*dialog, CAlbumFileSelectDlg::kSizeLargest);
     ChooseSetting(*dialog, CAlbumFileSelectDlg::kSortBySize);
     std::uint32_t size = 0;
@@ -248,6 +249,51 @@ TEST_F(AlbumFileSelectDlgTest, SettingsMenuKeepsSizeAndOrder)
     EXPECT_EQ(size, 4U);
     EXPECT_EQ(order, 3U);
     EXPECT_TRUE(Shows(*dialog->FolderList(), 2)) << "the items come back at the new size";
+
+    const std::string other = (m_home.path() / "other").string();
+    ASSERT_TRUE(dialog->Tree()->SelectPath(QString::fromStdString(other)));
+    EXPECT_TRUE(Shows(*dialog->FolderList(), 1));
+    dialog.reset();
+    std::string shownLast;
+    EXPECT_TRUE(m_settings.GetStdString("LastAlbumBrowsedFolder", shownLast));
+    EXPECT_EQ(shownLast, other);
+}
+
+TEST_F(AlbumFileSelectDlgTest, TheContextMenuOfferEachListItsOwnCommands)
+{
+    const std::unique_ptr<CAlbumFileSelectDlg> dialog = Open({m_held});
+    dialog->show();
+    ASSERT_TRUE(Shows(*dialog->AlbumList(), 1));
+    struct Case {
+        CThumbCtrl* list;
+        QString choice;
+        std::vector<QString> offered;
+        int albumFiles;
+    };
+    for (const Case& c : {Case{dialog->FolderList(), QStringLiteral("Add All"),
+                               {QStringLiteral("Add All"), QStringLiteral("Add Selected")}, 3},
+                          Case{dialog->AlbumList(), QStringLiteral("Remove All"),
+                               {QStringLiteral("Remove All"), QStringLiteral("Remove Selected")}, 0}}) {
+        std::vector<QString> offered;
+        const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint) -> QAction* {
+            QAction* chosen = nullptr;
+            for (QAction* action : popup.actions()) {
+                if (action->isSeparator())
+                    continue;
+                offered.push_back(action->text());
+                if (action->text() == c.choice)
+                    chosen = action;
+            }
+            return chosen;
+        });
+        const QPoint at = c.list->geometry().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, dialog->mapToGlobal(at));
+        QObject& target = *dialog;
+        (void)target.event(&event);
+        (void)SetPopupMenuRunner(previous);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(Shows(*dialog->AlbumList(), c.albumFiles));
+    }
 }
 
 TEST_F(AlbumFileSelectDlgTest, RemovingLeavesTheFilesRecordedAndAnEmptyAlbumListGivesNothing)
