@@ -9,27 +9,27 @@
 // said so and its ratio left out. Each part runs kRuns times on fresh
 // database files and the fastest run counts.
 // Run by hand: build/bench/scan_album_bench
+#include "bench/BenchIdentityHost.h"
+#include "bench/PlainSqlite.h"
 #include "bench/ScanRows.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
-#include "core/settings/LiveOption.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/ProfileDatabases.h"
-#include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/ScanAlbumBuilderProgressCallback.h"
 
-#include <stdlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,23 +49,6 @@ double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The session's identity and the scan's options at their defaults.
-class BenchHost : public IWatchedFolderHost {
-public:
-    BenchHost()
-    {
-        m_options.RegisterString("MachineGUID", "Network", "11111111111111111111111111111111", false);
-        m_options.RegisterString("LocalClientGUID", "Network", "22222222222222222222222222222222", false);
-    }
-    CCacheWatched& WatchedFolders() override { return m_watched; }
-    CBaseCollection* LocalAlbums() override { return nullptr; }
-    CLiveOption& Options() override { return m_options; }
-
-private:
-    CCacheWatched m_watched;
-    CLiveOption m_options;
-};
 
 // Counts what the scan reports; never stops it.
 class Counter : public IScanAlbumBuilderProgressCallback {
@@ -131,12 +114,12 @@ void Keep(double& best, double seconds, int run)
 
 int main()
 {
-    std::string pattern = (fs::temp_directory_path() / "tulk-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const std::optional<fs::path> made = MakeBenchFolder();
+    if (!made) {
+        std::fprintf(stderr, "cannot make a folder to work in\n");
         return 1;
     }
-    const fs::path root = pattern;
+    const fs::path root = *made;
     const fs::path tree = root / "Pictures";
     const std::vector<unsigned char> jpeg = TinyJpeg();
     for (int folder = 0; folder < kFolders; ++folder) {
@@ -166,7 +149,7 @@ int main()
         const std::string mainFile = (runFolder / CLiveDB().GetFileName()).string();
         {
             const CProfileDatabases databases;
-            BenchHost host;
+            BenchIdentityHost host;
             const CurrentInstance<IWatchedFolderHost>::Scope hostCurrent(host);
             const std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("OwnAlbums"));
             LocalAlbumCollection.store(albums.get());

@@ -8,6 +8,7 @@
 // windows do, and the longest one of them waited is printed too. Each part
 // runs kRuns times on fresh database files and the fastest run counts.
 // Run by hand: build/bench/watched_folder_scan_bench
+#include "bench/BenchIdentityHost.h"
 #include "bench/ScanRows.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/threads/LiveCmd.h"
@@ -53,24 +54,6 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The application side of the scan: the folder as the one watched folder,
-// the owner GUIDs, the album options at their defaults, no album views.
-class BenchHost : public IWatchedFolderHost {
-public:
-    BenchHost()
-    {
-        m_options.RegisterString("MachineGUID", "Network", "11111111111111111111111111111111", false);
-        m_options.RegisterString("LocalClientGUID", "Network", "22222222222222222222222222222222", false);
-    }
-    CCacheWatched& WatchedFolders() override { return m_watched; }
-    CBaseCollection* LocalAlbums() override { return nullptr; }
-    CLiveOption& Options() override { return m_options; }
-
-private:
-    CCacheWatched m_watched;
-    CLiveOption m_options;
-};
-
 // A window's small command: the time from its post to its end is what the
 // window waits.
 class PingCmd : public CLiveCmd {
@@ -89,7 +72,7 @@ struct ScanRun {
 ScanRun ScanThroughDispatchers(const std::string& dbFolder, const std::string& pictures)
 {
     const CProfileDatabases databases;
-    BenchHost host;
+    BenchIdentityHost host;
     CLiveImageCache pictureSide;
     const CurrentInstance<IWatchedFolderHost>::Scope hostCurrent(host);
     const CurrentInstance<IThumbnailImageCache>::Scope picturesCurrent(pictureSide);
