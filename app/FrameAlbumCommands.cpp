@@ -8,20 +8,17 @@
 #include "app/services/SearchService.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "database/albums/AlbumContents.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/albums/AlbumFileTransfer.h"
-#include "ui/albums/DriveKinds.h"
-#include "ui/albums/PickedFiles.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
+#include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
-#include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 
-#include <QFileDialog>
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -72,16 +69,12 @@ bool CFrameAlbumCommands::SetAlbumWatermark(const std::string& albumGuid)
 
 void CFrameAlbumCommands::AddFilesToAlbum(const std::string& albumGuid)
 {
-    // A plain chooser until the album's own file browser exists.
-    const QStringList picked = QFileDialog::getOpenFileNames(&m_frame, QStringLiteral("Add Files"));
-    std::vector<std::string> paths;
-    for (const QString& path : picked)
-        paths.push_back(path.toStdString());
     CLiveOption* const settings = GetUserSettings();
-    const CDriveKinds drives;
-    (void)AddPickedFilesToAlbum(paths, albumGuid, [&](std::vector<std::string>& files) {
-        return settings == nullptr || OfferLocalCopies(files, *settings, drives, &m_frame);
-    });
+    std::vector<std::string> files;
+    if (settings == nullptr || !DB_GetAlbumFileGuids(albumGuid, &files, true))
+        return;
+    if (ChooseAlbumFiles(files, *settings, &m_frame))
+        (void)ReplaceAlbumFiles(files, albumGuid);
 }
 
 bool CFrameAlbumCommands::CopyFilesToAlbum(const std::vector<std::string>& fileGuids, const std::string& albumGuid)

@@ -6,14 +6,14 @@
 // them back by their folder, in the same run, with the ratios. Each part runs
 // kRuns times on fresh database files and the fastest run counts.
 // Run by hand: build/bench/folder_listing_bench
+#include "bench/BenchIdentityHost.h"
+#include "bench/ScanRows.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/FilePtrList.h"
 #include "core/runtime/CurrentInstance.h"
-#include "core/settings/LiveOption.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/ProfileDatabases.h"
-#include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "tests/support/BmpFile.h"
 #include "ui/albums/FolderFiles.h"
@@ -42,23 +42,6 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The session's identity, which the listing writes into every record.
-class BenchHost : public IWatchedFolderHost {
-public:
-    BenchHost()
-    {
-        m_options.RegisterString("MachineGUID", "Network", "11111111111111111111111111111111", false);
-        m_options.RegisterString("LocalClientGUID", "Network", "22222222222222222222222222222222", false);
-    }
-    CCacheWatched& WatchedFolders() override { return m_watched; }
-    CBaseCollection* LocalAlbums() override { return nullptr; }
-    CLiveOption& Options() override { return m_options; }
-
-private:
-    CCacheWatched m_watched;
-    CLiveOption m_options;
-};
-
 struct Listing {
     double first = 0;
     double second = 0;
@@ -81,7 +64,7 @@ double ListOnce(const std::string& pictures, int& shown)
 Listing ListTwice(const std::string& dbFolder, const std::string& pictures)
 {
     const CProfileDatabases databases;
-    BenchHost host;
+    BenchIdentityHost host;
     const CurrentInstance<IWatchedFolderHost>::Scope hostCurrent(host);
     if (!OpenDatabases(dbFolder) || !StartDatabaseDispatch()) {
         std::fprintf(stderr, "cannot open the databases in %s\n", dbFolder.c_str());
@@ -96,21 +79,6 @@ Listing ListTwice(const std::string& dbFolder, const std::string& pictures)
     DispatchStop(GetDBDispatch());
     CloseDatabases();
     return listing;
-}
-
-double FindListing(const std::string& pictures, int& listed)
-{
-    const std::string command = "find '" + pictures + "' -maxdepth 1 -type f -name '*.bmp'";
-    const auto start = Clock::now();
-    FILE* const pipe = popen(command.c_str(), "r");
-    listed = 0;
-    if (!pipe)
-        return 0;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe))
-        ++listed;
-    pclose(pipe);
-    return Seconds(start);
 }
 
 // The FileInfo rows the listing wrote, copied into a new file with the same
@@ -212,7 +180,8 @@ int main()
         if (run == 0 || listing.second < best.second)
             best.second = listing.second;
         best.shown = listing.shown;
-        const double found = FindListing(pictures.string(), listed);
+        const double found =
+            TimeCommandLines("find '" + pictures.string() + "' -maxdepth 1 -type f -name '*.bmp'", listed);
         find = run == 0 ? found : std::min(find, found);
         double inserted = 0;
         double selected = 0;

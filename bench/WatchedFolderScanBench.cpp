@@ -8,6 +8,8 @@
 // windows do, and the longest one of them waited is printed too. Each part
 // runs kRuns times on fresh database files and the fastest run counts.
 // Run by hand: build/bench/watched_folder_scan_bench
+#include "bench/BenchIdentityHost.h"
+#include "bench/ScanRows.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/threads/LiveCmd.h"
 #include "core/settings/LiveOption.h"
@@ -24,7 +26,6 @@
 #include "database/watched/WatchedFolderScan.h"
 #include "imaging/LiveImageCache.h"
 
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,50 +47,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 10000;
 constexpr int kRuns = 3;
-const char* const kTables[] = {"LocalPaths", "LocalFiles", "FileInfo", "AlbumInfo", "AlbumToFiles"};
+const std::vector<std::string> kTables = {"LocalPaths", "LocalFiles", "FileInfo", "AlbumInfo", "AlbumToFiles"};
 
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// A complete baseline JPEG of one 8 by 8 grey block: quantisation table,
-// frame header, one-code Huffman tables (DC difference 0, end of block) and
-// the two bits of entropy-coded data, padded with ones.
-std::vector<unsigned char> TinyJpeg()
-{
-    std::vector<unsigned char> bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    bytes.insert(bytes.end(), 64, 0x01);
-    const unsigned char frame[] = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};
-    bytes.insert(bytes.end(), std::begin(frame), std::end(frame));
-    for (const unsigned char tableClass : {0x00, 0x10}) {
-        const unsigned char header[] = {0xFF, 0xC4, 0x00, 0x14, tableClass, 0x01};
-        bytes.insert(bytes.end(), std::begin(header), std::end(header));
-        bytes.insert(bytes.end(), 15, 0x00);
-        bytes.push_back(0x00); // the one symbol
-    }
-    const unsigned char scan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x3F, 0xFF, 0xD9};
-    bytes.insert(bytes.end(), std::begin(scan), std::end(scan));
-    return bytes;
-}
-
-// The application side of the scan: the folder as the one watched folder,
-// the owner GUIDs, the album options at their defaults, no album views.
-class BenchHost : public IWatchedFolderHost {
-public:
-    BenchHost()
-    {
-        m_options.RegisterString("MachineGUID", "Network", "11111111111111111111111111111111", false);
-        m_options.RegisterString("LocalClientGUID", "Network", "22222222222222222222222222222222", false);
-    }
-    CCacheWatched& WatchedFolders() override { return m_watched; }
-    CBaseCollection* LocalAlbums() override { return nullptr; }
-    CLiveOption& Options() override { return m_options; }
-
-private:
-    CCacheWatched m_watched;
-    CLiveOption m_options;
-};
 
 // A window's small command: the time from its post to its end is what the
 // window waits.
@@ -109,7 +72,7 @@ struct ScanRun {
 ScanRun ScanThroughDispatchers(const std::string& dbFolder, const std::string& pictures)
 {
     const CProfileDatabases databases;
-    BenchHost host;
+    BenchIdentityHost host;
     CLiveImageCache pictureSide;
     const CurrentInstance<IWatchedFolderHost>::Scope hostCurrent(host);
     const CurrentInstance<IThumbnailImageCache>::Scope picturesCurrent(pictureSide);
@@ -153,112 +116,6 @@ ScanRun ScanThroughDispatchers(const std::string& dbFolder, const std::string& p
     return run;
 }
 
-double FindListing(const std::string& pictures, int& listed)
-{
-    const std::string command = "find '" + pictures + "' -maxdepth 1 -type f -name '*.jpg'";
-    const auto start = Clock::now();
-    FILE* const pipe = popen(command.c_str(), "r");
-    listed = 0;
-    if (!pipe)
-        return 0;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe))
-        ++listed;
-    pclose(pipe);
-    return Seconds(start);
-}
-
-// One table's schema (CREATE TABLE and its indexes) and rows, as the scan
-// left them.
-struct TableCopy {
-    std::string name;
-    std::vector<std::string> schema;
-    int columns = 0;
-    std::vector<std::vector<sqlite3_value*>> rows;
-
-    TableCopy() = default;
-    TableCopy(const TableCopy&) = delete;
-    TableCopy& operator=(const TableCopy&) = delete;
-    TableCopy(TableCopy&&) = default;
-    ~TableCopy()
-    {
-        for (auto& row : rows) {
-            for (sqlite3_value* value : row)
-                sqlite3_value_free(value);
-        }
-    }
-};
-
-std::vector<TableCopy> ReadScanRows(const std::string& path)
-{
-    std::vector<TableCopy> tables;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (const char* name : kTables) {
-        TableCopy table;
-        table.name = name;
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL "
-                           "ORDER BY type DESC",
-                           -1, &select, nullptr);
-        sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
-        while (sqlite3_step(select) == SQLITE_ROW)
-            table.schema.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
-        sqlite3_finalize(select);
-        const std::string all = std::string("SELECT * FROM ") + name;
-        sqlite3_prepare_v2(db, all.c_str(), -1, &select, nullptr);
-        table.columns = sqlite3_column_count(select);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            std::vector<sqlite3_value*> row;
-            for (int column = 0; column < table.columns; ++column)
-                row.push_back(sqlite3_value_dup(sqlite3_column_value(select, column)));
-            table.rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(select);
-        tables.push_back(std::move(table));
-    }
-    sqlite3_close(db);
-    return tables;
-}
-
-// The same rows into a new file with the same schema, one prepared statement
-// per table and bound values, in one transaction.
-double PlainSqlite(const std::string& path, const std::vector<TableCopy>& tables, int& rows)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    for (const TableCopy& table : tables) {
-        for (const std::string& statement : table.schema)
-            sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr);
-    }
-    rows = 0;
-    const auto start = Clock::now();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const TableCopy& table : tables) {
-        std::string sql = "INSERT INTO " + table.name + " VALUES (";
-        for (int column = 0; column < table.columns; ++column)
-            sql += column ? ", ?" : "?";
-        sql += ")";
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
-        for (const auto& row : table.rows) {
-            for (int column = 0; column < table.columns; ++column)
-                sqlite3_bind_value(insert, column + 1, row[static_cast<std::size_t>(column)]);
-            if (sqlite3_step(insert) == SQLITE_DONE)
-                ++rows;
-            else
-                std::fprintf(stderr, "plain insert into %s failed: %s\n", table.name.c_str(), sqlite3_errmsg(db));
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = Seconds(start);
-    sqlite3_close(db);
-    return seconds;
-}
-
 } // namespace
 
 int main()
@@ -290,10 +147,11 @@ int main()
             std::fprintf(stderr, "the scan counted %d new files\n", scanned.count);
         if (run == 0 || scanned.seconds < scan.seconds)
             scan = scanned;
-        const double found = FindListing(pictures.string(), listed);
+        const double found =
+            TimeCommandLines("find '" + pictures.string() + "' -maxdepth 1 -type f -name '*.jpg'", listed);
         find = run == 0 ? found : std::min(find, found);
-        const std::vector<TableCopy> tables = ReadScanRows((runFolder / CLiveDB().GetFileName()).string());
-        const double inserted = PlainSqlite((runFolder / "plain.db").string(), tables, plainRows);
+        const std::vector<TableCopy> tables = ReadScanRows((runFolder / CLiveDB().GetFileName()).string(), kTables);
+        const double inserted = PlainSqliteInsert((runFolder / "plain.db").string(), tables, plainRows);
         plain = run == 0 ? inserted : std::min(plain, inserted);
         fs::remove_all(runFolder);
     }

@@ -8,10 +8,12 @@
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
+#include "database/dispatch/RecordCmds.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/files/FileObjectMaker.h"
 #include "database/tables/GuidCache.h"
+#include "database/tables/LiveDB.h"
 #include "database/files/LocalPathCmds.h"
 #include "database/tables/Tables.h"
 
@@ -169,6 +171,24 @@ bool DB_AddFilesToAlbum(const std::string& albumGuid, CLiveCollection* collectio
 bool DB_AddFileGuidsToAlbum(const std::string& albumGuid, const std::vector<std::string>* fileGuids)
 {
     return fileGuids && AddLinksInOneCommand(albumGuid, *fileGuids, nullptr, "");
+}
+
+bool DB_ReplaceAlbumFileGuids(const std::string& albumGuid, const std::vector<std::string>& fileGuids)
+{
+    if (albumGuid.empty() || OnDatabaseThread())
+        return false;
+    const auto replaced = DB_Call([&albumGuid, &fileGuids] {
+        const CT_AlbumToFiles link;
+        CSimpleDeleteCmd unlink(GetLiveDB(), &link, &link.AlbumGUID, albumGuid);
+        if (unlink.Execute() == 0)
+            return false;
+        for (const std::string& fileGuid : fileGuids) {
+            CAddFileToAlbumCmd add(albumGuid, fileGuid);
+            (void)add.Execute(); // fails only for a repeated file
+        }
+        return true;
+    });
+    return replaced && *replaced;
 }
 
 bool DB_AddAlbumWithFiles(const CT_AlbumInfo* album, CLiveCollection* collection, const std::string& parentGuid)

@@ -40,6 +40,10 @@ class CT_AlbumInfo;
 // passed over. True once the command ran; false when it could not.
 [[nodiscard]] bool DB_AddFilesToAlbum(const std::string& albumGuid, CLiveCollection* collection);
 [[nodiscard]] bool DB_AddFileGuidsToAlbum(const std::string& albumGuid, const std::vector<std::string>* fileGuids);
+// One command: the album's links replaced by one per FileGUID of the list.
+// False for an empty album GUID, when the command could not run or the old
+// links could not be removed (then none is added).
+[[nodiscard]] bool DB_ReplaceAlbumFileGuids(const std::string& albumGuid, const std::vector<std::string>& fileGuids);
 // The same command with the album row and its parent link first: false for a
 // null album or collection, when the command could not run, and when the
 // album's row could not be written (then no link is added either).

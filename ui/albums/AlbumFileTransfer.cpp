@@ -104,6 +104,17 @@ bool CopyFilesToAlbumAndUpdate(const std::vector<std::string>& files, const std:
     return true;
 }
 
+bool ReplaceAlbumFiles(const std::vector<std::string>& files, const std::string& albumGuid)
+{
+    if (COwnAlbum(albumGuid).object() == nullptr)
+        return false;
+    if (!DB_ReplaceAlbumFileGuids(albumGuid, UniqueFileGuids(files)))
+        return false;
+    (void)DB_DeleteDBThumb(albumGuid); // its cover is made again from the new files
+    (void)GetLocalAlbumManager()->UpdateAlbumByGuid(albumGuid, kAlbumUpdateEdit);
+    return true;
+}
+
 void RemoveFilesFromAlbum(const std::vector<std::string>& files, const std::string& albumGuid)
 {
     const COwnAlbum album(albumGuid);

@@ -20,6 +20,10 @@ std::vector<std::string> UniqueFileGuids(const std::vector<std::string>& files);
 bool CopyFilesToAlbum(const std::vector<std::string>& files, const std::string& albumGuid);
 // The same, then the album stamped, the contacts told and transcoding started.
 bool CopyFilesToAlbumAndUpdate(const std::vector<std::string>& files, const std::string& albumGuid);
+// The album's files become exactly these (each once), then the album is
+// stamped, the contacts told and transcoding started. False when the album
+// is not one of the member's or its links could not be replaced.
+bool ReplaceAlbumFiles(const std::vector<std::string>& files, const std::string& albumGuid);
 // Unlinks the files from the member's album, stamping it once, in one command.
 void RemoveFilesFromAlbum(const std::vector<std::string>& files, const std::string& albumGuid);
 // Copies to the target, then takes the files out of the source; both albums

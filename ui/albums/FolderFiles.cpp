@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -234,6 +235,30 @@ bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrows
     if (browser == FolderBrowser::DiskFilePicker)
         collection.NotifyLoaded();
     return listed;
+}
+
+int AddFileObjectsByGuid(const std::vector<std::string>& fileGuids, CBaseCollection& collection)
+{
+    auto rows = DB_Call([&fileGuids] {
+        std::vector<std::unique_ptr<CT_FileInfo>> found;
+        for (const std::string& guid : fileGuids) {
+            auto row = std::make_unique<CT_FileInfo>();
+            CGetFileInfoCmd read(guid, row.get());
+            if (read.Execute() != 0 && !row->FileGUID.GetValue().empty())
+                found.push_back(std::move(row));
+        }
+        return found;
+    });
+    int added = 0;
+    if (!rows)
+        return added;
+    for (std::unique_ptr<CT_FileInfo>& row : *rows) {
+        GuidKey key;
+        key.SetStdString(row->FileGUID.GetValue());
+        if (!collection.ContainsKey(key.c_str()) && AddRecordObject<CLiveThumbObject>(collection, std::move(row)) >= 0)
+            ++added;
+    }
+    return added;
 }
 
 bool ReadFileRowAndPath(const std::string& fileGuid, CT_FileInfo& row, std::string& path)

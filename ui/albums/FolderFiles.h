@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CBaseCollection;
 class CFilePtrList;
@@ -29,6 +30,11 @@ enum class FolderBrowser { AlbumFileSelect, DiskFilePicker };
 // transaction; the caller waits for those alone. Not on the database thread.
 bool ListFolderFiles(const std::string& folderPath, int wantedKinds, FolderBrowser browser, CFilePtrList& disk,
                      CFilePtrList& database, CBaseCollection& collection);
+
+// The files of the GUIDs that have a FileInfo row and are not in the
+// collection yet, added to it as thumbnail objects in the list's order; the
+// rows are read in one database command. The number added.
+int AddFileObjectsByGuid(const std::vector<std::string>& fileGuids, CBaseCollection& collection);
 
 // The picture size and the media facts (duration, bit rate, kind) of the
 // file at the path into the record; false when its picture does not open.

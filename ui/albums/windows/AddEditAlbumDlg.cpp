@@ -9,22 +9,17 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/NetworkApplication.h"
-#include "ui/albums/AlbumFileTransfer.h"
-#include "ui/albums/DriveKinds.h"
-#include "ui/albums/PickedFiles.h"
+#include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
-#include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -152,21 +147,10 @@ void CAddEditAlbumDlg::RefreshFiles()
 
 void CAddEditAlbumDlg::OnChooseFiles()
 {
-    // A plain chooser until the album's own file browser exists; the picks
-    // join the album's files.
-    const QStringList picked = QFileDialog::getOpenFileNames(this, QStringLiteral("Choose Files"));
-    if (picked.isEmpty())
-        return;
-    std::vector<std::string> paths;
-    for (const QString& path : picked)
-        paths.push_back(path.toStdString());
-    std::vector<std::string> picks = RegisterPickedFiles(paths);
-    if (!OfferLocalCopies(picks, m_settings, CDriveKinds(), this))
-        return;
     std::vector<std::string> files = m_session.Files();
-    for (std::string& file : picks)
-        files.push_back(std::move(file));
-    m_session.SetFiles(UniqueFileGuids(files));
+    if (!ChooseAlbumFiles(files, m_settings, this))
+        return;
+    m_session.SetFiles(files);
     RefreshFiles();
 }
 

@@ -1,3 +1,5 @@
+#include "core/live/BaseCollection.h"
+#include "core/live/FilePtrList.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/Prompt.h"
 #include "core/text/StringIds.h"
@@ -11,7 +13,8 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
 #include "ui/albums/DriveKinds.h"
-#include "ui/albums/PickedFiles.h"
+#include "ui/albums/AlbumFileTransfer.h"
+#include "ui/albums/FolderFiles.h"
 #include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,12 +107,25 @@ protected:
 
     fs::path Day() const { return m_root / GetUtcTimestampNow().substr(0, 8); }
 
-    // The picks added to the album as "Add Files..." does.
+    // The picks listed as the file browser lists their folders, then copied
+    // when asked and linked to the album.
     int AddPicks(const std::vector<std::string>& picks, const std::string& album)
     {
-        return AddPickedFilesToAlbum(picks, album, [&](std::vector<std::string>& files) {
-            return OfferLocalCopies(files, m_settings, m_drives, nullptr);
-        });
+        std::vector<std::string> files;
+        for (const std::string& pick : picks) {
+            CFilePtrList disk;
+            CFilePtrList stored;
+            const std::unique_ptr<CSelfManagedCollection> shown(CSelfManagedCollection::Create(nullptr));
+            (void)ListFolderFiles(fs::path(pick).parent_path().string() + "/", kFolderPictures,
+                                  FolderBrowser::AlbumFileSelect, disk, stored, *shown);
+            std::string pathGuid;
+            std::string fileGuid;
+            EXPECT_TRUE(DB_GetFileGuidForPathStd(pick, pathGuid, fileGuid)) << pick;
+            files.push_back(fileGuid);
+        }
+        if (!OfferLocalCopies(files, m_settings, m_drives, nullptr))
+            return 0;
+        return CopyFilesToAlbumAndUpdate(files, album) ? static_cast<int>(files.size()) : -1;
     }
 
     TempHome m_disk{false};
