@@ -447,6 +447,15 @@ inline constexpr unsigned IDS_ALBUM_STATUS_ONLINE = 8275;
 inline constexpr unsigned IDS_SELECT_AN_ALBUM = 8238;
 inline constexpr unsigned IDS_CHOOSE_MEDIA_TYPES = 6188;
 
+// Sign-in and password dialogs
+inline constexpr unsigned IDS_SIGN_IN_BANNER = 6325;
+inline constexpr unsigned IDS_PASSWORD_REQUIRED = 8191;
+inline constexpr unsigned IDS_USERNAME_INVALID = 8327;
+inline constexpr unsigned IDS_PASSWORD_INCORRECT = 17020;
+inline constexpr unsigned IDS_PASSWORD_MISMATCH = 17021;
+inline constexpr unsigned IDS_SET_PASSWORD_BANNER = 8361;
+inline constexpr unsigned IDS_ENTER_PASSWORD_BANNER = 6230;
+
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).
 inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name

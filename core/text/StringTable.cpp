@@ -459,6 +459,16 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_WINDOW_NOT_YET, "\"%s\" is not available in this version of Project Tulk yet."},
     {IDS_PICTURE_UNREADABLE, "The picture %s could not be read.  It may be empty, damaged or too large."},
     {IDS_HOME_NOT_WRITABLE, "Project Tulk cannot write to the folder %s, where it keeps its settings and profiles.  Make the folder writable, then start Project Tulk again."},
+    // Sign-in and password dialogs
+    {IDS_SIGN_IN_BANNER, "Sign in to the Project Tulk Network"},
+    {IDS_PASSWORD_REQUIRED, "You must enter a password."},
+    {IDS_USERNAME_INVALID,
+     "This username is not valid.  A valid Project Tulk username must be at least 3 characters long and can contain "
+     "letters, numbers, hyphens, underscores and periods."},
+    {IDS_PASSWORD_INCORRECT, "The password is incorrect."},
+    {IDS_PASSWORD_MISMATCH, "The new password does not match with the confirmed password."},
+    {IDS_SET_PASSWORD_BANNER, "Set password"},
+    {IDS_ENTER_PASSWORD_BANNER, "Enter password"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -6,6 +6,7 @@
 #include "ui/controls/OkDlg.h"
 #include "ui/controls/OverwriteDlg.h"
 #include "ui/controls/YesNoCancelDlg.h"
+#include "ui/controls/YesNoWarnDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ protected:
         TestApp();
         settings.RegisterDWORD("ShowDownloadHelper", "Application", 1, false);
         settings.RegisterDWORD("DoImageCopy", "Application", 1, false);
+        settings.RegisterDWORD("FileDeleteConfirm", "Application", 1, false);
     }
 
     std::uint32_t Value(const char* key)
@@ -61,7 +63,7 @@ TEST_F(KeyedMessageDlgTest, AnInformationBoxTickedOnOkIsNotShownAgain)
     EXPECT_TRUE(GetDlgItem(keyless, COkDlg::kCheckId)->isHidden());
 }
 
-TEST_F(KeyedMessageDlgTest, CancelKeepsTheKeyAndYesOrNoStoreTheBox)
+TEST_F(KeyedMessageDlgTest, CancelAndATickedNoKeepTheKeyAndATickedYesStoresZero)
 {
     {
         CYesNoCancelDlg dialog(QStringLiteral("Copy them?"), "DoImageCopy", nullptr, &settings);
@@ -76,7 +78,34 @@ TEST_F(KeyedMessageDlgTest, CancelKeepsTheKeyAndYesOrNoStoreTheBox)
     Tick(dialog, CYesNoCancelDlg::kCheckId);
     EXPECT_TRUE(dialog.OnCommand(IDNO));
     EXPECT_EQ(dialog.result(), IDNO);
+    EXPECT_EQ(Value("DoImageCopy"), 1U);
+
+    CYesNoCancelDlg yes(QStringLiteral("Copy them?"), "DoImageCopy", nullptr, &settings);
+    yes.InitDialog();
+    Tick(yes, CYesNoCancelDlg::kCheckId);
+    EXPECT_TRUE(yes.OnCommand(IDYES));
     EXPECT_EQ(Value("DoImageCopy"), 0U);
+}
+
+// A long text grows the dialog; the buttons and the box move by half the
+// widening so that they stay centred, and the separator spans the new width.
+TEST_F(KeyedMessageDlgTest, ALongTextGrowsTheDialogAndKeepsTheButtonsCentred)
+{
+    const QString shortText = QStringLiteral("Delete it?");
+    const QString longText = QStringLiteral("%1").arg(QString(QStringLiteral("Averyveryverylongwordwithoutanybreak")).repeated(4)) +
+                             QStringLiteral(" and then a great many more words that need several lines ").repeated(6);
+    CYesNoWarnDlg small(shortText.toStdString(), "FileDeleteConfirm", nullptr, &settings);
+    CYesNoWarnDlg large(longText.toStdString(), "FileDeleteConfirm", nullptr, &settings);
+    small.InitDialog();
+    large.InitDialog();
+    const int dx = large.width() - small.width();
+    const int dy = large.height() - small.height();
+    EXPECT_GT(dy, 0);
+    for (const int id : {IDYES, IDNO, CYesNoWarnDlg::kCheckId}) {
+        EXPECT_EQ(GetDlgItem(large, id)->x() - GetDlgItem(small, id)->x(), dx / 2) << id;
+        EXPECT_EQ(GetDlgItem(large, id)->y() - GetDlgItem(small, id)->y(), dy) << id;
+    }
+    EXPECT_EQ(GetDlgItem(large, IDC_DIALOG_SEPARATOR)->width() - GetDlgItem(small, IDC_DIALOG_SEPARATOR)->width(), dx);
 }
 
 TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButtons)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/controls/VadroDlg.h"
+
+// Tells a member who is offline that sharing, contacts and the Inbox need
+// the network: "Sign In" answers IDOK (the caller starts a sign-in),
+// "Cancel" IDCANCEL.
+class CConfirmLoginDlg : public CVadroDlg {
+public:
+    explicit CConfirmLoginDlg(QWidget* parent);
+
+    static constexpr int kTemplateId = 14126;
+};
