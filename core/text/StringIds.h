@@ -456,6 +456,18 @@ inline constexpr unsigned IDS_PASSWORD_MISMATCH = 17021;
 inline constexpr unsigned IDS_SET_PASSWORD_BANNER = 8361;
 inline constexpr unsigned IDS_ENTER_PASSWORD_BANNER = 6230;
 
+// Registration form and name suggestions
+inline constexpr unsigned IDS_REGISTER_BANNER = 8114;
+inline constexpr unsigned IDS_REGISTER_WELCOME = 14161;
+inline constexpr unsigned IDS_REGISTER_INVITED = 14163; // the inviter's name (and alias)
+inline constexpr unsigned IDS_PASSWORDS_DIFFER = 8211;
+inline constexpr unsigned IDS_USERNAME_REQUIRED = 8192;
+inline constexpr unsigned IDS_EMAIL_INVALID = 8205;
+inline constexpr unsigned IDS_NAME_TAKEN_BANNER = 8353;
+inline constexpr unsigned IDS_CHOOSE_DIFFERENT_NAME = 8351;
+inline constexpr unsigned IDS_POLICY_FILE = 6274;       // beside the program
+inline constexpr unsigned IDS_POLICY_BANNER = 6275;
+
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).
 inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name

@@ -27,3 +27,8 @@ int TemplateId()
 CConfirmLoginDlg::CConfirmLoginDlg(QWidget* parent) : CVadroDlg(TemplateId(), parent)
 {
 }
+
+void CConfirmLoginDlg::reject()
+{
+    done(IDCANCEL);
+}

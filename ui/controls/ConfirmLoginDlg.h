@@ -8,6 +8,8 @@
 class CConfirmLoginDlg : public CVadroDlg {
 public:
     explicit CConfirmLoginDlg(QWidget* parent);
+    // Cancel, Escape and closing answer IDCANCEL.
+    void reject() override;
 
     static constexpr int kTemplateId = 14126;
 };

@@ -1,16 +1,26 @@
 #include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/NoProfileDlg.h"
 #include "ui/controls/OkDlg.h"
 #include "ui/controls/OverwriteDlg.h"
+#include "ui/controls/RichReadDlg.h"
+#include "ui/controls/RtfViewCtrl.h"
+#include "ui/controls/StaticLink.h"
 #include "ui/controls/YesNoCancelDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
 
 namespace {
 
@@ -92,8 +102,8 @@ TEST_F(KeyedMessageDlgTest, CancelAndATickedNoKeepTheKeyAndATickedYesStoresZero)
 TEST_F(KeyedMessageDlgTest, ALongTextGrowsTheDialogAndKeepsTheButtonsCentred)
 {
     const QString shortText = QStringLiteral("Delete it?");
-    const QString longText = QStringLiteral("%1").arg(QString(QStringLiteral("Averyveryverylongwordwithoutanybreak")).repeated(4)) +
-                             QStringLiteral(" and then a great many more words that need several lines ").repeated(6);
+    const QString longText = QStringLiteral("Averyveryverylongwordwithoutanybreak").repeated(4) +
+                             QStringLiteral(" and then a great many more words that need several lines").repeated(6);
     CYesNoWarnDlg small(shortText.toStdString(), "FileDeleteConfirm", nullptr, &settings);
     CYesNoWarnDlg large(longText.toStdString(), "FileDeleteConfirm", nullptr, &settings);
     small.InitDialog();
@@ -120,6 +130,71 @@ TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButton
     EXPECT_TRUE(GetDlgItem(profile, CNoProfileDlg::kCheckId)->isHidden()) << "it keeps no key";
     EXPECT_TRUE(profile.OnCommand(IDYES));
     EXPECT_EQ(profile.result(), IDYES);
+}
+
+// Closes the information box once it is up and counts it; after a bounded
+// number of tries it stops looking, so a fault cannot hang the test.
+int ShowOkAndCount(CLiveOption& settings, const char* key)
+{
+    int shown = 0;
+    int tries = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+        if (auto* dialog = dynamic_cast<COkDlg*>(QApplication::activeModalWidget())) {
+            ++shown;
+            dialog->reject();
+        } else if (++tries > 2000) {
+            closer.stop();
+        }
+    });
+    closer.start();
+    ShowOkDlg(IDS_PRODUCT_NAME, key, nullptr, false, &settings);
+    return shown;
+}
+
+TEST_F(KeyedMessageDlgTest, ShowOkDlgShowsUnlessItsKeyIsZero)
+{
+    settings.SetDWORD("ShowDownloadHelper", 0, true);
+    EXPECT_EQ(ShowOkAndCount(settings, "ShowDownloadHelper"), 0);
+    settings.SetDWORD("ShowDownloadHelper", 2, true);
+    EXPECT_EQ(ShowOkAndCount(settings, "ShowDownloadHelper"), 1);
+    EXPECT_EQ(ShowOkAndCount(settings, "NotAKey"), 1);
+}
+
+TEST_F(KeyedMessageDlgTest, TheSignInQuestionAnswersWithItsButtons)
+{
+    CConfirmLoginDlg dialog(nullptr);
+    dialog.InitDialog();
+    EXPECT_TRUE(dialog.OnCommand(IDOK));
+    EXPECT_EQ(dialog.result(), IDOK);
+    CConfirmLoginDlg cancelled(nullptr);
+    cancelled.InitDialog();
+    EXPECT_TRUE(cancelled.OnCommand(IDCANCEL));
+    EXPECT_EQ(cancelled.result(), IDCANCEL);
+}
+
+TEST_F(KeyedMessageDlgTest, TheReadOnlyTextShowsItsFileAndLinksItsPage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString() + "/";
+    std::ofstream(path + "Policy.rtf") << "{\\rtf1\\ansi We keep your address to ourselves.\\par}";
+    CRichReadDlg dialog(IDS_PRODUCT_NAME, nullptr, path);
+    dialog.SetFile("Policy.rtf");
+    dialog.SetLink(QStringLiteral("https://example.net/r?id=privacy"));
+    dialog.InitDialog();
+    EXPECT_TRUE(dialog.Viewer()->toPlainText().contains(QStringLiteral("We keep your address to ourselves.")))
+        << dialog.Viewer()->toPlainText().toStdString();
+    EXPECT_TRUE(dialog.Viewer()->isReadOnly());
+    auto* link = dynamic_cast<CStaticLink*>(GetDlgItem(dialog, CRichReadDlg::kLinkId));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetUrl(), QStringLiteral("https://example.net/r?id=privacy"));
+
+    CRichReadDlg missing(IDS_PRODUCT_NAME, nullptr, path);
+    missing.SetFile("Absent.rtf");
+    missing.InitDialog();
+    EXPECT_TRUE(missing.Viewer()->toPlainText().isEmpty());
 }
 
 } // namespace
