@@ -118,7 +118,7 @@ TEST_F(KeyedMessageDlgTest, ALongTextGrowsTheDialogAndKeepsTheButtonsCentred)
     EXPECT_EQ(GetDlgItem(large, IDC_DIALOG_SEPARATOR)->width() - GetDlgItem(small, IDC_DIALOG_SEPARATOR)->width(), dx);
 }
 
-TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButtons)
+TEST_F(KeyedMessageDlgTest, TheOverwriteProfileAndSignInQuestionsAnswerWithTheirButtons)
 {
     COverwriteDlg overwrite(nullptr);
     overwrite.InitDialog();
@@ -130,6 +130,13 @@ TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButton
     EXPECT_TRUE(GetDlgItem(profile, CNoProfileDlg::kCheckId)->isHidden()) << "it keeps no key";
     EXPECT_TRUE(profile.OnCommand(IDYES));
     EXPECT_EQ(profile.result(), IDYES);
+
+    for (const int answer : {IDOK, IDCANCEL}) {
+        CConfirmLoginDlg signIn(nullptr);
+        signIn.InitDialog();
+        EXPECT_TRUE(signIn.OnCommand(answer));
+        EXPECT_EQ(signIn.result(), answer);
+    }
 }
 
 // Closes the information box once it is up and counts it; after a bounded
@@ -145,7 +152,9 @@ int ShowOkAndCount(CLiveOption& settings, const char* key)
             ++shown;
             dialog->reject();
         } else if (++tries > 2000) {
-            closer.stop();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* stuck = dynamic_cast<COkDlg*>(widget))
+                    stuck->reject();
         }
     });
     closer.start();
@@ -160,18 +169,6 @@ TEST_F(KeyedMessageDlgTest, ShowOkDlgShowsUnlessItsKeyIsZero)
     settings.SetDWORD("ShowDownloadHelper", 2, true);
     EXPECT_EQ(ShowOkAndCount(settings, "ShowDownloadHelper"), 1);
     EXPECT_EQ(ShowOkAndCount(settings, "NotAKey"), 1);
-}
-
-TEST_F(KeyedMessageDlgTest, TheSignInQuestionAnswersWithItsButtons)
-{
-    CConfirmLoginDlg dialog(nullptr);
-    dialog.InitDialog();
-    EXPECT_TRUE(dialog.OnCommand(IDOK));
-    EXPECT_EQ(dialog.result(), IDOK);
-    CConfirmLoginDlg cancelled(nullptr);
-    cancelled.InitDialog();
-    EXPECT_TRUE(cancelled.OnCommand(IDCANCEL));
-    EXPECT_EQ(cancelled.result(), IDCANCEL);
 }
 
 TEST_F(KeyedMessageDlgTest, TheReadOnlyTextShowsItsFileAndLinksItsPage)

@@ -3,7 +3,7 @@
 #include "app/services/WebLinks.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
-#include "ui/account/windows/PasswordEdits.h"
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/WebLinkClick.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -104,9 +104,8 @@ bool CClientLoginDlg::OnInitDialog()
 
 void CClientLoginDlg::OnSignIn()
 {
-    const QLineEdit* const userEdit = Edit(*this, kUserNameId);
-    const std::string user = userEdit ? userEdit->text().toLower().toStdString() : std::string();
-    const std::string password = PasswordEditText(*this, kPasswordId);
+    const std::string user = QString::fromStdString(EditText(*this, kUserNameId)).toLower().toStdString();
+    const std::string password = EditText(*this, kPasswordId);
     if (!IsValidUserName(user)) {
         (void)ShowMessageDlg(IDS_USERNAME_INVALID, IDB_MESSAGE_BANNER, this);
         return;

@@ -2,7 +2,7 @@
 
 #include "core/settings/AdultPassword.h"
 #include "core/text/StringIds.h"
-#include "ui/account/windows/PasswordEdits.h"
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 
@@ -41,7 +41,7 @@ bool CEnterPasswordDlg::OnInitDialog()
 
 void CEnterPasswordDlg::accept()
 {
-    if (!CheckAdultPassword(m_settings, PasswordEditText(*this, kPasswordId))) {
+    if (!CheckAdultPassword(m_settings, EditText(*this, kPasswordId))) {
         (void)ShowMessageDlg(IDS_PASSWORD_INCORRECT, IDB_MESSAGE_BANNER, this);
         return;
     }

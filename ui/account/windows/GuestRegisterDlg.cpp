@@ -6,7 +6,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
 #include "imaging/windows/ModalRunner.h"
-#include "ui/account/windows/PasswordEdits.h"
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GroupFrame.h"
@@ -73,18 +73,6 @@ int TemplateId()
         return true;
     }();
     return registered ? CGuestRegisterDlg::kTemplateId : 0;
-}
-
-std::string EditText(const QWidget& dialog, int id)
-{
-    const auto* edit = qobject_cast<const QLineEdit*>(GetDlgItem(dialog, id));
-    return edit ? edit->text().toStdString() : std::string();
-}
-
-void SetEditText(QWidget& dialog, int id, const std::string& text)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, id)))
-        edit->setText(QString::fromStdString(text));
 }
 
 std::string GlobalText(CLiveOption& settings, const char* name)
@@ -171,10 +159,10 @@ bool CGuestRegisterDlg::OnInitDialog()
 void CGuestRegisterDlg::OnCreate()
 {
     const std::string user = QString::fromStdString(EditText(*this, kUserNameId)).toLower().toStdString();
-    const std::string password = PasswordEditText(*this, kPasswordId);
+    const std::string password = EditText(*this, kPasswordId);
     const std::string email = EditText(*this, kEmailId);
     unsigned refusal = 0;
-    if (password != PasswordEditText(*this, kConfirmId))
+    if (password != EditText(*this, kConfirmId))
         refusal = IDS_PASSWORDS_DIFFER;
     else if (user.empty())
         refusal = IDS_USERNAME_REQUIRED;

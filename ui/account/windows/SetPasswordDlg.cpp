@@ -2,7 +2,7 @@
 
 #include "core/settings/AdultPassword.h"
 #include "core/text/StringIds.h"
-#include "ui/account/windows/PasswordEdits.h"
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 
@@ -46,12 +46,12 @@ bool CSetPasswordDlg::OnInitDialog()
 
 void CSetPasswordDlg::accept()
 {
-    if (!CheckAdultPassword(m_settings, PasswordEditText(*this, kExistingId))) {
+    if (!CheckAdultPassword(m_settings, EditText(*this, kExistingId))) {
         (void)ShowMessageDlg(IDS_PASSWORD_INCORRECT, IDB_MESSAGE_BANNER, this);
         return;
     }
-    const std::string password = PasswordEditText(*this, kNewId);
-    if (password != PasswordEditText(*this, kConfirmId)) {
+    const std::string password = EditText(*this, kNewId);
+    if (password != EditText(*this, kConfirmId)) {
         (void)ShowMessageDlg(IDS_PASSWORD_MISMATCH, IDB_MESSAGE_BANNER, this);
         return;
     }

@@ -5,7 +5,8 @@
 
 class QWidget;
 
-// The password fields of the account dialogs: their edits show no text.
+// The edits of the account dialogs, by id: password fields show no text.
 void MakePasswordEdits(QWidget& dialog, std::initializer_list<int> ids);
 // The text of an edit of the dialog; empty for an unknown id.
-std::string PasswordEditText(const QWidget& dialog, int id);
+std::string EditText(const QWidget& dialog, int id);
+void SetEditText(QWidget& dialog, int id, const std::string& text);

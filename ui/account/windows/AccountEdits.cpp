@@ -1,4 +1,4 @@
-#include "ui/account/windows/PasswordEdits.h"
+#include "ui/account/windows/AccountEdits.h"
 
 #include "ui/controls/DlgItem.h"
 
@@ -11,8 +11,14 @@ void MakePasswordEdits(QWidget& dialog, std::initializer_list<int> ids)
             edit->setEchoMode(QLineEdit::Password);
 }
 
-std::string PasswordEditText(const QWidget& dialog, int id)
+std::string EditText(const QWidget& dialog, int id)
 {
     const auto* edit = qobject_cast<const QLineEdit*>(GetDlgItem(dialog, id));
     return edit ? edit->text().toStdString() : std::string();
+}
+
+void SetEditText(QWidget& dialog, int id, const std::string& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, id)))
+        edit->setText(QString::fromStdString(text));
 }
