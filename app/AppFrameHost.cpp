@@ -14,7 +14,9 @@
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/qt/QtCallQueue.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "imaging/windows/ModalRunner.h"
 #include "ui/account/LogoutDlg.h"
+#include "ui/account/windows/ClientLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
@@ -93,13 +95,10 @@ bool CAppFrameHost::IsDialogInForeground()
     return QApplication::activeModalWidget() != nullptr;
 }
 
-int CAppFrameHost::RunSignInDialog(QWidget* /*parent*/)
+int CAppFrameHost::RunSignInDialog(QWidget* parent)
 {
-    if (!m_signInDialogLogged) {
-        m_signInDialogLogged = true;
-        PPL_LogPrint(2, "The sign-in dialog is not part of this program yet; it answers as cancelled");
-    }
-    return IDCANCEL;
+    CClientLoginDlg dialog(m_app.UserSettings(), parent);
+    return RunModal(dialog);
 }
 
 void CAppFrameHost::RunSignOut(QWidget* parent)

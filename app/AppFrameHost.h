@@ -43,7 +43,6 @@ public:
 
 private:
     CVadroApp& m_app;
-    bool m_signInDialogLogged = false;
     std::unique_ptr<QObject> m_receiver;
     std::unique_ptr<platform::QtCallQueue> m_calls;
     std::unique_ptr<CWatchedFolderRegistration> m_watchedFolders;

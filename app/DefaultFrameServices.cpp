@@ -32,6 +32,7 @@
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/WatchedDlg20.h"
+#include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 
@@ -151,7 +152,8 @@ int CDefaultFrameServices::FileHistory()
 
 int CDefaultFrameServices::ConfirmSignIn(QWidget* parent)
 {
-    return Missing("Sign-in question", parent);
+    CConfirmLoginDlg dialog(parent);
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::AddContact(QWidget* parent)

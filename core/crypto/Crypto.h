@@ -28,3 +28,14 @@ bool RsaVerify(const std::string& publicKey, const void* bytes, std::size_t leng
 // Checks a whole file against a signature text; the text may be broken into lines.
 [[nodiscard]]
 bool RsaVerifyFile(const std::string& publicKey, const std::string& path, const std::string& signature);
+
+// Passwords kept on disk: a salted PBKDF2-HMAC-SHA256 digest written as one
+// text, "pbkdf2-sha256$ITERATIONS$SALT$DIGEST" (salt and digest in lower-case
+// hexadecimal). These two use only objects of their own and take no lock, so
+// that a slow derivation holds up no signature.
+// Empty when no digest could be made.
+[[nodiscard]] std::string MakePasswordHash(const std::string& password);
+// False for a text of another form; the digests are compared in constant time.
+[[nodiscard]] bool CheckPasswordHash(const std::string& stored, const std::string& password);
+// True when the text has the form MakePasswordHash writes.
+[[nodiscard]] bool IsPasswordHash(const std::string& text);

@@ -5,7 +5,7 @@ struct Prompt;
 
 // Shows a prompt to the member and answers how he closed it: the program's
 // dialogs, or a script in tests. A question's box against further questions
-// writes 0 to the prompt's key in the store.
+// writes 0 to the prompt's key in the store, and only with a Yes.
 class IPromptView {
 public:
     virtual ~IPromptView() = default;

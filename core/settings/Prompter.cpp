@@ -22,6 +22,12 @@ int CPrompter::Ask(const Prompt& prompt)
     if (!prompt.key.empty() && m_settings != nullptr && m_settings->GetDWORD(prompt.key, ask) != 0 && ask == 0)
         return AnswerUnasked(prompt);
     const int answer = m_view.Show(prompt, prompt.key.empty() ? nullptr : m_settings);
+    // Only a Yes may stop the questions: a key left at 0 after No or Cancel
+    // would answer the next deletion Yes without asking.
+    std::uint32_t now = 1;
+    if (prompt.kind != PromptKind::Notice && answer != kPromptYes && !prompt.key.empty() && m_settings != nullptr &&
+        m_settings->GetDWORD(prompt.key, now) && now == 0)
+        m_settings->SetDWORD(prompt.key, ask, false);
     switch (prompt.kind) {
     case PromptKind::Notice:
         return kPromptOk;

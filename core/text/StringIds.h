@@ -457,6 +457,27 @@ inline constexpr unsigned IDS_ALBUM_STATUS_ONLINE = 8275;
 inline constexpr unsigned IDS_SELECT_AN_ALBUM = 8238;
 inline constexpr unsigned IDS_CHOOSE_MEDIA_TYPES = 6188;
 
+// Sign-in and password dialogs
+inline constexpr unsigned IDS_SIGN_IN_BANNER = 6325;
+inline constexpr unsigned IDS_PASSWORD_REQUIRED = 8191;
+inline constexpr unsigned IDS_USERNAME_INVALID = 8327;
+inline constexpr unsigned IDS_PASSWORD_INCORRECT = 17020;
+inline constexpr unsigned IDS_PASSWORD_MISMATCH = 17021;
+inline constexpr unsigned IDS_SET_PASSWORD_BANNER = 8361;
+inline constexpr unsigned IDS_ENTER_PASSWORD_BANNER = 6230;
+
+// Registration form and name suggestions
+inline constexpr unsigned IDS_REGISTER_BANNER = 8114;
+inline constexpr unsigned IDS_REGISTER_WELCOME = 14161;
+inline constexpr unsigned IDS_REGISTER_INVITED = 14163; // the inviter's name (and alias)
+inline constexpr unsigned IDS_PASSWORDS_DIFFER = 8211;
+inline constexpr unsigned IDS_USERNAME_REQUIRED = 8192;
+inline constexpr unsigned IDS_EMAIL_INVALID = 8205;
+inline constexpr unsigned IDS_NAME_TAKEN_BANNER = 8353;
+inline constexpr unsigned IDS_CHOOSE_DIFFERENT_NAME = 8351;
+inline constexpr unsigned IDS_POLICY_FILE = 6274;       // beside the program
+inline constexpr unsigned IDS_POLICY_BANNER = 6275;
+
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).
 inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name

@@ -517,6 +517,31 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_WINDOW_NOT_YET, "\"%s\" is not available in this version of Project Tulk yet."},
     {IDS_PICTURE_UNREADABLE, "The picture %s could not be read.  It may be empty, damaged or too large."},
     {IDS_HOME_NOT_WRITABLE, "Project Tulk cannot write to the folder %s, where it keeps its settings and profiles.  Make the folder writable, then start Project Tulk again."},
+    // Sign-in and password dialogs
+    {IDS_SIGN_IN_BANNER, "Sign in to the Project Tulk Network"},
+    {IDS_PASSWORD_REQUIRED, "You must enter a password."},
+    {IDS_USERNAME_INVALID,
+     "This username is not valid.  A valid Project Tulk username must be at least 3 characters long and can contain "
+     "letters, numbers, hyphens, underscores and periods."},
+    {IDS_PASSWORD_INCORRECT, "The password is incorrect."},
+    {IDS_PASSWORD_MISMATCH, "The new password does not match with the confirmed password."},
+    {IDS_SET_PASSWORD_BANNER, "Set password"},
+    {IDS_ENTER_PASSWORD_BANNER, "Enter password"},
+    // Registration form and name suggestions
+    {IDS_REGISTER_BANNER, "Create a New Project Tulk Account"},
+    {IDS_REGISTER_WELCOME,
+     "Welcome to the Project Tulk Network!  Fill in the fields below to join Project Tulk and begin sharing your media "
+     "files."},
+    {IDS_REGISTER_INVITED,
+     "%s has invited you to share files!  Fill in the fields below to join Project Tulk and being sharing your media "
+     "files."},
+    {IDS_PASSWORDS_DIFFER, "Your passwords do not match."},
+    {IDS_USERNAME_REQUIRED, "You must enter a username."},
+    {IDS_EMAIL_INVALID, "This does not appear to be a valid email address.  Please type a complete email address."},
+    {IDS_NAME_TAKEN_BANNER, "Project Tulk Username Taken"},
+    {IDS_CHOOSE_DIFFERENT_NAME, "I want to choose a different name"},
+    {IDS_POLICY_FILE, "EPolicy.rtf"},
+    {IDS_POLICY_BANNER, "Email and Privacy Policy"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -4,10 +4,14 @@
 #include "app/TrayIcon.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "core/runtime/CurrentInstance.h"
+#include "imaging/windows/ModalRunner.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
+#include "ui/account/windows/ClientLoginDlg.h"
+#include "ui/controls/DialogTemplate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -38,6 +43,18 @@ public:
 
 // The program as a new user meets it: a fresh home, one profile, the real
 // main window with its host and commands, and no notification area.
+// Stands in for the member at the dialogs the first start opens (the
+// sign-in dialog of an account without a password): Cancel, and the names.
+class CancellingMember : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        opened.emplace_back(dynamic_cast<const CClientLoginDlg*>(&dialog) ? "sign-in" : typeid(dialog).name());
+        return IDCANCEL;
+    }
+    std::vector<std::string> opened;
+};
+
 class FirstStartTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,6 +99,8 @@ protected:
     char m_name[10] = "app_tests";
     char* m_argv[2] = {m_name, nullptr};
     QApplication m_qt {m_argc, m_argv};
+    CancellingMember m_member;
+    CurrentInstance<IModalRunner>::Scope m_memberScope {m_member};
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
     CVadroApp m_app {m_prompt};
@@ -110,6 +129,8 @@ TEST_F(FirstStartTest, TheWindowFillsTheScreenAndEveryButtonShowsItsWholeText)
         EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
     }
     EXPECT_GE(buttons, 7) << "the workspace's six and Manage Transfers";
+    for (const std::string& dialog : m_member.opened)
+        EXPECT_EQ(dialog, "sign-in") << "a first start asks nothing else";
 
     // Its menus open and draw.
     for (QAction* top : m_frame.menuBar()->actions()) {

@@ -2,10 +2,15 @@
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
+#include "core/settings/PromptView.h"
 #include "core/text/StringIds.h"
 #include "tests/support/ScriptedPromptView.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -49,6 +54,38 @@ TEST_F(PrompterTest, AClosedBoxCancelsWhereTheKindCan)
     EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::Overwrite}), kPromptCancel);
     EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "", PromptKind::NoProfile}), kPromptNo);
     EXPECT_EQ(prompter.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "DontAsk", PromptKind::QuestionWithCancel}), kPromptYes);
+}
+
+// A view whose member ticks the box against further questions every time.
+class TickingView : public IPromptView {
+public:
+    explicit TickingView(std::vector<int> answers) : m_answers(std::move(answers)) {}
+    int Show(const Prompt& prompt, CLiveOption* settings) override
+    {
+        if (settings != nullptr)
+            settings->SetDWORD(prompt.key, 0, false);
+        return m_answers.at(m_next++);
+    }
+
+private:
+    std::vector<int> m_answers;
+    std::size_t m_next = 0;
+};
+
+TEST_F(PrompterTest, ATickedBoxStopsTheQuestionsOnlyWithYes)
+{
+    TickingView ticking({kPromptNo, kPromptCancel, kPromptYes});
+    CPrompter asking(ticking, &settings);
+    std::uint32_t value = 99;
+    EXPECT_EQ(asking.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::Question}), kPromptNo);
+    ASSERT_TRUE(settings.GetDWORD("AskMe", value));
+    EXPECT_EQ(value, 1U) << "No keeps asking";
+    EXPECT_EQ(asking.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::QuestionWithCancel}), kPromptCancel);
+    ASSERT_TRUE(settings.GetDWORD("AskMe", value));
+    EXPECT_EQ(value, 1U) << "Cancel keeps asking";
+    EXPECT_EQ(asking.Ask({IDS_DELETE_ALBUM_CONFIRM, {}, "AskMe", PromptKind::Question}), kPromptYes);
+    ASSERT_TRUE(settings.GetDWORD("AskMe", value));
+    EXPECT_EQ(value, 0U);
 }
 
 TEST_F(PrompterTest, WithoutAPrompterQuestionsAnswerNo)

@@ -40,7 +40,8 @@ bool CKeyedMessageDlg::OnInitDialog()
     int dx = 0;
     int dy = 0;
     FitDlgItemText(m_message, IDC_DIALOG_TEXT, dx, dy);
-    OffsetDlgItem(IDC_DIALOG_SEPARATOR, 0, dy);
+    if (QWidget* line = GetDlgItem(*this, IDC_DIALOG_SEPARATOR))
+        line->setGeometry(line->geometry().translated(0, dy).adjusted(0, 0, dx, 0));
     std::vector<int> moved = m_layout.buttons;
     if (m_layout.checkId != 0)
         moved.push_back(m_layout.checkId);
@@ -60,8 +61,14 @@ void CKeyedMessageDlg::Answer(int result)
     if (!m_key.empty()) {
         if (m_layout.keyUse == KeyUse::Information && result == IDOK && IsChecked())
             m_settings->SetDWORD(m_key, 0, false);
-        else if (m_layout.keyUse == KeyUse::Confirmation && (result == IDYES || result == IDNO))
-            m_settings->SetDWORD(m_key, IsChecked() ? 0 : 1, false);
+        else if (m_layout.keyUse == KeyUse::Confirmation && (result == IDYES || result == IDNO)) {
+            // A ticked box answered No keeps the key: 0 would answer the next
+            // question Yes (a deletion) without asking.
+            if (!IsChecked())
+                m_settings->SetDWORD(m_key, 1, false);
+            else if (result == IDYES)
+                m_settings->SetDWORD(m_key, 0, false);
+        }
     }
     done(result);
 }

@@ -11,7 +11,8 @@ class CLiveOption;
 // into its text control (the dialog grows, the buttons stay centred below),
 // a box bound to a number option of the store, and buttons that end the
 // dialog with their own id. A confirmation key stores 1 while the box is
-// unticked and 0 once it is ticked, on Yes or No only; an information key
+// unticked and 0 once it is ticked and answered Yes; a ticked No leaves the
+// key as it was, and Cancel writes nothing; an information key
 // stores 0 when the box is ticked on OK. Without a key (or store) the box is
 // hidden and nothing is written.
 class CKeyedMessageDlg : public CVadroDlg {
@@ -36,6 +37,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void Answer(int result);
+    // Empty when the dialog keeps no key.
+    const std::string& Key() const { return m_key; }
+    CLiveOption* Settings() const { return m_settings; }
 
 private:
     void Bind();

@@ -1,7 +1,10 @@
 #include "ui/controls/OkDlg.h"
 
+#include "core/settings/LiveOption.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ResourceText.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -32,4 +35,15 @@ COkDlg::COkDlg(const QString& message, const char* key, QWidget* parent, CLiveOp
 COkDlg::COkDlg(unsigned messageId, const char* key, QWidget* parent, CLiveOption* settings, bool initiallyChecked)
     : COkDlg(LoadResourceText(messageId), key, parent, settings, initiallyChecked)
 {
+}
+
+void ShowOkDlg(unsigned messageId, const char* key, QWidget* parent, bool initiallyChecked, CLiveOption* settings)
+{
+    std::uint32_t show = 1;
+    if (key != nullptr && settings != nullptr && !settings->GetDWORD(key, show))
+        show = 1;
+    if (show == 0)
+        return;
+    COkDlg dialog(messageId, key, parent, settings, initiallyChecked);
+    (void)dialog.exec();
 }

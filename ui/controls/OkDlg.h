@@ -12,3 +12,7 @@ public:
     static constexpr int kTemplateId = 5172;
     static constexpr int kCheckId = 4195;
 };
+
+// Shows the string-table text in a COkDlg unless the key's option is 0 (a key
+// the store does not know shows it); the caller learns nothing of the answer.
+void ShowOkDlg(unsigned messageId, const char* key, QWidget* parent, bool initiallyChecked, CLiveOption* settings);

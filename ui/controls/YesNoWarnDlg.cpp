@@ -3,16 +3,16 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "ui/controls/DialogTemplate.h"
-#include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/ResourceText.h"
 
-#include <QCheckBox>
 #include <QKeyEvent>
+
+#include <cstdint>
 
 namespace {
 
-int TemplateId()
+CKeyedMessageDlg::Layout YesNoWarnLayout()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -25,7 +25,9 @@ int TemplateId()
                                  {IDNO, K::OwnerDrawButton, "&No", 173, 64, 50, 16}}});
         return true;
     }();
-    return registered ? CYesNoWarnDlg::kTemplateId : 0;
+    (void)registered;
+    return {CYesNoWarnDlg::kTemplateId, CYesNoWarnDlg::kCheckId, {IDYES, IDNO},
+            CKeyedMessageDlg::KeyUse::Confirmation};
 }
 
 } // namespace
@@ -36,34 +38,17 @@ CYesNoWarnDlg::CYesNoWarnDlg(unsigned messageId, const char* key, QWidget* paren
 }
 
 CYesNoWarnDlg::CYesNoWarnDlg(const std::string& message, const char* key, QWidget* parent, CLiveOption* settings)
-    : CVadroDlg(TemplateId(), parent, IDS_PRODUCT_NAME, IDB_MESSAGE_BANNER), m_message(QString::fromStdString(message)),
-      m_key(key && settings ? key : ""), m_settings(settings)
+    : CKeyedMessageDlg(YesNoWarnLayout(), QString::fromStdString(message), key, parent, settings, IDS_PRODUCT_NAME,
+                       IDB_MESSAGE_BANNER)
 {
-    OnCommandId(IDYES, [this] { Answer(IDYES); });
-    OnCommandId(IDNO, [this] { Answer(IDNO); });
 }
 
 int CYesNoWarnDlg::DoModal()
 {
     std::uint32_t ask = 1;
-    if (!m_key.empty() && m_settings->GetDWORD(m_key, ask) && ask == 0)
+    if (!Key().empty() && Settings()->GetDWORD(Key(), ask) && ask == 0)
         return IDYES;
     return exec();
-}
-
-bool CYesNoWarnDlg::OnInitDialog()
-{
-    CVadroDlg::OnInitDialog();
-    int dx = 0;
-    int dy = 0;
-    FitDlgItemText(m_message, IDC_DIALOG_TEXT, dx, dy);
-    for (const int id : {kCheckId, IDC_DIALOG_SEPARATOR, IDYES, IDNO})
-        OffsetDlgItem(id, id == IDC_DIALOG_SEPARATOR ? 0 : dx, dy);
-    if (auto* check = qobject_cast<QCheckBox*>(GetDlgItem(*this, kCheckId)))
-        check->setChecked(false);
-    ShowDlgItem(kCheckId, !m_key.empty());
-    EnableDlgItem(kCheckId, !m_key.empty());
-    return true;
 }
 
 void CYesNoWarnDlg::keyPressEvent(QKeyEvent* event)
@@ -72,19 +57,10 @@ void CYesNoWarnDlg::keyPressEvent(QKeyEvent* event)
         Answer(IDYES);
         return;
     }
-    CVadroDlg::keyPressEvent(event);
+    CKeyedMessageDlg::keyPressEvent(event);
 }
 
 void CYesNoWarnDlg::reject()
 {
     Answer(IDNO);
-}
-
-void CYesNoWarnDlg::Answer(int result)
-{
-    if (!m_key.empty()) {
-        const auto* check = qobject_cast<QCheckBox*>(GetDlgItem(*this, kCheckId));
-        m_settings->SetDWORD(m_key, check && check->isChecked() ? 0 : 1, false);
-    }
-    done(result);
 }

@@ -80,6 +80,14 @@ TEST_F(ConfirmAndFolderDlgTest, YesNoWarnKeepsTheChoiceOfItsKey)
         CYesNoWarnDlg dialog("Delete it?", "FileDeleteConfirm", nullptr, &settings);
         dialog.InitDialog();
         qobject_cast<QCheckBox*>(GetDlgItem(dialog, CYesNoWarnDlg::kCheckId))->setChecked(true);
+        EXPECT_TRUE(dialog.OnCommand(IDNO));
+        EXPECT_EQ(dialog.result(), IDNO);
+        EXPECT_EQ(Ask(), 1u) << "a ticked No must not answer the next deletion Yes";
+    }
+    {
+        CYesNoWarnDlg dialog("Delete it?", "FileDeleteConfirm", nullptr, &settings);
+        dialog.InitDialog();
+        qobject_cast<QCheckBox*>(GetDlgItem(dialog, CYesNoWarnDlg::kCheckId))->setChecked(true);
         EXPECT_TRUE(dialog.OnCommand(IDYES));
         EXPECT_EQ(dialog.result(), IDYES);
         EXPECT_EQ(Ask(), 0u);

@@ -1,15 +1,26 @@
 #include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/NoProfileDlg.h"
 #include "ui/controls/OkDlg.h"
 #include "ui/controls/OverwriteDlg.h"
+#include "ui/controls/RichReadDlg.h"
+#include "ui/controls/RtfViewCtrl.h"
+#include "ui/controls/StaticLink.h"
 #include "ui/controls/YesNoCancelDlg.h"
+#include "ui/controls/YesNoWarnDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
 
 namespace {
 
@@ -20,6 +31,7 @@ protected:
         TestApp();
         settings.RegisterDWORD("ShowDownloadHelper", "Application", 1, false);
         settings.RegisterDWORD("DoImageCopy", "Application", 1, false);
+        settings.RegisterDWORD("FileDeleteConfirm", "Application", 1, false);
     }
 
     std::uint32_t Value(const char* key)
@@ -61,7 +73,7 @@ TEST_F(KeyedMessageDlgTest, AnInformationBoxTickedOnOkIsNotShownAgain)
     EXPECT_TRUE(GetDlgItem(keyless, COkDlg::kCheckId)->isHidden());
 }
 
-TEST_F(KeyedMessageDlgTest, CancelKeepsTheKeyAndYesOrNoStoreTheBox)
+TEST_F(KeyedMessageDlgTest, CancelAndATickedNoKeepTheKeyAndATickedYesStoresZero)
 {
     {
         CYesNoCancelDlg dialog(QStringLiteral("Copy them?"), "DoImageCopy", nullptr, &settings);
@@ -76,10 +88,37 @@ TEST_F(KeyedMessageDlgTest, CancelKeepsTheKeyAndYesOrNoStoreTheBox)
     Tick(dialog, CYesNoCancelDlg::kCheckId);
     EXPECT_TRUE(dialog.OnCommand(IDNO));
     EXPECT_EQ(dialog.result(), IDNO);
+    EXPECT_EQ(Value("DoImageCopy"), 1U);
+
+    CYesNoCancelDlg yes(QStringLiteral("Copy them?"), "DoImageCopy", nullptr, &settings);
+    yes.InitDialog();
+    Tick(yes, CYesNoCancelDlg::kCheckId);
+    EXPECT_TRUE(yes.OnCommand(IDYES));
     EXPECT_EQ(Value("DoImageCopy"), 0U);
 }
 
-TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButtons)
+// A long text grows the dialog; the buttons and the box move by half the
+// widening so that they stay centred, and the separator spans the new width.
+TEST_F(KeyedMessageDlgTest, ALongTextGrowsTheDialogAndKeepsTheButtonsCentred)
+{
+    const QString shortText = QStringLiteral("Delete it?");
+    const QString longText = QStringLiteral("Averyveryverylongwordwithoutanybreak").repeated(4) +
+                             QStringLiteral(" and then a great many more words that need several lines").repeated(6);
+    CYesNoWarnDlg small(shortText.toStdString(), "FileDeleteConfirm", nullptr, &settings);
+    CYesNoWarnDlg large(longText.toStdString(), "FileDeleteConfirm", nullptr, &settings);
+    small.InitDialog();
+    large.InitDialog();
+    const int dx = large.width() - small.width();
+    const int dy = large.height() - small.height();
+    EXPECT_GT(dy, 0);
+    for (const int id : {IDYES, IDNO, CYesNoWarnDlg::kCheckId}) {
+        EXPECT_EQ(GetDlgItem(large, id)->x() - GetDlgItem(small, id)->x(), dx / 2) << id;
+        EXPECT_EQ(GetDlgItem(large, id)->y() - GetDlgItem(small, id)->y(), dy) << id;
+    }
+    EXPECT_EQ(GetDlgItem(large, IDC_DIALOG_SEPARATOR)->width() - GetDlgItem(small, IDC_DIALOG_SEPARATOR)->width(), dx);
+}
+
+TEST_F(KeyedMessageDlgTest, TheOverwriteProfileAndSignInQuestionsAnswerWithTheirButtons)
 {
     COverwriteDlg overwrite(nullptr);
     overwrite.InitDialog();
@@ -91,6 +130,68 @@ TEST_F(KeyedMessageDlgTest, TheOverwriteAndProfileQuestionsAnswerWithTheirButton
     EXPECT_TRUE(GetDlgItem(profile, CNoProfileDlg::kCheckId)->isHidden()) << "it keeps no key";
     EXPECT_TRUE(profile.OnCommand(IDYES));
     EXPECT_EQ(profile.result(), IDYES);
+
+    for (const int answer : {IDOK, IDCANCEL}) {
+        CConfirmLoginDlg signIn(nullptr);
+        signIn.InitDialog();
+        EXPECT_TRUE(signIn.OnCommand(answer));
+        EXPECT_EQ(signIn.result(), answer);
+    }
+}
+
+// Closes the information box once it is up and counts it; after a bounded
+// number of tries it stops looking, so a fault cannot hang the test.
+int ShowOkAndCount(CLiveOption& settings, const char* key)
+{
+    int shown = 0;
+    int tries = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+        if (auto* dialog = dynamic_cast<COkDlg*>(QApplication::activeModalWidget())) {
+            ++shown;
+            dialog->reject();
+        } else if (++tries > 2000) {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* stuck = dynamic_cast<COkDlg*>(widget))
+                    stuck->reject();
+        }
+    });
+    closer.start();
+    ShowOkDlg(IDS_PRODUCT_NAME, key, nullptr, false, &settings);
+    return shown;
+}
+
+TEST_F(KeyedMessageDlgTest, ShowOkDlgShowsUnlessItsKeyIsZero)
+{
+    settings.SetDWORD("ShowDownloadHelper", 0, true);
+    EXPECT_EQ(ShowOkAndCount(settings, "ShowDownloadHelper"), 0);
+    settings.SetDWORD("ShowDownloadHelper", 2, true);
+    EXPECT_EQ(ShowOkAndCount(settings, "ShowDownloadHelper"), 1);
+    EXPECT_EQ(ShowOkAndCount(settings, "NotAKey"), 1);
+}
+
+TEST_F(KeyedMessageDlgTest, TheReadOnlyTextShowsItsFileAndLinksItsPage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString() + "/";
+    std::ofstream(path + "Policy.rtf") << "{\\rtf1\\ansi We keep your address to ourselves.\\par}";
+    CRichReadDlg dialog(IDS_PRODUCT_NAME, nullptr, path);
+    dialog.SetFile("Policy.rtf");
+    dialog.SetLink(QStringLiteral("https://example.net/r?id=privacy"));
+    dialog.InitDialog();
+    EXPECT_TRUE(dialog.Viewer()->toPlainText().contains(QStringLiteral("We keep your address to ourselves.")))
+        << dialog.Viewer()->toPlainText().toStdString();
+    EXPECT_TRUE(dialog.Viewer()->isReadOnly());
+    auto* link = dynamic_cast<CStaticLink*>(GetDlgItem(dialog, CRichReadDlg::kLinkId));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetUrl(), QStringLiteral("https://example.net/r?id=privacy"));
+
+    CRichReadDlg missing(IDS_PRODUCT_NAME, nullptr, path);
+    missing.SetFile("Absent.rtf");
+    missing.InitDialog();
+    EXPECT_TRUE(missing.Viewer()->toPlainText().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+#include "core/settings/AdultPassword.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/account/windows/ClientLoginDlg.h"
+#include "ui/account/windows/EnterPasswordDlg.h"
+#include "ui/account/windows/SetPasswordDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AccountDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        settings.RegisterString("Username", "Profile", "", false);
+        settings.RegisterString("Password", "Profile", "", false);
+        settings.RegisterDWORD("AutoLogin", "Network", 0, false);
+        settings.RegisterString("ShowAdultPassword", "Images", "", false);
+        settings.SetString("Username", "Member.One", true);
+        settings.SetString("Password", "stored secret", true);
+        m_previous = SetMessageDlgRunner([this](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
+    }
+    void TearDown() override { (void)SetMessageDlgRunner(m_previous); }
+
+    static QLineEdit& Edit(QWidget& dialog, int id)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, id));
+        EXPECT_NE(edit, nullptr) << id;
+        return *edit;
+    }
+
+    static std::string Text(unsigned id) { return LoadStringResource(id).value_or(""); }
+
+    static void Click(QWidget& dialog, int id)
+    {
+        QWidget* const link = GetDlgItem(dialog, id);
+        ASSERT_NE(link, nullptr);
+        const QPointF local(2, 2);
+        QMouseEvent press(QEvent::MouseButtonPress, local, link->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, link->mapToGlobal(local), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &press);
+        QApplication::sendEvent(link, &release);
+    }
+
+    std::string Stored(const char* name)
+    {
+        std::string value;
+        EXPECT_TRUE(settings.GetStdString(name, value));
+        return value;
+    }
+
+    CLiveOption settings;
+    std::vector<std::string> messages;
+
+private:
+    MessageDlgRunner m_previous;
+};
+
+TEST_F(AccountDialogsTest, TheStoredPasswordIsOfferedOnlyWithAutomaticSignIn)
+{
+    {
+        CClientLoginDlg dialog(settings, nullptr);
+        dialog.InitDialog();
+        EXPECT_EQ(Edit(dialog, CClientLoginDlg::kUserNameId).text(), QStringLiteral("Member.One"));
+        EXPECT_FALSE(Edit(dialog, CClientLoginDlg::kUserNameId).isEnabled());
+        EXPECT_TRUE(Edit(dialog, CClientLoginDlg::kPasswordId).text().isEmpty());
+        EXPECT_EQ(Edit(dialog, CClientLoginDlg::kPasswordId).echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CClientLoginDlg::kAutoLoginId))->isChecked());
+    }
+    settings.SetDWORD("AutoLogin", 1, true);
+    CClientLoginDlg dialog(settings, nullptr);
+    dialog.InitDialog();
+    EXPECT_EQ(Edit(dialog, CClientLoginDlg::kPasswordId).text(), QStringLiteral("stored secret"));
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CClientLoginDlg::kAutoLoginId))->isChecked());
+}
+
+// The name is checked (lowered first) before the password is looked at; a
+// refused entry keeps the dialog open and writes nothing.
+TEST_F(AccountDialogsTest, SignInChecksTheNameThenThePassword)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        std::optional<unsigned> message;
+    } cases[] = {{"ab", "pw", IDS_USERNAME_INVALID},
+                 {"two words", "", IDS_USERNAME_INVALID},
+                 {"ab@c", "", IDS_USERNAME_INVALID},
+                 {"Member.One", "", IDS_PASSWORD_REQUIRED},
+                 {"MEMBER_two", "new secret", std::nullopt}};
+    for (const auto& c : cases) {
+        messages.clear();
+        CClientLoginDlg dialog(settings, nullptr);
+        dialog.InitDialog();
+        Edit(dialog, CClientLoginDlg::kUserNameId).setText(QString::fromUtf8(c.user));
+        Edit(dialog, CClientLoginDlg::kPasswordId).setText(QString::fromUtf8(c.password));
+        qobject_cast<QCheckBox*>(GetDlgItem(dialog, CClientLoginDlg::kAutoLoginId))->setChecked(true);
+        EXPECT_TRUE(dialog.OnCommand(CClientLoginDlg::kSignInId));
+        if (c.message) {
+            EXPECT_EQ(messages, std::vector<std::string>{Text(*c.message)}) << c.user;
+            EXPECT_EQ(dialog.result(), 0) << c.user;
+            EXPECT_EQ(Stored("Password"), "stored secret");
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(dialog.result(), IDOK);
+            EXPECT_EQ(Stored("Password"), "new secret");
+            std::uint32_t autoLogin = 0;
+            ASSERT_TRUE(settings.GetDWORD("AutoLogin", autoLogin));
+            EXPECT_EQ(autoLogin, 1U);
+            EXPECT_EQ(Stored("Username"), "Member.One") << "the typed name is only checked";
+        }
+    }
+}
+
+TEST_F(AccountDialogsTest, TheLinksSwitchAccountsOrOpenTheLostPasswordPage)
+{
+    std::vector<std::string> opened;
+    const UrlOpener previous = SetUrlOpener([&opened](const QString& url) {
+        opened.push_back(url.toStdString());
+        return true;
+    });
+    CClientLoginDlg dialog(settings, nullptr);
+    dialog.InitDialog();
+    Click(dialog, CClientLoginDlg::kLostPasswordLinkId);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_NE(opened[0].find("id=lostpassword"), std::string::npos) << opened[0];
+    EXPECT_EQ(dialog.result(), 0) << "the dialog stays open";
+    Click(dialog, CClientLoginDlg::kOtherAccountLinkId);
+    EXPECT_EQ(dialog.result(), CClientLoginDlg::kSwitchAccount);
+    (void)SetUrlOpener(previous);
+}
+
+TEST_F(AccountDialogsTest, WithoutAPasswordOnlyNewAndConfirmMustAgree)
+{
+    CSetPasswordDlg dialog(settings, nullptr);
+    dialog.InitDialog();
+    EXPECT_FALSE(GetDlgItem(dialog, CSetPasswordDlg::kExistingId)->isEnabled());
+    Edit(dialog, CSetPasswordDlg::kNewId).setText(QStringLiteral("one"));
+    Edit(dialog, CSetPasswordDlg::kConfirmId).setText(QStringLiteral("One"));
+    EXPECT_TRUE(dialog.OnCommand(IDOK));
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_PASSWORD_MISMATCH)});
+    EXPECT_EQ(dialog.result(), 0);
+    Edit(dialog, CSetPasswordDlg::kConfirmId).setText(QStringLiteral("one"));
+    EXPECT_TRUE(dialog.OnCommand(IDOK));
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.GetNewPassword(), "one");
+
+    CSetPasswordDlg empty(settings, nullptr);
+    empty.InitDialog();
+    EXPECT_TRUE(empty.OnCommand(IDOK));
+    EXPECT_EQ(empty.result(), IDOK) << "new and confirm both empty set no password";
+    EXPECT_EQ(empty.GetNewPassword(), "");
+}
+
+TEST_F(AccountDialogsTest, ThePasswordDialogsCheckTheStoredDigest)
+{
+    StoreAdultPassword(settings, "Kids0ut");
+    {
+        CSetPasswordDlg dialog(settings, nullptr);
+        dialog.InitDialog();
+        EXPECT_TRUE(GetDlgItem(dialog, CSetPasswordDlg::kExistingId)->isEnabled());
+        Edit(dialog, CSetPasswordDlg::kExistingId).setText(QStringLiteral("kids0ut"));
+        EXPECT_TRUE(dialog.OnCommand(IDOK));
+        EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_PASSWORD_INCORRECT)});
+        EXPECT_EQ(dialog.result(), 0);
+        Edit(dialog, CSetPasswordDlg::kExistingId).setText(QStringLiteral("Kids0ut"));
+        Edit(dialog, CSetPasswordDlg::kNewId).setText(QStringLiteral("next"));
+        Edit(dialog, CSetPasswordDlg::kConfirmId).setText(QStringLiteral("next"));
+        EXPECT_TRUE(dialog.OnCommand(IDOK));
+        EXPECT_EQ(dialog.result(), IDOK);
+    }
+    messages.clear();
+    CEnterPasswordDlg enter(settings, nullptr);
+    enter.InitDialog();
+    EXPECT_EQ(Edit(enter, CEnterPasswordDlg::kPasswordId).echoMode(), QLineEdit::Password);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Edit(enter, CEnterPasswordDlg::kPasswordId).setText(QStringLiteral("wrong"));
+        EXPECT_TRUE(enter.OnCommand(IDOK));
+        EXPECT_EQ(enter.result(), 0) << "a wrong password may be tried again";
+    }
+    EXPECT_EQ(messages.size(), 2U);
+    Edit(enter, CEnterPasswordDlg::kPasswordId).setText(QStringLiteral("Kids0ut"));
+    EXPECT_TRUE(enter.OnCommand(IDOK));
+    EXPECT_EQ(enter.result(), IDOK);
+    EXPECT_EQ(Stored("ShowAdultPassword").find("Kids0ut"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+class QWidget;
+
+// The edits of the account dialogs, by id: password fields show no text.
+void MakePasswordEdits(QWidget& dialog, std::initializer_list<int> ids);
+// The text of an edit of the dialog; empty for an unknown id.
+std::string EditText(const QWidget& dialog, int id);
+void SetEditText(QWidget& dialog, int id, const std::string& text);
