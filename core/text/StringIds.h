@@ -472,7 +472,6 @@ inline constexpr unsigned IDS_REGISTER_WELCOME = 14161;
 inline constexpr unsigned IDS_REGISTER_INVITED = 14163; // the inviter's name (and alias)
 inline constexpr unsigned IDS_PASSWORDS_DIFFER = 8211;
 inline constexpr unsigned IDS_USERNAME_REQUIRED = 8192;
-inline constexpr unsigned IDS_EMAIL_INVALID = 8205;
 inline constexpr unsigned IDS_NAME_TAKEN_BANNER = 8353;
 inline constexpr unsigned IDS_CHOOSE_DIFFERENT_NAME = 8351;
 inline constexpr unsigned IDS_POLICY_FILE = 6274;       // beside the program

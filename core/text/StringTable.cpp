@@ -537,7 +537,6 @@ constexpr StringTableEntry kStringTable[] = {
      "files."},
     {IDS_PASSWORDS_DIFFER, "Your passwords do not match."},
     {IDS_USERNAME_REQUIRED, "You must enter a username."},
-    {IDS_EMAIL_INVALID, "This does not appear to be a valid email address.  Please type a complete email address."},
     {IDS_NAME_TAKEN_BANNER, "Project Tulk Username Taken"},
     {IDS_CHOOSE_DIFFERENT_NAME, "I want to choose a different name"},
     {IDS_POLICY_FILE, "EPolicy.rtf"},

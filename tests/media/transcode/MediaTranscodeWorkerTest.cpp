@@ -216,15 +216,16 @@ protected:
         return guid;
     }
 
-    // A clip that keeps the server busy past its first progress report. The
-    // slowest to make, so only the tests that use it make it.
+    // A clip that keeps the server busy past its first progress report, which
+    // comes after a second of work: an idle machine copies 15 seconds of it in
+    // less. The slowest to make, so only the tests that use it make it.
     static void WriteLongClip()
     {
         const std::filesystem::path path = s_clips / kLongClip;
         if (std::filesystem::exists(path))
             return;
         MediaFixtureSpec busy;
-        busy.seconds = 15;
+        busy.seconds = 60;
         busy.width = 1280;
         busy.height = 720;
         busy.textured = true;

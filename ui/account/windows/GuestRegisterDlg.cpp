@@ -171,7 +171,7 @@ void CGuestRegisterDlg::OnCreate()
     else if (!IsValidUserName(user))
         refusal = IDS_USERNAME_INVALID;
     else if (!email.empty() && !IsValidEmailAddress(email))
-        refusal = IDS_EMAIL_INVALID;
+        refusal = IDS_INVALID_EMAIL_ADDRESS;
     if (refusal != 0) {
         (void)ShowMessageDlg(refusal, IDB_MESSAGE_BANNER, this);
         return;

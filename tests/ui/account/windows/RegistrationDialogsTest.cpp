@@ -76,13 +76,13 @@ TEST_F(RegistrationDialogsTest, TheFormChecksInItsOrder)
         {"new member", "pw", "pw", "", IDS_USERNAME_INVALID},
         {"Ab.C", "pw", "pw", "", std::nullopt},
         {"member", "pw", "pw", "a@b.c", std::nullopt},
-        {"member", "pw", "pw", "@b.c", IDS_EMAIL_INVALID},
-        {"member", "pw", "pw", "a@.c", IDS_EMAIL_INVALID},
-        {"member", "pw", "pw", "a@bc", IDS_EMAIL_INVALID},
-        {"member", "pw", "pw", "a@b.", IDS_EMAIL_INVALID},
-        {"member", "pw", "pw", "a @b.c", IDS_EMAIL_INVALID},
-        {"member", "pw", "pw", "a@b.c;d@e.f", IDS_EMAIL_INVALID},
-        {"member", "pw", "pw", "a.b@c", IDS_EMAIL_INVALID},
+        {"member", "pw", "pw", "@b.c", IDS_INVALID_EMAIL_ADDRESS},
+        {"member", "pw", "pw", "a@.c", IDS_INVALID_EMAIL_ADDRESS},
+        {"member", "pw", "pw", "a@bc", IDS_INVALID_EMAIL_ADDRESS},
+        {"member", "pw", "pw", "a@b.", IDS_INVALID_EMAIL_ADDRESS},
+        {"member", "pw", "pw", "a @b.c", IDS_INVALID_EMAIL_ADDRESS},
+        {"member", "pw", "pw", "a@b.c;d@e.f", IDS_INVALID_EMAIL_ADDRESS},
+        {"member", "pw", "pw", "a.b@c", IDS_INVALID_EMAIL_ADDRESS},
     };
     for (const FormCase& c : cases) {
         messages.clear();
