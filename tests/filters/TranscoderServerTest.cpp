@@ -94,8 +94,8 @@ protected:
         ASSERT_TRUE(RunServer("RegServer"));
         RegistryReset();
         InstallMediaTranscoderActivator();
-        // A short 720p clip for what the copy holds, and a longer one that
-        // keeps the server busy past its first once-a-second look at the job.
+        // A short 720p clip for what the copy holds, and a longer one for jobs
+        // ended at their first question.
         MediaFixtureSpec spec;
         spec.width = 1280;
         spec.height = 720;
@@ -131,6 +131,27 @@ protected:
     }
 
     std::string Target(const std::string& name) { return (m_folder.path() / name).string(); }
+
+    // A clip long enough that every pass of a copy outlasts the server's
+    // once-a-second look at the job even on an idle machine, which copies the
+    // 15-second clip in less. Made only by the tests that need a report.
+    static const std::string& ReportingClip()
+    {
+        static const std::string clip = [] {
+            MediaFixtureSpec spec;
+            spec.width = 1280;
+            spec.height = 720;
+            spec.textured = true;
+            spec.audioCodec = "aac";
+            spec.seconds = kReportingSeconds;
+            const std::string path = (s_home->path() / "reporting.mp4").string();
+            std::string error;
+            EXPECT_TRUE(tulk::test::WriteMediaFixture(path, spec, &error)) << error;
+            return path;
+        }();
+        return clip;
+    }
+    static constexpr double kReportingSeconds = 60;
 
     static HRESULT Transcode(IMediaTranscoder* transcoder, const std::string& source, const std::string& target,
                              const EncoderProfile& profile, IMediaTranscoderEventHandler* handler,
@@ -181,7 +202,8 @@ TEST_F(TranscoderServerTest, OnePassReportsProgressFromZeroToOneAndAsksToGoOn)
     auto transcoder = Create();
     ASSERT_TRUE(transcoder);
     auto handler = MakeHandler();
-    ASSERT_EQ(Transcode(transcoder.Get(), s_longClip, Target("out.avi"), *GetEncoderProfile(1), handler.Get()), S_OK);
+    ASSERT_EQ(Transcode(transcoder.Get(), ReportingClip(), Target("out.avi"), *GetEncoderProfile(1), handler.Get()),
+              S_OK);
     EXPECT_GE(handler->cancelAsked, 1);
     ASSERT_FALSE(handler->progressSeen.empty());
     double last = 0;
@@ -198,7 +220,7 @@ TEST_F(TranscoderServerTest, OnePassReportsProgressFromZeroToOneAndAsksToGoOn)
     ASSERT_EQ(streams.size(), 2u);
     for (const auto& stream : streams) {
         SCOPED_TRACE(stream.kind);
-        EXPECT_NEAR(stream.duration, 15.0, 0.3);
+        EXPECT_NEAR(stream.duration, kReportingSeconds, 0.3);
         if (stream.kind == "video") {
             EXPECT_EQ(stream.tag, "zepa");
             EXPECT_EQ(stream.width, 320);
@@ -210,7 +232,7 @@ TEST_F(TranscoderServerTest, OnePassReportsProgressFromZeroToOneAndAsksToGoOn)
         }
     }
     const auto bytes = static_cast<double>(std::filesystem::file_size(Target("out.avi")));
-    const double videoRate = (bytes * 8 - 48000 * 15) / 15;
+    const double videoRate = (bytes * 8 - 48000 * kReportingSeconds) / kReportingSeconds;
     EXPECT_GT(videoRate, 150000);
     EXPECT_LT(videoRate, 450000);
 }
@@ -248,7 +270,7 @@ TEST_F(TranscoderServerTest, TwoPassesReportTheSecondHalfAboveOneHalf)
     auto transcoder = Create();
     ASSERT_TRUE(transcoder);
     auto handler = MakeHandler();
-    ASSERT_EQ(Transcode(transcoder.Get(), s_longClip, Target("two.avi"), profile, handler.Get()), S_OK);
+    ASSERT_EQ(Transcode(transcoder.Get(), ReportingClip(), Target("two.avi"), profile, handler.Get()), S_OK);
     // The end of each pass asks once more: at least two questions.
     EXPECT_GE(handler->cancelAsked, 2);
     bool second = false;

@@ -193,8 +193,13 @@ void CVadroButton::paintEvent(QPaintEvent*)
         textRect.setRight(textRect.right() - image.width());
         painter.setFont(CaptionFont());
         painter.setPen(isEnabled() ? GetUiTheme().GetColor(23) : palette().color(QPalette::Disabled, QPalette::Text));
-        const QString shown = painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width());
-        painter.drawText(textRect, static_cast<int>(m_textAlignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+        // "&" marks the keyboard mnemonic, as on every other button: underline
+        // the letter rather than paint the ampersand.
+        const QString shown =
+            painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width(), Qt::TextShowMnemonic);
+        painter.drawText(textRect,
+                         static_cast<int>(m_textAlignment | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic),
+                         shown);
     }
 
     if (!image.isEmpty()) {
@@ -248,7 +253,7 @@ QSize CVadroButton::GetIdealSize() const
     const QSize image = ImageSize();
     QSize ideal(0, 0);
     if (!caption.isEmpty()) {
-        const QSize textSize = QFontMetrics(CaptionFont()).size(Qt::TextSingleLine, caption);
+        const QSize textSize = QFontMetrics(CaptionFont()).size(Qt::TextSingleLine | Qt::TextShowMnemonic, caption);
         ideal = QSize(skin.textLeft + skin.textRight + textSize.width(),
                       skin.textTop + skin.textBottom + textSize.height());
     }

@@ -184,3 +184,27 @@ TEST_F(VadroButtonTest, AnswersSizeQueriesForItsOwnIdOnly)
     CVadroButton empty(1, parent.get());
     EXPECT_EQ(empty.GetIdealSize(), QSize(0, 0));
 }
+
+TEST_F(VadroButtonTest, AnAmpersandMarksTheMnemonicAndIsNeitherPaintedNorMeasured)
+{
+    const auto lastInk = [&](CVadroButton& button) {
+        const QImage shot = Shot(button);
+        for (int x = shot.width() - 1; x >= 0; --x)
+            for (int y = 8; y < 22; ++y)
+                if (qGray(shot.pixel(x, y)) < 90)
+                    return x;
+        return -1;
+    };
+    CVadroButton plain(1, parent.get());
+    CVadroButton marked(1, parent.get());
+    for (CVadroButton* button : {&plain, &marked}) {
+        button->setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+        button->resize(160, 30);
+        button->SetTextAlignment(Qt::AlignLeft);
+    }
+    plain.setText(QStringLiteral("IIII"));
+    marked.setText(QStringLiteral("&IIII"));
+    EXPECT_EQ(marked.GetIdealSize(), plain.GetIdealSize());
+    ASSERT_GT(lastInk(plain), 0);
+    EXPECT_EQ(lastInk(marked), lastInk(plain));
+}
