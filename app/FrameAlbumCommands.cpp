@@ -5,6 +5,7 @@
 #include "app/MainContainerPane.h"
 #include "app/VadroFrame.h"
 #include "app/WorkspacePane.h"
+#include "app/services/DocumentOpener.h"
 #include "app/services/SearchService.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
@@ -18,10 +19,20 @@
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/ShellBrowseDlg.h"
 
+#include <QString>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+namespace {
+
+constexpr const char* kDownloadDirectory = "DownloadDirectory";
+
+} // namespace
 
 IMainContainerPane* CFrameAlbumCommands::MainContainer()
 {
@@ -37,6 +48,16 @@ void CFrameAlbumCommands::ClearView()
 void CFrameAlbumCommands::ShowAlbumInHeader(const CT_AlbumInfo& album)
 {
     m_containerHost.ShowAlbumInHeader(album);
+}
+
+bool CFrameAlbumCommands::IsMainFrameForeground() const
+{
+    return m_containerHost.IsMainFrameForeground();
+}
+
+const IToolTipLookups* CFrameAlbumCommands::ToolTipLookups() const
+{
+    return m_containerHost.GetToolTipLookups();
 }
 
 bool CFrameAlbumCommands::AddSubAlbum(const CT_AlbumInfo& parent)
@@ -100,12 +121,27 @@ void CFrameAlbumCommands::QuickShare(const std::string& /*albumGuid*/)
 
 void CFrameAlbumCommands::ChooseDownloadDirectory()
 {
-    (void)m_missing.Ask("Set Download Directory", &m_frame);
+    CLiveOption* const settings = GetUserSettings();
+    if (settings == nullptr)
+        return;
+    std::string folder;
+    (void)settings->GetStdString(kDownloadDirectory, folder);
+    CShellBrowseDlg chooser(QString::fromStdString(folder), &m_frame, settings);
+    chooser.SetAllowNewFolder(true);
+    if (RunModal(chooser) == IDOK && !chooser.GetPathStd().empty())
+        settings->SetString(kDownloadDirectory, chooser.GetPathStd(), false);
 }
 
 void CFrameAlbumCommands::OpenDownloadDirectory()
 {
-    (void)m_missing.Ask("Open Download Directory", &m_frame);
+    CLiveOption* const settings = GetUserSettings();
+    std::string folder;
+    if (settings == nullptr || !settings->GetStdString(kDownloadDirectory, folder) || folder.empty())
+        return;
+    // The folder is made by the first download; before that it opens empty.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    (void)OpenFolder(folder);
 }
 
 void CFrameAlbumCommands::ShowSearchPane()

@@ -7,10 +7,10 @@ class CFrameContainerHost;
 class CVadroFrame;
 
 // The album pane's commands in the program: the main container pane and the
-// frame's header, the album dialogs and the file transfers to albums; files
-// are added through a plain chooser. The downloads, the quick share and the
-// download folder's chooser and opener are not in the program yet, so each
-// says so.
+// frame's header, the album dialogs, the file transfers to albums and the
+// download folder ("DownloadDirectory" chosen, or handed to the desktop's
+// opener). The downloads and the quick share are not in the program yet, so
+// each says so.
 class CFrameAlbumCommands : public IAlbumPaneCommands {
 public:
     CFrameAlbumCommands(CVadroFrame& frame, CFrameContainerHost& containerHost)
@@ -21,6 +21,8 @@ public:
     IMainContainerPane* MainContainer() override;
     void ClearView() override;
     void ShowAlbumInHeader(const CT_AlbumInfo& album) override;
+    bool IsMainFrameForeground() const override;
+    const IToolTipLookups* ToolTipLookups() const override;
     bool AddSubAlbum(const CT_AlbumInfo& parent) override;
     bool EditAlbum(const CT_AlbumInfo& album, const std::string& parentGuid) override;
     bool EditAlbumAccess(const CT_AlbumInfo& album) override;

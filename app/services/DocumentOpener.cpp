@@ -31,6 +31,13 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
     return true;
 }
 
+bool HandToOpener(const std::string& path)
+{
+    if (const DocumentOpener& opener = CurrentOpener())
+        return opener(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 } // namespace
 
 DocumentOpener SetDocumentOpener(DocumentOpener opener)
@@ -56,11 +63,13 @@ bool IsOpenableDocument(const std::string& path)
 
 bool OpenDocument(const std::string& path)
 {
-    if (!IsOpenableDocument(path))
-        return false;
-    if (const DocumentOpener& opener = CurrentOpener())
-        return opener(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return IsOpenableDocument(path) && HandToOpener(path);
+}
+
+bool OpenFolder(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && HandToOpener(path);
 }
 
 bool OpenAddressOrDocument(const std::string& target)

@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-// Hands a local document to the desktop's opener (the program that the
-// desktop associates with its type). Programs are never started: a file with
-// an execute bit, a desktop entry, or a file that starts as a program does
-// (an ELF header or "#!") is refused.
+// Hands a local document or folder to the desktop's opener (the program that
+// the desktop associates with its type, a folder's being the file manager).
+// Programs are never started: a file with an execute bit, a desktop entry, or
+// a file that starts as a program does (an ELF header or "#!") is refused.
 using DocumentOpener = std::function<bool(const std::string& path)>;
 
 // Installs the opener (an empty one restores the desktop's); returns the previous one.
@@ -15,5 +15,8 @@ DocumentOpener SetDocumentOpener(DocumentOpener opener);
 bool IsOpenableDocument(const std::string& path);
 // False for a refused file or when the opener fails.
 [[nodiscard]] bool OpenDocument(const std::string& path);
+// An existing folder, handed on as a folder address; false for anything else
+// or when the opener fails.
+[[nodiscard]] bool OpenFolder(const std::string& path);
 // A web or mail address through the URL opener, anything else as a document.
 [[nodiscard]] bool OpenAddressOrDocument(const std::string& target);

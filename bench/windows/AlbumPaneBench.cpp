@@ -93,6 +93,8 @@ public:
     IMainContainerPane* MainContainer() override { return nullptr; }
     void ClearView() override {}
     void ShowAlbumInHeader(const CT_AlbumInfo&) override {}
+    bool IsMainFrameForeground() const override { return false; }
+    const IToolTipLookups* ToolTipLookups() const override { return nullptr; }
     bool AddSubAlbum(const CT_AlbumInfo&) override { return false; }
     bool EditAlbum(const CT_AlbumInfo&, const std::string&) override { return false; }
     bool EditAlbumAccess(const CT_AlbumInfo&) override { return false; }

@@ -12,7 +12,10 @@
 #include "app/VadroFrame.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspacePane.h"
+#include "app/services/DocumentOpener.h"
 #include "app/services/MainWindowIds.h"
+#include "app/services/NetworkApplication.h"
+#include "app/services/ServiceSettings.h"
 #include "app/services/SearchService.h"
 #include "app/services/windows/ActivityPane.h"
 #include "core/live/ArgList.h"
@@ -35,6 +38,8 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiEvents.h"
 
 #include <QApplication>
@@ -49,6 +54,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <memory>
 #include <optional>
@@ -823,13 +830,87 @@ TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
 
     // What other parts of the program will do is named to the member.
     commands.QuickShare(album.AlbumGUID.GetValue());
-    commands.ChooseDownloadDirectory();
-    commands.OpenDownloadDirectory();
     commands.DownloadFiles({std::string(32, 'C')});
-    EXPECT_EQ(messages.size(), 3U) << "the dropped downloads only note it";
-    EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Share Album", "Set Download Directory",
-                                                                 "Open Download Directory", "Download dropped files"}));
+    EXPECT_EQ(messages.size(), 1U) << "the dropped downloads only note it";
+    EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Share Album", "Download dropped files"}));
     (void)SetMessageDlgRunner(previous);
+}
+
+// The member at the folder chooser: picks the folder, or cancels.
+class FolderPicker : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        auto* const chooser = dynamic_cast<CShellBrowseDlg*>(&dialog);
+        if (!chooser)
+            return IDCANCEL;
+        chooser->InitDialog();
+        started = chooser->GetPathStd();
+        parent = chooser->parentWidget();
+        if (pick.empty())
+            return IDCANCEL;
+        EXPECT_TRUE(chooser->Tree()->SelectPath(QString::fromStdString(pick)));
+        EXPECT_TRUE(chooser->OnCommand(IDOK));
+        return chooser->result();
+    }
+    std::string pick;
+    std::string started;
+    QWidget* parent = nullptr;
+};
+
+// "Recent Downloads": the chooser opens at "DownloadDirectory" and writes the
+// folder picked; the opener is handed that folder (made when missing), and
+// nothing but a folder.
+TEST_F(VadroFrameTest, TheDownloadFolderIsChosenAndHandedToTheDesktopsOpener)
+{
+    m_user.RegisterString("DownloadDirectory", "Paths", "", false);
+    m_user.RegisterString(CShellBrowseDlg::kLastFolderOption, "Application", "", false);
+    const std::filesystem::path first = m_home.path() / "Downloads";
+    const std::filesystem::path chosen = m_home.path() / "Pictures" / "From friends";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(chosen);
+    m_user.SetString("DownloadDirectory", first.string(), true);
+    SetServiceSettings(&m_global, &m_user);
+    CNetworkApplication application;
+    const CurrentInstance<INetworkApplication>::Scope applicationScope{application};
+    CVadroFrame& frame = MakeFrame();
+    CFrameContainerHost host(frame);
+    CFrameAlbumCommands commands(frame, host);
+    FolderPicker member;
+    const CurrentInstance<IModalRunner>::Scope memberScope{member};
+    std::vector<std::string> opened;
+    const DocumentOpener previous = SetDocumentOpener([&opened](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    const auto folder = [this] {
+        std::string value;
+        (void)m_user.GetStdString("DownloadDirectory", value);
+        return value;
+    };
+
+    commands.ChooseDownloadDirectory();
+    EXPECT_EQ(member.started, first.string());
+    EXPECT_EQ(member.parent, &frame);
+    EXPECT_EQ(folder(), first.string()) << "cancelled";
+    member.pick = chosen.string();
+    commands.ChooseDownloadDirectory();
+    EXPECT_EQ(folder(), chosen.string());
+
+    commands.OpenDownloadDirectory();
+    std::filesystem::remove(chosen);
+    commands.OpenDownloadDirectory();
+    EXPECT_EQ(opened, (std::vector<std::string>{chosen.string(), chosen.string()}));
+    EXPECT_TRUE(std::filesystem::is_directory(chosen)) << "made again";
+    std::filesystem::remove(chosen);
+    std::ofstream(chosen) << "a file where the folder was";
+    commands.OpenDownloadDirectory();
+    EXPECT_EQ(opened.size(), 2U) << "a file is no folder";
+    EXPECT_TRUE(commands.Missing().Asked().empty());
+
+    (void)SetDocumentOpener(previous);
+    m_frame.reset();
+    SetServiceSettings(nullptr, nullptr);
 }
 
 // The session's search as the frame's windows reach it: what they asked

@@ -1,6 +1,7 @@
 #include "ui/albums/windows/AlbumPane.h"
 
 #include "app/services/CollectionMessage.h"
+#include "app/services/ToolTipTexts.h"
 #include "app/services/VadroDragDropCollection.h"
 #include "app/services/windows/MainContainer.h"
 #include "core/live/ArgList.h"
@@ -157,6 +158,12 @@ CAlbumPane::CAlbumPane(QWidget* parent)
         if (AlbumTreeItem* item = ItemOf(row))
             item->expanded = false;
     });
+    m_toolTip.Create(this, true);
+    m_toolTip.SetNotifyParent(true);
+    m_toolTip.SetDisplayHandler(
+        [this](QPoint& position, std::string& html) { OnToolTipDisplay(position, html); });
+    m_toolTip.AddTool(tree.viewport(), std::string());
+    SetupToolTip(m_toolTip);
 }
 
 CAlbumPane::~CAlbumPane()
@@ -718,6 +725,29 @@ bool CAlbumPane::RenameRow(QTreeWidgetItem* row, const std::string& name)
     item->text = album->GetTableRecord()->AlbumName.GetValue();
     SortAlbumGroups();
     return true;
+}
+
+std::string CAlbumPane::ToolTipTextAt(const QPoint& point) const
+{
+    const IToolTipLookups* const lookUps = m_commands ? m_commands->ToolTipLookups() : nullptr;
+    CLiveObjectPtr<CLiveAlbumObject> album;
+    album.Attach(m_model.FindOwnAlbum(ItemOf(Tree().itemAt(point))));
+    if (!lookUps || !album || !album->GetTableRecord())
+        return {};
+    const CT_AlbumInfo& record = *album->GetTableRecord();
+    const ToolTipAlbum tip{record.AlbumUserGUID.GetValue(),   record.AlbumTypeFlag.GetValue(),
+                           record.AlbumRatingFlag.GetValue(), record.AlbumName.GetValue(),
+                           record.AlbumDescription.GetValue(), record.AlbumIsLocal.GetValue() != 0};
+    return GetAlbumToolTipText(tip, *lookUps);
+}
+
+void CAlbumPane::OnToolTipDisplay(QPoint& position, std::string& html) const
+{
+    const QPoint hovered = Tree().viewport()->mapFromGlobal(position);
+    html.clear();
+    position -= QPoint(5, 5);
+    if (m_commands && m_commands->IsMainFrameForeground())
+        html = ToolTipTextAt(hovered);
 }
 
 bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/windows/PPToolTip.h"
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
 #include "core/live/RefCounted.h"
@@ -101,6 +102,11 @@ public:
     void DeleteSelectedAlbum();
     bool RenameRow(QTreeWidgetItem* row, const std::string& name);
 
+    // The HTML tool-tip's text over a point of the tree's viewport: that of
+    // an own album, empty elsewhere (groups, placeholders, search results).
+    std::string ToolTipTextAt(const QPoint& point) const;
+    const CPPToolTip& ToolTip() const { return m_toolTip; }
+
     // Drops onto a row (null: no row under the point): the effect the drag
     // may have there (0 none, 1 copy, 2 move), its target highlighted, and
     // the drop itself.
@@ -135,6 +141,8 @@ private:
     std::string DropAlbumOf(QTreeWidgetItem* row) const;
     void OnGroupMenu(CAlbumPaneModel::Group group);
     void OnSearchResultsMenu(const AlbumTreeItem& item);
+    // Just before the tip shows at the hovered point: the album's text.
+    void OnToolTipDisplay(QPoint& position, std::string& html) const;
 
     CAlbumPaneModel m_model;
     std::optional<CNetworkAlbums> m_network;
@@ -159,4 +167,5 @@ private:
     RowKey m_selected{CAlbumPaneModel::kGroupCount, CAlbumPaneModel::kGroupRow};
     bool m_rebuilding = false;
     QPoint m_pressAt{-1, -1};
+    CPPToolTip m_toolTip;
 };

@@ -5,6 +5,7 @@
 
 class CT_AlbumInfo;
 class IMainContainerPane;
+class IToolTipLookups;
 
 // What the album pane asks of the windows beside it and of the album
 // dialogs: the application implements it and hands it to the pane. UI
@@ -20,6 +21,10 @@ public:
     virtual void ClearView() = 0;
     // The header strip shows the album's title line.
     virtual void ShowAlbumInHeader(const CT_AlbumInfo& album) = 0;
+    // The album tool-tips show only while the main frame is the foreground
+    // window, with what their texts look up (null: no tips).
+    virtual bool IsMainFrameForeground() const = 0;
+    virtual const IToolTipLookups* ToolTipLookups() const = 0;
 
     // The album dialogs; each answers true when the member pressed OK.
     // "Add Sub-album...": a new album below the parent.

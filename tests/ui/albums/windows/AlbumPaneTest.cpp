@@ -1,4 +1,6 @@
+#include "app/services/ToolTipTexts.h"
 #include "app/services/VadroDragDropCollection.h"
+#include "app/services/windows/PPToolTip.h"
 #include "app/services/windows/MainContainer.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
@@ -32,6 +34,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTreeWidgetItem>
@@ -79,11 +82,23 @@ public:
     int blank = 0;
 };
 
+// The own album texts look nothing up; another member's would.
+class NobodyKnown : public IToolTipLookups {
+public:
+    bool IsOwnIdentity(const std::string&) const override { return false; }
+    std::string OwnUsername() const override { return {}; }
+    std::optional<std::string> ContactDisplayName(const std::string&) const override { return std::nullopt; }
+    std::vector<std::string> ContainingAlbumNames(const std::string&) const override { return {}; }
+    std::string LocalFilePath(const std::string&) const override { return {}; }
+};
+
 class RecordingCommands : public IAlbumPaneCommands {
 public:
     IMainContainerPane* MainContainer() override { return &container; }
     void ClearView() override { container.ShowBlankPage(); }
     void ShowAlbumInHeader(const CT_AlbumInfo& album) override { header = album.AlbumName.GetValue(); }
+    bool IsMainFrameForeground() const override { return foreground; }
+    const IToolTipLookups* ToolTipLookups() const override { return &lookUps; }
     bool AddSubAlbum(const CT_AlbumInfo&) override { return false; }
     bool EditAlbum(const CT_AlbumInfo&, const std::string&) override { return false; }
     bool EditAlbumAccess(const CT_AlbumInfo&) override { return false; }
@@ -128,6 +143,8 @@ public:
     }
 
     RecordingContainer container;
+    bool foreground = true;
+    NobodyKnown lookUps;
     CBaseCollection* searchResults = nullptr;
     std::vector<std::string> calls;
     std::string header;
@@ -224,6 +241,51 @@ TEST_F(AlbumPaneTest, ADownloadAlbumShowsItsKeptCollectionAsItIs)
     const std::unique_ptr<CSelfManagedCollection> kept{CSelfManagedCollection::Create(kPrivateFilesAlbumGuid)};
     m_pane.ShowItem(m_pane.FindAlbumRow(std::string(kPrivateFilesAlbumGuid)));
     EXPECT_EQ(m_commands.container.shown, kept.get());
+}
+
+// Hovering an own album shows its HTML tip, a little up and left of the
+// pointer; groups, placeholders and search results show none, and nothing
+// shows while another program is in front.
+TEST_F(AlbumPaneTest, HoveringAnAlbumShowsItsToolTipWhileTheFrameIsInFront)
+{
+    auto result = std::make_unique<CT_AlbumInfo>();
+    result->AlbumGUID.SetValue(CreateGuidString());
+    result->AlbumName.SetValue("beach - My Albums");
+    result->AlbumTypeFlag.SetValue("1006");
+    ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*m_searchResults, std::move(result)), 0);
+    Pump();
+    m_pane.show();
+    CVadroTreeCtrl& tree = m_pane.Tree();
+    m_pane.GroupRow(CAlbumPaneModel::kNetwork)->setExpanded(true);
+    m_pane.FindAlbumRow(kPrivateTop)->setExpanded(true);
+    const auto centre = [&tree](const QTreeWidgetItem* row) { return tree.visualItemRect(row).center(); };
+    QTreeWidgetItem* const album = m_pane.FindAlbumRow(kPublicTop);
+    ASSERT_NE(album, nullptr);
+
+    const std::string expected = "<font color=red style=b><al>album A</font><br><hr=100%><br><b>Description:</b> "
+                                 "<br><b>Type:</b> Public<br><b>Rating:</b> General";
+    EXPECT_EQ(m_pane.ToolTipTextAt(centre(album)), expected);
+    EXPECT_NE(m_pane.ToolTipTextAt(centre(m_pane.FindAlbumRow(kSub))).find("<b>Rating:</b> Adult"),
+              std::string::npos);
+    EXPECT_EQ(m_pane.ToolTipTextAt(centre(m_pane.GroupRow(CAlbumPaneModel::kPublic))), "");
+    QTreeWidgetItem* const searchGroup = m_pane.GroupRow(CAlbumPaneModel::kSearch);
+    ASSERT_EQ(searchGroup->childCount(), 1);
+    EXPECT_EQ(m_pane.ToolTipTextAt(centre(searchGroup->child(0))), "") << "a search result";
+    EXPECT_EQ(m_pane.ToolTipTextAt(centre(m_pane.GroupRow(CAlbumPaneModel::kNetwork)->child(0))), "")
+        << "a placeholder";
+
+    const auto hover = [&tree](const QPoint& at) {
+        QHelpEvent event(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree.viewport(), &event);
+    };
+    hover(centre(album));
+    ASSERT_TRUE(m_pane.ToolTip().IsTipVisible());
+    EXPECT_EQ(m_pane.ToolTip().ShownText(), CPPToolTip::ToRichText(expected));
+    hover(centre(m_pane.GroupRow(CAlbumPaneModel::kPrivate)));
+    EXPECT_FALSE(m_pane.ToolTip().IsTipVisible()) << "a group";
+    m_commands.foreground = false;
+    hover(centre(album));
+    EXPECT_FALSE(m_pane.ToolTip().IsTipVisible()) << "another program in front";
 }
 
 TEST_F(AlbumPaneTest, DeletingTheSelectedAlbumSelectsItsPreviousSibling)
