@@ -29,12 +29,7 @@ protected:
         m_carol = Client(m_homeC, "carol", "singer");
         ASSERT_EQ(m_carol->NextAnswer(), "READY");
         ASSERT_EQ(m_carol->Command("signin"), "ok 3");
-        ASSERT_EQ(m_alice->Command("addcontact " + kCarol), "ok");
-        ASSERT_EQ(m_carol->Command("addcontact " + kAlice), "ok");
-        ASSERT_EQ(m_alice->Command("identify " + kCarol), "ok");
-        ASSERT_EQ(m_carol->Command("identify " + kAlice), "ok");
-        ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kCarol) == "ok carol 0002 0001"; }));
-        ASSERT_TRUE(WaitFor([&] { return m_carol->Command("contact " + kAlice) == "ok alice 0002 0001"; }));
+        Befriend(*m_alice, kAlice, "alice", *m_carol, kCarol, "carol");
     }
 
     // How often the client was sent the peer request by alice.
