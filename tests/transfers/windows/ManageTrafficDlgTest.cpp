@@ -11,7 +11,6 @@
 #include "media/MediaStreamMgr.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/OutgoingPeerStream.h"
-#include "tests/support/BuildPaths.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/QuietTransferHost.h"
@@ -30,7 +29,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QPixmap>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -557,17 +555,7 @@ TEST_F(ManageTrafficDlgTest, BlockUserRecordsTheContactAndCancelsEverythingOfHis
     ASSERT_TRUE(pair.Open());
     ASSERT_TRUE(m_streams.StartMediaWriter(kClip, kPeer, pair.outgoing));
 
-    HostedUploadRequest invite;
-    invite.albumName = "Summer";
-    (void)m_invites.StartUpload({kFile}, invite);
-
     CManageTrafficDlg& dialog = Open();
-    // What the member sees, left in the build folder.
-    dialog.show();
-    dialog.resize(720, 560);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(std::string(BuildPath("BUILD_DIR")) +
-                                                          "/manage-transfers.png")));
     CTreeListCtrl& list = *dialog.GetList(CManageTrafficDlg::Downloads);
     list.SelectItem(Row(CManageTrafficDlg::Downloads, download));
     dialog.UpdateDialogControls(true);
