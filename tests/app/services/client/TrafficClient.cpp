@@ -1,4 +1,4 @@
-#include "tests/transfers/windows/client/TrafficClient.h"
+#include "tests/app/services/client/TrafficClient.h"
 
 #include "core/runtime/CurrentInstance.h"
 #include "media/MediaStreamMgr.h"

@@ -3,7 +3,7 @@
 // driven as the sign-in client is (SignInClientProgram.h).
 #include "tests/app/services/client/SignInClient.h"
 #include "tests/app/services/client/SignInClientProgram.h"
-#include "tests/transfers/windows/client/TrafficClient.h"
+#include "tests/app/services/client/TrafficClient.h"
 
 #include <memory>
 #include <string>
