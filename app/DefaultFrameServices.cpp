@@ -179,6 +179,9 @@ int CDefaultFrameServices::Watermarks(QWidget* parent)
 
 int CDefaultFrameServices::PluginProperties(QWidget* parent)
 {
+    // The plug-ins' answers are kept in the application's settings.
+    if (m_app == nullptr)
+        return Missing("Plugin Settings", parent);
     CPluginPropertiesDlg dialog(GetPluginManager(), m_app->GlobalSettings(), parent);
     return RunModal(dialog);
 }

@@ -22,8 +22,8 @@ class IConnectionStatusSource;
 // answers by overriding them.
 class CDefaultFrameServices : public IFrameServices {
 public:
-    // Both may be null: then About, Help and the database maintenance, or
-    // the connection status, count as missing.
+    // Both may be null: then About, Help, the database maintenance and the
+    // plug-in settings, or the connection status, count as missing.
     explicit CDefaultFrameServices(CVadroApp* app = nullptr, IConnectionStatusSource* connections = nullptr);
     ~CDefaultFrameServices() override;
     CDefaultFrameServices(const CDefaultFrameServices&) = delete;

@@ -9,6 +9,7 @@
 #include "app/MainContainerPane.h"
 #include "app/PaneContainer.h"
 #include "app/TrayIcon.h"
+#include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspacePane.h"
@@ -29,6 +30,10 @@
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
+#include "media/plugins/PluginManager.h"
+#include "media/plugins/windows/PluginPropertiesDlg.h"
+#include "tests/app/FakeAppPrompt.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
@@ -793,6 +798,7 @@ public:
         opened.push_back(edit ? (edit->Session().IsEdit() ? "edit" : "add")
                          : dynamic_cast<const CAlbumPermitDlg*>(&dialog)      ? "permits"
                          : dynamic_cast<const CWatermarkAlbumSetDlg*>(&dialog) ? "watermark"
+                         : dynamic_cast<const CPluginPropertiesDlg*>(&dialog)  ? "plugins"
                                                                                 : typeid(dialog).name());
         parents.push_back(dialog.parentWidget());
         return answer;
@@ -911,6 +917,39 @@ TEST_F(VadroFrameTest, TheDownloadFolderIsChosenAndHandedToTheDesktopsOpener)
     (void)SetDocumentOpener(previous);
     m_frame.reset();
     SetServiceSettings(nullptr, nullptr);
+}
+
+// The program's frame over the program's services: the Tools menu's
+// plug-in command is there once a plug-in is loaded, and opens Plugin
+// Settings over the frame.
+TEST_F(VadroFrameTest, ThePluginsCommandOpensPluginSettingsOverTheFrame)
+{
+    FakeAppPrompt prompt;
+    CVadroApp app(prompt);
+    CDefaultFrameServices services(&app);
+    PluginManager& plugins = GetPluginManager();
+    plugins.UnloadAll();
+    {
+        CVadroFrame frame(m_user, m_global, m_host, &m_tray, m_clock);
+        frame.SetFrameServices(services);
+        ASSERT_TRUE(frame.Create(false));
+        Pump();
+        DialogRecorder dialogs;
+        const CurrentInstance<IModalRunner>::Scope dialogScope{dialogs};
+        const auto [tools, command] = FindMenuItem(*frame.menuBar(), ID_PLUGINS);
+        ASSERT_NE(command, nullptr);
+        emit tools->aboutToShow();
+        EXPECT_FALSE(command->isEnabled()) << "no plug-in";
+
+        ASSERT_EQ(plugins.Load(BuildPath("DARKROOM")), 1);
+        emit tools->aboutToShow();
+        ASSERT_TRUE(command->isEnabled());
+        command->trigger();
+        EXPECT_EQ(dialogs.opened, std::vector<std::string>{"plugins"});
+        EXPECT_EQ(dialogs.parents, std::vector<QWidget*>{&frame});
+        EXPECT_TRUE(services.MissingAsked().empty());
+    }
+    plugins.UnloadAll();
 }
 
 // The session's search as the frame's windows reach it: what they asked

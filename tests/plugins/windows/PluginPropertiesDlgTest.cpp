@@ -1,28 +1,36 @@
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "imaging/LiveImageDecoder.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/PluginPictureService.h"
 #include "media/plugins/ImagePlugins.h"
 #include "media/plugins/PluginManager.h"
 #include "media/plugins/windows/PluginPropertiesDlg.h"
 #include "platform/Registry.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/DngWriter.h"
 #include "tests/support/TempHome.h"
+#include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroListCtrl.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
-#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -34,7 +42,8 @@ std::string TestModule(int kind)
 }
 
 // Darkroom and two of the tests' plug-ins, one switched off and one whose
-// name call throws, over a settings store in a home of its own.
+// name call throws, loaded as the program loads them, over a settings store
+// in a home of its own.
 class PluginPropertiesDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,6 +53,7 @@ protected:
         GetUiTheme().Init();
         m_options.emplace();
         ASSERT_TRUE(m_options->Open("Software\\Project Tulk\\Test", nullptr));
+        m_plugins.UnloadAll();
         ASSERT_EQ(m_plugins.Load(tulk::test::BuildPath("DARKROOM")), 1);
         ASSERT_EQ(m_plugins.Load(TestModule(1)), 1);
         ASSERT_EQ(m_plugins.Load(TestModule(3)), 1);
@@ -85,7 +95,7 @@ protected:
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_application;
     std::optional<CLiveOption> m_options;
-    PluginManager m_plugins;
+    PluginManager& m_plugins = GetPluginManager();
 };
 
 } // namespace
@@ -151,34 +161,54 @@ TEST_F(PluginPropertiesDlgTest, SettingsKeepThePluginsAnswerAndTheNextStartSends
     EXPECT_FALSE(shownChecked);
 }
 
-TEST_F(PluginPropertiesDlgTest, AnotherThreadsCallWaitsWhileTheSettingsWindowIsOpen)
+TEST_F(PluginPropertiesDlgTest, DoubleClickOpensTheSettingsAndDoneCloses)
 {
-    // Darkroom is not thread-safe: while its window is open on the UI thread
-    // the plug-in lock is held, so a picture thread's call waits for it, and
-    // the UI thread's own enabling and painting go on meanwhile.
     CPluginPropertiesDlg dialog(m_plugins, *m_options, nullptr);
     dialog.show();
-    std::atomic<bool> done{false};
-    std::int32_t status = -1;
-    std::unique_ptr<std::thread> picture;
-    bool doneWhileOpen = true;
+    CVadroListCtrl& list = *dialog.GetList();
+    AnswerDarkroom(false);
+    emit list.itemDoubleClicked(list.topLevelItem(0), 0);
+    std::uint8_t stored = 9;
+    ASSERT_EQ(m_options->GetBinary("RAW Decoder v1.0", &stored, 1), 1u);
+    EXPECT_EQ(stored, 0);
+
+    auto* const done = qobject_cast<QAbstractButton*>(GetDlgItem(dialog, IDOK));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), QStringLiteral("Done"));
+    done->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(PluginPropertiesDlgTest, ARawDecodeWaitsWhileTheSettingsWindowIsOpenAndFinishesAfterIt)
+{
+    // Darkroom is not thread-safe: while its window is open on the UI thread
+    // the plug-in lock is held, so a RAW picture decoded on an image thread
+    // waits for it, and the UI thread's own enabling and painting go on
+    // meanwhile.
+    PluginPictureService pictures;
+    const CurrentInstance<IPluginPictureDecoder>::Scope current(pictures);
+    const std::string raw = (m_home.path() / "camera.CR2").string();
+    ASSERT_TRUE(tulk::test::WriteSyntheticDng(raw, 256, 170));
+    CPluginPropertiesDlg dialog(m_plugins, *m_options, nullptr);
+    dialog.show();
+    std::future<std::pair<int, int>> decoded;
+    bool decodedWhileOpen = true;
     AnswerDarkroom(true, [&] {
-        picture = std::make_unique<std::thread>([&] {
-            PluginNotification record;
-            record.code = PC_GetName;
-            status = m_plugins.SendPluginNotification(&record, 4097, 0);
-            done = true;
+        decoded = std::async(std::launch::async, [&raw] {
+            const auto image = CLiveImageDecoder().DecodeToJpeg(raw, CLiveImageDecoder::kNoTransformation, 100, 100,
+                                                                32, 80, 0, 0);
+            return image ? std::make_pair(image->GetWidth(), image->GetHeight()) : std::make_pair(0, 0);
         });
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
         dialog.UpdateDialogControls(true);
         (void)dialog.grab();
-        doneWhileOpen = done.load();
+        decodedWhileOpen = decoded.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
     });
     dialog.ShowSettings();
-    ASSERT_NE(picture, nullptr);
-    picture->join();
-    EXPECT_FALSE(doneWhileOpen);
-    EXPECT_TRUE(done.load());
-    EXPECT_EQ(status, PS_Ok);
+    ASSERT_TRUE(decoded.valid());
+    ASSERT_EQ(decoded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(decodedWhileOpen);
+    EXPECT_EQ(decoded.get(), std::make_pair(100, 66));
 }

@@ -1,15 +1,16 @@
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/TextFormat.h"
 #include "core/threads/PPL_Event.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/people/BlockedContactObject.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/OutgoingPeerStream.h"
-#include "tests/support/BuildPaths.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/QuietTransferHost.h"
@@ -20,6 +21,7 @@
 #include "transfers/windows/ManageTrafficDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/SortHeaderCtrl.h"
 #include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/WinMgr.h"
@@ -27,12 +29,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QPixmap>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -48,6 +51,7 @@ const std::string kClip = "C1100000000000000000000000000001";
 // The member the rows' transfers go to and come from, a contact of ours.
 const std::string kPeer = StreamPeerPair::kViewer;
 const std::string kOther = "B0B00000000000000000000000000002";
+const std::string kAlbum = "A1B00000000000000000000000000001";
 
 DownloadRecord Answer(const std::string& id, std::int64_t size, const std::string& status = "0000")
 {
@@ -147,24 +151,56 @@ protected:
         return id;
     }
 
-    // The member's picture, sent to him whole.
-    RefPtr<CLiveDataSource> Upload(const std::string& peer, std::string& id)
+    // The member's picture, sent to him whole or at the size asked (a
+    // picture or a thumbnail).
+    RefPtr<CLiveDataSource> Upload(const std::string& peer, std::string& id, std::array<int, 2> requested = {})
     {
         const std::filesystem::path path = m_home.path() / "sent.png";
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+        if (!std::filesystem::exists(path)) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+        }
         UploadRequest request;
         request.fileGuid = kFile;
         request.peerGuid = peer;
         request.path = path.string();
         request.isPicture = true;
+        request.requested[0] = requested[0];
+        request.requested[1] = requested[1];
+        request.albums = {{kAlbum, true}};
+        const int kinds = TransferWholeFile | TransferPicture | TransferThumbnail;
+        std::set<std::string> before;
+        m_transfers.CollectUploadIds(before, kinds);
         int actual[2] = {};
         RefPtr<CLiveDataSource> source = m_transfers.OpenUploadSource(request, actual);
-        std::set<std::string> ids;
-        m_transfers.CollectUploadIds(ids, TransferWholeFile);
-        id = ids.size() == 1 ? *ids.begin() : std::string();
+        std::set<std::string> after;
+        m_transfers.CollectUploadIds(after, kinds);
+        id.clear();
+        for (const std::string& made : after) {
+            if (before.count(made) == 0)
+                id = made;
+        }
         return source;
+    }
+
+    // The BlockedContacts rows as "member name reason".
+    static std::vector<std::string> BlockedRows()
+    {
+        const std::unique_ptr<CSelfManagedCollection> list(CSelfManagedCollection::Create("blocked"));
+        EXPECT_TRUE(DB_GetAllBlockedContacts(list.get()));
+        std::vector<CLiveObject*> objects;
+        list->GetObjects(objects);
+        std::vector<std::string> rows;
+        for (CLiveObject* object : objects) {
+            const auto* contact = dynamic_cast<CBlockedContactObject*>(object);
+            const CT_BlockedContacts* record = contact != nullptr ? contact->GetTableRecord() : nullptr;
+            if (record != nullptr)
+                rows.push_back(record->UserGUID.GetValue() + " " + record->UserName.GetValue() + " " +
+                               record->ReasonBlockedFlag.GetValue());
+        }
+        ReleaseLiveObjects(objects);
+        return rows;
     }
 
     // Answers the next cancel question once it shows; records that it did.
@@ -352,6 +388,73 @@ TEST_F(ManageTrafficDlgTest, UploadRowsShowOnlyWhatWasSent)
     EXPECT_TRUE(finished.empty());
 }
 
+TEST_F(ManageTrafficDlgTest, PicturesAndThumbnailsNeverShow)
+{
+    // Asked of the member and sent to him at a size: under way, and ended.
+    std::string picture;
+    std::string thumbnail;
+    std::string ended;
+    m_transfers.AddDownload(kFile, kPeer, "p.jpg", TransferPicture, SinkPicturePipe, picture);
+    m_transfers.AddDownload(kFile, kPeer, "t.jpg", TransferThumbnail, SinkMemory, thumbnail);
+    m_transfers.AddDownload(kFile, kPeer, "e.jpg", TransferThumbnail, SinkMemory, ended);
+    m_transfers.CancelDownload(ended);
+    std::string sentPicture;
+    std::string sentThumbnail;
+    const RefPtr<CLiveDataSource> large = Upload(kPeer, sentPicture, {160, 120});
+    const RefPtr<CLiveDataSource> small = Upload(kPeer, sentThumbnail, {96, 96});
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    small->SetStatus(StreamCompleted);
+    DownloadInfo info;
+    ASSERT_TRUE(WaitFor([&] { return !m_transfers.GetUploadInfo(sentThumbnail, info); }));
+    std::set<std::string> active;
+    m_transfers.CollectDownloadIds(active, TransferPicture | TransferThumbnail);
+    m_transfers.CollectUploadIds(active, TransferPicture | TransferThumbnail);
+    ASSERT_EQ(active, (std::set<std::string>{picture, thumbnail, sentPicture}));
+
+    CManageTrafficDlg& dialog = Open();
+    for (const auto group : {CManageTrafficDlg::Downloads, CManageTrafficDlg::Uploads}) {
+        QTreeWidgetItem* const parent = dialog.GetGroupRow(group);
+        ASSERT_EQ(parent->childCount(), 1) << group;
+        EXPECT_TRUE(dialog.IsPlaceholder(parent->child(0))) << group;
+    }
+}
+
+TEST_F(ManageTrafficDlgTest, SpeedSortsByTheRateNotItsText)
+{
+    // Three invites whose rates' texts sort the other way round.
+    std::vector<std::string> keys;
+    for (const char* album : {"A", "B", "C"}) {
+        HostedUploadRequest request;
+        request.albumName = album;
+        keys.push_back(m_invites.StartUpload({kFile}, request));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        std::set<std::string> finished;
+        m_invites.ListFinishedJobs(finished);
+        return finished.size() == keys.size();
+    }));
+    const std::int64_t rates[] = {1 << 20, 512, 2048};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        m_invites.UpdateJobProgress(keys[i], 6, 0, 1, static_cast<double>(rates[i]));
+    CManageTrafficDlg& dialog = Open();
+    const auto Invites = CManageTrafficDlg::Invites;
+    CTreeListCtrl& list = *dialog.GetList(Invites);
+    const auto speeds = [&] {
+        std::vector<std::string> shown;
+        QTreeWidgetItem* const parent = dialog.GetGroupRow(Invites);
+        for (int i = 0; i < parent->childCount(); ++i)
+            shown.push_back(list.GetItemData(parent->child(i))->GetCellText(CManageTrafficDlg::kSpeedColumn));
+        return shown;
+    };
+    const std::vector<std::string> ascending = {FormatTransferRate(512), FormatTransferRate(2048),
+                                                FormatTransferRate(1 << 20)};
+    emit list.GetHeader().sectionClicked(CManageTrafficDlg::kSpeedColumn);
+    EXPECT_EQ(speeds(), ascending);
+    emit list.GetHeader().sectionClicked(CManageTrafficDlg::kSpeedColumn);
+    EXPECT_EQ(speeds(), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+}
+
 TEST_F(ManageTrafficDlgTest, InviteRowsFollowTheJobUntilItsLastState)
 {
     HostedUploadRequest request;
@@ -452,17 +555,7 @@ TEST_F(ManageTrafficDlgTest, BlockUserRecordsTheContactAndCancelsEverythingOfHis
     ASSERT_TRUE(pair.Open());
     ASSERT_TRUE(m_streams.StartMediaWriter(kClip, kPeer, pair.outgoing));
 
-    HostedUploadRequest invite;
-    invite.albumName = "Summer";
-    (void)m_invites.StartUpload({kFile}, invite);
-
     CManageTrafficDlg& dialog = Open();
-    // What the member sees, left in the build folder.
-    dialog.show();
-    dialog.resize(720, 560);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(std::string(BuildPath("BUILD_DIR")) +
-                                                          "/manage-transfers.png")));
     CTreeListCtrl& list = *dialog.GetList(CManageTrafficDlg::Downloads);
     list.SelectItem(Row(CManageTrafficDlg::Downloads, download));
     dialog.UpdateDialogControls(true);
@@ -470,21 +563,28 @@ TEST_F(ManageTrafficDlgTest, BlockUserRecordsTheContactAndCancelsEverythingOfHis
     dialog.BlockUser(true);
     DownloadInfo info;
     ASSERT_TRUE(WaitWithEvents([&] { return !m_transfers.GetDownloadInfo(download, info); }));
-    EXPECT_EQ(DB_IsBlockedContact(kPeer), 1);
+    EXPECT_EQ(BlockedRows(), (std::vector<std::string>{kPeer + " Robin 0001"})) << "blocked by the member";
     EXPECT_FALSE(m_transfers.GetUploadInfo(upload, info)) << "his upload";
     EXPECT_TRUE(m_transfers.GetDownloadInfo(kept, info)) << "another member's download";
     EXPECT_NE(pair.outgoing->GetState(), PeerStreamOpen) << "his stream";
     release->Set();
 
-    // Blocked already: nothing more is cancelled.
+    // Blocked already, known to the cache or only to the table (a cache not
+    // loaded yet): nothing more is cancelled, and the row stays as it was.
     const std::string later = AnsweredDownload(kPeer, 10, mine);
     dialog.OnTimer(CManageTrafficDlg::kRefreshTimer);
     list.SelectItem(Row(CManageTrafficDlg::Downloads, later));
-    dialog.BlockUser(true);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(WaitForDatabaseIdle());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(m_transfers.GetDownloadInfo(later, info));
+    for (const bool cacheLoaded : {true, false}) {
+        SCOPED_TRACE(cacheLoaded);
+        if (!cacheLoaded)
+            InitBlockedContactCache();
+        dialog.BlockUser(true);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_transfers.GetDownloadInfo(later, info));
+        EXPECT_EQ(BlockedRows().size(), 1u);
+    }
 }
 
 TEST_F(ManageTrafficDlgTest, TheDownloadListKeepsItsHeightAndTheSizerBarMovesIt)
