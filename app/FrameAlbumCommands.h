@@ -8,9 +8,9 @@ class CVadroFrame;
 
 // The album pane's commands in the program: the main container pane and the
 // frame's header, the album dialogs and the file transfers to albums; files
-// are added through a plain chooser. The downloads, the quick share and the
-// download folder's chooser and opener are not in the program yet, so each
-// says so.
+// are added through a plain chooser; the quick share goes to the frame's
+// services. The downloads and the download folder's chooser and opener are
+// not in the program yet, so each says so.
 class CFrameAlbumCommands : public IAlbumPaneCommands {
 public:
     CFrameAlbumCommands(CVadroFrame& frame, CFrameContainerHost& containerHost)
