@@ -94,7 +94,8 @@ protected:
 
 TEST_F(QuickShareDlgTest, TheMemberPicksRecipientsAndAnAlbumAndShares)
 {
-    const auto answered = [] {
+    auto worker = std::make_shared<int>(0); // one more for each query copy alive
+    const auto answered = [worker] {
         UploadCapacity capacity;
         capacity.allowedMediaPerAlbum = 5;
         return std::optional<UploadCapacity>(capacity);
@@ -145,6 +146,9 @@ TEST_F(QuickShareDlgTest, TheMemberPicksRecipientsAndAnAlbumAndShares)
     EXPECT_EQ(qobject_cast<QPlainTextEdit*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_MESSAGE))->toPlainText().toStdString(),
               "Hi");
     EXPECT_TRUE(qobject_cast<QCheckBox*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_REMEMBER))->isChecked());
+    // The workers write the options: they end before the options go.
+    dialog.reset();
+    EXPECT_TRUE(WaitFor([&worker] { return worker.use_count() == 2; }));
 }
 
 TEST_F(QuickShareDlgTest, ACapacityAnswerAfterTheDialogClosedTouchesOnlyTheOptions)
