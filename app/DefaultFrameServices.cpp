@@ -1,5 +1,6 @@
 #include "app/DefaultFrameServices.h"
 
+#include "app/AppShareHelperHost.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/services/SearchService.h"
@@ -34,6 +35,7 @@
 #include "ui/albums/windows/WatchedDlg20.h"
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/people/ShareHelper.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 
 #include <QApplication>
@@ -130,9 +132,10 @@ int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shell
     return result;
 }
 
-int CDefaultFrameServices::QuickShare(const std::string& /*albumGuid*/, QWidget* parent)
+int CDefaultFrameServices::QuickShare(const std::string& albumGuid, QWidget* parent)
 {
-    return Missing("Share an album", parent);
+    CAppShareHelperHost host(*this, m_missing, parent);
+    return CShareHelper(host).QuickShare(albumGuid) ? IDOK : IDCANCEL;
 }
 
 int CDefaultFrameServices::InviteHistory()

@@ -2,6 +2,7 @@
 
 #include "app/FrameCommandIds.h"
 #include "app/FrameContainerHost.h"
+#include "app/FrameServices.h"
 #include "app/MainContainerPane.h"
 #include "app/VadroFrame.h"
 #include "app/WorkspacePane.h"
@@ -114,9 +115,10 @@ void CFrameAlbumCommands::DownloadFiles(const std::vector<std::string>& /*fileGu
     m_missing.Note("Download dropped files");
 }
 
-void CFrameAlbumCommands::QuickShare(const std::string& /*albumGuid*/)
+void CFrameAlbumCommands::QuickShare(const std::string& albumGuid)
 {
-    (void)m_missing.Ask("Share Album", &m_frame);
+    if (IFrameServices* const services = m_frame.FrameServices())
+        (void)services->QuickShare(albumGuid, &m_frame);
 }
 
 void CFrameAlbumCommands::ChooseDownloadDirectory()

@@ -9,8 +9,8 @@ class CVadroFrame;
 // The album pane's commands in the program: the main container pane and the
 // frame's header, the album dialogs, the file transfers to albums and the
 // download folder ("DownloadDirectory" chosen, or handed to the desktop's
-// opener). The downloads and the quick share are not in the program yet, so
-// each says so.
+// opener); the quick share goes to the frame's services. Downloads of dropped
+// files are not in the program yet, so they say so.
 class CFrameAlbumCommands : public IAlbumPaneCommands {
 public:
     CFrameAlbumCommands(CVadroFrame& frame, CFrameContainerHost& containerHost)

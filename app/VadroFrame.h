@@ -110,6 +110,8 @@ public:
     void SetMainPaneFactory(PaneFactory factory) { m_mainPaneFactory = std::move(factory); }
     void SetActivityPaneFactory(ActivityPaneFactory factory) { m_activityPaneFactory = std::move(factory); }
     void SetFrameServices(IFrameServices& services) { m_services = &services; }
+    // The dialogs the commands open; null before Create.
+    IFrameServices* FrameServices() const { return m_services; }
 
     // IMainFrame: makes the window's contents and shows it (or keeps it
     // hidden, or minimised when hidden and there is no notification area),

@@ -10,6 +10,8 @@ enum class PromptKind {
     QuestionWithCancel, // yes, no or cancel; with a key, as a question
     Overwrite,          // whether existing files are overwritten: yes, no or cancel
     NoProfile,          // the member has no profile: yes sets it up, no goes on
+    SharePrivate,       // before a private album is shared: yes (OK) goes on; with a key, as a question
+    SharePublic,        // the same before a public album
 };
 
 // The answers, as the dialogs end: OK, Cancel, Yes, No.

@@ -37,6 +37,8 @@ int CPrompter::Ask(const Prompt& prompt)
         return answer == kPromptYes || answer == kPromptNo ? answer : kPromptCancel;
     case PromptKind::Question:
     case PromptKind::NoProfile:
+    case PromptKind::SharePrivate:
+    case PromptKind::SharePublic:
         break;
     }
     return answer == kPromptYes ? kPromptYes : kPromptNo;

@@ -344,6 +344,22 @@ inline constexpr unsigned IDS_WAIT_UNTIL_SIGNED_IN = 6290;
 inline constexpr unsigned IDS_DOWNLOADS_REFUSED = 6478;
 inline constexpr unsigned IDS_DOWNLOADS_QUEUED = 6336;
 inline constexpr unsigned IDS_INVALID_EMAIL_ADDRESS = 8205;
+
+// Sharing an album
+inline constexpr unsigned IDS_SHARE_PUBLIC_CONFIRM = 6485;      // the album's name
+inline constexpr unsigned IDS_SHARE_PRIVATE_CONFIRM = 6484;     // the album's name
+inline constexpr unsigned IDS_SHARE_PRIVATE_SUB_CONFIRM = 6486; // the sub-album's and its top album's names
+inline constexpr unsigned IDS_SHARE_PRIVATE_BANNER = 6349;
+inline constexpr unsigned IDS_SHARE_PUBLIC_BANNER = 6508;
+inline constexpr unsigned IDS_SHARE_PRIVATE_NO_WARN = 6534;
+inline constexpr unsigned IDS_SHARE_PUBLIC_NO_WARN = 6530;
+inline constexpr unsigned IDS_SHARE_NO_RECIPIENTS = 6347;
+inline constexpr unsigned IDS_SHARE_NO_ALBUM = 6346;
+inline constexpr unsigned IDS_SHARE_EMPTY_ALBUM = 6583;
+inline constexpr unsigned IDS_SHARE_INVITE_SENDING = 8336;
+inline constexpr unsigned IDS_QUICK_SHARE_BANNER = 6329;
+inline constexpr unsigned IDS_QUICK_SHARE_NAME_COLUMN = 6341;
+inline constexpr unsigned IDS_QUICK_SHARE_ADDRESS_COLUMN = 6342;
 inline constexpr unsigned IDS_MAINTENANCE_NEEDS_OFFLINE = 14056;
 inline constexpr unsigned IDS_SHOW_ALBUMS_PANE = 6401;
 inline constexpr unsigned IDS_HIDE_ALBUMS_PANE = 6403;

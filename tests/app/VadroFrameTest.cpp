@@ -40,6 +40,7 @@
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
+#include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/MessageDlg.h"
@@ -799,6 +800,7 @@ public:
                          : dynamic_cast<const CAlbumPermitDlg*>(&dialog)      ? "permits"
                          : dynamic_cast<const CWatermarkAlbumSetDlg*>(&dialog) ? "watermark"
                          : dynamic_cast<const CPluginPropertiesDlg*>(&dialog)  ? "plugins"
+                         : dynamic_cast<const CConfirmLoginDlg*>(&dialog)      ? "sign-in"
                                                                                 : typeid(dialog).name());
         parents.push_back(dialog.parentWidget());
         return answer;
@@ -834,11 +836,16 @@ TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
     commands.ClearView();
     EXPECT_EQ(frame.ContainerPane()->GetViewMode(), ViewHtml) << "the start page";
 
-    // What other parts of the program will do is named to the member.
+    // The quick share goes through the frame's services: offline, it offers
+    // the sign-in first.
     commands.QuickShare(album.AlbumGUID.GetValue());
+    EXPECT_EQ(dialogs.opened.back(), "sign-in");
+    EXPECT_EQ(dialogs.parents.back(), &frame);
+
+    // What other parts of the program will do is named to the member.
     commands.DownloadFiles({std::string(32, 'C')});
     EXPECT_EQ(messages.size(), 1U) << "the dropped downloads only note it";
-    EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Share Album", "Download dropped files"}));
+    EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Download dropped files"}));
     (void)SetMessageDlgRunner(previous);
 }
 

@@ -105,6 +105,9 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_COPYING_FILE_N, {Arg::Int, Arg::Int}},
         {IDS_SCAN_DRIVE_ALBUM, {Arg::Text}},
         {IDS_LOCAL_COPIES_FAILED, {Arg::Int}},
+        {IDS_SHARE_PUBLIC_CONFIRM, {Arg::Text}},
+        {IDS_SHARE_PRIVATE_CONFIRM, {Arg::Text}},
+        {IDS_SHARE_PRIVATE_SUB_CONFIRM, {Arg::Text, Arg::Text}},
     };
     return uses;
 }

@@ -5,6 +5,7 @@
 #include "ui/controls/NoProfileDlg.h"
 #include "ui/controls/OkDlg.h"
 #include "ui/controls/OverwriteDlg.h"
+#include "ui/controls/SharePrivateDlg.h"
 #include "ui/controls/YesNoCancelDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
 
@@ -27,6 +28,9 @@ int CDialogPromptView::Show(const Prompt& prompt, CLiveOption* settings)
         return COverwriteDlg(nullptr).exec();
     case PromptKind::NoProfile:
         return CNoProfileDlg(nullptr).exec();
+    case PromptKind::SharePrivate:
+    case PromptKind::SharePublic:
+        return CSharePrivateDlg(prompt.kind == PromptKind::SharePrivate, prompt.Text(), key, nullptr, settings).exec();
     }
     return kPromptCancel;
 }

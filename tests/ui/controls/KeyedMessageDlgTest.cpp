@@ -9,6 +9,7 @@
 #include "ui/controls/OverwriteDlg.h"
 #include "ui/controls/RichReadDlg.h"
 #include "ui/controls/RtfViewCtrl.h"
+#include "ui/controls/SharePrivateDlg.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/YesNoCancelDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
@@ -32,6 +33,7 @@ protected:
         settings.RegisterDWORD("ShowDownloadHelper", "Application", 1, false);
         settings.RegisterDWORD("DoImageCopy", "Application", 1, false);
         settings.RegisterDWORD("FileDeleteConfirm", "Application", 1, false);
+        settings.RegisterDWORD("UploadPrivateCheck", "Application", 1, false);
     }
 
     std::uint32_t Value(const char* key)
@@ -137,6 +139,39 @@ TEST_F(KeyedMessageDlgTest, TheOverwriteProfileAndSignInQuestionsAnswerWithTheir
         EXPECT_TRUE(signIn.OnCommand(answer));
         EXPECT_EQ(signIn.result(), answer);
     }
+}
+
+// The share question names its kind in the banner and the box; OK answers
+// Yes and stores the ticked box, a ticked Cancel keeps the question.
+TEST_F(KeyedMessageDlgTest, TheShareQuestionKeepsItsKeyUnlessTickedAndOk)
+{
+    for (const bool isPrivate : {true, false}) {
+        CSharePrivateDlg dialog(isPrivate, "Share it?", "UploadPrivateCheck", nullptr, &settings);
+        dialog.InitDialog();
+        EXPECT_EQ(dialog.GetBannerText(), isPrivate ? QStringLiteral("About to share a private album")
+                                                    : QStringLiteral("About to share a public album"));
+        EXPECT_EQ(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CSharePrivateDlg::kCheckId))->text(),
+                  isPrivate ? QStringLiteral("Do not &warn me again about private sharing")
+                            : QStringLiteral("Do not &warn me again about public sharing"));
+    }
+    {
+        CSharePrivateDlg cancelled(true, "Share it?", "UploadPrivateCheck", nullptr, &settings);
+        cancelled.InitDialog();
+        Tick(cancelled, CSharePrivateDlg::kCheckId);
+        cancelled.reject();
+        EXPECT_EQ(cancelled.result(), IDNO);
+        EXPECT_EQ(Value("UploadPrivateCheck"), 1U);
+    }
+    CSharePrivateDlg ok(true, "Share it?", "UploadPrivateCheck", nullptr, &settings);
+    ok.InitDialog();
+    Tick(ok, CSharePrivateDlg::kCheckId);
+    EXPECT_TRUE(ok.OnCommand(IDYES));
+    EXPECT_EQ(ok.result(), IDYES);
+    EXPECT_EQ(Value("UploadPrivateCheck"), 0U);
+
+    CSharePrivateDlg keyless(true, "Share it?", nullptr, nullptr, &settings);
+    keyless.InitDialog();
+    EXPECT_TRUE(GetDlgItem(keyless, CSharePrivateDlg::kCheckId)->isHidden());
 }
 
 // Closes the information box once it is up and counts it; after a bounded

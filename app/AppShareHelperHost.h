@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/people/ShareHelperHost.h"
+#include "ui/people/windows/QuickSharePickers.h"
+
+class CMissingWindows;
+class IFrameServices;
+class QWidget;
+
+// The share helper's windows in the program: the frame's sign-in state and
+// prompt, the suggest-add dialog with the album dialog or the folder scan
+// behind it, and the quick share dialog over the hosted-upload job pool. The
+// e-mail and contact pickers and the profile pages are not in the program
+// yet: each says so and picks nothing.
+class CAppShareHelperHost : public IShareHelperHost, public IQuickSharePickers {
+public:
+    CAppShareHelperHost(IFrameServices& services, CMissingWindows& missing, QWidget* parent)
+        : m_services(services), m_missing(missing), m_parent(parent)
+    {
+    }
+
+    bool IsSignInInProgress() override;
+    bool IsOnline() override;
+    bool ConfirmSignIn() override;
+    void SignIn() override;
+    std::string SuggestAddAlbum() override;
+    bool RunQuickShare(const std::string& albumGuid) override;
+
+    std::vector<ShareRecipient> PickEmailRecipients(QWidget* parent) override;
+    std::vector<ShareRecipient> PickContacts(QWidget* parent) override;
+    bool ShowProfileOptions(QWidget* parent) override;
+
+private:
+    IFrameServices& m_services;
+    CMissingWindows& m_missing;
+    QWidget* m_parent;
+};

@@ -1,0 +1,172 @@
+#include "core/runtime/CurrentInstance.h"
+#include "core/text/StringIds.h"
+#include "imaging/windows/ModalRunner.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/people/QuickShareFixture.h"
+#include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/VadroListCtrl.h"
+#include "ui/people/windows/QuickShareDlg.h"
+#include "ui/people/windows/QuickSharePickers.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+// The member at the pickers: each hands over what the test set.
+class ScriptedPickers : public IQuickSharePickers {
+public:
+    std::vector<ShareRecipient> PickEmailRecipients(QWidget*) override { return addresses; }
+    std::vector<ShareRecipient> PickContacts(QWidget*) override { return contacts; }
+    bool ShowProfileOptions(QWidget*) override { return false; }
+
+    std::vector<ShareRecipient> addresses, contacts;
+};
+
+// The album chooser: picks the album set, or cancels.
+class AlbumChooser : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        auto* const chooser = dynamic_cast<CSelectAlbumDlg*>(&dialog);
+        if (chooser == nullptr || album.empty())
+            return IDCANCEL;
+        ++runs;
+        chooser->SetSelectedAlbumGuid(album);
+        return IDOK;
+    }
+    std::string album;
+    int runs = 0;
+};
+
+// A server that answers the capacity query only when the test lets it.
+struct SlowServer {
+    std::optional<UploadCapacity> Answer()
+    {
+        released.wait();
+        UploadCapacity capacity;
+        capacity.allowedMediaPerAlbum = 75;
+        return capacity;
+    }
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+};
+
+class QuickShareDlgTest : public QuickShareFixture {
+protected:
+    void SetUp() override
+    {
+        (void)TestApp();
+        QuickShareFixture::SetUp();
+        m_settings.SetDWORD("UploadProfileCheck", 0, false);
+    }
+
+    std::unique_ptr<CQuickShareDlg> Open(CQuickShareCapacity::Query query)
+    {
+        auto dialog = std::make_unique<CQuickShareDlg>(nullptr, m_pickers, m_uploader, &m_settings, std::move(query));
+        dialog->InitDialog();
+        return dialog;
+    }
+
+    static CVadroListCtrl& List(CQuickShareDlg& dialog)
+    {
+        return *dynamic_cast<CVadroListCtrl*>(GetDlgItem(dialog, CQuickShareDlg::IDC_RECIPIENTS));
+    }
+
+    ScriptedPickers m_pickers;
+    AlbumChooser m_chooser;
+    CurrentInstance<IModalRunner>::Scope m_chooserScope{m_chooser};
+};
+
+TEST_F(QuickShareDlgTest, TheMemberPicksRecipientsAndAnAlbumAndShares)
+{
+    auto worker = std::make_shared<int>(0); // one more for each query copy alive
+    const auto answered = [worker] {
+        UploadCapacity capacity;
+        capacity.allowedMediaPerAlbum = 5;
+        return std::optional<UploadCapacity>(capacity);
+    };
+    std::unique_ptr<CQuickShareDlg> dialog = Open(answered);
+    EXPECT_FALSE(GetDlgItem(*dialog, CQuickShareDlg::IDC_REMOVE)->isEnabled());
+
+    // "Share!" with no row: 6347, and the dialog stays open.
+    dialog->OnCommand(CQuickShareDlg::IDC_SHARE);
+    EXPECT_EQ(Shown(), std::vector<unsigned>{IDS_SHARE_NO_RECIPIENTS});
+    EXPECT_EQ(dialog->result(), 0);
+
+    // Two addresses and a contact; the second pick repeats one address.
+    m_pickers.addresses = {kDora, {ShareRecipientKind::Email, "", "ed@example.org", "Ed"}};
+    m_pickers.contacts = {{ShareRecipientKind::Contact, kContact1, "", "Ann"}};
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_EMAIL);
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_CONTACTS);
+    m_pickers.addresses = {{ShareRecipientKind::Email, "", "DORA@example.org", "Dora"}};
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_EMAIL);
+    CVadroListCtrl& list = List(*dialog);
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.topLevelItem(0)->text(2).toStdString(), "dora@example.org");
+    EXPECT_EQ(list.topLevelItem(2)->text(1).toStdString(), "Ann");
+    EXPECT_TRUE(list.topLevelItem(2)->text(2).isEmpty());
+    // The contact was added last and is selected: Remove takes it away.
+    EXPECT_TRUE(GetDlgItem(*dialog, CQuickShareDlg::IDC_REMOVE)->isEnabled());
+    dialog->OnCommand(CQuickShareDlg::IDC_REMOVE);
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+
+    // No album yet: "Share!" opens the chooser at once and goes on with the
+    // public album chosen there.
+    qobject_cast<QPlainTextEdit*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_MESSAGE))->setPlainText(QStringLiteral("Hi"));
+    qobject_cast<QCheckBox*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_REMEMBER))->setChecked(true);
+    m_chooser.album = kPublicTop;
+    m_view.shown.clear();
+    m_view.Script({kPromptYes});
+    dialog->OnCommand(CQuickShareDlg::IDC_SHARE);
+    EXPECT_EQ(m_chooser.runs, 1);
+    EXPECT_EQ(qobject_cast<QLabel*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_ALBUM_PATH))->text().toStdString(),
+              "album A");
+    EXPECT_EQ(Shown(), (std::vector<unsigned>{IDS_SHARE_PUBLIC_CONFIRM, IDS_SHARE_INVITE_SENDING}));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(m_uploader.albums, std::vector<std::string>{kPublicTop});
+    EXPECT_EQ(KeptMessage(), (std::vector<std::string>{"3", "486900"}));
+
+    // The next dialog opens with the remembered message.
+    dialog = Open(answered);
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_MESSAGE))->toPlainText().toStdString(),
+              "Hi");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(GetDlgItem(*dialog, CQuickShareDlg::IDC_REMEMBER))->isChecked());
+    // The workers write the options: they end before the options go.
+    dialog.reset();
+    EXPECT_TRUE(WaitFor([&worker] { return worker.use_count() == 2; }));
+}
+
+TEST_F(QuickShareDlgTest, ACapacityAnswerAfterTheDialogClosedTouchesOnlyTheOptions)
+{
+    auto server = std::make_shared<SlowServer>();
+    auto worker = std::make_shared<int>(0); // held by the worker's query until it ends
+    std::unique_ptr<CQuickShareDlg> dialog =
+        Open([server, worker] { return server->Answer(); });
+    dialog->OnCommand(IDCANCEL);
+    dialog.reset();
+
+    server->release.set_value();
+    ASSERT_TRUE(WaitFor([&worker] { return worker.use_count() == 1; }));
+    std::uint32_t allowed = 0;
+    ASSERT_NE(m_settings.GetDWORD("AllowedImagesPerAlbum", allowed), 0);
+    EXPECT_EQ(allowed, 75U);
+    // Cancel stored nothing.
+    EXPECT_TRUE(KeptMessage().empty());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "ui/people/QuickShareCapacity.h"
+
+#include "core/settings/LiveOption.h"
+#include "transfers/hosted/HostedUploadSession.h"
+
+#include <array>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The quota options, in the order of the capacity's first six words.
+constexpr std::array<const char*, 6> kQuotaOptions{"PrivateAlbumsUsed", "PrivateAlbumsRemaining", "PublicAlbumsUsed",
+                                                   "PublicAlbumsRemaining", "AllowedImagesPerAlbum", "NumDaysHosted"};
+
+std::array<std::int32_t*, 6> QuotaWords(UploadCapacity& capacity)
+{
+    return {&capacity.privateAlbumsUsed, &capacity.privateAlbumsRemaining, &capacity.publicAlbumsUsed,
+            &capacity.publicAlbumsRemaining, &capacity.allowedMediaPerAlbum, &capacity.numDaysHosted};
+}
+
+} // namespace
+
+CQuickShareCapacity::CQuickShareCapacity(CLiveOption* settings) : m_settings(settings)
+{
+    const std::array<std::int32_t*, 6> words = QuotaWords(m_fromOptions);
+    for (std::size_t i = 0; i < kQuotaOptions.size() && m_settings != nullptr; ++i) {
+        std::uint32_t value = 0;
+        if (m_settings->GetDWORD(kQuotaOptions[i], value) != 0)
+            *words[i] = static_cast<std::int32_t>(value);
+    }
+}
+
+void CQuickShareCapacity::Start(Query query, platform::MessageTargetRef dialog)
+{
+    // The worker may outlive the dialog (the server answers late): it holds
+    // the state and the options store, never the dialog.
+    std::thread([state = m_state, settings = m_settings, query = std::move(query), dialog = std::move(dialog)] {
+        std::optional<UploadCapacity> answer = query ? query() : std::nullopt;
+        if (answer) {
+            {
+                const std::lock_guard lock(state->mutex);
+                state->answer = answer;
+            }
+            const std::array<std::int32_t*, 6> words = QuotaWords(*answer);
+            for (std::size_t i = 0; i < kQuotaOptions.size() && settings != nullptr; ++i)
+                settings->SetDWORD(kQuotaOptions[i], static_cast<std::uint32_t>(*words[i]), false);
+        }
+        (void)platform::PostMessage(dialog, kAnsweredMessage, answer ? 1 : 0, 0);
+    }).detach();
+}
+
+int CQuickShareCapacity::AllowedImagesPerAlbum() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->answer ? m_state->answer->allowedMediaPerAlbum : m_fromOptions.allowedMediaPerAlbum;
+}
+
+std::optional<UploadCapacity> CQuickShareCapacity::QueryServer()
+{
+    HostedUploadSession session;
+    if (session.QueryUploadCapacity() != 0)
+        return std::nullopt;
+    return session.GetCapacity();
+}

@@ -1,0 +1,235 @@
+#include "ui/people/windows/QuickShareDlg.h"
+
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
+#include "core/text/StringIds.h"
+#include "imaging/windows/ModalRunner.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/albums/AlbumFunctions.h"
+#include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/ResourceText.h"
+#include "ui/controls/VadroListCtrl.h"
+#include "ui/people/windows/QuickSharePickers.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The banner picture of the sharing dialogs.
+constexpr int kShareBanner = 16050;
+// The longest personal message the dialog takes.
+constexpr int kMessageLimit = 4998;
+
+int QuickShareTemplate()
+{
+    static const bool registered = [] {
+        using K = DlgItemKind;
+        using D = CQuickShareDlg;
+        RegisterDialogTemplate(
+            {D::kTemplateId,
+             "Share",
+             320,
+             290,
+             {
+                 {4085, K::Static, "Step 1: Choose recipients", 7, 4, 306, 10},
+                 {D::IDC_RECIPIENTS, K::Custom, "", 7, 16, 306, 90},
+                 {D::IDC_ADD_EMAIL, K::OwnerDrawButton, "Add &Email Addresses...", 7, 110, 100, 14},
+                 {D::IDC_ADD_CONTACTS, K::OwnerDrawButton, "Add &Project Tulk Contacts....", 111, 110, 120, 14},
+                 {D::IDC_REMOVE, K::OwnerDrawButton, "&Remove", 258, 110, 55, 14},
+                 {4086, K::Static, "Step 2: Select album", 7, 132, 306, 10},
+                 {D::IDC_BROWSE_ALBUM, K::OwnerDrawButton, "&Browse for Album...", 7, 144, 90, 14},
+                 {D::IDC_ALBUM_PATH, K::Static, "", 101, 147, 212, 10},
+                 {15018, K::Custom, "", 7, 162, 306, 30},
+                 {4087, K::Static, "Step 3: Add personal message", 7, 196, 306, 10},
+                 {D::IDC_MESSAGE, K::Custom, "", 7, 208, 306, 48},
+                 {D::IDC_REMEMBER, K::CheckBox, "Re&member this personal message", 7, 259, 200, 10},
+                 {D::IDC_SHARE, K::OwnerDrawButton, "&Share!", 199, 272, 55, 14},
+                 {IDCANCEL, K::OwnerDrawButton, "&Cancel", 258, 272, 55, 14},
+             }});
+        return true;
+    }();
+    (void)registered;
+    return CQuickShareDlg::kTemplateId;
+}
+
+} // namespace
+
+CQuickShareDlg::CQuickShareDlg(QWidget* parent, IQuickSharePickers& pickers, IHostedInviteUploader& uploads,
+                               CLiveOption* settings, CQuickShareCapacity::Query capacityQuery)
+    : CVadroDlg(QuickShareTemplate(), parent, IDS_QUICK_SHARE_BANNER, kShareBanner), m_pickers(pickers),
+      m_settings(settings), m_session(*this, uploads, settings), m_capacity(settings),
+      m_capacityQuery(std::move(capacityQuery))
+{
+    OnCommandId(IDC_ADD_EMAIL, [this] { AddRows(m_pickers.PickEmailRecipients(this)); });
+    OnCommandId(IDC_ADD_CONTACTS, [this] { AddRows(m_pickers.PickContacts(this)); });
+    OnCommandId(IDC_REMOVE, [this] { OnRemove(); });
+    OnCommandId(IDC_BROWSE_ALBUM, [this] { OnBrowse(); });
+    OnCommandId(IDC_SHARE, [this] { OnShare(); });
+    OnCommandId(IDCANCEL, [this] { reject(); });
+}
+
+CQuickShareDlg::~CQuickShareDlg() = default;
+
+void CQuickShareDlg::SetAlbum(const std::string& albumGuid)
+{
+    m_session.SetAlbum(albumGuid);
+}
+
+void CQuickShareDlg::SetRecipient(const ShareRecipient& row)
+{
+    const int place = m_session.AddRecipient(row);
+    if (place >= 0)
+        m_selectAtOpening = place;
+}
+
+QWidget* CQuickShareDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    if (item.id == IDC_RECIPIENTS)
+        return new CVadroListCtrl;
+    if (item.id == IDC_MESSAGE) {
+        auto* edit = new QPlainTextEdit;
+        connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
+            if (edit->toPlainText().size() > kMessageLimit) {
+                edit->setPlainText(edit->toPlainText().left(kMessageLimit));
+                edit->moveCursor(QTextCursor::End);
+            }
+        });
+        return edit;
+    }
+    if (item.kind == DlgItemKind::Custom)
+        return nullptr; // the preview is left blank
+    return CVadroDlg::CreateDlgItem(item);
+}
+
+CVadroListCtrl* CQuickShareDlg::List() const
+{
+    return dynamic_cast<CVadroListCtrl*>(GetDlgItem(*this, IDC_RECIPIENTS));
+}
+
+QPlainTextEdit* CQuickShareDlg::Message() const
+{
+    return qobject_cast<QPlainTextEdit*>(GetDlgItem(*this, IDC_MESSAGE));
+}
+
+QCheckBox* CQuickShareDlg::Remember() const
+{
+    return qobject_cast<QCheckBox*>(GetDlgItem(*this, IDC_REMEMBER));
+}
+
+bool CQuickShareDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    // The worker tells this window when it answered; the answer itself is
+    // read from the shared state at "Share!", so nothing is done here.
+    m_window = std::make_shared<platform::QtMessageTarget>(this, [](const platform::Message&) {});
+    m_capacity.Start(m_capacityQuery, m_window);
+
+    CVadroListCtrl* const list = List();
+    list->setColumnCount(3);
+    list->setHeaderLabels({QString(), LoadResourceText(IDS_QUICK_SHARE_NAME_COLUMN),
+                           LoadResourceText(IDS_QUICK_SHARE_ADDRESS_COLUMN)});
+    list->setRootIsDecorated(false);
+    list->SetMultiSelect(true);
+    list->InitSortHeader();
+    list->header()->resizeSection(0, 22);
+    const int half = (list->viewport()->width() - 24) / 2;
+    list->header()->resizeSection(1, half);
+    list->header()->resizeSection(2, half);
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { EnableRemove(); });
+
+    ShowAlbum();
+    ShowRows(m_selectAtOpening);
+    std::string message;
+    bool remember = false;
+    m_session.LoadMessage(message, remember);
+    Message()->setPlainText(QString::fromStdString(message));
+    Remember()->setChecked(remember);
+    EnableRemove();
+    return true;
+}
+
+void CQuickShareDlg::ShowRows(int selected)
+{
+    CVadroListCtrl* const list = List();
+    list->clear();
+    for (const ShareRecipient& row : m_session.Recipients()) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(1, QString::fromStdString(row.name));
+        if (row.kind == ShareRecipientKind::Email)
+            item->setText(2, QString::fromStdString(row.email));
+    }
+    if (selected >= 0)
+        list->SelectItem(selected);
+    EnableRemove();
+}
+
+void CQuickShareDlg::AddRows(const std::vector<ShareRecipient>& rows)
+{
+    int selected = -1;
+    for (const ShareRecipient& row : rows) {
+        const int place = m_session.AddRecipient(row);
+        if (place >= 0)
+            selected = place;
+    }
+    if (selected >= 0)
+        ShowRows(selected);
+}
+
+void CQuickShareDlg::OnRemove()
+{
+    std::vector<int> rows;
+    List()->GetSelectedItems(rows);
+    if (rows.empty())
+        return;
+    ShowRows(m_session.RemoveRecipients(rows));
+}
+
+void CQuickShareDlg::EnableRemove()
+{
+    EnableDlgItem(IDC_REMOVE, List() != nullptr && List()->GetFirstSelectedItem() >= 0);
+}
+
+void CQuickShareDlg::ShowAlbum()
+{
+    if (auto* path = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ALBUM_PATH)))
+        path->setText(QString::fromStdString(m_session.Album().empty() ? std::string() : GetAlbumPath(m_session.Album())));
+}
+
+std::string CQuickShareDlg::ChooseAlbum(const std::string& preselected)
+{
+    CSelectAlbumDlg chooser(this, false);
+    chooser.ShowNewButton(false);
+    chooser.SetSelectedAlbumGuid(preselected);
+    if (RunModal(chooser) != IDOK)
+        return {};
+    return chooser.GetSelectedAlbumGuid();
+}
+
+bool CQuickShareDlg::ShowProfileOptions()
+{
+    return m_pickers.ShowProfileOptions(this);
+}
+
+void CQuickShareDlg::OnBrowse()
+{
+    if (m_session.ChooseAlbum())
+        ShowAlbum();
+}
+
+void CQuickShareDlg::OnShare()
+{
+    const CQuickShareSession::Result result = m_session.Share(Message()->toPlainText().toStdString(),
+                                                              Remember()->isChecked(),
+                                                              m_capacity.AllowedImagesPerAlbum());
+    // The chooser may have been opened on the way.
+    ShowAlbum();
+    if (result != CQuickShareSession::Result::Shared)
+        return;
+    accept();
+    (void)AskPrompt({IDS_SHARE_INVITE_SENDING, {}, "ShowHostedUploadHelper", PromptKind::Notice});
+}
