@@ -30,8 +30,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -90,6 +92,11 @@ std::optional<std::string> SearchClient::Run(const std::string& line)
     }
     if (name == "found")
         return Found(Rest(words));
+    if (name == "paint") {
+        int count = 0;
+        words >> count;
+        return count > 0 ? PaintFirstPage(count, Rest(words)) : "error usage";
+    }
     if (name == "grab") {
         std::string path;
         words >> path;
@@ -191,35 +198,75 @@ std::string SearchClient::Peer(const std::string& guid)
 
 namespace tulk::test {
 
+namespace {
+
+// The searching member's window, 760 x 560: the search pane opened (80
+// dialog units high) over a thumbnail view.
+class SearchWindow {
+public:
+    explicit SearchWindow(CSessionSearchBarHost& host)
+    {
+        GetUiTheme().Init();
+        constexpr int kWidth = 760;
+        constexpr int kHeight = 560;
+        m_window.resize(kWidth, kHeight);
+        m_pane = new CSearchPane(&m_window, &host);
+        m_pane->ToggleCollapsed();
+        const int paneHeight = DialogUnitsToPixels(0, 0, 0, 80).height();
+        m_pane->setGeometry(0, 0, kWidth, paneHeight);
+        m_view = new CThumbCtrl(1, &m_window);
+        m_view->setGeometry(0, paneHeight, kWidth, kHeight - paneHeight);
+        m_window.show();
+    }
+    ~SearchWindow()
+    {
+        if (m_shown)
+            m_view->DetachCollection();
+    }
+    SearchWindow(const SearchWindow&) = delete;
+    SearchWindow& operator=(const SearchWindow&) = delete;
+
+    // Types the text into the search bar and clicks Start.
+    void Start(const std::string& text)
+    {
+        m_pane->SearchBar().TextField().setText(QString::fromStdString(text));
+        m_pane->SearchBar().StartButton().click();
+    }
+    // The view shows these files, as when the album pane selects their album.
+    bool Show(CSelfManagedCollection& files)
+    {
+        m_shown = m_view->Init("SearchGrab", GetMediumRenderer(), GetImageDispatch(), &files, GetDBDispatch(),
+                               dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
+        return m_shown;
+    }
+    CThumbCtrl& View() { return *m_view; }
+    QWidget& Window() { return m_window; }
+
+private:
+    QWidget m_window;
+    CSearchPane* m_pane = nullptr;
+    CThumbCtrl* m_view = nullptr;
+    bool m_shown = false;
+};
+
+} // namespace
+
 std::string SearchClient::Grab(const std::string& path, const std::string& text)
 {
-    GetUiTheme().Init();
     const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
     CSessionSearchBarHost host;
-    QWidget window;
-    constexpr int kWidth = 760;
-    constexpr int kHeight = 560;
-    window.resize(kWidth, kHeight);
-    auto* const pane = new CSearchPane(&window, &host);
-    pane->ToggleCollapsed();
-    const int paneHeight = DialogUnitsToPixels(0, 0, 0, 80).height();
-    pane->setGeometry(0, 0, kWidth, paneHeight);
-    auto* const view = new CThumbCtrl(1, &window);
-    view->setGeometry(0, paneHeight, kWidth, kHeight - paneHeight);
-    window.show();
-    pane->SearchBar().TextField().setText(QString::fromStdString(text));
-    pane->SearchBar().StartButton().click();
+    std::shared_ptr<CSelfManagedCollection> files; // outlives the view that shows it
+    SearchWindow window(host);
+    window.Start(text);
 
     const std::string name = text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
-    std::shared_ptr<CSelfManagedCollection> files;
     if (!WaitFor([&] {
             QApplication::processEvents();
             files = FilesOf(name);
             return files && files->GetCount() > 0;
         }))
         return "error none";
-    if (!view->Init("SearchGrab", GetMediumRenderer(), GetImageDispatch(), files.get(), GetDBDispatch(),
-                    dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())))
+    if (!window.Show(*files))
         return "error view";
     // The other member's thumbnails come over the network; a grab without
     // some of them still shows the results.
@@ -235,13 +282,45 @@ std::string SearchClient::Grab(const std::string& path, const std::string& text)
         ReleaseLiveObjects(hits);
         return withThumbnail == files->GetCount();
     });
-    view->viewport()->update();
+    window.View().viewport()->update();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromStdString(path));
-    view->DetachCollection();
-    if (!saved)
+    if (!window.Window().grab().save(QString::fromStdString(path)))
         return "error save";
     return "ok " + std::to_string(files->GetCount()) + " " + std::to_string(withThumbnail);
+}
+
+std::string SearchClient::PaintFirstPage(int count, const std::string& text)
+{
+    using Clock = std::chrono::steady_clock;
+    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
+    CSessionSearchBarHost host;
+    std::shared_ptr<CSelfManagedCollection> files;
+    SearchWindow window(host);
+    QApplication::processEvents();
+
+    const auto start = Clock::now();
+    window.Start(text);
+    // The album is made at Start; its hits come with the server's answer.
+    const std::string name = text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
+    files = FilesOf(name);
+    if (!files)
+        return "error none";
+    if (!window.Show(*files))
+        return "error view";
+    const auto limit = start + std::chrono::seconds(90);
+    while (window.View().GetItemCount() < count && Clock::now() < limit)
+        QApplication::processEvents();
+    if (window.View().GetItemCount() < count)
+        return "error found " + std::to_string(window.View().GetItemCount());
+    // The items' layout, which the view would run on its next pass of the
+    // event loop; a grab before it paints an empty page.
+    window.View().doItemsLayout();
+    const QPixmap page = window.View().viewport()->grab();
+    const auto painted = Clock::now();
+    if (page.isNull())
+        return "error paint";
+    return "ok " + std::to_string(window.View().GetItemCount()) + " " +
+           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(painted - start).count());
 }
 
 } // namespace tulk::test

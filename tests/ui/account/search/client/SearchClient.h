@@ -30,6 +30,8 @@ namespace tulk::test {
 //   grab <png path> <text>      the member's window: the search pane opened, the text typed and
 //                               started, the public search album's files in the thumbnail view
 //                               once their thumbnails came (bounded); "ok <count> <with thumbnail>"
+//   paint <count> <text>        the same window, timed: from Start to the thumbnail view's first page
+//                               painted with <count> hits in it; "ok <items> <microseconds>"
 class SearchClient : private IPublicShareHost {
 public:
     // `thumbs` pulls other members' thumbnails for the grab's view.
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<CSelfManagedCollection> FilesOf(const std::string& name);
     std::string Found(const std::string& name);
     std::string Grab(const std::string& path, const std::string& text);
+    std::string PaintFirstPage(int count, const std::string& text);
     static std::string Peer(const std::string& guid);
 
     IRemoteThumbRequester& m_thumbs;
