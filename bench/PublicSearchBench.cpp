@@ -1,12 +1,12 @@
 // A member's public search answered with 500 results, in a client signed in
 // through the loopback server: from the search bar's Start to the first
-// page of the thumbnail view painted with the 500 hits in it (the member's
-// window, offscreen: the search pane over the view, which shows the new
-// search album), and, headless, from Start to the last hit in the search
-// album. Beside them the curl command line tool posts the same
-// "PublicSearch" to the same server (a process and a TLS handshake each
-// time, the reply written to /dev/null). Five runs each; prints the medians
-// and their ratios.
+// page of the thumbnail view painted with the 500 hits in it (the program's
+// main window, offscreen, its workspace's search pane open; the album pane
+// selects the new search album and the view shows it), and, headless, from
+// Start to the last hit in the search album. Beside them the curl command
+// line tool posts the same "PublicSearch" to the same server (a process and
+// a TLS handshake each time, the reply written to /dev/null). Five runs
+// each; prints the medians and their ratios.
 
 #include "tests/support/BuildPaths.h"
 #include "tests/support/LoopbackServer.h"

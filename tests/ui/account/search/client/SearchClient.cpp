@@ -11,29 +11,7 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "protocol/CsmMessage.h"
-#include "core/text/StringIds.h"
-#include "core/text/StringTable.h"
-#include "database/dispatch/DBDispatch.h"
-#include "imaging/ImageDispatch.h"
-#include "imaging/LiveImageCache.h"
-#include "database/thumbnails/ThumbnailImageCache.h"
-#include "imaging/thumbnails/RemoteThumbRequester.h"
-#include "imaging/windows/ThumbCtrl.h"
-#include "imaging/windows/ThumbStyles.h"
-#include "tests/support/WaitFor.h"
-#include "ui/account/search/windows/SearchPane.h"
-#include "ui/account/search/windows/SessionSearchBarHost.h"
-#include "ui/account/search/windows/SimpleSearchDlg.h"
-#include "ui/controls/DialogTemplate.h"
-#include "ui/controls/UiTheme.h"
-#include "ui/controls/VadroButton.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPixmap>
-#include <QWidget>
-
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -57,10 +35,11 @@ std::string Rest(std::istringstream& words)
 
 } // namespace
 
-SearchClient::SearchClient(CLiveOption& settings, IRemoteThumbRequester& thumbs,
-                           std::function<void(const std::string&)> emitLine)
-    : m_thumbs(thumbs), m_emit(std::move(emitLine)), m_albums(CSelfManagedCollection::Create("SearchAlbums")),
-      m_search(*m_albums, *this, settings)
+SearchClient::SearchClient(CLiveOption& settings, std::function<void(const std::string&)> emitLine,
+                           CBaseCollection* albums)
+    : m_emit(std::move(emitLine)),
+      m_ownAlbums(albums ? nullptr : CSelfManagedCollection::Create("SearchAlbums")),
+      m_albums(albums ? *albums : *m_ownAlbums), m_search(m_albums, *this, settings)
 {
     m_current.emplace(m_search);
 }
@@ -92,16 +71,6 @@ std::optional<std::string> SearchClient::Run(const std::string& line)
     }
     if (name == "found")
         return Found(Rest(words));
-    if (name == "paint") {
-        int count = 0;
-        words >> count;
-        return count > 0 ? PaintFirstPage(count, Rest(words)) : "error usage";
-    }
-    if (name == "grab") {
-        std::string path;
-        words >> path;
-        return Grab(path, Rest(words));
-    }
     if (name == "peer") {
         std::string guid;
         words >> guid;
@@ -144,7 +113,7 @@ std::string SearchClient::FindAlike(const std::string& file)
 std::shared_ptr<CSelfManagedCollection> SearchClient::FilesOf(const std::string& name)
 {
     std::vector<CLiveObject*> albums;
-    m_albums->GetObjects(albums);
+    m_albums.GetObjects(albums);
     std::string key;
     for (CLiveObject* object : albums) {
         const auto* const album = dynamic_cast<CLiveAlbumObject*>(object);
@@ -192,135 +161,6 @@ std::string SearchClient::Peer(const std::string& guid)
     }
     ReleaseLiveObjects(objects);
     return line;
-}
-
-} // namespace tulk::test
-
-namespace tulk::test {
-
-namespace {
-
-// The searching member's window, 760 x 560: the search pane opened (80
-// dialog units high) over a thumbnail view.
-class SearchWindow {
-public:
-    explicit SearchWindow(CSessionSearchBarHost& host)
-    {
-        GetUiTheme().Init();
-        constexpr int kWidth = 760;
-        constexpr int kHeight = 560;
-        m_window.resize(kWidth, kHeight);
-        m_pane = new CSearchPane(&m_window, &host);
-        m_pane->ToggleCollapsed();
-        const int paneHeight = DialogUnitsToPixels(0, 0, 0, 80).height();
-        m_pane->setGeometry(0, 0, kWidth, paneHeight);
-        m_view = new CThumbCtrl(1, &m_window);
-        m_view->setGeometry(0, paneHeight, kWidth, kHeight - paneHeight);
-        m_window.show();
-    }
-    ~SearchWindow()
-    {
-        if (m_shown)
-            m_view->DetachCollection();
-    }
-    SearchWindow(const SearchWindow&) = delete;
-    SearchWindow& operator=(const SearchWindow&) = delete;
-
-    // Types the text into the search bar and clicks Start.
-    void Start(const std::string& text)
-    {
-        m_pane->SearchBar().TextField().setText(QString::fromStdString(text));
-        m_pane->SearchBar().StartButton().click();
-    }
-    // The view shows these files, as when the album pane selects their album.
-    bool Show(CSelfManagedCollection& files)
-    {
-        m_shown = m_view->Init("SearchGrab", GetMediumRenderer(), GetImageDispatch(), &files, GetDBDispatch(),
-                               dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
-        return m_shown;
-    }
-    CThumbCtrl& View() { return *m_view; }
-    QWidget& Window() { return m_window; }
-
-private:
-    QWidget m_window;
-    CSearchPane* m_pane = nullptr;
-    CThumbCtrl* m_view = nullptr;
-    bool m_shown = false;
-};
-
-} // namespace
-
-std::string SearchClient::Grab(const std::string& path, const std::string& text)
-{
-    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
-    CSessionSearchBarHost host;
-    std::shared_ptr<CSelfManagedCollection> files; // outlives the view that shows it
-    SearchWindow window(host);
-    window.Start(text);
-
-    const std::string name = text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
-    if (!WaitFor([&] {
-            QApplication::processEvents();
-            files = FilesOf(name);
-            return files && files->GetCount() > 0;
-        }))
-        return "error none";
-    if (!window.Show(*files))
-        return "error view";
-    // The other member's thumbnails come over the network; a grab without
-    // some of them still shows the results.
-    int withThumbnail = 0;
-    (void)WaitFor([&] {
-        QApplication::processEvents();
-        std::vector<CLiveObject*> hits;
-        files->GetObjects(hits);
-        withThumbnail = 0;
-        for (CLiveObject* object : hits)
-            if (const auto* const hit = dynamic_cast<CLiveThumbObject*>(object); hit && hit->GetImage())
-                ++withThumbnail;
-        ReleaseLiveObjects(hits);
-        return withThumbnail == files->GetCount();
-    });
-    window.View().viewport()->update();
-    QApplication::processEvents();
-    if (!window.Window().grab().save(QString::fromStdString(path)))
-        return "error save";
-    return "ok " + std::to_string(files->GetCount()) + " " + std::to_string(withThumbnail);
-}
-
-std::string SearchClient::PaintFirstPage(int count, const std::string& text)
-{
-    using Clock = std::chrono::steady_clock;
-    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
-    CSessionSearchBarHost host;
-    std::shared_ptr<CSelfManagedCollection> files;
-    SearchWindow window(host);
-    QApplication::processEvents();
-
-    const auto start = Clock::now();
-    window.Start(text);
-    // The album is made at Start; its hits come with the server's answer.
-    const std::string name = text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
-    files = FilesOf(name);
-    if (!files)
-        return "error none";
-    if (!window.Show(*files))
-        return "error view";
-    const auto limit = start + std::chrono::seconds(90);
-    while (window.View().GetItemCount() < count && Clock::now() < limit)
-        QApplication::processEvents();
-    if (window.View().GetItemCount() < count)
-        return "error found " + std::to_string(window.View().GetItemCount());
-    // The items' layout, which the view would run on its next pass of the
-    // event loop; a grab before it paints an empty page.
-    window.View().doItemsLayout();
-    const QPixmap page = window.View().viewport()->grab();
-    const auto painted = Clock::now();
-    if (page.isNull())
-        return "error paint";
-    return "ok " + std::to_string(window.View().GetItemCount()) + " " +
-           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(painted - start).count());
 }
 
 } // namespace tulk::test
