@@ -123,6 +123,7 @@ void CNetworkServices::StartDirectoryClient()
     m_lingeringSearch.reset();
     m_search = std::make_unique<CSearchService>(*albums, m_shareHost, *settings);
     m_searchCurrent.emplace(*m_search);
+    m_searchLookupCurrent.emplace(*m_search);
 }
 
 void CNetworkServices::ClearSearchResults()
@@ -134,6 +135,7 @@ void CNetworkServices::ClearSearchResults()
 void CNetworkServices::StopNetworkThreads()
 {
     if (m_search) {
+        m_searchLookupCurrent.reset();
         m_searchCurrent.reset();
         // A run ends at its next fifth file; one that does not end in time
         // is left to finish, and the session goes on closing without it.

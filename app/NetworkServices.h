@@ -13,6 +13,7 @@
 #include "platform/MessageTarget.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
+#include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/SearchService.h"
 #include "ui/people/InboxService.h"
 
@@ -85,5 +86,7 @@ private:
     // waited for when it is replaced or at exit.
     std::unique_ptr<CSearchService> m_lingeringSearch;
     std::optional<CurrentInstance<ISearchService>::Scope> m_searchCurrent;
+    // The media player's way to the search hits, current with the search.
+    std::optional<CurrentInstance<ISearchResultLookup>::Scope> m_searchLookupCurrent;
     std::unique_ptr<HeadlessStreamPlayer> m_player;
 };

@@ -1,9 +1,12 @@
-// A member's public search answered with 500 results: from the search bar's
-// Start to the last hit in the search album, in a headless client signed in
-// through the loopback server, against the curl command line tool posting
-// the same "PublicSearch" to the same server (a process and a TLS handshake
-// each time, the reply written to /dev/null). Five runs each; prints the
-// medians and their ratio. The album's painting is not part of it.
+// A member's public search answered with 500 results, in a client signed in
+// through the loopback server: from the search bar's Start to the first
+// page of the thumbnail view painted with the 500 hits in it (the program's
+// main window, offscreen, its workspace's search pane open; the album pane
+// selects the new search album and the view shows it), and, headless, from
+// Start to the last hit in the search album. Beside them the curl command
+// line tool posts the same "PublicSearch" to the same server (a process and
+// a TLS handshake each time, the reply written to /dev/null). Five runs
+// each; prints the medians and their ratios.
 
 #include "tests/support/BuildPaths.h"
 #include "tests/support/LoopbackServer.h"
@@ -59,10 +62,25 @@ int main()
     tulk::test::TempHome home(false);
     tulk::test::PeerProgram client({tulk::test::BuildPath("SEARCH_CLIENT"), server.HttpsUrl("/member/bob/directory"),
                                     server.CaPath(), "bob", "builder"},
-                                   {"PROJECTTULK_HOME=" + home.path().string()});
+                                   {"PROJECTTULK_HOME=" + home.path().string(), "QT_QPA_PLATFORM=offscreen"});
     if (client.NextAnswer() != "READY" || client.Command("signin") != "ok 3") {
         std::fprintf(stderr, "the client did not sign in\n");
         return 1;
+    }
+
+    // The window's time is measured in the client, from the click on Start
+    // to the painted page.
+    std::vector<double> paintSeconds;
+    for (int run = 0; run < kRuns; ++run) {
+        std::istringstream answer(client.Command("paint " + std::to_string(kResults) + " lighthouse"));
+        std::string ok;
+        int items = 0;
+        long long microseconds = 0;
+        if (!(answer >> ok >> items >> microseconds) || ok != "ok" || items != kResults) {
+            std::fprintf(stderr, "the view did not show the results: %s\n", answer.str().c_str());
+            return 1;
+        }
+        paintSeconds.push_back(static_cast<double>(microseconds) / 1e6);
     }
 
     const std::string album = "lighthouse - Project Tulk Network";
@@ -97,10 +115,14 @@ int main()
     }
     (void)client.Stop();
 
-    const double ours = Median(clientSeconds);
+    const double painted = Median(paintSeconds);
+    const double headless = Median(clientSeconds);
     const double theirs = Median(curlSeconds);
-    std::printf("client search, %d results: median %.1f ms of %d runs\n", kResults, ours * 1000, kRuns);
-    std::printf("curl, the same request:    median %.1f ms of %d runs\n", theirs * 1000, kRuns);
-    std::printf("ratio client / curl: %.2f\n", theirs > 0 ? ours / theirs : 0.0);
+    std::printf("Start to first painted page, %d results: median %.1f ms of %d runs\n", kResults, painted * 1000,
+                kRuns);
+    std::printf("Start to last hit in the album (headless): median %.1f ms of %d runs\n", headless * 1000, kRuns);
+    std::printf("curl, the same request:                    median %.1f ms of %d runs\n", theirs * 1000, kRuns);
+    std::printf("ratio painted page / curl: %.2f\n", theirs > 0 ? painted / theirs : 0.0);
+    std::printf("ratio headless / curl:     %.2f\n", theirs > 0 ? headless / theirs : 0.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/LiveCollections.h"
 #include "app/NetworkServices.h"
 #include "app/VadroApp.h"
+#include "core/runtime/CurrentInstance.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "media/MediaStreamMgr.h"
@@ -11,6 +12,7 @@
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
+#include "ui/account/SearchResultLookup.h"
 
 #include <QApplication>
 
@@ -55,6 +57,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(GetLocalAlbumManager()->GetCollection(), GetLiveCollection(LiveCollectionSlot::MyAlbums));
         EXPECT_EQ(GetRemoteAlbumManager()->GetCollection(), GetLiveCollection(LiveCollectionSlot::ContactAlbums));
         EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 1u) << "the profile's slots";
+        EXPECT_NE(CurrentInstance<ISearchResultLookup>::Get(), nullptr) << "the player finds the search hits";
         const std::string peer = "FEDCBA9876543210FEDCBA9876543210";
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0));
         app.UserSettings().SetString("OnlineStatus", "0004", false);
@@ -67,6 +70,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(GetLocalAlbumManager()->GetCollection(), nullptr);
         EXPECT_EQ(GetRemoteAlbumManager()->GetCollection(), nullptr);
         EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 0u);
+        EXPECT_EQ(CurrentInstance<ISearchResultLookup>::Get(), nullptr);
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0)) << "no store: the defaults";
         EXPECT_NE(GetVadroNetCore(), nullptr) << "the core outlives the session";
         app.ShutdownApplication();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/SearchService.h"
+#include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/PublicShareRun.h"
 #include "ui/account/search/SearchAlbums.h"
 
@@ -16,8 +17,9 @@ class IPublicShareHost;
 
 // Search for one user session: the search albums, the searches the search
 // bar and the viewers start, the replies the server sends, and the
-// announcement of the public files after each sign-in.
-class CSearchService : public ISearchService {
+// announcement of the public files after each sign-in. The media player
+// finds its contacts' files among the hits.
+class CSearchService : public ISearchService, public ISearchResultLookup {
 public:
     // The albums go into the session's search-album collection; settings
     // are the user's, read when used.
@@ -37,6 +39,10 @@ public:
     void ClearSearchResults() override { m_albums.ClearSearchResults(); }
     void RemoveFromSearchResults(const std::string& fileGuid) override { m_albums.RemoveFromSearchResults(fileGuid); }
     void AnnouncePublicFiles() override;
+    bool FindSearchResultRecord(const std::string& fileGuid, CT_FileInfo& record) const override
+    {
+        return m_albums.FindSearchResultRecord(fileGuid, record);
+    }
     // Ends an announcement under way, waiting at most `bound`: true when
     // none runs any more.
     bool StopAnnouncing(std::chrono::milliseconds bound) { return m_shareRun.Stop(bound); }

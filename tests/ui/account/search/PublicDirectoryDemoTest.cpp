@@ -118,12 +118,14 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     EXPECT_EQ(hits[0], kBoat + ":-1000");
     EXPECT_EQ(hits[1].substr(0, 33), kBoatSmall + ":");
 
-    // Bob's window: the search pane opened, the text typed and started,
-    // alice's three public files in the thumbnail view with the thumbnails
-    // his client pulled from hers.
+    // Bob's main window: the workspace's search pane opened, the text
+    // typed and started, the new album selected and alice's three public
+    // files in the thumbnail view with the thumbnails his client pulled
+    // from hers.
     const std::string grab = std::string(BuildPath("BINARY_DIR")) + "/search-window.png";
     EXPECT_EQ(m_bob->Command("grab " + grab + " harbour"), "ok 3 3");
     EXPECT_TRUE(std::filesystem::exists(grab));
+    EXPECT_EQ(m_bob->Events("message"), std::vector<std::string>{}) << "the window showed no message";
 }
 
 } // namespace

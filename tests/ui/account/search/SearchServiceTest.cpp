@@ -10,10 +10,12 @@
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "platform/Registry.h"
+#include "protocol/PublicShareMessages.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/search/SearchProfile.h"
 #include "tests/ui/account/search/ShareHostRecorder.h"
 #include "transfers/TransferManager.h"
+#include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/SearchService.h"
 #include "ui/controls/UiEvents.h"
 
@@ -174,4 +176,46 @@ TEST_F(SearchServiceTest, ACancelledDownloadsHitLeavesEverySearchAlbum)
     EXPECT_FALSE(search.Albums().FindSearchResultRecord(cancelled, record));
     EXPECT_EQ(m_albums->GetCount(), 2) << "the albums stay";
     transfers.CancelDownload(other);
+}
+
+// The media player reaches the session's hits through its own interface: a
+// contact's file is found by its GUID with its owner, in whichever album
+// holds it, until that album is removed or the albums are cleared.
+TEST_F(SearchServiceTest, ThePlayerFindsAHitsRecordUntilItsAlbumGoes)
+{
+    CSearchService search(*m_albums, m_host, m_settings);
+    const CurrentInstance<ISearchResultLookup>::Scope current(search);
+    const ISearchResultLookup& lookup = *CurrentInstance<ISearchResultLookup>::Get();
+    const std::string peer = "B0000000000000000000000000000001";
+    const std::vector<std::string> files = {"F0000000000000000000000000000021", "F0000000000000000000000000000022"};
+    for (const std::string& file : files) {
+        const auto album = search.Albums().CreateSearchAlbum(false, "harbour - Project Tulk Network");
+        ASSERT_NE(album, nullptr);
+        GuidKey key;
+        ASSERT_TRUE(album->GetKey(&key));
+        csm::PublicSearchResponse reply;
+        auto result = std::make_unique<csm::SearchResult>();
+        result->PeerGUID = peer;
+        result->FileGUID = file;
+        result->Name = "quay" + file.substr(30) + ".mp3";
+        result->RatingFlag = "0001";
+        reply.Results.push_back(std::move(result));
+        ASSERT_EQ(search.StorePublicSearchResults(key.c_str(), reply), 1);
+    }
+
+    CT_FileInfo record;
+    ASSERT_TRUE(lookup.FindSearchResultRecord(files[1], record));
+    EXPECT_EQ(record.FileGUID.GetValue(), files[1]);
+    EXPECT_EQ(record.Name.GetValue(), "quay22.mp3");
+    EXPECT_EQ(record.OwnerClientGUID.GetValue(), peer);
+    EXPECT_FALSE(lookup.FindSearchResultRecord("F0000000000000000000000000000099", record));
+
+    std::vector<int> ids;
+    m_albums->GetIds(ids);
+    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_TRUE(search.RemoveSearchAlbum(ids[1]));
+    EXPECT_FALSE(lookup.FindSearchResultRecord(files[1], record));
+    EXPECT_TRUE(lookup.FindSearchResultRecord(files[0], record)) << "the other album stays";
+    search.ClearSearchResults();
+    EXPECT_FALSE(lookup.FindSearchResultRecord(files[0], record));
 }

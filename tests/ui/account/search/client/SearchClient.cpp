@@ -11,26 +11,6 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "protocol/CsmMessage.h"
-#include "core/text/StringIds.h"
-#include "core/text/StringTable.h"
-#include "database/dispatch/DBDispatch.h"
-#include "imaging/ImageDispatch.h"
-#include "imaging/LiveImageCache.h"
-#include "database/thumbnails/ThumbnailImageCache.h"
-#include "imaging/thumbnails/RemoteThumbRequester.h"
-#include "imaging/windows/ThumbCtrl.h"
-#include "imaging/windows/ThumbStyles.h"
-#include "tests/support/WaitFor.h"
-#include "ui/account/search/windows/SearchPane.h"
-#include "ui/account/search/windows/SessionSearchBarHost.h"
-#include "ui/account/search/windows/SimpleSearchDlg.h"
-#include "ui/controls/DialogTemplate.h"
-#include "ui/controls/UiTheme.h"
-#include "ui/controls/VadroButton.h"
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QWidget>
 
 #include <cstdint>
 #include <cstdio>
@@ -55,10 +35,11 @@ std::string Rest(std::istringstream& words)
 
 } // namespace
 
-SearchClient::SearchClient(CLiveOption& settings, IRemoteThumbRequester& thumbs,
-                           std::function<void(const std::string&)> emitLine)
-    : m_thumbs(thumbs), m_emit(std::move(emitLine)), m_albums(CSelfManagedCollection::Create("SearchAlbums")),
-      m_search(*m_albums, *this, settings)
+SearchClient::SearchClient(CLiveOption& settings, std::function<void(const std::string&)> emitLine,
+                           CBaseCollection* albums)
+    : m_emit(std::move(emitLine)),
+      m_ownAlbums(albums ? nullptr : CSelfManagedCollection::Create("SearchAlbums")),
+      m_albums(albums ? *albums : *m_ownAlbums), m_search(m_albums, *this, settings)
 {
     m_current.emplace(m_search);
 }
@@ -90,11 +71,6 @@ std::optional<std::string> SearchClient::Run(const std::string& line)
     }
     if (name == "found")
         return Found(Rest(words));
-    if (name == "grab") {
-        std::string path;
-        words >> path;
-        return Grab(path, Rest(words));
-    }
     if (name == "peer") {
         std::string guid;
         words >> guid;
@@ -137,7 +113,7 @@ std::string SearchClient::FindAlike(const std::string& file)
 std::shared_ptr<CSelfManagedCollection> SearchClient::FilesOf(const std::string& name)
 {
     std::vector<CLiveObject*> albums;
-    m_albums->GetObjects(albums);
+    m_albums.GetObjects(albums);
     std::string key;
     for (CLiveObject* object : albums) {
         const auto* const album = dynamic_cast<CLiveAlbumObject*>(object);
@@ -185,63 +161,6 @@ std::string SearchClient::Peer(const std::string& guid)
     }
     ReleaseLiveObjects(objects);
     return line;
-}
-
-} // namespace tulk::test
-
-namespace tulk::test {
-
-std::string SearchClient::Grab(const std::string& path, const std::string& text)
-{
-    GetUiTheme().Init();
-    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
-    CSessionSearchBarHost host;
-    QWidget window;
-    constexpr int kWidth = 760;
-    constexpr int kHeight = 560;
-    window.resize(kWidth, kHeight);
-    auto* const pane = new CSearchPane(&window, &host);
-    pane->ToggleCollapsed();
-    const int paneHeight = DialogUnitsToPixels(0, 0, 0, 80).height();
-    pane->setGeometry(0, 0, kWidth, paneHeight);
-    auto* const view = new CThumbCtrl(1, &window);
-    view->setGeometry(0, paneHeight, kWidth, kHeight - paneHeight);
-    window.show();
-    pane->SearchBar().TextField().setText(QString::fromStdString(text));
-    pane->SearchBar().StartButton().click();
-
-    const std::string name = text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
-    std::shared_ptr<CSelfManagedCollection> files;
-    if (!WaitFor([&] {
-            QApplication::processEvents();
-            files = FilesOf(name);
-            return files && files->GetCount() > 0;
-        }))
-        return "error none";
-    if (!view->Init("SearchGrab", GetMediumRenderer(), GetImageDispatch(), files.get(), GetDBDispatch(),
-                    dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())))
-        return "error view";
-    // The other member's thumbnails come over the network; a grab without
-    // some of them still shows the results.
-    int withThumbnail = 0;
-    (void)WaitFor([&] {
-        QApplication::processEvents();
-        std::vector<CLiveObject*> hits;
-        files->GetObjects(hits);
-        withThumbnail = 0;
-        for (CLiveObject* object : hits)
-            if (const auto* const hit = dynamic_cast<CLiveThumbObject*>(object); hit && hit->GetImage())
-                ++withThumbnail;
-        ReleaseLiveObjects(hits);
-        return withThumbnail == files->GetCount();
-    });
-    view->viewport()->update();
-    QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromStdString(path));
-    view->DetachCollection();
-    if (!saved)
-        return "error save";
-    return "ok " + std::to_string(files->GetCount()) + " " + std::to_string(withThumbnail);
 }
 
 } // namespace tulk::test

@@ -13,7 +13,6 @@
 #include <string>
 
 class CLiveOption;
-class IRemoteThumbRequester;
 
 namespace tulk::test {
 
@@ -27,19 +26,19 @@ namespace tulk::test {
 //   found <album name>          "ok <count> <file guid>:<relevance>..." of the newest search album of that
 //                               name, its files in the album's order; "error none" without one
 //   peer <guid>                 "ok <user name> <status> <home proxy port>" of the contact in memory
-//   grab <png path> <text>      the member's window: the search pane opened, the text typed and
-//                               started, the public search album's files in the thumbnail view
-//                               once their thumbnails came (bounded); "ok <count> <with thumbnail>"
 class SearchClient : private IPublicShareHost {
 public:
-    // `thumbs` pulls other members' thumbnails for the grab's view.
-    SearchClient(CLiveOption& settings, IRemoteThumbRequester& thumbs,
-                 std::function<void(const std::string&)> emitLine);
+    // The search albums go into `albums` when given (it outlives this),
+    // else into a collection of the client's own.
+    SearchClient(CLiveOption& settings, std::function<void(const std::string&)> emitLine,
+                 CBaseCollection* albums = nullptr);
     ~SearchClient() override;
     SearchClient(const SearchClient&) = delete;
     SearchClient& operator=(const SearchClient&) = delete;
 
     std::optional<std::string> Run(const std::string& line);
+    // The files of the newest search album of that name, or null.
+    std::shared_ptr<CSelfManagedCollection> FilesOf(const std::string& name);
 
 private:
     bool IsSignedIn() override;
@@ -48,15 +47,12 @@ private:
     std::size_t PickStartIndex(std::size_t highest) override;
 
     std::string FindAlike(const std::string& file);
-    // The files of the newest search album of that name, or null.
-    std::shared_ptr<CSelfManagedCollection> FilesOf(const std::string& name);
     std::string Found(const std::string& name);
-    std::string Grab(const std::string& path, const std::string& text);
     static std::string Peer(const std::string& guid);
 
-    IRemoteThumbRequester& m_thumbs;
     std::function<void(const std::string&)> m_emit;
-    std::unique_ptr<CSelfManagedCollection> m_albums;
+    std::unique_ptr<CSelfManagedCollection> m_ownAlbums;
+    CBaseCollection& m_albums;
     CSearchService m_search;
     std::optional<CurrentInstance<ISearchService>::Scope> m_current;
 };

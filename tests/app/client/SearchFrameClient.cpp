@@ -1,0 +1,220 @@
+#include "tests/app/client/SearchFrameClient.h"
+
+#include "app/FrameHost.h"
+#include "app/LiveCollections.h"
+#include "app/MainContainerPane.h"
+#include "app/VadroFrame.h"
+#include "app/WorkspacePane.h"
+#include "app/services/windows/ThumbViewer.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/albums/AlbumManager.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/thumbnails/RemoteThumbRequester.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "tests/support/WaitFor.h"
+#include "ui/account/search/windows/SearchPane.h"
+#include "ui/account/search/windows/SimpleSearchDlg.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <chrono>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace tulk::test {
+
+namespace {
+
+// The main window's host: the sign-in state of the client; every dialog
+// answers as cancelled.
+class SignedInFrameHost : public IFrameHost {
+public:
+    bool IsOnline() override { return ::IsOnline(); }
+};
+
+// The member's main window, 1024 x 720, with the workspace's search pane
+// open.
+class SearchFrame {
+public:
+    explicit SearchFrame(CLiveOption& user) : m_frame(user, m_global, m_host, nullptr)
+    {
+        GetUiTheme().Init();
+        m_made = m_globalOpen && m_frame.Create(false) && m_frame.Workspace() != nullptr &&
+                 m_frame.ContainerPane() != nullptr;
+        if (!m_made)
+            return;
+        m_frame.showNormal();
+        m_frame.resize(1024, 720);
+        m_frame.Workspace()->ShowSearchPane();
+        QApplication::processEvents();
+        // The client's sign-in, not the window's, brought the member online.
+        m_frame.OnLoginStateChanged(::IsOnline() ? 3 : 0);
+    }
+    ~SearchFrame()
+    {
+        if (m_made)
+            m_frame.ContainerPane()->ShowCollection(nullptr, true);
+    }
+    SearchFrame(const SearchFrame&) = delete;
+    SearchFrame& operator=(const SearchFrame&) = delete;
+
+    bool IsMade() const { return m_made; }
+    // Types the text into the search bar and clicks Start: the album pane
+    // selects the new search album, and the thumbnail view shows its files.
+    void Start(const std::string& text)
+    {
+        CSimpleSearchDlg& bar = m_frame.Workspace()->GetSearchPane()->SearchBar();
+        bar.TextField().setText(QString::fromStdString(text));
+        bar.StartButton().click();
+    }
+    CThumbViewer& View() { return *m_frame.ContainerPane()->GetThumbViewer(); }
+    CVadroFrame& Window() { return m_frame; }
+
+private:
+    CLiveOption m_global;
+    // Before the window, which reads it.
+    bool m_globalOpen = m_global.Open("Software\\Project Tulk\\SearchClient\\Global", nullptr);
+    SignedInFrameHost m_host;
+    CVadroFrame m_frame;
+    bool m_made = false;
+};
+
+std::string PublicAlbumName(const std::string& text)
+{
+    return text + " - " + LoadStringResource(IDS_SEARCH_NETWORK).value_or("");
+}
+
+// The sign-in client's own contacts and albums stay those of the network
+// side while the program's collections are made or let go.
+template <class Change>
+void KeepingClientCollections(Change change)
+{
+    CBaseCollection* const contacts = ContactCollection.load();
+    CBaseCollection* const ownAlbums = LocalAlbumCollection.load();
+    CBaseCollection* const contactAlbums = RemoteAlbumCollection.load();
+    change();
+    ContactCollection = contacts;
+    LocalAlbumCollection = ownAlbums;
+    RemoteAlbumCollection = contactAlbums;
+}
+
+} // namespace
+
+SearchFrameClient::SearchFrameClient(CLiveOption& settings, IRemoteThumbRequester& thumbs,
+                                     std::function<void(const std::string&)> emitLine)
+    : m_settings(settings), m_thumbs(thumbs)
+{
+    KeepingClientCollections([] { (void)CreateLiveCollections(); });
+    // The client signs in itself; the window's automatic sign-in stays off.
+    (void)settings.RegisterDWORD("AutoLogin", "Application", 0, false);
+    // Nobody answers the window's messages: each goes out as an event line.
+    m_previousRunner = SetMessageDlgRunner([sendLine = emitLine](CMessageDlg& message) {
+        sendLine("message " + message.MessageText().toStdString());
+    });
+    m_search = std::make_unique<SearchClient>(settings, std::move(emitLine),
+                                              GetLiveCollection(LiveCollectionSlot::SearchResults));
+}
+
+SearchFrameClient::~SearchFrameClient()
+{
+    m_search.reset();
+    (void)SetMessageDlgRunner(std::move(m_previousRunner));
+    KeepingClientCollections([] { ReleaseLiveCollections(); });
+}
+
+std::optional<std::string> SearchFrameClient::Run(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name == "grab") {
+        std::string path;
+        std::string text;
+        words >> path;
+        std::getline(words >> std::ws, text);
+        return Grab(path, text);
+    }
+    if (name == "paint") {
+        int count = 0;
+        std::string text;
+        words >> count;
+        std::getline(words >> std::ws, text);
+        return count > 0 ? PaintFirstPage(count, text) : "error usage";
+    }
+    return m_search->Run(line);
+}
+
+std::string SearchFrameClient::Grab(const std::string& path, const std::string& text)
+{
+    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
+    std::shared_ptr<CSelfManagedCollection> files; // outlives the view that shows it
+    SearchFrame frame(m_settings);
+    if (!frame.IsMade())
+        return "error frame";
+    frame.Start(text);
+    const std::string name = PublicAlbumName(text);
+    if (!WaitFor([&] {
+            QApplication::processEvents();
+            files = m_search->FilesOf(name);
+            return files && files->GetCount() > 0 && frame.View().GetItemCount() == files->GetCount();
+        }))
+        return "error none";
+    // The other member's thumbnails come over the network; a grab without
+    // some of them still shows the results.
+    int withThumbnail = 0;
+    (void)WaitFor([&] {
+        QApplication::processEvents();
+        std::vector<CLiveObject*> hits;
+        files->GetObjects(hits);
+        withThumbnail = 0;
+        for (CLiveObject* object : hits)
+            if (const auto* const hit = dynamic_cast<CLiveThumbObject*>(object); hit && hit->GetImage())
+                ++withThumbnail;
+        ReleaseLiveObjects(hits);
+        return withThumbnail == files->GetCount();
+    });
+    frame.View().viewport()->update();
+    QApplication::processEvents();
+    if (!frame.Window().grab().save(QString::fromStdString(path)))
+        return "error save";
+    return "ok " + std::to_string(files->GetCount()) + " " + std::to_string(withThumbnail);
+}
+
+std::string SearchFrameClient::PaintFirstPage(int count, const std::string& text)
+{
+    using Clock = std::chrono::steady_clock;
+    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
+    SearchFrame frame(m_settings);
+    if (!frame.IsMade())
+        return "error frame";
+    CThumbViewer& view = frame.View();
+    const auto start = Clock::now();
+    frame.Start(text);
+    const auto limit = start + std::chrono::seconds(90);
+    while (view.GetItemCount() < count && Clock::now() < limit)
+        QApplication::processEvents();
+    if (view.GetItemCount() < count)
+        return "error found " + std::to_string(view.GetItemCount());
+    // The items' layout, which the view would run on its next pass of the
+    // event loop; a grab before it paints an empty page.
+    view.doItemsLayout();
+    const QPixmap page = view.viewport()->grab();
+    const auto painted = Clock::now();
+    if (page.isNull())
+        return "error paint";
+    return "ok " + std::to_string(view.GetItemCount()) + " " +
+           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(painted - start).count());
+}
+
+} // namespace tulk::test
