@@ -1,3 +1,4 @@
+#include "app/AppInboxIndicator.h"
 #include "app/DefaultFrameServices.h"
 #include "app/FrameAlbumCommands.h"
 #include "app/FrameContainerHost.h"
@@ -34,8 +35,10 @@
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
+#include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -55,6 +58,7 @@
 #include <typeinfo>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tulk::test {
@@ -774,6 +778,23 @@ TEST(FrameTimersTest, PeriodsRestartWhenStartedAgain)
     EXPECT_FALSE(timers.IsRunning(7));
     clock.Advance(std::chrono::milliseconds(5000));
     EXPECT_EQ(seen(), std::vector<int>{7});
+}
+
+TEST_F(VadroFrameTest, TheInboxIndicatorShowsTheUnreadCountInTheContactPanesHeader)
+{
+    MakeFrame();
+    CContactPane* const pane = GetContactPane();
+    ASSERT_NE(pane, nullptr);
+    const CHeaderInfoCtrl& header = pane->InboxHeader();
+    EXPECT_EQ(header.Title(), "Inbox");
+    EXPECT_EQ(header.LinkText(), "No unread items");
+
+    CAppInboxIndicator indicator(m_user);
+    // As a notice on a network thread asks for it.
+    std::thread([&indicator] { indicator.ShowUnreadCount(3); }).join();
+    EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "3 Unread"; }));
+    indicator.ShowUnreadCount(0);
+    EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "No unread items"; }));
 }
 
 // Stands in for the member at each dialog the album commands open: which
