@@ -42,6 +42,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -788,13 +789,18 @@ TEST_F(VadroFrameTest, TheInboxIndicatorShowsTheUnreadCountInTheContactPanesHead
     const CHeaderInfoCtrl& header = pane->InboxHeader();
     EXPECT_EQ(header.Title(), "Inbox");
     EXPECT_EQ(header.LinkText(), "No unread items");
+    ASSERT_FALSE(header.Icon().isNull());
+    const QImage noneIcon = header.Icon().toImage();
 
     CAppInboxIndicator indicator(m_user);
     // As a notice on a network thread asks for it.
     std::thread([&indicator] { indicator.ShowUnreadCount(3); }).join();
     EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "3 Unread"; }));
+    ASSERT_FALSE(header.Icon().isNull());
+    EXPECT_NE(header.Icon().toImage(), noneIcon) << "the unread icon";
     indicator.ShowUnreadCount(0);
     EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "No unread items"; }));
+    EXPECT_EQ(header.Icon().toImage(), noneIcon);
 }
 
 // Stands in for the member at each dialog the album commands open: which

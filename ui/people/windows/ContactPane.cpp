@@ -5,6 +5,7 @@
 #include "core/text/TextFormat.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/HeaderInfoCtrl.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/UiEvents.h"
 
 #include <string>
@@ -46,7 +47,9 @@ CContactPane::CContactPane(QWidget* parent)
 void CContactPane::RefreshInboxHeader(int unread)
 {
     std::string text;
-    if (unread <= 0 || !LoadFormatString(text, IDS_INBOX_UNREAD_COUNT, static_cast<unsigned>(unread)))
+    const bool any = unread > 0 && LoadFormatString(text, IDS_INBOX_UNREAD_COUNT, static_cast<unsigned>(unread));
+    if (!any)
         text = LoadStringResource(IDS_INBOX_NONE_UNREAD).value_or(std::string());
     m_inboxHeader->SetLinkText(text);
+    m_inboxHeader->SetIcon(LoadMaskedPixmap(any ? QStringLiteral(":/icons/6106.png") : QStringLiteral(":/icons/14127.png")));
 }
