@@ -1,7 +1,9 @@
 #include "app/AppInboxIndicator.h"
 
 #include "app/ConnectionHelpers.h"
+#include "app/VadroFrame.h"
 #include "core/files/PathHelpers.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QMetaObject>
 
@@ -15,7 +17,17 @@ constexpr int kInboxSound = 1;
 
 CAppInboxIndicator::CAppInboxIndicator(CLiveOption& userSettings) : m_settings(userSettings) {}
 
-void CAppInboxIndicator::ShowUnreadCount(int /*unread*/) {}
+void CAppInboxIndicator::ShowUnreadCount(int unread)
+{
+    // The pane is looked up when the call runs: it may come and go.
+    QMetaObject::invokeMethod(
+        &m_uiThread,
+        [unread] {
+            if (CContactPane* const pane = GetContactPane())
+                pane->RefreshInboxHeader(unread);
+        },
+        Qt::QueuedConnection);
+}
 
 void CAppInboxIndicator::PlayInboxSound()
 {

@@ -7,10 +7,10 @@
 
 class CLiveOption;
 
-// The inbox's signals in the program: the inbox sound, played on the UI
-// thread (the notices that ask for it run on network threads). The contact
-// pane has no unread header yet, so the count goes nowhere. Lives on the UI
-// thread for the life of the application.
+// The inbox's signals in the program: the unread count in the contact
+// pane's inbox header and the inbox sound, both on the UI thread (the
+// notices that ask for them run on network threads). Lives on the UI thread
+// for the life of the application.
 class CAppInboxIndicator : public IInboxIndicator {
 public:
     explicit CAppInboxIndicator(CLiveOption& userSettings);

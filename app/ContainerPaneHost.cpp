@@ -1,7 +1,6 @@
 #include "app/ContainerPaneHost.h"
 
 #include "app/LiveCollections.h"
-#include "app/MissingWindows.h"
 #include "app/services/DocumentOpener.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveObject.h"
@@ -17,13 +16,6 @@
 #include "ui/people/HistoryRecorder.h"
 
 namespace {
-
-// The album windows' steps the host does not have yet.
-CMissingWindows& MissingSteps()
-{
-    static CMissingWindows missing;
-    return missing;
-}
 
 // The record of a file as a view shows it: other members' files are known
 // only so.
@@ -93,9 +85,4 @@ int IContainerPaneHost::ShowFileProperties(const std::vector<std::string>& keys,
         dialog.SetFileInfoSource(&CopyShownFileRecord);
     // The views follow only a description that was written.
     return RunModal(dialog) == IDOK && dialog.IsModified() != 0 ? IDOK : IDCANCEL;
-}
-
-void IContainerPaneHost::AddFilesToAlbum(const std::string& /*albumGuid*/)
-{
-    (void)MissingSteps().Ask("Adding files to an album");
 }

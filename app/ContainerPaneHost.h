@@ -65,10 +65,9 @@ public:
     // files to an album or a folder (the answer: the files a move to a folder
     // may delete from the disk), show the files' properties (IDOK only when a
     // description was written; others' files, read only, as the views show
-    // them), add files to an album. Until the album windows take the last one
-    // over, it says once in the log that it is missing.
+    // them), add files to an album (the frame's album commands do that).
     virtual std::vector<std::string> CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
                                                        bool move);
     virtual int ShowFileProperties(const std::vector<std::string>& keys, bool readOnly);
-    virtual void AddFilesToAlbum(const std::string& albumGuid);
+    virtual void AddFilesToAlbum(const std::string& /*albumGuid*/) {}
 };

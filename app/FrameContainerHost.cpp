@@ -1,5 +1,6 @@
 #include "app/FrameContainerHost.h"
 
+#include "app/FrameAlbumCommands.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/LiveMainPane.h"
@@ -110,4 +111,10 @@ void CFrameContainerHost::CommentOnFile(const std::string& ownerKey, const std::
     (void)commands->OnMessage({UI_SEND_COMMENT, reinterpret_cast<std::uintptr_t>(&ownerKey),
                                reinterpret_cast<std::uintptr_t>(&fileGuid), nullptr},
                               result);
+}
+
+void CFrameContainerHost::AddFilesToAlbum(const std::string& albumGuid)
+{
+    if (CFrameAlbumCommands* const commands = m_frame.AlbumCommands())
+        commands->AddFilesToAlbum(albumGuid);
 }

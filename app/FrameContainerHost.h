@@ -31,6 +31,7 @@ public:
     void SetThumbStyle(int style) override;
     void OpenChat(const std::string& memberKey) override;
     void CommentOnFile(const std::string& ownerKey, const std::string& fileGuid) override;
+    void AddFilesToAlbum(const std::string& albumGuid) override;
 
 private:
     CVadroFrame& m_frame;

@@ -55,6 +55,7 @@
 #include "platform/Registry.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/people/InboxArrival.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -549,6 +550,8 @@ void CVadroApp::BuildSessionSteps()
     });
     m_steps.AddStart("SessionStarted", quiet, none, [this] {
         m_sessionStarted = true;
+        // The contact pane was made before this profile's inbox could be read.
+        RefreshInboxIndicator();
         return true;
     });
 }

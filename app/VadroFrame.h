@@ -134,6 +134,8 @@ public:
     [[nodiscard]] bool IsCommandEnabled(int id);
     // The commands and messages behind the menus; null before Create.
     [[nodiscard]] CFrameCommands* Commands() const { return m_commands.get(); }
+    // What the album pane asks of the frame; null until the pane is made.
+    [[nodiscard]] CFrameAlbumCommands* AlbumCommands() const { return m_albumCommands.get(); }
 
     // Sign-in and out.
     int SignIn(bool allowAutomatic, bool silent) override;

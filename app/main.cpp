@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     prompt.Attach(app.GlobalSettings());
     CNetworkServices network(app.GlobalSettings());
     app.SetServices(network);
-    // The inbox sound for notices that arrive on the network threads.
+    // The unread count and the inbox sound for notices that arrive on the
+    // network threads.
     CAppInboxIndicator inboxIndicator(app.UserSettings());
     const CurrentInstance<IInboxIndicator>::Scope inboxIndicatorCurrent(inboxIndicator);
     CInputTimeTracker input;

@@ -437,6 +437,9 @@ inline constexpr unsigned IDS_EXIT_WHILE_PREPARING_AND_SHARING = 6543;
 inline constexpr unsigned IDS_EXIT_WHILE_PREPARING = 6545;
 inline constexpr unsigned IDS_TRAY_OPEN = 2108;
 inline constexpr unsigned IDS_TRAY_OPEN_INBOX = 10383;
+inline constexpr unsigned IDS_INBOX_HEADER_TITLE = 8151;
+inline constexpr unsigned IDS_INBOX_UNREAD_COUNT = 6191;  // the contact pane's inbox header
+inline constexpr unsigned IDS_INBOX_NONE_UNREAD = 8203;
 inline constexpr unsigned IDS_TRAY_EXIT = 2107;
 inline constexpr unsigned IDS_SIGNING_OUT = 8262;         // the sign-out dialog's banner
 

@@ -526,6 +526,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_EXIT_WHILE_PREPARING, "Your media files are being prepared for sharing!  This preparation will not be completed if you exit.\n\nAre you sure you want to exit Project Tulk?"},
     {IDS_TRAY_OPEN, "Open &Project Tulk"},
     {IDS_TRAY_OPEN_INBOX, "Open &Inbox"},
+    {IDS_INBOX_HEADER_TITLE, "Inbox"},
+    {IDS_INBOX_UNREAD_COUNT, "%u Unread"},
+    {IDS_INBOX_NONE_UNREAD, "No unread items"},
     {IDS_TRAY_EXIT, "&Exit"},
     {IDS_SIGNING_OUT, "Signing out of Project Tulk..."},
     // This version's own texts

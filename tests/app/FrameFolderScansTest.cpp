@@ -1,5 +1,6 @@
 #include "app/AppWatchedFolderHost.h"
 #include "app/DefaultFrameServices.h"
+#include "app/FrameContainerHost.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameHost.h"
 #include "app/SettingsSchema.h"
@@ -21,6 +22,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/windows/PumpUntil.h"
+#include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
@@ -49,12 +51,17 @@ const std::string kTreeRoot(32, '0');
 
 // The member at the instant album builder: picks the folder in the options
 // window and starts; the progress window runs until the scan closes it. In
-// the watched-folder window the member adds the folder and presses OK.
+// the watched-folder window the member adds the folder and presses OK; the
+// album's file browser is cancelled.
 class MemberAtTheScan : public IModalRunner {
 public:
     int RunModal(CVadroDlg& dialog) override
     {
         parents.push_back(dialog.parentWidget());
+        if (dynamic_cast<CAlbumFileSelectDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("album files");
+            return IDCANCEL;
+        }
         dialog.InitDialog();
         if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
             opened.emplace_back("options");
@@ -232,6 +239,21 @@ TEST_F(FrameFolderScansTest, TheWatchedFoldersCommandStoresTheFolderAndTheSessio
     // now, and the watches were asked to follow.
     EXPECT_EQ(m_session.WatchedFolders().FolderGuids().size(), 1U);
     EXPECT_EQ(m_host.registrations, before + 1);
+}
+
+TEST_F(FrameFolderScansTest, TheThumbnailViewsAddFilesOpensTheAlbumsFileBrowserOverTheFrame)
+{
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(std::string(32, 'A'));
+    album.AlbumName.SetValue("Trip");
+    ASSERT_EQ(DB_AddRecord(&album), 1);
+    CVadroFrame& frame = MakeFrame();
+    m_member.parents.clear();
+    // The host the main container pane asks, as the frame makes it.
+    CFrameContainerHost host(frame);
+    host.AddFilesToAlbum(album.AlbumGUID.GetValue());
+    EXPECT_EQ(m_member.opened, std::vector<std::string>{"album files"});
+    EXPECT_EQ(m_member.parents, std::vector<QWidget*>{&frame});
 }
 
 } // namespace

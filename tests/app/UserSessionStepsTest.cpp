@@ -5,12 +5,15 @@
 #include "core/live/BaseCollection.h"
 #include "core/runtime/Log.h"
 #include "core/live/RefCounted.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
+#include "database/tables/Tables.h"
 #include "database/dispatch/WFDispatch.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "imaging/ImageDispatch.h"
@@ -22,6 +25,8 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
+#include "ui/people/InboxArrival.h"
+#include "ui/people/InboxIndicator.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -272,6 +277,30 @@ TEST_F(UserSessionStepsTest, AFailedStepIsUndoneInStopOrder)
     }
     m_app.SessionSteps().SetFailureInjection(nullptr);
     ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_TRUE(m_app.StopUserSession());
+}
+
+// The inbox header's count, as the program's indicator is told it.
+class UnreadCount : public IInboxIndicator {
+public:
+    void ShowUnreadCount(int unread) override { shown.push_back(unread); }
+    void PlayInboxSound() override {}
+    std::vector<int> shown;
+};
+
+TEST_F(UserSessionStepsTest, AStartedSessionShowsItsUnreadInboxItems)
+{
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    CT_InBox item;
+    InitInboxItem(item);
+    item.UniGuid.SetValue(std::string(32, 'C'));
+    ASSERT_EQ(DB_AddRecord(&item), 1);
+    ASSERT_TRUE(m_app.StopUserSession());
+
+    UnreadCount indicator;
+    const CurrentInstance<IInboxIndicator>::Scope current(indicator);
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_EQ(indicator.shown, std::vector<int>{1});
     EXPECT_TRUE(m_app.StopUserSession());
 }
 

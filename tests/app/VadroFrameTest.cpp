@@ -1,3 +1,4 @@
+#include "app/AppInboxIndicator.h"
 #include "app/DefaultFrameServices.h"
 #include "app/FrameAlbumCommands.h"
 #include "app/FrameContainerHost.h"
@@ -43,13 +44,16 @@
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
+#include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,6 +72,7 @@
 #include <typeinfo>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tulk::test {
@@ -787,6 +792,28 @@ TEST(FrameTimersTest, PeriodsRestartWhenStartedAgain)
     EXPECT_FALSE(timers.IsRunning(7));
     clock.Advance(std::chrono::milliseconds(5000));
     EXPECT_EQ(seen(), std::vector<int>{7});
+}
+
+TEST_F(VadroFrameTest, TheInboxIndicatorShowsTheUnreadCountInTheContactPanesHeader)
+{
+    MakeFrame();
+    CContactPane* const pane = GetContactPane();
+    ASSERT_NE(pane, nullptr);
+    const CHeaderInfoCtrl& header = pane->InboxHeader();
+    EXPECT_EQ(header.Title(), "Inbox");
+    EXPECT_EQ(header.LinkText(), "No unread items");
+    ASSERT_FALSE(header.Icon().isNull());
+    const QImage noneIcon = header.Icon().toImage();
+
+    CAppInboxIndicator indicator(m_user);
+    // As a notice on a network thread asks for it.
+    std::thread([&indicator] { indicator.ShowUnreadCount(3); }).join();
+    EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "3 Unread"; }));
+    ASSERT_FALSE(header.Icon().isNull());
+    EXPECT_NE(header.Icon().toImage(), noneIcon) << "the unread icon";
+    indicator.ShowUnreadCount(0);
+    EXPECT_TRUE(PumpUntil([&header] { return header.LinkText() == "No unread items"; }));
+    EXPECT_EQ(header.Icon().toImage(), noneIcon);
 }
 
 // Stands in for the member at each dialog the album commands open: which

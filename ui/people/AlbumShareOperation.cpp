@@ -76,16 +76,16 @@ int CAlbumShareOperation::UploadLimit(int allowedImagesPerAlbum, int fileCount)
     return static_cast<int>(std::min<long long>(limit, fileCount));
 }
 
-bool CAlbumShareOperation::GrantPrivateAccess(const CT_AlbumInfo& album)
+std::deque<CT_APermit> CAlbumShareOperation::AccessPermits(const CT_AlbumInfo& album) const
 {
+    std::deque<CT_APermit> permits;
     const std::string albumGuid = album.AlbumGUID.GetValue();
     std::string accessGuid;
     if (DB_IsTopLevelAlbumGuid(albumGuid) != 0)
         accessGuid = albumGuid;
     else if (DB_GetTopLevelAlbumGuid(albumGuid, &accessGuid) == 0 || accessGuid.empty())
-        return false;
+        return permits;
 
-    std::deque<CT_APermit> permits;
     for (const ShareRecipient& entry : m_recipients) {
         if (entry.kind == ShareRecipientKind::Email || entry.guid.empty())
             continue;
@@ -94,28 +94,26 @@ bool CAlbumShareOperation::GrantPrivateAccess(const CT_AlbumInfo& album)
         permit.PermitGUID.SetValue(entry.guid);
         permit.IsGroup.Set(entry.kind == ShareRecipientKind::Group);
     }
-    if (permits.empty())
-        return false;
-    // One command: an existing permission stays as it is.
-    (void)DB_Call([&permits] {
-        const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-        if (!query)
+    return permits;
+}
+
+bool CAlbumShareOperation::GrantPrivateAccess(CDBQuery& query, const std::deque<CT_APermit>& permits,
+                                              std::vector<const CT_APermit*>& added)
+{
+    // An existing permission stays as it is.
+    for (const CT_APermit& permit : permits) {
+        bool failed = false;
+        const bool present = query.OpenCursorWith("SELECT 1 FROM APermit WHERE AlbumGUID = ? AND PermitGUID = ?",
+                                                  {permit.AlbumGUID.GetValue(), permit.PermitGUID.GetValue()}) &&
+                             query.NextRow(&failed);
+        if (failed)
             return false;
-        bool written = true;
-        for (const CT_APermit& permit : permits) {
-            const std::string carrier = permit.AlbumGUID.GetValue();
-            const std::string member = permit.PermitGUID.GetValue();
-            bool failed = false;
-            const bool present =
-                query->OpenCursorWith("SELECT 1 FROM APermit WHERE AlbumGUID = ? AND PermitGUID = ?", {carrier, member}) &&
-                query->NextRow(&failed);
-            if (failed)
-                written = false;
-            else if (!present)
-                written = query->Insert(permit) && written;
-        }
-        return written;
-    });
+        if (present)
+            continue;
+        if (!query.Insert(permit))
+            return false;
+        added.push_back(&permit);
+    }
     return true;
 }
 
@@ -171,7 +169,7 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     if (found.empty() || !SameGuidKey(found, m_albumGuid))
         return ShareOutcome::NoAlbum;
     const bool isPrivate = IsPrivateAlbum(&album);
-    const bool granted = isPrivate && GrantPrivateAccess(album);
+    const std::deque<CT_APermit> permits = isPrivate ? AccessPermits(album) : std::deque<CT_APermit>();
     ExpandRecipients();
 
     const std::vector<std::string> files =
@@ -221,18 +219,25 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     batch.AlbumDescription.SetValue(request.albumDescription);
     batch.AlbumRatingFlag.SetValue(request.albumRating);
 
-    // The batch and every record land together or not at all: a statement
-    // that fails does not undo its neighbours, so they are taken out again.
-    const bool written = DB_Call([&batch, &records, this] {
+    // The new permissions, the batch and every record land together or not
+    // at all, so that no access is granted without its invitations: a
+    // statement that fails does not undo its neighbours, so they are taken
+    // out again.
+    const bool written = DB_Call([&permits, &batch, &records, this] {
                              const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
                              if (!query)
                                  return false;
-                             bool ok = query->Insert(batch);
+                             std::vector<const CT_APermit*> added;
+                             bool ok = GrantPrivateAccess(*query, permits, added) && query->Insert(batch);
                              for (const CT_InviteRecord& record : records)
                                  ok = ok && query->Insert(record);
                              if (ok && !m_message.empty())
                                  ok = CUpdateBatchMsgCmd(&batch, m_message.c_str()).Execute() != 0;
                              if (!ok) {
+                                 for (const CT_APermit* permit : added)
+                                     (void)query->Delete2(*permit, &permit->AlbumGUID, &permit->PermitGUID,
+                                                          permit->AlbumGUID.GetValue(),
+                                                          permit->PermitGUID.GetValue());
                                  const CT_InviteRecord invite;
                                  (void)query->Delete(invite, &invite.BatchGUID, batch.BatchGUID.GetValue());
                                  (void)query->Delete(batch, &batch.BatchGUID, batch.BatchGUID.GetValue());
@@ -245,7 +250,7 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     }
 
     m_uploads.StartHostedInviteUpload(std::move(chosen), std::move(request));
-    if (granted) {
+    if (!permits.empty()) {
         if (IAlbumContactNotifier* const notifier = CurrentInstance<IAlbumContactNotifier>::Get())
             notifier->NotifyContactsIfOnline();
     }

@@ -2,9 +2,12 @@
 
 #include "ui/people/ShareRecipient.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
+class CDBQuery;
+class CT_APermit;
 class CT_AlbumInfo;
 class IHostedInviteUploader;
 
@@ -20,18 +23,15 @@ enum class ShareOutcome {
 
 // The last step of "Share!": for one album and the dialog's recipients it
 // grants private access on the top-level album, expands groups into their
-// member contacts, stores the invitation batch with one record per recipient
-// in one transaction, and only then hands the hosted upload over. Runs on
-// the UI thread and waits for the database.
+// member contacts, stores the permissions and the invitation batch with one
+// record per recipient in one transaction, and only then hands the hosted
+// upload over. Runs on the UI thread and waits for the database.
 class CAlbumShareOperation {
 public:
     CAlbumShareOperation(IHostedInviteUploader& uploads, std::string albumGuid, std::vector<ShareRecipient> recipients,
                          std::string message, int allowedImagesPerAlbum);
 
     ShareOutcome ShareAlbum();
-    // Permissions on the album's top-level album for every listed contact
-    // and group; true when the list held one.
-    bool GrantPrivateAccess(const CT_AlbumInfo& album);
     // The contacts and addresses of the list plus the members of its groups
     // that are known contacts, each contact once.
     void ExpandRecipients();
@@ -43,6 +43,14 @@ public:
     static int UploadLimit(int allowedImagesPerAlbum, int fileCount);
 
 private:
+    // Permissions on the album's top-level album for every listed contact
+    // and group; none when the album has no top-level album.
+    std::deque<CT_APermit> AccessPermits(const CT_AlbumInfo& album) const;
+    // Inside the share's database command: stores the permissions not yet
+    // there and lists them in added; false when a statement failed.
+    static bool GrantPrivateAccess(CDBQuery& query, const std::deque<CT_APermit>& permits,
+                                   std::vector<const CT_APermit*>& added);
+
     IHostedInviteUploader& m_uploads;
     std::string m_albumGuid;
     std::vector<ShareRecipient> m_recipients;

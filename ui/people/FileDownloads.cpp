@@ -13,7 +13,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "ui/people/ContactFunctions.h"
-#include "ui/people/IDownloadHistory.h"
+#include "ui/people/HistoryRecorder.h"
 #include "ui/people/IFileDownloadQueue.h"
 
 #include <memory>
@@ -57,8 +57,7 @@ bool QueueRecord(const CT_FileInfo* record)
     const std::string fileGuid = record->FileGUID.GetValue();
     const std::string ownerGuid = owner->UserGUID.GetValue();
     queue->QueueDownload(fileGuid, ownerGuid, record->Name.GetValue());
-    if (IDownloadHistory* const history = CurrentInstance<IDownloadHistory>::Get())
-        history->RecordFileDownloadHistory(fileGuid, ownerGuid);
+    RecordFileDownloadHistory(fileGuid, ownerGuid);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/services/InboxEvents.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
@@ -105,16 +106,21 @@ void SetColumnText(CTextField& column, const std::string& text)
 
 bool AnnounceInboxItem(const CT_InBox& item, const std::string& text, bool (*signal)())
 {
-    // The row and its text land together or not at all.
-    const bool added = DB_Call([&item, &text] {
-                           CSimpleAddCmd add(GetLiveDB(), &item);
-                           if (add.Execute() == 0)
+    // The row and its text land together or not at all. The text is stored
+    // by the row's UniGuid, so a row without a valid one cannot take a text;
+    // a failed text store does not undo the insert, so the row goes again.
+    const std::string key = item.UniGuid.GetValue();
+    if (!text.empty() && !IsValidGuidString(key))
+        return false;
+    const bool added = DB_Call([&item, &text, &key] {
+                           CLiveDB* const database = GetLiveDB();
+                           if (!database || CSimpleAddCmd(database, &item).Execute() == 0)
                                return false;
-                           if (!text.empty()) {
-                               CUpdateInboxCmd store(&item, text.data(), static_cast<int>(text.size()));
-                               (void)store.Execute();
-                           }
-                           return true;
+                           if (text.empty() ||
+                               CUpdateInboxCmd(&item, text.data(), static_cast<int>(text.size())).Execute() != 0)
+                               return true;
+                           (void)database->Delete(item, &item.UniGuid, key);
+                           return false;
                        }).value_or(false);
     if (!added)
         return false;

@@ -32,8 +32,8 @@ std::string CutToCharacters(const std::string& text, std::size_t characters);
 void SetColumnText(CTextField& column, const std::string& text);
 
 // Adds the item (and its text, when it has one), tells an open inbox, and
-// signals it by the predicate. False when the row could not be added: then
-// nothing is announced.
+// signals it by the predicate. False when the row or its text could not be
+// stored: then neither is kept and nothing is announced.
 bool AnnounceInboxItem(const CT_InBox& item, const std::string& text, bool (*signal)());
 
 // "INBOX_UPDATE_NOTIFICATION" with the UniGuid while the inbox is open.

@@ -272,16 +272,24 @@ TEST_F(AlbumShareOperationTest, UploadLimitChoosesTheFirstFilesOfTheAlbum)
 
 TEST_F(AlbumShareOperationTest, InvitationsThatCannotBeStoredAreNeitherKeptNorHandedOver)
 {
-    // The batch row goes in, then the second invitee's row fails.
+    // The group was given access before; Ann gets it with this share.
+    CT_APermit earlier;
+    earlier.AlbumGUID.SetValue(kPrivateTop);
+    earlier.PermitGUID.SetValue(kFriends);
+    earlier.IsGroup.Set(true);
+    ASSERT_EQ(DB_AddRecord(&earlier), 1);
+    // The permissions and the batch row go in, then the address's row fails.
     ASSERT_TRUE(DB_Call([] {
                     return DB_NewMainQuery()->Execute("CREATE TRIGGER refuse BEFORE INSERT ON InviteRecord WHEN "
                                                       "NEW.Email <> '' BEGIN SELECT RAISE(ABORT, 'full'); END");
                 }).value_or(false));
-    EXPECT_EQ(Share(kPrivateTop, {kAnnRow, kMailRow}), ShareOutcome::NotWritten);
+    EXPECT_EQ(Share(kPrivateTop, {kAnnRow, kFriendsRow, kMailRow}), ShareOutcome::NotWritten);
     EXPECT_TRUE(m_uploader.requests.empty());
     EXPECT_EQ(m_notifier.notices, 0);
     EXPECT_TRUE(Texts("SELECT BatchGUID FROM InviteBatch").empty());
     EXPECT_TRUE(Texts("SELECT InviteGUID FROM InviteRecord").empty());
+    EXPECT_EQ(Texts("SELECT PermitGUID FROM APermit"), std::vector<std::string>{kFriends})
+        << "no access without its invitation; the earlier grant stays";
     ASSERT_EQ(m_view.shown.size(), 1U);
     EXPECT_EQ(m_view.shown.front().stringId, IDS_INVITES_NOT_WRITTEN);
     EXPECT_EQ(m_view.shown.front().args, std::vector<std::string>{"Family"});

@@ -9,7 +9,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "ui/people/FileDownloads.h"
-#include "ui/people/IDownloadHistory.h"
+#include "ui/people/HistoryRecorder.h"
 #include "ui/people/IFileDownloadQueue.h"
 
 #include <gtest/gtest.h>
@@ -38,22 +38,23 @@ struct Queued {
     bool operator==(const Queued&) const = default;
 };
 
-class Recorder : public IFileDownloadQueue, public IDownloadHistory {
+class Recorder : public IFileDownloadQueue {
 public:
     void QueueDownload(const std::string& fileGuid, const std::string& ownerGuid, const std::string& name) override
     {
         queued.push_back({fileGuid, ownerGuid, name});
     }
-    void RecordFileDownloadHistory(const std::string& fileGuid, const std::string& ownerGuid) override
-    {
-        history.push_back({fileGuid, ownerGuid, ""});
-    }
     std::vector<Queued> queued;
-    std::vector<Queued> history;
 };
 
-// Contacts' files on a real main database; the queue, the history and the
-// notices recorded.
+// Whether the process's history recorder already reported a download of the
+// file in this run (asking remembers it as reported from then on).
+bool DownloadReported(const std::string& fileGuid)
+{
+    return CHistoryRecorder::Instance().IsNoticeAlreadySent("0002", fileGuid) == 1;
+}
+
+// Contacts' files on a real main database; the queue and the notices recorded.
 class FileDownloadsTest : public DispatchFixture {
 protected:
     void SetUp() override
@@ -110,7 +111,6 @@ protected:
     const std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create("Contacts")};
     Recorder m_recorder;
     CurrentInstance<IFileDownloadQueue>::Scope m_queueScope{m_recorder};
-    CurrentInstance<IDownloadHistory>::Scope m_historyScope{m_recorder};
     CLiveOption m_settings;
     ScriptedPromptView m_view;
     CPrompter m_prompter{m_view, &m_settings};
@@ -122,7 +122,9 @@ TEST_F(FileDownloadsTest, ARefusedFileSkipsOnlyItselfAndIsToldOnce)
     ASSERT_TRUE(DownloadFiles({kFirst, kRefused, kThird, kRefused}));
     EXPECT_EQ(m_recorder.queued,
               (std::vector<Queued>{{kFirst, kAnn, "file C.jpg"}, {kThird, kAnn, "file E.jpg"}}));
-    EXPECT_EQ(m_recorder.history, (std::vector<Queued>{{kFirst, kAnn, ""}, {kThird, kAnn, ""}}));
+    EXPECT_TRUE(DownloadReported(kFirst));
+    EXPECT_TRUE(DownloadReported(kThird));
+    EXPECT_FALSE(DownloadReported(kRefused));
     EXPECT_EQ(Shown(), (std::vector<unsigned>{IDS_DOWNLOADS_REFUSED, IDS_DOWNLOADS_QUEUED}));
     EXPECT_EQ(m_view.shown.back().key, "ShowDownloadHelper");
 }

@@ -1,4 +1,7 @@
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/inbox/InboxFrontEnd.h"
+#include "database/sqlite/DBQuery.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
 #include "protocol/ActionBody.h"
@@ -115,6 +118,27 @@ TEST_F(InboxArrivalTest, WithTheSignalOffAnInvitationIsStoredAndCountedButSilent
     EXPECT_EQ(m_indicator.lastUnread, 1);
     EXPECT_EQ(m_indicator.sounds, 0);
     EXPECT_TRUE(m_newItems.Take().empty());
+}
+
+TEST_F(InboxArrivalTest, AnItemWhoseTextCannotBeStoredIsNeitherKeptNorAnnounced)
+{
+    // The row goes in; storing its text, an update of that row, fails.
+    ASSERT_TRUE(DB_Call([] {
+                    return DB_NewMainQuery()->Execute(
+                        "CREATE TRIGGER refuse BEFORE UPDATE ON InBox BEGIN SELECT RAISE(ABORT, 'full'); END");
+                }).value_or(false));
+    ASSERT_EQ(HandlePeerInviteAction(*Invite()), 1);
+    const CT_InBox table;
+    EXPECT_EQ(Rows(table), 0);
+    EXPECT_EQ(m_indicator.sounds, 0);
+    EXPECT_EQ(m_indicator.lastUnread, -1);
+    EXPECT_TRUE(m_newItems.Take().empty());
+
+    auto silent = Invite();
+    silent->InviteMessage.clear();
+    ASSERT_EQ(HandlePeerInviteAction(*silent), 1);
+    EXPECT_EQ(Rows(table), 1) << "an item without text needs no update";
+    EXPECT_EQ(m_indicator.sounds, 1);
 }
 
 TEST_F(InboxArrivalTest, OutsideTextIsCutToItsColumnBetweenCharacters)

@@ -22,6 +22,9 @@ public:
     void SetLinkText(unsigned stringId);
     void SetLinkText(const std::string& text);
     void SetIcon(const QPixmap& icon);
+    [[nodiscard]] const std::string& Title() const { return m_title; }
+    [[nodiscard]] const std::string& LinkText() const { return m_linkText; }
+    [[nodiscard]] const QPixmap& Icon() const { return m_icon; }
     // Where the link was last drawn, in screen coordinates.
     [[nodiscard]] QRect GetLinkRect() const;
 

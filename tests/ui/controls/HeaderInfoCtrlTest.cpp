@@ -1,6 +1,6 @@
-#include "app/services/windows/HeaderInfoCtrl.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/WinMgr.h"
 
 #include <gtest/gtest.h>

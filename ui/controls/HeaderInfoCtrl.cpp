@@ -1,4 +1,4 @@
-#include "app/services/windows/HeaderInfoCtrl.h"
+#include "ui/controls/HeaderInfoCtrl.h"
 
 #include "core/text/StringTable.h"
 #include "ui/controls/DlgItem.h"
