@@ -871,7 +871,7 @@ TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
 
     // What other parts of the program will do is named to the member.
     commands.DownloadFiles({std::string(32, 'C')});
-    EXPECT_EQ(messages.size(), 1U) << "the dropped downloads only note it";
+    EXPECT_TRUE(messages.empty()) << "the dropped downloads only note it";
     EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Download dropped files"}));
     (void)SetMessageDlgRunner(previous);
 }
