@@ -27,6 +27,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
@@ -204,6 +205,7 @@ protected:
     std::array<char*, 2> m_argv {m_name, nullptr};
     std::unique_ptr<QApplication> m_qt;
     TempHome m_home;
+    tulk::test::ScopedCredentials m_credentials;
     CLiveOption m_user;
     CLiveOption m_global;
     FakeFrameHost m_host;

@@ -1,5 +1,6 @@
 #include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/AccountMgmtDlg.h"
 #include "ui/account/ChooseUserProfile.h"
@@ -43,8 +44,32 @@ protected:
     }
 
     tulk::test::TempHome m_home;
+    tulk::test::ScopedCredentials m_credentials;
     CLiveOption m_global;
 };
+
+// The saved account's password goes to the credential store under its user
+// name; the account's key holds the rest of the record only.
+TEST_F(AccountChoiceTest, ASavedAccountKeepsItsPasswordOutOfItsKey)
+{
+    AccountRecord record;
+    record.ClientGUID = kAlice;
+    record.Username = "alice";
+    record.Password = "wonderland";
+    ASSERT_TRUE(SaveAccountRecord(record));
+    std::string kept;
+    ASSERT_TRUE(m_credentials.store().Get("alice", kept));
+    EXPECT_EQ(kept, "wonderland");
+
+    CLiveOption account;
+    ASSERT_TRUE(account.Open(std::string(kRoot) + "\\" + kAlice, nullptr));
+    for (const char* name : {"Username", "Password"})
+        account.Register(name, "Profile", CLiveOption::OPTION_STRING, 0);
+    std::string value;
+    ASSERT_TRUE(account.GetStdString("Username", value));
+    EXPECT_EQ(value, "alice");
+    EXPECT_FALSE(account.GetStdString("Password", value)) << value;
+}
 
 TEST_F(AccountChoiceTest, TheChoiceByAccountsDefaultUserAndAskAlways)
 {
