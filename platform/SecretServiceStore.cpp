@@ -99,13 +99,17 @@ bool SecretServiceStore::Get(std::string_view account, std::string& secret)
 {
     if (m_copy.Get(account, secret))
         return true;
+    if (m_failed)
+        return false;
     const std::string name(account);
     GError* raw = nullptr;
     gchar* const found = secret_password_lookup_sync(Schema(), nullptr, &raw, "application", kApplication,
                                                      "username", name.c_str(), nullptr);
     const ErrorPtr error(raw);
-    if (error)
+    if (error) {
         Report("reading a password", error);
+        m_failed = true;
+    }
     if (found == nullptr)
         return false;
     secret = found;
@@ -117,27 +121,36 @@ bool SecretServiceStore::Get(std::string_view account, std::string& secret)
 void SecretServiceStore::Set(std::string_view account, std::string_view secret)
 {
     m_copy.Set(account, secret);
+    if (m_failed)
+        return;
     const std::string name(account);
     const std::string text(secret);
     const std::string label = std::string("Project Tulk password of ") + name;
     GError* raw = nullptr;
-    if (!secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), nullptr, &raw,
-                                    "application", kApplication, "username", name.c_str(), nullptr))
-        Report("keeping a password", ErrorPtr(raw));
-    else if (raw != nullptr)
-        g_error_free(raw);
+    const bool kept = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(),
+                                                 nullptr, &raw, "application", kApplication, "username",
+                                                 name.c_str(), nullptr);
+    const ErrorPtr error(raw);
+    if (!kept) {
+        Report("keeping a password", error);
+        m_failed = true;
+    }
 }
 
 void SecretServiceStore::Erase(std::string_view account)
 {
     m_copy.Erase(account);
+    if (m_failed)
+        return;
     const std::string name(account);
     GError* raw = nullptr;
     (void)secret_password_clear_sync(Schema(), nullptr, &raw, "application", kApplication, "username", name.c_str(),
                                      nullptr);
     const ErrorPtr error(raw);
-    if (error)
+    if (error) {
         Report("erasing a password", error);
+        m_failed = true;
+    }
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MemoryCredentialStore.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,9 @@ namespace platform {
 // Secrets in the desktop's keyring through the Secret Service (libsecret),
 // each filed under this application and the account name. A copy stays in
 // memory for the process, so that a keyring that refuses a write (locked,
-// dismissed prompt) still lets this run sign in.
+// dismissed prompt) still lets this run sign in. After the first failed call
+// the process keeps to that copy: a keyring that cannot be started answers
+// each call only when the bus's time-out (25 seconds) has run out.
 class SecretServiceStore : public CredentialStore {
 public:
     // True when the session bus named by DBUS_SESSION_BUS_ADDRESS answers and
@@ -26,6 +29,7 @@ public:
 
 private:
     MemoryCredentialStore m_copy;
+    std::atomic<bool> m_failed{false};
 };
 
 } // namespace platform
