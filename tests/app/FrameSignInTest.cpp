@@ -31,6 +31,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "ui/controls/MessageDlg.h"
@@ -271,16 +272,8 @@ TEST_F(FrameSignInTest, AnOlderProfilesPasswordMovesIntoTheStoreAndSignsIn)
     ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
     ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
     EXPECT_TRUE(m_host.calls.empty()) << m_host.calls.front();
-    std::string kept;
-    ASSERT_TRUE(m_credentials.store().Get("alice", kept));
-    EXPECT_EQ(kept, "wonderland");
-
-    CLiveOption onDisk;
-    ASSERT_TRUE(onDisk.Open(kUserKey, nullptr));
-    onDisk.RegisterString("Password", "Network", "", true);
-    std::string inFile;
-    ASSERT_TRUE(onDisk.GetStdString("Password", inFile));
-    EXPECT_EQ(inFile, "");
+    EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
+    EXPECT_EQ(ReadSettingsFileText(kUserKey, "Network", "Password"), "");
 }
 
 TEST_F(FrameSignInTest, RefusalsShowTheirMessages)

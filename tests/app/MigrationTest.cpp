@@ -117,9 +117,7 @@ TEST_F(MigrationTest, CopiesOnlyWhatTheNewProfileLacksInThisVersionsTypes)
                                                                     platform::REG_DWORD, std::string(4, '\0')}));
     EXPECT_EQ(Read(kNewProfile + "\\Application", "PlaySounds").second, std::string(4, '\0')) << "present: kept";
     EXPECT_EQ(Read(kNewProfile + "\\Profile", "Username").second, std::string("alice", 6));
-    std::string password;
-    EXPECT_TRUE(m_credentials.store().Get("alice", password));
-    EXPECT_EQ(password, "wonderland");
+    EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
     EXPECT_EQ(Read(kNewProfile + "\\Profile", "Password").second.find("wonderland"), std::string::npos)
         << "the password goes to the credential store only";
     EXPECT_EQ(Read(kNewProfile + "\\Application", "InboxSignalInvite").first, 0u) << "another type: skipped";

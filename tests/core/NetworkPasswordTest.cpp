@@ -2,6 +2,7 @@
 #include "core/settings/NetworkPassword.h"
 #include "platform/Registry.h"
 #include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@ protected:
     void SetUp() override
     {
         platform::RegistryReset();
-        ASSERT_TRUE(Open(m_user));
+        ASSERT_TRUE(m_user.Open(kProfileKey, nullptr));
+        m_user.RegisterString("Username", "Profile", "", true);
+        m_user.RegisterString("Password", "Profile", "", true);
         m_user.SetString("Username", "alice", true);
     }
     void TearDown() override
@@ -27,30 +30,8 @@ protected:
         platform::RegistryReset();
     }
 
-    static bool Open(CLiveOption& settings)
-    {
-        if (!settings.Open(kProfileKey, nullptr))
-            return false;
-        settings.RegisterString("Username", "Profile", "", true);
-        settings.RegisterString("Password", "Profile", "", true);
-        return true;
-    }
-
-    // "Password" as a fresh reader of the settings file finds it.
-    static std::string InFile()
-    {
-        CLiveOption reader;
-        std::string value = "unreadable";
-        if (Open(reader))
-            (void)reader.GetStdString("Password", value);
-        return value;
-    }
-
-    std::string Kept(const char* account)
-    {
-        std::string secret;
-        return m_credentials.store().Get(account, secret) ? secret : "<none>";
-    }
+    static std::string InFile() { return tulk::test::ReadSettingsFileText(kProfileKey, "Profile", "Password"); }
+    std::string Kept(const char* account) { return m_credentials.Kept(account); }
 
     tulk::test::TempHome m_home;
     tulk::test::ScopedCredentials m_credentials;

@@ -12,4 +12,10 @@ ScopedCredentials::~ScopedCredentials()
     platform::SetCredentials(nullptr);
 }
 
+std::string ScopedCredentials::Kept(std::string_view account)
+{
+    std::string secret;
+    return m_store->Get(account, secret) ? secret : "<none>";
+}
+
 } // namespace tulk::test

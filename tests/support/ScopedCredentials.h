@@ -3,6 +3,8 @@
 #include "platform/MemoryCredentialStore.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace tulk::test {
 
@@ -17,6 +19,8 @@ public:
     ScopedCredentials& operator=(const ScopedCredentials&) = delete;
 
     platform::MemoryCredentialStore& store() { return *m_store; }
+    // The secret kept for the account, or "<none>".
+    std::string Kept(std::string_view account);
 
 private:
     std::shared_ptr<platform::MemoryCredentialStore> m_store;

@@ -1,6 +1,7 @@
 #include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
 #include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/AccountMgmtDlg.h"
 #include "ui/account/ChooseUserProfile.h"
@@ -57,18 +58,10 @@ TEST_F(AccountChoiceTest, ASavedAccountKeepsItsPasswordOutOfItsKey)
     record.Username = "alice";
     record.Password = "wonderland";
     ASSERT_TRUE(SaveAccountRecord(record));
-    std::string kept;
-    ASSERT_TRUE(m_credentials.store().Get("alice", kept));
-    EXPECT_EQ(kept, "wonderland");
-
-    CLiveOption account;
-    ASSERT_TRUE(account.Open(std::string(kRoot) + "\\" + kAlice, nullptr));
-    for (const char* name : {"Username", "Password"})
-        account.Register(name, "Profile", CLiveOption::OPTION_STRING, 0);
-    std::string value;
-    ASSERT_TRUE(account.GetStdString("Username", value));
-    EXPECT_EQ(value, "alice");
-    EXPECT_FALSE(account.GetStdString("Password", value)) << value;
+    EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
+    const std::string key = std::string(kRoot) + "\\" + kAlice;
+    EXPECT_EQ(tulk::test::ReadSettingsFileText(key, "Profile", "Username"), "alice");
+    EXPECT_EQ(tulk::test::ReadSettingsFileText(key, "Profile", "Password"), "");
 }
 
 TEST_F(AccountChoiceTest, TheChoiceByAccountsDefaultUserAndAskAlways)

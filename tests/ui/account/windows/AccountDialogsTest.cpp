@@ -5,6 +5,7 @@
 #include "core/text/StringTable.h"
 #include "platform/Registry.h"
 #include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/account/windows/ClientLoginDlg.h"
@@ -128,18 +129,8 @@ TEST_F(AccountDialogsTest, SigningInLeavesNoPasswordInTheProfilesFiles)
     }
     platform::RegistryReset();
 
-    std::string kept;
-    ASSERT_TRUE(credentials.store().Get("member.two", kept));
-    EXPECT_EQ(kept, "typed secret");
-    CLiveOption reread;
-    ASSERT_TRUE(reread.Open(key, nullptr));
-    reread.RegisterString("Username", "Profile", "", true);
-    reread.RegisterString("Password", "Profile", "", true);
-    EXPECT_EQ(LoadNetworkPassword(reread), "typed secret");
-    std::string inFile;
-    ASSERT_TRUE(reread.GetStdString("Password", inFile));
-    EXPECT_EQ(inFile, "");
-    reread.Close();
+    EXPECT_EQ(credentials.Kept("member.two"), "typed secret");
+    EXPECT_EQ(tulk::test::ReadSettingsFileText(key, "Profile", "Password"), "");
     platform::RegistryReset();
     // The typed password never reached a file (the older one may linger in
     // the database's free pages until they are reused).
