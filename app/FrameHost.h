@@ -46,7 +46,7 @@ public:
     // A modal dialog is in front (the sign-in, sign-out or any other).
     virtual bool IsDialogInForeground() { return false; }
     // The sign-in dialog: its result (IDOK, IDCANCEL or 200 for another
-    // account). It stores "Password" and "AutoLogin" itself.
+    // account). It stores the password and "AutoLogin" itself.
     virtual int RunSignInDialog(QWidget* /*parent*/) { return 2; }
     // The sign-out dialog, modal: tells contacts and server, ends offline.
     virtual void RunSignOut(QWidget* /*parent*/) {}

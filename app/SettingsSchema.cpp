@@ -81,6 +81,8 @@ void RegisterNetworkIdentity(CLiveOption& s)
 
 void RegisterAccountAndWindow(CLiveOption& s)
 {
+    // "Password" is read only to move an older profile's value into the
+    // credential store (core/settings/NetworkPassword.h), which then empties it.
     for (const char* name : {"Username", "Password", "PublicKey", "PrivateKey"})
         Kept(s, name, kProfile, CLiveOption::OPTION_STRING);
     s.RegisterString("ISOLanguage", kProfile, "en", true);

@@ -23,6 +23,7 @@
 #include "core/crypto/Crypto.h"
 #include "core/text/Guid.h"
 #include "core/runtime/Log.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/files/PathHelpers.h"
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
@@ -922,7 +923,7 @@ void CVadroApp::CopyOldRegistrySettings(const std::string& oldGuid, const std::s
         {"Network", "LocalClientGUID", S},      {"Network", "ClientGUID", S},
         {"Network", "MachineGUID", S},          {"Network", "SearchLocalNetwork", D},
         {"Network", "UseUPNPPortForwarding", D}, {"Profile", "Username", S},
-        {"Profile", "Password", S},             {"Profile", "ISOLanguage", S},
+        {"Profile", "ISOLanguage", S},
         {"Profile", "ISOCountry", S},           {"Profile", "ScreenName", S},
         {"Profile", "EmailAddress", S},         {"Profile", "UserBirthday", B},
         {"Profile", "UserBirthdaySet", D},      {"Profile", "UserBio", S},
@@ -952,6 +953,12 @@ void CVadroApp::CopyOldRegistrySettings(const std::string& oldGuid, const std::s
             }
         }
     }
+    // The old password goes to the credential store, never into the new file.
+    oldStore.Register("Password", "Profile", S, 0);
+    newStore.Register("Password", "Profile", S, 0);
+    std::string password;
+    if (LoadNetworkPassword(newStore).empty() && oldStore.GetString("Password", password))
+        StoreNetworkPassword(newStore, password);
     newStore.Flush();
 }
 

@@ -25,6 +25,7 @@
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -690,9 +691,7 @@ int CVadroFrame::SignIn(bool allowAutomatic, bool silent)
     // An attempt under way, or the user answering a dialog: nothing more.
     if (m_loginController || m_host.IsDialogInForeground())
         return 1;
-    std::string password;
-    (void)m_user.GetStdString("Password", password);
-    if (!silent && !(autoLogin && allowAutomatic && !password.empty())) {
+    if (!silent && !(autoLogin && allowAutomatic && !LoadNetworkPassword(m_user).empty())) {
         const int result = m_host.RunSignInDialog(this);
         if (result == kOtherAccount) {
             RequestSwitchUser();
@@ -1005,7 +1004,7 @@ void CVadroFrame::OnMessage(const platform::Message& message)
         return;
     case UI_LOGIN_INVALID:
         m_host.ShowMessage(IDS_INVALID_LOGIN);
-        m_user.SetString("Password", "", false);
+        ForgetNetworkPassword(m_user);
         ReleaseLoginController();
         return;
     case UI_LOGIN_ELSEWHERE:

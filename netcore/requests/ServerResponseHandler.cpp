@@ -2,6 +2,7 @@
 
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/live/LiveDataSink.h"
 #include "core/runtime/Log.h"
 #include "core/threads/PPL_Thread.h"
@@ -120,7 +121,7 @@ void OnUpdateNetworkIdentityResponse(const csm::request* sent)
     if (update == nullptr || settings == nullptr)
         return;
     settings->SetString("ScreenName", update->Alias, false);
-    settings->SetString("Password", update->Password, false);
+    StoreNetworkPassword(*settings, update->Password);
     settings->SetString("EmailAddress", update->Email, false);
     (void)settings->Flush();
 }

@@ -1,6 +1,7 @@
 #include "netcore/signin/LoginController.h"
 
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/threads/PPL_Thread.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -230,7 +231,7 @@ std::unique_ptr<csm::message> LoginController::BuildClientLoginRequest(int port,
     login.MachineGUID = ReadText(user, "MachineGUID");
     login.Version = ReadText(user, "Version");
     login.Username = ReadText(user, "Username");
-    login.Password = ReadText(user, "Password");
+    login.Password = user != nullptr ? LoadNetworkPassword(*user) : std::string();
     login.InternalIPAddress = address;
     login.InternalPort = port;
     login.ExternalPort = port;

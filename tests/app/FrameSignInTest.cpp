@@ -14,6 +14,7 @@
 #include "core/live/ArgListQueue.h"
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/runtime/PPL_Socket.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -29,6 +30,8 @@
 #include "ui/controls/ExtStatusControlBar.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "ui/controls/MessageDlg.h"
@@ -69,6 +72,8 @@ public:
 // loopback server: its directory, its ClientLogin and its refusals.
 class FrameSignInTest : public ::testing::Test {
 protected:
+    static constexpr const char* kUserKey = "Software\\Project Tulk\\FrameSignInTest\\User";
+
     static void SetUpTestSuite() { s_server = std::make_unique<LoopbackServer>(); }
     static void TearDownTestSuite() { s_server.reset(); }
 
@@ -83,7 +88,7 @@ protected:
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
         }
-        ASSERT_TRUE(m_user.Open("Software\\Project Tulk\\FrameSignInTest\\User", nullptr));
+        ASSERT_TRUE(m_user.Open(kUserKey, nullptr));
         ASSERT_TRUE(m_global.Open("Software\\Project Tulk\\FrameSignInTest\\Global", nullptr));
         RegisterSettings();
         SetServiceSettings(&m_global, &m_user);
@@ -158,7 +163,7 @@ protected:
         for (const char* name : {"InviteSenderUsername", "InviteSenderAlias"})
             m_global.RegisterString(name, "Global", "", false);
         m_user.SetString("Username", "alice", true);
-        m_user.SetString("Password", "wonderland", true);
+        StoreNetworkPassword(m_user, "wonderland");
         m_user.SetString("MachineGUID", "MACHINE0000000000000000000000001", true);
         m_user.SetString("Version", "2.0.0.1", true);
         m_user.SetString("ISOLanguage", "en", true);
@@ -218,6 +223,7 @@ protected:
     std::array<char*, 2> m_argv {m_name, nullptr};
     std::unique_ptr<QApplication> m_qt;
     TempHome m_home;
+    ScopedCredentials m_credentials;
     CLiveOption m_user;
     CLiveOption m_global;
     std::optional<CNetworkApplication> m_app;
@@ -253,6 +259,23 @@ TEST_F(FrameSignInTest, AutomaticSignInWithASavedPasswordShowsNoDialogAndEndsOnl
     EXPECT_TRUE(ErrorsShown().empty());
 }
 
+// A profile of an older version keeps the password in its settings file:
+// the automatic sign-in moves it into the credential store, erases it from
+// the file and signs in with it.
+TEST_F(FrameSignInTest, AnOlderProfilesPasswordMovesIntoTheStoreAndSignsIn)
+{
+    ForgetNetworkPassword(m_user);
+    m_user.RegisterString("Password", "Network", "", true);
+    m_user.SetString("Password", "wonderland", true);
+    (void)m_user.Flush();
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
+    EXPECT_TRUE(m_host.calls.empty()) << m_host.calls.front();
+    EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
+    EXPECT_EQ(ReadSettingsFileText(kUserKey, "Network", "Password"), "");
+}
+
 TEST_F(FrameSignInTest, RefusalsShowTheirMessages)
 {
     struct Case {
@@ -265,7 +288,7 @@ TEST_F(FrameSignInTest, RefusalsShowTheirMessages)
     for (const Case& c : {Case {4002, {"message 8339"}, {}, ""},
                           Case {4003, {"message 8340"}, {}, "wonderland"},
                           Case {4005, {}, {connectError}, "wonderland"}}) {
-        m_user.SetString("Password", "wonderland", true);
+        StoreNetworkPassword(m_user, "wonderland");
         m_host.calls.clear();
         ASSERT_EQ(s_server->Command("login_refuse " + std::to_string(c.code)), "ok");
         CVadroFrame& frame = MakeFrame();
@@ -277,16 +300,14 @@ TEST_F(FrameSignInTest, RefusalsShowTheirMessages)
         QCoreApplication::processEvents();
         EXPECT_EQ(m_host.calls, c.calls) << c.code;
         EXPECT_EQ(ErrorsShown(), c.errors) << c.code;
-        std::string password;
-        ASSERT_TRUE(m_user.GetStdString("Password", password));
-        EXPECT_EQ(password, c.password) << c.code;
+        EXPECT_EQ(LoadNetworkPassword(m_user), c.password) << c.code;
         m_frame.reset();
     }
 }
 
 TEST_F(FrameSignInTest, WithoutASavedPasswordTheDialogIsAsked)
 {
-    m_user.SetString("Password", "", true);
+    ForgetNetworkPassword(m_user);
     CVadroFrame& frame = MakeFrame();
     ASSERT_TRUE(PumpUntil([&] { return !m_host.calls.empty(); }));
     EXPECT_EQ(m_host.calls, std::vector<std::string>{"sign-in dialog"});

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/OldDatabaseFixture.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ protected:
         WriteNumber(kOldProfile + "\\Application", "PlaySounds", 1);
         WriteText(kOldProfile + "\\Application", "InboxSignalInvite", "1"); // a number here
         WriteText(kOldProfile + "\\Profile", "Username", "alice");
+        WriteText(kOldProfile + "\\Profile", "Password", "wonderland");
         WriteText(kOldProfile + "\\Profile", "UserBirthday", "1970"); // binary here
         WriteText("Software\\QORV\\Vadro\\1.5\\Global", "DefaultUser", kGuid);
         WriteNumber(kNewProfile + "\\Application", "PlaySounds", 0); // kept
@@ -98,6 +100,7 @@ protected:
     }
 
     tulk::test::TempHome m_home;
+    tulk::test::ScopedCredentials m_credentials;
 };
 
 TEST_F(MigrationTest, CopiesOnlyWhatTheNewProfileLacksInThisVersionsTypes)
@@ -114,6 +117,9 @@ TEST_F(MigrationTest, CopiesOnlyWhatTheNewProfileLacksInThisVersionsTypes)
                                                                     platform::REG_DWORD, std::string(4, '\0')}));
     EXPECT_EQ(Read(kNewProfile + "\\Application", "PlaySounds").second, std::string(4, '\0')) << "present: kept";
     EXPECT_EQ(Read(kNewProfile + "\\Profile", "Username").second, std::string("alice", 6));
+    EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
+    EXPECT_EQ(Read(kNewProfile + "\\Profile", "Password").second.find("wonderland"), std::string::npos)
+        << "the password goes to the credential store only";
     EXPECT_EQ(Read(kNewProfile + "\\Application", "InboxSignalInvite").first, 0u) << "another type: skipped";
     EXPECT_EQ(Read(kNewProfile + "\\Profile", "UserBirthday").first, 0u) << "another type: skipped";
     EXPECT_EQ(Read("Software\\Project Tulk\\Project Tulk\\2.0\\Global", "DefaultUser").second,

@@ -36,6 +36,7 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
@@ -222,6 +223,7 @@ protected:
     std::array<char*, 2> m_argv {m_name, nullptr};
     std::unique_ptr<QApplication> m_qt;
     TempHome m_home;
+    tulk::test::ScopedCredentials m_credentials;
     CLiveOption m_user;
     CLiveOption m_global;
     FakeFrameHost m_host;

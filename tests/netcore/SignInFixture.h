@@ -7,6 +7,7 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/netcore/NetCoreFixture.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 
 #include <map>
@@ -81,6 +82,7 @@ protected:
     int RequestCount(const std::string& element);
 
     TempHome m_home;
+    ScopedCredentials m_credentials;
     CProfileDatabases m_databases;
     std::unique_ptr<FakeNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;

@@ -1,5 +1,6 @@
 #include "tests/netcore/SignInFixture.h"
 
+#include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/xml/XmlDocument.h"
 #include "database/search/SignatureFrontEnd.h"
@@ -91,7 +92,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_app->UserSettings()->SetString("Username", "alice", true);
-        m_app->UserSettings()->SetString("Password", "wonderland", true);
+        StoreNetworkPassword(*m_app->UserSettings(), "wonderland");
         m_app->UserSettings()->SetString("MachineGUID", "MACHINE0000000000000000000000001", true);
         m_app->UserSettings()->SetString("Version", "2.0.0.1", true);
         m_app->UserSettings()->SetString("ISOLanguage", "en", true);
@@ -185,6 +186,7 @@ TEST_F(LoginControllerTest, TheClientLoginCarriesTheSettingsAndTheReport)
     SaveXmlToString(*request, text);
     const auto* login = request->request->Get<csm::ClientLogin>();
     ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->Password, "wonderland") << "from the credential store";
     EXPECT_EQ(login->Speed, "0001");
     EXPECT_EQ(login->ExternalPort, 6123);
     EXPECT_EQ(login->ProductCodeORGUID, "PT-TEST-0001");
@@ -206,7 +208,7 @@ TEST_F(LoginControllerTest, TheClientLoginCarriesTheSettingsAndTheReport)
 
 TEST_F(LoginControllerTest, AnInvalidPasswordEndsARetryRunAtOnce)
 {
-    m_app->UserSettings()->SetString("Password", "wrong", true);
+    StoreNetworkPassword(*m_app->UserSettings(), "wrong");
     ASSERT_TRUE(m_controller->Start(false, true));
     ASSERT_TRUE(m_callback->WaitFinished());
     EXPECT_EQ(m_callback->Lines(),

@@ -2,6 +2,7 @@
 
 #include "core/runtime/Check.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "platform/Registry.h"
@@ -32,7 +33,6 @@ bool SaveAccountRecord(const AccountRecord& record)
         const std::string& value;
     } values[] = {{"Network", "ClientGUID", record.ClientGUID},
                   {"Profile", "Username", record.Username},
-                  {"Profile", "Password", record.Password},
                   {"Profile", "ScreenName", record.ScreenName},
                   {"Profile", "EmailAddress", record.EmailAddress}};
     for (const auto& value : values) {
@@ -40,6 +40,8 @@ bool SaveAccountRecord(const AccountRecord& record)
         store.SetString(value.name, value.value, false);
     }
     store.Flush();
+    // The password goes to the keyring under the name just written.
+    StoreNetworkPassword(store, record.Password);
     return true;
 }
 

@@ -17,8 +17,9 @@ struct AccountRecord {
     std::uint8_t NewsOptIn = 0; // sent with the creation request only, never stored
 };
 
-// Writes the record's five texts below the root key's subkey named by the
-// upper-cased GUID; false only when that key cannot be opened or made.
+// Writes the record's texts below the root key's subkey named by the
+// upper-cased GUID, and its password to the credential store under its user
+// name; false only when that key cannot be opened or made.
 [[nodiscard]] bool SaveAccountRecord(const AccountRecord& record);
 
 // The root's subkeys whose names have exactly 32 characters, in registry

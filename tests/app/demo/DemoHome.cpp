@@ -4,8 +4,10 @@
 // With PROJECTTULK_HOME set the settings land in that folder. The directory
 // address goes into the global settings, which every session start copies to
 // the profile; with an account, its record is saved as the only local account
-// (so start-up takes it without asking) and its password kept, so the client
-// signs in by itself. A gateway and a discovery address keep the client's
+// (so start-up takes it without asking) and its password left in its
+// settings as an older version kept it: the client moves it into the keyring
+// (or, without one, its memory) as it signs in by itself. This program's own
+// keyring copy would not reach the client where there is no keyring. A gateway and a discovery address keep the client's
 // gateway search and local discovery where the demo wants them (a test
 // server's fake gateway, a loopback address), instead of the whole network.
 // A CA file (the test servers' own) is copied into the home and verifies every
@@ -55,6 +57,18 @@ bool SaveGlobalSettings(const std::string& rootKey, const DemoSettings& demo)
         global.SetDWORD("DiscoveryPort", demo.discoveryPort, true);
     }
     global.Flush();
+    return true;
+}
+
+bool PlantOldPassword(const std::string& rootKey, const AccountRecord& record)
+{
+    CLiveOptionFilter letEverythingThrough;
+    CLiveOption account;
+    if (!account.Open(rootKey + "\\" + record.ClientGUID, &letEverythingThrough))
+        return false;
+    account.RegisterString("Password", "Profile", "", true);
+    account.SetString("Password", record.Password, true);
+    account.Flush();
     return true;
 }
 
@@ -133,7 +147,7 @@ int main(int argc, char** argv)
         record.Password = positional[2];
         record.ClientGUID = positional[3];
         record.ScreenName = positional[1];
-        if (!SaveAccountRecord(record)) {
+        if (!SaveAccountRecord(record) || !PlantOldPassword(rootKey, record)) {
             std::fprintf(stderr, "%s: the account cannot be saved\n", argv[0]);
             return 1;
         }

@@ -1,5 +1,7 @@
 #include "core/settings/LiveOption.h"
 #include "platform/Registry.h"
+#include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/AccountMgmtDlg.h"
 #include "ui/account/ChooseUserProfile.h"
@@ -43,8 +45,24 @@ protected:
     }
 
     tulk::test::TempHome m_home;
+    tulk::test::ScopedCredentials m_credentials;
     CLiveOption m_global;
 };
+
+// The saved account's password goes to the credential store under its user
+// name; the account's key holds the rest of the record only.
+TEST_F(AccountChoiceTest, ASavedAccountKeepsItsPasswordOutOfItsKey)
+{
+    AccountRecord record;
+    record.ClientGUID = kAlice;
+    record.Username = "alice";
+    record.Password = "wonderland";
+    ASSERT_TRUE(SaveAccountRecord(record));
+    EXPECT_EQ(m_credentials.Kept("alice"), "wonderland");
+    const std::string key = std::string(kRoot) + "\\" + kAlice;
+    EXPECT_EQ(tulk::test::ReadSettingsFileText(key, "Profile", "Username"), "alice");
+    EXPECT_EQ(tulk::test::ReadSettingsFileText(key, "Profile", "Password"), "");
+}
 
 TEST_F(AccountChoiceTest, TheChoiceByAccountsDefaultUserAndAskAlways)
 {

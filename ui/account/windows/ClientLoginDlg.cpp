@@ -2,6 +2,7 @@
 
 #include "app/services/WebLinks.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/WebLinkClick.h"
@@ -75,10 +76,9 @@ bool CClientLoginDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
     std::string user;
-    std::string password;
     std::uint32_t autoLogin = 0;
     (void)m_settings.GetStdString("Username", user);
-    (void)m_settings.GetStdString("Password", password);
+    const std::string password = LoadNetworkPassword(m_settings);
     if (!m_settings.GetDWORD("AutoLogin", autoLogin))
         autoLogin = 0;
     QLineEdit* const userEdit = Edit(*this, kUserNameId);
@@ -115,7 +115,7 @@ void CClientLoginDlg::OnSignIn()
         return;
     }
     const auto* check = qobject_cast<QCheckBox*>(GetDlgItem(*this, kAutoLoginId));
-    m_settings.SetString("Password", password, false);
+    StoreNetworkPassword(m_settings, password);
     m_settings.SetDWORD("AutoLogin", check && check->isChecked() ? 1 : 0, false);
     done(IDOK);
 }

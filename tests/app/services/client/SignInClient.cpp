@@ -3,6 +3,7 @@
 #include "app/services/NetworkCoreStartup.h"
 #include "app/services/ServiceSettings.h"
 #include "core/crypto/Crypto.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/threads/Dispatcher.h"
 #include "core/text/Guid.h"
 #include "core/live/LiveEvent.h"
@@ -44,6 +45,7 @@
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/AppFolders.h"
+#include "platform/MemoryCredentialStore.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
 #include "protocol/CcmMessage.h"
@@ -745,7 +747,10 @@ bool SignInClient::Start()
     m_user.RegisterDWORD("TotalSlots", "Network", 1, true);
     m_user.RegisterDWORD("SearchLocalNetwork", "Network", 1, true);
     m_user.SetString("Username", m_account.username, true);
-    m_user.SetString("Password", m_account.password, true);
+    // The password lives in this process's memory, as on a desktop without a
+    // keyring, whatever keyring the machine running the tests has.
+    platform::SetCredentials(std::make_shared<platform::MemoryCredentialStore>());
+    StoreNetworkPassword(m_user, m_account.password);
     m_user.SetString("Version", "2.0.0.1", true);
     m_user.SetString("ISOLanguage", "en", true);
     m_user.SetString("MachineGUID", "DE300000000000000000000000000001", true);

@@ -1,7 +1,12 @@
 #include "core/settings/AdultPassword.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "platform/Registry.h"
+#include "tests/support/ScopedCredentials.h"
+#include "tests/support/SettingsFileText.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/account/windows/ClientLoginDlg.h"
 #include "ui/account/windows/EnterPasswordDlg.h"
@@ -17,6 +22,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +41,7 @@ protected:
         settings.RegisterDWORD("AutoLogin", "Network", 0, false);
         settings.RegisterString("ShowAdultPassword", "Images", "", false);
         settings.SetString("Username", "Member.One", true);
-        settings.SetString("Password", "stored secret", true);
+        StoreNetworkPassword(settings, "stored secret");
         m_previous = SetMessageDlgRunner([this](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     }
     void TearDown() override { (void)SetMessageDlgRunner(m_previous); }
@@ -67,6 +75,7 @@ protected:
         return value;
     }
 
+    tulk::test::ScopedCredentials credentials;
     CLiveOption settings;
     std::vector<std::string> messages;
 
@@ -90,6 +99,46 @@ TEST_F(AccountDialogsTest, TheStoredPasswordIsOfferedOnlyWithAutomaticSignIn)
     dialog.InitDialog();
     EXPECT_EQ(Edit(dialog, CClientLoginDlg::kPasswordId).text(), QStringLiteral("stored secret"));
     EXPECT_TRUE(qobject_cast<QCheckBox*>(GetDlgItem(dialog, CClientLoginDlg::kAutoLoginId))->isChecked());
+}
+
+// A profile whose settings file still holds the password of an older
+// version: the dialog offers it, moved into the credential store, and keeps
+// the typed one there too; no file of the profile holds either afterwards.
+TEST_F(AccountDialogsTest, SigningInLeavesNoPasswordInTheProfilesFiles)
+{
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    const char* const key = "Software\\Project Tulk\\AccountDialogsTest";
+    {
+        CLiveOption profile;
+        ASSERT_TRUE(profile.Open(key, nullptr));
+        profile.RegisterString("Username", "Profile", "", true);
+        profile.RegisterString("Password", "Profile", "", true);
+        profile.RegisterDWORD("AutoLogin", "Network", 1, true);
+        profile.SetString("Username", "member.two", true);
+        profile.SetString("Password", "older secret", true);
+        (void)profile.Flush();
+
+        CClientLoginDlg dialog(profile, nullptr);
+        dialog.InitDialog();
+        EXPECT_EQ(Edit(dialog, CClientLoginDlg::kPasswordId).text(), QStringLiteral("older secret"));
+        Edit(dialog, CClientLoginDlg::kPasswordId).setText(QStringLiteral("typed secret"));
+        EXPECT_TRUE(dialog.OnCommand(CClientLoginDlg::kSignInId));
+        EXPECT_EQ(dialog.result(), IDOK);
+        (void)profile.Flush();
+    }
+    platform::RegistryReset();
+
+    EXPECT_EQ(credentials.Kept("member.two"), "typed secret");
+    EXPECT_EQ(tulk::test::ReadSettingsFileText(key, "Profile", "Password"), "");
+    platform::RegistryReset();
+    // The typed password never reached a file (the older one may linger in
+    // the database's free pages until they are reused).
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes.find("typed secret"), std::string::npos) << entry.path();
+    }
 }
 
 // The name is checked (lowered first) before the password is looked at; a
@@ -116,11 +165,12 @@ TEST_F(AccountDialogsTest, SignInChecksTheNameThenThePassword)
         if (c.message) {
             EXPECT_EQ(messages, std::vector<std::string>{Text(*c.message)}) << c.user;
             EXPECT_EQ(dialog.result(), 0) << c.user;
-            EXPECT_EQ(Stored("Password"), "stored secret");
+            EXPECT_EQ(LoadNetworkPassword(settings), "stored secret");
         } else {
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(dialog.result(), IDOK);
-            EXPECT_EQ(Stored("Password"), "new secret");
+            EXPECT_EQ(LoadNetworkPassword(settings), "new secret");
+            EXPECT_EQ(Stored("Password"), "") << "kept in the credential store only";
             std::uint32_t autoLogin = 0;
             ASSERT_TRUE(settings.GetDWORD("AutoLogin", autoLogin));
             EXPECT_EQ(autoLogin, 1U);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+class CLiveOption;
+
+// The member's network sign-in password, kept in the credential store
+// (platform/CredentialStore.h) under the "Username" of the per-user settings
+// and never in the settings file. Every reader and writer of the password
+// goes through here.
+
+// The stored password, empty when none is kept. A "Password" value that an
+// older version left in the settings moves into the store and is erased
+// from the settings file.
+[[nodiscard]] std::string LoadNetworkPassword(CLiveOption& user);
+// Keeps the password for the next sign-in; an empty one forgets it.
+void StoreNetworkPassword(CLiveOption& user, const std::string& password);
+// Forgets the password, so that the next sign-in asks for it.
+void ForgetNetworkPassword(CLiveOption& user);
