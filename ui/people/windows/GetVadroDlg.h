@@ -26,8 +26,6 @@ protected:
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
 
 private:
-    void UpdateButtons();
-
     CPrivateAccessSelection& m_result;
     CAccessSelectionSession m_session;
     std::unique_ptr<CAccessTrees> m_trees;
