@@ -169,6 +169,16 @@ TEST_F(PickerDialogsTest, TheContactPickerOffersConfirmedContactsAndGroupsOnce)
     (void)empty.OnCommand(IDOK);
     EXPECT_EQ(empty.result(), QDialog::Accepted);
     EXPECT_TRUE(none.IsEmpty());
+
+    // Nobody to pick: both placeholders, and nothing to add.
+    ContactCollection.store(nullptr);
+    ASSERT_TRUE(DB_Call([] { return DB_NewMainQuery()->Execute("DELETE FROM DistributionGroupList"); }).value_or(false));
+    CGetVadroDlg nobody(nullptr, none);
+    nobody.InitDialog();
+    const auto& left = *qobject_cast<QTreeWidget*>(GetDlgItem(nobody, IDC_ACCESS_ALL));
+    EXPECT_EQ(Children(left, 0), std::vector<std::string>{"You do not have any contacts"});
+    EXPECT_EQ(Children(left, 1), std::vector<std::string>{"You do not have any groups"});
+    EXPECT_FALSE(GetDlgItem(nobody, IDC_ACCESS_ADD)->isEnabled());
 }
 
 TEST_F(PickerDialogsTest, TheAddressEditorTakesOnlyAnAddress)
