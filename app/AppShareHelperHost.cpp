@@ -6,12 +6,17 @@
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "ui/albums/PrivateAccessSelection.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/SuggestAddDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/HostedInviteUploader.h"
+#include "ui/people/windows/EmailPickers.h"
+#include "ui/people/windows/GetVadroDlg.h"
 #include "ui/people/windows/QuickShareDlg.h"
+
+#include <map>
 
 bool CAppShareHelperHost::IsSignInInProgress()
 {
@@ -64,14 +69,24 @@ bool CAppShareHelperHost::RunQuickShare(const std::string& albumGuid)
 
 std::vector<ShareRecipient> CAppShareHelperHost::PickEmailRecipients(QWidget* parent)
 {
-    (void)m_missing.Ask("Add e-mail addresses", parent);
-    return {};
+    std::map<std::string, EmailListEntry> chosen;
+    std::vector<ShareRecipient> rows;
+    if (SelectEmailRecipients(parent, chosen, true, GetUserSettings()))
+        for (const auto& [key, entry] : chosen)
+            rows.push_back({ShareRecipientKind::Email, std::string(), entry.address, entry.name});
+    return rows;
 }
 
 std::vector<ShareRecipient> CAppShareHelperHost::PickContacts(QWidget* parent)
 {
-    (void)m_missing.Ask("Add Project Tulk contacts", parent);
-    return {};
+    CPrivateAccessSelection chosen;
+    CGetVadroDlg picker(parent, chosen);
+    std::vector<ShareRecipient> rows;
+    if (RunModal(picker) == IDOK)
+        for (const PrivateAccessEntry& entry : chosen.Entries())
+            rows.push_back({entry.isGroup ? ShareRecipientKind::Group : ShareRecipientKind::Contact, entry.memberGuid,
+                            std::string(), entry.name});
+    return rows;
 }
 
 bool CAppShareHelperHost::ShowProfileOptions(QWidget* parent)

@@ -9,9 +9,9 @@ class QWidget;
 
 // The share helper's windows in the program: the frame's sign-in state and
 // prompt, the suggest-add dialog with the album dialog or the folder scan
-// behind it, and the quick share dialog over the hosted-upload job pool. The
-// e-mail and contact pickers and the profile pages are not in the program
-// yet: each says so and picks nothing.
+// behind it, the quick share dialog over the hosted-upload job pool, and its
+// e-mail and contact pickers. The profile pages are not in the program yet:
+// they say so and save nothing.
 class CAppShareHelperHost : public IShareHelperHost, public IQuickSharePickers {
 public:
     CAppShareHelperHost(IFrameServices& services, CMissingWindows& missing, QWidget* parent)

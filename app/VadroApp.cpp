@@ -57,6 +57,7 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/InboxArrival.h"
+#include "ui/people/QuickShareCapacity.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -426,6 +427,8 @@ void CVadroApp::BuildSessionSteps()
         m_prompter.reset();
         m_albumNotifierCurrent.reset();
         SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, nullptr);
+        // A quick share's capacity answer may still be on its way.
+        CQuickShareCapacity::ReleaseSettings(&m_userSettings);
         if (m_userSettings.IsOpen()) {
             m_userSettings.Flush();
             m_userSettings.Close();

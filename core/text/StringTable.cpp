@@ -401,6 +401,14 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_QUICK_SHARE_BANNER, "Share album via Email and Project Tulk"},
     {IDS_QUICK_SHARE_NAME_COLUMN, "Name"},
     {IDS_QUICK_SHARE_ADDRESS_COLUMN, "Project Tulk Username / Email Address"},
+    {IDS_PICK_CONTACTS_BANNER, "Select Project Tulk contacts"},
+    {IDS_SELECT_EMAIL_BANNER, "Select email address"},
+    {IDS_EDIT_EMAIL_BANNER, "Enter email address details"},
+    {IDS_EMAIL_NAME_COLUMN, "Name"},
+    {IDS_EMAIL_ADDRESS_COLUMN, "Email address"},
+    // The address books are the vCard files named in the options.
+    {IDS_NO_ADDRESS_BOOK, "Project Tulk reads address books from vCard files - none is set in the options, or none "
+                          "holds an email address."},
     {IDS_DOWNLOADS_REFUSED, "This person does not allow downloads from this album."},
     {IDS_DOWNLOADS_QUEUED, "You have queued one or more files to be downloaded.   Click the 'Manage Transfers' button on the Status Bar (Lower Right) to view the status of your Project Tulk transfers."},
     {IDS_MAINTENANCE_NEEDS_OFFLINE, "You must be offline to perform the database maintenance task."},

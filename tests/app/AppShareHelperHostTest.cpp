@@ -4,17 +4,29 @@
 #include "imaging/windows/ModalRunner.h"
 #include "tests/app/FakeFrameServices.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/albums/AlbumDialogFixture.h"
+#include "tests/ui/people/QuickShareFixture.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/SuggestAddDlg.h"
+#include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/VadroListCtrl.h"
+#include "ui/people/windows/GetVadroDlg.h"
 #include "ui/people/windows/QuickShareDlg.h"
+#include "ui/people/windows/SelectEmailDlg.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+using namespace tulk::test;
 
 namespace {
 
@@ -66,17 +78,67 @@ TEST_F(AppShareHelperHostTest, TheSuggestedAlbumComesFromTheAlbumDialogOrTheScan
     EXPECT_EQ(m_member.opened.back(), "quick share");
 }
 
-TEST_F(AppShareHelperHostTest, PickersThatAreNotInTheProgramSaySo)
+TEST_F(AppShareHelperHostTest, TheProfilePagesAreNotInTheProgramAndSaySo)
 {
     std::vector<std::string> told;
     const MessageDlgRunner previous = SetMessageDlgRunner([&told](CMessageDlg&) { told.emplace_back("told"); });
-    EXPECT_TRUE(m_host.PickEmailRecipients(nullptr).empty());
-    EXPECT_TRUE(m_host.PickContacts(nullptr).empty());
     EXPECT_FALSE(m_host.ShowProfileOptions(nullptr));
-    EXPECT_EQ(told.size(), 3U);
-    EXPECT_EQ(m_missing.Asked(),
-              (std::set<std::string>{"Add e-mail addresses", "Add Project Tulk contacts", "Preferences"}));
+    EXPECT_EQ(told.size(), 1U);
+    EXPECT_EQ(m_missing.Asked(), std::set<std::string>{"Preferences"});
     (void)SetMessageDlgRunner(previous);
+}
+
+// The member at the quick share's pickers: a contact and the group in the
+// contact picker, a typed address in the e-mail picker.
+class MemberAtThePickers : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        dialog.InitDialog();
+        if (auto* contacts = dynamic_cast<CGetVadroDlg*>(&dialog)) {
+            auto* all = qobject_cast<QTreeWidget*>(GetDlgItem(dialog, IDC_ACCESS_ALL));
+            for (QTreeWidgetItem* item : {all->topLevelItem(0)->child(1), all->topLevelItem(1)->child(0)}) {
+                all->setCurrentItem(item);
+                (void)contacts->OnCommand(IDC_ACCESS_ADD);
+            }
+        } else if (dynamic_cast<CSelectEmailDlg*>(&dialog) != nullptr) {
+            qobject_cast<QLineEdit*>(GetDlgItem(dialog, CSelectEmailDlg::IDC_TYPED))
+                ->setText(QStringLiteral("dora@example.org"));
+            (void)dialog.OnCommand(CSelectEmailDlg::IDC_ADD_TYPED);
+        }
+        (void)dialog.OnCommand(IDOK);
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+};
+
+class AppSharePickersTest : public AlbumDialogFixture {
+protected:
+    void SetUp() override
+    {
+        (void)TestApp();
+        AlbumDialogFixture::SetUp();
+    }
+
+    FakeFrameServices m_services;
+    CMissingWindows m_missing;
+    CAppShareHelperHost m_host{m_services, m_missing, nullptr};
+    MemberAtThePickers m_member;
+    CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
+    RecordingInviteUploader m_uploader;
+};
+
+TEST_F(AppSharePickersTest, PickedContactsGroupsAndAddressesBecomeQuickShareRows)
+{
+    CQuickShareDlg dialog(nullptr, m_host, m_uploader, &m_settings, [] { return std::optional<UploadCapacity>(); });
+    dialog.InitDialog();
+    (void)dialog.OnCommand(CQuickShareDlg::IDC_ADD_CONTACTS);
+    (void)dialog.OnCommand(CQuickShareDlg::IDC_ADD_EMAIL);
+    const auto* list = dynamic_cast<CVadroListCtrl*>(GetDlgItem(dialog, CQuickShareDlg::IDC_RECIPIENTS));
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back(list->topLevelItem(i)->text(1).toStdString() + "|" + list->topLevelItem(i)->text(2).toStdString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"|dora@example.org", "user2|", "Family|"}));
+    EXPECT_TRUE(m_missing.Asked().empty());
 }
 
 } // namespace

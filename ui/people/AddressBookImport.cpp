@@ -1,13 +1,11 @@
 #include "ui/people/AddressBookImport.h"
 
 #include "core/settings/LiveOption.h"
-#include "ui/people/VCardReader.h"
+#include "ui/people/AddressBookEntries.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 bool ImportAddressBooks(std::map<std::string, EmailListEntry>& entries, CLiveOption* settings)
 {
@@ -20,13 +18,13 @@ bool ImportAddressBooks(std::map<std::string, EmailListEntry>& entries, CLiveOpt
             const std::size_t end = std::min(rest.find(';'), rest.size());
             const std::string path(rest.substr(0, end));
             rest.remove_prefix(std::min(end + 1, rest.size()));
-            std::vector<EmailListEntry> read;
-            if (path.empty() || !CVCardReader::ReadFile(path, read))
+            // Within one book a later entry replaces an earlier one; across
+            // books the first one stays.
+            std::map<std::string, EmailAddressRecord> book;
+            if (path.empty() || !CollectWabAddresses(book, path))
                 continue;
-            for (EmailListEntry& entry : read) {
-                const std::string key = entry.address;
-                (void)entries.try_emplace(key, std::move(entry));
-            }
+            for (const auto& [address, record] : book)
+                (void)entries.try_emplace(address, record.ToEntry());
         }
     }
     return !entries.empty();

@@ -6,6 +6,7 @@
 #include <array>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,8 +22,33 @@ std::array<std::int32_t*, 6> QuotaWords(UploadCapacity& capacity)
 
 } // namespace
 
-CQuickShareCapacity::CQuickShareCapacity(CLiveOption* settings) : m_settings(settings)
+// Null once released.
+struct CQuickShareCapacity::SettingsLink {
+    std::mutex mutex;
+    CLiveOption* settings = nullptr;
+};
+
+struct CQuickShareCapacity::SettingsLinks {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<SettingsLink>> links;
+};
+
+CQuickShareCapacity::SettingsLinks& CQuickShareCapacity::Links()
 {
+    static SettingsLinks links;
+    return links;
+}
+
+CQuickShareCapacity::CQuickShareCapacity(CLiveOption* settings)
+    : m_settings(settings), m_link(std::make_shared<SettingsLink>())
+{
+    m_link->settings = settings;
+    {
+        SettingsLinks& all = Links();
+        const std::lock_guard lock(all.mutex);
+        std::erase_if(all.links, [](const std::weak_ptr<SettingsLink>& link) { return link.expired(); });
+        all.links.push_back(m_link);
+    }
     const std::array<std::int32_t*, 6> words = QuotaWords(m_fromOptions);
     for (std::size_t i = 0; i < kQuotaOptions.size() && m_settings != nullptr; ++i) {
         std::uint32_t value = 0;
@@ -34,8 +60,8 @@ CQuickShareCapacity::CQuickShareCapacity(CLiveOption* settings) : m_settings(set
 void CQuickShareCapacity::Start(Query query, platform::MessageTargetRef dialog)
 {
     // The worker may outlive the dialog (the server answers late): it holds
-    // the state and the options store, never the dialog.
-    std::thread([state = m_state, settings = m_settings, query = std::move(query), dialog = std::move(dialog)] {
+    // the state and the link to the options, never the dialog.
+    std::thread([state = m_state, link = m_link, query = std::move(query), dialog = std::move(dialog)] {
         std::optional<UploadCapacity> answer = query ? query() : std::nullopt;
         if (answer) {
             {
@@ -43,8 +69,9 @@ void CQuickShareCapacity::Start(Query query, platform::MessageTargetRef dialog)
                 state->answer = answer;
             }
             const std::array<std::int32_t*, 6> words = QuotaWords(*answer);
-            for (std::size_t i = 0; i < kQuotaOptions.size() && settings != nullptr; ++i)
-                settings->SetDWORD(kQuotaOptions[i], static_cast<std::uint32_t>(*words[i]), false);
+            const std::lock_guard lock(link->mutex);
+            for (std::size_t i = 0; i < kQuotaOptions.size() && link->settings != nullptr; ++i)
+                link->settings->SetDWORD(kQuotaOptions[i], static_cast<std::uint32_t>(*words[i]), false);
         }
         (void)platform::PostMessage(dialog, kAnsweredMessage, answer ? 1 : 0, 0);
     }).detach();
@@ -54,6 +81,18 @@ int CQuickShareCapacity::AllowedImagesPerAlbum() const
 {
     const std::lock_guard lock(m_state->mutex);
     return m_state->answer ? m_state->answer->allowedMediaPerAlbum : m_fromOptions.allowedMediaPerAlbum;
+}
+
+void CQuickShareCapacity::ReleaseSettings(const CLiveOption* settings)
+{
+    SettingsLinks& all = Links();
+    const std::lock_guard lock(all.mutex);
+    for (const std::weak_ptr<SettingsLink>& weak : all.links)
+        if (const std::shared_ptr<SettingsLink> link = weak.lock()) {
+            const std::lock_guard write(link->mutex);
+            if (link->settings == settings)
+                link->settings = nullptr;
+        }
 }
 
 std::optional<UploadCapacity> CQuickShareCapacity::QueryServer()

@@ -15,7 +15,9 @@ class CLiveOption;
 // when the dialog opens, then the hosted-upload service's answer, asked on a
 // worker of its own. The worker and the dialog share the answer's state: the
 // worker keeps its own reference, so it never writes into a dialog that has
-// closed, and it tells the dialog only through a weak message target.
+// closed, and it tells the dialog only through a weak message target. The
+// worker reaches the options through a link that the owner of the options
+// cuts (ReleaseSettings) before they close, so a late answer stores nothing.
 class CQuickShareCapacity {
 public:
     // The server's answer, or nothing when it was incomplete or failed.
@@ -38,13 +40,24 @@ public:
     // Asks the hosted-upload service ("GetUploadCapacity").
     static std::optional<UploadCapacity> QueryServer();
 
+    // Cuts every worker's link to these options, waiting for a write under
+    // way: afterwards no worker touches them. Their owner calls it before
+    // closing them.
+    static void ReleaseSettings(const CLiveOption* settings);
+
 private:
+    // The options as a worker reaches them, and every such link.
+    struct SettingsLink;
+    struct SettingsLinks;
+    static SettingsLinks& Links();
+
     struct State {
         std::mutex mutex;
         std::optional<UploadCapacity> answer;
     };
 
     CLiveOption* m_settings;
+    std::shared_ptr<SettingsLink> m_link;
     UploadCapacity m_fromOptions;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

@@ -3,6 +3,7 @@
 #include "app/services/StringResource.h"
 #include "core/text/StringIds.h"
 #include "ui/albums/AccessSelectionSession.h"
+#include "ui/controls/VadroDlg.h"
 
 #include <QFont>
 #include <QTreeWidget>
@@ -108,4 +109,26 @@ bool CAccessTrees::CanAdd() const
 bool CAccessTrees::CanRemove() const
 {
     return !MemberOf(m_chosen.currentItem()).empty();
+}
+
+void CAccessTrees::Attach(CVadroDlg& dialog, int addId, int removeId)
+{
+    const auto update = [this, &dialog, addId, removeId] {
+        dialog.EnableDlgItem(addId, CanAdd());
+        dialog.EnableDlgItem(removeId, CanRemove());
+    };
+    dialog.OnCommandId(addId, [this, update] {
+        AddSelected();
+        update();
+    });
+    dialog.OnCommandId(removeId, [this, update] {
+        RemoveSelected();
+        update();
+    });
+    QObject::connect(&m_all, &QTreeWidget::currentItemChanged, &dialog, update);
+    QObject::connect(&m_chosen, &QTreeWidget::currentItemChanged, &dialog, update);
+    QObject::connect(&m_all, &QTreeWidget::itemDoubleClicked, &dialog, [&dialog, addId] { (void)dialog.OnCommand(addId); });
+    QObject::connect(&m_chosen, &QTreeWidget::itemDoubleClicked, &dialog,
+                     [&dialog, removeId] { (void)dialog.OnCommand(removeId); });
+    update();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 class CAccessSelectionSession;
+class CVadroDlg;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -22,6 +23,10 @@ public:
     void RemoveSelected();
     bool CanAdd() const;
     bool CanRemove() const;
+    // The dialog's add and remove buttons (also a double-click in the left
+    // or right tree) move the selected member, each button enabled while its
+    // tree's selected item is a member.
+    void Attach(CVadroDlg& dialog, int addId, int removeId);
 
     static std::string MemberOf(const QTreeWidgetItem* item);
 

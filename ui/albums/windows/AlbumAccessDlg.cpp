@@ -15,14 +15,6 @@ CAlbumAccessDlg::CAlbumAccessDlg(QWidget* parent, const std::string& albumName,
     : CVadroDlg(AlbumTemplate(IDD_ALBUM_ACCESS), parent, IDS_PRIVATE_ACCESS_BANNER, IDB_ACCESS_BANNER),
       m_albumName(albumName), m_current(current), m_result(result)
 {
-    OnCommandId(IDC_ACCESS_ADD, [this] {
-        m_trees->AddSelected();
-        UpdateButtons();
-    });
-    OnCommandId(IDC_ACCESS_REMOVE, [this] {
-        m_trees->RemoveSelected();
-        UpdateButtons();
-    });
     OnCommandId(IDOK, [this] {
         CopyPrivateAccessSelection(m_session.Result(), m_result);
         accept();
@@ -50,16 +42,6 @@ bool CAlbumAccessDlg::OnInitDialog()
     m_session.Load(m_current);
     m_trees = std::make_unique<CAccessTrees>(*all, *chosen, m_session);
     m_trees->Fill();
-    connect(all, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    connect(chosen, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    connect(all, &QTreeWidget::itemDoubleClicked, this, [this] { (void)OnCommand(IDC_ACCESS_ADD); });
-    connect(chosen, &QTreeWidget::itemDoubleClicked, this, [this] { (void)OnCommand(IDC_ACCESS_REMOVE); });
-    UpdateButtons();
+    m_trees->Attach(*this, IDC_ACCESS_ADD, IDC_ACCESS_REMOVE);
     return true;
-}
-
-void CAlbumAccessDlg::UpdateButtons()
-{
-    EnableDlgItem(IDC_ACCESS_ADD, m_trees->CanAdd());
-    EnableDlgItem(IDC_ACCESS_REMOVE, m_trees->CanRemove());
 }

@@ -25,8 +25,6 @@ protected:
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
 
 private:
-    void UpdateButtons();
-
     std::string m_albumName;
     const CPrivateAccessSelection& m_current;
     CPrivateAccessSelection& m_result;
