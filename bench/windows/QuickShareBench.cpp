@@ -40,7 +40,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,14 +71,6 @@ void Check(bool ok, const char* what)
         std::fprintf(stderr, "%s failed\n", what);
         std::exit(1);
     }
-}
-
-std::string LoadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one, five, fifteen;
-    in >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 std::string ContactGuid(int index)
@@ -325,7 +316,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     GetUiTheme().Init();
-    std::printf("load average before: %s\n", LoadAverage().c_str());
     const std::optional<std::filesystem::path> made = MakeBenchFolder();
     if (!made)
         return 1;
@@ -347,7 +337,6 @@ int main(int argc, char** argv)
                 times.indexes.size());
     PrintRace("quick share", {"click to hand-over"}, times);
     std::printf("  %-36s %10.4f s\n", "click to the dialog closed", whole);
-    std::printf("load average after: %s\n", LoadAverage().c_str());
     std::filesystem::remove_all(folder);
     return 0;
 }
