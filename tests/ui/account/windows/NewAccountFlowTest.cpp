@@ -295,6 +295,20 @@ TEST_F(NewAccountFlowTest, AnAccountThatCannotBeWrittenIsReportedAndNotStarted)
     EXPECT_TRUE(ListLocalAccounts(kRoot).empty());
 }
 
+// The directory's notice without leave to go on is shown, and its stop
+// ends the flow before anything is asked of the account server.
+TEST_F(NewAccountFlowTest, ADirectoryThatSaysStopEndsTheFlow)
+{
+    ASSERT_EQ(s_server->Command("directory message"), "ok");
+    member.steps = {Register("newbie", "pw"), AwaitServer()};
+    std::string guid;
+    EXPECT_FALSE(Run(guid));
+    EXPECT_EQ(messages, std::vector<std::string>{"Maintenance tonight"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s_server->Recorded(-1, "path"), "/directory");
+    EXPECT_TRUE(ListLocalAccounts(kRoot).empty());
+}
+
 TEST_F(NewAccountFlowTest, CancelWhileCreatingIgnoresTheLateAnswer)
 {
     ASSERT_EQ(s_server->Command("fault delay 1"), "ok");
