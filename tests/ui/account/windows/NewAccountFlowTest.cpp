@@ -258,17 +258,20 @@ TEST_F(NewAccountFlowTest, AnExistingAccountIsAddedAfterAWrongPassword)
     EXPECT_EQ(Saved(guid, "ScreenName"), "");
 }
 
-// A refusal, and an answer that neither makes the account nor says why,
-// both end the wait with a message; the form comes back without passwords.
+// A refusal, a failed exchange and an answer that neither makes the account
+// nor says why
+// all end the wait with a message; the form comes back without passwords.
 TEST_F(NewAccountFlowTest, ARefusedOrEmptyAnswerEndsTheWaitWithAMessage)
 {
     struct Case {
         const char* reply;
         unsigned text;
     };
-    for (const Case c : {Case{"error 4010", IDS_SERVER_CONNECT_ERROR}, Case{"error 9999", IDS_ACCOUNT_SERVER_ERROR},
-                         Case{"silent", IDS_ACCOUNT_SERVER_ERROR}}) {
-        ASSERT_EQ(s_server->Command(std::string("account_reply ") + c.reply), "ok");
+    for (const Case c : {Case{"account_reply error 4010", IDS_SERVER_CONNECT_ERROR},
+                         Case{"account_reply error 9999", IDS_ACCOUNT_SERVER_ERROR},
+                         Case{"account_reply silent", IDS_ACCOUNT_SERVER_ERROR},
+                         Case{"fault status500", IDS_SERVER_UNAVAILABLE}}) {
+        ASSERT_EQ(s_server->Command(c.reply), "ok");
         messages.clear();
         member.seen.clear();
         member.steps = {Register("newbie", "pw"), AwaitServer(), Answer(IDCANCEL, "cancel")};
