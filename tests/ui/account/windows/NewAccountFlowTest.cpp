@@ -259,8 +259,8 @@ TEST_F(NewAccountFlowTest, AnExistingAccountIsAddedAfterAWrongPassword)
 }
 
 // A refusal, a failed exchange and an answer that neither makes the account
-// nor says why
-// all end the wait with a message; the form comes back without passwords.
+// nor says why all end the wait with a message; the form comes back without
+// passwords.
 TEST_F(NewAccountFlowTest, ARefusedOrEmptyAnswerEndsTheWaitWithAMessage)
 {
     struct Case {
