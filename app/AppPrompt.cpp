@@ -1,6 +1,7 @@
 #include "app/AppPrompt.h"
 
 #include "ui/account/ChooseUserProfile.h"
+#include "ui/account/windows/NewAccountFlow.h"
 #include "ui/controls/MessageDlg.h"
 
 namespace {
@@ -19,5 +20,9 @@ void CAppPrompt::ShowMessageText(const std::string& text)
 
 bool CAppPrompt::ChooseUserProfile(std::string& clientGuid, bool forced)
 {
-    return m_globalSettings && ::ChooseUserProfile(clientGuid, forced, *m_globalSettings);
+    if (m_globalSettings == nullptr)
+        return false;
+    CLiveOption& global = *m_globalSettings;
+    return ::ChooseUserProfile(clientGuid, forced, global,
+                               [&global](std::string& guid) { return RunNewAccountFlow(guid, global); });
 }

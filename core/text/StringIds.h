@@ -502,6 +502,15 @@ inline constexpr unsigned IDS_CHOOSE_DIFFERENT_NAME = 8351;
 inline constexpr unsigned IDS_POLICY_FILE = 6274;       // beside the program
 inline constexpr unsigned IDS_POLICY_BANNER = 6275;
 
+// New-account flow
+inline constexpr unsigned IDS_CREATE_ACCOUNT_BANNER = 8347;
+inline constexpr unsigned IDS_CONNECTING_TO_SERVER = 8103;
+inline constexpr unsigned IDS_CREATING_ACCOUNT = 8349;
+inline constexpr unsigned IDS_ACCOUNT_SERVER_ERROR = 8265;
+inline constexpr unsigned IDS_SIGN_IN_EXISTING_BANNER = 6202;
+inline constexpr unsigned IDS_VALIDATING_ACCOUNT = 6206;
+inline constexpr unsigned IDS_NEWS_OPT_IN_CODE = 6603; // the kind of mail a new member asks for
+
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).
 inline constexpr unsigned IDS_WINDOW_NOT_YET = 41001;     // the window's name
@@ -511,3 +520,4 @@ inline constexpr unsigned IDS_ALBUM_NOT_SAVED = 41020;     // the album's name
 inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;
 inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count
 inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name
+inline constexpr unsigned IDS_ACCOUNT_NOT_SAVED = 41080;   // the user name

@@ -49,6 +49,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_ALBUM_NOT_SAVED, "The album \"%s\" could not be saved.  Nothing was changed."},
     {IDS_LOCAL_COPIES_FAILED, "%d file(s) could not be copied to your hard-drive.  They stay where they are."},
     {IDS_INVITES_NOT_WRITTEN, "The invitations for the album \"%s\" could not be saved.  Nothing was sent; please try again."},
+    {IDS_ACCOUNT_NOT_SAVED,
+     "The account \"%s\" could not be written on this computer, so Project Tulk cannot start with it.  Please try "
+     "again."},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},
@@ -567,6 +570,14 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHOOSE_DIFFERENT_NAME, "I want to choose a different name"},
     {IDS_POLICY_FILE, "EPolicy.rtf"},
     {IDS_POLICY_BANNER, "Email and Privacy Policy"},
+    // New-account flow
+    {IDS_CREATE_ACCOUNT_BANNER, "Creating Account..."},
+    {IDS_CONNECTING_TO_SERVER, "Connecting to the Project Tulk Server..."},
+    {IDS_CREATING_ACCOUNT, "Creating Account..."},
+    {IDS_ACCOUNT_SERVER_ERROR, "An error occurred connecting to the Project Tulk server."},
+    {IDS_SIGN_IN_EXISTING_BANNER, "Sign in to the Project Tulk Network"},
+    {IDS_VALIDATING_ACCOUNT, "Validating account..."},
+    {IDS_NEWS_OPT_IN_CODE, "Updates"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -632,6 +632,9 @@ def command(line):
                 return "none"
             value = requests[index].get(args[1].lower())
             return "none" if value is None else value.replace("\n", " ")
+        elif name.startswith("account_"):
+            answer = account_server.command(name, args)
+            return "error unknown command" if answer is None else answer
         elif name.startswith("hosted_"):
             answer = hosted_upload.command(name, args)
             return "error unknown command" if answer is None else answer
@@ -648,11 +651,13 @@ import signin_server  # noqa: E402
 import transfer_routes  # noqa: E402
 import hosted_upload  # noqa: E402
 import public_directory  # noqa: E402
+import account_server  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
 hosted_upload.install(sys.modules[__name__])
 public_directory.install(sys.modules[__name__])
+account_server.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -674,7 +679,9 @@ public_files <guid> | public_fill <guid> <n> <word> | public_reset
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
                        sign-in and server-reply switches (signin_server.py)
 hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hosted_reset
-                       hosted-upload answers (hosted_upload.py)"""
+                       hosted-upload answers (hosted_upload.py)
+account_reply, account_reset
+                       account creation and checking answers (account_server.py)"""
 
 
 def main():

@@ -1,7 +1,6 @@
 #include "ui/account/ChooseUserProfile.h"
 
 #include "core/settings/LiveOption.h"
-#include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "ui/account/AccountMgmtDlg.h"
@@ -39,14 +38,12 @@ bool ChooseUserAccount(const std::string& rootKey, CLiveOption& globalSettings, 
     }
 }
 
-bool ChooseUserProfile(std::string& clientGuid, bool forced, CLiveOption& globalSettings)
+bool ChooseUserProfile(std::string& clientGuid, bool forced, CLiveOption& globalSettings,
+                       const std::function<bool(std::string& clientGuid)>& newAccount)
 {
     const std::string rootKey = LoadStringResource(IDS_PRODUCT_ROOT_KEY).value_or(std::string());
     AccountChoiceFlows flows;
-    flows.newAccount = [](std::string&) {
-        PPL_LogPrint(1, "No user profile to start; a new account is made by the account window");
-        return false;
-    };
+    flows.newAccount = newAccount;
     flows.accountDialog = [&rootKey, &globalSettings](std::string& guid) {
         CAccountMgmtDlg dialog(rootKey, globalSettings);
         const int result = dialog.exec();

@@ -21,7 +21,7 @@ struct AccountChoiceFlows {
 [[nodiscard]] bool ChooseUserAccount(const std::string& rootKey, CLiveOption& globalSettings, bool askAlways,
                                      const AccountChoiceFlows& flows, std::string& clientGuid);
 
-// The program's choice with its own dialog. The new-account flow is not
-// part of the program yet: without a usable account the choice ends with a
-// log line and false.
-[[nodiscard]] bool ChooseUserProfile(std::string& clientGuid, bool forced, CLiveOption& globalSettings);
+// The program's choice with its own dialog; the new-account flow (which
+// lives above this folder's library) is given by the application.
+[[nodiscard]] bool ChooseUserProfile(std::string& clientGuid, bool forced, CLiveOption& globalSettings,
+                                     const std::function<bool(std::string& clientGuid)>& newAccount);

@@ -3,6 +3,7 @@
 #include "core/runtime/Check.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/NetworkPassword.h"
+#include "core/text/Guid.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "platform/Registry.h"
@@ -23,6 +24,10 @@ bool SaveAccountRecord(const AccountRecord& record)
 {
     std::string guid = record.ClientGUID;
     std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    // The GUID comes from the server and names a key: anything else than
+    // an account's name would write beside or above the accounts.
+    if (!IsValidGuidString(guid))
+        return false;
     CLiveOptionFilter letEverythingThrough;
     CLiveOption store;
     if (!store.Open(RootKey() + "\\" + guid, &letEverythingThrough))

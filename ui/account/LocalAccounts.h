@@ -19,7 +19,8 @@ struct AccountRecord {
 
 // Writes the record's texts below the root key's subkey named by the
 // upper-cased GUID, and its password to the credential store under its user
-// name; false only when that key cannot be opened or made.
+// name; false when that key cannot be opened or made, or when the GUID is not
+// 32 hexadecimal digits (nothing is written then).
 [[nodiscard]] bool SaveAccountRecord(const AccountRecord& record);
 
 // The root's subkeys whose names have exactly 32 characters, in registry

@@ -1,0 +1,336 @@
+// The network side first: its payload container has a parameter named
+// "slots", which Qt's headers would take for their keyword.
+#include "netcore/directory/CurlHandlePool.h"
+#include "netcore/directory/EndpointTable.h"
+#include "netcore/VadroNetCore.h"
+#include "tests/support/NullNetCore.h"
+
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
+#include "imaging/windows/ModalRunner.h"
+#include "platform/Registry.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/windows/PumpUntil.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/account/LocalAccounts.h"
+#include "ui/account/windows/CreateAccountProgressDlg.h"
+#include "ui/account/windows/GuestRegisterDlg.h"
+#include "ui/account/windows/NewAccountFlow.h"
+#include "ui/account/windows/SignInExistingDlg.h"
+#include "ui/account/windows/SuggestNameDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+constexpr const char* kRoot = "Software\\Project Tulk\\Project Tulk\\2.0";
+
+std::string Text(unsigned id)
+{
+    return LoadStringResource(id).value_or("");
+}
+
+std::string Field(const QWidget& dialog, int id)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, id)))
+        return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(GetDlgItem(dialog, id)))
+        return label->text().toStdString();
+    return "<none>";
+}
+
+void Type(QWidget& dialog, int id, const std::string& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, id));
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(QString::fromStdString(text));
+}
+
+// Stands in for the member: each dialog the flow opens is answered by the
+// next step of the script, which notes what the member saw.
+class ScriptedMember : public IModalRunner {
+public:
+    using Step = std::function<int(CVadroDlg&)>;
+
+    int RunModal(CVadroDlg& dialog) override
+    {
+        dialog.InitDialog();
+        if (steps.empty()) {
+            ADD_FAILURE() << "an unexpected dialog " << typeid(dialog).name();
+            return IDCANCEL;
+        }
+        const Step step = steps.front();
+        steps.pop_front();
+        return step(dialog);
+    }
+
+    std::deque<Step> steps;
+    std::vector<std::string> seen;
+};
+
+class NewAccountFlowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<LoopbackServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server && s_server->IsRunning());
+        for (const char* command : {"directory endpoints", "fault none", "account_reset", "clear"})
+            ASSERT_EQ(s_server->Command(command), "ok") << command;
+        GetEndpointTable().Clear();
+        CurlHandlePool::SetLimits({.transferSeconds = 5, .connectSeconds = 5, .stallSeconds = 2});
+        TestApp();
+        platform::RegistryReset();
+        ASSERT_TRUE(m_global.Open(kRoot, nullptr));
+        m_global.RegisterString("InviteSenderUsername", "Global", "", false);
+        m_global.RegisterString("InviteSenderAlias", "Global", "", false);
+        const auto handler = MakeRefCounted<NullEventHandler>();
+        const auto database = MakeRefCounted<NullDatabase>();
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get()), VNC_OK);
+        VadroNetCore& core = *GetVadroNetCore();
+        core.SetProperty("Version", "2.0.0.1");
+        core.SetProperty("CertificatePath", s_server->CaPath());
+        core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
+        m_previousRunner = SetMessageDlgRunner([this](CMessageDlg& dialog) {
+            messages.push_back(dialog.MessageText().toStdString());
+        });
+    }
+
+    void TearDown() override
+    {
+        (void)SetMessageDlgRunner(m_previousRunner);
+        (void)VadroNetCore::Shutdown();
+        CurlHandlePool::SetLimits({});
+        m_global.Close();
+        platform::RegistryReset();
+    }
+
+    bool Run(std::string& guid) { return RunNewAccountFlow(guid, m_global); }
+
+    // The registration form: notes the name it came with and whether the
+    // passwords were empty, then fills it in and clicks "Create".
+    ScriptedMember::Step Register(std::string user, std::string password, bool news = true)
+    {
+        return [this, user, password, news](CVadroDlg& dialog) {
+            member.seen.push_back("form " + Field(dialog, CGuestRegisterDlg::kUserNameId) +
+                                  (Field(dialog, CGuestRegisterDlg::kPasswordId).empty() ? "" : " with password"));
+            if (!user.empty())
+                Type(dialog, CGuestRegisterDlg::kUserNameId, user);
+            Type(dialog, CGuestRegisterDlg::kScreenNameId, "Pat");
+            Type(dialog, CGuestRegisterDlg::kEmailId, "pat@example.net");
+            Type(dialog, CGuestRegisterDlg::kPasswordId, password);
+            Type(dialog, CGuestRegisterDlg::kConfirmId, password);
+            qobject_cast<QCheckBox*>(GetDlgItem(dialog, CGuestRegisterDlg::kNewsId))->setChecked(news);
+            (void)dialog.OnCommand(CGuestRegisterDlg::kCreateId);
+            return dialog.result();
+        };
+    }
+
+    ScriptedMember::Step Answer(int result, const char* note)
+    {
+        return [this, result, note](CVadroDlg&) {
+            member.seen.emplace_back(note);
+            return result;
+        };
+    }
+
+    // A server dialog left to its exchange until it closes.
+    ScriptedMember::Step AwaitServer()
+    {
+        return [this](CVadroDlg& dialog) {
+            EXPECT_TRUE(PumpUntil([&] { return dialog.result() != 0; }));
+            member.seen.push_back("server " + std::to_string(dialog.result()));
+            return dialog.result();
+        };
+    }
+
+    ScriptedMember::Step Suggestion(int radio)
+    {
+        return [this, radio](CVadroDlg& dialog) {
+            std::string names = "names";
+            for (const int id : CSuggestNameDlg::kRadioIds) {
+                auto* button = qobject_cast<QRadioButton*>(GetDlgItem(dialog, id));
+                if (button != nullptr && !button->isHidden())
+                    names += " " + button->text().toStdString();
+            }
+            member.seen.push_back(names);
+            static_cast<CSuggestNameDlg&>(dialog).Choose(radio);
+            (void)dialog.OnCommand(IDOK);
+            return dialog.result();
+        };
+    }
+
+    // The saved account's value of the Profile section.
+    std::string Saved(const std::string& guid, const char* name)
+    {
+        CLiveOption account;
+        if (!account.Open(std::string(kRoot) + "\\" + guid, nullptr))
+            return "<no key>";
+        account.Register(name, "Profile", CLiveOption::OPTION_STRING, 0);
+        std::string value;
+        return account.GetStdString(name, value) ? value : "<unset>";
+    }
+
+    static std::unique_ptr<LoopbackServer> s_server;
+    CLiveOption m_global;
+    ScriptedMember member;
+    CurrentInstance<IModalRunner>::Scope m_memberScope{member};
+    std::vector<std::string> messages;
+    TempHome m_home;
+
+private:
+    MessageDlgRunner m_previousRunner;
+};
+
+std::unique_ptr<LoopbackServer> NewAccountFlowTest::s_server;
+
+TEST_F(NewAccountFlowTest, ATakenNameOffersSuggestionsAndTheNewAccountIsWritten)
+{
+    member.steps = {Register("alice", "first"), AwaitServer(), Suggestion(2),
+                    Register("", "secret", false), AwaitServer()};
+    std::string guid;
+    ASSERT_TRUE(Run(guid));
+    EXPECT_EQ(member.seen, (std::vector<std::string>{
+                               "form ", "server 101",
+                               "names alice1 alice2 alice3 alice4 " + Text(IDS_CHOOSE_DIFFERENT_NAME),
+                               "form alice2", "server 1"}));
+    EXPECT_TRUE(messages.empty());
+    // What the server was asked: the news only while the box was ticked.
+    EXPECT_EQ(s_server->Recorded(-1, "user"), "alice2");
+    EXPECT_EQ(s_server->Recorded(-1, "alias"), "Pat");
+    EXPECT_EQ(s_server->Recorded(-1, "optin"), "none");
+    EXPECT_EQ(s_server->Recorded(-3, "optin"), Text(IDS_NEWS_OPT_IN_CODE)); // before it, the directory
+
+    EXPECT_EQ(guid.size(), 32u);
+    EXPECT_EQ(ListLocalAccounts(kRoot), std::vector<std::string>{guid});
+    EXPECT_EQ(Saved(guid, "Username"), "alice2");
+    EXPECT_EQ(Saved(guid, "Password"), "secret");
+    EXPECT_EQ(Saved(guid, "ScreenName"), "Pat");
+    EXPECT_EQ(Saved(guid, "EmailAddress"), "pat@example.net");
+}
+
+TEST_F(NewAccountFlowTest, AnExistingAccountIsAddedAfterAWrongPassword)
+{
+    auto signIn = [this](CVadroDlg& dialog) {
+        auto& existing = static_cast<CSignInExistingDlg&>(dialog);
+        QWidget* const button = GetDlgItem(dialog, CSignInExistingDlg::kSignInId);
+        Type(dialog, CSignInExistingDlg::kUserNameId, "bob");
+        Type(dialog, CSignInExistingDlg::kPasswordId, "wrong");
+        existing.OnSignIn();
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(PumpUntil([&] { return button->isEnabled(); }));
+        member.seen.push_back("status " + Field(dialog, CAccountServerDlg::kStatusId));
+        auto* user = qobject_cast<QLineEdit*>(GetDlgItem(dialog, CSignInExistingDlg::kUserNameId));
+        EXPECT_EQ(user->selectedText(), QStringLiteral("bob"));
+        Type(dialog, CSignInExistingDlg::kPasswordId, "builder");
+        existing.OnSignIn();
+        EXPECT_TRUE(PumpUntil([&] { return dialog.result() != 0; }));
+        return dialog.result();
+    };
+    member.steps = {Answer(CGuestRegisterDlg::kSignInExisting, "existing"), signIn};
+    std::string guid;
+    ASSERT_TRUE(Run(guid));
+    EXPECT_EQ(member.seen, (std::vector<std::string>{"existing", "status " + Text(IDS_INVALID_LOGIN)}));
+    EXPECT_EQ(guid, "B0B00000000000000000000000000002");
+    EXPECT_EQ(Saved(guid, "Username"), "bob");
+    EXPECT_EQ(Saved(guid, "Password"), "builder");
+    EXPECT_EQ(Saved(guid, "ScreenName"), "");
+}
+
+// A refusal, a failed exchange and an answer that neither makes the account
+// nor says why all end the wait with a message; the form comes back without
+// passwords.
+TEST_F(NewAccountFlowTest, ARefusedOrEmptyAnswerEndsTheWaitWithAMessage)
+{
+    struct Case {
+        const char* reply;
+        unsigned text;
+    };
+    for (const Case c : {Case{"account_reply error 4010", IDS_SERVER_CONNECT_ERROR},
+                         Case{"account_reply error 9999", IDS_ACCOUNT_SERVER_ERROR},
+                         Case{"account_reply silent", IDS_ACCOUNT_SERVER_ERROR},
+                         Case{"fault status500", IDS_SERVER_UNAVAILABLE}}) {
+        ASSERT_EQ(s_server->Command(c.reply), "ok");
+        messages.clear();
+        member.seen.clear();
+        member.steps = {Register("newbie", "pw"), AwaitServer(), Answer(IDCANCEL, "cancel")};
+        std::string guid;
+        EXPECT_FALSE(Run(guid)) << c.reply;
+        EXPECT_EQ(messages, std::vector<std::string>{Text(c.text)}) << c.reply;
+        EXPECT_EQ(member.seen, (std::vector<std::string>{"form ", "server 2", "cancel"})) << c.reply;
+        EXPECT_TRUE(ListLocalAccounts(kRoot).empty()) << c.reply;
+    }
+}
+
+// The server's GUID names the account's key: one that is no GUID writes
+// nothing, and no session may open on the account.
+TEST_F(NewAccountFlowTest, AnAccountThatCannotBeWrittenIsReportedAndNotStarted)
+{
+    ASSERT_EQ(s_server->Command("account_reply bad_guid"), "ok");
+    member.steps = {Register("newbie", "pw"), AwaitServer()};
+    std::string guid;
+    EXPECT_FALSE(Run(guid));
+    EXPECT_TRUE(guid.empty());
+    std::string text;
+    ASSERT_TRUE(LoadFormatString(text, IDS_ACCOUNT_NOT_SAVED, "newbie"));
+    EXPECT_EQ(messages, std::vector<std::string>{text});
+    EXPECT_TRUE(ListLocalAccounts(kRoot).empty());
+}
+
+// The directory's notice without leave to go on is shown, and its stop
+// ends the flow before anything is asked of the account server.
+TEST_F(NewAccountFlowTest, ADirectoryThatSaysStopEndsTheFlow)
+{
+    ASSERT_EQ(s_server->Command("directory message"), "ok");
+    member.steps = {Register("newbie", "pw"), AwaitServer()};
+    std::string guid;
+    EXPECT_FALSE(Run(guid));
+    EXPECT_EQ(messages, std::vector<std::string>{"Maintenance tonight"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s_server->Recorded(-1, "path"), "/directory");
+    EXPECT_TRUE(ListLocalAccounts(kRoot).empty());
+}
+
+TEST_F(NewAccountFlowTest, CancelWhileCreatingIgnoresTheLateAnswer)
+{
+    ASSERT_EQ(s_server->Command("fault delay 1"), "ok");
+    auto cancel = [this](CVadroDlg& dialog) {
+        EXPECT_TRUE(PumpUntil([&] { return Field(dialog, CAccountServerDlg::kStatusId) == Text(IDS_CREATING_ACCOUNT); }));
+        (void)dialog.OnCommand(IDCANCEL);
+        // The answer comes after the window closed.
+        EXPECT_TRUE(PumpUntil([&] { return s_server->Command("count") != "0" && s_server->Recorded(-1, "user") == "newbie"; }));
+        QThread::msleep(1500);
+        QCoreApplication::processEvents();
+        return dialog.result();
+    };
+    member.steps = {Register("newbie", "pw"), cancel, Answer(IDCANCEL, "cancel")};
+    std::string guid;
+    EXPECT_FALSE(Run(guid));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(member.seen, (std::vector<std::string>{"form ", "cancel"}));
+    EXPECT_TRUE(ListLocalAccounts(kRoot).empty());
+}
+
+} // namespace
+} // namespace tulk::test

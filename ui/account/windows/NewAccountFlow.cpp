@@ -1,0 +1,81 @@
+#include "ui/account/windows/NewAccountFlow.h"
+
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
+#include "imaging/windows/ModalRunner.h"
+#include "ui/account/LocalAccounts.h"
+#include "ui/account/windows/CreateAccountProgressDlg.h"
+#include "ui/account/windows/GuestRegisterDlg.h"
+#include "ui/account/windows/SignInExistingDlg.h"
+#include "ui/account/windows/SuggestNameDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/MessageDlg.h"
+
+#include <QDialog>
+#include <QString>
+
+namespace {
+
+bool Cancelled(int result)
+{
+    return result == IDCANCEL || result == QDialog::Rejected;
+}
+
+// The account the member gets from the server, or one without a GUID when
+// there is none.
+AccountRecord AskForAccount(CLiveOption& globalSettings)
+{
+    AccountRecord record;
+    for (;;) {
+        // A fresh form each time: its password fields start empty.
+        CGuestRegisterDlg form(globalSettings, nullptr);
+        form.SetAccount(record);
+        const int answer = RunModal(form);
+        if (Cancelled(answer))
+            return {};
+        if (answer == CGuestRegisterDlg::kSignInExisting) {
+            CSignInExistingDlg existing(nullptr);
+            if (RunModal(existing) == IDOK) {
+                (void)existing.GetAccount(record);
+                return record;
+            }
+            continue;
+        }
+        if (answer != IDOK)
+            continue;
+        (void)form.GetAccount(record);
+        CCreateAccountProgressDlg progress(record, nullptr);
+        const int created = RunModal(progress);
+        if (created == IDOK) {
+            (void)progress.GetAccount(record);
+            return record;
+        }
+        if (created == CCreateAccountProgressDlg::kNameTaken) {
+            CSuggestNameDlg suggestions(progress.GetSuggestedNames(), nullptr);
+            const int chosen = RunModal(suggestions);
+            if (chosen == IDOK)
+                record.Username = suggestions.GetChosenName(); // empty: the member types another
+            else if (Cancelled(chosen))
+                return {};
+        }
+    }
+}
+
+} // namespace
+
+bool RunNewAccountFlow(std::string& clientGuid, CLiveOption& globalSettings)
+{
+    const AccountRecord record = AskForAccount(globalSettings);
+    if (record.ClientGUID.empty())
+        return false;
+    // The one place where the new account's password is kept.
+    if (!SaveAccountRecord(record)) {
+        std::string text;
+        if (LoadFormatString(text, IDS_ACCOUNT_NOT_SAVED, record.Username.c_str()))
+            (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER);
+        return false;
+    }
+    // The account's key is named by the GUID in upper case.
+    clientGuid = QString::fromStdString(record.ClientGUID).toUpper().toStdString();
+    return true;
+}
