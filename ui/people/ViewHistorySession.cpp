@@ -11,6 +11,7 @@
 #include "database/inbox/ActivityFrontEnd.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "imaging/thumbnails/MediaInfoLine.h"
+#include "netcore/signin/OnlineStatus.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,7 +139,7 @@ std::vector<ViewHistoryViewer> CViewHistorySession::Viewers(const std::string& c
     for (const auto& [guid, pointer] : rows.Map()) {
         const auto* const row = static_cast<const CViewer_CT_ContactBaseInfo*>(pointer);
         viewers.push_back({guid, GetActivityClientDisplayName(row), row->GetLastDate(), row->GetViews(),
-                           row->GetOthers()});
+                           row->GetOthers(), IsContactOnline(guid)});
     }
     std::stable_sort(viewers.begin(), viewers.end(), [&](const ViewHistoryViewer& a, const ViewHistoryViewer& b) {
         return m_sort == kLatest ? a.latestDate > b.latestDate : NameBefore(a.name, b.name);

@@ -38,6 +38,7 @@ struct ViewHistoryViewer {
     std::string latestDate;
     int views = 0;
     int others = 0;
+    bool online = false;
 };
 
 // The album or file history without its window: the Activity rows grouped

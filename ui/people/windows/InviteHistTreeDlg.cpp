@@ -1,7 +1,5 @@
 #include "ui/people/windows/InviteHistTreeDlg.h"
 
-#include "core/live/ArgList.h"
-#include "core/live/LiveEvent.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/StringIds.h"
 #include "platform/qt/QtMessageTarget.h"
@@ -252,19 +250,10 @@ void CInviteHistTreeDlg::OnClearHistory()
 
 void CInviteHistTreeDlg::OnMessage(const platform::Message& message)
 {
-    const NamedUiEvent& event = EV_INVITE_UPDATE_NOTIFICATION;
-    if (message.id != event.Message() || event.Event() == nullptr)
+    const std::optional<std::vector<std::string>> texts = EV_INVITE_UPDATE_NOTIFICATION.PopTexts(message);
+    if (!texts)
         return;
-    ArgList* const args = event.Event()->PopArgs(static_cast<std::uint32_t>(message.lParam));
-    if (args == nullptr)
-        return;
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < args->size(); ++i) {
-        const auto* const text = args->Get<const std::string*>(i);
-        texts.push_back(text != nullptr ? *text : std::string());
-    }
-    args->Release();
-    for (const InviteHistoryChange& change : m_session.OnNotice(texts)) {
+    for (const InviteHistoryChange& change : m_session.OnNotice(*texts)) {
         QTreeWidgetItem* const item = RowOf(change.guid);
         if (item == nullptr)
             continue;
