@@ -146,9 +146,7 @@ bool CViewHistoryDlg::OnInitDialog()
     SetUpList(*Viewers(), IsAlbums() ? Titles {IDS_ALBUM_VIEWERS_NAME, IDS_ALBUM_VIEWERS_DATE, IDS_ALBUM_VIEWERS_MORE}
                                      : Titles {IDS_FILE_VIEWERS_NAME, IDS_FILE_VIEWERS_DATE, IDS_FILE_VIEWERS_MORE});
     (void)m_session.Load();
-    FillContents();
     m_initialising = false;
-    EnableDlgItem(IDC_CLEAR_HISTORY, Contents()->topLevelItemCount() > 0);
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
@@ -156,7 +154,9 @@ bool CViewHistoryDlg::OnInitDialog()
     connect(Contents(), &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnContentChosen(current); });
     connect(sort, &QComboBox::currentIndexChanged, this, &CViewHistoryDlg::OnSortChosen);
+    // Fills the list in the chosen order and selects its first row.
     OnSortChosen(sort->currentIndex());
+    EnableDlgItem(IDC_CLEAR_HISTORY, Contents()->topLevelItemCount() > 0);
     QApplication::restoreOverrideCursor();
     return true;
 }
