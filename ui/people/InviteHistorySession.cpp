@@ -281,12 +281,18 @@ std::string CInviteHistorySession::RecipientName(const CT_InviteRecord& record)
 
 InviteHistoryRow CInviteHistorySession::BatchRow(const CT_InviteBatch& batch) const
 {
+    const std::string date = batch.BatchDate.GetValue();
+    std::int64_t key = 0;
+    for (const char c : date)
+        if (c >= '0' && c <= '9')
+            key = key * 10 + (c - '0');
     return {batch.BatchGUID.GetValue(),
-            FormatStoredDate(batch.BatchDate.GetValue()),
+            FormatStoredDate(date),
             batch.InviteType.GetValue() == "0001" ? kPrivateBatch : kPublicBatch,
             batch.AlbumName.GetValue(),
             BatchStatusText(batch.BatchStatus.GetValue(), true),
-            {}};
+            {},
+            key};
 }
 
 InviteHistoryRow CInviteHistorySession::RecipientRow(const CT_InviteRecord& record) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ struct InviteHistoryRow {
     std::string name;
     std::string status; // a link starts with ":://", a visited one with "//::"
     std::string account;
+    // A batch's stored date as a number (yyyymmddhhmmss), so that the date
+    // column sorts by time; 0 for a recipient.
+    std::int64_t sortKey = 0;
 };
 
 // A change to one shown row that an invitation notice brought.

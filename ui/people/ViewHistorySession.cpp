@@ -173,20 +173,41 @@ bool CViewHistorySession::Clear()
 
 std::optional<std::size_t> CViewHistorySession::Refresh(const std::string& contentGuid)
 {
-    // The notice's row is already stored: the counts are read again rather
-    // than shown from the ones the list was filled with.
-    bool read = false;
-    std::vector<ViewHistoryEntry> fresh = Fetch(read);
-    const auto same = [&contentGuid](const ViewHistoryEntry& entry) { return entry.contentGuid == contentGuid; };
-    const auto found = std::find_if(fresh.begin(), fresh.end(), same);
-    if (!read || found == fresh.end())
+    // The notice's row is already stored: the content's counts are read
+    // again (its rows alone, through its viewers) rather than shown from the
+    // ones the list was filled with.
+    CCacheGuidToActivityPtr rows;
+    const bool albums = m_kind == ViewHistoryKind::Albums;
+    if (contentGuid.empty() ||
+        (albums ? DB_FetchAlbumViewers(contentGuid, &rows) : DB_FetchImageViewers(contentGuid, &rows)) == 0)
         return std::nullopt;
-    const auto shown = std::find_if(m_entries.begin(), m_entries.end(), same);
+    std::optional<ViewHistoryEntry> fresh;
+    int views = 0;
+    int others = 0;
+    for (const auto& [guid, pointer] : rows.Map()) {
+        const auto* const viewer = static_cast<const CViewer_CT_ContactBaseInfo*>(pointer);
+        // Albums without a name, viewer or viewer's name are not listed.
+        if (albums && (viewer->ContentName.GetValue().empty() || viewer->ClientName.GetValue().empty()))
+            continue;
+        views += viewer->GetViews();
+        others += viewer->GetOthers();
+        if (!fresh || viewer->GetLastDate() > fresh->latestDate)
+            fresh = EntryOf(*viewer);
+    }
+    if (!fresh)
+        return std::nullopt;
+    // Every album row counts as a view.
+    fresh->views = albums ? views + others : views;
+    fresh->downloads = albums ? 0 : others;
+    fresh->viewers = static_cast<int>(rows.Map().GetCount());
+    const auto shown = std::find_if(m_entries.begin(), m_entries.end(), [&contentGuid](const ViewHistoryEntry& entry) {
+        return entry.contentGuid == contentGuid;
+    });
     if (shown == m_entries.end()) {
-        m_entries.push_back(std::move(*found));
+        m_entries.push_back(std::move(*fresh));
         return m_entries.size() - 1;
     }
-    *shown = std::move(*found);
+    *shown = std::move(*fresh);
     return static_cast<std::size_t>(shown - m_entries.begin());
 }
 

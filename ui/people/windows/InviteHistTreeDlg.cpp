@@ -48,6 +48,18 @@ int InviteHistoryTemplate()
     return CInviteHistTreeDlg::kTemplateId;
 }
 
+// The date column sorts batches by their stored time, the latest first
+// unless ascending; the other columns as the control does.
+int CompareHistoryItems(const TreeListItemData* a, const TreeListItemData* b, const TreeListSortParams& params)
+{
+    if (params.column != 0)
+        return TreeListCompareItems(a, b, params);
+    const std::int64_t first = a->GetCellValue(0);
+    const std::int64_t second = b->GetCellValue(0);
+    const int order = first < second ? -1 : (first > second ? 1 : 0);
+    return params.ascending ? order : -order;
+}
+
 QString Text(unsigned id)
 {
     return LoadResourceText(id);
@@ -98,6 +110,7 @@ bool CInviteHistTreeDlg::OnInitDialog()
     m_tree = new CTreeListCtrl;
     (void)m_tree->AttachToDlgItem(IDC_TREE, *this);
     (void)m_tree->SetImageList(&m_images, CTreeListCtrl::ImageListKind::Normal);
+    m_tree->SetSortCallback(CompareHistoryItems);
     const QFontMetrics metrics(m_tree->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 40;
     const int nameWidth = metrics.averageCharWidth() * 40 / 2 + 2;
@@ -153,7 +166,7 @@ void CInviteHistTreeDlg::Unsubscribe()
 QTreeWidgetItem* CInviteHistTreeDlg::AddRow(const InviteHistoryRow& row, QTreeWidgetItem* parent)
 {
     QTreeWidgetItem* const item = m_tree->InsertItem(row.date, row.image, row.image, parent);
-    (void)m_tree->SetItemValue(item, 0, 0);
+    (void)m_tree->SetItemValue(item, 0, row.sortKey);
     (void)m_tree->SetItemText(item, 1, row.name);
     (void)m_tree->SetItemText(item, kStatusColumn, row.status);
     (void)m_tree->SetItemText(item, 3, row.account);

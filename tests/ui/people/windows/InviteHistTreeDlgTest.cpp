@@ -45,7 +45,7 @@ protected:
         (void)TestApp();
         InboxFixture::SetUp();
         AddBatch(kOldBatch, "0001", "0001", "20260101 10:00:00", "private album");
-        AddBatch(kNewBatch, "0002", "0002", "20260301 10:00:00", "public album");
+        AddBatch(kNewBatch, "0002", "0002", "20261101 10:00:00", "public album");
         AddRecipient(kMemberInvite, "0002", "Bob", "", 1);
         AddRecipient(kMailInvite, "0001", "", "dora@example.org", 0);
         AddRecipient(kNamedMailInvite, "0001", "Ed", "ed@example.org", 0);
@@ -150,6 +150,12 @@ TEST_F(InviteHistTreeDlgTest, BatchesComeLatestFirstAndTheSelectedOneShowsItsRec
     EXPECT_EQ(Cell(*dialog, kMailInvite, 1), "  dora@example.org");
     EXPECT_EQ(Cell(*dialog, kMailInvite, 2), "Sending email...");
     EXPECT_EQ(Cell(*dialog, kNamedMailInvite, 1), "  Ed (ed@example.org)");
+
+    // The date column sorts by the stored time, not by the shown text.
+    tree.SortChildren(0, true, nullptr);
+    EXPECT_EQ(tree.GetRootItemByIndex(0), dialog->RowOf(kOldBatch));
+    tree.SortChildren(0, false, nullptr);
+    EXPECT_EQ(tree.GetRootItemByIndex(0), dialog->RowOf(kNewBatch));
 }
 
 TEST_F(InviteHistTreeDlgTest, NoticesChangeTheirRowsFromTheStoredRecords)

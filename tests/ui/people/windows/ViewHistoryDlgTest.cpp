@@ -200,4 +200,18 @@ TEST_F(ViewHistoryDlgTest, ANoticeShowsTheCountsReadAgain)
     EXPECT_EQ(rowText("Banana.jpg"), "Views: 1 | Downloads: 1");
 }
 
+TEST_F(ViewHistoryDlgTest, AnAlbumNoticeRecountsTheSelectedAlbum)
+{
+    ViewAlbums();
+    std::unique_ptr<CAlbumHistoryDlg> dialog = Open<CAlbumHistoryDlg>();
+    ASSERT_EQ(Label(*dialog, CViewHistoryDlg::IDC_COUNT), "5");
+    Act(kActivityTypeAlbum, kBanana, "Banana", "0001", kViewerY, "", "20260111 10:00:00");
+    FireHistoryUpdate(true, kBanana, kViewerY);
+    EXPECT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return Label(*dialog, CViewHistoryDlg::IDC_COUNT) == "6";
+    }));
+    EXPECT_EQ(Column(*dialog->Viewers(), 1), (std::vector<std::string>{"yname", "Xa"})) << "the latest first";
+}
+
 } // namespace
