@@ -79,8 +79,11 @@ CInviteHistTreeDlg::~CInviteHistTreeDlg()
 {
     m_closing = true;
     Unsubscribe();
-    if (m_tree != nullptr)
+    if (m_tree != nullptr) {
+        // The control outlives this part of the window: it calls back no more.
+        m_tree->disconnect(this);
         m_tree->DeleteAllItems();
+    }
 }
 
 QWidget* CInviteHistTreeDlg::CreateDlgItem(const DlgItemTemplate& item)

@@ -93,6 +93,11 @@ CViewHistoryDlg::CViewHistoryDlg(ViewHistoryKind kind, QWidget* parent, CLiveOpt
 CViewHistoryDlg::~CViewHistoryDlg()
 {
     Unsubscribe();
+    // The lists and the sort box outlive this part of the window: they call
+    // back no more.
+    for (const int id : {ContentsId(), IDC_VIEWERS, IDC_SORT})
+        if (QWidget* const control = GetDlgItem(*this, id))
+            control->disconnect(this);
 }
 
 QWidget* CViewHistoryDlg::CreateDlgItem(const DlgItemTemplate& item)
