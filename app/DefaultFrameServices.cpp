@@ -36,6 +36,9 @@
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/ShareHelper.h"
+#include "ui/people/windows/AlbumHistoryDlg.h"
+#include "ui/people/windows/ImageHistoryDlg.h"
+#include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 
 #include <QApplication>
@@ -138,19 +141,23 @@ int CDefaultFrameServices::QuickShare(const std::string& albumGuid, QWidget* par
     return CShareHelper(host).QuickShare(albumGuid) ? IDOK : IDCANCEL;
 }
 
+// The history windows open over the live main pane (none without one).
 int CDefaultFrameServices::InviteHistory()
 {
-    return Missing("Invites sent");
+    CInviteHistTreeDlg dialog(GetLiveMainPane());
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::AlbumHistory()
 {
-    return Missing("Albums viewed");
+    CAlbumHistoryDlg dialog(GetLiveMainPane(), GetUserSettings());
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::FileHistory()
 {
-    return Missing("Files viewed");
+    CImageHistoryDlg dialog(GetLiveMainPane(), GetUserSettings());
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::ConfirmSignIn(QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
+#include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
 
 #include <cinttypes>
@@ -474,6 +475,29 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CONTACT_ALREADY_LISTED, "This contact is already on your list."},
 
     // Manage Transfers
+    {IDS_INVITE_HISTORY_BANNER, "Invites history: invites sent and current status"},
+    {IDS_INVITE_HISTORY_DATE, "Date"},
+    {IDS_INVITE_HISTORY_NAME, "Name"},
+    {IDS_INVITE_HISTORY_STATUS, "Activity / Status"},
+    {IDS_INVITE_HISTORY_EXPIRED, "Web album expired"},
+    {IDS_INVITE_HISTORY_NONE, "N/A"},
+    {IDS_INVITE_HISTORY_CLEAR, "Clear the history of all invites sent?"},
+    {IDS_ALBUM_HISTORY_BANNER, "Album history - viewers"},
+    {IDS_FILE_HISTORY_BANNER, "Media file history - viewers"},
+    {IDS_ALBUM_HISTORY_NAME, "Viewed albums"},
+    {IDS_ALBUM_HISTORY_DATE, "Last view date"},
+    {IDS_ALBUM_HISTORY_MORE, "..."},
+    {IDS_FILE_HISTORY_NAME, "Viewed files"},
+    {IDS_FILE_HISTORY_DATE, "Last view date"},
+    {IDS_FILE_HISTORY_MORE, "..."},
+    {IDS_ALBUM_VIEWERS_NAME, "Viewed by"},
+    {IDS_ALBUM_VIEWERS_DATE, "Last view date"},
+    {IDS_ALBUM_VIEWERS_MORE, "..."},
+    {IDS_FILE_VIEWERS_NAME, "Viewed by"},
+    {IDS_FILE_VIEWERS_DATE, "Last view date"},
+    {IDS_FILE_VIEWERS_MORE, "..."},
+    {IDS_HISTORY_COUNTS, "Views: %s | Downloads: %s"},
+    {IDS_HISTORY_DELETE, "Deleting the history will remove the viewing history to date.\n\nDelete the history?"},
     {IDS_TRAFFIC_BANNER, "Manage your Project Tulk transfers"},
     {IDS_TRAFFIC_WHAT, "What"},
     {IDS_TRAFFIC_FROM, "From"},

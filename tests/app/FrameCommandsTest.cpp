@@ -16,6 +16,9 @@
 #include "tests/app/FakeFrameServices.h"
 #include "tests/support/TempHome.h"
 #include "transfers/windows/ManageTrafficDlg.h"
+#include "ui/people/windows/AlbumHistoryDlg.h"
+#include "ui/people/windows/ImageHistoryDlg.h"
+#include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
@@ -475,7 +478,7 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     CDefaultFrameServices services;
     EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
     EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
-    EXPECT_EQ(services.InviteHistory(), IDCANCEL);
+    EXPECT_EQ(services.GroupManager(), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
@@ -512,6 +515,30 @@ TEST_F(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
     EXPECT_EQ(runner.runs, 1);
     EXPECT_TRUE(runner.groups);
+    EXPECT_TRUE(services.MissingAsked().empty());
+}
+
+TEST_F(DefaultFrameServicesTest, TheHistoryCommandsRunTheirWindowsModally)
+{
+    struct Runner : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            if (dynamic_cast<CInviteHistTreeDlg*>(&dialog) != nullptr)
+                shown.push_back("invites");
+            else if (dynamic_cast<CAlbumHistoryDlg*>(&dialog) != nullptr)
+                shown.push_back("albums");
+            else if (dynamic_cast<CImageHistoryDlg*>(&dialog) != nullptr)
+                shown.push_back("files");
+            return IDCANCEL;
+        }
+        std::vector<std::string> shown;
+    } runner;
+    const CurrentInstance<IModalRunner>::Scope scope{runner};
+    CDefaultFrameServices services;
+    EXPECT_EQ(services.InviteHistory(), IDCANCEL);
+    EXPECT_EQ(services.AlbumHistory(), IDCANCEL);
+    EXPECT_EQ(services.FileHistory(), IDCANCEL);
+    EXPECT_EQ(runner.shown, (std::vector<std::string>{"invites", "albums", "files"}));
     EXPECT_TRUE(services.MissingAsked().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_MEDIA_PICTURE_LINE, {Arg::Int, Arg::Int}},
         {IDS_MEDIA_VIDEO_LINE, {Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
         {IDS_MEDIA_AUDIO_LINE, {Arg::Text, Arg::Text}},
+        {IDS_HISTORY_COUNTS, {Arg::Text, Arg::Text}},
         {IDS_HOSTED_PICTURE_INFO, {Arg::Int, Arg::Int}},
         {IDS_HOSTED_VIDEO_INFO, {Arg::Int, Arg::Int, Arg::Text, Arg::Text}},
         {IDS_HOSTED_AUDIO_INFO, {Arg::Text, Arg::Text}},

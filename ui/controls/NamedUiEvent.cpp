@@ -1,5 +1,6 @@
 #include "ui/controls/NamedUiEvent.h"
 
+#include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
 #include "platform/WindowMessages.h"
 
@@ -42,4 +43,20 @@ std::uint32_t NamedUiEvent::SubscribeWindow(const platform::MessageTargetRef& wi
 int NamedUiEvent::UnsubscribeWindow(const platform::MessageTargetRef& window) const
 {
     return m_event != nullptr ? m_event->UnsubscribeWindow(window, m_message) : 0;
+}
+
+std::optional<std::vector<std::string>> NamedUiEvent::PopTexts(const platform::Message& message) const
+{
+    if (m_event == nullptr || message.id != m_message)
+        return std::nullopt;
+    ArgList* const args = m_event->PopArgs(static_cast<std::uint32_t>(message.lParam));
+    if (args == nullptr)
+        return std::nullopt;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < args->size(); ++i) {
+        const auto* const text = args->Get<const std::string*>(i);
+        texts.push_back(text != nullptr ? *text : std::string());
+    }
+    args->Release();
+    return texts;
 }

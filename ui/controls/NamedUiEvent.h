@@ -4,6 +4,9 @@
 #include "platform/MessageTarget.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 class ArgList;
 class CLiveEvent;
@@ -30,6 +33,10 @@ public:
     // override; 0 when the event is missing.
     std::uint32_t SubscribeWindow(const platform::MessageTargetRef& window) const;
     int UnsubscribeWindow(const platform::MessageTargetRef& window) const;
+    // The texts of a firing whose values are owned texts (std::string*), for
+    // the window's message of this event; nothing for another message or a
+    // firing already taken.
+    std::optional<std::vector<std::string>> PopTexts(const platform::Message& message) const;
 
 private:
     std::uint32_t m_message;

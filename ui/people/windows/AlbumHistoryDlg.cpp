@@ -1,0 +1,6 @@
+#include "ui/people/windows/AlbumHistoryDlg.h"
+
+CAlbumHistoryDlg::CAlbumHistoryDlg(QWidget* parent, CLiveOption* settings)
+    : CViewHistoryDlg(ViewHistoryKind::Albums, parent, settings)
+{
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/controls/VadroDlg.h"
+#include "ui/people/ViewHistorySession.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CLiveOption;
+class CVadroListCtrl;
+class NamedUiEvent;
+class QComboBox;
+class QTreeWidgetItem;
+
+namespace platform {
+class MessageTarget;
+struct Message;
+} // namespace platform
+
+// The design the album and file history windows share: the contents that
+// contacts acted on with a sort choice and their details above, the
+// contacts who acted on the selected one below. The entries, their sort
+// and clearing are the view history session's.
+class CViewHistoryDlg : public CVadroDlg {
+public:
+    ~CViewHistoryDlg() override;
+
+    static constexpr int kAlbumTemplateId = 14132;
+    static constexpr int kImageTemplateId = 14152;
+    static constexpr int IDC_ALBUMS = 12129;
+    static constexpr int IDC_FILES = 12156;
+    static constexpr int IDC_SORT = 12138;
+    static constexpr int IDC_DESCRIPTION = 12139;
+    static constexpr int IDC_RATING = 12140;
+    static constexpr int IDC_FILE_SIZE = 12141;
+    static constexpr int IDC_COUNT = 12142;
+    static constexpr int IDC_FILE_DATE = 12144;
+    static constexpr int IDC_FILE_INFO = 12148;
+    static constexpr int IDC_VIEWERS = 12131;
+    static constexpr int IDC_CLEAR_HISTORY = 2038;
+
+    CVadroListCtrl* Contents() const;
+    CVadroListCtrl* Viewers() const;
+    QComboBox* SortBox() const;
+    const CViewHistorySession& Session() const { return m_session; }
+
+protected:
+    CViewHistoryDlg(ViewHistoryKind kind, QWidget* parent, CLiveOption* settings);
+
+    bool OnInitDialog() override;
+    QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
+    void done(int result) override;
+
+private:
+    bool IsAlbums() const { return m_session.Kind() == ViewHistoryKind::Albums; }
+    const NamedUiEvent& Event() const;
+    int ContentsId() const;
+    void SetUpList(CVadroListCtrl& list, const std::array<unsigned, 3>& titles);
+    void FillContents();
+    void ShowContentRow(QTreeWidgetItem& row, const ViewHistoryEntry& entry);
+    void OnSortChosen(int index);
+    void OnContentChosen(QTreeWidgetItem* item);
+    void ShowDetails(std::size_t index);
+    void ClearDetails();
+    void OnClearHistory();
+    void OnMessage(const platform::Message& message);
+    void Unsubscribe();
+    // The entry a row of the upper list shows; -1 for none.
+    int EntryOf(const QTreeWidgetItem* item) const;
+
+    CViewHistorySession m_session;
+    std::shared_ptr<platform::MessageTarget> m_window;
+    bool m_initialising = false;
+};
