@@ -42,6 +42,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -103,6 +104,15 @@ void OpenWebLink(const CT_InBox& item)
     const std::string link = item.WebURLLink.GetValue();
     if (IsInboxWebLink(link))
         (void)OpenUrl(QString::fromStdString(link));
+}
+
+// Arrival texts compare without regard to case.
+std::string ArrivalKey(const CT_InBox& item)
+{
+    std::string key = item.ArrivalDate.GetValue();
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return key;
 }
 
 std::string OwnedText(const ArgList& args, std::size_t index)
@@ -171,7 +181,11 @@ bool CNewInboxDlg::OnInitDialog()
     m_list->SetSingleSelect();
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
+    // Every row is one line high: the list need not measure each of them.
+    m_list->setUniformRowHeights(true);
     m_list->setIconSize(QSize(16, 16));
+    for (std::size_t image = 0; image < kRowIcons.size(); ++image)
+        m_icons.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(image))));
     m_list->setColumnCount(5);
     m_list->setHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("From"),
                              QStringLiteral("Content / Activity"), QStringLiteral("Album / Web link / Status")});
@@ -201,14 +215,19 @@ void CNewInboxDlg::LoadInbox()
     if (DB_FetchInbox(&fetched) == 0)
         return;
     std::vector<std::unique_ptr<CT_InBox>> records = fetched.TakeAll();
+    // The stored UTC text, year first, sorts in time order: newest first.
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return ArrivalKey(*a) > ArrivalKey(*b);
+    });
 
     m_loading = true;
-    m_list->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(records.size()));
     for (auto& record : records)
-        AddRow(std::move(record), false);
+        if (QTreeWidgetItem* const row = MakeRow(std::move(record)))
+            rows.append(row);
+    m_list->addTopLevelItems(rows);
     m_loading = false;
-    m_list->setUpdatesEnabled(true);
-    SortRows();
     UpdateInboxButtons();
     SelectRow(0);
 }
@@ -219,43 +238,29 @@ void CNewInboxDlg::SelectRow(int row)
         m_list->setCurrentItem(item);
 }
 
-void CNewInboxDlg::AddRow(std::unique_ptr<CT_InBox> record, bool fresh)
+QTreeWidgetItem* CNewInboxDlg::MakeRow(std::unique_ptr<CT_InBox> record)
 {
-    if (IsHiddenInboxItem(*record, LookUpInboxSender(*record)))
-        return;
+    const InboxSenderState sender = LookUpInboxSender(*record);
+    if (IsHiddenInboxItem(*record, sender))
+        return nullptr;
     auto* const row = new QTreeWidgetItem;
     row->setData(0, kRecordRole, QVariant::fromValue(static_cast<void*>(record.get())));
     m_records.push_back(std::move(record));
-    FillRow(*row, fresh);
-    m_list->addTopLevelItem(row);
+    FillRow(*row, sender, false);
+    return row;
 }
 
-void CNewInboxDlg::FillRow(QTreeWidgetItem& row, bool fresh)
+void CNewInboxDlg::FillRow(QTreeWidgetItem& row, const InboxSenderState& sender, bool fresh)
 {
     const CT_InBox& item = *static_cast<CT_InBox*>(row.data(0, kRecordRole).value<void*>());
-    const InboxSenderState sender = LookUpInboxSender(item);
     const InboxRowTexts texts = MakeInboxRowTexts(item, sender, fresh);
     row.setText(1, QString::fromStdString(texts.date));
     row.setText(2, QString::fromStdString(texts.from));
     row.setText(3, QString::fromStdString(texts.content));
     row.setText(4, QString::fromStdString(texts.status));
-    // The stored arrival text sorts in time order; the newest comes first.
-    row.setData(1, Qt::UserRole, QString::fromStdString(item.ArrivalDate.GetValue()).toLower());
     const int image = InboxRowImage(item, sender);
-    row.setIcon(0, QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(static_cast<std::size_t>(image))))));
+    row.setIcon(0, m_icons.at(static_cast<std::size_t>(image)));
     row.setData(0, Qt::UserRole + 1, image);
-}
-
-void CNewInboxDlg::SortRows()
-{
-    std::vector<QTreeWidgetItem*> rows;
-    while (m_list->topLevelItemCount() > 0)
-        rows.push_back(m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1));
-    std::stable_sort(rows.begin(), rows.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return a->data(1, Qt::UserRole).toString() > b->data(1, Qt::UserRole).toString();
-    });
-    for (QTreeWidgetItem* row : rows)
-        m_list->addTopLevelItem(row);
 }
 
 CT_InBox* CNewInboxDlg::RecordAt(int row) const
@@ -316,7 +321,7 @@ void CNewInboxDlg::ShowInboxItemHint(const CT_InBox& item)
 void CNewInboxDlg::RefreshInboxRowImage(int row)
 {
     if (QTreeWidgetItem* const item = m_list->topLevelItem(row))
-        FillRow(*item, true);
+        FillRow(*item, LookUpInboxSender(*RecordAt(row)), true);
 }
 
 void CNewInboxDlg::ActivateInboxItem(int row)
@@ -438,11 +443,16 @@ void CNewInboxDlg::OnInboxUpdate(const std::string& uniGuid)
     auto record = std::make_unique<CT_InBox>();
     if (uniGuid.empty() || DB_GetInboxItem(uniGuid, record.get()) == 0)
         return;
+    const std::string key = ArrivalKey(*record);
+    QTreeWidgetItem* const row = MakeRow(std::move(record));
+    if (row == nullptr)
+        return;
+    // Before the first older row, so that the newest stays first.
     const int selected = m_list->GetFirstSelectedItem();
-    m_list->setUpdatesEnabled(false);
-    AddRow(std::move(record), false);
-    SortRows();
-    m_list->setUpdatesEnabled(true);
+    int at = 0;
+    while (at < m_list->topLevelItemCount() && ArrivalKey(*RecordAt(at)) >= key)
+        ++at;
+    m_list->insertTopLevelItem(at, row);
     UpdateInboxButtons();
     SelectRow(selected);
 }

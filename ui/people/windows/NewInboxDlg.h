@@ -2,11 +2,15 @@
 
 #include "ui/controls/VadroDlg.h"
 
+#include <QIcon>
+
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CT_InBox;
+struct InboxSenderState;
 class CVadroListCtrl;
 class IInboxDlgHost;
 class QTreeWidgetItem;
@@ -55,9 +59,9 @@ protected:
 
 private:
     void LoadInbox();
-    void AddRow(std::unique_ptr<CT_InBox> record, bool fresh);
-    void FillRow(QTreeWidgetItem& row, bool fresh);
-    void SortRows();
+    // The record's row, filled; null for a hidden item (the record is dropped).
+    QTreeWidgetItem* MakeRow(std::unique_ptr<CT_InBox> record);
+    void FillRow(QTreeWidgetItem& row, const InboxSenderState& sender, bool fresh);
     // The row alone selected; nothing for an index out of range.
     void SelectRow(int row);
     void UpdateInboxButtons();
@@ -73,5 +77,6 @@ private:
     CVadroListCtrl* m_list = nullptr;
     std::vector<std::unique_ptr<CT_InBox>> m_records;
     bool m_loading = false;
+    std::array<QIcon, 8> m_icons;
     std::shared_ptr<platform::QtMessageTarget> m_target;
 };
