@@ -30,7 +30,7 @@
 #include "ui/controls/YesNoDlg.h"
 #include "ui/people/ContactFunctions.h"
 #include "ui/people/InboxArrival.h"
-#include "ui/people/InboxItemView.h"
+#include "ui/people/windows/InboxItemView.h"
 #include "ui/people/InvitationClaims.h"
 #include "ui/people/windows/InOptionsDlg.h"
 #include "ui/people/windows/InboxDlgHost.h"

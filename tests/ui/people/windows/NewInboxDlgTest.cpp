@@ -1,3 +1,4 @@
+#include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
@@ -6,12 +7,14 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
+#include "netcore/peers/PeerMessageArgs.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/YesNoDlg.h"
@@ -248,6 +251,28 @@ TEST_F(NewInboxDlgTest, ItemsArrivingWhileOpenBecomeRowsWithoutSound)
     m_dialog->done(IDOK);
     Add("1501", kBob, "20260103 10:00:00");
     EXPECT_EQ(m_indicator.sounds, sounds + 1) << "closed again: the sound is back";
+}
+
+TEST_F(NewInboxDlgTest, ASendersStatusChangeRefreshesOnlyItsRows)
+{
+    AddContact(kBob, "0002");
+    Add("1501", kBob, "20260101 10:00:00");
+    Add("1501", kAnn, "20260102 10:00:00");
+    CNewInboxDlg& dialog = Open();
+    ASSERT_EQ(Cell(1, 4), "Now offline");
+
+    SetOnline(kBob);
+    ArgList args;
+    AddOwnedPeerKey(args, kBob);
+    args.AddValue(1);
+    EV_CONTACT_NS_STATUS_CHANGE.Fire(args);
+    ASSERT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return Cell(1, 4) == "Now online";
+    }));
+    EXPECT_EQ(RowImage(1), 3) << "unread, on line";
+    EXPECT_EQ(Cell(0, 4), "Now offline") << "another sender's row";
+    EXPECT_EQ(dialog.List().topLevelItemCount(), 2);
 }
 
 TEST_F(NewInboxDlgTest, DoubleClickAcceptsInvitationsAndOpensOnlyWebLinks)

@@ -5,8 +5,7 @@
 class CT_InBox;
 
 // How the inbox window shows an item: its row's texts and picture and the
-// hint that says what a double click does. Window-free, so that the rules are
-// the same for the window and its tests.
+// hint that says what a double click does, kept apart from the widgets.
 
 struct InboxRowTexts {
     std::string date;

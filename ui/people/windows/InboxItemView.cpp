@@ -1,4 +1,4 @@
-#include "ui/people/InboxItemView.h"
+#include "ui/people/windows/InboxItemView.h"
 
 #include "core/text/TextFormat.h"
 #include "database/people/BlockedContacts.h"
