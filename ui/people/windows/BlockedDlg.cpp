@@ -6,11 +6,10 @@
 #include "database/people/BlockedContactObject.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
+#include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
-#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroListCtrl.h"
 
 #include <QScrollBar>
@@ -65,10 +64,8 @@ QWidget* CBlockedDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kList)
         return new CVadroListCtrl;
-    if (item.id == kGroup) {
-        const UiTheme& theme = GetUiTheme();
-        return new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-    }
+    if (item.id == kGroup)
+        return MakeGroupFrame(QString());
     return CVadroDlg::CreateDlgItem(item);
 }
 

@@ -1,13 +1,12 @@
 #include "ui/people/windows/CommentDlg.h"
 
 #include "database/tables/Tables.h"
+#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticPic.h"
-#include "ui/controls/UiTheme.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -64,14 +63,10 @@ CCommentDlg::CCommentDlg(QWidget* parent)
 
 QWidget* CCommentDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
-    const UiTheme& theme = GetUiTheme();
     switch (item.id) {
     case kFileGroup:
-    case kCommentGroup: {
-        auto* const frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-        frame->setText(QString::fromStdString(item.text));
-        return frame;
-    }
+    case kCommentGroup:
+        return MakeGroupFrame(QString::fromStdString(item.text));
     case kPicture:
         return new CRoundPicture;
     case kComment:

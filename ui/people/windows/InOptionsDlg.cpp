@@ -2,10 +2,9 @@
 
 #include "core/settings/LiveOption.h"
 #include "netcore/NetworkApplication.h"
+#include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
-#include "ui/controls/UiTheme.h"
 
 #include <QCheckBox>
 
@@ -63,12 +62,8 @@ CInOptionsDlg::CInOptionsDlg(QWidget* parent) : CVadroDlg(OptionsTemplate(), par
 
 QWidget* CInOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
-    if (item.id == kGroup) {
-        const UiTheme& theme = GetUiTheme();
-        auto* const frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
-        frame->setText(QString::fromStdString(item.text));
-        return frame;
-    }
+    if (item.id == kGroup)
+        return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
 }
 

@@ -11,13 +11,13 @@
 #include "database/people/BlockedContacts.h"
 #include "database/people/PeopleFunctions.h"
 #include "database/tables/Tables.h"
+#include "imaging/windows/WatermarkTemplates.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/GroupFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/MessageDlg.h"
@@ -147,7 +147,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kList:
         return new CVadroListCtrl;
     case kGroup:
-        return new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
+        return MakeGroupFrame(QString());
     case kText:
     case kCommentText: {
         auto* const edit = new QPlainTextEdit;
@@ -484,7 +484,8 @@ void CNewInboxDlg::Unsubscribe()
 
 void CNewInboxDlg::done(int result)
 {
-    (void)EV_INBOX_UPDATE_NOTIFICATION.UnsubscribeWindow(m_target);
+    if (m_target)
+        (void)EV_INBOX_UPDATE_NOTIFICATION.UnsubscribeWindow(m_target);
     SetInboxOpen(false);
     CVadroDlg::done(result);
 }
