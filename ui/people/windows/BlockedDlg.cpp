@@ -40,8 +40,8 @@ int BlockedTemplate()
                   "chat with you, and they cannot invite you to view their albums.",
                   14, 12, 231, 26, 0},
                  {CBlockedDlg::kList, K::Custom, "", 14, 42, 231, 132, 0},
-                 {CBlockedDlg::kRemoveSelected, K::OwnerDrawButton, "&Remove Selected", 7, 186, 70, 14, 0},
-                 {CBlockedDlg::kClearAll, K::OwnerDrawButton, "Clear &All", 82, 186, 60, 14, 0},
+                 {CBlockedDlg::kRemoveSelected, K::OwnerDrawButton, "&Remove Selected", 7, 186, 94, 14, 0},
+                 {CBlockedDlg::kClearAll, K::OwnerDrawButton, "Clear &All", 106, 186, 60, 14, 0},
                  {IDOK, K::OwnerDrawButton, "&OK", 202, 186, 50, 14, 0},
              }});
     });

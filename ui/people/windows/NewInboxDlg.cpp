@@ -68,11 +68,11 @@ int InboxTemplate()
                                     {CNewInboxDlg::kSeparator, K::Frame, "", 118, 168, 1, 70, 0},
                                     {CNewInboxDlg::kCommentText, K::Custom, "", 124, 168, 321, 70, 0},
                                     {CNewInboxDlg::kHint, K::Custom, "", 14, 244, 431, 14, 0},
-                                    {CNewInboxDlg::kMarkRead, K::OwnerDrawButton, "&Mark as Read", 7, 274, 64, 14, 0},
-                                    {CNewInboxDlg::kIgnoreSender, K::OwnerDrawButton, "Ignore &Sender", 76, 274, 64,
+                                    {CNewInboxDlg::kMarkRead, K::OwnerDrawButton, "&Mark as Read", 7, 274, 80, 14, 0},
+                                    {CNewInboxDlg::kIgnoreSender, K::OwnerDrawButton, "Ignore &Sender", 92, 274, 80,
                                      14, 0},
-                                    {CNewInboxDlg::kOptions, K::OwnerDrawButton, "O&ptions...", 145, 274, 64, 14, 0},
-                                    {CNewInboxDlg::kClear, K::OwnerDrawButton, "Clea&r Inbox", 214, 274, 64, 14, 0},
+                                    {CNewInboxDlg::kOptions, K::OwnerDrawButton, "O&ptions...", 177, 274, 80, 14, 0},
+                                    {CNewInboxDlg::kClear, K::OwnerDrawButton, "Clea&r Inbox", 262, 274, 80, 14, 0},
                                     {IDOK, K::OwnerDrawButton, "&Close", 388, 274, 64, 14, 0},
                                 }});
     });
