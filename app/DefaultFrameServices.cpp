@@ -1,5 +1,6 @@
 #include "app/DefaultFrameServices.h"
 
+#include "app/AppInboxHost.h"
 #include "app/AppShareHelperHost.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
@@ -37,8 +38,10 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/ShareHelper.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
+#include "ui/people/windows/BlockedDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
+#include "ui/people/windows/NewInboxDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 
 #include <QApplication>
@@ -178,7 +181,8 @@ int CDefaultFrameServices::GroupManager()
 
 int CDefaultFrameServices::BlockedContacts()
 {
-    return Missing("Ignored contacts");
+    CBlockedDlg dialog;
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::Watermarks(QWidget* parent)
@@ -198,7 +202,9 @@ int CDefaultFrameServices::PluginProperties(QWidget* parent)
 
 int CDefaultFrameServices::Inbox(QWidget* parent)
 {
-    return Missing("Inbox", parent);
+    CAppInboxHost host(*this, m_missing, parent);
+    CNewInboxDlg dialog(host, parent);
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)

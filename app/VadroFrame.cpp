@@ -285,6 +285,8 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         };
         workspace->SetActions(std::move(actions));
     }
+    if (CContactPane* const contacts = pane->GetContactPane())
+        contacts->SetInboxOpener([this](QWidget* from) { (void)m_services->Inbox(from); });
     if (CAlbumPane* const albums = pane->GetAlbumPane()) {
         m_albumCommands = std::make_unique<CFrameAlbumCommands>(*this, *m_containerHost);
         albums->Initialize(*m_albumCommands, GetLiveCollection(LiveCollectionSlot::SearchResults),

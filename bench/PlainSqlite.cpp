@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 std::optional<std::filesystem::path> MakeBenchFolder()
@@ -84,6 +85,19 @@ void PrintRace(const char* oursName, const std::vector<const char*>& phases, con
         PrintRow(phases[phase], times.ours[phase], times.plain[phase]);
     PrintRow("total", std::accumulate(times.ours.begin(), times.ours.end(), 0.0),
              std::accumulate(times.plain.begin(), times.plain.end(), 0.0));
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void CheckOrExit(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s failed\n", what);
+        std::exit(1);
+    }
 }
 
 PlainSqlite::PlainSqlite(const std::string& path)

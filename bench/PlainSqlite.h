@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,11 @@ class CDBTable;
 // What the benchmarks that race the database layer against plain sqlite3
 // share: a plain connection with the program's settings, binding and reading
 // helpers, and the program's own indexes to give the plain side.
+
+// Seconds since the start.
+double SecondsSince(std::chrono::steady_clock::time_point start);
+// Ends the benchmark with a line on standard error unless the step went well.
+void CheckOrExit(bool ok, const char* what);
 
 // A new empty folder below the temporary folder; none when it cannot be made.
 std::optional<std::filesystem::path> MakeBenchFolder();

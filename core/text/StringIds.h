@@ -446,6 +446,11 @@ inline constexpr unsigned IDS_TRAY_OPEN_INBOX = 10383;
 inline constexpr unsigned IDS_INBOX_HEADER_TITLE = 8151;
 inline constexpr unsigned IDS_INBOX_UNREAD_COUNT = 6191;  // the contact pane's inbox header
 inline constexpr unsigned IDS_INBOX_NONE_UNREAD = 8203;
+// The inbox window
+inline constexpr unsigned IDS_INBOX_EMPTY = 6225;
+inline constexpr unsigned IDS_INBOX_ADULT_REFUSED = 6374;
+inline constexpr unsigned IDS_INBOX_CLEAR = 6405;
+inline constexpr unsigned IDS_INBOX_CLEAR_UNREAD = 6406;
 inline constexpr unsigned IDS_TRAY_EXIT = 2107;
 inline constexpr unsigned IDS_SIGNING_OUT = 8262;         // the sign-out dialog's banner
 

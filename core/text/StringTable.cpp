@@ -564,6 +564,12 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_INBOX_HEADER_TITLE, "Inbox"},
     {IDS_INBOX_UNREAD_COUNT, "%u Unread"},
     {IDS_INBOX_NONE_UNREAD, "No unread items"},
+    {IDS_INBOX_EMPTY, "The Inbox is currently empty"},
+    {IDS_INBOX_ADULT_REFUSED, "This invite references adult content but you do not accept it.  To change this "
+                              "setting, see the Media section under Profile and Preferences in the Project Tulk main "
+                              "menu."},
+    {IDS_INBOX_CLEAR, "Clear the inbox?"},
+    {IDS_INBOX_CLEAR_UNREAD, "There are unread items in the inbox.  Clear the inbox?"},
     {IDS_TRAY_EXIT, "&Exit"},
     {IDS_SIGNING_OUT, "Signing out of Project Tulk..."},
     // This version's own texts

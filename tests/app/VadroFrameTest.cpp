@@ -51,6 +51,7 @@
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/windows/ContactPane.h"
+#include "ui/people/windows/NewInboxDlg.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -830,6 +831,7 @@ public:
                          : dynamic_cast<const CWatermarkAlbumSetDlg*>(&dialog) ? "watermark"
                          : dynamic_cast<const CPluginPropertiesDlg*>(&dialog)  ? "plugins"
                          : dynamic_cast<const CConfirmLoginDlg*>(&dialog)      ? "sign-in"
+                         : dynamic_cast<const CNewInboxDlg*>(&dialog)          ? "inbox"
                                                                                 : typeid(dialog).name());
         parents.push_back(dialog.parentWidget());
         return answer;
@@ -838,6 +840,18 @@ public:
     std::vector<std::string> opened;
     std::vector<QWidget*> parents;
 };
+
+TEST_F(VadroFrameTest, TheInboxHeadersLinkOpensTheInboxOverTheContactPane)
+{
+    MakeFrame();
+    CContactPane* const pane = GetContactPane();
+    ASSERT_NE(pane, nullptr);
+    DialogRecorder dialogs;
+    const CurrentInstance<IModalRunner>::Scope dialogScope{dialogs};
+    emit pane->InboxHeader().LinkClicked(CContactPane::kInboxHeaderId);
+    EXPECT_EQ(dialogs.opened, std::vector<std::string>{"inbox"});
+    EXPECT_EQ(dialogs.parents, std::vector<QWidget*>{pane});
+}
 
 TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
 {

@@ -42,6 +42,10 @@ CContactPane::CContactPane(QWidget* parent)
     SetDlgCtrlID(*m_inboxHeader, kInboxHeaderId);
     m_inboxHeader->SetTitle(IDS_INBOX_HEADER_TITLE);
     RefreshInboxHeader(0);
+    connect(m_inboxHeader, &CHeaderInfoCtrl::LinkClicked, this, [this] {
+        if (m_openInbox)
+            m_openInbox(this);
+    });
 }
 
 void CContactPane::RefreshInboxHeader(int unread)

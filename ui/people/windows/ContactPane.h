@@ -2,6 +2,9 @@
 
 #include "ui/controls/TitledTreePane.h"
 
+#include <functional>
+#include <utility>
+
 class CHeaderInfoCtrl;
 
 // The contact pane at the right of the main window: its title row ("add"
@@ -20,7 +23,11 @@ public:
     // The inbox header tells how many inbox items are unread.
     void RefreshInboxHeader(int unread);
     [[nodiscard]] CHeaderInfoCtrl& InboxHeader() const { return *m_inboxHeader; }
+    // What a click on the inbox header's link runs, with the pane as the
+    // dialog's parent: the application's inbox window.
+    void SetInboxOpener(std::function<void(QWidget* parent)> open) { m_openInbox = std::move(open); }
 
 private:
     CHeaderInfoCtrl* m_inboxHeader;
+    std::function<void(QWidget*)> m_openInbox;
 };

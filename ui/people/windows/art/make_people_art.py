@@ -2,10 +2,13 @@
 """Draws the contact pane's pictures (our own art) as PNG files:
 make_people_art.py <output folder>. The inbox header's two 32 x 32 icons, an
 envelope with a red mark while items are unread (6106) and without it
-(14127), on the transparent key colour magenta; and the history windows'
-16 x 16 row icons: a contact on line (6128) and off line (6127), a plain one
+(14127), on the transparent key colour magenta; the 16 x 16 row icons of the
+history windows: a contact on line (6128) and off line (6127), a plain one
 (6120), an e-mail address (14112), a private (14128) and a public (14130)
-album, a row without content (14144) and a file (14162)."""
+album, a row without content (14144) and a file (14162); and the inbox
+window's: unread items from a sender on line (14137) and off line (14148),
+network messages (14147, 14138) and comments (14159, 14155), unread ones with
+the red mark. Read items from a sender use the contact icons 6128 and 6127."""
 import pathlib
 import sys
 
@@ -58,6 +61,35 @@ def album(lock):
     return pixel
 
 
+GREY = (150, 150, 150)
+GLOBE = (60, 120, 190)
+BUBBLE = (240, 220, 120)
+
+
+def row_picture(shape, colour, marked):
+    def pixel(x, y):
+        if marked and (x - 13) ** 2 + (y - 3) ** 2 <= 5:
+            return MARK
+        if shape == "envelope":
+            if not (1 <= x <= 14 and 4 <= y <= 13):
+                return MAGENTA
+            if x in (1, 14) or y in (4, 13) or (y <= 9 and (y - 4 == (x - 1) // 2 or y - 4 == (14 - x) // 2)):
+                return colour
+            return PAPER
+        if shape == "globe":
+            d = (x - 7.5) ** 2 + (y - 8.5) ** 2
+            if d > 42:
+                return MAGENTA
+            return colour if d > 30 or x in (7, 8) or y in (8, 9) else PAPER
+        # A speech bubble with its tail at the lower left.
+        if 1 <= x <= 14 and 3 <= y <= 11:
+            return EDGE if x in (1, 14) or y in (3, 11) else colour
+        if 3 <= x <= 5 and 12 <= y <= 14 and x - 3 <= 14 - y:
+            return EDGE
+        return MAGENTA
+    return pixel
+
+
 def dash(x, y):
     return EDGE if 4 <= x <= 11 and 7 <= y <= 8 else MAGENTA
 
@@ -77,6 +109,11 @@ def main():
                         ("6120", person(EDGE)), ("14112", small_envelope), ("14128", album(True)),
                         ("14130", album(False)), ("14144", dash), ("14162", page)):
         write_png(out / f"{name}.png", 16, 16, pixel)
+    rows = {14137: ("envelope", EDGE, True), 14148: ("envelope", GREY, True),
+            14147: ("globe", GLOBE, False), 14138: ("globe", GLOBE, True),
+            14159: ("bubble", BUBBLE, False), 14155: ("bubble", BUBBLE, True)}
+    for number, (shape, colour, marked) in rows.items():
+        write_png(out / f"{number}.png", 16, 16, row_picture(shape, colour, marked))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/people/windows/InboxDlgHost.h"
+
+class CMissingWindows;
+class IFrameServices;
+class QWidget;
+
+// The inbox window's needs in the program: the share helper's sign-in
+// check, the contact pane's "CP_BROWSE_TO_ALBUM" and the frame's chat
+// windows. The inviter's claim of an accepted invitation is not in the
+// program yet: it is noted as missing.
+class CAppInboxHost : public IInboxDlgHost {
+public:
+    CAppInboxHost(IFrameServices& services, CMissingWindows& missing, QWidget* parent)
+        : m_services(services), m_missing(missing), m_parent(parent)
+    {
+    }
+
+    bool CheckSignedIn() override;
+    void SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
+                         const std::string& alias, const std::string& claimCode) override;
+    void BrowseToInvitedAlbum(const std::string& inviter, const std::string& albumGuid) override;
+    void OpenChat(const std::string& contactGuid) override;
+
+private:
+    IFrameServices& m_services;
+    CMissingWindows& m_missing;
+    QWidget* m_parent;
+};

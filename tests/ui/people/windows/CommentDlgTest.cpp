@@ -1,0 +1,86 @@
+#include "database/tables/Tables.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/people/windows/CommentDlg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CommentDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)TestApp();
+        m_previous = SetMessageDlgRunner([this](CMessageDlg& message) {
+            messages.push_back(message.MessageText().toStdString());
+        });
+    }
+    void TearDown() override { (void)SetMessageDlgRunner(m_previous); }
+
+    static std::string Text(const CCommentDlg& dialog, int id)
+    {
+        return static_cast<QLabel*>(GetDlgItem(dialog, id))->text().toStdString();
+    }
+    static void Type(const CCommentDlg& dialog, const QString& text)
+    {
+        static_cast<QPlainTextEdit*>(GetDlgItem(dialog, CCommentDlg::kComment))->setPlainText(text);
+    }
+
+    std::vector<std::string> messages;
+
+private:
+    MessageDlgRunner m_previous;
+};
+
+TEST_F(CommentDlgTest, ShowsTheFileWithoutItsExtensionAndTheOwnersUsernameWithoutAlias)
+{
+    CT_FileInfo file;
+    file.Name.SetValue("Beach.jpg");
+    file.Description.SetValue("the bay at noon");
+    CT_ContactBaseInfo owner;
+    owner.Username.SetValue("bob");
+    CCommentDlg dialog;
+    dialog.SetFileRecord(&file);
+    dialog.SetOwnerRecord(&owner);
+    dialog.InitDialog();
+    EXPECT_EQ(Text(dialog, CCommentDlg::kFileName), "Beach");
+    EXPECT_EQ(Text(dialog, CCommentDlg::kDescription), "the bay at noon");
+    EXPECT_EQ(Text(dialog, CCommentDlg::kOwner), "bob");
+
+    CCommentDlg bare;
+    bare.InitDialog();
+    EXPECT_EQ(Text(bare, CCommentDlg::kFileName), "") << "the placeholders never show";
+    EXPECT_EQ(Text(bare, CCommentDlg::kOwner), "");
+}
+
+// The sending side takes at most 4998 characters, counted as characters:
+// a 6000-character comment is refused and the dialog stays open.
+TEST_F(CommentDlgTest, OkTakesAtMost4998CharactersAndRefusesLongerComments)
+{
+    CCommentDlg dialog;
+    dialog.InitDialog();
+    dialog.show();
+    Type(dialog, QString(6000, QChar(0x00E9)));
+    (void)dialog.OnCommand(IDOK);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.GetComment().empty());
+
+    const QString longest(CCommentDlg::kMaxCommentChars, QChar(0x00E9));
+    Type(dialog, longest);
+    (void)dialog.OnCommand(IDOK);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(QString::fromStdString(dialog.GetComment()), longest);
+    EXPECT_EQ(dialog.GetComment().size(), 2u * CCommentDlg::kMaxCommentChars) << "two bytes a character";
+}
+
+} // namespace

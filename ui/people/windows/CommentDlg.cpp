@@ -1,0 +1,105 @@
+#include "ui/people/windows/CommentDlg.h"
+
+#include "database/tables/Tables.h"
+#include "imaging/windows/WatermarkTemplates.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DisplayFileName.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/StaticPic.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <mutex>
+
+namespace {
+
+constexpr int kFileGroup = 16021;
+constexpr int kCommentGroup = 12125;
+constexpr int kPicture = 4096;
+constexpr int kBannerBitmap = 16047;
+
+int CommentTemplate()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        using K = DlgItemKind;
+        RegisterDialogTemplate({CCommentDlg::kTemplateId, "Comment", 359, 189,
+                                {
+                                    {kFileGroup, K::Custom, "File", 7, 7, 345, 77, 0},
+                                    {kPicture, K::Custom, "", 14, 19, 98, 56, 0},
+                                    {IDC_STATIC, K::Frame, "", 120, 19, 1, 56, 0},
+                                    {IDC_STATIC, K::Static, "Filename:", 126, 19, 46, 8, 0},
+                                    {IDC_STATIC, K::Static, "Description:", 126, 32, 46, 8, 0},
+                                    {IDC_STATIC, K::Static, "Owner:", 126, 45, 46, 8, 0},
+                                    {CCommentDlg::kFileName, K::Static, "name", 178, 19, 167, 8, 0},
+                                    {CCommentDlg::kDescription, K::Static, "desc", 178, 32, 167, 8, 0},
+                                    {CCommentDlg::kOwner, K::Static, "owner", 178, 45, 167, 8, 0},
+                                    {kCommentGroup, K::Custom, "Comment", 7, 86, 345, 76, 0},
+                                    {IDC_STATIC, K::Static, "Send this comment to the owner's Inbox:", 14, 97, 331, 8,
+                                     0},
+                                    {CCommentDlg::kComment, K::Custom, "", 14, 111, 331, 44, 0},
+                                    {IDOK, K::OwnerDrawButton, "&OK", 246, 168, 50, 14, 0},
+                                    {IDCANCEL, K::OwnerDrawButton, "&Cancel", 302, 168, 50, 14, 0},
+                                }});
+    });
+    return CCommentDlg::kTemplateId;
+}
+
+void SetText(const QWidget& dialog, int id, const std::string& text)
+{
+    static_cast<QLabel*>(GetDlgItem(dialog, id))->setText(QString::fromStdString(text));
+}
+
+} // namespace
+
+CCommentDlg::CCommentDlg(QWidget* parent)
+    : CVadroDlg(CommentTemplate(), parent, QStringLiteral("Comment on a file"), kBannerBitmap)
+{
+    OnCommandId(IDOK, [this] { OnOK(); });
+    OnCommandId(IDCANCEL, [this] { reject(); });
+}
+
+QWidget* CCommentDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    switch (item.id) {
+    case kFileGroup:
+    case kCommentGroup:
+        return MakeGroupFrame(QString::fromStdString(item.text));
+    case kPicture:
+        return new CRoundPicture;
+    case kComment:
+        return new QPlainTextEdit;
+    default:
+        return CVadroDlg::CreateDlgItem(item);
+    }
+}
+
+bool CCommentDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    // The template's placeholders are replaced whatever the caller gave.
+    SetText(*this, kFileName, m_file ? GetDisplayFileName(m_file->Name.GetValue()) : std::string());
+    SetText(*this, kDescription, m_file ? m_file->Description.GetValue() : std::string());
+    std::string owner;
+    if (m_owner != nullptr) {
+        owner = m_owner->Alias.GetValue();
+        if (owner.empty())
+            owner = m_owner->Username.GetValue();
+    }
+    SetText(*this, kOwner, owner);
+    return true;
+}
+
+void CCommentDlg::OnOK()
+{
+    const QString text = static_cast<QPlainTextEdit*>(GetDlgItem(*this, kComment))->toPlainText();
+    // Counted in characters, as the owner's inbox cuts it.
+    if (text.toStdU32String().size() > static_cast<std::size_t>(kMaxCommentChars)) {
+        (void)ShowMessageDlgText("Please enter no more than 4998 characters.", IDB_MESSAGE_BANNER, this);
+        return;
+    }
+    m_comment = text.toStdString();
+    accept();
+}
