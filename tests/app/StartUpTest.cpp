@@ -60,7 +60,11 @@ public:
 
 class FakeServices : public IAppServices {
 public:
-    void OpenPackageFile(const std::string& path) override { packages.push_back(path); }
+    bool OpenPackageFile(const std::string& path) override
+    {
+        packages.push_back(path);
+        return false;
+    }
     std::vector<std::string> packages;
 };
 
