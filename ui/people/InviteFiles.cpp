@@ -77,6 +77,9 @@ bool AddEmailInviteItem(const Misc::EmailInvite& invite, bool& ownInvite)
         return false;
     const Misc::Sender& sender = *invite.Sender;
     const Misc::InviteContentContainer& content = *invite.InviteContentContainer;
+    // An invitation is of kind "0000" or "0001"; any other would pose as another kind of item.
+    if (invite.InviteType != "0000" && invite.InviteType != "0001")
+        return false;
     if (!IsGuidText(sender.ClientGUID) || !IsGuidText(sender.MachineGUID) || !IsGuidText(content.GUID)
         || !IsGuidText(invite.ClientCoupon) || (!invite.ServerCoupon.empty() && !IsGuidText(invite.ServerCoupon)))
         return false;
@@ -94,7 +97,7 @@ bool AddEmailInviteItem(const Misc::EmailInvite& invite, bool& ownInvite)
     InitInboxItem(item);
     item.UniGuid.SetValue(CreateGuidString());
     item.SenderCouponGUID.SetValue(invite.ClientCoupon);
-    SetColumnText(item.TypeFlag, invite.InviteType);
+    item.TypeFlag.SetValue(invite.InviteType);
     item.SenderClientGUID.SetValue(sender.ClientGUID);
     item.SenderMachineGUID.SetValue(sender.MachineGUID);
     SetColumnText(item.SenderUserName, sender.Username);

@@ -12,8 +12,8 @@ class EmailInvite;
 // with the program, and the one that came with the installation. They come
 // from outside: a file with a document type declaration (and so with any
 // entity), over 1 MiB or not of the invitation format is refused whole, an
-// invitation whose GUIDs are not 32 hex digits is passed over, and every
-// text is cut to its column. Run on the UI thread; each step waits for its
+// invitation whose GUIDs are not 32 hex digits or whose kind is not "0000"
+// or "0001" is passed over, and every text is cut to its column. Run on the UI thread; each step waits for its
 // database command.
 
 inline constexpr std::size_t kMaxInviteFileBytes = 1u << 20;

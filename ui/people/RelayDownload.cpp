@@ -68,15 +68,10 @@ bool IsWebAddress(const std::string& address)
     return (scheme == "http" || scheme == "https") && address.compare(scheme.size(), 3, "://") == 0;
 }
 
-CLiveOption* Settings()
-{
-    return GetUserSettings();
-}
-
 std::string RelayFolder()
 {
     std::string folder;
-    if (CLiveOption* const settings = Settings())
+    if (CLiveOption* const settings = GetUserSettings())
         (void)settings->GetStdString("RelayDirectory", folder);
     return folder;
 }
@@ -84,7 +79,7 @@ std::string RelayFolder()
 bool RelayAlbumsOnline()
 {
     std::uint32_t online = 1;
-    if (CLiveOption* const settings = Settings())
+    if (CLiveOption* const settings = GetUserSettings())
         (void)settings->GetDWORD("RelayOnline", online);
     return online != 0;
 }

@@ -25,9 +25,10 @@ const std::string kAlbum(32, '1');
 
 // One invitation element; the sender's GUIDs and the coupon given.
 std::string Invite(const std::string& client, const std::string& machine, const std::string& coupon,
-                   const std::string& name = "Summer", const std::string& message = "Come and see")
+                   const std::string& name = "Summer", const std::string& message = "Come and see",
+                   const std::string& type = "0001")
 {
-    return "<EmailInvite version=\"2.0\"><InviteType>0001</InviteType><InviteMessage>" + message
+    return "<EmailInvite version=\"2.0\"><InviteType>" + type + "</InviteType><InviteMessage>" + message
         + "</InviteMessage><Sender><ClientGUID>" + client + "</ClientGUID><MachineGUID>" + machine
         + "</MachineGUID><Username>bob</Username><Alias>Bob</Alias><ProfileName/></Sender>"
           "<InviteContentContainer><GUID>"
@@ -116,6 +117,8 @@ TEST_F(InviteFilesTest, HostileFilesAreRefused)
         {"an internal entity", laughs},
         {"a coupon that is no GUID", "<VadroPackage>" + Invite(kSender, kSenderMachine, "1' OR '1'='1") + "</VadroPackage>"},
         {"a sender that is no GUID", "<VadroPackage>" + Invite(kSender + "00", kSenderMachine, kCoupon) + "</VadroPackage>"},
+        {"another kind of item", "<VadroPackage>" + Invite(kSender, kSenderMachine, kCoupon, "Summer", "News", "0011")
+                                     + "</VadroPackage>"},
         {"another document", "<Action>" + Invite(kSender, kSenderMachine, kCoupon) + "</Action>"},
         {"no XML", "PK\x03\x04 not an invitation"},
         {"too large", "<VadroPackage>" + std::string(kMaxInviteFileBytes, ' ') + Invite(kSender, kSenderMachine, kCoupon) + "</VadroPackage>"},
