@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -63,7 +62,7 @@ std::string OwnText(const char* name)
 
 bool SameGuid(const std::string& a, const std::string& b)
 {
-    return !a.empty() && a.size() >= 32 && b.size() >= 32
+    return a.size() >= 32 && b.size() >= 32
         && std::equal(a.begin(), a.begin() + 32, b.begin(), [](unsigned char x, unsigned char y) {
                return std::toupper(x) == std::toupper(y);
            });
