@@ -32,7 +32,9 @@ public:
     virtual void StopNetworkThreads() {}
     virtual void StopRemoteImagePulls() {}
     virtual void EnsureBuiltInAlbums() {}
-    virtual void OpenPackageFile(const std::string& /*path*/) {}
+    // An invitation file (".zro") into the inbox; true when it was the user's
+    // own invitation, which the caller tells the user of (6226).
+    virtual bool OpenPackageFile(const std::string& /*path*/) { return false; }
     virtual void DiscoverSystemEditors() {}
     virtual void SetMediaPlayerCache(const std::string& /*folder*/) {}
     virtual void SetMediaEngineCache(const std::string& /*folder*/) {}

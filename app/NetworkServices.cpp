@@ -9,6 +9,7 @@
 #include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
+#include "ui/people/InviteFiles.h"
 
 namespace {
 
@@ -153,6 +154,11 @@ void CNetworkServices::StopNetworkThreads()
         m_serverReplies.Stop();
         m_threadsStarted = false;
     }
+}
+
+bool CNetworkServices::OpenPackageFile(const std::string& path)
+{
+    return OpenInviteFile(path).ownInvite;
 }
 
 bool CNetworkServices::IsOnline()

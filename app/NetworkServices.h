@@ -50,6 +50,7 @@ public:
     void StartDirectoryClient() override;
     void ClearSearchResults() override;
     bool IsOnline() override;
+    bool OpenPackageFile(const std::string& path) override;
     void MarkOffline() override;
     // Until the media player window exists, received streams play in a
     // player without a window for the length of the session.

@@ -49,6 +49,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ImagePlugins.h"
+#include "ui/people/InviteFiles.h"
 #include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
 #include "ui/albums/windows/AlbumFilePickers.h"
@@ -186,6 +187,9 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
     // An invitation that came with the installation is opened once.
     std::string inviteLocation;
     (void)m_globalSettings.GetString("InitialInviteLocation", inviteLocation);
+    // Its sender greets the user in the sign-up, before any profile exists.
+    if (!inviteLocation.empty())
+        (void)ReadInitialInvite(inviteLocation, m_globalSettings);
 
     std::string clientGuid;
     if (!m_prompt.ChooseUserProfile(clientGuid, false))
@@ -199,7 +203,7 @@ bool CVadroApp::InitInstance(const std::string& commandLine)
     if (HandleCommandLine(commandLine))
         OnCommandLine(commandLine.c_str());
     if (!inviteLocation.empty()) {
-        m_services->OpenPackageFile(inviteLocation);
+        OpenInvitationFile(inviteLocation);
         m_globalSettings.SetString("InitialInviteLocation", "", false);
     }
     return true;
@@ -847,8 +851,14 @@ bool CVadroApp::HandleCommandLineText(const std::string& commandLine, bool openP
         return false;
     if (!openPackage)
         return true;
-    m_services->OpenPackageFile(text);
+    OpenInvitationFile(text);
     return false;
+}
+
+void CVadroApp::OpenInvitationFile(const std::string& path)
+{
+    if (m_services->OpenPackageFile(path))
+        m_prompt.ShowMessage(IDS_OWN_INVITE);
 }
 
 void CVadroApp::MigrateOldUserDataOnce()

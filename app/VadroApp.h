@@ -152,6 +152,8 @@ private:
     [[nodiscard]] bool MigrateOldDatabase(const std::string& oldGuid, unsigned databaseLevelId);
     // The command line's folder or package file; true for a package left unopened.
     [[nodiscard]] bool HandleCommandLineText(const std::string& commandLine, bool openPackage);
+    // The invitation file into the inbox; message 6226 when it is the user's own.
+    void OpenInvitationFile(const std::string& path);
 
     IAppPrompt& m_prompt;
     IAppServices* m_services;

@@ -12,6 +12,7 @@ class UserAction;
 namespace scm {
 class Action;
 class InviteRecipientStatus;
+class RelayedPackage;
 }
 
 // What the network side hands to the inbox, invitation and history code,
@@ -37,4 +38,7 @@ public:
     virtual void AddServerMessage(const std::string& text, const std::string& fromName,
                                   const std::string& description, const std::string& linkName,
                                   const std::string& linkAddress) = 0;
+    // One file of the server's "ExternalRelay" action, whose file name,
+    // endpoint and album name are not empty; on the pending actions' thread.
+    virtual void RelayFile(const scm::RelayedPackage& package) = 0;
 };

@@ -131,6 +131,8 @@ void CNetworkApplication::ShowServerMessage(const std::string& text)
 void CNetworkApplication::DownloadRelayedPackage(const scm::RelayedPackage& package)
 {
     Record("relayed package " + package.Filename + " for " + package.AlbumName);
+    if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
+        inbox->RelayFile(package);
 }
 
 void CNetworkApplication::StorePeerProfile(const std::string& peerId, const csm::GetPeerProfileResponse& profile)

@@ -84,6 +84,7 @@ inline constexpr unsigned IDS_WM_RENAME = 6434;
 inline constexpr unsigned IDS_WM_ABORT = 6435;
 inline constexpr unsigned IDS_WM_NO_WATERMARK = 6437;
 inline constexpr unsigned IDS_WM_NONE = 6439;
+inline constexpr unsigned IDS_OWN_INVITE = 6226; // an invitation file of the user's own
 inline constexpr unsigned IDS_ANONYMOUS = 6440; // the names of an anonymous contact action
 inline constexpr unsigned IDS_WM_EDIT_BANNER = 6441;
 inline constexpr unsigned IDS_WM_CREATE_BANNER = 6442;

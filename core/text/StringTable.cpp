@@ -143,6 +143,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_WM_ABORT, "&Abort"},
     {IDS_WM_NO_WATERMARK, "No watermark"},
     {IDS_WM_NONE, "(None)"},
+    {IDS_OWN_INVITE, "This invite came from you.  You cannot accept invites from yourself.  To view the web album, "
+                     "view the Invites Sent and choose the web link."},
     {IDS_ANONYMOUS, "Anonymous"},
     {IDS_WM_EDIT_BANNER, "Edit Watermark"},
     {IDS_WM_CREATE_BANNER, "Create Watermark"},

@@ -84,6 +84,11 @@ struct XmlReader::State {
             self->open.pop_back();
     }
 
+    static void XMLCALL OnDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        static_cast<State*>(userData)->Refuse("document type declaration refused");
+    }
+
     static void XMLCALL OnText(void* userData, const XML_Char* text, int length)
     {
         auto* self = static_cast<State*>(userData);
@@ -111,6 +116,13 @@ XmlReader::XmlReader() : m_state(std::make_unique<State>())
     // refuses a hundredfold growth only past 8 MiB by default, millions of
     // text pieces later. No peer or server needs that: refuse it past 1 MiB.
     XML_SetBillionLaughsAttackProtectionActivationThreshold(m_state->parser, kMaxEntityExpansionBytes);
+}
+
+void XmlReader::RefuseDocumentTypes()
+{
+    if (!m_state->parser)
+        return;
+    XML_SetStartDoctypeDeclHandler(m_state->parser, &State::OnDoctype);
 }
 
 XmlReader::~XmlReader()

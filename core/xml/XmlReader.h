@@ -27,6 +27,9 @@ public:
     // Feeds one block; isFinal marks the last one. False on a parse error,
     // and for every block after one.
     [[nodiscard]] bool Parse(const char* data, std::size_t length, bool isFinal);
+    // Refuses any document type declaration, and so every entity, from the
+    // next block on: for files that come from outside and never need one.
+    void RefuseDocumentTypes();
     // "Parse error at line %d, col %d: %s" for the current error.
     std::string GetErrorText() const;
     // The root element, or null before the first start tag.

@@ -2,6 +2,7 @@
 #include "app/HelpWindow.h"
 #include "app/VadroApp.h"
 #include "app/services/DocumentOpener.h"
+#include "core/text/StringIds.h"
 #include "netcore/signin/ComponentStats.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
@@ -60,7 +61,11 @@ public:
 
 class FakeServices : public IAppServices {
 public:
-    void OpenPackageFile(const std::string& path) override { packages.push_back(path); }
+    bool OpenPackageFile(const std::string& path) override
+    {
+        packages.push_back(path);
+        return path.find("Own") != std::string::npos; // the user's own invitation
+    }
     std::vector<std::string> packages;
 };
 
@@ -133,21 +138,40 @@ TEST_F(StartUpTest, TheCommandLineOfTheStartAndOfLaterStarts)
     EXPECT_TRUE(m_app.OnIdle(0));
 }
 
+TEST_F(StartUpTest, TheUsersOwnInvitationFileIsAnsweredWithAMessage)
+{
+    ASSERT_TRUE(m_app.InitInstance(""));
+    m_app.OnCommandLine("\"Other.zro\"");
+    EXPECT_TRUE(m_prompt.shown.empty());
+    m_app.OnCommandLine("\"Own.zro\"");
+    EXPECT_EQ(m_prompt.shown, std::vector<unsigned> {IDS_OWN_INVITE});
+}
+
 TEST_F(StartUpTest, TheInvitationOfTheInstallationIsOpenedOnce)
 {
+    const std::string invite = (m_home.path() / "Invite.zro").string();
+    std::ofstream(invite) << "<VadroPackage><EmailInvite version=\"2.0\"><InviteType>0001</InviteType><InviteMessage/>"
+                             "<Sender><ClientGUID/><MachineGUID/><Username>bob</Username><Alias>Bob B.</Alias>"
+                             "<ProfileName/></Sender><InviteContentContainer><GUID/><Name/><Type/><Rating/>"
+                             "</InviteContentContainer><ServerCoupon/><ClientCoupon/><WebPresenceURL/><DateTime/>"
+                             "</EmailInvite></VadroPackage>";
     {
         FakeAppPrompt prompt;
         CVadroApp first(prompt);
         first.LoadRegistryPaths();
         ASSERT_TRUE(first.InitProcessServices());
-        first.GlobalSettings().SetString("InitialInviteLocation", "/tmp/Invite.zro", true);
+        first.GlobalSettings().SetString("InitialInviteLocation", invite, true);
         first.ShutdownApplication();
     }
     ASSERT_TRUE(m_app.InitInstance("Other.zro"));
-    EXPECT_EQ(m_services.packages, (std::vector<std::string> {"Other.zro", "/tmp/Invite.zro"}));
+    EXPECT_EQ(m_services.packages, (std::vector<std::string> {"Other.zro", invite}));
     std::string location = "unread";
     ASSERT_TRUE(m_app.GlobalSettings().GetString("InitialInviteLocation", location));
     EXPECT_EQ(location, "");
+    // Its sender, for the sign-up, read before the profile was chosen.
+    std::string sender;
+    ASSERT_TRUE(m_app.GlobalSettings().GetString("InviteSenderAlias", sender));
+    EXPECT_EQ(sender, "Bob B.");
 }
 
 TEST_F(StartUpTest, AnExitRequestClosesTheFrameAndTheLoopEnds)

@@ -178,6 +178,20 @@ TEST(XmlReader, RefusesEntitiesThatMultiplyTheText)
     EXPECT_EQ(small.GetRoot()->GetText(), "name name");
 }
 
+TEST(XmlReader, RefusesDocumentTypesWhenAsked)
+{
+    const std::string declared = "<!DOCTYPE m [<!ENTITY n SYSTEM \"file:///etc/hostname\">]><m>&n;</m>";
+    XmlReader refusing;
+    refusing.RefuseDocumentTypes();
+    EXPECT_FALSE(refusing.Parse(declared.data(), declared.size(), true));
+    EXPECT_NE(refusing.GetErrorText().find("document type declaration refused"), std::string::npos);
+
+    XmlReader plain;
+    plain.RefuseDocumentTypes();
+    ASSERT_TRUE(plain.Parse("<m>a &amp; b</m>", 16, true)) << "the predefined entities stay";
+    EXPECT_EQ(plain.GetRoot()->GetText(), "a & b");
+}
+
 TEST(XmlDocument, LoadsRootIntoNodeAndPassesItsErrorsOn)
 {
     ProbeNode node;

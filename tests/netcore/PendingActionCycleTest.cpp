@@ -81,6 +81,14 @@ TEST_F(PendingActionCycleTest, EveryKindQueuedOnTheServerIsHandledOnceAcrossARes
     EXPECT_EQ(m_app->Calls().size(), handled + 1);
 }
 
+TEST_F(PendingActionCycleTest, ARelayedFileOfTheServerReachesTheApplication)
+{
+    ASSERT_EQ(Server().Command("relay_file rf1 beach.png /relay/picture.png Holiday"), "ok");
+    PollPendingActions();
+    ASSERT_TRUE(WaitFor([&] { return Processed() == std::vector<std::string>{"rf1"}; }));
+    EXPECT_TRUE(HasCall("DownloadRelayedPackage beach.png"));
+}
+
 TEST_F(PendingActionCycleTest, ActionsDeliveredWithTheSignInAreHandledAsWell)
 {
     ASSERT_EQ(Server().Command("login_action urgent L1"), "ok");

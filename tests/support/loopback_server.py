@@ -34,6 +34,8 @@ import subprocess
 import sys
 import threading
 import time
+import struct
+import zlib
 import urllib.parse
 import xml.etree.ElementTree as ET
 
@@ -282,6 +284,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.reply(200, (pattern * (size // 256 + 1))[:size], "application/octet-stream")
         if url.path.startswith("/update/"):
             return self.reply(*update_reply(url.path))
+        if url.path.startswith("/relay/"):
+            return self.reply(*relay_file(url.path[len("/relay/"):]))
         if url.path == "/stall":
             return self.stall()
         if url.path == "/slow":
@@ -593,6 +597,37 @@ def peer_command(name, args):
 # --- end of the peer rig ----------------------------------------------------
 
 
+def png_picture(width, height):
+    """A grey PNG picture of the size, made here so that no file is shipped."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + b"\x80" * (3 * width) for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def relay_file(name):
+    """The files that relayed packages point at: GET /relay/picture.png (a
+    64 x 48 PNG), /relay/notes.txt (no picture); anything else 404."""
+    if name == "picture.png":
+        return 200, png_picture(64, 48), "image/png"
+    if name == "notes.txt":
+        return 200, b"not a picture\n", "text/plain"
+    return 404, b"not found", "text/plain"
+
+
+def queue_relay_file(action_id, filename, path, album):
+    body = ("<Action><ExternalRelay><RelayedPackage><Filename>%s</Filename><Endpoint>http://127.0.0.1:%d%s"
+            "</Endpoint><AlbumName>%s</AlbumName><Description>Relayed</Description><Source>test</Source>"
+            "<Type>0001</Type></RelayedPackage></ExternalRelay></Action>"
+            % (escape(filename), PORTS["http"], escape(path), escape(album)))
+    kind = "relay_file:" + action_id
+    with STATE_LOCK:
+        signin_server.BODIES[kind] = body
+        signin_server.SIGNIN["queued"].append((kind, action_id, ""))
+    return "ok"
+
+
 def command(line):
     words = line.split()
     if not words:
@@ -603,6 +638,8 @@ def command(line):
     if name == "route":
         with STATE_LOCK:
             return transfer_routes.command(args)
+    if name == "relay_file" and len(args) == 4:
+        return queue_relay_file(*args)
     with STATE_LOCK:
         answer = peer_command(name, args)
         if answer is None:
@@ -672,6 +709,9 @@ identity <variant>     router | direct | wrongkey | nokey: GetPeerNetworkIdentit
 member_scheme <s>      http | https: the scheme of the member directories' endpoints
 update_sig <mode>      signed | unsigned | otherkey | otherfile (GET /update/<name>.sig)
 update_key             the public key of the update signatures, Base64 DER
+relay_file <id> <filename> <path> <album>
+                       an "ExternalRelay" action queued for GetPendingActions, whose endpoint is
+                       this server's http <path> (/relay/picture.png, /relay/notes.txt, /data/<n>, /stall)
 route <path> <status|stall> <mtime|-> <size|@file> [noims]
                        GET and HEAD of a download route (transfer_routes.py)
 public_files <guid> | public_fill <guid> <n> <word> | public_reset

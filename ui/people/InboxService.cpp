@@ -5,6 +5,7 @@
 #include "ui/people/InvitationClaims.h"
 #include "ui/people/InvitationNotices.h"
 #include "ui/people/PeerInboxItems.h"
+#include "ui/people/RelayDownload.h"
 
 void CInboxService::HandleInviteAction(const scm::Action& action)
 {
@@ -57,4 +58,10 @@ void CInboxService::AddServerMessage(const std::string& text, const std::string&
                                      const std::string& linkAddress)
 {
     AddServerMessageItem(text, fromName, description, linkName, linkAddress);
+}
+
+void CInboxService::RelayFile(const scm::RelayedPackage& package)
+{
+    // Source and Type are the server's own: nothing here uses them.
+    (void)RelayDownload(package.Filename, package.Endpoint, package.AlbumName, package.Description);
 }

@@ -14,4 +14,5 @@ public:
     void HandleShareNotice(const std::string& sender, const ccm::ShareNotify& notice) override;
     void AddServerMessage(const std::string& text, const std::string& fromName, const std::string& description,
                           const std::string& linkName, const std::string& linkAddress) override;
+    void RelayFile(const scm::RelayedPackage& package) override;
 };

@@ -9,11 +9,14 @@
 #include "database/inbox/InvitationCmds.h"
 #include "database/tables/Tables.h"
 #include "netcore/NetworkApplication.h"
+#include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
+#include "protocol/PeerChatMessages.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "ui/people/InvitationNotices.h"
 
@@ -25,6 +28,7 @@
 namespace {
 
 constexpr const char* kPendingOption = "PendingServerCoupons";
+constexpr int kClaimTimeoutSeconds = 60;
 
 struct ClaimedInvite {
     std::string batchGuid;
@@ -62,6 +66,14 @@ void GrantTopLevelAlbum(const std::string& albumGuid, const std::string& claimer
         top.clear();
     if (!top.empty())
         (void)DB_AddAlbumPermit(0, top, claimer);
+}
+
+std::string OwnText(const char* name)
+{
+    std::string value;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString(name, value);
+    return value;
 }
 
 } // namespace
@@ -144,4 +156,29 @@ void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, co
     else
         CountInviteWebView(coupon, now, firstClaimer);
     FireInviteViewNotice(now, coupon);
+}
+
+bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
+                     const std::string& alias, const std::string& claimCode)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    ccm::ClaimCoupon& claim = message->request->Add<ccm::ClaimCoupon>();
+    claim.Coupon = coupon;
+    claim.UserName = userName;
+    claim.Alias = alias;
+    claim.ClaimCode = claimCode;
+    return SendClientMessage(std::move(message), inviter.substr(0, 32), GetClientResponseEvent(), false,
+                             kClaimTimeoutSeconds);
+}
+
+bool AcceptInvitation(const CT_InBox& item)
+{
+    const std::string inviter = item.SenderClientGUID.GetValue();
+    (void)AddInvitationContact(inviter, item.SenderUserName.GetValue(), item.SenderAlias.GetValue());
+    if (const std::string serverCoupon = item.ServerCoupon.GetValue(); !serverCoupon.empty())
+        ClaimServerCoupon(serverCoupon);
+    const char* const claimCode = IsContactOnline(inviter) ? "0002" : "0001";
+    return SendClaimCoupon(inviter, item.SenderCouponGUID.GetValue(), OwnText("Username"), OwnText("ScreenName"),
+                           claimCode);
 }

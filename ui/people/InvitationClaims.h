@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class CT_InBox;
+
 // Coupons of accepted invitations: the server's, which wait in the option
 // "PendingServerCoupons" (each followed by ";") until the server has
 // answered their claim, and the inviter's, claimed with a peer request.
@@ -25,3 +27,16 @@ bool IsBatchClosed(const std::string& batchStatus);
 // claimer a contact; the recipient's counters go up either way.
 void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, const std::string& userName,
                        const std::string& alias, const std::string& claimCode);
+
+// The peer request ClaimCoupon to the inviter (the first 32 characters of
+// its client GUID), answered on the client-reply event within 60 seconds.
+// ClaimCode "0002": the claimer saw the inviter online; "0001": the web
+// album. True when the core took it (never while signed out).
+bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
+                     const std::string& alias, const std::string& claimCode);
+// The user accepts an album invitation of the inbox (what the inbox window
+// runs on a double click; safe on any thread but the database's): the
+// inviter becomes a contact, the item's server coupon is claimed (or waits
+// for the next sign-in) and the inviter is told through the router. True
+// when the inviter's claim went out.
+bool AcceptInvitation(const CT_InBox& item);

@@ -118,4 +118,21 @@ TEST_F(InvitationClaimsTest, PendingCouponsRefuseSeparatorsAndWaitForTheServersA
     EXPECT_TRUE(GetPendingServerCoupons().empty());
 }
 
+TEST_F(InvitationClaimsTest, AcceptingSignedOutMakesTheInviterAContactAndKeepsTheServerCoupon)
+{
+    CT_InBox item;
+    item.SenderClientGUID.SetValue(kClaimer);
+    item.SenderUserName.SetValue("bob");
+    item.SenderAlias.SetValue("Bob");
+    item.SenderCouponGUID.SetValue(kInvite);
+    item.ServerCoupon.SetValue(std::string(32, '9'));
+    EXPECT_FALSE(AcceptInvitation(item)) << "signed out, the inviter cannot be told";
+    EXPECT_TRUE(IsContact(kClaimer));
+    EXPECT_EQ(GetPendingServerCoupons(), (std::vector<std::string>{std::string(32, '9')}));
+
+    item.ServerCoupon.SetValue("");
+    (void)AcceptInvitation(item);
+    EXPECT_EQ(GetPendingServerCoupons().size(), 1u) << "an invitation without a server coupon adds none";
+}
+
 } // namespace
