@@ -607,6 +607,8 @@ def command(line):
         answer = peer_command(name, args)
         if answer is None:
             answer = public_directory.command(name, args)
+        if answer is None:
+            answer = profile_server.command(name, args)
         if answer is not None:
             return answer
         if name == "directory" and args:
@@ -648,11 +650,13 @@ import signin_server  # noqa: E402
 import transfer_routes  # noqa: E402
 import hosted_upload  # noqa: E402
 import public_directory  # noqa: E402
+import profile_server  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
 hosted_upload.install(sys.modules[__name__])
 public_directory.install(sys.modules[__name__])
+profile_server.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -674,7 +678,9 @@ public_files <guid> | public_fill <guid> <n> <word> | public_reset
 login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identity_fill, upnp, reset_signin
                        sign-in and server-reply switches (signin_server.py)
 hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hosted_reset
-                       hosted-upload answers (hosted_upload.py)"""
+                       hosted-upload answers (hosted_upload.py)
+profile_set, profile_clear, avatar_list, profile_refuse, profile_reset
+                       members' profiles and avatar lists, the own uploads (profile_server.py)"""
 
 
 def main():
