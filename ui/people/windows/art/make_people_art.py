@@ -2,7 +2,9 @@
 """Draws the contact pane's pictures (our own art) as PNG files:
 make_people_art.py <output folder>. The inbox header's two 32 x 32 icons, an
 envelope with a red mark while items are unread (6106) and without it
-(14127), on the transparent key colour magenta."""
+(14127), on the transparent key colour magenta; and the 96 x 96 picture a
+contact without an avatar shows in its profile (14054), a grey head and
+shoulders."""
 import pathlib
 import sys
 
@@ -29,11 +31,20 @@ def envelope(marked):
     return pixel
 
 
+def default_avatar(x, y):
+    if (x - 48) ** 2 + (y - 36) ** 2 <= 18 ** 2:
+        return (150, 158, 170)
+    if y >= 62 and (x - 48) ** 2 + (y - 100) ** 2 <= 38 ** 2:
+        return (150, 158, 170)
+    return (226, 230, 236)
+
+
 def main():
     out = pathlib.Path(sys.argv[1]) / "icons"
     out.mkdir(parents=True, exist_ok=True)
     write_png(out / "6106.png", 32, 32, envelope(True))
     write_png(out / "14127.png", 32, 32, envelope(False))
+    write_png(out / "14054.png", 96, 96, default_avatar)
 
 
 if __name__ == "__main__":
