@@ -3,7 +3,9 @@
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerLookupMessages.h"
 #include "protocol/ProfileMessages.h"
+#include "netcore/requests/ProfileRequests.h"
 #include "tests/support/ChangeRecorder.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/account/ProfileServerFixture.h"
 #include "ui/account/ProfileExchange.h"
 
@@ -135,6 +137,12 @@ TEST_F(ProfileExchangeTest, AContactsProfileIsStoredAndAnEmptyOneClearsIt)
                                      &stored->Website})
         EXPECT_EQ(column->GetValue(), "");
     EXPECT_FALSE(changes.Take().empty());
+
+    // The profile is asked in the server's field order.
+    RequestPeerProfile(kAnn);
+    EXPECT_TRUE(WaitFor([] {
+        return Recorded("GetPeerProfile", "fields") == "Name,City,Country,Birthdate,Gender,Bio,Email,Website";
+    }));
 
     const std::string stranger = "0A000000000000000000000000000009";
     Command("profile_set " + stranger + " City Oslo");
