@@ -14,7 +14,6 @@
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
-#include "netcore/NetworkApplication.h"
 #include "netcore/directory/FixedBufferSink.h"
 #include "netcore/directory/HttpsTransport.h"
 #include "netcore/directory/IServerExchange.h"
@@ -194,13 +193,9 @@ AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job)
     return AvatarFetch::Stored;
 }
 
-void StartAvatarDownload(AvatarDownload job)
+void StartAvatarDownload(CLiveOption& settings, AvatarDownload job)
 {
-    std::thread([job = std::move(job)] {
-        // The session may have closed while the list was on its way.
-        if (CLiveOption* const settings = GetUserSettings())
-            (void)DownloadAvatar(*settings, job);
-    }).detach();
+    std::thread([&settings, job = std::move(job)] { (void)DownloadAvatar(settings, job); }).detach();
 }
 
 AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list)
@@ -238,7 +233,7 @@ void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, co
 {
     AvatarPlan plan = PlanAvatarReconcile(settings, ownerGuid, list);
     if (plan.action == AvatarPlan::Action::Download) {
-        StartAvatarDownload(std::move(plan.download));
+        StartAvatarDownload(settings, std::move(plan.download));
     } else if (plan.action == AvatarPlan::Action::Remove) {
         if (ownerGuid == Text(settings, "ClientGUID")) {
             SetOwnAvatar(settings, {});

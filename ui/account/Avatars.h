@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,8 +55,9 @@ enum class AvatarFetch {
 // Fetches the picture and stores it for its owner only when it is the
 // listed one and decodes; otherwise logs why and keeps the old picture.
 AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job);
-// The same on a thread of its own, with the session's settings.
-void StartAvatarDownload(AvatarDownload job);
+// The same on a thread of its own. The settings must outlive the thread, as
+// the application's per-user store does (a closed store ignores the sets).
+void StartAvatarDownload(CLiveOption& settings, AvatarDownload job);
 
 // What a server's avatar list asks of the local copy.
 struct AvatarPlan {

@@ -10,6 +10,7 @@
 #include "protocol/ProfileMessages.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/CoreServerExchange.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/account/ProfileServerFixture.h"
 #include "ui/account/Avatars.h"
 #include "ui/people/ProfileFields.h"
@@ -224,6 +225,16 @@ TEST_F(AvatarsTest, ADownloadIsStoredOnlyWhenItIsTheListedPicture)
     ASSERT_EQ(DownloadAvatar(m_settings, {kOwn, s_server->HttpsUrl("/transfer/good.jpg"), Md5(m_picture)}),
               AvatarFetch::Stored);
     EXPECT_EQ(Text("AvatarMD5"), Md5(m_picture));
+}
+
+// The list from the server starts the download on a thread of its own.
+TEST_F(AvatarsTest, AListNamingAnotherPictureFetchesItInTheBackground)
+{
+    AddContact(kAnn, "ann", "Ann");
+    const std::string good = Serve("ann.jpg", m_picture);
+    ReconcileAvatarList(m_settings, kAnn, List({{"1", "00", "http://127.0.0.1:9/never"}, {"0", Md5(m_picture), good}}));
+    EXPECT_TRUE(WaitFor([&] { return !StoredContact(kAnn)->AvatarFileGUID.GetValue().empty(); }));
+    EXPECT_EQ(StoredBytes(StoredContact(kAnn)->AvatarFileGUID.GetValue()), m_picture);
 }
 
 TEST_F(AvatarsTest, TheUploadTellsTheServerAndPutsTheOwnPicture)
