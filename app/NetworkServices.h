@@ -13,6 +13,7 @@
 #include "platform/MessageTarget.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/TransferManager.h"
+#include "ui/account/ProfileService.h"
 #include "ui/account/SearchResultLookup.h"
 #include "ui/account/search/SearchService.h"
 #include "ui/people/InboxService.h"
@@ -70,6 +71,8 @@ private:
     // Before the handlers that call it, so that it outlives them.
     CInboxService m_inbox;
     CurrentInstance<IInboxService>::Scope m_inboxCurrent {m_inbox};
+    CProfileService m_profiles;
+    CurrentInstance<IProfileService>::Scope m_profilesCurrent {m_profiles};
     CServerResponseHandler m_serverReplies;
     NetworkStatusWorker m_statusWorker;
     CTransferHost m_transferHost;

@@ -2,6 +2,7 @@
 
 #include "app/services/CollectionMessage.h"
 #include "app/services/InboxService.h"
+#include "app/services/ProfileService.h"
 #include "app/services/SearchService.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/BaseCollection.h"
@@ -138,11 +139,15 @@ void CNetworkApplication::DownloadRelayedPackage(const scm::RelayedPackage& pack
 void CNetworkApplication::StorePeerProfile(const std::string& peerId, const csm::GetPeerProfileResponse& profile)
 {
     Record("profile of " + peerId + " with " + std::to_string(profile.Values.size()) + " values");
+    if (IProfileService* const profiles = CurrentInstance<IProfileService>::Get())
+        profiles->ApplyPeerProfile(peerId, profile);
 }
 
 void CNetworkApplication::StorePeerAvatarList(const std::string& peerId, const csm::GetPeerAvatarListResponse& avatars)
 {
     Record("avatars of " + peerId + ": " + std::to_string(avatars.Avatars.size()));
+    if (IProfileService* const profiles = CurrentInstance<IProfileService>::Get())
+        profiles->ReconcileAvatars(peerId, avatars);
 }
 
 int CNetworkApplication::StorePublicSearchResults(const std::string& collectionId,

@@ -14,7 +14,8 @@
 // named UI events, and the calls into the album, contact, inbox, profile and
 // search windows. Each such call is logged and kept as a line (Calls) so that
 // the program and its tests can see what arrived; invitation actions go on
-// to the session's inbox service (IInboxService), collection messages to the
+// to the session's inbox service (IInboxService), profiles and avatar lists
+// to its profile service (IProfileService), collection messages to the
 // thumbnail views, and the rest stop there until their windows exist.
 class CNetworkApplication : public INetworkApplication {
 public:

@@ -12,7 +12,7 @@ void RequestPeerProfile(const std::string& userGuid)
     auto& profile = message->request->Add<csm::GetPeerProfile>();
     profile.PeerGUID = userGuid;
     profile.FieldList = std::make_unique<csm::FieldList>();
-    profile.FieldList->Fields = {"Name", "City", "Country", "Birthdate", "Gender", "Email", "Website", "Bio"};
+    profile.FieldList->Fields = {"Name", "City", "Country", "Birthdate", "Gender", "Bio", "Email", "Website"};
     (void)SendServerMessage(std::move(message), GetServerResponseEvent());
 }
 

@@ -644,6 +644,8 @@ def command(line):
         answer = peer_command(name, args)
         if answer is None:
             answer = public_directory.command(name, args)
+        if answer is None:
+            answer = profile_server.command(name, args)
         if answer is not None:
             return answer
         if name == "directory" and args:
@@ -689,12 +691,14 @@ import transfer_routes  # noqa: E402
 import hosted_upload  # noqa: E402
 import public_directory  # noqa: E402
 import account_server  # noqa: E402
+import profile_server  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
 hosted_upload.install(sys.modules[__name__])
 public_directory.install(sys.modules[__name__])
 account_server.install(sys.modules[__name__])
+profile_server.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -721,7 +725,10 @@ login_refuse, login_proxy, login_action, action, actions, coupon_refuse, identit
 hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hosted_reset
                        hosted-upload answers (hosted_upload.py)
 account_reply, account_reset
-                       account creation and checking answers (account_server.py)"""
+                       account creation and checking answers (account_server.py)
+
+profile_set, profile_clear, avatar_list, profile_refuse, profile_reset
+                       members' profiles and avatar lists, the own uploads (profile_server.py)"""
 
 
 def main():

@@ -8,7 +8,7 @@
 #include "netcore/directory/FileDataSource.h"
 #include "netcore/directory/IServerExchange.h"
 #include "netcore/directory/UploadSessionClient.h"
-#include "netcore/requests/SendFunctions.h"
+#include "netcore/requests/SyncServerExchange.h"
 #include "netcore/signin/CheckServerReply.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
@@ -24,16 +24,6 @@
 namespace {
 
 constexpr int kCancelled = 4;
-
-// The session's own requests and its upload client's go the same way: the
-// application's blocking exchange through the core.
-class SyncServerExchange : public IServerExchange {
-public:
-    VNCResult Exchange(const csm::message& request, csm::message& reply) override
-    {
-        return Sync_SendServerMessage(request, reply);
-    }
-};
 
 template <class T>
 csm::message MakeRequest(T*& payload)
@@ -67,6 +57,7 @@ HostedUploadSession::HostedUploadSession(const std::vector<std::string>& fileGui
                                          IHostedUploadSessionProgressCallback* callback, IHostedUploadHost* host,
                                          BitmapResourceLoader art)
     : m_request(std::move(request)), m_callback(callback), m_host(host), m_preparer(std::move(art)),
+      // The session's own requests and its upload client's go the same way.
       m_exchange(std::make_unique<SyncServerExchange>())
 {
     m_entries.reserve(fileGuids.size());

@@ -17,16 +17,25 @@ std::string ValueOf(const ProfileMap& profile, const std::string& key)
 
 } // namespace
 
-std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings)
+bool GetOwnAvatarThumbnail(CLiveOption& settings, std::string& bytes)
 {
     std::string avatar;
     if (settings.GetStdString("AvatarFileGUID", avatar) == 0 || avatar.empty())
-        return nullptr;
-    const void* bytes = nullptr;
+        return false;
+    const void* block = nullptr;
     int length = 0;
-    if (!GetFileThumbnail(avatar, &bytes, &length) || !bytes || length < 1)
+    if (!GetFileThumbnail(avatar, &block, &length) || !block || length < 1)
+        return false;
+    bytes.assign(static_cast<const char*>(block), static_cast<std::size_t>(length));
+    return true;
+}
+
+std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings)
+{
+    std::string bytes;
+    if (!GetOwnAvatarThumbnail(settings, bytes))
         return nullptr;
-    return std::make_unique<MemoryDataSource>(bytes, length, true);
+    return std::make_unique<MemoryDataSource>(bytes.data(), static_cast<int>(bytes.size()), true);
 }
 
 bool ComputeThumbnailMD5(const std::string& fileGuid, std::string& md5)

@@ -15,9 +15,11 @@ class SetProfileValue;
 // A profile as received: field name to value text.
 using ProfileMap = std::map<std::string, std::string>;
 
-// The own avatar (the option "AvatarFileGUID") as upload data: a private
-// copy of its thumbnail's JPEG bytes; null when no avatar is set or it has
-// no thumbnail.
+// The own avatar's stored picture (the thumbnail of the option
+// "AvatarFileGUID"); false when no avatar is set or no bytes came back.
+bool GetOwnAvatarThumbnail(CLiveOption& settings, std::string& bytes);
+// The same as upload data: a private copy of the bytes; null when there are
+// none.
 std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings);
 // The MD5 of the file's thumbnail bytes as 32 lower-case hex digits; false
 // when no thumbnail can be had.

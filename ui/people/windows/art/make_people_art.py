@@ -8,7 +8,9 @@ history windows: a contact on line (6128) and off line (6127), a plain one
 album, a row without content (14144) and a file (14162); and the inbox
 window's: unread items from a sender on line (14137) and off line (14148),
 network messages (14147, 14138) and comments (14159, 14155), unread ones with
-the red mark. Read items from a sender use the contact icons 6128 and 6127."""
+the red mark (read items from a sender use the contact icons 6128 and 6127);
+and the 96 x 96 picture a contact without an avatar shows in its profile
+(14054), a grey head and shoulders."""
 import pathlib
 import sys
 
@@ -100,6 +102,14 @@ def page(x, y):
     return EDGE if x in (3, 12) or y in (1, 14) else PAPER
 
 
+def default_avatar(x, y):
+    if (x - 48) ** 2 + (y - 36) ** 2 <= 18 ** 2:
+        return (150, 158, 170)
+    if y >= 62 and (x - 48) ** 2 + (y - 100) ** 2 <= 38 ** 2:
+        return (150, 158, 170)
+    return (226, 230, 236)
+
+
 def main():
     out = pathlib.Path(sys.argv[1]) / "icons"
     out.mkdir(parents=True, exist_ok=True)
@@ -114,6 +124,7 @@ def main():
             14159: ("bubble", BUBBLE, False), 14155: ("bubble", BUBBLE, True)}
     for number, (shape, colour, marked) in rows.items():
         write_png(out / f"{number}.png", 16, 16, row_picture(shape, colour, marked))
+    write_png(out / "14054.png", 96, 96, default_avatar)
 
 
 if __name__ == "__main__":

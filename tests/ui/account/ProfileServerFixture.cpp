@@ -1,0 +1,131 @@
+#include "tests/ui/account/ProfileServerFixture.h"
+
+#include "core/live/RefCounted.h"
+#include "core/threads/Clock.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/VadroNetCore.h"
+#include "netcore/directory/EndpointTable.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/image/LiveJpegEncoder.h"
+#include "protocol/CsmMessage.h"
+#include "tests/support/CoreDirectory.h"
+#include "tests/support/CoreServerExchange.h"
+#include "tests/support/NullNetCore.h"
+
+#include <cstdint>
+
+namespace tulk::test {
+
+std::unique_ptr<LoopbackServer> ProfileServerFixture::s_server;
+
+void ProfileServerFixture::SetUpTestSuite()
+{
+    s_server = std::make_unique<LoopbackServer>();
+}
+
+void ProfileServerFixture::TearDownTestSuite()
+{
+    s_server.reset();
+}
+
+void ProfileServerFixture::SetUp()
+{
+    DispatchFixture::SetUp();
+    ASSERT_TRUE(s_server && s_server->IsRunning()) << "the loopback server did not start";
+    for (const char* line : {"fault none", "put_reply", "clear", "profile_reset", "hosted_reset", "directory plain"})
+        Command(line);
+    GetEndpointTable().Clear();
+    auto handler = MakeRefCounted<NullEventHandler>();
+    auto database = MakeRefCounted<NullDatabase>();
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
+    ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
+
+    for (const char* name : {"ClientGUID", "AvatarFileGUID", "AvatarMD5", "UserFullName", "UserCity", "UserCountry",
+                             "UserBio", "UserEmail", "UserURL", "ScreenName", "EmailAddress", "Password", "IPAddress",
+                             "PublicKey", "ISOLanguage", "ISOCountry"})
+        m_settings.RegisterString(name, "Profile", "", false);
+    m_settings.RegisterString("Version", "Network", "2.0.0.1", false);
+    for (const char* name : {"UserGender", "ConnectionType", "ShowAdultContent", "ListenPort"})
+        m_settings.RegisterDWORD(name, "Profile", 0, false);
+    m_settings.Register("UserBirthday", "Profile", CLiveOption::OPTION_BINARY, 0);
+    m_settings.SetString("ClientGUID", kOwn, true);
+    ContactCollection = m_contacts.get();
+}
+
+void ProfileServerFixture::TearDown()
+{
+    ContactCollection = nullptr;
+    (void)VadroNetCore::Shutdown();
+    DispatchFixture::TearDown();
+}
+
+void ProfileServerFixture::AddContact(const std::string& guid, const std::string& username, const std::string& alias)
+{
+    auto record = std::make_unique<CT_ContactBaseInfo>();
+    record->UserGUID.SetValue(guid);
+    record->Username.SetValue(username);
+    record->Alias.SetValue(alias);
+    record->MeToThemTypeFlag.SetValue("0001");
+    record->ThemToMeTypeFlag.SetValue("0002");
+    ASSERT_TRUE(DB_AddContactInfoNow(record.get()));
+    ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+}
+
+std::unique_ptr<CT_ContactBaseInfo> ProfileServerFixture::StoredContact(const std::string& guid)
+{
+    auto stored = std::make_unique<CT_ContactBaseInfo>();
+    EXPECT_TRUE(DB_GetContactInfo(guid, stored.get()));
+    return stored;
+}
+
+std::unique_ptr<csm::message> ProfileServerFixture::Exchange(const csm::message& request)
+{
+    auto reply = std::make_unique<csm::message>();
+    CoreServerExchange exchange;
+    EXPECT_EQ(exchange.Exchange(request, *reply), VNC_OK);
+    return reply;
+}
+
+void ProfileServerFixture::Command(const std::string& line)
+{
+    ASSERT_EQ(s_server->Command(line), "ok") << line;
+}
+
+std::string ProfileServerFixture::Recorded(const std::string& element, const std::string& field)
+{
+    const int count = std::stoi(s_server->Command("count"));
+    for (int index = count - 1; index >= 0; --index) {
+        if (s_server->Recorded(index, "element") == element)
+            return s_server->Recorded(index, field);
+    }
+    return "none";
+}
+
+std::string ProfileServerFixture::Text(const char* option)
+{
+    std::string text;
+    return m_settings.GetStdString(option, text) != 0 ? text : "(unreadable)";
+}
+
+std::string FlatJpegBytes(int width, int height, int shade)
+{
+    Bitmap32 bitmap;
+    EXPECT_TRUE(bitmap.Create(width, height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* const pixel = bitmap.Pixel(x, y);
+            pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(shade);
+            pixel[3] = 255;
+        }
+    }
+    std::size_t size = 0;
+    CLiveJpegEncoder encoder;
+    const MallocBytes bytes = encoder.Encode(bitmap, size);
+    EXPECT_TRUE(bytes);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), size) : std::string();
+}
+
+} // namespace tulk::test

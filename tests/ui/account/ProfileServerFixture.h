@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <memory>
+#include <string>
+
+class CT_ContactBaseInfo;
+namespace csm {
+class message;
+}
+
+namespace tulk::test {
+
+// A real profile with its image cache and contact collection, the per-user
+// options the profile code reads (this member is kOwn), and a network core
+// that reaches the loopback server (one for the suite).
+class ProfileServerFixture : public DispatchFixture {
+protected:
+    static constexpr const char* kOwn = "0A000000000000000000000000000001";
+    static constexpr const char* kAnn = "0A000000000000000000000000000002";
+
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A contact row and its object in the collection.
+    void AddContact(const std::string& guid, const std::string& username, const std::string& alias);
+    // The contact's record as stored.
+    static std::unique_ptr<CT_ContactBaseInfo> StoredContact(const std::string& guid);
+    // The request sent through the core and waited for; its answer.
+    static std::unique_ptr<csm::message> Exchange(const csm::message& request);
+    // A command to the server that must answer "ok".
+    static void Command(const std::string& line);
+    // The recorded field of the last request of the element; "none" without one.
+    static std::string Recorded(const std::string& element, const std::string& field);
+    std::string Text(const char* option);
+
+    static std::unique_ptr<LoopbackServer> s_server;
+    CLiveOption m_settings;
+    CLiveImageCache m_imageCache;
+    CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
+    std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create()};
+};
+
+// A small JPEG of one colour.
+std::string FlatJpegBytes(int width, int height, int shade);
+
+} // namespace tulk::test

@@ -1,0 +1,178 @@
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/image/LiveJpegEncoder.h"
+#include "tests/support/ChangeRecorder.h"
+#include "tests/support/DispatchFixture.h"
+#include "tests/support/windows/PumpUntil.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/people/windows/ProfileDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+constexpr const char* kAnn = "0A000000000000000000000000000002";
+constexpr const char* kBen = "0A000000000000000000000000000003";
+
+class ProfileDlgTest : public DispatchFixture {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        DispatchFixture::SetUp();
+        ContactCollection = m_contacts.get();
+    }
+    void TearDown() override
+    {
+        ContactCollection = nullptr;
+        DispatchFixture::TearDown();
+    }
+
+    CT_ContactBaseInfo* AddContact(const std::string& guid, const std::string& username, const std::string& alias)
+    {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->Username.SetValue(username);
+        record->Alias.SetValue(alias);
+        EXPECT_TRUE(DB_AddContactInfoNow(record.get()));
+        CT_ContactBaseInfo* const kept = record.get();
+        EXPECT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+        return kept;
+    }
+
+    static std::string Text(CProfileDlg& dialog, int id)
+    {
+        const auto* label = qobject_cast<QLabel*>(GetDlgItem(dialog, id));
+        return label ? label->text().toStdString() : "(no item)";
+    }
+
+    std::unique_ptr<CProfileDlg> Open(const std::string& guid)
+    {
+        auto dialog = std::make_unique<CProfileDlg>(nullptr);
+        dialog->SetContact(guid, "", "");
+        dialog->InitDialog();
+        return dialog;
+    }
+
+    CLiveImageCache m_imageCache;
+    CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
+    std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create()};
+};
+
+} // namespace
+
+// The two labels show a name once, and say so when there is none.
+TEST_F(ProfileDlgTest, TheNamesShowOnce)
+{
+    struct Case {
+        const char* alias;
+        const char* user;
+        const char* first;
+        const char* second;
+    };
+    const std::vector<Case> cases{{"Ann", "ann", "Ann", "ann"},
+                                  {"Ann", "Ann", "Ann", ""},
+                                  {"", "ann", "ann", ""},
+                                  {"Ann", "", "Ann", ""},
+                                  {"", "", "Name not currently available", ""}};
+    for (const Case& c : cases) {
+        AddContact(kAnn, c.user, c.alias);
+        const auto dialog = Open(kAnn);
+        EXPECT_EQ(Text(*dialog, CProfileDlg::kAliasLabelId), c.first) << c.alias << "/" << c.user;
+        EXPECT_EQ(Text(*dialog, CProfileDlg::kUserLabelId), c.second) << c.alias << "/" << c.user;
+        ASSERT_TRUE(DB_DeleteContact(kAnn));
+        ClearCollection(m_contacts.get(), true);
+    }
+}
+
+TEST_F(ProfileDlgTest, TheFieldsReadAsTheProfileStoredThem)
+{
+    CT_ContactBaseInfo* const ann = AddContact(kAnn, "ann", "Ann");
+    ann->Birthday.SetValue("19990704 00:00:00");
+    ann->GenderFlag.SetValue("F");
+    ann->City.SetValue("Leeds");
+    ann->FullName.SetValue("Ann Lee");
+    ann->LocalAlias.SetValue("Annie");
+    const auto dialog = Open(kAnn);
+    EXPECT_EQ(Text(*dialog, CProfileDlg::kBirthdayId), "July 04  1999");
+    EXPECT_EQ(Text(*dialog, CProfileDlg::kGenderId), "Female");
+    EXPECT_EQ(Text(*dialog, CProfileDlg::kCityId), "Leeds");
+    EXPECT_EQ(Text(*dialog, CProfileDlg::kFullNameId), "Ann Lee");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(GetDlgItem(*dialog, CProfileDlg::kLocalAliasId))->text().toStdString(), "Annie");
+    EXPECT_FALSE(dialog->ShowsAvatar());
+
+    // The answers arrive as a change of the contact; another's changes it ignores.
+    ann->Birthday.SetValue("19991304 00:00:00");
+    ann->GenderFlag.SetValue("f");
+    NotifyContactChanged(kBen);
+    AddContact(kBen, "ben", "Ben");
+    NotifyContactChanged(kBen);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(*dialog, CProfileDlg::kBirthdayId), "July 04  1999");
+    NotifyContactChanged(kAnn);
+    EXPECT_TRUE(PumpUntil([&] { return Text(*dialog, CProfileDlg::kBirthdayId) == "No date set"; }));
+    EXPECT_EQ(Text(*dialog, CProfileDlg::kGenderId), "Not Specified");
+
+    ann->Birthday.SetValue("");
+    const auto bare = Open(kAnn);
+    EXPECT_EQ(Text(*bare, CProfileDlg::kBirthdayId), "(Not available)");
+    const auto nobody = Open("");
+    EXPECT_EQ(Text(*nobody, CProfileDlg::kAliasLabelId), "Profile Not Yet Available");
+    EXPECT_EQ(Text(*nobody, CProfileDlg::kGenderId), "(Not available)");
+}
+
+TEST_F(ProfileDlgTest, TheAvatarIsShownFromItsStoredPicture)
+{
+    Bitmap32 bitmap;
+    ASSERT_TRUE(bitmap.Create(48, 48));
+    std::size_t size = 0;
+    const MallocBytes jpeg = CLiveJpegEncoder().Encode(bitmap, size);
+    ASSERT_TRUE(jpeg);
+    CT_FileGUIDToThumbnail row;
+    row.FileGUID.SetValue("0F000000000000000000000000000001");
+    ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&row, jpeg.get(), static_cast<int>(size)));
+    AddContact(kAnn, "ann", "Ann")->AvatarFileGUID.SetValue("0F000000000000000000000000000001");
+    const auto dialog = Open(kAnn);
+    EXPECT_TRUE(PumpUntil([&] { return dialog->ShowsAvatar(); }));
+}
+
+// OK stores a new alias and tells the lists; an unchanged one writes nothing.
+TEST_F(ProfileDlgTest, OkStoresOnlyAChangedAlias)
+{
+    AddContact(kAnn, "ann", "Ann")->LocalAlias.SetValue("Annie");
+    ChangeRecorder changes(*m_contacts);
+    auto dialog = Open(kAnn);
+    dialog->OnCommand(IDOK);
+    EXPECT_EQ(dialog->result(), IDOK);
+    CT_ContactBaseInfo stored;
+    ASSERT_TRUE(DB_GetContactInfo(kAnn, &stored));
+    EXPECT_EQ(stored.LocalAlias.GetValue(), "") << "nothing written";
+    EXPECT_TRUE(changes.Take().empty());
+
+    dialog = Open(kAnn);
+    qobject_cast<QLineEdit*>(GetDlgItem(*dialog, CProfileDlg::kLocalAliasId))->setText(QStringLiteral("Sister"));
+    dialog->OnCommand(IDOK);
+    EXPECT_FALSE(changes.Take().empty());
+    ASSERT_TRUE(DB_GetContactInfo(kAnn, &stored));
+    EXPECT_EQ(stored.LocalAlias.GetValue(), "Sister");
+}

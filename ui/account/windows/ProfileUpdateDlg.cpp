@@ -1,0 +1,144 @@
+#include "ui/account/windows/ProfileUpdateDlg.h"
+
+#include "core/live/ArgList.h"
+#include "core/live/LiveEvent.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "netcore/requests/SyncServerExchange.h"
+#include "netcore/signin/CheckServerReply.h"
+#include "platform/MessageTarget.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/account/Avatars.h"
+#include "ui/account/ProfileExchange.h"
+#include "ui/controls/ColorProgressCtrl.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+
+#include <QMetaObject>
+
+#include <thread>
+
+namespace csm {
+class message;
+}
+
+namespace {
+
+constexpr int kBannerBitmap = 16048;
+
+int TemplateId()
+{
+    static const bool registered = [] {
+        using K = DlgItemKind;
+        RegisterDialogTemplate({CProfileUpdateDlg::kTemplateId, "Profile", 226, 46,
+                                {{CProfileUpdateDlg::kProgressId, K::Custom, "", 7, 7, 212, 10},
+                                 {IDCANCEL, K::OwnerDrawButton, "Cancel", 169, 23, 50, 16}}});
+        return true;
+    }();
+    return registered ? CProfileUpdateDlg::kTemplateId : 0;
+}
+
+} // namespace
+
+CProfileUpdateDlg::CProfileUpdateDlg(CLiveOption& userSettings, bool identity, bool profile, bool avatar,
+                                     QWidget* parent)
+    : CVadroDlg(TemplateId(), parent, IDS_UPDATING_IDENTITY, kBannerBitmap), m_settings(userSettings),
+      m_identity(identity), m_profile(profile), m_avatar(avatar)
+{
+}
+
+CProfileUpdateDlg::~CProfileUpdateDlg()
+{
+    if (m_event && m_target)
+        (void)m_event->UnsubscribeWindow(m_target, kReplyMessage);
+}
+
+QWidget* CProfileUpdateDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    if (item.id == kProgressId)
+        return new CColorProgressCtrl;
+    return CVadroDlg::CreateDlgItem(item);
+}
+
+bool CProfileUpdateDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    m_target = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
+        OnMessage(message.id, message.wParam);
+    });
+    RefCountImpl<CLiveEvent>* event = nullptr;
+    RefCountImpl<CLiveEvent>::CreateInstance(&event);
+    if (event != nullptr) {
+        event->SetName("CProfileUpdateDlg::m_pEvSvrMsg");
+        m_event = RefPtr<CLiveEvent>::Adopt(event);
+        (void)m_event->SubscribeWindow(m_target, kReplyMessage);
+    }
+    m_total = int{m_identity} + int{m_profile} + int{m_avatar};
+    if (auto* bar = dynamic_cast<CColorProgressCtrl*>(GetDlgItem(*this, kProgressId))) {
+        bar->SetRange(0, m_total);
+        bar->SetPos(0);
+    }
+    if (m_total == 0) {
+        // Nothing to wait for: closed once the dialog runs.
+        QMetaObject::invokeMethod(this, [this] { done(IDOK); }, Qt::QueuedConnection);
+        return true;
+    }
+    if (m_identity)
+        SendIdentity();
+    if (m_profile && !SendSetProfile(m_settings, m_event.get()))
+        FailLater();
+    if (m_avatar) {
+        // The post finds no window after Cancel; the thread ends on its own.
+        std::thread([settings = &m_settings, target = platform::MessageTargetRef(m_target)] {
+            SyncServerExchange exchange;
+            const bool uploaded = UploadOwnAvatar(*settings, exchange);
+            (void)platform::PostMessage(target, kAvatarMessage, uploaded ? 1 : 0, 0);
+        }).detach();
+    }
+    return true;
+}
+
+void CProfileUpdateDlg::SendIdentity()
+{
+    if (!SendUpdateNetworkIdentity(m_settings, m_event.get()))
+        FailLater();
+}
+
+void CProfileUpdateDlg::FailLater()
+{
+    // Counted once the dialog runs, like an answer.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_failed = true;
+            CountAnswer();
+        },
+        Qt::QueuedConnection);
+}
+
+void CProfileUpdateDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam)
+{
+    if (message == kAvatarMessage) {
+        if (wParam == 0)
+            m_failed = true;
+        CountAnswer();
+        return;
+    }
+    ArgList* const args = m_event ? m_event->PopArgsForWindow(m_target, kReplyMessage) : nullptr;
+    if (args == nullptr)
+        return;
+    const auto* const reply = args->size() > 2 ? args->Get<csm::message*>(2) : nullptr;
+    if (reply == nullptr || !CheckServerReply(args->Get<std::int32_t>(0), *reply))
+        m_failed = true;
+    args->Release();
+    CountAnswer();
+}
+
+void CProfileUpdateDlg::CountAnswer()
+{
+    ++m_done;
+    if (auto* bar = dynamic_cast<CColorProgressCtrl*>(GetDlgItem(*this, kProgressId)))
+        bar->SetPos(m_done);
+    if (m_done == m_total)
+        done(IDOK);
+}

@@ -1,0 +1,260 @@
+#include "ui/people/windows/ProfileDlg.h"
+
+#include "app/services/StringResource.h"
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/EventDelivery.h"
+#include "core/live/LiveEvent.h"
+#include "core/live/LiveObject.h"
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
+#include "database/dispatch/DbCall.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailCmds.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/ProfileRequests.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/qt/QtCallQueue.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/LimitedEdit.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <strings.h>
+
+namespace {
+
+constexpr int kBannerBitmap = 16046;
+constexpr int kPictureSize = 96;
+
+int TemplateId()
+{
+    static const bool registered = [] {
+        using K = DlgItemKind;
+        using D = CProfileDlg;
+        DialogTemplate dialog{D::kTemplateId, "Contact", 262, 246,
+                              {{D::kPictureId, K::Custom, "", 7, 7, 72, 72},
+                               {D::kAliasLabelId, K::Custom, "", 88, 14, 167, 16},
+                               {D::kUserLabelId, K::Custom, "", 88, 34, 167, 14}}};
+        const std::pair<const char*, int> rows[] = {{"Name:", D::kFullNameId},   {"&Gender:", D::kGenderId},
+                                                    {"&Birthday:", D::kBirthdayId}, {"Bio:", D::kBioId},
+                                                    {"&City:", D::kCityId},         {"Countr&y:", D::kCountryId},
+                                                    {"&Email:", D::kEmailId},       {"&Website:", D::kWebsiteId}};
+        int y = 88;
+        for (const auto& [caption, id] : rows) {
+            dialog.items.push_back({IDC_STATIC, K::Static, caption, 7, y, 50, 10});
+            dialog.items.push_back({id, K::Static, "", 60, y, 195, 10});
+            y += 13;
+        }
+        dialog.items.push_back({IDC_STATIC, K::Static, "Local alias - Show this contact as:", 7, y + 4, 248, 10});
+        dialog.items.push_back({D::kLocalAliasId, K::Edit, "", 7, y + 16, 248, 13});
+        dialog.items.push_back({IDOK, K::OwnerDrawButton, "&OK", 205, y + 36, 50, 16});
+        RegisterDialogTemplate(std::move(dialog));
+        return true;
+    }();
+    return registered ? CProfileDlg::kTemplateId : 0;
+}
+
+std::string Upper32(const std::string& guid)
+{
+    return guid.substr(0, 32);
+}
+
+} // namespace
+
+CProfileDlg::CProfileDlg(QWidget* parent) : CVadroDlg(TemplateId(), parent, IDS_CONTACT_PROFILE, kBannerBitmap)
+{
+    OnCommandId(IDOK, [this] { OnOk(); });
+}
+
+CProfileDlg::~CProfileDlg()
+{
+    if (m_contactsEvent) {
+        (void)m_contactsEvent->Unsubscribe(m_cookie);
+        m_contactsEvent->Release();
+    }
+}
+
+void CProfileDlg::SetContact(const std::string& contactGuid, const std::string& username, const std::string& alias)
+{
+    m_guid = contactGuid;
+    m_username = username;
+    m_alias = alias;
+}
+
+QWidget* CProfileDlg::CreateDlgItem(const DlgItemTemplate& item)
+{
+    if (item.id == kAliasLabelId || item.id == kUserLabelId)
+        return new CLabel;
+    if (item.id == kPictureId) {
+        auto* picture = new QLabel;
+        picture->setAlignment(Qt::AlignCenter);
+        return picture;
+    }
+    if (item.id == kLocalAliasId) {
+        auto* edit = new QLineEdit;
+        edit->setMaxLength(kMaxLocalAlias);
+        return edit;
+    }
+    return CVadroDlg::CreateDlgItem(item);
+}
+
+bool CProfileDlg::OnInitDialog()
+{
+    CVadroDlg::OnInitDialog();
+    if (auto* label = dynamic_cast<CLabel*>(GetDlgItem(*this, kAliasLabelId)))
+        label->SetBold(true).SetFontSize(14);
+    if (auto* label = dynamic_cast<CLabel*>(GetDlgItem(*this, kUserLabelId)))
+        label->SetBold(true).SetFontSize(12);
+    m_calls = std::make_unique<platform::QtCallQueue>(this);
+    m_target = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
+        if (message.id == kContactsChangedMessage)
+            OnContactsChanged();
+    });
+    CBaseCollection* const contacts = ContactCollection.load();
+    if (contacts && contacts->GetEvent(&m_contactsEvent))
+        m_cookie = m_contactsEvent->SubscribeWindow(m_target, kContactsChangedMessage);
+
+    if (m_guid.empty()) {
+        SetItemText(kAliasLabelId, StringFromResource(IDS_PROFILE_NOT_YET_AVAILABLE));
+        SetItemText(kUserLabelId, StringFromResource(IDS_NOT_AVAILABLE));
+        for (int id : {kBirthdayId, kGenderId, kBioId, kCityId, kCountryId, kEmailId, kWebsiteId})
+            SetItemText(id, StringFromResource(IDS_NOT_AVAILABLE));
+        ShowPicture({});
+        return true;
+    }
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(m_guid.c_str()));
+    if (const CT_ContactBaseInfo* const record = ContactRecord(contact.get()))
+        Fill(*record);
+    else
+        ShowPicture({});
+    RequestPeerProfile(m_guid);
+    RequestPeerAvatarList(m_guid);
+    return true;
+}
+
+void CProfileDlg::SetItemText(int id, const std::string& text)
+{
+    QWidget* const item = GetDlgItem(*this, id);
+    if (auto* label = dynamic_cast<CLabel*>(item))
+        label->SetText(QString::fromStdString(text));
+    else if (auto* plain = qobject_cast<QLabel*>(item))
+        plain->setText(QString::fromStdString(text));
+}
+
+void CProfileDlg::Fill(const CT_ContactBaseInfo& record)
+{
+    std::string alias = record.Alias.GetValue();
+    std::string user = record.Username.GetValue();
+    if (alias.empty()) {
+        if (user.empty())
+            user = StringFromResource(IDS_NAME_NOT_AVAILABLE);
+        alias = user;
+    } else if (user.empty()) {
+        user = alias;
+    }
+    if (user == alias)
+        user.clear(); // the name shows once
+    SetItemText(kAliasLabelId, alias);
+    SetItemText(kUserLabelId, user);
+    SetItemText(kFullNameId, record.FullName.GetValue());
+    std::string birthday = StringFromResource(IDS_NOT_AVAILABLE);
+    if (!record.Birthday.GetValue().empty())
+        FormatDayForDisplay(record.Birthday.GetValue(), birthday);
+    SetItemText(kBirthdayId, birthday);
+    const std::string gender = record.GenderFlag.GetValue();
+    SetItemText(kGenderId, StringFromResource(gender == "F"   ? IDS_GENDER_FEMALE
+                                              : gender == "M" ? IDS_GENDER_MALE
+                                                              : IDS_GENDER_NOT_SPECIFIED));
+    SetItemText(kBioId, record.Bio.GetValue());
+    SetItemText(kCityId, record.City.GetValue());
+    SetItemText(kCountryId, record.Country.GetValue());
+    SetItemText(kEmailId, record.Email.GetValue());
+    SetItemText(kWebsiteId, record.Website.GetValue());
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*this, kLocalAliasId)))
+        edit->setText(QString::fromStdString(record.LocalAlias.GetValue()));
+
+    const std::string avatar = record.AvatarFileGUID.GetValue();
+    if (avatar.empty()) {
+        ShowPicture({});
+        return;
+    }
+    // The picture is read on the database thread; the window never waits.
+    const bool asked = DB_CallThen(
+        [avatar] {
+            const void* bytes = nullptr;
+            int length = 0;
+            CGetDBThumbFromFileGuidCmd read(avatar, &bytes, &length);
+            return read.Execute() == 1 && bytes && length > 0
+                       ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length))
+                       : std::string();
+        },
+        m_calls->Poster(), [this](const std::string& bytes) { ShowPicture(bytes); });
+    if (!asked)
+        ShowPicture({});
+}
+
+void CProfileDlg::ShowPicture(const std::string& bytes)
+{
+    auto* picture = qobject_cast<QLabel*>(GetDlgItem(*this, kPictureId));
+    if (!picture)
+        return;
+    Bitmap32 bitmap;
+    m_hasAvatar = !bytes.empty() && DecodeJpegToBitmap(bytes.data(), static_cast<int>(bytes.size()), bitmap);
+    if (!m_hasAvatar) {
+        picture->setPixmap(QPixmap(QStringLiteral(":/icons/14054.png")));
+        return;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(bitmap.Pixel(0, 0)), bitmap.Width(), bitmap.Height(),
+                       static_cast<qsizetype>(bitmap.Stride()), QImage::Format_ARGB32);
+    picture->setPixmap(QPixmap::fromImage(image.copy()).scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
+}
+
+void CProfileDlg::OnContactsChanged()
+{
+    if (!m_contactsEvent)
+        return;
+    ArgList* const args = m_contactsEvent->PopArgsForWindow(m_target, kContactsChangedMessage);
+    if (!args)
+        return;
+    CBaseCollection* const contacts = ContactCollection.load();
+    const CollectionChangeArgs change(*args);
+    if (contacts && change.Kind() == CollectionChanged) {
+        for (const int id : change.Ids()) {
+            CLiveObject* found = nullptr;
+            if (!contacts->GetObjectById(id, &found))
+                continue;
+            CLiveObjectPtr<CLiveObject> object;
+            object.Attach(found);
+            const CT_ContactBaseInfo* const record = ContactRecord(object.get());
+            if (record && strcasecmp(Upper32(record->UserGUID.GetValue()).c_str(), Upper32(m_guid).c_str()) == 0)
+                Fill(*record);
+        }
+    }
+    args->Release();
+}
+
+void CProfileDlg::OnOk()
+{
+    const auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*this, kLocalAliasId));
+    const std::string alias = edit ? edit->text().left(kMaxLocalAlias).toStdString() : std::string();
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(Upper32(m_guid).c_str()));
+    if (CT_ContactBaseInfo* const record = ContactRecord(contact.get()); record && record->LocalAlias.GetValue() != alias) {
+        record->LocalAlias.SetValue(alias);
+        // One command, waited for alone; then every list shows the new alias.
+        (void)DB_UpdateContactInfoNow(record);
+        NotifyContactChanged(Upper32(m_guid));
+    }
+    done(IDOK);
+}
