@@ -7,6 +7,7 @@
 #include "app/services/OwnedText.h"
 #include "core/live/ArgList.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/people/InvitationClaims.h"
 #include "ui/people/ShareHelper.h"
 
 bool CAppInboxHost::CheckSignedIn()
@@ -15,11 +16,11 @@ bool CAppInboxHost::CheckSignedIn()
     return CShareHelper(host).CheckSignedIn();
 }
 
-void CAppInboxHost::SendClaimCoupon(const std::string& /*inviter*/, const std::string& /*coupon*/,
-                                    const std::string& /*userName*/, const std::string& /*alias*/,
-                                    const std::string& /*claimCode*/)
+void CAppInboxHost::SendClaimCoupon(const std::string& inviter, const std::string& coupon,
+                                    const std::string& userName, const std::string& alias,
+                                    const std::string& claimCode)
 {
-    m_missing.Note("Invitation claim");
+    (void)::SendClaimCoupon(inviter, coupon, userName, alias, claimCode);
 }
 
 void CAppInboxHost::BrowseToInvitedAlbum(const std::string& inviter, const std::string& albumGuid)

@@ -8,8 +8,8 @@ class QWidget;
 
 // The inbox window's needs in the program: the share helper's sign-in
 // check, the contact pane's "CP_BROWSE_TO_ALBUM" and the frame's chat
-// windows. The inviter's claim of an accepted invitation is not in the
-// program yet: it is noted as missing.
+// windows, and the inviter's claim of an accepted invitation through the
+// router.
 class CAppInboxHost : public IInboxDlgHost {
 public:
     CAppInboxHost(IFrameServices& services, CMissingWindows& missing, QWidget* parent)

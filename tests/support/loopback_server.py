@@ -726,7 +726,6 @@ hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hos
                        hosted-upload answers (hosted_upload.py)
 account_reply, account_reset
                        account creation and checking answers (account_server.py)
-
 profile_set, profile_clear, avatar_list, profile_refuse, profile_reset
                        members' profiles and avatar lists, the own uploads (profile_server.py)"""
 
