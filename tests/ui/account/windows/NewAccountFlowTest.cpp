@@ -13,6 +13,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "platform/Registry.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -193,6 +194,7 @@ protected:
     }
 
     static std::unique_ptr<LoopbackServer> s_server;
+    tulk::test::ScopedCredentials m_credentials;
     CLiveOption m_global;
     ScriptedMember member;
     CurrentInstance<IModalRunner>::Scope m_memberScope{member};
@@ -225,7 +227,8 @@ TEST_F(NewAccountFlowTest, ATakenNameOffersSuggestionsAndTheNewAccountIsWritten)
     EXPECT_EQ(guid.size(), 32u);
     EXPECT_EQ(ListLocalAccounts(kRoot), std::vector<std::string>{guid});
     EXPECT_EQ(Saved(guid, "Username"), "alice2");
-    EXPECT_EQ(Saved(guid, "Password"), "secret");
+    EXPECT_EQ(m_credentials.Kept("alice2"), "secret");
+    EXPECT_EQ(Saved(guid, "Password"), "<unset>") << "the password stays out of the account's key";
     EXPECT_EQ(Saved(guid, "ScreenName"), "Pat");
     EXPECT_EQ(Saved(guid, "EmailAddress"), "pat@example.net");
 }
@@ -254,7 +257,8 @@ TEST_F(NewAccountFlowTest, AnExistingAccountIsAddedAfterAWrongPassword)
     EXPECT_EQ(member.seen, (std::vector<std::string>{"existing", "status " + Text(IDS_INVALID_LOGIN)}));
     EXPECT_EQ(guid, "B0B00000000000000000000000000002");
     EXPECT_EQ(Saved(guid, "Username"), "bob");
-    EXPECT_EQ(Saved(guid, "Password"), "builder");
+    EXPECT_EQ(m_credentials.Kept("bob"), "builder");
+    EXPECT_EQ(Saved(guid, "Password"), "<unset>");
     EXPECT_EQ(Saved(guid, "ScreenName"), "");
 }
 
