@@ -77,19 +77,6 @@ void FillRow(CT_Activity& row, int i)
     row.ResY.SetValue(album ? 0 : 768);
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "%s failed\n", what);
-        std::exit(1);
-    }
-}
-
 // The profile's rows in one command (not timed).
 void MakeProfile()
 {
@@ -109,7 +96,7 @@ void MakeProfile()
                           }
                           return true;
                       }).value_or(false);
-    Check(made, "the profile's rows");
+    CheckOrExit(made, "the profile's rows");
 }
 
 // The window made, opened and painted once.
@@ -120,9 +107,9 @@ double DialogToFirstFrame(int expectedEntries)
     Dialog dialog(nullptr, nullptr);
     dialog.InitDialog();
     const QPixmap frame = dialog.grab();
-    const double seconds = Seconds(start);
-    Check(!frame.isNull() && dialog.Contents()->topLevelItemCount() == expectedEntries, "the window's fill");
-    Check(dialog.Viewers()->topLevelItemCount() > 0, "the first entry's viewers");
+    const double seconds = SecondsSince(start);
+    CheckOrExit(!frame.isNull() && dialog.Contents()->topLevelItemCount() == expectedEntries, "the window's fill");
+    CheckOrExit(dialog.Viewers()->topLevelItemCount() > 0, "the first entry's viewers");
     return seconds;
 }
 
@@ -177,19 +164,19 @@ PlainTimes PlainRun(const std::string& path, const std::vector<std::string>& ind
     sqlite3_stmt* const every = db.Prepare("SELECT * FROM Activity WHERE Type = ?");
     PlainTimes times;
     auto start = std::chrono::steady_clock::now();
-    Check(ReadAll(albums) == kAlbums, "the plain album groups");
-    times.groupAlbums = Seconds(start);
+    CheckOrExit(ReadAll(albums) == kAlbums, "the plain album groups");
+    times.groupAlbums = SecondsSince(start);
     start = std::chrono::steady_clock::now();
-    Check(ReadAll(files) == kFiles, "the plain file groups");
-    times.groupFiles = Seconds(start);
+    CheckOrExit(ReadAll(files) == kFiles, "the plain file groups");
+    times.groupFiles = SecondsSince(start);
     start = std::chrono::steady_clock::now();
     int rows = 0;
     for (const char* type : {kActivityTypeAlbum, kActivityTypeFile}) {
         BindText(every, 1, type);
         rows += ReadAll(every);
     }
-    times.select = Seconds(start);
-    Check(rows == kRows, "the plain select");
+    times.select = SecondsSince(start);
+    CheckOrExit(rows == kRows, "the plain select");
     return times;
 }
 
@@ -206,14 +193,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     GetUiTheme().Init();
     const std::optional<std::filesystem::path> folder = MakeBenchFolder();
-    Check(folder.has_value(), "the temporary folder");
+    CheckOrExit(folder.has_value(), "the temporary folder");
 
     double albums = 0;
     double files = 0;
     PlainTimes plain;
     {
         const CProfileDatabases databases;
-        Check(OpenDatabases(folder->string()) && StartDatabaseDispatch(), "opening the databases");
+        CheckOrExit(OpenDatabases(folder->string()) && StartDatabaseDispatch(), "opening the databases");
         MakeProfile();
         const std::vector<std::string> indexes = Indexes((*folder / "QORV_20.DB").string(), {"Activity"});
         for (int run = 0; run < kRuns; ++run) {
