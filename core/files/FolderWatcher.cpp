@@ -15,6 +15,11 @@
 
 namespace {
 
+// How long a departure waits for the arrival of its rename (real time: it is
+// the kernel's own order), and how many more reads it may take.
+constexpr int kArrivalWaitMs = 20;
+constexpr int kArrivalTries = 3;
+
 // Writes finished, times set (touch, restore from a backup), files saved by
 // renaming a new one over the old, and plain modifications (a write, or the
 // last-write time set alone); for the folder subscribers also files made,
@@ -492,8 +497,21 @@ void CFolderWatcher::Run()
             return;  // woken to stop
 
         Round round;
-        if (waits[1].revents)
+        if (waits[1].revents) {
             ReadEvents(round, deferred);
+            // A rename is two events that the kernel queues one after the
+            // other, and a read may fall between them: a round ending in a
+            // departure waits briefly for its arrival, so that the rename is
+            // told as one and not as a removal and a creation.
+            for (int tries = 0; tries < kArrivalTries && !round.items.empty() &&
+                                (round.items.back().mask & IN_MOVED_FROM) != 0;
+                 ++tries) {
+                pollfd arrival{m_inotify, POLLIN, 0};
+                if (poll(&arrival, 1, kArrivalWaitMs) <= 0)
+                    break;
+                ReadEvents(round, deferred);
+            }
+        }
         const Clock::TimePoint now = m_clock.Now();
         for (auto it = deferred.begin(); it != deferred.end();) {
             if (it->due <= now) {
