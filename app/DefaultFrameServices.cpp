@@ -36,6 +36,7 @@
 #include "ui/albums/windows/WatchedDlg20.h"
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/people/FileDownloads.h"
 #include "ui/people/ShareHelper.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/BlockedDlg.h"
@@ -254,9 +255,9 @@ void CDefaultFrameServices::StartTwinspotSearch(CLiveThumbObject& picture)
         search->StartVuvuRarevSearch(picture);
 }
 
-void CDefaultFrameServices::DownloadFiles(const std::vector<std::string>& /*fileGuids*/, QWidget* parent)
+void CDefaultFrameServices::DownloadFiles(const std::vector<std::string>& fileGuids, QWidget* /*parent*/)
 {
-    (void)Missing("Download files", parent);
+    (void)::DownloadFiles(fileGuids);
 }
 
 std::uint32_t CDefaultFrameServices::PluginCount()

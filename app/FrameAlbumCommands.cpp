@@ -21,6 +21,7 @@
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellBrowseDlg.h"
+#include "ui/people/FileDownloads.h"
 
 #include <QString>
 
@@ -110,9 +111,9 @@ bool CFrameAlbumCommands::MoveFilesToAlbum(const std::vector<std::string>& fileG
     return ::MoveFilesToAlbum(fileGuids, albumGuid, sourceAlbumGuid);
 }
 
-void CFrameAlbumCommands::DownloadFiles(const std::vector<std::string>& /*fileGuids*/)
+void CFrameAlbumCommands::DownloadFiles(const std::vector<std::string>& fileGuids)
 {
-    m_missing.Note("Download dropped files");
+    (void)::DownloadFiles(fileGuids);
 }
 
 void CFrameAlbumCommands::QuickShare(const std::string& albumGuid)

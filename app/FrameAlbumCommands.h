@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/MissingWindows.h"
 #include "ui/albums/windows/AlbumPaneCommands.h"
 
 class CFrameContainerHost;
@@ -9,8 +8,8 @@ class CVadroFrame;
 // The album pane's commands in the program: the main container pane and the
 // frame's header, the album dialogs, the file transfers to albums and the
 // download folder ("DownloadDirectory" chosen, or handed to the desktop's
-// opener); the quick share goes to the frame's services. Downloads of dropped
-// files are not in the program yet, so they say so.
+// opener); the quick share goes to the frame's services, and contacts' files
+// dropped on the pane are downloaded.
 class CFrameAlbumCommands : public IAlbumPaneCommands {
 public:
     CFrameAlbumCommands(CVadroFrame& frame, CFrameContainerHost& containerHost)
@@ -40,10 +39,7 @@ public:
     bool RemoveSearchResult(int id) override;
     void ClearSearchResults() override;
 
-    const CMissingWindows& Missing() const { return m_missing; }
-
 private:
     CVadroFrame& m_frame;
     CFrameContainerHost& m_containerHost;
-    CMissingWindows m_missing;
 };

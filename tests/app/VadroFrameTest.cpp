@@ -68,7 +68,6 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -885,10 +884,9 @@ TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)
     EXPECT_EQ(dialogs.opened.back(), "sign-in");
     EXPECT_EQ(dialogs.parents.back(), &frame);
 
-    // What other parts of the program will do is named to the member.
+    // A dropped file the profile does not know is passed over in silence.
     commands.DownloadFiles({std::string(32, 'C')});
-    EXPECT_TRUE(messages.empty()) << "the dropped downloads only note it";
-    EXPECT_EQ(commands.Missing().Asked(), (std::set<std::string>{"Download dropped files"}));
+    EXPECT_TRUE(messages.empty());
     (void)SetMessageDlgRunner(previous);
 }
 
@@ -962,7 +960,6 @@ TEST_F(VadroFrameTest, TheDownloadFolderIsChosenAndHandedToTheDesktopsOpener)
     std::ofstream(chosen) << "a file where the folder was";
     commands.OpenDownloadDirectory();
     EXPECT_EQ(opened.size(), 2U) << "a file is no folder";
-    EXPECT_TRUE(commands.Missing().Asked().empty());
 
     (void)SetDocumentOpener(previous);
     m_frame.reset();
