@@ -35,7 +35,9 @@ bool CopyFixedText(char* field, std::size_t capacity, std::string_view text)
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
-    std::memcpy(field, text.data(), n);
+    // An empty view may hold no pointer at all, which memcpy must not get.
+    if (n > 0)
+        std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, capacity - n);
     return fits;
 }

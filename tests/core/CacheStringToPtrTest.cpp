@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -98,6 +99,9 @@ TEST(FixedText, Bounds)
     EXPECT_FALSE(CopyFixedText(field, "abcd"));
     EXPECT_EQ(FixedTextView(field), "abc");
     EXPECT_TRUE(CopyFixedText(field, ""));
+    EXPECT_EQ(FixedTextView(field), "");
+    ASSERT_TRUE(CopyFixedText(field, "abc"));
+    EXPECT_TRUE(CopyFixedText(field, std::string_view())) << "an empty view without a pointer, as an empty field gives";
     EXPECT_EQ(FixedTextView(field), "");
     EXPECT_FALSE(CopyFixedText(field, 0, "a"));
 
