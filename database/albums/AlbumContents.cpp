@@ -125,11 +125,10 @@ bool DB_AlbumHasFiles(const std::string& albumGuid)
 {
     if (OnDatabaseThread())
         return false;
-    // The listing in one command, its objects let go on the database thread.
     const auto hasFiles = DB_Call([&albumGuid] {
-        std::vector<std::unique_ptr<CLiveContainerObject>> objects;
-        CFetchFilesInAlbumCmd fetch(albumGuid, &objects, nullptr);
-        return fetch.Execute() != 0 && !objects.empty();
+        bool found = false;
+        CAlbumHasFilesCmd check(albumGuid, &found);
+        return check.Execute() != 0 && found;
     });
     return hasFiles && *hasFiles;
 }

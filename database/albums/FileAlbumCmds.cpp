@@ -14,8 +14,12 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,26 @@ void SetFlag(int* flag, int value)
 {
     if (flag)
         *flag = value;
+}
+
+// Brings a listed file's record in step with the disk; false when the file
+// was purged. Purged only when its folder is there and the file is not: a
+// file on a disk that is not mounted now, or whose folder row is missing,
+// stays in its albums and in the listing.
+bool StaysListed(CT_FileInfo& record, int* changed)
+{
+    if (!record.IsLocalFile.IsSet())
+        return true;
+    int rewritten = 0;
+    if (DB_RefreshFileIfChanged(&record, &rewritten)) {
+        if (rewritten)
+            SetFlag(changed, 1);
+        return true;
+    }
+    if (!DB_PurgeFileNow(&record))
+        return true;
+    SetFlag(changed, 1);
+    return false;
 }
 
 } // namespace
@@ -215,20 +239,8 @@ int CFetchFilesInAlbumCmd::FillCollection(CDBQuery& query)
     if (m_collection)
         m_collection->SetNotify(false);
     for (std::unique_ptr<CT_FileInfo>& record : records) {
-        if (record->IsLocalFile.IsSet()) {
-            int rewritten = 0;
-            if (!DB_RefreshFileIfChanged(record.get(), &rewritten)) {
-                // Purged only when its folder is there and the file is not: a
-                // file on a disk that is not mounted now, or whose folder row is
-                // missing, stays in its albums and in the listing.
-                if (DB_PurgeFileNow(record.get())) {
-                    SetFlag(m_changed, 1);
-                    continue;
-                }
-            } else if (rewritten) {
-                SetFlag(m_changed, 1);
-            }
-        }
+        if (!StaysListed(*record, m_changed))
+            continue;
         const std::string fileGuid = record->FileGUID.GetValue();
         std::unique_ptr<CLiveContainerObject> object = maker->MakeFileObject(fileGuid.c_str(), std::move(record));
         if (m_objects)
@@ -241,6 +253,56 @@ int CFetchFilesInAlbumCmd::FillCollection(CDBQuery& query)
         m_collection->NotifyLoaded();
     }
     return 1;
+}
+
+CAlbumHasFilesCmd::CAlbumHasFilesCmd(std::string albumGuid, bool* hasFiles)
+    : CLiveCmd(kNoCullKey), m_albumGuid(std::move(albumGuid)), m_hasFiles(hasFiles)
+{
+}
+
+int CAlbumHasFilesCmd::Execute()
+{
+    if (!m_hasFiles)
+        return 0;
+    *m_hasFiles = false;
+    if (m_albumGuid.empty())
+        return 1;
+    const MainNestedTransaction bracket;
+    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+    if (!query)
+        return 0;
+    // A page of files is read whole before any is checked against the disk,
+    // since a purge writes while the cursor would still be open; the next
+    // page starts after the last link read, so purged links shift nothing.
+    constexpr std::size_t kPage = 16;
+    static const std::string pageSql =
+        "SELECT FileInfo.*, AlbumToFiles.rowid FROM AlbumToFiles JOIN FileInfo ON FileInfo.FileGUID = "
+        "AlbumToFiles.FileGUID WHERE AlbumToFiles.AlbumGUID = ? AND AlbumToFiles.rowid > CAST(? AS INTEGER) "
+        "ORDER BY AlbumToFiles.rowid LIMIT " + std::to_string(kPage);
+    std::int64_t after = -1;
+    for (;;) {
+        if (!query->OpenCursorWith(pageSql, {m_albumGuid, std::to_string(after)}))
+            return 0;
+        std::vector<std::unique_ptr<CT_FileInfo>> page;
+        for (;;) {
+            auto record = std::make_unique<CT_FileInfo>();
+            bool endOfData = false;
+            if (!query->ReadRecord(*record, &endOfData))
+                return 0;
+            if (endOfData)
+                break;
+            after = query->CursorInt64(record->GetFieldCount());
+            page.push_back(std::move(record));
+        }
+        for (const std::unique_ptr<CT_FileInfo>& record : page) {
+            if (StaysListed(*record, nullptr)) {
+                *m_hasFiles = true;
+                return 1;
+            }
+        }
+        if (page.size() < kPage)
+            return 1;
+    }
 }
 
 CIsFileInAlbumCmd::CIsFileInAlbumCmd(std::string albumGuid, std::string fileGuid, CT_AlbumToFiles* link)

@@ -100,6 +100,22 @@ private:
     int* m_changed;
 };
 
+// Whether the album lists at least one file, as the collection form of
+// CFetchFilesInAlbumCmd would: a local file whose folder is there but which
+// is not is purged on the way and does not count. It reads the files a few
+// at a time and stops at the first that stays, so a large album costs one
+// short read, not a live object per file. 1 with *hasFiles set, 0 when a
+// read failed.
+class CAlbumHasFilesCmd : public CLiveCmd {
+public:
+    CAlbumHasFilesCmd(std::string albumGuid, bool* hasFiles);
+    [[nodiscard]] int Execute() override;
+
+private:
+    std::string m_albumGuid;
+    bool* m_hasFiles;
+};
+
 // Reads the album's link of the file into the caller's record (which must
 // not be null); the caller compares its keys. The select's result.
 class CIsFileInAlbumCmd : public CLiveCmd {

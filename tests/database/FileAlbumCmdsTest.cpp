@@ -288,6 +288,34 @@ TEST_F(FileAlbumCmdsTest, CollectionFormPurgesOnlyFilesGoneFromAFolderThatIsTher
     EXPECT_EQ(changed, 0);
 }
 
+// The files test stops at the first file that stays listed, passing over
+// (and purging) files gone from a folder that is there, across pages of
+// reads; an album of such files alone, or an empty one, has no files.
+TEST_F(FileAlbumCmdsTest, HasFilesCountsOnlyFilesThatStayListed)
+{
+    for (int number = 1; number <= 20; ++number) {
+        AddFile(FileGuid(number), "gone" + std::to_string(number) + ".jpg", m_pathGuid, true);
+        Link(kAlbum, FileGuid(number));
+    }
+    AddFile(FileGuid(21), "present.jpg", m_pathGuid, true, true);
+    Link(kAlbum, FileGuid(21));
+    AddFile(FileGuid(22), "alsogone.jpg", m_pathGuid, true);
+    Link(kOtherAlbum, FileGuid(22));
+
+    const struct {
+        std::string album;
+        bool hasFiles;
+        int linksLeft;
+    } cases[] = {{kAlbum, true, 1}, {kOtherAlbum, false, 0}, {"A00000000000000000000000000000FF", false, 0}};
+    for (const auto& c : cases) {
+        bool hasFiles = !c.hasFiles;
+        CAlbumHasFilesCmd check(c.album, &hasFiles);
+        EXPECT_EQ(Run(check), 1) << c.album;
+        EXPECT_EQ(hasFiles, c.hasFiles) << c.album;
+        EXPECT_EQ(LinksOfAlbum(c.album), c.linksLeft) << c.album;
+    }
+}
+
 // A window sees one added event for the whole album, then the loaded event.
 TEST_F(FileAlbumCmdsTest, CollectionFormFiresOneAddedAndOneLoadedEvent)
 {
