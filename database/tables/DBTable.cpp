@@ -39,23 +39,38 @@ bool CDBTable::AddField(CDBField* field)
     if (!field)
         return false;
     const ScopedObjectLock lock(this);
-    const int count = GetFieldCount();
-    if (count >= MaxFields)
+    if (!Append(*field))
         return false;
-    m_fields[static_cast<size_t>(count)] = field;
-    m_fieldCount.store(count + 1, std::memory_order_relaxed);
     // From here on the field's name and value are guarded by this record.
     field->SetExternalLock(m_objectLock);
     field->ClearValue();
     return true;
 }
 
+bool CDBTable::Append(CDBField& field)
+{
+    const int count = GetFieldCount();
+    if (count >= MaxFields)
+        return false;
+    m_fields[static_cast<size_t>(count)] = &field;
+    m_fieldCount.store(count + 1, std::memory_order_relaxed);
+    return true;
+}
+
 bool CDBTable::AddColumn(CDBField& field, std::string_view name, int size)
 {
+    // Only a record's constructor adds columns, so no other thread can reach
+    // the record or its new member fields yet: the field gets its name and
+    // empty value while it has no lock, then the record's, and the record's
+    // lock is not taken for every column of every record made.
     field.SetName(name);
     if (size > 0)
         field.SetSize(size);
-    return AddField(&field);
+    field.ClearValue();
+    if (!Append(field))
+        return false;
+    field.SetExternalLock(m_objectLock);
+    return true;
 }
 
 CDBField* CDBTable::GetField(int index) const

@@ -66,6 +66,9 @@ protected:
     bool AddColumn(CDBField& field, std::string_view name, int size = 0);
 
 private:
+    // Puts the field after the others; false when the record is full.
+    bool Append(CDBField& field);
+
     // Read without the lock by GetFieldCount.
     std::atomic<int> m_fieldCount{0};
     std::array<CDBField*, MaxFields> m_fields{};

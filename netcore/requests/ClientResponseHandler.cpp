@@ -36,11 +36,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -278,14 +280,17 @@ void WriteFileRecord(CT_FileInfo& record, const ccm::FileInfo& info, const std::
     record.CanDownload.Set(info.CanDownload.value_or(true));
 }
 
-void PruneRemoteFiles(const std::string& albumId, const std::vector<std::string>& seen, CLiveCollection& files)
+void PruneRemoteFiles(const std::string& albumId, std::vector<std::string> seen, CLiveCollection& files)
 {
     std::vector<std::string> stored;
     if (!DB_GetAlbumFileGuids(albumId, &stored, false))
         return;
-    std::set<std::string, GuidKeyLess> gone(stored.begin(), stored.end());
-    for (const std::string& key : seen)
-        gone.erase(key);
+    // Two sorted lists and their difference: no node per file of the album.
+    std::sort(stored.begin(), stored.end(), GuidKeyLess{});
+    std::sort(seen.begin(), seen.end(), GuidKeyLess{});
+    std::vector<std::string> gone;
+    std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(), std::back_inserter(gone),
+                        GuidKeyLess{});
     for (const std::string& key : gone) {
         (void)DB_RemoveFileFromAlbum(key, albumId);
         (void)files.RemoveByKey(key.c_str());
@@ -578,7 +583,7 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
         CUpdateAlbumInfoCmd store(record);
         (void)RunDbCommandNow(store);
     }
-    PruneRemoteFiles(albumId, seen, *files);
+    PruneRemoteFiles(albumId, std::move(seen), *files);
     files->SetNotify(true);
     files->NotifyLoaded();
     m_host.SetCollectionMessage(albumId, list.FileInfos.empty() ? kTextAlbumEmpty : kTextNoMessage);
