@@ -325,7 +325,9 @@ void CChatSession::OnSendResult(int code, const ccm::response* response)
 
 void CChatSession::ActivateLinkTarget(int key)
 {
-    if (!ContactOnline()) {
+    // Asked now: the contact may have left since the last refresh.
+    const std::optional<ChatContact> contact = m_host.Contact();
+    if (!contact || contact->status == kOffline) {
         m_host.ShowMessage(IDS_CONTACT_NOT_ONLINE);
         return;
     }
