@@ -11,6 +11,7 @@
 #include "platform/image/Bitmap32.h"
 #include "platform/image/JpegDecoder.h"
 #include "protocol/Acknowledgement.h"
+#include "protocol/PeerChatMessages.h"
 #include "protocol/PeerErrors.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/people/ChatLog.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/threads/Clock.h"
-#include "protocol/PeerChatMessages.h"
 
 #include <cstdint>
 #include <map>
@@ -12,6 +11,10 @@
 
 class Bitmap32;
 class CLiveOption;
+namespace ccm {
+class SendChatInvite;
+class response;
+} // namespace ccm
 
 // What a chat link or an invitation's picture leads to.
 struct ChatLinkTarget {

@@ -6,6 +6,7 @@
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
+#include "protocol/PeerChatMessages.h"
 #include "ui/albums/AlbumAccess.h"
 #include "ui/albums/OwnAlbum.h"
 #include "ui/people/ShareHelper.h"

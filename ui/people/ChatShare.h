@@ -1,11 +1,13 @@
 #pragma once
 
-#include "protocol/PeerChatMessages.h"
 
 #include <functional>
 #include <string>
 
 class CT_AlbumInfo;
+namespace ccm {
+class SendChatInvite;
+} // namespace ccm
 
 // The member's own files and albums put into a chat: the contact is given
 // access to a private album first (asking as sharing asks), and the

@@ -1,6 +1,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/text/StringIds.h"
 #include "database/tables/LiveDBObjects.h"
+#include "protocol/PeerChatMessages.h"
 #include "tests/ui/people/QuickShareFixture.h"
 #include "ui/people/ChatShare.h"
 

@@ -1,3 +1,6 @@
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
+#include "protocol/PeerChatMessages.h"
 #include "ui/people/windows/ChatWnd.h"
 
 #include "app/services/OwnedText.h"

@@ -19,6 +19,9 @@ class QLabel;
 class QTextBrowser;
 class QTextEdit;
 class QTimer;
+namespace ccm {
+class request;
+}
 namespace platform {
 class QtMessageTarget;
 struct Message;

@@ -1,4 +1,5 @@
-// The protocol's headers come before Qt's, whose "slots" is a macro.
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
 #include "tests/ui/people/ChatTestSupport.h"
 
 #include "core/live/BaseCollection.h"
