@@ -12,6 +12,7 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/MessageDlg.h"
@@ -294,6 +295,26 @@ TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
     SetStatus("0000");
     emit window.History().anchorClicked(QUrl(parts.anchors[0]));
     EXPECT_EQ(m_messages, std::vector<std::string> {"This contact is not online."});
+}
+
+// The picture of a conversation with links, emoticons and an invitation,
+// saved as build/chat-window.png to be looked at.
+TEST_F(ChatWndTest, AGrabOfAConversationIsSaved)
+{
+    CChatWnd& window = Open();
+    window.ShowIncomingMessage("Hi :) have you seen www.example.com yet? :-D");
+    window.Input().setPlainText(QStringLiteral("Not yet ;-) send me https://example.org/pictures :P"));
+    window.SendInput();
+    window.ShowIncomingMessage(":( :-|| :/ :'( :O :| :* all eleven, and ftp://example.net shows but opens nothing");
+    std::string xml;
+    SaveXmlToString(ChatInvite("0009"), xml);
+    window.ShowIncomingInvite(xml);
+    window.ShowPeerTyping();
+    QApplication::processEvents();
+    EXPECT_EQ(Parts(*window.History().document()).pictures.size(), 12u);
+    const QImage shot = window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/chat-window.png")));
 }
 
 } // namespace
