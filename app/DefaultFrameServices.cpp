@@ -289,6 +289,9 @@ QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& contactGuid)
     services.settings = settings;
     services.pickerFiles = GetLiveCollection(LiveCollectionSlot::PickerFiles);
     services.grantAccess = [this](QWidget* parent, const std::string&) { (void)Missing("Album permissions", parent); };
+    services.ownProfile = [this](QWidget* parent) { (void)Missing("Preferences", parent); };
+    services.help = [this] { Help(); };
+    services.about = [this] { About(); };
     services.playSound = [this, settings] {
         std::string folder;
         if (GetModuleFolder(folder) == 0)

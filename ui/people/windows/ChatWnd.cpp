@@ -16,6 +16,7 @@
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
 #include "database/tables/RecordDisplayNames.h"
+#include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "imaging/thumbnails/ThumbStyleTable.h"
@@ -23,21 +24,26 @@
 #include "imaging/windows/ThumbArt.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/ProfileRequests.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/LiveJpegEncoder.h"
+#include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PLBmpWnd.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatShare.h"
+#include "ui/people/ProfileFields.h"
+#include "ui/people/windows/ProfileDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -138,8 +144,10 @@ CChatWnd::CChatWnd(const std::string& contactGuid, Services services)
     BuildControls();
     BuildMenus();
 
+    m_calls = std::make_unique<platform::QtCallQueue>(this);
     m_target = std::make_shared<platform::QtMessageTarget>(
         this, [this](const platform::Message& message) { OnMessage(message); });
+    (void)EV_MY_PROFILE_CHANGE.SubscribeWindow(m_target);
     m_resultEvent = MakeRefCounted<CLiveEvent>();
     (void)m_resultEvent->SubscribeWindow(m_target, CHAT_SEND_RESULT);
     if (CBaseCollection* contacts = ContactCollection.load(); contacts && contacts->GetEvent(&m_contactsEvent))
@@ -150,7 +158,10 @@ CChatWnd::CChatWnd(const std::string& contactGuid, Services services)
     m_typingTimer->start(kTypingTickMs);
 
     m_session->Start();
+    LoadOwnPicture();
     m_input->setFocus();
+    if (IsSignedIn())
+        RequestPeerAvatarList(m_contactGuid);
 }
 
 CChatWnd::~CChatWnd()
@@ -161,6 +172,7 @@ CChatWnd::~CChatWnd()
     }
     if (m_resultEvent)
         (void)m_resultEvent->UnsubscribeWindow(m_target, CHAT_SEND_RESULT);
+    (void)EV_MY_PROFILE_CHANGE.UnsubscribeWindow(m_target);
     m_target.reset();
 }
 
@@ -190,6 +202,7 @@ void CChatWnd::BuildControls()
     m_banner->setFrameShape(QFrame::Box);
     historyColumn->addWidget(m_banner);
     middle->addLayout(historyColumn, 1);
+    middle->addWidget(BuildPictureColumn(central));
     rows->addLayout(middle, 1);
 
     auto* shareRow = new QHBoxLayout;
@@ -220,6 +233,85 @@ void CChatWnd::BuildControls()
 
     setCentralWidget(central);
     statusBar()->setSizeGripEnabled(true);
+}
+
+QWidget* CChatWnd::BuildPictureColumn(QWidget* parent)
+{
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    column->setMinimumWidth(104);
+    const auto picture = [column, layout](const char* text) {
+        auto* view = new CRoundPicture(column);
+        view->setWindowTitle(QString::fromUtf8(text));
+        view->setFixedSize(96, 96);
+        layout->addWidget(view, 0, Qt::AlignHCenter);
+        return view;
+    };
+    const auto profileButton = [this, column, layout](auto slot) {
+        auto* button = new CVadroButton(1, column);
+        button->setFixedSize(96, 22);
+        connect(button, &QAbstractButton::clicked, this, slot);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    };
+    m_contactPictureView = picture("PIC2");
+    profileButton([this] { ShowContactProfile(); });
+    layout->addStretch(1);
+    m_ownPictureView = picture("PIC1");
+    profileButton([this] {
+        if (m_services.ownProfile)
+            m_services.ownProfile(this);
+    });
+    return column;
+}
+
+void CChatWnd::LoadOwnPicture()
+{
+    std::string avatar;
+    (void)m_settings.GetStdString("AvatarFileGUID", avatar);
+    LoadPicture(avatar, true);
+}
+
+void CChatWnd::LoadContactPicture(const std::string& avatarGuid)
+{
+    if (avatarGuid == m_contactAvatarGuid && !m_contactPicture.isNull())
+        return;
+    m_contactAvatarGuid = avatarGuid;
+    LoadPicture(avatarGuid, false);
+}
+
+void CChatWnd::LoadPicture(const std::string& avatarGuid, bool own)
+{
+    // The picture is read on the database thread; the window never waits.
+    if (avatarGuid.empty() || !DB_CallThen([avatarGuid] { return ReadStoredThumbnail(avatarGuid); },
+                                           m_calls->Poster(),
+                                           [this, own](const std::string& jpeg) { ShowPicture(jpeg, own); }))
+        ShowPicture({}, own);
+}
+
+void CChatWnd::ShowPicture(const std::string& jpeg, bool own)
+{
+    Bitmap32 bitmap;
+    const bool avatar = !jpeg.empty() && DecodeJpegToBitmap(jpeg.data(), static_cast<int>(jpeg.size()), bitmap);
+    QImage image = avatar ? ImageOverBitmap(bitmap).copy() : QImage(QStringLiteral(":/icons/14054.png"));
+    (own ? m_ownAvatar : m_contactAvatar) = avatar;
+    QImage& kept = own ? m_ownPicture : m_contactPicture;
+    kept = std::move(image);
+    CRoundPicture* const view = own ? m_ownPictureView : m_contactPictureView;
+    view->SetPicture(&kept);
+    view->update();
+}
+
+void CChatWnd::ShowContactProfile()
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(m_contactGuid.c_str()));
+    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    if (record == nullptr)
+        return;
+    CProfileDlg dialog(this);
+    dialog.SetContact(record->UserGUID.GetValue(), record->Username.GetValue(), record->Alias.GetValue());
+    (void)RunModal(dialog);
 }
 
 void CChatWnd::BuildMenus()
@@ -267,6 +359,17 @@ void CChatWnd::BuildMenus()
         add(actions, "Show Timestamp", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ToggleTimestamp(); });
     m_timestampAction->setCheckable(true);
     m_timestampAction->setChecked(m_session->TimestampShown());
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, "&Help Topics", QKeySequence(Qt::Key_F1), [this] {
+        if (m_services.help)
+            m_services.help();
+    });
+    help->addSeparator();
+    add(help, "&About Project Tulk...", {}, [this] {
+        if (m_services.about)
+            m_services.about();
+    });
 }
 
 void CChatWnd::ShowIncomingMessage(const std::string& text)
@@ -465,6 +568,10 @@ void CChatWnd::OnMessage(const platform::Message& message)
 {
     if (message.id == CHAT_SEND_RESULT) {
         OnSendResult();
+    } else if (message.id == EV_MY_PROFILE_CHANGE.Message() && EV_MY_PROFILE_CHANGE.Event() != nullptr) {
+        if (ArgList* args = EV_MY_PROFILE_CHANGE.Event()->PopArgsForWindow(m_target, message.id))
+            args->Release();
+        LoadOwnPicture();
     } else if (message.id == CHAT_CONTACTS_CHANGED && m_contactsEvent != nullptr) {
         if (ArgList* args = m_contactsEvent->PopArgs(m_contactsCookie))
             args->Release();
@@ -633,6 +740,10 @@ void CChatWnd::ContactRefreshed()
     }
     for (QAction* action : {m_sendFileAction, m_sendAlbumAction, m_grantAction})
         action->setEnabled(m_session->InputEnabled());
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(m_contactGuid.c_str()));
+    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    LoadContactPicture(record != nullptr ? record->AvatarFileGUID.GetValue() : std::string());
 }
 
 CChatWnd* CreateChatWindow(const std::string& contactGuid, CChatWnd::Services services)

@@ -3,6 +3,7 @@
 #include "core/live/RefCounted.h"
 #include "ui/people/ChatSession.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 class CBaseCollection;
 class CLiveEvent;
 class CLiveOption;
+class CRoundPicture;
 class CVadroButton;
 class QAction;
 class QLabel;
@@ -23,6 +25,7 @@ namespace ccm {
 class request;
 }
 namespace platform {
+class QtCallQueue;
 class QtMessageTarget;
 struct Message;
 }
@@ -50,6 +53,10 @@ public:
         std::function<std::string(QWidget* parent, const std::string& initial)> askLogFile;
         // The chat sound (the "PlaySounds" option decides).
         std::function<void()> playSound;
+        // The own profile's options, the program's help and its About box.
+        std::function<void(QWidget* parent)> ownProfile;
+        std::function<void()> help;
+        std::function<void()> about;
         // Told with the contact GUID when the window closes.
         std::function<void(const std::string& contactGuid)> closed;
         Clock* clock = nullptr;
@@ -87,6 +94,9 @@ public:
     CVadroButton& SendAlbumButton() const { return *m_sendAlbum; }
     QLabel& Banner() const { return *m_banner; }
     QAction& TimestampAction() const { return *m_timestampAction; }
+    // Whether the pictures show an avatar (not the default picture).
+    bool ShowsContactAvatar() const { return m_contactAvatar; }
+    bool ShowsOwnAvatar() const { return m_ownAvatar; }
     QString StatusText() const;
 
 protected:
@@ -113,6 +123,14 @@ private:
     void ContactRefreshed() override;
 
     void BuildControls();
+    QWidget* BuildPictureColumn(QWidget* parent);
+    void LoadOwnPicture();
+    void LoadContactPicture(const std::string& avatarGuid);
+    // Reads the stored thumbnail on the database thread and shows it (the
+    // default picture when there is none).
+    void LoadPicture(const std::string& avatarGuid, bool own);
+    void ShowPicture(const std::string& jpeg, bool own);
+    void ShowContactProfile();
     void BuildMenus();
     void OnMessage(const platform::Message& message);
     void OnSendResult();
@@ -138,6 +156,14 @@ private:
     QAction* m_sendAlbumAction = nullptr;
     QAction* m_grantAction = nullptr;
     QTimer* m_typingTimer = nullptr;
+    CRoundPicture* m_contactPictureView = nullptr;
+    CRoundPicture* m_ownPictureView = nullptr;
+    QImage m_contactPicture;
+    QImage m_ownPicture;
+    bool m_contactAvatar = false;
+    bool m_ownAvatar = false;
+    std::string m_contactAvatarGuid;
+    std::unique_ptr<platform::QtCallQueue> m_calls;
     std::shared_ptr<platform::QtMessageTarget> m_target;
     RefPtr<CLiveEvent> m_resultEvent;
     CLiveEvent* m_contactsEvent = nullptr;

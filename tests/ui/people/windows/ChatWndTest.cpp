@@ -3,16 +3,18 @@
 #include "tests/ui/people/ChatTestSupport.h"
 
 #include "core/live/BaseCollection.h"
-#include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
-#include "core/text/Guid.h"
-#include "core/threads/PPL_Event.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/xml/XmlDocument.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/MessageDlg.h"
@@ -72,36 +74,6 @@ HistoryParts Parts(const QTextDocument& document)
     }
     return parts;
 }
-
-// Every firing of a named event whose arguments are owned keys.
-class FiredKeys {
-public:
-    explicit FiredKeys(const NamedUiEvent& event)
-        : m_event(event), m_cookie(event.Event()->SubscribeEvent(m_signal.get()))
-    {
-    }
-    ~FiredKeys() { (void)m_event.Event()->Unsubscribe(m_cookie); }
-    FiredKeys(const FiredKeys&) = delete;
-    FiredKeys& operator=(const FiredKeys&) = delete;
-
-    std::vector<std::vector<std::string>> Take()
-    {
-        std::vector<std::vector<std::string>> fired;
-        while (ArgList* args = m_event.Event()->PopArgs(m_cookie)) {
-            std::vector<std::string> keys;
-            for (std::size_t i = 0; i < args->size(); ++i)
-                keys.emplace_back(args->Get<const GuidKey*>(i)->text);
-            args->Release();
-            fired.push_back(std::move(keys));
-        }
-        return fired;
-    }
-
-private:
-    const NamedUiEvent& m_event;
-    std::unique_ptr<PPL_Event> m_signal {PPL_CreateEvent(false, false)};
-    std::uint32_t m_cookie;
-};
 
 class ChatWndTest : public InboxFixture {
 protected:
@@ -288,13 +260,31 @@ TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
     ASSERT_EQ(parts.anchors.size(), 1u);
     EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("alias B has invited you to view a file!")));
 
-    FiredKeys fired(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM);
+    FiredTexts fired(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM, FiredTexts::Owned::Keys);
     emit window.History().anchorClicked(QUrl(parts.anchors[0]));
     EXPECT_EQ(fired.Take(), (std::vector<std::vector<std::string>> {{std::string(32, 'F'), std::string(32, 'A'), kBob}}));
 
     SetStatus("0000");
     emit window.History().anchorClicked(QUrl(parts.anchors[0]));
     EXPECT_EQ(m_messages, std::vector<std::string> {"This contact is not online."});
+}
+
+TEST_F(ChatWndTest, TheOwnAvatarShowsFromItsStoredPictureAndAContactWithoutOneTheDefault)
+{
+    Bitmap32 bitmap;
+    ASSERT_TRUE(bitmap.Create(48, 48));
+    std::size_t size = 0;
+    const MallocBytes jpeg = CLiveJpegEncoder().Encode(bitmap, size);
+    ASSERT_TRUE(jpeg);
+    CT_FileGUIDToThumbnail row;
+    row.FileGUID.SetValue("0F000000000000000000000000000001");
+    ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&row, jpeg.get(), static_cast<int>(size)));
+    Settings().RegisterString("AvatarFileGUID", "Profile", "0F000000000000000000000000000001", false);
+    CLiveImageCache cache; // stored pictures are read through the session's cache
+    const CurrentInstance<IThumbnailImageCache>::Scope cacheCurrent(cache);
+    CChatWnd& window = Open();
+    EXPECT_TRUE(PumpUntil([&] { return window.ShowsOwnAvatar(); }));
+    EXPECT_FALSE(window.ShowsContactAvatar());
 }
 
 // The picture of a conversation with links, emoticons and an invitation,
