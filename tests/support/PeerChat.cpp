@@ -1,12 +1,15 @@
 #include "tests/support/PeerChat.h"
 
 #include "core/live/BaseCollection.h"
+#include "core/crypto/Base64.h"
 #include "core/live/RefCounted.h"
 #include "core/xml/XmlDocument.h"
 #include "database/people/BlockedContacts.h"
 #include "netcore/peers/IClientMessageEventHandler.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
 #include "netcore/VadroNetCore.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
 #include "tests/support/PeerClient.h"
@@ -23,6 +26,8 @@ namespace {
 
 using PeerMessage = MixinRefCountedImpl<ccm::message>;
 constexpr int kChatTimeoutSeconds = 60;
+const std::string kInvitedContent = "C0E70000000000000000000000000001";
+const std::string kInvitedAlbum = "A1B00000000000000000000000000001";
 
 bool IsChat(const ccm::message& request)
 {
@@ -195,6 +200,7 @@ void PeerChat::Attach()
     m_client.AddCommand("chatstatus", command(&PeerChat::Status));
     m_client.AddCommand("block", command(&PeerChat::Block));
     m_client.AddCommand("chatlog", command(&PeerChat::SaveLog));
+    m_client.AddCommand("invite", command(&PeerChat::Invite));
     PeerClient::Responder others = m_client.GetResponder();
     m_client.SetResponder([this, others](const std::string& peerId, ccm::message& request, ccm::message& reply) {
         if (!IsChat(request))
@@ -280,6 +286,28 @@ std::string PeerChat::SaveLog(const std::vector<std::string>& args)
     if (args.size() != 2)
         return "error usage";
     return AppendChatLog(args[1], With(args[0]).Session().LogText()) ? "ok" : "error not written";
+}
+
+std::string PeerChat::Invite(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        return "error usage";
+    Bitmap32 picture;
+    std::size_t size = 0;
+    const MallocBytes jpeg = picture.Create(96, 96) ? CLiveJpegEncoder().Encode(picture, size) : MallocBytes();
+    ccm::SendChatInvite invite;
+    if (!jpeg || !Base64EncodeToString(jpeg.get(), size, invite.ContentData))
+        return "error picture";
+    invite.ContentType = args[1];
+    invite.ContentName = "Trip.jpg";
+    invite.ContentGUID = kInvitedContent;
+    invite.ContentRating = args[2];
+    if (invite.ContentType != "0009")
+        invite.ContentContainerGUID = kInvitedAlbum;
+    CChatSession& session = With(args[0]).Session();
+    session.SendInvite(invite);
+    (void)session.ShowInvite(invite, false);
+    return "ok";
 }
 
 } // namespace tulk::test

@@ -31,6 +31,8 @@ class PeerClient;
 //                             "ok <escaped text>"
 //   block <peer>              adds the peer to the blocked members
 //   chatlog <peer> <path>     appends the conversation to the file
+//   invite <peer> <type> <rating>  an invitation to a made-up album ("0009")
+//                             or file with a 96 x 96 picture
 // Events: "chatreply <peer>", "chatshown <peer>" (a peer's line shown),
 // "chatwriting <peer>".
 class PeerChat {
@@ -60,6 +62,7 @@ private:
     std::string Status(const std::vector<std::string>& args);
     std::string Block(const std::vector<std::string>& args);
     std::string SaveLog(const std::vector<std::string>& args);
+    std::string Invite(const std::vector<std::string>& args);
 
     PeerClient& m_client;
     CLiveOption m_settings;

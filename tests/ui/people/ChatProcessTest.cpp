@@ -109,4 +109,22 @@ TEST_F(ChatProcessTest, TheLogSavedTwiceToOneFileHoldsBoth)
     EXPECT_EQ(saved, once + once);
 }
 
+TEST_F(ChatProcessTest, InvitationsShowPictureAndLinkOrTheAdultRefusal)
+{
+    ASSERT_EQ(A().Command("invite " + kBob + " 0009 0001"), "ok");
+    ASSERT_TRUE(B().WaitForEvents("chatshown " + kAlice));
+    const std::string picture(kChatLogPicture);
+    EXPECT_EQ(Transcript(B(), kAlice), "peer A11C has invited you to view an album!\\n    " + picture +
+                                           "\\n   Trip\\n\\n");
+    ASSERT_TRUE(A().WaitForEvents("chatreply " + kBob));
+    EXPECT_EQ(Transcript(A(), kBob).find(" --- "), std::string::npos) << "the invitation was answered";
+
+    ASSERT_EQ(A().Command("invite " + kBob + " 0001 9999"), "ok");
+    ASSERT_TRUE(B().WaitForEvents("chatshown " + kAlice, 2));
+    const std::string received = Transcript(B(), kAlice);
+    EXPECT_NE(received.find("peer A11C invited you to view adult content but you do not accept it."),
+              std::string::npos);
+    EXPECT_EQ(received.rfind(picture), received.find(picture)) << "the refused invitation shows no picture";
+}
+
 } // namespace
