@@ -13,7 +13,6 @@
 #include "protocol/Acknowledgement.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/PeerErrors.h"
-#include "ui/controls/DisplayFileName.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatTokenizer.h"
 
@@ -298,7 +297,7 @@ bool CChatSession::ShowInvite(const ccm::SendChatInvite& invite, bool incoming)
         m_targets[AppendPicture(0, std::move(picture))] = target;
         AppendText("\n", ChatStyle::Body);
         AppendText("   ", ChatStyle::Body);
-        AppendLink(GetDisplayFileName(invite.ContentName), target);
+        AppendLink(m_host.DisplayFileName(invite.ContentName), target);
     }
     AppendText("\n\n", ChatStyle::Body);
     return true;

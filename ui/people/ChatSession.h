@@ -65,6 +65,8 @@ public:
     virtual void BrowseToFile(const std::string& fileGuid, const std::string& albumGuid) = 0;
     // Opens an http or https address outside the program.
     virtual void OpenWebAddress(const std::string& address) = 0;
+    // A file's name as the lists show it (its extension hidden or not).
+    virtual std::string DisplayFileName(const std::string& name) = 0;
     // The chat sound, for an incoming line while the window is not in front.
     virtual bool IsForeground() = 0;
     virtual void PlayChatSound() = 0;

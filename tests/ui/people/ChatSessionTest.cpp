@@ -34,6 +34,7 @@ public:
         browsed.push_back("file " + fileGuid + " in " + albumGuid);
     }
     void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
+    std::string DisplayFileName(const std::string& name) override { return name.substr(0, name.rfind('.')); }
     bool IsForeground() override { return foreground; }
     void PlayChatSound() override { ++sounds; }
 

@@ -40,6 +40,7 @@
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DisplayFileName.h"
 #include "ui/people/ChatLog.h"
 #include "ui/people/ChatShare.h"
 #include "ui/people/ProfileFields.h"
@@ -661,6 +662,11 @@ void CChatWnd::BrowseToFile(const std::string& fileGuid, const std::string& albu
 void CChatWnd::OpenWebAddress(const std::string& address)
 {
     (void)OpenUrl(Text(address));
+}
+
+std::string CChatWnd::DisplayFileName(const std::string& name)
+{
+    return GetDisplayFileName(name);
 }
 
 bool CChatWnd::IsForeground()

@@ -114,6 +114,7 @@ private:
     void BrowseToAlbum(const std::string& albumGuid) override;
     void BrowseToFile(const std::string& fileGuid, const std::string& albumGuid) override;
     void OpenWebAddress(const std::string& address) override;
+    std::string DisplayFileName(const std::string& name) override;
     bool IsForeground() override;
     void PlayChatSound() override;
     // IChatView

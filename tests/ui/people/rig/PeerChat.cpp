@@ -1,4 +1,4 @@
-#include "tests/support/PeerChat.h"
+#include "tests/ui/people/rig/PeerChat.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/crypto/Base64.h"
@@ -12,6 +12,7 @@
 #include "platform/image/LiveJpegEncoder.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
+#include "tests/support/PeerChatModule.h"
 #include "tests/support/PeerClient.h"
 #include "tests/support/QuietPeerRequestHost.h"
 #include "ui/people/ChatLog.h"
@@ -75,6 +76,7 @@ public:
     void BrowseToAlbum(const std::string&) override {}
     void BrowseToFile(const std::string&, const std::string&) override {}
     void OpenWebAddress(const std::string&) override {}
+    std::string DisplayFileName(const std::string& name) override { return name.substr(0, name.rfind('.')); }
     bool IsForeground() override { return true; }
     void PlayChatSound() override {}
 
@@ -308,6 +310,13 @@ std::string PeerChat::Invite(const std::vector<std::string>& args)
     session.SendInvite(invite);
     (void)session.ShowInvite(invite, false);
     return "ok";
+}
+
+std::shared_ptr<void> AttachPeerChat(PeerClient& client, const std::string& userName)
+{
+    auto chat = std::make_shared<PeerChat>(client, userName);
+    chat->Attach();
+    return chat;
 }
 
 } // namespace tulk::test
