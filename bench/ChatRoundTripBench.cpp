@@ -83,12 +83,8 @@ std::vector<double> ChatRoundTrips()
     PeerRig rig;
     if (!rig.IsRunning())
         Fail("the peer rig did not start");
-    if (rig.A().Command("signin").rfind("ok " + PeerRig::kAlice, 0) != 0 ||
-        rig.B().Command("signin").rfind("ok " + PeerRig::kBob, 0) != 0)
-        Fail("the clients did not sign in");
-    if (rig.A().Command("identify " + PeerRig::kBob) != "ok 0001" ||
-        rig.B().Command("identify " + PeerRig::kAlice) != "ok 0001")
-        Fail("the clients do not know each other");
+    if (const std::string failed = rig.SignInBoth(); !failed.empty())
+        Fail(failed);
     int sent = 0;
     for (int i = 0; i < kWarmUp; ++i)
         (void)ChatOnce(rig.A(), ++sent);

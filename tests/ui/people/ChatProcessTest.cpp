@@ -26,10 +26,7 @@ protected:
     {
         m_rig = std::make_unique<PeerRig>();
         ASSERT_TRUE(m_rig->IsRunning()) << "the peer rig did not start";
-        ASSERT_EQ(A().Command("signin").rfind("ok " + kAlice + " ", 0), 0u);
-        ASSERT_EQ(B().Command("signin").rfind("ok " + kBob + " ", 0), 0u);
-        ASSERT_EQ(A().Command("identify " + kBob), "ok 0001");
-        ASSERT_EQ(B().Command("identify " + kAlice), "ok 0001");
+        ASSERT_EQ(m_rig->SignInBoth(), "");
         ASSERT_EQ(A().Command("album 1").rfind("ok ", 0), 0u);
         ASSERT_EQ(B().Command("album 1").rfind("ok ", 0), 0u);
     }

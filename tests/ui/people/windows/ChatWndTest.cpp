@@ -9,7 +9,6 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
-#include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
 #include "netcore/requests/ContactHelpers.h"
@@ -17,6 +16,7 @@
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
+#include "tests/ui/people/StoredThumbnail.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
@@ -271,14 +271,7 @@ TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
 
 TEST_F(ChatWndTest, TheOwnAvatarShowsFromItsStoredPictureAndAContactWithoutOneTheDefault)
 {
-    Bitmap32 bitmap;
-    ASSERT_TRUE(bitmap.Create(48, 48));
-    std::size_t size = 0;
-    const MallocBytes jpeg = CLiveJpegEncoder().Encode(bitmap, size);
-    ASSERT_TRUE(jpeg);
-    CT_FileGUIDToThumbnail row;
-    row.FileGUID.SetValue("0F000000000000000000000000000001");
-    ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&row, jpeg.get(), static_cast<int>(size)));
+    ASSERT_TRUE(StoreThumbnail("0F000000000000000000000000000001"));
     Settings().RegisterString("AvatarFileGUID", "Profile", "0F000000000000000000000000000001", false);
     CLiveImageCache cache; // stored pictures are read through the session's cache
     const CurrentInstance<IThumbnailImageCache>::Scope cacheCurrent(cache);
