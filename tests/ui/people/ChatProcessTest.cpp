@@ -83,12 +83,20 @@ TEST_F(ChatProcessTest, TextGoesBothWaysWithOneWritingNoticePerMessage)
               std::string::npos);
 }
 
-TEST_F(ChatProcessTest, AMemberWhoBlockedTheSenderIsNotAccepting)
+TEST_F(ChatProcessTest, AMemberWhoBlockedTheSenderOrIsUnavailableIsNotAccepting)
 {
-    ASSERT_EQ(B().Command("block " + kAlice), "ok");
+    const std::string refused = " --- peer B0B0 is not accepting chat messages ---";
+    ASSERT_EQ(B().Command("presence 0004"), "ok");
     ASSERT_EQ(A().Command("chat " + kBob + " are you there?"), "ok");
     ASSERT_TRUE(A().WaitForEvents("chatreply " + kBob));
-    EXPECT_NE(Transcript(A(), kBob).find(" --- peer B0B0 is not accepting chat messages ---"), std::string::npos);
+    EXPECT_NE(Transcript(A(), kBob).find(refused), std::string::npos);
+
+    ASSERT_EQ(B().Command("presence 0001"), "ok");
+    ASSERT_EQ(B().Command("block " + kAlice), "ok");
+    ASSERT_EQ(A().Command("chat " + kBob + " still there?"), "ok");
+    ASSERT_TRUE(A().WaitForEvents("chatreply " + kBob, 2));
+    const std::string transcript = Transcript(A(), kBob);
+    EXPECT_NE(transcript.rfind(refused), transcript.find(refused)) << "refused twice";
     EXPECT_TRUE(B().Events("chatshown " + kAlice).empty());
 }
 

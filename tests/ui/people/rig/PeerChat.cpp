@@ -4,6 +4,7 @@
 #include "core/crypto/Base64.h"
 #include "core/live/RefCounted.h"
 #include "core/xml/XmlDocument.h"
+#include "database/albums/PeerAccessPolicy.h"
 #include "database/people/BlockedContacts.h"
 #include "netcore/peers/IClientMessageEventHandler.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
@@ -179,10 +180,12 @@ PeerChat::PeerChat(PeerClient& client, const std::string& userName)
     m_settings.RegisterDWORD("ShowAdultContent", "Images", 0, false);
     m_settings.RegisterString("ScreenName", "Profile", "", false);
     m_settings.RegisterString("Username", "Profile", userName, false);
+    m_settings.RegisterString("OnlineStatus", "Profile", "0001", false);
 }
 
 PeerChat::~PeerChat()
 {
+    GetPeerAccessPolicy().SetUserSettings(nullptr);
     if (ContactCollection.load() == m_contacts.get())
         ContactCollection.store(nullptr);
 }
@@ -190,6 +193,7 @@ PeerChat::~PeerChat()
 void PeerChat::Attach()
 {
     ContactCollection.store(m_contacts.get());
+    GetPeerAccessPolicy().SetUserSettings(&m_settings);
     const auto command = [this](std::string (PeerChat::*run)(const std::vector<std::string>&)) {
         return [this, run](const std::vector<std::string>& args) {
             RunPosted();
@@ -203,6 +207,7 @@ void PeerChat::Attach()
     m_client.AddCommand("block", command(&PeerChat::Block));
     m_client.AddCommand("chatlog", command(&PeerChat::SaveLog));
     m_client.AddCommand("invite", command(&PeerChat::Invite));
+    m_client.AddCommand("presence", command(&PeerChat::Presence));
     PeerClient::Responder others = m_client.GetResponder();
     m_client.SetResponder([this, others](const std::string& peerId, ccm::message& request, ccm::message& reply) {
         if (!IsChat(request))
@@ -309,6 +314,14 @@ std::string PeerChat::Invite(const std::vector<std::string>& args)
     CChatSession& session = With(args[0]).Session();
     session.SendInvite(invite);
     (void)session.ShowInvite(invite, false);
+    return "ok";
+}
+
+std::string PeerChat::Presence(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return "error usage";
+    m_settings.SetString("OnlineStatus", args[0], true);
     return "ok";
 }
 

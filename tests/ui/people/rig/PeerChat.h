@@ -31,6 +31,8 @@ class PeerClient;
 //                             "ok <escaped text>"
 //   block <peer>              adds the peer to the blocked members
 //   chatlog <peer> <path>     appends the conversation to the file
+//   presence <status>         this member's own status ("0004": chat
+//                             unavailable), as the access rules read it
 //   invite <peer> <type> <rating>  an invitation to a made-up album ("0009")
 //                             or file with a 96 x 96 picture
 // Events: "chatreply <peer>", "chatshown <peer>" (a peer's line shown),
@@ -63,6 +65,7 @@ private:
     std::string Block(const std::vector<std::string>& args);
     std::string SaveLog(const std::vector<std::string>& args);
     std::string Invite(const std::vector<std::string>& args);
+    std::string Presence(const std::vector<std::string>& args);
 
     PeerClient& m_client;
     CLiveOption m_settings;
