@@ -28,8 +28,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -262,7 +264,20 @@ TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
 
     FiredTexts fired(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM, FiredTexts::Owned::Keys);
     emit window.History().anchorClicked(QUrl(parts.anchors[0]));
-    EXPECT_EQ(fired.Take(), (std::vector<std::vector<std::string>> {{std::string(32, 'F'), std::string(32, 'A'), kBob}}));
+    // A double-click on the picture leads to the same file.
+    window.resize(600, 600);
+    window.show();
+    QApplication::processEvents();
+    const int picture = window.History().document()->find(QString(QChar::ObjectReplacementCharacter)).position();
+    ASSERT_GT(picture, 0);
+    QTextCursor at(window.History().document());
+    at.setPosition(picture - 1);
+    const QPointF inside = window.History().cursorRect(at).center() + QPointF(10, 0);
+    QMouseEvent click(QEvent::MouseButtonDblClick, inside, window.History().viewport()->mapToGlobal(inside),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.History().viewport(), &click);
+    const std::vector<std::string> file {std::string(32, 'F'), std::string(32, 'A'), kBob};
+    EXPECT_EQ(fired.Take(), (std::vector<std::vector<std::string>> {file, file}));
 
     SetStatus("0000");
     emit window.History().anchorClicked(QUrl(parts.anchors[0]));
