@@ -43,6 +43,7 @@ public:
 
     // What the program around the window supplies.
     struct Services {
+        // The user's options; required.
         CLiveOption* settings = nullptr;
         // The session's collection for the file picker.
         CBaseCollection* pickerFiles = nullptr;

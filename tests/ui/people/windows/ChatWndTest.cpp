@@ -203,6 +203,17 @@ TEST_F(ChatWndTest, TheBannerAndButtonsFollowTheContact)
     EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(ChatWndTest, ShowTimestampFlipsTheOptionAndItsCheckMark)
+{
+    CChatWnd& window = Open();
+    EXPECT_FALSE(window.TimestampAction().isChecked());
+    window.TimestampAction().trigger();
+    EXPECT_TRUE(window.TimestampAction().isChecked());
+    EXPECT_EQ(Option("ChatTimestamp"), 1u);
+    window.ShowIncomingMessage("now");
+    EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral(": alias B says:")));
+}
+
 TEST_F(ChatWndTest, TheWritingNoticeShowsInTheStatusBar)
 {
     CChatWnd& window = Open();
