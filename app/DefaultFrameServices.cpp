@@ -2,6 +2,10 @@
 
 #include "app/AppInboxHost.h"
 #include "app/AppShareHelperHost.h"
+#include "app/ConnectionHelpers.h"
+#include "app/FrameCommands.h"
+#include "app/LiveCollections.h"
+#include "app/QtSoundPlayer.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/services/SearchService.h"
@@ -9,6 +13,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/files/FolderWatcher.h"
+#include "core/files/PathHelpers.h"
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "database/watched/CacheWatched.h"
@@ -40,6 +45,7 @@
 #include "ui/people/ShareHelper.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/BlockedDlg.h"
+#include "ui/people/windows/ChatWnd.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/people/windows/NewInboxDlg.h"
@@ -49,6 +55,12 @@
 #include <QObject>
 #include <QDialog>
 #include <QWidget>
+
+namespace {
+
+constexpr int kChatSound = 0;
+
+} // namespace
 
 int CDefaultFrameServices::Missing(const char* name, QWidget* parent)
 {
@@ -265,10 +277,32 @@ std::uint32_t CDefaultFrameServices::PluginCount()
     return GetPluginManager().GetCount();
 }
 
-QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& /*contactGuid*/)
+QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& contactGuid)
 {
-    (void)Missing("Chat window");
-    return nullptr;
+    // Chat belongs to a signed-in user's session.
+    CLiveOption* const settings = GetUserSettings();
+    if (settings == nullptr)
+        return nullptr;
+    if (!m_chatSounds)
+        m_chatSounds = std::make_unique<CQtSoundPlayer>();
+    CChatWnd::Services services;
+    services.settings = settings;
+    services.pickerFiles = GetLiveCollection(LiveCollectionSlot::PickerFiles);
+    services.grantAccess = [this](QWidget* parent, const std::string&) { (void)Missing("Album permissions", parent); };
+    services.ownProfile = [this](QWidget* parent) { (void)Missing("Preferences", parent); };
+    services.help = [this] { Help(); };
+    services.about = [this] { About(); };
+    services.playSound = [this, settings] {
+        std::string folder;
+        if (GetModuleFolder(folder) == 0)
+            folder.clear();
+        (void)PlayUiSound(kChatSound, *settings, *m_chatSounds, folder);
+    };
+    services.closed = [](const std::string& guid) {
+        if (CVadroFrame* const frame = GetMainFrame(); frame != nullptr && frame->Commands() != nullptr)
+            frame->Commands()->ChatClosed(guid);
+    };
+    return ::CreateChatWindow(contactGuid, std::move(services));
 }
 
 std::optional<std::string> CDefaultFrameServices::ContactName(const std::string& userGuid)

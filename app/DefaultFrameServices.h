@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CQtSoundPlayer;
 class CVadroApp;
 class QObject;
 namespace platform {
@@ -87,4 +88,6 @@ private:
     // at the first use.
     std::unique_ptr<QObject> m_receiver;
     std::unique_ptr<platform::QtCallQueue> m_calls;
+    // The chat windows' sound; made at the first one.
+    std::unique_ptr<CQtSoundPlayer> m_chatSounds;
 };

@@ -1,8 +1,10 @@
 #include "app/AppFrameHost.h"
 #include "app/AppInboxIndicator.h"
 #include "app/AppPrompt.h"
+#include "app/ChatRouter.h"
 #include "app/DefaultFrameServices.h"
 #include "app/ExitSignals.h"
+#include "app/FrameCommands.h"
 #include "app/InputTimeTracker.h"
 #include "app/NetworkServices.h"
 #include "app/QtTrayIcon.h"
@@ -63,6 +65,14 @@ int main(int argc, char** argv)
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());
+    // Chat from peers opens or finds the contact's chat window.
+    const CChatRouter chatRouter(&frame, [&frame](const std::string& contactGuid, bool open) -> QWidget* {
+        CFrameCommands* const commands = frame.Commands();
+        if (commands == nullptr)
+            return nullptr;
+        return open ? commands->OpenChat(contactGuid, false) : commands->FindChat(contactGuid);
+    });
+    network.Application().SetChatWindow(chatRouter.Target());
     app.SetMainFrame(&frame);
     // A suspend signs out first; the end of the desktop session asks the frame first.
     const CSleepWatcher sleepWatcher([&frame] {

@@ -4,6 +4,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
+#include "core/text/ChatStringIds.h"
 
 #include <cinttypes>
 #include <unordered_map>
@@ -617,6 +618,34 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SIGN_IN_EXISTING_BANNER, "Sign in to the Project Tulk Network"},
     {IDS_VALIDATING_ACCOUNT, "Validating account..."},
     {IDS_NEWS_OPT_IN_CODE, "Updates"},
+    // Chat window
+    {IDS_CHAT_SAYS, "%s says:\r\n"},
+    {IDS_CHAT_SAYS_AT, "%s: %s says:\r\n"},
+    {IDS_CHAT_LOG_FILTER, "Log Files (*.txt)|*.txt|All Files (*.*)|*.*||"},
+    {IDS_MUST_BE_ONLINE, "You must be online to use this feature."},
+    {IDS_CHAT_CONNECT_ERROR, " --- An error occurred connecting to %s ---\r\n"},
+    {IDS_CHAT_NOT_ACCEPTING, " --- %s is not accepting chat messages ---\r\n"},
+    {IDS_CHAT_SEND, "Send"},
+    {IDS_CHAT_SEND_FILE, "Send File..."},
+    {IDS_CHAT_SEND_ALBUM, "Send Album..."},
+    {IDS_CHAT_AWAY, "%s is away and may not respond to your message."},
+    {IDS_CHAT_BUSY, "%s is busy and may not respond to your message."},
+    {IDS_CHAT_UNAVAILABLE, "%s does not want to receive chat messages right now."},
+    {IDS_CHAT_OFFLINE, "%s is offline and will not respond to your message."},
+    {IDS_CHAT_INVITED_ALBUM, "You have invited %s to view an album!\n "},
+    {IDS_CHAT_INVITES_ALBUM, "%s has invited you to view an album!\n "},
+    {IDS_CHAT_ADULT_REFUSED, "%s invited you to view adult content but you do not accept it.  To change this setting, "
+                             "see the Media section under Profile and Preferences in the Project Tulk main menu.\n "},
+    {IDS_CHAT_INVITED_FILE, "You have invited %s to view a file!\n "},
+    {IDS_CHAT_INVITED_AUDIO, "You have invited %s to listen to an audio file!\n "},
+    {IDS_CHAT_INVITED_VIDEO, "You have invited %s to watch a video!\n "},
+    {IDS_CHAT_INVITES_FILE, "%s has invited you to view a file!\n "},
+    {IDS_CHAT_INVITES_AUDIO, "%s has invited you to listen to an audio file!\n "},
+    {IDS_CHAT_INVITES_VIDEO, "%s has invited you to watch a video!\n "},
+    {IDS_CHAT_PLACEHOLDER, "\r\nConversation area:\r\nMessages that you send and receive will appear here."},
+    {IDS_CHAT_TITLE, " - Project Tulk Chat"},
+    {IDS_CHAT_TALKING_TO, "Talking to:"},
+    {IDS_CHAT_LOG_NOT_SAVED, "The chat log could not be written to %s."},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -2,6 +2,7 @@
 #include "core/text/StringTable.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
+#include "core/text/ChatStringIds.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,24 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_SHARE_PUBLIC_CONFIRM, {Arg::Text}},
         {IDS_SHARE_PRIVATE_CONFIRM, {Arg::Text}},
         {IDS_SHARE_PRIVATE_SUB_CONFIRM, {Arg::Text, Arg::Text}},
+        {IDS_CHAT_SAYS_AT, {Arg::Text, Arg::Text}},
+        {IDS_CHAT_SAYS, {Arg::Text}},
+        {IDS_CHAT_CONNECT_ERROR, {Arg::Text}},
+        {IDS_CHAT_NOT_ACCEPTING, {Arg::Text}},
+        {IDS_CHAT_AWAY, {Arg::Text}},
+        {IDS_CHAT_BUSY, {Arg::Text}},
+        {IDS_CHAT_UNAVAILABLE, {Arg::Text}},
+        {IDS_CHAT_OFFLINE, {Arg::Text}},
+        {IDS_CHAT_INVITED_ALBUM, {Arg::Text}},
+        {IDS_CHAT_INVITES_ALBUM, {Arg::Text}},
+        {IDS_CHAT_ADULT_REFUSED, {Arg::Text}},
+        {IDS_CHAT_INVITED_FILE, {Arg::Text}},
+        {IDS_CHAT_INVITED_AUDIO, {Arg::Text}},
+        {IDS_CHAT_INVITED_VIDEO, {Arg::Text}},
+        {IDS_CHAT_INVITES_FILE, {Arg::Text}},
+        {IDS_CHAT_INVITES_AUDIO, {Arg::Text}},
+        {IDS_CHAT_INVITES_VIDEO, {Arg::Text}},
+        {IDS_CHAT_LOG_NOT_SAVED, {Arg::Text}},
     };
     return uses;
 }

@@ -60,6 +60,9 @@ public:
     // get the default answer.
     using Responder = std::function<bool(const std::string& peerId, ccm::message& request, ccm::message& reply)>;
     void SetResponder(Responder responder) { m_responder = std::move(responder); }
+    // The responder set so far, for one that answers some requests itself
+    // and hands on the rest.
+    const Responder& GetResponder() const { return m_responder; }
     // Runs one command line; its answer line.
     std::string Run(const std::string& line);
     // Writes one line to standard output, whole; any thread.

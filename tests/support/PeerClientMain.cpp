@@ -6,11 +6,13 @@
 #include "tests/support/PeerClient.h"
 #include "netcore/VadroNetCore.h"
 #include "tests/support/PeerAlbums.h"
+#include "tests/support/PeerChatModule.h"
 #include "tests/support/PeerTransfers.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
     // Outlives the core, whose request pool may still answer from its profile.
     tulk::test::PeerAlbums albums(client, home ? home : ".");
     albums.Attach();
+    const std::shared_ptr<void> chat = tulk::test::AttachPeerChat(client, argv[3]);
     client.Emit("READY");
     std::string line;
     while (std::getline(std::cin, line) && line != "quit")

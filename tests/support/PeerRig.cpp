@@ -3,6 +3,8 @@
 #include "tests/support/BuildPaths.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace tulk::test {
 
@@ -23,6 +25,21 @@ PeerRig::PeerRig()
 }
 
 PeerRig::~PeerRig() = default;
+
+std::string PeerRig::SignInBoth()
+{
+    for (const auto& [client, user] : {std::pair{m_a.get(), kAlice}, std::pair{m_b.get(), kBob}}) {
+        const std::string answer = client->Command("signin");
+        if (answer.rfind("ok " + user + " ", 0) != 0)
+            return "signin " + user + ": " + answer;
+    }
+    for (const auto& [client, peer] : {std::pair{m_a.get(), kBob}, std::pair{m_b.get(), kAlice}}) {
+        const std::string answer = client->Command("identify " + peer);
+        if (answer != "ok 0001")
+            return "identify " + peer + ": " + answer;
+    }
+    return {};
+}
 
 bool PeerRig::Stop()
 {

@@ -29,6 +29,9 @@ public:
     PeerRig& operator=(const PeerRig&) = delete;
 
     bool IsRunning() const { return m_running; }
+    // Signs A and B in and has each look the other up: empty when done,
+    // else the step that failed with its answer.
+    std::string SignInBoth();
     // Stops the clients and then the router: true when each that was not
     // killed exited cleanly.
     bool Stop();

@@ -3,6 +3,7 @@
 #include "core/crypto/Crypto.h"
 #include "core/settings/LiveOption.h"
 #include "database/tables/DBField.h"
+#include "database/thumbnails/ThumbnailCmds.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "netcore/directory/MemoryDataSource.h"
 #include "protocol/ProfileMessages.h"
@@ -36,6 +37,16 @@ std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings)
     if (!GetOwnAvatarThumbnail(settings, bytes))
         return nullptr;
     return std::make_unique<MemoryDataSource>(bytes.data(), static_cast<int>(bytes.size()), true);
+}
+
+std::string ReadStoredThumbnail(const std::string& fileGuid)
+{
+    const void* bytes = nullptr;
+    int length = 0;
+    CGetDBThumbFromFileGuidCmd read(fileGuid, &bytes, &length);
+    return read.Execute() == 1 && bytes && length > 0
+               ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length))
+               : std::string();
 }
 
 bool ComputeThumbnailMD5(const std::string& fileGuid, std::string& md5)

@@ -21,6 +21,10 @@ bool GetOwnAvatarThumbnail(CLiveOption& settings, std::string& bytes);
 // The same as upload data: a private copy of the bytes; null when there are
 // none.
 std::unique_ptr<MemoryDataSource> CreateOwnAvatarSource(CLiveOption& settings);
+// The thumbnail bytes stored in the thumbnail database for the file (an
+// avatar's picture); empty when there are none. Runs on the database
+// thread (through DB_CallThen), so that windows never wait for it.
+std::string ReadStoredThumbnail(const std::string& fileGuid);
 // The MD5 of the file's thumbnail bytes as 32 lower-case hex digits; false
 // when no thumbnail can be had.
 bool ComputeThumbnailMD5(const std::string& fileGuid, std::string& md5);

@@ -2,6 +2,7 @@
 
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
+#include "core/text/Guid.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
@@ -22,8 +23,8 @@ InboxTestApplication::InboxTestApplication()
     m_user.RegisterString("ScreenName", "Profile", "Ann A.", false);
 }
 
-FiredTexts::FiredTexts(const NamedUiEvent& event)
-    : m_event(event), m_cookie(event.Event()->SubscribeEvent(m_signal.get()))
+FiredTexts::FiredTexts(const NamedUiEvent& event, Owned owned)
+    : m_event(event), m_owned(owned), m_cookie(event.Event()->SubscribeEvent(m_signal.get()))
 {
 }
 
@@ -38,7 +39,8 @@ std::vector<std::vector<std::string>> FiredTexts::Take()
     while (ArgList* args = m_event.Event()->PopArgs(m_cookie)) {
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < args->size(); ++i)
-            texts.push_back(*args->Get<const std::string*>(i));
+            texts.push_back(m_owned == Owned::Keys ? std::string(args->Get<const GuidKey*>(i)->text)
+                                                   : *args->Get<const std::string*>(i));
         args->Release();
         fired.push_back(std::move(texts));
     }

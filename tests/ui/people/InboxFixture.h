@@ -62,10 +62,11 @@ public:
     std::atomic<int> sounds {0};
 };
 
-// Every firing of a named event, each as its owned texts.
+// Every firing of a named event, each as its owned texts (or owned keys).
 class FiredTexts {
 public:
-    explicit FiredTexts(const NamedUiEvent& event);
+    enum class Owned { Texts, Keys };
+    explicit FiredTexts(const NamedUiEvent& event, Owned owned = Owned::Texts);
     ~FiredTexts();
     FiredTexts(const FiredTexts&) = delete;
     FiredTexts& operator=(const FiredTexts&) = delete;
@@ -75,6 +76,7 @@ public:
 
 private:
     const NamedUiEvent& m_event;
+    const Owned m_owned;
     std::unique_ptr<PPL_Event> m_signal {PPL_CreateEvent(false, false)};
     std::uint32_t m_cookie;
 };

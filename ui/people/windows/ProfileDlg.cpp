@@ -11,7 +11,6 @@
 #include "database/dispatch/DbCall.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/Tables.h"
-#include "database/thumbnails/ThumbnailCmds.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ProfileRequests.h"
@@ -22,6 +21,7 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/LimitedEdit.h"
+#include "ui/people/ProfileFields.h"
 
 #include <QImage>
 #include <QLabel>
@@ -189,16 +189,8 @@ void CProfileDlg::Fill(const CT_ContactBaseInfo& record)
         return;
     }
     // The picture is read on the database thread; the window never waits.
-    const bool asked = DB_CallThen(
-        [avatar] {
-            const void* bytes = nullptr;
-            int length = 0;
-            CGetDBThumbFromFileGuidCmd read(avatar, &bytes, &length);
-            return read.Execute() == 1 && bytes && length > 0
-                       ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length))
-                       : std::string();
-        },
-        m_calls->Poster(), [this](const std::string& bytes) { ShowPicture(bytes); });
+    const bool asked = DB_CallThen([avatar] { return ReadStoredThumbnail(avatar); }, m_calls->Poster(),
+                                   [this](const std::string& bytes) { ShowPicture(bytes); });
     if (!asked)
         ShowPicture({});
 }

@@ -4,16 +4,14 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
-#include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "platform/image/Bitmap32.h"
-#include "platform/image/LiveJpegEncoder.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/people/StoredThumbnail.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/people/windows/ProfileDlg.h"
@@ -143,14 +141,7 @@ TEST_F(ProfileDlgTest, TheFieldsReadAsTheProfileStoredThem)
 
 TEST_F(ProfileDlgTest, TheAvatarIsShownFromItsStoredPicture)
 {
-    Bitmap32 bitmap;
-    ASSERT_TRUE(bitmap.Create(48, 48));
-    std::size_t size = 0;
-    const MallocBytes jpeg = CLiveJpegEncoder().Encode(bitmap, size);
-    ASSERT_TRUE(jpeg);
-    CT_FileGUIDToThumbnail row;
-    row.FileGUID.SetValue("0F000000000000000000000000000001");
-    ASSERT_TRUE(DB_AddDBThumbFromThumbRecord(&row, jpeg.get(), static_cast<int>(size)));
+    ASSERT_TRUE(StoreThumbnail("0F000000000000000000000000000001"));
     AddContact(kAnn, "ann", "Ann")->AvatarFileGUID.SetValue("0F000000000000000000000000000001");
     const auto dialog = Open(kAnn);
     EXPECT_TRUE(PumpUntil([&] { return dialog->ShowsAvatar(); }));

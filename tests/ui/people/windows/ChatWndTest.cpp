@@ -1,0 +1,329 @@
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
+#include "tests/ui/people/ChatTestSupport.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/xml/XmlDocument.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/people/BlockedContacts.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/windows/PumpUntil.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/people/InboxFixture.h"
+#include "tests/ui/people/StoredThumbnail.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UrlOpener.h"
+#include "ui/controls/VadroButton.h"
+#include "ui/people/ChatLog.h"
+#include "ui/people/windows/ChatWnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFragment>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace tulk::test;
+
+namespace {
+
+const std::string kBob(32, 'B');
+
+// What the history document holds: its anchors' targets and its pictures'
+// names, in order.
+struct HistoryParts {
+    std::vector<QString> anchors;
+    std::vector<QString> pictures;
+    bool anyBold = false;
+};
+
+HistoryParts Parts(const QTextDocument& document)
+{
+    HistoryParts parts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat())
+                parts.pictures.push_back(format.toImageFormat().name());
+            else if (format.isAnchor())
+                parts.anchors.push_back(format.anchorHref());
+        }
+    }
+    return parts;
+}
+
+class ChatWndTest : public InboxFixture {
+protected:
+    void SetUp() override
+    {
+        (void)TestApp();
+        InboxFixture::SetUp();
+        Settings().RegisterString("OnlineStatus", "Profile", "0001", false);
+        Settings().RegisterDWORD("ChatTimestamp", "Application", 0, false);
+        Settings().RegisterString("LastChatLogFile", "Application", "", false);
+        Settings().RegisterString("LastSelectedAlbumGuid", "Application", "", false);
+        AddContact(kBob, "0002");
+        SetStatus("0001");
+        m_previousRunner = SetMessageDlgRunner([this](CMessageDlg& dialog) {
+            m_messages.push_back(dialog.MessageText().toStdString());
+        });
+        m_previousOpener = SetUrlOpener([this](const QString& url) {
+            m_opened.push_back(url.toStdString());
+            return true;
+        });
+        m_dir = std::filesystem::temp_directory_path() / ("chatwnd-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        (void)SetMessageDlgRunner(m_previousRunner);
+        (void)SetUrlOpener(m_previousOpener);
+        std::filesystem::remove_all(m_dir);
+        InboxFixture::TearDown();
+    }
+    void SetStatus(const std::string& status)
+    {
+        CLiveObjectPtr<CLiveObject> contact;
+        contact.Attach(FindContactObject(kBob.c_str()));
+        ASSERT_NE(ContactRecord(contact.get()), nullptr);
+        ContactRecord(contact.get())->StatusFlag.SetValue(status);
+    }
+    CChatWnd& Open()
+    {
+        CChatWnd::Services services;
+        services.settings = &Settings();
+        services.askLogFile = [this](QWidget*, const std::string& initial) {
+            m_initialLogFiles.push_back(initial);
+            return (m_dir / "chat.txt").string();
+        };
+        services.closed = [this](const std::string& guid) { m_closed.push_back(guid); };
+        m_window = CreateChatWindow(kBob, std::move(services));
+        return *m_window;
+    }
+    static void Press(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(&widget, &release);
+        QApplication::processEvents();
+    }
+    static int BlockedRows()
+    {
+        const CT_BlockedContacts row;
+        return DB_CountDBMatches(&row, &row.UserGUID, kBob);
+    }
+
+    QPointer<CChatWnd> m_window;
+    MessageDlgRunner m_previousRunner;
+    UrlOpener m_previousOpener;
+    std::vector<std::string> m_messages, m_opened, m_closed, m_initialLogFiles;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ChatWndTest, MessagesArePlainTextWithLinkAnchorsAndEmoticonPictures)
+{
+    CChatWnd& window = Open();
+    EXPECT_EQ(window.windowTitle().toStdString(), "alias B - Project Tulk Chat");
+    EXPECT_TRUE(window.History().isReadOnly());
+    EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("Conversation area:")));
+
+    window.ShowIncomingMessage("<b>bold</b> <img src=\"x.png\"> www.example.com :-||");
+    const QString text = window.History().toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("Conversation area:")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<b>bold</b> <img src=\"x.png\">")))
+        << "markup shows as typed";
+    const HistoryParts parts = Parts(*window.History().document());
+    ASSERT_EQ(parts.anchors.size(), 1u);
+    ASSERT_EQ(parts.pictures.size(), 1u) << "\":-||\" is one picture and no remote one is loaded";
+    const QVariant face = window.History().document()->resource(QTextDocument::ImageResource, QUrl(parts.pictures[0]));
+    EXPECT_FALSE(face.value<QImage>().isNull()) << "the emoticon is our own picture";
+
+    emit window.History().anchorClicked(QUrl(parts.anchors[0]));
+    EXPECT_EQ(m_opened, std::vector<std::string> {"http://www.example.com"});
+}
+
+TEST_F(ChatWndTest, EnterSendsAndShiftEnterBreaksTheLine)
+{
+    CChatWnd& window = Open();
+    EXPECT_FALSE(window.SendButton().isEnabled());
+    Press(window.Input(), Qt::Key_H, Qt::NoModifier, QStringLiteral("h"));
+    EXPECT_TRUE(window.SendButton().isEnabled());
+    Press(window.Input(), Qt::Key_Return, Qt::ShiftModifier);
+    Press(window.Input(), Qt::Key_I, Qt::NoModifier, QStringLiteral("i"));
+    EXPECT_EQ(window.Input().toPlainText(), QStringLiteral("h\ni"));
+    Press(window.Input(), Qt::Key_Return);
+    EXPECT_TRUE(window.Input().toPlainText().isEmpty());
+    EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("says:")));
+    EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("   h\ni")));
+    EXPECT_FALSE(window.SendButton().isEnabled());
+
+    Settings().SetString("OnlineStatus", "0000", true);
+    window.Input().setPlainText(QStringLiteral("kept"));
+    window.SendInput();
+    EXPECT_EQ(m_messages, std::vector<std::string> {"You must be online to use this feature."});
+    EXPECT_EQ(window.Input().toPlainText(), QStringLiteral("kept"));
+}
+
+TEST_F(ChatWndTest, TheBannerAndButtonsFollowTheContact)
+{
+    SetStatus("0004");
+    CChatWnd& window = Open();
+    EXPECT_EQ(window.Banner().text().toStdString(), "alias B does not want to receive chat messages right now.");
+    EXPECT_FALSE(window.Input().isEnabled());
+    EXPECT_FALSE(window.SendFileButton().isEnabled());
+    window.SendFile(); // stops without a word while the contact is unavailable
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ChatWndTest, ShowTimestampFlipsTheOptionAndItsCheckMark)
+{
+    CChatWnd& window = Open();
+    EXPECT_FALSE(window.TimestampAction().isChecked());
+    window.TimestampAction().trigger();
+    EXPECT_TRUE(window.TimestampAction().isChecked());
+    EXPECT_EQ(Option("ChatTimestamp"), 1u);
+    window.ShowIncomingMessage("now");
+    EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral(": alias B says:")));
+}
+
+TEST_F(ChatWndTest, TheWritingNoticeShowsInTheStatusBar)
+{
+    CChatWnd& window = Open();
+    window.ShowPeerTyping();
+    EXPECT_EQ(window.StatusText().toStdString(), "alias B is writing a message.");
+    window.ShowIncomingMessage("there");
+    EXPECT_TRUE(window.StatusText().isEmpty());
+}
+
+TEST_F(ChatWndTest, AddToIgnoredListAddsOneRowAndCloses)
+{
+    CChatWnd& window = Open();
+    window.AddToIgnoredList();
+    QApplication::processEvents();
+    EXPECT_EQ(DB_IsBlockedContact(kBob), 1);
+    EXPECT_EQ(BlockedRows(), 1);
+    EXPECT_EQ(m_closed, std::vector<std::string> {kBob});
+    EXPECT_TRUE(m_window.isNull() || !m_window->isVisible());
+
+    CChatWnd& again = Open();
+    again.AddToIgnoredList();
+    QApplication::processEvents();
+    EXPECT_EQ(BlockedRows(), 1) << "a blocked contact is not added twice";
+    EXPECT_EQ(m_closed.size(), 2u);
+}
+
+TEST_F(ChatWndTest, TheLogSavedTwiceHoldsBothCopies)
+{
+    CChatWnd& window = Open();
+    window.ShowIncomingMessage("hi :)");
+    window.SaveChatLog();
+    window.SaveChatLog();
+    const std::filesystem::path path = m_dir / "chat.txt";
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved {std::istreambuf_iterator<char>(in), {}};
+    const std::string once = "alias B says:\r\n   hi " + std::string(kChatLogPicture) + "\r\n\r\n";
+    EXPECT_EQ(saved, once + once);
+    EXPECT_EQ(m_initialLogFiles, (std::vector<std::string> {"", path.string()}));
+    EXPECT_TRUE(m_messages.empty());
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path); // a folder where the file should be
+    window.SaveChatLog();
+    ASSERT_EQ(m_messages.size(), 1u) << "a failed write is told";
+    EXPECT_NE(m_messages[0].find("could not be written"), std::string::npos);
+}
+
+TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
+{
+    CChatWnd& window = Open();
+    std::string xml;
+    SaveXmlToString(ChatInvite("0001"), xml);
+    window.ShowIncomingInvite(xml);
+    window.ShowIncomingInvite("<SendChatInvite><ContentData>broken");
+    const HistoryParts parts = Parts(*window.History().document());
+    ASSERT_EQ(parts.pictures.size(), 1u);
+    ASSERT_EQ(parts.anchors.size(), 1u);
+    EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("alias B has invited you to view a file!")));
+
+    FiredTexts fired(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM, FiredTexts::Owned::Keys);
+    emit window.History().anchorClicked(QUrl(parts.anchors[0]));
+    // A double-click on the picture leads to the same file.
+    window.resize(600, 600);
+    window.show();
+    QApplication::processEvents();
+    const int picture = window.History().document()->find(QString(QChar::ObjectReplacementCharacter)).position();
+    ASSERT_GT(picture, 0);
+    QTextCursor at(window.History().document());
+    at.setPosition(picture - 1);
+    const QPointF inside = window.History().cursorRect(at).center() + QPointF(10, 0);
+    QMouseEvent click(QEvent::MouseButtonDblClick, inside, window.History().viewport()->mapToGlobal(inside),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.History().viewport(), &click);
+    const std::vector<std::string> file {std::string(32, 'F'), std::string(32, 'A'), kBob};
+    EXPECT_EQ(fired.Take(), (std::vector<std::vector<std::string>> {file, file}));
+
+    SetStatus("0000");
+    emit window.History().anchorClicked(QUrl(parts.anchors[0]));
+    EXPECT_EQ(m_messages, std::vector<std::string> {"This contact is not online."});
+}
+
+TEST_F(ChatWndTest, TheOwnAvatarShowsFromItsStoredPictureAndAContactWithoutOneTheDefault)
+{
+    ASSERT_TRUE(StoreThumbnail("0F000000000000000000000000000001"));
+    Settings().RegisterString("AvatarFileGUID", "Profile", "0F000000000000000000000000000001", false);
+    CLiveImageCache cache; // stored pictures are read through the session's cache
+    const CurrentInstance<IThumbnailImageCache>::Scope cacheCurrent(cache);
+    CChatWnd& window = Open();
+    EXPECT_TRUE(PumpUntil([&] { return window.ShowsOwnAvatar(); }));
+    EXPECT_FALSE(window.ShowsContactAvatar());
+}
+
+// The picture of a conversation with links, emoticons and an invitation,
+// saved as build/chat-window.png to be looked at.
+TEST_F(ChatWndTest, AGrabOfAConversationIsSaved)
+{
+    CChatWnd& window = Open();
+    window.ShowIncomingMessage("Hi :) have you seen www.example.com yet? :-D");
+    window.Input().setPlainText(QStringLiteral("Not yet ;-) send me https://example.org/pictures :P"));
+    window.SendInput();
+    window.ShowIncomingMessage(":( :-|| :/ :'( :O :| :* all eleven, and ftp://example.net shows but opens nothing");
+    std::string xml;
+    SaveXmlToString(ChatInvite("0009"), xml);
+    window.ShowIncomingInvite(xml);
+    window.ShowPeerTyping();
+    QApplication::processEvents();
+    EXPECT_EQ(Parts(*window.History().document()).pictures.size(), 12u);
+    const QImage shot = window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/chat-window.png")));
+}
+
+} // namespace

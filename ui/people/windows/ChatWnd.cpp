@@ -1,0 +1,761 @@
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
+#include "protocol/PeerChatMessages.h"
+#include "ui/people/windows/ChatWnd.h"
+
+#include "app/services/OwnedText.h"
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveEvent.h"
+#include "core/live/LiveObject.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/ChatStringIds.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
+#include "core/xml/SerializableXMLNode.h"
+#include "core/xml/XmlDocument.h"
+#include "database/tables/RecordDisplayNames.h"
+#include "database/dispatch/DbCall.h"
+#include "database/tables/Tables.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "imaging/thumbnails/ThumbStyleTable.h"
+#include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/ThumbArt.h"
+#include "netcore/requests/ClientResponseHandler.h"
+#include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/ProfileRequests.h"
+#include "netcore/requests/SendFunctions.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "platform/image/Bitmap32.h"
+#include "platform/image/LiveJpegEncoder.h"
+#include "platform/qt/QtCallQueue.h"
+#include "platform/qt/QtMessageTarget.h"
+#include "ui/albums/windows/AlbumFilePickerDlg.h"
+#include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/MessageDlg.h"
+#include "ui/controls/PLBmpWnd.h"
+#include "ui/controls/StaticPic.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UrlOpener.h"
+#include "ui/controls/VadroButton.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DisplayFileName.h"
+#include "ui/people/ChatLog.h"
+#include "ui/people/ChatShare.h"
+#include "ui/people/ProfileFields.h"
+#include "ui/people/windows/ProfileDlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPeerTimeoutSeconds = 60;
+constexpr int kAlbumPictureQuality = 70;
+const QString kLinkScheme = QStringLiteral("chat");
+const QString kPictureScheme = QStringLiteral("chatpic");
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString Resource(unsigned id)
+{
+    return Text(LoadStringResource(id).value_or(""));
+}
+
+// "chat:12" and "chatpic:12" name the history's key 12; -1 for anything else.
+int KeyOf(const QString& name, const QString& scheme)
+{
+    if (!name.startsWith(scheme + QLatin1Char(':')))
+        return -1;
+    bool ok = false;
+    const int key = name.mid(scheme.size() + 1).toInt(&ok);
+    return ok ? key : -1;
+}
+
+// The emoticon's own picture, its magenta key colour made transparent.
+QImage EmoticonImage(int bitmap)
+{
+    QPixmap pixmap(QStringLiteral(":/chat/%1.png").arg(bitmap));
+    if (pixmap.isNull())
+        return {};
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::magenta));
+    return pixmap.toImage();
+}
+
+// The album's cover as the thumbnail lists draw it at 96 x 96, as JPEG.
+bool AlbumPictureJpeg(const CT_AlbumInfo& album, std::string& jpeg)
+{
+    const ThumbStyleSpec* const spec = GetThumbStyleSpec(kThumbStyleMedium);
+    Bitmap32 cover;
+    if (spec == nullptr || !ComposeAlbumCoverBitmap(album.AlbumGUID.GetValue(), spec->coverBackground,
+                                                    spec->coverMark, spec->coverTiles, ThumbArtLoader(), cover))
+        return false;
+    CLiveJpegEncoder encoder;
+    encoder.SetQuality(kAlbumPictureQuality);
+    std::size_t size = 0;
+    const MallocBytes bytes = encoder.Encode(cover, size);
+    if (!bytes || size == 0)
+        return false;
+    jpeg.assign(reinterpret_cast<const char*>(bytes.get()), size);
+    return true;
+}
+
+std::string DefaultAskLogFile(QWidget* parent, const std::string& initial)
+{
+    // "Log Files (*.txt)|*.txt|All Files (*.*)|*.*||" in Qt's filter form.
+    const QString filter = QStringLiteral("Log Files (*.txt);;All Files (*)");
+    QString path = QFileDialog::getSaveFileName(parent, QString(), Text(initial), filter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
+    return path.toStdString();
+}
+
+} // namespace
+
+CChatWnd::CChatWnd(const std::string& contactGuid, Services services)
+    : m_contactGuid(contactGuid.substr(0, 32)), m_services(std::move(services)), m_settings(*m_services.settings)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    IChatSessionHost& host = *this;
+    IChatView& view = *this;
+    m_session = std::make_unique<CChatSession>(m_contactGuid, host, view, m_settings,
+                                               m_services.clock != nullptr ? *m_services.clock : Clock::Real());
+    BuildControls();
+    BuildMenus();
+
+    m_calls = std::make_unique<platform::QtCallQueue>(this);
+    m_target = std::make_shared<platform::QtMessageTarget>(
+        this, [this](const platform::Message& message) { OnMessage(message); });
+    (void)EV_MY_PROFILE_CHANGE.SubscribeWindow(m_target);
+    m_resultEvent = MakeRefCounted<CLiveEvent>();
+    (void)m_resultEvent->SubscribeWindow(m_target, CHAT_SEND_RESULT);
+    if (CBaseCollection* contacts = ContactCollection.load(); contacts && contacts->GetEvent(&m_contactsEvent))
+        m_contactsCookie = m_contactsEvent->SubscribeWindow(m_target, CHAT_CONTACTS_CHANGED);
+
+    m_typingTimer = new QTimer(this);
+    connect(m_typingTimer, &QTimer::timeout, this, [this] { m_session->Tick(); });
+    m_typingTimer->start(kTypingTickMs);
+
+    m_session->Start();
+    LoadOwnPicture();
+    m_input->setFocus();
+    if (IsSignedIn())
+        RequestPeerAvatarList(m_contactGuid);
+}
+
+CChatWnd::~CChatWnd()
+{
+    if (m_contactsEvent != nullptr) {
+        (void)m_contactsEvent->Unsubscribe(m_contactsCookie);
+        m_contactsEvent->Release();
+    }
+    if (m_resultEvent)
+        (void)m_resultEvent->UnsubscribeWindow(m_target, CHAT_SEND_RESULT);
+    (void)EV_MY_PROFILE_CHANGE.UnsubscribeWindow(m_target);
+    m_target.reset();
+}
+
+void CChatWnd::BuildControls()
+{
+    auto* central = new QWidget(this);
+    auto* rows = new QVBoxLayout(central);
+    m_header = new QLabel(central);
+    m_header->setTextFormat(Qt::PlainText);
+    rows->addWidget(m_header);
+
+    auto* middle = new QHBoxLayout;
+    auto* historyColumn = new QVBoxLayout;
+    m_history = new QTextBrowser(central);
+    m_history->setObjectName(QStringLiteral("history"));
+    m_history->setReadOnly(true);
+    m_history->setOpenLinks(false);
+    m_history->setOpenExternalLinks(false);
+    m_history->setMinimumSize(420, 100);
+    m_history->viewport()->installEventFilter(this);
+    connect(m_history, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& url) { ActivateLink(KeyOf(url.toString(), kLinkScheme)); });
+    historyColumn->addWidget(m_history, 1);
+    m_banner = new QLabel(central);
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setFrameShape(QFrame::Box);
+    historyColumn->addWidget(m_banner);
+    middle->addLayout(historyColumn, 1);
+    middle->addWidget(BuildPictureColumn(central));
+    rows->addLayout(middle, 1);
+
+    auto* shareRow = new QHBoxLayout;
+    m_sendAlbum = new CVadroButton(1, central);
+    m_sendAlbum->setText(Resource(IDS_CHAT_SEND_ALBUM));
+    m_sendFile = new CVadroButton(1, central);
+    m_sendFile->setText(Resource(IDS_CHAT_SEND_FILE));
+    connect(m_sendAlbum, &QAbstractButton::clicked, this, [this] { SendAlbum(); });
+    connect(m_sendFile, &QAbstractButton::clicked, this, [this] { SendFile(); });
+    shareRow->addWidget(m_sendAlbum);
+    shareRow->addWidget(m_sendFile);
+    shareRow->addStretch(1);
+    rows->addLayout(shareRow);
+
+    auto* inputRow = new QHBoxLayout;
+    m_input = new QTextEdit(central);
+    m_input->setObjectName(QStringLiteral("input"));
+    m_input->setAcceptRichText(false);
+    m_input->setMaximumHeight(80);
+    m_input->installEventFilter(this);
+    inputRow->addWidget(m_input, 1);
+    m_send = new CVadroButton(1, central);
+    m_send->setText(Resource(IDS_CHAT_SEND));
+    m_send->setMinimumSize(50, 50);
+    connect(m_send, &QAbstractButton::clicked, this, [this] { SendInput(); });
+    inputRow->addWidget(m_send);
+    rows->addLayout(inputRow);
+
+    setCentralWidget(central);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+QWidget* CChatWnd::BuildPictureColumn(QWidget* parent)
+{
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    column->setMinimumWidth(104);
+    const auto picture = [column, layout](const char* text) {
+        auto* view = new CRoundPicture(column);
+        view->setWindowTitle(QString::fromUtf8(text));
+        view->setFixedSize(96, 96);
+        layout->addWidget(view, 0, Qt::AlignHCenter);
+        return view;
+    };
+    const auto profileButton = [this, column, layout](auto slot) {
+        auto* button = new CVadroButton(1, column);
+        button->setFixedSize(96, 22);
+        connect(button, &QAbstractButton::clicked, this, slot);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+    };
+    m_contactPictureView = picture("PIC2");
+    profileButton([this] { ShowContactProfile(); });
+    layout->addStretch(1);
+    m_ownPictureView = picture("PIC1");
+    profileButton([this] {
+        if (m_services.ownProfile)
+            m_services.ownProfile(this);
+    });
+    return column;
+}
+
+void CChatWnd::LoadOwnPicture()
+{
+    std::string avatar;
+    (void)m_settings.GetStdString("AvatarFileGUID", avatar);
+    LoadPicture(avatar, true);
+}
+
+void CChatWnd::LoadContactPicture(const std::string& avatarGuid)
+{
+    if (avatarGuid == m_contactAvatarGuid && !m_contactPicture.isNull())
+        return;
+    m_contactAvatarGuid = avatarGuid;
+    LoadPicture(avatarGuid, false);
+}
+
+void CChatWnd::LoadPicture(const std::string& avatarGuid, bool own)
+{
+    // The picture is read on the database thread; the window never waits.
+    if (avatarGuid.empty() || !DB_CallThen([avatarGuid] { return ReadStoredThumbnail(avatarGuid); },
+                                           m_calls->Poster(),
+                                           [this, own](const std::string& jpeg) { ShowPicture(jpeg, own); }))
+        ShowPicture({}, own);
+}
+
+void CChatWnd::ShowPicture(const std::string& jpeg, bool own)
+{
+    Bitmap32 bitmap;
+    const bool avatar = !jpeg.empty() && DecodeJpegToBitmap(jpeg.data(), static_cast<int>(jpeg.size()), bitmap);
+    QImage image = avatar ? ImageOverBitmap(bitmap).copy() : QImage(QStringLiteral(":/icons/14054.png"));
+    (own ? m_ownAvatar : m_contactAvatar) = avatar;
+    QImage& kept = own ? m_ownPicture : m_contactPicture;
+    kept = std::move(image);
+    CRoundPicture* const view = own ? m_ownPictureView : m_contactPictureView;
+    view->SetPicture(&kept);
+    view->update();
+}
+
+void CChatWnd::ShowContactProfile()
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(m_contactGuid.c_str()));
+    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    if (record == nullptr)
+        return;
+    CProfileDlg dialog(this);
+    dialog.SetContact(record->UserGUID.GetValue(), record->Username.GetValue(), record->Alias.GetValue());
+    (void)RunModal(dialog);
+}
+
+void CChatWnd::BuildMenus()
+{
+    const auto add = [this](QMenu* menu, const char* text, const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, "Save Chat Log As...", {}, [this] { SaveChatLog(); });
+    file->addSeparator();
+    add(file, "&Close Window", QKeySequence(Qt::Key_Escape), [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, "&Undo", QKeySequence::Undo, [this] { m_input->undo(); });
+    edit->addSeparator();
+    add(edit, "Cu&t", QKeySequence::Cut, [this] { m_input->cut(); });
+    add(edit, "&Copy", QKeySequence::Copy, [this] {
+        if (m_history->hasFocus())
+            m_history->copy();
+        else
+            m_input->copy();
+    });
+    add(edit, "&Paste", QKeySequence::Paste, [this] { m_input->paste(); });
+    add(edit, "&Delete", {}, [this] { m_input->textCursor().removeSelectedText(); });
+    edit->addSeparator();
+    add(edit, "&Select All", QKeySequence::SelectAll, [this] {
+        if (m_history->hasFocus())
+            m_history->selectAll();
+        else
+            m_input->selectAll();
+    });
+
+    QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
+    add(actions, "Send Message", QKeySequence(Qt::ALT | Qt::Key_S), [this] { SendInput(); });
+    m_sendFileAction = add(actions, "Send &File...", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { SendFile(); });
+    m_sendAlbumAction = add(actions, "Send &Album...", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { SendAlbum(); });
+    actions->addSeparator();
+    m_grantAction = add(actions, "Grant Private Access", {}, [this] { GrantPrivateAccess(); });
+    add(actions, "Add to Ignored List", {}, [this] { AddToIgnoredList(); });
+    actions->addSeparator();
+    m_timestampAction =
+        add(actions, "Show Timestamp", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ToggleTimestamp(); });
+    m_timestampAction->setCheckable(true);
+    m_timestampAction->setChecked(m_session->TimestampShown());
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, "&Help Topics", QKeySequence(Qt::Key_F1), [this] {
+        if (m_services.help)
+            m_services.help();
+    });
+    help->addSeparator();
+    add(help, "&About Project Tulk...", {}, [this] {
+        if (m_services.about)
+            m_services.about();
+    });
+}
+
+void CChatWnd::ShowIncomingMessage(const std::string& text)
+{
+    m_session->ShowMessage(text, true);
+}
+
+void CChatWnd::ShowPeerTyping()
+{
+    m_session->PeerTyping();
+}
+
+void CChatWnd::ShowIncomingInvite(const std::string& xml)
+{
+    ccm::SendChatInvite invite;
+    try {
+        LoadXmlFromString(xml, invite);
+    } catch (const XMLBindingException&) {
+        return;
+    }
+    (void)m_session->ShowInvite(invite, true);
+}
+
+void CChatWnd::SendInput()
+{
+    if (m_session->Send(m_input->toPlainText().toStdString()))
+        m_input->clear();
+    m_input->setFocus();
+}
+
+bool CChatWnd::ShareCommandsAllowed()
+{
+    if (!IsSignedIn()) {
+        ShowMessage(IDS_MUST_BE_ONLINE);
+        return false;
+    }
+    return !m_session->ContactUnavailable();
+}
+
+std::string CChatWnd::LastAlbum()
+{
+    std::string album;
+    (void)m_settings.GetStdString("LastSelectedAlbumGuid", album);
+    return album;
+}
+
+void CChatWnd::SendAndShowInvite(const ccm::SendChatInvite& invite)
+{
+    m_session->SendInvite(invite);
+    (void)m_session->ShowInvite(invite, false);
+}
+
+void CChatWnd::SendFile()
+{
+    if (!ShareCommandsAllowed())
+        return;
+    CAlbumFilePickerDlg picker(this, -1, 0, m_services.pickerFiles, &m_settings);
+    picker.SetShowPrivateAlbums(1);
+    picker.SetAlbumGuid(LastAlbum());
+    const int result = RunModal(picker);
+    const std::string album = picker.GetAlbumGuid();
+    m_settings.SetString("LastSelectedAlbumGuid", album, false);
+    if (result != IDOK)
+        return;
+    const std::string file = picker.GetFileGuid();
+    const CChatShare share(m_contactGuid);
+    ccm::SendChatInvite invite;
+    if (file.empty() || !share.EnsureContactCanSeeAlbum(album) || !CChatShare::MakeFileInvite(file, album, invite))
+        return;
+    SendAndShowInvite(invite);
+}
+
+void CChatWnd::SendAlbum()
+{
+    if (!ShareCommandsAllowed())
+        return;
+    CSelectAlbumDlg chooser(this, false);
+    chooser.ShowNewButton(false);
+    chooser.ShowPrivateAlbums(true);
+    chooser.SetSelectedAlbumGuid(LastAlbum());
+    const int result = RunModal(chooser);
+    const std::string album = chooser.GetSelectedAlbumGuid();
+    if (!album.empty())
+        m_settings.SetString("LastSelectedAlbumGuid", album, false);
+    if (result != IDOK || album.empty())
+        return;
+    const CChatShare share(m_contactGuid);
+    ccm::SendChatInvite invite;
+    if (!share.EnsureContactCanSeeAlbum(album) || !CChatShare::MakeAlbumInvite(album, AlbumPictureJpeg, invite))
+        return;
+    SendAndShowInvite(invite);
+}
+
+void CChatWnd::SaveChatLog()
+{
+    std::string initial;
+    (void)m_settings.GetStdString("LastChatLogFile", initial);
+    const std::string path = m_services.askLogFile ? m_services.askLogFile(this, initial)
+                                                   : DefaultAskLogFile(this, initial);
+    if (path.empty())
+        return;
+    m_settings.SetString("LastChatLogFile", path, false);
+    if (!AppendChatLog(path, m_session->LogText())) {
+        std::string text;
+        if (LoadFormatString(text, IDS_CHAT_LOG_NOT_SAVED, path.c_str()))
+            (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER, this);
+    }
+}
+
+void CChatWnd::AddToIgnoredList()
+{
+    m_session->AddToIgnoredList();
+    close();
+}
+
+void CChatWnd::ToggleTimestamp()
+{
+    m_session->ToggleTimestamp();
+    m_timestampAction->setChecked(m_session->TimestampShown());
+}
+
+void CChatWnd::GrantPrivateAccess()
+{
+    if (m_services.grantAccess)
+        m_services.grantAccess(this, m_contactGuid);
+}
+
+void CChatWnd::ActivateLink(int key)
+{
+    if (key >= 0)
+        m_session->ActivateLinkTarget(key);
+}
+
+QString CChatWnd::StatusText() const
+{
+    return statusBar()->currentMessage();
+}
+
+bool CChatWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        bool consumed = false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            m_session->KeyPressed();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                consumed = true;
+                if (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+                    m_input->insertPlainText(QStringLiteral("\n"));
+                else if (m_send->isEnabled())
+                    SendInput();
+            }
+        }
+        if (consumed) {
+            UpdateSendButton();
+            return true;
+        }
+        // The button follows the text once the key has reached the box.
+        QTimer::singleShot(0, this, [this] { UpdateSendButton(); });
+        return false;
+    }
+    if (watched == m_history->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        QTextCursor cursor = m_history->cursorForPosition(at);
+        // The picture at the position, or else the one before it.
+        for (int step = 0; step < 2; ++step) {
+            QTextCursor probe = cursor;
+            if (step == 0)
+                probe.movePosition(QTextCursor::NextCharacter);
+            const QTextCharFormat format = probe.charFormat();
+            if (format.isImageFormat()) {
+                ActivateLink(KeyOf(format.toImageFormat().name(), kPictureScheme));
+                return true;
+            }
+        }
+        return false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CChatWnd::closeEvent(QCloseEvent* event)
+{
+    if (!m_closedTold && m_services.closed) {
+        m_closedTold = true;
+        m_services.closed(m_contactGuid);
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void CChatWnd::UpdateSendButton()
+{
+    m_send->setEnabled(m_session->SendEnabled(!m_input->toPlainText().isEmpty()));
+}
+
+void CChatWnd::OnMessage(const platform::Message& message)
+{
+    if (message.id == CHAT_SEND_RESULT) {
+        OnSendResult();
+    } else if (message.id == EV_MY_PROFILE_CHANGE.Message() && EV_MY_PROFILE_CHANGE.Event() != nullptr) {
+        if (ArgList* args = EV_MY_PROFILE_CHANGE.Event()->PopArgsForWindow(m_target, message.id))
+            args->Release();
+        LoadOwnPicture();
+    } else if (message.id == CHAT_CONTACTS_CHANGED && m_contactsEvent != nullptr) {
+        if (ArgList* args = m_contactsEvent->PopArgs(m_contactsCookie))
+            args->Release();
+        m_session->RefreshContact();
+    }
+}
+
+void CChatWnd::OnSendResult()
+{
+    ArgList* const args = m_resultEvent->PopArgsForWindow(m_target, CHAT_SEND_RESULT);
+    if (args == nullptr)
+        return;
+    const int code = args->Get<std::int32_t>(0);
+    const auto* const reply = args->size() > 3 ? args->Get<const ccm::message*>(3) : nullptr;
+    m_session->OnSendResult(code, reply != nullptr ? reply->response.get() : nullptr);
+    if (CClientResponseHandler* const handler = GetClientResponseHandler())
+        handler->ProcessReply(*args);
+    args->Release();
+}
+
+void CChatWnd::SendPeerMessage(std::unique_ptr<ccm::request> request, bool withReply)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::move(request);
+    (void)SendClientMessage(std::move(message), m_contactGuid, withReply ? m_resultEvent.get() : nullptr, withReply,
+                            kPeerTimeoutSeconds);
+}
+
+bool CChatWnd::IsSignedIn()
+{
+    return IsOnline();
+}
+
+std::optional<ChatContact> CChatWnd::Contact()
+{
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(m_contactGuid.c_str()));
+    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    if (record == nullptr)
+        return std::nullopt;
+    return ChatContact {GetContactRecordDisplayName(record), record->StatusFlag.GetValue()};
+}
+
+void CChatWnd::SendChatText(const std::string& text)
+{
+    auto request = std::make_unique<ccm::request>();
+    request->Add<ccm::SendChatMessage>().Message = text;
+    SendPeerMessage(std::move(request), true);
+}
+
+void CChatWnd::SendTypingNotice()
+{
+    auto request = std::make_unique<ccm::request>();
+    request->Add<ccm::NotifyPendingChatMessage>();
+    SendPeerMessage(std::move(request), false);
+}
+
+void CChatWnd::SendChatInvite(const ccm::SendChatInvite& invite)
+{
+    auto request = std::make_unique<ccm::request>();
+    request->Set(std::make_unique<ccm::SendChatInvite>(invite));
+    SendPeerMessage(std::move(request), true);
+}
+
+void CChatWnd::ShowMessage(unsigned stringId)
+{
+    (void)ShowMessageDlg(stringId, IDB_MESSAGE_BANNER, this);
+}
+
+void CChatWnd::BrowseToAlbum(const std::string& albumGuid)
+{
+    ArgList args;
+    AddOwnedKey(args, albumGuid);
+    AddOwnedKey(args, m_contactGuid);
+    FireOwnedArgs(EV_CP_BROWSE_TO_ALBUM, args);
+}
+
+void CChatWnd::BrowseToFile(const std::string& fileGuid, const std::string& albumGuid)
+{
+    ArgList args;
+    AddOwnedKey(args, fileGuid);
+    AddOwnedKey(args, albumGuid);
+    AddOwnedKey(args, m_contactGuid);
+    FireOwnedArgs(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM, args);
+}
+
+void CChatWnd::OpenWebAddress(const std::string& address)
+{
+    (void)OpenUrl(Text(address));
+}
+
+std::string CChatWnd::DisplayFileName(const std::string& name)
+{
+    return GetDisplayFileName(name);
+}
+
+bool CChatWnd::IsForeground()
+{
+    return isActiveWindow();
+}
+
+void CChatWnd::PlayChatSound()
+{
+    if (m_services.playSound)
+        m_services.playSound();
+}
+
+void CChatWnd::HistoryCleared()
+{
+    m_history->clear();
+}
+
+void CChatWnd::RunAppended(const ChatRun& run)
+{
+    QTextCursor cursor(m_history->document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    if (run.kind == ChatRun::Kind::Text) {
+        if (run.style == ChatStyle::Placeholder) {
+            format.setFontItalic(true);
+            format.setForeground(QColor(0x80, 0x80, 0x80));
+            QTextBlockFormat centred;
+            centred.setAlignment(Qt::AlignHCenter);
+            cursor.setBlockFormat(centred);
+        } else if (run.style == ChatStyle::Header) {
+            format.setFontItalic(true);
+            format.setFontWeight(QFont::Bold);
+            cursor.setBlockFormat(QTextBlockFormat());
+        }
+        // Plain text only: what a peer wrote is never read as markup.
+        cursor.insertText(Text(run.text), format);
+    } else if (run.kind == ChatRun::Kind::Link) {
+        format.setAnchor(true);
+        format.setAnchorHref(kLinkScheme + QLatin1Char(':') + QString::number(run.key));
+        format.setForeground(m_history->palette().link());
+        format.setFontUnderline(true);
+        cursor.insertText(Text(run.text), format);
+    } else {
+        const QImage image = run.picture ? ImageOverBitmap(*run.picture).copy() : EmoticonImage(run.bitmap);
+        const QString name = kPictureScheme + QLatin1Char(':') + QString::number(run.key);
+        m_history->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat picture;
+        picture.setName(name);
+        picture.setWidth(image.width());
+        picture.setHeight(image.height());
+        cursor.insertImage(picture);
+    }
+    m_history->setTextCursor(cursor);
+    m_history->ensureCursorVisible();
+}
+
+void CChatWnd::StatusTextChanged()
+{
+    statusBar()->showMessage(Text(m_session->StatusText()));
+}
+
+void CChatWnd::ContactRefreshed()
+{
+    const std::string& name = m_session->DisplayName();
+    setWindowTitle(Text(m_session->Title()));
+    m_header->setText(Resource(IDS_CHAT_TALKING_TO) + QLatin1Char(' ') + Text(name) + QStringLiteral(" (") +
+                      Resource(m_session->ContactOnline() ? IDS_STATUS_ONLINE : IDS_STATUS_NOT_ONLINE) +
+                      QLatin1Char(')'));
+    m_banner->setText(Text(m_session->Banner()));
+    m_banner->setVisible(!m_session->Banner().empty());
+    m_input->setEnabled(m_session->InputEnabled());
+    UpdateSendButton();
+    if (!m_session->ShareButtonsEnabled()) {
+        m_sendFile->setEnabled(false);
+        m_sendAlbum->setEnabled(false);
+    }
+    for (QAction* action : {m_sendFileAction, m_sendAlbumAction, m_grantAction})
+        action->setEnabled(m_session->InputEnabled());
+    CLiveObjectPtr<CLiveObject> contact;
+    contact.Attach(FindContactObject(m_contactGuid.c_str()));
+    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
+    LoadContactPicture(record != nullptr ? record->AvatarFileGUID.GetValue() : std::string());
+}
+
+CChatWnd* CreateChatWindow(const std::string& contactGuid, CChatWnd::Services services)
+{
+    auto* window = new CChatWnd(contactGuid, std::move(services));
+    window->resize(500, 480);
+    window->show();
+    return window;
+}
