@@ -92,6 +92,9 @@ CImageViewer::CImageViewer(IImageViewerHost& host, Clock& clock, QWidget* parent
     m_fullScreenView->hide();
     connect(m_normalView.get(), &CViewerCtrl::DoubleClicked, this, [this] { RunAction(ViewerAction::Escape); });
     connect(m_fullScreenView.get(), &CViewerCtrl::DoubleClicked, this, [this] { RunAction(ViewerAction::Escape); });
+    // A right click in either view asks for the context menu.
+    connect(m_normalView.get(), &CViewerCtrl::OkRequested, this, [this] { RunCommand(C::kContextMenu, false); });
+    connect(m_fullScreenView.get(), &CViewerCtrl::OkRequested, this, [this] { RunCommand(C::kContextMenu, false); });
 
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);

@@ -2,7 +2,9 @@
 #include "app/services/windows/NavToolBar.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
+#include "core/files/FolderWatcher.h"
 #include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/ThreadRole.h"
 #include "database/files/LocalPathFrontEnd.h"
@@ -155,6 +157,41 @@ protected:
         auto picture = std::make_shared<Bitmap32>();
         EXPECT_TRUE(picture->Create(width, height));
         return picture;
+    }
+
+    static void WriteJpeg(const std::string& path, int width, int height)
+    {
+        QImage source(width, height, QImage::Format_RGB32);
+        QPainter painter(&source);
+        QLinearGradient gradient(0, 0, width, height);
+        gradient.setColorAt(0, QColor(20, 80, 160));
+        gradient.setColorAt(1, QColor(240, 200, 60));
+        painter.fillRect(source.rect(), gradient);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 64));
+        painter.drawText(source.rect(), Qt::AlignCenter, QStringLiteral("Project Tulk"));
+        painter.end();
+        ASSERT_TRUE(source.save(QString::fromStdString(path), "JPEG", 90));
+    }
+
+    // A real JPEG of the member's, file 4, shown at full size.
+    void ShowRealJpeg(int width, int height)
+    {
+        (void)UseMediaCache();
+        std::filesystem::create_directories(PicturesFolder());
+        WriteJpeg(PicturesFolder() + "file4.jpg", width, height);
+        AddFile(4, true, kContentTypePicture, "harbour at dusk", true);
+        m_settings.SetDWORD("DefaultLocalPreview", 3, true);
+        Show(4);
+    }
+
+    bool WaitForFinal(int width)
+    {
+        CViewerCtrl& view = m_viewer->GetNormalView();
+        return WaitFor([&] {
+            QApplication::processEvents();
+            return view.GetBitmap() != nullptr && view.IsFinal() && view.GetBitmap()->Width() == width;
+        });
     }
 
     bool ButtonEnabled(int command) const
@@ -406,30 +443,10 @@ TEST_F(ImageViewerTest, EditWithIsOfferedInDescendingOrderAndServedForLocalPictu
 // grabs show the view half way through the rows and fully painted.
 TEST_F(ImageViewerTest, ALocalJpegAtFullSizeIsPaintedToTheLastRow)
 {
-    (void)UseMediaCache();
-    std::filesystem::create_directories(PicturesFolder());
-    QImage source(1200, 900, QImage::Format_RGB32);
-    {
-        QPainter painter(&source);
-        QLinearGradient gradient(0, 0, 1200, 900);
-        gradient.setColorAt(0, QColor(20, 80, 160));
-        gradient.setColorAt(1, QColor(240, 200, 60));
-        painter.fillRect(source.rect(), gradient);
-        painter.setPen(Qt::white);
-        painter.setFont(QFont(QStringLiteral("Sans"), 64));
-        painter.drawText(source.rect(), Qt::AlignCenter, QStringLiteral("Project Tulk"));
-    }
-    ASSERT_TRUE(source.save(QString::fromStdString(PicturesFolder() + "file4.jpg"), "JPEG", 90));
-    AddFile(4, true, kContentTypePicture, "harbour at dusk", true);
-    m_settings.SetDWORD("DefaultLocalPreview", 3, true);
-
-    Show(4);
+    ShowRealJpeg(1200, 900);
     ASSERT_TRUE(m_viewer->GetRequest().progressive);
     CViewerCtrl& view = m_viewer->GetNormalView();
-    ASSERT_TRUE(WaitFor([&] {
-        QApplication::processEvents();
-        return view.GetBitmap() != nullptr && view.IsFinal();
-    }));
+    ASSERT_TRUE(WaitForFinal(1200));
     EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
     EXPECT_EQ(view.GetPaintedRows(), -1);
     EXPECT_EQ(view.GetBitmap()->Width(), 1200);
@@ -445,6 +462,26 @@ TEST_F(ImageViewerTest, ALocalJpegAtFullSizeIsPaintedToTheLastRow)
     m_viewer->GetFullScreenView().resize(1024, 768);
     m_viewer->GetFullScreenView().ShowToolbar();
     EXPECT_TRUE(m_viewer->GetFullScreenView().grab().save(folder + QStringLiteral("/image-viewer-full-screen.png")));
+}
+
+TEST_F(ImageViewerTest, AWatchedFileThatChangesIsShownAgain)
+{
+    const std::unique_ptr<CFolderWatcher> watcher = CFolderWatcher::Create(std::chrono::milliseconds(20));
+    ASSERT_NE(watcher, nullptr);
+    const CurrentInstance<CFolderWatcher>::Scope watching(*watcher);
+    ShowRealJpeg(640, 480);
+    ASSERT_TRUE(WaitForFinal(640));
+    EXPECT_EQ(watcher->WatchedFolderCount(), 1U);
+
+    // The editor saves a new file over the old one, in a later second (dates
+    // are kept to the second).
+    const std::string saved = PicturesFolder() + "saved.tmp";
+    WriteJpeg(saved, 320, 240);
+    const std::string shown = PicturesFolder() + "file4.jpg";
+    std::filesystem::last_write_time(saved, std::filesystem::last_write_time(shown) + std::chrono::seconds(10));
+    std::filesystem::rename(saved, shown);
+    EXPECT_TRUE(WaitForFinal(320)) << "the new picture is shown";
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids.back());
 }
 
 } // namespace
