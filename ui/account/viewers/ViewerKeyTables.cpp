@@ -153,7 +153,8 @@ constexpr std::array kFullScreenCommands{
 template <class Table>
 ViewerAction Lookup(const Table& table, int key)
 {
-    const auto found = std::find_if(table.begin(), table.end(), [key](const auto& entry) { return entry.first == key; });
+    const auto found =
+        std::find_if(table.begin(), table.end(), [key](const auto& entry) { return entry.first == key; });
     return found != table.end() ? found->second : A::None;
 }
 

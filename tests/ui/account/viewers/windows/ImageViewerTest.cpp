@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QMenu>
@@ -67,12 +68,18 @@ public:
     {
         played.emplace_back(isLocal, fileGuid);
     }
+    bool IsSignedIn() const override { return true; }
+    void StartFindAlike(CLiveThumbObject& picture) override
+    {
+        searched.push_back(picture.GetFileRecord()->FileGUID.GetValue());
+    }
 
     std::string title;
     std::string zoom;
     int thumbnails = 0;
     std::vector<std::pair<int, std::string>> edits;
     std::vector<std::pair<bool, std::string>> played;
+    std::vector<std::string> searched;
 };
 
 // The viewer over four files of a real profile: local pictures 0 and 1 (with
@@ -425,7 +432,8 @@ TEST_F(ImageViewerTest, EditWithIsOfferedInDescendingOrderAndServedForLocalPictu
         return nullptr;
     });
     m_viewer->ShowContextMenu();
-    EXPECT_EQ(offered, (std::vector<QString>{QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha")}));
+    const std::vector<QString> descending{QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha")};
+    EXPECT_EQ(offered, descending);
     ASSERT_EQ(m_host.edits.size(), 1U);
     EXPECT_EQ(m_host.edits[0].first, 1) << "Gamma, by its place in the host's list";
     EXPECT_EQ(m_host.edits[0].second, PicturesFolder() + "file1.jpg");
@@ -436,6 +444,49 @@ TEST_F(ImageViewerTest, EditWithIsOfferedInDescendingOrderAndServedForLocalPictu
     m_viewer->RunCommand(C::kFirstEditor, true);
     EXPECT_EQ(m_host.edits.size(), 1U) << "another member's picture is never edited";
     SetPopupMenuRunner(previous);
+}
+
+TEST_F(ImageViewerTest, KeysRotateToggleAndSearch)
+{
+    Show(0);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    EXPECT_TRUE(m_viewer->OnKey('R'));
+    CLiveObject* object = nullptr;
+    ASSERT_TRUE(m_files->GetObjectById(m_ids[0], &object));
+    const auto* const item = static_cast<CLiveThumbObject*>(object);
+    EXPECT_EQ(item->GetFileRecord()->Rotation.GetValue(), 90);
+    EXPECT_EQ(item->GetFileRecord()->ResX.GetValue(), 3000) << "turned on its side";
+    object->Release();
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr) << "shown again: the old picture went";
+
+    std::uint32_t value = 9;
+    EXPECT_TRUE(m_viewer->OnKey(186));
+    ASSERT_EQ(m_settings.GetDWORD("ResampleQuality", value), 1);
+    EXPECT_EQ(value, 0U);
+    EXPECT_TRUE(m_viewer->OnKey('W'));
+    ASSERT_EQ(m_settings.GetDWORD("ShowWatermarks", value), 1);
+    EXPECT_EQ(value, 0U);
+
+    EXPECT_TRUE(m_viewer->OnKey('A'));
+    EXPECT_EQ(m_host.searched, std::vector<std::string>{FileKey(0)});
+    m_settings.SetDWORD("PublicSearchEnabled", 0, true);
+    EXPECT_TRUE(m_viewer->OnKey('A'));
+    EXPECT_EQ(m_host.searched.size(), 1U) << "find-alike switched off";
+    m_settings.SetDWORD("PublicSearchEnabled", 1, true);
+
+    // Full screen's keys go through its accelerator table: "a" searches too.
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    m_viewer->ToggleFullScreen();
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&full, &a);
+    EXPECT_EQ(m_host.searched.size(), 2U);
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QApplication::sendEvent(&full, &p);
+    EXPECT_TRUE(m_host.played.empty()) << "P is no key of full screen";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&full, &escape);
+    EXPECT_FALSE(m_viewer->IsFullScreen());
 }
 
 // A real JPEG of the member's, decoded by the retrieval progressively at full
