@@ -222,6 +222,12 @@ inline constexpr unsigned IDS_NOT_AVAILABLE = 25028;       // "(Not available)"
 inline constexpr unsigned IDS_AUDIO_FILE_TITLE = 25039;    // the panel's title in the viewer
 inline constexpr unsigned IDS_FILE_INFO_CAPTIONS = 25040;  // one caption a line
 inline constexpr unsigned IDS_ERROR_DECODING = 25041;
+// The item viewer's navigation buttons
+inline constexpr unsigned IDS_GO_TO_FIRST_FILE = 15008;
+inline constexpr unsigned IDS_GO_TO_PREVIOUS_FILE = 15009;
+inline constexpr unsigned IDS_GO_TO_NEXT_FILE = 15010;
+inline constexpr unsigned IDS_GO_TO_LAST_FILE = 15011;
+inline constexpr unsigned IDS_PLAY_THE_FILE = 10369;
 
 // Selection list box header
 inline constexpr unsigned IDS_LIST_HEADER_FONT = 24010;  // face of the UI font and the caption

@@ -276,6 +276,11 @@ constexpr StringTableEntry kStringTable[] = {
     // File information panel and viewer
     {IDS_NOT_AVAILABLE, "(Not available)"},
     {IDS_AUDIO_FILE_TITLE, "Audio file"},
+    {IDS_GO_TO_FIRST_FILE, "Go to first file (Home)"},
+    {IDS_GO_TO_PREVIOUS_FILE, "Go to the previous file (PgUp)"},
+    {IDS_GO_TO_NEXT_FILE, "Go to the next file (PgDn)"},
+    {IDS_GO_TO_LAST_FILE, "Go to the last file (End)"},
+    {IDS_PLAY_THE_FILE, "Play the file (P)"},
     {IDS_FILE_INFO_CAPTIONS, "Name:\nDescription:\nSize:\nDuration:\nBit rate:"},
     {IDS_ERROR_DECODING, "Error Decoding"},
     // Selection list box header
