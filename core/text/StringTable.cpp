@@ -276,6 +276,11 @@ constexpr StringTableEntry kStringTable[] = {
     // File information panel and viewer
     {IDS_NOT_AVAILABLE, "(Not available)"},
     {IDS_AUDIO_FILE_TITLE, "Audio file"},
+    {IDS_GO_TO_FIRST_FILE, "Go to first file (Home)"},
+    {IDS_GO_TO_PREVIOUS_FILE, "Go to the previous file (PgUp)"},
+    {IDS_GO_TO_NEXT_FILE, "Go to the next file (PgDn)"},
+    {IDS_GO_TO_LAST_FILE, "Go to the last file (End)"},
+    {IDS_PLAY_THE_FILE, "Play the file (P)"},
     {IDS_FILE_INFO_CAPTIONS, "Name:\nDescription:\nSize:\nDuration:\nBit rate:"},
     {IDS_ERROR_DECODING, "Error Decoding"},
     // Selection list box header
@@ -631,11 +636,6 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_VIEWER_EDIT, "Edit this file"},
     {IDS_VIEWER_CLOSE_FULL_SCREEN, "Close the full screen view and return to normal viewing"},
     {IDS_VIEWER_SHOW_FULL_SCREEN, "Show in full screen mode"},
-    {IDS_VIEWER_PLAY, "Play the file (P)"},
-    {IDS_VIEWER_FIRST, "Go to first file (Home)"},
-    {IDS_VIEWER_PREVIOUS, "Go to the previous file (PgUp)"},
-    {IDS_VIEWER_NEXT, "Go to the next file (PgDn)"},
-    {IDS_VIEWER_LAST, "Go to the last file (End)"},
     {IDS_VIEWER_ACTUAL_SIZE, "Show at actual size (1)"},
     {IDS_VIEWER_BEST_FIT, "Fit to viewing window (F)"},
     {IDS_VIEWER_ZOOM_IN, "Zoom in (+)"},

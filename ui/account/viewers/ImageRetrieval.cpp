@@ -25,6 +25,7 @@
 #include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -73,33 +74,21 @@ public:
     void Start(std::unique_ptr<ImageRetrievalJob> job)
     {
         std::list<Running> ended;
-        const std::lock_guard lock(m_mutex);
-        for (auto it = m_running.begin(); it != m_running.end();)
-            it = it->ended ? (ended.splice(ended.end(), m_running, it++), it) : std::next(it);
-        Running& entry = m_running.emplace_back();
-        entry.id = ++m_lastId;
-        entry.job = job.get();
-        m_last = entry.id;
-        entry.thread = std::thread([this, id = entry.id, owned = std::move(job)]() mutable {
-            PPL_SetThreadName("ImageRetrieval");
-            owned->Run();
-            {
-                const std::lock_guard ending(m_mutex);
-                for (Running& thread : m_running)
-                    if (thread.id == id) {
-                        thread.job = nullptr;
-                        break;
-                    }
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto it = m_running.begin(); it != m_running.end();) {
+                const auto next = std::next(it);
+                if (it->ended)
+                    ended.splice(ended.end(), m_running, it);
+                it = next;
             }
-            owned.reset();
-            const std::lock_guard ending(m_mutex);
-            for (Running& thread : m_running)
-                if (thread.id == id)
-                    thread.ended = true;
-            m_ended.notify_all();
-        });
-        // Joined outside the loop above: their threads have only their last
-        // lines left.
+            Running& entry = m_running.emplace_back();
+            entry.id = ++m_lastId;
+            entry.job = job.get();
+            m_last = entry.id;
+            entry.thread = std::thread(&RetrievalThreads::Run, this, entry.id, std::move(job));
+        }
+        // Their threads have only their last lines left.
         for (Running& thread : ended)
             thread.thread.join();
     }
@@ -119,12 +108,32 @@ public:
     }
 
 private:
+    void Run(std::uint64_t id, std::unique_ptr<ImageRetrievalJob> job)
+    {
+        PPL_SetThreadName("ImageRetrieval");
+        job->Run();
+        {
+            const std::lock_guard lock(m_mutex);
+            Find(id).job = nullptr;
+        }
+        job.reset();
+        const std::lock_guard lock(m_mutex);
+        Find(id).ended = true;
+        m_ended.notify_all();
+    }
+
     struct Running {
         std::uint64_t id = 0;
         std::thread thread;
         ImageRetrievalJob* job = nullptr; // until it is deleted
         bool ended = false;
     };
+
+    // Under the lock; the thread's entry stays until a later Start joins it.
+    Running& Find(std::uint64_t id)
+    {
+        return *std::find_if(m_running.begin(), m_running.end(), [id](const Running& r) { return r.id == id; });
+    }
 
     std::mutex m_mutex;
     std::condition_variable_any m_ended;
