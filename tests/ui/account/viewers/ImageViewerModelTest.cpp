@@ -4,6 +4,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/media/MediaFileCmds.h"
+#include "database/people/BlockedContacts.h"
 #include "database/tables/ContentType.h"
 #include "imaging/LiveThumbObject.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
@@ -196,11 +197,17 @@ TEST_F(ImageViewerModelTest, ChatAndCommentGoToAContactOwner)
     EXPECT_EQ(host.chats, std::vector<std::string>{kOwner});
     EXPECT_EQ(host.comments, std::vector<std::string>{kOwner + FileKey(2)});
 
+    ASSERT_EQ(DB_AddBlockedContact(kOwner, "owner"), 1);
+    EXPECT_FALSE(model.ChatWithOwner());
+    EXPECT_EQ(host.messages, std::vector<unsigned>{6242U}) << "an ignored owner: the chat is refused";
+    EXPECT_TRUE(model.CommentToOwner()) << "comments still go";
+
     ASSERT_TRUE(model.Move(ViewerAction::First));
     ASSERT_TRUE(model.TakeCursorItem());
     EXPECT_FALSE(model.ChatWithOwner()) << "the member's own file has no contact owner";
     EXPECT_FALSE(model.CommentToOwner());
     EXPECT_EQ(host.chats.size(), 1U);
+    EXPECT_EQ(host.comments.size(), 2U);
 }
 
 TEST_F(ImageViewerModelTest, AnotherMembersFileTakesItsAlbumFileRow)

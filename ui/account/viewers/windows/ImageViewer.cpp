@@ -14,6 +14,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/Tables.h"
+#include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveThumbObject.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "transfers/ITransferManager.h"
@@ -269,8 +270,14 @@ void CImageViewer::ShowCurrentItem()
     }
     int width = record.ResX.GetValue();
     int height = record.ResY.GetValue();
-    if (width < 1 || height < 1)
+    if (width < 1 || height < 1) {
+        // A local picture's size is read from its header; another member's is not known.
         width = height = -1;
+        if (local && !CLiveImageDecoder().ProbeImageFile(m_model.GetLocalPath(), width, height)) {
+            ShowFailure();
+            return;
+        }
+    }
     m_request = GetViewerRequest(contentType, local, width, height, ReadSetting("DefaultLocalPreview", 2),
                                  ReadSetting("DefaultDownloadSize", 0));
 

@@ -188,6 +188,12 @@ protected:
         std::filesystem::create_directories(PicturesFolder());
         WriteJpeg(PicturesFolder() + "file4.jpg", width, height);
         AddFile(4, true, kContentTypePicture, "harbour at dusk", true);
+        // Its record has no size yet: the viewer reads the file's header.
+        CLiveObject* object = nullptr;
+        ASSERT_TRUE(m_files->GetObjectById(m_ids.back(), &object));
+        static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResX.SetValue(0);
+        static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResY.SetValue(0);
+        object->Release();
         m_settings.SetDWORD("DefaultLocalPreview", 3, true);
         Show(4);
     }
@@ -496,6 +502,8 @@ TEST_F(ImageViewerTest, ALocalJpegAtFullSizeIsPaintedToTheLastRow)
 {
     ShowRealJpeg(1200, 900);
     ASSERT_TRUE(m_viewer->GetRequest().progressive);
+    EXPECT_EQ(m_viewer->GetRequest().width, 1200) << "the size read from the header";
+    EXPECT_EQ(m_viewer->GetRequest().height, 900);
     CViewerCtrl& view = m_viewer->GetNormalView();
     ASSERT_TRUE(WaitForFinal(1200));
     EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
