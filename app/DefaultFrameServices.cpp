@@ -50,6 +50,7 @@
 #include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/people/windows/NewInboxDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
+#include "ui/account/viewers/windows/ViewDlg.h"
 
 #include <QApplication>
 #include <QObject>
@@ -370,4 +371,16 @@ void CDefaultFrameServices::BringToFront(QWidget& window)
 void CDefaultFrameServices::FlashWindow(QWidget& window, int times)
 {
     QApplication::alert(&window, times * QApplication::cursorFlashTime());
+}
+
+void CDefaultFrameServices::OpenItemViewer(QWidget* parent, const std::string& fileGuid)
+{
+    // Play reaches the media player once the program has one.
+    ::OpenItemViewer(parent, fileGuid, [this, parent](const std::string&) { (void)Missing("Media player", parent); });
+}
+
+void CDefaultFrameServices::OpenItemViewerForList(QWidget* parent, const std::vector<std::string>& fileGuids)
+{
+    ::OpenItemViewerForList(parent, &fileGuids,
+                            [this, parent](const std::string&) { (void)Missing("Media player", parent); });
 }

@@ -2,6 +2,7 @@
 
 #include "app/FrameServices.h"
 #include "app/MissingWindows.h"
+#include "app/services/ItemViewerOpener.h"
 
 #include <memory>
 #include <set>
@@ -21,7 +22,7 @@ class IConnectionStatusSource;
 // windows that are not part of the program yet tell the user so and answer
 // IDCANCEL (CMissingWindows). The windows that come later replace the
 // answers by overriding them.
-class CDefaultFrameServices : public IFrameServices {
+class CDefaultFrameServices : public IFrameServices, public IItemViewerOpener {
 public:
     // Both may be null: then About, Help, the database maintenance and the
     // plug-in settings, or the connection status, count as missing.
@@ -69,6 +70,9 @@ public:
     bool IsForegroundNonDialog() override;
     void BringToFront(QWidget& window) override;
     void FlashWindow(QWidget& window, int times) override;
+
+    void OpenItemViewer(QWidget* parent, const std::string& fileGuid) override;
+    void OpenItemViewerForList(QWidget* parent, const std::vector<std::string>& fileGuids) override;
 
     // What was asked for and is missing, for the log line and the tests.
     const std::set<std::string>& MissingAsked() const { return m_missing.Asked(); }

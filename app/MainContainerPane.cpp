@@ -54,6 +54,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
+#include "ui/controls/VirtualKeys.h"
 #include "ui/controls/YesNoWarnDlg.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ std::string TextArg(const ArgList& args, std::size_t index)
 } // namespace
 
 CMainContainerPane::CMainContainerPane(IContainerPaneHost& host, Clock& clock)
-    : m_host(host), m_clock(clock), m_thumbViewer(host)
+    : m_host(host), m_clock(clock), m_viewerHost(*this, host), m_imageViewer(m_viewerHost, clock), m_thumbViewer(host)
 {
     m_retryPoll.setInterval(100);
     connect(&m_retryPoll, &QTimer::timeout, this, [this] { CheckRetryTimer(); });
@@ -152,7 +153,7 @@ CMainContainerPane::~CMainContainerPane()
         SetThumbViewer(nullptr);
     // The view lets go of a collection of this pane's before it goes.
     m_thumbViewer.DetachCollection();
-    m_imageViewer.Stop();
+    m_imageViewer.SetCollection(nullptr, 0);
 }
 
 CLiveOption* CMainContainerPane::Settings() const
@@ -244,11 +245,11 @@ void CMainContainerPane::SetViewMode(int mode)
 {
     m_host.InvalidateWorkspace();
     bool sameCollection = false;
-    const int viewerItem = m_imageViewer.GetItemId();
+    const int viewerItem = m_imageViewer.GetCurrentItemId();
     if (m_viewMode == ViewPicture && mode == ViewThumbnails) {
         sameCollection = m_imageViewer.GetCollection() != nullptr
                          && m_imageViewer.GetCollection() == m_thumbViewer.GetCollection();
-        m_imageViewer.Stop();
+        m_imageViewer.SetCollection(nullptr, 0);
     }
     m_viewMode = mode;
     switch (mode) {
@@ -261,7 +262,6 @@ void CMainContainerPane::SetViewMode(int mode)
     case ViewPicture:
         m_htmlView.hide();
         m_thumbViewer.hide();
-        m_imageViewer.ResetToolBar();
         m_imageViewer.show();
         m_host.FocusMainPane();
         break;
@@ -302,7 +302,6 @@ void CMainContainerPane::EnterPictureView()
     m_htmlView.hide();
     m_thumbViewer.hide();
     m_viewMode = ViewPicture;
-    m_imageViewer.ResetToolBar();
     m_imageViewer.show();
     m_host.FocusMainPane();
 }
@@ -377,7 +376,7 @@ void CMainContainerPane::GetSelectedFileGuids(std::vector<std::string>& guids) c
     std::vector<int> ids;
     if (m_viewMode == ViewPicture) {
         collection = m_imageViewer.GetCollection();
-        ids.push_back(m_imageViewer.GetItemId());
+        ids.push_back(m_imageViewer.GetCurrentItemId());
     } else if (m_viewMode == ViewThumbnails) {
         collection = m_thumbViewer.GetCollection();
         ids = m_thumbViewer.GetSelectedItems();
@@ -422,7 +421,7 @@ bool CMainContainerPane::IsShowingContactAlbum() const
 void CMainContainerPane::ForwardKey(int virtualKey)
 {
     if (m_viewMode == ViewPicture) {
-        (void)m_imageViewer.HandleKey(virtualKey);
+        (void)m_imageViewer.OnKey(VirtualKeyOf(virtualKey));
     } else if (m_viewMode == ViewThumbnails) {
         m_thumbViewer.activateWindow();
         m_thumbViewer.setFocus(Qt::OtherFocusReason);
@@ -1044,7 +1043,7 @@ void CMainContainerPane::ShowPendingImage()
     if (id > 0)
         m_imageViewer.SetCollection(collection, id);
     else
-        m_imageViewer.ShowMessage(StringFromResource(IDS_FILE_RETRIEVE_ERROR));
+        m_imageViewer.SetStatusText(StringFromResource(IDS_FILE_RETRIEVE_ERROR));
     m_pendingImageKey.clear();
 }
 

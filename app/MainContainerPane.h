@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContHtmlWnd.h"
+#include "app/ContainerViewerHost.h"
 #include "app/services/windows/MainContainer.h"
 #include "app/services/windows/ThumbViewer.h"
 #include "core/threads/Clock.h"
@@ -9,7 +10,7 @@
 #include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtCallQueue.h"
-#include "ui/account/ImageViewer.h"
+#include "ui/account/viewers/windows/ImageViewer.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -167,6 +168,7 @@ private:
     IContainerPaneHost& m_host;
     Clock& m_clock;
     CContHtmlWnd m_htmlView;
+    CContainerViewerHost m_viewerHost;
     CImageViewer m_imageViewer;
     CThumbViewer m_thumbViewer;
     int m_viewMode = ViewNone;

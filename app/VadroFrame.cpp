@@ -631,7 +631,9 @@ bool CVadroFrame::IsThumbViewActive()
 
 void CVadroFrame::TogglePictureFullScreen()
 {
-    // The picture viewer is a blank page for now: it has no full screen.
+    CMainContainerPane* const container = ContainerPane();
+    if (container != nullptr && container->GetViewMode() == ViewPicture)
+        container->GetImageViewer()->ToggleFullScreen();
 }
 
 void CVadroFrame::SelectAllThumbs()

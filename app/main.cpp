@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     CDefaultFrameServices frameServices(&app);
     // What the exported history entry points open.
     const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);
+    const CurrentInstance<IItemViewerOpener>::Scope itemViewerCurrent(frameServices);
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());

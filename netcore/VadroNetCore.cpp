@@ -516,7 +516,8 @@ int VadroNetCore::SendImage(const std::string& peerId, const std::vector<ImageRe
     return VNC_OK;
 }
 
-int VadroNetCore::RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures)
+int VadroNetCore::RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
+                                IClientMessageEventHandler* handler, int timeoutSeconds)
 {
     PPL_AutoLock guard(GetNetCoreLock());
     const auto message = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(
@@ -532,7 +533,7 @@ int VadroNetCore::RequestImages(const std::string& peerId, const std::vector<Ima
         info->Token = picture.Token;
         request.RequestImageInfos.push_back(std::move(info));
     }
-    return m_peerMessenger->SendMessage(peerId, message.get(), nullptr, 0, true, true, false);
+    return m_peerMessenger->SendMessage(peerId, message.get(), handler, timeoutSeconds, true, true, false);
 }
 
 void VadroNetCore::SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings)

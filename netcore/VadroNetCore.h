@@ -139,7 +139,10 @@ public:
     [[nodiscard]] int SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
                                 IClientSendImageEventHandler* handler);
     // Asks the peer for the pictures ("RequestImage"); the send's result.
-    [[nodiscard]] int RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures);
+    // With a handler the peer's answer (or the failure) goes to it, within
+    // timeoutSeconds.
+    [[nodiscard]] int RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
+                                    IClientMessageEventHandler* handler = nullptr, int timeoutSeconds = 0);
 
     // Local discovery. The listener runs on "LocalDiscoveryListener" until
     // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop

@@ -222,6 +222,12 @@ inline constexpr unsigned IDS_NOT_AVAILABLE = 25028;       // "(Not available)"
 inline constexpr unsigned IDS_AUDIO_FILE_TITLE = 25039;    // the panel's title in the viewer
 inline constexpr unsigned IDS_FILE_INFO_CAPTIONS = 25040;  // one caption a line
 inline constexpr unsigned IDS_ERROR_DECODING = 25041;
+// The item viewer's navigation buttons
+inline constexpr unsigned IDS_GO_TO_FIRST_FILE = 15008;
+inline constexpr unsigned IDS_GO_TO_PREVIOUS_FILE = 15009;
+inline constexpr unsigned IDS_GO_TO_NEXT_FILE = 15010;
+inline constexpr unsigned IDS_GO_TO_LAST_FILE = 15011;
+inline constexpr unsigned IDS_PLAY_THE_FILE = 10369;
 
 // Selection list box header
 inline constexpr unsigned IDS_LIST_HEADER_FONT = 24010;  // face of the UI font and the caption
@@ -534,3 +540,28 @@ inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;
 inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count
 inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name
 inline constexpr unsigned IDS_ACCOUNT_NOT_SAVED = 41080;   // the user name
+
+// Image viewer: its status texts, and its commands' tool tips under the
+// commands' own ids (with the item viewer's navigation and play texts)
+inline constexpr unsigned IDS_VIEWER_PLEASE_WAIT = 8214;
+inline constexpr unsigned IDS_VIEWER_DECODE_ERROR = 8123;
+inline constexpr unsigned IDS_VIEWER_ZOOM = 6476; // the zoom in percent
+inline constexpr unsigned IDS_VIEWER_EDIT_WITH = 6456;
+inline constexpr unsigned IDS_VIEWER_CHAT_WITH_OWNER = 10021;
+inline constexpr unsigned IDS_VIEWER_RETURN_TO_THUMBNAILS = 10131;
+inline constexpr unsigned IDS_VIEWER_PROPERTIES = 10132;
+inline constexpr unsigned IDS_VIEWER_DOWNLOAD = 10133;
+inline constexpr unsigned IDS_VIEWER_FIND_SIMILAR = 10134;
+inline constexpr unsigned IDS_VIEWER_COMMENT = 10209;
+inline constexpr unsigned IDS_VIEWER_EDIT = 10253;
+inline constexpr unsigned IDS_VIEWER_CLOSE_FULL_SCREEN = 10277;
+inline constexpr unsigned IDS_VIEWER_SHOW_FULL_SCREEN = 10278;
+inline constexpr unsigned IDS_VIEWER_ACTUAL_SIZE = 15012;
+inline constexpr unsigned IDS_VIEWER_BEST_FIT = 15013;
+inline constexpr unsigned IDS_VIEWER_ZOOM_IN = 15014;
+inline constexpr unsigned IDS_VIEWER_ZOOM_OUT = 15015;
+inline constexpr unsigned IDS_VIEWER_ROTATE_LEFT = 15016;
+inline constexpr unsigned IDS_VIEWER_ROTATE_RIGHT = 15017;
+inline constexpr unsigned IDS_VIEWER_BACK_TO_THUMBNAILS = 15018;
+inline constexpr unsigned IDS_VIEWER_TOGGLE_WATERMARK = 15019;
+inline constexpr unsigned IDS_VIEWER_EXIT_FULL_SCREEN = 15020;

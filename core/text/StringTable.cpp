@@ -277,6 +277,11 @@ constexpr StringTableEntry kStringTable[] = {
     // File information panel and viewer
     {IDS_NOT_AVAILABLE, "(Not available)"},
     {IDS_AUDIO_FILE_TITLE, "Audio file"},
+    {IDS_GO_TO_FIRST_FILE, "Go to first file (Home)"},
+    {IDS_GO_TO_PREVIOUS_FILE, "Go to the previous file (PgUp)"},
+    {IDS_GO_TO_NEXT_FILE, "Go to the next file (PgDn)"},
+    {IDS_GO_TO_LAST_FILE, "Go to the last file (End)"},
+    {IDS_PLAY_THE_FILE, "Play the file (P)"},
     {IDS_FILE_INFO_CAPTIONS, "Name:\nDescription:\nSize:\nDuration:\nBit rate:"},
     {IDS_ERROR_DECODING, "Error Decoding"},
     // Selection list box header
@@ -646,6 +651,29 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHAT_TITLE, " - Project Tulk Chat"},
     {IDS_CHAT_TALKING_TO, "Talking to:"},
     {IDS_CHAT_LOG_NOT_SAVED, "The chat log could not be written to %s."},
+    // Image viewer
+    {IDS_VIEWER_PLEASE_WAIT, "Please Wait..."},
+    {IDS_VIEWER_DECODE_ERROR, "An error occurred decoding the file."},
+    {IDS_VIEWER_ZOOM, "Zoom: %d%%"},
+    {IDS_VIEWER_EDIT_WITH, "Edit With"},
+    {IDS_VIEWER_CHAT_WITH_OWNER, "Chat with owner of file"},
+    {IDS_VIEWER_RETURN_TO_THUMBNAILS, "Return to thumbnail view"},
+    {IDS_VIEWER_PROPERTIES, "View file properties "},
+    {IDS_VIEWER_DOWNLOAD, "Download this file "},
+    {IDS_VIEWER_FIND_SIMILAR, "Find similar pictures "},
+    {IDS_VIEWER_COMMENT, "Send comment to file owner's Project Tulk Inbox"},
+    {IDS_VIEWER_EDIT, "Edit this file"},
+    {IDS_VIEWER_CLOSE_FULL_SCREEN, "Close the full screen view and return to normal viewing"},
+    {IDS_VIEWER_SHOW_FULL_SCREEN, "Show in full screen mode"},
+    {IDS_VIEWER_ACTUAL_SIZE, "Show at actual size (1)"},
+    {IDS_VIEWER_BEST_FIT, "Fit to viewing window (F)"},
+    {IDS_VIEWER_ZOOM_IN, "Zoom in (+)"},
+    {IDS_VIEWER_ZOOM_OUT, "Zoom out (-)"},
+    {IDS_VIEWER_ROTATE_LEFT, "Rotate left (L)"},
+    {IDS_VIEWER_ROTATE_RIGHT, "Rotate right (R)"},
+    {IDS_VIEWER_BACK_TO_THUMBNAILS, "Return to thumbnails (Esc)"},
+    {IDS_VIEWER_TOGGLE_WATERMARK, "Toggle watermark (W)"},
+    {IDS_VIEWER_EXIT_FULL_SCREEN, "Exit Fullscreen (F11)"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

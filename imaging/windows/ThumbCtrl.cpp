@@ -7,6 +7,7 @@
 #include "imaging/thumbnails/ThumbLookupBatch.h"
 #include "imaging/windows/RenderBase.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "ui/controls/VirtualKeys.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -114,39 +115,6 @@ public:
 private:
     CThumbCtrl* m_view;
 };
-
-namespace {
-
-// The Windows virtual key of a key, as the key callback passes it; 0 for
-// keys without one.
-int VirtualKeyOf(int key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return 0x70 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
-    }
-}
-
-} // namespace
 
 CThumbCtrl::CThumbCtrl(int multipleSelection, QWidget* parent)
     : QListView(parent), m_model(std::make_unique<IdModel>()), m_delegate(std::make_unique<Delegate>(this)),

@@ -70,10 +70,14 @@ bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::s
     return core != nullptr && core->SendImage(peerId, pictures, connector.get()) == VNC_OK;
 }
 
-bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId)
+bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId,
+                           CLiveEvent* replyEvent, int timeoutSeconds)
 {
+    RefPtr<CLiveEventClientMessageConnector> connector;
+    if (replyEvent != nullptr)
+        connector = MakeRefCounted<CLiveEventClientMessageConnector>(replyEvent);
     VadroNetCore* const core = GetVadroNetCore();
-    return core != nullptr && core->RequestImages(peerId, pictures) == VNC_OK;
+    return core != nullptr && core->RequestImages(peerId, pictures, connector.get(), timeoutSeconds) == VNC_OK;
 }
 
 VNCResult Sync_SendServerMessage(const csm::message& request, csm::message& reply)

@@ -41,8 +41,11 @@ class message;
 [[nodiscard]] bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::string& peerId,
                                    CLiveEvent* replyEvent);
 // Asks a member for pictures; they arrive as pictures pushed by the other
-// side. True when the request went out.
-[[nodiscard]] bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId);
+// side. With a reply event the member's answer fires on it as (code,
+// request, reply, ...), a failure with a code other than 0, within
+// timeoutSeconds. True when the request went out.
+[[nodiscard]] bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId,
+                                         CLiveEvent* replyEvent = nullptr, int timeoutSeconds = 0);
 
 // The blocking exchange: sends a copy of the request (which stays the
 // caller's, untouched) and waits for the outcome. 0 with the server's answer

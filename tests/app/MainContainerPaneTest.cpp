@@ -310,7 +310,7 @@ TEST_F(MainContainerPaneTest, CreatesThreeStackedViewsAndSwitchesBetweenThem)
     EXPECT_EQ(m_pane->GetViewMode(), ViewPicture);
     EXPECT_TRUE(m_pane->GetImageViewer()->isVisible());
     EXPECT_FALSE(thumbs->isVisible());
-    EXPECT_EQ(m_pane->GetImageViewer()->GetItemId(), m_files->FindId(FileKey(2).c_str()));
+    EXPECT_EQ(m_pane->GetImageViewer()->GetCurrentItemId(), m_files->FindId(FileKey(2).c_str()));
     std::vector<std::string> guids;
     m_pane->GetSelectedFileGuids(guids);
     EXPECT_EQ(guids, std::vector<std::string> {FileKey(2)});
@@ -517,10 +517,10 @@ TEST_F(MainContainerPaneTest, WebAddressesGoToTheBrowserAndAskedForPicturesShowO
     // The stored list is read without waiting: the picture shows once it is in.
     ASSERT_TRUE(Pump([&] { return m_pane->GetImageViewer()->GetCollection() != nullptr; }));
     EXPECT_EQ(m_pane->GetViewMode(), ViewPicture);
-    EXPECT_EQ(m_pane->GetImageViewer()->GetItemId(),
+    EXPECT_EQ(m_pane->GetImageViewer()->GetCurrentItemId(),
               m_pane->GetImageViewer()->GetCollection()->FindId(FileKey(0).c_str()));
     m_pane->OnBrowseToImageInAlbum(FileKey(7), kAlbum, kFriend);
-    EXPECT_EQ(m_pane->GetImageViewer()->GetMessage(), "An error occurred retrieving this file.");
+    EXPECT_EQ(m_pane->GetImageViewer()->GetStatusText(), "An error occurred retrieving this file.");
 }
 
 TEST_F(MainContainerPaneTest, RotatingTurnsOnlyASelectionOfPictures)

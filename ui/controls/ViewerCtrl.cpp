@@ -221,6 +221,12 @@ void CViewerCtrl::SetBitmap(const Bitmap32* bitmap, bool own, bool fit)
     repaint();
 }
 
+void CViewerCtrl::RedrawRows(int rows)
+{
+    m_rows = rows;
+    update();
+}
+
 QRect CViewerCtrl::GetPictureRect() const
 {
     if (!m_bitmap)
@@ -354,7 +360,11 @@ void CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
     const int left = std::max(Scale(shown.left() + sx, 1000, z) - kMargin, 0);
     const int top = std::max(Scale(shown.top() + sy, 1000, z) - kMargin, 0);
     const int right = std::min(Scale(shown.right() + 1 + sx, 1000, z) + kMargin, m_bitmap->Width());
-    const int bottom = std::min(Scale(shown.bottom() + 1 + sy, 1000, z) + kMargin, m_bitmap->Height());
+    // Rows past the complete ones are still being written.
+    const int complete = m_rows < 0 ? m_bitmap->Height() : std::min(m_rows, m_bitmap->Height());
+    const int bottom = std::min(Scale(shown.bottom() + 1 + sy, 1000, z) + kMargin, complete);
+    if (bottom <= top)
+        return;
     const QRect part(left, top, right - left, bottom - top);
     const QRect target(QPoint(Scale(left, z, 1000) - sx, Scale(top, z, 1000) - sy),
                        QPoint(Scale(right, z, 1000) - sx - 1, Scale(bottom, z, 1000) - sy - 1));

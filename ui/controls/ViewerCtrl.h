@@ -51,6 +51,13 @@ public:
     void SetSmooth(bool smooth);
     void SetMessageText(const QString& text) { m_message = text; }
     void Refresh() { update(); }
+    // Only the picture's first rows are painted while it is still being
+    // decoded into (-1: every row); redraws.
+    void RedrawRows(int rows);
+    int GetPaintedRows() const { return m_rows; }
+    // Marks the picture final: nothing more will be written into it.
+    void SetFinal(bool final) { m_final = final; }
+    bool IsFinal() const { return m_final; }
     void ShowFileInfo(const std::string& name, const std::string& description, std::int64_t size,
                       std::uint32_t durationMs, std::uint32_t bitRate, Bitmap32* picture);
     void HideFileInfo();
@@ -85,6 +92,8 @@ private:
     bool m_popup;
     std::unique_ptr<const Bitmap32, ViewerBitmapRelease> m_bitmap;
     int m_zoom = 1000;
+    int m_rows = -1;
+    bool m_final = true;
     bool m_smooth = false;
     QPoint m_scroll;
     bool m_dragging = false;

@@ -141,6 +141,31 @@ TEST_F(ViewerCtrlTest, SmallPictureIsCentredAndDoesNotMove)
     viewer.SetBitmap(nullptr, false, false);
 }
 
+TEST_F(ViewerCtrlTest, OnlyTheCompleteRowsArePainted)
+{
+    viewer.resize(100, 100);
+    const Bitmap32 picture = Ramp(40, 40, {90});
+    viewer.RedrawRows(10);
+    viewer.SetBitmap(&picture, false, false);
+    const QRect at = viewer.GetPictureRect(); // 40 x 40 at (30, 30)
+    for (const bool smooth : {false, true}) {
+        viewer.SetSmooth(smooth);
+        viewer.SetZoom(smooth ? 1500 : 1000);
+        const QRect shown = viewer.GetPictureRect();
+        const QImage shot = viewer.grab().toImage();
+        const int lastRow = shown.top() + 10 * viewer.GetZoom() / 1000 - 1;
+        EXPECT_EQ(shot.pixel(shown.center().x(), shown.top() + 1), qRgb(90, 90, 90)) << smooth;
+        EXPECT_EQ(shot.pixel(shown.center().x(), lastRow), qRgb(90, 90, 90)) << smooth;
+        EXPECT_EQ(shot.pixel(shown.center().x(), lastRow + 2), GetUiTheme().GetColor(1).rgb())
+            << "a row still being written is not painted, smooth " << smooth;
+    }
+    viewer.RedrawRows(-1);
+    viewer.SetSmooth(false);
+    viewer.SetZoom(1000);
+    EXPECT_EQ(viewer.grab().toImage().pixel(at.center().x(), at.bottom() - 1), qRgb(90, 90, 90));
+    viewer.SetBitmap(nullptr, false, false);
+}
+
 TEST_F(ViewerCtrlTest, SmoothPaintingCopiesAtOneAndResamplesOtherwise)
 {
     viewer.resize(40, 40);

@@ -1,0 +1,453 @@
+#include "core/live/ArgList.h"
+#include "core/live/ArgListQueue.h"
+#include "core/live/LiveDataSink.h"
+#include "core/live/LiveEvent.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "core/runtime/CurrentInstance.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/QuietTransferHost.h"
+#include "tests/support/WaitFor.h"
+#include "tests/ui/account/search/SearchProfile.h"
+#include "transfers/TransferManager.h"
+#include "ui/account/viewers/ImageRetrieval.h"
+#include "ui/account/viewers/ImageRetrievalReport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+constexpr const char* kDate = "20261201 10:00:00";
+constexpr const char* kNoWatermark = "00000000000000000000000000000000";
+constexpr const char* kOwner = "A0000000000000000000000000000001";
+
+// Takes what a retrieval reports, as a view does: on another thread than
+// the decoder's, reading every row a progress report calls final at once.
+class ReportRecorder {
+public:
+    ReportRecorder()
+    {
+        RefCountImpl<CLiveEvent>* event = nullptr;
+        RefCountImpl<CLiveEvent>::CreateInstance(&event);
+        m_event = RefPtr<CLiveEvent>::Adopt(event);
+        m_cookie = m_event->SubscribeQueue(&m_queue, 1);
+    }
+    ~ReportRecorder() { (void)m_event->Unsubscribe(m_cookie); }
+
+    CLiveEvent* Event() const { return m_event.get(); }
+    // Reports already fired, without waiting.
+    std::size_t Pending() const { return m_queue.GetCount(); }
+
+    // Reports until one that ends the retrieval (4 or 5), or the wait's bound.
+    std::vector<ImageRetrievalReport> TakeUntilEnd()
+    {
+        std::vector<ImageRetrievalReport> reports;
+        while (reports.empty() || (reports.back().code != ImageRetrievalReport::Error
+                                   && reports.back().code != ImageRetrievalReport::Done)) {
+            ImageRetrievalReport report;
+            if (!Take(report, kWaitMs))
+                break;
+            reports.push_back(report);
+        }
+        return reports;
+    }
+
+    [[nodiscard]] bool Take(ImageRetrievalReport& report, int timeoutMs)
+    {
+        std::uint32_t message = 0;
+        ArgList delivery;
+        if (m_queue.Wait(&message, &delivery, timeoutMs) == 0)
+            return false;
+        delivery.Release();
+        ArgList* const args = m_event->PopArgs(m_cookie);
+        const bool read = args && report.Read(*args);
+        if (args)
+            args->Release();
+        if (read && report.code == ImageRetrievalReport::Progress)
+            paintedSum += SumRows(*report.picture, report.rows);
+        return read;
+    }
+
+    static std::uint64_t SumRows(const Bitmap32& picture, int rows)
+    {
+        std::uint64_t sum = 0;
+        for (int y = 0; y < rows; ++y)
+            for (std::size_t x = 0; x < picture.Stride(); ++x)
+                sum += picture.Row(y)[x];
+        return sum;
+    }
+
+    std::uint64_t paintedSum = 0;
+
+private:
+    RefPtr<CLiveEvent> m_event;
+    ArgListQueue m_queue;
+    std::uint32_t m_cookie = 0;
+};
+
+std::vector<int> Codes(const std::vector<ImageRetrievalReport>& reports)
+{
+    std::vector<int> codes;
+    for (const ImageRetrievalReport& report : reports)
+        codes.push_back(static_cast<int>(report.code));
+    return codes;
+}
+
+// 1, a 2 for every 64 rows of the height, 3, 5.
+std::vector<int> ProgressiveCodes(int height)
+{
+    std::vector<int> codes{1};
+    codes.insert(codes.end(), static_cast<std::size_t>(height / 64), 2);
+    codes.push_back(3);
+    codes.push_back(5);
+    return codes;
+}
+
+class ImageRetrievalTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        (void)WaitForImageRetrieval();
+        SetImageRetrievalClock(nullptr);
+    }
+
+    // A picture file of this member and its record.
+    std::unique_ptr<CT_FileInfo> LocalPicture(const std::string& name, int width, int height, const std::string& bytes = {})
+    {
+        const std::filesystem::path path = m_profile.Folder() / name;
+        if (bytes.empty()) {
+            WritePatternJpeg(path, 3, width, height);
+        } else {
+            std::ofstream file(path, std::ios::binary);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        return Record(m_profile.AddFile("", name, "0001", 0, kDate, path));
+    }
+
+    // A contact's picture, known by its record alone.
+    static std::unique_ptr<CT_FileInfo> RemotePicture(const std::string& guid)
+    {
+        auto file = std::make_unique<CT_FileInfo>();
+        file->FileGUID.SetValue(guid);
+        file->OwnerClientGUID.SetValue(kOwner);
+        file->Name.SetValue("photo.jpg");
+        file->Date.SetValue(kDate);
+        file->ContentTypeFlag.SetValue("0001");
+        return file;
+    }
+
+    static std::unique_ptr<CT_FileInfo> Record(const std::string& guid)
+    {
+        auto record = std::make_unique<CT_FileInfo>();
+        EXPECT_TRUE(DB_GetFileInfo(guid, record.get()));
+        return record;
+    }
+
+    static bool InMediaCache(const std::string& guid, int width, int height, int rotation)
+    {
+        std::int64_t length = 0;
+        char* data = nullptr;
+        const bool found = MediaFileCache_GetImage(guid, kDate, width, height, rotation, kNoWatermark, &length, &data);
+        std::free(data);
+        return found && length > 0;
+    }
+
+    SearchProfile m_profile;
+    ReportRecorder m_reports;
+};
+
+TEST_F(ImageRetrievalTest, MediaCacheHitIsReportedOnTheCallersThreadWithoutAThread)
+{
+    const std::string jpeg = PatternJpegBytes(1, 200, 150);
+    const std::string guid = "B0000000000000000000000000000001";
+    ASSERT_TRUE(MediaFileCache_AddImage(guid, kDate, static_cast<std::int64_t>(jpeg.size()), jpeg.data(), 400, 300, 0,
+                                        kNoWatermark, true));
+    // A contact's file with no transfer manager: only the cache can answer.
+    ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 400, 300, 0, kDate, m_reports.Event(), true));
+    ASSERT_EQ(m_reports.Pending(), 3U);
+    const auto reports = m_reports.TakeUntilEnd();
+    EXPECT_EQ(Codes(reports), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(reports[0].width, 200);
+    EXPECT_EQ(reports[0].height, 150);
+    EXPECT_EQ(reports[1].rows, 150);
+    EXPECT_EQ(reports[2].fileGuid, guid);
+    EXPECT_EQ(reports[2].picture, reports[0].picture);
+}
+
+TEST_F(ImageRetrievalTest, LocalJpegAtFullSizeIsReportedEverySixtyFourRows)
+{
+    const auto file = LocalPicture("wide.jpg", 640, 480);
+    const std::string guid = file->FileGUID.GetValue();
+    ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, 640, 480, 0, kDate, m_reports.Event(), true));
+    const auto reports = m_reports.TakeUntilEnd();
+    ASSERT_EQ(Codes(reports), ProgressiveCodes(480));
+    for (std::size_t i = 1; i + 2 < reports.size(); ++i)
+        EXPECT_EQ(reports[i].rows, static_cast<int>(i) * 64);
+    // The rows the view read as final are the final picture's.
+    const Bitmap32& final = *reports.back().picture;
+    EXPECT_EQ(m_reports.paintedSum, [&] {
+        std::uint64_t sum = 0;
+        for (int rows = 64; rows <= 448; rows += 64)
+            sum += ReportRecorder::SumRows(final, rows);
+        return sum;
+    }());
+    EXPECT_TRUE(InMediaCache(guid, 640, 480, 0));
+}
+
+TEST_F(ImageRetrievalTest, RotatedOrWatermarkedLocalJpegIsDecodedWhole)
+{
+    struct Case {
+        int rotation;
+        const char* transformation;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {90, kNoWatermark, 300, 400},
+        {270, kNoWatermark, 300, 400},
+        {0, "C0000000000000000000000000000001", 400, 300},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        const auto file = LocalPicture("turn" + std::to_string(index++) + ".jpg", 400, 300);
+        ReportRecorder reports;
+        ASSERT_TRUE(GetDisplayImageForFile(*file, c.transformation, 400, 300, c.rotation, kDate, reports.Event(), true));
+        const auto taken = reports.TakeUntilEnd();
+        ASSERT_EQ(Codes(taken), (std::vector<int>{1, 3, 5}));
+        EXPECT_EQ(taken[0].width, c.width);
+        EXPECT_EQ(taken[0].height, c.height);
+        std::int64_t length = 0;
+        char* data = nullptr;
+        EXPECT_TRUE(MediaFileCache_GetImage(file->FileGUID.GetValue(), kDate, 400, 300, c.rotation, c.transformation,
+                                            &length, &data));
+        std::free(data);
+    }
+}
+
+TEST_F(ImageRetrievalTest, NinetySixSquareGoesToTheImageCacheAndLargerToTheMediaCache)
+{
+    struct Case {
+        int width;
+        int height;
+        bool imageCache;
+    };
+    for (const Case c : {Case{96, 96, true}, Case{97, 96, false}}) {
+        SCOPED_TRACE(c.width);
+        const auto file = LocalPicture("size" + std::to_string(c.width) + ".jpg", 300, 200);
+        const std::string guid = file->FileGUID.GetValue();
+        ReportRecorder reports;
+        ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, c.width, c.height, 0, kDate, reports.Event(), false));
+        ASSERT_EQ(Codes(reports.TakeUntilEnd()), (std::vector<int>{1, 3, 5}));
+        CLiveImageDescriptor descriptor;
+        descriptor.SetFileGuidText(guid);
+        descriptor.SetRequestedSize(c.width, c.height);
+        auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(cache->Lookup(descriptor) != nullptr, c.imageCache);
+        EXPECT_EQ(InMediaCache(guid, c.width, c.height, 0), !c.imageCache);
+    }
+}
+
+TEST_F(ImageRetrievalTest, DecodeFailingAfterStartReportsErrorAndCachesNothing)
+{
+    const std::string whole = PatternJpegBytes(2, 320, 256);
+    const auto file = LocalPicture("cut.jpg", 320, 256, whole.substr(0, whole.size() / 2));
+    ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, 320, 256, 0, kDate, m_reports.Event(), true));
+    const std::vector<int> codes = Codes(m_reports.TakeUntilEnd());
+    ASSERT_GE(codes.size(), 2U);
+    EXPECT_EQ(codes.front(), 1);
+    EXPECT_EQ(codes.back(), 4);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 5), 0);
+    EXPECT_FALSE(InMediaCache(file->FileGUID.GetValue(), 320, 256, 0));
+}
+
+TEST_F(ImageRetrievalTest, NothingStartsForAFileThatCannotBeRead)
+{
+    const auto file = LocalPicture("gone.jpg", 100, 100);
+    std::filesystem::remove(m_profile.Folder() / "gone.jpg");
+    EXPECT_FALSE(GetDisplayImageForFile(*file, kNoWatermark, 640, 480, 0, kDate, m_reports.Event(), true));
+    // A contact's file while no transfer manager runs.
+    EXPECT_FALSE(GetDisplayImageForFile(*RemotePicture("B0000000000000000000000000000009"), kNoWatermark, 640, 480, 0,
+                                        kDate, m_reports.Event(), true));
+    EXPECT_EQ(m_reports.Pending(), 0U);
+}
+
+// A contact's pictures, pulled through a transfer manager whose answers the
+// test plays as the owner's side would.
+class RemoteRetrievalTest : public ImageRetrievalTest {
+protected:
+    void SetUp() override { m_transfers.StartThread(); }
+    void TearDown() override
+    {
+        ImageRetrievalTest::TearDown();
+        m_transfers.StopThread();
+    }
+
+    // The pipe of the pull waiting for the file, announced with the size.
+    RefPtr<CLiveDataSink> Answer(const std::string& guid, std::int64_t size)
+    {
+        std::string key;
+        EXPECT_TRUE(WaitFor([&] { return m_transfers.FindDownload(guid, TransferPicture, key); }));
+        DownloadRecord answer;
+        answer.FileGUID = guid;
+        answer.Size = size;
+        answer.Status = "0000";
+        answer.Token = key;
+        answer.TransformationGUID = kNoWatermark;
+        return m_transfers.OpenDownloadSink(answer, kOwner);
+    }
+
+    static void Send(CLiveDataSink& sink, const std::string& bytes, std::size_t from, std::size_t to)
+    {
+        for (std::size_t at = from; at < to; at += 4096) {
+            const int n = static_cast<int>(std::min<std::size_t>(4096, to - at));
+            ASSERT_EQ(sink.Write(reinterpret_cast<const std::uint8_t*>(bytes.data() + at), n), n);
+        }
+    }
+
+    QuietTransferHost m_host;
+    CTransferManager m_transfers{m_host};
+    CurrentInstance<ITransferManager>::Scope m_current{m_transfers};
+};
+
+TEST_F(RemoteRetrievalTest, RowsArePaintedWhileThePictureArrivesAndTheSecondViewIsACacheHit)
+{
+    const std::string guid = "B0000000000000000000000000000002";
+    const std::string jpeg = PatternJpegBytes(4, 640, 480);
+    ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 0, kDate, m_reports.Event(), true));
+    const RefPtr<CLiveDataSink> sink = Answer(guid, static_cast<std::int64_t>(jpeg.size()));
+    ASSERT_TRUE(sink);
+    Send(*sink, jpeg, 0, jpeg.size() / 2);
+    // Half the bytes give rows before the rest is sent.
+    std::vector<ImageRetrievalReport> reports(2);
+    ASSERT_TRUE(m_reports.Take(reports[0], kWaitMs));
+    ASSERT_TRUE(m_reports.Take(reports[1], kWaitMs));
+    EXPECT_EQ(Codes(reports), (std::vector<int>{1, 2}));
+    Send(*sink, jpeg, jpeg.size() / 2, jpeg.size());
+    for (const ImageRetrievalReport& report : m_reports.TakeUntilEnd())
+        reports.push_back(report);
+    EXPECT_EQ(Codes(reports), ProgressiveCodes(480));
+    ASSERT_TRUE(WaitForImageRetrieval());
+
+    ReportRecorder again;
+    ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 0, kDate, again.Event(), true));
+    EXPECT_EQ(again.Pending(), 3U);
+    EXPECT_EQ(Codes(again.TakeUntilEnd()), (std::vector<int>{1, 2, 5}));
+}
+
+TEST_F(RemoteRetrievalTest, OwnerThatNeverAnswersEndsWithAnErrorAfterSixtySeconds)
+{
+    FakeClock clock;
+    // The pull's thread ends before the clock goes.
+    struct ClockScope {
+        explicit ClockScope(Clock& clock) { SetImageRetrievalClock(&clock); }
+        ~ClockScope()
+        {
+            (void)WaitForImageRetrieval();
+            SetImageRetrievalClock(nullptr);
+        }
+    } scope(clock);
+    ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture("B0000000000000000000000000000003"), kNoWatermark, 640, 480, 0,
+                                       kDate, m_reports.Event(), true));
+    ASSERT_TRUE(clock.AwaitWaiters(1));
+    clock.Advance(std::chrono::seconds(59));
+    ImageRetrievalReport report;
+    EXPECT_FALSE(m_reports.Take(report, 50));
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(Codes(m_reports.TakeUntilEnd()), (std::vector<int>{4}));
+}
+
+TEST_F(RemoteRetrievalTest, HeaderLargerThanTwiceTheBoxIsRefusedBeforeAnythingIsAllocated)
+{
+    // Beyond the pixel cap, and within it but more than twice 1024 x 768.
+    const int sides[][2] = {{60000, 60000}, {4000, 3000}};
+    int index = 0;
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side[0]);
+        const std::string guid = "B000000000000000000000000000004" + std::to_string(index++);
+        std::string jpeg = PatternJpegBytes(5, 64, 48);
+        // The frame header's height and width.
+        const std::size_t frame = jpeg.find("\xFF\xC0", 2);
+        ASSERT_NE(frame, std::string::npos);
+        jpeg[frame + 5] = static_cast<char>(side[1] >> 8);
+        jpeg[frame + 6] = static_cast<char>(side[1] & 0xFF);
+        jpeg[frame + 7] = static_cast<char>(side[0] >> 8);
+        jpeg[frame + 8] = static_cast<char>(side[0] & 0xFF);
+        ReportRecorder reports;
+        ASSERT_TRUE(
+            GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 1024, 768, 0, kDate, reports.Event(), true));
+        const RefPtr<CLiveDataSink> sink = Answer(guid, static_cast<std::int64_t>(jpeg.size()));
+        ASSERT_TRUE(sink);
+        Send(*sink, jpeg, 0, jpeg.size());
+        EXPECT_EQ(Codes(reports.TakeUntilEnd()), (std::vector<int>{4}));
+        // The transfer is given up.
+        std::string key;
+        EXPECT_TRUE(WaitFor([&] { return !m_transfers.FindDownload(guid, TransferPicture, key); }));
+        ASSERT_TRUE(WaitForImageRetrieval());
+    }
+}
+
+TEST_F(RemoteRetrievalTest, RotatedViewPullsTheUnrotatedPictureAndTurnsItFromTheCache)
+{
+    const std::string guid = "B0000000000000000000000000000005";
+    const std::string jpeg = PatternJpegBytes(6, 640, 480);
+    // The caller waits for the pull: the owner answers from another thread.
+    std::thread owner([&] {
+        const RefPtr<CLiveDataSink> sink = Answer(guid, static_cast<std::int64_t>(jpeg.size()));
+        if (sink)
+            Send(*sink, jpeg, 0, jpeg.size());
+    });
+    const bool shown =
+        GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 90, kDate, m_reports.Event(), true);
+    owner.join();
+    ASSERT_TRUE(shown);
+    std::vector<int> expected = ProgressiveCodes(480);
+    expected.insert(expected.end(), {1, 2, 5});
+    std::vector<ImageRetrievalReport> reports = m_reports.TakeUntilEnd();
+    for (const ImageRetrievalReport& report : m_reports.TakeUntilEnd())
+        reports.push_back(report);
+    ASSERT_EQ(Codes(reports), expected);
+    EXPECT_EQ(reports[reports.size() - 3].width, 480);
+    EXPECT_EQ(reports[reports.size() - 3].height, 640);
+    EXPECT_TRUE(InMediaCache(guid, 640, 480, 0));
+
+    ReportRecorder again;
+    ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 90, kDate, again.Event(), true));
+    EXPECT_EQ(Codes(again.TakeUntilEnd()), (std::vector<int>{1, 2, 5}));
+}
+
+TEST_F(ImageRetrievalTest, ViewerBitmapIsDecodedIntoTheBoxAndCachedUnderItsSize)
+{
+    const auto file = LocalPicture("big.jpg", 800, 600);
+    const std::string guid = file->FileGUID.GetValue();
+    std::string date;
+    std::unique_ptr<Bitmap32> bitmap;
+    ASSERT_TRUE(GetViewerBitmap(guid, kNoWatermark, 640, 480, 0, date, bitmap));
+    EXPECT_EQ(date, kDate);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->Width(), 640);
+    EXPECT_EQ(bitmap->Height(), 480);
+    EXPECT_TRUE(InMediaCache(guid, 640, 480, 0));
+    // The cache answers once the file is gone.
+    std::filesystem::remove(m_profile.Folder() / "big.jpg");
+    ASSERT_TRUE(GetViewerBitmap(guid, kNoWatermark, 640, 480, 0, date, bitmap));
+    EXPECT_FALSE(GetViewerBitmap("", kNoWatermark, 640, 480, 0, date, bitmap));
+    EXPECT_FALSE(bitmap);
+}
+
+} // namespace

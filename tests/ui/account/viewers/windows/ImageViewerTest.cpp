@@ -1,0 +1,546 @@
+#include "app/services/ServiceSettings.h"
+#include "app/services/windows/NavToolBar.h"
+#include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
+#include "core/files/FolderWatcher.h"
+#include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "core/threads/ThreadRole.h"
+#include "database/files/LocalPathFrontEnd.h"
+#include "database/media/MediaFileCmds.h"
+#include "database/tables/ContentType.h"
+#include "imaging/LiveThumbObject.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/WaitFor.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/albums/OwnAlbumsFixture.h"
+#include "ui/account/viewers/ImageRetrievalReport.h"
+#include "ui/account/viewers/ImageViewerHost.h"
+#include "ui/account/viewers/ViewerCommandIds.h"
+#include "ui/account/viewers/windows/FullScreenViewerCtrl.h"
+#include "ui/account/viewers/windows/ImageViewer.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/FileInfoPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+namespace C = ViewerCmd;
+const std::string kOwner(32, '5');
+const std::string kMark(32, 'D');
+
+std::string FileKey(int n)
+{
+    return std::string(31, 'F') + static_cast<char>('0' + n);
+}
+
+class RecordingHost : public IImageViewerHost {
+public:
+    void SetTitle(const std::string& text) override { title = text; }
+    void SetZoomStatus(const std::string& text) override { zoom = text; }
+    void ReturnToThumbnails() override { ++thumbnails; }
+    std::vector<std::string> GetEditorNames() const override { return {"Alpha", "Gamma", "Beta"}; }
+    void EditWith(int editor, const std::string& path) override { edits.emplace_back(editor, path); }
+    void PlayMediaFile(bool isLocal, const std::string&, const std::string& fileGuid) override
+    {
+        played.emplace_back(isLocal, fileGuid);
+    }
+    bool IsSignedIn() const override { return true; }
+    void StartFindAlike(CLiveThumbObject& picture) override
+    {
+        searched.push_back(picture.GetFileRecord()->FileGUID.GetValue());
+    }
+
+    std::string title;
+    std::string zoom;
+    int thumbnails = 0;
+    std::vector<std::pair<int, std::string>> edits;
+    std::vector<std::pair<bool, std::string>> played;
+    std::vector<std::string> searched;
+};
+
+// The viewer over four files of a real profile: local pictures 0 and 1 (with
+// a description), a contact's picture 2 in a public album with its
+// transformation row, and a local audio file 3. Retrievals of these files
+// fail (no file on disk, no transfers), so the tests report as the
+// retrieval would.
+class ImageViewerTest : public OwnAlbumsFixture {
+protected:
+    void SetUp() override
+    {
+        OwnAlbumsFixture::SetUp();
+        for (const char* name : {"ShowWatermarks", "ResampleQuality", "PublicSearchEnabled"})
+            m_settings.RegisterDWORD(name, "Application", 1, false);
+        m_settings.RegisterDWORD("DefaultLocalPreview", "Application", 2, false);
+        m_settings.RegisterDWORD("DefaultDownloadSize", "Images", 0, false);
+        ASSERT_TRUE(m_settings.Open("Software\\Test\\Viewer", nullptr));
+        SetServiceSettings(nullptr, &m_settings);
+        AddFile(0, true, kContentTypePicture, "");
+        AddFile(1, true, kContentTypePicture, "by the sea", true);
+        AddFile(2, false, kContentTypePicture, "");
+        AddFile(3, true, kContentTypeAudio, "");
+        CAddOrUpdateTransGuidCmd row(kPublicTop, FileKey(2), kMark);
+        ASSERT_TRUE(RunDbCommandNow(row));
+        m_viewer.emplace(m_host, m_clock);
+        m_viewer->resize(800, 600);
+        m_viewer->show();
+    }
+
+    void TearDown() override
+    {
+        m_viewer.reset();
+        SetServiceSettings(nullptr, nullptr);
+        m_settings.Close();
+        OwnAlbumsFixture::TearDown();
+    }
+
+    // A local file stored in the pictures folder (which may not hold it).
+    void AddFile(int n, bool local, const char* type, const std::string& description, bool stored = false)
+    {
+        auto* const record = new CT_FileInfo;
+        if (stored) {
+            std::string pathGuid;
+            ASSERT_TRUE(DB_GetPathGuid(PicturesFolder(), pathGuid));
+            record->PathGUID.SetValue(pathGuid);
+            CT_LocalFiles row;
+            row.PathGUID.SetValue(pathGuid);
+            row.Filename.SetValue("file" + std::to_string(n) + ".jpg");
+            row.FileGUID.SetValue(FileKey(n));
+            ASSERT_EQ(DB_AddRecord(&row), 1);
+        }
+        record->FileGUID.SetValue(FileKey(n));
+        record->Name.SetValue("file" + std::to_string(n) + ".jpg");
+        record->Description.SetValue(description);
+        record->OwnerClientGUID.SetValue(local ? kClient : kOwner);
+        record->ContentTypeFlag.SetValue(type);
+        record->IsLocalFile.SetValue(local ? 1 : 0);
+        record->ResX.SetValue(4000);
+        record->ResY.SetValue(3000);
+        ASSERT_EQ(DB_AddRecord(record), 1);
+        auto* const object = new CLiveThumbObject(FileKey(n).c_str());
+        object->SetFileRecord(record);
+        m_ids.push_back(m_files->AddObject(object));
+    }
+
+    // As stored: the folder's name ends in its separator.
+    std::string PicturesFolder() const { return (m_home.path() / "pictures").string() + "/"; }
+
+    void Show(int n) { m_viewer->SetCollection(m_files.get(), m_ids[static_cast<std::size_t>(n)]); }
+
+    // Fires a report as the retrieval does and lets the window take it.
+    void Report(ImageRetrievalReport::Code code, const SharedBitmap& picture, int first, int second, int n)
+    {
+        ArgList args;
+        ImageRetrievalReport::Make(args, code, picture, first, second, FileKey(n));
+        m_viewer->GetResultEvent()->Fire(args);
+        QApplication::processEvents();
+    }
+
+    static SharedBitmap Picture(int width, int height)
+    {
+        auto picture = std::make_shared<Bitmap32>();
+        EXPECT_TRUE(picture->Create(width, height));
+        return picture;
+    }
+
+    static void WriteJpeg(const std::string& path, int width, int height)
+    {
+        QImage source(width, height, QImage::Format_RGB32);
+        QPainter painter(&source);
+        QLinearGradient gradient(0, 0, width, height);
+        gradient.setColorAt(0, QColor(20, 80, 160));
+        gradient.setColorAt(1, QColor(240, 200, 60));
+        painter.fillRect(source.rect(), gradient);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Sans"), 64));
+        painter.drawText(source.rect(), Qt::AlignCenter, QStringLiteral("Project Tulk"));
+        painter.end();
+        ASSERT_TRUE(source.save(QString::fromStdString(path), "JPEG", 90));
+    }
+
+    // A real JPEG of the member's, file 4, shown at full size.
+    void ShowRealJpeg(int width, int height)
+    {
+        (void)UseMediaCache();
+        std::filesystem::create_directories(PicturesFolder());
+        WriteJpeg(PicturesFolder() + "file4.jpg", width, height);
+        AddFile(4, true, kContentTypePicture, "harbour at dusk", true);
+        // Its record has no size yet: the viewer reads the file's header.
+        CLiveObject* object = nullptr;
+        ASSERT_TRUE(m_files->GetObjectById(m_ids.back(), &object));
+        static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResX.SetValue(0);
+        static_cast<CLiveThumbObject*>(object)->GetFileRecord()->ResY.SetValue(0);
+        object->Release();
+        m_settings.SetDWORD("DefaultLocalPreview", 3, true);
+        Show(4);
+    }
+
+    bool WaitForFinal(int width)
+    {
+        CViewerCtrl& view = m_viewer->GetNormalView();
+        return WaitFor([&] {
+            QApplication::processEvents();
+            return view.GetBitmap() != nullptr && view.IsFinal() && view.GetBitmap()->Width() == width;
+        });
+    }
+
+    bool ButtonEnabled(int command) const
+    {
+        for (QAction* action : m_viewer->GetToolbar().GetToolBar()->actions()) {
+            if (action->data().toInt() == command)
+                return action->isEnabled();
+        }
+        ADD_FAILURE() << "no button " << command;
+        return false;
+    }
+
+    QApplication& m_app = TestApp();
+    const ThreadRoleScope m_ui{ThreadRole::Ui};
+    FakeClock m_clock;
+    CLiveOption m_settings;
+    RecordingHost m_host;
+    const std::unique_ptr<CSelfManagedCollection> m_files{CSelfManagedCollection::Create(kPublicTop.c_str())};
+    std::vector<int> m_ids;
+    std::optional<CImageViewer> m_viewer;
+};
+
+TEST_F(ImageViewerTest, AnItemIsAskedForByItsTypeWithItsTitle)
+{
+    Show(1);
+    EXPECT_EQ(m_host.title, "file1 | by the sea");
+    EXPECT_EQ(m_viewer->GetRequest().width, 1024) << "the local preset 2";
+    EXPECT_FALSE(m_viewer->GetRequest().progressive);
+    EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Failed) << "the file is not on the disk";
+    EXPECT_EQ(m_viewer->GetStatusText(), "An error occurred decoding the file.");
+
+    m_settings.SetDWORD("DefaultLocalPreview", 3, true);
+    Show(0);
+    EXPECT_EQ(m_host.title, "file0");
+    EXPECT_EQ(m_viewer->GetRequest().width, 4000);
+    EXPECT_TRUE(m_viewer->GetRequest().progressive) << "full size decodes progressively";
+    Show(3);
+    EXPECT_EQ(m_viewer->GetRequest().width, 96) << "audio";
+    EXPECT_EQ(m_viewer->GetRequest().height, 96);
+
+    Show(2);
+    EXPECT_EQ(m_viewer->GetRequest().width, 640) << "the download preset";
+    EXPECT_EQ(m_viewer->GetRequestedTransformation(), kMark) << "the album-file row of the shown album";
+    m_settings.SetDWORD("ShowWatermarks", 0, true);
+    Show(2);
+    EXPECT_EQ(m_viewer->GetRequestedTransformation(), kMark) << "another member's picture always";
+
+    m_viewer->SetCollection(nullptr, 0);
+    EXPECT_EQ(m_host.title, "");
+    m_viewer->SetStatusText("An error occurred retrieving this file.");
+    EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::CallerText);
+    EXPECT_EQ(m_viewer->GetStatusText(), "An error occurred retrieving this file.");
+}
+
+TEST_F(ImageViewerTest, RowsArePaintedAsReportedWithTheDeferredRedraw)
+{
+    Show(1);
+    const SharedBitmap picture = Picture(40, 200);
+    Report(ImageRetrievalReport::Started, picture, 40, 200, 1);
+    CViewerCtrl& view = m_viewer->GetNormalView();
+    ASSERT_EQ(view.GetBitmap(), picture.get());
+    EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+    EXPECT_EQ(view.GetPaintedRows(), 0) << "no row is complete yet";
+    EXPECT_FALSE(view.IsFinal());
+
+    Report(ImageRetrievalReport::Progress, picture, 64, 0, 1);
+    EXPECT_TRUE(m_viewer->IsRedrawTimerRunning());
+    EXPECT_EQ(view.GetPaintedRows(), 0) << "the redraw waits 500 ms";
+    Report(ImageRetrievalReport::Progress, picture, 128, 0, 1);
+    m_clock.Advance(std::chrono::milliseconds(499));
+    m_viewer->CheckRedrawTimer();
+    EXPECT_EQ(view.GetPaintedRows(), 0);
+    m_clock.Advance(std::chrono::milliseconds(1));
+    m_viewer->CheckRedrawTimer();
+    EXPECT_EQ(view.GetPaintedRows(), 128) << "the last count reported";
+    EXPECT_FALSE(m_viewer->IsRedrawTimerRunning());
+
+    Report(ImageRetrievalReport::Progress, picture, 192, 0, 1);
+    EXPECT_TRUE(m_viewer->IsRedrawTimerRunning());
+    Report(ImageRetrievalReport::Progress, picture, 200, 0, 1);
+    EXPECT_EQ(view.GetPaintedRows(), 200) << "every row in: at once";
+    EXPECT_FALSE(m_viewer->IsRedrawTimerRunning());
+    Report(ImageRetrievalReport::Decoded, picture, 0, 0, 1);
+    Report(ImageRetrievalReport::Done, picture, 0, 0, 1);
+    EXPECT_TRUE(view.IsFinal());
+    EXPECT_EQ(view.GetBitmap(), picture.get());
+}
+
+TEST_F(ImageViewerTest, AReportForAnotherFileIsIgnoredAndItsPictureDropped)
+{
+    Show(1);
+    std::weak_ptr<Bitmap32> other;
+    {
+        const SharedBitmap picture = Picture(10, 10);
+        other = picture;
+        Report(ImageRetrievalReport::Started, picture, 10, 10, 0);
+        Report(ImageRetrievalReport::Progress, picture, 10, 0, 0);
+        Report(ImageRetrievalReport::Done, picture, 0, 0, 0);
+    }
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr);
+    EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Failed) << "unchanged";
+    EXPECT_TRUE(other.expired()) << "nothing holds the other file's picture";
+
+    const SharedBitmap shown = Picture(10, 10);
+    Report(ImageRetrievalReport::Started, shown, 10, 10, 1);
+    Report(ImageRetrievalReport::Error, nullptr, 0, 0, 1);
+    EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Failed);
+}
+
+TEST_F(ImageViewerTest, TheToolbarAndZoomFollowTheItem)
+{
+    Show(0);
+    EXPECT_FALSE(ButtonEnabled(C::kZoomIn)) << "nothing shown yet";
+    Report(ImageRetrievalReport::Started, Picture(2000, 1500), 2000, 1500, 0);
+    EXPECT_FALSE(ButtonEnabled(C::kFirst)) << "the first item";
+    EXPECT_FALSE(ButtonEnabled(C::kPrevious));
+    EXPECT_TRUE(ButtonEnabled(C::kNext));
+    EXPECT_TRUE(ButtonEnabled(C::kLast));
+    EXPECT_TRUE(ButtonEnabled(C::kRotateLeft));
+    EXPECT_FALSE(ButtonEnabled(C::kPlay)) << "a picture is not played";
+    EXPECT_TRUE(ButtonEnabled(C::kZoomIn));
+    EXPECT_TRUE(ButtonEnabled(C::kActualSize));
+
+    EXPECT_TRUE(m_viewer->OnKey('1'));
+    EXPECT_EQ(m_viewer->GetCurrentView().GetZoom(), 1000);
+    EXPECT_EQ(m_host.zoom, "Zoom: 100%");
+    EXPECT_FALSE(ButtonEnabled(C::kActualSize));
+    EXPECT_TRUE(m_viewer->OnKey(187));
+    EXPECT_EQ(m_viewer->GetCurrentView().GetZoom(), 1100);
+    EXPECT_EQ(m_host.zoom, "Zoom: 110%");
+    EXPECT_TRUE(m_viewer->OnKey(109));
+    EXPECT_TRUE(m_viewer->OnKey(109));
+    EXPECT_EQ(m_viewer->GetCurrentView().GetZoom(), 750);
+
+    m_viewer->RunCommand(C::kNext, false);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]);
+    EXPECT_FALSE(ButtonEnabled(C::kRotateLeft)) << "stopped until the picture is in";
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 1);
+    EXPECT_TRUE(ButtonEnabled(C::kPrevious));
+
+    m_viewer->RunCommand(C::kLast, false);
+    Report(ImageRetrievalReport::Started, Picture(96, 96), 96, 96, 3);
+    EXPECT_FALSE(ButtonEnabled(C::kNext)) << "the last item";
+    EXPECT_TRUE(ButtonEnabled(C::kPlay)) << "audio is played";
+    EXPECT_FALSE(ButtonEnabled(C::kRotateLeft));
+    EXPECT_FALSE(m_viewer->IsPictureShown());
+    EXPECT_TRUE(m_viewer->GetNormalView().GetInfoPanel().isVisibleTo(&m_viewer->GetNormalView()))
+        << "the audio item's card";
+    EXPECT_TRUE(m_viewer->OnKey('P'));
+    EXPECT_EQ(m_host.played, (std::vector<std::pair<bool, std::string>>{{true, FileKey(3)}}));
+    m_viewer->RunCommand(C::kNext, false);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[3]) << "Next on the last item does nothing";
+}
+
+TEST_F(ImageViewerTest, FullScreenTakesThePictureAndEscLeavesIt)
+{
+    ASSERT_TRUE(m_files->RemoveByKey(FileKey(3).c_str())); // the contact's picture is the last
+    Show(2);
+    const SharedBitmap picture = Picture(400, 300);
+    Report(ImageRetrievalReport::Started, picture, 400, 300, 2);
+    m_viewer->ToggleFullScreen();
+    ASSERT_TRUE(m_viewer->IsFullScreen());
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    EXPECT_EQ(full.GetBitmap(), picture.get());
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr);
+    EXPECT_TRUE(full.isVisible());
+    EXPECT_TRUE(full.IsToolbarShown());
+
+    m_viewer->RunFullScreenCommand(C::kFsPageDown);
+    EXPECT_EQ(full.GetBitmap(), picture.get()) << "Page Down on the last item keeps the picture";
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[2]);
+
+    m_viewer->RunFullScreenCommand(C::kFsClose);
+    EXPECT_FALSE(m_viewer->IsFullScreen()) << "Esc leaves full screen";
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), picture.get());
+    EXPECT_FALSE(full.isVisible());
+    EXPECT_EQ(m_host.thumbnails, 0);
+
+    m_viewer->ToggleFullScreen();
+    m_viewer->RunCommand(C::kBackToThumbnails, false);
+    EXPECT_EQ(m_host.thumbnails, 1) << "straight back to the thumbnails";
+    EXPECT_FALSE(full.isVisible());
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr) << "the item was stopped";
+
+    Show(2);
+    EXPECT_TRUE(m_viewer->OnKey(0x1B));
+    EXPECT_EQ(m_host.thumbnails, 2) << "Esc in the normal view";
+}
+
+TEST_F(ImageViewerTest, TheFullScreenToolbarHidesThreeSecondsAfterTheMouseStops)
+{
+    Show(0);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    m_viewer->ToggleFullScreen();
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    QCursor::setPos(full.mapToGlobal(QPoint(5, full.height() - 5)));
+    m_clock.Advance(std::chrono::seconds(3));
+    full.CheckToolbarTimer();
+    EXPECT_FALSE(full.IsToolbarShown()) << "away from the toolbar";
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), full.mapToGlobal(QPointF(20, 20)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&full, &move);
+    EXPECT_TRUE(full.IsToolbarShown()) << "movement shows it";
+    EXPECT_TRUE(full.GetToolbar().geometry().right() >= full.width() - 1) << "in the top-right corner";
+
+    QCursor::setPos(full.GetToolbar().mapToGlobal(full.GetToolbar().rect().center()));
+    m_clock.Advance(std::chrono::seconds(3));
+    full.CheckToolbarTimer();
+    EXPECT_TRUE(full.IsToolbarShown()) << "the mouse rests on it";
+
+    QCursor::setPos(full.mapToGlobal(QPoint(5, full.height() - 5)));
+    m_clock.Advance(std::chrono::seconds(3));
+    full.CheckToolbarTimer();
+    EXPECT_FALSE(full.IsToolbarShown());
+}
+
+TEST_F(ImageViewerTest, EditWithIsOfferedInDescendingOrderAndServedForLocalPictures)
+{
+    Show(1);
+    Report(ImageRetrievalReport::Started, Picture(40, 30), 40, 30, 1);
+    std::vector<QString> offered;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* action : popup.actions()) {
+            if (action->menu() != nullptr && action->text() == QStringLiteral("Edit With")) {
+                for (QAction* editor : action->menu()->actions())
+                    offered.push_back(editor->text());
+                return action->menu()->actions().front();
+            }
+        }
+        return nullptr;
+    });
+    m_viewer->ShowContextMenu();
+    const std::vector<QString> descending{QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha")};
+    EXPECT_EQ(offered, descending);
+    ASSERT_EQ(m_host.edits.size(), 1U);
+    EXPECT_EQ(m_host.edits[0].first, 1) << "Gamma, by its place in the host's list";
+    EXPECT_EQ(m_host.edits[0].second, PicturesFolder() + "file1.jpg");
+
+    Show(2);
+    Report(ImageRetrievalReport::Started, Picture(40, 30), 40, 30, 2);
+    offered.clear();
+    m_viewer->RunCommand(C::kFirstEditor, true);
+    EXPECT_EQ(m_host.edits.size(), 1U) << "another member's picture is never edited";
+    SetPopupMenuRunner(previous);
+}
+
+TEST_F(ImageViewerTest, KeysRotateToggleAndSearch)
+{
+    Show(0);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    EXPECT_TRUE(m_viewer->OnKey('R'));
+    CLiveObject* object = nullptr;
+    ASSERT_TRUE(m_files->GetObjectById(m_ids[0], &object));
+    const auto* const item = static_cast<CLiveThumbObject*>(object);
+    EXPECT_EQ(item->GetFileRecord()->Rotation.GetValue(), 90);
+    EXPECT_EQ(item->GetFileRecord()->ResX.GetValue(), 3000) << "turned on its side";
+    object->Release();
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr) << "shown again: the old picture went";
+
+    std::uint32_t value = 9;
+    EXPECT_TRUE(m_viewer->OnKey(186));
+    ASSERT_EQ(m_settings.GetDWORD("ResampleQuality", value), 1);
+    EXPECT_EQ(value, 0U);
+    EXPECT_TRUE(m_viewer->OnKey('W'));
+    ASSERT_EQ(m_settings.GetDWORD("ShowWatermarks", value), 1);
+    EXPECT_EQ(value, 0U);
+
+    EXPECT_TRUE(m_viewer->OnKey('A'));
+    EXPECT_EQ(m_host.searched, std::vector<std::string>{FileKey(0)});
+    m_settings.SetDWORD("PublicSearchEnabled", 0, true);
+    EXPECT_TRUE(m_viewer->OnKey('A'));
+    EXPECT_EQ(m_host.searched.size(), 1U) << "find-alike switched off";
+    m_settings.SetDWORD("PublicSearchEnabled", 1, true);
+
+    // Full screen's keys go through its accelerator table: "a" searches too.
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    m_viewer->ToggleFullScreen();
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&full, &a);
+    EXPECT_EQ(m_host.searched.size(), 2U);
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QApplication::sendEvent(&full, &p);
+    EXPECT_TRUE(m_host.played.empty()) << "P is no key of full screen";
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&full, &escape);
+    EXPECT_FALSE(m_viewer->IsFullScreen());
+}
+
+// A real JPEG of the member's, decoded by the retrieval progressively at full
+// size: the view ends with every row painted and the picture final. The
+// grabs show the view half way through the rows and fully painted.
+TEST_F(ImageViewerTest, ALocalJpegAtFullSizeIsPaintedToTheLastRow)
+{
+    ShowRealJpeg(1200, 900);
+    ASSERT_TRUE(m_viewer->GetRequest().progressive);
+    EXPECT_EQ(m_viewer->GetRequest().width, 1200) << "the size read from the header";
+    EXPECT_EQ(m_viewer->GetRequest().height, 900);
+    CViewerCtrl& view = m_viewer->GetNormalView();
+    ASSERT_TRUE(WaitForFinal(1200));
+    EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+    EXPECT_EQ(view.GetPaintedRows(), -1);
+    EXPECT_EQ(view.GetBitmap()->Width(), 1200);
+    EXPECT_EQ(view.GetBitmap()->Height(), 900);
+    EXPECT_EQ(m_host.title, "file4 | harbour at dusk");
+
+    const QString folder = QString::fromUtf8(BuildPath("BINARY_DIR"));
+    view.RedrawRows(450);
+    EXPECT_TRUE(m_viewer->grab().save(folder + QStringLiteral("/image-viewer-progressive.png")));
+    view.RedrawRows(-1);
+    EXPECT_TRUE(m_viewer->grab().save(folder + QStringLiteral("/image-viewer.png")));
+    m_viewer->ToggleFullScreen();
+    m_viewer->GetFullScreenView().resize(1024, 768);
+    m_viewer->GetFullScreenView().ShowToolbar();
+    EXPECT_TRUE(m_viewer->GetFullScreenView().grab().save(folder + QStringLiteral("/image-viewer-full-screen.png")));
+}
+
+TEST_F(ImageViewerTest, AWatchedFileThatChangesIsShownAgain)
+{
+    const std::unique_ptr<CFolderWatcher> watcher = CFolderWatcher::Create(std::chrono::milliseconds(20));
+    ASSERT_NE(watcher, nullptr);
+    const CurrentInstance<CFolderWatcher>::Scope watching(*watcher);
+    ShowRealJpeg(640, 480);
+    ASSERT_TRUE(WaitForFinal(640));
+    EXPECT_EQ(watcher->WatchedFolderCount(), 1U);
+
+    // The editor saves a new file over the old one, in a later second (dates
+    // are kept to the second).
+    const std::string saved = PicturesFolder() + "saved.tmp";
+    WriteJpeg(saved, 320, 240);
+    const std::string shown = PicturesFolder() + "file4.jpg";
+    std::filesystem::last_write_time(saved, std::filesystem::last_write_time(shown) + std::chrono::seconds(10));
+    std::filesystem::rename(saved, shown);
+    EXPECT_TRUE(WaitForFinal(320)) << "the new picture is shown";
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids.back());
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include "ui/account/viewers/ImageRetrievalJob.h"
+
+#include "core/live/ArgList.h"
+#include "core/live/LiveDataSink.h"
+#include "core/live/LiveEvent.h"
+#include "core/live/LiveImageDescriptor.h"
+#include "database/media/MediaFileCache.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageEncoder.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/LivePicDecoder.h"
+#include "imaging/PictureFiles.h"
+#include "imaging/watermarks/WatermarkManager.h"
+#include "platform/image/ImageFilters.h"
+#include "platform/image/LiveJpegStreamDecoder.h"
+#include "transfers/PLDataSinkSrc.h"
+#include "transfers/TransferManager.h"
+#include "transfers/TransferTypes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr int kQuality = 70;
+// Rows between progress reports, and the largest request kept in memory.
+constexpr int kReportRows = 64;
+constexpr int kCopyRows = 32;
+constexpr int kImageCacheSide = 96;
+
+// A local file read as the stream decoder asks.
+class FileStreamSource : public JpegStreamSource {
+public:
+    explicit FileStreamSource(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
+    ~FileStreamSource() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    FileStreamSource(const FileStreamSource&) = delete;
+    FileStreamSource& operator=(const FileStreamSource&) = delete;
+
+    bool IsOpen() const { return m_file != nullptr; }
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
+    {
+        return m_file ? std::fread(buffer, 1, size, m_file) : 0;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
+} // namespace
+
+ImageRetrievalJob::ImageRetrievalJob(CLiveEvent& result, Request request, Clock& clock)
+    : m_result(&result), m_request(std::move(request)), m_queue(clock)
+{
+}
+
+ImageRetrievalJob::~ImageRetrievalJob()
+{
+    Unsubscribe();
+}
+
+bool ImageRetrievalJob::IsNoTransformation(const std::string& transformation)
+{
+    return transformation.empty() || transformation == std::string(32, '0');
+}
+
+void ImageRetrievalJob::SetLocalFile(std::string path, bool progressive)
+{
+    m_path = std::move(path);
+    m_progressive = progressive && m_request.rotation == 0 && IsNoTransformation(m_request.transformation);
+}
+
+bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const std::string& ownerGuid,
+                                            const std::string& fileName, std::string& transferKey)
+{
+    m_remote = true;
+    m_progressive = true;
+    m_transfers = &transfers;
+    transfers.AddDownload(m_request.fileGuid, ownerGuid, fileName, TransferPicture, SinkPicturePipe, m_transferKey);
+    transferKey = m_transferKey;
+    m_start = transfers.GetDownloadStartEvent(m_transferKey);
+    RefCountImpl<CLiveEvent>* reply = nullptr;
+    RefCountImpl<CLiveEvent>::CreateInstance(&reply);
+    if (!m_start || !reply) {
+        if (reply)
+            reply->Release();
+        transfers.CancelDownload(m_transferKey);
+        return false;
+    }
+    m_reply = RefPtr<CLiveEvent>::Adopt(reply);
+    m_reply->SetName("GetARemoteImage::pState::pMsgEvent");
+    m_replyCookie = m_reply->SubscribeQueue(&m_queue, kReplyMessage);
+    m_startCookie = m_start->SubscribeQueue(&m_queue, kStartMessage);
+    return true;
+}
+
+void ImageRetrievalJob::Run()
+{
+    if (m_remote)
+        RunRemote();
+    else
+        DecodeLocalFile();
+    Unsubscribe();
+}
+
+void ImageRetrievalJob::Unsubscribe()
+{
+    if (m_reply && m_replyCookie != 0)
+        (void)m_reply->Unsubscribe(m_replyCookie);
+    if (m_start && m_startCookie != 0)
+        (void)m_start->Unsubscribe(m_startCookie);
+    m_replyCookie = m_startCookie = 0;
+}
+
+void ImageRetrievalJob::RunRemote()
+{
+    for (;;) {
+        std::uint32_t message = 0;
+        ArgList delivery;
+        if (m_queue.Wait(&message, &delivery, kAnswerTimeoutMs) == 0) {
+            m_transfers->CancelDownload(m_transferKey);
+            Report(ImageRetrievalReport::Error);
+            return;
+        }
+        if (message == kStopMessage) {
+            delivery.Release();
+            m_transfers->CancelDownload(m_transferKey);
+            return;
+        }
+        const auto cookie = delivery.size() > 1 ? delivery.Get<std::uint32_t>(1) : 0;
+        delivery.Release();
+        if (message == kReplyMessage) {
+            ArgList* const reply = m_reply->PopArgs(cookie);
+            const bool refused = reply && !reply->empty() && reply->Get<std::uint32_t>(0) != 0;
+            if (reply)
+                reply->Release();
+            if (refused) {
+                m_transfers->CancelDownload(m_transferKey);
+                Report(ImageRetrievalReport::Error);
+                return;
+            }
+            continue;
+        }
+        if (message != kStartMessage)
+            continue;
+        ArgList* const started = m_start->PopArgs(cookie);
+        if (!started)
+            continue;
+        // The list holds the receiver's reference to the sink; this one keeps
+        // it while the picture is read.
+        RefPtr<CLiveDataSink> sink(started->size() > 1 ? started->Get<CLiveDataSink*>(0) : nullptr);
+        if (const auto* const transformation = started->size() > 1 ? started->Get<const std::string*>(1) : nullptr)
+            m_request.transformation = *transformation;
+        started->Release();
+        auto* const pipe = dynamic_cast<PLDataSinkSrc*>(sink.get());
+        if (!pipe || !DecodeProgressive(*pipe)) {
+            if (!pipe)
+                Report(ImageRetrievalReport::Error);
+            m_transfers->CancelDownload(m_transferKey);
+        }
+        return;
+    }
+}
+
+void ImageRetrievalJob::DecodeLocalFile()
+{
+    if (!m_progressive) {
+        (void)DecodeWhole();
+        return;
+    }
+    FileStreamSource source(m_path);
+    if (!source.IsOpen()) {
+        Report(ImageRetrievalReport::Error);
+        return;
+    }
+    (void)DecodeProgressive(source);
+}
+
+bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source)
+{
+    CLiveJpegStreamDecoder decoder;
+    ImageInfo info;
+    // A member's picture more than twice the size asked is refused from its
+    // header, before anything is allocated for it.
+    const std::int64_t boxWidth = 2 * std::int64_t{m_request.width};
+    const std::int64_t boxHeight = 2 * std::int64_t{m_request.height};
+    if (!decoder.Open(source, info)
+        || (m_remote && (m_request.width <= 0 || m_request.height <= 0 || info.width > boxWidth
+                         || info.height > boxHeight))) {
+        Report(ImageRetrievalReport::Error);
+        return false;
+    }
+    auto shown = std::make_shared<Bitmap32>();
+    if (!shown->Create(info.width, info.height)) {
+        Report(ImageRetrievalReport::Error);
+        return false;
+    }
+    shown->SetResolution(info.resolutionX, info.resolutionY);
+    shown->SetHasAlpha(info.hasAlpha);
+    Report(ImageRetrievalReport::Started, shown, info.width, info.height);
+
+    // The decoder writes a bitmap of its own. The rows of its first pass are
+    // copied into the shown picture before they are reported, and never
+    // written there again, so the view reads only rows that no thread
+    // writes any more. Later passes of a multi-pass picture only sharpen the
+    // decoder's bitmap, which then becomes the finished picture.
+    Bitmap32 decoded;
+    int copied = 0;
+    bool multiPass = false;
+    decoder.SetProgressCallback([&](int rows, int height) {
+        if (rows < copied)
+            multiPass = true;
+        if (multiPass || rows <= copied || (rows % kCopyRows != 0 && rows != height))
+            return 0;
+        const std::size_t stride = decoded.Stride();
+        std::memcpy(shown->Row(copied), decoded.Row(copied), stride * static_cast<std::size_t>(rows - copied));
+        copied = rows;
+        if (rows % kReportRows == 0)
+            Report(ImageRetrievalReport::Progress, shown, rows);
+        return 0;
+    });
+    if (decoder.GetImage(decoded) != CLiveJpegStreamDecoder::Result::Ok || decoded.Width() != info.width
+        || decoded.Height() != info.height) {
+        Report(ImageRetrievalReport::Error);
+        return false;
+    }
+    decoder.Close();
+    if (!multiPass && copied == info.height) {
+        decoded.Clear();
+        Finish(shown);
+    } else {
+        decoded.SetResolution(info.resolutionX, info.resolutionY);
+        decoded.SetHasAlpha(info.hasAlpha);
+        Finish(std::make_shared<Bitmap32>(std::move(decoded)));
+    }
+    return true;
+}
+
+bool ImageRetrievalJob::DecodeWhole()
+{
+    CLivePicDecoder decoder(m_request.width, m_request.height);
+    auto picture = std::make_shared<Bitmap32>();
+    if (!decoder.OpenFile(m_path) || !decoder.GetImage(*picture)) {
+        Report(ImageRetrievalReport::Error);
+        return false;
+    }
+    if (int quarters = 0; RotationToQuarterTurns(m_request.rotation, quarters)) {
+        auto turned = std::make_shared<Bitmap32>();
+        if (!RotateQuarterTurns(*picture, quarters, *turned)) {
+            Report(ImageRetrievalReport::Error);
+            return false;
+        }
+        picture = std::move(turned);
+    }
+    GetWatermarkManager().ApplyWatermark(m_request.transformation, *picture);
+    Report(ImageRetrievalReport::Started, picture, picture->Width(), picture->Height());
+    Finish(picture);
+    return true;
+}
+
+void ImageRetrievalJob::Finish(const SharedBitmap& picture)
+{
+    Report(ImageRetrievalReport::Decoded, picture);
+    std::size_t length = 0;
+    const MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(*picture, length, kQuality);
+    if (!bytes || length == 0 || length > std::numeric_limits<std::uint32_t>::max()) {
+        Report(ImageRetrievalReport::Error);
+        return;
+    }
+    Cache(*picture, bytes.get(), length);
+    Report(ImageRetrievalReport::Done, picture);
+}
+
+void ImageRetrievalJob::Cache(const Bitmap32& picture, const std::uint8_t* bytes, std::size_t length) const
+{
+    const Request& r = m_request;
+    if (r.width > kImageCacheSide || r.height > kImageCacheSide) {
+        (void)MediaFileCache_AddImage(r.fileGuid, r.fileDate, static_cast<std::int64_t>(length),
+                                      reinterpret_cast<const char*>(bytes), r.width, r.height, r.rotation,
+                                      r.transformation, true);
+        return;
+    }
+    auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
+    void* const copy = cache ? std::malloc(length) : nullptr;
+    if (!copy)
+        return;
+    std::memcpy(copy, bytes, length);
+    auto image = std::make_unique<CLiveImageObject>();
+    image->SetData(copy, static_cast<std::uint32_t>(length));
+    image->SetWidth(picture.Width());
+    image->SetHeight(picture.Height());
+    image->SetGuidText(r.fileGuid);
+    CLiveImageDescriptor descriptor;
+    descriptor.SetFileGuidText(r.fileGuid);
+    if (!IsNoTransformation(r.transformation))
+        descriptor.SetTransformGuidText(r.transformation);
+    descriptor.SetRequestedSize(r.width, r.height);
+    descriptor.SetImageSize(picture.Width(), picture.Height());
+    descriptor.SetRotation(r.rotation);
+    (void)cache->Add(descriptor, std::move(image));
+}
+
+void ImageRetrievalJob::Report(ImageRetrievalReport::Code code, const SharedBitmap& picture, int first, int second)
+{
+    // The fired copy owns what Make added; this list is never released.
+    ArgList args;
+    ImageRetrievalReport::Make(args, code, picture, first, second, m_request.fileGuid);
+    m_result->Fire(args);
+}
