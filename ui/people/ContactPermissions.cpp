@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -31,8 +32,9 @@ bool CommitContactPermissions(const std::string& permitGuid, bool isGroup, const
     // The albums new to the permit, read before their rows are written.
     const std::optional<std::vector<std::unique_ptr<CT_AlbumInfo>>> granted = DB_Call([&] {
         std::vector<std::unique_ptr<CT_AlbumInfo>> fresh;
+        std::set<std::string> seen;
         for (const std::string& albumGuid : albumGuids) {
-            if (HasPermit(albumGuid, permitGuid))
+            if (!seen.insert(albumGuid).second || HasPermit(albumGuid, permitGuid))
                 continue;
             auto album = std::make_unique<CT_AlbumInfo>();
             CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, album.get());
