@@ -80,6 +80,14 @@ std::string GuidOf(const QTreeWidgetItem* row)
     return row != nullptr ? row->data(0, kGuidRole).toString().toStdString() : std::string();
 }
 
+// The one selected row of a single-selection list.
+void SelectOnly(CVadroListCtrl& list, int row)
+{
+    list.DeselectAll();
+    list.SelectItem(row);
+    list.setCurrentItem(list.topLevelItem(row));
+}
+
 std::string SelectedGuid(const CVadroListCtrl& list)
 {
     const int selected = list.GetFirstSelectedItem();
@@ -140,7 +148,7 @@ bool CGroupMgrDlg::OnInitDialog()
     connect(m_contacts, &QTreeWidget::itemDoubleClicked, this, [this] { OnAdd(); });
     connect(m_members, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
     if (m_groups->topLevelItemCount() > 0)
-        m_groups->SelectItem(preset);
+        SelectOnly(*m_groups, preset);
     FillMembers();
     return true;
 }
@@ -183,7 +191,7 @@ void CGroupMgrDlg::OnCreate()
     AddGroupRow(dialog.Group());
     for (int row = 0; row < m_groups->topLevelItemCount(); ++row) {
         if (GuidOf(m_groups->topLevelItem(row)) == dialog.Group().guid)
-            m_groups->SelectItem(row);
+            SelectOnly(*m_groups, row);
     }
 }
 
@@ -209,7 +217,7 @@ void CGroupMgrDlg::OnDelete()
         return;
     delete m_groups->takeTopLevelItem(selected);
     if (m_groups->topLevelItemCount() > 0)
-        m_groups->SelectItem(std::max(selected - 1, 0));
+        SelectOnly(*m_groups, std::max(selected - 1, 0));
     FillMembers();
     CGroupManagerSession::RefreshContactPane();
 }
