@@ -19,6 +19,7 @@
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "ui/people/IContactGroupsView.h"
 
 #include <algorithm>
 

@@ -16,15 +16,6 @@ struct GroupContact {
     std::string name;
 };
 
-// The contact pane's list of groups, told when groups or their members
-// change. The window that shows them implements it and the application makes
-// it current (CurrentInstance<IContactGroupsView>); without one nothing is told.
-class IContactGroupsView {
-public:
-    virtual ~IContactGroupsView() = default;
-    virtual void RefreshGroups() = 0;
-};
-
 // What the group manager does, without a window: the groups it lists, the
 // contacts that may join them, and the commands that create, rename and
 // delete groups and change their members, each on the main database at

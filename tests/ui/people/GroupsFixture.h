@@ -7,7 +7,7 @@
 #include "database/albums/AlbumTree.h"
 #include "database/people/PeopleFunctions.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
-#include "ui/people/GroupManagerSession.h"
+#include "ui/people/IContactGroupsView.h"
 
 #include <algorithm>
 #include <string>

@@ -21,23 +21,18 @@ std::string Crowd(int n)
     return guid;
 }
 
-// How often the client was sent the peer request by alice.
-std::size_t Received(PeerProgram& client, const std::string& request)
-{
-    const std::string calls = client.Command("calls");
-    const std::string line = "peer request " + request + " from " + kAlice;
-    std::size_t count = 0;
-    for (std::size_t at = calls.find(line); at != std::string::npos; at = calls.find(line, at + 1))
-        ++count;
-    return count;
-}
-
 // Alice and bob in processes of their own over the people client, signed in
 // through the loopback server and the router; contacts of each other only
 // when the test says so.
 class PeopleDemoTest : public SignInClientPair {
 protected:
     explicit PeopleDemoTest(bool befriend = false) : SignInClientPair(befriend, "PEOPLE_CLIENT") {}
+
+    // How often the client was sent the peer request by alice.
+    static std::size_t Received(PeerProgram& client, const std::string& request)
+    {
+        return PeerRequestsFrom(client, request, kAlice);
+    }
 
     // The FindPeer requests the server has recorded.
     int FindRequests()

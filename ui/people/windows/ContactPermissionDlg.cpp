@@ -11,10 +11,13 @@
 #include "netcore/requests/ContactHelpers.h"
 #include "ui/albums/AlbumTreeModel.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MenuResource.h"
 #include "ui/people/ContactPermissions.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 
 #include <mutex>
@@ -49,6 +52,8 @@ int PermissionTemplate()
                  {IDOK, K::OwnerDrawButton, "OK", 289, 242, 50, 14, 0},
                  {IDCANCEL, K::OwnerDrawButton, "Cancel", 343, 242, 50, 14, 0},
              }});
+        RegisterMenuResource({D::kContextMenu, {MenuPopup("Albums", {MenuItem("&Add Album", D::kMenuAddAlbum),
+                                                                      MenuItem("&Remove Album", D::kMenuRemoveAlbum)})}});
     });
     return CContactPermissionDlg::kTemplateId;
 }
@@ -140,6 +145,29 @@ bool CContactPermissionDlg::OnInitDialog()
     connect(&GrantedTree(), &QTreeWidget::itemDoubleClicked, this, [this] { OnRemove(); });
     UpdateControls();
     return true;
+}
+
+void CContactPermissionDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* const over = childAt(event->pos());
+    const bool overLocal = over != nullptr && (over == &LocalTree() || LocalTree().isAncestorOf(over));
+    const bool overGranted = over != nullptr && (over == &GrantedTree() || GrantedTree().isAncestorOf(over));
+    if (!overLocal && !overGranted)
+        return;
+    CContextMenu menu(this, kContextMenu, event->globalPos());
+    menu.RemoveItem(overLocal ? kMenuRemoveAlbum : kMenuAddAlbum);
+    menu.EnableItem(kMenuAddAlbum, LocalTree().IsTopLevelAlbumSelected());
+    menu.EnableItem(kMenuRemoveAlbum, GrantedTree().IsTopLevelAlbumSelected());
+    switch (menu.Track()) {
+    case kMenuAddAlbum:
+        OnAdd();
+        break;
+    case kMenuRemoveAlbum:
+        OnRemove();
+        break;
+    default:
+        break;
+    }
 }
 
 void CContactPermissionDlg::UpdateControls()

@@ -22,6 +22,9 @@ public:
     static constexpr int kAddAlbum = 12178;
     static constexpr int kRemoveAlbum = 12179;
     static constexpr int kPreview = 12429;
+    static constexpr int kContextMenu = 14222;
+    static constexpr int kMenuAddAlbum = 10302;
+    static constexpr int kMenuRemoveAlbum = 10301;
 
     enum Mode { kContact = 0, kGroup = 1 };
 
@@ -38,6 +41,7 @@ public:
 protected:
     bool OnInitDialog() override;
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void UpdateControls();

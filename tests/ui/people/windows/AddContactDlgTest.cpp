@@ -4,13 +4,15 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/people/BlockedContacts.h"
+#include "database/people/ContactFrontEnd.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
-#include "tests/ui/account/ProfileServerFixture.h"
+#include "tests/support/LoopbackCoreFixture.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -65,15 +67,17 @@ public:
     }
 };
 
+constexpr const char* kOwn = "0A000000000000000000000000000001";
+
 // The find and add dialog against the loopback server's member directory,
-// on a real profile, this member being kOwn.
-class AddContactDlgTest : public ProfileServerFixture {
+// on a real profile with its contact collection, this member being kOwn.
+class AddContactDlgTest : public LoopbackCoreFixture {
 protected:
     void SetUp() override
     {
         (void)TestApp();
-        ProfileServerFixture::SetUp();
-        Command("find_reset");
+        LoopbackCoreFixture::SetUp();
+        ContactCollection = m_contacts.get();
         CLiveOption& user = *m_app.UserSettings();
         user.RegisterString("ClientGUID", "Profile", kOwn, false);
         for (const char* name : {"SearchContactType", "SearchPeerOnline", "SearchPeerPublic"})
@@ -90,7 +94,8 @@ protected:
     {
         m_dialog.reset();
         (void)SetMessageDlgRunner(m_previousRunner);
-        ProfileServerFixture::TearDown();
+        ContactCollection = nullptr;
+        LoopbackCoreFixture::TearDown();
     }
 
     CAddContactDlg& Open()
@@ -124,6 +129,14 @@ protected:
         }
     }
 
+    static std::unique_ptr<CT_ContactBaseInfo> StoredContact(const std::string& guid)
+    {
+        auto stored = std::make_unique<CT_ContactBaseInfo>();
+        EXPECT_TRUE(DB_GetContactInfo(guid, stored.get()));
+        return stored;
+    }
+
+    std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create()};
     InboxTestApplication m_app;
     CurrentInstance<INetworkApplication>::Scope m_appScope{m_app};
     TempHome m_books;

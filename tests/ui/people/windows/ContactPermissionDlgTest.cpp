@@ -2,11 +2,16 @@
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/GroupsFixture.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/people/windows/ContactPermissionDlg.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,26 @@ protected:
         return *m_dialog;
     }
     bool Enabled(int id) const { return GetDlgItem(*m_dialog, id)->isEnabled(); }
+    // A right click on the tree: the items offered ("(off)" when disabled),
+    // and the command chosen.
+    std::vector<std::string> RightClick(const QWidget& tree, int choose)
+    {
+        std::vector<std::string> offered;
+        const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint) -> QAction* {
+            QAction* chosen = nullptr;
+            for (QAction* action : popup.actions()) {
+                offered.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+                if (action->data().toInt() == choose)
+                    chosen = action;
+            }
+            return chosen;
+        });
+        const QPoint at = tree.geometry().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_dialog->mapToGlobal(at));
+        (void)QCoreApplication::sendEvent(m_dialog.get(), &event);
+        (void)SetPopupMenuRunner(previous);
+        return offered;
+    }
 
     std::unique_ptr<CContactPermissionDlg> m_dialog;
 };
@@ -101,6 +126,25 @@ TEST_F(ContactPermissionDlgTest, AGroupLosesItsAlbumOnlyOnOk)
     }
     EXPECT_TRUE(m_shares.told.empty());
     EXPECT_EQ(m_notifier.notices, 1);
+}
+
+// Each tree's right-click menu offers its own command only.
+TEST_F(ContactPermissionDlgTest, EachTreesContextMenuOffersItsOwnCommand)
+{
+    CContactPermissionDlg& dialog = Open(kContact2, CContactPermissionDlg::kContact);
+    dialog.show();
+    EXPECT_EQ(RightClick(dialog.LocalTree(), CContactPermissionDlg::kMenuAddAlbum),
+              std::vector<std::string>{"&Add Album (off)"}) << "no album selected";
+    ASSERT_EQ(dialog.LocalTree().SelectAlbum(kSecondTop), 1);
+    EXPECT_EQ(RightClick(dialog.LocalTree(), CContactPermissionDlg::kMenuAddAlbum),
+              std::vector<std::string>{"&Add Album"});
+    ASSERT_EQ(Tops(dialog.GrantedTree()), std::vector<std::string>{kSecondTop});
+    ASSERT_EQ(dialog.GrantedTree().SelectAlbum(kSecondTop), 1);
+    EXPECT_EQ(RightClick(dialog.GrantedTree(), CContactPermissionDlg::kMenuRemoveAlbum),
+              std::vector<std::string>{"&Remove Album"});
+    EXPECT_TRUE(Tops(dialog.GrantedTree()).empty());
+    EXPECT_TRUE(RightClick(*GetDlgItem(dialog, CContactPermissionDlg::kLine), 0).empty()) << "elsewhere no menu";
+    dialog.reject();
 }
 
 } // namespace
