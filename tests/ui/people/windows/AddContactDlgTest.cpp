@@ -19,6 +19,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/AddContactDlg.h"
+#include "ui/people/windows/ProfileDlg.h"
 #include "ui/people/windows/SimpleSelectEmailDlg.h"
 
 #include <QAbstractButton>
@@ -206,6 +207,20 @@ TEST_F(AddContactDlgTest, AnAddedMemberIsAConfirmedContactOnce)
 
     (void)m_dialog->OnCommand(CAddContactDlg::kAddSelected);
     EXPECT_EQ(m_dialog->StatusText().toStdString(), StringText(IDS_CONTACT_ALREADY_LISTED));
+
+    // "&Profile..." opens the member's profile dialog.
+    class ProfileSeen : public IModalRunner {
+    public:
+        int RunModal(CVadroDlg& dialog) override
+        {
+            profiles += dynamic_cast<CProfileDlg*>(&dialog) != nullptr ? 1 : 0;
+            return IDCANCEL;
+        }
+        int profiles = 0;
+    } seen;
+    const CurrentInstance<IModalRunner>::Scope scope(seen);
+    (void)m_dialog->OnCommand(CAddContactDlg::kProfile);
+    EXPECT_EQ(seen.profiles, 1);
 }
 
 // The choices survive closing; an address picked with "&To..." is searched
