@@ -281,7 +281,8 @@ void CAddContactDlg::done(int result)
     if (m_event && m_target)
         (void)m_event->UnsubscribeWindow(m_target, kReplyMessage);
     m_target.reset();
-    m_results->clear();
+    if (m_results != nullptr)
+        m_results->clear();
     m_found.clear();
     CVadroDlg::done(result);
 }
