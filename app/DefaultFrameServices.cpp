@@ -43,9 +43,11 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/FileDownloads.h"
 #include "ui/people/ShareHelper.h"
+#include "ui/people/windows/AddContactDlg.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/BlockedDlg.h"
 #include "ui/people/windows/ChatWnd.h"
+#include "ui/people/windows/GroupMgrDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/people/windows/NewInboxDlg.h"
@@ -185,12 +187,13 @@ int CDefaultFrameServices::ConfirmSignIn(QWidget* parent)
 
 int CDefaultFrameServices::AddContact(QWidget* parent)
 {
-    return Missing("Find and add contacts", parent);
+    CAddContactDlg dialog(parent, GetUserSettings());
+    return RunModal(dialog);
 }
 
 int CDefaultFrameServices::GroupManager()
 {
-    return Missing("Manage groups");
+    return OpenGroupManager(nullptr, std::string());
 }
 
 int CDefaultFrameServices::BlockedContacts()

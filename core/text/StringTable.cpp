@@ -5,6 +5,7 @@
 #include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
 #include "core/text/ChatStringIds.h"
+#include "core/text/ContactStringIds.h"
 
 #include <cinttypes>
 #include <unordered_map>
@@ -674,6 +675,24 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_VIEWER_BACK_TO_THUMBNAILS, "Return to thumbnails (Esc)"},
     {IDS_VIEWER_TOGGLE_WATERMARK, "Toggle watermark (W)"},
     {IDS_VIEWER_EXIT_FULL_SCREEN, "Exit Fullscreen (F11)"},
+    {IDS_FIND_BANNER, "Find and add contacts"},
+    {IDS_FIND_ENTER_TEXT, "Please enter text to search for ... for example, a name or an email address."},
+    {IDS_FIND_SEARCHING, "Searching for contacts..."},
+    {IDS_FIND_COMPLETE, "Search complete"},
+    {IDS_FIND_MAXIMUM, "Maximum of 40 matches returned"},
+    {IDS_FIND_USERNAME_COLUMN, "Project Tulk Username"},
+    {IDS_FIND_ALIAS_COLUMN, "Alias (Screen name)"},
+    {IDS_PERMISSIONS_BANNER, "Manage Private Access"},
+    {IDS_PERMISSIONS_OF, "Manage the permissions of %s"},
+    {IDS_PERMISSIONS_ALBUMS_OF, "Albums %s has access to:"},
+    {IDS_PERMISSIONS_CONTACT, "contact"},
+    {IDS_PERMISSIONS_GROUP, "group"},
+    {IDS_GROUPS_BANNER, "Manage groups"},
+    {IDS_GROUP_NAME_COLUMN, "Group name"},
+    {IDS_GROUP_DESCRIPTION_COLUMN, "Group description"},
+    {IDS_CONTACT_ALIAS_COLUMN, "Contact alias"},
+    {IDS_GROUP_MEMBERS_COLUMN, "Contacts in group"},
+    {IDS_GROUP_ADD_BANNER, "Add new group"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

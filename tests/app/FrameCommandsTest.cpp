@@ -25,6 +25,8 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
+#include "ui/people/windows/AddContactDlg.h"
+#include "ui/people/windows/GroupMgrDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -478,7 +480,6 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     CDefaultFrameServices services;
     EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
     EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
-    EXPECT_EQ(services.GroupManager(), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr) << "chat needs a session";
@@ -492,6 +493,27 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     // Without a session there is no watched folder to change.
     EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);
+}
+
+TEST_F(DefaultFrameServicesTest, FindContactsAndGroupsRunTheirWindowsModally)
+{
+    struct Runner : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            finds += dynamic_cast<CAddContactDlg*>(&dialog) != nullptr ? 1 : 0;
+            groups += dynamic_cast<CGroupMgrDlg*>(&dialog) != nullptr ? 1 : 0;
+            return IDCANCEL;
+        }
+        int finds = 0;
+        int groups = 0;
+    } runner;
+    const CurrentInstance<IModalRunner>::Scope scope{runner};
+    CDefaultFrameServices services;
+    EXPECT_EQ(services.AddContact(nullptr), IDCANCEL);
+    EXPECT_EQ(services.GroupManager(), IDCANCEL);
+    EXPECT_EQ(runner.finds, 1);
+    EXPECT_EQ(runner.groups, 1);
+    EXPECT_TRUE(services.MissingAsked().empty());
 }
 
 TEST_F(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)

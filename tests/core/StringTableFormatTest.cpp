@@ -3,6 +3,7 @@
 #include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
 #include "core/text/ChatStringIds.h"
+#include "core/text/ContactStringIds.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_PICTURE_UNREADABLE, {Arg::Text}},
         {IDS_HOME_NOT_WRITABLE, {Arg::Text}},
         {IDS_DELETE_CONTACT_CONFIRM, {Arg::Text}},
+        {IDS_PERMISSIONS_OF, {Arg::Text}},
+        {IDS_PERMISSIONS_ALBUMS_OF, {Arg::Text}},
         {IDS_DELETE_GROUP_CONFIRM, {Arg::Text}},
         {IDS_FILES_VERIFIED, {Arg::Int, Arg::Int}},
         {IDS_FILES_FAILED_VALIDATION, {Arg::Int}},

@@ -646,6 +646,8 @@ def command(line):
             answer = public_directory.command(name, args)
         if answer is None:
             answer = profile_server.command(name, args)
+        if answer is None:
+            answer = find_peer.command(name, args)
         if answer is not None:
             return answer
         if name == "directory" and args:
@@ -692,6 +694,7 @@ import hosted_upload  # noqa: E402
 import public_directory  # noqa: E402
 import account_server  # noqa: E402
 import profile_server  # noqa: E402
+import find_peer  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
@@ -699,6 +702,7 @@ hosted_upload.install(sys.modules[__name__])
 public_directory.install(sys.modules[__name__])
 account_server.install(sys.modules[__name__])
 profile_server.install(sys.modules[__name__])
+find_peer.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -727,7 +731,9 @@ hosted_capacity, hosted_size, hosted_clip, hosted_required, hosted_end_fail, hos
 account_reply, account_reset
                        account creation and checking answers (account_server.py)
 profile_set, profile_clear, avatar_list, profile_refuse, profile_reset
-                       members' profiles and avatar lists, the own uploads (profile_server.py)"""
+                       members' profiles and avatar lists, the own uploads (profile_server.py)
+find_member, find_refuse, find_reset
+                       the member directory's FindPeer answers (find_peer.py)"""
 
 
 def main():

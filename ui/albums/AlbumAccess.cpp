@@ -137,9 +137,14 @@ void NotifyNewAlbumPermits(const std::string& albumGuid, const CPrivateAccessSel
     CT_AlbumInfo album;
     if (!DB_FindAlbumByGuid(albumGuid, &album))
         return;
-    IShareNotifySender* const sender = CurrentInstance<IShareNotifySender>::Get();
     for (const std::string& contact : tell) // a contact out of reach learns of it when it next looks
-        (void)(sender != nullptr ? sender->SendShareNotify(contact, album) : SendShareNotify(contact, album));
+        (void)TellContactOfAlbum(contact, album);
+}
+
+bool TellContactOfAlbum(const std::string& contactGuid, const CT_AlbumInfo& album)
+{
+    IShareNotifySender* const sender = CurrentInstance<IShareNotifySender>::Get();
+    return sender != nullptr ? sender->SendShareNotify(contactGuid, album) : SendShareNotify(contactGuid, album);
 }
 
 bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album)

@@ -36,3 +36,5 @@ void NotifyNewAlbumPermits(const std::string& albumGuid, const CPrivateAccessSel
 // The peer request ShareNotify about the album to the contact (its first 32
 // characters); false when the network core did not take it.
 bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album);
+// The same through the current IShareNotifySender when one is made current.
+bool TellContactOfAlbum(const std::string& contactGuid, const CT_AlbumInfo& album);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -84,6 +85,17 @@ protected:
         if (!(words >> first) || first != "ok")
             return {};
         return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    }
+
+    // How often the client was sent the peer request by the sender.
+    static std::size_t PeerRequestsFrom(PeerProgram& client, const std::string& request, const std::string& sender)
+    {
+        const std::string calls = client.Command("calls");
+        const std::string line = "peer request " + request + " from " + sender;
+        std::size_t count = 0;
+        for (std::size_t at = calls.find(line); at != std::string::npos; at = calls.find(line, at + 1))
+            ++count;
+        return count;
     }
 
     static std::string FileBytes(const std::string& path)

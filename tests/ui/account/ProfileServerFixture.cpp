@@ -1,48 +1,23 @@
 #include "tests/ui/account/ProfileServerFixture.h"
 
-#include "core/live/RefCounted.h"
-#include "core/threads/Clock.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
-#include "netcore/VadroNetCore.h"
-#include "netcore/directory/EndpointTable.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/LiveJpegEncoder.h"
 #include "protocol/CsmMessage.h"
-#include "tests/support/CoreDirectory.h"
 #include "tests/support/CoreServerExchange.h"
-#include "tests/support/NullNetCore.h"
 
 #include <cstdint>
 
 namespace tulk::test {
 
-std::unique_ptr<LoopbackServer> ProfileServerFixture::s_server;
-
-void ProfileServerFixture::SetUpTestSuite()
-{
-    s_server = std::make_unique<LoopbackServer>();
-}
-
-void ProfileServerFixture::TearDownTestSuite()
-{
-    s_server.reset();
-}
-
 void ProfileServerFixture::SetUp()
 {
-    DispatchFixture::SetUp();
-    ASSERT_TRUE(s_server && s_server->IsRunning()) << "the loopback server did not start";
-    for (const char* line : {"fault none", "put_reply", "clear", "profile_reset", "hosted_reset", "directory plain"})
-        Command(line);
-    GetEndpointTable().Clear();
-    auto handler = MakeRefCounted<NullEventHandler>();
-    auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
-    ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
-
+    LoopbackCoreFixture::SetUp();
+    if (HasFatalFailure())
+        return;
     for (const char* name : {"ClientGUID", "AvatarFileGUID", "AvatarMD5", "UserFullName", "UserCity", "UserCountry",
                              "UserBio", "UserEmail", "UserURL", "ScreenName", "EmailAddress", "Password", "IPAddress",
                              "PublicKey", "ISOLanguage", "ISOCountry"})
@@ -58,8 +33,7 @@ void ProfileServerFixture::SetUp()
 void ProfileServerFixture::TearDown()
 {
     ContactCollection = nullptr;
-    (void)VadroNetCore::Shutdown();
-    DispatchFixture::TearDown();
+    LoopbackCoreFixture::TearDown();
 }
 
 void ProfileServerFixture::AddContact(const std::string& guid, const std::string& username, const std::string& alias)
@@ -87,21 +61,6 @@ std::unique_ptr<csm::message> ProfileServerFixture::Exchange(const csm::message&
     CoreServerExchange exchange;
     EXPECT_EQ(exchange.Exchange(request, *reply), VNC_OK);
     return reply;
-}
-
-void ProfileServerFixture::Command(const std::string& line)
-{
-    ASSERT_EQ(s_server->Command(line), "ok") << line;
-}
-
-std::string ProfileServerFixture::Recorded(const std::string& element, const std::string& field)
-{
-    const int count = std::stoi(s_server->Command("count"));
-    for (int index = count - 1; index >= 0; --index) {
-        if (s_server->Recorded(index, "element") == element)
-            return s_server->Recorded(index, field);
-    }
-    return "none";
 }
 
 std::string ProfileServerFixture::Text(const char* option)

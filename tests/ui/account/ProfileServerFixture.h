@@ -5,8 +5,7 @@
 #include "core/settings/LiveOption.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
-#include "tests/support/DispatchFixture.h"
-#include "tests/support/LoopbackServer.h"
+#include "tests/support/LoopbackCoreFixture.h"
 
 #include <memory>
 #include <string>
@@ -21,13 +20,11 @@ namespace tulk::test {
 // A real profile with its image cache and contact collection, the per-user
 // options the profile code reads (this member is kOwn), and a network core
 // that reaches the loopback server (one for the suite).
-class ProfileServerFixture : public DispatchFixture {
+class ProfileServerFixture : public LoopbackCoreFixture {
 protected:
     static constexpr const char* kOwn = "0A000000000000000000000000000001";
     static constexpr const char* kAnn = "0A000000000000000000000000000002";
 
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -37,13 +34,8 @@ protected:
     static std::unique_ptr<CT_ContactBaseInfo> StoredContact(const std::string& guid);
     // The request sent through the core and waited for; its answer.
     static std::unique_ptr<csm::message> Exchange(const csm::message& request);
-    // A command to the server that must answer "ok".
-    static void Command(const std::string& line);
-    // The recorded field of the last request of the element; "none" without one.
-    static std::string Recorded(const std::string& element, const std::string& field);
     std::string Text(const char* option);
 
-    static std::unique_ptr<LoopbackServer> s_server;
     CLiveOption m_settings;
     CLiveImageCache m_imageCache;
     CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};

@@ -35,12 +35,7 @@ protected:
     // How often the client was sent the peer request by alice.
     static std::size_t Received(PeerProgram& client, const std::string& request)
     {
-        const std::string calls = client.Command("calls");
-        const std::string line = "peer request " + request + " from " + kAlice;
-        std::size_t count = 0;
-        for (std::size_t at = calls.find(line); at != std::string::npos; at = calls.find(line, at + 1))
-            ++count;
-        return count;
+        return PeerRequestsFrom(client, request, kAlice);
     }
 
     TempHome m_homeC{false};
