@@ -47,6 +47,7 @@
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/BlockedDlg.h"
 #include "ui/people/windows/ChatWnd.h"
+#include "ui/people/windows/ContactPermissionDlg.h"
 #include "ui/people/windows/GroupMgrDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
@@ -292,7 +293,9 @@ QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& contactGuid)
     CChatWnd::Services services;
     services.settings = settings;
     services.pickerFiles = GetLiveCollection(LiveCollectionSlot::PickerFiles);
-    services.grantAccess = [this](QWidget* parent, const std::string&) { (void)Missing("Album permissions", parent); };
+    services.grantAccess = [](QWidget* parent, const std::string& contact) {
+        (void)OpenContactPermissions(parent, contact, false);
+    };
     services.ownProfile = [this](QWidget* parent) { (void)Missing("Preferences", parent); };
     services.help = [this] { Help(); };
     services.about = [this] { About(); };
