@@ -2,6 +2,7 @@
 #include "core/text/StringTable.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/TrafficStringIds.h"
+#include "core/text/PlayerStringIds.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,10 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_SIZE_BYTES, {Arg::Int64}},
         {IDS_SIZE_KB, {Arg::Double}},
         {IDS_SIZE_MB, {Arg::Double}},
+        {IDS_PLAYER_TIME_SHORT, {Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_PLAYER_TIME_LONG, {Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_PLAYER_TITLE, {Arg::Text}},
+        {IDS_PLAYER_BUFFERING, {Arg::Int}},
         {IDS_SIZE_GB, {Arg::Double}},
         {IDS_PROGRESS_BYTES, {Arg::Int64, Arg::Int64}},
         {IDS_PROGRESS_KB, {Arg::Double, Arg::Double}},
