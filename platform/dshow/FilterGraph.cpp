@@ -791,6 +791,15 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
     if (!current)
         return E_POINTER;
     const std::lock_guard guard(m_lock);
+    bool complete = false;
+    {
+        const std::lock_guard events(m_eventLock);
+        complete = m_completed && m_completionCode == EC_COMPLETE;
+    }
+    // A graph that played to its end stands at its stop position, as a
+    // player that compares the position with the duration expects.
+    if (complete && SUCCEEDED(FirstSeeker(Seekers(), [&](IMediaSeeking* s) { return s->GetStopPosition(current); })))
+        return S_OK;
     if (SUCCEEDED(FirstSeeker(Seekers(), [&](IMediaSeeking* s) { return s->GetCurrentPosition(current); })))
         return S_OK;
     REFERENCE_TIME streamTime = m_pausedAt;

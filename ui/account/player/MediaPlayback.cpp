@@ -285,11 +285,15 @@ void MediaPlayback::StepSeek(int direction)
     if (m_state != Running)
         return;
     const IMediaPlayerView::SeekSlider slider = m_view.Seek();
-    // A thirtieth of the range; half is added before the truncation toward
-    // zero in both directions, so a step back is a little shorter.
-    const int step = static_cast<int>((slider.maximum - slider.minimum) * (1.0 / 30.0) * direction + 0.5);
-    const int position = std::clamp(slider.position + step, slider.minimum, slider.maximum);
-    Seek(position, true);
+    Seek(StepSeekTarget(slider.position, slider.minimum, slider.maximum, direction), true);
+}
+
+int MediaPlayback::StepSeekTarget(int position, int minimum, int maximum, int direction)
+{
+    // Half is added before the truncation toward zero in both directions,
+    // so a step back is a little shorter.
+    const int step = static_cast<int>((maximum - minimum) * (1.0 / 30.0) * direction + 0.5);
+    return std::clamp(position + step, minimum, maximum);
 }
 
 void MediaPlayback::SetVolume(int volume)

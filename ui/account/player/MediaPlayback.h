@@ -52,6 +52,9 @@ public:
     void StopPlayback();
     void Seek(int positionMs, bool endOfTracking);
     void StepSeek(int direction);
+    // Where a step goes from the slider's position: a thirtieth of its
+    // range, clamped to the range.
+    static int StepSeekTarget(int position, int minimum, int maximum, int direction);
     void SetVolume(int volume);
     // The mouse wheel turned by `delta` (120 a notch).
     void OnWheel(int delta);
