@@ -4,6 +4,7 @@
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
 #include "platform/com/WideText.h"
+#include "protocol/CcmMessage.h"
 #include "platform/dshow/SystemFilters.h"
 #include "ui/account/player/IMediaPlayerView.h"
 #include "ui/account/player/PlayerCommands.h"
@@ -204,6 +205,35 @@ HRESULT MediaPlayback::ClosePlayback(bool clearSponsor)
     m_view.SetCurrentTime(0, 0, 0);
     m_view.SetTotalTime(0, 0, 0);
     return S_OK;
+}
+
+void MediaPlayback::OnStreamReply(int result, const ccm::message* reply)
+{
+    if (result != 0) {
+        CloseWithText(LoadStringResource(IDS_PLAYER_RENDER_ERROR).value_or(""));
+        return;
+    }
+    const ccm::ACK* ack = reply && reply->response ? reply->response->Get<ccm::ACK>() : nullptr;
+    if (!ack || ack->Errors.empty())
+        return; // the stream comes with its own message
+    // 1009: the owner has no free media connection.
+    const bool busy = ack->Errors.front() && ack->Errors.front()->ErrorCode == 1009;
+    CloseWithText(LoadStringResource(busy ? IDS_PLAYER_NO_CONNECTIONS : IDS_PLAYER_RENDER_ERROR).value_or(""));
+}
+
+void MediaPlayback::OnStreamFailed()
+{
+    int status = 0;
+    const bool cancelled = m_streamSource && SUCCEEDED(m_streamSource->GetStatus(&status))
+        && status == NetReaderClosedByPeer;
+    CloseWithText(LoadStringResource(cancelled ? IDS_PLAYER_STREAM_CANCELLED : IDS_PLAYER_RENDER_ERROR).value_or(""));
+}
+
+void MediaPlayback::CloseWithText(const std::string& text)
+{
+    Forget();
+    (void)ClosePlayback(true);
+    m_view.ShowTitle(text);
 }
 
 void MediaPlayback::RestartPositionTimer()

@@ -10,6 +10,9 @@
 
 class Clock;
 class IMediaPlayerView;
+namespace ccm {
+class message;
+}
 
 // The media player's playback without its window: it opens a local file or
 // takes a prepared graph, holds the graph's interfaces, and drives the graph
@@ -46,6 +49,15 @@ public:
     // starts buffering); E_NOINTERFACE for a graph that cannot play.
     platform::HRESULT AttachGraph(platform::IGraphBuilder* graph);
     platform::HRESULT ClosePlayback(bool clearSponsor);
+
+    // The owner's reply to the stream request (message 1028): a failed
+    // request or a refusal closes the item with a text; an answer without
+    // errors waits for the stream.
+    void OnStreamReply(int result, const ccm::message* reply);
+    // The stream failed or its owner cancelled it (message 1030).
+    void OnStreamFailed();
+    // Forgets the item, closes it and shows the text.
+    void CloseWithText(const std::string& text);
 
     // Transport.
     void TogglePlayPause();

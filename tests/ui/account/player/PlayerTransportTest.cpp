@@ -2,6 +2,7 @@
 #include "platform/com/WideText.h"
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/SystemFilters.h"
+#include "protocol/CcmMessage.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TempHome.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace platform;
@@ -382,6 +384,56 @@ TEST_F(PlayerTransportTest, BufferingShowsTheLastKnownPercentageWhenAQueryFails)
     EXPECT_TRUE(view.timers.empty());
     EXPECT_TRUE(reader->window.expired());
     EXPECT_EQ(view.sponsorClears, 2); // the open's and this
+}
+
+TEST_F(PlayerTransportTest, RefusalsAndFailuresCloseTheItemWithTheirTexts)
+{
+    auto* reader = new FakeReader;
+    reader->NonDelegatingAddRef();
+    const auto held = ComPtr<IBaseFilter>::Attach(reader);
+    const auto replyWith = [](std::vector<int> codes) {
+        auto reply = std::make_unique<ccm::message>();
+        reply->response = std::make_unique<ccm::response>();
+        auto& ack = reply->response->Add<ccm::ACK>();
+        for (const int code : codes)
+            ack.AddError().ErrorCode = code;
+        return reply;
+    };
+    // An answer without errors waits for the stream.
+    Open(true, reader);
+    playback.OnStreamReply(0, replyWith({}).get());
+    playback.OnStreamReply(0, nullptr);
+    EXPECT_TRUE(playback.HasGraph());
+
+    struct Case {
+        std::function<void()> event;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {[&] { playback.OnStreamReply(0, replyWith({1009, 1}).get()); },
+         "This peer does not have any available media connections.  Please try again later."},
+        {[&] { playback.OnStreamReply(0, replyWith({1010}).get()); }, "Error rendering file"},
+        {[&] { playback.OnStreamReply(1, nullptr); }, "Error rendering file"},
+        {[&] {
+             reader->status = NetReaderClosedByPeer;
+             playback.OnStreamFailed();
+         },
+         "This media stream has been cancelled by the remote peer."},
+        {[&] {
+             reader->status = NetReaderFailed;
+             playback.OnStreamFailed();
+         },
+         "Error rendering file"},
+    };
+    for (const Case& c : cases) {
+        Open(true, reader);
+        c.event();
+        EXPECT_EQ(view.LastTitle(), c.text);
+        EXPECT_FALSE(playback.HasGraph());
+        EXPECT_TRUE(playback.StreamedFileGuid().empty());
+        EXPECT_EQ(playback.StartPlayback(), E_FAIL); // nothing left to start
+        reader->status = NetReaderStreaming;
+    }
 }
 
 TEST(PlayerCommandsTest, TheAcceleratorTableNamesTheCommands)
