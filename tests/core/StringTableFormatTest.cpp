@@ -63,6 +63,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_PLAYER_TIME_LONG, {Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
         {IDS_PLAYER_TITLE, {Arg::Text}},
         {IDS_PLAYER_BUFFERING, {Arg::Int}},
+        {IDS_PLAYER_VOLUME_TIP, {Arg::Int}},
+        {IDS_PLAYER_SEEK_TIP, {Arg::Text}},
         {IDS_SIZE_GB, {Arg::Double}},
         {IDS_PROGRESS_BYTES, {Arg::Int64, Arg::Int64}},
         {IDS_PROGRESS_KB, {Arg::Double, Arg::Double}},
