@@ -3,6 +3,7 @@
 #include "app/FrameAlbumCommands.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/LiveMainPane.h"
 #include "app/SegmentedTitleWnd.h"
 #include "app/VadroFrame.h"
@@ -11,6 +12,7 @@
 #include "database/tables/Tables.h"
 #include "platform/MessageTarget.h"
 #include "ui/albums/AlbumHeaderText.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/albums/windows/AlbumPane.h"
 
 void CFrameContainerHost::SetStatusPaneText(int pane, const std::string& text)
@@ -117,4 +119,13 @@ void CFrameContainerHost::AddFilesToAlbum(const std::string& albumGuid)
 {
     if (CFrameAlbumCommands* const commands = m_frame.AlbumCommands())
         commands->AddFilesToAlbum(albumGuid);
+}
+
+void CFrameContainerHost::PlayMediaFile(bool isLocal, const std::string& path, const std::string&)
+{
+    // A contact's file needs the stream request to its owner, which the
+    // player does not send yet: only the member's own files play.
+    CMediaPlayerWnd* player = FindMediaPlayerWnd();
+    if (isLocal && player)
+        player->PlayLocalFile(path);
 }

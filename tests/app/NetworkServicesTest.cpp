@@ -1,4 +1,5 @@
 #include "app/LiveCollections.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/NetworkServices.h"
 #include "app/VadroApp.h"
 #include "core/runtime/CurrentInstance.h"
@@ -13,6 +14,7 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/SearchResultLookup.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
 
 #include <QApplication>
 
@@ -58,6 +60,10 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(GetRemoteAlbumManager()->GetCollection(), GetLiveCollection(LiveCollectionSlot::ContactAlbums));
         EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 1u) << "the profile's slots";
         EXPECT_NE(CurrentInstance<ISearchResultLookup>::Get(), nullptr) << "the player finds the search hits";
+        CMediaPlayerWnd* player = FindMediaPlayerWnd();
+        ASSERT_NE(player, nullptr) << "the session start makes the media player";
+        EXPECT_EQ(player->Playback().Volume(), -1500) << "from the global settings";
+        player->Playback().SetVolume(-2000);
         const std::string peer = "FEDCBA9876543210FEDCBA9876543210";
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0));
         app.UserSettings().SetString("OnlineStatus", "0004", false);
@@ -73,6 +79,12 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(CurrentInstance<ISearchResultLookup>::Get(), nullptr);
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0)) << "no store: the defaults";
         EXPECT_NE(GetVadroNetCore(), nullptr) << "the core outlives the session";
+        // The session's end destroys the player, whose options go back to
+        // the settings.
+        EXPECT_EQ(FindMediaPlayerWnd(), nullptr);
+        std::uint32_t volume = 0;
+        ASSERT_TRUE(app.GlobalSettings().GetDWORD("MediaPlayerVolume", volume));
+        EXPECT_EQ(static_cast<int>(volume), -2000);
         app.ShutdownApplication();
         EXPECT_EQ(GetVadroNetCore(), nullptr);
     }

@@ -1,0 +1,57 @@
+#include "app/MediaPlayerInstance.h"
+
+#include "core/settings/LiveOption.h"
+#include "core/threads/Clock.h"
+#include "ui/account/player/FreedesktopScreenSaver.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CMediaPlayerWnd> g_player;
+
+int ReadOption(CLiveOption& settings, const char* name, int fallback)
+{
+    std::uint32_t value = 0;
+    return settings.GetDWORD(name, value) ? static_cast<int>(value) : fallback;
+}
+
+} // namespace
+
+CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
+{
+    if (g_player)
+        return g_player.get();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    CMediaPlayerWnd::Options options;
+    options.zoomState = ReadOption(globalSettings, "MediaPlayerZoomState", options.zoomState);
+    options.fitVideo = ReadOption(globalSettings, "MediaPlayerFitVideo", 1) != 0;
+    options.fitPlayer = ReadOption(globalSettings, "MediaPlayerFitPlayer", 1) != 0;
+    options.volume = ReadOption(globalSettings, "MediaPlayerVolume", options.volume);
+    options.muted = ReadOption(globalSettings, "MediaPlayerMute", 0) != 0;
+    g_player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<FreedesktopScreenSaver>(), options);
+    return g_player.get();
+}
+
+CMediaPlayerWnd* FindMediaPlayerWnd()
+{
+    return g_player.get();
+}
+
+void DestroyMediaPlayerWnd(CLiveOption& globalSettings)
+{
+    if (!g_player)
+        return;
+    const CMediaPlayerWnd::Options options = g_player->CurrentOptions();
+    // Written back, not forced: the settings may refuse a change.
+    globalSettings.SetDWORD("MediaPlayerZoomState", static_cast<std::uint32_t>(options.zoomState), false);
+    globalSettings.SetDWORD("MediaPlayerFitVideo", options.fitVideo ? 1 : 0, false);
+    globalSettings.SetDWORD("MediaPlayerFitPlayer", options.fitPlayer ? 1 : 0, false);
+    globalSettings.SetDWORD("MediaPlayerVolume", static_cast<std::uint32_t>(options.volume), false);
+    globalSettings.SetDWORD("MediaPlayerMute", options.muted ? 1 : 0, false);
+    g_player.reset();
+}
