@@ -121,11 +121,8 @@ void CFrameContainerHost::AddFilesToAlbum(const std::string& albumGuid)
         commands->AddFilesToAlbum(albumGuid);
 }
 
-void CFrameContainerHost::PlayMediaFile(bool isLocal, const std::string& path, const std::string&)
+void CFrameContainerHost::PlayMediaFile(bool isLocal, const std::string& path, const std::string& fileGuid)
 {
-    // A contact's file needs the stream request to its owner, which the
-    // player does not send yet: only the member's own files play.
-    CMediaPlayerWnd* player = FindMediaPlayerWnd();
-    if (isLocal && player)
-        player->PlayLocalFile(path);
+    if (CMediaPlayerWnd* player = FindMediaPlayerWnd())
+        player->PlayMediaItem(isLocal, path, fileGuid);
 }

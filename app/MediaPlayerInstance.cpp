@@ -2,6 +2,7 @@
 
 #include "core/settings/LiveOption.h"
 #include "core/threads/Clock.h"
+#include "netcore/NetworkApplication.h"
 #include "ui/account/player/FreedesktopScreenSaver.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 
@@ -34,6 +35,14 @@ CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
     options.volume = ReadOption(globalSettings, "MediaPlayerVolume", options.volume);
     options.muted = ReadOption(globalSettings, "MediaPlayerMute", 0) != 0;
     g_player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<FreedesktopScreenSaver>(), options);
+    CMediaPlayerWnd::Hooks hooks;
+    // The longest advertisement time is the signed-in member's option.
+    hooks.adRunningTime = [] {
+        std::uint32_t seconds = 0;
+        CLiveOption* const user = GetUserSettings();
+        return user && user->GetDWORD("AdRunningTime", seconds) ? seconds : 0u;
+    };
+    g_player->SetHooks(std::move(hooks));
     return g_player.get();
 }
 

@@ -1,16 +1,34 @@
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
+#include "protocol/CcmMessage.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
+#include "protocol/ProfileMessages.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 
+#include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/text/Guid.h"
 #include "core/text/PlayerStringIds.h"
 #include "core/text/StringTable.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/dispatch/DbCall.h"
+#include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
+#include "netcore/requests/SendFunctions.h"
+#include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "ui/account/SearchResultLookup.h"
 #include "ui/account/player/IScreenSaver.h"
 #include "ui/account/player/PlayerCommands.h"
+#include "ui/account/player/PlayerGraphBuilder.h"
 #include "ui/account/player/PlayerWindowMaths.h"
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/controls/StaticLink.h"
+#include "ui/people/ContactFunctions.h"
+#include "ui/people/HistoryRecorder.h"
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -59,6 +77,13 @@ std::string Text(unsigned id)
     return LoadStringResource(id).value_or("");
 }
 
+RefPtr<CLiveEvent> ReplyEvent(const char* name)
+{
+    RefPtr<CLiveEvent> event = MakeRefCounted<CLiveEvent>();
+    event->SetName(name);
+    return event;
+}
+
 } // namespace
 
 CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> screenSaver, const Options& options)
@@ -88,6 +113,11 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
     central->setMouseTracking(true);
 
     m_target = std::make_shared<QtMessageTarget>(this, [this](const Message& message) { Handle(message); });
+    m_calls = std::make_unique<QtCallQueue>(this);
+    m_serverEvent = ReplyEvent("CMediaPlayerWnd::m_pEvServerResult");
+    m_clientEvent = ReplyEvent("CMediaPlayerWnd::m_pEvClientResult");
+    (void)m_serverEvent->SubscribeWindow(m_target, player::kMsgServerResult);
+    (void)m_clientEvent->SubscribeWindow(m_target, player::kMsgClientResult);
     m_playback = std::make_unique<MediaPlayback>(*this, clock, options.volume);
     m_playbackPointer = m_playback.get();
     m_bar->SetMute(options.muted);
@@ -103,7 +133,10 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
 
 CMediaPlayerWnd::~CMediaPlayerWnd()
 {
-    // The playback's close still talks to the window's parts.
+    // Leaving the events delivers the window's waiting messages, which the
+    // playback still handles; its close then talks to the window's parts.
+    (void)m_serverEvent->UnsubscribeWindow(m_target, player::kMsgServerResult);
+    (void)m_clientEvent->UnsubscribeWindow(m_target, player::kMsgClientResult);
     m_playbackPointer = nullptr;
     m_playback.reset();
     m_screenSaverSetting.OnHidden();
@@ -124,6 +157,8 @@ MessageTargetRef CMediaPlayerWnd::Target() const
 
 void CMediaPlayerWnd::Handle(const Message& message)
 {
+    if (!m_playback)
+        return; // the window is going
     switch (message.id) {
     case player::kMsgGraphEvent:
         m_playback->OnGraphEvent();
@@ -145,9 +180,76 @@ void CMediaPlayerWnd::Handle(const Message& message)
     case player::kMsgStreamFailed:
         m_playback->OnStreamFailed();
         break;
+    case player::kMsgServerResult:
+    case player::kMsgClientResult:
+        OnReply(message.id);
+        break;
     default:
         break;
     }
+}
+
+void CMediaPlayerWnd::OnReply(std::uint32_t message)
+{
+    CLiveEvent* const event = message == player::kMsgServerResult ? m_serverEvent.get() : m_clientEvent.get();
+    ArgList* const args = event->PopArgsForWindow(m_target, message);
+    if (!args)
+        return;
+    // The outcome of an exchange: (result, request, reply, context).
+    const int result = args->size() > 0 ? args->Get<int>(0) : -1;
+    if (message == player::kMsgServerResult) {
+        const auto* reply = args->size() > 2 ? args->Get<const csm::message*>(2) : nullptr;
+        OnAdPackage(result, reply, m_hooks.adRunningTime ? m_hooks.adRunningTime() : 0);
+    } else {
+        m_playback->OnStreamReply(result, args->size() > 2 ? args->Get<const ccm::message*>(2) : nullptr);
+    }
+    args->Release();
+}
+
+bool CMediaPlayerWnd::PlayContactFile(const std::string& fileGuid, const std::string& ownerGuid,
+                                      const std::string& title, bool advertisementExpected)
+{
+    PrepareOpen(advertisementExpected);
+    m_playback->SetTitle(title);
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    auto& request = message->request->Add<ccm::RequestMediaStream>();
+    request.FileGUID = fileGuid;
+    request.Token = CreateGuidString();
+    request.MaxAvgBitrate = 0;
+    return SendClientMessage(std::move(message), ownerGuid.substr(0, 32), m_clientEvent.get(), false, 60);
+}
+
+void CMediaPlayerWnd::PlayMediaItem(bool local, const std::string& path, const std::string& fileGuid)
+{
+    if (local) {
+        PlayLocalFile(path);
+        return;
+    }
+    // The record is read while the window goes on.
+    (void)DB_CallThen(
+        [fileGuid] {
+            auto record = std::make_shared<CT_FileInfo>();
+            CGetFileInfoCmd read(fileGuid, record.get());
+            (void)read.Execute(); // no row: the search results may know it
+            return record;
+        },
+        m_calls->Poster(),
+        [this, fileGuid](const std::shared_ptr<CT_FileInfo>& record) { PlayContactRecord(fileGuid, *record); });
+}
+
+void CMediaPlayerWnd::PlayContactRecord(const std::string& fileGuid, CT_FileInfo& record)
+{
+    if (record.OwnerClientGUID.GetValue().empty()) {
+        if (const ISearchResultLookup* lookup = CurrentInstance<ISearchResultLookup>::Get())
+            (void)lookup->FindSearchResultRecord(fileGuid, record);
+    }
+    if (record.OwnerClientGUID.GetValue().empty())
+        return;
+    const std::string owner = ResolveFileOwnerClient(record).substr(0, 32);
+    RecordImageViewHistory(fileGuid, owner);
+    const bool advertisement = m_hooks.adRunningTime && m_hooks.adRunningTime() != 0;
+    (void)PlayContactFile(fileGuid, owner, player_graph::DisplayName(record.Name.GetValue()), advertisement);
 }
 
 void CMediaPlayerWnd::PlayLocalFile(const std::string& path)
@@ -592,7 +694,10 @@ HRESULT CMediaPlayerWnd::RequestAdPackage()
 {
     m_ad.RestartWait();
     StartTimer(player::kTimerAdvertisement, player::kTimerPeriodMs);
-    return m_hooks.requestAdPackage ? m_hooks.requestAdPackage() : E_FAIL;
+    auto message = std::make_unique<csm::message>();
+    message->request = std::make_unique<csm::request>();
+    message->request->Add<csm::GetAdPackage>();
+    return SendServerMessage(std::move(message), m_serverEvent.get()) ? S_OK : E_FAIL;
 }
 
 void CMediaPlayerWnd::KeepReceivedCopy(const std::string& fileGuid, const std::string& path)

@@ -6,12 +6,15 @@
 #include "ui/account/player/MediaPlayback.h"
 #include "ui/account/player/PlayerWindowMaths.h"
 #include "ui/account/player/ScreenSaverSetting.h"
+#include "core/live/RefCounted.h"
 #include "ui/controls/MinFrameWnd.h"
 
 #include <functional>
 #include <map>
 #include <memory>
 
+class CLiveEvent;
+class CT_FileInfo;
 class CMediaCtrlBarWnd;
 class CMediaPlayerViewWnd;
 class Clock;
@@ -22,6 +25,7 @@ class QWidget;
 class CStaticLink;
 
 namespace platform {
+class QtCallQueue;
 class QtMessageTarget;
 }
 
@@ -30,10 +34,10 @@ class QtMessageTarget;
 // Messages 1025 to 1030 reach it through its message target.
 class CMediaPlayerWnd : public CMinFrameWnd, public IMediaPlayerView {
 public:
-    // What the player asks of the program: the stream request and the
-    // advertisement request to the servers, the media cache.
+    // What the player asks of the program: the longest advertisement time
+    // (the option "AdRunningTime"), the media cache.
     struct Hooks {
-        std::function<platform::HRESULT()> requestAdPackage;
+        std::function<std::uint32_t()> adRunningTime;
         std::function<void(const std::string& fileGuid, const std::string& path)> keepReceivedCopy;
     };
 
@@ -56,8 +60,16 @@ public:
     CMediaPlayerViewWnd& View() const { return *m_view; }
     CMediaCtrlBarWnd& ControlBar() const { return *m_bar; }
 
-    // The viewers' entry for a local file: opens and plays it.
+    // The viewers' entry: a local file opens and plays; a contact's file
+    // is looked up (in the database, else in the search results) and asked
+    // of its owner.
+    void PlayMediaItem(bool local, const std::string& path, const std::string& fileGuid);
     void PlayLocalFile(const std::string& path);
+    // A contact's file: asks its owner's computer (`ownerGuid`) for the
+    // stream, which comes later as a prepared graph; an advertisement may
+    // come first. False when the request could not be sent.
+    bool PlayContactFile(const std::string& fileGuid, const std::string& ownerGuid, const std::string& title,
+                         bool advertisementExpected);
     void PrepareOpen(bool advertisementExpected);
     void HidePlayer();
     // Runs a menu or key command; false when it is disabled or unknown.
@@ -118,6 +130,8 @@ protected:
 
 private:
     void Handle(const platform::Message& message);
+    void OnReply(std::uint32_t message);
+    void PlayContactRecord(const std::string& fileGuid, CT_FileInfo& record);
     void BuildMenus();
     void UpdateMenu(QMenu* menu);
     void OnAdvertisementTimer();
@@ -139,6 +153,10 @@ private:
     std::unique_ptr<IScreenSaver> m_screenSaver;
     ScreenSaverSetting m_screenSaverSetting;
     std::shared_ptr<platform::QtMessageTarget> m_target;
+    std::unique_ptr<platform::QtCallQueue> m_calls; // the database's answers
+    // The servers' and the peers' replies, told to the window as 1027 and 1028.
+    RefPtr<CLiveEvent> m_serverEvent;
+    RefPtr<CLiveEvent> m_clientEvent;
     std::map<int, int> m_timers; // timer id -> Qt timer id
     std::map<unsigned, QAction*> m_actions;
     QMenu* m_contextMenu = nullptr;

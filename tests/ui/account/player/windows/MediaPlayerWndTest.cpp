@@ -1,4 +1,7 @@
 #include "core/threads/Clock.h"
+#include "media/MediaStreamMgr.h"
+#include "platform/com/WideText.h"
+#include "platform/dshow/SystemFilters.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/ProfileMessages.h"
 #include "tests/support/BuildPaths.h"
@@ -165,4 +168,30 @@ TEST_F(MediaPlayerWndTest, TheAdvertisementStandInIsCentredWithItsSponsor)
     const QPoint centre(player->View().width() / 2, player->View().height() / 2);
     EXPECT_NE(shot.pixelColor(centre - QPoint(190, 0)), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(centre - QPoint(210, 0)), QColor(Qt::black));
+}
+
+TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
+{
+    const auto send = [&] {
+        auto play = std::make_unique<CMediaStreamMgr::PlayGraph>();
+        EXPECT_EQ(CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, play->graph.OutVoid()), S_OK);
+        std::u16string path;
+        EXPECT_TRUE(Utf8ToUtf16(Movie(), path));
+        EXPECT_EQ(play->graph->RenderFile(path.c_str(), nullptr), S_OK);
+        play->fileGuid = "0123456789ABCDEF0123456789ABCDEF";
+        EXPECT_TRUE(PostMessage(player->Target(), CMediaStreamMgr::kPlayGraphMessage, 1, std::move(play)));
+        QCoreApplication::processEvents();
+    };
+    send(); // hidden: ignored
+    EXPECT_FALSE(player->Playback().HasGraph());
+
+    player->PrepareOpen(false);
+    send();
+    ASSERT_TRUE(player->Playback().HasGraph());
+    EXPECT_TRUE(player->Playback().IsNetworkStream());
+    EXPECT_EQ(player->Playback().StreamedFileGuid(), "0123456789ABCDEF0123456789ABCDEF");
+    // A stream starts buffering, paused, with its percentage shown.
+    EXPECT_EQ(player->Playback().PlayState(), MediaPlayback::Paused);
+    EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Buffering: 0%"));
+    EXPECT_FALSE(player->StateOf(player::kCmdPlayPause)->enabled);
 }
