@@ -140,6 +140,16 @@ TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
     EXPECT_TRUE(player->menuBar()->isVisible());
     EXPECT_EQ(player->geometry(), before);
     EXPECT_TRUE(player->isVisible()); // the first Esc only leaves full screen
+
+    // Switching to another window leaves full screen as well.
+    player->ToggleFullScreen();
+    ASSERT_TRUE(player->IsFullScreen());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->isActiveWindow(); }));
+    EXPECT_FALSE(player->IsFullScreen());
+    EXPECT_EQ(player->geometry(), before);
 }
 
 TEST_F(MediaPlayerWndTest, TheAdvertisementStandInIsCentredWithItsSponsor)
