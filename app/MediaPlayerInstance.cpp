@@ -1,6 +1,11 @@
 #include "app/MediaPlayerInstance.h"
 
 #include "core/settings/LiveOption.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/dispatch/DbCall.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
+#include "core/runtime/Log.h"
 #include "core/threads/Clock.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/account/player/FreedesktopScreenSaver.h"
@@ -9,10 +14,35 @@
 #include <QApplication>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
 std::unique_ptr<CMediaPlayerWnd> g_player;
+// Received copies go into the media cache on threads of their own: the
+// cache waits for its database, which the window's thread never does.
+std::vector<std::thread> g_keepers;
+
+// The whole file of a contact's stream becomes that file's untranscoded
+// copy, so the next play is local.
+void KeepReceivedCopy(const std::string& fileGuid, const std::string& path)
+{
+    const auto record = DB_Call([fileGuid] {
+        auto read = std::make_shared<CT_FileInfo>();
+        CGetFileInfoCmd command(fileGuid, read.get());
+        (void)command.Execute();
+        return read;
+    });
+    if (!record || !*record || (*record)->FileGUID.GetValue().empty())
+        return;
+    const CT_FileInfo& file = **record;
+    const int kept = file.ContentTypeFlag.GetValue() == "0002"
+        ? MediaFileCache_AddAudio(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false)
+        : MediaFileCache_AddVideo(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false);
+    if (kept != 1)
+        PPL_LogPrint(2, "The received copy of %s was not kept", fileGuid.c_str());
+}
 
 int ReadOption(CLiveOption& settings, const char* name, int fallback)
 {
@@ -42,6 +72,9 @@ CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
         CLiveOption* const user = GetUserSettings();
         return user && user->GetDWORD("AdRunningTime", seconds) ? seconds : 0u;
     };
+    hooks.keepReceivedCopy = [](const std::string& fileGuid, const std::string& path) {
+        g_keepers.emplace_back(KeepReceivedCopy, fileGuid, path);
+    };
     g_player->SetHooks(std::move(hooks));
     return g_player.get();
 }
@@ -63,4 +96,7 @@ void DestroyMediaPlayerWnd(CLiveOption& globalSettings)
     globalSettings.SetDWORD("MediaPlayerVolume", static_cast<std::uint32_t>(options.volume), false);
     globalSettings.SetDWORD("MediaPlayerMute", options.muted ? 1 : 0, false);
     g_player.reset();
+    for (std::thread& keeper : g_keepers)
+        keeper.join();
+    g_keepers.clear();
 }

@@ -4,6 +4,9 @@
 #include "app/VadroApp.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/albums/AlbumManager.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ClientResponseHandler.h"
@@ -20,9 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+constexpr const char* kVideo = "00112233445566778899AABBCCDDEEFF";
 
 // The network side follows the process and the session: the core runs from
 // the process services to the shut-down and learns the profile's identity,
@@ -64,10 +71,31 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         ASSERT_NE(player, nullptr) << "the session start makes the media player";
         EXPECT_EQ(player->Playback().Volume(), -1500) << "from the global settings";
         player->Playback().SetVolume(-2000);
+
+        // A contact's stream that arrived whole is kept as the file's
+        // untranscoded copy.
+        CT_FileInfo video;
+        video.FileGUID.SetValue(kVideo);
+        video.Name.SetValue("clip.mp4");
+        video.ContentTypeFlag.SetValue("0003");
+        video.Date.SetValue("2026-01-02 03:04:05");
+        ASSERT_EQ(DB_AddRecord(&video), 1);
+        const std::string received = (home.path() / "received.mp4").string();
+        std::ofstream(received) << "the whole stream";
+        player->KeepReceivedCopy(kVideo, received);
+        player->KeepReceivedCopy("", received); // no streamed file: nothing
         const std::string peer = "FEDCBA9876543210FEDCBA9876543210";
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0));
         app.UserSettings().SetString("OnlineStatus", "0004", false);
         EXPECT_FALSE(GetPeerAccessPolicy().CanChat(peer, 0)) << "the policy reads the profile's status";
+
+        DestroyMediaPlayerWnd(app.GlobalSettings()); // its keepers are done
+        std::string key;
+        std::string cached;
+        EXPECT_EQ(MediaFileCache_FindCachedFile(kVideo, "2026-01-02 03:04:05",
+                                                MediaFileCache_MakeStreamKey(key, "ORIG", -1), cached), 1);
+        EXPECT_FALSE(std::filesystem::exists(received)) << "moved into the cache";
+        ASSERT_NE(GetMediaPlayerWnd(app.GlobalSettings()), nullptr);
 
         EXPECT_TRUE(app.StopUserSession());
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
