@@ -4,7 +4,8 @@
 #include "ui/account/player/MediaPlayback.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 
-#include <QBoxLayout>
+#include "ui/controls/DlgItem.h"
+
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -12,6 +13,61 @@
 namespace {
 
 constexpr int kSpace = 3;
+
+// Rows stack from top to bottom, columns from left to right: the seek
+// slider across the bar, below it the buttons, the volume and the strip,
+// which takes 40 % of its row.
+std::vector<LayoutEntry> BarTable()
+{
+    using Bar = CMediaCtrlBarWnd;
+    return {
+        {LAYOUT_ROWS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_REST, Bar::kSeekId, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_COLUMNS | LAYOUT_REST, 0, 0},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_FIT, Bar::kPlayId, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIT, Bar::kStopId, 0},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_FIT, Bar::kMuteId, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_ROWS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, 4},
+        {LAYOUT_FIT, Bar::kVolumeId, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_PERCENT, Bar::kInfoId, 40},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_TABLE, -1, 0},
+    };
+}
 
 QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, QSize size)
 {
@@ -25,7 +81,8 @@ QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, QSize size
 } // namespace
 
 CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
-    : QWidget(parent), m_playback(playback), m_info(new CMediaInfoWnd(this)),
+    : QWidget(parent), m_table(BarTable()), m_winMgr(m_table.data()), m_playback(playback),
+      m_info(new CMediaInfoWnd(this)),
       m_play(MakeButton(this, QStyle::SP_MediaPlay, {28, 28})),
       m_stop(MakeButton(this, QStyle::SP_MediaStop, {24, 24})),
       m_mute(MakeButton(this, QStyle::SP_MediaVolume, {19, 18})), m_seek(new QSlider(Qt::Horizontal, this)),
@@ -34,25 +91,14 @@ CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
     m_mute->setCheckable(true);
     m_seek->setMinimumHeight(15);
     m_seek->setRange(0, 1);
-    m_volume->setFixedSize(100, 18);
+    m_volume->setFixedSize(100, 10);
     m_volume->setRange(MediaPlayback::kVolumeMin, MediaPlayback::kVolumeMax);
-    m_info->setMinimumHeight(m_info->PreferredHeight());
-
-    // The seek slider across the bar, below it the buttons, the volume and
-    // the strip, which takes 40 % of the row.
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(kSpace, kSpace, kSpace, kSpace);
-    rows->setSpacing(kSpace);
-    rows->addWidget(m_seek);
-    auto* controls = new QHBoxLayout;
-    controls->setSpacing(kSpace);
-    controls->addWidget(m_play);
-    controls->addWidget(m_stop);
-    controls->addStretch(60);
-    controls->addWidget(m_mute);
-    controls->addWidget(m_volume);
-    controls->addWidget(m_info, 40);
-    rows->addLayout(controls);
+    SetDlgCtrlID(*m_info, kInfoId);
+    SetDlgCtrlID(*m_play, kPlayId);
+    SetDlgCtrlID(*m_stop, kStopId);
+    SetDlgCtrlID(*m_mute, kMuteId);
+    SetDlgCtrlID(*m_seek, kSeekId);
+    SetDlgCtrlID(*m_volume, kVolumeId);
 
     connect(m_play, &QToolButton::clicked, this, [this] {
         if (m_playback)
@@ -83,6 +129,29 @@ CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
             m_playback->SetVolume(volume);
         Refresh();
     });
+}
+
+bool CMediaCtrlBarWnd::OnWinMgr(int id, LayoutNotify& notify)
+{
+    if (notify.code != WINMGR_SIZE_QUERY)
+        return false;
+    LayoutSizeInfo& size = notify.sizeInfo;
+    switch (id) {
+    case kPlayId: size.minWidth = 28; size.minHeight = 28; return true;
+    case kStopId: size.minWidth = 24; size.minHeight = 24; return true;
+    case kMuteId: size.minWidth = 19; size.minHeight = 18; return true;
+    case kInfoId: size.minHeight = m_info->PreferredHeight(); return true;
+    case kSeekId: size.minHeight = 15; return true;
+    case kVolumeId: size.minWidth = 100; size.minHeight = 10; return true;
+    default: return false;
+    }
+}
+
+void CMediaCtrlBarWnd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_winMgr.ComputeLayout(*this);
+    m_winMgr.MoveChildWindows(*this);
 }
 
 void CMediaCtrlBarWnd::SetMute(bool muted)

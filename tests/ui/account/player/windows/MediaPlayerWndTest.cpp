@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QSlider>
 #include <QToolButton>
 
 using namespace platform;
@@ -106,6 +107,15 @@ TEST_F(MediaPlayerWndTest, A320By240VideoAt200PercentShowsItsFramesIn640By480)
     EXPECT_NEAR(centre.red(), centre.green(), 3);
     EXPECT_NEAR(centre.green(), centre.blue(), 3);
     Grab(*player, "media-player.png");
+
+    // The bar's table: the seek slider across the top, the strip 40 % of
+    // the width at the right, the play button at the left.
+    const CMediaCtrlBarWnd& bar = player->ControlBar();
+    EXPECT_EQ(bar.SeekSlider().geometry(), QRect(3, 3, bar.width() - 6, 15));
+    EXPECT_EQ(bar.Info().width(), bar.width() * 40 / 100);
+    EXPECT_EQ(bar.Info().geometry().right(), bar.width() - 3 - 1);
+    EXPECT_EQ(bar.PlayButton().geometry().left(), 3);
+    EXPECT_EQ(bar.height(), bar.GetBarHeight());
 
     // The bar shows the state; the menu names the next step.
     EXPECT_TRUE(player->ControlBar().PlayButton().isEnabled());
