@@ -1,11 +1,11 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
-#include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/SystemFilters.h"
 #include "protocol/CcmMessage.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/TempHome.h"
+#include "tests/ui/account/player/FakeNetReader.h"
 #include "tests/ui/account/player/FakePlayerView.h"
 #include "ui/account/player/MediaPlayback.h"
 #include "ui/account/player/PlayerCommands.h"
@@ -23,43 +23,6 @@ using namespace std::chrono_literals;
 // nowhere and play into nothing, driven as the window's commands, timers and
 // messages drive it.
 namespace {
-
-// A network stream's source without pins: its buffer and status as the test
-// sets them.
-class FakeReader : public CBaseFilter, public INetReaderStatus {
-public:
-    DECLARE_IUNKNOWN
-    FakeReader() : CBaseFilter(GUID{0x5A1B2C3D, 0x1, 0x2, {0, 1, 2, 3, 4, 5, 6, 7}}) {}
-
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_INetReaderStatus)
-            return GetInterface(static_cast<INetReaderStatus*>(this), object);
-        return CBaseFilter::NonDelegatingQueryInterface(iid, object);
-    }
-    int GetPinCount() override { return 0; }
-    CBasePin* GetPin(int) override { return nullptr; }
-
-    HRESULT SetNotifyWindow(MessageTargetRef notified, std::uint32_t id) override
-    {
-        window = std::move(notified);
-        message = id;
-        return S_OK;
-    }
-    HRESULT IsBufferReady() override { return ready ? S_OK : S_FALSE; }
-    HRESULT GetBufferedBytes(int* bytes) override { return failQueries ? E_FAIL : (*bytes = buffered, S_OK); }
-    HRESULT GetBufferTarget(int* bytes) override { return failQueries ? E_FAIL : (*bytes = target, S_OK); }
-    HRESULT GetStatus(int* value) override { return (*value = status, S_OK); }
-    HRESULT GetStatusText(std::string& text) override { return (text.clear(), S_OK); }
-
-    MessageTargetRef window;
-    std::uint32_t message = 0;
-    bool ready = false;
-    bool failQueries = false;
-    int buffered = 0;
-    int target = 1;
-    int status = NetReaderStreaming;
-};
 
 constexpr double kSeconds = 61;
 // The graph tells the position its source has read up to: after a seek a
@@ -91,7 +54,7 @@ protected:
     void TearDown() override { (void)playback.ClosePlayback(true); }
 
     // The movie's graph, handed over as the stream manager hands a graph.
-    void Open(bool networkStream, FakeReader* reader = nullptr)
+    void Open(bool networkStream, FakeNetReader* reader = nullptr)
     {
         ASSERT_EQ(CreateFilterGraph(clock, IID_IGraphBuilder, graph.OutVoid()), S_OK);
         std::u16string path;
@@ -229,7 +192,7 @@ TEST_F(PlayerTransportTest, ALocalSeekDragPausesAndRunsAgainAtTheEnd)
 
 TEST_F(PlayerTransportTest, ANetworkStreamSeeksOnceAtTheEndOfTheDrag)
 {
-    auto* reader = new FakeReader;
+    auto* reader = new FakeNetReader;
     reader->NonDelegatingAddRef();
     const auto held = ComPtr<IBaseFilter>::Attach(reader);
     Open(true, reader);
@@ -344,7 +307,7 @@ TEST_F(PlayerTransportTest, GraphStateChangesReachThePlayer)
 
 TEST_F(PlayerTransportTest, BufferingShowsTheLastKnownPercentageWhenAQueryFails)
 {
-    auto* reader = new FakeReader;
+    auto* reader = new FakeNetReader;
     reader->NonDelegatingAddRef();
     const auto held = ComPtr<IBaseFilter>::Attach(reader);
     Open(true, reader);
@@ -388,7 +351,7 @@ TEST_F(PlayerTransportTest, BufferingShowsTheLastKnownPercentageWhenAQueryFails)
 
 TEST_F(PlayerTransportTest, RefusalsAndFailuresCloseTheItemWithTheirTexts)
 {
-    auto* reader = new FakeReader;
+    auto* reader = new FakeNetReader;
     reader->NonDelegatingAddRef();
     const auto held = ComPtr<IBaseFilter>::Attach(reader);
     const auto replyWith = [](std::vector<int> codes) {

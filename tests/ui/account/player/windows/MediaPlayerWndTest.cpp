@@ -9,6 +9,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/account/player/FakeNetReader.h"
 #include "ui/account/player/IScreenSaver.h"
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
@@ -192,12 +193,16 @@ TEST_F(MediaPlayerWndTest, TheAdvertisementStandInIsCentredWithItsSponsor)
 
 TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
 {
+    auto* reader = new FakeNetReader;
+    reader->NonDelegatingAddRef();
+    const auto held = ComPtr<IBaseFilter>::Attach(reader);
     const auto send = [&] {
         auto play = std::make_unique<CMediaStreamMgr::PlayGraph>();
         EXPECT_EQ(CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, play->graph.OutVoid()), S_OK);
         std::u16string path;
         EXPECT_TRUE(Utf8ToUtf16(Movie(), path));
         EXPECT_EQ(play->graph->RenderFile(path.c_str(), nullptr), S_OK);
+        EXPECT_EQ(play->graph->AddFilter(reader, u"Reader"), S_OK);
         play->fileGuid = "0123456789ABCDEF0123456789ABCDEF";
         EXPECT_TRUE(PostMessage(player->Target(), CMediaStreamMgr::kPlayGraphMessage, 1, std::move(play)));
         QCoreApplication::processEvents();
@@ -214,4 +219,17 @@ TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
     EXPECT_EQ(player->Playback().PlayState(), MediaPlayback::Paused);
     EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Buffering: 0%"));
     EXPECT_FALSE(player->StateOf(player::kCmdPlayPause)->enabled);
+    // A contact's stream cannot be closed from the menu; it buffers until
+    // its source holds enough, then plays.
+    EXPECT_FALSE(player->StateOf(player::kCmdCloseFile)->enabled);
+    EXPECT_FALSE(player->RunCommand(player::kCmdCloseFile));
+    reader->ready = true;
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return player->Playback().PlayState() == MediaPlayback::Running; }));
+    EXPECT_FALSE(player->Playback().IsBuffering());
+    // The owner cancels: the reader's status turns into the failure message.
+    reader->status = NetReaderClosedByPeer;
+    EXPECT_TRUE(PostMessage(reader->window, reader->message, NetReaderStatusChanged, 0));
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->Playback().HasGraph(); }));
+    EXPECT_EQ(player->ControlBar().Info().Title(),
+              QStringLiteral("This media stream has been cancelled by the remote peer."));
 }
