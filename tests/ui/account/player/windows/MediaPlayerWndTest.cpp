@@ -146,6 +146,19 @@ TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
     ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->View().LastFrame().isNull(); }));
     Grab(*player, "media-player-full-screen.png");
 
+    // The bar goes after 2 s without the mouse; a move of 5 pixels in both
+    // directions brings it back, a move straight to the side does not.
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->ControlBar().isVisible(); }));
+    LONG hidden = OAFALSE;
+    EXPECT_EQ(player->Playback().VideoWindow()->IsCursorHidden(&hidden), S_OK);
+    EXPECT_EQ(hidden, OATRUE);
+    player->OnFullScreenMouseMove({10, 0});
+    EXPECT_FALSE(player->ControlBar().isVisible());
+    player->OnFullScreenMouseMove({10, 10});
+    EXPECT_TRUE(player->ControlBar().isVisible());
+    EXPECT_EQ(player->Playback().VideoWindow()->IsCursorHidden(&hidden), S_OK);
+    EXPECT_EQ(hidden, OAFALSE);
+
     ASSERT_TRUE(player->RunCommand(player::kCmdEscape));
     EXPECT_FALSE(player->IsFullScreen());
     EXPECT_TRUE(player->menuBar()->isVisible());
