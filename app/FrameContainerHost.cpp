@@ -3,6 +3,7 @@
 #include "app/FrameAlbumCommands.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/LiveMainPane.h"
 #include "app/SegmentedTitleWnd.h"
 #include "app/VadroFrame.h"
@@ -11,6 +12,7 @@
 #include "database/tables/Tables.h"
 #include "platform/MessageTarget.h"
 #include "ui/albums/AlbumHeaderText.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/albums/windows/AlbumPane.h"
 
 void CFrameContainerHost::SetStatusPaneText(int pane, const std::string& text)
@@ -117,4 +119,10 @@ void CFrameContainerHost::AddFilesToAlbum(const std::string& albumGuid)
 {
     if (CFrameAlbumCommands* const commands = m_frame.AlbumCommands())
         commands->AddFilesToAlbum(albumGuid);
+}
+
+void CFrameContainerHost::PlayMediaFile(bool isLocal, const std::string& path, const std::string& fileGuid)
+{
+    if (CMediaPlayerWnd* player = FindMediaPlayerWnd())
+        player->PlayMediaItem(isLocal, path, fileGuid);
 }

@@ -32,6 +32,7 @@ public:
     void OpenChat(const std::string& memberKey) override;
     void CommentOnFile(const std::string& ownerKey, const std::string& fileGuid) override;
     void AddFilesToAlbum(const std::string& albumGuid) override;
+    void PlayMediaFile(bool isLocal, const std::string& path, const std::string& fileGuid) override;
 
 private:
     CVadroFrame& m_frame;

@@ -1,6 +1,7 @@
 #include "app/NetworkServices.h"
 
 #include "app/LiveCollections.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/services/NetworkCoreStartup.h"
 #include "app/services/ServiceSettings.h"
 #include "core/runtime/Log.h"
@@ -9,6 +10,7 @@
 #include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/people/InviteFiles.h"
 
 namespace {
@@ -31,15 +33,14 @@ CNetworkServices::~CNetworkServices()
 
 void CNetworkServices::SetMediaPlayerCache(const std::string&)
 {
-    if (!m_player)
-        m_player = std::make_unique<HeadlessStreamPlayer>();
-    GetMediaStreamMgr()->SetPlayerWindow(m_player->Window());
+    CMediaPlayerWnd* player = GetMediaPlayerWnd(m_global);
+    GetMediaStreamMgr()->SetPlayerWindow(player ? player->Target() : platform::MessageTargetRef());
 }
 
 void CNetworkServices::DestroyMediaPlayerWindow()
 {
     GetMediaStreamMgr()->SetPlayerWindow({});
-    m_player.reset();
+    DestroyMediaPlayerWnd(m_global);
 }
 
 void CNetworkServices::StartNetworkCore()

@@ -7,7 +7,6 @@
 #include "app/services/NetworkApplication.h"
 #include "app/services/TransferHost.h"
 #include "core/runtime/CurrentInstance.h"
-#include "media/streaming/HeadlessStreamPlayer.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "platform/MessageTarget.h"
@@ -92,5 +91,4 @@ private:
     std::optional<CurrentInstance<ISearchService>::Scope> m_searchCurrent;
     // The media player's way to the search hits, current with the search.
     std::optional<CurrentInstance<ISearchResultLookup>::Scope> m_searchLookupCurrent;
-    std::unique_ptr<HeadlessStreamPlayer> m_player;
 };

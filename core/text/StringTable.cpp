@@ -6,6 +6,7 @@
 #include "core/text/TrafficStringIds.h"
 #include "core/text/ChatStringIds.h"
 #include "core/text/ContactStringIds.h"
+#include "core/text/PlayerStringIds.h"
 
 #include <cinttypes>
 #include <unordered_map>
@@ -693,6 +694,28 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CONTACT_ALIAS_COLUMN, "Contact alias"},
     {IDS_GROUP_MEMBERS_COLUMN, "Contacts in group"},
     {IDS_GROUP_ADD_BANNER, "Add new group"},
+    {IDS_PLAYER_PLAY_MENU, "&Play\tCtrl+P"},
+    {IDS_PLAYER_PAUSE_MENU, "&Pause\tCtrl+P"},
+    {IDS_PLAYER_ENTER_FULL, "Enter &Full Screen\tF11"},
+    {IDS_PLAYER_EXIT_FULL, "Exit &Full Screen\tF11"},
+    {IDS_PLAYER_TIME_SHORT, "%02d:%02d / %02d:%02d"},
+    {IDS_PLAYER_TIME_LONG, "%02d:%02d:%02d / %02d:%02d:%02d"},
+    {IDS_PLAYER_TITLE, "%s"},
+    {IDS_PLAYER_BUFFERING, "Buffering: %d%%"},
+    {IDS_PLAYER_LOADING, "Loading..."},
+    {IDS_PLAYER_ADVERTISEMENT, "Advertisement"},
+    {IDS_PLAYER_RENDER_ERROR, "Error rendering file"},
+    {IDS_PLAYER_MUTE_ON_TIP, "Mute: On (F8)"},
+    {IDS_PLAYER_MUTE_OFF_TIP, "Mute: Off (F8)"},
+    {IDS_PLAYER_PLAY_TIP, "Play (Ctrl+P)"},
+    {IDS_PLAYER_PAUSE_TIP, "Pause (Ctrl+P)"},
+    {IDS_PLAYER_STOP_TIP, "Stop (Ctrl+S)"},
+    {IDS_PLAYER_VOLUME_TIP, "Volume (%d%%)"},
+    {IDS_PLAYER_MUTED_TIP, "(Muted)"},
+    {IDS_PLAYER_SEEK_TIP, "Seek (%s)"},
+    {IDS_PLAYER_NO_CONNECTIONS, "This peer does not have any available media connections.  Please try again later."},
+    {IDS_PLAYER_STREAM_CANCELLED, "This media stream has been cancelled by the remote peer."},
+    {IDS_PLAYER_WINDOW_TITLE, "Project Tulk Media Player"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

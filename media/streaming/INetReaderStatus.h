@@ -45,4 +45,6 @@ enum NetReaderStatus : int {
 enum NetReaderNotification : std::uintptr_t {
     NetReaderStarving = 1,
     NetReaderStatusChanged = 2,
+    // The whole file arrived; the message owns the text of its copy's path.
+    NetReaderComplete = 3,
 };

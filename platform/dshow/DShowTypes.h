@@ -88,6 +88,13 @@ inline constexpr LONG INFINITE = -1;
 enum PIN_DIRECTION : std::int32_t { PINDIR_INPUT = 0, PINDIR_OUTPUT = 1 };
 enum FILTER_STATE : std::int32_t { State_Stopped = 0, State_Paused = 1, State_Running = 2 };
 using OAFilterState = LONG;
+// Automation booleans and an opaque window handle of the video interfaces.
+inline constexpr LONG OATRUE = -1;
+inline constexpr LONG OAFALSE = 0;
+using OAHWND = std::uintptr_t;
+// IBasicAudio's volume in hundredths of a decibel: silence and full.
+inline constexpr LONG kVolumeSilent = -10000;
+inline constexpr LONG kVolumeFull = 0;
 
 // Seeking capabilities and positioning flags.
 inline constexpr DWORD AM_SEEKING_CanSeekAbsolute = 0x1;
@@ -186,6 +193,11 @@ inline constexpr IID IID_IAMFilterMiscFlags = {0x2DD74950, 0xA890, 0x11D1, {0xAB
 inline constexpr IID IID_IConfigInterleaving = {0xBEE3D220, 0x157B, 0x11D0, {0xBD, 0x23, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
 // {65BD0710-24D2-4FF7-9324-ED2E5D3ABAFA}
 inline constexpr IID IID_IMediaDet = {0x65BD0710, 0x24D2, 0x4FF7, {0x93, 0x24, 0xED, 0x2E, 0x5D, 0x3A, 0xBA, 0xFA}};
+inline constexpr IID IID_IMediaEventEx = {0x56A868C0, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IBasicAudio = {0x56A868B3, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IVideoWindow = {0x56A868B4, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IBasicVideo = {0x56A868B5, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IAMGraphStreams = {0x632105FA, 0x072E, 0x11D3, {0x8A, 0xF9, 0x00, 0xC0, 0x4F, 0xB6, 0xBD, 0x3D}};
 // Our own: where a video renderer hands its frames.
 inline constexpr IID IID_IVideoFrameSinkHost = {0x3E1D7B52, 0x8F0A, 0x4C6E, {0x9B, 0x21, 0x5A, 0x77, 0x40, 0x1E, 0xC2, 0x93}};
 

@@ -153,8 +153,12 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** object)
         return GetInterface(static_cast<IGraphBuilder*>(this), object);
     if (iid == IID_IMediaControl)
         return GetInterface(static_cast<IMediaControl*>(this), object);
-    if (iid == IID_IMediaEvent)
-        return GetInterface(static_cast<IMediaEvent*>(this), object);
+    if (iid == IID_IMediaEvent || iid == IID_IMediaEventEx)
+        return GetInterface(static_cast<IMediaEventEx*>(this), object);
+    if (iid == IID_IAMGraphStreams)
+        return GetInterface(static_cast<IAMGraphStreams*>(this), object);
+    if (iid == IID_IBasicAudio || iid == IID_IBasicVideo || iid == IID_IVideoWindow)
+        return QueryRenderers(iid, object);
     if (iid == IID_IMediaEventSink)
         return GetInterface(static_cast<IMediaEventSink*>(this), object);
     if (iid == IID_IMediaSeeking)
@@ -162,6 +166,19 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** object)
     if (iid == IID_IMediaFilter || iid == IID_IPersist)
         return GetInterface(static_cast<IMediaFilter*>(m_mediaFilter.get()), object);
     return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CFilterGraph::QueryRenderers(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    const std::lock_guard guard(m_lock);
+    for (const Entry& entry : m_filters) {
+        if (SUCCEEDED(entry.filter->QueryInterface(iid, object)))
+            return S_OK;
+    }
+    return E_NOINTERFACE;
 }
 
 bool CFilterGraph::Contains(IBaseFilter* filter)
@@ -475,6 +492,7 @@ HRESULT CFilterGraph::RunFilters(REFERENCE_TIME start)
             return hr;
     }
     m_state = State_Running;
+    ReportState(State_Running);
     return S_OK;
 }
 
@@ -529,6 +547,7 @@ HRESULT CFilterGraph::Pause()
         return hr;
     }
     m_state = State_Paused;
+    ReportState(State_Paused);
     return S_OK;
 }
 
@@ -541,7 +560,10 @@ HRESULT CFilterGraph::Stop()
         if (FAILED(hr) && SUCCEEDED(result))
             result = hr;
     }
-    m_state = State_Stopped;
+    if (m_state != State_Stopped) {
+        m_state = State_Stopped;
+        ReportState(State_Stopped);
+    }
     return result;
 }
 
@@ -629,9 +651,10 @@ HRESULT CFilterGraph::WaitForCompletion(LONG timeoutMs, LONG* code)
 HRESULT CFilterGraph::CancelDefaultHandling(LONG code)
 {
     const std::lock_guard lock(m_eventLock);
-    if (code != EC_COMPLETE)
-        return S_OK;
-    m_defaultComplete = false;
+    if (code == EC_COMPLETE)
+        m_defaultComplete = false;
+    else if (code == EC_STATE_CHANGE)
+        m_reportStateChange = true;
     return S_OK;
 }
 
@@ -640,7 +663,51 @@ HRESULT CFilterGraph::RestoreDefaultHandling(LONG code)
     const std::lock_guard lock(m_eventLock);
     if (code == EC_COMPLETE)
         m_defaultComplete = true;
+    else if (code == EC_STATE_CHANGE)
+        m_reportStateChange = false;
     return S_OK;
+}
+
+HRESULT CFilterGraph::SetNotifyWindow(MessageTargetRef window, LONG message, LONG_PTR instanceData)
+{
+    const std::lock_guard lock(m_eventLock);
+    m_notifyWindow = std::move(window);
+    m_notifyMessage = message;
+    m_notifyData = instanceData;
+    return S_OK;
+}
+
+HRESULT CFilterGraph::SyncUsingStreamOffset(BOOL useOffset)
+{
+    const std::lock_guard lock(m_eventLock);
+    m_syncUsingStreamOffset = useOffset != 0;
+    return S_OK;
+}
+
+void CFilterGraph::ReportState(FILTER_STATE state)
+{
+    bool report = false;
+    {
+        const std::lock_guard lock(m_eventLock);
+        report = m_reportStateChange;
+    }
+    if (report)
+        QueueEvent(EC_STATE_CHANGE, state, 0);
+}
+
+void CFilterGraph::QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2)
+{
+    MessageTargetRef window;
+    Message notice;
+    {
+        const std::lock_guard lock(m_eventLock);
+        m_events.push_back({code, param1, param2});
+        window = m_notifyWindow;
+        notice = {static_cast<std::uint32_t>(m_notifyMessage), 0, static_cast<std::uintptr_t>(m_notifyData), nullptr};
+    }
+    m_eventChanged.notify_all();
+    // A window that is gone or never set is simply not told.
+    (void)PostMessage(window, std::move(notice));
 }
 
 HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2)
@@ -653,16 +720,14 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2)
                 return S_OK;
             m_completed = true;
             m_completionCode = EC_COMPLETE;
-            m_events.push_back({EC_COMPLETE, S_OK, 0});
-        } else {
-            if ((code == EC_ERRORABORT || code == EC_USERABORT) && !m_completed) {
-                m_completed = true;
-                m_completionCode = code;
-            }
-            m_events.push_back({code, param1, param2});
+            param1 = S_OK;
+            param2 = 0;
+        } else if ((code == EC_ERRORABORT || code == EC_USERABORT) && !m_completed) {
+            m_completed = true;
+            m_completionCode = code;
         }
     }
-    m_eventChanged.notify_all();
+    QueueEvent(code, param1, param2);
     return S_OK;
 }
 
@@ -726,6 +791,15 @@ HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
     if (!current)
         return E_POINTER;
     const std::lock_guard guard(m_lock);
+    bool complete = false;
+    {
+        const std::lock_guard events(m_eventLock);
+        complete = m_completed && m_completionCode == EC_COMPLETE;
+    }
+    // A graph that played to its end stands at its stop position, as a
+    // player that compares the position with the duration expects.
+    if (complete && SUCCEEDED(FirstSeeker(Seekers(), [&](IMediaSeeking* s) { return s->GetStopPosition(current); })))
+        return S_OK;
     if (SUCCEEDED(FirstSeeker(Seekers(), [&](IMediaSeeking* s) { return s->GetCurrentPosition(current); })))
         return S_OK;
     REFERENCE_TIME streamTime = m_pausedAt;

@@ -25,8 +25,9 @@ struct RegisteredFilter;
 class CFilterGraph : public CUnknown,
                      public IGraphBuilder,
                      public IMediaControl,
-                     public IMediaEvent,
+                     public IMediaEventEx,
                      public IMediaEventSink,
+                     public IAMGraphStreams,
                      public CMediaTimeSeeking {
 public:
     DECLARE_IUNKNOWN
@@ -68,6 +69,11 @@ public:
     HRESULT RestoreDefaultHandling(LONG code) override;
     HRESULT FreeEventParams(LONG, LONG_PTR, LONG_PTR) override { return S_OK; }
     HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override;
+    HRESULT SetNotifyWindow(MessageTargetRef window, LONG message, LONG_PTR instanceData) override;
+
+    // IAMGraphStreams: our renderers always time samples from the stream's
+    // start, so the graph only keeps the choice.
+    HRESULT SyncUsingStreamOffset(BOOL useOffset) override;
 
     // IMediaSeeking, through the renderers (formats and rate: CMediaTimeSeeking)
     HRESULT GetCapabilities(DWORD* capabilities) override;
@@ -97,6 +103,13 @@ private:
     class MediaFilter;
 
     std::vector<IBaseFilter*> DownstreamFirst();
+    // The sound and picture interfaces are the renderers': the first filter
+    // that answers `iid` answers for the graph.
+    HRESULT QueryRenderers(REFIID iid, void** object);
+    // Tells the notify window of the new state when its default handling
+    // was cancelled.
+    void ReportState(FILTER_STATE state);
+    void QueueEvent(LONG code, LONG_PTR param1, LONG_PTR param2);
     std::vector<IMediaSeeking*> Seekers();
     HRESULT PauseFilters();
     HRESULT RunFilters(REFERENCE_TIME start);
@@ -125,6 +138,11 @@ private:
     bool m_completed = false;
     LONG m_completionCode = 0;
     bool m_defaultComplete = true;
+    bool m_reportStateChange = false;
+    bool m_syncUsingStreamOffset = false;
+    MessageTargetRef m_notifyWindow;
+    LONG m_notifyMessage = 0;
+    LONG_PTR m_notifyData = 0;
 };
 
 } // namespace platform

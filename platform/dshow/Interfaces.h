@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MessageTarget.h"
 #include "platform/com/Bstr.h"
 #include "platform/dshow/DShowTypes.h"
 
@@ -277,6 +278,73 @@ public:
 
 protected:
     ~IMediaSeeking() = default;
+};
+
+// The graph's events with a notification: each queued event posts `message`
+// (WPARAM 0, LPARAM the instance data) to the window; the window drains them
+// with GetEvent and a time-out of 0.
+class IMediaEventEx : public IMediaEvent {
+public:
+    virtual HRESULT SetNotifyWindow(MessageTargetRef window, LONG message, LONG_PTR instanceData) = 0;
+
+protected:
+    ~IMediaEventEx() = default;
+};
+
+// The sound of a graph: volume in hundredths of a decibel, kVolumeSilent to
+// kVolumeFull. Answered by the graph's audio renderer.
+class IBasicAudio : public IUnknown {
+public:
+    virtual HRESULT put_Volume(LONG volume) = 0;
+    virtual HRESULT get_Volume(LONG* volume) = 0;
+
+protected:
+    ~IBasicAudio() = default;
+};
+
+// The picture of a graph; answered by the graph's video renderer.
+class IBasicVideo : public IUnknown {
+public:
+    // The native size of the pictures; VFW_E_NOT_CONNECTED before a type.
+    virtual HRESULT GetVideoSize(LONG* width, LONG* height) = 0;
+
+protected:
+    ~IBasicVideo() = default;
+};
+
+// Where a video renderer's picture is shown: the surface inside the owner
+// window, placed in the owner's coordinates. The methods the player uses of
+// the shape it comes from; the pictures themselves reach the surface through
+// the renderer's frame sink.
+class IVideoWindow : public IUnknown {
+public:
+    virtual HRESULT put_Owner(OAHWND owner) = 0;
+    virtual HRESULT get_Owner(OAHWND* owner) = 0;
+    // Where the surface's mouse and key messages go.
+    virtual HRESULT put_MessageDrain(OAHWND drain) = 0;
+    virtual HRESULT get_MessageDrain(OAHWND* drain) = 0;
+    virtual HRESULT put_WindowStyle(LONG style) = 0;
+    virtual HRESULT get_WindowStyle(LONG* style) = 0;
+    virtual HRESULT put_Visible(LONG visible) = 0;
+    virtual HRESULT get_Visible(LONG* visible) = 0;
+    virtual HRESULT put_BorderColor(LONG colour) = 0;
+    virtual HRESULT get_BorderColor(LONG* colour) = 0;
+    virtual HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) = 0;
+    virtual HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) = 0;
+    virtual HRESULT HideCursor(LONG hide) = 0;
+    virtual HRESULT IsCursorHidden(LONG* hidden) = 0;
+
+protected:
+    ~IVideoWindow() = default;
+};
+
+// How the graph lines up its streams.
+class IAMGraphStreams : public IUnknown {
+public:
+    virtual HRESULT SyncUsingStreamOffset(BOOL useOffset) = 0;
+
+protected:
+    ~IAMGraphStreams() = default;
 };
 
 // Seeking in seconds, the older shape of IMediaSeeking. It is an automation

@@ -1,8 +1,12 @@
 #include "app/LiveCollections.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/NetworkServices.h"
 #include "app/VadroApp.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/albums/AlbumManager.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ClientResponseHandler.h"
@@ -13,14 +17,19 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/TempHome.h"
 #include "ui/account/SearchResultLookup.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+constexpr const char* kVideo = "00112233445566778899AABBCCDDEEFF";
 
 // The network side follows the process and the session: the core runs from
 // the process services to the shut-down and learns the profile's identity,
@@ -58,10 +67,35 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(GetRemoteAlbumManager()->GetCollection(), GetLiveCollection(LiveCollectionSlot::ContactAlbums));
         EXPECT_EQ(GetMediaStreamMgr()->GetTotalSlots(), 1u) << "the profile's slots";
         EXPECT_NE(CurrentInstance<ISearchResultLookup>::Get(), nullptr) << "the player finds the search hits";
+        CMediaPlayerWnd* player = FindMediaPlayerWnd();
+        ASSERT_NE(player, nullptr) << "the session start makes the media player";
+        EXPECT_EQ(player->Playback().Volume(), -1500) << "from the global settings";
+        player->Playback().SetVolume(-2000);
+
+        // A contact's stream that arrived whole is kept as the file's
+        // untranscoded copy.
+        CT_FileInfo video;
+        video.FileGUID.SetValue(kVideo);
+        video.Name.SetValue("clip.mp4");
+        video.ContentTypeFlag.SetValue("0003");
+        video.Date.SetValue("2026-01-02 03:04:05");
+        ASSERT_EQ(DB_AddRecord(&video), 1);
+        const std::string received = (home.path() / "received.mp4").string();
+        std::ofstream(received) << "the whole stream";
+        player->KeepReceivedCopy(kVideo, received);
+        player->KeepReceivedCopy("", received); // no streamed file: nothing
         const std::string peer = "FEDCBA9876543210FEDCBA9876543210";
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0));
         app.UserSettings().SetString("OnlineStatus", "0004", false);
         EXPECT_FALSE(GetPeerAccessPolicy().CanChat(peer, 0)) << "the policy reads the profile's status";
+
+        DestroyMediaPlayerWnd(app.GlobalSettings()); // its keepers are done
+        std::string key;
+        std::string cached;
+        EXPECT_EQ(MediaFileCache_FindCachedFile(kVideo, "2026-01-02 03:04:05",
+                                                MediaFileCache_MakeStreamKey(key, "ORIG", -1), cached), 1);
+        EXPECT_FALSE(std::filesystem::exists(received)) << "moved into the cache";
+        ASSERT_NE(GetMediaPlayerWnd(app.GlobalSettings()), nullptr);
 
         EXPECT_TRUE(app.StopUserSession());
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
@@ -73,6 +107,12 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(CurrentInstance<ISearchResultLookup>::Get(), nullptr);
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0)) << "no store: the defaults";
         EXPECT_NE(GetVadroNetCore(), nullptr) << "the core outlives the session";
+        // The session's end destroys the player, whose options go back to
+        // the settings.
+        EXPECT_EQ(FindMediaPlayerWnd(), nullptr);
+        std::uint32_t volume = 0;
+        ASSERT_TRUE(app.GlobalSettings().GetDWORD("MediaPlayerVolume", volume));
+        EXPECT_EQ(static_cast<int>(volume), -2000);
         app.ShutdownApplication();
         EXPECT_EQ(GetVadroNetCore(), nullptr);
     }

@@ -4,6 +4,7 @@
 #include "core/text/TrafficStringIds.h"
 #include "core/text/ChatStringIds.h"
 #include "core/text/ContactStringIds.h"
+#include "core/text/PlayerStringIds.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_SIZE_BYTES, {Arg::Int64}},
         {IDS_SIZE_KB, {Arg::Double}},
         {IDS_SIZE_MB, {Arg::Double}},
+        {IDS_PLAYER_TIME_SHORT, {Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_PLAYER_TIME_LONG, {Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int, Arg::Int}},
+        {IDS_PLAYER_TITLE, {Arg::Text}},
+        {IDS_PLAYER_BUFFERING, {Arg::Int}},
+        {IDS_PLAYER_VOLUME_TIP, {Arg::Int}},
+        {IDS_PLAYER_SEEK_TIP, {Arg::Text}},
         {IDS_SIZE_GB, {Arg::Double}},
         {IDS_PROGRESS_BYTES, {Arg::Int64, Arg::Int64}},
         {IDS_PROGRESS_KB, {Arg::Double, Arg::Double}},

@@ -1,0 +1,102 @@
+#include "app/MediaPlayerInstance.h"
+
+#include "core/settings/LiveOption.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/dispatch/DbCall.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
+#include "core/runtime/Log.h"
+#include "core/threads/Clock.h"
+#include "netcore/NetworkApplication.h"
+#include "ui/account/player/FreedesktopScreenSaver.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CMediaPlayerWnd> g_player;
+// Received copies go into the media cache on threads of their own: the
+// cache waits for its database, which the window's thread never does.
+std::vector<std::thread> g_keepers;
+
+// The whole file of a contact's stream becomes that file's untranscoded
+// copy, so the next play is local.
+void KeepReceivedCopy(const std::string& fileGuid, const std::string& path)
+{
+    const auto record = DB_Call([fileGuid] {
+        auto read = std::make_shared<CT_FileInfo>();
+        CGetFileInfoCmd command(fileGuid, read.get());
+        (void)command.Execute();
+        return read;
+    });
+    if (!record || !*record || (*record)->FileGUID.GetValue().empty())
+        return;
+    const CT_FileInfo& file = **record;
+    const int kept = file.ContentTypeFlag.GetValue() == "0002"
+        ? MediaFileCache_AddAudio(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false)
+        : MediaFileCache_AddVideo(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false);
+    if (kept != 1)
+        PPL_LogPrint(2, "The received copy of %s was not kept", fileGuid.c_str());
+}
+
+int ReadOption(CLiveOption& settings, const char* name, int fallback)
+{
+    std::uint32_t value = 0;
+    return settings.GetDWORD(name, value) ? static_cast<int>(value) : fallback;
+}
+
+} // namespace
+
+CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
+{
+    if (g_player)
+        return g_player.get();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    CMediaPlayerWnd::Options options;
+    options.zoomState = ReadOption(globalSettings, "MediaPlayerZoomState", options.zoomState);
+    options.fitVideo = ReadOption(globalSettings, "MediaPlayerFitVideo", 1) != 0;
+    options.fitPlayer = ReadOption(globalSettings, "MediaPlayerFitPlayer", 1) != 0;
+    options.volume = ReadOption(globalSettings, "MediaPlayerVolume", options.volume);
+    options.muted = ReadOption(globalSettings, "MediaPlayerMute", 0) != 0;
+    g_player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<FreedesktopScreenSaver>(), options);
+    CMediaPlayerWnd::Hooks hooks;
+    // The longest advertisement time is the signed-in member's option.
+    hooks.adRunningTime = [] {
+        std::uint32_t seconds = 0;
+        CLiveOption* const user = GetUserSettings();
+        return user && user->GetDWORD("AdRunningTime", seconds) ? seconds : 0u;
+    };
+    hooks.keepReceivedCopy = [](const std::string& fileGuid, const std::string& path) {
+        g_keepers.emplace_back(KeepReceivedCopy, fileGuid, path);
+    };
+    g_player->SetHooks(std::move(hooks));
+    return g_player.get();
+}
+
+CMediaPlayerWnd* FindMediaPlayerWnd()
+{
+    return g_player.get();
+}
+
+void DestroyMediaPlayerWnd(CLiveOption& globalSettings)
+{
+    if (!g_player)
+        return;
+    const CMediaPlayerWnd::Options options = g_player->CurrentOptions();
+    // Written back, not forced: the settings may refuse a change.
+    globalSettings.SetDWORD("MediaPlayerZoomState", static_cast<std::uint32_t>(options.zoomState), false);
+    globalSettings.SetDWORD("MediaPlayerFitVideo", options.fitVideo ? 1 : 0, false);
+    globalSettings.SetDWORD("MediaPlayerFitPlayer", options.fitPlayer ? 1 : 0, false);
+    globalSettings.SetDWORD("MediaPlayerVolume", static_cast<std::uint32_t>(options.volume), false);
+    globalSettings.SetDWORD("MediaPlayerMute", options.muted ? 1 : 0, false);
+    g_player.reset();
+    for (std::thread& keeper : g_keepers)
+        keeper.join();
+    g_keepers.clear();
+}

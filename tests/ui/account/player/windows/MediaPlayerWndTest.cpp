@@ -1,0 +1,248 @@
+#include "core/threads/Clock.h"
+#include "media/MediaStreamMgr.h"
+#include "platform/com/WideText.h"
+#include "platform/dshow/SystemFilters.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/ProfileMessages.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/windows/PumpUntil.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/account/player/FakeNetReader.h"
+#include "ui/account/player/IScreenSaver.h"
+#include "ui/account/player/PlayerCommands.h"
+#include "ui/account/player/windows/MediaCtrlBarWnd.h"
+#include "ui/account/player/windows/MediaInfoWnd.h"
+#include "ui/account/player/windows/MediaPlayerViewWnd.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QSlider>
+#include <QToolButton>
+
+using namespace platform;
+
+// The player window offscreen over a movie made at test time: its size for
+// the video, the picture, full screen, the advertisement's stand-in and the
+// screen saver. Grabs go to the build folder for people to look at.
+namespace {
+
+class FakeScreenSaver : public IScreenSaver {
+public:
+    explicit FakeScreenSaver(bool* active) : m_active(active) {}
+    bool IsActive() override { return *m_active; }
+    void SetActive(bool active) override { *m_active = active; }
+
+private:
+    bool* m_active;
+};
+
+class MediaPlayerWndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = new tulk::test::TempHome(false);
+        tulk::test::MediaFixtureSpec spec;
+        spec.seconds = 3;
+        std::string error;
+        ASSERT_TRUE(tulk::test::WriteMediaFixture(Movie(), spec, &error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_home;
+        s_home = nullptr;
+    }
+    static std::string Movie() { return (s_home->path() / "movie.mp4").string(); }
+
+    void SetUp() override
+    {
+        TestApp();
+        CMediaPlayerWnd::Options options;
+        options.zoomState = 2;
+        player = std::make_unique<CMediaPlayerWnd>(Clock::Real(), std::make_unique<FakeScreenSaver>(&saverActive),
+                                                   options);
+    }
+
+    static void Grab(QWidget& widget, const char* name)
+    {
+        const QString path = QString::fromUtf8(tulk::test::BuildPath("BUILD_DIR")) + QLatin1Char('/') +
+            QString::fromUtf8(name);
+        EXPECT_TRUE(widget.grab().save(path)) << name;
+    }
+
+    static tulk::test::TempHome* s_home;
+    bool saverActive = true;
+    std::unique_ptr<CMediaPlayerWnd> player;
+};
+
+tulk::test::TempHome* MediaPlayerWndTest::s_home = nullptr;
+
+} // namespace
+
+TEST_F(MediaPlayerWndTest, A320By240VideoAt200PercentShowsItsFramesIn640By480)
+{
+    player->PlayLocalFile(Movie());
+    ASSERT_TRUE(player->Playback().HasGraph());
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_FALSE(saverActive); // off while the player shows
+    EXPECT_EQ(player->View().size(), QSize(640, 480));
+    LONG left = -1;
+    LONG top = -1;
+    LONG width = 0;
+    LONG height = 0;
+    ASSERT_EQ(player->Playback().VideoWindow()->GetWindowPosition(&left, &top, &width, &height), S_OK);
+    EXPECT_EQ((std::vector<LONG>{left, top, width, height}), (std::vector<LONG>{0, 0, 640, 480}));
+
+    // The fixture's frames grow lighter; a later one shows on the grab.
+    ASSERT_TRUE(tulk::test::PumpUntil([&] {
+        const QImage shown = player->View().LastFrame();
+        return !shown.isNull() && shown.pixelColor(160, 120).red() > 60;
+    }));
+    const QImage frame = player->View().LastFrame();
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    // A fixture frame is one flat grey.
+    const QColor centre = frame.pixelColor(160, 120);
+    EXPECT_NEAR(centre.red(), centre.green(), 3);
+    EXPECT_NEAR(centre.green(), centre.blue(), 3);
+    Grab(*player, "media-player.png");
+
+    // The bar's table: the seek slider across the top, the strip 40 % of
+    // the width at the right, the play button at the left.
+    const CMediaCtrlBarWnd& bar = player->ControlBar();
+    EXPECT_EQ(bar.SeekSlider().geometry(), QRect(3, 3, bar.width() - 6, 15));
+    EXPECT_EQ(bar.Info().width(), bar.width() * 40 / 100);
+    EXPECT_EQ(bar.Info().geometry().right(), bar.width() - 3 - 1);
+    EXPECT_EQ(bar.PlayButton().geometry().left(), 3);
+    EXPECT_EQ(bar.height(), bar.GetBarHeight());
+
+    // The bar shows the state; the menu names the next step.
+    EXPECT_TRUE(player->ControlBar().PlayButton().isEnabled());
+    EXPECT_EQ(player->StateOf(player::kCmdPlayPause)->text, "&Pause\tCtrl+P");
+    EXPECT_EQ(player->StateOf(player::kCmdFullScreen)->text, "Enter &Full Screen\tF11");
+    EXPECT_TRUE(player->StateOf(player::kCmdCloseFile)->enabled);
+    EXPECT_TRUE(player->StateOf(player::kCmdZoom200)->checked);
+
+    player->HidePlayer();
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_TRUE(saverActive); // restored
+    EXPECT_FALSE(player->Playback().HasGraph());
+    // Esc does nothing without a graph.
+    EXPECT_FALSE(player->RunCommand(player::kCmdEscape));
+}
+
+TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
+{
+    player->PlayLocalFile(Movie());
+    ASSERT_TRUE(player->Playback().HasGraph());
+    const QRect before = player->geometry();
+    ASSERT_TRUE(player->RunCommand(player::kCmdFullScreen));
+    EXPECT_TRUE(player->IsFullScreen());
+    EXPECT_FALSE(player->menuBar()->isVisible());
+    EXPECT_EQ(player->StateOf(player::kCmdFullScreen)->text, "Exit &Full Screen\tF11");
+    EXPECT_FALSE(player->StateOf(player::kCmdZoom100)->enabled);
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->View().LastFrame().isNull(); }));
+    Grab(*player, "media-player-full-screen.png");
+
+    // The bar goes after 2 s without the mouse; a move of 5 pixels in both
+    // directions brings it back, a move straight to the side does not.
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->ControlBar().isVisible(); }));
+    LONG hidden = OAFALSE;
+    EXPECT_EQ(player->Playback().VideoWindow()->IsCursorHidden(&hidden), S_OK);
+    EXPECT_EQ(hidden, OATRUE);
+    player->OnFullScreenMouseMove({10, 0});
+    EXPECT_FALSE(player->ControlBar().isVisible());
+    player->OnFullScreenMouseMove({10, 10});
+    EXPECT_TRUE(player->ControlBar().isVisible());
+    EXPECT_EQ(player->Playback().VideoWindow()->IsCursorHidden(&hidden), S_OK);
+    EXPECT_EQ(hidden, OAFALSE);
+
+    ASSERT_TRUE(player->RunCommand(player::kCmdEscape));
+    EXPECT_FALSE(player->IsFullScreen());
+    EXPECT_TRUE(player->menuBar()->isVisible());
+    EXPECT_EQ(player->geometry(), before);
+    EXPECT_TRUE(player->isVisible()); // the first Esc only leaves full screen
+
+    // Switching to another window leaves full screen as well.
+    player->ToggleFullScreen();
+    ASSERT_TRUE(player->IsFullScreen());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->isActiveWindow(); }));
+    EXPECT_FALSE(player->IsFullScreen());
+    EXPECT_EQ(player->geometry(), before);
+}
+
+TEST_F(MediaPlayerWndTest, TheAdvertisementStandInIsCentredWithItsSponsor)
+{
+    player->PrepareOpen(true);
+    EXPECT_EQ(player->View().size(), QSize(450, 300)); // sized for the advertisement while it loads
+    EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Loading..."));
+    auto reply = std::make_unique<csm::message>();
+    reply->response = std::make_unique<csm::response>();
+    auto& package = *(reply->response->Add<csm::GetAdPackageResponse>().AdPackage = std::make_unique<csm::AdPackage>());
+    package.AdMediaGUID = "0123456789ABCDEF0123456789ABCDEF";
+    package.AdMediaType = "FLSH";
+    package.AdContentURL = "http://127.0.0.1/ad.swf";
+    package.AdDuration = 25000;
+    package.AdMediaPreferredSize = std::make_unique<csm::AdMediaPreferredSize>();
+    package.AdMediaPreferredSize->Size = std::make_unique<csm::Size>();
+    package.AdMediaPreferredSize->Size->x = 320;
+    package.AdMediaPreferredSize->Size->y = 200;
+    package.AdSponsorURL = "http://127.0.0.1/sponsor";
+    package.AdSponsorText = "Brought to you by the loopback";
+    player->OnAdPackage(0, reply.get(), 10);
+    EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Advertisement"));
+    Grab(*player, "media-player-advertisement.png");
+    // The area is 400 x 300, centred in the view.
+    const QImage shot = player->View().grab().toImage();
+    const QPoint centre(player->View().width() / 2, player->View().height() / 2);
+    EXPECT_NE(shot.pixelColor(centre - QPoint(190, 0)), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(centre - QPoint(210, 0)), QColor(Qt::black));
+}
+
+TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
+{
+    auto* reader = new FakeNetReader;
+    reader->NonDelegatingAddRef();
+    const auto held = ComPtr<IBaseFilter>::Attach(reader);
+    const auto send = [&] {
+        auto play = std::make_unique<CMediaStreamMgr::PlayGraph>();
+        EXPECT_EQ(CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, play->graph.OutVoid()), S_OK);
+        std::u16string path;
+        EXPECT_TRUE(Utf8ToUtf16(Movie(), path));
+        EXPECT_EQ(play->graph->RenderFile(path.c_str(), nullptr), S_OK);
+        EXPECT_EQ(play->graph->AddFilter(reader, u"Reader"), S_OK);
+        play->fileGuid = "0123456789ABCDEF0123456789ABCDEF";
+        EXPECT_TRUE(PostMessage(player->Target(), CMediaStreamMgr::kPlayGraphMessage, 1, std::move(play)));
+        QCoreApplication::processEvents();
+    };
+    send(); // hidden: ignored
+    EXPECT_FALSE(player->Playback().HasGraph());
+
+    player->PrepareOpen(false);
+    send();
+    ASSERT_TRUE(player->Playback().HasGraph());
+    EXPECT_TRUE(player->Playback().IsNetworkStream());
+    EXPECT_EQ(player->Playback().StreamedFileGuid(), "0123456789ABCDEF0123456789ABCDEF");
+    // A stream starts buffering, paused, with its percentage shown.
+    EXPECT_EQ(player->Playback().PlayState(), MediaPlayback::Paused);
+    EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Buffering: 0%"));
+    EXPECT_FALSE(player->StateOf(player::kCmdPlayPause)->enabled);
+    // A contact's stream cannot be closed from the menu; it buffers until
+    // its source holds enough, then plays.
+    EXPECT_FALSE(player->StateOf(player::kCmdCloseFile)->enabled);
+    EXPECT_FALSE(player->RunCommand(player::kCmdCloseFile));
+    reader->ready = true;
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return player->Playback().PlayState() == MediaPlayback::Running; }));
+    EXPECT_FALSE(player->Playback().IsBuffering());
+    // The owner cancels: the reader's status turns into the failure message.
+    reader->status = NetReaderClosedByPeer;
+    EXPECT_TRUE(PostMessage(reader->window, reader->message, NetReaderStatusChanged, 0));
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->Playback().HasGraph(); }));
+    EXPECT_EQ(player->ControlBar().Info().Title(),
+              QStringLiteral("This media stream has been cancelled by the remote peer."));
+}

@@ -1,0 +1,227 @@
+#include "ui/account/player/windows/MediaCtrlBarWnd.h"
+
+#include "ui/account/player/ControlBarTexts.h"
+#include "ui/account/player/MediaPlayback.h"
+#include "ui/account/player/windows/MediaInfoWnd.h"
+
+#include "ui/controls/DlgItem.h"
+
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kSpace = 3;
+
+// Rows stack from top to bottom, columns from left to right: the seek
+// slider across the bar, below it the buttons, the volume and the strip,
+// which takes 40 % of its row.
+std::vector<LayoutEntry> BarTable()
+{
+    using Bar = CMediaCtrlBarWnd;
+    return {
+        {LAYOUT_ROWS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_REST, Bar::kSeekId, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_COLUMNS | LAYOUT_REST, 0, 0},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_FIT, Bar::kPlayId, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIT, Bar::kStopId, 0},
+        {LAYOUT_ROWS | LAYOUT_REST, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_COLUMNS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_FIT, Bar::kMuteId, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_ROWS | LAYOUT_FIT, 0, 0},
+        {LAYOUT_FIXED, -1, 4},
+        {LAYOUT_FIT, Bar::kVolumeId, 0},
+        {LAYOUT_REST, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_PERCENT, Bar::kInfoId, 40},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_FIXED, -1, kSpace},
+        {LAYOUT_END_GROUP, -1, 0},
+        {LAYOUT_END_TABLE, -1, 0},
+    };
+}
+
+QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, QSize size)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setFixedSize(size);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
+    : QWidget(parent), m_table(BarTable()), m_winMgr(m_table.data()), m_playback(playback),
+      m_info(new CMediaInfoWnd(this)),
+      m_play(MakeButton(this, QStyle::SP_MediaPlay, {28, 28})),
+      m_stop(MakeButton(this, QStyle::SP_MediaStop, {24, 24})),
+      m_mute(MakeButton(this, QStyle::SP_MediaVolume, {19, 18})), m_seek(new QSlider(Qt::Horizontal, this)),
+      m_volume(new QSlider(Qt::Horizontal, this))
+{
+    m_mute->setCheckable(true);
+    m_seek->setMinimumHeight(15);
+    m_seek->setRange(0, 1);
+    m_volume->setFixedSize(100, 10);
+    m_volume->setRange(MediaPlayback::kVolumeMin, MediaPlayback::kVolumeMax);
+    SetDlgCtrlID(*m_info, kInfoId);
+    SetDlgCtrlID(*m_play, kPlayId);
+    SetDlgCtrlID(*m_stop, kStopId);
+    SetDlgCtrlID(*m_mute, kMuteId);
+    SetDlgCtrlID(*m_seek, kSeekId);
+    SetDlgCtrlID(*m_volume, kVolumeId);
+
+    connect(m_play, &QToolButton::clicked, this, [this] {
+        if (m_playback)
+            m_playback->TogglePlayPause();
+        Refresh();
+    });
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        if (m_playback)
+            m_playback->StopPlayback();
+        Refresh();
+    });
+    // The button has toggled itself; the volume follows.
+    connect(m_mute, &QToolButton::toggled, this, [this] {
+        if (m_playback)
+            m_playback->SetVolume(m_playback->Volume());
+        Refresh();
+    });
+    connect(m_seek, &QSlider::sliderMoved, this, [this](int position) {
+        if (m_playback)
+            m_playback->Seek(position, false);
+    });
+    connect(m_seek, &QSlider::sliderReleased, this, [this] {
+        if (m_playback)
+            m_playback->Seek(m_seek->value(), true);
+    });
+    connect(m_volume, &QSlider::sliderMoved, this, [this](int volume) {
+        if (m_playback)
+            m_playback->SetVolume(volume);
+        Refresh();
+    });
+}
+
+bool CMediaCtrlBarWnd::OnWinMgr(int id, LayoutNotify& notify)
+{
+    if (notify.code != WINMGR_SIZE_QUERY)
+        return false;
+    LayoutSizeInfo& size = notify.sizeInfo;
+    switch (id) {
+    case kPlayId: size.minWidth = 28; size.minHeight = 28; return true;
+    case kStopId: size.minWidth = 24; size.minHeight = 24; return true;
+    case kMuteId: size.minWidth = 19; size.minHeight = 18; return true;
+    case kInfoId: size.minHeight = m_info->PreferredHeight(); return true;
+    case kSeekId: size.minHeight = 15; return true;
+    case kVolumeId: size.minWidth = 100; size.minHeight = 10; return true;
+    default: return false;
+    }
+}
+
+void CMediaCtrlBarWnd::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_winMgr.ComputeLayout(*this);
+    m_winMgr.MoveChildWindows(*this);
+}
+
+void CMediaCtrlBarWnd::SetMute(bool muted)
+{
+    const QSignalBlocker quiet(m_mute);
+    m_mute->setChecked(muted);
+    Refresh();
+}
+
+void CMediaCtrlBarWnd::ToggleMute()
+{
+    SetMute(!IsMuted());
+}
+
+bool CMediaCtrlBarWnd::IsMuted() const
+{
+    return m_mute->isChecked();
+}
+
+void CMediaCtrlBarWnd::SetVolumePos(int volume)
+{
+    const QSignalBlocker quiet(m_volume);
+    m_volume->setValue(volume);
+    Refresh();
+}
+
+void CMediaCtrlBarWnd::SetSeekRange(int minimum, int maximum)
+{
+    if (minimum >= maximum)
+        return;
+    const QSignalBlocker quiet(m_seek);
+    m_seek->setRange(minimum, maximum);
+    Refresh();
+}
+
+void CMediaCtrlBarWnd::SetSeekPos(int position)
+{
+    if (position < m_seek->minimum() || position > m_seek->maximum())
+        return;
+    const QSignalBlocker quiet(m_seek);
+    m_seek->setValue(position);
+    Refresh();
+}
+
+IMediaPlayerView::SeekSlider CMediaCtrlBarWnd::Seek() const
+{
+    return {m_seek->value(), m_seek->minimum(), m_seek->maximum(), m_seek->isSliderDown()};
+}
+
+int CMediaCtrlBarWnd::GetBarHeight() const
+{
+    return m_info->PreferredHeight() + 24;
+}
+
+void CMediaCtrlBarWnd::Refresh()
+{
+    const bool hasGraph = m_playback && m_playback->HasGraph();
+    const bool running = m_playback && m_playback->PlayState() == MediaPlayback::Running;
+    const int volume = m_playback ? m_playback->Volume() : m_volume->value();
+    m_play->setEnabled(hasGraph);
+    m_play->setIcon(style()->standardIcon(running ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_play->setToolTip(QString::fromStdString(control_bar_texts::PlayTip(running)));
+    m_stop->setEnabled(hasGraph);
+    m_stop->setToolTip(QString::fromStdString(control_bar_texts::StopTip()));
+    m_mute->setIcon(style()->standardIcon(IsMuted() ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    m_mute->setToolTip(QString::fromStdString(control_bar_texts::MuteTip(IsMuted())));
+    m_seek->setEnabled(m_playback && m_playback->IsSeekable());
+    m_seek->setToolTip(QString::fromStdString(control_bar_texts::SeekTip(m_info->Times())));
+    m_volume->setToolTip(QString::fromStdString(control_bar_texts::VolumeTip(volume, IsMuted())));
+    if (m_playback)
+        m_info->setToolTip(QString::fromStdString(control_bar_texts::InfoTip(
+            m_playback->LocalPath(), std::string(), m_info->Title().toStdString())));
+}

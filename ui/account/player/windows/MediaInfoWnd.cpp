@@ -1,0 +1,65 @@
+#include "ui/account/player/windows/MediaInfoWnd.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kCorner = 5;
+constexpr int kSideMargin = 4;
+const QColor kFrameColour(110, 110, 110);
+const QColor kTextColour(230, 230, 230);
+const QColor kBackground(20, 20, 20);
+
+} // namespace
+
+CMediaInfoWnd::CMediaInfoWnd(QWidget* parent) : QWidget(parent) {}
+
+void CMediaInfoWnd::SetInfoText(const QString& text)
+{
+    m_title = text;
+    update();
+}
+
+void CMediaInfoWnd::SetTotalTime(int hours, int minutes, int seconds)
+{
+    m_times.totalHours = hours;
+    m_times.totalMinutes = minutes;
+    m_times.totalSeconds = seconds;
+}
+
+void CMediaInfoWnd::SetCurrentTime(int hours, int minutes, int seconds)
+{
+    m_times.currentHours = hours;
+    m_times.currentMinutes = minutes;
+    m_times.currentSeconds = seconds;
+    update();
+}
+
+int CMediaInfoWnd::PreferredHeight() const
+{
+    return QFontMetrics(font()).height() * 2 + 15;
+}
+
+void CMediaInfoWnd::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
+    painter.fillPath(outline, kBackground);
+    painter.setPen(QPen(kFrameColour, 1));
+    painter.drawPath(outline);
+    painter.setPen(kTextColour);
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height();
+    const int gap = (height() - 2 * lineHeight) / 3;
+    const QRect lines = rect().adjusted(kSideMargin, 0, -kSideMargin, 0);
+    // An empty title keeps its line, so the time stays in its place.
+    const QString title = m_title.isEmpty() ? QStringLiteral(" ") : m_title;
+    painter.drawText(QRect(lines.left(), gap, lines.width(), lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
+                     metrics.elidedText(title, Qt::ElideRight, lines.width()));
+    painter.drawText(QRect(lines.left(), gap + lineHeight + gap, lines.width(), lineHeight),
+                     Qt::AlignLeft | Qt::TextSingleLine, QString::fromStdString(control_bar_texts::TimeText(m_times)));
+}

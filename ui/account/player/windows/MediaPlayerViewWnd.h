@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/dshow/Interfaces.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <mutex>
+
+class CMediaPlayerWnd;
+
+// The media player's view (child 59649): the video window's surface, the
+// text shown when there is no picture, and the advertisement's area. The
+// graph's video renderer hands its frames here on its own thread; they are
+// painted where the video window is placed.
+class CMediaPlayerViewWnd : public QWidget, public platform::IVideoFrameSink {
+public:
+    explicit CMediaPlayerViewWnd(CMediaPlayerWnd& player, QWidget* parent);
+    ~CMediaPlayerViewWnd() override;
+
+    // The graph's video window (not owned; null: none). The view takes its
+    // renderer's frames while it keeps it.
+    void SetVideoWindow(platform::IVideoWindow* window);
+    void ShowVideo(bool show);
+    void SetViewText(const QString& text);
+    // The advertisement stand-in: its area (empty: none) and sponsor text.
+    void SetAdvertisement(const QRect& area, const QString& sponsor);
+    // The last frame shown, for checks; null before the first.
+    QImage LastFrame() const;
+
+    void OnVideoFrame(const platform::VideoFrame& frame) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    CMediaPlayerWnd& m_player;
+    platform::IVideoWindow* m_videoWindow = nullptr;
+    QString m_text;
+    QRect m_adArea;
+    QString m_sponsor;
+    mutable std::mutex m_frameLock; // the frame comes on the renderer's thread
+    QImage m_frame;
+};
