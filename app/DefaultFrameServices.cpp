@@ -5,6 +5,7 @@
 #include "app/ConnectionHelpers.h"
 #include "app/FrameCommands.h"
 #include "app/LiveCollections.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/QtSoundPlayer.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
@@ -39,6 +40,7 @@
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/WatchedDlg20.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/FileDownloads.h"
@@ -63,6 +65,14 @@
 namespace {
 
 constexpr int kChatSound = 0;
+
+// The item viewer's Play: its files are local, and the session's player
+// takes them.
+void PlayInMediaPlayer(const std::string& path)
+{
+    if (CMediaPlayerWnd* const player = FindMediaPlayerWnd())
+        player->PlayMediaItem(true, path, std::string());
+}
 
 } // namespace
 
@@ -381,12 +391,10 @@ void CDefaultFrameServices::FlashWindow(QWidget& window, int times)
 
 void CDefaultFrameServices::OpenItemViewer(QWidget* parent, const std::string& fileGuid)
 {
-    // Play reaches the media player once the program has one.
-    ::OpenItemViewer(parent, fileGuid, [this, parent](const std::string&) { (void)Missing("Media player", parent); });
+    ::OpenItemViewer(parent, fileGuid, PlayInMediaPlayer);
 }
 
 void CDefaultFrameServices::OpenItemViewerForList(QWidget* parent, const std::vector<std::string>& fileGuids)
 {
-    ::OpenItemViewerForList(parent, &fileGuids,
-                            [this, parent](const std::string&) { (void)Missing("Media player", parent); });
+    ::OpenItemViewerForList(parent, &fileGuids, PlayInMediaPlayer);
 }
