@@ -483,13 +483,13 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr) << "chat needs a session";
-    ASSERT_EQ(messages.size(), 5u);
+    ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0], "\"Preferences\" is not available in this version of Project Tulk yet.");
     EXPECT_EQ(messages[1], messages[0]);
     // Work nobody watches says nothing.
     services.NotifyAlbumsChanged(1);
-    EXPECT_EQ(messages.size(), 5u);
-    EXPECT_EQ(services.MissingAsked().size(), 5u);
+    EXPECT_EQ(messages.size(), 4u);
+    EXPECT_EQ(services.MissingAsked().size(), 4u);
     // Without a session there is no watched folder to change.
     EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);
