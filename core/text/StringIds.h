@@ -534,3 +534,19 @@ inline constexpr unsigned IDS_MOVE_INTO_OWN_FOLDER = 41022;
 inline constexpr unsigned IDS_LOCAL_COPIES_FAILED = 41040; // the count
 inline constexpr unsigned IDS_INVITES_NOT_WRITTEN = 41060; // the album's name
 inline constexpr unsigned IDS_ACCOUNT_NOT_SAVED = 41080;   // the user name
+
+// Contact pane
+inline constexpr unsigned IDS_CASUAL_CONTACTS_ROOT = 8048;
+inline constexpr unsigned IDS_LOCAL_NETWORK_ROOT = 8049;
+inline constexpr unsigned IDS_NO_CONTACTS_ONLINE = 6350;
+inline constexpr unsigned IDS_NO_CONTACTS_OFFLINE = 6177;
+inline constexpr unsigned IDS_FETCHING_ALBUMS = 6378;
+inline constexpr unsigned IDS_CONTACT_HAS_NO_ALBUMS = 6180;
+inline constexpr unsigned IDS_CHAT_SELF_UNAVAILABLE = 6269;
+inline constexpr unsigned IDS_STATUS_AWAY = 6391;
+inline constexpr unsigned IDS_STATUS_BUSY = 6398;
+inline constexpr unsigned IDS_STATUS_UNAVAILABLE = 6399;
+inline constexpr unsigned IDS_CANCEL_SIGN_IN = 6379;
+inline constexpr unsigned IDS_INBOX_BALLOON_TITLE = 6207;
+inline constexpr unsigned IDS_INBOX_BALLOON_TEXT = 6322;
+inline constexpr unsigned IDS_INBOX_TIP_NOTICE = 6288;
