@@ -15,10 +15,11 @@
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DbCall.h"
+#include "database/dispatch/GenericCmds.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/people/GroupFrontEnd.h"
-#include "database/people/PeopleFunctions.h"
+#include "database/people/GroupCmds.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/NetworkApplication.h"
@@ -663,14 +664,18 @@ bool CContactPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row)
     }
     // A contact on a group: one membership, however often it is dropped.
     const std::string groupGuid = target->groupGuid;
+    // One command: the check and the row, run in place on the database thread.
     (void)DB_Call([&key, &groupGuid] {
-        if (DB_IsContactInGroup(groupGuid, key) != 0)
+        CT_GroupToContainedContacts member;
+        CSimpleSelect2Cmd find(&member, &member.GroupGUID, groupGuid, &member.UserGUID, key);
+        if (find.Execute() != 0 && member.GroupGUID.GetValue() == groupGuid && member.UserGUID.GetValue() == key)
             return 0;
         CT_ContactBaseInfo contact;
         contact.UserGUID.SetValue(key);
         CT_DistributionGroupList group;
         group.GroupGUID.SetValue(groupGuid);
-        return DB_AddGroupContact(&contact, &group);
+        CAddGroupContactCmd add(&contact, &group);
+        return add.Execute();
     });
     return true;
 }

@@ -1,0 +1,263 @@
+#include "app/services/VadroDragDropCollection.h"
+#include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "core/settings/Prompter.h"
+#include "database/albums/AlbumManager.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/people/BlockedContacts.h"
+#include "database/people/GroupFrontEnd.h"
+#include "database/people/PeopleFunctions.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "netcore/requests/ContactAlbumTreeCache.h"
+#include "tests/support/ScriptedPromptView.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/people/InboxFixture.h"
+#include "ui/controls/VadroTreeCtrl.h"
+#include "ui/people/windows/ContactPane.h"
+
+#include <QCoreApplication>
+#include <QMimeData>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+const std::string kAnn(32, 'A');
+const std::string kBob(32, 'B');
+const std::string kLen(32, 'C');
+
+// The pane over the session's contacts and remote albums on a real profile,
+// its questions answered from a script and its windows recorded.
+class ContactPaneTest : public InboxFixture {
+protected:
+    void SetUp() override
+    {
+        (void)TestApp();
+        InboxFixture::SetUp();
+        RemoteAlbumCollection.store(m_remote.get());
+        m_settings.RegisterDWORD("ContactDeleteConfirm", "Application", 1, false);
+        m_settings.RegisterDWORD("GroupDeleteConfirm", "Application", 1, false);
+        (void)GetContactAlbumTreeCache().Update(kBob, {}, true);
+    }
+
+    void TearDown() override
+    {
+        m_pane.reset();
+        RemoteAlbumCollection.store(nullptr);
+        InboxFixture::TearDown();
+    }
+
+    CContactPane& Open()
+    {
+        m_pane = std::make_unique<CContactPane>();
+        ContactPaneActions actions;
+        actions.openChat = [this](const std::string& guid) { m_chats.push_back(guid); };
+        actions.quickShare = [this](QWidget*, const std::string& album, const ShareRecipient& recipient) {
+            m_shares.push_back({album, recipient});
+        };
+        m_pane->SetActions(std::move(actions));
+        m_pane->Initialize(m_contacts.get(), m_remote.get());
+        return *m_pane;
+    }
+
+    // A contact in the collection and the main database.
+    void Add(const std::string& guid, const std::string& meToThem, const std::string& themToMe)
+    {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->Username.SetValue("user " + guid.substr(0, 1));
+        record->MeToThemTypeFlag.SetValue(meToThem);
+        record->ThemToMeTypeFlag.SetValue(themToMe);
+        record->StatusFlag.SetValue("0000");
+        ASSERT_EQ(DB_AddRecord(record.get()), 1);
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+    }
+
+    static void Pump() { QCoreApplication::sendPostedEvents(); }
+
+    QTreeWidgetItem* RowOfContact(const std::string& guid) const
+    {
+        return m_pane->RowOf(m_pane->Model().FindContactItem(guid));
+    }
+
+    QTreeWidgetItem* GroupRow(std::size_t index) const
+    {
+        return m_pane->RowOf(m_pane->Model().RootItem(CContactTreeModel::kGroups)->children.at(index).get());
+    }
+
+    std::vector<std::string> TopTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < m_pane->Tree().topLevelItemCount(); ++i)
+            texts.push_back(m_pane->Tree().topLevelItem(i)->text(0).toStdString());
+        return texts;
+    }
+
+    static std::unique_ptr<QMimeData> Drag(CVadroDragDropCollection::Kind kind, const std::string& key)
+    {
+        CVadroDragDropCollection collection;
+        collection.kind = kind;
+        collection.itemKeys = {key};
+        auto mime = std::make_unique<QMimeData>();
+        CacheCollection(*mime, collection, {});
+        return mime;
+    }
+
+    // The stored ThemToMeTypeFlag; empty when the row is gone.
+    static std::string StoredRelation(const std::string& guid)
+    {
+        CT_ContactBaseInfo row;
+        return ReadRow(row, row.UserGUID, guid) ? row.ThemToMeTypeFlag.GetValue() : std::string();
+    }
+
+    struct Share {
+        std::string album;
+        ShareRecipient recipient;
+    };
+    const std::unique_ptr<CSelfManagedCollection> m_remote{CSelfManagedCollection::Create("Remote")};
+    CLiveOption m_settings;
+    ScriptedPromptView m_view;
+    CPrompter m_prompter{m_view, &m_settings};
+    CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};
+    std::unique_ptr<CContactPane> m_pane;
+    std::vector<std::string> m_chats;
+    std::vector<Share> m_shares;
+};
+
+TEST_F(ContactPaneTest, TheTreeFollowsTheCollectionsEvents)
+{
+    CContactPane& pane = Open();
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"Online", "Not Online", "Groups"}));
+    Add(kLen, "0001", "0005");
+    Pump();
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"Online", "Local Network", "Not Online", "Groups"}));
+    ASSERT_NE(RowOfContact(kLen), nullptr);
+    EXPECT_EQ(RowOfContact(kLen)->text(0).toStdString(), "user C");
+    EXPECT_EQ(pane.Tree().GetItemFlags(RowOfContact(kLen)), CVadroTreeCtrl::kFlagIconButton);
+
+    ASSERT_TRUE(m_contacts->RemoveByKey(kLen.c_str()));
+    Pump();
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"Online", "Not Online", "Groups"}));
+}
+
+TEST_F(ContactPaneTest, DeleteKeepsAContactWithARelationAndRemovesAnyOtherWithItsRows)
+{
+    Add(kAnn, "0002", "0003");
+    Add(kBob, "0001", "0003");
+    CContactPane& pane = Open();
+    m_view.Script({kPromptYes, kPromptYes});
+    pane.RunCommand(CContactPane::kDelete, RowOfContact(kAnn));
+    pane.RunCommand(CContactPane::kDelete, RowOfContact(kBob));
+    Pump();
+    EXPECT_EQ(m_view.shown.size(), 2u);
+    EXPECT_EQ(StoredRelation(kAnn), "0001") << "kept, without relation";
+    EXPECT_EQ(StoredRelation(kBob), "") << "removed";
+    EXPECT_EQ(pane.Model().FindContactItem(kAnn), nullptr);
+    EXPECT_EQ(pane.Model().FindContactItem(kBob), nullptr);
+
+    // "No" leaves the contact.
+    Add(kLen, "0001", "0003");
+    Pump();
+    m_view.Script({kPromptNo});
+    pane.Tree().setCurrentItem(RowOfContact(kLen));
+    pane.OnDeleteKey();
+    EXPECT_EQ(StoredRelation(kLen), "0003");
+}
+
+TEST_F(ContactPaneTest, AddToContactListMovesALocalMemberAndStoresTheRelation)
+{
+    Add(kLen, "0001", "0005");
+    CContactPane& pane = Open();
+    EXPECT_EQ(pane.Model().MenuFor(pane.Model().FindContactItem(kLen)), 14205);
+    pane.RunCommand(CContactPane::kAddToContactList, RowOfContact(kLen));
+    Pump();
+    EXPECT_EQ(StoredRelation(kLen), "0003");
+    CContactTreeModel::Root root = CContactTreeModel::kRootCount;
+    ASSERT_NE(pane.Model().FindContactItem(kLen, &root), nullptr);
+    EXPECT_EQ(root, CContactTreeModel::kNotOnline);
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"Online", "Not Online", "Groups"}));
+}
+
+TEST_F(ContactPaneTest, AContactDroppedTwiceOnAGroupMakesOneMembership)
+{
+    CT_DistributionGroupList band;
+    ASSERT_EQ(DB_AddGroup("Band", "", &band), 1);
+    Add(kAnn, "0001", "0003");
+    CContactPane& pane = Open();
+    const auto contact = Drag(CVadroDragDropCollection::kContact, kAnn);
+    EXPECT_FALSE(pane.OnDragOver(*contact, RowOfContact(kAnn))) << "not on another contact";
+    ASSERT_TRUE(pane.OnDragOver(*contact, GroupRow(0)));
+    EXPECT_EQ(pane.Tree().DropHighlight(), GroupRow(0));
+    EXPECT_TRUE(pane.OnDrop(*contact, GroupRow(0)));
+    EXPECT_TRUE(pane.OnDrop(*contact, GroupRow(0)));
+    EXPECT_EQ(DB_IsContactInGroup(band.GroupGUID.GetValue(), kAnn), 1);
+    EXPECT_EQ(Rows(CT_GroupToContainedContacts()), 1);
+
+    // Deleting the group takes its memberships along.
+    m_view.Script({kPromptYes});
+    pane.RunCommand(CContactPane::kDeleteGroup, GroupRow(0));
+    EXPECT_EQ(Rows(CT_DistributionGroupList()), 0);
+    EXPECT_EQ(Rows(CT_GroupToContainedContacts()), 0);
+    EXPECT_EQ(GroupRow(0)->text(0).toStdString(), "You do not have any groups");
+}
+
+TEST_F(ContactPaneTest, AnAlbumDroppedOnAContactOrItsAlbumOpensTheQuickShareWithBoth)
+{
+    Add(kBob, "0001", "0003");
+    CContactPane& pane = Open();
+    CLiveObject* object = nullptr;
+    ASSERT_TRUE(m_contacts->GetObjectByKey(kBob.c_str(), &object));
+    static_cast<CLiveContactObject*>(object)->GetTableRecord()->StatusFlag.SetValue("0001");
+    ASSERT_TRUE(m_contacts->NotifyChanged(kBob.c_str()));
+    object->Release();
+    const std::string top(32, '1');
+    auto album = std::make_unique<CT_AlbumInfo>();
+    album->AlbumGUID.SetValue(top);
+    album->AlbumUserGUID.SetValue(kBob);
+    album->AlbumName.SetValue("Trips");
+    ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*m_remote, std::move(album)), 0);
+    ASSERT_TRUE(GetContactAlbumTreeCache().Update(kBob, {{top, {}}}, true));
+    Pump();
+    pane.Model().RebuildContactAlbums(kBob);
+    pane.Rebuild();
+
+    const std::string own(32, '9');
+    const auto albumDrag = Drag(CVadroDragDropCollection::kAlbum, own);
+    const auto fileDrag = Drag(CVadroDragDropCollection::kOwnFiles, own);
+    QTreeWidgetItem* const albumRow = pane.RowOf(pane.Model().FindAlbumItem(top));
+    ASSERT_NE(albumRow, nullptr);
+    EXPECT_FALSE(pane.OnDragOver(*fileDrag, RowOfContact(kBob))) << "files are refused";
+    EXPECT_TRUE(pane.OnDragOver(*albumDrag, albumRow));
+    EXPECT_EQ(pane.Tree().DropHighlight(), RowOfContact(kBob));
+    EXPECT_TRUE(pane.OnDrop(*albumDrag, albumRow));
+    ASSERT_EQ(m_shares.size(), 1u);
+    EXPECT_EQ(m_shares[0].album, own);
+    EXPECT_EQ(m_shares[0].recipient.kind, ShareRecipientKind::Contact);
+    EXPECT_EQ(m_shares[0].recipient.guid, kBob);
+    EXPECT_EQ(m_shares[0].recipient.name, "user B");
+}
+
+TEST_F(ContactPaneTest, AnIgnoredContactGetsNoChat)
+{
+    Add(kAnn, "0001", "0003");
+    Add(kBob, "0001", "0003");
+    ASSERT_EQ(DB_AddBlockedContact(kBob, "bob"), 1);
+    CContactPane& pane = Open();
+    m_view.Script({kPromptYes});
+    pane.RunCommand(CContactPane::kChat, RowOfContact(kBob));
+    pane.RunCommand(CContactPane::kChat, RowOfContact(kAnn));
+    ASSERT_EQ(m_view.shown.size(), 1u);
+    EXPECT_EQ(m_view.shown[0].Text(), "This contact was previously ignored - chat is not available.");
+    EXPECT_EQ(m_chats, std::vector<std::string>{kAnn});
+}
+
+} // namespace
