@@ -30,7 +30,6 @@
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/MenuResource.h"
@@ -56,7 +55,6 @@ namespace {
 
 using Kind = ContactTreeItem::Kind;
 
-constexpr int kIconSize = 16;
 // The tree's images in the order of the model's indexes (2 is not used).
 constexpr int kTreeIcons[] = {6128, 6127, 14227, 6102, 14007, 6101, 6120, 14142, 14122, 14124, 14187, 14188};
 constexpr int kItemRole = Qt::UserRole + 1;
@@ -142,7 +140,7 @@ CContactPane::CContactPane(QWidget* parent)
     connect(m_statusHeader, &CHeaderInfoCtrl::LinkClicked, this, [this] { ShowPresenceMenu(); });
 
     for (const int icon : kTreeIcons)
-        m_images.push_back(LoadIconSized(icon, kIconSize).pixmap(kIconSize, kIconSize));
+        m_images.push_back(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(icon)));
     CVadroTreeCtrl& tree = Tree();
     tree.SetImageList(&m_images);
     tree.setContextMenuPolicy(Qt::CustomContextMenu);

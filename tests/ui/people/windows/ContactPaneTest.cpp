@@ -11,9 +11,11 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactAlbumTreeCache.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/windows/ContactPane.h"
 
@@ -70,6 +72,28 @@ protected:
     }
 
     // A contact in the collection and the main database.
+    void SetStatus(const std::string& guid, const std::string& status)
+    {
+        CLiveObject* object = nullptr;
+        ASSERT_TRUE(m_contacts->GetObjectByKey(guid.c_str(), &object));
+        static_cast<CLiveContactObject*>(object)->GetTableRecord()->StatusFlag.SetValue(status);
+        ASSERT_TRUE(m_contacts->NotifyChanged(guid.c_str()));
+        object->Release();
+        Pump();
+    }
+
+    int AddAlbum(const std::string& albumGuid, const std::string& owner, const std::string& name,
+                 const std::string& rating = "0001")
+    {
+        auto album = std::make_unique<CT_AlbumInfo>();
+        album->AlbumGUID.SetValue(albumGuid);
+        album->AlbumUserGUID.SetValue(owner);
+        album->AlbumName.SetValue(name);
+        album->AlbumTypeFlag.SetValue("0010");
+        album->AlbumRatingFlag.SetValue(rating);
+        return AddRecordObject<CLiveAlbumObject>(*m_remote, std::move(album));
+    }
+
     void Add(const std::string& guid, const std::string& meToThem, const std::string& themToMe)
     {
         auto record = std::make_unique<CT_ContactBaseInfo>();
@@ -214,19 +238,10 @@ TEST_F(ContactPaneTest, AnAlbumDroppedOnAContactOrItsAlbumOpensTheQuickShareWith
 {
     Add(kBob, "0001", "0003");
     CContactPane& pane = Open();
-    CLiveObject* object = nullptr;
-    ASSERT_TRUE(m_contacts->GetObjectByKey(kBob.c_str(), &object));
-    static_cast<CLiveContactObject*>(object)->GetTableRecord()->StatusFlag.SetValue("0001");
-    ASSERT_TRUE(m_contacts->NotifyChanged(kBob.c_str()));
-    object->Release();
+    SetStatus(kBob, "0001");
     const std::string top(32, '1');
-    auto album = std::make_unique<CT_AlbumInfo>();
-    album->AlbumGUID.SetValue(top);
-    album->AlbumUserGUID.SetValue(kBob);
-    album->AlbumName.SetValue("Trips");
-    ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*m_remote, std::move(album)), 0);
+    ASSERT_GE(AddAlbum(top, kBob, "Trips"), 0);
     ASSERT_TRUE(GetContactAlbumTreeCache().Update(kBob, {{top, {}}}, true));
-    Pump();
     pane.Model().RebuildContactAlbums(kBob);
     pane.Rebuild();
 
@@ -258,6 +273,35 @@ TEST_F(ContactPaneTest, AnIgnoredContactGetsNoChat)
     ASSERT_EQ(m_view.shown.size(), 1u);
     EXPECT_EQ(m_view.shown[0].Text(), "This contact was previously ignored - chat is not available.");
     EXPECT_EQ(m_chats, std::vector<std::string>{kAnn});
+}
+
+TEST_F(ContactPaneTest, GrabOfThePaneWithGroupsContactsAndAlbums)
+{
+    for (const char* name : {"Family", "Band"}) {
+        CT_DistributionGroupList group;
+        ASSERT_EQ(DB_AddGroup(name, "", &group), 1);
+    }
+    Add(kAnn, "0001", "0003");
+    Add(kBob, "0001", "0003");
+    Add(kLen, "0001", "0005");
+    CContactPane& pane = Open();
+    SetStatus(kBob, "0003");
+    SetStatus(kLen, "0001");
+    const std::string top(32, '1');
+    const std::string sub(32, '2');
+    ASSERT_GE(AddAlbum(top, kBob, "Summer Trips"), 0);
+    ASSERT_GE(AddAlbum(sub, kBob, "Alps"), 0);
+    ASSERT_TRUE(GetContactAlbumTreeCache().Update(kBob, {{top, {{sub, {}}}}}, true));
+    pane.Model().RebuildContactAlbums(kBob);
+    pane.Rebuild();
+    pane.ExpandContactItem(kBob);
+    pane.RowOf(pane.Model().FindAlbumItem(top))->setExpanded(true);
+    pane.RefreshInboxHeader(2);
+    GetUiTheme().Init(); // the program's colours, as the application sets them up
+    pane.resize(260, 420);
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"Online", "Local Network", "Not Online", "Groups"}));
+    EXPECT_EQ(pane.Tree().topLevelItem(3)->child(0)->text(0).toStdString(), "Band");
+    EXPECT_TRUE(pane.grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/contact-pane.png")));
 }
 
 } // namespace
