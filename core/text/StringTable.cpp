@@ -629,9 +629,6 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_STATUS_BUSY, "Busy"},
     {IDS_STATUS_UNAVAILABLE, "Unavailable"},
     {IDS_CANCEL_SIGN_IN, "Cancel Sign in"},
-    {IDS_INBOX_BALLOON_TITLE, "Project Tulk Inbox"},
-    {IDS_INBOX_BALLOON_TEXT, "You have a new item in your Project Tulk inbox!\nClick here to open the inbox."},
-    {IDS_INBOX_TIP_NOTICE, "<font color=\"#FF0000\"><b>Project Tulk Inbox</b></font><hr>You have a new item in your inbox!<br><a msg=\"open\">Click here to open the Inbox</a>"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

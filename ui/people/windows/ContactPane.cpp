@@ -46,7 +46,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <string>
@@ -145,8 +144,10 @@ CContactPane::CContactPane(QWidget* parent)
     tree.SetImageList(&m_images);
     tree.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
-        if (!m_rebuilding)
-            OnSelect(row);
+        if (m_rebuilding)
+            return;
+        m_selected = row ? std::optional<RowKey>(KeyOf(row)) : std::nullopt;
+        OnSelect(row);
     });
     connect(&tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OnContextMenu(Tree().itemAt(at)); });
@@ -285,27 +286,29 @@ void CContactPane::OnAlbumReply(ArgList& args)
 void CContactPane::Rebuild()
 {
     CVadroTreeCtrl& tree = Tree();
-    const ContactTreeItem* const selected = ItemOf(tree.currentItem());
-    // What the selected row named, to find it again among the new rows.
-    const Kind kind = selected ? selected->kind : Kind::Root;
-    const int id = selected ? selected->id : 0;
-    const std::string groupGuid = selected ? selected->groupGuid : std::string();
-    const std::string text = selected ? selected->text : std::string();
     m_rebuilding = true;
     tree.setUpdatesEnabled(false);
     tree.clear();
     AddRows(nullptr, m_model->Roots());
-    if (selected)
-        for (QTreeWidgetItemIterator row(&tree); *row; ++row) {
-            const ContactTreeItem* const item = ItemOf(*row);
-            if (item->kind == kind && item->id == id && item->groupGuid == groupGuid &&
-                (kind != Kind::Root || item->text == text)) {
+    // The selected row by what it named: its model row may be gone by now.
+    if (m_selected)
+        for (QTreeWidgetItemIterator row(&tree); *row; ++row)
+            if (KeyOf(*row) == *m_selected) {
                 tree.setCurrentItem(*row);
                 break;
             }
-        }
     tree.setUpdatesEnabled(true);
     m_rebuilding = false;
+}
+
+CContactPane::RowKey CContactPane::KeyOf(const QTreeWidgetItem* row)
+{
+    const ContactTreeItem* const item = ItemOf(row);
+    if (!item)
+        return {};
+    // Roots and placeholders are told apart by their texts.
+    const bool byText = item->kind == Kind::Root || item->kind == Kind::Placeholder;
+    return {item->kind, item->id, item->groupGuid, byText ? item->text : std::string()};
 }
 
 void CContactPane::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<ContactTreeItem>>& items)
@@ -351,14 +354,13 @@ void CContactPane::OnExpanded(QTreeWidgetItem* row)
     ContactTreeItem* const item = m_rebuilding ? nullptr : ItemOf(row);
     if (!item || !m_model->OnItemExpanded(*item))
         return;
-    // Not inside the tree's own signal: the rows are made anew.
-    if (!m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            Rebuild();
-        });
-    }
+    // Only this row's children changed (its placeholder): they are made
+    // again at once, as rows of a tree filled on opening are.
+    m_rebuilding = true;
+    for (QTreeWidgetItem* const child : row->takeChildren())
+        delete child;
+    AddRows(row, item->children);
+    m_rebuilding = false;
 }
 
 void CContactPane::RefreshGroups()

@@ -166,8 +166,17 @@ private:
     // The reply event of the album lists this pane asks for.
     RefPtr<CLiveEvent> m_result;
     std::optional<std::string> m_selectedAlbum;
+    // What the selected row names, to select it again after a rebuild.
+    struct RowKey {
+        ContactTreeItem::Kind kind = ContactTreeItem::Kind::Root;
+        int id = 0;
+        std::string groupGuid;
+        std::string text;
+        friend bool operator==(const RowKey&, const RowKey&) = default;
+    };
+    static RowKey KeyOf(const QTreeWidgetItem* row);
+    std::optional<RowKey> m_selected;
     bool m_rebuilding = false;
-    bool m_rebuildQueued = false;
     QPoint m_pressAt{-1, -1};
     CPPToolTip m_toolTip;
 };
