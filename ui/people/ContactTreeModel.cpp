@@ -81,8 +81,11 @@ void CContactTreeModel::Fill()
     if (m_contacts) {
         std::vector<int> ids;
         m_contacts->GetIds(ids);
+        // Sorted and given placeholders once, after the last.
+        m_filling = true;
         for (const int id : ids)
             AddContact(id);
+        m_filling = false;
         SortContacts();
     }
     RefreshPlaceholders();
@@ -91,12 +94,19 @@ void CContactTreeModel::Fill()
     m_rootItems[kGroups]->expanded = true;
 }
 
+std::unique_ptr<ContactTreeItem> CContactTreeModel::MakeItem()
+{
+    auto item = std::make_unique<ContactTreeItem>();
+    item->serial = ++m_lastSerial;
+    return item;
+}
+
 ContactTreeItem& CContactTreeModel::AddRoot(Root root)
 {
     static constexpr std::array<unsigned, kRootCount> kTexts{IDS_STATUS_ONLINE, IDS_STATUS_NOT_ONLINE,
                                                             IDS_ACCESS_GROUPS_ROOT, IDS_CASUAL_CONTACTS_ROOT,
                                                             IDS_LOCAL_NETWORK_ROOT};
-    auto item = std::make_unique<ContactTreeItem>();
+    auto item = MakeItem();
     item->text = Text(kTexts[root]);
     item->bold = true;
     // "Local Network" goes right after "Online", everything else at the end.
@@ -126,7 +136,7 @@ void CContactTreeModel::RemoveRoot(Root root)
 
 ContactTreeItem& CContactTreeModel::Append(ContactTreeItem& parent, Kind kind, int id, const std::string& text)
 {
-    auto item = std::make_unique<ContactTreeItem>();
+    auto item = MakeItem();
     item->kind = kind;
     item->id = id;
     item->text = text;
@@ -157,6 +167,8 @@ void CContactTreeModel::RemovePlaceholder(ContactTreeItem& parent)
 
 void CContactTreeModel::RefreshPlaceholders()
 {
+    if (m_filling)
+        return;
     for (const Root root : {kCasual, kLocal})
         if (m_rootItems[root] && m_rootItems[root]->children.empty())
             RemoveRoot(root);
@@ -185,21 +197,35 @@ void CContactTreeModel::RefreshPlaceholders()
 
 void CContactTreeModel::SortContacts()
 {
+    if (m_filling)
+        return;
+    struct Keyed {
+        bool known;
+        bool online;
+        std::string name;
+        std::unique_ptr<ContactTreeItem> item;
+    };
     for (const Root root : kContactRoots) {
-        ContactTreeItem* const item = m_rootItems[root];
-        if (!item)
+        ContactTreeItem* const parent = m_rootItems[root];
+        if (!parent)
             continue;
-        std::stable_sort(item->children.begin(), item->children.end(), [this](const auto& left, const auto& right) {
-            const CT_ContactBaseInfo* const a = ContactOf(left.get());
-            const CT_ContactBaseInfo* const b = ContactOf(right.get());
-            if (!a || !b)
+        // Each contact looked up once, not on every comparison.
+        std::vector<Keyed> keyed;
+        keyed.reserve(parent->children.size());
+        for (auto& child : parent->children) {
+            const CT_ContactBaseInfo* const contact = ContactOf(child.get());
+            keyed.push_back({contact != nullptr, contact && IsContactRecordOnline(*contact),
+                             contact ? GetContactRecordDisplayName(contact) : std::string(), std::move(child)});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
+            if (!left.known || !right.known)
                 return false;
-            const bool aOnline = IsContactRecordOnline(*a);
-            const bool bOnline = IsContactRecordOnline(*b);
-            if (aOnline != bOnline)
-                return aOnline;
-            return LessIgnoringCase(GetContactRecordDisplayName(a), GetContactRecordDisplayName(b));
+            if (left.online != right.online)
+                return left.online;
+            return LessIgnoringCase(left.name, right.name);
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            parent->children[i] = std::move(keyed[i].item);
     }
 }
 
@@ -390,7 +416,7 @@ ContactTreeItem* CContactTreeModel::InsertAlbum(int id, const CT_AlbumInfo& albu
         return nullptr;
     RemovePlaceholder(parent);
     const std::string name = album.AlbumName.GetValue();
-    auto item = std::make_unique<ContactTreeItem>();
+    auto item = MakeItem();
     item->kind = Kind::Album;
     item->id = id;
     item->text = name;
@@ -454,7 +480,7 @@ void CContactTreeModel::RefreshGroups()
         for (const auto& [key, value] : groups.Map()) {
             const auto* group = static_cast<const CT_DistributionGroupList*>(static_cast<CObject*>(value));
             const std::string name = group->GroupName.GetValue();
-            auto item = std::make_unique<ContactTreeItem>();
+            auto item = MakeItem();
             item->kind = Kind::Group;
             item->text = name;
             item->image = kImageGroup;

@@ -20,6 +20,9 @@ class CT_DistributionGroupList;
 struct ContactTreeItem {
     enum class Kind { Root, Placeholder, Contact, Group, Album };
     Kind kind = Kind::Root;
+    // Unique among the model's rows, never reused: a view keeps its row of
+    // the item by it.
+    int serial = 0;
     // A contact's id in the contacts collection, an album's in the remote
     // album collection; -1 for a placeholder, 0 for roots and groups.
     int id = 0;
@@ -130,6 +133,7 @@ public:
     static Root RootFor(const CT_ContactBaseInfo& contact);
 
 private:
+    std::unique_ptr<ContactTreeItem> MakeItem();
     ContactTreeItem& AddRoot(Root root);
     ContactTreeItem& EnsureRoot(Root root);
     void RemoveRoot(Root root);
@@ -151,6 +155,8 @@ private:
     CBaseCollection* m_remoteAlbums;
     AlbumRequest m_askForAlbums;
     bool m_showAdult = false;
+    int m_lastSerial = 0;
+    bool m_filling = false;
     std::vector<std::unique_ptr<ContactTreeItem>> m_roots;
     std::array<ContactTreeItem*, kRootCount> m_rootItems{};
     // Album ids shown in the tree.

@@ -49,6 +49,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -57,6 +58,9 @@ using Kind = ContactTreeItem::Kind;
 // The tree's images in the order of the model's indexes (2 is not used).
 constexpr int kTreeIcons[] = {6128, 6127, 14227, 6102, 14007, 6101, 6120, 14142, 14122, 14124, 14187, 14188};
 constexpr int kItemRole = Qt::UserRole + 1;
+constexpr int kSerialRole = Qt::UserRole + 2;
+// The image last set, to set it only when it changes.
+constexpr int kImageCopyRole = Qt::UserRole + 3;
 
 std::vector<LayoutEntry> ContactPaneTable()
 {
@@ -287,17 +291,14 @@ void CContactPane::Rebuild()
 {
     CVadroTreeCtrl& tree = Tree();
     m_rebuilding = true;
-    tree.setUpdatesEnabled(false);
-    tree.clear();
-    AddRows(nullptr, m_model->Roots());
-    // The selected row by what it named: its model row may be gone by now.
-    if (m_selected)
+    SyncRows(tree.invisibleRootItem(), m_model->Roots());
+    // The selected row by what it named: its row may have been made anew.
+    if (m_selected && KeyOf(tree.currentItem()) != *m_selected)
         for (QTreeWidgetItemIterator row(&tree); *row; ++row)
             if (KeyOf(*row) == *m_selected) {
                 tree.setCurrentItem(*row);
                 break;
             }
-    tree.setUpdatesEnabled(true);
     m_rebuilding = false;
 }
 
@@ -311,27 +312,69 @@ CContactPane::RowKey CContactPane::KeyOf(const QTreeWidgetItem* row)
     return {item->kind, item->id, item->groupGuid, byText ? item->text : std::string()};
 }
 
-void CContactPane::AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<ContactTreeItem>>& items)
+void CContactPane::SyncRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<ContactTreeItem>>& items)
+{
+    bool same = parent->childCount() == static_cast<int>(items.size());
+    for (int i = 0; same && i < parent->childCount(); ++i)
+        same = SerialOf(parent->child(i)) == items[static_cast<std::size_t>(i)]->serial;
+    if (!same) {
+        // Rows of items still there move to their new places; a presence
+        // change then costs the rows that changed, not the whole tree.
+        std::unordered_map<int, QTreeWidgetItem*> kept;
+        for (QTreeWidgetItem* const row : parent->takeChildren())
+            kept.emplace(SerialOf(row), row);
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(static_cast<qsizetype>(items.size()));
+        for (const auto& item : items) {
+            const auto found = kept.find(item->serial);
+            if (found == kept.end()) {
+                rows.push_back(new QTreeWidgetItem());
+                continue;
+            }
+            rows.push_back(found->second);
+            kept.erase(found);
+        }
+        for (const auto& [serial, row] : kept)
+            delete row;
+        parent->addChildren(rows);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QTreeWidgetItem* const row = parent->child(static_cast<int>(i));
+        ShowItem(row, *items[i]);
+        SyncRows(row, items[i]->children);
+        if (row->isExpanded() != items[i]->expanded)
+            row->setExpanded(items[i]->expanded);
+    }
+}
+
+void CContactPane::ShowItem(QTreeWidgetItem* row, const ContactTreeItem& item)
 {
     CVadroTreeCtrl& tree = Tree();
-    for (const auto& item : items) {
-        auto* const row = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
-        row->setText(0, QString::fromStdString(item->text));
-        row->setData(0, Qt::UserRole, item->id);
-        row->setData(0, kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
-        if (item->bold) {
-            QFont font = row->font(0);
-            font.setBold(true);
-            row->setFont(0, font);
-        }
-        if (item->image >= 0)
-            tree.SetItemImage(row, item->image);
-        if (item->overlay >= 0)
-            tree.SetItemOverlay(row, item->overlay);
-        tree.SetItemFlags(row, item->flags, ~item->flags);
-        AddRows(row, item->children);
-        row->setExpanded(item->expanded);
+    if (SerialOf(row) != item.serial) {
+        row->setData(0, kSerialRole, item.serial);
+        row->setData(0, Qt::UserRole, item.id);
+        row->setData(0, kItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(&item)));
     }
+    const QString text = QString::fromStdString(item.text);
+    if (row->text(0) != text)
+        row->setText(0, text);
+    if (row->font(0).bold() != item.bold) {
+        QFont font = row->font(0);
+        font.setBold(item.bold);
+        row->setFont(0, font);
+    }
+    if (item.image >= 0 && row->data(0, kImageCopyRole).toInt() != item.image) {
+        row->setData(0, kImageCopyRole, item.image);
+        tree.SetItemImage(row, item.image);
+    }
+    tree.SetItemOverlay(row, item.overlay);
+    if (tree.GetItemFlags(row) != item.flags)
+        tree.SetItemFlags(row, item.flags, ~item.flags);
+}
+
+int CContactPane::SerialOf(const QTreeWidgetItem* row)
+{
+    return row ? row->data(0, kSerialRole).toInt() : 0;
 }
 
 ContactTreeItem* CContactPane::ItemOf(const QTreeWidgetItem* row)
@@ -357,9 +400,7 @@ void CContactPane::OnExpanded(QTreeWidgetItem* row)
     // Only this row's children changed (its placeholder): they are made
     // again at once, as rows of a tree filled on opening are.
     m_rebuilding = true;
-    for (QTreeWidgetItem* const child : row->takeChildren())
-        delete child;
-    AddRows(row, item->children);
+    SyncRows(row, item->children);
     m_rebuilding = false;
 }
 

@@ -142,7 +142,11 @@ private:
     void OnMessage(const platform::Message& message);
     void Subscribe(CLiveCollection* collection, std::uint32_t message);
     void OnAlbumReply(ArgList& args);
-    void AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<ContactTreeItem>>& items);
+    // The rows below the parent made to mirror the items, reusing each
+    // item's row (found by its serial).
+    void SyncRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<ContactTreeItem>>& items);
+    void ShowItem(QTreeWidgetItem* row, const ContactTreeItem& item);
+    static int SerialOf(const QTreeWidgetItem* row);
     void OnExpanded(QTreeWidgetItem* row);
     void OnDragStart(QTreeWidgetItem* row);
     void OpenChat(const CT_ContactBaseInfo& contact);
