@@ -34,16 +34,13 @@
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -123,7 +120,15 @@ bool IsDownloadAlbumKey(const std::string& guid)
 
 CAlbumPane::CAlbumPane(QWidget* parent)
     : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Albums", EV_UI_ALBUMS_ADD,
-                      EV_UI_ALBUMS_MORE, parent)
+                      EV_UI_ALBUMS_MORE, parent),
+      m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
+                          [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
+                              const int effect = OnDragOver(mime, row, (modifiers & Qt::ControlModifier) != 0);
+                              return effect == 0 ? Qt::IgnoreAction : effect == 1 ? Qt::CopyAction : Qt::MoveAction;
+                          },
+                          [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::DropAction action) {
+                              return OnDrop(mime, row, action == Qt::CopyAction ? 1 : 2);
+                          }})
 {
     RegisterAlbumMenus();
     for (const int icon : kAlbumIcons)
@@ -752,65 +757,9 @@ void CAlbumPane::OnToolTipDisplay(QPoint& position, std::string& html) const
 
 bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
 {
-    CVadroTreeCtrl& tree = Tree();
-    if (watched != tree.viewport())
+    if (watched != Tree().viewport())
         return CTitledTreePane::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        m_pressAt = press->button() == Qt::LeftButton ? press->position().toPoint() : QPoint(-1, -1);
-        return false;
-    }
-    case QEvent::MouseMove: {
-        const auto* move = static_cast<QMouseEvent*>(event);
-        if ((move->buttons() & Qt::LeftButton) == 0 || m_pressAt.x() < 0 ||
-            (move->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
-            return false;
-        QTreeWidgetItem* const row = tree.itemAt(m_pressAt);
-        m_pressAt = QPoint(-1, -1);
-        OnDragStart(row);
-        return true;
-    }
-    case QEvent::DragEnter:
-        tree.StartAutoScroll();
-        tree.SetDropHighlight(nullptr); // the pane names the target from now on
-        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
-        return true;
-    case QEvent::DragMove: {
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        tree.UpdateDragHover();
-        const int effect = move->mimeData() ? OnDragOver(*move->mimeData(), tree.itemAt(move->position().toPoint()),
-                                                         (move->modifiers() & Qt::ControlModifier) != 0)
-                                            : 0;
-        if (effect == 0) {
-            move->ignore();
-        } else {
-            move->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
-            move->accept();
-        }
-        return true;
-    }
-    case QEvent::DragLeave:
-        tree.StopDragTimers();
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        QTreeWidgetItem* const row = tree.itemAt(drop->position().toPoint());
-        const int effect = drop->mimeData() ? OnDragOver(*drop->mimeData(), row,
-                                                         (drop->modifiers() & Qt::ControlModifier) != 0)
-                                            : 0;
-        if (effect != 0 && OnDrop(*drop->mimeData(), row, effect)) {
-            drop->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        tree.StopDragTimers();
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_dragDrop.OnViewportEvent(event);
 }
 
 void CAlbumPane::OnDragStart(QTreeWidgetItem* row)
@@ -824,9 +773,7 @@ void CAlbumPane::OnDragStart(QTreeWidgetItem* row)
     collection.itemKeys = {album};
     auto mime = std::make_unique<QMimeData>();
     CacheCollection(*mime, collection, {});
-    QDrag drag(this);
-    drag.setMimeData(mime.release()); // the drag owns it
-    (void)drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    CTreeDragDrop::RunDrag(*this, std::move(mime));
 }
 
 std::string CAlbumPane::DropAlbumOf(QTreeWidgetItem* row) const

@@ -9,6 +9,7 @@
 #include "ui/albums/AlbumPaneModel.h"
 #include "ui/albums/NetworkAlbums.h"
 #include "ui/controls/TitledTreePane.h"
+#include "ui/controls/TreeDragDrop.h"
 
 #include <QPixmap>
 
@@ -166,6 +167,6 @@ private:
     RowKey KeyOf(const QTreeWidgetItem* row) const;
     RowKey m_selected{CAlbumPaneModel::kGroupCount, CAlbumPaneModel::kGroupRow};
     bool m_rebuilding = false;
-    QPoint m_pressAt{-1, -1};
+    CTreeDragDrop m_dragDrop;
     CPPToolTip m_toolTip;
 };

@@ -33,6 +33,7 @@
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/ContactConfirmations.h"
@@ -40,12 +41,8 @@
 #include "ui/people/ContactPresence.h"
 #include "ui/people/InboxArrival.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QTreeWidgetItemIterator>
 
 #include <string>
@@ -127,7 +124,14 @@ CContactPane::CContactPane(QWidget* parent)
                       EV_UI_CONTACTS_MORE, parent),
       m_model(std::make_unique<CContactTreeModel>(nullptr, nullptr, nullptr)),
       m_statusHeader(new CHeaderInfoCtrl(this)),
-      m_inboxHeader(new CHeaderInfoCtrl(this))
+      m_inboxHeader(new CHeaderInfoCtrl(this)),
+      m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
+                          [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers) {
+                              return OnDragOver(mime, row) ? Qt::CopyAction : Qt::IgnoreAction;
+                          },
+                          [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::DropAction) {
+                              return OnDrop(mime, row);
+                          }})
 {
     RegisterContactMenus();
     SetDlgCtrlID(*m_statusHeader, kStatusHeaderId);
@@ -732,64 +736,12 @@ void CContactPane::OnDragStart(QTreeWidgetItem* row)
     collection.itemKeys = {contact->UserGUID.GetValue().substr(0, 32)};
     auto mime = std::make_unique<QMimeData>();
     CacheCollection(*mime, collection, {});
-    QDrag drag(this);
-    drag.setMimeData(mime.release()); // the drag owns it
-    (void)drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    CTreeDragDrop::RunDrag(*this, std::move(mime));
 }
 
 bool CContactPane::eventFilter(QObject* watched, QEvent* event)
 {
-    CVadroTreeCtrl& tree = Tree();
-    if (watched != tree.viewport())
+    if (watched != Tree().viewport())
         return CTitledTreePane::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        m_pressAt = press->button() == Qt::LeftButton ? press->position().toPoint() : QPoint(-1, -1);
-        return false;
-    }
-    case QEvent::MouseMove: {
-        const auto* move = static_cast<QMouseEvent*>(event);
-        if ((move->buttons() & Qt::LeftButton) == 0 || m_pressAt.x() < 0 ||
-            (move->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
-            return false;
-        QTreeWidgetItem* const row = tree.itemAt(m_pressAt);
-        m_pressAt = QPoint(-1, -1);
-        OnDragStart(row);
-        return true;
-    }
-    case QEvent::DragEnter:
-        tree.StartAutoScroll();
-        tree.SetDropHighlight(nullptr);
-        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
-        return true;
-    case QEvent::DragMove: {
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        tree.UpdateDragHover();
-        if (move->mimeData() && OnDragOver(*move->mimeData(), tree.itemAt(move->position().toPoint()))) {
-            move->setDropAction(Qt::CopyAction);
-            move->accept();
-        } else {
-            move->ignore();
-        }
-        return true;
-    }
-    case QEvent::DragLeave:
-        tree.SetDropHighlight(nullptr);
-        tree.StopDragTimers();
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (drop->mimeData() && OnDrop(*drop->mimeData(), tree.itemAt(drop->position().toPoint()))) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        tree.StopDragTimers();
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_dragDrop.OnViewportEvent(event);
 }

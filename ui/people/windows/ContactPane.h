@@ -5,6 +5,7 @@
 #include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
 #include "ui/controls/TitledTreePane.h"
+#include "ui/controls/TreeDragDrop.h"
 #include "ui/people/ContactTreeModel.h"
 #include "ui/people/ShareRecipient.h"
 
@@ -162,6 +163,7 @@ private:
     CHeaderInfoCtrl* m_statusHeader;
     CHeaderInfoCtrl* m_inboxHeader;
     std::function<void(QWidget*)> m_openInbox;
+    CTreeDragDrop m_dragDrop;
     std::vector<QPixmap> m_images;
     std::shared_ptr<platform::MessageTarget> m_window;
     // Held, so that unsubscribing works also after the collections ended.
@@ -181,6 +183,5 @@ private:
     static RowKey KeyOf(const QTreeWidgetItem* row);
     std::optional<RowKey> m_selected;
     bool m_rebuilding = false;
-    QPoint m_pressAt{-1, -1};
     CPPToolTip m_toolTip;
 };
