@@ -7,6 +7,7 @@
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/CollectionChangeArgs.h"
+#include "core/live/CollectionSubscriptions.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
@@ -171,11 +172,7 @@ CAlbumPane::CAlbumPane(QWidget* parent)
     SetupToolTip(m_toolTip);
 }
 
-CAlbumPane::~CAlbumPane()
-{
-    for (const auto& [event, message] : m_subscriptions)
-        (void)event->UnsubscribeWindow(m_window, message);
-}
+CAlbumPane::~CAlbumPane() = default;
 
 void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searchResults,
                             CBaseCollection* viewerFiles)
@@ -195,26 +192,17 @@ void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searc
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
-    Subscribe(GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage);
-    Subscribe(searchResults, kSearchMessage);
+    m_subscriptions.Subscribe(m_window, GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage);
+    m_subscriptions.Subscribe(m_window, searchResults, kSearchMessage);
     // The first selection: the network's group until an offer is selected.
     SelectStartItem();
-}
-
-void CAlbumPane::Subscribe(CLiveCollection* collection, std::uint32_t message)
-{
-    CLiveEvent* event = nullptr;
-    if (!collection || !collection->GetEvent(&event))
-        return;
-    (void)event->SubscribeWindow(m_window, message);
-    m_subscriptions.emplace_back(RefPtr<CLiveEvent>::Adopt(event), message);
 }
 
 void CAlbumPane::AttachNetwork(CBaseCollection& entries, INetworkPackages& packages)
 {
     m_network.emplace(packages);
     m_networkEntries = &entries;
-    Subscribe(&entries, kNetworkMessage);
+    m_subscriptions.Subscribe(m_window, &entries, kNetworkMessage);
     std::vector<int> present;
     entries.GetIds(present);
     AddNetworkAlbums(present);
@@ -309,30 +297,24 @@ void CAlbumPane::OnMessage(const platform::Message& message)
         ReshowSelection();
         return;
     }
-    for (const auto& [event, subscribed] : m_subscriptions) {
-        if (subscribed != message.id)
-            continue;
-        ArgList* const args = event->PopArgsForWindow(m_window, message.id);
-        if (!args)
-            return;
-        const CollectionChangeArgs change(*args);
-        if (message.id == kNetworkMessage) {
-            // Only offers that arrive count; their albums go with the next list.
-            std::vector<int> ids;
-            if (change.Kind() == CollectionAdded)
-                ids = change.Ids();
-            args->Release();
-            AddNetworkAlbums(ids);
-            return;
-        }
-        const CAlbumPaneModel::Outcome outcome = message.id == kOwnAlbumsMessage
-                                                     ? m_model.OnOwnAlbumsChanged(change)
-                                                     : m_model.OnSearchResultsChanged(change);
+    ArgList* const args = m_subscriptions.Pop(message.id);
+    if (!args)
+        return;
+    const CollectionChangeArgs change(*args);
+    if (message.id == kNetworkMessage) {
+        // Only offers that arrive count; their albums go with the next list.
+        std::vector<int> ids;
+        if (change.Kind() == CollectionAdded)
+            ids = change.Ids();
         args->Release();
-        Rebuild();
-        Apply(outcome);
+        AddNetworkAlbums(ids);
         return;
     }
+    const CAlbumPaneModel::Outcome outcome = message.id == kOwnAlbumsMessage ? m_model.OnOwnAlbumsChanged(change)
+                                                                             : m_model.OnSearchResultsChanged(change);
+    args->Release();
+    Rebuild();
+    Apply(outcome);
 }
 
 void CAlbumPane::Apply(const CAlbumPaneModel::Outcome& outcome)
@@ -401,10 +383,7 @@ QTreeWidgetItem* CAlbumPane::RowOf(const AlbumTreeItem* item) const
 {
     if (!item)
         return nullptr;
-    for (QTreeWidgetItemIterator row(&Tree()); *row; ++row)
-        if (ItemOf(*row) == item)
-            return *row;
-    return nullptr;
+    return FindTreeRow(Tree(), [item](const QTreeWidgetItem* row) { return ItemOf(row) == item; });
 }
 
 void CAlbumPane::ShowItem(QTreeWidgetItem* row)

@@ -43,7 +43,6 @@
 
 #include <QMenu>
 #include <QMimeData>
-#include <QTreeWidgetItemIterator>
 
 #include <string>
 #include <unordered_map>
@@ -182,8 +181,6 @@ CContactPane::CContactPane(QWidget* parent)
 
 CContactPane::~CContactPane()
 {
-    for (const auto& [event, message] : m_subscriptions)
-        (void)event->UnsubscribeWindow(m_window, message);
     if (m_window)
         for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_MY_PEERIDENTITY_CHANGE, &EV_UI_ENTER_IDLE,
                                           &EV_UI_EXIT_IDLE, &EV_CONTACT_ALBUM_TREE_CHANGE})
@@ -213,8 +210,8 @@ void CContactPane::Initialize(CBaseCollection* contacts, CBaseCollection* remote
         (void)event->SubscribeWindow(m_window);
     // Before the fill: what changes meanwhile comes as events, and a contact
     // added twice is shown once.
-    Subscribe(contacts, kContactsMessage);
-    Subscribe(remoteAlbums, kRemoteAlbumsMessage);
+    m_subscriptions.Subscribe(m_window, contacts, kContactsMessage);
+    m_subscriptions.Subscribe(m_window, remoteAlbums, kRemoteAlbumsMessage);
     m_model->SetShowAdult(!IsAdultContentHidden());
     m_model->Fill();
     std::uint32_t offlineExpanded = 1;
@@ -223,15 +220,6 @@ void CContactPane::Initialize(CBaseCollection* contacts, CBaseCollection* remote
     m_model->RootItem(CContactTreeModel::kNotOnline)->expanded = offlineExpanded != 0;
     RefreshStatusHeader();
     Rebuild();
-}
-
-void CContactPane::Subscribe(CLiveCollection* collection, std::uint32_t message)
-{
-    CLiveEvent* event = nullptr;
-    if (!collection || !collection->GetEvent(&event))
-        return;
-    (void)event->SubscribeWindow(m_window, message);
-    m_subscriptions.emplace_back(RefPtr<CLiveEvent>::Adopt(event), message);
 }
 
 void CContactPane::OnMessage(const platform::Message& message)
@@ -262,21 +250,16 @@ void CContactPane::OnMessage(const platform::Message& message)
         CContactPresence::OnExitIdle();
         return;
     }
-    for (const auto& [event, subscribed] : m_subscriptions) {
-        if (subscribed != message.id)
-            continue;
-        ArgList* const args = event->PopArgsForWindow(m_window, message.id);
-        if (!args)
-            return;
-        const CollectionChangeArgs change(*args);
-        if (message.id == kContactsMessage)
-            m_model->OnContactsChanged(change);
-        else
-            m_model->OnRemoteAlbumsChanged(change);
-        args->Release();
-        Rebuild();
+    ArgList* const args = m_subscriptions.Pop(message.id);
+    if (!args)
         return;
-    }
+    const CollectionChangeArgs change(*args);
+    if (message.id == kContactsMessage)
+        m_model->OnContactsChanged(change);
+    else
+        m_model->OnRemoteAlbumsChanged(change);
+    args->Release();
+    Rebuild();
 }
 
 void CContactPane::OnAlbumReply(ArgList& args)
@@ -298,11 +281,9 @@ void CContactPane::Rebuild()
     SyncRows(tree.invisibleRootItem(), m_model->Roots());
     // The selected row by what it named: its row may have been made anew.
     if (m_selected && KeyOf(tree.currentItem()) != *m_selected)
-        for (QTreeWidgetItemIterator row(&tree); *row; ++row)
-            if (KeyOf(*row) == *m_selected) {
-                tree.setCurrentItem(*row);
-                break;
-            }
+        if (QTreeWidgetItem* const again =
+                FindTreeRow(tree, [this](const QTreeWidgetItem* row) { return KeyOf(row) == *m_selected; }))
+            tree.setCurrentItem(again);
     m_rebuilding = false;
 }
 
@@ -390,10 +371,7 @@ QTreeWidgetItem* CContactPane::RowOf(const ContactTreeItem* item) const
 {
     if (!item)
         return nullptr;
-    for (QTreeWidgetItemIterator row(&Tree()); *row; ++row)
-        if (ItemOf(*row) == item)
-            return *row;
-    return nullptr;
+    return FindTreeRow(Tree(), [item](const QTreeWidgetItem* row) { return ItemOf(row) == item; });
 }
 
 void CContactPane::OnExpanded(QTreeWidgetItem* row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/windows/PPToolTip.h"
+#include "core/live/CollectionSubscriptions.h"
 #include "core/live/LiveEvent.h"
 #include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
@@ -23,7 +24,6 @@ class CBaseCollection;
 class CHeaderInfoCtrl;
 class CT_AlbumInfo;
 class CT_ContactBaseInfo;
-class CLiveCollection;
 class IToolTipLookups;
 class QEvent;
 class QMimeData;
@@ -141,7 +141,6 @@ protected:
 
 private:
     void OnMessage(const platform::Message& message);
-    void Subscribe(CLiveCollection* collection, std::uint32_t message);
     void OnAlbumReply(ArgList& args);
     // The rows below the parent made to mirror the items, reusing each
     // item's row (found by its serial).
@@ -166,8 +165,7 @@ private:
     CTreeDragDrop m_dragDrop;
     std::vector<QPixmap> m_images;
     std::shared_ptr<platform::MessageTarget> m_window;
-    // Held, so that unsubscribing works also after the collections ended.
-    std::vector<std::pair<RefPtr<CLiveEvent>, std::uint32_t>> m_subscriptions;
+    CCollectionSubscriptions m_subscriptions;
     std::vector<std::uint32_t> m_namedEvents;
     // The reply event of the album lists this pane asks for.
     RefPtr<CLiveEvent> m_result;
