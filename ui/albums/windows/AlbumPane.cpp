@@ -42,7 +42,6 @@
 
 #include <QMenu>
 #include <QMimeData>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <optional>
