@@ -11,12 +11,16 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactAlbumTreeCache.h"
+#include "netcore/signin/OnlineStatus.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/people/InboxFixture.h"
+#include "ui/controls/HeaderInfoCtrl.h"
+#include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroTreeCtrl.h"
+#include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
 
 #include <QCoreApplication>
@@ -273,6 +277,40 @@ TEST_F(ContactPaneTest, AnIgnoredContactGetsNoChat)
     ASSERT_EQ(m_view.shown.size(), 1u);
     EXPECT_EQ(m_view.shown[0].Text(), "This contact was previously ignored - chat is not available.");
     EXPECT_EQ(m_chats, std::vector<std::string>{kAnn});
+}
+
+TEST_F(ContactPaneTest, PresenceChoicesSetTheStatusAndTheHeaderShowsIt)
+{
+    Settings().RegisterString("OnlineStatus", "Network", "0000", false);
+    Settings().RegisterString("StickyOnlineStatus", "Network", "0000", false);
+    CContactPane& pane = Open();
+    EXPECT_EQ(pane.StatusHeader().LinkText(), "Not Online");
+    SetOnlineStatus("0001", false);
+    pane.RunPresenceCommand(CContactPresence::kBusy);
+    // The application fires the status change where the network core asks.
+    EV_NS_STATUS_CHANGE.FireValue(0);
+    Pump();
+    std::string status;
+    ASSERT_EQ(Settings().GetStdString("StickyOnlineStatus", status), 1);
+    EXPECT_EQ(status, "0003") << "a chosen status is the sticky one too";
+    EXPECT_EQ(pane.StatusHeader().LinkText(), "Busy");
+    EXPECT_EQ(pane.StatusHeader().Title(), "ann");
+}
+
+TEST_F(ContactPaneTest, GroupRowsFollowTheDatabaseAndADoubleClickOpensTheManagerOnTheGroup)
+{
+    CContactPane& pane = Open();
+    CT_DistributionGroupList band;
+    ASSERT_EQ(DB_AddGroup("Band", "", &band), 1);
+    pane.RefreshGroups();
+    ASSERT_EQ(GroupRow(0)->text(0).toStdString(), "Band");
+    std::vector<std::string> opened;
+    ContactPaneActions actions;
+    actions.manageGroups = [&opened](QWidget*, const std::string& group) { opened.push_back(group); };
+    pane.SetActions(std::move(actions));
+    pane.OnDoubleClick(GroupRow(0));
+    pane.OnDoubleClick(pane.Tree().topLevelItem(0));
+    EXPECT_EQ(opened, std::vector<std::string>{band.GroupGUID.GetValue()});
 }
 
 TEST_F(ContactPaneTest, GrabOfThePaneWithGroupsContactsAndAlbums)
