@@ -301,6 +301,10 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         actions.isSigningIn = [this] { return IsSignInInProgress(); };
         actions.cancelSignIn = [this] { CancelSignIn(); };
         actions.toolTipLookups = m_containerHost->GetToolTipLookups();
+        actions.isMainFrameForeground = [this] { return m_services->IsForegroundNonDialog(); };
+        actions.showTrayBalloon = [this](int kind, const std::string& title, const std::string& text) {
+            ShowTrayBalloon(kind, title, text);
+        };
         actions.albumProperties = [](QWidget* from, const CT_AlbumInfo& album) {
             CAlbumPropertiesBasicDlg dialog(album, from);
             (void)RunModal(dialog);

@@ -547,3 +547,6 @@ inline constexpr unsigned IDS_STATUS_AWAY = 6391;
 inline constexpr unsigned IDS_STATUS_BUSY = 6398;
 inline constexpr unsigned IDS_STATUS_UNAVAILABLE = 6399;
 inline constexpr unsigned IDS_CANCEL_SIGN_IN = 6379;
+inline constexpr unsigned IDS_INBOX_BALLOON_TITLE = 6207;
+inline constexpr unsigned IDS_INBOX_BALLOON_TEXT = 6322;
+inline constexpr unsigned IDS_INBOX_NEW_ITEM_TIP = 6288;

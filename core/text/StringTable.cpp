@@ -629,6 +629,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_STATUS_BUSY, "Busy"},
     {IDS_STATUS_UNAVAILABLE, "Unavailable"},
     {IDS_CANCEL_SIGN_IN, "Cancel Sign in"},
+    {IDS_INBOX_BALLOON_TITLE, "Project Tulk Inbox"},
+    {IDS_INBOX_BALLOON_TEXT, "You have a new item in your Project Tulk inbox!\nClick here to open the inbox."},
+    {IDS_INBOX_NEW_ITEM_TIP, "<font color=red style=b>Project Tulk Inbox</font><br><hr=100%><br>You have a new item in your inbox!<br><br><a msg=\"inbox\">Click here to open the Inbox</a>"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -53,6 +53,10 @@ using Kind = ContactTreeItem::Kind;
 
 // The tree's images in the order of the model's indexes (2 is not used).
 constexpr int kTreeIcons[] = {6128, 6127, 14227, 6102, 14007, 6101, 6120, 14142, 14122, 14124, 14187, 14188};
+// The live events the pane follows besides its collections and replies.
+const NamedUiEvent* const kPaneEvents[] = {&EV_NS_STATUS_CHANGE,     &EV_MY_PEERIDENTITY_CHANGE,
+                                           &EV_UI_ENTER_IDLE,        &EV_UI_EXIT_IDLE,
+                                           &EV_CONTACT_ALBUM_TREE_CHANGE, &EV_UI_NEWINBOXITEM};
 constexpr int kItemRole = Qt::UserRole + 1;
 constexpr int kSerialRole = Qt::UserRole + 2;
 // The image last set, to set it only when it changes.
@@ -138,11 +142,7 @@ CContactPane::CContactPane(QWidget* parent)
     m_inboxHeader->SetTitle(IDS_INBOX_HEADER_TITLE);
     RefreshInboxHeader(0);
     RefreshStatusHeader();
-    connect(m_inboxHeader, &CHeaderInfoCtrl::LinkClicked, this, [this] {
-        m_toolTip.HideTip();
-        if (m_openInbox)
-            m_openInbox(this);
-    });
+    connect(m_inboxHeader, &CHeaderInfoCtrl::LinkClicked, this, [this] { OpenInbox(); });
     connect(m_statusHeader, &CHeaderInfoCtrl::LinkClicked, this, [this] { ShowPresenceMenu(); });
 
     for (const int icon : kTreeIcons)
@@ -177,13 +177,16 @@ CContactPane::CContactPane(QWidget* parent)
     m_toolTip.SetDisplayHandler([this](QPoint& position, std::string& html) { OnToolTipDisplay(position, html); });
     m_toolTip.AddTool(tree.viewport(), std::string());
     SetupToolTip(m_toolTip);
+    m_inboxNotice.Create(this, true);
+    SetupToolTip(m_inboxNotice);
+    m_inboxNotice.SetTipDelay(2, 15000);
+    m_inboxNotice.SetHyperlinkCallback([this](const std::string&) { OpenInbox(); });
 }
 
 CContactPane::~CContactPane()
 {
     if (m_window)
-        for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_MY_PEERIDENTITY_CHANGE, &EV_UI_ENTER_IDLE,
-                                          &EV_UI_EXIT_IDLE, &EV_CONTACT_ALBUM_TREE_CHANGE})
+        for (const NamedUiEvent* event : kPaneEvents)
             (void)event->UnsubscribeWindow(m_window);
     if (CLiveOption* const settings = GetUserSettings();
         settings && m_model->RootItem(CContactTreeModel::kNotOnline))
@@ -205,8 +208,7 @@ void CContactPane::Initialize(CBaseCollection* contacts, CBaseCollection* remote
     m_model = std::make_unique<CContactTreeModel>(contacts, remoteAlbums, [this](const std::string& userGuid) {
         (void)SendAlbumListRequest(userGuid, m_result.get());
     });
-    for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_MY_PEERIDENTITY_CHANGE, &EV_UI_ENTER_IDLE,
-                                      &EV_UI_EXIT_IDLE, &EV_CONTACT_ALBUM_TREE_CHANGE})
+    for (const NamedUiEvent* event : kPaneEvents)
         (void)event->SubscribeWindow(m_window);
     // Before the fill: what changes meanwhile comes as events, and a contact
     // added twice is shown once.
@@ -240,6 +242,10 @@ void CContactPane::OnMessage(const platform::Message& message)
     }
     if (message.id == EV_NS_STATUS_CHANGE.Message() || message.id == EV_MY_PEERIDENTITY_CHANGE.Message()) {
         RefreshStatusHeader();
+        return;
+    }
+    if (message.id == EV_UI_NEWINBOXITEM.Message()) {
+        OnNewInboxItem();
         return;
     }
     if (message.id == EV_UI_ENTER_IDLE.Message()) {
@@ -436,6 +442,26 @@ void CContactPane::RefreshInboxHeader(int unread)
         text = LoadStringResource(IDS_INBOX_NONE_UNREAD).value_or(std::string());
     m_inboxHeader->SetLinkText(text);
     m_inboxHeader->SetIcon(LoadMaskedPixmap(any ? QStringLiteral(":/icons/6106.png") : QStringLiteral(":/icons/14127.png")));
+}
+
+void CContactPane::OpenInbox()
+{
+    m_inboxNotice.HideTip();
+    if (m_openInbox)
+        m_openInbox(this);
+}
+
+void CContactPane::OnNewInboxItem()
+{
+    constexpr int kInboxBalloon = 1000;
+    constexpr int kEnvelopeIcon = 6106;
+    if (m_actions.isMainFrameForeground && m_actions.isMainFrameForeground()) {
+        m_inboxNotice.ShowTipAt(QPoint(0, 0), IDS_INBOX_NEW_ITEM_TIP, kEnvelopeIcon, 32, 32);
+        return;
+    }
+    if (m_actions.showTrayBalloon)
+        m_actions.showTrayBalloon(kInboxBalloon, LoadStringResource(IDS_INBOX_BALLOON_TITLE).value_or(std::string()),
+                                  LoadStringResource(IDS_INBOX_BALLOON_TEXT).value_or(std::string()));
 }
 
 void CContactPane::RefreshStatusHeader()

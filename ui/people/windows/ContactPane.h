@@ -53,6 +53,10 @@ struct ContactPaneActions {
     std::function<void()> cancelSignIn;
     // "My Profile..." of the presence menu.
     std::function<void()> showProfileOptions;
+    // Whether the main window is the foreground window, and its tray
+    // balloon (kind, title, text) for when it is not.
+    std::function<bool()> isMainFrameForeground;
+    std::function<void(int kind, const std::string& title, const std::string& text)> showTrayBalloon;
     // What the albums' tips name besides the record.
     const IToolTipLookups* toolTipLookups = nullptr;
 };
@@ -129,6 +133,13 @@ public:
     void ShowPresenceMenu();
     void RunPresenceCommand(int command);
 
+    // A new inbox item: a notice at the pane with a link to the inbox while
+    // the main window is in front, else the tray balloon.
+    void OnNewInboxItem();
+    [[nodiscard]] const CPPToolTip& InboxNotice() const { return m_inboxNotice; }
+    // The inbox window, with the pane as its parent.
+    void OpenInbox();
+
     // The tip's text over a point of the tree's viewport.
     std::string ToolTipTextAt(const QPoint& point) const;
     // Drags over and drops on a row: whether the drag may drop there (its
@@ -182,4 +193,5 @@ private:
     std::optional<RowKey> m_selected;
     bool m_rebuilding = false;
     CPPToolTip m_toolTip;
+    CPPToolTip m_inboxNotice;
 };

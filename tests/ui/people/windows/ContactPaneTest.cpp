@@ -313,6 +313,37 @@ TEST_F(ContactPaneTest, GroupRowsFollowTheDatabaseAndADoubleClickOpensTheManager
     EXPECT_EQ(opened, std::vector<std::string>{band.GroupGUID.GetValue()});
 }
 
+TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
+{
+    CContactPane& pane = Open();
+    bool inFront = true;
+    std::vector<std::string> balloons;
+    int opened = 0;
+    ContactPaneActions actions;
+    actions.isMainFrameForeground = [&inFront] { return inFront; };
+    actions.showTrayBalloon = [&balloons](int kind, const std::string& title, const std::string&) {
+        balloons.push_back(std::to_string(kind) + " " + title);
+    };
+    pane.SetActions(std::move(actions));
+    pane.SetInboxOpener([&opened](QWidget*) { ++opened; });
+    pane.show();
+
+    EV_UI_NEWINBOXITEM.FireEmpty();
+    Pump();
+    EXPECT_TRUE(pane.InboxNotice().IsTipVisible());
+    EXPECT_TRUE(pane.InboxNotice().ShownText().contains(QStringLiteral("You have a new item in your inbox!")));
+    EXPECT_TRUE(balloons.empty());
+    pane.OpenInbox();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(pane.InboxNotice().IsTipVisible());
+
+    inFront = false;
+    EV_UI_NEWINBOXITEM.FireEmpty();
+    Pump();
+    EXPECT_EQ(balloons, std::vector<std::string>{"1000 Project Tulk Inbox"});
+    EXPECT_FALSE(pane.InboxNotice().IsTipVisible());
+}
+
 TEST_F(ContactPaneTest, GrabOfThePaneWithGroupsContactsAndAlbums)
 {
     for (const char* name : {"Family", "Band"}) {
