@@ -631,7 +631,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CANCEL_SIGN_IN, "Cancel Sign in"},
     {IDS_INBOX_BALLOON_TITLE, "Project Tulk Inbox"},
     {IDS_INBOX_BALLOON_TEXT, "You have a new item in your Project Tulk inbox!\nClick here to open the inbox."},
-    {IDS_INBOX_NEW_ITEM_TIP, "<font color=red style=b>Project Tulk Inbox</font><br><hr=100%><br>You have a new item in your inbox!<br><br><a msg=\"inbox\">Click here to open the Inbox</a>"},
+    {IDS_INBOX_NEW_ITEM_TIP, "<font color=red style=b>Project Tulk Inbox</font><br><hr><br>You have a new item in your inbox!<br><br><a msg=\"inbox\">Click here to open the Inbox</a>"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
