@@ -670,7 +670,7 @@ void CContactPane::OnToolTipDisplay(QPoint& position, std::string& html) const
     const QPoint hovered = Tree().viewport()->mapFromGlobal(position);
     html.clear();
     position -= QPoint(5, 5);
-    if (isActiveWindow())
+    if (m_actions.isMainFrameForeground && m_actions.isMainFrameForeground())
         html = ToolTipTextAt(hovered);
 }
 

@@ -313,6 +313,23 @@ TEST_F(ContactPaneTest, GroupRowsFollowTheDatabaseAndADoubleClickOpensTheManager
     EXPECT_EQ(opened, std::vector<std::string>{band.GroupGUID.GetValue()});
 }
 
+TEST_F(ContactPaneTest, AMembersNameIsPlainTextInTheRowAndItsTip)
+{
+    auto record = std::make_unique<CT_ContactBaseInfo>();
+    record->UserGUID.SetValue(kAnn);
+    record->Username.SetValue("<b>ann</b>");
+    record->ThemToMeTypeFlag.SetValue("0003");
+    ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+    CContactPane& pane = Open();
+    pane.resize(260, 400);
+    QTreeWidgetItem* const row = RowOfContact(kAnn);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0).toStdString(), "<b>ann</b>");
+    const std::string tip = pane.ToolTipTextAt(pane.Tree().visualItemRect(row).center());
+    EXPECT_NE(tip.find("&lt;b&gt;ann&lt;/b&gt;"), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("<b>ann"), std::string::npos);
+}
+
 TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
 {
     CContactPane& pane = Open();
