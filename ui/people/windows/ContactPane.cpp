@@ -13,7 +13,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
-#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/GenericCmds.h"
 #include "database/people/ContactFrontEnd.h"
@@ -407,7 +407,16 @@ void CContactPane::ExpandContactItem(const std::string& userGuid)
 void CContactPane::MarkAlbumViewed(CT_AlbumInfo& album)
 {
     m_model->MarkAlbumViewed(album);
-    (void)DB_UpdateAlbumInfo(&album);
+    // The row is written from a copy: the collection's record may change or
+    // go before the database thread comes to it. Nobody waits for it.
+    auto stored = std::make_shared<CT_AlbumInfo>();
+    (void)album.CopyTo(*stored);
+    (void)DB_CallThen(
+        [stored] {
+            CUpdateAlbumInfoCmd update(stored.get());
+            return update.Execute();
+        },
+        [](const std::function<void()>&) { return true; }, [](int) {});
     if (const ContactTreeItem* const item = m_model->FindAlbumItem(album.AlbumGUID.GetValue()))
         if (QTreeWidgetItem* const row = RowOf(item))
             Tree().SetItemImage(row, item->image);

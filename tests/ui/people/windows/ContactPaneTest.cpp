@@ -4,6 +4,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompter.h"
 #include "database/albums/AlbumManager.h"
+#include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/people/GroupFrontEnd.h"
@@ -263,6 +264,34 @@ TEST_F(ContactPaneTest, AnAlbumDroppedOnAContactOrItsAlbumOpensTheQuickShareWith
     EXPECT_EQ(m_shares[0].recipient.kind, ShareRecipientKind::Contact);
     EXPECT_EQ(m_shares[0].recipient.guid, kBob);
     EXPECT_EQ(m_shares[0].recipient.name, "user B");
+}
+
+TEST_F(ContactPaneTest, SelectingAContactsAlbumBrowsesItAndStoresThatItWasOpened)
+{
+    Add(kBob, "0001", "0003");
+    CContactPane& pane = Open();
+    SetStatus(kBob, "0001");
+    const std::string top(32, '1');
+    ASSERT_GE(AddAlbum(top, kBob, "Trips"), 0);
+    CT_AlbumInfo stored;
+    stored.AlbumGUID.SetValue(top);
+    stored.AlbumUserGUID.SetValue(kBob);
+    stored.AlbumName.SetValue("Trips");
+    ASSERT_EQ(DB_AddRecord(&stored), 1);
+    ASSERT_TRUE(GetContactAlbumTreeCache().Update(kBob, {{top, {}}}, true));
+    pane.Model().RebuildContactAlbums(kBob);
+    pane.Rebuild();
+
+    FiredTexts browsed(EV_CP_BROWSE_TO_ALBUM);
+    pane.Tree().setCurrentItem(pane.RowOf(pane.Model().FindAlbumItem(top)));
+    EXPECT_EQ(browsed.Take(), (std::vector<std::vector<std::string>>{{top, kBob}}));
+    ASSERT_NE(pane.GetSelectedRemoteAlbum(), nullptr);
+    EXPECT_EQ(pane.GetSelectedRemoteAlbum()->AlbumAccessCount.GetValue(), 1);
+    EXPECT_EQ(pane.Model().FindAlbumItem(top)->image, CContactTreeModel::kImagePublicViewed);
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CT_AlbumInfo row;
+    ASSERT_TRUE(ReadRow(row, row.AlbumGUID, top));
+    EXPECT_EQ(row.AlbumAccessCount.GetValue(), 1);
 }
 
 TEST_F(ContactPaneTest, AnIgnoredContactGetsNoChat)
