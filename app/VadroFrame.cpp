@@ -29,15 +29,19 @@
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
 #include "media/MediaTranscodeWorker.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
+#include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/windows/ContactPane.h"
+#include "ui/people/windows/ProfileDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -285,8 +289,36 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         };
         workspace->SetActions(std::move(actions));
     }
-    if (CContactPane* const contacts = pane->GetContactPane())
+    if (CContactPane* const contacts = pane->GetContactPane()) {
         contacts->SetInboxOpener([this](QWidget* from) { (void)m_services->Inbox(from); });
+        ContactPaneActions actions;
+        actions.openChat = [this](const std::string& contact) {
+            if (m_commands)
+                (void)m_commands->OpenChat(contact, true);
+        };
+        actions.findAndAdd = [this](QWidget* from) { (void)m_services->AddContact(from); };
+        actions.manageGroups = [this](QWidget*, const std::string&) { (void)m_services->GroupManager(); };
+        actions.isSigningIn = [this] { return IsSignInInProgress(); };
+        actions.cancelSignIn = [this] { CancelSignIn(); };
+        actions.toolTipLookups = m_containerHost->GetToolTipLookups();
+        actions.isMainFrameForeground = [this] { return m_services->IsForegroundNonDialog(); };
+        actions.showTrayBalloon = [this](int kind, const std::string& title, const std::string& text) {
+            ShowTrayBalloon(kind, title, text);
+        };
+        actions.albumProperties = [](QWidget* from, const CT_AlbumInfo& album) {
+            CAlbumPropertiesBasicDlg dialog(album, from);
+            (void)RunModal(dialog);
+        };
+        actions.viewProfile = [](QWidget* from, const std::string& contact, const std::string& username,
+                                 const std::string& alias) {
+            CProfileDlg dialog(from);
+            dialog.SetContact(contact, username, alias);
+            (void)RunModal(dialog);
+        };
+        contacts->SetActions(std::move(actions));
+        contacts->Initialize(GetLiveCollection(LiveCollectionSlot::Contacts),
+                             GetLiveCollection(LiveCollectionSlot::ContactAlbums));
+    }
     if (CAlbumPane* const albums = pane->GetAlbumPane()) {
         m_albumCommands = std::make_unique<CFrameAlbumCommands>(*this, *m_containerHost);
         albums->Initialize(*m_albumCommands, GetLiveCollection(LiveCollectionSlot::SearchResults),

@@ -6,19 +6,9 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/requests/SendFunctions.h"
-#include "protocol/CcmMessage.h"
-#include "protocol/PeerAlbumMessages.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
 #include "ui/controls/UiEvents.h"
-
-#include <memory>
-
-namespace {
-
-constexpr int kPeerTimeoutSeconds = 60;
-
-} // namespace
 
 void CClientResponseHost::Log(const std::string& line)
 {
@@ -33,10 +23,7 @@ void CClientResponseHost::SetCollectionMessage(const std::string& albumId, unsig
 
 void CClientResponseHost::AskForAlbums(const std::string& peerId, CLiveEvent* replyEvent)
 {
-    auto message = std::make_unique<ccm::message>();
-    message->request = std::make_unique<ccm::request>();
-    message->request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
-    (void)SendClientMessage(std::move(message), peerId, replyEvent, false, kPeerTimeoutSeconds);
+    (void)SendAlbumListRequest(peerId, replyEvent);
 }
 
 void CClientResponseHost::RequestPeerNetworkIdentity(const std::string& peerId)

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kPeerTimeoutSeconds = 60;
 constexpr int kMediaChunkSize = 16384;
 
 } // namespace
@@ -94,10 +93,7 @@ void CPeerRequestHost::SendClientImage(const std::string& peerId, const std::vec
 
 void CPeerRequestHost::AskForAlbums(const std::string& peerId)
 {
-    auto message = std::make_unique<ccm::message>();
-    message->request = std::make_unique<ccm::request>();
-    message->request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
-    (void)SendClientMessage(std::move(message), peerId, GetClientResponseEvent(), false, kPeerTimeoutSeconds);
+    (void)SendAlbumListRequest(peerId, GetClientResponseEvent());
 }
 
 void CPeerRequestHost::RequestPeerNetworkIdentity(const std::string& peerId)

@@ -165,32 +165,52 @@ std::string GetOwnAlbumToolTipText(const ToolTipAlbum& album)
 
 std::string GetContactAlbumToolTipText(const ToolTipAlbum& album, const IToolTipLookups& lookUps)
 {
-    const std::string owner = GetUserDisplayName(album.albumUserGuid, lookUps);
+    const std::string name = EscapeToolTipText(album.name);
+    const std::string owner = EscapeToolTipText(GetUserDisplayName(album.albumUserGuid, lookUps));
+    const std::string description = EscapeToolTipText(album.description);
     const std::string type = GetAlbumTypeText(album.typeFlag);
     const std::string rating = GetRatingText(album.ratingFlag);
     std::string text;
-    if (!LoadFormatString(text, IDS_TIP_CONTACT_ALBUM, album.name.c_str(), owner.c_str(), album.description.c_str(),
+    if (!LoadFormatString(text, IDS_TIP_CONTACT_ALBUM, name.c_str(), owner.c_str(), description.c_str(),
                           type.c_str(), rating.c_str()))
         return {};
     return text;
 }
 
+std::string EscapeToolTipText(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 std::string GetContactToolTipText(const ToolTipContact& contact)
 {
-    std::string title = contact.username;
+    const std::string username = EscapeToolTipText(contact.username);
+    std::string title = username;
     std::string aliasLine = Text(IDS_NOT_SPECIFIED);
     if (!contact.localAlias.empty())
-        title = aliasLine = contact.localAlias;
+        title = aliasLine = EscapeToolTipText(contact.localAlias);
     else if (!contact.alias.empty())
-        title = aliasLine = contact.alias;
+        title = aliasLine = EscapeToolTipText(contact.alias);
     const bool online = contact.statusFlag != "0000";
     const std::string status = Text(online ? IDS_STATUS_ONLINE : IDS_STATUS_NOT_ONLINE);
     std::string text;
     const bool loaded =
-        online ? LoadFormatString(text, IDS_TIP_CONTACT_ONLINE, title.c_str(), contact.username.c_str(),
+        online ? LoadFormatString(text, IDS_TIP_CONTACT_ONLINE, title.c_str(), username.c_str(),
                                   aliasLine.c_str(), status.c_str(), contact.totalSlots - contact.activeSlots,
                                   kChatIconId)
-               : LoadFormatString(text, IDS_TIP_CONTACT_OFFLINE, title.c_str(), contact.username.c_str(),
+               : LoadFormatString(text, IDS_TIP_CONTACT_OFFLINE, title.c_str(), username.c_str(),
                                   aliasLine.c_str(), status.c_str(), kChatIconId);
     return loaded ? text : std::string();
 }

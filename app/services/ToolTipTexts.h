@@ -69,7 +69,11 @@ std::string GetSearchResultToolTipText(const ToolTipFile& file, double score, co
 std::string GetAlbumToolTipText(const ToolTipAlbum& album, const IToolTipLookups& lookUps);
 std::string GetOwnAlbumToolTipText(const ToolTipAlbum& album);
 std::string GetContactAlbumToolTipText(const ToolTipAlbum& album, const IToolTipLookups& lookUps);
+// Peer names and texts reach the tip's markup escaped ("&", "<" and ">" as
+// "&amp;", "&lt;" and "&gt;"), so that what a member names itself shows as
+// written and never as markup.
 std::string GetContactToolTipText(const ToolTipContact& contact);
+std::string EscapeToolTipText(const std::string& text);
 std::string GetUserDisplayName(const std::string& memberGuid, const IToolTipLookups& lookUps);
 std::string GetAlbumTypeText(const std::string& typeFlag);
 std::string GetRatingText(const std::string& ratingFlag);

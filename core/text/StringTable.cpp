@@ -716,6 +716,21 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_PLAYER_NO_CONNECTIONS, "This peer does not have any available media connections.  Please try again later."},
     {IDS_PLAYER_STREAM_CANCELLED, "This media stream has been cancelled by the remote peer."},
     {IDS_PLAYER_WINDOW_TITLE, "Project Tulk Media Player"},
+    // Contact pane
+    {IDS_CASUAL_CONTACTS_ROOT, "Casual Contacts"},
+    {IDS_LOCAL_NETWORK_ROOT, "Local Network"},
+    {IDS_NO_CONTACTS_ONLINE, "None of your contacts are online"},
+    {IDS_NO_CONTACTS_OFFLINE, "None of your contacts are offline"},
+    {IDS_FETCHING_ALBUMS, "Fetching albums..."},
+    {IDS_CONTACT_HAS_NO_ALBUMS, "This person does not have any albums"},
+    {IDS_CHAT_SELF_UNAVAILABLE, "You have made yourself unavailable for chat.\n\nPlease make yourself available before chatting."},
+    {IDS_STATUS_AWAY, "Away"},
+    {IDS_STATUS_BUSY, "Busy"},
+    {IDS_STATUS_UNAVAILABLE, "Unavailable"},
+    {IDS_CANCEL_SIGN_IN, "Cancel Sign in"},
+    {IDS_INBOX_BALLOON_TITLE, "Project Tulk Inbox"},
+    {IDS_INBOX_BALLOON_TEXT, "You have a new item in your Project Tulk inbox!\nClick here to open the inbox."},
+    {IDS_INBOX_NEW_ITEM_TIP, "<font color=red style=b>Project Tulk Inbox</font><br><hr><br>You have a new item in your inbox!<br><br><a msg=\"inbox\">Click here to open the Inbox</a>"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -11,6 +11,7 @@
 #include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
+#include "protocol/PeerAlbumMessages.h"
 
 bool SendServerMessage(std::unique_ptr<csm::message> message, CLiveEvent* replyEvent, std::uintptr_t context,
                        ArgFreeFunc freeContext)
@@ -120,4 +121,13 @@ VNCResult Sync_SendServerMessage(const csm::message& request, csm::message& repl
     }
     event->Unsubscribe(cookie);
     return result;
+}
+
+bool SendAlbumListRequest(const std::string& peerId, CLiveEvent* replyEvent)
+{
+    constexpr int kTimeoutSeconds = 60;
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    message->request->Add<ccm::GetAlbumInfoList>().GetHierarchy = true;
+    return SendClientMessage(std::move(message), peerId, replyEvent, false, kTimeoutSeconds);
 }

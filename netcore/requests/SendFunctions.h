@@ -31,6 +31,9 @@ class message;
 // reads as answered. True when the core took it.
 [[nodiscard]] bool SendClientMessage(std::unique_ptr<ccm::message> message, const std::string& peerId,
                                      CLiveEvent* replyEvent, bool relayFallback, int timeoutSeconds);
+// A GetAlbumInfoList with GetHierarchy true to the peer, whose answer fires
+// on the reply event (60 seconds at most). True when the core took it.
+[[nodiscard]] bool SendAlbumListRequest(const std::string& peerId, CLiveEvent* replyEvent);
 // One peer message to several members; the outcome as (code, message).
 [[nodiscard]] bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<std::string>& peerIds,
                                         CLiveEvent* replyEvent);

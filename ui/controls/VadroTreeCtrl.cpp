@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -317,4 +318,12 @@ void CTreeExpandState::Restore(QTreeWidgetItem* item, bool withItem)
         item->setExpanded(true);
     for (int i = 0; i < item->childCount(); ++i)
         Restore(item->child(i), true);
+}
+
+QTreeWidgetItem* FindTreeRow(QTreeWidget& tree, const std::function<bool(const QTreeWidgetItem*)>& test)
+{
+    for (QTreeWidgetItemIterator row(&tree); *row; ++row)
+        if (test(*row))
+            return *row;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 // The program's tree: rows painted in the theme's colours and fonts, 22
@@ -82,6 +83,9 @@ private:
     QTimer m_hoverTimer;
     QTimer m_scrollTimer;
 };
+
+// The first row of the tree, top to bottom, that the test accepts; null for none.
+QTreeWidgetItem* FindTreeRow(QTreeWidget& tree, const std::function<bool(const QTreeWidgetItem*)>& test);
 
 // Remembers which items of a tree are expanded, by their item data (the
 // UserRole value of column 0), to expand them again after a rebuild.

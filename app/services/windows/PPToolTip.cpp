@@ -13,6 +13,7 @@
 
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,6 +89,30 @@ std::optional<QString> TranslateTag(const QString& tag, std::vector<QString>& fo
     return std::nullopt;
 }
 
+// A run of text between tags, escaped for the label; the entities that tip
+// texts write for "&", "<" and ">" (names of members among them) stand for
+// those characters.
+QString EscapeRun(const QString& run)
+{
+    static const std::pair<QString, QChar> kEntities[] = {{QStringLiteral("&amp;"), QLatin1Char('&')},
+                                                          {QStringLiteral("&lt;"), QLatin1Char('<')},
+                                                          {QStringLiteral("&gt;"), QLatin1Char('>')}};
+    QString plain;
+    for (qsizetype i = 0; i < run.size();) {
+        bool decoded = false;
+        for (const auto& [entity, character] : kEntities)
+            if (run.mid(i, entity.size()) == entity) {
+                plain += character;
+                i += entity.size();
+                decoded = true;
+                break;
+            }
+        if (!decoded)
+            plain += run[i++];
+    }
+    return plain.toHtmlEscaped();
+}
+
 } // namespace
 
 CPPToolTip::CPPToolTip() = default;
@@ -102,13 +127,13 @@ QString CPPToolTip::ToRichText(const std::string& html)
     while (i < text.size()) {
         const qsizetype open = text.indexOf(QLatin1Char('<'), i);
         if (open < 0) {
-            out += text.mid(i).toHtmlEscaped();
+            out += EscapeRun(text.mid(i));
             break;
         }
-        out += text.mid(i, open - i).toHtmlEscaped();
+        out += EscapeRun(text.mid(i, open - i));
         const qsizetype close = text.indexOf(QLatin1Char('>'), open);
         if (close < 0) {
-            out += text.mid(open).toHtmlEscaped();
+            out += EscapeRun(text.mid(open));
             break;
         }
         const QString tag = text.mid(open + 1, close - open - 1);

@@ -104,6 +104,10 @@ TEST(ToolTipTexts, AlbumTextsByOwnerAndType)
     EXPECT_EQ(GetAlbumToolTipText(album, lookUps),
               kHead + "Trip</font><br><hr=100%><br><b>Owner:</b> Friend<br><b>Description:</b> our trip<br>"
                       "<b>Type:</b> Public<br><b>Rating:</b> Adult");
+    const ToolTipAlbum named{"FRIEND", "0002", "0001", "<b>Trip</b>", "x & <y>", false};
+    EXPECT_EQ(GetAlbumToolTipText(named, lookUps),
+              kHead + "&lt;b&gt;Trip&lt;/b&gt;</font><br><hr=100%><br><b>Owner:</b> Friend<br>"
+                      "<b>Description:</b> x &amp; &lt;y&gt;<br><b>Type:</b> Public<br><b>Rating:</b> General");
     album.isLocal = true;
     const std::pair<const char*, std::string> cases[] = {
         {"0003", "<b>Description:</b> our trip<br><b>Type:</b> Private<br><b>Rating:</b> Adult"},
@@ -135,6 +139,12 @@ TEST(ToolTipTexts, ContactTitleAliasAndStatus)
               "<b>Alias:</b> Bobby<br><br><b>Status:</b> Online<br><br><b>Available Connections:</b> 3<br><br>" + chat);
     EXPECT_NE(GetContactToolTipText({"bob", "Bobby", "Uncle", "0001", 4, 1}).find("Uncle<br></font>"),
               std::string::npos);
+    // A member's own names never become markup.
+    const std::string tip = GetContactToolTipText({"<b>eve</b>", "<a msg=\"x\">A & B</a>", "", "0000", 4, 1});
+    EXPECT_EQ(tip.find("<b>eve"), std::string::npos);
+    EXPECT_EQ(tip.find("<a msg"), std::string::npos);
+    EXPECT_NE(tip.find("<b>Username:</b> &lt;b&gt;eve&lt;/b&gt;<br>"), std::string::npos);
+    EXPECT_NE(tip.find("<al>&lt;a msg=\"x\"&gt;A &amp; B&lt;/a&gt;<br>"), std::string::npos);
 }
 
 } // namespace

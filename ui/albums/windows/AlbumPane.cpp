@@ -7,6 +7,7 @@
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/CollectionChangeArgs.h"
+#include "core/live/CollectionSubscriptions.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
@@ -34,17 +35,13 @@
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <optional>
@@ -123,7 +120,15 @@ bool IsDownloadAlbumKey(const std::string& guid)
 
 CAlbumPane::CAlbumPane(QWidget* parent)
     : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Albums", EV_UI_ALBUMS_ADD,
-                      EV_UI_ALBUMS_MORE, parent)
+                      EV_UI_ALBUMS_MORE, parent),
+      m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
+                          [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
+                              const int effect = OnDragOver(mime, row, (modifiers & Qt::ControlModifier) != 0);
+                              return effect == 0 ? Qt::IgnoreAction : effect == 1 ? Qt::CopyAction : Qt::MoveAction;
+                          },
+                          [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::DropAction action) {
+                              return OnDrop(mime, row, action == Qt::CopyAction ? 1 : 2);
+                          }})
 {
     RegisterAlbumMenus();
     for (const int icon : kAlbumIcons)
@@ -166,11 +171,7 @@ CAlbumPane::CAlbumPane(QWidget* parent)
     SetupToolTip(m_toolTip);
 }
 
-CAlbumPane::~CAlbumPane()
-{
-    for (const auto& [event, message] : m_subscriptions)
-        (void)event->UnsubscribeWindow(m_window, message);
-}
+CAlbumPane::~CAlbumPane() = default;
 
 void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searchResults,
                             CBaseCollection* viewerFiles)
@@ -190,26 +191,17 @@ void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searc
     m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
-    Subscribe(GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage);
-    Subscribe(searchResults, kSearchMessage);
+    m_subscriptions.Subscribe(m_window, GetLocalAlbumManager()->GetCollection(), kOwnAlbumsMessage);
+    m_subscriptions.Subscribe(m_window, searchResults, kSearchMessage);
     // The first selection: the network's group until an offer is selected.
     SelectStartItem();
-}
-
-void CAlbumPane::Subscribe(CLiveCollection* collection, std::uint32_t message)
-{
-    CLiveEvent* event = nullptr;
-    if (!collection || !collection->GetEvent(&event))
-        return;
-    (void)event->SubscribeWindow(m_window, message);
-    m_subscriptions.emplace_back(RefPtr<CLiveEvent>::Adopt(event), message);
 }
 
 void CAlbumPane::AttachNetwork(CBaseCollection& entries, INetworkPackages& packages)
 {
     m_network.emplace(packages);
     m_networkEntries = &entries;
-    Subscribe(&entries, kNetworkMessage);
+    m_subscriptions.Subscribe(m_window, &entries, kNetworkMessage);
     std::vector<int> present;
     entries.GetIds(present);
     AddNetworkAlbums(present);
@@ -304,30 +296,24 @@ void CAlbumPane::OnMessage(const platform::Message& message)
         ReshowSelection();
         return;
     }
-    for (const auto& [event, subscribed] : m_subscriptions) {
-        if (subscribed != message.id)
-            continue;
-        ArgList* const args = event->PopArgsForWindow(m_window, message.id);
-        if (!args)
-            return;
-        const CollectionChangeArgs change(*args);
-        if (message.id == kNetworkMessage) {
-            // Only offers that arrive count; their albums go with the next list.
-            std::vector<int> ids;
-            if (change.Kind() == CollectionAdded)
-                ids = change.Ids();
-            args->Release();
-            AddNetworkAlbums(ids);
-            return;
-        }
-        const CAlbumPaneModel::Outcome outcome = message.id == kOwnAlbumsMessage
-                                                     ? m_model.OnOwnAlbumsChanged(change)
-                                                     : m_model.OnSearchResultsChanged(change);
+    ArgList* const args = m_subscriptions.Pop(message.id);
+    if (!args)
+        return;
+    const CollectionChangeArgs change(*args);
+    if (message.id == kNetworkMessage) {
+        // Only offers that arrive count; their albums go with the next list.
+        std::vector<int> ids;
+        if (change.Kind() == CollectionAdded)
+            ids = change.Ids();
         args->Release();
-        Rebuild();
-        Apply(outcome);
+        AddNetworkAlbums(ids);
         return;
     }
+    const CAlbumPaneModel::Outcome outcome = message.id == kOwnAlbumsMessage ? m_model.OnOwnAlbumsChanged(change)
+                                                                             : m_model.OnSearchResultsChanged(change);
+    args->Release();
+    Rebuild();
+    Apply(outcome);
 }
 
 void CAlbumPane::Apply(const CAlbumPaneModel::Outcome& outcome)
@@ -396,10 +382,7 @@ QTreeWidgetItem* CAlbumPane::RowOf(const AlbumTreeItem* item) const
 {
     if (!item)
         return nullptr;
-    for (QTreeWidgetItemIterator row(&Tree()); *row; ++row)
-        if (ItemOf(*row) == item)
-            return *row;
-    return nullptr;
+    return FindTreeRow(Tree(), [item](const QTreeWidgetItem* row) { return ItemOf(row) == item; });
 }
 
 void CAlbumPane::ShowItem(QTreeWidgetItem* row)
@@ -752,65 +735,9 @@ void CAlbumPane::OnToolTipDisplay(QPoint& position, std::string& html) const
 
 bool CAlbumPane::eventFilter(QObject* watched, QEvent* event)
 {
-    CVadroTreeCtrl& tree = Tree();
-    if (watched != tree.viewport())
+    if (watched != Tree().viewport())
         return CTitledTreePane::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        m_pressAt = press->button() == Qt::LeftButton ? press->position().toPoint() : QPoint(-1, -1);
-        return false;
-    }
-    case QEvent::MouseMove: {
-        const auto* move = static_cast<QMouseEvent*>(event);
-        if ((move->buttons() & Qt::LeftButton) == 0 || m_pressAt.x() < 0 ||
-            (move->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
-            return false;
-        QTreeWidgetItem* const row = tree.itemAt(m_pressAt);
-        m_pressAt = QPoint(-1, -1);
-        OnDragStart(row);
-        return true;
-    }
-    case QEvent::DragEnter:
-        tree.StartAutoScroll();
-        tree.SetDropHighlight(nullptr); // the pane names the target from now on
-        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
-        return true;
-    case QEvent::DragMove: {
-        auto* move = static_cast<QDragMoveEvent*>(event);
-        tree.UpdateDragHover();
-        const int effect = move->mimeData() ? OnDragOver(*move->mimeData(), tree.itemAt(move->position().toPoint()),
-                                                         (move->modifiers() & Qt::ControlModifier) != 0)
-                                            : 0;
-        if (effect == 0) {
-            move->ignore();
-        } else {
-            move->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
-            move->accept();
-        }
-        return true;
-    }
-    case QEvent::DragLeave:
-        tree.StopDragTimers();
-        return true;
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        QTreeWidgetItem* const row = tree.itemAt(drop->position().toPoint());
-        const int effect = drop->mimeData() ? OnDragOver(*drop->mimeData(), row,
-                                                         (drop->modifiers() & Qt::ControlModifier) != 0)
-                                            : 0;
-        if (effect != 0 && OnDrop(*drop->mimeData(), row, effect)) {
-            drop->setDropAction(effect == 1 ? Qt::CopyAction : Qt::MoveAction);
-            drop->accept();
-        } else {
-            drop->ignore();
-        }
-        tree.StopDragTimers();
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_dragDrop.OnViewportEvent(event);
 }
 
 void CAlbumPane::OnDragStart(QTreeWidgetItem* row)
@@ -824,9 +751,7 @@ void CAlbumPane::OnDragStart(QTreeWidgetItem* row)
     collection.itemKeys = {album};
     auto mime = std::make_unique<QMimeData>();
     CacheCollection(*mime, collection, {});
-    QDrag drag(this);
-    drag.setMimeData(mime.release()); // the drag owns it
-    (void)drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    CTreeDragDrop::RunDrag(*this, std::move(mime));
 }
 
 std::string CAlbumPane::DropAlbumOf(QTreeWidgetItem* row) const

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/services/windows/PPToolTip.h"
-#include "core/live/LiveEvent.h"
+#include "core/live/CollectionSubscriptions.h"
 #include "core/live/LiveObject.h"
-#include "core/live/RefCounted.h"
 #include "database/tables/LiveDBObjects.h"
 #include "platform/MessageTarget.h"
 #include "ui/albums/AlbumPaneModel.h"
 #include "ui/albums/NetworkAlbums.h"
 #include "ui/controls/TitledTreePane.h"
+#include "ui/controls/TreeDragDrop.h"
 
 #include <QPixmap>
 
@@ -19,7 +19,6 @@
 #include <vector>
 
 class CBaseCollection;
-class CLiveCollection;
 class CT_AlbumInfo;
 class IAlbumPaneCommands;
 class INetworkPackages;
@@ -119,7 +118,6 @@ protected:
 
 private:
     void OnMessage(const platform::Message& message);
-    void Subscribe(CLiveCollection* collection, std::uint32_t message);
     // Albums for the network entries of the ids; the group is expanded.
     void AddNetworkAlbums(const std::vector<int>& ids);
     // The default offer (scrolled to, selected, shown) unless that is off,
@@ -154,8 +152,7 @@ private:
     CBaseCollection* m_searchResults = nullptr;
     CBaseCollection* m_viewerFiles = nullptr;
     std::shared_ptr<platform::MessageTarget> m_window;
-    // Held, so that unsubscribing works also after the collections ended.
-    std::vector<std::pair<RefPtr<CLiveEvent>, std::uint32_t>> m_subscriptions;
+    CCollectionSubscriptions m_subscriptions;
     CLiveObjectPtr<CLiveAlbumObject> m_current;
     // The selected row by what it names, which stays valid while the model
     // changes under the tree.
@@ -166,6 +163,6 @@ private:
     RowKey KeyOf(const QTreeWidgetItem* row) const;
     RowKey m_selected{CAlbumPaneModel::kGroupCount, CAlbumPaneModel::kGroupRow};
     bool m_rebuilding = false;
-    QPoint m_pressAt{-1, -1};
+    CTreeDragDrop m_dragDrop;
     CPPToolTip m_toolTip;
 };

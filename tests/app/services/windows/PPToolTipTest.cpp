@@ -22,6 +22,8 @@ TEST(PPToolTip, TranslatesTheTipSubsetAndEscapesEverythingElse)
         // What another member wrote into a name or description stays text.
         {"a<img src=\"file:///etc/passwd\">&b", QStringLiteral("a&lt;img src=&quot;file:///etc/passwd&quot;&gt;&amp;b")},
         {"x < y", QStringLiteral("x &lt; y")},
+        // An escaped name shows as written, also where it looks like a known tag.
+        {"<b>&lt;b&gt;Eve&lt;/b&gt; &amp;lt; &amp; co</b>", QStringLiteral("<b>&lt;b&gt;Eve&lt;/b&gt; &amp;lt; &amp; co</b>")},
     };
     for (const auto& [html, rich] : cases)
         EXPECT_EQ(CPPToolTip::ToRichText(html), rich) << html;

@@ -10,7 +10,12 @@ window's: unread items from a sender on line (14137) and off line (14148),
 network messages (14147, 14138) and comments (14159, 14155), unread ones with
 the red mark (read items from a sender use the contact icons 6128 and 6127);
 and the 96 x 96 picture a contact without an avatar shows in its profile
-(14054), a grey head and shoulders."""
+(14054), a grey head and shoulders. The contact tree's albums of a contact:
+opened public (6102) and private (14007), never opened (6101), adult-rated
+opened (14187) and never opened (14188); the status marks drawn over a
+contact, away (14142), busy (14122) and unavailable (14124); and the user's
+own status in the pane's header: available (6145), away (14080), busy
+(14081), unavailable (14140) and offline (6144)."""
 import pathlib
 import sys
 
@@ -110,6 +115,40 @@ def default_avatar(x, y):
     return (226, 230, 236)
 
 
+AWAY = (240, 190, 30)
+BUSY = (210, 40, 40)
+
+
+def shared_album(colour, marked):
+    def pixel(x, y):
+        if marked and (x - 12) ** 2 + (y - 11) ** 2 <= 8:
+            return MARK
+        if (1 <= x <= 6 and 3 <= y <= 4) or (1 <= x <= 14 and 5 <= y <= 13):
+            return EDGE if x in (1, 14) or y == 13 else colour
+        return MAGENTA
+    return pixel
+
+
+def status_mark(colour, bar):
+    def pixel(x, y):
+        if (x - 12) ** 2 + (y - 12) ** 2 > 10:
+            return MAGENTA
+        if bar and y == 12 and 10 <= x <= 14:
+            return PAPER
+        return colour
+    return pixel
+
+
+def own_status(colour, mark):
+    figure = person(colour)
+
+    def pixel(x, y):
+        if mark and (x - 12) ** 2 + (y - 12) ** 2 <= 10:
+            return mark
+        return figure(x, y)
+    return pixel
+
+
 def main():
     out = pathlib.Path(sys.argv[1]) / "icons"
     out.mkdir(parents=True, exist_ok=True)
@@ -125,6 +164,18 @@ def main():
     for number, (shape, colour, marked) in rows.items():
         write_png(out / f"{number}.png", 16, 16, row_picture(shape, colour, marked))
     write_png(out / "14054.png", 96, 96, default_avatar)
+    albums = {6102: ((110, 150, 220), False), 14007: ((230, 190, 90), False), 6101: ((200, 200, 200), False),
+              14187: ((110, 150, 220), True), 14188: ((200, 200, 200), True)}
+    for number, (colour, marked) in albums.items():
+        write_png(out / f"{number}.png", 16, 16, shared_album(colour, marked))
+    marks = {14142: (AWAY, False), 14122: (BUSY, False), 14124: (GREY, True)}
+    for number, (colour, bar) in marks.items():
+        write_png(out / f"{number}.png", 16, 16, status_mark(colour, bar))
+    online = (40, 160, 60)
+    own = {6145: (online, None), 14080: (online, AWAY), 14081: (online, BUSY), 14140: (online, GREY),
+           6144: (GREY, None)}
+    for number, (colour, mark) in own.items():
+        write_png(out / f"{number}.png", 16, 16, own_status(colour, mark))
 
 
 if __name__ == "__main__":
