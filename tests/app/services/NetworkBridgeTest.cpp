@@ -30,6 +30,7 @@
 #include "platform/QueueMessageTarget.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/CcmMessage.h"
+#include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
@@ -836,6 +837,36 @@ TEST_F(DownloadFilingTest, ArrivedFilesAreFiledIntoTheDownloadFolderAndItsAlbum)
     }
     EXPECT_EQ(paths, (std::set<std::string>{(m_downloads / "beach.jpg").string(),
                                             (m_downloads / "beach (2).jpg").string()}));
+}
+
+// A download album whose files are loaded shows the stored file at once, as
+// an object of its own GUID carrying its row; one not loaded is left alone.
+TEST_F(DownloadFilingTest, AnOpenDownloadAlbumShowsTheStoredFileAtOnce)
+{
+    CLiveCollectionManager collections;
+    const CurrentInstance<CLiveCollectionManager>::Scope collectionsScope{collections};
+    TestFileObjectMaker maker;
+    const CurrentInstance<IFileObjectMaker>::Scope makerScope{maker};
+    const std::unique_ptr<CSelfManagedCollection> open{CSelfManagedCollection::Create(kPrivateFiles.c_str())};
+    const std::string theirPrivate = "A1B00000000000000000000000000009";
+    AddAlbum(theirPrivate, "0009");
+    AddTheirFile("F11E0000000000000000000000000001", "sea.jpg", {theirPrivate});
+    AddTheirFile("F11E0000000000000000000000000002", "sky.jpg", {});
+
+    CTransferHost host;
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000001", Arrived(m_contents)));
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", Arrived(m_contents)));
+    const std::vector<std::string> stored = AlbumFiles(kPrivateFiles);
+    ASSERT_EQ(stored.size(), 1u);
+    std::vector<CLiveObject*> objects;
+    open->GetObjects(objects);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(std::string(objects.front()->GetKey().c_str()), stored.front());
+    const CT_FileInfo* const record = maker.FileRecordOf(*objects.front());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Name.GetValue(), "sea.jpg");
+    EXPECT_TRUE(record->IsLocalFile.IsSet());
+    ReleaseLiveObjects(objects);
 }
 
 // A file counts as private when any album holding it is private ("0003"
