@@ -1,11 +1,14 @@
 #include "app/services/TransferHost.h"
 
 #include "app/services/SearchService.h"
+#include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/DownloadFiling.h"
 #include "database/albums/ImportFilesCmd.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "netcore/NetworkApplication.h"
@@ -14,9 +17,26 @@
 #include "ui/controls/LogWndHolder.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
+
+namespace {
+
+// Adds the stored file's object to the album's collection when one is
+// loaded; the record goes with it.
+void ShowInOpenAlbum(const std::string& albumGuid, const std::string& fileGuid, std::unique_ptr<CT_FileInfo> record)
+{
+    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    auto* const album =
+        dynamic_cast<CBaseCollection*>(collections ? collections->FindCollection(albumGuid.c_str()) : nullptr);
+    IFileObjectMaker* const maker = GetFileObjectMaker();
+    if (album != nullptr && maker != nullptr)
+        (void)AddLiveObject(*album, maker->MakeFileObject(fileGuid.c_str(), std::move(record)));
+}
+
+} // namespace
 
 void CTransferHost::RemoveFileFromAllCollections(const std::string& fileGuid)
 {
@@ -72,8 +92,10 @@ bool CTransferHost::StoreCompletedDownload(const std::string& fileGuid, const st
     std::vector<ImportedFile> files;
     files.push_back({finalPath, std::move(filing->record)});
     const auto imported = DB_ImportFilesToAlbum(filing->albumGuid, files, nullptr, "");
-    if (imported && !imported->front().empty())
+    if (imported && !imported->front().empty()) {
+        ShowInOpenAlbum(filing->albumGuid, imported->front(), std::move(files.front().record));
         return true;
+    }
     // Not recorded: the download fails as a whole rather than leave a file
     // no album lists.
     std::filesystem::remove(finalPath, error);

@@ -11,7 +11,7 @@
 // member's record of it: it is moved into "DownloadDirectory" under the
 // contact's name made safe (a clash numbered) and becomes a local file of
 // the "Private Files" album when a private album holds it, else of "Public
-// Files". Albums already open show it when they are next loaded.
+// Files". A download album whose files are loaded shows it at once.
 class CTransferHost : public ITransferHost {
 public:
     void RemoveFileFromAllCollections(const std::string& fileGuid) override;

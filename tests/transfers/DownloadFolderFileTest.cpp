@@ -38,6 +38,8 @@ TEST(DownloadFolderFile, ContactNamesLoseEverythingButTheirLastComponent)
         {"/etc/passwd", "passwd"},
         {"..\\..\\boot.ini", "boot.ini"},
         {"a\nb\tc\x7F.jpg", "abc.jpg"},
+        {std::string("ev\0il.jpg", 9), "evil.jpg"},
+        {std::string("a\0/..", 5), ""},
         {"", ""},
         {".", ""},
         {"..", ""},

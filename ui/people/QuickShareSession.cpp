@@ -15,6 +15,7 @@
 #include "database/inbox/InboxFrontEnd.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
+#include "netcore/signin/OnlineStatus.h"
 #include "ui/people/AlbumShareOperation.h"
 #include "ui/people/QuickShareHost.h"
 #include "ui/people/ShareHelper.h"
@@ -73,6 +74,19 @@ std::string CQuickShareSession::SortKey(const ShareRecipient& row)
     return "3" + row.name;
 }
 
+CQuickShareSession::RowImage CQuickShareSession::Image(const ShareRecipient& row)
+{
+    switch (row.kind) {
+    case ShareRecipientKind::Email:
+        return kEmail;
+    case ShareRecipientKind::Group:
+        return kGroup;
+    case ShareRecipientKind::Contact:
+        break;
+    }
+    return row.online ? kOnlineContact : kOfflineContact;
+}
+
 bool CQuickShareSession::Lists(const ShareRecipient& row) const
 {
     return std::any_of(m_rows.begin(), m_rows.end(), [&row](const ShareRecipient& listed) {
@@ -86,6 +100,8 @@ int CQuickShareSession::AddRecipient(ShareRecipient row)
 {
     if (Lists(row))
         return -1;
+    if (row.kind == ShareRecipientKind::Contact)
+        row.online = IsContactOnline(row.guid);
     m_rows.push_back(std::move(row));
     const ShareRecipient* added = &m_rows.back();
     const std::string addedKey = added->kind == ShareRecipientKind::Email ? added->email : added->guid;

@@ -27,7 +27,8 @@ public:
     // Adds a row unless one is listed for the same address (e-mail, letter
     // case ignored) or GUID; the row's place once sorted, or -1 when it was
     // listed already. Rows are kept as the list shows them: addresses, then
-    // contacts, then groups, each by name ignoring letter case.
+    // contacts, then groups, each by name ignoring letter case. A contact
+    // row notes whether the contact is online now.
     int AddRecipient(ShareRecipient row);
     // Deletes the rows (indexes into Recipients()); the row to select
     // afterwards: the one before the last deleted, the first when that was
@@ -48,6 +49,10 @@ public:
     // album, an empty album, the profile, the confirmation for the album's
     // kind, and runs the share operation with the capacity given.
     Result Share(const std::string& message, bool remember, int allowedImagesPerAlbum);
+
+    // The pictures of the rows, in the order of the list's images.
+    enum RowImage { kOnlineContact, kOfflineContact, kGroup, kEmail };
+    static RowImage Image(const ShareRecipient& row);
 
     // The order of the rows: a prefix for the kind ("1" addresses, "2"
     // contacts, "3" groups) and the name.

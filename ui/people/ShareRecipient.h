@@ -11,4 +11,6 @@ struct ShareRecipient {
     std::string guid;
     std::string email;
     std::string name;
+    // A contact row: whether the contact was online when the row was listed.
+    bool online = false;
 };

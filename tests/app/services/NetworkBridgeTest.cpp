@@ -13,6 +13,7 @@
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/people/ContactFrontEnd.h"
@@ -29,6 +30,7 @@
 #include "platform/QueueMessageTarget.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/CcmMessage.h"
+#include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -725,16 +728,23 @@ TEST_F(NetworkBridgeTest, ArrivingPicturesFillTheTransferManagersSink)
     EXPECT_EQ(transfers.sink->GetStatus(), StreamDropped);
 }
 
-// A contact's file that arrived whole is stored only at its recorded size,
-// under its name made safe in the download folder, and filed as a local file
-// into "Private Files" when a private album of the contact holds it, else
-// into "Public Files"; a name that is taken is numbered.
-TEST_F(NetworkBridgeTest, ArrivedFilesAreFiledIntoTheDownloadFolderAndItsAlbum)
-{
-    const std::filesystem::path downloads = m_home.path() / "down loads";
-    m_user.RegisterString("DownloadDirectory", "Paths", "", false);
-    m_user.SetString("DownloadDirectory", downloads.string(), true);
-    const auto album = [](const std::string& guid, const std::string& type) {
+// Finished downloads of a contact's files on a real profile: the member's
+// two download albums, the contact's albums that hold the files, and a
+// download folder in the temporary home.
+class DownloadFilingTest : public NetworkBridgeTest {
+protected:
+    void SetUp() override
+    {
+        NetworkBridgeTest::SetUp();
+        m_user.RegisterString("DownloadDirectory", "Paths", "", false);
+        m_user.SetString("DownloadDirectory", m_downloads.string(), true);
+        AddAlbum(kPublicFiles, "0008");
+        AddAlbum(kPrivateFiles, "0007");
+    }
+    // The member's own album of the type, or the contact's for "0009" and
+    // "0010".
+    static void AddAlbum(const std::string& guid, const std::string& type)
+    {
         CT_AlbumInfo record;
         record.AlbumGUID.SetValue(guid);
         record.AlbumUserGUID.SetValue(type == "0009" || type == "0010" ? kFriend : kOwn);
@@ -742,71 +752,246 @@ TEST_F(NetworkBridgeTest, ArrivedFilesAreFiledIntoTheDownloadFolderAndItsAlbum)
         record.AlbumTypeFlag.SetValue(type);
         ASSERT_TRUE(DB_AddAlbumInfo(&record, kRoot));
         ASSERT_TRUE(WaitForDatabaseIdle()); // the command reads the record
-    };
-    const std::string publicFiles = "A1B000000000000000000000000000F8";
-    const std::string privateFiles = "A1B000000000000000000000000000F7";
-    const std::string theirPrivate = "A1B00000000000000000000000000009";
-    const std::string theirPublic = "A1B00000000000000000000000000010";
-    album(publicFiles, "0008");
-    album(privateFiles, "0007");
-    album(theirPrivate, "0009");
-    album(theirPublic, "0010");
-    const std::string contents = JpegBytes(64, 48);
-    const auto theirFile = [&](const std::string& guid, const std::string& name, const std::string& in) {
+    }
+    // The contact's file of the contents' size, held by the albums.
+    void AddTheirFile(const std::string& guid, const std::string& name, const std::vector<std::string>& albums)
+    {
         CT_FileInfo info;
         info.FileGUID.SetValue(guid);
         info.Name.SetValue(name);
-        info.Size.SetValue(static_cast<std::int64_t>(contents.size()));
+        info.Size.SetValue(static_cast<std::int64_t>(m_contents.size()));
         info.OwnerClientGUID.SetValue(kFriend);
-        CT_AlbumToFiles link;
-        link.AlbumGUID.SetValue(in);
-        link.FileGUID.SetValue(guid);
         ASSERT_EQ(DB_AddRecord(&info), 1);
-        ASSERT_EQ(DB_AddRecord(&link), 1);
-    };
-    theirFile("F11E0000000000000000000000000001", "../../escape.jpg", theirPrivate);
-    theirFile("F11E0000000000000000000000000002", "beach.jpg", theirPublic);
-    ASSERT_TRUE(WaitForDatabaseIdle());
-    const auto arrived = [&](const std::string& bytes) {
-        const std::filesystem::path temp = m_home.path() / ("arrived" + std::to_string(bytes.size()));
+        for (const std::string& album : albums) {
+            CT_AlbumToFiles link;
+            link.AlbumGUID.SetValue(album);
+            link.FileGUID.SetValue(guid);
+            ASSERT_EQ(DB_AddRecord(&link), 1);
+        }
+        ASSERT_TRUE(WaitForDatabaseIdle());
+    }
+    // The temporary file of a transfer that ended with the bytes.
+    std::string Arrived(const std::string& bytes)
+    {
+        const std::filesystem::path temp = m_home.path() / ("arrived" + std::to_string(++m_arrivals));
         std::ofstream(temp, std::ios::binary) << bytes;
         return temp.string();
-    };
-    const auto albumFiles = [](const std::string& guid) {
+    }
+    static std::vector<std::string> AlbumFiles(const std::string& guid)
+    {
         std::vector<std::string> files;
         EXPECT_TRUE(DB_GetAlbumFileGuids(guid, &files, false));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return files;
-    };
+    }
+    static std::string Read(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    static inline const std::string kPublicFiles = "A1B000000000000000000000000000F8";
+    static inline const std::string kPrivateFiles = "A1B000000000000000000000000000F7";
+    const std::filesystem::path m_downloads = m_home.path() / "down loads";
+    const std::string m_contents = JpegBytes(64, 48);
+    int m_arrivals = 0;
+};
+
+// A contact's file that arrived whole is stored only at its recorded size,
+// under its name made safe in the download folder, and filed as a local file
+// into "Private Files" when a private album of the contact holds it, else
+// into "Public Files"; a name that is taken is numbered.
+TEST_F(DownloadFilingTest, ArrivedFilesAreFiledIntoTheDownloadFolderAndItsAlbum)
+{
+    const std::string theirPrivate = "A1B00000000000000000000000000009";
+    const std::string theirPublic = "A1B00000000000000000000000000010";
+    AddAlbum(theirPrivate, "0009");
+    AddAlbum(theirPublic, "0010");
+    AddTheirFile("F11E0000000000000000000000000001", "../../escape.jpg", {theirPrivate});
+    AddTheirFile("F11E0000000000000000000000000002", "beach.jpg", {theirPublic});
 
     CTransferHost host;
-    EXPECT_FALSE(host.StoreCompletedDownload("F11E0000000000000000000000000002", arrived(contents + "x")))
+    EXPECT_FALSE(host.StoreCompletedDownload("F11E0000000000000000000000000002", Arrived(m_contents + "x")))
         << "not the recorded size";
-    EXPECT_FALSE(host.StoreCompletedDownload("F11E0000000000000000000000000003", arrived(contents)))
+    EXPECT_FALSE(host.StoreCompletedDownload("F11E0000000000000000000000000003", Arrived(m_contents)))
         << "no record";
-    EXPECT_FALSE(std::filesystem::exists(downloads / "beach.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_downloads / "beach.jpg"));
 
-    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000001", arrived(contents)));
-    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", arrived(contents)));
-    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", arrived(contents)));
-    for (const char* name : {"escape.jpg", "beach.jpg", "beach (2).jpg"}) {
-        std::ifstream file(downloads / name, std::ios::binary);
-        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(file), {}) == contents) << name;
-    }
-    const std::vector<std::string> privately = albumFiles(privateFiles);
-    const std::vector<std::string> publicly = albumFiles(publicFiles);
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000001", Arrived(m_contents)));
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", Arrived(m_contents)));
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", Arrived(m_contents)));
+    for (const char* name : {"escape.jpg", "beach.jpg", "beach (2).jpg"})
+        EXPECT_TRUE(Read(m_downloads / name) == m_contents) << name;
+    const std::vector<std::string> privately = AlbumFiles(kPrivateFiles);
+    const std::vector<std::string> publicly = AlbumFiles(kPublicFiles);
     ASSERT_EQ(privately.size(), 1u);
     ASSERT_EQ(publicly.size(), 2u);
     std::string path;
     ASSERT_TRUE(DB_GetFilenameFromGuid(privately[0], path));
-    EXPECT_EQ(path, (downloads / "escape.jpg").string());
+    EXPECT_EQ(path, (m_downloads / "escape.jpg").string());
     std::set<std::string> paths;
     for (const std::string& file : publicly) {
         EXPECT_NE(file, "F11E0000000000000000000000000002") << "a file of its own";
         ASSERT_TRUE(DB_GetFilenameFromGuid(file, path));
         paths.insert(path);
     }
-    EXPECT_EQ(paths, (std::set<std::string>{(downloads / "beach.jpg").string(), (downloads / "beach (2).jpg").string()}));
+    EXPECT_EQ(paths, (std::set<std::string>{(m_downloads / "beach.jpg").string(),
+                                            (m_downloads / "beach (2).jpg").string()}));
+}
+
+// A download album whose files are loaded shows the stored file at once, as
+// an object of its own GUID carrying its row; one not loaded is left alone.
+TEST_F(DownloadFilingTest, AnOpenDownloadAlbumShowsTheStoredFileAtOnce)
+{
+    CLiveCollectionManager collections;
+    const CurrentInstance<CLiveCollectionManager>::Scope collectionsScope{collections};
+    TestFileObjectMaker maker;
+    const CurrentInstance<IFileObjectMaker>::Scope makerScope{maker};
+    const std::unique_ptr<CSelfManagedCollection> open{CSelfManagedCollection::Create(kPrivateFiles.c_str())};
+    const std::string theirPrivate = "A1B00000000000000000000000000009";
+    AddAlbum(theirPrivate, "0009");
+    AddTheirFile("F11E0000000000000000000000000001", "sea.jpg", {theirPrivate});
+    AddTheirFile("F11E0000000000000000000000000002", "sky.jpg", {});
+
+    CTransferHost host;
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000001", Arrived(m_contents)));
+    ASSERT_TRUE(host.StoreCompletedDownload("F11E0000000000000000000000000002", Arrived(m_contents)));
+    const std::vector<std::string> stored = AlbumFiles(kPrivateFiles);
+    ASSERT_EQ(stored.size(), 1u);
+    std::vector<CLiveObject*> objects;
+    open->GetObjects(objects);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(std::string(objects.front()->GetKey().c_str()), stored.front());
+    const CT_FileInfo* const record = maker.FileRecordOf(*objects.front());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Name.GetValue(), "sea.jpg");
+    EXPECT_TRUE(record->IsLocalFile.IsSet());
+    ReleaseLiveObjects(objects);
+}
+
+// A file counts as private when any album holding it is private ("0003"
+// own, "0007" private downloads, "0009" a contact's); every other kind, or
+// no album at all, files it as public.
+TEST_F(DownloadFilingTest, TheAlbumsHoldingTheFileChooseTheDownloadAlbum)
+{
+    struct Case {
+        std::vector<std::string> kinds;
+        bool privately;
+    };
+    const Case cases[] = {
+        {{"0003"}, true},         {{"0007"}, true},         {{"0009"}, true},   {{"0010", "0009"}, true},
+        {{"0002"}, false},        {{"0008"}, false},        {{"0010"}, false},  {{"0000"}, false},
+        {{"1001"}, false},        {{}, false},
+    };
+    CTransferHost host;
+    int album = 0;
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.kinds));
+        std::vector<std::string> holders;
+        for (const std::string& kind : c.kinds) {
+            holders.push_back("A1B0000000000000000000000000" + std::to_string(1000 + ++album));
+            AddAlbum(holders.back(), kind);
+        }
+        const std::string guid = "F11E000000000000000000000000" + std::to_string(1000 + ++file);
+        AddTheirFile(guid, "file.jpg", holders);
+        const std::size_t privateBefore = AlbumFiles(kPrivateFiles).size();
+        const std::size_t publicBefore = AlbumFiles(kPublicFiles).size();
+        ASSERT_TRUE(host.StoreCompletedDownload(guid, Arrived(m_contents)));
+        EXPECT_EQ(AlbumFiles(kPrivateFiles).size(), privateBefore + (c.privately ? 1 : 0));
+        EXPECT_EQ(AlbumFiles(kPublicFiles).size(), publicBefore + (c.privately ? 0 : 1));
+    }
+}
+
+// The contact names the file: whatever the name, the file lands in the
+// download folder under its last component cleaned of control characters,
+// never over a file, a folder or a link that is there, and a name with
+// nothing usable left is refused with nothing written or recorded. The row
+// and the album link name the file where it landed.
+TEST_F(DownloadFilingTest, HostileNamesNeverLeaveTheFolderNorReplaceAFile)
+{
+    std::filesystem::create_directories(m_downloads / "sub");
+    std::ofstream(m_downloads / "photo.jpg", std::ios::binary) << "older";
+    const std::filesystem::path outside = m_home.path() / "outside.jpg";
+    std::ofstream(outside, std::ios::binary) << "outside";
+    std::filesystem::create_symlink(outside, m_downloads / "link.jpg");
+    std::filesystem::create_symlink(m_home.path() / "nowhere.jpg", m_downloads / "dangling.jpg");
+    const std::string longStem(300, 'a');
+
+    struct Case {
+        std::string given;
+        std::string landed; // "" when refused
+    };
+    const Case cases[] = {
+        {"../x.jpg", "x.jpg"},
+        {"../../../../../../tmp/y.jpg", "y.jpg"},
+        {"/etc/passwd", "passwd"},
+        {"a/b.jpg", "b.jpg"},
+        {"..\\..\\win.ini", "win.ini"},
+        {"a\x01\x1b[31mred\n\t.jpg", "a[31mred.jpg"},
+        {"photo.jpg", "photo (2).jpg"},
+        {"../photo.jpg", "photo (3).jpg"},
+        {"link.jpg", "link (2).jpg"},
+        {"dangling.jpg", "dangling (2).jpg"},
+        {"sub", "sub (2)"},
+        {"CON", "CON"},
+        {"nul.txt", "nul.txt"},
+        {longStem + ".jpg", std::string(251, 'a') + ".jpg"},
+        {longStem + ".jpg", std::string(247, 'a') + " (2).jpg"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"dir/", ""},
+        {"/", ""},
+        {"../..", ""},
+        {"\x01\x7F\n", ""},
+    };
+    CTransferHost host;
+    int file = 0;
+    std::size_t filed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string guid = "F11E000000000000000000000000" + std::to_string(2000 + ++file);
+        AddTheirFile(guid, c.given, {});
+        const std::vector<std::string> before = AlbumFiles(kPublicFiles);
+        const bool stored = host.StoreCompletedDownload(guid, Arrived(m_contents));
+        const std::vector<std::string> after = AlbumFiles(kPublicFiles);
+        if (c.landed.empty()) {
+            EXPECT_FALSE(stored);
+            EXPECT_EQ(after, before) << "nothing recorded";
+            continue;
+        }
+        ASSERT_TRUE(stored);
+        ++filed;
+        ASSERT_EQ(after.size(), before.size() + 1);
+        std::string fresh;
+        for (const std::string& guidAfter : after)
+            if (std::find(before.begin(), before.end(), guidAfter) == before.end())
+                fresh = guidAfter;
+        std::string path;
+        ASSERT_TRUE(DB_GetFilenameFromGuid(fresh, path));
+        EXPECT_EQ(path, (m_downloads / c.landed).string());
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_TRUE(Read(path) == m_contents);
+        CT_FileInfo row;
+        ASSERT_TRUE(DB_GetFileInfo(fresh, &row));
+        EXPECT_EQ(row.Name.GetValue(), c.landed);
+        EXPECT_TRUE(row.IsLocalFile.IsSet());
+    }
+    // What was there is untouched, and the folder holds only the new files
+    // besides it; nothing was written beside the folder.
+    EXPECT_EQ(Read(m_downloads / "photo.jpg"), "older");
+    EXPECT_EQ(Read(outside), "outside");
+    EXPECT_FALSE(std::filesystem::exists(m_home.path() / "nowhere.jpg"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_downloads / "sub"));
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_downloads)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, filed + 4);
+    for (const char* name : {"x.jpg", "y.jpg", "passwd", "win.ini"})
+        EXPECT_FALSE(std::filesystem::exists(m_home.path() / name)) << name;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/QuickSharePickers.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr int kShareBanner = 16050;
 // The longest personal message the dialog takes.
 constexpr int kMessageLimit = 4998;
+// The rows' icons: online contact, offline contact, group, e-mail address.
+constexpr std::array<int, 4> kRowIcons {6128, 6127, 6120, 14112};
 
 int QuickShareTemplate()
 {
@@ -129,6 +132,8 @@ bool CQuickShareDlg::OnInitDialog()
     m_window = std::make_shared<platform::QtMessageTarget>(this, [](const platform::Message&) {});
     m_capacity.Start(m_capacityQuery, m_window);
 
+    for (std::size_t image = 0; image < kRowIcons.size(); ++image)
+        m_images.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(image))));
     CVadroListCtrl* const list = List();
     list->setColumnCount(3);
     list->setHeaderLabels({QString(), LoadResourceText(IDS_QUICK_SHARE_NAME_COLUMN),
@@ -159,6 +164,7 @@ void CQuickShareDlg::ShowRows(int selected)
     list->clear();
     for (const ShareRecipient& row : m_session.Recipients()) {
         auto* item = new QTreeWidgetItem(list);
+        item->setIcon(0, m_images.at(CQuickShareSession::Image(row)));
         item->setText(1, QString::fromStdString(row.name));
         if (row.kind == ShareRecipientKind::Email)
             item->setText(2, QString::fromStdString(row.email));

@@ -5,6 +5,9 @@
 #include "ui/people/QuickShareHost.h"
 #include "ui/people/QuickShareSession.h"
 
+#include <QIcon>
+
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,4 +75,6 @@ private:
     CQuickShareCapacity::Query m_capacityQuery;
     std::shared_ptr<platform::MessageTarget> m_window;
     int m_selectAtOpening = -1;
+    // By CQuickShareSession::RowImage.
+    std::array<QIcon, 4> m_images;
 };

@@ -1,5 +1,8 @@
+#include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/StringIds.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -7,11 +10,14 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/QuickShareDlg.h"
 #include "ui/people/windows/QuickSharePickers.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -167,6 +173,42 @@ TEST_F(QuickShareDlgTest, ACapacityAnswerAfterTheDialogClosedTouchesOnlyTheOptio
     EXPECT_EQ(allowed, 75U);
     // Cancel stored nothing.
     EXPECT_TRUE(KeptMessage().empty());
+}
+
+// Each row shows its kind's icon: a contact online (6128) or not (6127) as
+// it was when listed, a group (6120), an e-mail address (14112).
+TEST_F(QuickShareDlgTest, EveryRowShowsTheIconOfItsKind)
+{
+    const std::unique_ptr<CSelfManagedCollection> contacts{CSelfManagedCollection::Create("Contacts")};
+    ContactCollection.store(contacts.get());
+    for (const auto& [guid, status] : {std::pair{kContact1, "0001"}, {kContact2, "0000"}}) {
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(guid);
+        record->StatusFlag.SetValue(status);
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*contacts, std::move(record)), 0);
+    }
+    std::unique_ptr<CQuickShareDlg> dialog = Open([] { return std::optional<UploadCapacity>(); });
+    m_pickers.addresses = {kDora};
+    m_pickers.contacts = {{ShareRecipientKind::Contact, kContact1, "", "Ann"},
+                          {ShareRecipientKind::Contact, kContact2, "", "Bob"},
+                          {ShareRecipientKind::Group, kGroup, "", "Friends"}};
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_EMAIL);
+    dialog->OnCommand(CQuickShareDlg::IDC_ADD_CONTACTS);
+    ContactCollection.store(nullptr);
+
+    const auto picture = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
+    CVadroListCtrl& list = List(*dialog);
+    const std::pair<const char*, int> rows[] = {{"Dora", 14112}, {"Ann", 6128}, {"Bob", 6127}, {"Friends", 6120}};
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const auto& [name, icon] = rows[row];
+        SCOPED_TRACE(name);
+        const QTreeWidgetItem* const item = list.topLevelItem(row);
+        EXPECT_EQ(item->text(1).toStdString(), name);
+        const QImage expected = picture(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(icon)));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(picture(item->icon(0).pixmap(expected.size())) == expected);
+    }
 }
 
 } // namespace
