@@ -58,12 +58,14 @@ std::string CAppShareHelperHost::SuggestAddAlbum()
     return album.GetNewAlbumGuid();
 }
 
-bool CAppShareHelperHost::RunQuickShare(const std::string& albumGuid)
+bool CAppShareHelperHost::RunQuickShare(const std::string& albumGuid, const std::vector<ShareRecipient>& recipients)
 {
     CHostedInviteUploader uploads;
     CQuickShareDlg dialog(m_parent, *this, uploads, GetUserSettings());
     if (!albumGuid.empty())
         dialog.SetAlbum(albumGuid);
+    for (const ShareRecipient& recipient : recipients)
+        dialog.SetRecipient(recipient);
     return RunModal(dialog) == IDOK;
 }
 

@@ -24,7 +24,7 @@ public:
     bool ConfirmSignIn() override;
     void SignIn() override;
     std::string SuggestAddAlbum() override;
-    bool RunQuickShare(const std::string& albumGuid) override;
+    bool RunQuickShare(const std::string& albumGuid, const std::vector<ShareRecipient>& recipients) override;
 
     std::vector<ShareRecipient> PickEmailRecipients(QWidget* parent) override;
     std::vector<ShareRecipient> PickContacts(QWidget* parent) override;

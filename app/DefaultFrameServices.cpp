@@ -171,6 +171,13 @@ int CDefaultFrameServices::QuickShare(const std::string& albumGuid, QWidget* par
     return CShareHelper(host).QuickShare(albumGuid) ? IDOK : IDCANCEL;
 }
 
+int CDefaultFrameServices::QuickShareTo(const std::string& albumGuid, const ShareRecipient& recipient,
+                                        QWidget* parent)
+{
+    CAppShareHelperHost host(*this, m_missing, parent);
+    return CShareHelper(host).QuickShare(albumGuid, {recipient}) ? IDOK : IDCANCEL;
+}
+
 // The history windows open over the live main pane (none without one).
 int CDefaultFrameServices::InviteHistory()
 {

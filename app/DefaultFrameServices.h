@@ -39,6 +39,7 @@ public:
     int ScanFolderIntoAlbums(QWidget* parent, const std::string& folder) override;
     int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage) override;
     int QuickShare(const std::string& albumGuid, QWidget* parent) override;
+    int QuickShareTo(const std::string& albumGuid, const ShareRecipient& recipient, QWidget* parent) override;
     int InviteHistory() override;
     int AlbumHistory() override;
     int FileHistory() override;

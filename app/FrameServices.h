@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/people/ShareRecipient.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,6 +32,8 @@ public:
     virtual int ScanFolderIntoAlbums(QWidget* parent, const std::string& folder) = 0;
     virtual int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage) = 0;
     virtual int QuickShare(const std::string& albumGuid, QWidget* parent) = 0;
+    // The quick share with the album and the recipient listed already.
+    virtual int QuickShareTo(const std::string& albumGuid, const ShareRecipient& recipient, QWidget* parent) = 0;
     virtual int InviteHistory() = 0;
     virtual int AlbumHistory() = 0;
     virtual int FileHistory() = 0;

@@ -41,6 +41,8 @@
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/windows/ContactPane.h"
+#include "ui/people/windows/ContactPermissionDlg.h"
+#include "ui/people/windows/GroupMgrDlg.h"
 #include "ui/people/windows/ProfileDlg.h"
 
 #include <QApplication>
@@ -297,7 +299,13 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
                 (void)m_commands->OpenChat(contact, true);
         };
         actions.findAndAdd = [this](QWidget* from) { (void)m_services->AddContact(from); };
-        actions.manageGroups = [this](QWidget*, const std::string&) { (void)m_services->GroupManager(); };
+        actions.manageGroups = [](QWidget* from, const std::string& group) { (void)OpenGroupManager(from, group); };
+        actions.privateAccess = [](QWidget* from, const std::string& guid, bool group) {
+            (void)OpenContactPermissions(from, guid, group);
+        };
+        actions.quickShare = [this](QWidget* from, const std::string& album, const ShareRecipient& recipient) {
+            (void)m_services->QuickShareTo(album, recipient, from);
+        };
         actions.isSigningIn = [this] { return IsSignInInProgress(); };
         actions.cancelSignIn = [this] { CancelSignIn(); };
         actions.toolTipLookups = m_containerHost->GetToolTipLookups();
@@ -316,6 +324,7 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
             (void)RunModal(dialog);
         };
         contacts->SetActions(std::move(actions));
+        m_groupsViewCurrent.emplace(*contacts);
         contacts->Initialize(GetLiveCollection(LiveCollectionSlot::Contacts),
                              GetLiveCollection(LiveCollectionSlot::ContactAlbums));
     }

@@ -5,12 +5,14 @@
 #include "app/FrameHost.h"
 #include "app/NetworkPackageHost.h"
 #include "app/TrayIcon.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/threads/Clock.h"
 #include "core/live/RefCounted.h"
 #include "platform/MessageTarget.h"
 #include "ui/controls/CmdUI.h"
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
+#include "ui/people/IContactGroupsView.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -282,6 +285,8 @@ private:
     std::unique_ptr<CFrameAccelerators> m_accelerators;
     std::unique_ptr<CFrameContainerHost> m_containerHost;
     std::unique_ptr<CFrameAlbumCommands> m_albumCommands;
+    // The contact pane hears of group changes made in the group dialogs.
+    std::optional<CurrentInstance<IContactGroupsView>::Scope> m_groupsViewCurrent;
     CNetworkPackageHost m_networkPackages;
 
     std::vector<LayoutEntry> m_layout;

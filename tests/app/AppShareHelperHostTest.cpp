@@ -74,7 +74,7 @@ TEST_F(AppShareHelperHostTest, TheSuggestedAlbumComesFromTheAlbumDialogOrTheScan
     EXPECT_EQ(m_member.opened, (std::vector<std::string>{"suggest-add", "suggest-add", "album", "suggest-add"}));
     EXPECT_EQ(m_services.Count("ScanFolderIntoAlbums"), 1);
 
-    EXPECT_FALSE(m_host.RunQuickShare(std::string(32, 'A')));
+    EXPECT_FALSE(m_host.RunQuickShare(std::string(32, 'A'), {}));
     EXPECT_EQ(m_member.opened.back(), "quick share");
 }
 

@@ -31,6 +31,10 @@ public:
         return Dialog("WatchedFolders " + std::to_string(message));
     }
     int QuickShare(const std::string& album, QWidget*) override { return Dialog("QuickShare " + album); }
+    int QuickShareTo(const std::string& album, const ShareRecipient& recipient, QWidget*) override
+    {
+        return Dialog("QuickShare " + album + " to " + recipient.name);
+    }
     int InviteHistory() override { return Dialog("InviteHistory"); }
     int AlbumHistory() override { return Dialog("AlbumHistory"); }
     int FileHistory() override { return Dialog("FileHistory"); }

@@ -6,7 +6,7 @@
 #include "ui/albums/AlbumFunctions.h"
 #include "ui/people/ShareHelperHost.h"
 
-bool CShareHelper::QuickShare(const std::string& albumGuid)
+bool CShareHelper::QuickShare(const std::string& albumGuid, const std::vector<ShareRecipient>& recipients)
 {
     if (m_host.IsSignInInProgress()) {
         (void)AskPrompt({IDS_WAIT_UNTIL_SIGNED_IN, {}, {}, PromptKind::Notice});
@@ -23,7 +23,7 @@ bool CShareHelper::QuickShare(const std::string& albumGuid)
         if (!HasShareableAlbum())
             return false;
     }
-    return m_host.RunQuickShare(newAlbum.empty() ? albumGuid : newAlbum);
+    return m_host.RunQuickShare(newAlbum.empty() ? albumGuid : newAlbum, recipients);
 }
 
 bool CShareHelper::CheckSignedIn()

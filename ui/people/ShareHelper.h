@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/people/ShareRecipient.h"
+
 #include <string>
+#include <vector>
 
 class IShareHelperHost;
 
@@ -12,9 +15,9 @@ class CShareHelper {
 public:
     explicit CShareHelper(IShareHelperHost& host) : m_host(host) {}
 
-    // The quick share of the album (empty: none preselected); true when the
-    // dialog shared.
-    bool QuickShare(const std::string& albumGuid);
+    // The quick share of the album (empty: none preselected) with the
+    // recipients listed already; true when the dialog shared.
+    bool QuickShare(const std::string& albumGuid, const std::vector<ShareRecipient>& recipients = {});
     // True when the member is signed in; otherwise offers the sign-in and
     // answers false (the sign-in goes on in the background).
     bool CheckSignedIn();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/people/ShareRecipient.h"
+
 #include <string>
+#include <vector>
 
 // What the share helper needs of the program's windows and network: the
 // sign-in state and its prompt, the suggest-add dialog and the quick share
@@ -21,5 +24,5 @@ public:
     virtual std::string SuggestAddAlbum() = 0;
     // Runs the quick share dialog with the album preselected (empty: none);
     // true when it shared.
-    virtual bool RunQuickShare(const std::string& albumGuid) = 0;
+    virtual bool RunQuickShare(const std::string& albumGuid, const std::vector<ShareRecipient>& recipients) = 0;
 };

@@ -52,9 +52,10 @@ public:
         ++suggestions;
         return makeAlbum ? makeAlbum() : std::string();
     }
-    bool RunQuickShare(const std::string& albumGuid) override
+    bool RunQuickShare(const std::string& albumGuid, const std::vector<ShareRecipient>& recipients) override
     {
         quickShares.push_back(albumGuid);
+        listed.insert(listed.end(), recipients.begin(), recipients.end());
         return true;
     }
     std::string ChooseAlbum(const std::string& preselected) override
@@ -76,6 +77,7 @@ public:
     bool profileSaved = false;
     int signInPrompts = 0, signIns = 0, suggestions = 0, profilePages = 0;
     std::vector<std::string> quickShares, choosers;
+    std::vector<ShareRecipient> listed; // the recipients handed to the quick share
 };
 
 // The member's own albums (a public top, a private top "album B" with the

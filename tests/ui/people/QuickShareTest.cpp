@@ -47,6 +47,14 @@ TEST_F(QuickShareTest, TheSignInDecidesBeforeAnythingIsShared)
     EXPECT_EQ(m_windows.quickShares, std::vector<std::string>{kPublicTop});
     EXPECT_EQ(m_windows.signInPrompts, 2);
     EXPECT_EQ(m_windows.suggestions, 0);
+    EXPECT_TRUE(m_windows.listed.empty());
+
+    // An album dropped on a contact opens the share with that contact listed.
+    const ShareRecipient contact{ShareRecipientKind::Contact, std::string(32, 'C'), std::string(), "Carol", true};
+    EXPECT_TRUE(helper.QuickShare(kPublicTop, {contact}));
+    ASSERT_EQ(m_windows.listed.size(), 1u);
+    EXPECT_EQ(m_windows.listed[0].guid, contact.guid);
+    EXPECT_EQ(m_windows.listed[0].name, "Carol");
 }
 
 TEST_F(QuickShareTest, WithoutAShareableAlbumTheSuggestedNewAlbumIsPreselected)

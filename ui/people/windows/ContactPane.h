@@ -8,6 +8,7 @@
 #include "ui/controls/TitledTreePane.h"
 #include "ui/controls/TreeDragDrop.h"
 #include "ui/people/ContactTreeModel.h"
+#include "ui/people/IContactGroupsView.h"
 #include "ui/people/ShareRecipient.h"
 
 #include <QPixmap>
@@ -67,7 +68,7 @@ struct ContactPaneActions {
 // CContactTreeModel that follows the contacts and remote-album collections.
 // Opening an online contact asks it for its albums; selecting one of its
 // albums browses it. UI thread only.
-class CContactPane : public CTitledTreePane {
+class CContactPane : public CTitledTreePane, public IContactGroupsView {
 public:
     static constexpr int kTitleId = 59668;
     static constexpr int kAddId = 59669;
@@ -109,7 +110,7 @@ public:
     // The user name and status as the settings hold them.
     void RefreshStatusHeader();
 
-    void RefreshGroups();
+    void RefreshGroups() override;
     void ExpandContactItem(const std::string& userGuid);
     void MarkAlbumViewed(CT_AlbumInfo& album);
     // The contact album last selected, or null.
