@@ -2,6 +2,7 @@
 
 #include "app/AppInboxHost.h"
 #include "app/AppShareHelperHost.h"
+#include "app/CommentRequest.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/services/SearchService.h"
@@ -37,6 +38,7 @@
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/FileDownloads.h"
+#include "ui/people/PeerInboxItems.h"
 #include "ui/people/ShareHelper.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/BlockedDlg.h"
@@ -222,10 +224,10 @@ int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
     return Missing("Transcoding notice", parent);
 }
 
-void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& /*ownerGuid*/,
-                                                 const std::string& /*fileGuid*/)
+void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& ownerGuid,
+                                                 const std::string& fileGuid)
 {
-    (void)Missing("Comment on a file", parent);
+    (void)CCommentRequest(SendComment).CommentOnFile(parent, ownerGuid, fileGuid);
 }
 
 void CDefaultFrameServices::About()
