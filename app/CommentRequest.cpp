@@ -2,7 +2,6 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
-#include "core/settings/LiveOption.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
@@ -12,18 +11,6 @@
 #include "ui/people/windows/CommentDlg.h"
 
 #include <utility>
-
-namespace {
-
-std::string OwnOption(const char* name)
-{
-    std::string value;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString(name, value);
-    return value;
-}
-
-} // namespace
 
 CCommentRequest::CCommentRequest(Sender send) : m_send(std::move(send))
 {
@@ -40,7 +27,7 @@ bool CCommentRequest::CommentOnFile(QWidget* parent, const std::string& ownerGui
     if (owner == nullptr)
         return false;
     const std::optional<std::string> text = RunCommentDialog(parent, file, *owner);
-    return text && m_send(ownerGuid, OwnOption("Username"), OwnOption("ScreenName"), file.Name.GetValue(), fileGuid,
+    return text && m_send(ownerGuid, GetUserSettingText("Username"), GetUserSettingText("ScreenName"), file.Name.GetValue(), fileGuid,
                           *text);
 }
 
