@@ -2,6 +2,7 @@
 
 #include "app/AppInboxHost.h"
 #include "app/AppShareHelperHost.h"
+#include "app/CommentRequest.h"
 #include "app/ConnectionHelpers.h"
 #include "app/FrameCommands.h"
 #include "app/LiveCollections.h"
@@ -44,6 +45,7 @@
 #include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/FileDownloads.h"
+#include "ui/people/PeerInboxItems.h"
 #include "ui/people/ShareHelper.h"
 #include "ui/people/windows/AddContactDlg.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
@@ -255,10 +257,10 @@ int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
     return Missing("Transcoding notice", parent);
 }
 
-void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& /*ownerGuid*/,
-                                                 const std::string& /*fileGuid*/)
+void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& ownerGuid,
+                                                 const std::string& fileGuid)
 {
-    (void)Missing("Comment on a file", parent);
+    (void)CCommentRequest(SendComment).CommentOnFile(parent, ownerGuid, fileGuid);
 }
 
 void CDefaultFrameServices::About()

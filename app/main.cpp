@@ -1,6 +1,7 @@
 #include "app/AppFrameHost.h"
 #include "app/AppInboxIndicator.h"
 #include "app/AppPrompt.h"
+#include "app/AppThumbPreviewSource.h"
 #include "app/ChatRouter.h"
 #include "app/DefaultFrameServices.h"
 #include "app/ExitSignals.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     // What the exported history entry points open.
     const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);
     const CurrentInstance<IItemViewerOpener>::Scope itemViewerCurrent(frameServices);
+    // What the album previews and file pictures of the dialogs show.
+    CAppThumbPreviewSource thumbPreviews(frameServices);
+    const CurrentInstance<IThumbPreviewSource>::Scope thumbPreviewsCurrent(thumbPreviews);
     CVadroFrame frame(app.UserSettings(), app.GlobalSettings(), frameHost, &tray);
     frame.SetFrameServices(frameServices);
     network.SetStatusTarget(frame.MessageTarget());

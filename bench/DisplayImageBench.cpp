@@ -10,6 +10,7 @@
 // fastest of kRuns runs; the first openings start from an empty cache.
 // Run by hand: build/bench/display_image_bench
 #include "bench/PhotoLike.h"
+#include "bench/PlainSqlite.h"
 #include "core/live/ArgList.h"
 #include "core/live/ArgListQueue.h"
 #include "core/live/LiveEvent.h"
@@ -25,14 +26,13 @@
 
 #include <QImage>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,19 +43,6 @@ using Steady = std::chrono::steady_clock;
 constexpr int kRuns = 3;
 constexpr const char* kDate = "20261201 10:00:00";
 constexpr const char* kNoWatermark = "00000000000000000000000000000000";
-
-double Since(Steady::time_point start)
-{
-    return std::chrono::duration<double>(Steady::now() - start).count();
-}
-
-void CheckOrExit(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "display_image_bench: %s failed\n", what);
-        std::exit(1);
-    }
-}
 
 struct Times {
     double stall = 1e9;
@@ -82,7 +69,7 @@ Times Open(const CT_FileInfo& file, int width, int height)
     Times times;
     const auto start = Steady::now();
     CheckOrExit(GetDisplayImageForFile(file, kNoWatermark, width, height, 0, kDate, event.get(), true), "the opening");
-    times.stall = Since(start);
+    times.stall = SecondsSince(start);
     for (;;) {
         std::uint32_t message = 0;
         ArgList delivery;
@@ -94,11 +81,11 @@ Times Open(const CT_FileInfo& file, int width, int height)
         args->Release();
         CheckOrExit(report.code != ImageRetrievalReport::Error, "the decode");
         if (report.code == ImageRetrievalReport::Progress && times.firstRows > 1e8)
-            times.firstRows = Since(start);
+            times.firstRows = SecondsSince(start);
         if (report.code == ImageRetrievalReport::Decoded)
-            times.decoded = Since(start);
+            times.decoded = SecondsSince(start);
         if (report.code == ImageRetrievalReport::Done) {
-            times.final = Since(start);
+            times.final = SecondsSince(start);
             break;
         }
     }
@@ -119,9 +106,9 @@ void Print(const char* name, const Times& times, double qimage)
 
 int main()
 {
-    char folderTemplate[] = "/tmp/display_image_bench_XXXXXX";
-    CheckOrExit(mkdtemp(folderTemplate) != nullptr, "mkdtemp");
-    const fs::path folder = folderTemplate;
+    const std::optional<fs::path> made = MakeBenchFolder();
+    CheckOrExit(made.has_value(), "the bench folder");
+    const fs::path folder = *made;
     const fs::path photo = folder / "photo.jpg";
     {
         CLiveJpegEncoder encoder;
@@ -157,7 +144,7 @@ int main()
             const QImage image(QString::fromStdString(photo.string()));
             const QImage scaled = image.scaled(1024, 768, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             CheckOrExit(!scaled.isNull(), "QImage");
-            qimage = std::min(qimage, Since(start));
+            qimage = std::min(qimage, SecondsSince(start));
         }
 
         std::printf("24 MP JPEG (%d x %d), fastest of %d runs, milliseconds\n", kPhotoWidth, kPhotoHeight, kRuns);

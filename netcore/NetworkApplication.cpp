@@ -2,11 +2,20 @@
 
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
+#include "core/settings/LiveOption.h"
 
 CLiveOption* GetUserSettings()
 {
     INetworkApplication* const app = GetNetworkApplication();
     return app != nullptr ? app->UserSettings() : nullptr;
+}
+
+std::string GetUserSettingText(const char* name)
+{
+    std::string value;
+    if (CLiveOption* const settings = GetUserSettings())
+        (void)settings->GetStdString(name, value);
+    return value;
 }
 
 void FireNetEvent(NetEvent which, const ArgList& args)

@@ -86,6 +86,9 @@ inline INetworkApplication* GetNetworkApplication()
 
 // The per-user settings store, or null (no application, or no session).
 CLiveOption* GetUserSettings();
+// A text of the per-user settings ("Username", "ScreenName", ...); empty
+// without one.
+std::string GetUserSettingText(const char* name);
 // Fires the event with the list when the application has it.
 void FireNetEvent(NetEvent which, const ArgList& args);
 void FireNetEventEmpty(NetEvent which);

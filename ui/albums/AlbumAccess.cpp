@@ -4,7 +4,6 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
-#include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/text/GuidKeyLess.h"
 #include "database/albums/AlbumContents.h"
@@ -44,14 +43,6 @@ std::vector<std::string> GroupMembers(const std::string& groupGuid)
     for (const auto& [userGuid, row] : members.Map())
         guids.push_back(userGuid);
     return guids;
-}
-
-std::string OwnOption(const char* name)
-{
-    std::string value;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString(name, value);
-    return value;
 }
 
 } // namespace
@@ -153,8 +144,8 @@ bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album)
     message->request = std::make_unique<ccm::request>();
     ccm::ShareNotify& notice = message->request->Add<ccm::ShareNotify>();
     notice.UniGUID = CreateGuidString();
-    notice.FromUserName = OwnOption("Username");
-    notice.FromAlias = OwnOption("ScreenName");
+    notice.FromUserName = GetUserSettingText("Username");
+    notice.FromAlias = GetUserSettingText("ScreenName");
     notice.AlbumGUID = album.AlbumGUID.GetValue();
     notice.AlbumName = album.AlbumName.GetValue();
     notice.IsPrivate = IsPrivateAlbum(&album);

@@ -68,14 +68,6 @@ void GrantTopLevelAlbum(const std::string& albumGuid, const std::string& claimer
         (void)DB_AddAlbumPermit(0, top, claimer);
 }
 
-std::string OwnText(const char* name)
-{
-    std::string value;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString(name, value);
-    return value;
-}
-
 } // namespace
 
 bool AddPendingServerCoupon(const std::string& coupon)
@@ -179,6 +171,6 @@ bool AcceptInvitation(const CT_InBox& item)
     if (const std::string serverCoupon = item.ServerCoupon.GetValue(); !serverCoupon.empty())
         ClaimServerCoupon(serverCoupon);
     const char* const claimCode = IsContactOnline(inviter) ? "0002" : "0001";
-    return SendClaimCoupon(inviter, item.SenderCouponGUID.GetValue(), OwnText("Username"), OwnText("ScreenName"),
+    return SendClaimCoupon(inviter, item.SenderCouponGUID.GetValue(), GetUserSettingText("Username"), GetUserSettingText("ScreenName"),
                            claimCode);
 }

@@ -3,9 +3,15 @@
 #include "core/text/Guid.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/ClientResponseHandler.h"
+#include "netcore/requests/SendFunctions.h"
+#include "protocol/CcmMessage.h"
+#include "protocol/PeerChatMessages.h"
 #include "ui/people/InboxArrival.h"
 
 namespace {
+
+constexpr int kCommentTimeoutSeconds = 60;
 
 bool AlwaysSignal()
 {
@@ -77,4 +83,27 @@ void AddServerMessageItem(const std::string& message, const std::string& fromNam
     SetColumnText(item.WebURLLink, linkUrl);
     SetColumnText(item.WebURLName, linkName);
     (void)AnnounceInboxItem(item, CutToCharacters(message, kInboxMessageCharacters), &AlwaysSignal);
+}
+
+std::unique_ptr<ccm::message> NewCommentMessage(const std::string& fromUserName, const std::string& fromAlias,
+                                                const std::string& fileName, const std::string& fileGuid,
+                                                const std::string& text)
+{
+    auto message = std::make_unique<ccm::message>();
+    message->request = std::make_unique<ccm::request>();
+    ccm::SendComment& comment = message->request->Add<ccm::SendComment>();
+    comment.CommentGUID = CreateGuidString();
+    comment.FromUserName = fromUserName;
+    comment.FromAlias = fromAlias;
+    comment.ToFilename = fileName;
+    comment.ToFileGuid = fileGuid;
+    comment.Message = text;
+    return message;
+}
+
+bool SendComment(const std::string& to, const std::string& fromUserName, const std::string& fromAlias,
+                 const std::string& fileName, const std::string& fileGuid, const std::string& text)
+{
+    return SendClientMessage(NewCommentMessage(fromUserName, fromAlias, fileName, fileGuid, text), to.substr(0, 32),
+                             GetClientResponseEvent(), false, kCommentTimeoutSeconds);
 }

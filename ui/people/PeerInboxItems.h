@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+namespace ccm {
+class message;
+}
 
 // Inbox items that contacts and the network send: comments on the user's
 // files ("0013"), albums shared with the user ("0014") and messages from
@@ -22,3 +27,12 @@ void AddShareItem(const std::string& sender, const std::string& uniGuid, const s
                   bool isAdult);
 void AddServerMessageItem(const std::string& message, const std::string& fromName, const std::string& description,
                           const std::string& linkName, const std::string& linkUrl);
+
+// The peer request SendComment on a contact's file, under a new CommentGUID.
+std::unique_ptr<ccm::message> NewCommentMessage(const std::string& fromUserName, const std::string& fromAlias,
+                                                const std::string& fileName, const std::string& fileGuid,
+                                                const std::string& text);
+// Sends it to the file's owner (the first 32 characters of `to`), which
+// answers within 60 s; true when the core took it.
+bool SendComment(const std::string& to, const std::string& fromUserName, const std::string& fromAlias,
+                 const std::string& fileName, const std::string& fileGuid, const std::string& text);

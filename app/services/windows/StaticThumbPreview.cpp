@@ -1,5 +1,6 @@
 #include "app/services/windows/StaticThumbPreview.h"
 
+#include "core/runtime/CurrentInstance.h"
 #include "core/text/StringIds.h"
 #include "imaging/LiveImageObject.h"
 #include "core/text/StringTable.h"
@@ -43,6 +44,18 @@ CStaticThumbPreview::CStaticThumbPreview(IThumbPreviewSource& source, QWidget* p
 }
 
 CStaticThumbPreview::~CStaticThumbPreview() = default;
+
+CStaticThumbPreview* CStaticThumbPreview::CreateOverCurrentSource(unsigned columns, unsigned rows, unsigned gap,
+                                                                  unsigned margin)
+{
+    IThumbPreviewSource* const source = CurrentInstance<IThumbPreviewSource>::Get();
+    if (source == nullptr)
+        return nullptr;
+    // The dialog that asked for it takes it as its child.
+    auto* const preview = new CStaticThumbPreview(*source);
+    preview->SetGrid(columns, rows, gap, margin);
+    return preview;
+}
 
 void CStaticThumbPreview::SetGrid(unsigned columns, unsigned rows, unsigned gap, unsigned margin)
 {

@@ -223,19 +223,6 @@ bool GetCachedRotatedDisplayImage(const std::string& fileGuid, const std::string
     return ServeCachedImage(fileGuid, fileDate, width, height, 0, rotation, transformation, event);
 }
 
-ImageRetrievalJob::Request MakeRequest(const std::string& fileGuid, const std::string& transformation, int width,
-                                       int height, int rotation, const std::string& fileDate)
-{
-    ImageRetrievalJob::Request request;
-    request.fileGuid = fileGuid;
-    request.transformation = transformation;
-    request.fileDate = fileDate;
-    request.width = width;
-    request.height = height;
-    request.rotation = rotation;
-    return request;
-}
-
 bool StartLocalImageDecode(const CT_FileInfo& record, const std::string& transformation, int width, int height,
                            int rotation, CLiveEvent& event, bool progressiveAllowed)
 {
@@ -247,7 +234,7 @@ bool StartLocalImageDecode(const CT_FileInfo& record, const std::string& transfo
     if (!std::ifstream(path, std::ios::binary).is_open())
         return false;
     auto job = std::make_unique<ImageRetrievalJob>(
-        event, MakeRequest(fileGuid, transformation, width, height, rotation, record.Date.GetValue()),
+        event, ImageRetrievalJob::Request{fileGuid, transformation, record.Date.GetValue(), width, height, rotation},
         RetrievalClock());
     job->SetLocalFile(path, typeCode == 5 && progressiveAllowed);
     Threads().Start(std::move(job));
@@ -262,7 +249,8 @@ bool StartRemoteImagePull(const CT_FileInfo& record, const std::string& owner, c
     if (owner.empty() || fileGuid.empty() || !transfers)
         return false;
     auto job = std::make_unique<ImageRetrievalJob>(
-        event, MakeRequest(fileGuid, transformation, width, height, 0, record.Date.GetValue()), RetrievalClock());
+        event, ImageRetrievalJob::Request{fileGuid, transformation, record.Date.GetValue(), width, height, 0},
+        RetrievalClock());
     std::string key;
     if (!job->ExpectRemotePicture(*transfers, owner, record.Name.GetValue(), key))
         return false;

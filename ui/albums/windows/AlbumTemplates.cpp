@@ -105,7 +105,7 @@ DialogTemplate SelectTemplate()
     return {IDD_SELECT_ALBUM, "Album", 300, 200,
             {
                 {IDC_SELECT_TREE, K::Custom, "", 7, 4, 150, 170, 0},
-                {15018, K::Custom, "", 163, 4, 130, 90, 0},
+                {IDC_SELECT_PREVIEW, K::Custom, "", 163, 4, 130, 90, 0},
                 {IDC_SELECT_NEW, K::OwnerDrawButton, "&New...", 7, 180, 55, 14, 0},
                 {IDOK, K::OwnerDrawButton, "&OK", 179, 180, 55, 14, 0},
                 {IDCANCEL, K::OwnerDrawButton, "&Cancel", 238, 180, 55, 14, 0},

@@ -54,6 +54,7 @@ inline constexpr int IDC_ACCESS_CHOSEN_LABEL = 12408;
 // The album chooser.
 inline constexpr int IDC_SELECT_TREE = 4009;
 inline constexpr int IDC_SELECT_NEW = 3;
+inline constexpr int IDC_SELECT_PREVIEW = 15018;
 
 // The small dialogs.
 inline constexpr int IDC_ADDWIZ_ONE_ALBUM = 12482;

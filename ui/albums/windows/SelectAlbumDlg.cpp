@@ -1,5 +1,6 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 
+#include "app/services/windows/StaticThumbPreview.h"
 #include "core/text/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
 #include "ui/albums/AlbumTreeModel.h"
@@ -27,9 +28,14 @@ QWidget* CSelectAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_SELECT_TREE)
         return new CAlbumTreeCtrl;
-    if (item.kind == DlgItemKind::Custom)
-        return nullptr; // the preview is left blank
+    if (item.id == IDC_SELECT_PREVIEW)
+        return CStaticThumbPreview::CreateOverCurrentSource(4, 2, 6, 8);
     return CVadroDlg::CreateDlgItem(item);
+}
+
+CStaticThumbPreview* CSelectAlbumDlg::Preview() const
+{
+    return dynamic_cast<CStaticThumbPreview*>(GetDlgItem(*this, IDC_SELECT_PREVIEW));
 }
 
 CAlbumTreeCtrl* CSelectAlbumDlg::Tree() const
@@ -56,6 +62,8 @@ bool CSelectAlbumDlg::OnInitDialog()
 void CSelectAlbumDlg::OnSelectionChanged()
 {
     m_selected = Tree()->GetSelectedAlbumGuid();
+    if (CStaticThumbPreview* const preview = Preview())
+        preview->SetAlbum(m_selected);
     EnableDlgItem(IDOK, !m_selected.empty());
 }
 

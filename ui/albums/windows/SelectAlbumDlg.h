@@ -5,6 +5,7 @@
 #include <string>
 
 class CAlbumTreeCtrl;
+class CStaticThumbPreview;
 
 // "Album": the member picks one of his own albums from the album tree; with
 // its "&New..." button shown he may make one on the spot. The result follows
@@ -20,6 +21,8 @@ public:
     const std::string& GetSelectedAlbumGuid() const { return m_selected; }
 
     CAlbumTreeCtrl* Tree() const;
+    // The selected album's files; null when the program has no previews.
+    CStaticThumbPreview* Preview() const;
 
 protected:
     bool OnInitDialog() override;

@@ -1,5 +1,7 @@
 #include "ui/people/windows/CommentDlg.h"
 
+#include "app/services/windows/StaticThumbPreview.h"
+#include "core/runtime/CurrentInstance.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
@@ -89,6 +91,11 @@ bool CCommentDlg::OnInitDialog()
             owner = m_owner->Username.GetValue();
     }
     SetText(*this, kOwner, owner);
+    IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
+    if (previews != nullptr && m_file != nullptr) {
+        m_picture = previews->Thumbnail(m_file->FileGUID.GetValue());
+        static_cast<CRoundPicture*>(GetDlgItem(*this, kPicture))->SetPicture(m_picture ? &*m_picture : nullptr);
+    }
     return true;
 }
 

@@ -2,14 +2,18 @@
 
 #include "ui/controls/VadroDlg.h"
 
+#include <QImage>
+
+#include <optional>
 #include <string>
 
 class CT_ContactBaseInfo;
 class CT_FileInfo;
 
 // "Comment": the comment on a contact's file that goes to the owner's inbox.
-// It shows the file's name and description and the owner's name and takes
-// the text; its caller sends it. The records are the caller's.
+// It shows the file's thumbnail (when the program has previews), name and
+// description and the owner's name and takes the text; its caller sends it.
+// The records are the caller's.
 class CCommentDlg : public CVadroDlg {
 public:
     static constexpr int kTemplateId = 14154;
@@ -37,4 +41,5 @@ private:
     const CT_FileInfo* m_file = nullptr;
     const CT_ContactBaseInfo* m_owner = nullptr;
     std::string m_comment;
+    std::optional<QImage> m_picture;
 };

@@ -1,5 +1,6 @@
 #include "ui/people/windows/InviteHistTreeDlg.h"
 
+#include "app/services/windows/StaticThumbPreview.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/StringIds.h"
 #include "platform/qt/QtMessageTarget.h"
@@ -35,7 +36,7 @@ int InviteHistoryTemplate()
                                 {
                                     {16021, K::Static, "Album invites", 7, 4, 445, 10},
                                     {D::IDC_TREE, K::TreeList, "", 7, 16, 445, 178},
-                                    {15018, K::Custom, "", 7, 200, 250, 82},
+                                    {D::IDC_PREVIEW, K::Custom, "", 7, 200, 250, 82},
                                     {D::IDC_MESSAGE, K::Custom, "", 262, 200, 190, 82},
                                     {D::IDC_CLEAR_HISTORY, K::OwnerDrawButton, "Clear &History", 7, 290, 70, 14},
                                     {D::IDC_CLEAR_SELECTED, K::OwnerDrawButton, "Clear Selected Invites", 81,
@@ -93,9 +94,20 @@ QWidget* CInviteHistTreeDlg::CreateDlgItem(const DlgItemTemplate& item)
         edit->setReadOnly(true);
         return edit;
     }
-    if (item.kind == DlgItemKind::Custom)
-        return nullptr; // the album preview is left blank
+    if (item.id == IDC_PREVIEW)
+        return CStaticThumbPreview::CreateOverCurrentSource(4, 2, 2, 4);
     return CVadroDlg::CreateDlgItem(item);
+}
+
+CStaticThumbPreview* CInviteHistTreeDlg::Preview() const
+{
+    return dynamic_cast<CStaticThumbPreview*>(GetDlgItem(*this, IDC_PREVIEW));
+}
+
+void CInviteHistTreeDlg::ShowAlbum(const std::string& albumGuid)
+{
+    if (CStaticThumbPreview* const preview = Preview())
+        preview->SetAlbum(albumGuid);
 }
 
 QPlainTextEdit* CInviteHistTreeDlg::Message() const
@@ -140,6 +152,7 @@ bool CInviteHistTreeDlg::OnInitDialog()
     m_initialising = false;
     m_closing = false;
     Message()->clear();
+    ShowAlbum({});
     if (QTreeWidgetItem* const first = m_tree->GetRootItemByIndex(0))
         m_tree->SelectItem(first);
     EnableDlgItem(IDC_CLEAR_HISTORY, m_session.HasBatches());
@@ -213,6 +226,7 @@ void CInviteHistTreeDlg::ShowDetails(QTreeWidgetItem* item)
 {
     const CInviteHistorySession::Details details = m_session.BatchDetails(m_guids.at(item));
     Message()->setPlainText(QString::fromStdString(details.message));
+    ShowAlbum(details.albumGuid);
 }
 
 void CInviteHistTreeDlg::ExpandBatch(QTreeWidgetItem* item)
@@ -259,6 +273,7 @@ void CInviteHistTreeDlg::OnClearHistory()
         m_rows.clear();
         m_guids.clear();
         Message()->clear();
+        ShowAlbum({});
     }
     m_closing = false;
     EnableDlgItem(IDC_CLEAR_HISTORY, m_session.HasBatches());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CStaticThumbPreview;
 class CTreeListCtrl;
 class QPlainTextEdit;
 class QTreeWidgetItem;
@@ -32,8 +33,11 @@ public:
     static constexpr int IDC_MESSAGE = 4070;
     static constexpr int IDC_CLEAR_HISTORY = 2038;
     static constexpr int IDC_CLEAR_SELECTED = 2040;
+    static constexpr int IDC_PREVIEW = 15018;
 
     CTreeListCtrl* Tree() const { return m_tree; }
+    // The selected batch's album; null when the program has no previews.
+    CStaticThumbPreview* Preview() const;
     // The row of a batch (BatchGUID) or a recipient (InviteGUID); null when
     // it has none.
     QTreeWidgetItem* RowOf(const std::string& guid) const;
@@ -51,6 +55,8 @@ private:
     void OnRowChosen(QTreeWidgetItem* item);
     void ExpandBatch(QTreeWidgetItem* item);
     void ShowDetails(QTreeWidgetItem* item);
+    // An empty GUID clears the preview.
+    void ShowAlbum(const std::string& albumGuid);
     void OpenWebAlbum(QTreeWidgetItem* item);
     void OnClearHistory();
     void OnMessage(const platform::Message& message);

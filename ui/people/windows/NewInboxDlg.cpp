@@ -1,9 +1,11 @@
 #include "ui/people/windows/NewInboxDlg.h"
 
+#include "app/services/windows/StaticThumbPreview.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "database/inbox/CacheInbox.h"
@@ -303,8 +305,21 @@ void CNewInboxDlg::OnSelectionChanged()
     for (int id : {kCommentText, kPicture, kSeparator})
         ShowDlgItem(id, comment);
     static_cast<QPlainTextEdit*>(GetDlgItem(*this, comment ? kCommentText : kText))->setPlainText(InboxText(*item));
+    if (comment)
+        ShowCommentPicture(*item);
     UpdateInboxButtons();
     ShowInboxItemHint(*item);
+}
+
+void CNewInboxDlg::ShowCommentPicture(const CT_InBox& item)
+{
+    auto* const picture = static_cast<CRoundPicture*>(GetDlgItem(*this, kPicture));
+    // The control points into the kept thumbnail: let go of it first.
+    picture->SetPicture(nullptr);
+    IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
+    m_commentPicture = previews != nullptr ? previews->Thumbnail(item.SenderContentGUID.GetValue()) : std::nullopt;
+    picture->SetPicture(m_commentPicture ? &*m_commentPicture : nullptr);
+    picture->update();
 }
 
 void CNewInboxDlg::ShowInboxItemHint(const CT_InBox& item)

@@ -3,9 +3,11 @@
 #include "ui/controls/VadroDlg.h"
 
 #include <QIcon>
+#include <QImage>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,8 @@ private:
     void UpdateInboxButtons();
     void OnSelectionChanged();
     void ShowInboxItemHint(const CT_InBox& item);
+    // The commented file's thumbnail, when the program has previews.
+    void ShowCommentPicture(const CT_InBox& item);
     void RefreshInboxRowImage(int row);
     void OnMessage(std::uint32_t message);
     void OnInboxUpdate(const std::string& uniGuid);
@@ -78,5 +82,6 @@ private:
     std::vector<std::unique_ptr<CT_InBox>> m_records;
     bool m_loading = false;
     std::array<QIcon, 8> m_icons;
+    std::optional<QImage> m_commentPicture;
     std::shared_ptr<platform::QtMessageTarget> m_target;
 };

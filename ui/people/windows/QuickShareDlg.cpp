@@ -1,5 +1,6 @@
 #include "ui/people/windows/QuickShareDlg.h"
 
+#include "app/services/windows/StaticThumbPreview.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
@@ -47,7 +48,7 @@ int QuickShareTemplate()
                  {4086, K::Static, "Step 2: Select album", 7, 132, 306, 10},
                  {D::IDC_BROWSE_ALBUM, K::OwnerDrawButton, "&Browse for Album...", 7, 144, 90, 14},
                  {D::IDC_ALBUM_PATH, K::Static, "", 101, 147, 212, 10},
-                 {15018, K::Custom, "", 7, 162, 306, 30},
+                 {D::IDC_PREVIEW, K::Custom, "", 7, 162, 306, 30},
                  {4087, K::Static, "Step 3: Add personal message", 7, 196, 306, 10},
                  {D::IDC_MESSAGE, K::Custom, "", 7, 208, 306, 48},
                  {D::IDC_REMEMBER, K::CheckBox, "Re&member this personal message", 7, 259, 200, 10},
@@ -104,9 +105,14 @@ QWidget* CQuickShareDlg::CreateDlgItem(const DlgItemTemplate& item)
         });
         return edit;
     }
-    if (item.kind == DlgItemKind::Custom)
-        return nullptr; // the preview is left blank
+    if (item.id == IDC_PREVIEW)
+        return CStaticThumbPreview::CreateOverCurrentSource(8, 1, 6, 8);
     return CVadroDlg::CreateDlgItem(item);
+}
+
+CStaticThumbPreview* CQuickShareDlg::Preview() const
+{
+    return dynamic_cast<CStaticThumbPreview*>(GetDlgItem(*this, IDC_PREVIEW));
 }
 
 CVadroListCtrl* CQuickShareDlg::List() const
@@ -204,6 +210,8 @@ void CQuickShareDlg::ShowAlbum()
 {
     if (auto* path = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ALBUM_PATH)))
         path->setText(QString::fromStdString(m_session.Album().empty() ? std::string() : GetAlbumPath(m_session.Album())));
+    if (CStaticThumbPreview* const preview = Preview())
+        preview->SetAlbum(m_session.Album());
 }
 
 std::string CQuickShareDlg::ChooseAlbum(const std::string& preselected)

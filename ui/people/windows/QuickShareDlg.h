@@ -13,6 +13,7 @@
 #include <vector>
 
 class CLiveOption;
+class CStaticThumbPreview;
 class CVadroListCtrl;
 class IHostedInviteUploader;
 class IQuickSharePickers;
@@ -48,6 +49,10 @@ public:
     static constexpr int IDC_MESSAGE = 4070;
     static constexpr int IDC_REMEMBER = 4037;
     static constexpr int IDC_SHARE = 12108;
+    static constexpr int IDC_PREVIEW = 15018;
+
+    // The album's files; null when the program has no previews.
+    CStaticThumbPreview* Preview() const;
 
 protected:
     bool OnInitDialog() override;

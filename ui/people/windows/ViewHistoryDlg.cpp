@@ -1,14 +1,18 @@
 #include "ui/people/windows/ViewHistoryDlg.h"
 
+#include "app/services/windows/StaticThumbPreview.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
+#include "imaging/LiveImageObject.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/ResourceText.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/VadroListCtrl.h"
 
@@ -47,7 +51,7 @@ int ViewHistoryTemplate(ViewHistoryKind kind)
                 {albums ? D::IDC_RATING : D::IDC_FILE_SIZE, K::Static, "", 360, 76, 92, 10},
                 {IDC_STATIC, K::Static, albums ? "# of Views:" : "# of Viewers:", 312, 88, 46, 10},
                 {D::IDC_COUNT, K::Static, "", 360, 88, 92, 10},
-                {albums ? 15018 : 4096, K::Custom, "", 312, 100, 140, 36},
+                {albums ? D::IDC_ALBUM_PREVIEW : D::IDC_FILE_PICTURE, K::Custom, "", 312, 100, 140, 36},
                 {12125, K::Static, albums ? "Album viewers" : "File viewers", 7, 142, 445, 10},
                 {D::IDC_VIEWERS, K::Custom, "", 7, 154, 445, 120},
                 {D::IDC_CLEAR_HISTORY, K::OwnerDrawButton, "Clear &History", 7, 282, 70, 14},
@@ -84,7 +88,7 @@ QString Q(const std::string& text)
 CViewHistoryDlg::CViewHistoryDlg(ViewHistoryKind kind, QWidget* parent, CLiveOption* settings)
     : CVadroDlg(ViewHistoryTemplate(kind), parent,
                 kind == ViewHistoryKind::Albums ? IDS_ALBUM_HISTORY_BANNER : IDS_FILE_HISTORY_BANNER, kHistoryBanner),
-      m_session(kind, settings)
+      m_session(kind, settings), m_previews(CurrentInstance<IThumbPreviewSource>::Get())
 {
     OnCommandId(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });
     OnCommandId(IDOK, [this] { accept(); });
@@ -106,9 +110,46 @@ QWidget* CViewHistoryDlg::CreateDlgItem(const DlgItemTemplate& item)
         return new CVadroListCtrl;
     if (item.id == IDC_SORT)
         return new QComboBox;
-    if (item.kind == DlgItemKind::Custom)
-        return nullptr; // the preview is left blank
+    if (item.id == IDC_ALBUM_PREVIEW)
+        return CStaticThumbPreview::CreateOverCurrentSource(4, 2, 2, 4);
+    if (item.id == IDC_FILE_PICTURE) {
+        if (m_previews == nullptr)
+            return nullptr; // the place stays blank
+        auto* const picture = new CRoundPicture;
+        connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
+            if (shown != nullptr && !m_fileGuid.empty())
+                m_previews->OpenItemViewer(*this, m_fileGuid);
+        });
+        return picture;
+    }
     return CVadroDlg::CreateDlgItem(item);
+}
+
+CStaticThumbPreview* CViewHistoryDlg::AlbumPreview() const
+{
+    return dynamic_cast<CStaticThumbPreview*>(GetDlgItem(*this, IDC_ALBUM_PREVIEW));
+}
+
+CRoundPicture* CViewHistoryDlg::FilePicture() const
+{
+    return dynamic_cast<CRoundPicture*>(GetDlgItem(*this, IDC_FILE_PICTURE));
+}
+
+void CViewHistoryDlg::ShowPreview(const std::string& contentGuid)
+{
+    if (CStaticThumbPreview* const preview = AlbumPreview()) {
+        preview->SetAlbum(contentGuid);
+        return;
+    }
+    CRoundPicture* const picture = FilePicture();
+    if (picture == nullptr)
+        return;
+    // The control points into the kept thumbnail: let go of it first.
+    picture->SetPicture(nullptr);
+    m_fileGuid = contentGuid;
+    m_filePicture = contentGuid.empty() ? std::nullopt : m_previews->Thumbnail(contentGuid);
+    picture->SetPicture(m_filePicture ? &*m_filePicture : nullptr);
+    picture->update();
 }
 
 int CViewHistoryDlg::ContentsId() const
@@ -286,6 +327,7 @@ void CViewHistoryDlg::ShowDetails(std::size_t index)
     };
     const ViewHistoryEntry& entry = m_session.Entries()[index];
     set(IDC_DESCRIPTION, entry.description);
+    ShowPreview(entry.contentGuid);
     if (IsAlbums()) {
         set(IDC_RATING, m_session.DetailsRating(entry));
         set(IDC_COUNT, std::to_string(entry.views));
@@ -302,6 +344,7 @@ void CViewHistoryDlg::ClearDetails()
     for (const int id : {IDC_DESCRIPTION, IDC_RATING, IDC_FILE_SIZE, IDC_COUNT, IDC_FILE_DATE, IDC_FILE_INFO})
         if (auto* const label = qobject_cast<QLabel*>(GetDlgItem(*this, id)))
             label->clear();
+    ShowPreview({});
 }
 
 void CViewHistoryDlg::OnClearHistory()

@@ -3,11 +3,17 @@
 #include "ui/controls/VadroDlg.h"
 #include "ui/people/ViewHistorySession.h"
 
+#include <QImage>
+
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CLiveOption;
+class CRoundPicture;
+class CStaticThumbPreview;
+class IThumbPreviewSource;
 class CVadroListCtrl;
 class NamedUiEvent;
 class QComboBox;
@@ -39,10 +45,16 @@ public:
     static constexpr int IDC_FILE_INFO = 12148;
     static constexpr int IDC_VIEWERS = 12131;
     static constexpr int IDC_CLEAR_HISTORY = 2038;
+    static constexpr int IDC_ALBUM_PREVIEW = 15018;
+    static constexpr int IDC_FILE_PICTURE = 4096;
 
     CVadroListCtrl* Contents() const;
     CVadroListCtrl* Viewers() const;
     QComboBox* SortBox() const;
+    // The selected album's files, or the selected file's thumbnail (a double
+    // click opens the item viewer); null when the program has no previews.
+    CStaticThumbPreview* AlbumPreview() const;
+    CRoundPicture* FilePicture() const;
     const CViewHistorySession& Session() const { return m_session; }
 
 protected:
@@ -63,6 +75,8 @@ private:
     void OnContentChosen(QTreeWidgetItem* item);
     void ShowDetails(std::size_t index);
     void ClearDetails();
+    // An empty GUID clears the preview or the picture.
+    void ShowPreview(const std::string& contentGuid);
     void OnClearHistory();
     void OnMessage(const platform::Message& message);
     void Unsubscribe();
@@ -72,4 +86,9 @@ private:
     CViewHistorySession m_session;
     std::shared_ptr<platform::MessageTarget> m_window;
     bool m_initialising = false;
+    // Where the previews come from: the program's, when it made one current.
+    IThumbPreviewSource* m_previews;
+    // The file picture's thumbnail and its file.
+    std::optional<QImage> m_filePicture;
+    std::string m_fileGuid;
 };

@@ -13,6 +13,7 @@
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/search/SearchProfile.h"
+#include "tests/ui/account/viewers/ReportRecorder.h"
 #include "transfers/TransferManager.h"
 #include "ui/account/viewers/ImageRetrieval.h"
 #include "ui/account/viewers/ImageRetrievalReport.h"
@@ -34,78 +35,6 @@ namespace {
 constexpr const char* kDate = "20261201 10:00:00";
 constexpr const char* kNoWatermark = "00000000000000000000000000000000";
 constexpr const char* kOwner = "A0000000000000000000000000000001";
-
-// Takes what a retrieval reports, as a view does: on another thread than
-// the decoder's, reading every row a progress report calls final at once.
-class ReportRecorder {
-public:
-    ReportRecorder()
-    {
-        RefCountImpl<CLiveEvent>* event = nullptr;
-        RefCountImpl<CLiveEvent>::CreateInstance(&event);
-        m_event = RefPtr<CLiveEvent>::Adopt(event);
-        m_cookie = m_event->SubscribeQueue(&m_queue, 1);
-    }
-    ~ReportRecorder() { (void)m_event->Unsubscribe(m_cookie); }
-
-    CLiveEvent* Event() const { return m_event.get(); }
-    // Reports already fired, without waiting.
-    std::size_t Pending() const { return m_queue.GetCount(); }
-
-    // Reports until one that ends the retrieval (4 or 5), or the wait's bound.
-    std::vector<ImageRetrievalReport> TakeUntilEnd()
-    {
-        std::vector<ImageRetrievalReport> reports;
-        while (reports.empty() || (reports.back().code != ImageRetrievalReport::Error
-                                   && reports.back().code != ImageRetrievalReport::Done)) {
-            ImageRetrievalReport report;
-            if (!Take(report, kWaitMs))
-                break;
-            reports.push_back(report);
-        }
-        return reports;
-    }
-
-    [[nodiscard]] bool Take(ImageRetrievalReport& report, int timeoutMs)
-    {
-        std::uint32_t message = 0;
-        ArgList delivery;
-        if (m_queue.Wait(&message, &delivery, timeoutMs) == 0)
-            return false;
-        delivery.Release();
-        ArgList* const args = m_event->PopArgs(m_cookie);
-        const bool read = args && report.Read(*args);
-        if (args)
-            args->Release();
-        if (read && report.code == ImageRetrievalReport::Progress)
-            paintedSum += SumRows(*report.picture, report.rows);
-        return read;
-    }
-
-    static std::uint64_t SumRows(const Bitmap32& picture, int rows)
-    {
-        std::uint64_t sum = 0;
-        for (int y = 0; y < rows; ++y)
-            for (std::size_t x = 0; x < picture.Stride(); ++x)
-                sum += picture.Row(y)[x];
-        return sum;
-    }
-
-    std::uint64_t paintedSum = 0;
-
-private:
-    RefPtr<CLiveEvent> m_event;
-    ArgListQueue m_queue;
-    std::uint32_t m_cookie = 0;
-};
-
-std::vector<int> Codes(const std::vector<ImageRetrievalReport>& reports)
-{
-    std::vector<int> codes;
-    for (const ImageRetrievalReport& report : reports)
-        codes.push_back(static_cast<int>(report.code));
-    return codes;
-}
 
 // 1, a 2 for every 64 rows of the height, 3, 5.
 std::vector<int> ProgressiveCodes(int height)
@@ -179,7 +108,7 @@ TEST_F(ImageRetrievalTest, MediaCacheHitIsReportedOnTheCallersThreadWithoutAThre
     // A contact's file with no transfer manager: only the cache can answer.
     ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 400, 300, 0, kDate, m_reports.Event(), true));
     ASSERT_EQ(m_reports.Pending(), 3U);
-    const auto reports = m_reports.TakeUntilEnd();
+    const auto reports = m_reports.TakeUntilEnd(kWaitMs);
     EXPECT_EQ(Codes(reports), (std::vector<int>{1, 2, 5}));
     EXPECT_EQ(reports[0].width, 200);
     EXPECT_EQ(reports[0].height, 150);
@@ -193,7 +122,7 @@ TEST_F(ImageRetrievalTest, LocalJpegAtFullSizeIsReportedEverySixtyFourRows)
     const auto file = LocalPicture("wide.jpg", 640, 480);
     const std::string guid = file->FileGUID.GetValue();
     ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, 640, 480, 0, kDate, m_reports.Event(), true));
-    const auto reports = m_reports.TakeUntilEnd();
+    const auto reports = m_reports.TakeUntilEnd(kWaitMs);
     ASSERT_EQ(Codes(reports), ProgressiveCodes(480));
     for (std::size_t i = 1; i + 2 < reports.size(); ++i)
         EXPECT_EQ(reports[i].rows, static_cast<int>(i) * 64);
@@ -227,7 +156,7 @@ TEST_F(ImageRetrievalTest, RotatedOrWatermarkedLocalJpegIsDecodedWhole)
         const auto file = LocalPicture("turn" + std::to_string(index++) + ".jpg", 400, 300);
         ReportRecorder reports;
         ASSERT_TRUE(GetDisplayImageForFile(*file, c.transformation, 400, 300, c.rotation, kDate, reports.Event(), true));
-        const auto taken = reports.TakeUntilEnd();
+        const auto taken = reports.TakeUntilEnd(kWaitMs);
         ASSERT_EQ(Codes(taken), (std::vector<int>{1, 3, 5}));
         EXPECT_EQ(taken[0].width, c.width);
         EXPECT_EQ(taken[0].height, c.height);
@@ -252,7 +181,7 @@ TEST_F(ImageRetrievalTest, NinetySixSquareGoesToTheImageCacheAndLargerToTheMedia
         const std::string guid = file->FileGUID.GetValue();
         ReportRecorder reports;
         ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, c.width, c.height, 0, kDate, reports.Event(), false));
-        ASSERT_EQ(Codes(reports.TakeUntilEnd()), (std::vector<int>{1, 3, 5}));
+        ASSERT_EQ(Codes(reports.TakeUntilEnd(kWaitMs)), (std::vector<int>{1, 3, 5}));
         CLiveImageDescriptor descriptor;
         descriptor.SetFileGuidText(guid);
         descriptor.SetRequestedSize(c.width, c.height);
@@ -268,7 +197,7 @@ TEST_F(ImageRetrievalTest, DecodeFailingAfterStartReportsErrorAndCachesNothing)
     const std::string whole = PatternJpegBytes(2, 320, 256);
     const auto file = LocalPicture("cut.jpg", 320, 256, whole.substr(0, whole.size() / 2));
     ASSERT_TRUE(GetDisplayImageForFile(*file, kNoWatermark, 320, 256, 0, kDate, m_reports.Event(), true));
-    const std::vector<int> codes = Codes(m_reports.TakeUntilEnd());
+    const std::vector<int> codes = Codes(m_reports.TakeUntilEnd(kWaitMs));
     ASSERT_GE(codes.size(), 2U);
     EXPECT_EQ(codes.front(), 1);
     EXPECT_EQ(codes.back(), 4);
@@ -339,7 +268,7 @@ TEST_F(RemoteRetrievalTest, RowsArePaintedWhileThePictureArrivesAndTheSecondView
     ASSERT_TRUE(m_reports.Take(reports[1], kWaitMs));
     EXPECT_EQ(Codes(reports), (std::vector<int>{1, 2}));
     Send(*sink, jpeg, jpeg.size() / 2, jpeg.size());
-    for (const ImageRetrievalReport& report : m_reports.TakeUntilEnd())
+    for (const ImageRetrievalReport& report : m_reports.TakeUntilEnd(kWaitMs))
         reports.push_back(report);
     EXPECT_EQ(Codes(reports), ProgressiveCodes(480));
     ASSERT_TRUE(WaitForImageRetrieval());
@@ -347,7 +276,7 @@ TEST_F(RemoteRetrievalTest, RowsArePaintedWhileThePictureArrivesAndTheSecondView
     ReportRecorder again;
     ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 0, kDate, again.Event(), true));
     EXPECT_EQ(again.Pending(), 3U);
-    EXPECT_EQ(Codes(again.TakeUntilEnd()), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(Codes(again.TakeUntilEnd(kWaitMs)), (std::vector<int>{1, 2, 5}));
 }
 
 TEST_F(RemoteRetrievalTest, OwnerThatNeverAnswersEndsWithAnErrorAfterSixtySeconds)
@@ -369,7 +298,7 @@ TEST_F(RemoteRetrievalTest, OwnerThatNeverAnswersEndsWithAnErrorAfterSixtySecond
     ImageRetrievalReport report;
     EXPECT_FALSE(m_reports.Take(report, 50));
     clock.Advance(std::chrono::seconds(1));
-    EXPECT_EQ(Codes(m_reports.TakeUntilEnd()), (std::vector<int>{4}));
+    EXPECT_EQ(Codes(m_reports.TakeUntilEnd(kWaitMs)), (std::vector<int>{4}));
 }
 
 TEST_F(RemoteRetrievalTest, HeaderLargerThanTwiceTheBoxIsRefusedBeforeAnythingIsAllocated)
@@ -394,7 +323,7 @@ TEST_F(RemoteRetrievalTest, HeaderLargerThanTwiceTheBoxIsRefusedBeforeAnythingIs
         const RefPtr<CLiveDataSink> sink = Answer(guid, static_cast<std::int64_t>(jpeg.size()));
         ASSERT_TRUE(sink);
         Send(*sink, jpeg, 0, jpeg.size());
-        EXPECT_EQ(Codes(reports.TakeUntilEnd()), (std::vector<int>{4}));
+        EXPECT_EQ(Codes(reports.TakeUntilEnd(kWaitMs)), (std::vector<int>{4}));
         // The transfer is given up.
         std::string key;
         EXPECT_TRUE(WaitFor([&] { return !m_transfers.FindDownload(guid, TransferPicture, key); }));
@@ -418,8 +347,8 @@ TEST_F(RemoteRetrievalTest, RotatedViewPullsTheUnrotatedPictureAndTurnsItFromThe
     ASSERT_TRUE(shown);
     std::vector<int> expected = ProgressiveCodes(480);
     expected.insert(expected.end(), {1, 2, 5});
-    std::vector<ImageRetrievalReport> reports = m_reports.TakeUntilEnd();
-    for (const ImageRetrievalReport& report : m_reports.TakeUntilEnd())
+    std::vector<ImageRetrievalReport> reports = m_reports.TakeUntilEnd(kWaitMs);
+    for (const ImageRetrievalReport& report : m_reports.TakeUntilEnd(kWaitMs))
         reports.push_back(report);
     ASSERT_EQ(Codes(reports), expected);
     EXPECT_EQ(reports[reports.size() - 3].width, 480);
@@ -428,7 +357,7 @@ TEST_F(RemoteRetrievalTest, RotatedViewPullsTheUnrotatedPictureAndTurnsItFromThe
 
     ReportRecorder again;
     ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 90, kDate, again.Event(), true));
-    EXPECT_EQ(Codes(again.TakeUntilEnd()), (std::vector<int>{1, 2, 5}));
+    EXPECT_EQ(Codes(again.TakeUntilEnd(kWaitMs)), (std::vector<int>{1, 2, 5}));
 }
 
 TEST_F(ImageRetrievalTest, ViewerBitmapIsDecodedIntoTheBoxAndCachedUnderItsSize)

@@ -2,6 +2,7 @@
 #include "core/text/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
 #include "ui/albums/windows/AccessTrees.h"
 #include "ui/albums/windows/AddWizDlg.h"
@@ -18,6 +19,7 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/StaticPic.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
 
 #include <QCheckBox>
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace tulk::test;
 
@@ -181,6 +184,20 @@ TEST_F(AlbumDialogsTest, TheAlbumChooserFollowsTheTreeAndSelectsANewAlbum)
     EXPECT_TRUE(GetDlgItem(dialog, IDOK)->isEnabled());
     (void)dialog.OnCommand(IDCANCEL);
     EXPECT_TRUE(dialog.GetSelectedAlbumGuid().empty());
+}
+
+TEST_F(AlbumDialogsTest, TheAlbumChoosersPreviewFollowsTheSelection)
+{
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    CSelectAlbumDlg dialog(nullptr, false);
+    dialog.SetSelectedAlbumGuid(kSub);
+    dialog.InitDialog();
+    ASSERT_NE(dialog.Preview(), nullptr);
+    EXPECT_EQ(RecordingThumbSource::KeyOf(dialog.Preview()->Cells()[0]->GetPicture()), kSub + "-1");
+    dialog.Tree()->setCurrentItem(dialog.Tree()->topLevelItem(0));
+    EXPECT_EQ(dialog.Preview()->Cells()[0]->GetPicture(), nullptr) << "a group clears it";
+    EXPECT_EQ(source.albums, std::vector<std::string>{kSub});
 }
 
 TEST_F(AlbumDialogsTest, TheSmallDialogsStoreTheirChoicesOnlyWhenChosen)

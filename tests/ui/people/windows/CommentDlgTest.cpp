@@ -1,8 +1,11 @@
 #include "database/tables/Tables.h"
+#include "core/runtime/CurrentInstance.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/people/windows/CommentDlg.h"
 
 #include <QLabel>
@@ -81,6 +84,20 @@ TEST_F(CommentDlgTest, OkTakesAtMost4998CharactersAndRefusesLongerComments)
     EXPECT_EQ(dialog.result(), IDOK);
     EXPECT_EQ(QString::fromStdString(dialog.GetComment()), longest);
     EXPECT_EQ(dialog.GetComment().size(), 2u * CCommentDlg::kMaxCommentChars) << "two bytes a character";
+}
+
+TEST_F(CommentDlgTest, ShowsTheFilesThumbnailWhenTheProgramHasPreviews)
+{
+    tulk::test::RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    CT_FileInfo file;
+    file.FileGUID.SetValue(std::string(32, 'F'));
+    CCommentDlg dialog;
+    dialog.SetFileRecord(&file);
+    dialog.InitDialog();
+    const auto* const picture = dynamic_cast<CRoundPicture*>(GetDlgItem(dialog, 4096));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(tulk::test::RecordingThumbSource::KeyOf(picture->GetPicture()), std::string(32, 'F'));
 }
 
 } // namespace

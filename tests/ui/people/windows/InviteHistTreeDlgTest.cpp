@@ -2,12 +2,15 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/Prompter.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/inbox/InvitationFrontEnd.h"
+#include "database/sqlite/DBQuery.h"
 #include "database/tables/Tables.h"
 #include "protocol/ActionBody.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/TreeListCtrl.h"
@@ -237,6 +240,22 @@ TEST_F(InviteHistTreeDlgTest, ClearingAsksThenEmptiesBothTables)
     // Nothing left: no question.
     dialog->OnCommand(CInviteHistTreeDlg::IDC_CLEAR_HISTORY);
     EXPECT_EQ(view.shown.size(), 2u);
+}
+
+TEST_F(InviteHistTreeDlgTest, TheSelectedBatchsAlbumIsPreviewedWhileItIsInTheDatabase)
+{
+    EXPECT_EQ(Open()->Preview(), nullptr) << "without previews the place stays blank";
+    AddTopLevelAlbum(kAlbum, "public album", "0002");
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    std::unique_ptr<CInviteHistTreeDlg> dialog = Open();
+    ASSERT_NE(dialog->Preview(), nullptr);
+    EXPECT_EQ(source.albums, std::vector<std::string>{kAlbum});
+    EXPECT_EQ(RecordingThumbSource::KeyOf(dialog->Preview()->Cells()[0]->GetPicture()), kAlbum + "-1");
+
+    ASSERT_EQ(DB_Call([] { return DB_NewMainQuery()->Execute("DELETE FROM AlbumInfo"); }), true);
+    dialog->Tree()->SelectItem(dialog->RowOf(kOldBatch));
+    EXPECT_EQ(dialog->Preview()->Cells()[0]->GetPicture(), nullptr) << "an album no longer stored is not shown";
 }
 
 } // namespace

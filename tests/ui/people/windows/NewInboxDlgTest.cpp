@@ -10,10 +10,12 @@
 #include "netcore/peers/PeerMessageArgs.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroListCtrl.h"
@@ -229,6 +231,17 @@ TEST_F(NewInboxDlgTest, SelectionShowsTheTextPaneOfItsKindAndTheHint)
     EXPECT_FALSE(Visible(CNewInboxDlg::kCommentText));
     EXPECT_EQ(Edit(CNewInboxDlg::kText), "line one\nline two");
     EXPECT_EQ(Hint(), "Double click the item to view the album web site") << "a confirmed contact, off line";
+}
+
+TEST_F(NewInboxDlgTest, ACommentShowsTheCommentedFilesThumbnail)
+{
+    Add("0013", kAnn, "20260102 10:00:00", "Dog.jpg", "nice dog", "");
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    Open();
+    const auto* const picture = dynamic_cast<CRoundPicture*>(GetDlgItem(*m_dialog, CNewInboxDlg::kPicture));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(RecordingThumbSource::KeyOf(picture->GetPicture()), std::string(32, 'F'));
 }
 
 TEST_F(NewInboxDlgTest, ItemsArrivingWhileOpenBecomeRowsWithoutSound)

@@ -6,11 +6,13 @@
 #include "imaging/windows/ModalRunner.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/people/QuickShareFixture.h"
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MaskedPixmap.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/QuickShareDlg.h"
 #include "ui/people/windows/QuickSharePickers.h"
@@ -209,6 +211,19 @@ TEST_F(QuickShareDlgTest, EveryRowShowsTheIconOfItsKind)
         ASSERT_FALSE(expected.isNull());
         EXPECT_TRUE(picture(item->icon(0).pixmap(expected.size())) == expected);
     }
+TEST_F(QuickShareDlgTest, ThePreviewShowsThePreselectedAlbumAndThenTheChosenOne)
+{
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    CQuickShareDlg dialog(nullptr, m_pickers, m_uploader, &m_settings, [] { return std::optional<UploadCapacity>(); });
+    dialog.SetAlbum(kPublicTop);
+    dialog.InitDialog();
+    ASSERT_NE(dialog.Preview(), nullptr);
+    EXPECT_EQ(dialog.Preview()->Cells().size(), 8u) << "one row of eight";
+    m_chooser.album = kPrivateTop;
+    dialog.OnCommand(CQuickShareDlg::IDC_BROWSE_ALBUM);
+    EXPECT_EQ(source.albums, (std::vector<std::string>{kPublicTop, kPrivateTop}));
+    EXPECT_EQ(RecordingThumbSource::KeyOf(dialog.Preview()->Cells()[0]->GetPicture()), kPrivateTop + "-1");
 }
 
 } // namespace

@@ -8,15 +8,18 @@
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,35 @@ TEST_F(ViewHistoryDlgTest, AnAlbumNoticeRecountsTheSelectedAlbum)
         return Label(*dialog, CViewHistoryDlg::IDC_COUNT) == "6";
     }));
     EXPECT_EQ(Column(*dialog->Viewers(), 1), (std::vector<std::string>{"yname", "Xa"})) << "the latest first";
+}
+
+TEST_F(ViewHistoryDlgTest, TheSelectedAlbumIsPreviewedAndTheSelectedFilesPictureOpensTheViewer)
+{
+    ViewAlbums();
+    ViewFiles();
+    RecordingThumbSource source;
+    const CurrentInstance<IThumbPreviewSource>::Scope current(source);
+    std::unique_ptr<CAlbumHistoryDlg> albums = Open<CAlbumHistoryDlg>();
+    ASSERT_NE(albums->AlbumPreview(), nullptr);
+    EXPECT_EQ(albums->FilePicture(), nullptr);
+    albums->Contents()->setCurrentItem(albums->Contents()->topLevelItem(1));
+    EXPECT_EQ(source.albums, (std::vector<std::string>{kBanana, kApple})) << "the latest first, then the choice";
+    EXPECT_EQ(RecordingThumbSource::KeyOf(albums->AlbumPreview()->Cells()[0]->GetPicture()), kApple + "-1");
+
+    std::unique_ptr<CImageHistoryDlg> files = Open<CImageHistoryDlg>();
+    CRoundPicture* const picture = files->FilePicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(RecordingThumbSource::KeyOf(picture->GetPicture()), kApple) << "both seen last at once: by name";
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(picture, &click);
+    EXPECT_EQ(source.opened, std::vector<std::string>{kApple});
+
+    // Cleared, the picture shows nothing and opens nothing.
+    files->Contents()->setCurrentItem(nullptr);
+    EXPECT_EQ(picture->GetPicture(), nullptr);
+    QApplication::sendEvent(picture, &click);
+    EXPECT_EQ(source.opened.size(), 1u);
 }
 
 } // namespace
