@@ -211,6 +211,8 @@ TEST_F(QuickShareDlgTest, EveryRowShowsTheIconOfItsKind)
         ASSERT_FALSE(expected.isNull());
         EXPECT_TRUE(picture(item->icon(0).pixmap(expected.size())) == expected);
     }
+}
+
 TEST_F(QuickShareDlgTest, ThePreviewShowsThePreselectedAlbumAndThenTheChosenOne)
 {
     RecordingThumbSource source;
