@@ -28,6 +28,8 @@
 #include "transfers/TransferManager.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "transfers/windows/ManageTrafficDlg.h"
+#include "ui/account/options/windows/OptsDlg.h"
+#include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AddWizDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
@@ -82,9 +84,9 @@ int CDefaultFrameServices::ManageTransfers(QWidget* parent)
     return RunModal(dialog);
 }
 
-int CDefaultFrameServices::Options(QWidget* parent, int /*startPage*/)
+int CDefaultFrameServices::Options(QWidget* parent, int startPage)
 {
-    return Missing("Preferences", parent);
+    return ShowOptionsDialog(static_cast<unsigned>(startPage), COptsDlg::kAllPages, parent);
 }
 
 int CDefaultFrameServices::AddAlbum(QWidget* parent)
@@ -141,7 +143,7 @@ int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shell
 
 int CDefaultFrameServices::QuickShare(const std::string& albumGuid, QWidget* parent)
 {
-    CAppShareHelperHost host(*this, m_missing, parent);
+    CAppShareHelperHost host(*this, parent);
     return CShareHelper(host).QuickShare(albumGuid) ? IDOK : IDCANCEL;
 }
 
@@ -203,7 +205,7 @@ int CDefaultFrameServices::PluginProperties(QWidget* parent)
 
 int CDefaultFrameServices::Inbox(QWidget* parent)
 {
-    CAppInboxHost host(*this, m_missing, parent);
+    CAppInboxHost host(*this, parent);
     CNewInboxDlg dialog(host, parent);
     return RunModal(dialog);
 }

@@ -430,6 +430,7 @@ void CVadroApp::BuildSessionSteps()
         m_prompterCurrent.reset();
         m_prompter.reset();
         m_albumNotifierCurrent.reset();
+        m_optionsDialogsCurrent.reset();
         SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, nullptr);
         // A quick share's capacity answer may still be on its way.
         CQuickShareCapacity::ReleaseSettings(&m_userSettings);
@@ -624,6 +625,7 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
                                                          GetWatermarkPickers());
     m_albumPickersCurrent = std::make_unique<CurrentInstance<IWatermarkPickers>::Scope>(*m_albumPickers);
     m_albumNotifierCurrent = std::make_unique<CurrentInstance<IAlbumContactNotifier>::Scope>(m_albumNotifier);
+    m_optionsDialogsCurrent = std::make_unique<CurrentInstance<IOptionsDialogs>::Scope>(m_optionsDialogs);
     m_prompter = std::make_unique<CPrompter>(m_promptView, &m_userSettings);
     m_prompterCurrent = std::make_unique<CurrentInstance<CPrompter>::Scope>(*m_prompter);
 

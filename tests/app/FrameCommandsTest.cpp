@@ -476,19 +476,19 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     CDefaultFrameServices services;
-    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
-    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
+    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL) << "no user session: no options dialog, no message";
+    EXPECT_EQ(services.GroupManager(), IDCANCEL);
     EXPECT_EQ(services.GroupManager(), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr);
-    ASSERT_EQ(messages.size(), 6u);
-    EXPECT_EQ(messages[0], "\"Preferences\" is not available in this version of Project Tulk yet.");
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_NE(messages[0].find("is not available in this version of Project Tulk yet."), std::string::npos);
     EXPECT_EQ(messages[1], messages[0]);
     // Work nobody watches says nothing.
     services.NotifyAlbumsChanged(1);
-    EXPECT_EQ(messages.size(), 6u);
-    EXPECT_EQ(services.MissingAsked().size(), 6u);
+    EXPECT_EQ(messages.size(), 5u);
+    EXPECT_EQ(services.MissingAsked().size(), 5u);
     // Without a session there is no watched folder to change.
     EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);

@@ -151,6 +151,17 @@ bool COptionDialog::IsControlChanged(int controlId, bool caseSensitive) const
     return m_bindings.IsControlChanged(controlId, caseSensitive);
 }
 
+bool COptionDialog::AnyControlChanged(std::initializer_list<int> controlIds) const
+{
+    return std::any_of(controlIds.begin(), controlIds.end(), [this](int id) { return IsControlChanged(id, true); });
+}
+
+void COptionDialog::EnableControls(std::initializer_list<int> controlIds, bool enable)
+{
+    for (const int id : controlIds)
+        EnableDlgItem(id, enable);
+}
+
 void COptionDialog::ShowOptionMessage(const std::string& text)
 {
     (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER, this);

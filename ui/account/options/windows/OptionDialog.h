@@ -4,6 +4,7 @@
 #include "ui/account/options/OptionBindings.h"
 #include "ui/controls/VadroDlg.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ public:
     // False keeps the page (leaving) or stops the OK (final check).
     virtual bool OnPageChange(int reason);
     [[nodiscard]] bool IsControlChanged(int controlId, bool caseSensitive) const;
+    // Case-sensitive: whether any of the controls differs from its option.
+    [[nodiscard]] bool AnyControlChanged(std::initializer_list<int> controlIds) const;
 
     void ShowOptionMessage(const std::string& text) override;
 
@@ -73,6 +76,7 @@ protected:
     // Fills a list from "value|label|value|label...": labels sorted, each
     // item carrying atol(value).
     void FillList(int controlId, const std::string& valueLabelPairs);
+    void EnableControls(std::initializer_list<int> controlIds, bool enable);
 
 private:
     std::unique_ptr<CWidgetOptionControl> MakeAdapter(int controlId);
