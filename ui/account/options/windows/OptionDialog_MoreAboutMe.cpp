@@ -3,7 +3,6 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "database/dispatch/DbCall.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/windows/ModalRunner.h"
@@ -14,7 +13,6 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/StaticPic.h"
 
-#include <optional>
 
 namespace {
 
@@ -134,22 +132,15 @@ void COptionDialog_MoreAboutMe::TakeChosenFiles(const std::vector<std::string>& 
     if (fileGuids.size() != 1)
         return;
     // The file's path, then the GUIDs of its folder and of the file (made
-    // when missing), as one command.
-    const std::string chosen = fileGuids.front();
-    const std::optional<std::string> fileGuid = DB_Call([chosen] {
-        std::string path;
-        std::string pathGuid;
-        std::string guid;
-        // A file without a local path answers its bare name, which names no file here.
-        if (!DB_GetFilePathOrNameStd(chosen, path) || path.empty() || path.front() != '/'
-            || !DB_GetFileGuidForPathStd(path, pathGuid, guid))
-            guid.clear();
-        return guid;
-    });
-    // The command wrote what it made before it answered, so nothing else is waited for.
-    if (!fileGuid || fileGuid->empty())
+    // when missing). A file without a local path answers its bare name,
+    // which names no file here.
+    std::string path;
+    std::string pathGuid;
+    std::string fileGuid;
+    if (!DB_GetFilePathOrNameStd(fileGuids.front(), path) || path.empty() || path.front() != '/'
+        || !DB_GetFileGuidForPathStd(path, pathGuid, fileGuid) || fileGuid.empty())
         return; // the avatar stays as it was
-    Options().SetString("AvatarFileGUID", *fileGuid, false);
+    Options().SetString("AvatarFileGUID", fileGuid, false);
     ShowPicture();
 }
 
