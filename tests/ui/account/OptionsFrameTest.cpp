@@ -2,6 +2,7 @@
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/OptionsSession.h"
@@ -14,12 +15,15 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroTreeCtrl.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <map>
@@ -125,8 +129,10 @@ protected:
     std::vector<std::string> messages;
 
 private:
-    std::map<unsigned, OptionPageFactory> m_replaced;
     MessageDlgRunner m_previousRunner;
+
+protected:
+    std::map<unsigned, OptionPageFactory> m_replaced; // the program's own pages of the stand-ins' bits
 };
 
 TEST_F(OptionsFrameTest, TheTreeFollowsThePageMaskAndOpensOnTheStartPage)
@@ -146,6 +152,8 @@ TEST_F(OptionsFrameTest, TheTreeFollowsThePageMaskAndOpensOnTheStartPage)
     EXPECT_EQ(all.SelectedPage(), all.FindPage(COptsDlg::kPageIdentity));
     EXPECT_TRUE(all.SelectedPage()->IsShown());
     EXPECT_EQ(all.Pages().size(), 12U);
+    EXPECT_TRUE(all.Tree()->geometry().contains(all.GetDlgItemRect(COptionControllerDialog::kTreePlaceholderId)));
+    EXPECT_EQ(all.SelectedPage()->geometry(), all.GetDlgItemRect(COptionControllerDialog::kPagePlaceholderId));
 
     COptsDlg bio(settings, COptsDlg::kExtendedBioPages, COptsDlg::kPageMoreAboutMe, nullptr);
     bio.InitDialog();
@@ -292,6 +300,93 @@ TEST_F(OptionsFrameTest, ProfilePagesMarkProfileChangesAndAreDisabledWhenSignedO
     EXPECT_TRUE(changed.IsProfileChanged());
     EXPECT_FALSE(changed.IsIdentityChanged());
     EXPECT_EQ(Text("UserCity"), "Leeds");
+}
+
+// A page of the template's radio buttons: two in the first group, the third
+// starting the next one; and a port edit that clamps to its range.
+class RadioPage : public COptionDialog {
+public:
+    static constexpr int kTemplateId = 39999;
+    explicit RadioPage(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+    {
+        UseNumberEdit(kPortId, 1, 65000);
+    }
+    static constexpr int kFirstId = 201;
+    static constexpr int kPortId = 210;
+
+private:
+    static constexpr OptionBinding kBindings[] = {
+        {"UserGender", OptionBinding::kRadio, kFirstId, -1, OptionBinding::kNoCheck, 0, 0},
+        {"ListenPort", OptionBinding::kEdit, kPortId, -1, OptionBinding::kRange, 1, 65000},
+        {}};
+
+    static int TemplateId()
+    {
+        using K = DlgItemKind;
+        RegisterDialogTemplate({kTemplateId, "Radios", 200, 100,
+                                {{kFirstId, K::RadioButton, "first", 5, 5, 80, 10, 0, true},
+                                 {kFirstId + 1, K::RadioButton, "second", 5, 20, 80, 10},
+                                 {kFirstId + 2, K::RadioButton, "third", 5, 35, 80, 10, 0, true},
+                                 {kPortId, K::Edit, "", 5, 50, 80, 12}}});
+        return kTemplateId;
+    }
+};
+
+TEST_F(OptionsFrameTest, ARadioGroupEndsAtTheNextGroupStartAndANumberEditClampsWhenLeft)
+{
+    const auto button = [](QWidget& page, int id) { return qobject_cast<QAbstractButton*>(GetDlgItem(page, id)); };
+    settings.SetDWORD("UserGender", 1, true);
+    RadioPage page(settings);
+    page.InitDialog();
+    EXPECT_TRUE(button(page, RadioPage::kFirstId + 1)->isChecked());
+    EXPECT_FALSE(page.IsControlChanged(RadioPage::kFirstId, true));
+
+    button(page, RadioPage::kFirstId)->click();
+    EXPECT_FALSE(button(page, RadioPage::kFirstId + 1)->isChecked()) << "a click clears the group's other buttons";
+    button(page, RadioPage::kFirstId + 2)->setChecked(true);
+    EXPECT_TRUE(button(page, RadioPage::kFirstId)->isChecked()) << "the third button is in another group";
+    EXPECT_TRUE(page.IsControlChanged(RadioPage::kFirstId, true));
+
+    button(page, RadioPage::kFirstId)->setChecked(false);
+    settings.SetDWORD("UserGender", 5, true);
+    EXPECT_TRUE(page.IsControlChanged(RadioPage::kFirstId, true)) << "an index beyond the group counts as changed";
+    page.SaveControls(RadioPage::kFirstId);
+    std::uint32_t stored = 0;
+    EXPECT_TRUE(settings.GetDWORD("UserGender", stored));
+    EXPECT_EQ(stored, 2U) << "none ticked: the size of the group";
+
+    QWidget* const port = GetDlgItem(page, RadioPage::kPortId);
+    SetEditText(page, RadioPage::kPortId, "0");
+    EXPECT_FALSE(page.ValidateControls(true, RadioPage::kPortId));
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(port, &leave);
+    EXPECT_EQ(Edit(page, RadioPage::kPortId).text().toStdString(), "1");
+    EXPECT_TRUE(page.ValidateControls(true, RadioPage::kPortId));
+}
+
+// A picture of the dialog on each page the program has, for people to look
+// at: build/options-page-<bit>.png.
+TEST_F(OptionsFrameTest, EveryPageOfTheProgramIsDrawnIntoTheBuildFolder)
+{
+    for (auto& [bit, factory] : m_replaced)
+        factory = SetOptionPageFactory(bit, factory); // the program's page (or none) while this test runs
+    settings.SetString("UserFullName", "Ann Example", true);
+    GetUiTheme().Init();
+    COptsDlg dialog(settings, COptsDlg::kAllPages, COptsDlg::kPageIdentity, nullptr);
+    dialog.InitDialog();
+    dialog.show();
+    for (unsigned bit = 1; bit <= COptsDlg::kPageEditor; bit <<= 1) {
+        COptionDialog* const page = dialog.FindPage(bit);
+        if (page == nullptr)
+            continue;
+        dialog.SelectPage(*page);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialog.SelectedPage(), page);
+        const QString file = QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/options-page-%1.png").arg(bit);
+        EXPECT_TRUE(dialog.grab().save(file)) << bit;
+    }
+    for (auto& [bit, factory] : m_replaced)
+        factory = SetOptionPageFactory(bit, factory);
 }
 
 } // namespace

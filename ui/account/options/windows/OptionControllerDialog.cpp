@@ -49,10 +49,19 @@ void COptionControllerDialog::AddPage(int categoryId, COptionDialog& page)
     m_pages.push_back(&page);
 }
 
+QWidget* COptionControllerDialog::CreateDlgItem(const DlgItemTemplate& item)
+{
+    // The placeholders only mark where the tree and the pages go.
+    if (item.id == kTreePlaceholderId || item.id == kPagePlaceholderId)
+        return new QWidget;
+    return CVadroDlg::CreateDlgItem(item);
+}
+
 bool COptionControllerDialog::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    // The placeholders only mark where the tree and the pages go.
+    HideDlgItem(kTreePlaceholderId);
+    HideDlgItem(kPagePlaceholderId);
     m_tree = new CVadroTreeCtrl(this);
     m_tree->setGeometry(GetDlgItemRect(kTreePlaceholderId));
     m_tree->setRootIsDecorated(true);

@@ -70,6 +70,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
 
 private:
     void Embed(COptionDialog& page, QTreeWidgetItem* item);
