@@ -1,4 +1,6 @@
 #include "core/crypto/Crypto.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
@@ -6,9 +8,12 @@
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DbCall.h"
 #include "database/files/FilePathFunctions.h"
+#include "database/tables/ContactFlags.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/windows/ModalRunner.h"
+#include "platform/QueueMessageTarget.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -23,15 +28,18 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/UiEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
 #include <QTimer>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +221,36 @@ TEST_F(ShowOptionsDialogTest, CancelSendsNothingAndAChangedBirthdayIsMarkedAsSet
     EXPECT_EQ(m_member.uploads, 1);
     EXPECT_NE(Recorded("SetProfile", "values").find("Birthdate="), std::string::npos);
     EXPECT_EQ(Recorded("UpdateNetworkIdentity", "identity"), "none") << "only the profile changed";
+}
+
+TEST_F(ShowOptionsDialogTest, AChangedAdultSettingTellsEveryConfirmedOrRequestedContact)
+{
+    const std::string kNew = "0A000000000000000000000000000003";
+    AddContact(kAnn, "ann.b", "Ann B");
+    AddContact(kNew, "newcomer", "New");
+    CLiveObjectPtr<CLiveObject> newcomer;
+    newcomer.Attach(FindContactObject(kNew.c_str()));
+    dynamic_cast<CLiveContactObject&>(*newcomer).GetTableRecord()->ThemToMeTypeFlag.SetValue(kContactRelationNew);
+    auto window = std::make_shared<platform::QueueMessageTarget>();
+    ASSERT_NE(EV_CONTACT_ALBUM_TREE_CHANGE.SubscribeWindow(window), 0U);
+    const auto told = [&window] {
+        std::vector<std::string> peers;
+        while (const auto message = window->Wait(std::chrono::milliseconds(200))) {
+            if (const auto texts = EV_CONTACT_ALBUM_TREE_CHANGE.PopTexts(*message))
+                peers.insert(peers.end(), texts->begin(), texts->end());
+        }
+        return peers;
+    };
+
+    m_member.script = [this](COptsDlg&) {
+        m_settings.SetDWORD("ShowAdultContent", 1, false); // as the media page saves it
+        return true;
+    };
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages), 1);
+    EXPECT_EQ(told(), std::vector<std::string>{kAnn}) << "the contact that is neither confirmed nor asking hears nothing";
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages), 1);
+    EXPECT_TRUE(told().empty()) << "unchanged: nobody is told";
+    (void)EV_CONTACT_ALBUM_TREE_CHANGE.UnsubscribeWindow(window);
 }
 
 } // namespace

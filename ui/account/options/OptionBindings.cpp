@@ -22,7 +22,8 @@ bool IsContinuationByte(char c)
 
 std::size_t CharacterCount(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+    const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); });
+    return static_cast<std::size_t>(characters);
 }
 
 // The text cut after kMaxText characters.
