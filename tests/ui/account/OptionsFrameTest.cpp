@@ -214,18 +214,21 @@ TEST_F(OptionsFrameTest, APageRefusingToBeLeftKeepsItsItem)
 
 TEST_F(OptionsFrameTest, CancelStoresNothingButWhatThePagesStoreAtOnce)
 {
-    settings.SetString("AvatarFileGUID", "", true);
+    settings.SetString("AvatarFileGUID", "0A0000000000000000000000000000FF", true); // no thumbnail: no picture
     COptsDlg dialog(settings, COptsDlg::kAllPages, COptsDlg::kPageMoreAboutMe, nullptr);
     dialog.InitDialog();
     auto& about = dynamic_cast<COptionDialog_MoreAboutMe&>(*dialog.FindPage(COptsDlg::kPageMoreAboutMe));
     SetEditText(about, COptionDialog_MoreAboutMe::kFullNameId, "Ann Example");
     SetEditText(*dialog.FindPage(COptsDlg::kPageIdentity), COptionDialog_Identity::kScreenNameId, "Bea");
+    EXPECT_EQ(about.Picture(), nullptr);
     about.TakeChosenFiles({}, "/pictures/avatars");
+    about.OnRemove();
     dialog.reject();
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(Text("UserFullName"), "");
     EXPECT_EQ(Text("ScreenName"), "Ann");
     EXPECT_EQ(Text("LastAvatarDir"), "/pictures/avatars") << "the picker's folder is kept at once";
+    EXPECT_EQ(Text("AvatarFileGUID"), "") << "the removal too";
     EXPECT_TRUE(dialog.IsAvatarChanged());
 }
 
