@@ -44,6 +44,7 @@
 #include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/people/windows/NewInboxDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
+#include "ui/account/options/windows/TransHelperDlg.h"
 
 #include <QApplication>
 #include <QObject>
@@ -218,7 +219,10 @@ int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)
 
 int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
 {
-    return Missing("Transcoding notice", parent);
+    if (m_app == nullptr)
+        return Missing("Transcoding notice", parent);
+    CTransHelperDlg dialog(m_app->UserSettings(), parent);
+    return RunModal(dialog);
 }
 
 void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& /*ownerGuid*/,
