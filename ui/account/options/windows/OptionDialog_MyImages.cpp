@@ -30,7 +30,7 @@ int TemplateId()
             {D::kTemplateId, "Media Files", 260, 196,
              {{11049, K::GroupBox, "Pictures", 7, 7, 246, 30},
               {IDC_STATIC, K::Static, "&Minimum size:", 16, 20, 60, 10},
-              {D::kMinimumSizeId, K::ComboBox, "", 80, 18, 120, 60},
+              {D::kMinimumSizeId, K::ComboBox, "", 80, 18, 120, 14},
               {11050, K::GroupBox, "Scan for", 7, 42, 246, 30},
               {D::kScanPicturesId, K::CheckBox, "&Pictures", 16, 55, 60, 12},
               {D::kScanVideoId, K::CheckBox, "&Video", 90, 55, 60, 12},

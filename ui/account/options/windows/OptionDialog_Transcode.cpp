@@ -23,9 +23,9 @@ int TemplateId()
         RegisterDialogTemplate({D::kTemplateId, "Media Streams", 260, 76,
                                 {{11049, K::GroupBox, "Connection speed", 7, 7, 246, 62},
                                  {IDC_STATIC, K::Static, "Your connection &speed:", 16, 24, 100, 10},
-                                 {D::kSpeedId, K::ComboBox, "", 120, 22, 124, 60},
+                                 {D::kSpeedId, K::ComboBox, "", 120, 22, 124, 14},
                                  {IDC_STATIC, K::Static, "Maximum concurrent &connections:", 16, 46, 104, 10},
-                                 {D::kConnectionsId, K::ComboBox, "", 120, 44, 50, 80}}});
+                                 {D::kConnectionsId, K::ComboBox, "", 120, 44, 50, 14}}});
         return true;
     }();
     return registered ? D::kTemplateId : 0;

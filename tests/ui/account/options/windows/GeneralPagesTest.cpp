@@ -6,6 +6,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/account/options/windows/ModalSteps.h"
 #include "ui/account/options/windows/OptionDialog_ChatAndPrivacy.h"
 #include "ui/account/options/windows/OptionDialog_Connection.h"
 #include "ui/account/options/windows/OptionDialog_Downloads.h"
@@ -29,27 +30,12 @@
 #include <QSpinBox>
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Stands in for the user at each modal dialog in turn.
-class ModalSteps : public IModalRunner {
-public:
-    int RunModal(CVadroDlg& dialog) override
-    {
-        dialog.InitDialog();
-        if (steps.empty())
-            return IDCANCEL;
-        const auto step = std::move(steps.front());
-        steps.pop_front();
-        return step(dialog);
-    }
-    std::deque<std::function<int(CVadroDlg&)>> steps;
-};
+using tulk::test::ModalSteps;
 
 class CountingTranscoder : public ITranscodeControl {
 public:
