@@ -5,6 +5,7 @@
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/services/SearchService.h"
+#include "app/services/ServiceSettings.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
@@ -219,9 +220,11 @@ int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)
 
 int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
 {
-    if (m_app == nullptr)
-        return Missing("Transcoding notice", parent);
-    CTransHelperDlg dialog(m_app->UserSettings(), parent);
+    // The notice comes only while transcoding, which runs inside a session.
+    CLiveOption* const settings = GetUserServiceSettings();
+    if (settings == nullptr)
+        return IDCANCEL;
+    CTransHelperDlg dialog(*settings, parent);
     return RunModal(dialog);
 }
 
