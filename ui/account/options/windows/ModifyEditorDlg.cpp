@@ -34,8 +34,8 @@ int TemplateId()
                                  {IDC_STATIC, K::Static, "&Name:", 16, 22, 40, 10},
                                  {D::kNameId, K::Edit, "", 60, 20, 184, 12},
                                  {IDC_STATIC, K::Static, "&Location:", 16, 40, 40, 10},
-                                 {D::kLocationId, K::Edit, "", 60, 38, 130, 12},
-                                 {D::kBrowseId, K::OwnerDrawButton, "&Browse...", 194, 36, 50, 16},
+                                 {D::kLocationId, K::Edit, "", 60, 38, 124, 12},
+                                 {D::kBrowseId, K::OwnerDrawButton, "&Browse...", 188, 36, 56, 16},
                                  {D::kDefaultId, K::CheckBox, "Use this editor as the &default", 16, 58, 200, 12},
                                  {IDOK, K::OwnerDrawButton, "OK", 149, 84, 50, 16},
                                  {IDCANCEL, K::OwnerDrawButton, "Cancel", 203, 84, 50, 16}}});

@@ -22,13 +22,13 @@ int TemplateId()
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate(
-            {D::kTemplateId, "Connection", 260, 110,
-             {{11049, K::GroupBox, "Network connection", 7, 7, 246, 96},
+            {D::kTemplateId, "Connection", 300, 110,
+             {{11049, K::GroupBox, "Network connection", 7, 7, 286, 96},
               {IDC_STATIC, K::Static, "TCP &Port:", 16, 24, 50, 10},
               {D::kPortId, K::Edit, "", 70, 22, 50, 12},
-              {D::kUpnpId, K::CheckBox, "Use &UPNP port-forwarding if available", 16, 46, 228, 12},
+              {D::kUpnpId, K::CheckBox, "Use &UPNP port-forwarding if available", 16, 46, 270, 12},
               {D::kSearchLocalId, K::CheckBox, "Search for other &Project Tulk users on your local network", 16,
-               66, 228, 12}}});
+               66, 270, 12}}});
         return true;
     }();
     return registered ? D::kTemplateId : 0;

@@ -21,11 +21,11 @@ int TemplateId()
         using K = DlgItemKind;
         RegisterDialogTemplate({D::kTemplateId, "Downloads", 260, 100,
                                 {{11049, K::GroupBox, "Downloaded pictures", 7, 7, 246, 30},
-                                 {IDC_STATIC, K::Static, "&Default viewing size:", 16, 20, 80, 10},
-                                 {D::kViewingSizeId, K::ComboBox, "", 100, 18, 100, 14},
+                                 {IDC_STATIC, K::Static, "&Default viewing size:", 16, 20, 90, 10},
+                                 {D::kViewingSizeId, K::ComboBox, "", 110, 18, 100, 14},
                                  {11050, K::GroupBox, "Download folder", 7, 42, 246, 34},
-                                 {D::kFolderId, K::Edit, "", 16, 56, 172, 12},
-                                 {D::kBrowseId, K::OwnerDrawButton, "&Browse...", 194, 54, 50, 16}}});
+                                 {D::kFolderId, K::Edit, "", 16, 56, 166, 12},
+                                 {D::kBrowseId, K::OwnerDrawButton, "&Browse...", 188, 54, 56, 16}}});
         return true;
     }();
     return registered ? D::kTemplateId : 0;

@@ -27,22 +27,22 @@ int TemplateId()
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate(
-            {D::kTemplateId, "Media Files", 260, 196,
-             {{11049, K::GroupBox, "Pictures", 7, 7, 246, 30},
-              {IDC_STATIC, K::Static, "&Minimum size:", 16, 20, 60, 10},
+            {D::kTemplateId, "Media Files", 300, 196,
+             {{11049, K::GroupBox, "Pictures", 7, 7, 286, 30},
+              {IDC_STATIC, K::Static, "&Minimum size:", 16, 20, 64, 10},
               {D::kMinimumSizeId, K::ComboBox, "", 80, 18, 120, 14},
-              {11050, K::GroupBox, "Scan for", 7, 42, 246, 30},
+              {11050, K::GroupBox, "Scan for", 7, 42, 286, 30},
               {D::kScanPicturesId, K::CheckBox, "&Pictures", 16, 55, 60, 12},
               {D::kScanVideoId, K::CheckBox, "&Video", 90, 55, 60, 12},
               {D::kScanAudioId, K::CheckBox, "&Audio", 164, 55, 60, 12},
-              {11051, K::GroupBox, "Adult content", 7, 78, 246, 46},
-              {D::kAdultContentId, K::CheckBox, "Show &content marked as 'Adult'", 16, 91, 228, 12},
-              {D::kAdultPasswordId, K::OwnerDrawButton, "&Set Adult Password...", 16, 105, 90, 16},
-              {11052, K::GroupBox, "Playing", 7, 130, 246, 60},
+              {11051, K::GroupBox, "Adult content", 7, 78, 286, 46},
+              {D::kAdultContentId, K::CheckBox, "Show &content marked as 'Adult'", 16, 91, 270, 12},
+              {D::kAdultPasswordId, K::OwnerDrawButton, "&Set Adult Password...", 16, 105, 100, 16},
+              {11052, K::GroupBox, "Playing", 7, 130, 286, 60},
               {D::kPlayLocalId, K::CheckBox, "Play &local files immediately when thumbnail is double-clicked",
-               16, 144, 228, 12},
+               16, 144, 270, 12},
               {D::kPlayRemoteId, K::CheckBox, "Play &remote files immediately when thumbnail is double-clicked",
-               16, 164, 228, 12}}});
+               16, 164, 270, 12}}});
         return true;
     }();
     return registered ? D::kTemplateId : 0;

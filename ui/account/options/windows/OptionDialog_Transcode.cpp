@@ -20,12 +20,12 @@ int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Media Streams", 260, 76,
-                                {{11049, K::GroupBox, "Connection speed", 7, 7, 246, 62},
-                                 {IDC_STATIC, K::Static, "Your connection &speed:", 16, 24, 100, 10},
-                                 {D::kSpeedId, K::ComboBox, "", 120, 22, 124, 14},
-                                 {IDC_STATIC, K::Static, "Maximum concurrent &connections:", 16, 46, 104, 10},
-                                 {D::kConnectionsId, K::ComboBox, "", 120, 44, 50, 14}}});
+        RegisterDialogTemplate({D::kTemplateId, "Media Streams", 300, 76,
+                                {{11049, K::GroupBox, "Connection speed", 7, 7, 286, 62},
+                                 {IDC_STATIC, K::Static, "Your connection &speed:", 16, 24, 124, 10},
+                                 {D::kSpeedId, K::ComboBox, "", 144, 22, 140, 14},
+                                 {IDC_STATIC, K::Static, "Maximum concurrent &connections:", 16, 46, 124, 20},
+                                 {D::kConnectionsId, K::ComboBox, "", 144, 44, 50, 14}}});
         return true;
     }();
     return registered ? D::kTemplateId : 0;
