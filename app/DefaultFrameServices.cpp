@@ -5,6 +5,7 @@
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/services/SearchService.h"
+#include "app/services/ServiceSettings.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
@@ -46,6 +47,7 @@
 #include "ui/people/windows/InviteHistTreeDlg.h"
 #include "ui/people/windows/NewInboxDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
+#include "ui/account/options/windows/TransHelperDlg.h"
 
 #include <QApplication>
 #include <QObject>
@@ -220,7 +222,12 @@ int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)
 
 int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
 {
-    return Missing("Transcoding notice", parent);
+    // The notice comes only while transcoding, which runs inside a session.
+    CLiveOption* const settings = GetUserServiceSettings();
+    if (settings == nullptr)
+        return IDCANCEL;
+    CTransHelperDlg dialog(*settings, parent);
+    return RunModal(dialog);
 }
 
 void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& /*ownerGuid*/,

@@ -52,6 +52,7 @@
 #include "ui/people/InviteFiles.h"
 #include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/account/options/ExternalEditors.h"
 #include "ui/albums/windows/AlbumFilePickers.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
@@ -550,11 +551,7 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("DiscoverSystemEditors", quiet, none, [this] {
-        std::uint32_t discovered = 0;
-        if (m_userSettings.GetDWORD("SystemEditorsDiscovered", discovered) && discovered == 0) {
-            m_services->DiscoverSystemEditors();
-            m_userSettings.SetDWORD("SystemEditorsDiscovered", 1, false);
-        }
+        DiscoverSystemEditors(m_userSettings, KnownEditorPrograms());
         return true;
     });
     m_steps.AddStart("SessionStarted", quiet, none, [this] {

@@ -541,6 +541,13 @@ inline constexpr unsigned IDS_ACCOUNT_SERVER_ERROR = 8265;
 inline constexpr unsigned IDS_SIGN_IN_EXISTING_BANNER = 6202;
 inline constexpr unsigned IDS_VALIDATING_ACCOUNT = 6206;
 inline constexpr unsigned IDS_NEWS_OPT_IN_CODE = 6603; // the kind of mail a new member asks for
+// External picture editors.
+inline constexpr unsigned IDS_NO_DEFAULT_EDITOR = 6477;
+inline constexpr unsigned IDS_EDITOR_NAME_COLUMN = 17025;
+inline constexpr unsigned IDS_EDITOR_DEFAULT_COLUMN = 17026;
+inline constexpr unsigned IDS_EDITOR_IS_DEFAULT = 17027;
+inline constexpr unsigned IDS_ADD_EDITOR_BANNER = 17028;
+inline constexpr unsigned IDS_MODIFY_EDITOR_BANNER = 17029;
 
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).

@@ -641,6 +641,13 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_SIGN_IN_EXISTING_BANNER, "Sign in to the Project Tulk Network"},
     {IDS_VALIDATING_ACCOUNT, "Validating account..."},
     {IDS_NEWS_OPT_IN_CODE, "Updates"},
+    {IDS_NO_DEFAULT_EDITOR,
+     "You do not have a default editor. Would you like to choose an editor to edit your pictures? "},
+    {IDS_EDITOR_NAME_COLUMN, "Name"},
+    {IDS_EDITOR_DEFAULT_COLUMN, "Default"},
+    {IDS_EDITOR_IS_DEFAULT, "Yes"},
+    {IDS_ADD_EDITOR_BANNER, "Add Photo Editor"},
+    {IDS_MODIFY_EDITOR_BANNER, "Modify Photo Editor"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()
