@@ -9,6 +9,7 @@
 #include "ui/account/options/windows/OptionDialog.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptionDialog_MoreAboutMe.h"
+#include "ui/account/options/windows/OptionDialog_Transcode.h"
 #include "ui/account/options/windows/OptionPageFactories.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/windows/AccountEdits.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -367,27 +369,34 @@ TEST_F(OptionsFrameTest, ARadioGroupEndsAtTheNextGroupStartAndANumberEditClampsW
     EXPECT_TRUE(page.ValidateControls(true, RadioPage::kPortId));
 }
 
-// A picture of the dialog on each page the program has, for people to look
-// at: build/options-page-<bit>.png.
+// A picture of the dialog on each of its twelve pages, for people to look
+// at: build/options-page-<bit>.png. Every page fits the frame's page area.
 TEST_F(OptionsFrameTest, EveryPageOfTheProgramIsDrawnIntoTheBuildFolder)
 {
     for (auto& [bit, factory] : m_replaced)
         factory = SetOptionPageFactory(bit, factory); // the program's page (or none) while this test runs
+    // The application registers "Media Streams" over its thumbnail view's files.
+    const OptionPageFactory applications = SetOptionPageFactory(
+        COptsDlg::kPageTranscode, [](CLiveOption& options) -> std::unique_ptr<COptionDialog> {
+            return std::make_unique<COptionDialog_Transcode>(options, nullptr);
+        });
     settings.SetString("UserFullName", "Ann Example", true);
     GetUiTheme().Init();
     COptsDlg dialog(settings, COptsDlg::kAllPages, COptsDlg::kPageIdentity, nullptr);
     dialog.InitDialog();
     dialog.show();
+    EXPECT_EQ(dialog.Pages().size(), 12U);
     for (unsigned bit = 1; bit <= COptsDlg::kPageEditor; bit <<= 1) {
         COptionDialog* const page = dialog.FindPage(bit);
-        if (page == nullptr)
-            continue;
+        ASSERT_NE(page, nullptr) << bit;
         dialog.SelectPage(*page);
         QCoreApplication::processEvents();
         ASSERT_EQ(dialog.SelectedPage(), page);
+        EXPECT_TRUE(page->rect().contains(page->childrenRect())) << bit << ": nothing is cut off";
         const QString file = QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/options-page-%1.png").arg(bit);
         EXPECT_TRUE(dialog.grab().save(file)) << bit;
     }
+    (void)SetOptionPageFactory(COptsDlg::kPageTranscode, applications);
     for (auto& [bit, factory] : m_replaced)
         factory = SetOptionPageFactory(bit, factory);
 }

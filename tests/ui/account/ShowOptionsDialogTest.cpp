@@ -1,4 +1,5 @@
 #include "core/crypto/Crypto.h"
+#include "core/runtime/PPL_Socket.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
@@ -13,14 +14,19 @@
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/windows/ModalRunner.h"
+#include "netcore/VadroNetCore.h"
+#include "netcore/discovery/DiscoveryDatagram.h"
+#include "netcore/discovery/LocalDiscovery.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/OptionsSession.h"
 #include "tests/ui/account/ProfileServerFixture.h"
+#include "ui/account/options/windows/OptionDialog_Connection.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptionDialog_MoreAboutMe.h"
+#include "ui/account/options/windows/OptionDialog_MyImages.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/account/windows/AccountEdits.h"
@@ -32,15 +38,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -84,6 +93,9 @@ protected:
         m_settings.RegisterString("LastAvatarDir", "Application", "C:\\", false);
         m_settings.RegisterDWORD("SearchLocalNetwork", "Network", 1, false);
         m_settings.RegisterDWORD("UserBirthdaySet", "Profile", 0, false);
+        // The values the other pages check on OK, as a profile holds them.
+        m_settings.RegisterDWORD("AutoAwayTime", "Application", 5, false);
+        m_settings.SetDWORD("ListenPort", 4100, true);
         m_settings.SetString("Username", "ann", true);
         m_settings.SetString("ScreenName", "Ann", true);
         StoreNetworkPassword(m_settings, "old secret");
@@ -242,8 +254,11 @@ TEST_F(ShowOptionsDialogTest, AChangedAdultSettingTellsEveryConfirmedOrRequested
         return peers;
     };
 
-    m_member.script = [this](COptsDlg&) {
-        m_settings.SetDWORD("ShowAdultContent", 1, false); // as the media page saves it
+    m_member.script = [](COptsDlg& dialog) {
+        auto* box = qobject_cast<QAbstractButton*>(
+            GetDlgItem(*dialog.FindPage(COptsDlg::kPageMyImages), COptionDialog_MyImages::kAdultContentId));
+        if (!box->isChecked())
+            box->click(); // no adult password: the box stands
         return true;
     };
     EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages), 1);
@@ -251,6 +266,61 @@ TEST_F(ShowOptionsDialogTest, AChangedAdultSettingTellsEveryConfirmedOrRequested
     EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageIdentity, COptsDlg::kAllPages), 1);
     EXPECT_TRUE(told().empty()) << "unchanged: nobody is told";
     (void)EV_CONTACT_ALBUM_TREE_CHANGE.UnsubscribeWindow(window);
+}
+
+// Switching the local-network search on starts one discovery query, here to
+// a socket on the loopback network; left on, or switched on while signed
+// out, it starts none.
+TEST_F(ShowOptionsDialogTest, SwitchingTheLocalSearchOnStartsOneDiscoveryQuery)
+{
+    PPL_Socket listener;
+    ASSERT_EQ(listener.OpenDatagram(), PPL_OK);
+    PPL_SockAddr loopback;
+    loopback.SetAddress(0x7F000001);
+    loopback.SetPort(0);
+    ASSERT_EQ(listener.Bind(loopback), PPL_OK);
+    ASSERT_EQ(listener.SetNonBlocking(true), PPL_OK);
+    PPL_SockAddr bound;
+    ASSERT_EQ(listener.GetLocalAddress(bound), PPL_OK);
+    std::uint16_t port = 0;
+    ASSERT_EQ(bound.GetPort(port), PPL_OK);
+    GetVadroNetCore()->SetDiscoverySettings({port, bound, 0x7F000002});
+    // The queries that arrive within a second after the dialog closed.
+    const auto queries = [&listener] {
+        int count = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+            std::uint8_t bytes[kMaxDiscoveryDatagram];
+            PPL_SockAddr sender;
+            const int length = listener.ReceiveFrom(bytes, sizeof bytes, sender);
+            LocalDiscovery document;
+            if (length > 0 && DecodeDiscoveryDatagram(bytes, static_cast<std::size_t>(length), document))
+                count += document.query ? 1 : 0;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return count;
+    };
+    m_member.script = [](COptsDlg& dialog) {
+        auto* box = qobject_cast<QAbstractButton*>(
+            GetDlgItem(*dialog.FindPage(COptsDlg::kPageConnection), COptionDialog_Connection::kSearchLocalId));
+        box->setChecked(true);
+        return true;
+    };
+
+    m_settings.SetDWORD("SearchLocalNetwork", 0, true);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages), 1);
+    EXPECT_EQ(queries(), 1);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages), 1);
+    EXPECT_EQ(queries(), 0) << "already on";
+
+    m_settings.SetDWORD("SearchLocalNetwork", 0, true);
+    m_session.SetSignedIn(false);
+    EXPECT_EQ(ShowOptionsDialog(COptsDlg::kPageConnection, COptsDlg::kAllPages), 1);
+    EXPECT_EQ(queries(), 0) << "signed out";
+    std::uint32_t stored = 0;
+    EXPECT_TRUE(m_settings.GetDWORD("SearchLocalNetwork", stored));
+    EXPECT_EQ(stored, 1U);
 }
 
 } // namespace

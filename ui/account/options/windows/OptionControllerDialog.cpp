@@ -17,11 +17,12 @@ int TemplateId()
     static const bool registered = [] {
         using K = DlgItemKind;
         using D = COptionControllerDialog;
-        RegisterDialogTemplate({D::kTemplateId, "Options", 400, 222,
-                                {{D::kTreePlaceholderId, K::Custom, "", 7, 7, 120, 190},
-                                 {D::kPagePlaceholderId, K::Custom, "", 134, 7, 260, 190},
-                                 {IDOK, K::OwnerDrawButton, "OK", 288, 202, 50, 14},
-                                 {IDCANCEL, K::OwnerDrawButton, "Cancel", 344, 202, 50, 14}}});
+        // The page area fits the largest page (300 by 210).
+        RegisterDialogTemplate({D::kTemplateId, "Options", 451, 244,
+                                {{D::kTreePlaceholderId, K::Custom, "", 7, 7, 130, 212},
+                                 {D::kPagePlaceholderId, K::Custom, "", 144, 7, 300, 212},
+                                 {IDOK, K::OwnerDrawButton, "OK", 338, 224, 50, 14},
+                                 {IDCANCEL, K::OwnerDrawButton, "Cancel", 394, 224, 50, 14}}});
         return true;
     }();
     return registered ? COptionControllerDialog::kTemplateId : 0;

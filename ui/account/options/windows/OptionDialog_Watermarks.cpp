@@ -34,7 +34,7 @@ int TemplateId()
         RegisterDialogTemplate(
             {D::kTemplateId, "Watermarks", 300, 210,
              {{11049, K::GroupBox, "Default watermark(s)", 7, 7, 286, 152},
-              {D::kModeId, K::ComboBox, "", 16, 20, 200, 14},
+              {D::kModeId, K::ComboBox, "", 16, 20, 176, 14},
               {D::kAllLabelId, K::Static, "&All images:", 16, 42, 60, 10},
               {D::kAllListId, K::ComboBox, "", 80, 40, 110, 14},
               {D::kEditIds[0], K::OwnerDrawButton, "&Edit...", 194, 39, 40, 16},
@@ -50,7 +50,7 @@ int TemplateId()
               {D::kPreviewIds[1], K::Static, "", 16, 98, 84, 56},
               {D::kPreviewIds[2], K::Static, "", 104, 98, 84, 56},
               {D::kPreviewIds[3], K::Static, "", 192, 98, 84, 56},
-              {D::kManageId, K::OwnerDrawButton, "Manage &Watermarks...", 220, 19, 70, 16},
+              {D::kManageId, K::OwnerDrawButton, "Manage &Watermarks...", 196, 19, 90, 16},
               {11050, K::GroupBox, "Global Watermark Settings", 7, 166, 286, 36},
               {D::kShowWatermarksId, K::CheckBox, "Show watermarks in local &previews", 16, 180, 228, 12}}});
         return true;
