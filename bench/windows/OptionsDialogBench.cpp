@@ -5,6 +5,9 @@
 // ratio; each the fastest of kRuns runs.
 // Run by hand: build/bench/options_dialog_bench
 #include "core/settings/LiveOption.h"
+#include "ui/account/options/windows/OptionDialog.h"
+#include "ui/account/options/windows/OptionDialog_Transcode.h"
+#include "ui/account/options/windows/OptionPageFactories.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/controls/UiTheme.h"
 
@@ -14,6 +17,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cstddef>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -57,13 +61,19 @@ int main(int argc, char** argv)
     GetUiTheme().Init();
     CLiveOption settings;
     RegisterProfileOptions(settings);
+    // "Media Streams" as the application registers it, without a view's files.
+    (void)SetOptionPageFactory(COptsDlg::kPageTranscode, [](CLiveOption& options) -> std::unique_ptr<COptionDialog> {
+        return std::make_unique<COptionDialog_Transcode>(options, nullptr);
+    });
 
     int edits = 0;
+    std::size_t pages = 0;
     const double options = FastestMs([&] {
         COptsDlg dialog(settings, COptsDlg::kAllPages, COptsDlg::kPageIdentity, nullptr);
         dialog.InitDialog();
         const QPixmap frame = dialog.grab();
         edits = static_cast<int>(dialog.findChildren<QLineEdit*>().size());
+        pages = dialog.Pages().size();
         if (frame.isNull())
             std::fprintf(stderr, "the options dialog drew nothing\n");
     });
@@ -75,7 +85,8 @@ int main(int argc, char** argv)
         const QPixmap frame = dialog.grab();
         lines.clear();
     });
-    std::printf("options dialog, Options command to first paint (%d edits): %.2f ms\n", edits, options);
+    std::printf("options dialog, Options command to first paint (%zu pages, %d edits): %.2f ms\n", pages, edits,
+                options);
     std::printf("plain Qt dialog with as many edits, made and painted:        %.2f ms\n", plain);
     std::printf("ratio: %.1f\n", plain > 0 ? options / plain : 0.0);
     return 0;

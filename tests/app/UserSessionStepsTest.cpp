@@ -25,6 +25,8 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
+#include "ui/account/options/windows/OptionPageFactories.h"
+#include "ui/account/options/windows/OptsDlg.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/InboxIndicator.h"
 
@@ -394,6 +396,15 @@ TEST_F(UserSessionStepsTest, WarningsCanBeSetBackToTheirDefaults)
     EXPECT_EQ(confirm, 1u);
     EXPECT_EQ(warning, 0u);
     EXPECT_TRUE(m_app.StopUserSession());
+}
+
+TEST_F(UserSessionStepsTest, TheOptionsDialogHasMediaStreamsOnlyForTheSession)
+{
+    EXPECT_FALSE(FindOptionPageFactory(COptsDlg::kPageTranscode));
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_TRUE(FindOptionPageFactory(COptsDlg::kPageTranscode));
+    EXPECT_TRUE(m_app.StopUserSession());
+    EXPECT_FALSE(FindOptionPageFactory(COptsDlg::kPageTranscode));
 }
 
 TEST_F(UserSessionStepsTest, AutostartEntryFollowsTheSetting)
