@@ -9,6 +9,7 @@
 #include "ui/account/options/windows/OptionDialog.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptionDialog_MoreAboutMe.h"
+#include "ui/account/options/windows/OptionDialog_StartupShutdown.h"
 #include "ui/account/options/windows/OptionDialog_Transcode.h"
 #include "ui/account/options/windows/OptionPageFactories.h"
 #include "ui/account/options/windows/OptsDlg.h"
@@ -27,6 +28,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -217,8 +219,15 @@ TEST_F(OptionsFrameTest, APageRefusingToBeLeftKeepsItsItem)
 TEST_F(OptionsFrameTest, CancelStoresNothingButWhatThePagesStoreAtOnce)
 {
     settings.SetString("AvatarFileGUID", "0A0000000000000000000000000000FF", true); // no thumbnail: no picture
+    settings.RegisterDWORD("ShutdownWhileOnlineConfirm", "Application", 0, false);
+    const OptionPageFactory standIn =
+        SetOptionPageFactory(COptsDlg::kPageStartupShutdown, m_replaced[COptsDlg::kPageStartupShutdown]);
     COptsDlg dialog(settings, COptsDlg::kAllPages, COptsDlg::kPageMoreAboutMe, nullptr);
+    (void)SetOptionPageFactory(COptsDlg::kPageStartupShutdown, standIn);
     dialog.InitDialog();
+    qobject_cast<QAbstractButton*>(
+        GetDlgItem(*dialog.FindPage(COptsDlg::kPageStartupShutdown), COptionDialog_StartupShutdown::kResetId))
+        ->click();
     auto& about = dynamic_cast<COptionDialog_MoreAboutMe&>(*dialog.FindPage(COptsDlg::kPageMoreAboutMe));
     SetEditText(about, COptionDialog_MoreAboutMe::kFullNameId, "Ann Example");
     SetEditText(*dialog.FindPage(COptsDlg::kPageIdentity), COptionDialog_Identity::kScreenNameId, "Bea");
@@ -232,6 +241,9 @@ TEST_F(OptionsFrameTest, CancelStoresNothingButWhatThePagesStoreAtOnce)
     EXPECT_EQ(Text("LastAvatarDir"), "/pictures/avatars") << "the picker's folder is kept at once";
     EXPECT_EQ(Text("AvatarFileGUID"), "") << "the removal too";
     EXPECT_TRUE(dialog.IsAvatarChanged());
+    std::uint32_t confirm = 0;
+    EXPECT_TRUE(settings.GetDWORD("ShutdownWhileOnlineConfirm", confirm));
+    EXPECT_EQ(confirm, 1U) << "Reset set the warnings back at once";
 }
 
 TEST_F(OptionsFrameTest, TheIdentityPageChecksAPasswordChangeAndHandsTheNewPasswordToTheFrame)
