@@ -70,6 +70,11 @@ void IContainerPaneHost::EditPicture(const std::string& path)
     (void)EditWithDefaultEditor(*settings, prompt, path); // a program that does not start is not reported
 }
 
+void IContainerPaneHost::EditPictureWith(int firstCommand, int command, const std::string& path)
+{
+    (void)LaunchEditorByCommand(firstCommand, command, path); // as with the default editor, nothing is reported
+}
+
 std::vector<std::string> IContainerPaneHost::CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
                                                                 bool move)
 {

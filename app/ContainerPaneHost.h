@@ -62,6 +62,8 @@ public:
     // A local picture to the default editor, offering to set one up (the
     // options dialog's Editors page) when there is none.
     virtual void EditPicture(const std::string& path);
+    // A local picture to the editor of an editors menu's command.
+    virtual void EditPictureWith(int firstCommand, int command, const std::string& path);
     // What the album windows do for the selection menus: copy or move the
     // files to an album or a folder (the answer: the files a move to a folder
     // may delete from the disk), show the files' properties (IDOK only when a

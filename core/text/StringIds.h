@@ -548,6 +548,7 @@ inline constexpr unsigned IDS_EDITOR_DEFAULT_COLUMN = 17026;
 inline constexpr unsigned IDS_EDITOR_IS_DEFAULT = 17027;
 inline constexpr unsigned IDS_ADD_EDITOR_BANNER = 17028;
 inline constexpr unsigned IDS_MODIFY_EDITOR_BANNER = 17029;
+inline constexpr unsigned IDS_EDIT_WITH = 6456;
 
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).

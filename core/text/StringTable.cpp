@@ -648,6 +648,7 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_EDITOR_IS_DEFAULT, "Yes"},
     {IDS_ADD_EDITOR_BANNER, "Add Photo Editor"},
     {IDS_MODIFY_EDITOR_BANNER, "Modify Photo Editor"},
+    {IDS_EDIT_WITH, "Edit With"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

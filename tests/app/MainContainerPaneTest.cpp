@@ -30,6 +30,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/account/options/ExternalEditors.h"
+#include "ui/account/options/windows/EditorsMenu.h"
 #include "ui/account/options/windows/OptionDialog.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/controls/ContextMenu.h"
@@ -834,11 +835,14 @@ protected:
         ShowAllSelected();
     }
 
-    void Edit()
+    // Picks the command in the picture's menu; answers the menu's commands.
+    std::map<int, bool> Pick(int command)
     {
-        MenuPicker user(CContainerMenuTable::kEdit);
+        MenuPicker user(command);
         m_pane->OnThumbRightClick(m_pane->GetThumbViewer()->GetItemParam(0));
+        return user.enabled;
     }
+    void Edit() { (void)Pick(CContainerMenuTable::kEdit); }
 
     UserApplication m_application{m_user};
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent{m_application};
@@ -846,8 +850,9 @@ protected:
     const CLiveThumbObject* m_object = nullptr;
 };
 
-// "Edit" hands a local picture to the default editor and watches it: what
-// the editor writes comes back into the file's record.
+// With editors set up, "Edit With" lists them in place of "Edit"; the
+// chosen one gets the picture, which is watched: what the editor writes
+// comes back into the file's record.
 TEST_F(EditPictureTest, AnEditedPictureIsReadAgain)
 {
     // An editor that appends to the file; a record tells a changed file by
@@ -855,8 +860,11 @@ TEST_F(EditPictureTest, AnEditedPictureIsReadAgain)
     const std::filesystem::path editor = m_home.path() / "append editor";
     std::ofstream(editor) << "#!/bin/sh\nprintf ' and after the edit' >> \"$1\"\ntouch -d '5 seconds' \"$1\"\n";
     std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
-    ASSERT_TRUE(AddEditorIfPresent(m_user, editor.string()));
-    Edit();
+    ASSERT_TRUE(AddEditorIfPresent(m_user, "/bin/true"));
+    ASSERT_TRUE(AddEditorIfPresent(m_user, editor.string())); // listed after "true": names descending
+    const std::map<int, bool> commands = Pick(kEditorsFirstCommandId + 1);
+    EXPECT_EQ(commands.count(CContainerMenuTable::kEdit), 0U);
+    EXPECT_EQ(commands.count(kEditorsFirstCommandId), 1U);
     const auto size = static_cast<std::int64_t>(std::string("before and after the edit").size());
     EXPECT_TRUE(Pump([&] { return m_object->GetFileRecord()->Size.GetValue() == size; }));
 }
