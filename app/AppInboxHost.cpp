@@ -12,7 +12,7 @@
 
 bool CAppInboxHost::CheckSignedIn()
 {
-    CAppShareHelperHost host(m_services, m_missing, m_parent);
+    CAppShareHelperHost host(m_services, m_parent);
     return CShareHelper(host).CheckSignedIn();
 }
 

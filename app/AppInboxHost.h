@@ -2,7 +2,6 @@
 
 #include "ui/people/windows/InboxDlgHost.h"
 
-class CMissingWindows;
 class IFrameServices;
 class QWidget;
 
@@ -12,8 +11,8 @@ class QWidget;
 // router.
 class CAppInboxHost : public IInboxDlgHost {
 public:
-    CAppInboxHost(IFrameServices& services, CMissingWindows& missing, QWidget* parent)
-        : m_services(services), m_missing(missing), m_parent(parent)
+    CAppInboxHost(IFrameServices& services, QWidget* parent)
+        : m_services(services), m_parent(parent)
     {
     }
 
@@ -25,6 +24,5 @@ public:
 
 private:
     IFrameServices& m_services;
-    CMissingWindows& m_missing;
     QWidget* m_parent;
 };

@@ -35,7 +35,6 @@ public:
     // An invitation file (".zro") into the inbox; true when it was the user's
     // own invitation, which the caller tells the user of (6226).
     virtual bool OpenPackageFile(const std::string& /*path*/) { return false; }
-    virtual void DiscoverSystemEditors() {}
     virtual void SetMediaPlayerCache(const std::string& /*folder*/) {}
     virtual void SetMediaEngineCache(const std::string& /*folder*/) {}
     virtual void DeleteTranscodeManager() {}

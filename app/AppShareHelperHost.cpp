@@ -6,6 +6,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/albums/PrivateAccessSelection.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
@@ -93,6 +94,5 @@ std::vector<ShareRecipient> CAppShareHelperHost::PickContacts(QWidget* parent)
 
 bool CAppShareHelperHost::ShowProfileOptions(QWidget* parent)
 {
-    (void)m_missing.Ask("Preferences", parent);
-    return false;
+    return ::ShowProfileOptions(parent);
 }

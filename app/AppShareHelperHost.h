@@ -3,19 +3,17 @@
 #include "ui/people/ShareHelperHost.h"
 #include "ui/people/windows/QuickSharePickers.h"
 
-class CMissingWindows;
 class IFrameServices;
 class QWidget;
 
 // The share helper's windows in the program: the frame's sign-in state and
 // prompt, the suggest-add dialog with the album dialog or the folder scan
 // behind it, the quick share dialog over the hosted-upload job pool, and its
-// e-mail and contact pickers. The profile pages are not in the program yet:
-// they say so and save nothing.
+// e-mail and contact pickers, and the options dialog's profile pages.
 class CAppShareHelperHost : public IShareHelperHost, public IQuickSharePickers {
 public:
-    CAppShareHelperHost(IFrameServices& services, CMissingWindows& missing, QWidget* parent)
-        : m_services(services), m_missing(missing), m_parent(parent)
+    CAppShareHelperHost(IFrameServices& services, QWidget* parent)
+        : m_services(services), m_parent(parent)
     {
     }
 
@@ -32,6 +30,5 @@ public:
 
 private:
     IFrameServices& m_services;
-    CMissingWindows& m_missing;
     QWidget* m_parent;
 };

@@ -1,16 +1,17 @@
 #include "app/ContainerPaneHost.h"
 
 #include "app/LiveCollections.h"
-#include "app/services/DocumentOpener.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveObject.h"
-#include "core/runtime/Log.h"
+#include "core/settings/LiveOption.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/files/LiveFileObject.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/albums/windows/FilePropDlg.h"
+#include "ui/account/options/ExternalEditors.h"
+#include "ui/account/options/windows/EditorSetupPrompt.h"
 #include "ui/albums/windows/FileTransferCommands.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/HistoryRecorder.h"
@@ -62,8 +63,16 @@ std::string IContainerPaneHost::ResolveFileOwnerClient(const CT_FileInfo& file) 
 
 void IContainerPaneHost::EditPicture(const std::string& path)
 {
-    if (!OpenDocument(path))
-        PPL_LogPrint(2, "The picture %s could not be handed to an editor", path.c_str());
+    CLiveOption* const settings = GetUserSettings();
+    if (settings == nullptr)
+        return;
+    CEditorSetupPrompt prompt(nullptr);
+    (void)EditWithDefaultEditor(*settings, prompt, path); // a program that does not start is not reported
+}
+
+void IContainerPaneHost::EditPictureWith(int firstCommand, int command, const std::string& path)
+{
+    (void)LaunchEditorByCommand(firstCommand, command, path); // as with the default editor, nothing is reported
 }
 
 std::vector<std::string> IContainerPaneHost::CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,

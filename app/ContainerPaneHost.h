@@ -59,8 +59,11 @@ public:
     // Frame: a chat with a contact, a comment on a contact's file.
     virtual void OpenChat(const std::string& /*memberKey*/) {}
     virtual void CommentOnFile(const std::string& /*ownerKey*/, const std::string& /*fileGuid*/) {}
-    // A local picture to its editor: the desktop's opener for its type.
+    // A local picture to the default editor, offering to set one up (the
+    // options dialog's Editors page) when there is none.
     virtual void EditPicture(const std::string& path);
+    // A local picture to the editor of an editors menu's command.
+    virtual void EditPictureWith(int firstCommand, int command, const std::string& path);
     // What the album windows do for the selection menus: copy or move the
     // files to an album or a folder (the answer: the files a move to a folder
     // may delete from the disk), show the files' properties (IDOK only when a

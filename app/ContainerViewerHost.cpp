@@ -7,9 +7,12 @@
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "ui/account/options/ExternalEditors.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/people/FileDownloads.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -93,6 +96,22 @@ void CContainerViewerHost::ShowMessage(unsigned stringId)
 void CContainerViewerHost::PlayMediaFile(bool isLocal, const std::string& path, const std::string& fileGuid)
 {
     m_host.PlayMediaFile(isLocal, path, fileGuid);
+}
+
+std::vector<std::string> CContainerViewerHost::GetEditorNames() const
+{
+    std::vector<std::string> names;
+    for (const EditorEntry& editor : ReadEditors())
+        names.push_back(editor.name);
+    return names;
+}
+
+void CContainerViewerHost::EditWith(int editor, const std::string& path)
+{
+    // The index is into GetEditorNames' list, which is the rows' order.
+    const std::vector<EditorEntry> editors = ReadEditors();
+    if (editor >= 0 && static_cast<std::size_t>(editor) < editors.size())
+        (void)LaunchEditor(editors[static_cast<std::size_t>(editor)].path, path); // a failed start is not reported
 }
 
 void CContainerViewerHost::EditWithDefault(const std::string& path)

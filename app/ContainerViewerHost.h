@@ -29,6 +29,8 @@ public:
     void CommentOnFile(const std::string& ownerGuid, const std::string& fileGuid) override;
     void ShowMessage(unsigned stringId) override;
     void PlayMediaFile(bool isLocal, const std::string& path, const std::string& fileGuid) override;
+    std::vector<std::string> GetEditorNames() const override;
+    void EditWith(int editor, const std::string& path) override;
     void EditWithDefault(const std::string& path) override;
 
 private:

@@ -10,7 +10,9 @@
 #include "app/QtSoundPlayer.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "app/services/OptionsDialogs.h"
 #include "app/services/SearchService.h"
+#include "app/services/ServiceSettings.h"
 #include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
@@ -35,6 +37,7 @@
 #include "transfers/TransferManager.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "transfers/windows/ManageTrafficDlg.h"
+#include "ui/account/options/windows/OptsDlg.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AddWizDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
@@ -58,6 +61,7 @@
 #include "ui/people/windows/NewInboxDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/account/viewers/windows/ViewDlg.h"
+#include "ui/account/options/windows/TransHelperDlg.h"
 
 #include <QApplication>
 #include <QObject>
@@ -110,9 +114,9 @@ int CDefaultFrameServices::ManageTransfers(QWidget* parent)
     return RunModal(dialog);
 }
 
-int CDefaultFrameServices::Options(QWidget* parent, int /*startPage*/)
+int CDefaultFrameServices::Options(QWidget* parent, int startPage)
 {
-    return Missing("Preferences", parent);
+    return ShowOptionsDialog(static_cast<unsigned>(startPage), COptsDlg::kAllPages, parent);
 }
 
 int CDefaultFrameServices::AddAlbum(QWidget* parent)
@@ -169,7 +173,7 @@ int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shell
 
 int CDefaultFrameServices::QuickShare(const std::string& albumGuid, QWidget* parent)
 {
-    CAppShareHelperHost host(*this, m_missing, parent);
+    CAppShareHelperHost host(*this, parent);
     return CShareHelper(host).QuickShare(albumGuid) ? IDOK : IDCANCEL;
 }
 
@@ -239,7 +243,7 @@ int CDefaultFrameServices::PluginProperties(QWidget* parent)
 
 int CDefaultFrameServices::Inbox(QWidget* parent)
 {
-    CAppInboxHost host(*this, m_missing, parent);
+    CAppInboxHost host(*this, parent);
     CNewInboxDlg dialog(host, parent);
     return RunModal(dialog);
 }
@@ -254,7 +258,12 @@ int CDefaultFrameServices::DatabaseMaintenance(QWidget* parent)
 
 int CDefaultFrameServices::TranscodeHelper(QWidget* parent)
 {
-    return Missing("Transcoding notice", parent);
+    // The notice comes only while transcoding, which runs inside a session.
+    CLiveOption* const settings = GetUserServiceSettings();
+    if (settings == nullptr)
+        return IDCANCEL;
+    CTransHelperDlg dialog(*settings, parent);
+    return RunModal(dialog);
 }
 
 void CDefaultFrameServices::CommentOnContactFile(QWidget* parent, const std::string& ownerGuid,
@@ -315,7 +324,10 @@ QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& contactGuid)
     services.grantAccess = [](QWidget* parent, const std::string& contact) {
         (void)OpenContactPermissions(parent, contact, false);
     };
-    services.ownProfile = [this](QWidget* parent) { (void)Missing("Preferences", parent); };
+    services.ownProfile = [](QWidget* parent) {
+        if (IOptionsDialogs* const options = CurrentInstance<IOptionsDialogs>::Get())
+            (void)options->ShowProfileOptions(parent);
+    };
     services.help = [this] { Help(); };
     services.about = [this] { About(); };
     services.playSound = [this, settings] {

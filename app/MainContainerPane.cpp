@@ -21,6 +21,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/albums/AlbumFrontEnd.h"
@@ -48,6 +49,7 @@
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "ui/account/options/windows/EditorsMenu.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -60,11 +62,13 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -760,7 +764,13 @@ void CMainContainerPane::ShowOwnFilesMenu(int itemId)
                            : (pictures ? M::kOwnPictures : M::kOwnMedia);
     CContainerMenuTable::RegisterMenus();
     CContextMenu menu(this, menuId, QPoint(-1, -1));
+    std::unique_ptr<QMenu> editors;
     if (files.size() == 1) {
+        // The outside editors, when there are any, stand in place of "Edit".
+        editors = BuildEditorsMenu(kEditorsFirstCommandId);
+        const QString editWith = QString::fromStdString(LoadStringResource(IDS_EDIT_WITH).value_or(""));
+        if (editors && menu.InsertSubMenu(M::kEdit, editors.get(), editWith) != 0)
+            menu.RemoveItem(M::kEdit);
         menu.EnableItem(M::kTwinspot, TwinspotAvailable(Settings()));
     } else {
         for (const int command : {M::kPreviewFile, M::kEdit, M::kTwinspot})
@@ -865,6 +875,8 @@ void CMainContainerPane::RunSelectionCommand(int command, int itemId, bool own)
         AddFileOwnerToContacts();
         break;
     default:
+        if (command >= kEditorsFirstCommandId)
+            EditPicture(itemId, command);
         break;
     }
 }
@@ -944,7 +956,7 @@ void CMainContainerPane::DeleteFiles(const std::set<std::string>& only)
         m_host.NotifyAlbumsChanged();
 }
 
-void CMainContainerPane::EditPicture(int itemId)
+void CMainContainerPane::EditPicture(int itemId, int editorCommand)
 {
     const SelectedFile item = FindItemFile(itemId);
     std::string path;
@@ -955,7 +967,10 @@ void CMainContainerPane::EditPicture(int itemId)
     CFolderWatcher* const watcher = CFolderWatcher::GetInstance();
     if (watcher != nullptr && !m_watchedFiles.count(path) && watcher->WatchFile(path, m_window, kWatchedFileMessage))
         m_watchedFiles.insert(path);
-    m_host.EditPicture(path);
+    if (editorCommand != 0)
+        m_host.EditPictureWith(kEditorsFirstCommandId, editorCommand, path);
+    else
+        m_host.EditPicture(path);
 }
 
 void CMainContainerPane::OnWatchedFileChanged(const std::string& path)

@@ -143,9 +143,9 @@ private:
     void DeleteSelectedFiles();
     // The selected files on the disk and in the database; with a set, only those.
     void DeleteFiles(const std::set<std::string>& only);
-    // A local picture to the outside editor, watched so that its thumbnail
-    // follows the edits.
-    void EditPicture(int itemId);
+    // A local picture to the default editor (or, with an editors menu's
+    // command, to that editor), watched so that its thumbnail follows the edits.
+    void EditPicture(int itemId, int editorCommand = 0);
     void OnWatchedFileChanged(const std::string& path);
     void ShowFileProperties(bool readOnly);
     void ChatWithFileOwner(const CT_FileInfo& record);

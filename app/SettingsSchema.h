@@ -10,11 +10,6 @@ class CLiveOption;
 // three folder options; the caller reads the product code afterwards.
 void RegisterUserSettingsSchema(CLiveOption& settings);
 
-// With `registerThem` the warning and confirmation switches are registered
-// as kept numbers with their defaults; without, each is set back to its
-// default (the options dialog's "show all warnings again").
-void SetWarningOptionDefaults(CLiveOption& settings, bool registerThem);
-
 // Each makes its default folder below the documents folder (an existing one
 // is left as it is) and registers the kept text option naming it; a folder
 // that cannot be made is still the default.

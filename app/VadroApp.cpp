@@ -52,6 +52,10 @@
 #include "ui/people/InviteFiles.h"
 #include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/account/options/ExternalEditors.h"
+#include "ui/account/options/windows/OptionDialog_Transcode.h"
+#include "ui/account/options/windows/OptionPageFactories.h"
+#include "ui/account/options/windows/OptsDlg.h"
 #include "ui/albums/windows/AlbumFilePickers.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
@@ -430,6 +434,8 @@ void CVadroApp::BuildSessionSteps()
         m_prompterCurrent.reset();
         m_prompter.reset();
         m_albumNotifierCurrent.reset();
+        m_optionsDialogsCurrent.reset();
+        (void)SetOptionPageFactory(COptsDlg::kPageTranscode, nullptr);
         SetServiceSettings(m_globalSettings.IsOpen() ? &m_globalSettings : nullptr, nullptr);
         // A quick share's capacity answer may still be on its way.
         CQuickShareCapacity::ReleaseSettings(&m_userSettings);
@@ -549,11 +555,7 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("DiscoverSystemEditors", quiet, none, [this] {
-        std::uint32_t discovered = 0;
-        if (m_userSettings.GetDWORD("SystemEditorsDiscovered", discovered) && discovered == 0) {
-            m_services->DiscoverSystemEditors();
-            m_userSettings.SetDWORD("SystemEditorsDiscovered", 1, false);
-        }
+        DiscoverSystemEditors(m_userSettings, KnownEditorPrograms());
         return true;
     });
     m_steps.AddStart("SessionStarted", quiet, none, [this] {
@@ -624,6 +626,11 @@ void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)
                                                          GetWatermarkPickers());
     m_albumPickersCurrent = std::make_unique<CurrentInstance<IWatermarkPickers>::Scope>(*m_albumPickers);
     m_albumNotifierCurrent = std::make_unique<CurrentInstance<IAlbumContactNotifier>::Scope>(m_albumNotifier);
+    m_optionsDialogsCurrent = std::make_unique<CurrentInstance<IOptionsDialogs>::Scope>(m_optionsDialogs);
+    // "Media Streams" marks the files the thumbnail view shows when the speed changes.
+    (void)SetOptionPageFactory(COptsDlg::kPageTranscode, [](CLiveOption& options) -> std::unique_ptr<COptionDialog> {
+        return std::make_unique<COptionDialog_Transcode>(options, GetLiveCollection(LiveCollectionSlot::ThumbnailFiles));
+    });
     m_prompter = std::make_unique<CPrompter>(m_promptView, &m_userSettings);
     m_prompterCurrent = std::make_unique<CurrentInstance<CPrompter>::Scope>(*m_prompter);
 

@@ -10,6 +10,7 @@
 #include "core/settings/Prompter.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "netcore/requests/AlbumContactNotifier.h"
+#include "ui/account/options/windows/OptionsDialogs.h"
 #include "ui/controls/DialogPromptView.h"
 
 #include <functional>
@@ -183,6 +184,9 @@ private:
     // The album managers' notices to contacts and the session's questions.
     CAlbumContactNotifier m_albumNotifier;
     std::unique_ptr<CurrentInstance<IAlbumContactNotifier>::Scope> m_albumNotifierCurrent;
+    // The options dialog for the windows below it, current with the user's settings.
+    COptionsDialogs m_optionsDialogs;
+    std::unique_ptr<CurrentInstance<IOptionsDialogs>::Scope> m_optionsDialogsCurrent;
     CDialogPromptView m_promptView;
     std::unique_ptr<CPrompter> m_prompter;
     std::unique_ptr<CurrentInstance<CPrompter>::Scope> m_prompterCurrent;

@@ -18,6 +18,7 @@
 #include "app/PaneContainer.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkspacePane.h"
+#include "app/services/OptionsDialogs.h"
 #include "app/services/MainWindowIds.h"
 #include "app/services/OwnedText.h"
 #include "app/services/windows/ActivityPane.h"
@@ -302,6 +303,10 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         actions.manageGroups = [](QWidget* from, const std::string& group) { (void)OpenGroupManager(from, group); };
         actions.privateAccess = [](QWidget* from, const std::string& guid, bool group) {
             (void)OpenContactPermissions(from, guid, group);
+        };
+        actions.showProfileOptions = [this] {
+            if (IOptionsDialogs* const options = CurrentInstance<IOptionsDialogs>::Get())
+                (void)options->ShowProfileOptions(this);
         };
         actions.quickShare = [this](QWidget* from, const std::string& album, const ShareRecipient& recipient) {
             (void)m_services->QuickShareTo(album, recipient, from);

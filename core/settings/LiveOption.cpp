@@ -192,6 +192,16 @@ int CLiveOption::GetFlags(std::string_view name, int& flags) const
     return 1;
 }
 
+int CLiveOption::GetType(std::string_view name, OptionType& type) const
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_options.find(name);
+    if (found == m_options.end())
+        return 0;
+    type = found->second.type;
+    return 1;
+}
+
 CLiveOption::OpInfo* CLiveOption::Find(std::string_view name, OptionType type)
 {
     const auto found = m_options.find(name);

@@ -70,6 +70,8 @@ public:
 
     bool IsRegistered(std::string_view name) const;
     [[nodiscard]] int GetFlags(std::string_view name, int& flags) const;
+    // The registered type; answers 0 with `type` untouched for an unknown name.
+    [[nodiscard]] int GetType(std::string_view name, OptionType& type) const;
 
     // Each answers 1, or 0 with the output untouched when the name is
     // unknown, of another type, or has no value.

@@ -503,6 +503,24 @@ inline constexpr unsigned IDS_PASSWORD_MISMATCH = 17021;
 inline constexpr unsigned IDS_SET_PASSWORD_BANNER = 8361;
 inline constexpr unsigned IDS_ENTER_PASSWORD_BANNER = 6230;
 
+// The options dialog's frame, its page base and the profile pages
+inline constexpr unsigned IDS_OPTIONS_BANNER = 8208;
+inline constexpr unsigned IDS_OPTION_MAX_LENGTH = 17007; // the longest text
+inline constexpr unsigned IDS_OPTION_RANGE = 17016;      // the smallest and the largest number
+inline constexpr unsigned IDS_OPTIONS_IDENTITY_INFO = 17000;
+inline constexpr unsigned IDS_OPTIONS_GENDER_LIST = 17004;
+inline constexpr unsigned IDS_OPTCAT_PROFILE = 17008;
+inline constexpr unsigned IDS_OPTCAT_PROFILE_INFO = 17009;
+inline constexpr unsigned IDS_OPTCAT_BIO = 17010;
+inline constexpr unsigned IDS_OPTCAT_BIO_INFO = 17011;
+inline constexpr unsigned IDS_OPTCAT_NETWORK = 17012;
+inline constexpr unsigned IDS_OPTCAT_NETWORK_INFO = 17013;
+inline constexpr unsigned IDS_OPTCAT_WINDOWS = 17014;
+inline constexpr unsigned IDS_OPTCAT_WINDOWS_INFO = 17015;
+inline constexpr unsigned IDS_OPTCAT_MEDIA = 17017;
+inline constexpr unsigned IDS_OPTCAT_MEDIA_INFO = 17018;
+inline constexpr unsigned IDS_IDENTITY_UPDATE_FAILED = 17023;
+
 // Registration form and name suggestions
 inline constexpr unsigned IDS_REGISTER_BANNER = 8114;
 inline constexpr unsigned IDS_REGISTER_WELCOME = 14161;
@@ -529,6 +547,14 @@ inline constexpr unsigned IDS_ACCOUNT_SERVER_ERROR = 8265;
 inline constexpr unsigned IDS_SIGN_IN_EXISTING_BANNER = 6202;
 inline constexpr unsigned IDS_VALIDATING_ACCOUNT = 6206;
 inline constexpr unsigned IDS_NEWS_OPT_IN_CODE = 6603; // the kind of mail a new member asks for
+// External picture editors.
+inline constexpr unsigned IDS_NO_DEFAULT_EDITOR = 6477;
+inline constexpr unsigned IDS_EDITOR_NAME_COLUMN = 17025;
+inline constexpr unsigned IDS_EDITOR_DEFAULT_COLUMN = 17026;
+inline constexpr unsigned IDS_EDITOR_IS_DEFAULT = 17027;
+inline constexpr unsigned IDS_ADD_EDITOR_BANNER = 17028;
+inline constexpr unsigned IDS_MODIFY_EDITOR_BANNER = 17029;
+inline constexpr unsigned IDS_EDIT_WITH = 6456;
 
 // Texts of this version's own, for what the original program did not say
 // (ids above the original table's).

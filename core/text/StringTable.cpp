@@ -596,6 +596,30 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_PASSWORD_MISMATCH, "The new password does not match with the confirmed password."},
     {IDS_SET_PASSWORD_BANNER, "Set password"},
     {IDS_ENTER_PASSWORD_BANNER, "Enter password"},
+    // The options dialog
+    {IDS_OPTIONS_BANNER, "Configure Project Tulk Settings"},
+    {IDS_OPTION_MAX_LENGTH, "The maximum length of this field is %d."},
+    {IDS_OPTION_RANGE, "This field must be in the range of %d to %d."},
+    {IDS_OPTIONS_IDENTITY_INFO,
+     "The following information will be used to create your profile in the Project Tulk Network. Your Project Tulk "
+     "ID is unique to you and, coupled with your email address and password, allows you to create a private and "
+     "secure way to share files with your friends, family and colleagues.  Your \"Alias\" is the name shown on "
+     "contact lists."},
+    {IDS_OPTIONS_GENDER_LIST, "0|Not Specified|1|Female|2|Male"},
+    {IDS_OPTCAT_PROFILE, "My Profile"},
+    {IDS_OPTCAT_PROFILE_INFO, "These options allow you to set your screen name (alias), password and  email address."},
+    {IDS_OPTCAT_BIO, "Extended Bio"},
+    {IDS_OPTCAT_BIO_INFO,
+     "These options allow you to choose the information which will be displayed to contacts who view your profile."},
+    {IDS_OPTCAT_NETWORK, "Network"},
+    {IDS_OPTCAT_NETWORK_INFO, "These options allow you to define your network configuration."},
+    {IDS_OPTCAT_WINDOWS, "Windows and Warnings"},
+    {IDS_OPTCAT_WINDOWS_INFO,
+     "These options allow to define how the Windows operating system behaves and allows you to reset warnings."},
+    {IDS_OPTCAT_MEDIA, "Media Files"},
+    {IDS_OPTCAT_MEDIA_INFO,
+     "These options control what kind of files you are sharing, and what kinds of files you want to see."},
+    {IDS_IDENTITY_UPDATE_FAILED, "There was an error updating your identity. The information has not been saved."},
     // Registration form and name suggestions
     {IDS_REGISTER_BANNER, "Create a New Project Tulk Account"},
     {IDS_REGISTER_WELCOME,
@@ -731,6 +755,14 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_INBOX_BALLOON_TITLE, "Project Tulk Inbox"},
     {IDS_INBOX_BALLOON_TEXT, "You have a new item in your Project Tulk inbox!\nClick here to open the inbox."},
     {IDS_INBOX_NEW_ITEM_TIP, "<font color=red style=b>Project Tulk Inbox</font><br><hr><br>You have a new item in your inbox!<br><br><a msg=\"inbox\">Click here to open the Inbox</a>"},
+    {IDS_NO_DEFAULT_EDITOR,
+     "You do not have a default editor. Would you like to choose an editor to edit your pictures? "},
+    {IDS_EDITOR_NAME_COLUMN, "Name"},
+    {IDS_EDITOR_DEFAULT_COLUMN, "Default"},
+    {IDS_EDITOR_IS_DEFAULT, "Yes"},
+    {IDS_ADD_EDITOR_BANNER, "Add Photo Editor"},
+    {IDS_MODIFY_EDITOR_BANNER, "Modify Photo Editor"},
+    {IDS_EDIT_WITH, "Edit With"},
 };
 
 const std::unordered_map<unsigned, const char*>& StringMap()

@@ -1,7 +1,7 @@
 #include "app/AppShareHelperHost.h"
-#include "app/MissingWindows.h"
 #include "core/runtime/CurrentInstance.h"
 #include "imaging/windows/ModalRunner.h"
+#include "netcore/NetworkApplication.h"
 #include "tests/app/FakeFrameServices.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
@@ -10,7 +10,6 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/SuggestAddDlg.h"
 #include "ui/controls/DlgItem.h"
-#include "ui/controls/MessageDlg.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/people/windows/GetVadroDlg.h"
 #include "ui/people/windows/QuickShareDlg.h"
@@ -22,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -55,8 +53,7 @@ protected:
     void SetUp() override { (void)TestApp(); }
 
     FakeFrameServices m_services;
-    CMissingWindows m_missing;
-    CAppShareHelperHost m_host{m_services, m_missing, nullptr};
+    CAppShareHelperHost m_host{m_services, nullptr};
     MemberAtTheShare m_member;
     CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
 };
@@ -78,14 +75,11 @@ TEST_F(AppShareHelperHostTest, TheSuggestedAlbumComesFromTheAlbumDialogOrTheScan
     EXPECT_EQ(m_member.opened.back(), "quick share");
 }
 
-TEST_F(AppShareHelperHostTest, TheProfilePagesAreNotInTheProgramAndSaySo)
+TEST_F(AppShareHelperHostTest, TheProfilePagesWaitForAUserSession)
 {
-    std::vector<std::string> told;
-    const MessageDlgRunner previous = SetMessageDlgRunner([&told](CMessageDlg&) { told.emplace_back("told"); });
+    ASSERT_EQ(GetUserSettings(), nullptr);
     EXPECT_FALSE(m_host.ShowProfileOptions(nullptr));
-    EXPECT_EQ(told.size(), 1U);
-    EXPECT_EQ(m_missing.Asked(), std::set<std::string>{"Preferences"});
-    (void)SetMessageDlgRunner(previous);
+    EXPECT_TRUE(m_member.opened.empty()) << "no options dialog without the user's settings";
 }
 
 // The member at the quick share's pickers: a contact and the group in the
@@ -120,8 +114,7 @@ protected:
     }
 
     FakeFrameServices m_services;
-    CMissingWindows m_missing;
-    CAppShareHelperHost m_host{m_services, m_missing, nullptr};
+    CAppShareHelperHost m_host{m_services, nullptr};
     MemberAtThePickers m_member;
     CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
     RecordingInviteUploader m_uploader;
@@ -138,7 +131,6 @@ TEST_F(AppSharePickersTest, PickedContactsGroupsAndAddressesBecomeQuickShareRows
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         rows.push_back(list->topLevelItem(i)->text(1).toStdString() + "|" + list->topLevelItem(i)->text(2).toStdString());
     EXPECT_EQ(rows, (std::vector<std::string>{"|dora@example.org", "user2|", "Family|"}));
-    EXPECT_TRUE(m_missing.Asked().empty());
 }
 
 } // namespace

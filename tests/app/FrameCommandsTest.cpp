@@ -3,6 +3,7 @@
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/services/OwnedText.h"
+#include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/MapStringToPtr.h"
 #include "core/runtime/CurrentInstance.h"
@@ -19,6 +20,7 @@
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
+#include "ui/account/options/windows/TransHelperDlg.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"
@@ -478,18 +480,18 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     CDefaultFrameServices services;
-    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
-    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL);
+    EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL) << "no user session: no options dialog, no message";
+    EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr) << "chat needs a session";
-    ASSERT_EQ(messages.size(), 4u);
-    EXPECT_EQ(messages[0], "\"Preferences\" is not available in this version of Project Tulk yet.");
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0].find("is not available in this version of Project Tulk yet."), std::string::npos);
     EXPECT_EQ(messages[1], messages[0]);
     // Work nobody watches says nothing.
     services.NotifyAlbumsChanged(1);
-    EXPECT_EQ(messages.size(), 4u);
-    EXPECT_EQ(services.MissingAsked().size(), 4u);
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(services.MissingAsked().size(), 3u);
     // Without a session there is no watched folder to change.
     EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);
@@ -561,6 +563,41 @@ TEST_F(DefaultFrameServicesTest, TheHistoryCommandsRunTheirWindowsModally)
     EXPECT_EQ(services.AlbumHistory(), IDCANCEL);
     EXPECT_EQ(services.FileHistory(), IDCANCEL);
     EXPECT_EQ(runner.shown, (std::vector<std::string>{"invites", "albums", "files"}));
+    EXPECT_TRUE(services.MissingAsked().empty());
+}
+
+TEST_F(DefaultFrameServicesTest, TheTranscodingNoticeOpensOnTheSessionsSettings)
+{
+    struct Runner : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            auto* const notice = dynamic_cast<CTransHelperDlg*>(&dialog);
+            asking.push_back(notice != nullptr && notice->AsksForSpeed());
+            return IDCANCEL;
+        }
+        std::vector<bool> asking;
+    } runner;
+    const CurrentInstance<IModalRunner>::Scope scope{runner};
+    CDefaultFrameServices services;
+    EXPECT_EQ(services.TranscodeHelper(nullptr), IDCANCEL) << "no session: no notice";
+    EXPECT_TRUE(runner.asking.empty());
+
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    CLiveOption settings;
+    ASSERT_TRUE(settings.Open("Software\\Test\\Notice", nullptr));
+    for (const char* name : {"ConnectionType", "TotalSlots"})
+        settings.RegisterDWORD(name, "Network", 1, false);
+    settings.RegisterDWORD("HasAskedForConnectionType", "Network", 0, false);
+    settings.RegisterDWORD("HideTranscodeHelper", "Application", 0, false);
+    SetServiceSettings(nullptr, &settings);
+    EXPECT_EQ(services.TranscodeHelper(nullptr), IDCANCEL);
+    settings.SetDWORD("HasAskedForConnectionType", 1, true);
+    EXPECT_EQ(services.TranscodeHelper(nullptr), IDCANCEL);
+    SetServiceSettings(nullptr, nullptr);
+    settings.Close();
+    platform::RegistryReset();
+    EXPECT_EQ(runner.asking, (std::vector<bool>{true, false}));
     EXPECT_TRUE(services.MissingAsked().empty());
 }
 

@@ -3,12 +3,14 @@
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
 #include "app/ToolTipLookups.h"
-#include "app/services/DocumentOpener.h"
 #include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
@@ -19,18 +21,26 @@
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/UserSession.h"
+#include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/HoldCmd.h"
+#include "tests/support/NullNetworkApplication.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/account/options/ExternalEditors.h"
+#include "ui/account/options/windows/EditorsMenu.h"
+#include "ui/account/options/windows/OptionDialog.h"
+#include "ui/account/options/windows/OptsDlg.h"
 #include "ui/controls/ContextMenu.h"
+#include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
+#include "ui/controls/YesNoDlg.h"
 
 #include <QApplication>
 #include <QAction>
@@ -42,6 +52,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -801,34 +812,96 @@ TEST_F(MainContainerPaneTest, FileTipsNameTheOwnerAndTheAlbumsHoldingTheFile)
     EXPECT_EQ(friends.find("Beach"), std::string::npos) << friends;
 }
 
-// "Edit" hands a local picture to the desktop's opener and watches it: what
-// the editor writes comes back into the file's record.
-TEST_F(MainContainerPaneTest, AnEditedPictureIsReadAgain)
-{
-    std::vector<std::string> opened;
-    const DocumentOpener previous = SetDocumentOpener([&opened](const std::string& path) {
-        opened.push_back(path);
-        return true;
-    });
-    const std::filesystem::path path = m_home.path() / "edit.jpg";
-    std::ofstream(path) << "before";
-    m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
-    const CLiveThumbObject* const object = AddDiskPicture(path);
-    ShowAllSelected();
-    CThumbViewer* const thumbs = m_pane->GetThumbViewer();
+// The member's settings as the windows reach them.
+class UserApplication : public tulk::test::NullNetworkApplication {
+public:
+    explicit UserApplication(CLiveOption& settings) : m_settings(settings) {}
+    CLiveOption* UserSettings() override { return &m_settings; }
 
+private:
+    CLiveOption& m_settings;
+};
+
+class EditPictureTest : public MainContainerPaneTest {
+protected:
+    void SetUp() override
     {
-        MenuPicker user(CContainerMenuTable::kEdit);
-        m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
+        MainContainerPaneTest::SetUp();
+        m_user.RegisterString("DefaultEditor", "Application", "", false);
+        m_path = m_home.path() / "edit.jpg";
+        std::ofstream(m_path) << "before";
+        m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
+        m_object = AddDiskPicture(m_path);
+        ShowAllSelected();
     }
-    EXPECT_EQ(opened, std::vector<std::string>{path.string()});
-    std::ofstream(path, std::ios::app) << " and after the edit";
-    // A record tells a changed file by its time to the second: the edit
-    // comes later than the first look at the file, as an editor's would.
-    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
-    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
-    EXPECT_TRUE(Pump([&] { return object->GetFileRecord()->Size.GetValue() == size; }));
-    SetDocumentOpener(previous);
+
+    // Picks the command in the picture's menu; answers the menu's commands.
+    std::map<int, bool> Pick(int command)
+    {
+        MenuPicker user(command);
+        m_pane->OnThumbRightClick(m_pane->GetThumbViewer()->GetItemParam(0));
+        return user.enabled;
+    }
+    void Edit() { (void)Pick(CContainerMenuTable::kEdit); }
+
+    UserApplication m_application{m_user};
+    CurrentInstance<INetworkApplication>::Scope m_applicationCurrent{m_application};
+    std::filesystem::path m_path;
+    const CLiveThumbObject* m_object = nullptr;
+};
+
+// With editors set up, "Edit With" lists them in place of "Edit"; the
+// chosen one gets the picture, which is watched: what the editor writes
+// comes back into the file's record.
+TEST_F(EditPictureTest, AnEditedPictureIsReadAgain)
+{
+    // An editor that appends to the file; a record tells a changed file by
+    // its time to the second, so the edit is dated later than the first look.
+    const std::filesystem::path editor = m_home.path() / "append editor";
+    std::ofstream(editor) << "#!/bin/sh\nprintf ' and after the edit' >> \"$1\"\ntouch -d '5 seconds' \"$1\"\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(AddEditorIfPresent(m_user, "/bin/true"));
+    ASSERT_TRUE(AddEditorIfPresent(m_user, editor.string())); // listed after "true": names descending
+    const std::map<int, bool> commands = Pick(kEditorsFirstCommandId + 1);
+    EXPECT_EQ(commands.count(CContainerMenuTable::kEdit), 0U);
+    EXPECT_EQ(commands.count(kEditorsFirstCommandId), 1U);
+    const auto size = static_cast<std::int64_t>(std::string("before and after the edit").size());
+    EXPECT_TRUE(Pump([&] { return m_object->GetFileRecord()->Size.GetValue() == size; }));
+}
+
+// Without any editor "Edit" asks whether to choose one and then opens the
+// options dialog on its Editors page; cancelled, nothing is opened.
+TEST_F(EditPictureTest, WithoutAnEditorTheOptionsOpenOnTheEditorsPage)
+{
+    struct Member : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            if (auto* question = dynamic_cast<CYesNoDlg*>(&dialog)) {
+                seen.push_back(question->MessageText().toStdString());
+                return answer;
+            }
+            if (auto* options = dynamic_cast<COptsDlg*>(&dialog)) {
+                options->InitDialog();
+                const COptionDialog* const page = options->SelectedPage();
+                seen.push_back(page != nullptr ? page->windowTitle().toStdString() : "no page");
+            }
+            return IDCANCEL;
+        }
+        int answer = IDYES;
+        std::vector<std::string> seen;
+    } member;
+    const CurrentInstance<IModalRunner>::Scope memberScope(member);
+    const std::string question = LoadStringResource(IDS_NO_DEFAULT_EDITOR).value_or("");
+
+    member.answer = IDNO;
+    Edit();
+    EXPECT_EQ(member.seen, std::vector<std::string>{question});
+    member.seen.clear();
+    member.answer = IDYES;
+    Edit();
+    EXPECT_EQ(member.seen, (std::vector<std::string>{question, "Editors"}));
+    std::ifstream in(m_path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "before");
 }
 
 } // namespace

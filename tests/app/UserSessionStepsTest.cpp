@@ -1,11 +1,11 @@
 #include "app/LiveCollections.h"
-#include "app/SettingsSchema.h"
 #include "app/services/ServiceSettings.h"
 #include "app/VadroApp.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/Log.h"
 #include "core/live/RefCounted.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/settings/WarningOptions.h"
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -25,6 +25,8 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
+#include "ui/account/options/windows/OptionPageFactories.h"
+#include "ui/account/options/windows/OptsDlg.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/InboxIndicator.h"
 
@@ -394,6 +396,15 @@ TEST_F(UserSessionStepsTest, WarningsCanBeSetBackToTheirDefaults)
     EXPECT_EQ(confirm, 1u);
     EXPECT_EQ(warning, 0u);
     EXPECT_TRUE(m_app.StopUserSession());
+}
+
+TEST_F(UserSessionStepsTest, TheOptionsDialogHasMediaStreamsOnlyForTheSession)
+{
+    EXPECT_FALSE(FindOptionPageFactory(COptsDlg::kPageTranscode));
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    EXPECT_TRUE(FindOptionPageFactory(COptsDlg::kPageTranscode));
+    EXPECT_TRUE(m_app.StopUserSession());
+    EXPECT_FALSE(FindOptionPageFactory(COptsDlg::kPageTranscode));
 }
 
 TEST_F(UserSessionStepsTest, AutostartEntryFollowsTheSetting)

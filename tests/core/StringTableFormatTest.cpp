@@ -110,6 +110,8 @@ const std::map<unsigned, std::vector<Arg>>& FormatArguments()
         {IDS_TIP_CONTACT_OFFLINE, {Arg::Text, Arg::Text, Arg::Text, Arg::Text, Arg::Int}},
         {IDS_WINDOW_NOT_YET, {Arg::Text}},
         {IDS_VIEWER_ZOOM, {Arg::Int}},
+        {IDS_OPTION_MAX_LENGTH, {Arg::Int}},
+        {IDS_OPTION_RANGE, {Arg::Int, Arg::Int}},
         {IDS_PICTURE_UNREADABLE, {Arg::Text}},
         {IDS_HOME_NOT_WRITABLE, {Arg::Text}},
         {IDS_DELETE_CONTACT_CONFIRM, {Arg::Text}},

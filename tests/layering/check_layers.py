@@ -38,7 +38,8 @@ DERIVED = ["tests/support", "fuzz/bodies", "fuzz", "bench"]
 PER_HELPER = {"tests/support", "fuzz/bodies", "bench"}
 WINDOW_INCLUDES = "ui/controls"
 # Layers above ui/controls whose code outside windows/ uses no Qt Widgets.
-WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people", "ui/account/search", "ui/account/viewers", "ui/account/player"]
+WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people", "ui/account/search", "ui/account/viewers", "ui/account/player",
+                              "ui/account/options"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
 SOURCES = (".h", ".hpp", ".cpp")

@@ -82,14 +82,14 @@ std::unique_ptr<csm::message> BuildSetProfileRequest(CLiveOption& settings)
     return message;
 }
 
-std::unique_ptr<csm::message> BuildUpdateNetworkIdentityRequest(CLiveOption& settings)
+std::unique_ptr<csm::message> BuildUpdateNetworkIdentityRequest(CLiveOption& settings, const std::string& password)
 {
     auto message = NewRequest();
     auto& identity = message->request->Add<csm::UpdateNetworkIdentity>();
     identity.Version = Text(settings, "Version");
     identity.Alias = Text(settings, "ScreenName");
     identity.Email = Text(settings, "EmailAddress");
-    identity.Password = Text(settings, "Password");
+    identity.Password = password;
     identity.IPAddress = Text(settings, "IPAddress");
     identity.PublicKey = Text(settings, "PublicKey");
     identity.Speed = FormatString("%04d", static_cast<int>(Number(settings, "ConnectionType")));
@@ -106,9 +106,9 @@ bool SendSetProfile(CLiveOption& settings, CLiveEvent* replyEvent)
     return SendServerMessage(BuildSetProfileRequest(settings), replyEvent);
 }
 
-bool SendUpdateNetworkIdentity(CLiveOption& settings, CLiveEvent* replyEvent)
+bool SendUpdateNetworkIdentity(CLiveOption& settings, const std::string& password, CLiveEvent* replyEvent)
 {
-    return SendServerMessage(BuildUpdateNetworkIdentityRequest(settings), replyEvent);
+    return SendServerMessage(BuildUpdateNetworkIdentityRequest(settings, password), replyEvent);
 }
 
 void ApplyReceivedProfile(CLiveOption& settings, const std::string& peerGuid, const ProfileValues& values)

@@ -18,13 +18,14 @@ using ProfileValues = std::vector<std::unique_ptr<csm::ProfileValue>>;
 
 // "SetProfile" from the own profile options, in the server's field order.
 std::unique_ptr<csm::message> BuildSetProfileRequest(CLiveOption& settings);
-// "UpdateNetworkIdentity" from the identity options; unreadable texts go as
-// empty ones, unreadable numbers as 0.
-std::unique_ptr<csm::message> BuildUpdateNetworkIdentityRequest(CLiveOption& settings);
+// "UpdateNetworkIdentity" from the identity options and the sign-in
+// password, which the settings never hold (core/settings/NetworkPassword.h);
+// unreadable texts go as empty ones, unreadable numbers as 0.
+std::unique_ptr<csm::message> BuildUpdateNetworkIdentityRequest(CLiveOption& settings, const std::string& password);
 
 // Each request sent with the reply event; false when the core refused it.
 bool SendSetProfile(CLiveOption& settings, CLiveEvent* replyEvent);
-bool SendUpdateNetworkIdentity(CLiveOption& settings, CLiveEvent* replyEvent);
+bool SendUpdateNetworkIdentity(CLiveOption& settings, const std::string& password, CLiveEvent* replyEvent);
 
 // A received profile: the own one (peerGuid equal to "ClientGUID") goes to
 // the settings, a contact's to its record, which is written and reported

@@ -23,6 +23,10 @@ enum class DlgItemKind {
     Edit,
     Custom,           // a control of the dialog's own choosing; none by default
     TreeList,         // a white placeholder that a tree list attaches to, once registered
+    RadioButton,
+    ComboBox,         // a drop-down list
+    DatePicker,
+    GroupBox,         // a group frame in the theme's colours 22, 24 and 25
 };
 
 // One control of a dialog template, placed in dialog units.
@@ -35,6 +39,9 @@ struct DlgItemTemplate {
     int cx = 0;
     int cy = 0;
     int resourceId = 0;  // the icon of an Icon item
+    // Starts a group (WS_GROUP): a radio group runs from its first button up
+    // to the next control that starts one.
+    bool groupStart = false;
 };
 
 // A dialog's layout as data: caption, client size and controls in dialog units.

@@ -3,6 +3,7 @@
 #include "ui/controls/DialogBanner.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/GroupFrame.h"
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/UiTheme.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QChildEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 
@@ -159,6 +163,26 @@ QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)
         colours.setColor(QPalette::Window, Qt::white);
         placeholder->setPalette(colours);
         return placeholder;
+    }
+    case DlgItemKind::RadioButton: {
+        // Windows groups radio buttons by WS_GROUP, not by parent: the
+        // owner of the group ticks and clears them itself.
+        auto* radio = new QRadioButton(text);
+        radio->setAutoExclusive(false);
+        return radio;
+    }
+    case DlgItemKind::ComboBox:
+        return new QComboBox;
+    case DlgItemKind::DatePicker: {
+        auto* date = new QDateEdit;
+        date->setCalendarPopup(true);
+        return date;
+    }
+    case DlgItemKind::GroupBox: {
+        const UiTheme& theme = GetUiTheme();
+        auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
+        frame->setText(text);
+        return frame;
     }
     }
     return nullptr;

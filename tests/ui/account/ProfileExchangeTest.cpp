@@ -88,7 +88,6 @@ TEST_F(ProfileExchangeTest, IdentityGoesWithEveryElementInItsOrder)
 {
     m_settings.SetString("ScreenName", "Ann", true);
     m_settings.SetString("EmailAddress", "ann@example.org", true);
-    m_settings.SetString("Password", "pw", true);
     m_settings.SetString("IPAddress", "127.0.0.2", true);
     m_settings.SetString("PublicKey", "KEY", true);
     m_settings.SetString("ISOLanguage", "en", true);
@@ -96,14 +95,14 @@ TEST_F(ProfileExchangeTest, IdentityGoesWithEveryElementInItsOrder)
     m_settings.SetDWORD("ConnectionType", 2, true);
     m_settings.SetDWORD("ShowAdultContent", 1, true);
     m_settings.SetDWORD("ListenPort", 4100, true);
-    (void)Exchange(*BuildUpdateNetworkIdentityRequest(m_settings));
+    (void)Exchange(*BuildUpdateNetworkIdentityRequest(m_settings, "pw"));
     EXPECT_EQ(Recorded("UpdateNetworkIdentity", "identity"),
               "Version=2.0.0.1|Alias=Ann|Email=ann@example.org|Password=pw|IPAddress=127.0.0.2|PublicKey=KEY|"
               "Speed=0002|ISOLanguage=en|ISOCountry=GB|AcceptsAdultMaterial=true|ExternalPort=4100|"
               "InternalPort=4100");
 
     CLiveOption bare; // nothing readable: empty texts and zeros
-    const auto request = BuildUpdateNetworkIdentityRequest(bare);
+    const auto request = BuildUpdateNetworkIdentityRequest(bare, "");
     const auto* identity = request->request->Get<csm::UpdateNetworkIdentity>();
     EXPECT_EQ(identity->Speed, "0000");
     EXPECT_EQ(identity->Alias, "");

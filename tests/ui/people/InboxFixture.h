@@ -7,6 +7,7 @@
 #include "database/dispatch/DBDispatch.h"
 #include "netcore/NetworkApplication.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/NullNetworkApplication.h"
 #include "ui/controls/NamedUiEvent.h"
 #include "ui/people/InboxIndicator.h"
 
@@ -23,30 +24,11 @@ namespace tulk::test {
 
 // The application as the inbox and history code sees it: the per-user
 // options it reads (registered with their defaults) and nothing else.
-class InboxTestApplication : public INetworkApplication {
+class InboxTestApplication : public NullNetworkApplication {
 public:
     InboxTestApplication();
 
     CLiveOption* UserSettings() override { return &m_user; }
-    CLiveOption* GlobalSettings() override { return nullptr; }
-    CLiveEvent* GetEvent(NetEvent) override { return nullptr; }
-    void DispatchPeerRequest(const std::string&, ccm::message&, ccm::message&, int) override {}
-    void HandleInviteAction(const scm::Action&) override {}
-    void HandleInviteRecipientStatus(const scm::InviteRecipientStatus&) override {}
-    void AddServerMessageToInbox(const std::string&, const std::string&, const std::string&, const std::string&,
-                                 const std::string&) override
-    {
-    }
-    void ShowServerMessage(const std::string&) override {}
-    void DownloadRelayedPackage(const scm::RelayedPackage&) override {}
-    void StorePeerProfile(const std::string&, const csm::GetPeerProfileResponse&) override {}
-    void StorePeerAvatarList(const std::string&, const csm::GetPeerAvatarListResponse&) override {}
-    int StorePublicSearchResults(const std::string&, const csm::PublicSearchResponse&) override { return 0; }
-    void SetCollectionMessage(const std::string&, unsigned) override {}
-    void RemovePrePopulatedEntries() override {}
-    void AddPrePopulatedEntry(const std::string&, bool, const std::string&) override {}
-    void ExpandRosterNode() override {}
-    void IndexPublicAlbumFiles() override {}
 
 private:
     CLiveOption m_user;

@@ -3,6 +3,7 @@
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "netcore/requests/SyncServerExchange.h"
 #include "netcore/signin/CheckServerReply.h"
@@ -100,7 +101,8 @@ bool CProfileUpdateDlg::OnInitDialog()
 
 void CProfileUpdateDlg::SendIdentity()
 {
-    if (!SendUpdateNetworkIdentity(m_settings, m_event.get()))
+    const std::string password = m_password ? *m_password : LoadNetworkPassword(m_settings);
+    if (!SendUpdateNetworkIdentity(m_settings, password, m_event.get()))
         FailLater();
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 class CLiveEvent;
 class CLiveOption;
@@ -36,6 +38,9 @@ public:
     [[nodiscard]] int Total() const { return m_total; }
     [[nodiscard]] int Done() const { return m_done; }
 
+    // Before the dialog opens: the identity goes with this password in place
+    // of the stored one (a password change the server has yet to take).
+    void SetIdentityPassword(const std::string& password) { m_password = password; }
     // Sends "UpdateNetworkIdentity" from the settings with the reply event.
     void SendIdentity();
 
@@ -53,6 +58,7 @@ private:
     bool m_identity;
     bool m_profile;
     bool m_avatar;
+    std::optional<std::string> m_password;
     int m_total = 0;
     int m_done = 0;
     bool m_failed = false;

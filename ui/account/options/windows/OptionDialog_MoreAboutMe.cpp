@@ -1,0 +1,160 @@
+#include "ui/account/options/windows/OptionDialog_MoreAboutMe.h"
+
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/files/FilePathFunctions.h"
+#include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "imaging/windows/ModalRunner.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "ui/account/options/windows/OptionControllerDialog.h"
+#include "ui/albums/windows/FilePickerDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/StaticPic.h"
+
+
+namespace {
+
+using D = COptionDialog_MoreAboutMe;
+
+constexpr OptionBinding kBindings[] = {
+    {"UserFullName", OptionBinding::kEdit, D::kFullNameId, -1, OptionBinding::kMaxLength, 40, 0},
+    {"UserGender", OptionBinding::kList, D::kGenderId, -1, OptionBinding::kNoCheck, 0, 0},
+    {"UserBirthday", OptionBinding::kDate, D::kBirthdayId, -1, OptionBinding::kNoCheck, 0, 0},
+    {"UserBio", OptionBinding::kEdit, D::kBioId, -1, OptionBinding::kMaxLength, 60, 0},
+    {},
+};
+
+constexpr int kPictureKinds = 1; // the picker's pictures
+
+int TemplateId()
+{
+    static const bool registered = [] {
+        using K = DlgItemKind;
+        RegisterDialogTemplate({D::kTemplateId, "More About Me", 260, 190,
+                                {{11049, K::GroupBox, "Picture", 7, 7, 246, 62},
+                                 {D::kPictureId, K::Custom, "", 16, 18, 48, 46},
+                                 {D::kChooseId, K::OwnerDrawButton, "&Choose...", 74, 24, 60, 14},
+                                 {D::kRemoveId, K::OwnerDrawButton, "&Remove", 74, 44, 60, 14},
+                                 {11050, K::GroupBox, "About me", 7, 74, 246, 108},
+                                 {IDC_STATIC, K::Static, "Full &name:", 16, 90, 60, 10},
+                                 {D::kFullNameId, K::Edit, "", 80, 88, 164, 12},
+                                 {IDC_STATIC, K::Static, "&Gender:", 16, 110, 60, 10},
+                                 {D::kGenderId, K::ComboBox, "", 80, 108, 90, 12},
+                                 {IDC_STATIC, K::Static, "&Birthday:", 16, 130, 60, 10},
+                                 {D::kBirthdayId, K::DatePicker, "", 80, 128, 90, 12},
+                                 {IDC_STATIC, K::Static, "Bi&o:", 16, 150, 60, 10},
+                                 {D::kBioId, K::Edit, "", 80, 148, 164, 12}}});
+        return true;
+    }();
+    return registered ? D::kTemplateId : 0;
+}
+
+std::string Text(CLiveOption& options, const char* name)
+{
+    std::string text;
+    return options.GetStdString(name, text) != 0 ? text : std::string();
+}
+
+} // namespace
+
+COptionDialog_MoreAboutMe::COptionDialog_MoreAboutMe(CLiveOption& options)
+    : COptionDialog(TemplateId(), kBindings, options)
+{
+    OnCommandId(kChooseId, [this] { OnChoose(); });
+    OnCommandId(kRemoveId, [this] { OnRemove(); });
+}
+
+QWidget* COptionDialog_MoreAboutMe::CreateDlgItem(const DlgItemTemplate& item)
+{
+    if (item.id == kPictureId)
+        return new CStaticPic;
+    return COptionDialog::CreateDlgItem(item);
+}
+
+void COptionDialog_MoreAboutMe::PreparePage()
+{
+    LimitText(kFullNameId, 40);
+    LimitText(kBioId, 60);
+    ShowPicture();
+    FillList(kGenderId, LoadStringResource(IDS_OPTIONS_GENDER_LIST).value_or(""));
+}
+
+void COptionDialog_MoreAboutMe::PageLoaded()
+{
+    EnableControls({kFullNameId, kGenderId, kBirthdayId, kBioId, kChooseId, kRemoveId}, IsOnline());
+}
+
+const QImage* COptionDialog_MoreAboutMe::Picture() const
+{
+    return m_picture.isNull() ? nullptr : &m_picture;
+}
+
+void COptionDialog_MoreAboutMe::ShowPicture()
+{
+    m_picture = QImage();
+    const std::string fileGuid = Text(Options(), "AvatarFileGUID");
+    const void* bytes = nullptr;
+    int length = 0;
+    // A thumbnail that cannot be read or decoded shows no picture.
+    if (!fileGuid.empty() && DB_GetDBThumbFromFileGuid(fileGuid, &bytes, &length) && length > 0)
+        (void)m_picture.loadFromData(static_cast<const uchar*>(bytes), length, "JPEG");
+    if (auto* picture = dynamic_cast<CStaticPic*>(GetDlgItem(*this, kPictureId))) {
+        picture->SetPicture(Picture());
+        picture->update();
+    }
+}
+
+void COptionDialog_MoreAboutMe::SetAvatarChanged()
+{
+    if (GetController() != nullptr)
+        GetController()->SetAvatarChanged();
+}
+
+void COptionDialog_MoreAboutMe::OnChoose()
+{
+    CFilePickerDlg picker(kPictureKinds, false, 0, this, &Options());
+    picker.SetInitialFolder(Text(Options(), "LastAvatarDir"));
+    if (RunModal(picker) == IDCANCEL)
+        return;
+    std::vector<std::string> chosen;
+    picker.GetSelectedFiles(chosen);
+    std::string folder;
+    picker.GetCurrentFolder(folder);
+    TakeChosenFiles(chosen, folder);
+}
+
+void COptionDialog_MoreAboutMe::TakeChosenFiles(const std::vector<std::string>& fileGuids, const std::string& folder)
+{
+    SetAvatarChanged();
+    Options().SetString("LastAvatarDir", folder, false);
+    if (fileGuids.size() != 1)
+        return;
+    // The file's path, then the GUIDs of its folder and of the file (made
+    // when missing). A file without a local path answers its bare name,
+    // which names no file here.
+    std::string path;
+    std::string pathGuid;
+    std::string fileGuid;
+    if (!DB_GetFilePathOrNameStd(fileGuids.front(), path) || path.empty() || path.front() != '/'
+        || !DB_GetFileGuidForPathStd(path, pathGuid, fileGuid) || fileGuid.empty())
+        return; // the avatar stays as it was
+    Options().SetString("AvatarFileGUID", fileGuid, false);
+    ShowPicture();
+}
+
+void COptionDialog_MoreAboutMe::OnRemove()
+{
+    Options().SetString("AvatarFileGUID", "", false);
+    ShowPicture();
+    SetAvatarChanged();
+}
+
+bool COptionDialog_MoreAboutMe::OnPageChange(int reason)
+{
+    if (reason == kFinalCheck && AnyControlChanged({kFullNameId, kGenderId, kBirthdayId, kBioId})
+        && GetController() != nullptr)
+        GetController()->SetProfileChanged();
+    return true;
+}

@@ -1,0 +1,13 @@
+#include "ui/account/options/windows/OptionsDialogs.h"
+
+#include "ui/account/options/windows/ShowOptionsDialog.h"
+
+int COptionsDialogs::ShowOptionsDialog(unsigned startPage, unsigned pageMask, QWidget* parent)
+{
+    return ::ShowOptionsDialog(startPage, pageMask, parent);
+}
+
+bool COptionsDialogs::ShowProfileOptions(QWidget* parent)
+{
+    return ::ShowProfileOptions(parent);
+}
