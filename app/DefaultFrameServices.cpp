@@ -61,6 +61,7 @@
 #include "ui/people/windows/NewInboxDlg.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/account/viewers/windows/ViewDlg.h"
+#include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/account/options/windows/TransHelperDlg.h"
 
 #include <QApplication>
@@ -180,7 +181,7 @@ int CDefaultFrameServices::QuickShare(const std::string& albumGuid, QWidget* par
 int CDefaultFrameServices::QuickShareTo(const std::string& albumGuid, const ShareRecipient& recipient,
                                         QWidget* parent)
 {
-    CAppShareHelperHost host(*this, m_missing, parent);
+    CAppShareHelperHost host(*this, parent);
     return CShareHelper(host).QuickShare(albumGuid, {recipient}) ? IDOK : IDCANCEL;
 }
 
