@@ -572,7 +572,6 @@ inline constexpr unsigned IDS_ACCOUNT_NOT_SAVED = 41080;   // the user name
 inline constexpr unsigned IDS_VIEWER_PLEASE_WAIT = 8214;
 inline constexpr unsigned IDS_VIEWER_DECODE_ERROR = 8123;
 inline constexpr unsigned IDS_VIEWER_ZOOM = 6476; // the zoom in percent
-inline constexpr unsigned IDS_VIEWER_EDIT_WITH = 6456;
 inline constexpr unsigned IDS_VIEWER_CHAT_WITH_OWNER = 10021;
 inline constexpr unsigned IDS_VIEWER_RETURN_TO_THUMBNAILS = 10131;
 inline constexpr unsigned IDS_VIEWER_PROPERTIES = 10132;

@@ -681,7 +681,6 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_VIEWER_PLEASE_WAIT, "Please Wait..."},
     {IDS_VIEWER_DECODE_ERROR, "An error occurred decoding the file."},
     {IDS_VIEWER_ZOOM, "Zoom: %d%%"},
-    {IDS_VIEWER_EDIT_WITH, "Edit With"},
     {IDS_VIEWER_CHAT_WITH_OWNER, "Chat with owner of file"},
     {IDS_VIEWER_RETURN_TO_THUMBNAILS, "Return to thumbnail view"},
     {IDS_VIEWER_PROPERTIES, "View file properties "},

@@ -728,7 +728,7 @@ void CImageViewer::ShowContextMenu()
         QAction* const action = editors.addAction(QString::fromStdString(entry.name));
         action->setData(entry.command);
     }
-    (void)menu.InsertSubMenu(C::kEdit, &editors, LoadResourceText(IDS_VIEWER_EDIT_WITH));
+    (void)menu.InsertSubMenu(C::kEdit, &editors, LoadResourceText(IDS_EDIT_WITH));
     if (local && HasTransformation(m_transformationGuid))
         menu.CheckItem(C::kToggleWatermark, ReadSetting("ShowWatermarks", 1) != 0);
     else
