@@ -104,6 +104,11 @@ void HeadlessStreamPlayer::Handle(const Message& message)
         break;
     }
     case kReaderNoticeMessage: {
+        if (message.wParam == NetReaderComplete && message.lParam) {
+            const std::lock_guard lock(m_mutex);
+            m_receivedCopy = *reinterpret_cast<const std::string*>(message.lParam);
+            break;
+        }
         int status = NetReaderStreaming;
         if (!m_status || message.wParam != NetReaderStatusChanged || m_status->GetStatus(&status) != S_OK
             || status == NetReaderStreaming)
@@ -195,4 +200,10 @@ void HeadlessStreamPlayer::Drop(const char* message)
     m_playing.clear();
     if (message)
         m_lastMessage = message;
+}
+
+std::string HeadlessStreamPlayer::ReceivedCopy() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_receivedCopy;
 }
