@@ -13,6 +13,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,14 +35,19 @@ void KeepReceivedCopy(const std::string& fileGuid, const std::string& path)
         (void)command.Execute();
         return read;
     });
-    if (!record || !*record || (*record)->FileGUID.GetValue().empty())
+    // A copy the cache does not take is not left in the temporary folder.
+    if (!record || !*record || (*record)->FileGUID.GetValue().empty()) {
+        (void)std::remove(path.c_str());
         return;
+    }
     const CT_FileInfo& file = **record;
     const int kept = file.ContentTypeFlag.GetValue() == "0002"
         ? MediaFileCache_AddAudio(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false)
         : MediaFileCache_AddVideo(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false);
-    if (kept != 1)
+    if (kept != 1) {
         PPL_LogPrint(2, "The received copy of %s was not kept", fileGuid.c_str());
+        (void)std::remove(path.c_str());
+    }
 }
 
 int ReadOption(CLiveOption& settings, const char* name, int fallback)
