@@ -7,14 +7,19 @@
 #include "database/tables/Tables.h"
 #include "core/runtime/Log.h"
 #include "core/threads/Clock.h"
+#include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/account/player/FreedesktopScreenSaver.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/albums/FolderFiles.h"
+#include "ui/albums/windows/FilePickerDlg.h"
+#include "ui/controls/DialogTemplate.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +85,13 @@ CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
     };
     hooks.keepReceivedCopy = [](const std::string& fileGuid, const std::string& path) {
         g_keepers.emplace_back(KeepReceivedCopy, fileGuid, path);
+    };
+    hooks.chooseMediaFile = [] {
+        CFilePickerDlg picker(kFolderAudio | kFolderVideo, false, 0, g_player.get(), GetUserSettings());
+        std::vector<std::string> files;
+        if (RunModal(picker) == IDOK)
+            picker.GetSelectedFiles(files);
+        return files.size() == 1 ? files.front() : std::string();
     };
     g_player->SetHooks(std::move(hooks));
     return g_player.get();

@@ -13,6 +13,7 @@
 #include "core/text/StringTable.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DbCall.h"
+#include "database/files/LocalPathCmds.h"
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/SendFunctions.h"
@@ -252,6 +253,21 @@ void CMediaPlayerWnd::PlayContactRecord(const std::string& fileGuid, CT_FileInfo
     (void)PlayContactFile(fileGuid, owner, player_graph::DisplayName(record.Name.GetValue()), advertisement);
 }
 
+void CMediaPlayerWnd::OpenChosenFile()
+{
+    const std::string fileGuid = m_hooks.chooseMediaFile ? m_hooks.chooseMediaFile() : std::string();
+    if (fileGuid.empty())
+        return;
+    (void)DB_CallThen(
+        [fileGuid] {
+            std::string path;
+            CGetFilenameFromGuidCmd read(fileGuid, &path);
+            (void)read.Execute(); // no row: no path, nothing opens
+            return path;
+        },
+        m_calls->Poster(), [this](const std::string& path) { PlayLocalFile(path); });
+}
+
 void CMediaPlayerWnd::PlayLocalFile(const std::string& path)
 {
     if (path.empty())
@@ -358,7 +374,8 @@ bool CMediaPlayerWnd::RunCommand(unsigned command)
     case player::kCmdZoom100: m_options.zoomState = 1; ZoomToVideo(); break;
     case player::kCmdZoom200: m_options.zoomState = 2; ZoomToVideo(); break;
     case player::kCmdFullScreen: ToggleFullScreen(); break;
-    default: break; // Open File: the file picker is the program's
+    case player::kCmdOpenFile: OpenChosenFile(); break;
+    default: break;
     }
     return true;
 }
