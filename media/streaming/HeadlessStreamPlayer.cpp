@@ -6,6 +6,7 @@
 #include "platform/QueueMessageTarget.h"
 
 #include <chrono>
+#include <cstdio>
 
 using namespace platform;
 
@@ -44,6 +45,8 @@ HeadlessStreamPlayer::~HeadlessStreamPlayer()
     m_closing = true;
     m_window->Close();
     m_thread.join();
+    if (!m_receivedCopy.empty())
+        (void)std::remove(m_receivedCopy.c_str());
 }
 
 MessageTargetRef HeadlessStreamPlayer::Window() const
@@ -106,6 +109,8 @@ void HeadlessStreamPlayer::Handle(const Message& message)
     case kReaderNoticeMessage: {
         if (message.wParam == NetReaderComplete && message.lParam) {
             const std::lock_guard lock(m_mutex);
+            if (!m_receivedCopy.empty())
+                (void)std::remove(m_receivedCopy.c_str());
             m_receivedCopy = *reinterpret_cast<const std::string*>(message.lParam);
             break;
         }

@@ -21,7 +21,7 @@ class QueueMessageTarget;
 // play message and runs it, following the reader's status, and lets go of it
 // when the stream ends or fails, when another graph comes, or when it is
 // destroyed. What a window would show is logged; a copy of a stream that
-// arrived whole is only noted.
+// arrived whole is noted, and removed again.
 class HeadlessStreamPlayer {
 public:
     // The reader's notices to the player.
@@ -49,8 +49,8 @@ public:
     std::string PlayingFile() const;
     // The text a window would show last, empty before any.
     std::string LastMessage() const;
-    // The path of the last stream's copy that arrived whole (its owner is
-    // whoever reads it); empty before any.
+    // The path of the last stream's copy that arrived whole, empty before
+    // any; the player removes it when the next comes and when it goes.
     std::string ReceivedCopy() const;
 
 private:
