@@ -14,6 +14,7 @@
 #include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DbCall.h"
 #include "database/files/LocalPathCmds.h"
+#include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/SendFunctions.h"
@@ -227,16 +228,30 @@ void CMediaPlayerWnd::PlayMediaItem(bool local, const std::string& path, const s
         PlayLocalFile(path);
         return;
     }
-    // The record is read while the window goes on.
+    // The record, and the copy of a stream that once arrived whole, are
+    // read while the window goes on.
+    struct ContactFile {
+        CT_FileInfo record;
+        std::string receivedCopy;
+    };
     (void)DB_CallThen(
         [fileGuid] {
-            auto record = std::make_shared<CT_FileInfo>();
-            CGetFileInfoCmd read(fileGuid, record.get());
+            auto file = std::make_shared<ContactFile>();
+            CGetFileInfoCmd read(fileGuid, &file->record);
             (void)read.Execute(); // no row: the search results may know it
-            return record;
+            std::string key;
+            if (!file->record.FileGUID.GetValue().empty())
+                (void)MediaFileCache_FindCachedFileNow(fileGuid, file->record.Date.GetValue(),
+                                                       MediaFileCache_MakeStreamKey(key, "ORIG", -1),
+                                                       file->receivedCopy);
+            return file;
         },
-        m_calls->Poster(),
-        [this, fileGuid](const std::shared_ptr<CT_FileInfo>& record) { PlayContactRecord(fileGuid, *record); });
+        m_calls->Poster(), [this, fileGuid](const std::shared_ptr<ContactFile>& file) {
+            if (file->receivedCopy.empty())
+                PlayContactRecord(fileGuid, file->record);
+            else
+                PlayLocalFile(file->receivedCopy);
+        });
 }
 
 void CMediaPlayerWnd::PlayContactRecord(const std::string& fileGuid, CT_FileInfo& record)

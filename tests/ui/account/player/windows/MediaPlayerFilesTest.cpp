@@ -1,5 +1,6 @@
 #include "core/threads/Clock.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/MediaFixtures.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr char kPath[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
 constexpr char kMovie[] = "0123456789ABCDEF0123456789ABCDEF";
+constexpr char kContactsMovie[] = "FEDCBA9876543210FEDCBA9876543210";
+constexpr char kContact[] = "B0B00000000000000000000000000002";
+constexpr char kDate[] = "20260102 03:04:05";
 
 class NoScreenSaver : public IScreenSaver {
 public:
@@ -26,9 +30,10 @@ public:
     void SetActive(bool) override {}
 };
 
-// "Open File" over a profile whose folder holds a movie made at test time:
-// the picker's choice is looked up and opened as a local file.
-class MediaPlayerOpenFileTest : public DispatchFixture {
+// The player over a profile whose folder holds a movie made at test time,
+// with a media file cache: "Open File" and a contact's file of which a
+// received copy is kept.
+class MediaPlayerFilesTest : public DispatchFixture {
 protected:
     void SetUp() override
     {
@@ -54,7 +59,7 @@ protected:
     std::unique_ptr<CMediaPlayerWnd> player;
 };
 
-TEST_F(MediaPlayerOpenFileTest, ThePickersChoiceOpensAsALocalFileAndNoChoiceOpensNothing)
+TEST_F(MediaPlayerFilesTest, ThePickersChoiceOpensAsALocalFileAndNoChoiceOpensNothing)
 {
     // Without a picker, and with nothing chosen, the command does nothing.
     EXPECT_TRUE(player->RunCommand(player::kCmdOpenFile));
@@ -75,6 +80,36 @@ TEST_F(MediaPlayerOpenFileTest, ThePickersChoiceOpensAsALocalFileAndNoChoiceOpen
     ASSERT_TRUE(PumpUntil([&] { return player->Playback().HasGraph(); }));
     EXPECT_EQ(player->Playback().LocalPath(), (m_home.path() / "movie.mp4").string());
     EXPECT_TRUE(player->isVisible());
+    EXPECT_FALSE(player->Playback().HasStreamSource());
+    player->HidePlayer();
+}
+
+// A contact's file whose stream once arrived whole plays from the kept
+// copy, without asking the contact.
+TEST_F(MediaPlayerFilesTest, AContactsFileWithAReceivedCopyPlaysTheCopy)
+{
+    (void)UseMediaCache();
+    CT_FileInfo info;
+    info.FileGUID.SetValue(kContactsMovie);
+    info.Name.SetValue("film.avi");
+    info.OwnerClientGUID.SetValue(kContact);
+    info.ContentTypeFlag.SetValue("0003");
+    info.Date.SetValue(kDate);
+    ASSERT_EQ(DB_AddRecord(&info), 1);
+    const std::string received = (m_home.path() / "received.avi").string();
+    MediaFixtureSpec spec;
+    spec.seconds = 1;
+    std::string error;
+    ASSERT_TRUE(WriteMediaFixture(received, spec, &error)) << error;
+    ASSERT_EQ(MediaFileCache_AddVideo(kContactsMovie, kDate, received, "ORIG", -1, false), 1);
+    std::string key;
+    std::string copy;
+    ASSERT_EQ(MediaFileCache_FindCachedFile(kContactsMovie, kDate, MediaFileCache_MakeStreamKey(key, "ORIG", -1), copy),
+              1);
+
+    player->PlayMediaItem(false, "", kContactsMovie);
+    ASSERT_TRUE(PumpUntil([&] { return player->Playback().HasGraph(); }));
+    EXPECT_EQ(player->Playback().LocalPath(), copy);
     EXPECT_FALSE(player->Playback().HasStreamSource());
     player->HidePlayer();
 }
