@@ -100,11 +100,11 @@ protected:
         return keys.size() == 1 ? keys.front() : std::string();
     }
 
-    // The viewer's player plays a 2 s file the owner serves, moved to 1 s
-    // first with `seek`.
-    void Play(HeadlessStreamPlayer& player, bool seek)
+    // The viewer's player plays a file of `seconds` the owner serves, moved
+    // to 1 s first with `seek`.
+    void Play(HeadlessStreamPlayer& player, double seconds, bool seek)
     {
-        ServeWhenReleased(FixturePath(2));
+        ServeWhenReleased(FixturePath(seconds));
         m_release->Set();
         m_manager->SetPlayerWindow(player.Window());
         ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, m_pair.outgoing));
@@ -347,7 +347,7 @@ TEST_F(MediaStreamMgrTest, ThePlayersButtonsActOnTheWritersGraph)
 TEST_F(MediaStreamMgrTest, AStreamThatArrivesWholeIsHandedToThePlayerAsAFileOfItsOwn)
 {
     HeadlessStreamPlayer player;
-    Play(player, false);
+    Play(player, 2, false);
     ASSERT_TRUE(WaitFor([&] { return !player.ReceivedCopy().empty(); }));
     const std::string copy = player.ReceivedCopy();
     // The form the media file cache keeps a video in.
@@ -373,10 +373,12 @@ TEST_F(MediaStreamMgrTest, AStreamThatArrivesWholeIsHandedToThePlayerAsAFileOfIt
 }
 
 // One the viewer moved in arrives from elsewhere than its start: no copy.
+// The owner sends at most six seconds ahead of the playing, so the seek
+// comes before a 10 s file's end has been sent.
 TEST_F(MediaStreamMgrTest, AStreamTheViewerSeekedInLeavesNoCopy)
 {
     HeadlessStreamPlayer player;
-    Play(player, true);
+    Play(player, 10, true);
     // The owner's graph reaches the end, and what it sent has time to come.
     const std::string writer = OnlyKey(CMediaStreamMgr::kWriterStream, false);
     ASSERT_TRUE(WaitFor([&] {
@@ -384,7 +386,7 @@ TEST_F(MediaStreamMgrTest, AStreamTheViewerSeekedInLeavesNoCopy)
         ComPtr<IMediaSeeking> seeking;
         LONGLONG now = 0;
         return m_manager->GetWriterGraph(writer, graph) && graph.As(IID_IMediaSeeking, seeking) == S_OK
-            && SUCCEEDED(seeking->GetCurrentPosition(&now)) && now >= 2 * UNITS - UNITS / 10;
+            && SUCCEEDED(seeking->GetCurrentPosition(&now)) && now >= 10 * UNITS - UNITS / 10;
     }));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_EQ(player.ReceivedCopy(), "");
