@@ -7,13 +7,19 @@
 #include "database/tables/Tables.h"
 #include "core/runtime/Log.h"
 #include "core/threads/Clock.h"
+#include "imaging/windows/ModalRunner.h"
 #include "netcore/NetworkApplication.h"
 #include "ui/account/player/FreedesktopScreenSaver.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/albums/FolderFiles.h"
+#include "ui/albums/windows/FilePickerDlg.h"
+#include "ui/controls/DialogTemplate.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,14 +40,19 @@ void KeepReceivedCopy(const std::string& fileGuid, const std::string& path)
         (void)command.Execute();
         return read;
     });
-    if (!record || !*record || (*record)->FileGUID.GetValue().empty())
+    // A copy the cache does not take is not left in the temporary folder.
+    if (!record || !*record || (*record)->FileGUID.GetValue().empty()) {
+        (void)std::remove(path.c_str());
         return;
+    }
     const CT_FileInfo& file = **record;
     const int kept = file.ContentTypeFlag.GetValue() == "0002"
         ? MediaFileCache_AddAudio(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false)
         : MediaFileCache_AddVideo(fileGuid, file.Date.GetValue(), path, "ORIG", -1, false);
-    if (kept != 1)
+    if (kept != 1) {
         PPL_LogPrint(2, "The received copy of %s was not kept", fileGuid.c_str());
+        (void)std::remove(path.c_str());
+    }
 }
 
 int ReadOption(CLiveOption& settings, const char* name, int fallback)
@@ -74,6 +85,13 @@ CMediaPlayerWnd* GetMediaPlayerWnd(CLiveOption& globalSettings)
     };
     hooks.keepReceivedCopy = [](const std::string& fileGuid, const std::string& path) {
         g_keepers.emplace_back(KeepReceivedCopy, fileGuid, path);
+    };
+    hooks.chooseMediaFile = [] {
+        CFilePickerDlg picker(kFolderAudio | kFolderVideo, false, 0, g_player.get(), GetUserSettings());
+        std::vector<std::string> files;
+        if (RunModal(picker) == IDOK)
+            picker.GetSelectedFiles(files);
+        return files.size() == 1 ? files.front() : std::string();
     };
     g_player->SetHooks(std::move(hooks));
     return g_player.get();

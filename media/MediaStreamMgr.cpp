@@ -340,6 +340,8 @@ HRESULT CMediaStreamMgr::RenderFromReader(const std::string& key, IncomingPeerSt
     HRESULT hr = playback.Build(stream);
     if (FAILED(hr))
         return hr;
+    // A stream that arrives whole is kept, so the next play is local.
+    playback.Reader()->KeepCompleteCopy();
     ComPtr<IGraphBuilder> graph;
     if (FAILED(hr = playback.GetGraph(graph.Out())))
         return hr;

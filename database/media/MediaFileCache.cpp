@@ -277,14 +277,42 @@ std::unique_ptr<CDBQuery> DB_NewCacheQuery()
     return database ? database->NewQuery() : nullptr;
 }
 
-bool MediaFileCache_FindEntry(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
-                              CT_DBFileCache& record)
+namespace {
+
+// The entry's row, read through the dispatcher, or directly when the caller
+// is the database worker itself.
+bool FindEntry(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
+               CT_DBFileCache& record, bool onWorker)
 {
     if (fileGuid.empty())
         return false;
     CSimpleSelect3Cmd command(GetLiveCacheDB(), &record, &record.FileGUID, fileGuid, &record.FileDate, fileDate,
                               &record.OpaqueKey, key);
-    return RunDbCommandNow(command) && record.FileGUID.GetValue() == fileGuid;
+    const bool ran = onWorker ? (static_cast<void>(command.Execute()), true) : RunDbCommandNow(command);
+    return ran && record.FileGUID.GetValue() == fileGuid;
+}
+
+int FindCachedFile(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
+                   std::string& path, bool onWorker)
+{
+    path.clear();
+    CT_DBFileCache record;
+    if (!FindEntry(fileGuid, fileDate, key, record, onWorker))
+        return 0;
+    std::string stored = MediaFileCache_MakeStoredPath(record.StoredFileGUID.GetValue(), fileDate,
+                                                       record.ContentTypeFlag.GetValue());
+    if (!FileExists(stored))
+        return 0;
+    path = std::move(stored);
+    return 1;
+}
+
+} // namespace
+
+bool MediaFileCache_FindEntry(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
+                              CT_DBFileCache& record)
+{
+    return FindEntry(fileGuid, fileDate, key, record, false);
 }
 
 int MediaFileCache_TouchEntry(CT_DBFileCache& record)
@@ -297,16 +325,13 @@ int MediaFileCache_TouchEntry(CT_DBFileCache& record)
 int MediaFileCache_FindCachedFile(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
                                   std::string& path)
 {
-    path.clear();
-    CT_DBFileCache record;
-    if (!MediaFileCache_FindEntry(fileGuid, fileDate, key, record))
-        return 0;
-    std::string stored = MediaFileCache_MakeStoredPath(record.StoredFileGUID.GetValue(), fileDate,
-                                                       record.ContentTypeFlag.GetValue());
-    if (!FileExists(stored))
-        return 0;
-    path = std::move(stored);
-    return 1;
+    return FindCachedFile(fileGuid, fileDate, key, path, false);
+}
+
+int MediaFileCache_FindCachedFileNow(const std::string& fileGuid, const std::string& fileDate, const std::string& key,
+                                     std::string& path)
+{
+    return FindCachedFile(fileGuid, fileDate, key, path, true);
 }
 
 int MediaFileCache_GetFilePath(const std::string& fileGuid, const std::string& fileDate, const std::string& key,

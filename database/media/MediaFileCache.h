@@ -53,6 +53,9 @@ int MediaFileCache_SetRoot(const std::string& root);
 // The stored file of an entry, neither touched nor dropped; 1 when it exists.
 [[nodiscard]] int MediaFileCache_FindCachedFile(const std::string& fileGuid, const std::string& fileDate,
                                                 const std::string& key, std::string& path);
+// The same, on the database worker itself (the query runs directly).
+[[nodiscard]] int MediaFileCache_FindCachedFileNow(const std::string& fileGuid, const std::string& fileDate,
+                                                   const std::string& key, std::string& path);
 
 // "%05d%05d%03d%32s": width, height, rotation (0..359) and watermark GUID.
 const std::string& MediaFileCache_MakeImageKey(std::string& key, int width, int height, int rotation,

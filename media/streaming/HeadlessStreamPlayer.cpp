@@ -6,6 +6,7 @@
 #include "platform/QueueMessageTarget.h"
 
 #include <chrono>
+#include <cstdio>
 
 using namespace platform;
 
@@ -44,6 +45,8 @@ HeadlessStreamPlayer::~HeadlessStreamPlayer()
     m_closing = true;
     m_window->Close();
     m_thread.join();
+    if (!m_receivedCopy.empty())
+        (void)std::remove(m_receivedCopy.c_str());
 }
 
 MessageTargetRef HeadlessStreamPlayer::Window() const
@@ -104,6 +107,13 @@ void HeadlessStreamPlayer::Handle(const Message& message)
         break;
     }
     case kReaderNoticeMessage: {
+        if (message.wParam == NetReaderComplete && message.lParam) {
+            const std::lock_guard lock(m_mutex);
+            if (!m_receivedCopy.empty())
+                (void)std::remove(m_receivedCopy.c_str());
+            m_receivedCopy = *reinterpret_cast<const std::string*>(message.lParam);
+            break;
+        }
         int status = NetReaderStreaming;
         if (!m_status || message.wParam != NetReaderStatusChanged || m_status->GetStatus(&status) != S_OK
             || status == NetReaderStreaming)
@@ -195,4 +205,10 @@ void HeadlessStreamPlayer::Drop(const char* message)
     m_playing.clear();
     if (message)
         m_lastMessage = message;
+}
+
+std::string HeadlessStreamPlayer::ReceivedCopy() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_receivedCopy;
 }

@@ -20,7 +20,8 @@ class QueueMessageTarget;
 // window: on a thread of its own it takes the graph of the stream manager's
 // play message and runs it, following the reader's status, and lets go of it
 // when the stream ends or fails, when another graph comes, or when it is
-// destroyed. What a window would show is logged.
+// destroyed. What a window would show is logged; a copy of a stream that
+// arrived whole is noted, and removed again.
 class HeadlessStreamPlayer {
 public:
     // The reader's notices to the player.
@@ -48,6 +49,9 @@ public:
     std::string PlayingFile() const;
     // The text a window would show last, empty before any.
     std::string LastMessage() const;
+    // The path of the last stream's copy that arrived whole, empty before
+    // any; the player removes it when the next comes and when it goes.
+    std::string ReceivedCopy() const;
 
 private:
     void Run();
@@ -64,6 +68,7 @@ private:
     mutable std::mutex m_mutex; // what the tests read
     std::string m_playing;
     std::string m_lastMessage;
+    std::string m_receivedCopy;
     // Only on the player's thread.
     platform::ComPtr<platform::IGraphBuilder> m_graph;
     platform::ComPtr<INetReaderStatus> m_status;

@@ -6,12 +6,15 @@
 #include "media/streaming/StreamControlMessage.h"
 #include "media/streaming/StreamReadBuffer.h"
 #include "netcore/streams/IncomingPeerStream.h"
+#include "core/files/PathHelpers.h"
 #include "platform/dshow/MediaType.h"
+#include "platform/dshow/filters/StreamCopyWriter.h"
 #include "protocol/VNCResult.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 
 using namespace platform;
 using namespace media_packets;
@@ -70,6 +73,7 @@ NetReaderFilter::~NetReaderFilter()
     m_stopReader = true;
     m_readBuffer->Interrupt();
     JoinReader();
+    DropCopy();
     if (m_completion)
         m_completion(m_completionArgument);
     m_stream->SetEventSink(nullptr);
@@ -103,6 +107,88 @@ NetReaderOutputPin* NetReaderFilter::PinAt(std::uint16_t index)
 {
     // The pins are made once, before the reader starts.
     return index < m_pins.size() ? m_pins[index].get() : nullptr;
+}
+
+void NetReaderFilter::KeepCompleteCopy()
+{
+    const std::lock_guard guard(m_copyLock);
+    if (m_copyState == CopyState::Off)
+        m_copyState = CopyState::Waiting;
+}
+
+void NetReaderFilter::CopySample(std::uint16_t pin, const std::vector<std::uint8_t>& payload,
+                                 std::size_t headerLength, bool flushing)
+{
+    const std::lock_guard guard(m_copyLock);
+    if (m_copyState == CopyState::Waiting && !flushing) {
+        std::vector<const AM_MEDIA_TYPE*> types;
+        for (const auto& each : m_pins)
+            types.push_back(&each->OfferedType());
+        auto copy = std::make_unique<StreamCopyWriter>();
+        std::string path;
+        if (MakeTempFileName(path, "tsc", true) && copy->Open(path, types)) {
+            m_copy = std::move(copy);
+            m_copyPath = path;
+            m_copyEnded.assign(m_pins.size(), false);
+            m_copyState = CopyState::Writing;
+        } else {
+            if (!path.empty())
+                (void)std::remove(path.c_str());
+            PPL_LogPrint(2, "Media stream %s: no copy of it is kept.", m_stream->GetStreamId().c_str());
+            m_copyState = CopyState::Done;
+        }
+    }
+    if (m_copyState != CopyState::Writing)
+        return;
+    // A sample the pin throws away leaves a hole in the copy.
+    REFERENCE_TIME start = 0;
+    const bool timed = PeekSampleStartTime(payload.data(), payload.size(), start);
+    const auto flags = static_cast<std::uint16_t>(payload[2] | (payload[3] << 8));
+    if (flushing || !m_copy->Write(pin, payload.data() + headerLength, payload.size() - headerLength,
+                                   timed ? &start : nullptr, (flags & SyncPoint) != 0)) {
+        m_copy.reset();
+        m_copyState = CopyState::Done;
+    }
+}
+
+void NetReaderFilter::CopyEndOfStream(std::uint16_t pin)
+{
+    std::string path;
+    {
+        const std::lock_guard guard(m_copyLock);
+        if (m_copyState != CopyState::Writing || pin >= m_copyEnded.size())
+            return;
+        m_copyEnded[pin] = true;
+        if (std::find(m_copyEnded.begin(), m_copyEnded.end(), false) != m_copyEnded.end())
+            return;
+        m_copyState = CopyState::Done;
+        const bool finished = m_copy->Finish();
+        m_copy.reset();
+        if (!finished)
+            return;
+        path = m_copyPath;
+    }
+    MessageTargetRef window;
+    std::uint32_t message = 0;
+    {
+        const std::lock_guard guard(m_notifyLock);
+        window = m_notifyWindow;
+        message = m_notifyMessage;
+    }
+    // The message owns the path; a copy nobody takes is not left behind.
+    if (!PostMessage(window, message, NetReaderComplete, std::make_unique<std::string>(path)))
+        (void)std::remove(path.c_str());
+}
+
+void NetReaderFilter::DropCopy(bool beforeFirstSample)
+{
+    const std::lock_guard guard(m_copyLock);
+    // A flush before the first sample loses nothing: the stream still
+    // starts at its beginning.
+    if (m_copyState == CopyState::Writing || (beforeFirstSample && m_copyState == CopyState::Waiting)) {
+        m_copy.reset();
+        m_copyState = CopyState::Done;
+    }
 }
 
 void NetReaderFilter::SetCompletionCallback(CompletionCallback callback, void* argument)
@@ -259,7 +345,10 @@ HRESULT NetReaderFilter::Dispatch(const PacketHeader& header, std::vector<std::u
         NetReaderOutputPin* pin = DeserializePinIndex(payload.data(), payload.size(), index) ? PinAt(index) : nullptr;
         if (!pin)
             return E_FAIL;
-        return header.type == EndOfStreamPacket ? pin->QueueEndOfStream() : pin->FinishFlush();
+        if (header.type == EndFlushPacket)
+            return pin->FinishFlush();
+        CopyEndOfStream(index);
+        return pin->QueueEndOfStream();
     }
     case NewSegmentPacket: {
         NewSegment segment;
@@ -285,6 +374,7 @@ HRESULT NetReaderFilter::OnSamplePacket(std::vector<std::uint8_t> payload)
     if (payload.size() < headerLength ||
         payload.size() - headerLength > static_cast<std::size_t>(NetReaderOutputPin::kBufferSize))
         return E_FAIL;
+    CopySample(index, payload, headerLength, pin->IsFlushing());
     if (pin->IsFlushing())
         return S_FALSE;
     REFERENCE_TIME start = 0;
@@ -336,6 +426,7 @@ bool NetReaderFilter::IsStarving()
 
 void NetReaderFilter::FlushAll()
 {
+    DropCopy();
     for (const auto& pin : m_pins)
         if (pin->IsConnected())
             (void)pin->StartFlush();
@@ -347,6 +438,9 @@ void NetReaderFilter::FlushAll()
 HRESULT NetReaderFilter::RequestSeek(std::int64_t current, std::uint32_t currentFlags, std::int64_t stop,
                                      std::uint32_t stopFlags)
 {
+    // A stream sent from elsewhere than its start never becomes a whole copy.
+    if (current != 0)
+        DropCopy(true);
     FlushAll();
     remote_control::StreamControlMessage message;
     message.Seek = std::make_unique<remote_control::Seek>();

@@ -11,12 +11,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 class IncomingPeerStream;
 class NetReaderOutputPin;
 class StreamReadBuffer;
+
+namespace platform {
+class StreamCopyWriter;
+}
 
 namespace remote_control {
 class StreamControlMessage;
@@ -29,7 +34,9 @@ class StreamControlMessage;
 // (Run on Pause, Stop on Stop, Seek from the master pin's seeking). What the
 // sender claims is checked before anything is allocated for it: a packet,
 // pin description or sample too large, or more pins than the reader serves,
-// fails the stream.
+// fails the stream. Asked to, it keeps a copy of what arrives and, when the
+// stream arrived whole (from its start to every pin's end, never flushed
+// after its first sample), posts its notification 3 with the copy's path.
 class NetReaderFilter : public platform::CBaseFilter, public INetReaderStatus {
 public:
     DECLARE_IUNKNOWN
@@ -77,6 +84,10 @@ public:
     platform::HRESULT GetStatus(int* status) override;
     platform::HRESULT GetStatusText(std::string& text) override;
 
+    // Keeps a copy of the stream in a temporary file, written as it arrives;
+    // called before the graph first runs.
+    void KeepCompleteCopy();
+
     // Called once, when the filter is destroyed.
     void SetCompletionCallback(CompletionCallback callback, void* argument);
 
@@ -114,6 +125,13 @@ private:
     // stream is closed so the sender stops.
     void Fail();
     void Notify(std::uintptr_t what);
+    // The copy: each arriving sample is added to it (opening it at the
+    // first), a flush after the first sample drops it, and the end of every
+    // pin finishes it and hands its path to the window.
+    void CopySample(std::uint16_t pin, const std::vector<std::uint8_t>& payload, std::size_t headerLength,
+                    bool flushing);
+    void CopyEndOfStream(std::uint16_t pin);
+    void DropCopy(bool beforeFirstSample = false);
     void SendUpstream(const remote_control::StreamControlMessage& message);
     void JoinReader();
 
@@ -138,6 +156,12 @@ private:
     std::optional<media_packets::PacketHeader> m_heldFrame;
     std::mutex m_drainLock;
     std::condition_variable m_drained;
+    enum class CopyState { Off, Waiting, Writing, Done };
+    std::mutex m_copyLock;
+    CopyState m_copyState = CopyState::Off;
+    std::unique_ptr<platform::StreamCopyWriter> m_copy;
+    std::string m_copyPath;
+    std::vector<bool> m_copyEnded;
     CompletionCallback m_completion = nullptr;
     void* m_completionArgument = nullptr;
 };

@@ -83,7 +83,9 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         const std::string received = (home.path() / "received.mp4").string();
         std::ofstream(received) << "the whole stream";
         player->KeepReceivedCopy(kVideo, received);
-        player->KeepReceivedCopy("", received); // no streamed file: nothing
+        const std::string stray = (home.path() / "stray.mp4").string();
+        std::ofstream(stray) << "a stream of no known file";
+        player->KeepReceivedCopy("", stray); // no streamed file: nothing kept
         const std::string peer = "FEDCBA9876543210FEDCBA9876543210";
         EXPECT_TRUE(GetPeerAccessPolicy().CanChat(peer, 0));
         app.UserSettings().SetString("OnlineStatus", "0004", false);
@@ -95,6 +97,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(MediaFileCache_FindCachedFile(kVideo, "2026-01-02 03:04:05",
                                                 MediaFileCache_MakeStreamKey(key, "ORIG", -1), cached), 1);
         EXPECT_FALSE(std::filesystem::exists(received)) << "moved into the cache";
+        EXPECT_FALSE(std::filesystem::exists(stray)) << "not left behind";
         ASSERT_NE(GetMediaPlayerWnd(app.GlobalSettings()), nullptr);
 
         EXPECT_TRUE(app.StopUserSession());

@@ -1,9 +1,11 @@
 #include "core/settings/LiveOption.h"
+#include "core/threads/Clock.h"
 #include "core/threads/PPL_Event.h"
 #include "core/xml/XmlDocument.h"
 #include "media/MediaStreamMgr.h"
 #include "media/streaming/HeadlessStreamPlayer.h"
 #include "netcore/streams/IncomingPeerStream.h"
+#include "platform/dshow/SystemFilters.h"
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "platform/QueueMessageTarget.h"
 #include "protocol/StreamDescriptor.h"
@@ -17,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -94,6 +98,20 @@ protected:
         else
             m_manager->ListActiveStreams(keys, kind);
         return keys.size() == 1 ? keys.front() : std::string();
+    }
+
+    // The viewer's player plays a file of `seconds` the owner serves, moved
+    // to 1 s first with `seek`.
+    void Play(HeadlessStreamPlayer& player, double seconds, bool seek)
+    {
+        ServeWhenReleased(FixturePath(seconds));
+        m_release->Set();
+        m_manager->SetPlayerWindow(player.Window());
+        ASSERT_TRUE(m_manager->StartMediaWriter(kFile, StreamPeerPair::kViewer, m_pair.outgoing));
+        ASSERT_TRUE(m_manager->StartReader(m_pair.incoming, Descriptor(kFile), StreamPeerPair::kOwner));
+        ASSERT_TRUE(WaitFor([&] { return player.PlayingFile() == kFile; }));
+        if (seek)
+            player.Seek(UNITS);
     }
 
     bool ViewerHeardTheClose() { return m_pair.incoming->GetState() != PeerStreamOpen; }
@@ -322,6 +340,57 @@ TEST_F(MediaStreamMgrTest, ThePlayersButtonsActOnTheWritersGraph)
     EXPECT_TRUE(WaitFor([&] { return state() == State_Running; }));
     player.Press(HeadlessStreamPlayer::Button::Close);
     EXPECT_TRUE(WaitFor([&] { return !m_manager->HasStreamToPeer(StreamPeerPair::kViewer); }));
+}
+
+// A stream that arrived whole, from its start to its end, is handed to the
+// player as a file that holds all of it.
+TEST_F(MediaStreamMgrTest, AStreamThatArrivesWholeIsHandedToThePlayerAsAFileOfItsOwn)
+{
+    HeadlessStreamPlayer player;
+    Play(player, 2, false);
+    ASSERT_TRUE(WaitFor([&] { return !player.ReceivedCopy().empty(); }));
+    const std::string copy = player.ReceivedCopy();
+    // The form the media file cache keeps a video in.
+    char form[12] = {};
+    std::FILE* file = std::fopen(copy.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fread(form, 1, sizeof form, file), sizeof form);
+    std::fclose(file);
+    EXPECT_EQ(std::string(form, 4) + std::string(form + 8, 4), "RIFFAVI ");
+    const std::vector<ProbedStream> streams = ProbeMedia(copy);
+    {
+        // Under the cache's name it plays as a local file does.
+        const std::string cached = copy + ".AVI";
+        ASSERT_EQ(std::rename(copy.c_str(), cached.c_str()), 0);
+        ComPtr<IGraphBuilder> graph;
+        ASSERT_EQ(CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, graph.OutVoid()), S_OK);
+        EXPECT_EQ(graph->RenderFile(std::u16string(cached.begin(), cached.end()).c_str(), nullptr), S_OK);
+        EXPECT_EQ(std::remove(cached.c_str()), 0);
+    }
+    ASSERT_EQ(streams.size(), 2u);
+    for (const ProbedStream& stream : streams)
+        EXPECT_NEAR(stream.duration, 2, 0.2) << stream.kind;
+}
+
+// One the viewer moved in arrives from elsewhere than its start: no copy.
+// The owner sends at most six seconds ahead of the playing, so the seek
+// comes before a 10 s file's end has been sent.
+TEST_F(MediaStreamMgrTest, AStreamTheViewerSeekedInLeavesNoCopy)
+{
+    HeadlessStreamPlayer player;
+    Play(player, 10, true);
+    // The owner's graph reaches the end, and what it sent has time to come.
+    const std::string writer = OnlyKey(CMediaStreamMgr::kWriterStream, false);
+    ASSERT_TRUE(WaitFor([&] {
+        ComPtr<IGraphBuilder> graph;
+        ComPtr<IMediaSeeking> seeking;
+        LONGLONG now = 0;
+        return m_manager->GetWriterGraph(writer, graph) && graph.As(IID_IMediaSeeking, seeking) == S_OK
+            && SUCCEEDED(seeking->GetCurrentPosition(&now)) && now >= 10 * UNITS - UNITS / 10;
+    }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(player.ReceivedCopy(), "");
+    EXPECT_EQ(player.PlayingFile(), kFile);
 }
 
 TEST_F(MediaStreamMgrTest, AReaderWhoseGraphCannotBeBuiltTellsThePlayerAndClosesTheStream)

@@ -293,22 +293,10 @@ HRESULT AviMux::Begin()
     for (const auto& input : m_inputs) {
         if (!input->IsConnected())
             continue;
-        const CMediaType& type = input->CurrentMediaType();
-        AVStream* stream = avformat_new_stream(muxing->format, nullptr);
-        if (!stream)
-            return E_OUTOFMEMORY;
-        if (!ffmpeg::ParametersFromMediaType(type, stream->codecpar)
-            && !ffmpeg::ParametersFromMediaType(type, stream->codecpar, AV_CODEC_ID_MPEG4))
+        const int index = ffmpeg::AddStreamOfType(muxing->format, input->CurrentMediaType());
+        if (index < 0)
             return VFW_E_TYPE_NOT_ACCEPTED;
-        REFERENCE_TIME frame = 0;
-        BITMAPINFOHEADER header;
-        if (type.majortype == MEDIATYPE_Video)
-            stream->time_base = GetVideoHeader(type, &header, &frame) && frame > 0 ? AVRational{static_cast<int>(frame), static_cast<int>(UNITS)}
-                                                                                     : AVRational{1, 25};
-        else
-            stream->time_base = AVRational{1, stream->codecpar->sample_rate};
-        av_reduce(&stream->time_base.num, &stream->time_base.den, stream->time_base.num, stream->time_base.den, INT32_MAX);
-        muxing->streamOfPin[static_cast<std::size_t>(input->Index())] = stream->index;
+        muxing->streamOfPin[static_cast<std::size_t>(input->Index())] = index;
     }
     if (muxing->format->nb_streams == 0)
         return VFW_E_NOT_CONNECTED;
@@ -340,14 +328,9 @@ HRESULT AviMux::Write(int pin, IMediaSample* sample)
     packet->stream_index = index;
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
-    std::int64_t& last = muxing->lastTime[static_cast<std::size_t>(index)];
-    std::int64_t time = SUCCEEDED(sample->GetTime(&start, &stop))
-        ? av_rescale_q(start, ffmpeg::kReferenceBase, stream->time_base)
-        : AV_NOPTS_VALUE;
-    // The file's order is the order of arrival within a stream.
-    if (time == AV_NOPTS_VALUE || (last != AV_NOPTS_VALUE && time <= last))
-        time = last == AV_NOPTS_VALUE ? 0 : last + 1;
-    last = time;
+    const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+    const std::int64_t time = ffmpeg::NextPacketTime(timed ? &start : nullptr, stream->time_base,
+                                                     muxing->lastTime[static_cast<std::size_t>(index)]);
     REFERENCE_TIME seen = m_written.load();
     while (start > seen && !m_written.compare_exchange_weak(seen, start)) {
     }

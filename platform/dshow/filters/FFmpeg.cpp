@@ -181,4 +181,32 @@ void MakePcmType(int rate, int channels, CMediaType* type)
     (void)type->SetFormat(&wave, sizeof wave);
 }
 
+int AddStreamOfType(AVFormatContext* format, const AM_MEDIA_TYPE& type)
+{
+    AVStream* stream = avformat_new_stream(format, nullptr);
+    if (!stream)
+        return -1;
+    if (!ParametersFromMediaType(type, stream->codecpar) && !ParametersFromMediaType(type, stream->codecpar, AV_CODEC_ID_MPEG4))
+        return -1;
+    REFERENCE_TIME frame = 0;
+    BITMAPINFOHEADER header;
+    if (type.majortype == MEDIATYPE_Video)
+        stream->time_base = GetVideoHeader(type, &header, &frame) && frame > 0
+            ? AVRational{static_cast<int>(frame), static_cast<int>(UNITS)}
+            : AVRational{1, 25};
+    else
+        stream->time_base = AVRational{1, stream->codecpar->sample_rate};
+    av_reduce(&stream->time_base.num, &stream->time_base.den, stream->time_base.num, stream->time_base.den, INT32_MAX);
+    return stream->index;
+}
+
+std::int64_t NextPacketTime(const REFERENCE_TIME* start, AVRational base, std::int64_t& last)
+{
+    std::int64_t time = start ? av_rescale_q(*start, kReferenceBase, base) : AV_NOPTS_VALUE;
+    if (time == AV_NOPTS_VALUE || (last != AV_NOPTS_VALUE && time <= last))
+        time = last == AV_NOPTS_VALUE ? 0 : last + 1;
+    last = time;
+    return time;
+}
+
 } // namespace platform::ffmpeg

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "platform/dshow/MediaType.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform::ffmpeg {
@@ -57,5 +58,14 @@ bool ParametersFromMediaType(const AM_MEDIA_TYPE& type, AVCodecParameters* param
 // interleaved 16-bit PCM.
 void MakeVideoType(const GUID& subtype, int width, int height, REFERENCE_TIME avgTimePerFrame, CMediaType* type);
 void MakePcmType(int rate, int channels, CMediaType* type);
+
+// A new stream of an output file for a compressed type, in the time base of
+// its frames (video) or samples (sound); its index, or -1 when the type
+// names no codec the file can hold ('zepa' is kept as MPEG-4 Part 2).
+int AddStreamOfType(AVFormatContext* format, const AM_MEDIA_TYPE& type);
+// The time of a stream's next packet in its time base: the sample's start
+// (100-ns units, null when it has none), kept rising above `last`, which
+// becomes it; the file's order is the order of arrival within a stream.
+std::int64_t NextPacketTime(const REFERENCE_TIME* start, AVRational base, std::int64_t& last);
 
 } // namespace platform::ffmpeg

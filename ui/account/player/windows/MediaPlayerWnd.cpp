@@ -13,6 +13,8 @@
 #include "core/text/StringTable.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DbCall.h"
+#include "database/files/LocalPathCmds.h"
+#include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/SendFunctions.h"
@@ -226,16 +228,30 @@ void CMediaPlayerWnd::PlayMediaItem(bool local, const std::string& path, const s
         PlayLocalFile(path);
         return;
     }
-    // The record is read while the window goes on.
+    // The record, and the copy of a stream that once arrived whole, are
+    // read while the window goes on.
+    struct ContactFile {
+        CT_FileInfo record;
+        std::string receivedCopy;
+    };
     (void)DB_CallThen(
         [fileGuid] {
-            auto record = std::make_shared<CT_FileInfo>();
-            CGetFileInfoCmd read(fileGuid, record.get());
+            auto file = std::make_shared<ContactFile>();
+            CGetFileInfoCmd read(fileGuid, &file->record);
             (void)read.Execute(); // no row: the search results may know it
-            return record;
+            std::string key;
+            if (!file->record.FileGUID.GetValue().empty())
+                (void)MediaFileCache_FindCachedFileNow(fileGuid, file->record.Date.GetValue(),
+                                                       MediaFileCache_MakeStreamKey(key, "ORIG", -1),
+                                                       file->receivedCopy);
+            return file;
         },
-        m_calls->Poster(),
-        [this, fileGuid](const std::shared_ptr<CT_FileInfo>& record) { PlayContactRecord(fileGuid, *record); });
+        m_calls->Poster(), [this, fileGuid](const std::shared_ptr<ContactFile>& file) {
+            if (file->receivedCopy.empty())
+                PlayContactRecord(fileGuid, file->record);
+            else
+                PlayLocalFile(file->receivedCopy);
+        });
 }
 
 void CMediaPlayerWnd::PlayContactRecord(const std::string& fileGuid, CT_FileInfo& record)
@@ -250,6 +266,21 @@ void CMediaPlayerWnd::PlayContactRecord(const std::string& fileGuid, CT_FileInfo
     RecordImageViewHistory(fileGuid, owner);
     const bool advertisement = m_hooks.adRunningTime && m_hooks.adRunningTime() != 0;
     (void)PlayContactFile(fileGuid, owner, player_graph::DisplayName(record.Name.GetValue()), advertisement);
+}
+
+void CMediaPlayerWnd::OpenChosenFile()
+{
+    const std::string fileGuid = m_hooks.chooseMediaFile ? m_hooks.chooseMediaFile() : std::string();
+    if (fileGuid.empty())
+        return;
+    (void)DB_CallThen(
+        [fileGuid] {
+            std::string path;
+            CGetFilenameFromGuidCmd read(fileGuid, &path);
+            (void)read.Execute(); // no row: no path, nothing opens
+            return path;
+        },
+        m_calls->Poster(), [this](const std::string& path) { PlayLocalFile(path); });
 }
 
 void CMediaPlayerWnd::PlayLocalFile(const std::string& path)
@@ -358,7 +389,8 @@ bool CMediaPlayerWnd::RunCommand(unsigned command)
     case player::kCmdZoom100: m_options.zoomState = 1; ZoomToVideo(); break;
     case player::kCmdZoom200: m_options.zoomState = 2; ZoomToVideo(); break;
     case player::kCmdFullScreen: ToggleFullScreen(); break;
-    default: break; // Open File: the file picker is the program's
+    case player::kCmdOpenFile: OpenChosenFile(); break;
+    default: break;
     }
     return true;
 }

@@ -39,6 +39,9 @@ public:
     struct Hooks {
         std::function<std::uint32_t()> adRunningTime;
         std::function<void(const std::string& fileGuid, const std::string& path)> keepReceivedCopy;
+        // "Open File": the program's file picker for one audio or video
+        // file; its FileGUID, or empty when none was chosen.
+        std::function<std::string()> chooseMediaFile;
     };
 
     // The options it starts from; they are read back with Options().
@@ -132,6 +135,9 @@ private:
     void Handle(const platform::Message& message);
     void OnReply(std::uint32_t message);
     void PlayContactRecord(const std::string& fileGuid, CT_FileInfo& record);
+    // "Open File": the chosen file's local path, read while the window goes
+    // on, is opened.
+    void OpenChosenFile();
     void BuildMenus();
     void UpdateMenu(QMenu* menu);
     void OnAdvertisementTimer();

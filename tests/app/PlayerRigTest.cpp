@@ -1,0 +1,65 @@
+#include "tests/app/services/SignInClientPair.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tulk::test {
+namespace {
+
+const std::string kFilms = "A1B00000000000000000000000000020"; // alice's public album
+const std::string kFilm = "F11E0000000000000000000000000021";  // served as its 6 s copy
+
+// Alice and bob in client processes of their own, each with the program's
+// media player window offscreen; bob plays alice's film in his window.
+class PlayerRigTest : public SignInClientPair {
+protected:
+    PlayerRigTest() : SignInClientPair(true, "PLAYER_CLIENT") {}
+
+    void SetUp() override
+    {
+        SignInClientPair::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(m_alice->Command("mkalbum " + kFilms + " public root Films"), "ok");
+        ASSERT_EQ(m_alice->Command("addvideo " + kFilms + " " + kFilm + " cached"), "ok");
+        ASSERT_EQ(m_bob->Command("set AdRunningTime 0"), "ok"); // no sponsor comes first
+    }
+
+    // Bob's window: "<graph> <stream> <Close File> <local path> | <title>".
+    std::string BobsWindow()
+    {
+        const std::string answer = m_bob->Command("wstate");
+        return answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
+    }
+};
+
+// The film comes as a stream that cannot be closed from the menu; the
+// owner sends ahead of the playing, so it has arrived whole, and is kept at
+// bob, before alice cancels it. Its next play opens bob's copy.
+TEST_F(PlayerRigTest, BobPlaysAlicesFilmThroughHisWindowAndThenFromHisCopy)
+{
+    ASSERT_EQ(m_bob->Command("wplay " + kAlice + " " + kFilm), "ok");
+    ASSERT_TRUE(WaitFor([&] { return BobsWindow().rfind("1 1 0 - |", 0) == 0; })) << BobsWindow();
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("wcached " + kFilm) == "ok 1"; }));
+
+    ASSERT_EQ(m_alice->Command("stopwriters"), "ok 1");
+    EXPECT_TRUE(WaitFor([&] {
+        return BobsWindow() == "0 0 0 - | This media stream has been cancelled by the remote peer.";
+    })) << BobsWindow();
+
+    ASSERT_EQ(m_bob->Command("wplay " + kAlice + " " + kFilm), "ok");
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string window = BobsWindow();
+        return window.rfind("1 0 1 ", 0) == 0 && window.find("PCache") != std::string::npos;
+    })) << BobsWindow();
+    EXPECT_EQ(m_alice->Command("streams"), "ok 0 0 0 1") << "alice served it once";
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+} // namespace
+} // namespace tulk::test

@@ -1,0 +1,134 @@
+#include "tests/app/client/PlayerClient.h"
+
+#include "app/MediaPlayerInstance.h"
+#include "core/settings/LiveOption.h"
+#include "database/albums/FileAlbumCmds.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
+#include "database/media/MediaFileCache.h"
+#include "database/tables/Tables.h"
+#include "media/MediaStreamMgr.h"
+#include "netcore/NetworkApplication.h"
+#include "ui/account/player/PlayerCommands.h"
+#include "ui/account/player/windows/MediaCtrlBarWnd.h"
+#include "ui/account/player/windows/MediaInfoWnd.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace tulk::test {
+
+namespace {
+
+constexpr char kFilmDate[] = "20260102 03:04:05";
+
+// The window's posted messages and timers run on this thread's event loop,
+// which turns only while a line is answered.
+void DeliverEvents()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (std::chrono::steady_clock::now() < until);
+}
+
+} // namespace
+
+PlayerClient::PlayerClient(CLiveOption& settings) : m_settings(settings)
+{
+    m_player = GetMediaPlayerWnd(m_settings);
+    if (m_player)
+        GetMediaStreamMgr()->SetPlayerWindow(m_player->Target());
+}
+
+PlayerClient::~PlayerClient()
+{
+    DestroyMediaPlayerWnd(m_settings);
+}
+
+std::optional<std::string> PlayerClient::Run(const std::string& line)
+{
+    std::istringstream stream(line);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(stream),
+                                         std::istream_iterator<std::string>()};
+    if (words.empty())
+        return std::nullopt;
+    const std::string& name = words[0];
+    const bool known = (name == "wplay" && words.size() == 3) || (name == "wstate" && words.size() == 1)
+        || (name == "wcached" && words.size() == 2) || (name == "set" && words.size() == 3)
+        || (name == "stopwriters" && words.size() == 1);
+    if (!known)
+        return std::nullopt;
+    DeliverEvents();
+    if (!m_player)
+        return "error player";
+    if (name == "wplay")
+        return Play(words[1], words[2]);
+    if (name == "wstate")
+        return State();
+    if (name == "wcached")
+        return Cached(words[1]);
+    if (name == "set") {
+        m_settings.SetDWORD(words[1], static_cast<std::uint32_t>(std::stoul(words[2])), true);
+        return "ok";
+    }
+    return StopWriters();
+}
+
+std::string PlayerClient::Play(const std::string& owner, const std::string& file)
+{
+    // The record a view of the owner's album would have left.
+    const bool known = DB_Call([file] {
+                           CT_FileInfo record;
+                           CGetFileInfoCmd read(file, &record);
+                           (void)read.Execute();
+                           return !record.FileGUID.GetValue().empty();
+                       }).value_or(false);
+    if (!known) {
+        CT_FileInfo record;
+        record.FileGUID.SetValue(file);
+        record.Name.SetValue("film.mp4");
+        record.OwnerClientGUID.SetValue(owner);
+        record.ContentTypeFlag.SetValue("0003");
+        record.Date.SetValue(kFilmDate);
+        if (DB_AddRecord(&record) != 1)
+            return "error database";
+    }
+    m_player->PlayMediaItem(false, "", file);
+    return "ok";
+}
+
+std::string PlayerClient::State()
+{
+    const MediaPlayback& playback = m_player->Playback();
+    const auto close = m_player->StateOf(player::kCmdCloseFile);
+    const std::string local = playback.LocalPath().empty() ? "-" : playback.LocalPath();
+    return "ok " + std::to_string(playback.HasGraph() ? 1 : 0) + " " +
+        std::to_string(playback.HasStreamSource() ? 1 : 0) + " " + std::to_string(close && close->enabled ? 1 : 0) +
+        " " + local + " | " + m_player->ControlBar().Info().Title().toStdString();
+}
+
+std::string PlayerClient::Cached(const std::string& file)
+{
+    std::string key;
+    std::string path;
+    const int found = MediaFileCache_FindCachedFile(file, kFilmDate, MediaFileCache_MakeStreamKey(key, "ORIG", -1), path);
+    return "ok " + std::to_string(found == 1 ? 1 : 0);
+}
+
+std::string PlayerClient::StopWriters()
+{
+    CMediaStreamMgr& manager = *GetMediaStreamMgr();
+    std::vector<std::string> keys;
+    manager.ListActiveStreams(keys, CMediaStreamMgr::kWriterStream);
+    for (const std::string& key : keys)
+        manager.StopStream(key);
+    return "ok " + std::to_string(keys.size());
+}
+
+} // namespace tulk::test

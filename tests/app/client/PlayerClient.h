@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class CLiveOption;
+class CMediaPlayerWnd;
+
+namespace tulk::test {
+
+// What the sign-in client adds for the player's demonstration: the
+// program's media player window (offscreen) as the stream manager's player,
+// in place of the headless one. Each line first delivers the window's
+// waiting events.
+//     wplay <owner> <file>  plays a contact's video, known to the database
+//                           as the owner's "film.mp4", through the viewers'
+//                           entry: "ok"
+//     wstate              "ok <graph 0|1> <stream 0|1> <Close File enabled
+//                           0|1> <local path or -> | <information title>"
+//     wcached <file>      "ok <0|1>": the file's received copy is in the
+//                           media cache
+//     set <option> <n>    the profile's numeric option: "ok"
+//     stopwriters         the streams this client serves are stopped: "ok <n>"
+class PlayerClient {
+public:
+    explicit PlayerClient(CLiveOption& settings);
+    ~PlayerClient();
+    PlayerClient(const PlayerClient&) = delete;
+    PlayerClient& operator=(const PlayerClient&) = delete;
+
+    // The answer of a line this client knows; nothing for any other.
+    std::optional<std::string> Run(const std::string& line);
+
+private:
+    std::string Play(const std::string& owner, const std::string& file);
+    std::string State();
+    std::string Cached(const std::string& file);
+    std::string StopWriters();
+
+    CLiveOption& m_settings;
+    CMediaPlayerWnd* m_player = nullptr;
+};
+
+} // namespace tulk::test
