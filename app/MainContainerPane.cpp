@@ -157,7 +157,7 @@ CMainContainerPane::~CMainContainerPane()
         SetThumbViewer(nullptr);
     // The view lets go of a collection of this pane's before it goes.
     m_thumbViewer.DetachCollection();
-    m_imageViewer.SetCollection(nullptr, 0);
+    m_imageViewer.DetachCollection();
 }
 
 CLiveOption* CMainContainerPane::Settings() const

@@ -5,7 +5,15 @@
 
 CCollectionSubscriptions::~CCollectionSubscriptions()
 {
-    for (const auto& [event, message] : m_subscriptions)
+    UnsubscribeAll();
+}
+
+void CCollectionSubscriptions::UnsubscribeAll()
+{
+    // Taken out first: a message delivered while unsubscribing may pop.
+    const auto subscriptions = std::move(m_subscriptions);
+    m_subscriptions.clear();
+    for (const auto& [event, message] : subscriptions)
         (void)event->UnsubscribeWindow(m_window, message);
 }
 

@@ -21,6 +21,10 @@ public:
     CCollectionSubscriptions(const CCollectionSubscriptions&) = delete;
     CCollectionSubscriptions& operator=(const CCollectionSubscriptions&) = delete;
 
+    // Ends every subscription. A window calls it first thing in its
+    // destructor: ending one delivers the messages still queued for the
+    // window, which its handler must meet with all its members alive.
+    void UnsubscribeAll();
     // Nothing for a null collection.
     void Subscribe(const platform::MessageTargetRef& window, CLiveCollection* collection, std::uint32_t message);
     // The oldest change list the message stands for (the caller releases

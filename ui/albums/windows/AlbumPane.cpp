@@ -171,7 +171,10 @@ CAlbumPane::CAlbumPane(QWidget* parent)
     SetupToolTip(m_toolTip);
 }
 
-CAlbumPane::~CAlbumPane() = default;
+CAlbumPane::~CAlbumPane()
+{
+    m_subscriptions.UnsubscribeAll();
+}
 
 void CAlbumPane::Initialize(IAlbumPaneCommands& commands, CBaseCollection* searchResults,
                             CBaseCollection* viewerFiles)

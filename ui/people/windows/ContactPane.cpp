@@ -185,6 +185,7 @@ CContactPane::CContactPane(QWidget* parent)
 
 CContactPane::~CContactPane()
 {
+    m_subscriptions.UnsubscribeAll();
     if (m_window)
         for (const NamedUiEvent* event : kPaneEvents)
             (void)event->UnsubscribeWindow(m_window);

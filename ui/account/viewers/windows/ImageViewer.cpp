@@ -180,7 +180,7 @@ void CImageViewer::paintEvent(QPaintEvent* /*event*/)
     painter.fillRect(rect(), GetUiTheme().GetColor(1));
 }
 
-void CImageViewer::SetCollection(CBaseCollection* collection, int itemId)
+void CImageViewer::DetachCollection()
 {
     StopCurrentItem();
     if (m_collectionEvent) {
@@ -188,6 +188,12 @@ void CImageViewer::SetCollection(CBaseCollection* collection, int itemId)
         m_collectionEvent = nullptr;
     }
     WatchPath({});
+    m_model.Attach(nullptr, 0);
+}
+
+void CImageViewer::SetCollection(CBaseCollection* collection, int itemId)
+{
+    DetachCollection();
     m_model.Attach(collection, itemId);
     if (collection == nullptr) {
         m_host.SetTitle({});

@@ -49,6 +49,9 @@ public:
     // Lets go of the previous collection, puts a cursor on the item of the
     // new one and shows it; a null collection only lets go.
     void SetCollection(CBaseCollection* collection, int itemId);
+    // Lets go of the collection without telling the host: for a pane that is
+    // being destroyed, whose host's windows may be gone already.
+    void DetachCollection();
     CBaseCollection* GetCollection() const { return m_model.GetCollection(); }
     int GetCurrentItemId() const { return m_model.GetCurrentItemId(); }
     bool HasPrevious() const { return m_model.HasPrevious(); }
