@@ -12,6 +12,7 @@
 #include "ui/account/windows/SuggestNameDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RichReadDlg.h"
 #include "ui/controls/RtfViewCtrl.h"
@@ -209,6 +210,7 @@ public:
 // their pictures and open their movies; the window has the program's icon.
 TEST_F(RegistrationDialogsTest, TheExistingAccountLinkAndTheMovieButtons)
 {
+    GetUiTheme().Init(); // the program's colours, for the grab below
     CGuestRegisterDlg dialog(global, nullptr);
     dialog.InitDialog();
     EXPECT_FALSE(dialog.windowIcon().pixmap(32, 32).isNull());
@@ -224,6 +226,11 @@ TEST_F(RegistrationDialogsTest, TheExistingAccountLinkAndTheMovieButtons)
     }
     EXPECT_EQ(recorder.opened, (std::vector<std::string>{Text(IDS_MOVIE_HOW_IT_WORKS), Text(IDS_MOVIE_BENEFITS)}));
     EXPECT_EQ(dialog.result(), 0) << "the movies leave the form open";
+    // The form as the member sees it, kept in the build folder.
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(QString::fromUtf8(tulk::test::BuildPath("BINARY_DIR")) +
+                                   QStringLiteral("/registration-form.png")));
 
     QWidget* const link = GetDlgItem(dialog, CGuestRegisterDlg::kExistingLinkId);
     ASSERT_NE(link, nullptr);
