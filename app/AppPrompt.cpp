@@ -1,6 +1,6 @@
 #include "app/AppPrompt.h"
 
-#include "ui/account/ChooseUserProfile.h"
+#include "ui/account/windows/ChooseUserProfile.h"
 #include "ui/account/windows/NewAccountFlow.h"
 #include "ui/controls/MessageDlg.h"
 

@@ -538,6 +538,8 @@ inline constexpr unsigned IDS_GENDER_NOT_SPECIFIED = 6265;
 inline constexpr unsigned IDS_CHOOSE_DIFFERENT_NAME = 8351;
 inline constexpr unsigned IDS_POLICY_FILE = 6274;       // beside the program
 inline constexpr unsigned IDS_POLICY_BANNER = 6275;
+inline constexpr unsigned IDS_MOVIE_BENEFITS = 6211;     // the introductory movies' addresses
+inline constexpr unsigned IDS_MOVIE_HOW_IT_WORKS = 6212;
 
 // New-account flow
 inline constexpr unsigned IDS_CREATE_ACCOUNT_BANNER = 8347;

@@ -641,6 +641,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHOOSE_DIFFERENT_NAME, "I want to choose a different name"},
     {IDS_POLICY_FILE, "EPolicy.rtf"},
     {IDS_POLICY_BANNER, "Email and Privacy Policy"},
+    {IDS_MOVIE_BENEFITS, "https://www.projecttulk.net/intro/benefits.swf"},
+    {IDS_MOVIE_HOW_IT_WORKS, "https://www.projecttulk.net/intro/howitworks.swf"},
     // New-account flow
     {IDS_CREATE_ACCOUNT_BANNER, "Creating Account..."},
     {IDS_CONNECTING_TO_SERVER, "Connecting to the Project Tulk Server..."},

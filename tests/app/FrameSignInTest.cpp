@@ -24,7 +24,7 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "tests/support/BuildPaths.h"
-#include "ui/account/LogoutDlg.h"
+#include "ui/account/windows/LogoutDlg.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"

@@ -6,6 +6,7 @@ Installed over the server's handlers by install(); written from the wire
 documents alone, like the rest of the server. Members made here are known
 to ClientLogin too, so a new account signs in."""
 import hashlib
+import re
 import threading
 
 LOCK = threading.Lock()
@@ -15,7 +16,9 @@ KNOWN = {"accounts": {}, "guids": {}}  # the server's tables of members, set by 
 COMMANDS = """account_reply <kind> [code]  normal | silent (an answer with neither a CreateAccountResponse nor an
                              ACK error) | bad_guid (a ClientGUID that names no account key) |
                              error <code> (a general error)
-account_reset                the members made here are forgotten, the reply is normal again"""
+account_reset                the members made here are forgotten, the reply is normal again
+Directory variants: update_newer, update_required (the "endpoints" directory offering a newer version, or
+requiring it, whose installer is the plain-HTTP /update/setup.bin)"""
 
 
 def suggestions(user, taken):
@@ -69,6 +72,21 @@ def install(server):
                 return general_error(4002, "Invalid user name or password")
             guid = guids[user]
         return "<ValidateAccountResponse><ClientGUID>%s</ClientGUID></ValidateAccountResponse>" % guid + ack()
+
+    plain_directory = server.directory_document
+
+    def directory_document(variant):
+        if variant not in ("update_newer", "update_required"):
+            return plain_directory(variant)
+        body = plain_directory("endpoints")
+        versions = b"<Required>1.0.0.0</Required><Current>2.5.0.0</Current>"
+        if variant == "update_required":
+            versions = b"<Required>3.0.0.0</Required><Current>3.0.0.0</Current>"
+        body = body.replace(b"<Required>1.0.0.0</Required><Current>2.0.0.1</Current>", versions)
+        installer = "http://127.0.0.1:%d/update/setup.bin" % server.PORTS["http"]
+        return re.sub(rb"<UpdateURL>[^<]*</UpdateURL>", b"<UpdateURL>" + installer.encode() + b"</UpdateURL>", body)
+
+    server.directory_document = directory_document
 
 
 def command(name, args):

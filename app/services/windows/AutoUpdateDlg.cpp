@@ -4,6 +4,7 @@
 #include "app/services/UpdateDownload.h"
 #include "app/services/WebLinks.h"
 #include "core/text/StringIds.h"
+#include "imaging/windows/ModalRunner.h"
 #include "protocol/VNCResult.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
@@ -94,7 +95,7 @@ void CAutoUpdateDlg::OnDownloaded(int result, const std::string& installer)
         (void)ShowMessageDlg(IDS_UPDATE_NOT_VERIFIED, IDB_MESSAGE_BANNER, this);
     } else if (result != VNC_Aborted) {
         CUpdateErrDlg failure(QString::fromStdString(GetWebLinkUrl(kWebLinkUpdate)), this);
-        failure.exec();
+        (void)RunModal(failure);
     }
     done(IDCANCEL);
 }
@@ -104,11 +105,11 @@ bool RunProductUpdate(QWidget* parent, const std::string& url, bool askFirst, bo
 {
     if (askFirst) {
         CYesNoDlg question(mandatory ? IDS_UPDATE_QUESTION_MANDATORY : IDS_UPDATE_QUESTION);
-        if (question.exec() != IDYES)
+        if (RunModal(question) != IDYES)
             return false;
     }
     CAutoUpdateDlg dialog(url, publicKey, parent);
-    if (dialog.exec() != IDOK)
+    if (RunModal(dialog) != IDOK)
         return false;
     // Only a started installer is an update under way: the caller would
     // otherwise end the program for nothing.

@@ -47,7 +47,7 @@ private:
 };
 
 // The whole update: asks first when told (string 8039 when mandatory, else
-// 8038), downloads and verifies, and hands the verified installer to the
+// 8038), downloads and verifies (each dialog through RunModal), and hands the verified installer to the
 // desktop's opener; it is never run as a program. True when the opener took it.
 bool RunProductUpdate(QWidget* parent, const std::string& url, bool askFirst, bool mandatory,
                       const std::string& publicKey);

@@ -3,9 +3,9 @@
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/SettingsFileText.h"
 #include "tests/support/TempHome.h"
-#include "ui/account/AccountMgmtDlg.h"
-#include "ui/account/ChooseUserProfile.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/account/windows/AccountMgmtDlg.h"
+#include "ui/account/windows/ChooseUserProfile.h"
 
 #include <QApplication>
 #include <QCheckBox>

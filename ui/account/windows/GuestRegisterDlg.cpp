@@ -2,6 +2,7 @@
 
 #include "app/services/StringResource.h"
 #include "app/services/WebLinks.h"
+#include "app/services/windows/FlashHostDlg.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
@@ -13,11 +14,14 @@
 #include "ui/controls/LimitedEdit.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RichReadDlg.h"
+#include "ui/controls/MaskedPixmap.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
 #include "ui/people/EmailAddress.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -30,6 +34,9 @@ constexpr int kHeaderFont = 15;
 constexpr int kPrivacyPage = 3;
 constexpr int kFirstFrameId = 4085;
 constexpr int kLastFrameId = 4089;
+constexpr int kProgramIcon = 100;
+constexpr int kHowItWorksBitmap = 14153;
+constexpr int kBenefitsBitmap = 14157;
 
 // The edits and their length limits.
 const std::map<int, int>& EditLimits()
@@ -46,30 +53,34 @@ int TemplateId()
         using K = DlgItemKind;
         using D = CGuestRegisterDlg;
         RegisterDialogTemplate(
-            {D::kTemplateId, "Project Tulk Network", 260, 262,
-             {{D::kHeaderId, K::Static, "", 7, 4, 246, 26},
-              {4085, K::Custom, "User details", 7, 34, 246, 48},
-              {IDC_STATIC, K::Static, "&Username:", 14, 48, 70, 10},
-              {D::kUserNameId, K::Custom, "", 90, 46, 156, 12},
-              {IDC_STATIC, K::Static, "&Screen name:", 14, 64, 70, 10},
-              {D::kScreenNameId, K::Custom, "", 90, 62, 156, 12},
-              {4086, K::Custom, "Password", 7, 86, 246, 48},
-              {IDC_STATIC, K::Static, "P&assword:", 14, 100, 70, 10},
-              {D::kPasswordId, K::Custom, "", 90, 98, 156, 12},
-              {IDC_STATIC, K::Static, "&Confirm Password:", 14, 116, 70, 10},
-              {D::kConfirmId, K::Custom, "", 90, 114, 156, 12},
-              {4087, K::Custom, "Email address", 7, 138, 246, 74},
-              {IDC_STATIC, K::Static, "&Email (optional):", 14, 152, 70, 10},
-              {D::kEmailId, K::Custom, "", 90, 150, 156, 12},
-              {D::kPolicyLinkId, K::Custom, "Email and privacy policy", 90, 164, 156, 10},
+            {D::kTemplateId, "Project Tulk Network", 364, 262,
+             {{D::kHeaderId, K::Static, "", 7, 4, 280, 26},
+              {4085, K::Custom, "User details", 7, 34, 280, 48},
+              {IDC_STATIC, K::Static, "&Username:", 14, 48, 82, 10},
+              {D::kUserNameId, K::Custom, "", 98, 46, 182, 12},
+              {IDC_STATIC, K::Static, "&Screen name:", 14, 64, 82, 10},
+              {D::kScreenNameId, K::Custom, "", 98, 62, 182, 12},
+              {4086, K::Custom, "Password", 7, 86, 280, 48},
+              {IDC_STATIC, K::Static, "P&assword:", 14, 100, 82, 10},
+              {D::kPasswordId, K::Custom, "", 98, 98, 182, 12},
+              {IDC_STATIC, K::Static, "&Confirm Password:", 14, 116, 82, 10},
+              {D::kConfirmId, K::Custom, "", 98, 114, 182, 12},
+              {4087, K::Custom, "Email address", 7, 138, 280, 74},
+              {IDC_STATIC, K::Static, "&Email (optional):", 14, 152, 82, 10},
+              {D::kEmailId, K::Custom, "", 98, 150, 182, 12},
+              {D::kPolicyLinkId, K::Custom, "Email and privacy policy", 98, 164, 182, 10},
               {D::kNewsId, K::CheckBox, "Yes, I would like to receive Project Tulk product update news", 14, 178,
-               232, 10},
+               270, 10},
               {IDC_STATIC, K::Static, "(your email address will NOT be shared or used for other purposes)", 14, 192,
-               232, 10},
-              {4088, K::Custom, "", 7, 216, 246, 1},
-              {D::kCreateId, K::OwnerDrawButton, "Create a New &Project Tulk Account", 70, 222, 120, 16},
+               270, 18},
+              {D::kHowItWorksId, K::Custom, "", 296, 40, 60, 46},
+              {IDC_STATIC, K::Static, "How Tulk Works", 296, 88, 64, 20},
+              {D::kBenefitsId, K::Custom, "", 296, 110, 60, 46},
+              {IDC_STATIC, K::Static, "Benefits", 296, 158, 60, 10},
+              {4088, K::Custom, "", 7, 216, 350, 1},
+              {D::kCreateId, K::OwnerDrawButton, "Create a New &Project Tulk Account", 102, 222, 160, 16},
               {D::kExistingLinkId, K::Custom, "Sign in with an existing Project Tulk account", 7, 246, 200, 10},
-              {4089, K::Custom, "", 7, 258, 246, 1}}});
+              {4089, K::Custom, "", 7, 258, 350, 1}}});
         return true;
     }();
     return registered ? CGuestRegisterDlg::kTemplateId : 0;
@@ -89,6 +100,8 @@ CGuestRegisterDlg::CGuestRegisterDlg(CLiveOption& globalSettings, QWidget* paren
     : CVadroDlg(TemplateId(), parent, IDS_REGISTER_BANNER, kRegisterBanner), m_global(globalSettings)
 {
     OnCommandId(kCreateId, [this] { OnCreate(); });
+    OnCommandId(kHowItWorksId, [this] { ShowMovie(IDS_MOVIE_HOW_IT_WORKS); });
+    OnCommandId(kBenefitsId, [this] { ShowMovie(IDS_MOVIE_BENEFITS); });
 }
 
 void CGuestRegisterDlg::SetAccount(const AccountRecord& record)
@@ -115,6 +128,12 @@ QWidget* CGuestRegisterDlg::CreateDlgItem(const DlgItemTemplate& item)
         return CVadroDlg::CreateDlgItem(item);
     if (const auto limit = EditLimits().find(item.id); limit != EditLimits().end())
         return new CLimitedEdit(limit->second);
+    if (item.id == kHowItWorksId || item.id == kBenefitsId) {
+        auto* button = new CVadroButton(1);
+        const int bitmap = item.id == kHowItWorksId ? kHowItWorksBitmap : kBenefitsBitmap;
+        button->SetBitmap(LoadMaskedPixmap(QStringLiteral(":/bitmaps/%1.png").arg(bitmap)));
+        return button;
+    }
     if (item.id >= kFirstFrameId && item.id <= kLastFrameId) {
         const UiTheme& theme = GetUiTheme();
         auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
@@ -133,6 +152,7 @@ QWidget* CGuestRegisterDlg::CreateDlgItem(const DlgItemTemplate& item)
 bool CGuestRegisterDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
+    setWindowIcon(QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kProgramIcon))));
     MakePasswordEdits(*this, {kPasswordId, kConfirmId});
     SetEditText(*this, kUserNameId, m_account.Username);
     SetEditText(*this, kEmailId, m_account.EmailAddress);
@@ -191,6 +211,12 @@ void CGuestRegisterDlg::ShowPolicy()
     policy.SetFile(StringFromResource(IDS_POLICY_FILE));
     policy.SetLink(QString::fromStdString(GetWebLinkUrl(kPrivacyPage)));
     (void)RunModal(policy);
+}
+
+void CGuestRegisterDlg::ShowMovie(unsigned urlId)
+{
+    CFlashHostDlg movie(StringFromResource(urlId), IDS_APP_CAPTION, this);
+    (void)RunModal(movie);
 }
 
 void CGuestRegisterDlg::keyPressEvent(QKeyEvent* event)

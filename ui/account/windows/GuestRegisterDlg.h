@@ -38,6 +38,8 @@ public:
     static constexpr int kNewsId = 12485;
     static constexpr int kCreateId = 4027;
     static constexpr int kExistingLinkId = 12133;
+    static constexpr int kHowItWorksId = 4030;
+    static constexpr int kBenefitsId = 4034;
 
 protected:
     bool OnInitDialog() override;
@@ -46,6 +48,8 @@ protected:
 
 private:
     void ShowPolicy();
+    // The introductory movie whose address is the given string.
+    void ShowMovie(unsigned urlId);
 
     CLiveOption& m_global;
     AccountRecord m_account;

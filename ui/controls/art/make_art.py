@@ -67,6 +67,34 @@ def banner(x, y):
     return (255, 255, 255)
 
 
+def arrow(x, y, left, top, size, down):
+    """An arrow in a size x size box: a shaft and a head pointing down or up."""
+    cx = left + size // 2
+    rx, ry = x - left, y - top
+    if not (0 <= rx < size and 0 <= ry < size):
+        return False
+    head = size // 2
+    if down:
+        in_head = ry >= size - head and abs(x - cx) <= size - 1 - ry
+        in_shaft = ry < size - head and abs(x - cx) <= size // 8
+    else:
+        in_head = ry < head and abs(x - cx) <= ry
+        in_shaft = ry >= head and abs(x - cx) <= size // 8
+    return in_head or in_shaft
+
+
+def program_icon(x, y):
+    """The program's icon (100): a downward and an upward arrow in a ring."""
+    d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+    if d > 15:
+        return MAGENTA
+    if arrow(x, y, 5, 7, 12, True):
+        return (46, 106, 197)
+    if arrow(x, y, 15, 7, 12, False):
+        return (52, 150, 84)
+    return (217, 233, 253) if d <= 13.5 else (46, 106, 197)
+
+
 def question_icon(x, y):
     d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
     if d > 15:
@@ -162,6 +190,7 @@ def main():
         "bitmaps/25037.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25038.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25024.png": (36, 22, button_strip(9, 22, 1, FACES)),
+        "icons/100.png": (32, 32, program_icon),
         "icons/25001.png": (32, 32, question_icon),
         "icons/25018.png": (16, 16, expand_button(True, False)),
         "icons/25019.png": (16, 16, expand_button(False, False)),

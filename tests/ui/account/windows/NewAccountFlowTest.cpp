@@ -5,6 +5,7 @@
 #include "netcore/VadroNetCore.h"
 #include "tests/support/NullNetCore.h"
 
+#include "app/services/windows/AutoUpdateDlg.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
@@ -26,6 +27,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/YesNoDlg.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -314,6 +316,72 @@ TEST_F(NewAccountFlowTest, ADirectoryThatSaysStopEndsTheFlow)
     QCoreApplication::processEvents();
     EXPECT_EQ(s_server->Recorded(-1, "path"), "/directory");
     EXPECT_TRUE(ListLocalAccounts(kRoot).empty());
+}
+
+// The directory's update offer is the member's question; an update that is
+// not started lets an optional offer go on to the account and ends the flow
+// on a mandatory one. Accepted, the installer is fetched and, as its
+// signature is no release's, refused.
+TEST_F(NewAccountFlowTest, TheUpdateOfferIsAskedAndOnlyAMandatoryOneEndsTheFlow)
+{
+    auto question = [this](int answer) -> ScriptedMember::Step {
+        return [this, answer](CVadroDlg& dialog) {
+            const auto* yesNo = dynamic_cast<CYesNoDlg*>(&dialog);
+            EXPECT_NE(yesNo, nullptr);
+            const bool mandatory = yesNo && yesNo->MessageText().toStdString() == Text(IDS_UPDATE_QUESTION_MANDATORY);
+            member.seen.push_back(std::string(mandatory ? "mandatory" : "optional") +
+                                  (answer == IDYES ? " yes" : " no"));
+            return answer;
+        };
+    };
+    auto download = [this](CVadroDlg& dialog) {
+        EXPECT_NE(dynamic_cast<CAutoUpdateDlg*>(&dialog), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return dialog.result() != 0; }));
+        member.seen.push_back("download " + std::to_string(dialog.result()));
+        return dialog.result();
+    };
+    const struct {
+        const char* directory;
+        int answer;
+        bool made;
+    } cases[] = {{"update_required", IDNO, false},
+                 {"update_required", IDYES, false},
+                 {"update_newer", IDNO, true},
+                 {"update_newer", IDYES, true}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.directory) + (c.answer == IDYES ? " accepted" : " declined");
+        const std::string user = "newbie" + std::to_string(&c - cases);
+        const std::size_t accounts = ListLocalAccounts(kRoot).size();
+        ASSERT_EQ(s_server->Command("clear"), "ok");
+        ASSERT_EQ(s_server->Command(std::string("directory ") + c.directory), "ok");
+        messages.clear();
+        member.seen.clear();
+        member.steps = {Register(user, "pw"), AwaitServer(), question(c.answer)};
+        if (c.answer == IDYES)
+            member.steps.push_back(download);
+        std::string guid;
+        EXPECT_EQ(Run(guid), c.made) << name;
+
+        std::vector<std::string> seen{"form ", std::string(c.made ? "optional" : "mandatory") +
+                                                   (c.answer == IDYES ? " yes" : " no")};
+        if (c.answer == IDYES)
+            seen.emplace_back("download " + std::to_string(IDCANCEL));
+        seen.emplace_back("server 1");
+        EXPECT_EQ(member.seen, seen) << name;
+        EXPECT_EQ(messages, c.answer == IDYES ? std::vector<std::string>{Text(IDS_UPDATE_NOT_VERIFIED)}
+                                              : std::vector<std::string>{})
+            << name;
+        bool fetched = false;
+        bool asked = false;
+        for (int i = 0; i < std::stoi(s_server->Command("count")); ++i) {
+            fetched = fetched || s_server->Recorded(i, "path") == "/update/setup.bin";
+            asked = asked || s_server->Recorded(i, "user") == user;
+        }
+        EXPECT_EQ(fetched, c.answer == IDYES) << name;
+        EXPECT_EQ(asked, c.made) << name << ": the account server is asked only when the flow goes on";
+        EXPECT_EQ(ListLocalAccounts(kRoot).size(), accounts + (c.made ? 1 : 0)) << name;
+        EXPECT_EQ(guid.size(), c.made ? 32u : 0u) << name;
+    }
 }
 
 TEST_F(NewAccountFlowTest, CancelWhileCreatingIgnoresTheLateAnswer)

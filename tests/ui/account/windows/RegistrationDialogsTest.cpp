@@ -1,16 +1,22 @@
+#include "app/services/windows/FlashHostDlg.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "tests/support/BuildPaths.h"
+#include "imaging/windows/ModalRunner.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/controls/TestInput.h"
 #include "ui/account/LocalAccounts.h"
 #include "ui/account/windows/GuestRegisterDlg.h"
 #include "ui/account/windows/SuggestNameDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RichReadDlg.h"
 #include "ui/controls/RtfViewCtrl.h"
+#include "ui/controls/VadroButton.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +192,51 @@ TEST_F(RegistrationDialogsTest, SuggestionsShowFourNamesAndADifferentName)
     EXPECT_TRUE(GetDlgItem(none, CSuggestNameDlg::kRadioIds[1])->isHidden());
     none.Choose(3); // a hidden button: nothing changes
     EXPECT_EQ(none.GetChosenName(), "");
+}
+
+// Notes the movies the form opens instead of showing them.
+class MovieRecorder : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        const auto* movie = dynamic_cast<CFlashHostDlg*>(&dialog);
+        opened.push_back(movie ? movie->MovieUrl() : "<another dialog>");
+        return IDOK;
+    }
+    std::vector<std::string> opened;
+};
+
+// The link to an existing account answers 100; the two picture buttons show
+// their pictures and open their movies; the window has the program's icon.
+TEST_F(RegistrationDialogsTest, TheExistingAccountLinkAndTheMovieButtons)
+{
+    GetUiTheme().Init(); // the program's colours, for the grab below
+    CGuestRegisterDlg dialog(global, nullptr);
+    dialog.InitDialog();
+    EXPECT_FALSE(dialog.windowIcon().pixmap(32, 32).isNull());
+
+    MovieRecorder recorder;
+    const CurrentInstance<IModalRunner>::Scope scope(recorder);
+    for (const int id : {CGuestRegisterDlg::kHowItWorksId, CGuestRegisterDlg::kBenefitsId}) {
+        auto* button = dynamic_cast<CVadroButton*>(GetDlgItem(dialog, id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_GE(button->GetIdealSize().width(), 64) << id << ": the button shows its picture";
+        EXPECT_GE(button->GetIdealSize().height(), 48) << id;
+        button->click();
+    }
+    EXPECT_EQ(recorder.opened, (std::vector<std::string>{Text(IDS_MOVIE_HOW_IT_WORKS), Text(IDS_MOVIE_BENEFITS)}));
+    EXPECT_EQ(dialog.result(), 0) << "the movies leave the form open";
+    // The form as the member sees it, kept in the build folder.
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(QString::fromUtf8(tulk::test::BuildPath("BINARY_DIR")) +
+                                   QStringLiteral("/registration-form.png")));
+
+    QWidget* const link = GetDlgItem(dialog, CGuestRegisterDlg::kExistingLinkId);
+    ASSERT_NE(link, nullptr);
+    SendMouse(*link, QEvent::MouseButtonPress, QPoint(2, 2));
+    SendMouse(*link, QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_EQ(dialog.result(), CGuestRegisterDlg::kSignInExisting);
 }
 
 TEST_F(RegistrationDialogsTest, TheShippedPolicyIsReadableRichText)

@@ -7,6 +7,7 @@
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/windows/PumpUntil.h"
@@ -14,6 +15,7 @@
 #include "tests/ui/people/StoredThumbnail.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/people/windows/ProfileDlg.h"
 
 #include <gtest/gtest.h>
@@ -141,10 +143,18 @@ TEST_F(ProfileDlgTest, TheFieldsReadAsTheProfileStoredThem)
 
 TEST_F(ProfileDlgTest, TheAvatarIsShownFromItsStoredPicture)
 {
+    GetUiTheme().Init(); // the program's colours, for the grab below
     ASSERT_TRUE(StoreThumbnail("0F000000000000000000000000000001"));
-    AddContact(kAnn, "ann", "Ann")->AvatarFileGUID.SetValue("0F000000000000000000000000000001");
+    CT_ContactBaseInfo* const ann = AddContact(kAnn, "ann", "Ann");
+    ann->AvatarFileGUID.SetValue("0F000000000000000000000000000001");
+    ann->Birthday.SetValue("19990704 00:00:00");
+    ann->City.SetValue("Leeds");
     const auto dialog = Open(kAnn);
     EXPECT_TRUE(PumpUntil([&] { return dialog->ShowsAvatar(); }));
+    // The profile with its avatar as the member sees it, kept in the build folder.
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/profile-dialog.png")));
 }
 
 // OK stores a new alias and tells the lists; an unchanged one writes nothing.

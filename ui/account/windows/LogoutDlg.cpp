@@ -1,4 +1,4 @@
-#include "ui/account/LogoutDlg.h"
+#include "ui/account/windows/LogoutDlg.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"

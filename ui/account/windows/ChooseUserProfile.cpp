@@ -1,10 +1,10 @@
-#include "ui/account/ChooseUserProfile.h"
+#include "ui/account/windows/ChooseUserProfile.h"
 
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "ui/account/AccountMgmtDlg.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/account/windows/AccountMgmtDlg.h"
 
 #include <algorithm>
 #include <vector>

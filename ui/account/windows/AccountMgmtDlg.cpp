@@ -1,4 +1,4 @@
-#include "ui/account/AccountMgmtDlg.h"
+#include "ui/account/windows/AccountMgmtDlg.h"
 
 #include "core/settings/LiveOption.h"
 #include "ui/account/LocalAccounts.h"
