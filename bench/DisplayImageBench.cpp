@@ -17,6 +17,7 @@
 // picture, with the time the call held bob's calling thread.
 // Run by hand, in the loopback-only wrapper:
 // scripts/loopback-only build/bench/display_image_bench
+#include "bench/ContactPair.h"
 #include "bench/PhotoLike.h"
 #include "bench/PlainSqlite.h"
 #include "core/live/ArgList.h"
@@ -29,11 +30,8 @@
 #include "database/tables/Tables.h"
 #include "imaging/UserSession.h"
 #include "platform/image/LiveJpegEncoder.h"
-#include "ui/account/viewers/ImageRetrieval.h"
-#include "tests/support/BuildPaths.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
-#include "tests/support/TempHome.h"
+#include "ui/account/viewers/ImageRetrieval.h"
 #include "ui/account/viewers/ImageRetrievalReport.h"
 
 #include <QImage>
@@ -46,15 +44,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using tulk::test::BuildPath;
-using tulk::test::LoopbackServer;
 using tulk::test::PeerProgram;
-using tulk::test::TempHome;
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
@@ -121,35 +115,12 @@ void Print(const char* name, const Times& times, double qimage)
                 decoded * 1000, times.final * 1000, times.final / qimage);
 }
 
-const std::string kAlice = "A11CE000000000000000000000000001";
-const std::string kBob = "B0B00000000000000000000000000002";
+const std::string& kAlice = ContactPair::kAlice;
 const std::string kAlbum = "A1B00000000000000000000000000058";
 
 void Expect(PeerProgram& program, const std::string& line, const std::string& answer)
 {
     CheckOrExit(program.Command(line) == answer, line.c_str());
-}
-
-// Asks until the answer comes (bounded).
-void AwaitAnswer(PeerProgram& program, const std::string& line, const std::string& answer)
-{
-    const auto deadline = Steady::now() + std::chrono::seconds(90);
-    while (program.Command(line) != answer) {
-        CheckOrExit(Steady::now() < deadline, line.c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::unique_ptr<PeerProgram> Client(const LoopbackServer& server, const TempHome& home, const std::string& user,
-                                    const std::string& password)
-{
-    auto client = std::make_unique<PeerProgram>(
-        std::vector<std::string>{BuildPath("VIEWER_CLIENT"), server.HttpsUrl("/member/" + user + "/directory"),
-                                 server.CaPath(), user, password},
-        std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
-    CheckOrExit(client->NextAnswer() == "READY", "a client's start");
-    Expect(*client, "signin", "ok 3");
-    return client;
 }
 
 // Bob's opening of one of alice's files as his viewer asks for it.
@@ -185,23 +156,11 @@ void PrintRemote(const char* name, const Times& times)
 
 void RemoteHalf(const fs::path& photo)
 {
-    LoopbackServer server;
-    CheckOrExit(server.IsRunning(), "the loopback server");
-    PeerProgram router({BuildPath("PEER_ROUTER")}, {});
-    unsigned port = 0;
-    CheckOrExit(std::sscanf(router.NextAnswer().c_str(), "READY %u", &port) == 1, "the router");
-    CheckOrExit(server.Command("router " + std::to_string(port)) == "ok", "the server's router");
-    TempHome homeA{false};
-    TempHome homeB{false};
-    const std::unique_ptr<PeerProgram> alice = Client(server, homeA, "alice", "wonderland");
-    const std::unique_ptr<PeerProgram> bob = Client(server, homeB, "bob", "builder");
-    Expect(*alice, "addcontact " + kBob, "ok");
-    Expect(*bob, "addcontact " + kAlice, "ok");
-    Expect(*alice, "identify " + kBob, "ok");
-    Expect(*bob, "identify " + kAlice, "ok");
-    AwaitAnswer(*alice, "contact " + kBob, "ok bob 0002 0001");
-    AwaitAnswer(*bob, "contact " + kAlice, "ok alice 0002 0001");
-    Expect(*alice, "mkalbum " + kAlbum + " public root Photos", "ok");
+    ContactPair pair("VIEWER_CLIENT");
+    CheckOrExit(pair.Failure().empty(), pair.Failure().c_str());
+    PeerProgram& alice = pair.Alice();
+    PeerProgram& bob = pair.Bob();
+    Expect(alice, "mkalbum " + kAlbum + " public root Photos", "ok");
 
     struct Case {
         const char* name;
@@ -220,10 +179,10 @@ void RemoteHalf(const fs::path& photo)
         for (Case& one : cases) {
             const std::string number = std::to_string(++files);
             const std::string file = "F1E0" + std::string(28 - number.size(), '0') + number;
-            Expect(*alice, "addfile " + kAlbum + " " + file + " from " + photo.string(), "ok");
-            one.first.KeepFastest(Display(*bob, file, one.width, one.height, one.rotation));
+            Expect(alice, "addfile " + kAlbum + " " + file + " from " + photo.string(), "ok");
+            one.first.KeepFastest(Display(bob, file, one.width, one.height, one.rotation));
             if (one.again)
-                one.second.KeepFastest(Display(*bob, file, one.width, one.height, one.rotation));
+                one.second.KeepFastest(Display(bob, file, one.width, one.height, one.rotation));
         }
 
     std::printf("\nbob opening alice's copy over the router, fastest of %d runs, milliseconds\n", kRuns);
@@ -233,7 +192,7 @@ void RemoteHalf(const fs::path& photo)
         if (one.again)
             PrintRemote(one.again, one.second);
     }
-    CheckOrExit(bob->Stop() && alice->Stop() && router.Stop(), "stopping the clients");
+    CheckOrExit(pair.Stop(), "stopping the clients");
 }
 
 } // namespace

@@ -115,21 +115,29 @@ void KeepingClientCollections(Change change)
     RemoteAlbumCollection = contactAlbums;
 }
 
-// Starts the search in the window's search bar and waits (bounded) until
-// the thumbnail view shows its album's files; null when none came.
-std::shared_ptr<CSelfManagedCollection> StartAndList(SearchFrame& frame, SearchClient& search,
-                                                     const std::string& text)
+// Waits (bounded) until the thumbnail view shows the files of the newest
+// search album of that name; null when none came.
+std::shared_ptr<CSelfManagedCollection> WaitForShownAlbum(SearchFrame& frame, SearchClient& search,
+                                                          const std::string& name)
 {
     std::shared_ptr<CSelfManagedCollection> files;
-    frame.Start(text);
-    const std::string name = PublicAlbumName(text);
     if (!WaitFor([&] {
             QApplication::processEvents();
             files = search.FilesOf(name);
-            return files && files->GetCount() > 0 && frame.View().GetItemCount() == files->GetCount();
+            return files && files->GetCount() > 0 && frame.View().GetCollection() == files.get() &&
+                   frame.View().GetItemCount() == files->GetCount();
         }))
         return nullptr;
     return files;
+}
+
+// Starts the search in the window's search bar; its album's files once the
+// thumbnail view shows them.
+std::shared_ptr<CSelfManagedCollection> StartAndList(SearchFrame& frame, SearchClient& search,
+                                                     const std::string& text)
+{
+    frame.Start(text);
+    return WaitForShownAlbum(frame, search, PublicAlbumName(text));
 }
 
 // The view's row of the file's hit, with the hit's name; -1 when it shows
@@ -272,13 +280,7 @@ std::string SearchFrameClient::OpenInViewer(const std::string& path, const std::
     viewer.RunCommand(ViewerCmd::kFindAlike, false);
     // The window shows the find-alike album's hits before it closes.
     const std::string alike = hitName + " - " + LoadStringResource(IDS_SEARCH_TWINSPOT).value_or("");
-    std::shared_ptr<CSelfManagedCollection> hits;
-    if (!WaitFor([&] {
-            QApplication::processEvents();
-            hits = m_search->FilesOf(alike);
-            return hits && hits->GetCount() > 0 && view.GetCollection() == hits.get() &&
-                   view.GetItemCount() == hits->GetCount();
-        }))
+    if (!WaitForShownAlbum(frame, *m_search, alike))
         return "error find-alike";
     return "ok " + size + " " + std::to_string(view.GetItemCount());
 }
