@@ -212,7 +212,7 @@ void CLiveMainPane::keyPressEvent(QKeyEvent* event)
     if (m_workspace != nullptr && !m_forwardingKey) {
         if (IMainContainerPane* view = m_workspace->ContainerView()) {
             m_forwardingKey = true;
-            view->ForwardKey(event->key());
+            view->ForwardKey(*event);
             m_forwardingKey = false;
         }
     }

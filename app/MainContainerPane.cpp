@@ -422,15 +422,14 @@ bool CMainContainerPane::IsShowingContactAlbum() const
            && SessionCollectionHolds(LiveCollectionSlot::ContactAlbums, ShownCollectionKey());
 }
 
-void CMainContainerPane::ForwardKey(int virtualKey)
+void CMainContainerPane::ForwardKey(const QKeyEvent& event)
 {
     if (m_viewMode == ViewPicture) {
-        (void)m_imageViewer.OnKey(VirtualKeyOf(virtualKey));
+        (void)m_imageViewer.OnKey(VirtualKeyOfEvent(event), (event.modifiers() & Qt::ShiftModifier) != 0);
     } else if (m_viewMode == ViewThumbnails) {
         m_thumbViewer.activateWindow();
         m_thumbViewer.setFocus(Qt::OtherFocusReason);
-        // Letters and digits have the same codes in both tables.
-        QKeyEvent press(QEvent::KeyPress, virtualKey, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, event.key(), event.modifiers(), event.text());
         QCoreApplication::sendEvent(&m_thumbViewer, &press);
     }
 }

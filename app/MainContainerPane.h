@@ -67,7 +67,7 @@ public:
     bool AreAllSelectedRemote() const override { return AreAllSelectedFiles(false); }
     bool IsShowingSearchResults() const override;
     bool IsShowingContactAlbum() const override;
-    void ForwardKey(int virtualKey) override;
+    void ForwardKey(const QKeyEvent& event) override;
 
     CImageViewer* GetImageViewer() { return &m_imageViewer; }
     CContHtmlWnd* GetHtmlView() { return &m_htmlView; }

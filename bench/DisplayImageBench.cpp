@@ -8,7 +8,16 @@
 // Then the second opening of each, from the media file cache. Beside them,
 // QImage loading the same file and scaling it to 1024 x 768. Each the
 // fastest of kRuns runs; the first openings start from an empty cache.
-// Run by hand: build/bench/display_image_bench
+// Then the remote half: bob opens alice's copy of the photo over the rig's
+// router (the loopback server, the router and two headless viewer clients
+// run as programs of their own on 127.0.0.1), at preset 2, again from bob's
+// cache, at preset 3 and turned by 90 degrees at preset 2 (the caller waits
+// for that pull); each a file of its own per run, so every first opening
+// pulls. Timed inside bob from the call to the first rows and to the final
+// picture, with the time the call held bob's calling thread.
+// Run by hand, in the loopback-only wrapper:
+// scripts/loopback-only build/bench/display_image_bench
+#include "bench/ContactPair.h"
 #include "bench/PhotoLike.h"
 #include "bench/PlainSqlite.h"
 #include "core/live/ArgList.h"
@@ -21,6 +30,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/UserSession.h"
 #include "platform/image/LiveJpegEncoder.h"
+#include "tests/support/PeerProgram.h"
 #include "ui/account/viewers/ImageRetrieval.h"
 #include "ui/account/viewers/ImageRetrievalReport.h"
 
@@ -34,8 +44,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
+
+using tulk::test::PeerProgram;
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
@@ -100,6 +113,86 @@ void Print(const char* name, const Times& times, double qimage)
     const double decoded = times.decoded > 1e8 ? times.final : times.decoded;
     std::printf("%-34s %9.1f %11.1f %9.1f %11.1f %8.2f\n", name, times.stall * 1000, times.firstRows * 1000,
                 decoded * 1000, times.final * 1000, times.final / qimage);
+}
+
+const std::string& kAlice = ContactPair::kAlice;
+const std::string kAlbum = "A1B00000000000000000000000000058";
+
+void Expect(PeerProgram& program, const std::string& line, const std::string& answer)
+{
+    CheckOrExit(program.Command(line) == answer, line.c_str());
+}
+
+// Bob's opening of one of alice's files as his viewer asks for it.
+Times Display(PeerProgram& bob, const std::string& file, int width, int height, int rotation)
+{
+    Expect(bob, "display " + kAlice + " " + file + " " + std::to_string(width) + " " + std::to_string(height) + " " +
+                    std::to_string(rotation),
+           "ok");
+    const std::string shown = bob.Command("displayed");
+    char codes[256] = {};
+    int shownWidth = 0;
+    int shownHeight = 0;
+    double firstRows = 0;
+    double final = 0;
+    double stall = 0;
+    CheckOrExit(std::sscanf(shown.c_str(), "ok %255s %d %d %lf %lf %lf", codes, &shownWidth, &shownHeight,
+                            &firstRows, &final, &stall) == 6,
+                shown.c_str());
+    const std::string reported = codes;
+    CheckOrExit(reported.find('4') == std::string::npos && reported.back() == '5', shown.c_str());
+    Times times;
+    times.stall = stall / 1000;
+    // A cache hit reports its rows at once.
+    times.firstRows = (firstRows < 0 ? final : firstRows) / 1000;
+    times.final = final / 1000;
+    return times;
+}
+
+void PrintRemote(const char* name, const Times& times)
+{
+    std::printf("%-34s %9.1f %11.1f %11.1f\n", name, times.stall * 1000, times.firstRows * 1000, times.final * 1000);
+}
+
+void RemoteHalf(const fs::path& photo)
+{
+    ContactPair pair("VIEWER_CLIENT");
+    CheckOrExit(pair.Failure().empty(), pair.Failure().c_str());
+    PeerProgram& alice = pair.Alice();
+    PeerProgram& bob = pair.Bob();
+    Expect(alice, "mkalbum " + kAlbum + " public root Photos", "ok");
+
+    struct Case {
+        const char* name;
+        const char* again; // the second opening's name, or none
+        int width;
+        int height;
+        int rotation;
+        Times first;
+        Times second;
+    };
+    std::vector<Case> cases{{"remote preset 2", "remote preset 2, second (cache)", 1024, 768, 0, {}, {}},
+                            {"remote preset 3", nullptr, kPhotoWidth, kPhotoHeight, 0, {}, {}},
+                            {"remote preset 2 turned 90", "remote turned 90, second (cache)", 1024, 768, 90, {}, {}}};
+    int files = 0;
+    for (int run = 0; run < kRuns; ++run)
+        for (Case& one : cases) {
+            const std::string number = std::to_string(++files);
+            const std::string file = "F1E0" + std::string(28 - number.size(), '0') + number;
+            Expect(alice, "addfile " + kAlbum + " " + file + " from " + photo.string(), "ok");
+            one.first.KeepFastest(Display(bob, file, one.width, one.height, one.rotation));
+            if (one.again)
+                one.second.KeepFastest(Display(bob, file, one.width, one.height, one.rotation));
+        }
+
+    std::printf("\nbob opening alice's copy over the router, fastest of %d runs, milliseconds\n", kRuns);
+    std::printf("%-34s %9s %11s %11s\n", "", "UI stall", "first rows", "final");
+    for (const Case& one : cases) {
+        PrintRemote(one.name, one.first);
+        if (one.again)
+            PrintRemote(one.again, one.second);
+    }
+    CheckOrExit(pair.Stop(), "stopping the clients");
 }
 
 } // namespace
@@ -173,6 +266,7 @@ int main()
                     qimage * 1000, 1.0);
         MediaFileCache_SetRoot("");
     }
+    RemoteHalf(photo);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return 0;

@@ -13,12 +13,11 @@
 // Goals: stored under 1 s; decoded no slower than the local decode. Each
 // figure but the first is the fastest of kRuns. Run by hand, in the
 // loopback-only wrapper: scripts/loopback-only build/bench/peer_view_bench
+#include "bench/ContactPair.h"
 #include "bench/PhotoLike.h"
 #include "imaging/LiveImageDecoder.h"
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
-#include "tests/support/BuildPaths.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
 
@@ -27,23 +26,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
-using tulk::test::BuildPath;
-using tulk::test::LoopbackServer;
 using tulk::test::PeerProgram;
 using tulk::test::TempHome;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPictures = 60;
 constexpr int kRuns = 3;
-const std::string kAlice = "A11CE000000000000000000000000001";
-const std::string kBob = "B0B00000000000000000000000000002";
+const std::string& kAlice = ContactPair::kAlice;
 const std::string kAlbum = "A1B00000000000000000000000000060";
 
 std::string FileOf(int i)
@@ -66,28 +59,10 @@ void Expect(PeerProgram& program, const std::string& line, const std::string& an
         Fail("\"" + line + "\" answered \"" + got + "\"");
 }
 
-// Asks until the answer comes (bounded).
-void AwaitAnswer(PeerProgram& program, const std::string& line, const std::string& answer)
+void Await(PeerProgram& program, const std::string& line, const std::string& answer)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(90);
-    while (program.Command(line) != answer) {
-        if (Clock::now() >= deadline)
-            Fail("\"" + line + "\" never answered \"" + answer + "\"");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::unique_ptr<PeerProgram> Client(const LoopbackServer& server, const TempHome& home, const std::string& user,
-                                    const std::string& password)
-{
-    auto client = std::make_unique<PeerProgram>(
-        std::vector<std::string>{BuildPath("SIGNIN_CLIENT"), server.HttpsUrl("/member/" + user + "/directory"),
-                                 server.CaPath(), user, password},
-        std::vector<std::string>{"PROJECTTULK_HOME=" + home.path().string()});
-    if (client->NextAnswer() != "READY")
-        Fail(user + " did not start");
-    Expect(*client, "signin", "ok 3");
-    return client;
+    if (!AwaitAnswer(program, line, answer))
+        Fail("\"" + line + "\" never answered \"" + answer + "\"");
 }
 
 // Milliseconds from bob's view to its last item showing a picture.
@@ -143,36 +118,22 @@ int main()
             Fail("cannot write the picture");
     }
 
-    LoopbackServer server;
-    if (!server.IsRunning())
-        Fail("the loopback server did not start");
-    PeerProgram router({BuildPath("PEER_ROUTER")}, {});
-    unsigned port = 0;
-    if (std::sscanf(router.NextAnswer().c_str(), "READY %u", &port) != 1)
-        Fail("the router did not start");
-    if (server.Command("router " + std::to_string(port)) != "ok")
-        Fail("the server took no router");
-    TempHome homeA{false};
-    TempHome homeB{false};
-    const std::unique_ptr<PeerProgram> alice = Client(server, homeA, "alice", "wonderland");
-    const std::unique_ptr<PeerProgram> bob = Client(server, homeB, "bob", "builder");
-    Expect(*alice, "addcontact " + kBob, "ok");
-    Expect(*bob, "addcontact " + kAlice, "ok");
-    Expect(*alice, "identify " + kBob, "ok");
-    Expect(*bob, "identify " + kAlice, "ok");
-    AwaitAnswer(*alice, "contact " + kBob, "ok bob 0002 0001");
-    AwaitAnswer(*bob, "contact " + kAlice, "ok alice 0002 0001");
-    Expect(*alice, "mkalbum " + kAlbum + " public root Photos", "ok");
+    ContactPair pair("SIGNIN_CLIENT");
+    if (!pair.Failure().empty())
+        Fail(pair.Failure());
+    PeerProgram& alice = pair.Alice();
+    PeerProgram& bob = pair.Bob();
+    Expect(alice, "mkalbum " + kAlbum + " public root Photos", "ok");
     for (int i = 1; i <= kPictures; ++i)
-        Expect(*alice, "addfile " + kAlbum + " " + FileOf(i) + " from " + photo, "ok");
-    Expect(*bob, "listalbums " + kAlice + " flat", "ok");
-    AwaitAnswer(*bob, "album " + kAlbum, "ok " + kAlice + " 0010 Photos");
-    Expect(*bob, "openalbum " + kAlice + " " + kAlbum, "ok");
-    AwaitAnswer(*bob, "thumbrows " + kAlbum, "ok 0 " + std::to_string(kPictures));
+        Expect(alice, "addfile " + kAlbum + " " + FileOf(i) + " from " + photo, "ok");
+    Expect(bob, "listalbums " + kAlice + " flat", "ok");
+    Await(bob, "album " + kAlbum, "ok " + kAlice + " 0010 Photos");
+    Expect(bob, "openalbum " + kAlice + " " + kAlbum, "ok");
+    Await(bob, "thumbrows " + kAlbum, "ok 0 " + std::to_string(kPictures));
 
-    const double decoded = ViewMs(*bob);
-    const double stored = FastestViewMs(*bob, "forget " + kAlbum + " thumbnails");
-    const double own = FastestViewMs(*bob, "forget " + kAlbum + " cache");
+    const double decoded = ViewMs(bob);
+    const double stored = FastestViewMs(bob, "forget " + kAlbum + " thumbnails");
+    const double own = FastestViewMs(bob, "forget " + kAlbum + " cache");
     const double local = LocalDecodeMs(photo);
     std::printf("bob's view of %d of alice's 24-MP pictures, to the last item shown (fastest of %d but the first):\n",
                 kPictures, kRuns);
@@ -183,6 +144,6 @@ int main()
     std::printf("decoded through the router / local decode: %.2f (goal: at most 1)\n", decoded / local);
     std::printf("stored through the router: %.0f ms (goal: under 1000), %.1f x bob's own database\n", stored,
                 stored / own);
-    Expect(*bob, "signout", "ok");
-    return bob->Stop() && alice->Stop() && router.Stop() ? 0 : 1;
+    Expect(bob, "signout", "ok");
+    return pair.Stop() ? 0 : 1;
 }

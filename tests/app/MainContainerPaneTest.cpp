@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -333,6 +334,19 @@ TEST_F(MainContainerPaneTest, CreatesThreeStackedViewsAndSwitchesBetweenThem)
     EXPECT_EQ(thumbs->GetSelectedItems().front(), m_files->FindId(FileKey(2).c_str()));
     EXPECT_TRUE(m_pane->AreAllSelectedFiles(true));
     EXPECT_FALSE(m_pane->AreAllSelectedRemote());
+}
+
+// Keys pressed elsewhere in the window reach the picture viewer whole:
+// Shift+Tab goes back, Tab forward.
+TEST_F(MainContainerPaneTest, AForwardedKeyKeepsItsModifiersInThePictureViewer)
+{
+    ShowOwnFiles({"0001", "0001", "0001"});
+    m_pane->OpenItem(m_files->FindId(FileKey(1).c_str()), true, true);
+    ASSERT_EQ(m_pane->GetViewMode(), ViewPicture);
+    m_pane->ForwardKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_EQ(m_pane->GetImageViewer()->GetCurrentItemId(), m_files->FindId(FileKey(0).c_str()));
+    m_pane->ForwardKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_EQ(m_pane->GetImageViewer()->GetCurrentItemId(), m_files->FindId(FileKey(1).c_str()));
 }
 
 TEST_F(MainContainerPaneTest, BrowsingAContactsAlbumFillsTheViewFromTheStoredList)

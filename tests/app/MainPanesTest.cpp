@@ -50,7 +50,7 @@ public:
     bool AreAllSelectedRemote() const override { return allRemote; }
     bool IsShowingSearchResults() const override { return searchResults; }
     bool IsShowingContactAlbum() const override { return false; }
-    void ForwardKey(int key) override { keys.push_back(key); }
+    void ForwardKey(const QKeyEvent& event) override { keys.push_back(event.keyCombination().toCombined()); }
 
     int mode = ViewNone;
     std::vector<std::string> selected;
@@ -408,6 +408,9 @@ TEST_F(MainPanesTest, KeysGoToTheContainerAndANewContainerTakesItsPlace)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(pane, &key);
     EXPECT_EQ(container->keys, std::vector<int>{Qt::Key_Right});
+    QKeyEvent keypadPlus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
+    QApplication::sendEvent(pane, &keypadPlus);
+    EXPECT_EQ(container->keys.back(), (Qt::KeypadModifier | Qt::Key_Plus).toCombined()) << "with its modifiers";
 
     CWorkspacePane& workspace = *pane->GetWorkspacePane();
     const QRect place = container->geometry();

@@ -5,6 +5,7 @@
 
 class CBaseCollection;
 class CThumbViewer;
+class QKeyEvent;
 
 // Which of its three views the main container pane shows.
 enum ContainerViewMode : int {
@@ -38,5 +39,6 @@ public:
     virtual bool AreAllSelectedRemote() const = 0;
     virtual bool IsShowingSearchResults() const = 0;
     virtual bool IsShowingContactAlbum() const = 0;
-    virtual void ForwardKey(int virtualKey) = 0;
+    // A key pressed elsewhere in the main window, with its modifiers.
+    virtual void ForwardKey(const QKeyEvent& event) = 0;
 };

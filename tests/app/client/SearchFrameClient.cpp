@@ -13,21 +13,27 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumManager.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "tests/support/WaitFor.h"
+#include "ui/account/viewers/ViewerCommandIds.h"
+#include "ui/account/viewers/windows/ImageViewer.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/account/search/windows/SimpleSearchDlg.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
+#include "ui/controls/ViewerCtrl.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -109,6 +115,50 @@ void KeepingClientCollections(Change change)
     RemoteAlbumCollection = contactAlbums;
 }
 
+// Waits (bounded) until the thumbnail view shows the files of the newest
+// search album of that name; null when none came.
+std::shared_ptr<CSelfManagedCollection> WaitForShownAlbum(SearchFrame& frame, SearchClient& search,
+                                                          const std::string& name)
+{
+    std::shared_ptr<CSelfManagedCollection> files;
+    if (!WaitFor([&] {
+            QApplication::processEvents();
+            files = search.FilesOf(name);
+            return files && files->GetCount() > 0 && frame.View().GetCollection() == files.get() &&
+                   frame.View().GetItemCount() == files->GetCount();
+        }))
+        return nullptr;
+    return files;
+}
+
+// Starts the search in the window's search bar; its album's files once the
+// thumbnail view shows them.
+std::shared_ptr<CSelfManagedCollection> StartAndList(SearchFrame& frame, SearchClient& search,
+                                                     const std::string& text)
+{
+    frame.Start(text);
+    return WaitForShownAlbum(frame, search, PublicAlbumName(text));
+}
+
+// The view's row of the file's hit, with the hit's name; -1 when it shows
+// none.
+int RowOfFile(const CThumbViewer& view, const CBaseCollection& files, const std::string& fileGuid, std::string& name)
+{
+    for (int row = 0; row < view.GetItemCount(); ++row) {
+        CLiveObject* object = nullptr;
+        if (!files.GetObjectById(view.GetItemParam(row), &object))
+            continue;
+        const auto* const hit = dynamic_cast<CLiveThumbObject*>(object);
+        const bool match = hit && hit->GetFileRecord() && hit->GetFileRecord()->FileGUID.GetValue() == fileGuid;
+        if (match)
+            name = hit->GetFileRecord()->Name.GetValue();
+        object->Release();
+        if (match)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 SearchFrameClient::SearchFrameClient(CLiveOption& settings, IRemoteThumbRequester& thumbs,
@@ -152,6 +202,14 @@ std::optional<std::string> SearchFrameClient::Run(const std::string& line)
         std::getline(words >> std::ws, text);
         return count > 0 ? PaintFirstPage(count, text) : "error usage";
     }
+    if (name == "open") {
+        std::string path;
+        std::string file;
+        std::string text;
+        words >> path >> file;
+        std::getline(words >> std::ws, text);
+        return OpenInViewer(path, file, text);
+    }
     return m_search->Run(line);
 }
 
@@ -162,13 +220,8 @@ std::string SearchFrameClient::Grab(const std::string& path, const std::string& 
     SearchFrame frame(m_settings);
     if (!frame.IsMade())
         return "error frame";
-    frame.Start(text);
-    const std::string name = PublicAlbumName(text);
-    if (!WaitFor([&] {
-            QApplication::processEvents();
-            files = m_search->FilesOf(name);
-            return files && files->GetCount() > 0 && frame.View().GetItemCount() == files->GetCount();
-        }))
+    files = StartAndList(frame, *m_search, text);
+    if (!files)
         return "error none";
     // The other member's thumbnails come over the network; a grab without
     // some of them still shows the results.
@@ -189,6 +242,47 @@ std::string SearchFrameClient::Grab(const std::string& path, const std::string& 
     if (!frame.Window().grab().save(QString::fromStdString(path)))
         return "error save";
     return "ok " + std::to_string(files->GetCount()) + " " + std::to_string(withThumbnail);
+}
+
+std::string SearchFrameClient::OpenInViewer(const std::string& path, const std::string& fileGuid,
+                                            const std::string& text)
+{
+    const CurrentInstance<IRemoteThumbRequester>::Scope pulls(m_thumbs);
+    std::shared_ptr<CSelfManagedCollection> files; // outlives the view that shows it
+    SearchFrame frame(m_settings);
+    if (!frame.IsMade())
+        return "error frame";
+    files = StartAndList(frame, *m_search, text);
+    if (!files)
+        return "error none";
+    CThumbViewer& view = frame.View();
+    view.doItemsLayout();
+    std::string hitName;
+    const int row = RowOfFile(view, *files, fileGuid, hitName);
+    if (row < 0)
+        return "error no hit";
+    // A person's double click on the hit.
+    const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &click);
+    CImageViewer& viewer = *frame.Window().ContainerPane()->GetImageViewer();
+    const CViewerCtrl& shown = viewer.GetNormalView();
+    if (!WaitFor([&] {
+            QApplication::processEvents();
+            return shown.GetBitmap() != nullptr && shown.IsFinal();
+        }))
+        return "error picture " + viewer.GetStatusText();
+    if (!frame.Window().grab().save(QString::fromStdString(path)))
+        return "error save";
+    const std::string size = std::to_string(shown.GetBitmap()->Width()) + " " +
+                             std::to_string(shown.GetBitmap()->Height());
+    viewer.RunCommand(ViewerCmd::kFindAlike, false);
+    // The window shows the find-alike album's hits before it closes.
+    const std::string alike = hitName + " - " + LoadStringResource(IDS_SEARCH_TWINSPOT).value_or("");
+    if (!WaitForShownAlbum(frame, *m_search, alike))
+        return "error find-alike";
+    return "ok " + size + " " + std::to_string(view.GetItemCount());
 }
 
 std::string SearchFrameClient::PaintFirstPage(int count, const std::string& text)

@@ -25,6 +25,12 @@ namespace tulk::test {
 //                             picture; "ok <count> <with thumbnail>"
 //   paint <count> <text>      the same, timed: from Start to the thumbnail view's first page painted
 //                             with <count> hits in it; "ok <items> <microseconds>"
+//   open <png path> <file guid> <text>
+//                             the same search; the file's hit double-clicked in the thumbnail view
+//                             opens in the window's image viewer; once the picture came whole
+//                             (bounded), the window's picture, then the viewer's "&Twinspot"
+//                             command, until the view shows its hits; "ok <width> <height> <hits>",
+//                             the size of the picture shown
 // The window's messages go out as event lines ("message <text>"). The
 // sign-in client keeps its own contacts and albums for the network side.
 class SearchFrameClient {
@@ -41,6 +47,7 @@ public:
 private:
     std::string Grab(const std::string& path, const std::string& text);
     std::string PaintFirstPage(int count, const std::string& text);
+    std::string OpenInViewer(const std::string& path, const std::string& fileGuid, const std::string& text);
 
     CLiveOption& m_settings;
     IRemoteThumbRequester& m_thumbs;

@@ -86,9 +86,10 @@ bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const s
     transfers.AddDownload(m_request.fileGuid, ownerGuid, fileName, TransferPicture, SinkPicturePipe, m_transferKey);
     transferKey = m_transferKey;
     m_start = transfers.GetDownloadStartEvent(m_transferKey);
+    m_ended = transfers.GetDownloadErrorEvent(m_transferKey);
     RefCountImpl<CLiveEvent>* reply = nullptr;
     RefCountImpl<CLiveEvent>::CreateInstance(&reply);
-    if (!m_start || !reply) {
+    if (!m_start || !m_ended || !reply) {
         if (reply)
             reply->Release();
         transfers.CancelDownload(m_transferKey);
@@ -98,6 +99,7 @@ bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const s
     m_reply->SetName("GetARemoteImage::pState::pMsgEvent");
     m_replyCookie = m_reply->SubscribeQueue(&m_queue, kReplyMessage);
     m_startCookie = m_start->SubscribeQueue(&m_queue, kStartMessage);
+    m_endedCookie = m_ended->SubscribeQueue(&m_queue, kEndedMessage);
     return true;
 }
 
@@ -116,7 +118,9 @@ void ImageRetrievalJob::Unsubscribe()
         (void)m_reply->Unsubscribe(m_replyCookie);
     if (m_start && m_startCookie != 0)
         (void)m_start->Unsubscribe(m_startCookie);
-    m_replyCookie = m_startCookie = 0;
+    if (m_ended && m_endedCookie != 0)
+        (void)m_ended->Unsubscribe(m_endedCookie);
+    m_replyCookie = m_startCookie = m_endedCookie = 0;
 }
 
 void ImageRetrievalJob::RunRemote()
@@ -136,6 +140,14 @@ void ImageRetrievalJob::RunRemote()
         }
         const auto cookie = delivery.size() > 1 ? delivery.Get<std::uint32_t>(1) : 0;
         delivery.Release();
+        if (message == kEndedMessage) {
+            // Given up by the viewer or failed before the picture started:
+            // the pull ends now rather than at its time-out.
+            if (ArgList* const ended = m_ended->PopArgs(cookie))
+                ended->Release();
+            Report(ImageRetrievalReport::Error);
+            return;
+        }
         if (message == kReplyMessage) {
             ArgList* const reply = m_reply->PopArgs(cookie);
             const bool refused = reply && !reply->empty() && reply->Get<std::uint32_t>(0) != 0;

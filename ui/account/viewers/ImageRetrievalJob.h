@@ -44,6 +44,7 @@ public:
     static constexpr std::uint32_t kReplyMessage = 1;
     static constexpr std::uint32_t kStartMessage = 2;
     static constexpr std::uint32_t kStopMessage = 3;
+    static constexpr std::uint32_t kEndedMessage = 4;
     static constexpr int kAnswerTimeoutMs = 60000;
 
     ImageRetrievalJob(CLiveEvent& result, Request request, Clock& clock);
@@ -55,8 +56,9 @@ public:
     // transformation names no watermark and the rotation is 0.
     void SetLocalFile(std::string path, bool progressive);
     // A remote pull: registers the expected picture with the transfer
-    // manager (a picture pipe) and subscribes the job to its start and to
-    // the reply event the request is sent with. False when the transfer
+    // manager (a picture pipe) and subscribes the job to its start, to its
+    // end without a picture (given up or failed) and to the reply event the
+    // request is sent with. False when the transfer
     // manager knows no such transfer afterwards.
     [[nodiscard]] bool ExpectRemotePicture(CTransferManager& transfers, const std::string& ownerGuid,
                                            const std::string& fileName, std::string& transferKey);
@@ -93,6 +95,8 @@ private:
     std::string m_transferKey;
     RefPtr<CLiveEvent> m_start;
     RefPtr<CLiveEvent> m_reply;
+    RefPtr<CLiveEvent> m_ended;
     std::uint32_t m_startCookie = 0;
     std::uint32_t m_replyCookie = 0;
+    std::uint32_t m_endedCookie = 0;
 };

@@ -107,6 +107,27 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     EXPECT_EQ(alice[1], "0001");
     EXPECT_NE(alice[2], "0");
 
+    // Bob's main window: the workspace's search pane opened, the text
+    // typed and started, the new album selected and alice's three public
+    // files in the thumbnail view with the thumbnails his client pulled
+    // from hers.
+    const std::string grab = std::string(BuildPath("BINARY_DIR")) + "/search-window.png";
+    EXPECT_EQ(m_bob->Command("grab " + grab + " harbour"), "ok 3 3");
+    EXPECT_TRUE(std::filesystem::exists(grab));
+    EXPECT_EQ(m_bob->Events("message"), std::vector<std::string>{}) << "the window showed no message";
+
+    // Bob double-clicks alice's picture among the hits: his window's image
+    // viewer shows it as it came from her, and its "&Twinspot" command
+    // shows her smaller copy of it beside it.
+    const std::string viewed = std::string(BuildPath("BINARY_DIR")) + "/search-viewer.png";
+    const std::size_t asked = PeerRequestsFrom(*m_alice, "RequestImage", kBob);
+    EXPECT_EQ(m_bob->Command("open " + viewed + " " + kBoat + " harbour"), "ok 480 360 2");
+    EXPECT_GT(PeerRequestsFrom(*m_alice, "RequestImage", kBob), asked) << "the picture came from alice";
+    std::vector<std::string> alike = Hits(NameOf(kBoat) + " - Twinspot", 2);
+    ASSERT_EQ(alike.size(), 2U);
+    EXPECT_EQ(alike[0], kBoat + ":-1000");
+    EXPECT_EQ(alike[1].substr(0, 33), kBoatSmall + ":");
+
     // By likeness: bob's own copy of alice's picture (same file) is the
     // source; her smaller copy follows, her picture itself not again, the
     // other picture not at all.
@@ -117,15 +138,6 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     ASSERT_EQ(hits.size(), 2U);
     EXPECT_EQ(hits[0], kBoat + ":-1000");
     EXPECT_EQ(hits[1].substr(0, 33), kBoatSmall + ":");
-
-    // Bob's main window: the workspace's search pane opened, the text
-    // typed and started, the new album selected and alice's three public
-    // files in the thumbnail view with the thumbnails his client pulled
-    // from hers.
-    const std::string grab = std::string(BuildPath("BINARY_DIR")) + "/search-window.png";
-    EXPECT_EQ(m_bob->Command("grab " + grab + " harbour"), "ok 3 3");
-    EXPECT_TRUE(std::filesystem::exists(grab));
-    EXPECT_EQ(m_bob->Events("message"), std::vector<std::string>{}) << "the window showed no message";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
     ViewerDemoTest() : SignInClientPair(true, "VIEWER_CLIENT") {}
 
     // The words of bob's "displayed" answer: codes, width, height, first
-    // rows, end.
+    // rows, end, the asking call's wait.
     std::vector<std::string> Displayed() { return OkWords(m_bob->Command("displayed")); }
 };
 
@@ -34,7 +34,7 @@ TEST_F(ViewerDemoTest, AContactsPictureIsPaintedAsItArrivesThenServedFromTheCach
 
     ASSERT_EQ(m_bob->Command("display " + kAlice + " " + kLarge + " 1024 768 0"), "ok");
     std::vector<std::string> shown = Displayed();
-    ASSERT_EQ(shown.size(), 5U) << m_bob->Command("calls");
+    ASSERT_EQ(shown.size(), 6U) << m_bob->Command("calls");
     // 682 rows: ten reports of 64 rows.
     EXPECT_EQ(shown[0], "1,2x10,3,5");
     EXPECT_EQ(shown[1], "1024");
@@ -43,13 +43,13 @@ TEST_F(ViewerDemoTest, AContactsPictureIsPaintedAsItArrivesThenServedFromTheCach
 
     ASSERT_EQ(m_bob->Command("display " + kAlice + " " + kLarge + " 1024 768 0"), "ok");
     shown = Displayed();
-    ASSERT_EQ(shown.size(), 5U);
+    ASSERT_EQ(shown.size(), 6U);
     EXPECT_EQ(shown[0], "1,2,5") << "from the cache";
 
     // The caller waits for the pull, then the cache answers turned.
     ASSERT_EQ(m_bob->Command("display " + kAlice + " " + kSmall + " 800 600 90"), "ok");
     shown = Displayed();
-    ASSERT_EQ(shown.size(), 5U);
+    ASSERT_EQ(shown.size(), 6U);
     EXPECT_EQ(shown[0], "1,2x9,3,5,1,2,5");
     EXPECT_EQ(shown[1], "600");
     EXPECT_EQ(shown[2], "800");

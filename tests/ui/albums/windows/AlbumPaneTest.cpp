@@ -75,7 +75,7 @@ public:
     bool AreAllSelectedRemote() const override { return false; }
     bool IsShowingSearchResults() const override { return false; }
     bool IsShowingContactAlbum() const override { return false; }
-    void ForwardKey(int) override {}
+    void ForwardKey(const QKeyEvent&) override {}
 
     CBaseCollection* shown = nullptr;
     int shows = 0;

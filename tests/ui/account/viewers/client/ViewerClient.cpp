@@ -41,10 +41,10 @@ std::optional<std::string> ViewerClient::Run(const std::string& line)
         record.ContentTypeFlag.SetValue("0001");
         m_reports = std::make_unique<ReportRecorder>();
         m_asked = std::chrono::steady_clock::now();
-        return GetDisplayImageForFile(record, kNoTransformation, width, height, rotation, kDate, m_reports->Event(),
-                                      true)
-                   ? "ok"
-                   : "error start";
+        const bool started = GetDisplayImageForFile(record, kNoTransformation, width, height, rotation, kDate,
+                                                    m_reports->Event(), true);
+        m_called = std::chrono::steady_clock::now();
+        return started ? "ok" : "error start";
     }
     if (name == "displayed")
         return Displayed();
@@ -86,7 +86,8 @@ std::string ViewerClient::Displayed()
         m_reports->paintedSum > 0 || m_reports->firstRows.time_since_epoch().count() != 0
             ? MillisecondsBetween(m_asked, m_reports->firstRows)
             : -1;
-    answer << ' ' << width << ' ' << height << ' ' << first << ' ' << MillisecondsBetween(m_asked, ended);
+    answer << ' ' << width << ' ' << height << ' ' << first << ' ' << MillisecondsBetween(m_asked, ended) << ' '
+           << std::chrono::duration<double, std::milli>(m_called - m_asked).count();
     return answer.str();
 }
 

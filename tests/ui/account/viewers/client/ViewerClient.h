@@ -19,7 +19,8 @@ namespace tulk::test {
 //                          display's reports (a rotated view's pull and
 //                          the turned picture after it): "ok <codes> <width> <height>
 //                          <milliseconds to the first rows or -1>
-//                          <milliseconds to the end>", the codes comma
+//                          <milliseconds to the end> <milliseconds the
+//                          asking call took>", the codes comma
 //                          separated with runs of 2 as "2x<count>", the size
 //                          that of the last picture reported
 class ViewerClient {
@@ -31,6 +32,8 @@ private:
 
     std::unique_ptr<ReportRecorder> m_reports;
     std::chrono::steady_clock::time_point m_asked;
+    // The asking call's end: what the view's thread waited.
+    std::chrono::steady_clock::time_point m_called;
 };
 
 } // namespace tulk::test

@@ -13,9 +13,12 @@
 #include "imaging/LiveThumbObject.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/QuietTransferHost.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
+#include "transfers/TransferManager.h"
+#include "ui/account/viewers/ImageRetrieval.h"
 #include "ui/account/viewers/ImageRetrievalReport.h"
 #include "ui/account/viewers/ImageViewerHost.h"
 #include "ui/account/viewers/ViewerCommandIds.h"
@@ -312,6 +315,45 @@ TEST_F(ImageViewerTest, AReportForAnotherFileIsIgnoredAndItsPictureDropped)
     Report(ImageRetrievalReport::Started, shown, 10, 10, 1);
     Report(ImageRetrievalReport::Error, nullptr, 0, 0, 1);
     EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Failed);
+}
+
+// The contact's picture 2 is pulled through a transfer manager whose owner
+// never answers: leaving it, for another item or by stopping, gives the pull
+// up at once, and its end reaches neither that item nor a later showing of
+// the same picture.
+TEST_F(ImageViewerTest, LeavingAContactsPictureGivesUpItsPull)
+{
+    QuietTransferHost host;
+    CTransferManager transfers(host);
+    transfers.StartThread();
+    {
+        const CurrentInstance<ITransferManager>::Scope current(transfers);
+        std::string key;
+        Show(2);
+        ASSERT_TRUE(transfers.FindDownload(FileKey(2), TransferPicture, key));
+        ShowRealJpeg(640, 480);
+        EXPECT_FALSE(transfers.FindDownload(FileKey(2), TransferPicture, key));
+        ASSERT_TRUE(WaitForFinal(640));
+        EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Showing);
+
+        Show(2);
+        ASSERT_TRUE(transfers.FindDownload(FileKey(2), TransferPicture, key));
+        m_viewer->SetCollection(nullptr, 0);
+        EXPECT_FALSE(transfers.FindDownload(FileKey(2), TransferPicture, key));
+        const int stopped = m_viewer->GetStatusKind();
+        EXPECT_TRUE(WaitForImageRetrieval()) << "the pull ends with its transfer, not at its time-out";
+        QApplication::processEvents();
+        EXPECT_EQ(m_viewer->GetStatusKind(), stopped);
+        EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), nullptr);
+
+        Show(2);
+        EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Loading);
+        QApplication::processEvents();
+        EXPECT_EQ(m_viewer->GetStatusKind(), CImageViewer::Loading) << "the old pull's end is not this one's";
+        m_viewer->SetCollection(nullptr, 0);
+        EXPECT_TRUE(WaitForImageRetrieval());
+    }
+    transfers.StopThread();
 }
 
 TEST_F(ImageViewerTest, TheToolbarAndZoomFollowTheItem)
