@@ -24,7 +24,7 @@ void CChatWindowMap::Remove(const std::string& contactGuid)
 
 void CChatWindowMap::DestroyAll()
 {
-    const std::map<std::string, QPointer<QWidget>> windows = m_windows;
+    const auto windows = m_windows;
     for (const auto& [guid, window] : windows)
         delete window.data();
     m_windows.clear();

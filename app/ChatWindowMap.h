@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/GuidKeyLess.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,8 +9,9 @@
 #include <map>
 #include <string>
 
-// The open chat windows by their contact's user GUID text, at most one per
-// contact. The map does not own them: a chat window is a top-level window
+// The open chat windows by their contact's user GUID, at most one per
+// contact: GUID texts are keyed as the live collections key them, so one in
+// another letter case finds the same window. The map does not own them: a chat window is a top-level window
 // of its own that takes itself out when it closes. A window destroyed
 // without saying so is not found either.
 class CChatWindowMap {
@@ -29,5 +32,5 @@ public:
     void DestroyAll();
 
 private:
-    std::map<std::string, QPointer<QWidget>> m_windows;
+    std::map<std::string, QPointer<QWidget>, GuidKeyLess> m_windows;
 };

@@ -322,6 +322,7 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
             CAlbumPropertiesBasicDlg dialog(album, from);
             (void)RunModal(dialog);
         };
+        actions.showAlbumInHeader = [this](const CT_AlbumInfo& album) { m_containerHost->ShowAlbumInHeader(album); };
         actions.viewProfile = [](QWidget* from, const std::string& contact, const std::string& username,
                                  const std::string& alias) {
             CProfileDlg dialog(from);

@@ -313,6 +313,20 @@ TEST_F(FrameCommandsTest, ChatWindowsOnePerContact)
     EXPECT_EQ(m_commands.Chats().Count(), 0u);
 }
 
+TEST_F(FrameCommandsTest, ChatWindowKeyIgnoresLetterCase)
+{
+    const std::string lower = "9f3a6c1e0b7d4e2a8c5f1b3d7e9a0c4f";
+    const std::string upper = "9F3A6C1E0B7D4E2A8C5F1B3D7E9A0C4F";
+    auto* const chat = reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(lower), 1));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(reinterpret_cast<QWidget*>(Send(UI_OPEN_CHAT, Address(upper), 1)), chat);
+    EXPECT_EQ(reinterpret_cast<QWidget*>(Send(UI_FIND_CHAT, Address(upper))), chat);
+    EXPECT_EQ(m_commands.Chats().Count(), 1u);
+    Send(UI_CHAT_CLOSED, Address(upper));
+    EXPECT_EQ(Send(UI_FIND_CHAT, Address(lower)), 0u);
+    delete chat;
+}
+
 TEST_F(FrameCommandsTest, StatusTextIsAlwaysFreed)
 {
     ASSERT_TRUE(CFrameCommands::PostStatusText(m_frame, std::string("Preparing media files...")));

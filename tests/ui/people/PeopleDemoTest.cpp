@@ -65,6 +65,8 @@ protected:
 class FriendsDemoTest : public PeopleDemoTest {
 protected:
     FriendsDemoTest() : PeopleDemoTest(true) {}
+
+    void ToldBobIsOnline();
 };
 
 // The member directory by e-mail and by name: a bad address is refused
@@ -139,6 +141,38 @@ TEST_F(FriendsDemoTest, OnlyAnAlbumNewToAContactTellsHim)
     ASSERT_EQ(m_alice->Command("permits group " + group + " " + family), "ok");
     EXPECT_TRUE(WaitFor([&] { return Received(*m_bob, "AlbumUpdate") == 3; }));
     EXPECT_EQ(Received(*m_bob, "ShareNotify"), 1U);
+}
+
+// A new contact pane counts every contact offline until its presence is
+// told: alice learns again where bob is.
+void FriendsDemoTest::ToldBobIsOnline()
+{
+    ASSERT_EQ(m_alice->Command("identify " + kBob), "ok");
+    ASSERT_TRUE(WaitFor([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }));
+}
+
+// Alice's contact pane over bob's albums: the first opening of bob's row
+// asks him once for his album list and shows its albums from the answer,
+// each once, a sub-album below its album; opening the row again asks
+// nothing. The adult album shows only in a pane made with
+// "ShowAdultContent" 1.
+TEST_F(FriendsDemoTest, TheFirstOpeningOfAContactAsksOnceForItsAlbums)
+{
+    ASSERT_EQ(m_bob->Command("mkalbum A1B00000000000000000000000000021 public root Trip"), "ok");
+    ASSERT_EQ(m_bob->Command("mkalbum A1B00000000000000000000000000022 public A1B00000000000000000000000000021 Beach"),
+              "ok");
+    ASSERT_EQ(m_bob->Command("mkalbum A1B00000000000000000000000000023 public+adult root Night"), "ok");
+
+    ASSERT_EQ(m_alice->Command("pane 0"), "ok");
+    ToldBobIsOnline();
+    EXPECT_EQ(m_alice->Command("expand " + kBob), "ok 1 Trip Trip/Beach");
+    EXPECT_EQ(m_alice->Command("expand " + kBob), "ok 1 Trip Trip/Beach");
+    EXPECT_EQ(Received(*m_bob, "GetAlbumInfoList"), 1U);
+
+    ASSERT_EQ(m_alice->Command("pane 1"), "ok");
+    ToldBobIsOnline();
+    EXPECT_EQ(m_alice->Command("expand " + kBob), "ok 1 Night Trip Trip/Beach");
+    EXPECT_EQ(Received(*m_bob, "GetAlbumInfoList"), 2U);
 }
 
 } // namespace

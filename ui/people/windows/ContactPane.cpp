@@ -440,6 +440,8 @@ void CContactPane::OnSelect(QTreeWidgetItem* row)
     AddOwnedText(args, album->AlbumGUID.GetValue());
     AddOwnedText(args, album->AlbumUserGUID.GetValue());
     FireOwnedArgs(EV_CP_BROWSE_TO_ALBUM, args);
+    if (m_actions.showAlbumInHeader)
+        m_actions.showAlbumInHeader(*album);
     MarkAlbumViewed(*album);
     m_selectedAlbum = album->AlbumGUID.GetValue();
 }

@@ -45,6 +45,8 @@ struct ContactPaneActions {
     std::function<void(QWidget* parent, const std::string& albumGuid, const ShareRecipient& recipient)> quickShare;
     // The album's properties.
     std::function<void(QWidget* parent, const CT_AlbumInfo& album)> albumProperties;
+    // The album's title and description in the main window's header strip.
+    std::function<void(const CT_AlbumInfo& album)> showAlbumInHeader;
     // The contact's profile.
     std::function<void(QWidget* parent, const std::string& guid, const std::string& username,
                        const std::string& alias)>

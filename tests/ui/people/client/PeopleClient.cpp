@@ -1,23 +1,42 @@
 #include "tests/ui/people/client/PeopleClient.h"
 
 #include "core/live/ArgList.h"
+#include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
 #include "core/live/RefCounted.h"
 #include "core/threads/PPL_Event.h"
+#include "database/albums/AlbumManager.h"
 #include "database/people/BlockedContacts.h"
+#include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/SendFunctions.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/WaitFor.h"
 #include "ui/people/ContactFindSession.h"
 #include "ui/people/ContactPermissions.h"
+#include "ui/people/ContactTreeModel.h"
 
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 namespace tulk::test {
+
+PeopleClient::PeopleClient(CLiveOption& settings)
+    : m_settings(settings),
+      m_albumReplies(MakeRefCounted<CLiveEvent>()),
+      m_albumReplied(PPL_CreateEvent(false, false)),
+      m_albumCookie(m_albumReplies->SubscribeEvent(m_albumReplied.get()))
+{
+}
+
+PeopleClient::~PeopleClient()
+{
+    (void)m_albumReplies->Unsubscribe(m_albumCookie);
+}
 
 std::optional<std::string> PeopleClient::Run(const std::string& line)
 {
@@ -59,6 +78,23 @@ std::optional<std::string> PeopleClient::Run(const std::string& line)
                                               std::istream_iterator<std::string>()};
         return CommitContactPermissions(guid, kind == "group", albums) ? "ok" : "error permits";
     }
+    if (name == "pane") {
+        int showAdult = 0;
+        words >> showAdult;
+        m_listsAsked = 0;
+        m_tree = std::make_unique<CContactTreeModel>(
+            ContactCollection.load(), RemoteAlbumCollection.load(), [this](const std::string& userGuid) {
+                m_listsAsked += SendAlbumListRequest(userGuid, m_albumReplies.get()) ? 1 : 0;
+            });
+        m_tree->SetShowAdult(showAdult != 0);
+        m_tree->Fill();
+        return "ok";
+    }
+    if (name == "expand") {
+        std::string contact;
+        words >> contact;
+        return Expand(contact);
+    }
     return std::nullopt;
 }
 
@@ -94,6 +130,35 @@ std::string PeopleClient::Find(const std::string& mode, const std::string& text)
     }
     }
     (void)event->Unsubscribe(cookie);
+    return answer;
+}
+
+std::string PeopleClient::Expand(const std::string& contact)
+{
+    ContactTreeItem* const item = m_tree ? m_tree->FindContactItem(contact) : nullptr;
+    if (!item)
+        return "error none";
+    if (m_tree->OnItemExpanded(*item)) {
+        ArgList* args = nullptr;
+        if (!WaitFor([&] { return (args = m_albumReplies->PopArgs(m_albumCookie)) != nullptr; }))
+            return "error waiting";
+        // As the pane: the handler stores the albums and fires the album
+        // tree's change, on which the pane rebuilds the contact's rows.
+        if (CClientResponseHandler* const handler = GetClientResponseHandler())
+            handler->ProcessReply(*args);
+        args->Release();
+        m_tree->OnAlbumReply(contact);
+        m_tree->RebuildContactAlbums(contact);
+    }
+    std::string answer = "ok " + std::to_string(m_listsAsked);
+    const std::function<void(const ContactTreeItem&, const std::string&)> list = [&](const ContactTreeItem& row,
+                                                                                      const std::string& path) {
+        for (const auto& child : row.children) {
+            answer += " " + path + child->text;
+            list(*child, path + child->text + "/");
+        }
+    };
+    list(*item, "");
     return answer;
 }
 

@@ -71,6 +71,9 @@ protected:
         actions.quickShare = [this](QWidget*, const std::string& album, const ShareRecipient& recipient) {
             m_shares.push_back({album, recipient});
         };
+        actions.showAlbumInHeader = [this](const CT_AlbumInfo& album) {
+            m_headers.push_back(album.AlbumName.GetValue());
+        };
         m_pane->SetActions(std::move(actions));
         m_pane->Initialize(m_contacts.get(), m_remote.get());
         return *m_pane;
@@ -160,6 +163,7 @@ protected:
     std::unique_ptr<CContactPane> m_pane;
     std::vector<std::string> m_chats;
     std::vector<Share> m_shares;
+    std::vector<std::string> m_headers; // the albums shown in the header strip
 };
 
 TEST_F(ContactPaneTest, TheTreeFollowsTheCollectionsEvents)
@@ -266,7 +270,7 @@ TEST_F(ContactPaneTest, AnAlbumDroppedOnAContactOrItsAlbumOpensTheQuickShareWith
     EXPECT_EQ(m_shares[0].recipient.name, "user B");
 }
 
-TEST_F(ContactPaneTest, SelectingAContactsAlbumBrowsesItAndStoresThatItWasOpened)
+TEST_F(ContactPaneTest, SelectingAContactsAlbumBrowsesItShowsItInTheHeaderAndStoresThatItWasOpened)
 {
     Add(kBob, "0001", "0003");
     CContactPane& pane = Open();
@@ -285,6 +289,7 @@ TEST_F(ContactPaneTest, SelectingAContactsAlbumBrowsesItAndStoresThatItWasOpened
     FiredTexts browsed(EV_CP_BROWSE_TO_ALBUM);
     pane.Tree().setCurrentItem(pane.RowOf(pane.Model().FindAlbumItem(top)));
     EXPECT_EQ(browsed.Take(), (std::vector<std::vector<std::string>>{{top, kBob}}));
+    EXPECT_EQ(m_headers, std::vector<std::string>{"Trips"});
     ASSERT_NE(pane.GetSelectedRemoteAlbum(), nullptr);
     EXPECT_EQ(pane.GetSelectedRemoteAlbum()->AlbumAccessCount.GetValue(), 1);
     EXPECT_EQ(pane.Model().FindAlbumItem(top)->image, CContactTreeModel::kImagePublicViewed);

@@ -1,0 +1,119 @@
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
+#include "tests/ui/people/ChatTestSupport.h"
+
+#include "core/live/BaseCollection.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/text/StringIds.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
+#include "netcore/NetworkApplication.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/people/InboxFixture.h"
+#include "tests/ui/people/QuickShareFixture.h"
+#include "ui/albums/windows/SelectAlbumDlg.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/VadroButton.h"
+#include "ui/people/windows/ChatWnd.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tulk::test;
+
+namespace {
+
+// The member at the chat window's album chooser: picks the album set and
+// notes the album it opened at.
+class MemberAtChooser : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        if (auto* const chooser = dynamic_cast<CSelectAlbumDlg*>(&dialog)) {
+            opened.push_back(chooser->GetSelectedAlbumGuid());
+            chooser->SetSelectedAlbumGuid(album);
+            return IDOK;
+        }
+        return IDCANCEL;
+    }
+
+    std::string album;
+    std::vector<std::string> opened;
+};
+
+// The chat window with contact 2, who may see none of the member's albums,
+// over the member's own albums; the member is signed in.
+class ChatWndShareTest : public QuickShareFixture {
+protected:
+    void SetUp() override
+    {
+        (void)TestApp();
+        QuickShareFixture::SetUp();
+        m_app.UserSettings()->RegisterString("OnlineStatus", "Profile", "0001", false);
+        m_settings.RegisterDWORD("ChatTimestamp", "Application", 0, false);
+        m_settings.RegisterString("LastChatLogFile", "Application", "", false);
+        ContactCollection.store(m_contacts.get());
+        auto record = std::make_unique<CT_ContactBaseInfo>();
+        record->UserGUID.SetValue(kContact2);
+        record->ThemToMeTypeFlag.SetValue("0002");
+        record->StatusFlag.SetValue("0001");
+        ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
+        CChatWnd::Services services;
+        services.settings = &m_settings;
+        services.pickerFiles = m_files.get();
+        m_window = CreateChatWindow(kContact2, std::move(services));
+    }
+    void TearDown() override
+    {
+        delete m_window.data();
+        ContactCollection.store(nullptr);
+        QuickShareFixture::TearDown();
+    }
+
+    std::string LastAlbum()
+    {
+        std::string album;
+        (void)m_settings.GetStdString("LastSelectedAlbumGuid", album);
+        return album;
+    }
+
+    InboxTestApplication m_app;
+    CurrentInstance<INetworkApplication>::Scope m_appScope{m_app};
+    const std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create("Contacts")};
+    const std::unique_ptr<CSelfManagedCollection> m_files{CSelfManagedCollection::Create("PickerFiles")};
+    MemberAtChooser m_member;
+    CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
+    QPointer<CChatWnd> m_window;
+};
+
+// Send Album: a public album asks nothing and grants nothing; a private
+// sub-album asks once and grants its top album, after which its siblings
+// ask nothing. The chooser opens at the album chosen last.
+TEST_F(ChatWndShareTest, SendAlbumAsksOnceForAPrivateSubAlbumAndGrantsItsTop)
+{
+    m_member.album = kPublicTop;
+    m_window->SendAlbumButton().click();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Permits(kPublicTop), 0);
+
+    m_view.Script({kPromptYes});
+    m_member.album = kSubSub;
+    m_window->SendAlbumButton().click();
+    EXPECT_EQ(Shown(), std::vector<unsigned>{IDS_SHARE_PRIVATE_SUB_CONFIRM});
+    EXPECT_EQ(DB_HasAlbumPermit(kPrivateTop, kContact2), 1);
+    EXPECT_EQ(DB_HasAlbumPermit(kSubSub, kContact2), 0);
+
+    m_member.album = kSub;
+    m_window->SendAlbumButton().click();
+    EXPECT_EQ(Shown().size(), 1u) << "the contact sees the top album now";
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"", kPublicTop, kSubSub}));
+    EXPECT_EQ(LastAlbum(), kSub);
+}
+
+} // namespace
