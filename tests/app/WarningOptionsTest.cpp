@@ -1,5 +1,5 @@
-#include "app/SettingsSchema.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/WarningOptions.h"
 #include "core/text/StringIds.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
