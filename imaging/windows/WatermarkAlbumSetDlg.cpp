@@ -9,6 +9,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/watermarks/WatermarkManagerMirror.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/WatermarkChoices.h"
 #include "imaging/windows/WatermarkDialogRunner.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "imaging/windows/WatermarkTemplates.h"
@@ -37,41 +38,9 @@ constexpr int kManage = 12178;
 
 const std::string kMarker = CWatermarkManager::kDefaultMarker;
 
-std::array<std::string, 3> DefaultGuids()
-{
-    std::array<std::string, 3> guids;
-    const CWatermarkManager& manager = GetWatermarkManager();
-    manager.GetDefaultSmallGuid(&guids[0]);
-    manager.GetDefaultMediumGuid(&guids[1]);
-    manager.GetDefaultLargeGuid(&guids[2]);
-    return guids;
-}
-
-WatermarkInfo Find(const std::string& guid)
-{
-    WatermarkInfo w;
-    if (!guid.empty())
-        GetWatermarkManager().FindByGuid(guid, &w);
-    return w;
-}
-
 QString NameOrNone(const WatermarkInfo& w)
 {
     return w.name.empty() ? LoadResourceText(IDS_WM_NONE) : QString::fromStdString(w.name);
-}
-
-// The list position (index + 1) of the manager's watermark with the GUID; 0
-// when it has none.
-int PositionOf(const std::string& guid)
-{
-    const CWatermarkManager& manager = GetWatermarkManager();
-    for (unsigned index = 0; index < manager.GetCount(); ++index) {
-        WatermarkInfo w;
-        manager.GetAt(index, &w);
-        if (!guid.empty() && w.guid == guid)
-            return static_cast<int>(index) + 1;
-    }
-    return 0;
 }
 
 } // namespace
@@ -163,7 +132,7 @@ void CWatermarkAlbumSetDlg::LoadAlbum()
     }
     std::array<int, 3> positions{};
     for (std::size_t i = 0; i < m_guids.size(); ++i)
-        positions[i] = PositionOf(m_guids[i]);
+        positions[i] = WatermarkListPosition(m_guids[i]);
     FillList(GetList(kAllList), 0);
     for (std::size_t i = 0; i < kSizeLists.size(); ++i)
         FillList(GetList(kSizeLists[i]), 0);
@@ -175,11 +144,11 @@ void CWatermarkAlbumSetDlg::LoadAlbum()
         mode = m_guids[0].empty() ? NoWatermark : AllSizes;
     if (mode == AllSizes) {
         GetList(kAllList)->setCurrentIndex(positions[0]);
-        m_previews[0]->SetWatermarkInfo(Find(m_guids[0]));
+        m_previews[0]->SetWatermarkInfo(FindWatermark(m_guids[0]));
     } else if (mode == Graduated) {
         for (std::size_t i = 0; i < kSizeLists.size(); ++i) {
             GetList(kSizeLists[i])->setCurrentIndex(positions[i]);
-            m_previews[i + 1]->SetWatermarkInfo(Find(m_guids[i]));
+            m_previews[i + 1]->SetWatermarkInfo(FindWatermark(m_guids[i]));
         }
     }
     {
@@ -191,10 +160,10 @@ void CWatermarkAlbumSetDlg::LoadAlbum()
 
 void CWatermarkAlbumSetDlg::OnModeChanged()
 {
-    const std::array<std::string, 3> defaults = DefaultGuids();
+    const std::array<std::string, 3> defaults = DefaultWatermarkGuids();
     std::array<WatermarkInfo, 3> defaultMarks;
     for (std::size_t i = 0; i < defaults.size(); ++i)
-        defaultMarks[i] = Find(defaults[i]);
+        defaultMarks[i] = FindWatermark(defaults[i]);
     QString useDefault = LoadResourceText(defaults[0] == defaults[1] && defaults[1] == defaults[2]
                                               ? IDS_WM_USE_DEFAULT
                                               : IDS_WM_USE_DEFAULTS);
@@ -232,28 +201,18 @@ void CWatermarkAlbumSetDlg::OnModeChanged()
 
 void CWatermarkAlbumSetDlg::RefreshPreview(int listId)
 {
-    const QComboBox* list = GetList(listId);
     const std::size_t slot = listId == kAllList ? 0 : static_cast<std::size_t>(listId - kSizeLists[0]) + 1;
-    const int index = list->currentData().isValid() ? list->currentData().toInt() : -1;
-    if (index < 0) {
+    const WatermarkInfo w = ListedWatermark(GetList(listId));
+    if (w.guid.empty())
         m_previews[slot]->SetWatermarkGuid(std::string());
-    } else {
-        WatermarkInfo w;
-        GetWatermarkManager().GetAt(static_cast<unsigned>(index), &w);
+    else
         m_previews[slot]->SetWatermarkInfo(w);
-    }
     m_previews[slot]->update();
 }
 
 std::string CWatermarkAlbumSetDlg::SelectedGuid(int listId) const
 {
-    const QComboBox* list = GetList(listId);
-    const int index = list->currentData().isValid() ? list->currentData().toInt() : -1;
-    if (index < 0)
-        return {};
-    WatermarkInfo w;
-    GetWatermarkManager().GetAt(static_cast<unsigned>(index), &w);
-    return w.guid;
+    return ListedWatermark(GetList(listId)).guid;
 }
 
 WatermarkInfo CWatermarkAlbumSetDlg::WatermarkBehind(int button) const
@@ -264,11 +223,11 @@ WatermarkInfo CWatermarkAlbumSetDlg::WatermarkBehind(int button) const
     const auto slot = static_cast<std::size_t>(found - kEditButtons.begin());
     switch (GetMode()) {
     case UseDefault:
-        return Find(DefaultGuids()[slot]);
+        return FindWatermark(DefaultWatermarkGuids()[slot]);
     case AllSizes:
-        return slot == 0 ? Find(SelectedGuid(kAllList)) : WatermarkInfo();
+        return slot == 0 ? FindWatermark(SelectedGuid(kAllList)) : WatermarkInfo();
     case Graduated:
-        return Find(SelectedGuid(kSizeLists[slot]));
+        return FindWatermark(SelectedGuid(kSizeLists[slot]));
     default:
         return {};
     }

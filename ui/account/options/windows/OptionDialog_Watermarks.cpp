@@ -9,6 +9,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/watermarks/WatermarkManagerMirror.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/WatermarkChoices.h"
 #include "imaging/windows/WatermarkDialogRunner.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "imaging/windows/WatermarkWnd.h"
@@ -56,38 +57,6 @@ int TemplateId()
         return true;
     }();
     return registered ? D::kTemplateId : 0;
-}
-
-std::array<std::string, 3> DefaultGuids()
-{
-    std::array<std::string, 3> guids;
-    const CWatermarkManager& manager = GetWatermarkManager();
-    manager.GetDefaultSmallGuid(&guids[0]);
-    manager.GetDefaultMediumGuid(&guids[1]);
-    manager.GetDefaultLargeGuid(&guids[2]);
-    return guids;
-}
-
-WatermarkInfo Find(const std::string& guid)
-{
-    WatermarkInfo w;
-    if (!guid.empty())
-        GetWatermarkManager().FindByGuid(guid, &w);
-    return w;
-}
-
-// The list position (manager index + 1) of the watermark with the GUID; 0
-// ("No watermark") when none has it.
-int PositionOf(const std::string& guid)
-{
-    const CWatermarkManager& manager = GetWatermarkManager();
-    for (unsigned index = 0; !guid.empty() && index < manager.GetCount(); ++index) {
-        WatermarkInfo w;
-        manager.GetAt(index, &w);
-        if (w.guid == guid)
-            return static_cast<int>(index) + 1;
-    }
-    return 0;
 }
 
 bool FollowsDefaults(const CT_AlbumInfo& album)
@@ -140,10 +109,10 @@ void COptionDialog_Watermarks::PreparePage()
     mode->addItems({QStringLiteral("No default watermark"), QStringLiteral("All image sizes"),
                     QStringLiteral("Graduated image sizes (small, medium, large)")});
 
-    const std::array<std::string, 3> defaults = DefaultGuids();
+    const std::array<std::string, 3> defaults = DefaultWatermarkGuids();
     std::array<int, 3> positions{};
     for (std::size_t i = 0; i < defaults.size(); ++i)
-        positions[i] = PositionOf(defaults[i]);
+        positions[i] = WatermarkListPosition(defaults[i]);
     for (const int id : {kAllListId, kSizeListIds[0], kSizeListIds[1], kSizeListIds[2]})
         FillList(*GetList(id), 0);
     int chosen = AllSizes;
@@ -151,14 +120,14 @@ void COptionDialog_Watermarks::PreparePage()
         chosen = Graduated;
         for (std::size_t i = 0; i < kSizeListIds.size(); ++i) {
             GetList(kSizeListIds[i])->setCurrentIndex(positions[i]);
-            m_previews[i + 1]->SetWatermarkInfo(Find(defaults[i]));
+            m_previews[i + 1]->SetWatermarkInfo(FindWatermark(defaults[i]));
         }
     } else if (defaults[0].empty()) {
         chosen = NoDefault;
     } else {
         for (const int id : {kAllListId, kSizeListIds[0], kSizeListIds[1], kSizeListIds[2]})
             GetList(id)->setCurrentIndex(positions[0]);
-        m_previews[0]->SetWatermarkInfo(Find(defaults[0]));
+        m_previews[0]->SetWatermarkInfo(FindWatermark(defaults[0]));
     }
     mode->setCurrentIndex(chosen);
     OnModeChanged();
@@ -208,37 +177,27 @@ void COptionDialog_Watermarks::OnModeChanged()
 
 void COptionDialog_Watermarks::RefreshPreview(int listId)
 {
-    const QComboBox* const list = GetList(listId);
     const std::size_t slot = listId == kAllListId ? 0 : static_cast<std::size_t>(listId - kSizeListIds[0]) + 1;
-    const int index = list->currentData().isValid() ? list->currentData().toInt() : -1;
-    if (index < 0) {
+    const WatermarkInfo w = ListedWatermark(GetList(listId));
+    if (w.guid.empty())
         m_previews[slot]->SetWatermarkGuid(std::string());
-    } else {
-        WatermarkInfo w;
-        GetWatermarkManager().GetAt(static_cast<unsigned>(index), &w);
+    else
         m_previews[slot]->SetWatermarkInfo(w);
-    }
     m_previews[slot]->update();
 }
 
 std::string COptionDialog_Watermarks::SelectedGuid(int listId) const
 {
-    const QComboBox* const list = GetList(listId);
-    const int index = list && list->currentData().isValid() ? list->currentData().toInt() : -1;
-    if (index < 0)
-        return {};
-    WatermarkInfo w;
-    GetWatermarkManager().GetAt(static_cast<unsigned>(index), &w);
-    return w.guid;
+    return ListedWatermark(GetList(listId)).guid;
 }
 
 WatermarkInfo COptionDialog_Watermarks::WatermarkBehind(int button) const
 {
     const int mode = GetMode();
     if (button == kEditIds[0] && mode != NoDefault)
-        return Find(SelectedGuid(mode == AllSizes ? kAllListId : kSizeListIds[0]));
+        return FindWatermark(SelectedGuid(mode == AllSizes ? kAllListId : kSizeListIds[0]));
     if ((button == kEditIds[1] || button == kEditIds[2]) && mode == Graduated)
-        return Find(SelectedGuid(button == kEditIds[1] ? kSizeListIds[1] : kSizeListIds[2]));
+        return FindWatermark(SelectedGuid(button == kEditIds[1] ? kSizeListIds[1] : kSizeListIds[2]));
     return {};
 }
 
