@@ -153,6 +153,9 @@ void CNetworkServices::StopNetworkThreads()
         m_application.StopPeerReplies();
         m_statusWorker.Stop();
         m_serverReplies.Stop();
+        // No reply starts another now; the downloads write to the settings
+        // and databases the session closes next.
+        m_profiles.StopAvatarDownloads();
         m_threadsStarted = false;
     }
 }

@@ -18,6 +18,7 @@
 #include "netcore/directory/HttpsTransport.h"
 #include "netcore/directory/IServerExchange.h"
 #include "netcore/directory/MemoryDataSource.h"
+#include "ui/account/AvatarDownloads.h"
 #include "netcore/directory/UploadSessionClient.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/signin/CheckServerReply.h"
@@ -32,7 +33,6 @@
 #include <cstdint>
 #include <ctime>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -145,7 +145,7 @@ void SetContactAvatar(std::string_view bytes, CT_ContactBaseInfo& contact)
     NotifyContactChanged(contact.UserGUID.GetValue().substr(0, 32));
 }
 
-AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job)
+AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job, IDownloadProgressCallback* stop)
 {
     // The address is the server's word: only web addresses are fetched.
     if (!IsWebAddress(job.address)) {
@@ -156,7 +156,7 @@ AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job)
     // One byte more than allowed tells a picture that is too large.
     std::vector<char> buffer(kMaxAvatarBytes + 1);
     FixedBufferSink sink(buffer.data(), static_cast<int>(buffer.size()));
-    const VNCResult result = UrlDownload(job.address, &sink, nullptr);
+    const VNCResult result = UrlDownload(job.address, &sink, stop);
     if (sink.IsFull()) {
         PPL_LogPrint(3, "Avatar download: more than %zu bytes", kMaxAvatarBytes);
         return AvatarFetch::TooLarge;
@@ -193,11 +193,6 @@ AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job)
     return AvatarFetch::Stored;
 }
 
-void StartAvatarDownload(CLiveOption& settings, AvatarDownload job)
-{
-    std::thread([&settings, job = std::move(job)] { (void)DownloadAvatar(settings, job); }).detach();
-}
-
 AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list)
 {
     AvatarPlan plan;
@@ -229,11 +224,12 @@ AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGu
     return plan;
 }
 
-void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list)
+void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list,
+                         CAvatarDownloads& downloads)
 {
     AvatarPlan plan = PlanAvatarReconcile(settings, ownerGuid, list);
     if (plan.action == AvatarPlan::Action::Download) {
-        StartAvatarDownload(settings, std::move(plan.download));
+        downloads.Start(settings, std::move(plan.download));
     } else if (plan.action == AvatarPlan::Action::Remove) {
         if (ownerGuid == Text(settings, "ClientGUID")) {
             SetOwnAvatar(settings, {});

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class CAvatarDownloads;
+class IDownloadProgressCallback;
 class CLiveOption;
 class CT_ContactBaseInfo;
 class IServerExchange;
@@ -54,10 +56,9 @@ enum class AvatarFetch {
 
 // Fetches the picture and stores it for its owner only when it is the
 // listed one and decodes; otherwise logs why and keeps the old picture.
-AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job);
-// The same on a thread of its own. The settings must outlive the thread, as
-// the application's per-user store does (a closed store ignores the sets).
-void StartAvatarDownload(CLiveOption& settings, AvatarDownload job);
+// A given callback can stop the fetch (AvatarFetch::Failed).
+AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job,
+                           IDownloadProgressCallback* stop = nullptr);
 
 // What a server's avatar list asks of the local copy.
 struct AvatarPlan {
@@ -71,8 +72,10 @@ struct AvatarPlan {
 // with the digest of the contact's stored picture. A list without such an
 // entry removes a kept picture. A list for no contact keeps everything.
 AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list);
-// Carries the plan out: a download on its own thread, or the removal now.
-void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list);
+// Carries the plan out: a download started among the session's downloads,
+// or the removal now.
+void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, const PeerAvatars& list,
+                         CAvatarDownloads& downloads);
 
 // Tells the server of the own avatar ("SetAvatar") and, when there is one,
 // puts it in the upload session the answer's ticket opens. Blocking. True

@@ -14,5 +14,5 @@ void CProfileService::ApplyPeerProfile(const std::string& peerId, const csm::Get
 void CProfileService::ReconcileAvatars(const std::string& peerId, const csm::GetPeerAvatarListResponse& avatars)
 {
     if (CLiveOption* const settings = GetUserServiceSettings())
-        ReconcileAvatarList(*settings, peerId, avatars.Avatars);
+        ReconcileAvatarList(*settings, peerId, avatars.Avatars, m_avatarDownloads);
 }

@@ -12,6 +12,7 @@
 #include "tests/support/CoreServerExchange.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/account/ProfileServerFixture.h"
+#include "ui/account/AvatarDownloads.h"
 #include "ui/account/Avatars.h"
 #include "ui/people/ProfileFields.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -83,6 +85,7 @@ protected:
     }
 
     CLiveObjectPtr<CLiveObject> m_holder;
+    CAvatarDownloads m_downloads;
     const std::string m_picture = FlatJpegBytes(96, 96, 80);
     const std::string m_other = FlatJpegBytes(64, 64, 200);
 };
@@ -129,7 +132,7 @@ TEST_F(AvatarsTest, AContactsAvatarIsStoredInItsRowAndReported)
     EXPECT_FALSE(changes.Take().empty());
 
     // An empty list takes the picture away again.
-    ReconcileAvatarList(m_settings, kAnn, List({}));
+    ReconcileAvatarList(m_settings, kAnn, List({}), m_downloads);
     EXPECT_EQ(StoredContact(kAnn)->AvatarFileGUID.GetValue(), "");
     EXPECT_FALSE(HasFileRow(guid));
     EXPECT_FALSE(changes.Take().empty());
@@ -232,8 +235,39 @@ TEST_F(AvatarsTest, AListNamingAnotherPictureFetchesItInTheBackground)
 {
     AddContact(kAnn, "ann", "Ann");
     const std::string good = Serve("ann.jpg", m_picture);
-    ReconcileAvatarList(m_settings, kAnn, List({{"1", "00", "http://127.0.0.1:9/never"}, {"0", Md5(m_picture), good}}));
+    ReconcileAvatarList(m_settings, kAnn, List({{"1", "00", "http://127.0.0.1:9/never"}, {"0", Md5(m_picture), good}}),
+                        m_downloads);
     EXPECT_TRUE(WaitFor([&] { return !StoredContact(kAnn)->AvatarFileGUID.GetValue().empty(); }));
+    m_downloads.Stop();
+    EXPECT_EQ(StoredBytes(StoredContact(kAnn)->AvatarFileGUID.GetValue()), m_picture);
+}
+
+// A fetch that stalls ends when the session stops its downloads, and nothing
+// is stored; a later list downloads again.
+TEST_F(AvatarsTest, StoppingTheDownloadsEndsAStalledFetch)
+{
+    AddContact(kAnn, "ann", "Ann");
+    Command("route /transfer/stalled.jpg stall - 4096 noims");
+    ReconcileAvatarList(m_settings, kAnn, List({{"0", Md5(m_picture), s_server->HttpUrl("/transfer/stalled.jpg")}}),
+                        m_downloads);
+    // The fetch is under way once the server saw it.
+    const auto asked = [] {
+        const int count = std::stoi(s_server->Command("count"));
+        for (int index = 0; index < count; ++index)
+            if (s_server->Recorded(index, "path") == "/transfer/stalled.jpg")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(asked));
+    const auto start = std::chrono::steady_clock::now();
+    m_downloads.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not the stall limit";
+    EXPECT_TRUE(StoredContact(kAnn)->AvatarFileGUID.GetValue().empty());
+
+    const std::string good = Serve("ann.jpg", m_picture);
+    ReconcileAvatarList(m_settings, kAnn, List({{"0", Md5(m_picture), good}}), m_downloads);
+    EXPECT_TRUE(WaitFor([&] { return !StoredContact(kAnn)->AvatarFileGUID.GetValue().empty(); }));
+    m_downloads.Stop();
     EXPECT_EQ(StoredBytes(StoredContact(kAnn)->AvatarFileGUID.GetValue()), m_picture);
 }
 
