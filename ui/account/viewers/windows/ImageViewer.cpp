@@ -118,7 +118,7 @@ CImageViewer::CImageViewer(IImageViewerHost& host, Clock& clock, QWidget* parent
 CImageViewer::~CImageViewer()
 {
     KillRedrawTimer();
-    SetCollection(nullptr, 0);
+    DetachCollection();
     if (m_resultEvent)
         (void)m_resultEvent->Unsubscribe(m_resultCookie);
     // The views let go of the pictures before the pictures go.
