@@ -318,6 +318,8 @@ CServerResponseHandler::CServerResponseHandler() = default;
 CServerResponseHandler::~CServerResponseHandler()
 {
     Stop();
+    if (CLiveEvent* const event = m_pEvNotify.exchange(nullptr))
+        event->Release();
 }
 
 int CServerResponseHandler::Start()
@@ -328,8 +330,9 @@ int CServerResponseHandler::Start()
     RefCountImpl<CLiveEvent>::CreateInstance(&made);
     if (made == nullptr)
         return 0;
-    m_pEvNotify = made;
-    m_cookie = m_pEvNotify->SubscribeQueue(&m_queue, kReplyMessage);
+    if (CLiveEvent* const previous = m_pEvNotify.exchange(made))
+        previous->Release();
+    m_cookie = made->SubscribeQueue(&m_queue, kReplyMessage);
     m_running = true;
     m_thread = std::thread([this] { ThreadMain(); });
     s_current = this;
@@ -344,9 +347,7 @@ void CServerResponseHandler::Stop()
     s_current.compare_exchange_strong(expected, nullptr);
     m_queue.PostEmpty(kQuitMessage);
     m_thread.join();
-    (void)m_pEvNotify->UnsubscribeQueue(&m_queue);
-    m_pEvNotify->Release();
-    m_pEvNotify = nullptr;
+    (void)m_pEvNotify.load()->UnsubscribeQueue(&m_queue);
     m_running = false;
 }
 

@@ -43,8 +43,10 @@ public:
 private:
     void ThreadMain();
 
-    // Made as RefCountImpl<CLiveEvent>; one reference held.
-    CLiveEvent* m_pEvNotify = nullptr;
+    // Made as RefCountImpl<CLiveEvent>; one reference held until the handler
+    // goes, since a thread that found the handler just before Stop may still
+    // read and use it.
+    std::atomic<CLiveEvent*> m_pEvNotify {nullptr};
     ArgListQueue m_queue;
     std::uint32_t m_cookie = 0;
     std::thread m_thread;

@@ -3,6 +3,7 @@
 #include "core/text/PlayerStringIds.h"
 #include "core/text/StringTable.h"
 #include "platform/com/ComPtr.h"
+#include "platform/qt/QtMessageTarget.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 
 #include <QMouseEvent>
@@ -63,6 +64,10 @@ CMediaPlayerViewWnd::CMediaPlayerViewWnd(CMediaPlayerWnd& player, QWidget* paren
 {
     setMouseTracking(true);
     setAutoFillBackground(false);
+    m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message&) {
+        m_paintAsked = false;
+        update();
+    });
 }
 
 CMediaPlayerViewWnd::~CMediaPlayerViewWnd()
@@ -126,7 +131,8 @@ void CMediaPlayerViewWnd::OnVideoFrame(const VideoFrame& frame)
         m_frame = std::move(image);
     }
     // Painted on the window's thread.
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    if (!m_paintAsked.exchange(true) && !m_window->Post(platform::Message{}))
+        m_paintAsked = false;
 }
 
 void CMediaPlayerViewWnd::paintEvent(QPaintEvent*)

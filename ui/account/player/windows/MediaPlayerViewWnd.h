@@ -5,9 +5,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 class CMediaPlayerWnd;
+namespace platform {
+class QtMessageTarget;
+}
 
 // The media player's view (child 59649): the video window's surface, the
 // text shown when there is no picture, and the advertisement's area. The
@@ -43,4 +48,8 @@ private:
     QString m_sponsor;
     mutable std::mutex m_frameLock; // the frame comes on the renderer's thread
     QImage m_frame;
+    // A new frame asks for a paint through the window's own queue, once
+    // until the paint is asked for.
+    std::shared_ptr<platform::QtMessageTarget> m_window;
+    std::atomic<bool> m_paintAsked{false};
 };
