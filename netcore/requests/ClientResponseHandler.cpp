@@ -304,6 +304,8 @@ CClientResponseHandler::CClientResponseHandler(IClientResponseHost& host) : m_ho
 CClientResponseHandler::~CClientResponseHandler()
 {
     Stop();
+    if (CLiveEvent* const event = m_pEvResult.exchange(nullptr))
+        static_cast<RefCountImpl<CLiveEvent>*>(event)->Release();
 }
 
 int CClientResponseHandler::Start()
@@ -314,8 +316,9 @@ int CClientResponseHandler::Start()
     RefCountImpl<CLiveEvent>::CreateInstance(&made);
     if (!made)
         return 0;
-    m_pEvResult = made;
-    (void)m_pEvResult->SubscribeQueue(&m_queue, kDeliveryMessage);
+    if (CLiveEvent* const previous = m_pEvResult.exchange(made))
+        static_cast<RefCountImpl<CLiveEvent>*>(previous)->Release();
+    (void)made->SubscribeQueue(&m_queue, kDeliveryMessage);
     m_thread = std::thread([this] { ThreadProc(); });
     m_running = true;
     s_current = this;
@@ -328,11 +331,9 @@ void CClientResponseHandler::Stop()
         return;
     CClientResponseHandler* expected = this;
     s_current.compare_exchange_strong(expected, nullptr);
-    (void)m_pEvResult->UnsubscribeQueue(&m_queue);
+    (void)m_pEvResult.load()->UnsubscribeQueue(&m_queue);
     m_queue.PostEmpty(kQuitMessage);
     m_thread.join();
-    static_cast<RefCountImpl<CLiveEvent>*>(m_pEvResult)->Release();
-    m_pEvResult = nullptr;
 }
 
 void CClientResponseHandler::ThreadProc()
@@ -454,7 +455,7 @@ void CClientResponseHandler::Process_InformPeerTypeResponse(const std::string& p
     if (CBaseCollection* contacts = ContactCollection.load())
         (void)contacts->NotifyChanged(record->UserGUID.GetValue().c_str());
     (void)DB_UpdateContactInfoNow(record);
-    m_host.AskForAlbums(peerId, m_pEvResult);
+    m_host.AskForAlbums(peerId, m_pEvResult.load());
 }
 
 void CClientResponseHandler::Process_GetAlbumInfoListResponse(const std::string& peerId,

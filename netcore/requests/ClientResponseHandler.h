@@ -41,7 +41,7 @@ public:
     void Stop();
     // The reply event of the requests whose answers this handler applies;
     // null while stopped.
-    CLiveEvent* GetResultEvent() const { return m_pEvResult; }
+    CLiveEvent* GetResultEvent() const { return m_pEvResult.load(); }
 
     void ProcessReply(const ArgList& args);
 
@@ -57,8 +57,10 @@ private:
                                               const ccm::response& response);
 
     IClientResponseHost& m_host;
-    // Made as RefCountImpl<CLiveEvent>; one reference held.
-    CLiveEvent* m_pEvResult = nullptr;
+    // Made as RefCountImpl<CLiveEvent>; one reference held until the handler
+    // goes, since a thread that found the handler just before Stop may still
+    // read and use the event.
+    std::atomic<CLiveEvent*> m_pEvResult {nullptr};
     ArgListQueue m_queue;
     std::thread m_thread;
     std::atomic<bool> m_running{false};

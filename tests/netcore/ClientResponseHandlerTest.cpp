@@ -544,7 +544,7 @@ TEST_F(ClientResponseHandlerTest, TheThreadAppliesRepliesFiredOnItsEventAndStops
     for (int i = 0; i < 1000 && m_host.Count("status A 0002") == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     m_handler.Stop();
-    EXPECT_EQ(m_handler.GetResultEvent(), nullptr);
+    EXPECT_EQ(m_handler.GetResultEvent(), event) << "kept for threads that found the handler before the stop";
     EXPECT_EQ(GetClientResponseEvent(), nullptr);
     const std::vector<std::string> calls = m_host.Take();
     const auto statuses = std::count(calls.begin(), calls.end(), "status A 0002");
