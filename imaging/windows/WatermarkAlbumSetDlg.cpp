@@ -202,12 +202,7 @@ void CWatermarkAlbumSetDlg::OnModeChanged()
 void CWatermarkAlbumSetDlg::RefreshPreview(int listId)
 {
     const std::size_t slot = listId == kAllList ? 0 : static_cast<std::size_t>(listId - kSizeLists[0]) + 1;
-    const WatermarkInfo w = ListedWatermark(GetList(listId));
-    if (w.guid.empty())
-        m_previews[slot]->SetWatermarkGuid(std::string());
-    else
-        m_previews[slot]->SetWatermarkInfo(w);
-    m_previews[slot]->update();
+    PreviewListedWatermark(*m_previews[slot], GetList(listId));
 }
 
 std::string CWatermarkAlbumSetDlg::SelectedGuid(int listId) const

@@ -1,6 +1,7 @@
 #include "imaging/windows/WatermarkChoices.h"
 
 #include "imaging/watermarks/WatermarkManager.h"
+#include "imaging/windows/WatermarkWnd.h"
 
 #include <QComboBox>
 
@@ -41,4 +42,14 @@ WatermarkInfo ListedWatermark(const QComboBox* list)
     if (index >= 0)
         GetWatermarkManager().GetAt(static_cast<unsigned>(index), &w);
     return w;
+}
+
+void PreviewListedWatermark(CWatermarkWnd& preview, const QComboBox* list)
+{
+    const WatermarkInfo w = ListedWatermark(list);
+    if (w.guid.empty())
+        preview.SetWatermarkGuid(std::string());
+    else
+        preview.SetWatermarkInfo(w);
+    preview.update();
 }

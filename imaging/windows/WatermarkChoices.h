@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+class CWatermarkWnd;
 class QComboBox;
 
 // What the watermark choosers (the album's watermark dialog, the options'
@@ -22,3 +23,6 @@ int WatermarkListPosition(const std::string& guid);
 // The watermark the list's current item names; an empty one for "No
 // watermark" or no list.
 WatermarkInfo ListedWatermark(const QComboBox* list);
+// Shows the list's current watermark in the preview (none for "No
+// watermark") and repaints it.
+void PreviewListedWatermark(CWatermarkWnd& preview, const QComboBox* list);

@@ -178,12 +178,7 @@ void COptionDialog_Watermarks::OnModeChanged()
 void COptionDialog_Watermarks::RefreshPreview(int listId)
 {
     const std::size_t slot = listId == kAllListId ? 0 : static_cast<std::size_t>(listId - kSizeListIds[0]) + 1;
-    const WatermarkInfo w = ListedWatermark(GetList(listId));
-    if (w.guid.empty())
-        m_previews[slot]->SetWatermarkGuid(std::string());
-    else
-        m_previews[slot]->SetWatermarkInfo(w);
-    m_previews[slot]->update();
+    PreviewListedWatermark(*m_previews[slot], GetList(listId));
 }
 
 std::string COptionDialog_Watermarks::SelectedGuid(int listId) const
