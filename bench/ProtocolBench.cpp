@@ -2,6 +2,7 @@
 // browsing) written and read through the protocol classes, beside a raw expat
 // parse of the same bytes that builds no tree: the distance between the two
 // is what the element tree and the binding cost.
+#include "bench/TurnTimer.h"
 #include "core/xml/XmlDocument.h"
 #include "protocol/PeerAlbumMessages.h"
 
@@ -110,16 +111,19 @@ void BM_WriteAlbumListReplies(benchmark::State& state)
     Report(state);
 }
 
+void ReadReplies()
+{
+    for (const std::string& text : ReplyTexts()) {
+        ccm::message reply;
+        LoadXmlFromString(text, reply);
+        benchmark::DoNotOptimize(reply.response.get());
+    }
+}
+
 void BM_ReadAlbumListReplies(benchmark::State& state)
 {
-    const auto& texts = ReplyTexts();
-    for (auto _ : state) {
-        for (const std::string& text : texts) {
-            ccm::message reply;
-            LoadXmlFromString(text, reply);
-            benchmark::DoNotOptimize(reply.response.get());
-        }
-    }
+    for (auto _ : state)
+        ReadReplies();
     Report(state);
 }
 
@@ -143,24 +147,52 @@ void XMLCALL CountStart(void* userData, const XML_Char*, const XML_Char**)
     ++*static_cast<long*>(userData);
 }
 
-// One parser per message, as a receiver makes one per document; the only
-// callback counts elements, so expat does its whole job and nothing more.
+void XMLCALL IgnoreEnd(void*, const XML_Char*) {}
+
+void XMLCALL IgnoreText(void*, const XML_Char*, int) {}
+
+// One parser per message, as a receiver makes one per document. The callbacks
+// are those the reader sets (so expat hands over the same pieces) and only
+// count elements, so expat does its whole job and nothing more. False when
+// expat refused a reply.
+bool ParseRaw(long& elements)
+{
+    bool ok = true;
+    for (const std::string& text : ReplyTexts()) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &elements);
+        XML_SetElementHandler(parser, CountStart, IgnoreEnd);
+        XML_SetCharacterDataHandler(parser, IgnoreText);
+        ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK && ok;
+        XML_ParserFree(parser);
+    }
+    return ok;
+}
+
 void BM_ExpatRawParse(benchmark::State& state)
 {
-    const auto& texts = ReplyTexts();
     long elements = 0;
     for (auto _ : state) {
-        for (const std::string& text : texts) {
-            XML_Parser parser = XML_ParserCreate(nullptr);
-            XML_SetUserData(parser, &elements);
-            XML_SetStartElementHandler(parser, CountStart);
-            if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK)
-                state.SkipWithError("expat refused a reply");
-            XML_ParserFree(parser);
-        }
+        if (!ParseRaw(elements))
+            state.SkipWithError("expat refused a reply");
     }
     benchmark::DoNotOptimize(elements);
     Report(state);
+}
+
+// Reading through the protocol classes against the raw parse, the two in
+// turns (see TurnTimer): "ratio" is the reading's time in expat's.
+void BM_ReadAgainstExpat(benchmark::State& state)
+{
+    constexpr int kRounds = 11;
+    long elements = 0;
+    for (auto _ : state) {
+        const TurnTimer::Medians medians = TurnTimer::Run(kRounds, ReadReplies, [&] { ParseRaw(elements); });
+        state.counters["read_ms"] = medians.first * 1e3;
+        state.counters["expat_ms"] = medians.second * 1e3;
+        state.counters["ratio"] = medians.ratio;
+    }
+    benchmark::DoNotOptimize(elements);
 }
 
 } // namespace
@@ -169,5 +201,6 @@ BENCHMARK(BM_WriteAlbumListReplies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAlbumListReplies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAndReadAlbumListReplies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatRawParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAgainstExpat)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

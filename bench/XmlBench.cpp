@@ -2,24 +2,24 @@
 // (XmlWriter into its growing buffer, XmlReader building the element tree)
 // and, in the same run, with the plain tools: a std::string that the same
 // markup is appended to by hand, and expat with handlers that only count.
-// Prints the best time of each over several rounds and the ratios. Run by
-// hand: build/bench/xml_bench
+// Both writers start each round from an empty buffer. The two sides of each
+// comparison take turns round by round, so that a busy spell of the machine
+// falls on both; the medians of their times and of the ratios of the rounds
+// are printed. Run by hand: build/bench/xml_bench
+#include "bench/TurnTimer.h"
 #include "core/xml/XmlElement.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 
 #include <expat.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 41;
 constexpr std::size_t kTargetBytes = 1u << 20;
 
 struct Item {
@@ -36,9 +36,8 @@ Item MakeItem(int index)
             "Taken at \"the lake\" & <" + std::to_string(index % 97) + "> o'clock"};
 }
 
-void WriteWithLibrary(const std::vector<Item>& items, std::string& out)
+void WriteWithLibrary(const std::vector<Item>& items, XmlWriter& writer)
 {
-    XmlWriter writer;
     writer.WriteDeclaration();
     writer.StartElement("Files");
     for (const Item& item : items) {
@@ -51,7 +50,6 @@ void WriteWithLibrary(const std::vector<Item>& items, std::string& out)
         writer.EndElement();
     }
     writer.EndElement();
-    out.assign(writer.GetData(), writer.GetLength());
 }
 
 void AppendEscaped(std::string& out, const std::string& text)
@@ -68,9 +66,9 @@ void AppendEscaped(std::string& out, const std::string& text)
 }
 
 // The same bytes, appended by hand with no checks beyond the four escapes.
-void WriteByHand(const std::vector<Item>& items, std::string& out)
+std::string WriteByHand(const std::vector<Item>& items)
 {
-    out.clear();
+    std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Files>";
     for (const Item& item : items) {
         out += "<File FileGUID=\"";
@@ -82,6 +80,7 @@ void WriteByHand(const std::vector<Item>& items, std::string& out)
         out += "</Note></File>";
     }
     out += "</Files>";
+    return out;
 }
 
 int ParseWithLibrary(const std::string& text)
@@ -117,17 +116,6 @@ int ParseWithExpat(const std::string& text)
     return ok ? (elements - 1) / 2 : -1;
 }
 
-double BestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
@@ -137,10 +125,11 @@ int main()
     while (byHand.size() < kTargetBytes) {
         for (int i = 0; i < 1000; ++i)
             items.push_back(MakeItem(static_cast<int>(items.size())));
-        WriteByHand(items, byHand);
+        byHand = WriteByHand(items);
     }
-    std::string written;
-    WriteWithLibrary(items, written);
+    XmlWriter checked;
+    WriteWithLibrary(items, checked);
+    const std::string written(checked.GetData(), checked.GetLength());
     if (written != byHand) {
         std::fprintf(stderr, "the library wrote other bytes than the hand-made document\n");
         return 1;
@@ -151,16 +140,23 @@ int main()
         return 1;
     }
 
-    const double libraryWrite = BestSeconds([&] { WriteWithLibrary(items, written); });
-    const double handWrite = BestSeconds([&] { WriteByHand(items, byHand); });
+    std::size_t bytes = 0;
+    const TurnTimer::Medians write = TurnTimer::Run(
+        kRounds,
+        [&] {
+            XmlWriter writer;
+            WriteWithLibrary(items, writer);
+            bytes += writer.GetLength();
+        },
+        [&] { bytes += WriteByHand(items).size(); });
     int sink = 0;
-    const double libraryParse = BestSeconds([&] { sink += ParseWithLibrary(written); });
-    const double expatParse = BestSeconds([&] { sink += ParseWithExpat(written); });
+    const TurnTimer::Medians parse = TurnTimer::Run(
+        kRounds, [&] { sink += ParseWithLibrary(written); }, [&] { sink += ParseWithExpat(written); });
 
-    std::printf("document of %zu bytes, %d elements, best of %d rounds\n", written.size(), 2 * expected + 1, kRounds);
+    std::printf("document of %zu bytes, %d elements, medians of %d rounds\n", written.size(), 2 * expected + 1, kRounds);
     std::printf("  write: XmlWriter        %8.2f ms   by hand into std::string %8.2f ms   ratio %5.2f\n",
-                libraryWrite * 1e3, handWrite * 1e3, libraryWrite / handWrite);
+                write.first * 1e3, write.second * 1e3, write.ratio);
     std::printf("  parse: XmlReader (tree) %8.2f ms   expat alone (counting)   %8.2f ms   ratio %5.2f\n",
-                libraryParse * 1e3, expatParse * 1e3, libraryParse / expatParse);
-    return sink > 0 ? 0 : 1;
+                parse.first * 1e3, parse.second * 1e3, parse.ratio);
+    return sink > 0 && bytes > 0 ? 0 : 1;
 }
