@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -39,6 +40,20 @@ constexpr std::array<ByteClass, 256> MakeClasses(bool attribute)
 
 constexpr std::array<ByteClass, 256> kOutsideAttributes = MakeClasses(false);
 constexpr std::array<ByteClass, 256> kInsideAttributes = MakeClasses(true);
+
+// Whether none of eight bytes needs more than a copy in any context: no
+// byte of 0x80 or above, none below 0x20, none of " & < >. Bit tricks on a
+// whole word: (x - 0x01..) & ~x & 0x80.. is set where x has a byte below 1,
+// so with 0x20.. instead of 0x01.. below 0x20 when no byte has its top bit;
+// " (0x22) and & (0x26) differ only in bit 2, < (0x3C) and > (0x3E) in bit 1.
+bool AllPlain(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
+    return (word & kHigh) == 0 && ((word - 0x20 * kOnes) & ~word & kHigh) == 0
+        && !hasZeroByte((word | 0x04 * kOnes) ^ (0x26 * kOnes)) && !hasZeroByte((word | 0x02 * kOnes) ^ (0x3E * kOnes));
+}
 
 // Each escape padded to 8 bytes, so that it is stored with one fixed-size
 // copy; `length` bytes of it count.
@@ -110,7 +125,12 @@ void XmlWriter::AppendEscaped(std::string_view text, Context context)
     std::size_t runStart = 0;
     std::size_t i = 0;
     while (i < size) {
-        // Clean runs go out whole.
+        // Clean runs go out whole; they are looked at a word at a time.
+        for (std::uint64_t word; i + sizeof word <= size; i += sizeof word) {
+            std::memcpy(&word, data + i, sizeof word);
+            if (!AllPlain(word))
+                break;
+        }
         while (i < size && classes[static_cast<unsigned char>(data[i])] == kPlain)
             ++i;
         if (i == size)
