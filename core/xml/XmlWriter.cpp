@@ -2,7 +2,9 @@
 
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,19 +43,62 @@ constexpr std::array<ByteClass, 256> MakeClasses(bool attribute)
 constexpr std::array<ByteClass, 256> kOutsideAttributes = MakeClasses(false);
 constexpr std::array<ByteClass, 256> kInsideAttributes = MakeClasses(true);
 
-// Whether none of eight bytes needs more than a copy in any context: no
-// byte of 0x80 or above, none below 0x20, none of " & < >. Bit tricks on a
-// whole word: (x - 0x01..) & ~x & 0x80.. is set where x has a byte below 1,
-// so with 0x20.. instead of 0x01.. below 0x20 when no byte has its top bit;
+const std::array<ByteClass, 256>& ClassesFor(bool attribute)
+{
+    return attribute ? kInsideAttributes : kOutsideAttributes;
+}
+
+// The bytes of a word of text that need more than a copy in some context
+// (0x80 and above, below 0x20, " & < >), marked by their top bit; the lowest
+// mark is exact, so it finds the first such byte. Bit tricks on the whole
+// word: (x - 0x01..) & ~x & 0x80.. marks bytes below 1 (and, above a marked
+// byte, maybe others), and so with 0x20.. instead of 0x01.. bytes below 0x20;
 // " (0x22) and & (0x26) differ only in bit 2, < (0x3C) and > (0x3E) in bit 1.
-bool AllPlain(std::uint64_t word)
+std::uint64_t SpecialBytes(std::uint64_t word)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHigh = 0x8080808080808080;
-    const auto hasZeroByte = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
-    return (word & kHigh) == 0 && ((word - 0x20 * kOnes) & ~word & kHigh) == 0
-        && !hasZeroByte((word | 0x04 * kOnes) ^ (0x26 * kOnes)) && !hasZeroByte((word | 0x02 * kOnes) ^ (0x3E * kOnes));
+    const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    return (word & kHigh) | ((word - 0x20 * kOnes) & ~word & kHigh) | zeroBytes((word | 0x04 * kOnes) ^ (0x26 * kOnes))
+        | zeroBytes((word | 0x02 * kOnes) ^ (0x3E * kOnes));
 }
+
+// How many bytes of a word, read from memory, come before its first marked
+// byte (8 for none).
+std::size_t LeadingPlainBytes(std::uint64_t marks)
+{
+    if (marks == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+}
+
+// The UTF-8 sequence a byte of 0x80 or above starts: its length (0 when the
+// bytes are not UTF-8) and whether it is an XML character.
+struct Sequence {
+    std::size_t length;
+    bool isXmlCharacter;
+};
+
+Sequence ReadSequence(std::string_view text, std::size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    // A well-formed two-byte sequence is always an XML character
+    // (U+0080..U+07FF): no full decode is needed.
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+        return {2, true};
+    char32_t cp = 0;
+    const std::size_t length = platform::DecodeUtf8(text, i, cp);
+    return {length, length != 0 && cp != 0xFFFE && cp != 0xFFFF};
+}
+
+// The most bytes one byte of text becomes ("&quot;").
+constexpr std::size_t kMaxGrowth = 6;
+// Text escaped in pieces of this many bytes while the buffer has room for
+// the worst case of a piece.
+constexpr std::size_t kPiece = 512;
 
 // Each escape padded to 8 bytes, so that it is stored with one fixed-size
 // copy; `length` bytes of it count.
@@ -93,44 +138,96 @@ XmlWriter::XmlWriter() : m_capacity(kInitialCapacity)
 
 XmlWriter::~XmlWriter() = default;
 
-void XmlWriter::Reserve(std::size_t n)
+void XmlWriter::Grow(std::size_t n)
 {
-    // Grows to twice (capacity + n) once the bytes would reach the capacity,
-    // so at least one byte always stays free.
-    if (m_length + n >= m_capacity) {
-        const std::size_t capacity = 2 * (m_capacity + n);
-        char* grown = static_cast<char*>(std::realloc(m_buffer.get(), capacity));
-        if (!grown)
-            throw std::bad_alloc();
-        (void)m_buffer.release();
-        m_buffer.reset(grown);
-        m_capacity = capacity;
-    }
-}
-
-void XmlWriter::Append(const char* bytes, std::size_t n)
-{
-    if (n == 0)
-        return;
-    Reserve(n);
-    std::char_traits<char>::copy(m_buffer.get() + m_length, bytes, n);
-    m_length += n;
+    // Twice (capacity + n), so at least one byte always stays free.
+    const std::size_t capacity = 2 * (m_capacity + n);
+    char* grown = static_cast<char*>(std::realloc(m_buffer.get(), capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    (void)m_buffer.release();
+    m_buffer.reset(grown);
+    m_capacity = capacity;
 }
 
 void XmlWriter::AppendEscaped(std::string_view text, Context context)
 {
-    const std::array<ByteClass, 256>& classes = context == Context::Attribute ? kInsideAttributes : kOutsideAttributes;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = i + std::min(text.size() - i, kPiece);
+        // A step starts before `end`, takes at most 8 bytes and writes at
+        // most 8 (fixed-size copies) and kMaxGrowth per byte taken.
+        if (m_length + kMaxGrowth * (end - i + 8) + 8 >= m_capacity)
+            break;
+        i = EscapeWithRoom(text, i, end, context);
+    }
+    if (i < text.size())
+        AppendEscapedGrowing(text, i, context);
+}
+
+// Without checks for room: the caller made sure of it.
+std::size_t XmlWriter::EscapeWithRoom(std::string_view text, std::size_t i, std::size_t end, Context context)
+{
+    const std::array<ByteClass, 256>& classes = ClassesFor(context == Context::Attribute);
+    const char* const data = text.data();
+    char* out = m_buffer.get() + m_length;
+    while (i < end) {
+        if (std::uint64_t word; i + sizeof word <= text.size()) {
+            // The whole word is copied; its plain lead counts.
+            std::memcpy(&word, data + i, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            const std::size_t plain = LeadingPlainBytes(SpecialBytes(word));
+            out += plain;
+            i += plain;
+            if (plain == sizeof word)
+                continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (classes[c]) {
+        case kPlain:
+            *out++ = static_cast<char>(c);
+            ++i;
+            break;
+        case kEscape: {
+            const Escape& escape = EscapeOf(c);
+            std::memcpy(out, escape.bytes, sizeof escape.bytes);
+            out += escape.length;
+            ++i;
+            break;
+        }
+        case kDrop:
+            ++i;
+            break;
+        default: {
+            const Sequence sequence = ReadSequence(text, i);
+            if (sequence.length == 0) {
+                // Not UTF-8: one byte becomes U+FFFD.
+                std::memcpy(out, kReplacement.data(), kReplacement.size());
+                out += kReplacement.size();
+                ++i;
+            } else {
+                // U+FFFE and U+FFFF are not XML characters and are dropped.
+                if (sequence.isXmlCharacter)
+                    out = std::copy_n(data + i, sequence.length, out);
+                i += sequence.length;
+            }
+            break;
+        }
+        }
+    }
+    m_length = static_cast<std::size_t>(out - m_buffer.get());
+    return i;
+}
+
+// The rest of the text from i on, growing the buffer as it fills.
+void XmlWriter::AppendEscapedGrowing(std::string_view text, std::size_t i, Context context)
+{
+    const std::array<ByteClass, 256>& classes = ClassesFor(context == Context::Attribute);
     const char* const data = text.data();
     const std::size_t size = text.size();
-    std::size_t runStart = 0;
-    std::size_t i = 0;
+    std::size_t runStart = i;
     while (i < size) {
-        // Clean runs go out whole; they are looked at a word at a time.
-        for (std::uint64_t word; i + sizeof word <= size; i += sizeof word) {
-            std::memcpy(&word, data + i, sizeof word);
-            if (!AllPlain(word))
-                break;
-        }
+        // Clean runs go out whole.
         while (i < size && classes[static_cast<unsigned char>(data[i])] == kPlain)
             ++i;
         if (i == size)
@@ -138,18 +235,12 @@ void XmlWriter::AppendEscaped(std::string_view text, Context context)
         const unsigned char c = static_cast<unsigned char>(data[i]);
         std::size_t consumed = 1;
         if (classes[c] == kMultiByte) {
-            // A well-formed two-byte sequence is always an XML character
-            // (U+0080..U+07FF): it stays in the run without a full decode.
-            if (c >= 0xC2 && c <= 0xDF && i + 1 < size && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
-                i += 2;
+            const Sequence sequence = ReadSequence(text, i);
+            if (sequence.isXmlCharacter) {
+                i += sequence.length; // part of the plain run
                 continue;
             }
-            char32_t cp = 0;
-            consumed = platform::DecodeUtf8(text, i, cp);
-            if (consumed != 0 && cp != 0xFFFE && cp != 0xFFFF) {
-                i += consumed; // part of the plain run
-                continue;
-            }
+            consumed = sequence.length;
         }
         Append(data + runStart, i - runStart);
         if (classes[c] == kEscape) {
@@ -173,12 +264,6 @@ void XmlWriter::AppendEscaped(std::string_view text, Context context)
         runStart = i;
     }
     Append(data + runStart, size - runStart);
-}
-
-void XmlWriter::Put(char c)
-{
-    Reserve(1);
-    m_buffer.get()[m_length++] = c;
 }
 
 void XmlWriter::CloseStartTag()

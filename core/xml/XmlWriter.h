@@ -43,11 +43,30 @@ private:
         std::size_t length;
     };
 
-    void Reserve(std::size_t n);
-    void Put(char c);
-    void Append(const char* bytes, std::size_t n);
+    // Grows the buffer once the bytes would reach its capacity.
+    void Reserve(std::size_t n)
+    {
+        if (m_length + n >= m_capacity)
+            Grow(n);
+    }
+    void Grow(std::size_t n);
+    void Put(char c)
+    {
+        Reserve(1);
+        m_buffer.get()[m_length++] = c;
+    }
+    void Append(const char* bytes, std::size_t n)
+    {
+        Reserve(n);
+        std::char_traits<char>::copy(m_buffer.get() + m_length, bytes, n);
+        m_length += n;
+    }
     void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
     void AppendEscaped(std::string_view text, Context context);
+    // Escapes text from i on until at least `end`, in a buffer with room for
+    // the worst case; answers where it stopped.
+    std::size_t EscapeWithRoom(std::string_view text, std::size_t i, std::size_t end, Context context);
+    void AppendEscapedGrowing(std::string_view text, std::size_t i, Context context);
     void CloseStartTag();
 
     struct Free {
