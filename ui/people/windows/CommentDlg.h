@@ -21,6 +21,7 @@ public:
     static constexpr int kDescription = 12139;
     static constexpr int kOwner = 12145;
     static constexpr int kComment = 4070;
+    static constexpr int kPicture = 4096;
     // The longest comment OK takes; the inbox keeps up to one character more.
     static constexpr int kMaxCommentChars = 4998;
 
@@ -37,6 +38,7 @@ protected:
 
 private:
     void OnOK();
+    void ShowPicture();
 
     const CT_FileInfo* m_file = nullptr;
     const CT_ContactBaseInfo* m_owner = nullptr;

@@ -95,7 +95,7 @@ TEST_F(CommentDlgTest, ShowsTheFilesThumbnailWhenTheProgramHasPreviews)
     CCommentDlg dialog;
     dialog.SetFileRecord(&file);
     dialog.InitDialog();
-    const auto* const picture = dynamic_cast<CRoundPicture*>(GetDlgItem(dialog, 4096));
+    const auto* const picture = dynamic_cast<CRoundPicture*>(GetDlgItem(dialog, CCommentDlg::kPicture));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(tulk::test::RecordingThumbSource::KeyOf(picture->GetPicture()), std::string(32, 'F'));
 }
