@@ -2,8 +2,12 @@
 
 #include "app/services/windows/StaticThumbPreview.h"
 #include "core/runtime/CurrentInstance.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkTemplates.h"
+#include "ui/albums/windows/FilePropDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
@@ -69,8 +73,14 @@ QWidget* CCommentDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kFileGroup:
     case kCommentGroup:
         return MakeGroupFrame(QString::fromStdString(item.text));
-    case kPicture:
-        return new CRoundPicture;
+    case kPicture: {
+        auto* const picture = new CRoundPicture;
+        connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
+            if (shown != nullptr)
+                ShowFileProperties();
+        });
+        return picture;
+    }
     case kComment:
         return new QPlainTextEdit;
     default:
@@ -110,6 +120,19 @@ void CCommentDlg::ShowPicture()
     auto* const picture = static_cast<CRoundPicture*>(GetDlgItem(*this, kPicture));
     picture->SetPicture(m_picture ? &*m_picture : nullptr);
     picture->update();
+}
+
+void CCommentDlg::ShowFileProperties()
+{
+    const std::string fileGuid = m_file != nullptr ? m_file->FileGUID.GetValue() : std::string();
+    CT_FileInfo stored;
+    if (fileGuid.empty() || !DB_GetFileInfo(fileGuid, &stored) || stored.FileGUID.GetValue() != fileGuid)
+        return;
+    CFilePropDlg properties(true, false, stored.ContentTypeFlag.GetValue(), nullptr);
+    properties.SetFileList({fileGuid});
+    // Another member's file, shown as this window was given it.
+    properties.SetFileInfoSource([this](const std::string&, CT_FileInfo& into) { return m_file->CopyTo(into); });
+    (void)RunModal(properties);
 }
 
 void CCommentDlg::OnOK()
