@@ -16,11 +16,11 @@ bool CAppInboxHost::CheckSignedIn()
     return CShareHelper(host).CheckSignedIn();
 }
 
-void CAppInboxHost::SendClaimCoupon(const std::string& inviter, const std::string& coupon,
+bool CAppInboxHost::SendClaimCoupon(const std::string& inviter, const std::string& coupon,
                                     const std::string& userName, const std::string& alias,
                                     const std::string& claimCode)
 {
-    (void)::SendClaimCoupon(inviter, coupon, userName, alias, claimCode);
+    return ::SendClaimCoupon(inviter, coupon, userName, alias, claimCode);
 }
 
 void CAppInboxHost::BrowseToInvitedAlbum(const std::string& inviter, const std::string& albumGuid)

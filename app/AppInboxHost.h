@@ -17,7 +17,7 @@ public:
     }
 
     bool CheckSignedIn() override;
-    void SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
+    bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
                          const std::string& alias, const std::string& claimCode) override;
     void BrowseToInvitedAlbum(const std::string& inviter, const std::string& albumGuid) override;
     void OpenChat(const std::string& contactGuid) override;

@@ -70,9 +70,10 @@ void FillItem(CT_InBox& item, int index)
 class NoHost : public IInboxDlgHost {
 public:
     bool CheckSignedIn() override { return false; }
-    void SendClaimCoupon(const std::string&, const std::string&, const std::string&, const std::string&,
+    bool SendClaimCoupon(const std::string&, const std::string&, const std::string&, const std::string&,
                          const std::string&) override
     {
+        return false;
     }
     void BrowseToInvitedAlbum(const std::string&, const std::string&) override {}
     void OpenChat(const std::string&) override {}

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,20 @@ bool IsInputEvent(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// A static's text without its mnemonic marks: "&&" shows as "&", the "&"
+// before a mnemonic not at all.
+QString WithoutMnemonics(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        plain += text[i];
+    }
+    return plain;
 }
 
 int MenuCommandId(const QAction& action)
@@ -104,10 +119,21 @@ void CVadroDlg::CreateItems()
     setWindowTitle(QString::fromStdString(m_template->caption));
     const QRect client = DialogUnitsToPixels(0, 0, m_template->cx, m_template->cy);
     resize(client.size());
+    // A static's mnemonic moves the focus to the next control that takes it,
+    // as on Windows; the label shows it as Qt does only with that buddy.
+    std::vector<QLabel*> awaitingBuddy;
     for (const DlgItemTemplate& item : m_template->items) {
         QWidget* control = CreateDlgItem(item);
         if (control == nullptr)
             continue;
+        auto* const label = qobject_cast<QLabel*>(control);
+        if (label != nullptr && item.kind == DlgItemKind::Static && label->text().contains(u'&')) {
+            awaitingBuddy.push_back(label);
+        } else if ((control->focusPolicy() & Qt::TabFocus) != 0) {
+            for (QLabel* const waiting : awaitingBuddy)
+                waiting->setBuddy(control);
+            awaitingBuddy.clear();
+        }
         control->setParent(this);
         SetDlgCtrlID(*control, item.id);
         control->setGeometry(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
@@ -117,6 +143,8 @@ void CVadroDlg::CreateItems()
             connect(button, &QAbstractButton::clicked, this, [this, id] { (void)OnCommand(id); });
         }
     }
+    for (QLabel* const label : awaitingBuddy)
+        label->setText(WithoutMnemonics(label->text()));
 }
 
 QWidget* CVadroDlg::CreateDlgItem(const DlgItemTemplate& item)

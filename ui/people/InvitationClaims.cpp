@@ -164,13 +164,13 @@ bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, cons
                              kClaimTimeoutSeconds);
 }
 
-bool AcceptInvitation(const CT_InBox& item)
+bool AcceptInvitation(const CT_InBox& item, const ClaimSender& sendClaim)
 {
     const std::string inviter = item.SenderClientGUID.GetValue();
     (void)AddInvitationContact(inviter, item.SenderUserName.GetValue(), item.SenderAlias.GetValue());
     if (const std::string serverCoupon = item.ServerCoupon.GetValue(); !serverCoupon.empty())
         ClaimServerCoupon(serverCoupon);
     const char* const claimCode = IsContactOnline(inviter) ? "0002" : "0001";
-    return SendClaimCoupon(inviter, item.SenderCouponGUID.GetValue(), GetUserSettingText("Username"), GetUserSettingText("ScreenName"),
-                           claimCode);
+    return sendClaim(inviter.substr(0, 32), item.SenderCouponGUID.GetValue(), GetUserSettingText("Username"),
+                     GetUserSettingText("ScreenName"), claimCode);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,14 @@ void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, co
 // album. True when the core took it (never while signed out).
 bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
                      const std::string& alias, const std::string& claimCode);
+// Sends the inviter's claim with SendClaimCoupon's arguments; true when it
+// went out.
+using ClaimSender = std::function<bool(const std::string& inviter, const std::string& coupon,
+                                       const std::string& userName, const std::string& alias,
+                                       const std::string& claimCode)>;
 // The user accepts an album invitation of the inbox (what the inbox window
 // runs on a double click; safe on any thread but the database's): the
 // inviter becomes a contact, the item's server coupon is claimed (or waits
-// for the next sign-in) and the inviter is told through the router. True
-// when the inviter's claim went out.
-bool AcceptInvitation(const CT_InBox& item);
+// for the next sign-in) and the inviter is told with sendClaim. True when
+// the inviter's claim went out.
+bool AcceptInvitation(const CT_InBox& item, const ClaimSender& sendClaim = SendClaimCoupon);

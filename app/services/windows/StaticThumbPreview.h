@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,15 @@ public:
     [[nodiscard]] virtual std::optional<QImage> Thumbnail(const std::string& fileKey) = 0;
     // The item viewer on the file, modal over parent; nothing when its path is unknown.
     virtual void OpenItemViewer(QWidget& parent, const std::string& fileKey) = 0;
+    // Asks the owner of a file that Thumbnail had no picture of (another
+    // member's file never pulled) for its thumbnail; `arrived` runs with it
+    // on the UI thread once it is there, unless the receiver has gone by
+    // then. Nothing comes when there is nobody to ask; sources whose
+    // thumbnails are all at hand ask nobody.
+    virtual void PullThumbnail(const std::string& /*fileKey*/, QObject& /*receiver*/,
+                               std::function<void(const QImage&)> /*arrived*/)
+    {
+    }
 };
 
 // The files of one album as a grid of small thumbnails in a rounded frame,

@@ -31,6 +31,7 @@ protected:
 
 constexpr int kPlainTemplate = 30001;
 constexpr int kNarrowTemplate = 30002;
+constexpr int kLabelledTemplate = 30003;
 
 void RegisterTestTemplates()
 {
@@ -39,6 +40,13 @@ void RegisterTestTemplates()
                              {501, DlgItemKind::OwnerDrawButton, "Go", 10, 30, 40, 14, 0},
                              {502, DlgItemKind::OwnerDrawButton, "Stop", 55, 30, 40, 14, 0}}});
     RegisterDialogTemplate({kNarrowTemplate, "Narrow", 100, 20, {}});
+    RegisterDialogTemplate({kLabelledTemplate, "Sign in", 200, 80,
+                            {{510, DlgItemKind::Static, "&Username:", 10, 10, 60, 10, 0},
+                             {511, DlgItemKind::Static, "Tom && Jerry", 10, 20, 60, 10, 0},
+                             {512, DlgItemKind::Edit, "", 80, 10, 100, 12, 0},
+                             {513, DlgItemKind::Static, "&Password:", 10, 30, 60, 10, 0},
+                             {514, DlgItemKind::Edit, "", 80, 30, 100, 12, 0},
+                             {515, DlgItemKind::Static, "Last && &least", 10, 50, 60, 10, 0}}});
 }
 
 QRgb Theme(int index)
@@ -172,6 +180,25 @@ TEST_F(VadroDlgTest, ItemFunctionsIgnoreUnknownIdsAndFitTextGrowsTheDialog)
     EXPECT_FALSE(GetDlgItem(dialog, 501)->isEnabled());
     dialog.OffsetDlgItem(501, 3, 4);
     EXPECT_EQ(dialog.GetDlgItemRect(501).topLeft(), DialogUnitsToPixels(10, 30, 0, 0).topLeft() + QPoint(3, 4));
+}
+
+// "&" marks a static's mnemonic, which goes to the next control that takes
+// the focus; it never shows as a character, and "&&" shows as "&".
+TEST_F(VadroDlgTest, AStaticsMnemonicFocusesTheNextControlAndItsMarkNeverShows)
+{
+    RegisterTestTemplates();
+    CVadroDlg dialog(kLabelledTemplate, nullptr);
+    dialog.InitDialog();
+    const auto label = [&dialog](int id) { return qobject_cast<QLabel*>(GetDlgItem(dialog, id)); };
+    EXPECT_EQ(label(510)->buddy(), GetDlgItem(dialog, 512));
+    EXPECT_EQ(label(511)->buddy(), GetDlgItem(dialog, 512));
+    EXPECT_EQ(label(513)->buddy(), GetDlgItem(dialog, 514));
+    EXPECT_EQ(label(515)->buddy(), nullptr);
+    EXPECT_EQ(label(515)->text(), QStringLiteral("Last & least")) << "nothing to focus: shown without its marks";
+
+    QLabel plain(QStringLiteral("Username:"));
+    plain.setFont(label(510)->font());
+    EXPECT_EQ(label(510)->sizeHint().width(), plain.sizeHint().width()) << "the \"&\" takes no room";
 }
 
 TEST_F(VadroDlgTest, CommandsAndTheirUpdates)

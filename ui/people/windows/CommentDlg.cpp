@@ -2,8 +2,12 @@
 
 #include "app/services/windows/StaticThumbPreview.h"
 #include "core/runtime/CurrentInstance.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "imaging/LiveImageObject.h"
+#include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkTemplates.h"
+#include "ui/albums/windows/FilePropDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
@@ -14,12 +18,12 @@
 #include <QPlainTextEdit>
 
 #include <mutex>
+#include <string>
 
 namespace {
 
 constexpr int kFileGroup = 16021;
 constexpr int kCommentGroup = 12125;
-constexpr int kPicture = 4096;
 constexpr int kBannerBitmap = 16047;
 
 int CommentTemplate()
@@ -30,7 +34,7 @@ int CommentTemplate()
         RegisterDialogTemplate({CCommentDlg::kTemplateId, "Comment", 359, 189,
                                 {
                                     {kFileGroup, K::Custom, "File", 7, 7, 345, 77, 0},
-                                    {kPicture, K::Custom, "", 14, 19, 98, 56, 0},
+                                    {CCommentDlg::kPicture, K::Custom, "", 14, 19, 98, 56, 0},
                                     {IDC_STATIC, K::Frame, "", 120, 19, 1, 56, 0},
                                     {IDC_STATIC, K::Static, "Filename:", 126, 19, 46, 8, 0},
                                     {IDC_STATIC, K::Static, "Description:", 126, 32, 46, 8, 0},
@@ -69,8 +73,14 @@ QWidget* CCommentDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kFileGroup:
     case kCommentGroup:
         return MakeGroupFrame(QString::fromStdString(item.text));
-    case kPicture:
-        return new CRoundPicture;
+    case kPicture: {
+        auto* const picture = new CRoundPicture;
+        connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
+            if (shown != nullptr)
+                ShowFileProperties();
+        });
+        return picture;
+    }
     case kComment:
         return new QPlainTextEdit;
     default:
@@ -92,11 +102,37 @@ bool CCommentDlg::OnInitDialog()
     }
     SetText(*this, kOwner, owner);
     IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
-    if (previews != nullptr && m_file != nullptr) {
-        m_picture = previews->Thumbnail(m_file->FileGUID.GetValue());
-        static_cast<CRoundPicture*>(GetDlgItem(*this, kPicture))->SetPicture(m_picture ? &*m_picture : nullptr);
+    const std::string fileGuid = m_file != nullptr ? m_file->FileGUID.GetValue() : std::string();
+    if (previews != nullptr && !fileGuid.empty()) {
+        m_picture = previews->Thumbnail(fileGuid);
+        if (!m_picture) // a contact's file never pulled: shown when it comes
+            previews->PullThumbnail(fileGuid, *this, [this](const QImage& picture) {
+                m_picture = picture;
+                ShowPicture();
+            });
+        ShowPicture();
     }
     return true;
+}
+
+void CCommentDlg::ShowPicture()
+{
+    auto* const picture = static_cast<CRoundPicture*>(GetDlgItem(*this, kPicture));
+    picture->SetPicture(m_picture ? &*m_picture : nullptr);
+    picture->update();
+}
+
+void CCommentDlg::ShowFileProperties()
+{
+    const std::string fileGuid = m_file != nullptr ? m_file->FileGUID.GetValue() : std::string();
+    CT_FileInfo stored;
+    if (fileGuid.empty() || !DB_GetFileInfo(fileGuid, &stored) || stored.FileGUID.GetValue() != fileGuid)
+        return;
+    CFilePropDlg properties(true, false, stored.ContentTypeFlag.GetValue(), nullptr);
+    properties.SetFileList({fileGuid});
+    // Another member's file, shown as this window was given it.
+    properties.SetFileInfoSource([this](const std::string&, CT_FileInfo& into) { return m_file->CopyTo(into); });
+    (void)RunModal(properties);
 }
 
 void CCommentDlg::OnOK()

@@ -13,6 +13,7 @@ class CT_FileInfo;
 // "Comment": the comment on a contact's file that goes to the owner's inbox.
 // It shows the file's thumbnail (when the program has previews), name and
 // description and the owner's name and takes the text; its caller sends it.
+// A double click on the picture shows the file's properties.
 // The records are the caller's.
 class CCommentDlg : public CVadroDlg {
 public:
@@ -21,6 +22,7 @@ public:
     static constexpr int kDescription = 12139;
     static constexpr int kOwner = 12145;
     static constexpr int kComment = 4070;
+    static constexpr int kPicture = 4096;
     // The longest comment OK takes; the inbox keeps up to one character more.
     static constexpr int kMaxCommentChars = 4998;
 
@@ -37,6 +39,9 @@ protected:
 
 private:
     void OnOK();
+    void ShowPicture();
+    // A double click on the picture: the file's properties, read only.
+    void ShowFileProperties();
 
     const CT_FileInfo* m_file = nullptr;
     const CT_ContactBaseInfo* m_owner = nullptr;

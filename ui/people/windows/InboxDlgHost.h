@@ -11,8 +11,9 @@ public:
 
     // True when signed in; otherwise offers the sign-in and answers false.
     virtual bool CheckSignedIn() = 0;
-    // The peer request "ClaimCoupon" to the inviter (its first 32 characters).
-    virtual void SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
+    // The peer request "ClaimCoupon" to the inviter (its first 32 characters);
+    // true when it went out.
+    virtual bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
                                  const std::string& alias, const std::string& claimCode) = 0;
     // Shows the inviter's album in the contact pane.
     virtual void BrowseToInvitedAlbum(const std::string& inviter, const std::string& albumGuid) = 0;

@@ -6,7 +6,6 @@
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
-#include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "database/inbox/CacheInbox.h"
 #include "database/inbox/InboxFrontEnd.h"
@@ -15,7 +14,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/DialogTemplate.h"
@@ -30,7 +29,6 @@
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/YesNoDlg.h"
-#include "ui/people/ContactFunctions.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/windows/InboxItemView.h"
 #include "ui/people/InvitationClaims.h"
@@ -47,6 +45,7 @@
 #include <cctype>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -79,14 +78,6 @@ int InboxTemplate()
                                 }});
     });
     return CNewInboxDlg::kTemplateId;
-}
-
-std::string Own(const char* name)
-{
-    std::string value;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetString(name, value);
-    return value;
 }
 
 // The stored text; Qt's edits take its "\n" line ends as they are.
@@ -353,16 +344,11 @@ void CNewInboxDlg::ActivateInboxItem(int row)
         RefreshInboxRowImage(row);
         return;
     }
-    if (IsAlbumInvitation(*item) || kind == "1501" || kind == "0014")
-        (void)AddInvitedContact(sender, item->SenderUserName.GetValue(), item->SenderAlias.GetValue());
+    if (IsAlbumInvitation(*item))
+        (void)AcceptInvitation(*item, std::bind_front(&IInboxDlgHost::SendClaimCoupon, &m_host));
+    else if (kind == "1501" || kind == "0014")
+        (void)AddInvitationContact(sender, item->SenderUserName.GetValue(), item->SenderAlias.GetValue());
     const bool online = IsContactOnline(sender);
-    if (IsAlbumInvitation(*item)) {
-        const std::string serverCoupon = item->ServerCoupon.GetValue();
-        if (!serverCoupon.empty())
-            ClaimServerCoupon(serverCoupon);
-        m_host.SendClaimCoupon(sender.substr(0, 32), item->SenderCouponGUID.GetValue(), Own("Username"),
-                               Own("ScreenName"), online ? "0002" : "0001");
-    }
     MarkInboxItemRead(*item);
     RefreshInboxRowImage(row);
     if (IsNetworkMessage(*item)) {

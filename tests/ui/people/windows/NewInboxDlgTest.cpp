@@ -8,6 +8,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/peers/PeerMessageArgs.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/support/windows/RecordingThumbSource.h"
@@ -53,10 +54,11 @@ const std::string kNetwork(kNetworkSenderGuid);
 class RecordingInboxHost : public IInboxDlgHost {
 public:
     bool CheckSignedIn() override { return signedIn; }
-    void SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string&,
+    bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string&,
                          const std::string&, const std::string& claimCode) override
     {
         claims.push_back(inviter + " " + coupon + " " + claimCode);
+        return true;
     }
     void BrowseToInvitedAlbum(const std::string& inviter, const std::string& album) override
     {
@@ -321,11 +323,26 @@ TEST_F(NewInboxDlgTest, DoubleClickAcceptsInvitationsAndOpensOnlyWebLinks)
     CLiveObjectPtr<CLiveObject> inviter;
     inviter.Attach(FindContactObject(kAnn.c_str()));
     EXPECT_TRUE(inviter) << "the inviter became a contact";
+    EXPECT_TRUE(IsConfirmedContactGuid(kAnn, false));
 
     m_host.signedIn = false;
     const std::size_t claims = m_host.claims.size();
     dialog.ActivateInboxItem(3);
     EXPECT_EQ(m_host.claims.size(), claims) << "nothing while signed out";
+}
+
+TEST_F(NewInboxDlgTest, DoubleClickOnAContactOrShareNoticeConfirmsTheSenderWithoutAClaim)
+{
+    Add("1501", kBob, "20260101 10:00:00");
+    Add("0014", kEve, "20260102 10:00:00", "Spring.jpg");
+    CNewInboxDlg& dialog = Open();
+    dialog.ActivateInboxItem(0);
+    dialog.ActivateInboxItem(1);
+    EXPECT_TRUE(IsConfirmedContactGuid(kEve, false));
+    EXPECT_TRUE(IsConfirmedContactGuid(kBob, false));
+    Select(1);
+    EXPECT_EQ(Hint(), "This contact is already on your contact list");
+    EXPECT_TRUE(m_host.claims.empty()) << "only invitations are claimed";
 }
 
 TEST_F(NewInboxDlgTest, IgnoreSenderBlocksItButKeepsTheRowAndSparesNetworkMessages)
