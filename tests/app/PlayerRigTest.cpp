@@ -61,5 +61,22 @@ TEST_F(PlayerRigTest, BobPlaysAlicesFilmThroughHisWindowAndThenFromHisCopy)
     EXPECT_TRUE(m_router->Stop());
 }
 
+// An owner with no slot refuses with 1009, which bob's window shows; nothing
+// was streamed.
+TEST_F(PlayerRigTest, AnOwnerWithoutAFreeSlotRefusesAndBobsWindowSaysSo)
+{
+    ASSERT_EQ(m_alice->Command("set TotalSlots 0"), "ok");
+    ASSERT_EQ(m_bob->Command("wplay " + kAlice + " " + kFilm), "ok");
+    EXPECT_TRUE(WaitFor([&] {
+        return BobsWindow()
+            == "0 0 0 - | This peer does not have any available media connections.  Please try again later.";
+    })) << BobsWindow();
+    EXPECT_EQ(m_alice->Command("streams"), "ok 0 0 0 0");
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
 } // namespace
 } // namespace tulk::test

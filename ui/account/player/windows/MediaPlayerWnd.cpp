@@ -197,13 +197,14 @@ void CMediaPlayerWnd::OnReply(std::uint32_t message)
     ArgList* const args = event->PopArgsForWindow(m_target, message);
     if (!args)
         return;
-    // The outcome of an exchange: (result, request, reply, context).
+    // A server's outcome is (result, request, reply, context); a peer's is
+    // (result, peer, request, reply, signature).
     const int result = args->size() > 0 ? args->Get<int>(0) : -1;
     if (message == player::kMsgServerResult) {
         const auto* reply = args->size() > 2 ? args->Get<const csm::message*>(2) : nullptr;
         OnAdPackage(result, reply, m_hooks.adRunningTime ? m_hooks.adRunningTime() : 0);
     } else {
-        m_playback->OnStreamReply(result, args->size() > 2 ? args->Get<const ccm::message*>(2) : nullptr);
+        m_playback->OnStreamReply(result, args->size() > 3 ? args->Get<const ccm::message*>(3) : nullptr);
     }
     args->Release();
 }
