@@ -39,14 +39,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimerEvent>
 #include <QWheelEvent>
+
+#include <vector>
 
 using namespace platform;
 
 namespace {
 
 constexpr int kSponsorBarHeight = player_maths::kSponsorBarHeight;
+// How often the timers' times are looked at: well below their periods.
+constexpr int kTimerPollMs = 20;
 
 struct MenuItem {
     unsigned command; // 0: a separator
@@ -89,7 +92,7 @@ RefPtr<CLiveEvent> ReplyEvent(const char* name)
 } // namespace
 
 CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> screenSaver, const Options& options)
-    : m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_sponsorLink(nullptr), m_bar(nullptr),
+    : m_clock(clock), m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_sponsorLink(nullptr), m_bar(nullptr),
       m_screenSaver(std::move(screenSaver)), m_screenSaverSetting(*m_screenSaver)
 {
     setWindowTitle(QString::fromStdString(Text(IDS_PLAYER_WINDOW_TITLE)));
@@ -114,6 +117,8 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
     setMouseTracking(true);
     central->setMouseTracking(true);
 
+    m_timerPoll.setInterval(kTimerPollMs);
+    connect(&m_timerPoll, &QTimer::timeout, this, [this] { CheckTimers(); });
     m_target = std::make_shared<QtMessageTarget>(this, [this](const Message& message) { Handle(message); });
     m_calls = std::make_unique<QtCallQueue>(this);
     m_serverEvent = ReplyEvent("CMediaPlayerWnd::m_pEvServerResult");
@@ -445,25 +450,37 @@ void CMediaPlayerWnd::UpdateMenu(QMenu* menu)
 
 void CMediaPlayerWnd::StartTimer(int id, int periodMs)
 {
-    KillTimer(id);
-    m_timers[id] = startTimer(periodMs);
+    const Clock::Duration period = std::chrono::milliseconds(periodMs);
+    m_timers[id] = Timer{period, m_clock.Now() + period};
+    m_timerPoll.start();
 }
 
 void CMediaPlayerWnd::KillTimer(int id)
 {
-    const auto found = m_timers.find(id);
-    if (found == m_timers.end())
-        return;
-    killTimer(found->second);
-    m_timers.erase(found);
+    m_timers.erase(id);
+    if (m_timers.empty())
+        m_timerPoll.stop();
 }
 
-void CMediaPlayerWnd::timerEvent(QTimerEvent* event)
+void CMediaPlayerWnd::CheckTimers()
 {
-    int id = 0;
-    for (const auto& [ours, qt] : m_timers)
-        if (qt == event->timerId())
-            id = ours;
+    const Clock::TimePoint now = m_clock.Now();
+    std::vector<int> due;
+    for (const auto& [id, timer] : m_timers)
+        if (timer.due <= now)
+            due.push_back(id);
+    // A tick may start or kill timers, its own too.
+    for (const int id : due) {
+        const auto found = m_timers.find(id);
+        if (found == m_timers.end() || found->second.due > now)
+            continue;
+        found->second.due = now + found->second.period;
+        OnTimer(id);
+    }
+}
+
+void CMediaPlayerWnd::OnTimer(int id)
+{
     switch (id) {
     case player::kTimerPosition: m_playback->OnPositionTimer(); break;
     case player::kTimerBuffering: m_playback->OnBufferingTimer(); break;
@@ -475,7 +492,7 @@ void CMediaPlayerWnd::timerEvent(QTimerEvent* event)
         }
         break;
     case player::kTimerAdvertisement: OnAdvertisementTimer(); break;
-    default: CMinFrameWnd::timerEvent(event); break;
+    default: break;
     }
 }
 
