@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace tulk::test {
 namespace {
 
 const std::string kFilms = "A1B00000000000000000000000000020"; // alice's public album
 const std::string kFilm = "F11E0000000000000000000000000021";  // served as its 6 s copy
+const std::string kLongFilm = "F11E0000000000000000000000000022"; // served as it is, 30 s
 
 // Alice and bob in client processes of their own, each with the program's
 // media player window offscreen; bob plays alice's film in his window.
@@ -33,6 +38,19 @@ protected:
         const std::string answer = m_bob->Command("wstate");
         return answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
     }
+
+    // The titles bob's window showed since his last play, in order.
+    std::vector<std::string> BobsTitles()
+    {
+        const std::string answer = m_bob->Command("wtitles");
+        if (answer.rfind("ok ", 0) != 0)
+            return {answer};
+        std::vector<std::string> titles;
+        std::istringstream lines(answer.substr(3));
+        for (std::string title; std::getline(lines, title, '|');)
+            titles.push_back(title);
+        return titles;
+    }
 };
 
 // The film comes as a stream that cannot be closed from the menu; the
@@ -55,6 +73,53 @@ TEST_F(PlayerRigTest, BobPlaysAlicesFilmThroughHisWindowAndThenFromHisCopy)
         return window.rfind("1 0 1 ", 0) == 0 && window.find("PCache") != std::string::npos;
     })) << BobsWindow();
     EXPECT_EQ(m_alice->Command("streams"), "ok 0 0 0 1") << "alice served it once";
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// An owner with no slot refuses with 1009, which bob's window shows; nothing
+// was streamed.
+TEST_F(PlayerRigTest, AnOwnerWithoutAFreeSlotRefusesAndBobsWindowSaysSo)
+{
+    ASSERT_EQ(m_alice->Command("set TotalSlots 0"), "ok");
+    ASSERT_EQ(m_bob->Command("wplay " + kAlice + " " + kFilm), "ok");
+    EXPECT_TRUE(WaitFor([&] {
+        return BobsWindow()
+            == "0 0 0 - | This peer does not have any available media connections.  Please try again later.";
+    })) << BobsWindow();
+    EXPECT_EQ(m_alice->Command("streams"), "ok 0 0 0 0");
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// Past the owner's lead, the rest of a film comes at its playing pace: bob's
+// window counts the buffer up before it plays.
+TEST_F(PlayerRigTest, BobsWindowBuffersWithRisingPercentagesBeforeThePlay)
+{
+    // Two slots choose the smallest profile, whose buffer the lead fills
+    // mostly, so the count up is short.
+    ASSERT_EQ(m_alice->Command("set TotalSlots 2"), "ok");
+    ASSERT_EQ(m_alice->Command("addvideo " + kFilms + " " + kLongFilm + " asis"), "ok");
+    ASSERT_EQ(m_bob->Command("wplay " + kAlice + " " + kLongFilm), "ok");
+    ASSERT_TRUE(WaitFor([&] { return BobsWindow() == "1 1 0 - | film"; })) << BobsWindow();
+
+    std::vector<std::string> titles = BobsTitles();
+    if (!titles.empty() && titles.front().empty())
+        titles.erase(titles.begin()); // before the stream came
+    ASSERT_GE(titles.size(), 4U) << ::testing::PrintToString(titles);
+    EXPECT_EQ(titles.front(), "Buffering: 0%");
+    EXPECT_EQ(titles.back(), "film");
+    int last = -1;
+    for (std::size_t i = 0; i + 1 < titles.size(); ++i) {
+        int percent = -1;
+        ASSERT_EQ(std::sscanf(titles[i].c_str(), "Buffering: %d%%", &percent), 1) << titles[i];
+        EXPECT_GT(percent, last) << ::testing::PrintToString(titles);
+        last = percent;
+    }
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

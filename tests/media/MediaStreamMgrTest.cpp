@@ -3,7 +3,7 @@
 #include "core/threads/PPL_Event.h"
 #include "core/xml/XmlDocument.h"
 #include "media/MediaStreamMgr.h"
-#include "media/streaming/HeadlessStreamPlayer.h"
+#include "tests/support/HeadlessStreamPlayer.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "platform/dshow/SystemFilters.h"
 #include "netcore/streams/OutgoingPeerStream.h"

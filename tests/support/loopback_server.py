@@ -648,6 +648,8 @@ def command(line):
             answer = profile_server.command(name, args)
         if answer is None:
             answer = find_peer.command(name, args)
+        if answer is None:
+            answer = ad_package.command(name, args)
         if answer is not None:
             return answer
         if name == "directory" and args:
@@ -695,6 +697,7 @@ import public_directory  # noqa: E402
 import account_server  # noqa: E402
 import profile_server  # noqa: E402
 import find_peer  # noqa: E402
+import ad_package  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
@@ -703,6 +706,7 @@ public_directory.install(sys.modules[__name__])
 account_server.install(sys.modules[__name__])
 profile_server.install(sys.modules[__name__])
 find_peer.install(sys.modules[__name__])
+ad_package.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -733,7 +737,9 @@ account_reply, account_reset
 profile_set, profile_clear, avatar_list, profile_refuse, profile_reset
                        members' profiles and avatar lists, the own uploads (profile_server.py)
 find_member, find_refuse, find_reset
-                       the member directory's FindPeer answers (find_peer.py)"""
+                       the member directory's FindPeer answers (find_peer.py)
+ad_package, ad_release, ad_reset
+                       the GetAdPackage answers (ad_package.py)"""
 
 
 def main():

@@ -27,16 +27,6 @@ namespace {
 
 constexpr char kFilmDate[] = "20260102 03:04:05";
 
-// The window's posted messages and timers run on this thread's event loop,
-// which turns only while a line is answered.
-void DeliverEvents()
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (std::chrono::steady_clock::now() < until);
-}
-
 } // namespace
 
 PlayerClient::PlayerClient(CLiveOption& settings) : m_settings(settings)
@@ -51,6 +41,20 @@ PlayerClient::~PlayerClient()
     DestroyMediaPlayerWnd(m_settings);
 }
 
+// The window's posted messages and timers run on this thread's event loop,
+// which turns only while a line is answered; a timer's tick is a turn of its
+// own, so each title it shows is seen.
+void PlayerClient::DeliverEvents()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const std::string title = m_player ? m_player->ControlBar().Info().Title().toStdString() : std::string();
+        if (m_titles.empty() || m_titles.back() != title)
+            m_titles.push_back(title);
+    } while (std::chrono::steady_clock::now() < until);
+}
+
 std::optional<std::string> PlayerClient::Run(const std::string& line)
 {
     std::istringstream stream(line);
@@ -60,7 +64,7 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
         return std::nullopt;
     const std::string& name = words[0];
     const bool known = (name == "wplay" && words.size() == 3) || (name == "wstate" && words.size() == 1)
-        || (name == "wcached" && words.size() == 2) || (name == "set" && words.size() == 3)
+        || (name == "wtitles" && words.size() == 1) || (name == "wcached" && words.size() == 2) || (name == "set" && words.size() == 3)
         || (name == "stopwriters" && words.size() == 1);
     if (!known)
         return std::nullopt;
@@ -71,6 +75,12 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
         return Play(words[1], words[2]);
     if (name == "wstate")
         return State();
+    if (name == "wtitles") {
+        std::string titles;
+        for (const std::string& title : m_titles)
+            titles += (titles.empty() ? "" : "|") + title;
+        return "ok " + titles;
+    }
     if (name == "wcached")
         return Cached(words[1]);
     if (name == "set") {
@@ -99,6 +109,7 @@ std::string PlayerClient::Play(const std::string& owner, const std::string& file
         if (DB_AddRecord(&record) != 1)
             return "error database";
     }
+    m_titles.clear();
     m_player->PlayMediaItem(false, "", file);
     return "ok";
 }

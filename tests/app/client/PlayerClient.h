@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class CLiveOption;
 class CMediaPlayerWnd;
@@ -17,6 +18,9 @@ namespace tulk::test {
 //                           entry: "ok"
 //     wstate              "ok <graph 0|1> <stream 0|1> <Close File enabled
 //                           0|1> <local path or -> | <information title>"
+//     wtitles             "ok <title>|<title>|...": the information titles
+//                           the window showed since the last wplay, in
+//                           order, each change once
 //     wcached <file>      "ok <0|1>": the file's received copy is in the
 //                           media cache
 //     set <option> <n>    the profile's numeric option: "ok"
@@ -32,6 +36,7 @@ public:
     std::optional<std::string> Run(const std::string& line);
 
 private:
+    void DeliverEvents();
     std::string Play(const std::string& owner, const std::string& file);
     std::string State();
     std::string Cached(const std::string& file);
@@ -39,6 +44,7 @@ private:
 
     CLiveOption& m_settings;
     CMediaPlayerWnd* m_player = nullptr;
+    std::vector<std::string> m_titles;
 };
 
 } // namespace tulk::test

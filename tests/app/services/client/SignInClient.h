@@ -12,7 +12,7 @@
 #include "imaging/AlbumFileObjectMaker.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveThumbObject.h"
-#include "media/streaming/HeadlessStreamPlayer.h"
+#include "tests/support/HeadlessStreamPlayer.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/support/FakeClock.h"

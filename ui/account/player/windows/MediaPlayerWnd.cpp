@@ -39,14 +39,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimerEvent>
 #include <QWheelEvent>
+
+#include <vector>
 
 using namespace platform;
 
 namespace {
 
 constexpr int kSponsorBarHeight = player_maths::kSponsorBarHeight;
+// How often the timers' times are looked at: well below their periods.
+constexpr int kTimerPollMs = 20;
 
 struct MenuItem {
     unsigned command; // 0: a separator
@@ -89,7 +92,7 @@ RefPtr<CLiveEvent> ReplyEvent(const char* name)
 } // namespace
 
 CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> screenSaver, const Options& options)
-    : m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_sponsorLink(nullptr), m_bar(nullptr),
+    : m_clock(clock), m_options(options), m_view(nullptr), m_sponsorBar(nullptr), m_sponsorLink(nullptr), m_bar(nullptr),
       m_screenSaver(std::move(screenSaver)), m_screenSaverSetting(*m_screenSaver)
 {
     setWindowTitle(QString::fromStdString(Text(IDS_PLAYER_WINDOW_TITLE)));
@@ -114,6 +117,8 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
     setMouseTracking(true);
     central->setMouseTracking(true);
 
+    m_timerPoll.setInterval(kTimerPollMs);
+    connect(&m_timerPoll, &QTimer::timeout, this, [this] { CheckTimers(); });
     m_target = std::make_shared<QtMessageTarget>(this, [this](const Message& message) { Handle(message); });
     m_calls = std::make_unique<QtCallQueue>(this);
     m_serverEvent = ReplyEvent("CMediaPlayerWnd::m_pEvServerResult");
@@ -197,13 +202,14 @@ void CMediaPlayerWnd::OnReply(std::uint32_t message)
     ArgList* const args = event->PopArgsForWindow(m_target, message);
     if (!args)
         return;
-    // The outcome of an exchange: (result, request, reply, context).
+    // A server's outcome is (result, request, reply, context); a peer's is
+    // (result, peer, request, reply, signature).
     const int result = args->size() > 0 ? args->Get<int>(0) : -1;
     if (message == player::kMsgServerResult) {
         const auto* reply = args->size() > 2 ? args->Get<const csm::message*>(2) : nullptr;
         OnAdPackage(result, reply, m_hooks.adRunningTime ? m_hooks.adRunningTime() : 0);
     } else {
-        m_playback->OnStreamReply(result, args->size() > 2 ? args->Get<const ccm::message*>(2) : nullptr);
+        m_playback->OnStreamReply(result, args->size() > 3 ? args->Get<const ccm::message*>(3) : nullptr);
     }
     args->Release();
 }
@@ -444,25 +450,37 @@ void CMediaPlayerWnd::UpdateMenu(QMenu* menu)
 
 void CMediaPlayerWnd::StartTimer(int id, int periodMs)
 {
-    KillTimer(id);
-    m_timers[id] = startTimer(periodMs);
+    const Clock::Duration period = std::chrono::milliseconds(periodMs);
+    m_timers[id] = Timer{period, m_clock.Now() + period};
+    m_timerPoll.start();
 }
 
 void CMediaPlayerWnd::KillTimer(int id)
 {
-    const auto found = m_timers.find(id);
-    if (found == m_timers.end())
-        return;
-    killTimer(found->second);
-    m_timers.erase(found);
+    m_timers.erase(id);
+    if (m_timers.empty())
+        m_timerPoll.stop();
 }
 
-void CMediaPlayerWnd::timerEvent(QTimerEvent* event)
+void CMediaPlayerWnd::CheckTimers()
 {
-    int id = 0;
-    for (const auto& [ours, qt] : m_timers)
-        if (qt == event->timerId())
-            id = ours;
+    const Clock::TimePoint now = m_clock.Now();
+    std::vector<int> due;
+    for (const auto& [id, timer] : m_timers)
+        if (timer.due <= now)
+            due.push_back(id);
+    // A tick may start or kill timers, its own too.
+    for (const int id : due) {
+        const auto found = m_timers.find(id);
+        if (found == m_timers.end() || found->second.due > now)
+            continue;
+        found->second.due = now + found->second.period;
+        OnTimer(id);
+    }
+}
+
+void CMediaPlayerWnd::OnTimer(int id)
+{
     switch (id) {
     case player::kTimerPosition: m_playback->OnPositionTimer(); break;
     case player::kTimerBuffering: m_playback->OnBufferingTimer(); break;
@@ -474,7 +492,7 @@ void CMediaPlayerWnd::timerEvent(QTimerEvent* event)
         }
         break;
     case player::kTimerAdvertisement: OnAdvertisementTimer(); break;
-    default: CMinFrameWnd::timerEvent(event); break;
+    default: break;
     }
 }
 

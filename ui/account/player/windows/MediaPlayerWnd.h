@@ -7,7 +7,10 @@
 #include "ui/account/player/PlayerWindowMaths.h"
 #include "ui/account/player/ScreenSaverSetting.h"
 #include "core/live/RefCounted.h"
+#include "core/threads/Clock.h"
 #include "ui/controls/MinFrameWnd.h"
+
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -17,7 +20,6 @@ class CLiveEvent;
 class CT_FileInfo;
 class CMediaCtrlBarWnd;
 class CMediaPlayerViewWnd;
-class Clock;
 class IScreenSaver;
 class QAction;
 class QMenu;
@@ -31,7 +33,8 @@ class QtMessageTarget;
 
 // The program's single media player: a frame with its menu and keys, the
 // view, the sponsor bar and the control bar, over the window-free playback.
-// Messages 1025 to 1030 reach it through its message target.
+// Messages 1025 to 1030 reach it through its message target. Its timers
+// run on the clock it is given.
 class CMediaPlayerWnd : public CMinFrameWnd, public IMediaPlayerView {
 public:
     // What the player asks of the program: the longest advertisement time
@@ -114,12 +117,15 @@ public:
 
     // The reply to the advertisement request.
     void OnAdPackage(int result, const csm::message* reply, std::uint32_t adRunningTime);
+    // Each timer whose time on the clock has come ticks once (the poll calls
+    // it); its next tick is a period from now.
+    void CheckTimers();
+    CStaticLink& SponsorLink() const { return *m_sponsorLink; }
 
     // CMinBase
     void GetMinimumRect(QRect& rect) override;
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -134,6 +140,7 @@ protected:
 private:
     void Handle(const platform::Message& message);
     void OnReply(std::uint32_t message);
+    void OnTimer(int id);
     void PlayContactRecord(const std::string& fileGuid, CT_FileInfo& record);
     // "Open File": the chosen file's local path, read while the window goes
     // on, is opened.
@@ -148,6 +155,12 @@ private:
     player_maths::Size PlayerMinimum() const;
     bool GetVideoSize(int& width, int& height) const;
 
+    struct Timer {
+        Clock::Duration period;
+        Clock::TimePoint due;
+    };
+
+    Clock& m_clock;
     Options m_options;
     Hooks m_hooks;
     MediaPlayback* m_playbackPointer = nullptr; // what the bar reads
@@ -163,7 +176,8 @@ private:
     // The servers' and the peers' replies, told to the window as 1027 and 1028.
     RefPtr<CLiveEvent> m_serverEvent;
     RefPtr<CLiveEvent> m_clientEvent;
-    std::map<int, int> m_timers; // timer id -> Qt timer id
+    std::map<int, Timer> m_timers; // by timer id
+    QTimer m_timerPoll;
     std::map<unsigned, QAction*> m_actions;
     QMenu* m_contextMenu = nullptr;
     AdvertisementChain m_ad;

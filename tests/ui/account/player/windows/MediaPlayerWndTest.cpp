@@ -10,7 +10,7 @@
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/account/player/FakeNetReader.h"
-#include "ui/account/player/IScreenSaver.h"
+#include "tests/ui/account/player/windows/FakeScreenSaver.h"
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
@@ -29,16 +29,6 @@ using namespace platform;
 // the video, the picture, full screen, the advertisement's stand-in and the
 // screen saver. Grabs go to the build folder for people to look at.
 namespace {
-
-class FakeScreenSaver : public IScreenSaver {
-public:
-    explicit FakeScreenSaver(bool* active) : m_active(active) {}
-    bool IsActive() override { return *m_active; }
-    void SetActive(bool active) override { *m_active = active; }
-
-private:
-    bool* m_active;
-};
 
 class MediaPlayerWndTest : public ::testing::Test {
 protected:

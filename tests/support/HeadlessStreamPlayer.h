@@ -16,9 +16,11 @@ namespace platform {
 class QueueMessageTarget;
 }
 
-// Plays the streams a member receives while the program has no media player
-// window: on a thread of its own it takes the graph of the stream manager's
-// play message and runs it, following the reader's status, and lets go of it
+namespace tulk::test {
+
+// The tests' player of the streams a member receives, without a window: on
+// a thread of its own it takes the graph of the stream manager's play
+// message and runs it, following the reader's status, and lets go of it
 // when the stream ends or fails, when another graph comes, or when it is
 // destroyed. What a window would show is logged; a copy of a stream that
 // arrived whole is noted, and removed again.
@@ -74,3 +76,5 @@ private:
     platform::ComPtr<INetReaderStatus> m_status;
     std::thread m_thread;
 };
+
+} // namespace tulk::test

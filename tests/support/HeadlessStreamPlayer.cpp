@@ -1,4 +1,4 @@
-#include "media/streaming/HeadlessStreamPlayer.h"
+#include "tests/support/HeadlessStreamPlayer.h"
 
 #include "core/runtime/Log.h"
 #include "core/threads/PPL_Thread.h"
@@ -9,6 +9,8 @@
 #include <cstdio>
 
 using namespace platform;
+
+namespace tulk::test {
 
 namespace {
 
@@ -212,3 +214,5 @@ std::string HeadlessStreamPlayer::ReceivedCopy() const
     const std::lock_guard lock(m_mutex);
     return m_receivedCopy;
 }
+
+} // namespace tulk::test

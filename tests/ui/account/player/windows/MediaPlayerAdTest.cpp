@@ -1,0 +1,218 @@
+// The protocol's headers first: they name a parameter as Qt's keyword
+// macros do ("slots").
+#include "protocol/CsmMessage.h"
+#include "core/threads/Clock.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "media/MediaStreamMgr.h"
+#include "platform/com/WideText.h"
+#include "platform/dshow/SystemFilters.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/LoopbackCoreFixture.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/windows/PumpUntil.h"
+#include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/account/player/windows/FakeScreenSaver.h"
+#include "tests/ui/controls/TestInput.h"
+#include "ui/account/player/PlayerCommands.h"
+#include "ui/account/player/windows/MediaCtrlBarWnd.h"
+#include "ui/account/player/windows/MediaInfoWnd.h"
+#include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/StaticLink.h"
+#include "ui/controls/UrlOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+// The advertisement before a contact's stream, asked of the loopback
+// server's GetAdPackage in its variants; the player's timers run on a fake
+// clock, which the test moves a tick (200 ms) at a time.
+namespace {
+
+constexpr char kFile[] = "F11E0000000000000000000000000057";
+constexpr char kOwner[] = "A11CE000000000000000000000000001";
+
+class MediaPlayerAdTest : public tulk::test::LoopbackCoreFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        LoopbackCoreFixture::SetUpTestSuite();
+        s_movies = new tulk::test::TempHome(false);
+        tulk::test::MediaFixtureSpec spec;
+        spec.seconds = 2;
+        std::string error;
+        ASSERT_TRUE(tulk::test::WriteMediaFixture(Movie(), spec, &error)) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_movies;
+        s_movies = nullptr;
+        LoopbackCoreFixture::TearDownTestSuite();
+    }
+    static std::string Movie() { return (s_movies->path() / "movie.mp4").string(); }
+
+    void SetUp() override
+    {
+        TestApp();
+        LoopbackCoreFixture::SetUp();
+        Command("ad_reset");
+        player = std::make_unique<CMediaPlayerWnd>(clock, std::make_unique<FakeScreenSaver>(&saverActive),
+                                                   CMediaPlayerWnd::Options{});
+        UseAdRunningTime(10);
+        SetUrlOpener([this](const QString& url) {
+            opened.push_back(url.toStdString());
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetUrlOpener({});
+        player.reset();
+        LoopbackCoreFixture::TearDown();
+    }
+
+    void UseAdRunningTime(std::uint32_t seconds)
+    {
+        CMediaPlayerWnd::Hooks hooks;
+        hooks.adRunningTime = [seconds] { return seconds; };
+        player->SetHooks(std::move(hooks));
+    }
+
+    // The owner's stream arrives, as the stream manager hands it over.
+    void ArriveStream()
+    {
+        auto play = std::make_unique<CMediaStreamMgr::PlayGraph>();
+        ASSERT_EQ(CreateFilterGraph(Clock::Real(), IID_IGraphBuilder, play->graph.OutVoid()), S_OK);
+        std::u16string path;
+        ASSERT_TRUE(Utf8ToUtf16(Movie(), path));
+        ASSERT_EQ(play->graph->RenderFile(path.c_str(), nullptr), S_OK);
+        play->fileGuid = kFile;
+        ASSERT_TRUE(PostMessage(player->Target(), CMediaStreamMgr::kPlayGraphMessage, 1, std::move(play)));
+    }
+
+    // Timer ticks, each 200 ms on the clock.
+    void Tick(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.Advance(std::chrono::milliseconds(player::kTimerPeriodMs));
+            player->CheckTimers();
+        }
+    }
+
+    std::string Title() const { return player->ControlBar().Info().Title().toStdString(); }
+    int SponsorBarHeight() const { return player->SponsorLink().parentWidget()->maximumHeight(); }
+    bool Started() const { return player->Playback().HasGraph(); }
+
+    static tulk::test::TempHome* s_movies;
+    tulk::test::FakeClock clock;
+    bool saverActive = true;
+    std::unique_ptr<CMediaPlayerWnd> player;
+    std::vector<std::string> opened;
+};
+
+tulk::test::TempHome* MediaPlayerAdTest::s_movies = nullptr;
+
+} // namespace
+
+TEST_F(MediaPlayerAdTest, EachPackageThatFailsACheckStartsTheStreamAtOnce)
+{
+    for (const char* variant : {"noad", "refused", "nosize", "nosizexy", "lowerguid", "shortguid", "notflash", "nourl",
+                                "noduration", "notext", "nosponsorurl"}) {
+        SCOPED_TRACE(variant);
+        Command(std::string("ad_package ") + variant);
+        player->PrepareOpen(true);
+        EXPECT_EQ(Title(), "Loading...");
+        ArriveStream();
+        // The clock stands still: no wait ended.
+        ASSERT_TRUE(tulk::test::PumpUntil([&] { return Started(); }));
+        EXPECT_EQ(Recorded("GetAdPackage", "variant"), variant);
+        EXPECT_EQ(Title(), "Buffering: 0%");
+        EXPECT_FALSE(player->Playback().AdvertisementExpected());
+        EXPECT_TRUE(player->SponsorLink().text().isEmpty());
+    }
+}
+
+TEST_F(MediaPlayerAdTest, AGoodPackageShowsItsSponsorForTheRunningTimeThenTheStream)
+{
+    player->PrepareOpen(true);
+    ArriveStream();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Title() == "Advertisement"; }));
+    EXPECT_FALSE(Started());
+    EXPECT_EQ(SponsorBarHeight(), 30);
+    EXPECT_EQ(player->SponsorLink().text().toStdString(), "Brought to you by the loopback");
+    const std::string sponsor = player->SponsorLink().GetUrl().toStdString();
+    EXPECT_EQ(sponsor.rfind("http://127.0.0.1:", 0), 0U) << sponsor;
+    EXPECT_EQ(sponsor.substr(sponsor.size() - 8), "/sponsor");
+
+    SendMouse(player->SponsorLink(), QEvent::MouseButtonPress, QPoint(2, 2));
+    SendMouse(player->SponsorLink(), QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_EQ(opened, std::vector<std::string>{sponsor});
+
+    // "AdRunningTime" 10 s of the package's 25 s: 10,000 ms, over at the
+    // tick past it.
+    Tick(50);
+    EXPECT_FALSE(Started());
+    // The strip shows the advertisement's clock, its total the time limited.
+    EXPECT_EQ(player->ControlBar().Info().Times().currentSeconds, 10);
+    EXPECT_EQ(player->ControlBar().Info().Times().totalSeconds, 10);
+    Tick(1);
+    EXPECT_TRUE(Started());
+    EXPECT_EQ(Title(), "Buffering: 0%");
+}
+
+TEST_F(MediaPlayerAdTest, WithoutAnAnswerTheStreamStartsAfter15SecondsAndALateAnswerIsIgnored)
+{
+    Command("ad_package held");
+    player->PrepareOpen(true);
+    ArriveStream();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Recorded("GetAdPackage", "variant") == "held"; }));
+    Tick(75); // 15,000 ms
+    EXPECT_FALSE(Started());
+    EXPECT_EQ(Title(), "Loading...");
+    Tick(1);
+    EXPECT_TRUE(Started());
+
+    Command("ad_release");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    (void)tulk::test::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_TRUE(Started());
+    EXPECT_EQ(Title(), "Buffering: 0%");
+    EXPECT_TRUE(player->SponsorLink().text().isEmpty());
+}
+
+TEST_F(MediaPlayerAdTest, AnAdRunningTimeOf0AsksForNoAdvertisement)
+{
+    CT_FileInfo record;
+    record.FileGUID.SetValue(kFile);
+    record.Name.SetValue("film.mp4");
+    record.OwnerClientGUID.SetValue(kOwner);
+    record.ContentTypeFlag.SetValue("0003");
+    ASSERT_EQ(DB_AddRecord(&record), 1);
+
+    UseAdRunningTime(0);
+    player->PlayMediaItem(false, "", kFile);
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return player->isVisible(); }));
+    EXPECT_EQ(SponsorBarHeight(), 0);
+    ArriveStream();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Started(); }));
+    EXPECT_EQ(Recorded("GetAdPackage", "element"), "none");
+
+    // The same item with a running time waits for the servers' offer.
+    UseAdRunningTime(10);
+    player->PlayMediaItem(false, "", kFile);
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Title() == "Loading..."; }));
+    EXPECT_EQ(SponsorBarHeight(), 30);
+    ArriveStream();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Recorded("GetAdPackage", "element") == "GetAdPackage"; }));
+}
