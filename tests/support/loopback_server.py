@@ -528,7 +528,7 @@ def get_peer_network_identity(payload, record):
                 "<InternalIPAddress>%s</InternalIPAddress><InternalPort>%d</InternalPort>"
                 "<HomeProxyNodeID>node-1</HomeProxyNodeID><HomeProxyHostname>127.0.0.1</HomeProxyHostname>"
                 "<HomeProxyPort>%d</HomeProxyPort></NetworkInfo></PeerNetworkIdentity>"
-                % (guid, escape(member["user"]), escape(member["user"]), escape(key),
+                % (guid, escape(member.get("alias") or member["user"]), escape(member["user"]), escape(key),
                    "0001" if member["online"] else "0000", "false" if direct else "true",
                    member["address"], member["port"], member["address"], member["port"], router))
     parts.append("</GetPeerNetworkIdentityResponse>")

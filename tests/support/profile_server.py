@@ -16,6 +16,10 @@ Commands (one line each, answered "ok"):
   profile_reset                           all of the above as at start
 A member the test set nothing for keeps the sign-in module's answers.
 
+A signed-in member of the peer rig (the request's path names the member) who
+sends "SetProfile" makes those values its profile, and the Alias of its
+"UpdateNetworkIdentity" is the one its identity answers give from then on.
+
 Recorded fields: GetPeerProfile "peer" and "fields" (comma-separated);
 SetProfile "values" (Field or Field=Value, separated by "|");
 UpdateNetworkIdentity "identity" (Element=Value, in order, separated by "|");
@@ -76,12 +80,22 @@ def install(server):
         record["values"] = "|".join(values)
         if refused("SetProfile"):
             return general_error(5101, "Profile refused")
+        member = server.asking_member(record)
+        if member is not None:
+            with LOCK:
+                STATE["profiles"][member] = {
+                    text_of(value, "Field") or "": value.find("Value").text or ""
+                    for value in payload.findall("SetProfileValue") if value.find("Value") is not None}
         return "<SetProfileResponse/>" + ack()
 
     def update_network_identity(payload, record):
         record["identity"] = "|".join("%s=%s" % (child.tag, child.text or "") for child in payload)
         if refused("UpdateNetworkIdentity"):
             return general_error(5102, "Identity refused")
+        member = server.asking_member(record)
+        with server.STATE_LOCK:
+            if member in server.MEMBERS:
+                server.MEMBERS[member]["alias"] = text_of(payload, "Alias") or ""
         return "<UpdateNetworkIdentityResponse/>" + ack()
 
     def set_avatar(payload, record):

@@ -32,12 +32,19 @@
 #include <cctype>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <span>
 #include <vector>
 
 namespace {
 
 constexpr int kAvatarSize = 96;
+
+// Replaces one picture at a time. Two replacements of a member's picture at
+// once (two of its lists downloading) would each delete the same old
+// pseudo-file and store their own, and the one not named at the end would
+// stay behind for good.
+std::mutex g_replaceLock;
 
 std::string Text(CLiveOption& settings, const char* name)
 {
@@ -116,6 +123,7 @@ bool StoreAvatarImage(const std::string& fileGuid, std::string_view bytes)
 
 void SetOwnAvatar(CLiveOption& settings, std::string_view bytes)
 {
+    const std::lock_guard<std::mutex> lock(g_replaceLock);
     const std::string old = Text(settings, "AvatarFileGUID");
     if (!old.empty()) {
         DeleteAvatarFile(old);
@@ -134,14 +142,17 @@ void SetOwnAvatar(CLiveOption& settings, std::string_view bytes)
 
 void SetContactAvatar(std::string_view bytes, CT_ContactBaseInfo& contact)
 {
-    const std::string old = contact.AvatarFileGUID.GetValue();
-    if (!old.empty()) {
-        DeleteAvatarFile(old);
-        contact.AvatarFileGUID.SetValue("");
+    {
+        const std::lock_guard<std::mutex> lock(g_replaceLock);
+        const std::string old = contact.AvatarFileGUID.GetValue();
+        if (!old.empty()) {
+            DeleteAvatarFile(old);
+            contact.AvatarFileGUID.SetValue("");
+        }
+        if (!bytes.empty())
+            contact.AvatarFileGUID.SetValue(NewAvatarFile(bytes));
+        (void)DB_UpdateContactInfoNow(&contact);
     }
-    if (!bytes.empty())
-        contact.AvatarFileGUID.SetValue(NewAvatarFile(bytes));
-    (void)DB_UpdateContactInfoNow(&contact);
     NotifyContactChanged(contact.UserGUID.GetValue().substr(0, 32));
 }
 

@@ -22,7 +22,8 @@ using PeerAvatars = std::vector<std::unique_ptr<csm::PeerAvatar>>;
 // "(AvatarEntry)" and a thumbnail row whose blob is the picture's bytes),
 // named by "AvatarFileGUID" (and "AvatarMD5") of the per-user settings for
 // the own one and by the contact's AvatarFileGUID column for a contact's.
-// Everything here waits for the database: never on the UI thread.
+// Everything here waits for the database: never on the UI thread. Any
+// other thread may replace a picture; replacements take turns.
 
 // The largest avatar picture taken from the server's address, and the
 // largest picture it may decode to.

@@ -1,12 +1,16 @@
 #include "core/crypto/Crypto.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
+#include "core/text/TextFormat.h"
 #include "database/albums/FileAlbumFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
+#include "database/sqlite/DBQuery.h"
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "protocol/CsmMessage.h"
 #include "protocol/ProfileMessages.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/CoreServerExchange.h"
@@ -14,6 +18,7 @@
 #include "tests/ui/account/ProfileServerFixture.h"
 #include "ui/account/AvatarDownloads.h"
 #include "ui/account/Avatars.h"
+#include "ui/account/ProfileExchange.h"
 #include "ui/people/ProfileFields.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +27,9 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -295,4 +302,63 @@ TEST_F(AvatarsTest, TheUploadTellsTheServerAndPutsTheOwnPicture)
 
     Command("profile_refuse SetAvatar");
     EXPECT_FALSE(UploadOwnAvatar(m_settings, exchange));
+}
+
+// The answers for one contact handled twice at once, as when the profile is
+// asked from two windows: each thread applies the profile and reconciles the
+// avatar list, and both lists name a picture the member does not have yet.
+// The member ends with the last profile whole and one stored picture, the
+// listed one, with no second copy left beside it.
+TEST_F(AvatarsTest, TwoReconcilesOfOneMemberAtOnceLeaveOneProfileAndOnePicture)
+{
+    AddContact(kAnn, "ann", "Ann");
+    const auto avatarRows = [] {
+        const auto rows = DB_Call(
+            [] { return DB_NewMainQuery()->QueryInt("SELECT COUNT(*) FROM FileInfo WHERE Name = '(AvatarEntry)'"); });
+        return rows.value_or(-1);
+    };
+    const std::vector<std::string> pictures{m_picture, m_other, FlatJpegBytes(80, 80, 30)};
+    for (std::size_t round = 0; round < pictures.size(); ++round) {
+        const std::string name = "round" + std::to_string(round) + ".jpg";
+        const std::string md5 = Md5(pictures[round]);
+        Command(FormatString("profile_set %s Name Ann %zu", kAnn, round));
+        Command(FormatString("profile_set %s City City %zu", kAnn, round));
+        Command(FormatString("avatar_list %s none", kAnn));
+        Command(FormatString("avatar_list %s 0 %s %s", kAnn, md5.c_str(), Serve(name, pictures[round]).c_str()));
+        csm::message askProfile;
+        askProfile.request = std::make_unique<csm::request>();
+        askProfile.request->Add<csm::GetPeerProfile>().PeerGUID = kAnn;
+        csm::message askAvatars;
+        askAvatars.request = std::make_unique<csm::request>();
+        askAvatars.request->Add<csm::GetPeerAvatarList>().PeerGUID = kAnn;
+        const auto profileReply = Exchange(askProfile);
+        const auto avatarReply = Exchange(askAvatars);
+        ASSERT_TRUE(profileReply->response && avatarReply->response);
+        const auto* profile = profileReply->response->Get<csm::GetPeerProfileResponse>();
+        const auto* avatars = avatarReply->response->Get<csm::GetPeerAvatarListResponse>();
+        ASSERT_TRUE(profile && avatars);
+
+        // Each thread carries out its plan itself, so that both downloads
+        // have stored (or failed) when the threads end.
+        std::latch start(2);
+        const auto reconcile = [&] {
+            start.arrive_and_wait();
+            ApplyReceivedProfile(m_settings, kAnn, profile->Values);
+            const AvatarPlan plan = PlanAvatarReconcile(m_settings, kAnn, avatars->Avatars);
+            if (plan.action == AvatarPlan::Action::Download) {
+                EXPECT_EQ(DownloadAvatar(m_settings, plan.download), AvatarFetch::Stored) << round;
+            }
+        };
+        std::thread first(reconcile);
+        std::thread second(reconcile);
+        first.join();
+        second.join();
+
+        const auto contact = StoredContact(kAnn);
+        EXPECT_TRUE(StoredBytes(contact->AvatarFileGUID.GetValue()) == pictures[round]) << round;
+        EXPECT_EQ(contact->FullName.GetValue(), "Ann " + std::to_string(round));
+        EXPECT_EQ(contact->City.GetValue(), "City " + std::to_string(round));
+        EXPECT_EQ(Contact(kAnn)->AvatarFileGUID.GetValue(), contact->AvatarFileGUID.GetValue()) << round;
+        EXPECT_EQ(avatarRows(), 1) << round;
+    }
 }

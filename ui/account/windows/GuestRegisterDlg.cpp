@@ -8,6 +8,7 @@
 #include "core/text/TextFormat.h"
 #include "imaging/windows/ModalRunner.h"
 #include "ui/account/windows/AccountEdits.h"
+#include "ui/account/windows/ProgramIcon.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GroupFrame.h"
@@ -34,7 +35,6 @@ constexpr int kHeaderFont = 15;
 constexpr int kPrivacyPage = 3;
 constexpr int kFirstFrameId = 4085;
 constexpr int kLastFrameId = 4089;
-constexpr int kProgramIcon = 100;
 constexpr int kHowItWorksBitmap = 14153;
 constexpr int kBenefitsBitmap = 14157;
 
@@ -152,7 +152,7 @@ QWidget* CGuestRegisterDlg::CreateDlgItem(const DlgItemTemplate& item)
 bool CGuestRegisterDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    setWindowIcon(QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kProgramIcon))));
+    setWindowIcon(ProgramIcon());
     MakePasswordEdits(*this, {kPasswordId, kConfirmId});
     SetEditText(*this, kUserNameId, m_account.Username);
     SetEditText(*this, kEmailId, m_account.EmailAddress);

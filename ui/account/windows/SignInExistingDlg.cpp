@@ -9,12 +9,14 @@
 #include "core/text/StringTable.h"
 #include "netcore/signin/ServerErrorText.h"
 #include "ui/account/windows/AccountEdits.h"
+#include "ui/account/windows/ProgramIcon.h"
 #include "ui/account/windows/WebLinkClick.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -74,6 +76,7 @@ QWidget* CSignInExistingDlg::CreateDlgItem(const DlgItemTemplate& item)
 bool CSignInExistingDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
+    setWindowIcon(ProgramIcon());
     ListenForReplies();
     MakePasswordEdits(*this, {kPasswordId});
     return true;

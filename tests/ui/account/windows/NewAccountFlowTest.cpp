@@ -22,6 +22,7 @@
 #include "ui/account/windows/CreateAccountProgressDlg.h"
 #include "ui/account/windows/GuestRegisterDlg.h"
 #include "ui/account/windows/NewAccountFlow.h"
+#include "ui/account/windows/ProgramIcon.h"
 #include "ui/account/windows/SignInExistingDlg.h"
 #include "ui/account/windows/SuggestNameDlg.h"
 #include "ui/controls/DialogTemplate.h"
@@ -30,6 +31,8 @@
 #include "ui/controls/YesNoDlg.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -239,6 +242,10 @@ TEST_F(NewAccountFlowTest, AnExistingAccountIsAddedAfterAWrongPassword)
 {
     auto signIn = [this](CVadroDlg& dialog) {
         auto& existing = static_cast<CSignInExistingDlg&>(dialog);
+        // The program's icon, as on the registration form.
+        const QImage icon = dialog.windowIcon().pixmap(32, 32).toImage();
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon, ProgramIcon().pixmap(32, 32).toImage());
         QWidget* const button = GetDlgItem(dialog, CSignInExistingDlg::kSignInId);
         Type(dialog, CSignInExistingDlg::kUserNameId, "bob");
         Type(dialog, CSignInExistingDlg::kPasswordId, "wrong");
