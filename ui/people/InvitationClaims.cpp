@@ -153,6 +153,9 @@ void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, co
 bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
                      const std::string& alias, const std::string& claimCode)
 {
+    // Signed out, a claim handed to the core never reaches the inviter.
+    if (!IsOnline())
+        return false;
     auto message = std::make_unique<ccm::message>();
     message->request = std::make_unique<ccm::request>();
     ccm::ClaimCoupon& claim = message->request->Add<ccm::ClaimCoupon>();

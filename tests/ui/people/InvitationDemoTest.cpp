@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -49,6 +50,29 @@ protected:
             }
             return true;
         })) << client.Command("processed");
+    }
+
+    // After bob signed in again each learns again where the other is.
+    void Reacquaint()
+    {
+        for (auto [client, peer, name] :
+             {std::tuple{m_alice.get(), kBob, "bob"}, std::tuple{m_bob.get(), kAlice, "alice"}}) {
+            ASSERT_EQ(client->Command("identify " + peer), "ok");
+            ASSERT_TRUE(WaitFor([&] { return client->Command("contact " + peer) == "ok " + std::string(name) + " 0002 0001"; }))
+                << client->Command("contact " + peer);
+        }
+    }
+
+    // The coupons of the ClaimCoupon requests the server was sent, in order.
+    std::vector<std::string> ServerClaims()
+    {
+        std::vector<std::string> coupons;
+        const int count = std::stoi(m_server.Command("count"));
+        for (int index = 0; index < count; ++index) {
+            if (m_server.Command("get " + std::to_string(index) + " element") == "ClaimCoupon")
+                coupons.push_back(m_server.Command("get " + std::to_string(index) + " coupon"));
+        }
+        return coupons;
     }
 
     void TearDown() override
@@ -113,12 +137,7 @@ TEST_F(InvitationDemoTest, AnInvitationWaitingForBobIsAcceptedAndOpensAlicesAlbu
     Queue(kBob, "invite-1", "invite " + kAlice + " " + kToBob + " " + kBeach + " Beach 0001");
     EXPECT_EQ(m_bob->Command("invitation? " + kToBob), "error none");
     ASSERT_EQ(m_bob->Command("signin"), "ok 3");
-    // Each learns again where the other is.
-    for (auto [client, peer, name] : {std::tuple{m_alice.get(), kBob, "bob"}, std::tuple{m_bob.get(), kAlice, "alice"}}) {
-        ASSERT_EQ(client->Command("identify " + peer), "ok");
-        ASSERT_TRUE(WaitFor([&] { return client->Command("contact " + peer) == "ok " + std::string(name) + " 0002 0001"; }))
-            << client->Command("contact " + peer);
-    }
+    Reacquaint();
     PollUntilProcessed(*m_bob, {"invite-1"});
     EXPECT_EQ(m_bob->Command("invitation? " + kToBob), "ok 0001 " + kAlice + " " + kBeach + " Beach - 12");
     EXPECT_EQ(m_alice->Command("invitation? " + kToBob), "error none");
@@ -140,6 +159,48 @@ TEST_F(InvitationDemoTest, AnInvitationWaitingForBobIsAcceptedAndOpensAlicesAlbu
     EXPECT_EQ(m_bob->Command("accept " + kToBob), "ok sent");
     EXPECT_TRUE(WaitFor([&] { return m_alice->Command("invite? " + kToBob) == "ok 0 0 2 " + kBob; }))
         << m_alice->Command("invite? " + kToBob);
+}
+
+// An invitation file of alice's that bob opens and accepts while signed out
+// keeps its server coupon, which goes to the server when he signs in again
+// and leaves the list once the server has answered it; alice cannot be told
+// meanwhile. Accepted again online, the server coupon goes at once and the
+// claim reaches alice, whose first acceptance it is.
+TEST_F(InvitationDemoTest, AnInvitationFileAcceptedSignedOutClaimsItsServerCouponAtTheNextSignIn)
+{
+    const std::string serverCoupon = "5E4C0000000000000000000000000001";
+    ASSERT_EQ(m_alice->Command("mkalbum " + kFamily + " private root Family"), "ok");
+    ASSERT_EQ(m_alice->Command("batch " + kBatch + " " + kFamily + " 0001 0002 " + kToBob + ":" + kBob), "ok");
+    const std::string file = (m_homeB.path() / "Family.zro").string();
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\"?><VadroPackage><EmailInvite version=\"2.0\"><InviteType>0001</InviteType>"
+           "<InviteMessage>Come and see</InviteMessage><Sender><ClientGUID>" + kAlice + "</ClientGUID>"
+           "<MachineGUID>" + kAlice + "</MachineGUID><Username>alice</Username><Alias>Alice</Alias><ProfileName/>"
+           "</Sender><InviteContentContainer><GUID>" + kFamily + "</GUID><Name>Family</Name><Type>0009</Type>"
+           "<Rating>0001</Rating></InviteContentContainer><ServerCoupon>" + serverCoupon + "</ServerCoupon>"
+           "<ClientCoupon>" + kToBob + "</ClientCoupon><WebPresenceURL>https://web.example/family</WebPresenceURL>"
+           "<DateTime>20260101 10:00:00</DateTime></EmailInvite></VadroPackage>";
+    ASSERT_EQ(m_bob->Command("openinvite " + file), "ok 1 0");
+    EXPECT_EQ(m_bob->Command("invitation? " + kToBob),
+              "ok 0001 " + kAlice + " " + kFamily + " Family " + serverCoupon + " 12");
+
+    ASSERT_EQ(m_bob->Command("signout"), "ok");
+    EXPECT_EQ(m_bob->Command("accept " + kToBob), "ok kept");
+    EXPECT_EQ(m_bob->Command("setting PendingServerCoupons"), "ok " + serverCoupon + ";");
+    EXPECT_TRUE(ServerClaims().empty());
+
+    ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+    EXPECT_TRUE(WaitFor([&] { return ServerClaims() == std::vector<std::string>{serverCoupon}; }));
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("setting PendingServerCoupons") == "ok "; }))
+        << m_bob->Command("setting PendingServerCoupons");
+    EXPECT_EQ(m_alice->Command("invite? " + kToBob), "ok 0 0 0 -");
+
+    Reacquaint();
+    EXPECT_EQ(m_bob->Command("accept " + kToBob), "ok sent");
+    EXPECT_TRUE(WaitFor([&] { return m_alice->Command("invite? " + kToBob) == "ok 0 0 1 " + kBob; }))
+        << m_alice->Command("invite? " + kToBob);
+    EXPECT_EQ(ServerClaims(), (std::vector<std::string>{serverCoupon, serverCoupon}));
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("setting PendingServerCoupons") == "ok "; }));
 }
 
 // A file of alice's that the network relays to bob ("ExternalRelay" among

@@ -9,6 +9,7 @@
 #include "database/tables/Tables.h"
 #include "platform/AppFolders.h"
 #include "ui/people/InvitationClaims.h"
+#include "ui/people/InviteFiles.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -62,6 +63,8 @@ std::optional<std::string> InvitationClient::Run(const std::string& line)
         return Invite(words[1]);
     if (name == "invitation?")
         return Invitation(words[1]);
+    if (name == "openinvite")
+        return OpenInvite(words[1]);
     if (name == "accept")
         return Accept(words[1]);
     if (name == "albumnamed")
@@ -126,6 +129,14 @@ std::string InvitationClient::Invitation(const std::string& coupon)
     return "ok " + item.TypeFlag.GetValue() + " " + item.SenderClientGUID.GetValue() + " "
            + item.SenderContentGUID.GetValue() + " " + item.SenderContentName.GetValue() + " "
            + Word(item.ServerCoupon.GetValue()) + " " + std::to_string(length);
+}
+
+std::string InvitationClient::OpenInvite(const std::string& path)
+{
+    const InviteFileOutcome outcome = OpenInviteFile(path);
+    if (!outcome.read)
+        return "error refused";
+    return "ok " + std::to_string(outcome.added) + " " + (outcome.ownInvite ? "1" : "0");
 }
 
 std::string InvitationClient::Accept(const std::string& coupon)

@@ -20,6 +20,8 @@ namespace tulk::test {
 //   invitation? <coupon>   the inbox's item of the coupon: "ok <type>
 //                          <sender> <album> <album name> <server coupon or
 //                          -> <bytes of text>", or "error none"
+//   openinvite <path>      opens an invitation file as the program does:
+//                          "ok <items added> <own invitation 0|1>"
 //   accept <coupon>        accepts the item as the inbox does: "ok sent"
 //                          when the inviter's claim went out, else "ok kept"
 //   albumnamed <name>      "ok <guid> <type>" of the own album of the name
@@ -37,6 +39,7 @@ private:
     static std::string Batch(const std::string& batch);
     static std::string Invite(const std::string& invite);
     static std::string Invitation(const std::string& coupon);
+    static std::string OpenInvite(const std::string& path);
     static std::string Accept(const std::string& coupon);
     static std::string AlbumNamed(const std::string& name);
 };
