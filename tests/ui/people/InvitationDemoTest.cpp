@@ -163,10 +163,12 @@ TEST_F(InvitationDemoTest, AnInvitationWaitingForBobIsAcceptedAndOpensAlicesAlbu
 
 // An invitation file of alice's that bob opens and accepts while signed out
 // keeps its server coupon, which goes to the server when he signs in again
-// and leaves the list once the server has answered it; alice cannot be told
-// meanwhile. Accepted again online, the server coupon goes at once and the
-// claim reaches alice, whose first acceptance it is.
-TEST_F(InvitationDemoTest, AnInvitationFileAcceptedSignedOutClaimsItsServerCouponAtTheNextSignIn)
+// and leaves the list once the server has answered it. His claim is not
+// handed to the core signed out: there it reached alice after the next
+// sign-in only at times. Accepted again on line, the server coupon goes at
+// once and the claim reaches alice, whose first acceptance it is: bob may
+// see her album then.
+TEST_F(InvitationDemoTest, AnInvitationFileAcceptedSignedOutIsClaimedAtTheNextSignIn)
 {
     const std::string serverCoupon = "5E4C0000000000000000000000000001";
     ASSERT_EQ(m_alice->Command("mkalbum " + kFamily + " private root Family"), "ok");
@@ -193,14 +195,18 @@ TEST_F(InvitationDemoTest, AnInvitationFileAcceptedSignedOutClaimsItsServerCoupo
     EXPECT_TRUE(WaitFor([&] { return ServerClaims() == std::vector<std::string>{serverCoupon}; }));
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("setting PendingServerCoupons") == "ok "; }))
         << m_bob->Command("setting PendingServerCoupons");
+    Reacquaint();
     EXPECT_EQ(m_alice->Command("invite? " + kToBob), "ok 0 0 0 -");
 
-    Reacquaint();
     EXPECT_EQ(m_bob->Command("accept " + kToBob), "ok sent");
     EXPECT_TRUE(WaitFor([&] { return m_alice->Command("invite? " + kToBob) == "ok 0 0 1 " + kBob; }))
         << m_alice->Command("invite? " + kToBob);
     EXPECT_EQ(ServerClaims(), (std::vector<std::string>{serverCoupon, serverCoupon}));
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("setting PendingServerCoupons") == "ok "; }));
+    ASSERT_EQ(m_bob->Command("listalbums " + kAlice + " flat"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kFamily) == "ok " + kAlice + " 0009 Family"; }))
+        << m_bob->Command("album " + kFamily);
+    EXPECT_EQ(PeerRequestsFrom(*m_alice, "ClaimCoupon", kBob), 1U);
 }
 
 // A file of alice's that the network relays to bob ("ExternalRelay" among
