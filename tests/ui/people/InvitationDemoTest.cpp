@@ -212,7 +212,8 @@ TEST_F(InvitationDemoTest, AnInvitationFileAcceptedSignedOutIsClaimedAtTheNextSi
 // A file of alice's that the network relays to bob ("ExternalRelay" among
 // his pending actions) is fetched from the server's web address into his
 // relay folder and filed in a new shared album of the package's name,
-// whole: its bytes are alice's. Alice is never sent it.
+// whole: its bytes are alice's. Alice, his contact, is told of his album's
+// new picture but never sent the relay.
 TEST_F(InvitationDemoTest, AFileOfAlicesRelayedToBobArrivesWhole)
 {
     ASSERT_EQ(m_alice->Command("mkalbum " + kHoliday + " public root Holiday"), "ok");
@@ -236,6 +237,8 @@ TEST_F(InvitationDemoTest, AFileOfAlicesRelayedToBobArrivesWhole)
     EXPECT_TRUE(FileBytes(path[0]) == bytes) << "arrived with " << FileBytes(path[0]).size() << " of "
                                              << bytes.size() << " bytes";
 
+    EXPECT_TRUE(WaitFor([&] { return PeerRequestsFrom(*m_alice, "AlbumUpdate", kBob) == 1; }))
+        << "bob's contacts are told of his new picture";
     ASSERT_EQ(m_alice->Command("poll"), "ok");
     EXPECT_EQ(m_alice->Command("albumnamed Relayed"), "error none");
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/runtime/CurrentInstance.h"
+#include "database/albums/AlbumContactNotifier.h"
+#include "netcore/requests/AlbumContactNotifier.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +30,8 @@ namespace tulk::test {
 //                          when the inviter's claim went out, else "ok kept"
 //   albumnamed <name>      "ok <guid> <type>" of the own album of the name
 // The relay folder is "Relay" in the data folder; the album counters start
-// as the program's do.
+// as the program's do; the contacts are told of changed albums as the
+// program tells them.
 class InvitationClient {
 public:
     explicit InvitationClient(CLiveOption& settings);
@@ -42,6 +47,9 @@ private:
     static std::string OpenInvite(const std::string& path);
     static std::string Accept(const std::string& coupon);
     static std::string AlbumNamed(const std::string& name);
+
+    CAlbumContactNotifier m_notifier;
+    CurrentInstance<IAlbumContactNotifier>::Scope m_notifierCurrent{m_notifier};
 };
 
 } // namespace tulk::test
