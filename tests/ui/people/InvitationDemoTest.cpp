@@ -21,6 +21,7 @@ const std::string kOld = "BA7C0000000000000000000000000003";     // public, abou
 const std::string kToBob = "C0C00000000000000000000000000001";
 const std::string kToCarol = "C0C00000000000000000000000000002";
 const std::string kUploadToBob = "C0C00000000000000000000000000003";
+const std::string kOldToBob = "C0C00000000000000000000000000004";
 const std::string kCarol = "CA401000000000000000000000000003";
 
 // Alice and bob in processes of their own over the comment client, whose
@@ -96,7 +97,7 @@ TEST_F(InvitationDemoTest, AlicesNoticesComeAsHerPendingActions)
                                + ":" + kCarol),
               "ok");
     ASSERT_EQ(m_alice->Command("batch " + kUpload + " " + kFamily + " 0002 1004 " + kUploadToBob + ":" + kBob), "ok");
-    ASSERT_EQ(m_alice->Command("batch " + kOld + " " + kFamily + " 0002 0002 " + kUploadToBob + "0:" + kBob), "ok");
+    ASSERT_EQ(m_alice->Command("batch " + kOld + " " + kFamily + " 0002 0002 " + kOldToBob + ":" + kBob), "ok");
 
     Queue(kAlice, "notice-1", "publish " + kBatch + " https://web.example/family");
     Queue(kAlice, "notice-2", "delivery " + kToBob + " 0000 " + kToBob + " 0000 " + kToCarol + " 0000");

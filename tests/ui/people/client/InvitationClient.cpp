@@ -12,7 +12,6 @@
 #include "ui/people/InviteFiles.h"
 
 #include <cstdlib>
-#include <iterator>
 #include <sstream>
 
 namespace tulk::test {
@@ -48,47 +47,48 @@ InvitationClient::InvitationClient(CLiveOption& settings)
 std::optional<std::string> InvitationClient::Run(const std::string& line)
 {
     std::istringstream stream(line);
-    const std::vector<std::string> words{std::istream_iterator<std::string>(stream),
-                                         std::istream_iterator<std::string>()};
-    if (words.empty())
-        return std::nullopt;
-    const std::string& name = words[0];
+    std::string name;
+    stream >> name;
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
     if (name == "batch")
         return AddBatch(words);
-    if (words.size() != 2)
+    if (words.size() != 1)
         return std::nullopt;
+    const std::string& argument = words[0];
     if (name == "batch?")
-        return Batch(words[1]);
+        return Batch(argument);
     if (name == "invite?")
-        return Invite(words[1]);
+        return Invite(argument);
     if (name == "invitation?")
-        return Invitation(words[1]);
+        return Invitation(argument);
     if (name == "openinvite")
-        return OpenInvite(words[1]);
+        return OpenInvite(argument);
     if (name == "accept")
-        return Accept(words[1]);
+        return Accept(argument);
     if (name == "albumnamed")
-        return AlbumNamed(words[1]);
+        return AlbumNamed(argument);
     return std::nullopt;
 }
 
 std::string InvitationClient::AddBatch(const std::vector<std::string>& words)
 {
-    if (words.size() < 6)
+    if (words.size() < 5)
         return "error usage";
     CT_InviteBatch batch;
-    batch.BatchGUID.SetValue(words[1]);
-    batch.AlbumGUID.SetValue(words[2]);
-    batch.InviteType.SetValue(words[3]);
-    batch.BatchStatus.SetValue(words[4]);
+    batch.BatchGUID.SetValue(words[0]);
+    batch.AlbumGUID.SetValue(words[1]);
+    batch.InviteType.SetValue(words[2]);
+    batch.BatchStatus.SetValue(words[3]);
     if (DB_AddRecord(&batch) != 1)
         return "error database";
-    for (auto word = words.begin() + 5; word != words.end(); ++word) {
+    for (auto word = words.begin() + 4; word != words.end(); ++word) {
         const auto colon = word->find(':');
         if (colon == std::string::npos)
             return "error usage";
         CT_InviteRecord record;
-        record.BatchGUID.SetValue(words[1]);
+        record.BatchGUID.SetValue(words[0]);
         record.InviteGUID.SetValue(word->substr(0, colon));
         record.UserGUID.SetValue(word->substr(colon + 1));
         record.Type.SetValue("0002");
