@@ -1004,12 +1004,6 @@ std::string SignInClient::SignOut()
     csm::message reply;
     const VNCResult result = Sync_SendServerMessage(logoff, reply);
     SetOnlineStatus("0000", false);
-    // The status worker takes the core off line on its own thread; a sign-in
-    // that came first would find the core still on line and fail.
-    VadroNetCore* const core = GetVadroNetCore();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (core != nullptr && core->IsOnline() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // The session's pulls end with it: the running ones cancel their
     // downloads, the queued ones go.
     m_pulls->Stop();
