@@ -59,7 +59,8 @@ protected:
         for (auto [client, peer, name] :
              {std::tuple{m_alice.get(), kBob, "bob"}, std::tuple{m_bob.get(), kAlice, "alice"}}) {
             ASSERT_EQ(client->Command("identify " + peer), "ok");
-            ASSERT_TRUE(WaitFor([&] { return client->Command("contact " + peer) == "ok " + std::string(name) + " 0002 0001"; }))
+            const std::string known = "ok " + std::string(name) + " 0002 0001";
+            ASSERT_TRUE(WaitFor([&] { return client->Command("contact " + peer) == known; }))
                 << client->Command("contact " + peer);
         }
     }
