@@ -11,6 +11,7 @@
 #include "netcore/directory/DirectorySettings.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LC_NetworkDirectoryEvHandler.h"
+#include "netcore/signin/OnlineStatus.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/directory/NetworkDirectoryWorkItem.h"
 #include "netcore/requests/SendFunctions.h"
@@ -21,10 +22,15 @@
 #include "protocol/AccountMessages.h"
 #include "protocol/CsmMessage.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Ports tried when the chosen one is taken before the listener binds it.
 constexpr int kBindAttempts = 10;
+// How long a sign-in waits for the last session's core to go off line.
+constexpr auto kOfflineWait = std::chrono::seconds(10);
 
 std::string ReadText(CLiveOption* settings, const char* name)
 {
@@ -174,6 +180,13 @@ bool LoginController::AttemptSignIn()
     int port = 0;
     std::string address;
     VadroNetCore* const core = GetVadroNetCore();
+    // Signed out, the status worker takes the core off line on its own
+    // thread: a sign-in right after the sign-out waits for it rather than
+    // finding the core still on line and failing to listen.
+    const auto offlineBy = std::chrono::steady_clock::now() + kOfflineWait;
+    while (core != nullptr && core->IsOnline() && !::IsOnline() && !m_cancel
+           && std::chrono::steady_clock::now() < offlineBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // A port chosen free can be taken by another program before the listener
     // binds it (two clients starting at once): the search goes on past it.
     int online = core == nullptr ? VNC_NotRunning : VNC_CannotBind;

@@ -25,7 +25,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 
 namespace tulk::test {
 namespace {
@@ -168,6 +170,32 @@ TEST_F(LoginControllerTest, APortTakenBeforeTheListenerBindsItMovesTheSearchOn)
     ASSERT_TRUE(Core().GetSwitchboard().GetListenPort(listening));
     EXPECT_GT(listening, taken);
     EXPECT_EQ(m_app->Number("ListenPort"), listening);
+}
+
+// Signed out, the status worker takes the last session's core off line on
+// its own thread; a sign-in that comes before it waits and signs in, where
+// it found the core still on line and failed to listen.
+TEST_F(LoginControllerTest, ASignInRightAfterASignOutWaitsForTheCoreToGoOffline)
+{
+    ASSERT_TRUE(m_controller->Start(true, false));
+    ASSERT_TRUE(m_callback->WaitFinished());
+    ASSERT_TRUE(Core().IsOnline());
+    m_app->UserSettings()->SetString("OnlineStatus", "0000", false); // signed out, the worker not yet done
+
+    auto again = MakeRefCounted<LoginController>(m_clock);
+    auto callback = MakeRefCounted<RecordingCallback>();
+    again->SetProgressCallback(callback.get());
+    ASSERT_TRUE(again->Start(true, false));
+    std::thread worker([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(Core().GoOffline(), VNC_OK);
+    });
+    const bool finished = callback->WaitFinished();
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(callback->Lines(), (std::vector<std::string>{"state 1", "state 2", "state 3", "finished"}));
+    EXPECT_TRUE(Core().IsOnline());
+    again->CancelAndJoin();
 }
 
 TEST_F(LoginControllerTest, WithoutACallbackTheRunSignsInSilently)

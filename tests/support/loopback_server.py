@@ -640,6 +640,9 @@ def command(line):
             return transfer_routes.command(args)
     if name == "relay_file" and len(args) == 4:
         return queue_relay_file(*args)
+    answer = member_actions.command(name, args)
+    if answer is not None:
+        return answer
     with STATE_LOCK:
         answer = peer_command(name, args)
         if answer is None:
@@ -698,6 +701,7 @@ import account_server  # noqa: E402
 import profile_server  # noqa: E402
 import find_peer  # noqa: E402
 import ad_package  # noqa: E402
+import member_actions  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
@@ -707,6 +711,7 @@ account_server.install(sys.modules[__name__])
 profile_server.install(sys.modules[__name__])
 find_peer.install(sys.modules[__name__])
 ad_package.install(sys.modules[__name__])
+member_actions.install(sys.modules[__name__])
 
 
 COMMANDS = """directory <variant>   endpoints | plain | specific_only | message | newer | required |
@@ -739,7 +744,9 @@ profile_set, profile_clear, avatar_list, profile_refuse, profile_reset
 find_member, find_refuse, find_reset
                        the member directory's FindPeer answers (find_peer.py)
 ad_package, ad_release, ad_reset
-                       the GetAdPackage answers (ad_package.py)"""
+                       the GetAdPackage answers (ad_package.py)
+member_action <member> <id> <kind> <args...>, relay_serve <name> <file>
+                       one member's invitation notices and relayed files (member_actions.py)"""
 
 
 def main():

@@ -153,6 +153,10 @@ void HandleClaimCoupon(const std::string& claimer, const std::string& coupon, co
 bool SendClaimCoupon(const std::string& inviter, const std::string& coupon, const std::string& userName,
                      const std::string& alias, const std::string& claimCode)
 {
+    // Signed out, a claim handed to the core reached the inviter after the
+    // next sign-in only at times; only the server coupon waits for it.
+    if (!IsOnline())
+        return false;
     auto message = std::make_unique<ccm::message>();
     message->request = std::make_unique<ccm::request>();
     ccm::ClaimCoupon& claim = message->request->Add<ccm::ClaimCoupon>();
