@@ -75,17 +75,16 @@ int CAddOrUpdateTransGuidCmd::Execute()
     CLiveDB* const database = GetLiveDB();
     if (!database)
         return 0;
-    CT_AlbumFileTrans row;
-    row.AlbumGUID.SetValue(m_albumGuid);
-    row.FileGUID.SetValue(m_fileGuid);
-    row.TransGUID.SetValue(m_transGuid);
-    if (database->Insert(row))
-        return 1;
-    // The pair of file and album is unique: the insert failed because the
-    // pair has its row already.
-    const std::string sql = "UPDATE " + row.GetTableName() + " SET " + row.TransGUID.GetName() + "=? WHERE " +
-                            row.FileGUID.GetName() + "=? AND " + row.AlbumGUID.GetName() + "=?";
+    // One statement: the pair of file and album is unique, so a pair that
+    // has its row already takes the new TransGUID instead. Its text is built
+    // once: a listing runs it for every file.
+    static const std::string sql = [] {
+        const CT_AlbumFileTrans row;
+        return "INSERT INTO " + row.GetTableName() + " (" + row.AlbumGUID.GetName() + "," + row.FileGUID.GetName() +
+               "," + row.TransGUID.GetName() + ") VALUES (?,?,?) ON CONFLICT DO UPDATE SET " +
+               row.TransGUID.GetName() + "=excluded." + row.TransGUID.GetName();
+    }();
     // The outcome is the row as it now is; callers read it when they need it.
-    (void)RunBound(*database, sql, {m_transGuid, m_fileGuid, m_albumGuid});
+    (void)RunBound(*database, sql, {m_albumGuid, m_fileGuid, m_transGuid});
     return 1;
 }

@@ -593,26 +593,31 @@ bool CDBQuery::Insert(const CDBTable& record)
     const ScopedObjectLock recordLock(&record);
     if (!LoadRecord(&record, nullptr))
         return false;
-    // The table's text is built for its first row (and again for a record of
-    // that table with other columns); every other row is its binds and its
-    // step on the connection's kept statement.
-    std::string& text = m_db.TableInsertText(std::string(m_tableName));
-    if (!InsertTextFits(text)) {
-        Statement statement;
-        InsertStatement(statement);
-        text = std::move(statement.text);
+    // The query keeps its insert statement while its records fit it: a
+    // command inserting row after row binds and steps, with no lookup of
+    // the text. The table's text is built for its first row (and again for
+    // a record of that table with other columns).
+    if (!m_insert || !InsertTextFits(m_insertText)) {
+        std::string& text = m_db.TableInsertText(std::string(m_tableName));
+        if (!InsertTextFits(text)) {
+            Statement statement;
+            InsertStatement(statement);
+            text = std::move(statement.text);
+        }
+        CloseStatement(m_insert);
+        m_insert = m_db.PrepareCached(text).statement;
+        if (!m_insert)
+            return false;
+        m_insertText = text;
     }
-    std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(text).statement;
-    if (!prepared)
-        return false;
     int index = 0;
     for (const Column& column : m_columns) {
-        if (!column.blob && !BindParam(*prepared, index++, ValueParam(column), false)) {
-            CloseStatement(prepared);
+        if (!column.blob && !BindParam(*m_insert, index++, ValueParam(column), false)) {
+            CloseStatement(m_insert);
             return false;
         }
     }
-    return RunToEnd(prepared);
+    return m_db.Step(*m_insert);
 }
 
 bool CDBQuery::InsertTextFits(std::string_view text) const

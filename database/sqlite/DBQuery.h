@@ -193,6 +193,9 @@ private:
 
     SQLiteWrapper& m_db;
     std::unique_ptr<SQLiteStatement> m_cursor;
+    // Insert's statement, kept for the next row, and its text.
+    std::unique_ptr<SQLiteStatement> m_insert;
+    std::string m_insertText;
     std::string_view m_tableName;
     std::vector<Column> m_columns;
 };
