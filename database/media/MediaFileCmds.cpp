@@ -6,33 +6,19 @@
 #include "database/tables/Tables.h"
 
 #include <initializer_list>
-#include <string_view>
-#include <variant>
+#include <span>
 
 namespace {
 
-using BoundValue = std::variant<int, std::string_view>;
-
 // Runs a statement of the main database whose every value is a bound '?',
 // in order; true when it ran to its end.
-bool RunBound(CLiveDB& database, const std::string& sql, std::initializer_list<BoundValue> values)
+bool RunBound(CLiveDB& database, const std::string& sql, std::initializer_list<SQLiteWrapper::BindValue> values)
 {
     SQLiteWrapper& connection = database.GetConnection();
     const auto lock = connection.Lock();
     auto prepared = connection.PrepareCached(sql);
-    if (!prepared)
-        return false;
-    SQLiteStatement& statement = *prepared.statement;
-    int index = 0;
-    for (const BoundValue& value : values) {
-        const bool bound = std::holds_alternative<int>(value)
-                               ? connection.BindInt(statement, index, std::get<int>(value))
-                               : connection.BindText(statement, index, std::get<std::string_view>(value), false);
-        if (!bound)
-            return false;
-        ++index;
-    }
-    return connection.Step(statement);
+    return prepared && connection.BindAll(*prepared.statement, std::span(values.begin(), values.size()), false) &&
+           connection.Step(*prepared.statement);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/sqlite/SQLiteWrapper.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,8 +12,6 @@
 
 class CDBField;
 class CDBTable;
-class SQLiteStatement;
-class SQLiteWrapper;
 
 // The value as an SQL string literal: enclosed in single quotes, each quote
 // doubled. The text ends at an embedded zero byte, as SQLite reads SQL only
@@ -179,7 +179,9 @@ private:
     // A cached statement of the text with the values bound; null when it
     // does not prepare or a value cannot be bound.
     std::unique_ptr<SQLiteStatement> PrepareBound(const Statement& statement, bool copyTexts);
-    bool BindParam(SQLiteStatement& statement, int index, const Param& param, bool copyText);
+    // Appends the parameter's value to m_values; false for a number that is
+    // no plain number.
+    bool AddValue(const Param& param);
     bool ExecuteBound(const Statement& statement);
     int QueryIntBound(const Statement& statement);
     bool OpenCursorBound(const Statement& statement);
@@ -198,4 +200,6 @@ private:
     std::string m_insertText;
     std::string_view m_tableName;
     std::vector<Column> m_columns;
+    // The values of the statement being bound, bound at once.
+    std::vector<SQLiteWrapper::BindValue> m_values;
 };

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -286,11 +287,18 @@ void PruneRemoteFiles(const std::string& albumId, std::vector<std::string> seen,
     if (!DB_GetAlbumFileGuids(albumId, &stored, false))
         return;
     // Two sorted lists and their difference: no node per file of the album.
-    std::sort(stored.begin(), stored.end(), GuidKeyLess{});
-    std::sort(seen.begin(), seen.end(), GuidKeyLess{});
     std::vector<std::string> gone;
-    std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(), std::back_inserter(gone),
-                        GuidKeyLess{});
+    const auto differ = [&stored, &seen, &gone](auto less) {
+        std::sort(stored.begin(), stored.end(), less);
+        std::sort(seen.begin(), seen.end(), less);
+        std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(), std::back_inserter(gone), less);
+    };
+    // The listing's keys are GUID texts in upper case; while the stored ones
+    // are too, their byte order is the live keys' order, and far cheaper.
+    if (std::all_of(stored.begin(), stored.end(), IsValidGuidString))
+        differ(std::less<>{});
+    else
+        differ(GuidKeyLess{});
     for (const std::string& key : gone) {
         (void)DB_RemoveFileFromAlbum(key, albumId);
         (void)files.RemoveByKey(key.c_str());
@@ -529,7 +537,10 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
 
     IFileObjectMaker* const maker = GetFileObjectMaker();
     std::vector<std::string> seen;
-    std::vector<std::unique_ptr<CT_FileInfo>> loose; // records without a live object (no maker)
+    // Records without a live object (no maker), made in one block the first
+    // time one is needed: one allocation for the listing, not one per file.
+    std::unique_ptr<CT_FileInfo[]> loose;
+    std::size_t looseCount = 0;
     std::vector<CLiveObjectPtr<CLiveObject>> held;
     std::vector<MassAlbumItem> work;
     for (const auto& info : list.FileInfos) {
@@ -561,8 +572,9 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
                 continue;
             held.emplace_back(added);
         } else {
-            loose.push_back(std::make_unique<CT_FileInfo>());
-            record = loose.back().get();
+            if (!loose)
+                loose = std::make_unique<CT_FileInfo[]>(list.FileInfos.size());
+            record = &loose[looseCount++];
             WriteFileRecord(*record, *info, key, peerId, owner);
         }
         work.emplace_back(record, info->TransformationGUID ? info->TransformationGUID->substr(0, GuidKey::kLength)
