@@ -19,8 +19,9 @@ constexpr const char* kStoredSql = "SELECT OwnerClientGUID, Date FROM FileInfo W
 } // namespace
 
 CMassAlbumUpdateCmd::CMassAlbumUpdateCmd(const std::vector<MassAlbumItem>* items, std::string albumGuid,
-                                         CBaseCollection* collection)
-    : CLiveCmd(kNoCullKey), m_items(items), m_albumGuid(std::move(albumGuid)), m_collection(collection)
+                                         CBaseCollection* collection, MassAlbumFiller filler)
+    : CLiveCmd(kNoCullKey), m_items(items), m_albumGuid(std::move(albumGuid)), m_collection(collection),
+      m_filler(std::move(filler))
 {
 }
 
@@ -39,8 +40,14 @@ int CMassAlbumUpdateCmd::Execute()
     const MainNestedTransaction whole;
     CT_AlbumToFiles link;
     link.AlbumGUID.SetValue(m_albumGuid);
-    for (const MassAlbumItem& item : *m_items) {
-        const CT_FileInfo* const record = item.first;
+    CT_FileInfo filled; // the row of each item without a record of its own
+    for (std::size_t index = 0; index < m_items->size(); ++index) {
+        const MassAlbumItem& item = (*m_items)[index];
+        const CT_FileInfo* record = item.first;
+        if (!record && m_filler) {
+            m_filler(index, filled);
+            record = &filled;
+        }
         const std::string fileGuid = record ? record->FileGUID.GetValue() : std::string();
         if (fileGuid.empty())
             continue;

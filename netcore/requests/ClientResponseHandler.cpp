@@ -537,12 +537,11 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
 
     IFileObjectMaker* const maker = GetFileObjectMaker();
     std::vector<std::string> seen;
-    // Records without a live object (no maker), made in one block the first
-    // time one is needed: one allocation for the listing, not one per file.
-    std::unique_ptr<CT_FileInfo[]> loose;
-    std::size_t looseCount = 0;
     std::vector<CLiveObjectPtr<CLiveObject>> held;
     std::vector<MassAlbumItem> work;
+    // For each item, the listed file whose row the command writes itself:
+    // a file without a live object (no maker) gets no record of its own.
+    std::vector<const ccm::FileInfo*> unheld;
     for (const auto& info : list.FileInfos) {
         const std::string key = info ? PeerKey(info->FileGUID) : std::string();
         if (key.empty())
@@ -571,20 +570,26 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
             if (AddLiveObject(*filesBase, std::move(made)) < 0)
                 continue;
             held.emplace_back(added);
-        } else {
-            if (!loose)
-                loose = std::make_unique<CT_FileInfo[]>(list.FileInfos.size());
-            record = &loose[looseCount++];
-            WriteFileRecord(*record, *info, key, peerId, owner);
         }
+        unheld.push_back(record ? nullptr : info.get());
         work.emplace_back(record, info->TransformationGUID ? info->TransformationGUID->substr(0, GuidKey::kLength)
                                                            : std::string(kRootAlbum));
     }
+    // Runs on the database thread while this one waits for the command.
+    const auto fill = [&unheld, &peerId, &owner](std::size_t index, CT_FileInfo& record) {
+        // The record holds the file before: the fields a listing may leave
+        // out start empty, as in a new record.
+        record.DecodeState.ClearValue();
+        record.MediaDuration.ClearValue();
+        record.MediaBitrate.ClearValue();
+        const ccm::FileInfo& info = *unheld[index];
+        WriteFileRecord(record, info, PeerKey(info.FileGUID), peerId, owner);
+    };
     if (filesBase) {
-        DB_MassAlbumUpdate(work, albumId, filesBase);
+        DB_MassAlbumUpdate(work, albumId, filesBase, fill);
     } else {
         const std::unique_ptr<CSelfManagedCollection> scratch(CSelfManagedCollection::Create("PeerFiles"));
-        DB_MassAlbumUpdate(work, albumId, scratch.get());
+        DB_MassAlbumUpdate(work, albumId, scratch.get(), fill);
     }
     work.clear();
     held.clear();

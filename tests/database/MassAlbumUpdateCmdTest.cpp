@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -134,6 +135,30 @@ TEST_F(MassAlbumUpdateCmdTest, OneTransactionEvenOutsideTheCallersBracket)
     EXPECT_EQ(trace.Count("commit"), 1);
     EXPECT_EQ(CommittedRows("FileInfo"), 1);
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 1);
+}
+
+// Items without a record of their own are written by the filler, asked with
+// the item's own index, between items that carry their records.
+TEST_F(MassAlbumUpdateCmdTest, TheFillerWritesTheRowsOfItemsWithoutARecord)
+{
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    const auto carried = File(kKnown, "20200101 00:00:00");
+    const std::vector<MassAlbumItem> items{{nullptr, "TRANS1"}, {carried.get(), "TRANS2"}, {nullptr, "TRANS3"}};
+    const std::string filledGuids[] = {kRedated, "", kNew};
+    std::vector<std::size_t> asked;
+    CMassAlbumUpdateCmd command(&items, kAlbum, view.get(), [&](std::size_t index, CT_FileInfo& record) {
+        asked.push_back(index);
+        record.FileGUID.SetValue(filledGuids[index]);
+        record.Date.SetValue("20230101 00:00:00");
+    });
+    EXPECT_EQ(Run(command), 1);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(StoredDate(kRedated), "20230101 00:00:00");
+    EXPECT_EQ(StoredDate(kNew), "20230101 00:00:00");
+    EXPECT_EQ(StoredDate(kKnown), "20200101 00:00:00");
+    EXPECT_EQ(TransGuid(kRedated), "TRANS1");
+    EXPECT_EQ(TransGuid(kKnown), "TRANS2");
+    EXPECT_EQ(TransGuid(kNew), "TRANS3");
 }
 
 TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)
