@@ -153,12 +153,17 @@ TEST_F(MassAlbumUpdateCmdTest, TheFillerWritesTheRowsOfItemsWithoutARecord)
     });
     EXPECT_EQ(Run(command), 1);
     EXPECT_EQ(asked, (std::vector<std::size_t>{0, 2}));
-    EXPECT_EQ(StoredDate(kRedated), "20230101 00:00:00");
-    EXPECT_EQ(StoredDate(kNew), "20230101 00:00:00");
-    EXPECT_EQ(StoredDate(kKnown), "20200101 00:00:00");
-    EXPECT_EQ(TransGuid(kRedated), "TRANS1");
-    EXPECT_EQ(TransGuid(kKnown), "TRANS2");
-    EXPECT_EQ(TransGuid(kNew), "TRANS3");
+    const struct {
+        const std::string& guid;
+        const char* date;
+        const char* trans;
+    } stored[] = {{kRedated, "20230101 00:00:00", "TRANS1"},
+                  {kKnown, "20200101 00:00:00", "TRANS2"},
+                  {kNew, "20230101 00:00:00", "TRANS3"}};
+    for (const auto& row : stored) {
+        EXPECT_EQ(StoredDate(row.guid), row.date) << row.guid;
+        EXPECT_EQ(TransGuid(row.guid), row.trans) << row.guid;
+    }
 }
 
 TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)
