@@ -62,6 +62,8 @@ public:
     void CloseStatement(std::unique_ptr<SQLiteStatement>& statement);
     SQLiteStatement* GetCursor() const { return m_cursor.get(); }
 
+    // The query keeps the statement for its next row of the same table and
+    // columns: a command inserting many rows runs one query for them.
     bool Insert(const CDBTable& record);
     bool Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
     bool Delete(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
