@@ -11,4 +11,4 @@ class CBaseCollection;
 // listing lands in one transaction, committed when the call returns. Nothing
 // on the database thread itself (it would wait for itself).
 void DB_MassAlbumUpdate(const std::vector<MassAlbumItem>& items, const std::string& albumGuid,
-                        CBaseCollection* collection);
+                        CBaseCollection* collection, MassAlbumFiller filler = {});

@@ -6,33 +6,19 @@
 #include "database/tables/Tables.h"
 
 #include <initializer_list>
-#include <string_view>
-#include <variant>
+#include <span>
 
 namespace {
 
-using BoundValue = std::variant<int, std::string_view>;
-
 // Runs a statement of the main database whose every value is a bound '?',
 // in order; true when it ran to its end.
-bool RunBound(CLiveDB& database, const std::string& sql, std::initializer_list<BoundValue> values)
+bool RunBound(CLiveDB& database, const std::string& sql, std::initializer_list<SQLiteWrapper::BindValue> values)
 {
     SQLiteWrapper& connection = database.GetConnection();
     const auto lock = connection.Lock();
     auto prepared = connection.PrepareCached(sql);
-    if (!prepared)
-        return false;
-    SQLiteStatement& statement = *prepared.statement;
-    int index = 0;
-    for (const BoundValue& value : values) {
-        const bool bound = std::holds_alternative<int>(value)
-                               ? connection.BindInt(statement, index, std::get<int>(value))
-                               : connection.BindText(statement, index, std::get<std::string_view>(value), false);
-        if (!bound)
-            return false;
-        ++index;
-    }
-    return connection.Step(statement);
+    return prepared && connection.BindAll(*prepared.statement, std::span(values.begin(), values.size()), false) &&
+           connection.Step(*prepared.statement);
 }
 
 } // namespace
@@ -75,17 +61,16 @@ int CAddOrUpdateTransGuidCmd::Execute()
     CLiveDB* const database = GetLiveDB();
     if (!database)
         return 0;
-    CT_AlbumFileTrans row;
-    row.AlbumGUID.SetValue(m_albumGuid);
-    row.FileGUID.SetValue(m_fileGuid);
-    row.TransGUID.SetValue(m_transGuid);
-    if (database->Insert(row))
-        return 1;
-    // The pair of file and album is unique: the insert failed because the
-    // pair has its row already.
-    const std::string sql = "UPDATE " + row.GetTableName() + " SET " + row.TransGUID.GetName() + "=? WHERE " +
-                            row.FileGUID.GetName() + "=? AND " + row.AlbumGUID.GetName() + "=?";
+    // One statement: the pair of file and album is unique, so a pair that
+    // has its row already takes the new TransGUID instead. Its text is built
+    // once: a listing runs it for every file.
+    static const std::string sql = [] {
+        const CT_AlbumFileTrans row;
+        return "INSERT INTO " + row.GetTableName() + " (" + row.AlbumGUID.GetName() + "," + row.FileGUID.GetName() +
+               "," + row.TransGUID.GetName() + ") VALUES (?,?,?) ON CONFLICT DO UPDATE SET " +
+               row.TransGUID.GetName() + "=excluded." + row.TransGUID.GetName();
+    }();
     // The outcome is the row as it now is; callers read it when they need it.
-    (void)RunBound(*database, sql, {m_transGuid, m_fileGuid, m_albumGuid});
+    (void)RunBound(*database, sql, {m_albumGuid, m_fileGuid, m_transGuid});
     return 1;
 }

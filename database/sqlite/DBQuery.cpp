@@ -488,27 +488,32 @@ std::unique_ptr<SQLiteStatement> CDBQuery::PrepareBound(const Statement& stateme
     std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(statement.text).statement;
     if (!prepared)
         return nullptr;
-    int index = 0;
+    m_values.clear();
     for (const Param& param : statement.params) {
-        if (!BindParam(*prepared, index++, param, copyTexts))
+        if (!AddValue(param))
             return nullptr;
     }
-    return prepared;
+    return m_db.BindAll(*prepared, m_values, copyTexts) ? std::move(prepared) : nullptr;
 }
 
-bool CDBQuery::BindParam(SQLiteStatement& statement, int index, const Param& param, bool copyText)
+bool CDBQuery::AddValue(const Param& param)
 {
     switch (param.kind) {
     case Param::Kind::Integer:
-        return m_db.BindInt(statement, index, param.integer);
+        m_values.emplace_back(param.integer);
+        return true;
     case Param::Kind::Number:
         // A number goes in as its text, which the column's numeric affinity
         // turns into the same value as the written number. One that is no
         // plain number (a double that is not finite) would not have been SQL
         // either.
-        return IsPlainNumber(param.text, true) && m_db.BindText(statement, index, param.text, copyText);
+        if (!IsPlainNumber(param.text, true))
+            return false;
+        m_values.emplace_back(param.text);
+        return true;
     case Param::Kind::Text:
-        return m_db.BindText(statement, index, param.text, copyText);
+        m_values.emplace_back(param.text);
+        return true;
     }
     return false;
 }
@@ -593,26 +598,35 @@ bool CDBQuery::Insert(const CDBTable& record)
     const ScopedObjectLock recordLock(&record);
     if (!LoadRecord(&record, nullptr))
         return false;
-    // The table's text is built for its first row (and again for a record of
-    // that table with other columns); every other row is its binds and its
-    // step on the connection's kept statement.
-    std::string& text = m_db.TableInsertText(std::string(m_tableName));
-    if (!InsertTextFits(text)) {
-        Statement statement;
-        InsertStatement(statement);
-        text = std::move(statement.text);
+    // The query keeps its insert statement while its records fit it: a
+    // command inserting row after row binds and steps, with no lookup of
+    // the text. The table's text is built for its first row (and again for
+    // a record of that table with other columns).
+    if (!m_insert || !InsertTextFits(m_insertText)) {
+        std::string& text = m_db.TableInsertText(std::string(m_tableName));
+        if (!InsertTextFits(text)) {
+            Statement statement;
+            InsertStatement(statement);
+            text = std::move(statement.text);
+        }
+        CloseStatement(m_insert);
+        m_insert = m_db.PrepareCached(text).statement;
+        if (!m_insert)
+            return false;
+        m_insertText = text;
     }
-    std::unique_ptr<SQLiteStatement> prepared = m_db.PrepareCached(text).statement;
-    if (!prepared)
-        return false;
-    int index = 0;
+    m_values.clear();
     for (const Column& column : m_columns) {
-        if (!column.blob && !BindParam(*prepared, index++, ValueParam(column), false)) {
-            CloseStatement(prepared);
+        if (!column.blob && !AddValue(ValueParam(column))) {
+            CloseStatement(m_insert);
             return false;
         }
     }
-    return RunToEnd(prepared);
+    if (!m_db.BindAll(*m_insert, m_values, false)) {
+        CloseStatement(m_insert);
+        return false;
+    }
+    return m_db.Step(*m_insert);
 }
 
 bool CDBQuery::InsertTextFits(std::string_view text) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/sqlite/SQLiteWrapper.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -10,8 +12,6 @@
 
 class CDBField;
 class CDBTable;
-class SQLiteStatement;
-class SQLiteWrapper;
 
 // The value as an SQL string literal: enclosed in single quotes, each quote
 // doubled. The text ends at an embedded zero byte, as SQLite reads SQL only
@@ -62,6 +62,8 @@ public:
     void CloseStatement(std::unique_ptr<SQLiteStatement>& statement);
     SQLiteStatement* GetCursor() const { return m_cursor.get(); }
 
+    // The query keeps the statement for its next row of the same table and
+    // columns: a command inserting many rows runs one query for them.
     bool Insert(const CDBTable& record);
     bool Update(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
     bool Delete(const CDBTable& record, const CDBField* keyField, std::string_view keyValue);
@@ -179,7 +181,9 @@ private:
     // A cached statement of the text with the values bound; null when it
     // does not prepare or a value cannot be bound.
     std::unique_ptr<SQLiteStatement> PrepareBound(const Statement& statement, bool copyTexts);
-    bool BindParam(SQLiteStatement& statement, int index, const Param& param, bool copyText);
+    // Appends the parameter's value to m_values; false for a number that is
+    // no plain number.
+    bool AddValue(const Param& param);
     bool ExecuteBound(const Statement& statement);
     int QueryIntBound(const Statement& statement);
     bool OpenCursorBound(const Statement& statement);
@@ -193,6 +197,11 @@ private:
 
     SQLiteWrapper& m_db;
     std::unique_ptr<SQLiteStatement> m_cursor;
+    // Insert's statement, kept for the next row, and its text.
+    std::unique_ptr<SQLiteStatement> m_insert;
+    std::string m_insertText;
     std::string_view m_tableName;
     std::vector<Column> m_columns;
+    // The values of the statement being bound, bound at once.
+    std::vector<SQLiteWrapper::BindValue> m_values;
 };

@@ -299,6 +299,34 @@ bool SQLiteWrapper::BindBlob(SQLiteStatement& statement, int index, int length, 
 bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy)
 {
     const std::lock_guard lock(m_mutex);
+    return BindTextHeld(statement, index, text, copy);
+}
+
+bool SQLiteWrapper::BindInt(SQLiteStatement& statement, int index, int value)
+{
+    const std::lock_guard lock(m_mutex);
+    return statement.m_handle && sqlite3_bind_int(statement.m_handle, index + 1, value) == SQLITE_OK;
+}
+
+bool SQLiteWrapper::BindAll(SQLiteStatement& statement, std::span<const BindValue> values, bool copy)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!statement.m_handle)
+        return false;
+    int index = 0;
+    for (const BindValue& value : values) {
+        const bool bound = std::holds_alternative<int>(value)
+                               ? sqlite3_bind_int(statement.m_handle, index + 1, std::get<int>(value)) == SQLITE_OK
+                               : BindTextHeld(statement, index, std::get<std::string_view>(value), copy);
+        if (!bound)
+            return false;
+        ++index;
+    }
+    return true;
+}
+
+bool SQLiteWrapper::BindTextHeld(SQLiteStatement& statement, int index, std::string_view text, bool copy)
+{
     if (!statement.m_handle)
         return false;
     const size_t end = text.find('\0');
@@ -310,12 +338,6 @@ bool SQLiteWrapper::BindText(SQLiteStatement& statement, int index, std::string_
     return sqlite3_bind_text(statement.m_handle, index + 1, text.empty() ? "" : text.data(),
                              static_cast<int>(text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC) ==
            SQLITE_OK;
-}
-
-bool SQLiteWrapper::BindInt(SQLiteStatement& statement, int index, int value)
-{
-    const std::lock_guard lock(m_mutex);
-    return statement.m_handle && sqlite3_bind_int(statement.m_handle, index + 1, value) == SQLITE_OK;
 }
 
 bool SQLiteWrapper::Step(SQLiteStatement& statement)

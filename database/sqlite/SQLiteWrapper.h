@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -115,6 +117,11 @@ public:
     // been stepped for the last time.
     bool BindText(SQLiteStatement& statement, int index, std::string_view text, bool copy);
     bool BindInt(SQLiteStatement& statement, int index, int value);
+    // A value of BindAll: an integer, or a text bound as BindText binds it.
+    using BindValue = std::variant<int, std::string_view>;
+    // Binds the values to the statement's parameters in order, taking the
+    // lock once for the row; false at the first that does not bind.
+    bool BindAll(SQLiteStatement& statement, std::span<const BindValue> values, bool copy);
     // For statements without rows: true when the statement ran to its end.
     bool Step(SQLiteStatement& statement);
     // For statements with rows: true when a row is there; false at the end
@@ -148,6 +155,8 @@ private:
     // Takes back a cached statement: reset, parameters cleared, and kept
     // idle in its place unless that place was dropped meanwhile.
     void Recycle(SQLiteStatement& statement);
+    // BindText with the lock held already.
+    bool BindTextHeld(SQLiteStatement& statement, int index, std::string_view text, bool copy);
 
     struct StatementCache;
 

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -286,11 +287,18 @@ void PruneRemoteFiles(const std::string& albumId, std::vector<std::string> seen,
     if (!DB_GetAlbumFileGuids(albumId, &stored, false))
         return;
     // Two sorted lists and their difference: no node per file of the album.
-    std::sort(stored.begin(), stored.end(), GuidKeyLess{});
-    std::sort(seen.begin(), seen.end(), GuidKeyLess{});
     std::vector<std::string> gone;
-    std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(), std::back_inserter(gone),
-                        GuidKeyLess{});
+    const auto differ = [&stored, &seen, &gone](auto less) {
+        std::sort(stored.begin(), stored.end(), less);
+        std::sort(seen.begin(), seen.end(), less);
+        std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(), std::back_inserter(gone), less);
+    };
+    // The listing's keys are GUID texts in upper case; while the stored ones
+    // are too, their byte order is the live keys' order, and far cheaper.
+    if (std::all_of(stored.begin(), stored.end(), IsValidGuidString))
+        differ(std::less<>{});
+    else
+        differ(GuidKeyLess{});
     for (const std::string& key : gone) {
         (void)DB_RemoveFileFromAlbum(key, albumId);
         (void)files.RemoveByKey(key.c_str());
@@ -529,9 +537,11 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
 
     IFileObjectMaker* const maker = GetFileObjectMaker();
     std::vector<std::string> seen;
-    std::vector<std::unique_ptr<CT_FileInfo>> loose; // records without a live object (no maker)
     std::vector<CLiveObjectPtr<CLiveObject>> held;
     std::vector<MassAlbumItem> work;
+    // For each item, the listed file whose row the command writes itself:
+    // a file without a live object (no maker) gets no record of its own.
+    std::vector<const ccm::FileInfo*> unheld;
     for (const auto& info : list.FileInfos) {
         const std::string key = info ? PeerKey(info->FileGUID) : std::string();
         if (key.empty())
@@ -560,19 +570,26 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
             if (AddLiveObject(*filesBase, std::move(made)) < 0)
                 continue;
             held.emplace_back(added);
-        } else {
-            loose.push_back(std::make_unique<CT_FileInfo>());
-            record = loose.back().get();
-            WriteFileRecord(*record, *info, key, peerId, owner);
         }
+        unheld.push_back(record ? nullptr : info.get());
         work.emplace_back(record, info->TransformationGUID ? info->TransformationGUID->substr(0, GuidKey::kLength)
                                                            : std::string(kRootAlbum));
     }
+    // Runs on the database thread while this one waits for the command.
+    const auto fill = [&unheld, &peerId, &owner](std::size_t index, CT_FileInfo& record) {
+        // The record holds the file before: the fields a listing may leave
+        // out start empty, as in a new record.
+        record.DecodeState.ClearValue();
+        record.MediaDuration.ClearValue();
+        record.MediaBitrate.ClearValue();
+        const ccm::FileInfo& info = *unheld[index];
+        WriteFileRecord(record, info, PeerKey(info.FileGUID), peerId, owner);
+    };
     if (filesBase) {
-        DB_MassAlbumUpdate(work, albumId, filesBase);
+        DB_MassAlbumUpdate(work, albumId, filesBase, fill);
     } else {
         const std::unique_ptr<CSelfManagedCollection> scratch(CSelfManagedCollection::Create("PeerFiles"));
-        DB_MassAlbumUpdate(work, albumId, scratch.get());
+        DB_MassAlbumUpdate(work, albumId, scratch.get(), fill);
     }
     work.clear();
     held.clear();

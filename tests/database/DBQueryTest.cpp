@@ -247,6 +247,24 @@ TEST_F(DBQueryTest, ExecuteCountAndDuplicates)
     EXPECT_EQ(m_query.QueryInt("bogus"), -1);
 }
 
+// A query keeps its insert statement from row to row: rows of another
+// table in between and a refused row leave the next row its own values.
+TEST_F(DBQueryTest, RowAfterRowAcrossTablesAndRefusals)
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::string guid = "F" + std::to_string(i);
+        ASSERT_TRUE(Link("A", guid));
+        EXPECT_FALSE(Link("A", guid));
+        CT_FileInfo file;
+        file.FileGUID.SetValue(guid);
+        file.Name.SetValue("name" + std::to_string(i));
+        ASSERT_TRUE(m_query.Insert(file));
+    }
+    EXPECT_EQ(m_query.Count(m_links, &m_links.AlbumGUID, "A"), 3);
+    EXPECT_EQ(m_query.QueryInt("SELECT COUNT(*) FROM FileInfo WHERE FileGUID = 'F2' AND Name = 'name2'"), 1);
+    EXPECT_EQ(m_query.QueryInt("SELECT COUNT(DISTINCT FileGUID) FROM AlbumToFiles"), 3);
+}
+
 TEST_F(DBQueryTest, ReadRowSpreadsAJoinOverTwoRecords)
 {
     ASSERT_TRUE(Link("A", "F"));

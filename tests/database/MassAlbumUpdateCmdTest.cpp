@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -134,6 +135,35 @@ TEST_F(MassAlbumUpdateCmdTest, OneTransactionEvenOutsideTheCallersBracket)
     EXPECT_EQ(trace.Count("commit"), 1);
     EXPECT_EQ(CommittedRows("FileInfo"), 1);
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 1);
+}
+
+// Items without a record of their own are written by the filler, asked with
+// the item's own index, between items that carry their records.
+TEST_F(MassAlbumUpdateCmdTest, TheFillerWritesTheRowsOfItemsWithoutARecord)
+{
+    std::unique_ptr<CSelfManagedCollection> view(CSelfManagedCollection::Create("view"));
+    const auto carried = File(kKnown, "20200101 00:00:00");
+    const std::vector<MassAlbumItem> items{{nullptr, "TRANS1"}, {carried.get(), "TRANS2"}, {nullptr, "TRANS3"}};
+    const std::string filledGuids[] = {kRedated, "", kNew};
+    std::vector<std::size_t> asked;
+    CMassAlbumUpdateCmd command(&items, kAlbum, view.get(), [&](std::size_t index, CT_FileInfo& record) {
+        asked.push_back(index);
+        record.FileGUID.SetValue(filledGuids[index]);
+        record.Date.SetValue("20230101 00:00:00");
+    });
+    EXPECT_EQ(Run(command), 1);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 2}));
+    const struct {
+        const std::string& guid;
+        const char* date;
+        const char* trans;
+    } stored[] = {{kRedated, "20230101 00:00:00", "TRANS1"},
+                  {kKnown, "20200101 00:00:00", "TRANS2"},
+                  {kNew, "20230101 00:00:00", "TRANS3"}};
+    for (const auto& row : stored) {
+        EXPECT_EQ(StoredDate(row.guid), row.date) << row.guid;
+        EXPECT_EQ(TransGuid(row.guid), row.trans) << row.guid;
+    }
 }
 
 TEST_F(MassAlbumUpdateCmdTest, EmptyOrMissingInputs)

@@ -313,6 +313,25 @@ TEST_F(SQLiteWrapperTest, CachedStatementsComeBackResetAndCleared)
     EXPECT_TRUE(m_db.NextRow(*fresh));
 }
 
+TEST_F(SQLiteWrapperTest, BindAllBindsARowInOrderAsTheSingleBindsDo)
+{
+    ASSERT_TRUE(m_db.DirectStatement("CREATE TABLE R (A VARCHAR (10), B INTEGER, C VARCHAR (10))"));
+    auto insert = m_db.PrepareCached("INSERT INTO R (A, B, C) VALUES (?, ?, ?)").statement;
+    const std::string withZero("z\0ignored", 9);
+    const SQLiteWrapper::BindValue row[] = {std::string_view(withZero), 7, std::string_view()};
+    ASSERT_TRUE(m_db.BindAll(*insert, row, false));
+    ASSERT_TRUE(m_db.Step(*insert));
+    auto read = m_db.PrepareCached("SELECT A, B, C IS NULL FROM R").statement;
+    ASSERT_TRUE(m_db.NextRow(*read));
+    EXPECT_EQ(m_db.ColumnText(*read, 0), "z") << "the text ends at a zero byte";
+    EXPECT_EQ(m_db.ColumnInt(*read, 1), 7);
+    EXPECT_EQ(m_db.ColumnInt(*read, 2), 0) << "an empty text is bound as a text, not as NULL";
+    read.reset();
+
+    const SQLiteWrapper::BindValue tooMany[] = {1, 2, 3, 4};
+    EXPECT_FALSE(m_db.BindAll(*insert, tooMany, false)) << "a value without its parameter";
+}
+
 TEST_F(SQLiteWrapperTest, CachedStatementRunsAgainAfterAFailedStep)
 {
     ASSERT_TRUE(m_db.DirectStatement("CREATE UNIQUE INDEX TV ON T (V)"));

@@ -381,6 +381,8 @@ TEST_F(ClientResponseHandlerTest, FileListsAreStoredReadAndPruned)
     (void)m_host.Take();
     std::vector<std::unique_ptr<ccm::FileInfo>> files;
     files.push_back(FileEntry(Id('F', '1')));
+    files.back()->DecodeState = 2;
+    files.back()->MediaDuration = 90;
     files.push_back(FileEntry(Id('F', '2'), false));
     ApplyFiles(album, album, std::move(files));
     EXPECT_EQ(m_host.Take(), std::vector<std::string>{"message 1 6256"});
@@ -392,7 +394,12 @@ TEST_F(ClientResponseHandlerTest, FileListsAreStoredReadAndPruned)
     EXPECT_EQ(first->OwnerMachineGUID.GetValue(), kPeerMachine);
     EXPECT_EQ(first->PathGUID.GetValue(), kRoot);
     EXPECT_FALSE(first->CanDownload.IsSet());
-    EXPECT_TRUE(StoredFile(Id('F', '2'))->CanDownload.IsSet()) << "no CanDownload reads as downloadable";
+    EXPECT_EQ(first->DecodeState.GetValue(), 2);
+    EXPECT_EQ(first->MediaDuration.GetValue(), 90);
+    const auto second = StoredFile(Id('F', '2'));
+    EXPECT_TRUE(second->CanDownload.IsSet()) << "no CanDownload reads as downloadable";
+    EXPECT_EQ(second->DecodeState.GetValue(), 0) << "nothing of the file listed before";
+    EXPECT_EQ(second->MediaDuration.GetValue(), 0);
 
     files.clear();
     files.push_back(FileEntry(Id('F', '2')));
