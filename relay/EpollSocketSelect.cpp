@@ -131,6 +131,31 @@ int EpollSocketSelect::Stop()
     return 0;
 }
 
+void EpollSocketSelect::Wake()
+{
+    // One write per sink call: later wakes ride on the one asked.
+    if (m_wakeAsked.exchange(true))
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
+}
+
+void EpollSocketSelect::OnWake()
+{
+    std::uint64_t drained = 0;
+    [[maybe_unused]] const ssize_t read = ::read(m_wake, &drained, sizeof drained);
+    // Cleared before the call, so that a wake asked during it is answered
+    // by another.
+    m_wakeAsked = false;
+    RefPtr<IAsyncSocketEventSink> sink;
+    {
+        std::lock_guard guard(m_lock);
+        sink = m_sink;
+    }
+    if (sink)
+        sink->OnSocketEvents(nullptr, 0);
+}
+
 void EpollSocketSelect::ThreadMain(PPL_Thread*, void* arg)
 {
     static_cast<EpollSocketSelect*>(arg)->Loop();
@@ -146,10 +171,16 @@ void EpollSocketSelect::Loop()
                 continue;
             return;
         }
+        bool woken = false;
         for (int i = 0; i < count && !m_stopping; ++i) {
-            if (ready[static_cast<std::size_t>(i)].data.fd != m_wake)
-                Dispatch(ready[static_cast<std::size_t>(i)].data.fd, ready[static_cast<std::size_t>(i)].events);
+            const epoll_event& event = ready[static_cast<std::size_t>(i)];
+            if (event.data.fd == m_wake)
+                woken = true;
+            else
+                Dispatch(event.data.fd, event.events);
         }
+        if (woken && !m_stopping)
+            OnWake();
     }
 }
 

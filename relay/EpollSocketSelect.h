@@ -25,6 +25,7 @@ public:
     int Rearm(int socket, SocketEventKind kind) override;
     int Start(IAsyncSocketEventSink* sink) override;
     int Stop() override;
+    void Wake() override;
 
 private:
     struct Registration {
@@ -37,6 +38,8 @@ private:
     static void ThreadMain(PPL_Thread* self, void* arg);
     void Loop();
     void Dispatch(int socket, unsigned events);
+    // Answers the wakes asked so far with one call of the sink.
+    void OnWake();
     // Tells epoll the socket's current interest; under m_lock.
     void Apply(int socket, Registration& registration);
     // The handler of the kind when it is still registered; under m_lock.
@@ -49,4 +52,6 @@ private:
     std::unique_ptr<PPL_Thread> m_thread;
     RefPtr<IAsyncSocketEventSink> m_sink;
     std::atomic<bool> m_stopping{false};
+    // A wake is asked and its sink call has not begun.
+    std::atomic<bool> m_wakeAsked{false};
 };

@@ -84,11 +84,15 @@ Switchboard::~Switchboard()
         PPL_AutoLock guard(m_lock.get());
         // Nobody hears of the connections that tear-down closes.
         handler = std::exchange(m_handler, nullptr);
+        // No sequence resumes now. What was queued before the tear-down
+        // goes out as far as the sockets take it, as it would have with the
+        // reactor still running.
+        m_sequences->Clear();
+        FlushDue();
         connections = Connections();
         for (const auto& connection : connections)
             connection->Close();
         m_endpoints->Clear();
-        m_sequences->Clear();
         StopListener();
         m_bySocket.clear();
         m_byAddress.clear();
@@ -584,6 +588,10 @@ void Switchboard::FlushDue()
     const std::vector<RefPtr<SwitchboardConnection>> due = std::exchange(m_flushLater, {});
     for (const auto& connection : due)
         connection->Flush();
+    // A flush that emptied a queue without filling its socket brings no
+    // writable event: sequences refused for a full queue go on from here.
+    if (!due.empty())
+        ResumeRefusedSequences();
 }
 
 void Switchboard::FlushLater(SwitchboardConnection* connection)
@@ -595,6 +603,9 @@ void Switchboard::FlushLater(SwitchboardConnection* connection)
             return;
     }
     m_flushLater.emplace_back(connection);
+    // Outside a batch the caller is another thread: the reactor flushes.
+    if (m_eventDepth == 0)
+        m_reactor->Wake();
 }
 
 void Switchboard::OnSocketEvent(const SocketEvent& event)

@@ -89,8 +89,14 @@ public:
     void AddConnection(SwitchboardConnection* connection);
     // While a batch of socket events or a timer pass is handled, what the
     // connections queue is sent once at the end of it: a read of many
-    // packets becomes one write per connection they go to.
-    bool DefersFlush() const { return m_eventDepth > 0; }
+    // packets becomes one write per connection they go to. What other
+    // threads queue the reactor sends once woken, so that packets queued
+    // meanwhile go out together instead of one write (and one segment)
+    // each, unless the thread has queued enough for a write of its own;
+    // only without a reactor do they send at once.
+    bool DefersFlush() const { return m_eventDepth > 0 || m_reactor != nullptr; }
+    // Whether the caller handles a batch of socket events or a timer pass.
+    bool InEventBatch() const { return m_eventDepth > 0; }
     void FlushLater(SwitchboardConnection* connection);
     // Sends what the batch queued so far: a connection reading a long run of
     // frames passes each read on before the next, so that the hops after it
