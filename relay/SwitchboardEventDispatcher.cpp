@@ -69,13 +69,27 @@ int SwitchboardEventDispatcher::Post(Call call)
 
 void SwitchboardEventDispatcher::Drain()
 {
-    std::vector<Call> calls;
-    {
-        std::lock_guard guard(m_lock);
-        calls.swap(m_pending);
-        m_drainPosted = false;
+    // Calls that come while these run are taken by the next round of this
+    // item, not by another item: the reactor posts nothing more meanwhile.
+    // The two lists trade places and keep their room, so that neither side
+    // allocates for them once they have grown.
+    for (;;) {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_pending.empty()) {
+                m_drainPosted = false;
+                return;
+            }
+            m_running.swap(m_pending);
+        }
+        RunCalls();
+        m_running.clear();
     }
-    for (Call& call : calls) {
+}
+
+void SwitchboardEventDispatcher::RunCalls()
+{
+    for (Call& call : m_running) {
         ISwitchboardEventHandler& target = *call.target;
         switch (call.kind) {
         case Call::Packet:
