@@ -2,6 +2,7 @@
 
 #include "core/live/RefCounted.h"
 
+#include <chrono>
 #include <memory>
 
 // The socket event reactor: one thread that watches the registered sockets
@@ -51,6 +52,9 @@ public:
     // Has the reactor thread call the sink once with no event, soon; wakes
     // asked before that call are answered by it. Callable from any thread.
     virtual void Wake() = 0;
+    // The same once the delay has passed (or sooner, by a Wake). Only the
+    // sink calls it, on the reactor thread; a later call replaces the time.
+    virtual void WakeAfter(std::chrono::microseconds delay) = 0;
 };
 
 // The reactor of this system (epoll); null when the system gives no epoll

@@ -2,8 +2,10 @@
 
 #include "core/threads/PPL_Thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -140,6 +142,12 @@ void EpollSocketSelect::Wake()
     [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
 }
 
+void EpollSocketSelect::WakeAfter(std::chrono::microseconds delay)
+{
+    m_timedWake = true;
+    m_timedWakeAt = std::chrono::steady_clock::now() + delay;
+}
+
 void EpollSocketSelect::OnWake()
 {
     std::uint64_t drained = 0;
@@ -147,6 +155,13 @@ void EpollSocketSelect::OnWake()
     // Cleared before the call, so that a wake asked during it is answered
     // by another.
     m_wakeAsked = false;
+    CallSinkWithoutEvent();
+}
+
+void EpollSocketSelect::CallSinkWithoutEvent()
+{
+    // This call answers a timed wake too; the sink may ask another.
+    m_timedWake = false;
     RefPtr<IAsyncSocketEventSink> sink;
     {
         std::lock_guard guard(m_lock);
@@ -165,7 +180,7 @@ void EpollSocketSelect::Loop()
 {
     std::vector<epoll_event> ready(64);
     while (!m_stopping) {
-        const int count = epoll_wait(m_epoll, ready.data(), static_cast<int>(ready.size()), -1);
+        const int count = WaitForEvents(ready);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,9 +194,30 @@ void EpollSocketSelect::Loop()
             else
                 Dispatch(event.data.fd, event.events);
         }
-        if (woken && !m_stopping)
+        if (m_stopping)
+            return;
+        if (woken)
             OnWake();
+        else if (m_timedWake && std::chrono::steady_clock::now() >= m_timedWakeAt)
+            CallSinkWithoutEvent();
     }
+}
+
+int EpollSocketSelect::WaitForEvents(std::vector<epoll_event>& ready)
+{
+    const int room = static_cast<int>(ready.size());
+    if (!m_timedWake)
+        return epoll_wait(m_epoll, ready.data(), room, -1);
+    const auto left = std::max(m_timedWakeAt - std::chrono::steady_clock::now(), std::chrono::nanoseconds::zero());
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    constexpr std::int64_t kPerSecond = 1'000'000'000;
+    const timespec timeout{static_cast<time_t>(nanoseconds / kPerSecond), static_cast<long>(nanoseconds % kPerSecond)};
+    const int count = epoll_pwait2(m_epoll, ready.data(), room, &timeout, nullptr);
+    if (count >= 0 || errno != ENOSYS)
+        return count;
+    // Kernels before 5.11 wait in whole milliseconds.
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return epoll_wait(m_epoll, ready.data(), room, static_cast<int>(milliseconds));
 }
 
 bool EpollSocketSelect::StillRegistered(int socket, SocketEventKind kind, void*& handler)

@@ -566,6 +566,16 @@ SwitchboardRouter* Switchboard::GetRouter()
 
 int Switchboard::OnSocketEvents(const SocketEvent* events, int count)
 {
+    // A wake for what other threads queued. A thread that went on queueing
+    // after it asked is sending a burst, and sends most of it itself (each
+    // kInlineBytes of a connection): the reactor leaves it the lock for a
+    // pause, then sends whatever is left.
+    if (count == 0 && !std::exchange(m_burstPaused, false) &&
+        m_foreignQueued.load() != m_foreignQueuedAtWake.load()) {
+        m_burstPaused = true;
+        m_reactor->WakeAfter(kBurstPause);
+        return 0;
+    }
     PPL_AutoLock guard(m_lock.get());
     ++m_eventDepth;
     for (int i = 0; i < count; ++i)
@@ -597,15 +607,20 @@ void Switchboard::FlushDue()
 void Switchboard::FlushLater(SwitchboardConnection* connection)
 {
     PPL_AutoLock guard(m_lock.get());
+    // Outside a batch the caller is another thread: the reactor flushes.
+    const bool foreign = m_eventDepth == 0;
+    if (foreign)
+        m_foreignQueued.fetch_add(1);
     // A batch touches few connections: a scan finds the ones already due.
     for (const auto& due : m_flushLater) {
         if (due.get() == connection)
             return;
     }
     m_flushLater.emplace_back(connection);
-    // Outside a batch the caller is another thread: the reactor flushes.
-    if (m_eventDepth == 0)
+    if (foreign) {
+        m_foreignQueuedAtWake.store(m_foreignQueued.load());
         m_reactor->Wake();
+    }
 }
 
 void Switchboard::OnSocketEvent(const SocketEvent& event)

@@ -6,6 +6,8 @@
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -55,6 +57,9 @@ public:
     // A connection that has not logged in by then is dropped, so that peers
     // that connect and stay silent cannot pile up.
     static constexpr std::time_t kLoginTimeoutSeconds = 30;
+    // How long the reactor leaves a thread that is queueing a burst to send
+    // it before sending the rest itself.
+    static constexpr std::chrono::microseconds kBurstPause{50};
 
     // Times, time-outs and the timer run on `clock`.
     explicit Switchboard(Clock& clock = Clock::Real());
@@ -213,4 +218,10 @@ private:
     bool m_sequenceRefused = false;
     int m_eventDepth = 0;
     std::vector<RefPtr<SwitchboardConnection>> m_flushLater;
+    // Packets other threads queued for the reactor to send, and their count
+    // when the last wake was asked; read by the reactor without the lock.
+    std::atomic<std::uint64_t> m_foreignQueued{0};
+    std::atomic<std::uint64_t> m_foreignQueuedAtWake{0};
+    // The reactor waits out a burst (reactor thread only).
+    bool m_burstPaused = false;
 };

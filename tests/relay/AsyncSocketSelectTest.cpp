@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +25,10 @@ public:
         std::unique_lock guard(m_mutex);
         if (count == 0) {
             ++m_wakes;
+            const std::function<void()> onWake = m_onWake;
+            guard.unlock();
+            if (onWake)
+                onWake();
             return 0;
         }
         if (m_park && events[0].kind == SocketReadable) {
@@ -74,6 +80,8 @@ public:
         m_changed.notify_all();
     }
     bool m_drain = true;
+    // Runs on the reactor thread after each call with no event.
+    std::function<void()> m_onWake;
 
 private:
     std::mutex m_mutex;
@@ -183,4 +191,25 @@ TEST_F(AsyncSocketSelectTest, WakesAskedWhileBusyAreAnsweredByOneEmptyCall)
     ASSERT_EQ(write(m_pair[1], "y", 1), 1);
     ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketReadable) == 2; }));
     EXPECT_EQ(m_sink->Wakes(), 2);
+}
+
+// A timed wake comes once its delay has passed, and the reactor goes on
+// reporting socket events while it waits.
+TEST_F(AsyncSocketSelectTest, TimedWakeComesAfterItsDelayWhileEventsGoOn)
+{
+    constexpr auto kDelay = std::chrono::milliseconds(500);
+    std::atomic<bool> asked{false};
+    m_sink->m_onWake = [&] {
+        if (!asked.exchange(true))
+            m_reactor->WakeAfter(kDelay);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    m_reactor->Wake();
+    ASSERT_TRUE(WaitFor([&] { return asked.load(); }));
+    m_reactor->Register(m_pair[0], SocketReadable, &m_handler);
+    ASSERT_EQ(write(m_pair[1], "x", 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Count(SocketReadable) == 1; }));
+    EXPECT_EQ(m_sink->Wakes(), 1);
+    ASSERT_TRUE(WaitFor([&] { return m_sink->Wakes() == 2; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kDelay);
 }
