@@ -104,6 +104,20 @@ struct Client {
     Switchboard switchboard;
 };
 
+// Connects A and B to the router and waits until it has their announcements.
+::testing::AssertionResult JoinRouter(Switchboard& router, const PPL_SockAddr& routerAddress, Client& a, Client& b)
+{
+    if (a.switchboard.Connect(routerAddress, 0, 0) != SwitchboardResult::NoError ||
+        b.switchboard.Connect(routerAddress, 0, 0) != SwitchboardResult::NoError)
+        return ::testing::AssertionFailure() << "connect refused";
+    if (!WaitFor([&] {
+            return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
+                   router.IsClientAnnounced("B") == SwitchboardResult::NoError;
+        }))
+        return ::testing::AssertionFailure() << "A and B not announced";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
@@ -113,12 +127,7 @@ TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
     const PPL_SockAddr routerAddress = LoopbackAddress(Listen(router));
     Client a("A");
     Client b("B");
-    ASSERT_EQ(a.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
-    ASSERT_EQ(b.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
-    ASSERT_TRUE(WaitFor([&] {
-        return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
-               router.IsClientAnnounced("B") == SwitchboardResult::NoError;
-    }));
+    ASSERT_TRUE(JoinRouter(router, routerAddress, a, b));
 
     SwitchboardPacketPtr packet = Data("A", "B");
     packet->AddHeader(H::ReqRecvAck, H::TrueValue);
@@ -185,12 +194,7 @@ TEST(Switchboard, ABurstFromAnApplicationThreadArrivesWholeAndInOrder)
     FakeClock stopped;
     Client a("A", stopped);
     Client b("B");
-    ASSERT_EQ(a.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
-    ASSERT_EQ(b.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
-    ASSERT_TRUE(WaitFor([&] {
-        return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
-               router.IsClientAnnounced("B") == SwitchboardResult::NoError;
-    }));
+    ASSERT_TRUE(JoinRouter(router, routerAddress, a, b));
 
     // Below the router's queue to B, so that none is dropped there.
     constexpr int kPackets = 300;
