@@ -3,6 +3,7 @@
 #include "core/runtime/Log.h"
 
 #include <future>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -44,11 +45,17 @@ void SwitchboardEventDispatcher::DetachAndDrain()
     // A fence the worker refuses comes back unrun: nothing runs there to wait for.
     if (!m_worker.Post(std::make_unique<FenceItem>(reached)))
         reached.get_future().wait();
+    std::vector<SwitchboardPacketPtr> spent;
+    std::lock_guard guard(m_lock);
+    spent.swap(m_spent);
 }
 
 int SwitchboardEventDispatcher::Post(Call call)
 {
+    // Let go after the lock, on this thread.
+    std::vector<SwitchboardPacketPtr> spent;
     std::lock_guard guard(m_lock);
+    spent.swap(m_spent);
     if (!m_target)
         return 0;
     call.target = m_target;
@@ -83,8 +90,30 @@ void SwitchboardEventDispatcher::Drain()
             m_running.swap(m_pending);
         }
         RunCalls();
-        m_running.clear();
+        SetSpentPacketsAside();
     }
+}
+
+void SwitchboardEventDispatcher::SetSpentPacketsAside()
+{
+    // The packets the calls carried are let go by the next Post, on the
+    // thread that most likely made them: their memory goes back to its own
+    // allocator there, instead of this thread freeing into it under the
+    // allocator's lock while that thread allocates the next ones.
+    std::vector<SwitchboardPacketPtr> spent;
+    for (Call& call : m_running) {
+        if (call.packet)
+            spent.push_back(std::move(call.packet));
+    }
+    m_running.clear();
+    if (spent.empty())
+        return;
+    std::lock_guard guard(m_lock);
+    if (m_spent.empty()) {
+        m_spent.swap(spent);
+        return;
+    }
+    m_spent.insert(m_spent.end(), std::make_move_iterator(spent.begin()), std::make_move_iterator(spent.end()));
 }
 
 void SwitchboardEventDispatcher::RunCalls()
