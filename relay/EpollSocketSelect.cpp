@@ -8,6 +8,7 @@
 #include <ctime>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -173,6 +174,9 @@ void EpollSocketSelect::CallSinkWithoutEvent()
 
 void EpollSocketSelect::ThreadMain(PPL_Thread*, void* arg)
 {
+    // Timed wakes are a few microseconds long; the default slack of a
+    // thread's timers (50 microseconds) would stretch them several times.
+    (void)prctl(PR_SET_TIMERSLACK, 1000UL);
     static_cast<EpollSocketSelect*>(arg)->Loop();
 }
 

@@ -568,13 +568,19 @@ int Switchboard::OnSocketEvents(const SocketEvent* events, int count)
 {
     // A wake for what other threads queued. A thread that went on queueing
     // after it asked is sending a burst, and sends most of it itself (each
-    // kInlineBytes of a connection): the reactor leaves it the lock for a
-    // pause, then sends whatever is left.
-    if (count == 0 && !std::exchange(m_burstPaused, false) &&
-        m_foreignQueued.load() != m_foreignQueuedAtWake.load()) {
-        m_burstPaused = true;
-        m_reactor->WakeAfter(kBurstPause);
-        return 0;
+    // kInlineBytes of a connection): the reactor leaves it the lock, looking
+    // again after short pauses, and sends whatever is left once the thread
+    // has stopped adding or the pauses reach their bound.
+    if (count == 0) {
+        const std::uint64_t queued = m_foreignQueued.load();
+        const std::uint64_t before = m_burstPauses == 0 ? m_foreignQueuedAtWake.load() : m_foreignQueuedSeen;
+        if (queued != before && m_burstPauses < kMaxBurstPauses) {
+            ++m_burstPauses;
+            m_foreignQueuedSeen = queued;
+            m_reactor->WakeAfter(kBurstPause);
+            return 0;
+        }
+        m_burstPauses = 0;
     }
     PPL_AutoLock guard(m_lock.get());
     ++m_eventDepth;

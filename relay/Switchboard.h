@@ -58,8 +58,10 @@ public:
     // that connect and stay silent cannot pile up.
     static constexpr std::time_t kLoginTimeoutSeconds = 30;
     // How long the reactor leaves a thread that is queueing a burst to send
-    // it before sending the rest itself.
-    static constexpr std::chrono::microseconds kBurstPause{50};
+    // it before it looks again, and how often at most before it sends the
+    // rest itself.
+    static constexpr std::chrono::microseconds kBurstPause{10};
+    static constexpr int kMaxBurstPauses = 8;
 
     // Times, time-outs and the timer run on `clock`.
     explicit Switchboard(Clock& clock = Clock::Real());
@@ -222,6 +224,8 @@ private:
     // when the last wake was asked; read by the reactor without the lock.
     std::atomic<std::uint64_t> m_foreignQueued{0};
     std::atomic<std::uint64_t> m_foreignQueuedAtWake{0};
-    // The reactor waits out a burst (reactor thread only).
-    bool m_burstPaused = false;
+    // The reactor waits out a burst: the pauses so far and the count it
+    // saw last (reactor thread only).
+    int m_burstPauses = 0;
+    std::uint64_t m_foreignQueuedSeen = 0;
 };

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <memory_resource>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
