@@ -15,8 +15,8 @@ namespace {
 // Bodies sharing a block more than this many times their size get one of
 // their own when kept.
 constexpr std::size_t kCompactFactor = 4;
-// A sequenced data packet's headers: source, destination, type, sequence id
-// and number.
+// A sequenced data packet's headers (source, destination, type, sequence id
+// and number) and one more.
 constexpr std::size_t kUsualHeaderCount = 6;
 
 std::uint8_t* PutU32(std::uint8_t* at, std::uint32_t value)
