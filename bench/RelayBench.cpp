@@ -3,6 +3,8 @@
 // moving the same bytes over the same two hops (a sender, a forwarding
 // thread, a receiver). The distance between the two is what framing,
 // queues, routing, the reactor and the event dispatcher cost.
+//
+// Usage: relay_bench [only]   ("only" times the relay alone, for profiling)
 #include "bench/DeliveryCounter.h"
 #include "bench/LoopbackTcp.h"
 #include "core/runtime/Log.h"
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -95,7 +98,7 @@ double RunRelay(std::uint32_t& packetSize)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     // Every routed packet has an information line; a relay at speed logs
     // warnings and worse only.
@@ -105,6 +108,10 @@ int main()
     if (relay < 0) {
         std::fprintf(stderr, "relay run failed\n");
         return 1;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "only") {
+        std::printf("Switchboard relay %8.3f s %12.0f packets/s\n", relay, kPackets / relay);
+        return 0;
     }
     const std::uint64_t totalBytes = std::uint64_t{packetSize} * kPackets;
     const double tcp = TimeLoopbackTcp(totalBytes, packetSize, true);

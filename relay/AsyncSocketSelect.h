@@ -2,6 +2,7 @@
 
 #include "core/live/RefCounted.h"
 
+#include <chrono>
 #include <memory>
 
 // The socket event reactor: one thread that watches the registered sockets
@@ -26,7 +27,7 @@ struct SocketEvent {
 class IAsyncSocketEventSink : public IRefCounted {
 public:
     // Called on the reactor thread, with no reactor lock held, one event at
-    // a time (count 1).
+    // a time (count 1), or with no event (count 0) after a Wake.
     virtual int OnSocketEvents(const SocketEvent* events, int count) = 0;
 };
 
@@ -48,6 +49,12 @@ public:
     // Ends the thread and waits for it: 0, or kNotRunning. Must not be called
     // on the reactor thread.
     virtual int Stop() = 0;
+    // Has the reactor thread call the sink once with no event, soon; wakes
+    // asked before that call are answered by it. Callable from any thread.
+    virtual void Wake() = 0;
+    // The same once the delay has passed (or sooner, by a Wake). Only the
+    // sink calls it, on the reactor thread; a later call replaces the time.
+    virtual void WakeAfter(std::chrono::microseconds delay) = 0;
 };
 
 // The reactor of this system (epoll); null when the system gives no epoll

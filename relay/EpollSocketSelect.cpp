@@ -2,10 +2,13 @@
 
 #include "core/threads/PPL_Thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -131,8 +134,49 @@ int EpollSocketSelect::Stop()
     return 0;
 }
 
+void EpollSocketSelect::Wake()
+{
+    // One write per sink call: later wakes ride on the one asked.
+    if (m_wakeAsked.exchange(true))
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
+}
+
+void EpollSocketSelect::WakeAfter(std::chrono::microseconds delay)
+{
+    m_timedWake = true;
+    m_timedWakeAt = std::chrono::steady_clock::now() + delay;
+}
+
+void EpollSocketSelect::OnWake()
+{
+    std::uint64_t drained = 0;
+    [[maybe_unused]] const ssize_t read = ::read(m_wake, &drained, sizeof drained);
+    // Cleared before the call, so that a wake asked during it is answered
+    // by another.
+    m_wakeAsked = false;
+    CallSinkWithoutEvent();
+}
+
+void EpollSocketSelect::CallSinkWithoutEvent()
+{
+    // This call answers a timed wake too; the sink may ask another.
+    m_timedWake = false;
+    RefPtr<IAsyncSocketEventSink> sink;
+    {
+        std::lock_guard guard(m_lock);
+        sink = m_sink;
+    }
+    if (sink)
+        sink->OnSocketEvents(nullptr, 0);
+}
+
 void EpollSocketSelect::ThreadMain(PPL_Thread*, void* arg)
 {
+    // Timed wakes are a few microseconds long; the default slack of a
+    // thread's timers (50 microseconds) would stretch them several times.
+    (void)prctl(PR_SET_TIMERSLACK, 1000UL);
     static_cast<EpollSocketSelect*>(arg)->Loop();
 }
 
@@ -140,17 +184,44 @@ void EpollSocketSelect::Loop()
 {
     std::vector<epoll_event> ready(64);
     while (!m_stopping) {
-        const int count = epoll_wait(m_epoll, ready.data(), static_cast<int>(ready.size()), -1);
+        const int count = WaitForEvents(ready);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
+        bool woken = false;
         for (int i = 0; i < count && !m_stopping; ++i) {
-            if (ready[static_cast<std::size_t>(i)].data.fd != m_wake)
-                Dispatch(ready[static_cast<std::size_t>(i)].data.fd, ready[static_cast<std::size_t>(i)].events);
+            const epoll_event& event = ready[static_cast<std::size_t>(i)];
+            if (event.data.fd == m_wake)
+                woken = true;
+            else
+                Dispatch(event.data.fd, event.events);
         }
+        if (m_stopping)
+            return;
+        if (woken)
+            OnWake();
+        else if (m_timedWake && std::chrono::steady_clock::now() >= m_timedWakeAt)
+            CallSinkWithoutEvent();
     }
+}
+
+int EpollSocketSelect::WaitForEvents(std::vector<epoll_event>& ready)
+{
+    const int room = static_cast<int>(ready.size());
+    if (!m_timedWake)
+        return epoll_wait(m_epoll, ready.data(), room, -1);
+    const auto left = std::max(m_timedWakeAt - std::chrono::steady_clock::now(), std::chrono::nanoseconds::zero());
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    constexpr std::int64_t kPerSecond = 1'000'000'000;
+    const timespec timeout{static_cast<time_t>(nanoseconds / kPerSecond), static_cast<long>(nanoseconds % kPerSecond)};
+    const int count = epoll_pwait2(m_epoll, ready.data(), room, &timeout, nullptr);
+    if (count >= 0 || errno != ENOSYS)
+        return count;
+    // Kernels before 5.11 wait in whole milliseconds.
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return epoll_wait(m_epoll, ready.data(), room, static_cast<int>(milliseconds));
 }
 
 bool EpollSocketSelect::StillRegistered(int socket, SocketEventKind kind, void*& handler)

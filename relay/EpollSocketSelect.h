@@ -3,9 +3,13 @@
 #include "relay/AsyncSocketSelect.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
+
+struct epoll_event;
 
 class PPL_Thread;
 
@@ -25,6 +29,8 @@ public:
     int Rearm(int socket, SocketEventKind kind) override;
     int Start(IAsyncSocketEventSink* sink) override;
     int Stop() override;
+    void Wake() override;
+    void WakeAfter(std::chrono::microseconds delay) override;
 
 private:
     struct Registration {
@@ -37,6 +43,11 @@ private:
     static void ThreadMain(PPL_Thread* self, void* arg);
     void Loop();
     void Dispatch(int socket, unsigned events);
+    // Answers the wakes asked so far with one call of the sink.
+    void OnWake();
+    void CallSinkWithoutEvent();
+    // Waits for events until the timed wake is due (forever without one).
+    int WaitForEvents(std::vector<epoll_event>& ready);
     // Tells epoll the socket's current interest; under m_lock.
     void Apply(int socket, Registration& registration);
     // The handler of the kind when it is still registered; under m_lock.
@@ -49,4 +60,9 @@ private:
     std::unique_ptr<PPL_Thread> m_thread;
     RefPtr<IAsyncSocketEventSink> m_sink;
     std::atomic<bool> m_stopping{false};
+    // A wake is asked and its sink call has not begun.
+    std::atomic<bool> m_wakeAsked{false};
+    // The timed wake; only the reactor thread touches these.
+    bool m_timedWake = false;
+    std::chrono::steady_clock::time_point m_timedWakeAt;
 };

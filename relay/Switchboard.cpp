@@ -84,11 +84,15 @@ Switchboard::~Switchboard()
         PPL_AutoLock guard(m_lock.get());
         // Nobody hears of the connections that tear-down closes.
         handler = std::exchange(m_handler, nullptr);
+        // No sequence resumes now. What was queued before the tear-down
+        // goes out as far as the sockets take it, as it would have with the
+        // reactor still running.
+        m_sequences->Clear();
+        FlushDue();
         connections = Connections();
         for (const auto& connection : connections)
             connection->Close();
         m_endpoints->Clear();
-        m_sequences->Clear();
         StopListener();
         m_bySocket.clear();
         m_byAddress.clear();
@@ -562,6 +566,22 @@ SwitchboardRouter* Switchboard::GetRouter()
 
 int Switchboard::OnSocketEvents(const SocketEvent* events, int count)
 {
+    // A wake for what other threads queued. A thread that went on queueing
+    // after it asked is sending a burst, and sends most of it itself (each
+    // kInlineBytes of a connection): the reactor leaves it the lock, looking
+    // again after short pauses, and sends whatever is left once the thread
+    // has stopped adding or the pauses reach their bound.
+    if (count == 0) {
+        const std::uint64_t queued = m_foreignQueued.load();
+        const std::uint64_t before = m_burstPauses == 0 ? m_foreignQueuedAtWake.load() : m_foreignQueuedSeen;
+        if (queued != before && m_burstPauses < kMaxBurstPauses) {
+            ++m_burstPauses;
+            m_foreignQueuedSeen = queued;
+            m_reactor->WakeAfter(kBurstPause);
+            return 0;
+        }
+        m_burstPauses = 0;
+    }
     PPL_AutoLock guard(m_lock.get());
     ++m_eventDepth;
     for (int i = 0; i < count; ++i)
@@ -584,17 +604,29 @@ void Switchboard::FlushDue()
     const std::vector<RefPtr<SwitchboardConnection>> due = std::exchange(m_flushLater, {});
     for (const auto& connection : due)
         connection->Flush();
+    // A flush that emptied a queue without filling its socket brings no
+    // writable event: sequences refused for a full queue go on from here.
+    if (!due.empty())
+        ResumeRefusedSequences();
 }
 
 void Switchboard::FlushLater(SwitchboardConnection* connection)
 {
     PPL_AutoLock guard(m_lock.get());
+    // Outside a batch the caller is another thread: the reactor flushes.
+    const bool foreign = m_eventDepth == 0;
+    if (foreign)
+        m_foreignQueued.fetch_add(1);
     // A batch touches few connections: a scan finds the ones already due.
     for (const auto& due : m_flushLater) {
         if (due.get() == connection)
             return;
     }
     m_flushLater.emplace_back(connection);
+    if (foreign) {
+        m_foreignQueuedAtWake.store(m_foreignQueued.load());
+        m_reactor->Wake();
+    }
 }
 
 void Switchboard::OnSocketEvent(const SocketEvent& event)

@@ -6,6 +6,8 @@
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardTypes.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -55,6 +57,11 @@ public:
     // A connection that has not logged in by then is dropped, so that peers
     // that connect and stay silent cannot pile up.
     static constexpr std::time_t kLoginTimeoutSeconds = 30;
+    // How long the reactor leaves a thread that is queueing a burst to send
+    // it before it looks again, and how often at most before it sends the
+    // rest itself.
+    static constexpr std::chrono::microseconds kBurstPause{10};
+    static constexpr int kMaxBurstPauses = 8;
 
     // Times, time-outs and the timer run on `clock`.
     explicit Switchboard(Clock& clock = Clock::Real());
@@ -89,8 +96,14 @@ public:
     void AddConnection(SwitchboardConnection* connection);
     // While a batch of socket events or a timer pass is handled, what the
     // connections queue is sent once at the end of it: a read of many
-    // packets becomes one write per connection they go to.
-    bool DefersFlush() const { return m_eventDepth > 0; }
+    // packets becomes one write per connection they go to. What other
+    // threads queue the reactor sends once woken, so that packets queued
+    // meanwhile go out together instead of one write (and one segment)
+    // each, unless the thread has queued enough for a write of its own;
+    // only without a reactor do they send at once.
+    bool DefersFlush() const { return m_eventDepth > 0 || m_reactor != nullptr; }
+    // Whether the caller handles a batch of socket events or a timer pass.
+    bool InEventBatch() const { return m_eventDepth > 0; }
     void FlushLater(SwitchboardConnection* connection);
     // Sends what the batch queued so far: a connection reading a long run of
     // frames passes each read on before the next, so that the hops after it
@@ -207,4 +220,12 @@ private:
     bool m_sequenceRefused = false;
     int m_eventDepth = 0;
     std::vector<RefPtr<SwitchboardConnection>> m_flushLater;
+    // Packets other threads queued for the reactor to send, and their count
+    // when the last wake was asked; read by the reactor without the lock.
+    std::atomic<std::uint64_t> m_foreignQueued{0};
+    std::atomic<std::uint64_t> m_foreignQueuedAtWake{0};
+    // The reactor waits out a burst: the pauses so far and the count it
+    // saw last (reactor thread only).
+    int m_burstPauses = 0;
+    std::uint64_t m_foreignQueuedSeen = 0;
 };

@@ -373,7 +373,9 @@ SwitchboardResult SwitchboardConnection::SendNextQueued()
 
 void SwitchboardConnection::RequestFlush()
 {
-    if (m_owner->DefersFlush())
+    // A burst queued by another thread goes out in writes of kInlineBytes
+    // from that thread, and its tail from the woken reactor.
+    if (m_owner->DefersFlush() && (m_owner->InEventBatch() || m_dataQueueBytes + m_output.GetSize() < kInlineBytes))
         m_owner->FlushLater(this);
     else
         Flush();

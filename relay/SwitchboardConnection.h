@@ -96,6 +96,9 @@ private:
     // Bytes moved from the queues to the output before a send; up to this
     // much goes out in one vectored write.
     static constexpr std::size_t kBatchBytes = 256 * 1024;
+    // Queued by a thread outside the reactor's batches, this much is sent
+    // by that thread at once rather than waiting for the woken reactor.
+    static constexpr std::size_t kInlineBytes = 32 * 1024;
     // Bytes read in one readable event before the others get their turn
     // (readability is level-triggered, so the rest is reported again).
     static constexpr std::size_t kReadBudget = 1024 * 1024;

@@ -3,6 +3,7 @@
 #include "core/runtime/Log.h"
 
 #include <future>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -44,11 +45,17 @@ void SwitchboardEventDispatcher::DetachAndDrain()
     // A fence the worker refuses comes back unrun: nothing runs there to wait for.
     if (!m_worker.Post(std::make_unique<FenceItem>(reached)))
         reached.get_future().wait();
+    std::vector<SwitchboardPacketPtr> spent;
+    std::lock_guard guard(m_lock);
+    spent.swap(m_spent);
 }
 
 int SwitchboardEventDispatcher::Post(Call call)
 {
+    // Let go after the lock, on this thread.
+    std::vector<SwitchboardPacketPtr> spent;
     std::lock_guard guard(m_lock);
+    spent.swap(m_spent);
     if (!m_target)
         return 0;
     call.target = m_target;
@@ -69,13 +76,49 @@ int SwitchboardEventDispatcher::Post(Call call)
 
 void SwitchboardEventDispatcher::Drain()
 {
-    std::vector<Call> calls;
-    {
-        std::lock_guard guard(m_lock);
-        calls.swap(m_pending);
-        m_drainPosted = false;
+    // Calls that come while these run are taken by the next round of this
+    // item, not by another item: the reactor posts nothing more meanwhile.
+    // The two lists trade places and keep their room, so that neither side
+    // allocates for them once they have grown.
+    for (;;) {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_pending.empty()) {
+                m_drainPosted = false;
+                return;
+            }
+            m_running.swap(m_pending);
+        }
+        RunCalls();
+        SetSpentPacketsAside();
     }
-    for (Call& call : calls) {
+}
+
+void SwitchboardEventDispatcher::SetSpentPacketsAside()
+{
+    // The packets the calls carried are let go by the next Post, on the
+    // thread that most likely made them: their memory goes back to its own
+    // allocator there, instead of this thread freeing into it under the
+    // allocator's lock while that thread allocates the next ones.
+    std::vector<SwitchboardPacketPtr> spent;
+    for (Call& call : m_running) {
+        if (call.packet)
+            spent.push_back(std::move(call.packet));
+    }
+    m_running.clear();
+    if (spent.empty())
+        return;
+    std::lock_guard guard(m_lock);
+    if (m_spent.empty()) {
+        m_spent.swap(spent);
+        return;
+    }
+    m_spent.insert(m_spent.end(), std::make_move_iterator(spent.begin()), std::make_move_iterator(spent.end()));
+}
+
+void SwitchboardEventDispatcher::RunCalls()
+{
+    for (Call& call : m_running) {
         ISwitchboardEventHandler& target = *call.target;
         switch (call.kind) {
         case Call::Packet:

@@ -47,12 +47,18 @@ private:
     };
 
     int Post(Call call);
-    // On the worker: runs every call waiting.
+    // On the worker: runs every call waiting, until none is left.
     void Drain();
+    void RunCalls();
+    void SetSpentPacketsAside();
 
     std::mutex m_lock;
     RefPtr<ISwitchboardEventHandler> m_target;
     std::vector<Call> m_pending;
+    // The calls the worker runs now; only the worker touches it.
+    std::vector<Call> m_running;
+    // Packets of calls that have run, for the next Post to let go.
+    std::vector<SwitchboardPacketPtr> m_spent;
     bool m_drainPosted = false;
     // Last, so that its destructor runs the items still queued while the
     // rest is alive.

@@ -15,6 +15,9 @@ namespace {
 // Bodies sharing a block more than this many times their size get one of
 // their own when kept.
 constexpr std::size_t kCompactFactor = 4;
+// A sequenced data packet's headers (source, destination, type, sequence id
+// and number) and one more.
+constexpr std::size_t kUsualHeaderCount = 6;
 
 std::uint8_t* PutU32(std::uint8_t* at, std::uint32_t value)
 {
@@ -107,6 +110,9 @@ SwitchboardPacket::HeaderList::const_iterator SwitchboardPacket::Find(const std:
 void SwitchboardPacket::AddHeader(const std::string& name, const std::string& value)
 {
     Changed();
+    // One allocation for the headers a packet usually has, not one per header.
+    if (m_headers.capacity() == 0)
+        m_headers.reserve(kUsualHeaderCount);
     const auto after = std::upper_bound(m_headers.begin(), m_headers.end(), name,
                                         [](const std::string& n, const Header& h) { return n < h.name; });
     m_headers.insert(after, Header{name, value});

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,7 +111,11 @@ public:
     bool Parse(const RefPtr<ByteBlock>& block, std::size_t offset, std::uint32_t length);
 
 private:
-    using HeaderList = std::vector<Header>;
+    using HeaderList = std::pmr::vector<Header>;
+    // The headers a packet usually has fit in the packet itself, so that
+    // making one is one allocation (a burst of packets made on one thread
+    // and let go on another otherwise keeps both at the allocator's lock).
+    static constexpr std::size_t kInlineHeaders = 8;
 
     HeaderList::const_iterator Find(const std::string& name) const;
     void Clear();
@@ -118,8 +123,10 @@ private:
     bool ParseFields(MemSourceReader& reader, std::uint32_t& bodyLength);
     void Changed() { m_frame = nullptr; }
 
+    alignas(Header) std::byte m_headerRoom[kInlineHeaders * sizeof(Header)];
+    std::pmr::monotonic_buffer_resource m_headerArena{m_headerRoom, sizeof m_headerRoom};
     // Sorted by name as unsigned bytes; equal names in the order added.
-    HeaderList m_headers;
+    HeaderList m_headers{&m_headerArena};
     RefPtr<ByteBlock> m_bytes;
     const std::uint8_t* m_body = nullptr;
     const std::uint8_t* m_frame = nullptr;

@@ -8,6 +8,7 @@
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 namespace H = SwitchboardHeader;
 using tulk::test::EventRecorder;
+using tulk::test::FakeClock;
 using tulk::test::LogCapture;
 using tulk::test::LoopbackAddress;
 using tulk::test::RawListener;
@@ -90,7 +92,7 @@ std::vector<std::uint8_t> HandFrame(T type, const std::vector<std::pair<std::str
 
 // A client Switchboard whose events reach a recorder through the dispatcher.
 struct Client {
-    explicit Client(const std::string& id)
+    explicit Client(const std::string& id, Clock& clock = Clock::Real()) : switchboard(clock)
     {
         switchboard.AddLocalClient(id);
         switchboard.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
@@ -102,6 +104,20 @@ struct Client {
     Switchboard switchboard;
 };
 
+// Connects A and B to the router and waits until it has their announcements.
+::testing::AssertionResult JoinRouter(Switchboard& router, const PPL_SockAddr& routerAddress, Client& a, Client& b)
+{
+    if (a.switchboard.Connect(routerAddress, 0, 0) != SwitchboardResult::NoError ||
+        b.switchboard.Connect(routerAddress, 0, 0) != SwitchboardResult::NoError)
+        return ::testing::AssertionFailure() << "connect refused";
+    if (!WaitFor([&] {
+            return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
+                   router.IsClientAnnounced("B") == SwitchboardResult::NoError;
+        }))
+        return ::testing::AssertionFailure() << "A and B not announced";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
@@ -111,12 +127,7 @@ TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
     const PPL_SockAddr routerAddress = LoopbackAddress(Listen(router));
     Client a("A");
     Client b("B");
-    ASSERT_EQ(a.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
-    ASSERT_EQ(b.switchboard.Connect(routerAddress, 0, 0), SwitchboardResult::NoError);
-    ASSERT_TRUE(WaitFor([&] {
-        return router.IsClientAnnounced("A") == SwitchboardResult::NoError &&
-               router.IsClientAnnounced("B") == SwitchboardResult::NoError;
-    }));
+    ASSERT_TRUE(JoinRouter(router, routerAddress, a, b));
 
     SwitchboardPacketPtr packet = Data("A", "B");
     packet->AddHeader(H::ReqRecvAck, H::TrueValue);
@@ -170,6 +181,37 @@ TEST(Switchboard, RelaysThroughARouterAndAcknowledgesReceipt)
     EXPECT_EQ(aRows[0].routePriority, 0);
     EXPECT_EQ(aRows[0].peerAddress, routerAddress);
     EXPECT_GT(aRows[0].bytesSent, 0);
+}
+
+// An application thread's burst of small packets goes out in few writes: the
+// thread sends whole batches itself and the reactor the rest. Nothing is left
+// for the sender's timer, which never passes here.
+TEST(Switchboard, ABurstFromAnApplicationThreadArrivesWholeAndInOrder)
+{
+    Switchboard router;
+    router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
+    const PPL_SockAddr routerAddress = LoopbackAddress(Listen(router));
+    FakeClock stopped;
+    Client a("A", stopped);
+    Client b("B");
+    ASSERT_TRUE(JoinRouter(router, routerAddress, a, b));
+
+    // Below the router's queue to B, so that none is dropped there.
+    constexpr int kPackets = 300;
+    for (int i = 0; i < kPackets; ++i) {
+        SwitchboardPacketPtr packet = Data("A", "B");
+        std::string body = std::to_string(i);
+        body.resize(1024, ' ');
+        packet->SetBody(body.data(), static_cast<std::uint32_t>(body.size()));
+        ASSERT_EQ(a.switchboard.SendToAddress(packet, routerAddress), SwitchboardResult::NoError);
+    }
+    ASSERT_TRUE(WaitFor([&] { return b.recorder->Packets().size() == kPackets; }));
+    const auto packets = b.recorder->Packets();
+    for (int i = 0; i < kPackets; ++i) {
+        const SwitchboardPacket& packet = *packets[static_cast<std::size_t>(i)].packet;
+        const std::string body(reinterpret_cast<const char*>(packet.GetBody()), packet.GetBodyLength());
+        EXPECT_EQ(body.substr(0, body.find(' ')), std::to_string(i));
+    }
 }
 
 TEST(Switchboard, RefusesWhatItCannotDeliver)
