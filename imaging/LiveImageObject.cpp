@@ -3,8 +3,19 @@
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/JpegDecoder.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <span>
+
+namespace {
+
+std::uint64_t NextBitmapSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+} // namespace
 
 CLiveImageObject::~CLiveImageObject()
 {
@@ -50,6 +61,7 @@ Bitmap32* CLiveImageObject::GetBitmap()
                               info))
         return nullptr;
     m_bitmap = std::move(bitmap);
+    m_bitmapSerial = NextBitmapSerial();
     return m_bitmap.get();
 }
 
@@ -57,12 +69,20 @@ void CLiveImageObject::SetBitmap(std::unique_ptr<Bitmap32> bitmap)
 {
     const std::lock_guard lock(m_mutex);
     m_bitmap = std::move(bitmap);
+    m_bitmapSerial = m_bitmap ? NextBitmapSerial() : 0;
 }
 
 void CLiveImageObject::ReleaseBitmap()
 {
     const std::lock_guard lock(m_mutex);
     m_bitmap.reset();
+    m_bitmapSerial = 0;
+}
+
+std::uint64_t CLiveImageObject::GetBitmapSerial() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_bitmapSerial;
 }
 
 void CLiveImageObject::Reset()
@@ -71,6 +91,7 @@ void CLiveImageObject::Reset()
     std::free(m_pData);
     m_pData = nullptr;
     m_bitmap.reset();
+    m_bitmapSerial = 0;
     m_size = 0;
     m_width = 0;
     m_height = 0;

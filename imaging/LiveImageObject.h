@@ -42,6 +42,10 @@ public:
     void SetBitmap(std::unique_ptr<Bitmap32> bitmap);
     // Drops the bitmap; the bytes stay and the next GetBitmap decodes again.
     void ReleaseBitmap();
+    // A number given to each bitmap the object decodes or adopts and never
+    // given again in the run, so that what a view makes of a bitmap is known
+    // by it; 0 without a bitmap.
+    std::uint64_t GetBitmapSerial() const;
 
     void SetWidth(int width) { m_width = width; }
     void SetHeight(int height) { m_height = height; }
@@ -59,6 +63,7 @@ private:
     mutable std::mutex m_mutex;
     void* m_pData = nullptr; // from malloc, owned
     std::unique_ptr<Bitmap32> m_bitmap;
+    std::uint64_t m_bitmapSerial = 0;
     std::uint32_t m_size = 0;
     int m_width = 0;
     int m_height = 0;

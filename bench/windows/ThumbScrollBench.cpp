@@ -2,14 +2,17 @@
 // pictures to decode) in the thumbnail view at 1000 x 750, scrolled page by
 // page offscreen, beside a plain QListView in icon mode over the same
 // pictures. Prints milliseconds per frame (median and 95th percentile), the
-// time to the first painted page (the fastest of several), the image cache's bytes, and with a cold
-// cache the longest time the UI thread was busy in one step. Run by hand:
+// time to the first painted page (the fastest of several), the image cache's
+// bytes and those of the enlargements the view's renderer keeps, and with a
+// cold cache the longest time the UI thread was busy in one step.
+// Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/thumb_scroll_bench
 #include "database/dispatch/DBDispatch.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
+#include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/imaging/windows/ThumbProfile.h"
@@ -17,6 +20,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QImage>
 #include <QListView>
 #include <QPixmap>
 #include <QScrollBar>
@@ -267,7 +271,8 @@ int main(int argc, char** argv)
     std::printf("CThumbCtrl first page: attach %.2f ms, items in %.2f ms, paint %.2f ms; plain QListView: model "
                 "and layout %.2f ms, paint %.2f ms\n",
                 thumbFirst.attach, thumbFirst.itemsIn, thumbFirst.paint, plainFirst - plainPaint, plainPaint);
-    std::printf("image cache: %zu JPEG bytes, %zu decoded bitmap bytes\n", jpegBytes, bitmapBytes);
+    std::printf("image cache: %zu JPEG bytes, %zu decoded bitmap bytes; the renderer's kept enlargements: %zu bytes\n",
+                jpegBytes, bitmapBytes, view->GetRenderer()->GetKeptEnlargementBytes());
     std::printf("load average after: %s\n", LoadAverage().c_str());
     view->DetachCollection();
     return 0;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -243,7 +244,7 @@ int CRenderBase::RenderItem()
     const Bitmap32* const bitmap = image ? image->GetBitmap() : nullptr;
     if (bitmap) {
         FillBackground(sel, foc);
-        DrawPicture(record, *bitmap, sel, foc);
+        DrawPicture(record, *bitmap, sel, foc, image);
     } else if (record && record->DecodeState.GetValue() == 4) {
         DrawUndecodable(sel, foc);
     } else {
@@ -332,34 +333,47 @@ void CRenderBase::ForgetCovers()
     m_covers.clear();
 }
 
-void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected)
+void CRenderBase::DrawShadow(QPainter& dc, const QRect& picture, bool selected, bool opaquePicture)
 {
-    DrawShadowRings(dc, picture, selected);
+    if (!opaquePicture) {
+        DrawShadowRings(dc, picture, selected);
+        return;
+    }
+    // An opaque picture covers the rings' inner parts, leaving the band
+    // along its right and bottom edges: that band is drawn once for each
+    // picture size and colour set, then copied (two blits in place of 24
+    // fills per item). The copy is opaque, so that it is copied rather
+    // than blended.
+    std::array<QRgb, kShadowRings> colours{};
+    for (int k = 0; k < kShadowRings; ++k)
+        colours[static_cast<std::size_t>(k)] = GetUiTheme().GetColor((selected ? 66 : 72) + k).rgba();
+    const auto key = std::make_tuple(picture.width(), picture.height(), selected);
+    if (m_shadows.size() >= kKeptShadows && m_shadows.find(key) == m_shadows.end())
+        m_shadows.clear(); // pictures of many proportions: start again
+    ShadowImage& shadow = m_shadows[key];
+    if (shadow.image.isNull() || shadow.colours != colours) {
+        shadow.colours = colours;
+        shadow.image = QImage(picture.width() + kShadowRings, picture.height() + kShadowRings, QImage::Format_RGB32);
+        shadow.image.fill(Qt::black); // inside the band: never shown
+        QPainter painter(&shadow.image);
+        DrawShadowRings(painter, QRect(QPoint(0, 0), picture.size()), selected);
+    }
+    const int w = picture.width();
+    const int h = picture.height();
+    dc.drawImage(QPoint(picture.left() + w, picture.top()), shadow.image, QRect(w, 0, kShadowRings, h + kShadowRings));
+    dc.drawImage(QPoint(picture.left(), picture.top() + h), shadow.image, QRect(0, h, w, kShadowRings));
 }
 
-void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source, bool selected, bool focused)
+QRect CRenderBase::PlacePicture(int bitmapWidth, int bitmapHeight) const
 {
-    (void)focused;
-    m_greyed = false;
-    if (source.Width() <= 0 || source.Height() <= 0 || !m_dc)
-        return;
-    const CT_FileInfo* const rotationRecord = record ? record : GetRecord();
-    const int quarters = rotationRecord ? QuarterTurns(rotationRecord->Rotation.GetValue()) : 0;
-    Bitmap32 turned;
-    const Bitmap32* bitmap = &source;
-    if (quarters != 0 && RotateQuarterTurns(source, quarters, turned))
-        bitmap = &turned;
-    const int bw = bitmap->Width();
-    const int bh = bitmap->Height();
-
-    int width = bw;
-    int height = bh;
+    int width = bitmapWidth;
+    int height = bitmapHeight;
     if (ScalesPicture()) {
-        const double scale = AllowsScaling() ? std::min(static_cast<double>(GetPictureWidth()) / bw,
-                                                        static_cast<double>(GetPictureHeight()) / bh)
+        const double scale = AllowsScaling() ? std::min(static_cast<double>(GetPictureWidth()) / bitmapWidth,
+                                                        static_cast<double>(GetPictureHeight()) / bitmapHeight)
                                              : 1.0;
-        width = static_cast<int>(std::lround(bw * scale));
-        height = static_cast<int>(std::lround(bh * scale));
+        width = static_cast<int>(std::lround(bitmapWidth * scale));
+        height = static_cast<int>(std::lround(bitmapHeight * scale));
     }
     int x = m_boundsRect.left();
     int y = m_boundsRect.top();
@@ -373,34 +387,74 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
     } else if (GetAlignment() == 2) {
         x += GetAreaWidth() - width;
     }
-    const QRect placed(x, y, width, height);
-    if (DrawsShadow())
-        DrawShadow(*m_dc, placed, selected && HasFocus());
+    return QRect(x, y, width, height);
+}
 
-    Bitmap32 grey;
-    if (m_greyUnavailable && record && record->DecodeState.GetValue() == 1) {
-        const std::string type = record->ContentTypeFlag.GetValue();
-        if (type == "0003" || type == "0002") {
-            grey = *bitmap;
-            Lightness(grey, type == "0003" ? 40 : 10);
-            Grayscale(grey);
-            bitmap = &grey;
-            m_greyed = true;
-        }
+void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source, bool selected, bool focused,
+                              CLiveImageObject* image)
+{
+    (void)focused;
+    m_greyed = false;
+    if (source.Width() <= 0 || source.Height() <= 0 || !m_dc)
+        return;
+    const CT_FileInfo* const rotationRecord = record ? record : GetRecord();
+    const int quarters = rotationRecord ? QuarterTurns(rotationRecord->Rotation.GetValue()) : 0;
+    const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
+    const bool grey = m_greyUnavailable && record && record->DecodeState.GetValue() == 1
+                      && (type == "0003" || type == "0002");
+    // An enlargement made at an earlier paint is drawn as it is: no turn,
+    // no scaling.
+    const std::uint64_t serial = image && !grey ? image->GetBitmapSerial() : 0;
+    const QImage* kept = nullptr;
+    QRect placed;
+    if (serial != 0) {
+        const bool sideways = quarters % 2 != 0;
+        placed = PlacePicture(sideways ? source.Height() : source.Width(), sideways ? source.Width() : source.Height());
+        kept = m_enlargements.Find({serial, placed.width(), placed.height(), quarters});
     }
-    const QImage image = Wrap(*bitmap);
-    if (width == bw && height == bh) {
-        m_dc->drawImage(QPoint(x, y), image);
+    Bitmap32 turned;
+    const Bitmap32* bitmap = &source;
+    if (!kept && quarters != 0 && RotateQuarterTurns(source, quarters, turned))
+        bitmap = &turned;
+    // An enlargement is kept only of the picture as the record turns it.
+    const bool keepable = serial != 0 && (quarters == 0 || bitmap == &turned);
+    const int bw = bitmap->Width();
+    const int bh = bitmap->Height();
+    if (!kept)
+        placed = PlacePicture(bw, bh);
+    const int x = placed.x();
+    const int y = placed.y();
+    const int width = placed.width();
+    const int height = placed.height();
+    if (DrawsShadow())
+        DrawShadow(*m_dc, placed, selected && HasFocus(), !bitmap->HasAlpha());
+
+    Bitmap32 greyed;
+    if (grey) {
+        greyed = *bitmap;
+        Lightness(greyed, type == "0003" ? 40 : 10);
+        Grayscale(greyed);
+        bitmap = &greyed;
+        m_greyed = true;
+    }
+    if (kept) {
+        m_dc->drawImage(QPoint(x, y), *kept);
+    } else if (width == bw && height == bh) {
+        m_dc->drawImage(QPoint(x, y), Wrap(*bitmap));
     } else if (width < bw && height < bh) {
         // Reductions pick the nearest pixels.
         const bool smooth = m_dc->testRenderHint(QPainter::SmoothPixmapTransform);
         m_dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        m_dc->drawImage(placed, image);
+        m_dc->drawImage(placed, Wrap(*bitmap));
         m_dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     } else {
         // Enlargements are smoothed, by the image scaler: several times
-        // faster than a smoothly transformed paint.
-        m_dc->drawImage(QPoint(x, y), image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // faster than a smoothly transformed paint. Kept, so that the next
+        // paints only copy it.
+        const QImage enlarged = Wrap(*bitmap).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_dc->drawImage(QPoint(x, y), enlarged);
+        if (keepable)
+            m_enlargements.Keep({serial, width, height, quarters}, enlarged);
     }
     if (record)
         DrawMediaMarks(*record, *m_dc, x, y, width, height);

@@ -2,14 +2,17 @@
 
 #include "imaging/thumbnails/ThumbRequestQueue.h"
 #include "imaging/thumbnails/ThumbnailComposer.h"
+#include "imaging/windows/EnlargementCache.h"
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class CBaseCollection;
@@ -118,6 +121,9 @@ public:
     void ClearRequests(const CThumbCtrl* control) { m_requests.Clear(control); }
     std::size_t GetQueuedCount() const { return m_requests.Size(); }
 
+    // The bytes of the enlargements kept for the next paints.
+    std::size_t GetKeptEnlargementBytes() const { return m_enlargements.Bytes(); }
+
     static void MakeThumbDescriptor(CLiveImageDescriptor& descriptor, const CT_FileInfo& record);
     // With an image cache, a cached variant of the descriptor is attached
     // to the object; true then.
@@ -136,12 +142,16 @@ protected:
     virtual void DrawUndecodable(bool selected, bool focused);
     // Draws the bitmap into the item as the style places it, with shadow,
     // greying, media marks and selection frame; a bitmap with a side of 0
-    // draws nothing.
-    virtual void DrawPicture(const CT_FileInfo* record, const Bitmap32& bitmap, bool selected, bool focused);
+    // draws nothing. With the image the bitmap is of, an enlargement is kept
+    // for the next paints.
+    virtual void DrawPicture(const CT_FileInfo* record, const Bitmap32& bitmap, bool selected, bool focused,
+                             CLiveImageObject* image = nullptr);
     virtual void DrawMediaMarks(const CT_FileInfo& record, QPainter& dc, int x, int y, int width, int height);
     virtual void DrawCaption(bool selected, bool focused);
     virtual void DrawPending(bool selected, bool focused);
-    virtual void DrawShadow(QPainter& dc, const QRect& picture, bool selected);
+    // The shadow rings around the picture's rectangle; for an opaque picture
+    // only the band that it leaves visible.
+    virtual void DrawShadow(QPainter& dc, const QRect& picture, bool selected, bool opaquePicture);
     virtual void DrawFocusRect();
     virtual int GetCoverBackgroundId() const { return 0; }
     virtual int GetCoverMarkId() const { return 0; }
@@ -173,6 +183,18 @@ protected:
     int m_bottomMargin = 4;
 
 private:
+    static constexpr int kShadowRings = 6;
+    static constexpr std::size_t kKeptShadows = 64;
+    // About 900 enlargements of the medium style: a few pages beyond one.
+    static constexpr std::size_t kEnlargementBudget = std::size_t{32} << 20;
+    struct ShadowImage {
+        std::array<QRgb, kShadowRings> colours{};
+        QImage image; // the rings around a picture at (0, 0); only the band outside it is used
+    };
+
+    // Where a bitmap of that size is drawn in the item.
+    QRect PlacePicture(int bitmapWidth, int bitmapHeight) const;
+
     QRect m_pictureRect;
     QRect m_captionRect;
     QRect m_boundsRect;
@@ -196,4 +218,7 @@ private:
     // not taken from the image cache: there a medium cover and the album's
     // strip are one variant, and composing waits for the database.
     std::map<std::string, std::unique_ptr<CLiveImageObject>> m_covers;
+    // Drawn shadows by picture width, height and focused selection.
+    std::map<std::tuple<int, int, bool>, ShadowImage> m_shadows;
+    EnlargementCache m_enlargements{kEnlargementBudget};
 };

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -110,6 +112,25 @@ TEST(LiveImageObject, BytesAndReset)
     EXPECT_TRUE(image.GetGuidText().empty());
     image.SetData(nullptr, 4);
     EXPECT_FALSE(image.HasData());
+}
+
+TEST(LiveImageObject, EveryBitmapGetsASerialOfItsOwn)
+{
+    CLiveImageObject image;
+    EXPECT_EQ(image.GetBitmapSerial(), 0u);
+    image.SetBitmap(std::make_unique<Bitmap32>());
+    const std::uint64_t first = image.GetBitmapSerial();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(image.GetBitmapSerial(), first);
+    image.SetBitmap(std::make_unique<Bitmap32>()); // another picture
+    EXPECT_GT(image.GetBitmapSerial(), first);
+    CLiveImageObject other;
+    other.SetBitmap(std::make_unique<Bitmap32>());
+    EXPECT_GT(other.GetBitmapSerial(), image.GetBitmapSerial());
+    image.ReleaseBitmap();
+    EXPECT_EQ(image.GetBitmapSerial(), 0u);
+    other.Reset();
+    EXPECT_EQ(other.GetBitmapSerial(), 0u);
 }
 
 // The picture of a thumbnail normally belongs to the image cache, which keeps

@@ -178,6 +178,57 @@ TEST_F(ThumbRenderTest, SmallPictureIsEnlargedCentredAndStandsOnTheBottom)
     EXPECT_NE(small.pixelColor(6, 4 + 7), kPicture);
 }
 
+TEST_F(ThumbRenderTest, EnlargedPictureIsDrawnFromItsCopyUntilThePictureChanges)
+{
+    SetPicture(Picture(64, 48, kPicture, kPicture));
+    const QImage first = Draw(*GetMediumRenderer());
+    EXPECT_EQ(Draw(*GetMediumRenderer()), first); // from the kept copy
+
+    SetPicture(Picture(64, 48, kOther, kOther)); // same size, other pixels
+    EXPECT_EQ(Draw(*GetMediumRenderer()).pixelColor(60, 60), kOther);
+}
+
+// The shadow comes from a drawn copy once a size was seen: it must equal
+// the rings, under a clear picture too.
+TEST_F(ThumbRenderTest, ShadowCopiesMatchTheRingsForEveryPictureSize)
+{
+    struct Case {
+        int width;
+        int height;
+        bool clear;
+        QRect placed;
+    };
+    const Case cases[] = {{96, 96, false, {12, 6, 96, 96}},
+                          {64, 48, false, {12, 30, 96, 72}},
+                          {48, 64, false, {24, 6, 72, 96}},
+                          {96, 96, true, {12, 6, 96, 96}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.clear ? " clear" : ""));
+        auto bitmap = Picture(c.width, c.height, kPicture, kPicture);
+        if (c.clear) {
+            bitmap->SetHasAlpha(true);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    bitmap->Pixel(x, y)[3] = 0;
+        }
+        SetPicture(std::move(bitmap));
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage canvas = Draw(*GetMediumRenderer());
+            QImage expected = canvas.copy();
+            {
+                QPainter dc(&expected);
+                DrawShadowRings(dc, c.placed, false);
+                if (!c.clear)
+                    dc.drawImage(c.placed.topLeft(), canvas.copy(c.placed)); // the picture over them
+            }
+            EXPECT_EQ(canvas, expected);
+        }
+        if (c.clear) {
+            EXPECT_EQ(Draw(*GetMediumRenderer()).pixelColor(c.placed.topLeft()), Theme(77));
+        }
+    }
+}
+
 TEST_F(ThumbRenderTest, RotationsTurnThePictureClockwiseAndWholeTurnsNot)
 {
     // Left half red, right half blue; a quarter turn back (270) puts the
