@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -80,9 +81,9 @@ TEST(DemoConfinementTest, TheDemoClientSendsToLoopbackAddressesOnly)
     })) << ReadTextFile(logPath);
     ASSERT_TRUE(SystemPresence(platform::ConfigFolder().string()).SendExitRequest());
     // The broadcasts end with the program, so their failures are in the log.
-    EXPECT_EQ(client.Wait(), 0);
-
+    const std::optional<int> status = client.Wait();
     const std::string log = ReadTextFile(logPath);
+    EXPECT_EQ(status, 0) << log;
     EXPECT_NE(log.find("broadcasting to " + broadcast), std::string::npos) << log;
     EXPECT_EQ(log.find("Local discovery could not send"), std::string::npos) << log;
     EXPECT_EQ(log.find("Searching the local network for a UPnP gateway"), std::string::npos) << log;
