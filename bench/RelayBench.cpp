@@ -14,7 +14,9 @@
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <thread>
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr int kPackets = 100000;
+constexpr int kRounds = 7;
 constexpr std::uint32_t kBodySize = 1024;
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kWaitLimit {60};
@@ -96,6 +99,12 @@ double RunRelay(std::uint32_t& packetSize)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,24 +113,41 @@ int main(int argc, char** argv)
     // warnings and worse only.
     PPL_GetLog().SetLevel(2);
     std::uint32_t packetSize = 0;
-    const double relay = RunRelay(packetSize);
-    if (relay < 0) {
-        std::fprintf(stderr, "relay run failed\n");
-        return 1;
-    }
     if (argc > 1 && std::string_view(argv[1]) == "only") {
+        const double relay = RunRelay(packetSize);
+        if (relay < 0) {
+            std::fprintf(stderr, "relay run failed\n");
+            return 1;
+        }
         std::printf("Switchboard relay %8.3f s %12.0f packets/s\n", relay, kPackets / relay);
         return 0;
     }
-    const std::uint64_t totalBytes = std::uint64_t{packetSize} * kPackets;
-    const double tcp = TimeLoopbackTcp(totalBytes, packetSize, true);
-    if (tcp < 0) {
-        std::fprintf(stderr, "TCP run failed\n");
-        return 1;
+    // One run takes a fraction of a second, so a busy moment of the machine
+    // swings it: the two sides run in turns and the medians are reported.
+    std::vector<double> relayTimes;
+    std::vector<double> tcpTimes;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        const double relay = RunRelay(packetSize);
+        if (relay < 0) {
+            std::fprintf(stderr, "relay run failed\n");
+            return 1;
+        }
+        const double tcp = TimeLoopbackTcp(std::uint64_t{packetSize} * kPackets, packetSize, true);
+        if (tcp < 0) {
+            std::fprintf(stderr, "TCP run failed\n");
+            return 1;
+        }
+        relayTimes.push_back(relay);
+        tcpTimes.push_back(tcp);
+        ratios.push_back(tcp / relay);
     }
-    std::printf("%d packets of %u bytes (%u of body), A -> router -> B on 127.0.0.1\n", kPackets, packetSize,
-                kBodySize);
-    Report("Switchboard relay", relay, totalBytes, tcp);
+    const std::uint64_t totalBytes = std::uint64_t{packetSize} * kPackets;
+    const double tcp = Median(tcpTimes);
+    std::printf("%d packets of %u bytes (%u of body), A -> router -> B on 127.0.0.1, median of %d rounds in turns\n",
+                kPackets, packetSize, kBodySize, kRounds);
+    Report("Switchboard relay", Median(relayTimes), totalBytes, tcp);
     Report("raw TCP, same two hops", tcp, totalBytes, tcp);
+    std::printf("median of the rounds' ratios: %.1f%% of raw TCP\n", 100.0 * Median(ratios));
     return 0;
 }
