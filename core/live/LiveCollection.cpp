@@ -61,7 +61,17 @@ void CLiveCollection::Report(ScopedObjectLock& lock, CollectionChange kind, std:
 CLiveCollection::List::iterator CLiveCollection::FindElement(int id)
 {
     const auto found = m_objectsById.find(id);
-    return found == m_objectsById.end() ? m_list.end() : found->second;
+    return found == m_objectsById.end() ? m_list.end() : found->second.element;
+}
+
+void CLiveCollection::CopyOrder(std::vector<int>& out) const
+{
+    if (m_holes == 0) {
+        out.insert(out.end(), m_order.begin(), m_order.end());
+        return;
+    }
+    out.reserve(out.size() + m_order.size() - m_holes);
+    std::copy_if(m_order.begin(), m_order.end(), std::back_inserter(out), [](int id) { return id != 0; });
 }
 
 std::multimap<GuidKey, int, LiveKeyLess>::const_iterator
@@ -80,7 +90,8 @@ int CLiveCollection::Add(CLiveObject* object)
     ScopedObjectLock lock(this);
     const int id = m_nextId++;
     m_list.push_back({object, id});
-    m_objectsById.emplace(id, std::prev(m_list.end()));
+    m_objectsById.emplace(id, Entry{std::prev(m_list.end()), m_order.size()});
+    m_order.push_back(id);
     m_idsByKey.emplace(object->GetKey(), id);
     object->AddRef();
     Report(lock, CollectionAdded, m_pendingAdded, id);
@@ -105,7 +116,7 @@ bool CLiveCollection::RemoveLocked(ScopedObjectLock& lock, int id)
     const auto byId = m_objectsById.find(id);
     if (byId == m_objectsById.end())
         return false;
-    const List::iterator element = byId->second;
+    const List::iterator element = byId->second.element;
     CLiveObject* const object = element->object;
 
     for (CollectionCursor* cursor : m_cursors) {
@@ -125,7 +136,21 @@ bool CLiveCollection::RemoveLocked(ScopedObjectLock& lock, int id)
     if (keyEntry != keysEnd)
         m_idsByKey.erase(keyEntry);
     m_list.erase(element);
+    m_order[byId->second.slot] = 0;
+    ++m_holes;
     m_objectsById.erase(byId);
+    if (m_holes * 2 > m_order.size()) {
+        // Each remaining id moves to its slot in the closed-up order.
+        std::size_t kept = 0;
+        for (const int remaining : m_order) {
+            if (remaining == 0)
+                continue;
+            m_objectsById.find(remaining)->second.slot = kept;
+            m_order[kept++] = remaining;
+        }
+        m_order.resize(kept);
+        m_holes = 0;
+    }
 
     // Released with the lock let go: the release may destroy the object, and
     // its destructor is code the collection does not know.
@@ -146,13 +171,15 @@ void CLiveCollection::RemoveAll()
     std::vector<CLiveObject*> objects;
     ids.reserve(m_objectsById.size());
     objects.reserve(m_objectsById.size());
-    for (const auto& [id, element] : m_objectsById) {
+    for (const auto& [id, entry] : m_objectsById) {
         ids.push_back(id);
-        objects.push_back(element->object);
+        objects.push_back(entry.element->object);
     }
     m_objectsById.clear();
     m_idsByKey.clear();
     m_list.clear();
+    m_order.clear();
+    m_holes = 0;
     for (CollectionCursor* cursor : m_cursors)
         cursor->m_position = m_list.end();
     // Released with the lock let go: an object's destructor may run.
@@ -211,9 +238,7 @@ void CLiveCollection::SendContentsTo(std::uint32_t cookie)
     if (m_list.empty())
         return;
     std::vector<int> ids;
-    ids.reserve(m_list.size());
-    for (const CollectionElement& element : m_list)
-        ids.push_back(element.id);
+    CopyOrder(ids);
     lock.Unlock();
     m_event->Fire(CollectionChangeArgs::Make(CollectionAdded, ids), cookie);
 }
@@ -241,7 +266,7 @@ bool CLiveCollection::GetObjectById(int id, CLiveObject** out) const
         *out = nullptr;
         return false;
     }
-    CLiveObject* const object = found->second->object;
+    CLiveObject* const object = found->second.element->object;
     object->AddRef();
     *out = object;
     return true;
@@ -268,9 +293,7 @@ void CLiveCollection::GetIds(std::vector<int>& out) const
 {
     out.clear();
     const ScopedObjectLock lock(this);
-    out.reserve(m_list.size());
-    for (const CollectionElement& element : m_list)
-        out.push_back(element.id);
+    CopyOrder(out);
 }
 
 std::unique_ptr<int[]> CLiveCollection::GetIdArray() const
@@ -280,9 +303,7 @@ std::unique_ptr<int[]> CLiveCollection::GetIdArray() const
     if (!ids)
         return ids;
     ids[0] = static_cast<int>(m_list.size());
-    int* next = &ids[1];
-    for (const CollectionElement& element : m_list)
-        *next++ = element.id;
+    std::copy_if(m_order.begin(), m_order.end(), &ids[1], [](int id) { return id != 0; });
     return ids;
 }
 
@@ -354,10 +375,12 @@ void CLiveCollection::Resort()
     // elements keep that order.
     std::vector<CollectionElement> sorted;
     sorted.reserve(m_objectsById.size());
-    for (const auto& [id, element] : m_objectsById) {
-        element->object->AddRef();
-        sorted.push_back(*element);
+    for (const auto& [id, entry] : m_objectsById) {
+        entry.element->object->AddRef();
+        sorted.push_back(*entry.element);
     }
+    // Every id from here on was added while the callback ran.
+    const int firstAddedMeanwhile = m_nextId;
     const bool listInIdOrder = std::is_sorted(m_list.begin(), m_list.end(),
                                               [](const CollectionElement& a, const CollectionElement& b) {
                                                   return a.id < b.id;
@@ -374,11 +397,25 @@ void CLiveCollection::Resort()
     lock.Relock();
     // Relinking nodes moves no element, so every cursor stays on its object
     // (or at the end). Elements removed meanwhile are skipped; those added
-    // meanwhile follow the sorted ones.
-    for (auto it = sorted.rbegin(); it != sorted.rend() && !inOrder; ++it) {
-        const auto found = m_objectsById.find(it->id);
-        if (found != m_objectsById.end())
-            m_list.splice(m_list.begin(), m_list, found->second);
+    // meanwhile follow the sorted ones in the order they had.
+    if (!inOrder) {
+        std::vector<int> order;
+        order.reserve(m_objectsById.size());
+        const auto place = [this, &order](int id) {
+            const auto found = m_objectsById.find(id);
+            if (found == m_objectsById.end())
+                return;
+            found->second.slot = order.size();
+            order.push_back(id);
+            m_list.splice(m_list.end(), m_list, found->second.element);
+        };
+        for (const CollectionElement& element : sorted)
+            place(element.id);
+        for (const int id : m_order)
+            if (id >= firstAddedMeanwhile)
+                place(id);
+        m_order = std::move(order);
+        m_holes = 0;
     }
     lock.Unlock();
     for (const CollectionElement& element : sorted)

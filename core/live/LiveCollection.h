@@ -5,6 +5,7 @@
 #include "core/live/LockPolicy.h"
 #include "core/live/RefCounted.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -130,6 +131,8 @@ private:
     bool RemoveLocked(ScopedObjectLock& lock, int id);
 
     List::iterator FindElement(int id);
+    // The ids of m_order without its holes.
+    void CopyOrder(std::vector<int>& out) const;
     std::multimap<GuidKey, int, LiveKeyLess>::const_iterator FindKeyEntry(const GuidKey& key) const;
     void FireLists(const std::vector<ArgList>& lists) const;
     // One change of `id`: kept in `pending` while notification is off, else
@@ -142,9 +145,18 @@ private:
     std::vector<int> m_pendingAdded;
     std::vector<int> m_pendingRemoved;
     std::vector<int> m_pendingChanged;
+    // The ids in list order, kept beside the list so that handing out the
+    // order reads one block instead of a node per element. A removal leaves a
+    // hole (0) in its slot; the holes go once they are half the slots.
+    std::vector<int> m_order;
+    std::size_t m_holes = 0;
+    struct Entry {
+        List::iterator element;
+        std::size_t slot; // in m_order
+    };
     // Each id's element of the ordered list; list nodes never move in memory,
     // so these and the cursors stay valid across removals and re-sorts.
-    std::map<int, List::iterator> m_objectsById;
+    std::map<int, Entry> m_objectsById;
     // Equal keys stay in the order added: lookups find the earliest.
     std::multimap<GuidKey, int, LiveKeyLess> m_idsByKey;
     int m_nextId = 1;

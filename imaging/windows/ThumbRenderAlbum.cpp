@@ -5,21 +5,25 @@
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
 #include "database/tables/AlbumFlags.h"
-#include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "imaging/windows/ThumbArt.h"
 #include "imaging/windows/ThumbCtrl.h"
+#include "platform/qt/QtCallQueue.h"
 #include "ui/controls/SystemMetrics.h"
 #include "ui/controls/UiFonts.h"
 
 #include <QFontMetrics>
+#include <QObject>
 #include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 CThumbRenderAlbum::CThumbRenderAlbum() : CThumbStyleRenderer(*GetThumbStyleSpec(kThumbStyleAlbumList)) {}
 
@@ -69,12 +73,54 @@ const CThumbRenderAlbum::AlbumFacts* CThumbRenderAlbum::FindOrMakeFacts(const CT
             facts.strip->SetWidth(bitmap->Width());
             facts.strip->SetHeight(bitmap->Height());
             facts.strip->SetBitmap(std::move(bitmap));
+            facts.adult = IsAdultRatedAlbum(&album);
         }
-        const CT_AlbumToFiles rows;
-        facts.files = std::max(DB_CountDBMatches(&rows, &rows.AlbumGUID, guid), 0);
         found = m_albums.emplace(guid, std::move(facts)).first;
+        if (found->second.strip) {
+            if (m_countsWanted.empty()) {
+                if (!m_calls) {
+                    m_receiver = std::make_unique<QObject>();
+                    m_calls = std::make_unique<platform::QtCallQueue>(m_receiver.get());
+                }
+                (void)m_calls->Post([this] { AskFileCounts(); });
+            }
+            m_countsWanted.push_back(guid);
+        }
+    }
+    if (found->second.strip && !found->second.files) {
+        const QPointer<CThumbCtrl> view(GetWindow());
+        if (view && std::find(m_countViews.begin(), m_countViews.end(), view) == m_countViews.end())
+            m_countViews.push_back(view);
     }
     return found->second.strip ? &found->second : nullptr;
+}
+
+void CThumbRenderAlbum::AskFileCounts()
+{
+    std::vector<std::string> albums = std::exchange(m_countsWanted, {});
+    const auto count = [albums] {
+        std::vector<int> counts;
+        CLiveDB* const database = GetLiveDB();
+        const CT_AlbumToFiles rows;
+        for (const std::string& album : albums)
+            counts.push_back(database ? std::max(database->Count(rows, &rows.AlbumGUID, album), 0) : 0);
+        return counts;
+    };
+    const auto done = [this, albums](std::vector<int> counts) { TakeFileCounts(albums, counts); };
+    if (!DB_CallThen(count, m_calls->Poster(), done))
+        TakeFileCounts(albums, std::vector<int>(albums.size(), 0)); // no database: none to show
+}
+
+void CThumbRenderAlbum::TakeFileCounts(const std::vector<std::string>& albums, const std::vector<int>& counts)
+{
+    for (std::size_t i = 0; i < albums.size() && i < counts.size(); ++i) {
+        const auto found = m_albums.find(albums[i]);
+        if (found != m_albums.end())
+            found->second.files = counts[i];
+    }
+    for (const QPointer<CThumbCtrl>& view : std::exchange(m_countViews, {}))
+        if (view)
+            view->viewport()->update();
 }
 
 int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCtrl* control, QPainter& dc,
@@ -124,7 +170,7 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     const int y1 = t + d + d / 2 + 1;
     DrawText(album->AlbumDescription.GetValue(), normal, y1);
     const auto text = [](unsigned stringId) { return LoadStringResource(stringId).value_or(""); };
-    const std::string status = text(IsAdultRatedAlbum(album) ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
+    const std::string status = text(facts->adult ? IDS_ALBUM_ADULT : IDS_ALBUM_GENERAL) + " | "
                                + text(IsPublicAlbum(album) ? IDS_ALBUM_PUBLIC : IDS_ALBUM_PRIVATE) + " ("
                                + text(IsOfflineAlbum(album) ? IDS_ALBUM_OFFLINE : IDS_ALBUM_ONLINE) + ")";
     DrawText(status, normal, y1 + d);
@@ -133,7 +179,7 @@ int CThumbRenderAlbum::DrawItem(bool selected, bool focused, int index, CThumbCt
     if (LoadFormatString(line, IDS_ALBUM_LAST_UPDATED,
                          FormatDateForDisplay(album->AlbumLastUpdateDate.GetValue()).c_str()))
         DrawText(line, normal, y2);
-    if (LoadFormatString(line, IDS_ALBUM_FILE_COUNT, facts->files))
+    if (facts->files && LoadFormatString(line, IDS_ALBUM_FILE_COUNT, *facts->files))
         DrawText(line, normal, y2 + d);
     dc.restore();
     SetExplicitImage(nullptr);

@@ -2,19 +2,29 @@
 
 #include "imaging/windows/ThumbRenderers.h"
 
+#include <QPointer>
+
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CLiveImageObject;
 class CT_AlbumInfo;
 class QFont;
+class QObject;
+
+namespace platform {
+class QtCallQueue;
+}
 
 // The album list: one row per album (items carry album objects, not file
 // thumbnails), the album's 286 x 102 strip at the row's top-left and its
 // texts beside it, starting 296 pixels right of the row's left edge: the
 // name in bold, the description, the status line (rating | access (state)),
-// the last update and the number of files.
+// the last update and the number of files. The numbers are asked for after
+// a paint, in one command for the albums it drew, and drawn once they come.
 class CThumbRenderAlbum : public CThumbStyleRenderer {
 public:
     CThumbRenderAlbum();
@@ -39,12 +49,25 @@ public:
 private:
     struct AlbumFacts {
         std::unique_ptr<CLiveImageObject> strip; // null: could not be made
-        int files = 0;
+        bool adult = false;                      // rated by its top-level album
+        std::optional<int> files;                // until the database answers
     };
-    // The strip and file count of the album, found once per album and kept:
-    // both wait for the database, which a paint must not do every frame.
+    // The strip and rating of the album, found once per album and kept, as
+    // both wait for the database; its file count is asked for after the paint.
     const AlbumFacts* FindOrMakeFacts(const CT_AlbumInfo& album);
+    // Asks for the file counts wanted since the last ask, in one command
+    // whose answer comes back on this thread.
+    void AskFileCounts();
+    void TakeFileCounts(const std::vector<std::string>& albums, const std::vector<int>& counts);
     void DrawText(const std::string& text, const QFont& font, int y);
 
     std::map<std::string, AlbumFacts> m_albums;
+    std::vector<std::string> m_countsWanted;
+    // The views that drew an album whose count was wanted: they repaint
+    // with the answer.
+    std::vector<QPointer<CThumbCtrl>> m_countViews;
+    // Made on the painting thread at the first ask; the queue goes first, and
+    // an answer coming after the renderer is dropped with it.
+    std::unique_ptr<QObject> m_receiver;
+    std::unique_ptr<platform::QtCallQueue> m_calls;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -87,6 +88,19 @@ protected:
     {
         std::vector<int> ids;
         collection->GetIds(ids);
+        return ids;
+    }
+
+    // The ids as a cursor walks the list, for checking the ids handed out.
+    std::vector<int> WalkedIds() const
+    {
+        CollectionCursor* cursor = nullptr;
+        collection->CreateCursor(0, &cursor);
+        std::vector<int> ids;
+        int id = 0;
+        while (cursor->MoveNext() && cursor->GetId(&id))
+            ids.push_back(id);
+        collection->DeleteCursor(cursor);
         return ids;
     }
 
@@ -305,6 +319,57 @@ TEST_F(LiveCollectionTest, ResortIsStableKeepsIdsAndCursorsAndFiresNothing)
     collection->DeleteCursor(atEnd);
 }
 
+// The ids handed out (one by one, in an array, or sent to a subscriber) are
+// the list's order through removals anywhere, the closing up of the gaps they
+// leave, adds and re-sorts.
+TEST_F(LiveCollectionTest, IdsHandedOutFollowTheListAcrossAddsRemovalsAndResorts)
+{
+    const auto shown = [this] {
+        std::vector<int> ids = Ids();
+        EXPECT_EQ(ids, WalkedIds());
+        const std::unique_ptr<int[]> array = collection->GetIdArray();
+        EXPECT_EQ(std::vector<int>(array.get() + 1, array.get() + 1 + array[0]), ids);
+        recorder->Take();
+        collection->SendContentsTo(recorder->Cookie());
+        std::vector<std::uintptr_t> sent{0, ids.size()};
+        sent.insert(sent.end(), ids.begin(), ids.end());
+        EXPECT_EQ(recorder->Take(), Lists{sent});
+        return ids;
+    };
+    const auto remove = [this](std::initializer_list<int> keys) {
+        for (const int n : keys)
+            ASSERT_TRUE(collection->RemoveByKey(Key(n).c_str()));
+    };
+    for (int n = 1; n <= 8; ++n)
+        AddNew(n, std::string(1, static_cast<char>('i' - n)));
+    collection->SetSortCallback(
+        [](CLiveObject* a, CLiveObject* b, std::uintptr_t) {
+            return static_cast<TestObject*>(a)->Name() < static_cast<TestObject*>(b)->Name() ? 1 : 0;
+        },
+        0);
+    collection->Resort();
+    EXPECT_EQ(shown(), (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}));
+    remove({7, 5, 8});
+    EXPECT_EQ(shown(), (std::vector<int>{6, 4, 3, 2, 1}));
+    remove({2, 1}); // more gaps than ids: closed up
+    EXPECT_EQ(shown(), (std::vector<int>{6, 4, 3}));
+    remove({4});
+    AddNew(9, "a");
+    AddNew(10, "z");
+    EXPECT_EQ(shown(), (std::vector<int>{6, 3, 9, 10}));
+    collection->Resort();
+    EXPECT_EQ(shown(), (std::vector<int>{9, 6, 3, 10}));
+    remove({6});
+    AddNew(11, "b");
+    collection->Resort();
+    EXPECT_EQ(shown(), (std::vector<int>{9, 11, 3, 10}));
+    remove({9, 10});
+    EXPECT_EQ(shown(), (std::vector<int>{11, 3}));
+    collection->RemoveAll();
+    AddNew(12);
+    EXPECT_EQ(shown(), (std::vector<int>{12}));
+}
+
 // Code the collection does not know (a sort callback, an object's destructor)
 // runs with the collection's lock let go: it may call back in, and take the
 // collection manager's lock, which ranks below the collection's.
@@ -324,6 +389,7 @@ TEST_F(LiveCollectionTest, CallerCodeRunsWithTheCollectionsLockLetGo)
         0);
     collection->Resort();
     EXPECT_EQ(Ids(), (std::vector<int>{3, 2, 1, 4}));
+    EXPECT_EQ(WalkedIds(), Ids());
 
     ASSERT_TRUE(collection->RemoveByKey(Key(2).c_str()));
     EXPECT_EQ(g_countSeen, 3);

@@ -1,4 +1,5 @@
 #include "core/settings/LiveOption.h"
+#include "core/threads/ThreadRole.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
@@ -13,6 +14,7 @@
 #include "imaging/windows/ThumbStyles.h"
 #include "tests/imaging/windows/ThumbProfile.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/HoldCmd.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -26,9 +28,12 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -192,4 +197,52 @@ TEST_F(ThumbStylesGrabTest, SevenRenderersDrawTheFixtureItems)
         }
     }
     EXPECT_TRUE(sheet.save(QString::fromUtf8(tulk::test::BuildPath("BUILD_DIR")) + QStringLiteral("/thumb-styles.png")));
+}
+
+// The album list draws the strip at once and the file count when the
+// database answers: the paint asks after it is done and waits for nothing,
+// even while another command holds the database.
+TEST_F(ThumbStylesGrabTest, AlbumListDrawsTheFileCountWhenTheDatabaseAnswers)
+{
+    const ThreadRoleScope ui(ThreadRole::Ui);
+    const std::unique_ptr<CRenderBase> renderer = CreateThumbRenderer(kThumbStyleAlbumList);
+    CThumbCtrl view(1);
+    view.resize(1000, 140);
+    ASSERT_TRUE(view.Init("albums", renderer.get(), GetImageDispatch(), m_albums.get(), GetDBDispatch(),
+                          dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache())));
+    view.show();
+    ASSERT_TRUE(PumpUntil([&] { return view.GetItemCount() == 1; }));
+    const QImage asked = view.viewport()->grab().toImage();
+    ASSERT_NE(LeftmostInk(asked, 0, 286, 10, 90), -1) << "the strip is drawn";
+
+    HoldCmd gate;
+    ASSERT_TRUE(GetDBDispatch()->PostTail(gate));
+    ASSERT_EQ(gate.started->Wait(kWaitMs), PPL_OK);
+    // A paint that waited for the database would be let go only by this.
+    std::promise<void> painted;
+    std::atomic<bool> letGo{false};
+    std::thread backstop([&gate, &letGo, done = painted.get_future()] {
+        letGo = done.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+        gate.release->Set();
+    });
+    QCoreApplication::processEvents(); // the count is asked for behind the gate
+    const QImage held = view.viewport()->grab().toImage();
+    EXPECT_FALSE(letGo) << "the paint waited for the database";
+    painted.set_value();
+    backstop.join();
+    EXPECT_EQ(held, asked) << "no count before the answer";
+
+    QImage answered;
+    ASSERT_TRUE(PumpUntil([&] {
+        answered = view.viewport()->grab().toImage();
+        return answered != asked;
+    }));
+    // Only the texts' column changed: the count's line came.
+    int leftmostChange = answered.width();
+    for (int y = 0; y < answered.height(); ++y)
+        for (int x = 0; x < leftmostChange; ++x)
+            if (answered.pixel(x, y) != asked.pixel(x, y))
+                leftmostChange = x;
+    EXPECT_GE(leftmostChange, CThumbRenderAlbum::kTextLeft);
+    view.DetachCollection();
 }
