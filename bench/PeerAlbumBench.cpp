@@ -2,7 +2,8 @@
 // member A the peer request dispatcher answers "GetAlbumFileInfoList" (the
 // album's row and files read, every file's download right decided by the
 // access policy, the reply written as XML), and at member B the peer reply
-// handler reads that XML and stores the files (rows, album links, pruning).
+// handler reads that XML and stores the files (rows, album links, pruning)
+// with a live thumbnail object for each, as a user session does.
 // Beside it, in the same run, plain sqlite3 runs the same access join and
 // select on A's database file and inserts the rows B stores (files, album
 // links, transformation ids) into a copy of B's in one transaction. Each is
@@ -20,6 +21,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
+#include "imaging/AlbumFileObjectMaker.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/IClientResponseHost.h"
 #include "netcore/requests/IPeerRequestHost.h"
@@ -175,6 +177,10 @@ double Store(const std::string& folder, const std::string& xml)
 {
     const CProfileDatabases databases;
     Check(OpenDatabases(folder) && StartDatabaseDispatch(), "opening B's databases");
+    // The maker a user session makes current: each listed file becomes a
+    // thumbnail object carrying its record, as in the program.
+    CAlbumFileObjectMaker maker;
+    const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
     const std::unique_ptr<CSelfManagedCollection> contacts(CSelfManagedCollection::Create("contacts"));
     const std::unique_ptr<CSelfManagedCollection> remote(CSelfManagedCollection::Create("remote"));
     auto* object = new CLiveContactObject(kMemberA.c_str());
