@@ -11,6 +11,7 @@
 // Run by hand: build/bench/peer_album_bench
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/xml/XmlDocument.h"
 #include "database/albums/AlbumManager.h"
@@ -181,6 +182,11 @@ double Store(const std::string& folder, const std::string& xml)
     // thumbnail object carrying its record, as in the program.
     CAlbumFileObjectMaker maker;
     const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
+    // The session's collections, with the album's one made by the window
+    // that asked for the listing before it was sent.
+    CLiveCollectionManager collections;
+    const CurrentInstance<CLiveCollectionManager>::Scope currentCollections(collections);
+    const std::unique_ptr<CSelfManagedCollection> albumFiles(CSelfManagedCollection::Create(kAlbum.c_str()));
     const std::unique_ptr<CSelfManagedCollection> contacts(CSelfManagedCollection::Create("contacts"));
     const std::unique_ptr<CSelfManagedCollection> remote(CSelfManagedCollection::Create("remote"));
     auto* object = new CLiveContactObject(kMemberA.c_str());
