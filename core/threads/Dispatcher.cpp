@@ -253,14 +253,27 @@ bool Dispatcher::WaitIdle()
 
 bool Dispatcher::RunNow(CLiveCmd& command, int* result)
 {
-    if (RefuseSelfWait("immediate command"))
+    return RunNowWhile(command, {}, result);
+}
+
+bool Dispatcher::RunNowWhile(CLiveCmd& command, const std::function<void()>& meanwhile, int* result)
+{
+    const auto runMeanwhile = [&meanwhile] {
+        if (meanwhile)
+            meanwhile();
+    };
+    if (RefuseSelfWait("immediate command")) {
+        runMeanwhile();
         return false;
+    }
     CCallCmd call(command);
     const std::shared_ptr<CLiveQueue> queue = GetQueue();
     if (!queue || !queue->AddAfterOwn(call)) {
         SetFailed(true);
+        runMeanwhile();
         return false;
     }
+    runMeanwhile();
     // A queue runs every command it took, its final drain included, so the
     // call always ends.
     const int answer = call.Wait();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,6 +70,11 @@ public:
     // could not be posted (then it did not run) or on the worker's own
     // thread (then it is not posted).
     [[nodiscard]] bool RunNow(CLiveCmd& command, int* result = nullptr);
+    // RunNow that calls meanwhile on the calling thread while the worker
+    // runs the command, for a caller with work of its own that the command
+    // does not touch. meanwhile is called also when the command is refused,
+    // and must not throw (the command is waited for after it returns).
+    [[nodiscard]] bool RunNowWhile(CLiveCmd& command, const std::function<void()>& meanwhile, int* result = nullptr);
     // Removes the queued commands whose cull key is key (freeing the ones the
     // dispatcher owns); an empty key removes nothing.
     void CullByKey(const std::string& key);

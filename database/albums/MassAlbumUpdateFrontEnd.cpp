@@ -5,8 +5,12 @@
 #include <utility>
 
 void DB_MassAlbumUpdate(const std::vector<MassAlbumItem>& items, const std::string& albumGuid,
-                        CBaseCollection* collection, MassAlbumFiller filler)
+                        CBaseCollection* collection, MassAlbumFiller filler,
+                        const std::function<void()>& meanwhile)
 {
     CMassAlbumUpdateCmd command(&items, albumGuid, collection, std::move(filler));
-    (void)RunDbCommandNow(command);
+    if (DBDispatch* const dispatcher = GetDBDispatch())
+        (void)dispatcher->RunNowWhile(command, meanwhile);
+    else if (meanwhile)
+        meanwhile();
 }

@@ -539,14 +539,24 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
     std::vector<std::string> seen;
     std::vector<CLiveObjectPtr<CLiveObject>> held;
     std::vector<MassAlbumItem> work;
-    // For each item, the listed file whose row the command writes itself:
-    // a file without a live object (no maker) gets no record of its own.
-    std::vector<const ccm::FileInfo*> unheld;
+    // For each item, the listed file whose row the command writes itself
+    // (null for a file whose live object's record it writes), with its key's
+    // place in seen.
+    std::vector<std::pair<const ccm::FileInfo*, std::size_t>> unheld;
+    // The listed files new to the collection, with their keys' places: their
+    // objects are made while the command writes their rows.
+    std::vector<std::pair<const ccm::FileInfo*, std::size_t>> fresh;
+    const std::size_t listed = list.FileInfos.size();
+    seen.reserve(listed);
+    work.reserve(listed);
+    unheld.reserve(listed);
     for (const auto& info : list.FileInfos) {
-        const std::string key = info ? PeerKey(info->FileGUID) : std::string();
-        if (key.empty())
+        std::string peerKey = info ? PeerKey(info->FileGUID) : std::string();
+        if (peerKey.empty())
             continue;
-        seen.push_back(key);
+        const std::size_t place = seen.size();
+        // Kept once, in the list of keys seen; valid until the next key.
+        const std::string& key = seen.emplace_back(std::move(peerKey));
         CLiveObject* object = nullptr;
         CT_FileInfo* record = nullptr;
         if (files->GetObjectByKey(key.c_str(), &object)) {
@@ -560,33 +570,44 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
             (void)files->NotifyChanged(key.c_str());
             held.push_back(std::move(existing));
         } else if (maker && filesBase) {
-            auto fresh = std::make_unique<CT_FileInfo>();
-            record = fresh.get();
-            WriteFileRecord(*record, *info, key, peerId, owner);
-            std::unique_ptr<CLiveContainerObject> made = maker->MakeFileObject(key.c_str(), std::move(fresh));
-            CLiveContainerObject* const added = made.get();
-            // The held reference comes after the add: registering an object
-            // with its manager starts its count afresh.
-            if (AddLiveObject(*filesBase, std::move(made)) < 0)
-                continue;
-            held.emplace_back(added);
+            fresh.emplace_back(info.get(), place);
         }
-        unheld.push_back(record ? nullptr : info.get());
+        unheld.emplace_back(record ? nullptr : info.get(), place);
         work.emplace_back(record, info->TransformationGUID ? info->TransformationGUID->substr(0, GuidKey::kLength)
                                                            : std::string(kRootAlbum));
     }
-    // Runs on the database thread while this one waits for the command.
-    const auto fill = [&unheld, &peerId, &owner](std::size_t index, CT_FileInfo& record) {
+    // Runs on the database thread while this one makes the new objects.
+    const auto fill = [&unheld, &seen, &peerId, &owner](std::size_t index, CT_FileInfo& record) {
         // The record holds the file before: the fields a listing may leave
         // out start empty, as in a new record.
         record.DecodeState.ClearValue();
         record.MediaDuration.ClearValue();
         record.MediaBitrate.ClearValue();
-        const ccm::FileInfo& info = *unheld[index];
-        WriteFileRecord(record, info, PeerKey(info.FileGUID), peerId, owner);
+        const auto& [info, place] = unheld[index];
+        WriteFileRecord(record, *info, seen[place], peerId, owner);
+    };
+    // The objects carry records of their own, written as the filler writes
+    // the rows; the command reads neither them nor the collection's order.
+    const auto makeObjects = [&fresh, &seen, maker, filesBase, &peerId, &owner] {
+        for (const auto& [info, place] : fresh) {
+            const std::string& key = seen[place];
+            CLiveObject* object = nullptr;
+            if (filesBase->GetObjectByKey(key.c_str(), &object)) {
+                // Listed twice: the later entry wins, as its row does.
+                CLiveObjectPtr<CLiveObject> made;
+                made.Attach(object);
+                const auto* file = dynamic_cast<CLiveFileObject*>(object);
+                if (CT_FileInfo* record = file ? file->GetFileRecord() : nullptr)
+                    WriteFileRecord(*record, *info, key, peerId, owner);
+                continue;
+            }
+            auto record = std::make_unique<CT_FileInfo>();
+            WriteFileRecord(*record, *info, key, peerId, owner);
+            (void)AddLiveObject(*filesBase, maker->MakeFileObject(key.c_str(), std::move(record)));
+        }
     };
     if (filesBase) {
-        DB_MassAlbumUpdate(work, albumId, filesBase, fill);
+        DB_MassAlbumUpdate(work, albumId, filesBase, fill, makeObjects);
     } else {
         const std::unique_ptr<CSelfManagedCollection> scratch(CSelfManagedCollection::Create("PeerFiles"));
         DB_MassAlbumUpdate(work, albumId, scratch.get(), fill);
