@@ -40,6 +40,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <utility>
@@ -589,20 +590,27 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
     // The objects carry records of their own, written as the filler writes
     // the rows; the command reads neither them nor the collection's order.
     const auto makeObjects = [&fresh, &seen, maker, filesBase, &peerId, &owner] {
-        for (const auto& [info, place] : fresh) {
-            const std::string& key = seen[place];
-            CLiveObject* object = nullptr;
-            if (filesBase->GetObjectByKey(key.c_str(), &object)) {
-                // Listed twice: the later entry wins, as its row does.
-                CLiveObjectPtr<CLiveObject> made;
-                made.Attach(object);
-                const auto* file = dynamic_cast<CLiveFileObject*>(object);
-                if (CT_FileInfo* record = file ? file->GetFileRecord() : nullptr)
-                    WriteFileRecord(*record, *info, key, peerId, owner);
+        // A file listed twice gets one object, in its first entry's place
+        // with its last entry's values, as its row gets them.
+        std::vector<std::size_t> byKey(fresh.size());
+        std::iota(byKey.begin(), byKey.end(), std::size_t{0});
+        std::stable_sort(byKey.begin(), byKey.end(), [&fresh, &seen](std::size_t a, std::size_t b) {
+            return seen[fresh[a].second] < seen[fresh[b].second];
+        });
+        std::vector<const ccm::FileInfo*> values(fresh.size()); // null for a later entry
+        for (std::size_t run = 0; run < byKey.size();) {
+            std::size_t last = run;
+            while (last + 1 < byKey.size() && seen[fresh[byKey[last + 1]].second] == seen[fresh[byKey[run]].second])
+                ++last;
+            values[byKey[run]] = fresh[byKey[last]].first;
+            run = last + 1;
+        }
+        for (std::size_t index = 0; index < fresh.size(); ++index) {
+            if (!values[index])
                 continue;
-            }
+            const std::string& key = seen[fresh[index].second];
             auto record = std::make_unique<CT_FileInfo>();
-            WriteFileRecord(*record, *info, key, peerId, owner);
+            WriteFileRecord(*record, *values[index], key, peerId, owner);
             (void)AddLiveObject(*filesBase, maker->MakeFileObject(key.c_str(), std::move(record)));
         }
     };

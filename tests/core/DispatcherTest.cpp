@@ -180,6 +180,31 @@ TEST_F(DispatcherTest, RunNowRunsBehindWhatTheCallerQueuedBefore)
     EXPECT_EQ(Executed(), (std::vector<std::string>{"mine", "now", "theirs"}));
 }
 
+// The caller's own work runs while its command waits in the queue (the worker
+// is held until that work lets it go), and runs also when the command is
+// refused.
+TEST_F(DispatcherTest, RunNowWhileDoesTheCallersWorkBesideItsCommand)
+{
+    Hold();
+    JournalCmd now(&journal, "now");
+    int result = -1;
+    ASSERT_TRUE(dispatcher.RunNowWhile(
+        now,
+        [this] {
+            journal.Add("meanwhile");
+            Release();
+        },
+        &result));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Executed(), (std::vector<std::string>{"meanwhile", "now"}));
+
+    dispatcher.Stop();
+    bool ran = false;
+    EXPECT_FALSE(dispatcher.RunNowWhile(now, [&ran] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(journal.Count("now"), 1);
+}
+
 TEST_F(DispatcherTest, CullRemovesOnlyThatKeysCommandsAndFreesOnlyTheHandedOverOnes)
 {
     JournalCmd kept(&journal, "kept", &deleted, "Window");

@@ -1,6 +1,8 @@
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveEvent.h"
+#include "core/runtime/CurrentInstance.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumManager.h"
@@ -17,6 +19,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
 #include "protocol/PeerChatMessages.h"
+#include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +411,55 @@ TEST_F(ClientResponseHandlerTest, FileListsAreStoredReadAndPruned)
     ApplyFiles(album, album, {});
     EXPECT_EQ(m_host.Take(), (std::vector<std::string>{"message 1 6256", "message 1 8022"}));
     EXPECT_TRUE(StoredFiles(album).empty());
+}
+
+// With a session's maker and the album's collection open, a listing leaves one
+// object per file in listed order, each carrying the row stored for it: a
+// file listed twice keeps its first place and takes the later entry.
+TEST_F(ClientResponseHandlerTest, FileListsMakeOneObjectPerFileCarryingItsRow)
+{
+    const std::string album = Id('A', '1');
+    ApplyAlbums(Albums(AlbumEntry(album, "20261201 00:00:00")));
+    CLiveCollectionManager collections;
+    const CurrentInstance<CLiveCollectionManager>::Scope currentCollections(collections);
+    tulk::test::TestFileObjectMaker maker;
+    const CurrentInstance<IFileObjectMaker>::Scope currentMaker(maker);
+    const std::unique_ptr<CSelfManagedCollection> shown(CSelfManagedCollection::Create(album.c_str()));
+
+    std::vector<std::unique_ptr<ccm::FileInfo>> files;
+    files.push_back(FileEntry(Id('F', '1')));
+    files.push_back(FileEntry(Id('F', '2')));
+    files.push_back(FileEntry(Id('F', '3')));
+    files.push_back(FileEntry(Id('F', '1')));
+    files.push_back(FileEntry(Id('F', '2')));
+    files.back()->Size = 7;
+    files.push_back(FileEntry(Id('F', '1')));
+    files.back()->Name = "renamed.jpg";
+    files.back()->MediaDuration = 42;
+    ApplyFiles(album, album, std::move(files));
+
+    std::vector<GuidKey> keys;
+    shown->GetKeys(keys);
+    std::vector<std::string> order;
+    for (const GuidKey& key : keys)
+        order.emplace_back(key.text);
+    EXPECT_EQ(order, (std::vector<std::string>{Id('F', '1'), Id('F', '2'), Id('F', '3')}));
+    for (const std::string& guid : order) {
+        CLiveObject* object = nullptr;
+        ASSERT_TRUE(shown->GetObjectByKey(guid.c_str(), &object)) << guid;
+        CLiveObjectPtr<CLiveObject> held;
+        held.Attach(object);
+        const CT_FileInfo* record = maker.FileRecordOf(*object);
+        ASSERT_NE(record, nullptr) << guid;
+        const auto stored = StoredFile(guid);
+        EXPECT_EQ(record->Name.GetValue(), stored->Name.GetValue()) << guid;
+        EXPECT_EQ(record->MediaDuration.GetValue(), stored->MediaDuration.GetValue()) << guid;
+        EXPECT_EQ(record->OwnerClientGUID.GetValue(), kPeer) << guid;
+        EXPECT_EQ(record->Size.GetValue(), stored->Size.GetValue()) << guid;
+    }
+    EXPECT_EQ(StoredFile(Id('F', '1'))->Name.GetValue(), "renamed.jpg");
+    EXPECT_EQ(StoredFile(Id('F', '1'))->MediaDuration.GetValue(), 42);
+    EXPECT_EQ(StoredFile(Id('F', '2'))->Size.GetValue(), 7);
 }
 
 TEST_F(ClientResponseHandlerTest, HostileRepliesChangeNothingOfThisUsersOrAnotherMembers)
