@@ -138,11 +138,7 @@ Times ThroughPlainSqlite(const std::string& path, const std::vector<std::string>
     const CT_AlbumInfo albumRow;
     const CT_AParent parentRow;
     const CT_AlbumToFiles linkRow;
-    for (const CDBTable* table :
-         std::initializer_list<const CDBTable*>{&folderRow, &fileRow, &infoRow, &albumRow, &parentRow, &linkRow})
-        db.Exec(table->GetCreateTableSQL());
-    for (const std::string& index : indexes)
-        db.Exec(index);
+    db.CreateTables({&folderRow, &fileRow, &infoRow, &albumRow, &parentRow, &linkRow}, indexes);
     sqlite3_stmt* const findFolder = db.Prepare("SELECT PathGUID FROM LocalPaths WHERE PathName = ?");
     sqlite3_stmt* const addFolder = db.PrepareInsert(folderRow);
     sqlite3_stmt* const findFile = db.Prepare("SELECT FileGUID FROM LocalFiles WHERE PathGUID = ? AND Filename = ?");

@@ -170,10 +170,7 @@ Times PlainSqliteRows(const std::string& path, const std::vector<std::string>& i
     const CT_AlbumInfo albumRow;
     const CT_AParent parentRow;
     const CT_AlbumToFiles linkRow;
-    for (const CDBTable* table : std::initializer_list<const CDBTable*>{&infoRow, &albumRow, &parentRow, &linkRow})
-        db.Exec(table->GetCreateTableSQL());
-    for (const std::string& index : indexes)
-        db.Exec(index);
+    db.CreateTables({&infoRow, &albumRow, &parentRow, &linkRow}, indexes);
     sqlite3_stmt* const addInfo = db.PrepareInsert(infoRow);
     sqlite3_stmt* const addAlbum = db.PrepareInsert(albumRow);
     sqlite3_stmt* const addParent = db.PrepareInsert(parentRow);

@@ -118,10 +118,7 @@ double PlainSqliteRows(const std::string& path, const std::vector<std::string>& 
     const CT_FileInfo fileRow;
     const CT_AlbumInfo albumRow;
     const CT_AlbumToFiles linkRow;
-    for (const CDBTable* table : std::initializer_list<const CDBTable*>{&fileRow, &albumRow, &linkRow})
-        db.Exec(table->GetCreateTableSQL());
-    for (const std::string& index : indexes)
-        db.Exec(index);
+    db.CreateTables({&fileRow, &albumRow, &linkRow}, indexes);
     sqlite3_stmt* const addFile = db.PrepareInsert(fileRow);
     sqlite3_stmt* const addAlbum = db.PrepareInsert(albumRow);
     sqlite3_stmt* const addLink = db.PrepareInsert(linkRow);

@@ -120,6 +120,14 @@ void PlainSqlite::Exec(const std::string& sql)
     sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+void PlainSqlite::CreateTables(std::initializer_list<const CDBTable*> tables, const std::vector<std::string>& indexes)
+{
+    for (const CDBTable* table : tables)
+        Exec(table->GetCreateTableSQL());
+    for (const std::string& index : indexes)
+        Exec(index);
+}
+
 sqlite3_stmt* PlainSqlite::Prepare(const std::string& sql)
 {
     sqlite3_stmt* statement = nullptr;

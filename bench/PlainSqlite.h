@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     PlainSqlite& operator=(const PlainSqlite&) = delete;
 
     void Exec(const std::string& sql);
+    // The tables of the records, then the program's indexes on them.
+    void CreateTables(std::initializer_list<const CDBTable*> tables, const std::vector<std::string>& indexes);
     sqlite3_stmt* Prepare(const std::string& sql);
     // An INSERT of every column of the record's table.
     sqlite3_stmt* PrepareInsert(const CDBTable& record);

@@ -257,10 +257,7 @@ double PlainSqliteRows(const std::string& path, const std::vector<std::string>& 
     const CT_InviteBatch batchRow;
     const CT_InviteRecord recordRow;
     const CT_APermit permitRow;
-    for (const CDBTable* table : std::initializer_list<const CDBTable*>{&batchRow, &recordRow, &permitRow})
-        db.Exec(table->GetCreateTableSQL());
-    for (const std::string& index : indexes)
-        db.Exec(index);
+    db.CreateTables({&batchRow, &recordRow, &permitRow}, indexes);
     sqlite3_stmt* const addBatch = db.PrepareInsert(batchRow);
     sqlite3_stmt* const addRecord = db.PrepareInsert(recordRow);
     sqlite3_stmt* const addPermit = db.PrepareInsert(permitRow);
