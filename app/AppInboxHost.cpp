@@ -4,7 +4,6 @@
 #include "app/FrameCommands.h"
 #include "app/MissingWindows.h"
 #include "app/VadroFrame.h"
-#include "app/services/OwnedText.h"
 #include "core/live/ArgList.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/InvitationClaims.h"
@@ -27,10 +26,7 @@ void CAppInboxHost::BrowseToInvitedAlbum(const std::string& inviter, const std::
 {
     if (albumGuid.empty())
         return;
-    ArgList args;
-    AddOwnedKey(args, albumGuid);
-    AddOwnedKey(args, inviter);
-    FireOwnedArgs(EV_CP_BROWSE_TO_ALBUM, args);
+    EV_CP_BROWSE_TO_ALBUM.Fire(albumGuid, inviter);
 }
 
 void CAppInboxHost::OpenChat(const std::string& contactGuid)

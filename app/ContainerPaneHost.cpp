@@ -56,11 +56,6 @@ void IContainerPaneHost::AddAlbumViewHistory(const std::string& albumKey, const 
     RecordAlbumViewHistory(albumKey, memberKey);
 }
 
-std::string IContainerPaneHost::ResolveFileOwnerClient(const CT_FileInfo& file) const
-{
-    return file.OwnerClientGUID.GetValue();
-}
-
 void IContainerPaneHost::EditPicture(const std::string& path)
 {
     CLiveOption* const settings = GetUserSettings();

@@ -6,7 +6,6 @@
 #include <vector>
 
 class CT_AlbumInfo;
-class CT_FileInfo;
 
 // What the main container pane asks of the frame, the workspace, the album
 // and contact panes and the subsystems behind them. Each answer defaults to
@@ -40,9 +39,6 @@ public:
     virtual const CT_AlbumInfo* GetCurrentContactAlbumRecord() const { return nullptr; }
     // The owner hears once per run that the album was viewed.
     virtual void AddAlbumViewHistory(const std::string& albumKey, const std::string& memberKey);
-    // The owner's user GUID; the file's OwnerClientGUID unless the contact
-    // subsystem knows the owner's machine.
-    virtual std::string ResolveFileOwnerClient(const CT_FileInfo& file) const;
     // Album subsystem: every album holding the file touched; true when one
     // of them is shared.
     virtual bool TouchAlbumsOfFile(const std::string& /*fileGuid*/) { return false; }

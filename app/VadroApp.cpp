@@ -73,6 +73,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -275,12 +276,14 @@ bool CVadroApp::RegisterGlobalSettings()
     // Empty: the system's CA bundle verifies the servers.
     m_globalSettings.RegisterString("CertificatePath", kGlobal, "", true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
-    // Where the network core looks for its gateway and sends its local
-    // discovery: empty asks the network for a gateway, and the broadcast goes
-    // to every host. A test network keeps both on the loopback interface.
+    // Where the network core looks for its gateway, sends its local
+    // discovery and listens: empty asks the network for a gateway, the
+    // broadcast goes to every host and the listeners are on every interface.
+    // A test network keeps all three on the loopback interface.
     m_globalSettings.RegisterString("UPnPGatewayURL", kGlobal, "", true);
     m_globalSettings.RegisterString("DiscoveryAddress", kGlobal, "255.255.255.255", true);
     m_globalSettings.RegisterDWORD("DiscoveryPort", kGlobal, kDiscoveryPort, true);
+    m_globalSettings.RegisterString("ListenAddress", kGlobal, "", true);
     m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
     kept("LastClientGUID", CLiveOption::OPTION_STRING);
     kept("InviteSenderUsername", CLiveOption::OPTION_STRING);
@@ -547,9 +550,9 @@ void CVadroApp::BuildSessionSteps()
         m_idleWatcher = std::make_unique<CIdleWatcher>(Clock::Real(), m_input ? *m_input : noInput, m_userSettings,
                                                        [](bool away) {
                                                            if (away)
-                                                               EV_UI_ENTER_IDLE.FireEmpty();
+                                                               EV_UI_ENTER_IDLE.Fire();
                                                            else
-                                                               EV_UI_EXIT_IDLE.FireEmpty();
+                                                               EV_UI_EXIT_IDLE.Fire();
                                                        });
         m_idleWatcher->Start();
         return true;
@@ -767,7 +770,7 @@ bool CVadroApp::SubscribeNetworkEvents()
         return false;
     CNetworkWatcher::Actions actions;
     actions.isOnline = [this] { return m_services->IsOnline(); };
-    actions.goOnline = [] { EV_UI_GO_ONLINE.FireValue(1); };
+    actions.goOnline = [] { EV_UI_GO_ONLINE.Fire(true); };
     actions.markOffline = [this] { m_services->MarkOffline(); };
     m_networkWatcher = std::make_unique<CNetworkWatcher>(Clock::Real(), m_userSettings, std::move(actions));
     m_networkSource = std::make_unique<CNetworkInformationSource>(*m_networkWatcher);
@@ -817,9 +820,13 @@ void CVadroApp::OnExitRequest()
         m_frame->CloseForExit();
         return;
     }
-    // Leaving the loop lets ExitInstance commit and close the session.
+    // Before the main window there may be no loop of ours to leave: start-up
+    // runs its dialogs' own loops, where a quit is lost. The process ends
+    // now, as the settings it has so far.
     PPL_LogPrint(1, "Exit requested");
-    QCoreApplication::quit();
+    m_globalSettings.Flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void CVadroApp::SwitchUser()

@@ -49,23 +49,35 @@ CLiveOption* CNetworkApplication::GlobalSettings()
     return GetGlobalServiceSettings();
 }
 
+namespace {
+
+// The UI event handed out for a network event must carry what the network
+// core fires on it.
+template <NetEvent Which>
+CLiveEvent* EventFor(const UiEvent<NetEventArgs<Which>>& event)
+{
+    return event.Event();
+}
+
+} // namespace
+
 CLiveEvent* CNetworkApplication::GetEvent(NetEvent which)
 {
     switch (which) {
     case NetEvent::NsStatusChange:
-        return EV_NS_STATUS_CHANGE.Event();
+        return EventFor<NetEvent::NsStatusChange>(EV_NS_STATUS_CHANGE);
     case NetEvent::ContactNsStatusChange:
-        return EV_CONTACT_NS_STATUS_CHANGE.Event();
+        return EventFor<NetEvent::ContactNsStatusChange>(EV_CONTACT_NS_STATUS_CHANGE);
     case NetEvent::CoRoutingServerFail:
-        return EV_CO_ROUTING_SERVER_FAIL.Event();
+        return EventFor<NetEvent::CoRoutingServerFail>(EV_CO_ROUTING_SERVER_FAIL);
     case NetEvent::LocalPeerDiscovery:
-        return EV_LOCAL_PEER_DISCOVERY.Event();
+        return EventFor<NetEvent::LocalPeerDiscovery>(EV_LOCAL_PEER_DISCOVERY);
     case NetEvent::StartAutoReconnect:
-        return EV_START_AUTO_RECONNECT.Event();
+        return EventFor<NetEvent::StartAutoReconnect>(EV_START_AUTO_RECONNECT);
     case NetEvent::CoServerMessageFail:
-        return EV_CO_SERVER_MESSAGE_FAIL.Event();
+        return EventFor<NetEvent::CoServerMessageFail>(EV_CO_SERVER_MESSAGE_FAIL);
     case NetEvent::MyPeerIdentityChange:
-        return EV_MY_PEERIDENTITY_CHANGE.Event();
+        return EventFor<NetEvent::MyPeerIdentityChange>(EV_MY_PEERIDENTITY_CHANGE);
     }
     return nullptr;
 }
@@ -209,5 +221,12 @@ void CNetworkApplication::ExpandRosterNode()
 
 void CNetworkApplication::IndexPublicAlbumFiles()
 {
-    Record("public files indexed");
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->IndexPublicFiles();
+}
+
+void CNetworkApplication::AnnounceNewPublicFiles()
+{
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->AnnounceNewPublicFiles();
 }

@@ -49,6 +49,7 @@ public:
     void ExpandRosterNode() override;
     void IndexPublicAlbumFiles() override;
     void AnnouncePublicFiles() override;
+    void AnnounceNewPublicFiles() override;
 
     // What reached the stand-ins, in order.
     std::vector<std::string> Calls() const;

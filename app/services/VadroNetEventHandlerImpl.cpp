@@ -3,7 +3,6 @@
 #include "transfers/ITransferManager.h"
 #include "app/services/ClientResponseHost.h"
 #include "app/services/LiveStreamHandle.h"
-#include "app/services/OwnedText.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/Guid.h"
@@ -69,7 +68,7 @@ int VadroNetEventHandlerImpl::OnPeerRequest(const std::string& peerId, ccm::mess
 void VadroNetEventHandlerImpl::OnHomeProxyError(VNCResult result)
 {
     PPL_LogPrint(1, "Switchboard home proxy error: %s - Disconnecting...", GetVNCResultName(result).c_str());
-    FireNetEventEmpty(NetEvent::CoRoutingServerFail);
+    FireNetEvent<NetEvent::CoRoutingServerFail>();
 }
 
 void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, const std::string& username,
@@ -95,14 +94,7 @@ void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, con
         PPL_LogPrint(0, "Will attempt to communicate locally with: %s", record->Username.GetValue().c_str());
     }
     if (!IsConfirmedContactGuid(clientId, true)) {
-        ArgList args;
-        for (const std::string* text : {&clientId, &username, &alias})
-            AddOwnedText(args, *text);
-        INetworkApplication* const app = GetNetworkApplication();
-        if (app != nullptr && app->GetEvent(NetEvent::LocalPeerDiscovery) != nullptr)
-            FireNetEvent(NetEvent::LocalPeerDiscovery, args);
-        else
-            args.Release();
+        FireNetEvent<NetEvent::LocalPeerDiscovery>(clientId, username, alias);
     }
 }
 
@@ -244,9 +236,7 @@ int VadroNetEventHandlerImpl::OnRemoteAttachmentFailure(const std::string& userG
     if (!transfers || !transfers->FailDownloadFromPeer(transferKey.substr(0, GuidKey::kLength), userGuid))
         return VNC_OK;
     if (reason == VNC_SizeTooLarge) {
-        ArgList args;
-        AddOwnedKey(args, userGuid.substr(0, GuidKey::kLength));
-        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(args);
+        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(userGuid.substr(0, GuidKey::kLength));
     }
     return VNC_OK;
 }

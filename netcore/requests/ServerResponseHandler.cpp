@@ -164,14 +164,7 @@ void OnGeneralErrorResponse(const csm::request* sent, const csm::response& reply
             SetOnlineStatus("0000", true);
             if (message.empty())
                 message = ResourceText(IDS_SERVER_SIGNED_OUT);
-            ArgList args;
-            args.AddValue(error.ErrorCode);
-            args.AddOwned(reinterpret_cast<std::uintptr_t>(new std::string(message)),
-                          [](void* text) { delete static_cast<std::string*>(text); });
-            if (INetworkApplication* const app = GetNetworkApplication(); app && app->GetEvent(NetEvent::CoServerMessageFail))
-                FireNetEvent(NetEvent::CoServerMessageFail, args);
-            else
-                args.Release();
+            FireNetEvent<NetEvent::CoServerMessageFail>(error.ErrorCode, message);
         }
     }
     SetSearchFailed(sent, callerValue);

@@ -3,7 +3,6 @@
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
 #include "app/ToolTipLookups.h"
-#include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
@@ -266,10 +265,7 @@ protected:
     }
     static void FireBrowse(const std::string& album, const std::string& member)
     {
-        ArgList args;
-        AddOwnedKey(args, album);
-        AddOwnedKey(args, member);
-        EV_CP_BROWSE_TO_ALBUM.Fire(args);
+        EV_CP_BROWSE_TO_ALBUM.Fire(album, member);
     }
     // Moves the fake clock one period and lets timer 1 see it.
     void NextRetry()
@@ -524,9 +520,7 @@ TEST_F(MainContainerPaneTest, WebAddressesGoToTheBrowserAndAskedForPicturesShowO
         opened.push_back(url);
         return true;
     });
-    ArgList args;
-    AddOwnedText(args, "https://example.net/page");
-    EV_CP_NEW_URL.Fire(args);
+    EV_CP_NEW_URL.Fire("https://example.net/page");
     ASSERT_TRUE(Pump([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QString> {QStringLiteral("https://example.net/page")});
     EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);

@@ -102,6 +102,24 @@ TEST_F(SingleInstanceTest, TerminationSignalEndsTheProgramCleanly)
     EXPECT_EQ(closes, 2u) << log;
 }
 
+// A first start asks for an account before the main window exists, in the
+// dialog's own loop: a termination signal then ends the program at once.
+TEST(FirstStartExitTest, ATerminationSignalDuringTheAccountDialogEndsTheProgram)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    const SystemPresence presence(platform::ConfigFolder().string());
+    const std::filesystem::path logPath = home.path() / "first.log";
+    Instance first(logPath, {});
+    // Up, and without an account: the new account's dialog is open.
+    ASSERT_TRUE(tulk::test::WaitFor([&] { return presence.SendCommandLine("/startup"); }))
+        << tulk::test::ReadTextFile(logPath);
+    ASSERT_EQ(::kill(first.Pid(), SIGTERM), 0);
+    EXPECT_EQ(first.Wait(), 0) << tulk::test::ReadTextFile(logPath);
+    EXPECT_NE(tulk::test::ReadTextFile(logPath).find("Exit requested"), std::string::npos);
+}
+
 // A killed instance's socket is taken over; a hung one lets the next start
 // give up after its time limit.
 TEST_F(SingleInstanceTest, KilledAndHungInstances)

@@ -27,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <netinet/in.h>
 
 using peer_stream::OpenStream;
 using peer_stream::CloseStream;
@@ -166,7 +167,7 @@ protected:
     {
         m_router = std::make_unique<Switchboard>();
         m_router->SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-        ASSERT_EQ(m_router->StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_router->StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         ASSERT_TRUE(m_router->GetListenPort(m_routerPort));
 
         m_peerEvents = MakeRefCounted<TransferEvents>();
@@ -716,7 +717,7 @@ TEST_F(PictureSendTest, LostRouterNeverPassesACutPictureAsWhole)
         m_router.reset();
         m_router = std::make_unique<Switchboard>();
         m_router->SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-        EXPECT_EQ(m_router->StartListener(m_routerPort), SwitchboardResult::NoError);
+        EXPECT_EQ(m_router->StartListener(INADDR_LOOPBACK, m_routerPort), SwitchboardResult::NoError);
     };
     const std::optional<int> sent = Send("KILLED", bytes);
     ASSERT_TRUE(sent.has_value());

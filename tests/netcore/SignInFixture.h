@@ -46,6 +46,8 @@ public:
     void AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path) override;
     void ExpandRosterNode() override;
     void IndexPublicAlbumFiles() override;
+    void AnnouncePublicFiles() override;
+    void AnnounceNewPublicFiles() override;
 
     std::vector<std::string> Calls() const;
     std::string Setting(const std::string& name);

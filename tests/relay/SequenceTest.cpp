@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -184,7 +185,7 @@ protected:
         m_b.AddLocalClient("B");
         m_b.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
         m_b.SetEventHandler(m_recorder.get());
-        ASSERT_EQ(m_b.StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_b.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         std::uint16_t port = 0;
         ASSERT_TRUE(m_b.GetListenPort(port));
         ASSERT_TRUE(m_peer.Connect(port));

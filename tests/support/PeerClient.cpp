@@ -28,6 +28,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <netinet/in.h>
 
 // Commands (arguments in angle brackets; every answer starts "ok" or
 // "error"):
@@ -580,6 +581,7 @@ std::string PeerClient::Discover(const std::vector<std::string>& args)
     broadcast.SetAddress(0x7FFFFFFF);
     broadcast.SetPort(port);
     Core().SetDiscoverySettings({port, broadcast, ntohl(own.s_addr)});
+    Core().SetListenAddress(INADDR_LOOPBACK);
     return Core().StartDiscoveryListener() == VNC_OK ? "ok" : "error listener";
 }
 

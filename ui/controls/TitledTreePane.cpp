@@ -10,19 +10,19 @@
 
 namespace {
 
-CVadroButton* MakeEventButton(QWidget& parent, int id, const QString& caption, const NamedUiEvent& event)
+CVadroButton* MakeEventButton(QWidget& parent, int id, const QString& caption, const UiEvent<EventArgs<>>& event)
 {
     auto* button = new CVadroButton(1, &parent);
     SetDlgCtrlID(*button, id);
     button->setText(caption);
-    QObject::connect(button, &QAbstractButton::clicked, &parent, [&event] { event.FireEmpty(); });
+    QObject::connect(button, &QAbstractButton::clicked, &parent, [&event] { event.Fire(); });
     return button;
 }
 
 } // namespace
 
 CTitledTreePane::CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, const char* title,
-                                 const NamedUiEvent& addEvent, const NamedUiEvent& moreEvent, QWidget* parent)
+                                 const UiEvent<EventArgs<>>& addEvent, const UiEvent<EventArgs<>>& moreEvent, QWidget* parent)
     : QWidget(parent), m_table(std::move(table)), m_winMgr(m_table.data()), m_title(new CTitleStatic(this)),
       m_add(MakeEventButton(*this, ids.add, QStringLiteral("Add"), addEvent)),
       m_more(MakeEventButton(*this, ids.more, QStringLiteral("More"), moreEvent)), m_tree(new CVadroTreeCtrl(this))

@@ -665,7 +665,7 @@ TEST_F(NetworkBridgeTest, RefusalsFailOnlyTheAskedMembersDownloadAtOnce)
         if (noticed) {
             ArgList* const args = disallow->PopArgs(cookie);
             ASSERT_NE(args, nullptr);
-            EXPECT_STREQ(args->Get<const GuidKey*>(0)->text, kFriend.c_str());
+            EXPECT_EQ(EV_REMOTE_DOWNLOAD_DISALLOW.Read(*args), std::make_tuple(kFriend));
             args->Release();
             notice.Release();
         }

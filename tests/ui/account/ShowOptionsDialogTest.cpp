@@ -51,6 +51,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 using namespace tulk::test;
 
@@ -248,8 +249,8 @@ TEST_F(ShowOptionsDialogTest, AChangedAdultSettingTellsEveryConfirmedOrRequested
     const auto told = [&window] {
         std::vector<std::string> peers;
         while (const auto message = window->Wait(std::chrono::milliseconds(200))) {
-            if (const auto texts = EV_CONTACT_ALBUM_TREE_CHANGE.PopTexts(*message))
-                peers.insert(peers.end(), texts->begin(), texts->end());
+            if (const auto peer = EV_CONTACT_ALBUM_TREE_CHANGE.Pop(*message))
+                peers.push_back(std::get<0>(*peer));
         }
         return peers;
     };
@@ -285,6 +286,7 @@ TEST_F(ShowOptionsDialogTest, SwitchingTheLocalSearchOnStartsOneDiscoveryQuery)
     std::uint16_t port = 0;
     ASSERT_EQ(bound.GetPort(port), PPL_OK);
     GetVadroNetCore()->SetDiscoverySettings({port, bound, 0x7F000002});
+    GetVadroNetCore()->SetListenAddress(INADDR_LOOPBACK);
     // The queries that arrive within a second after the dialog closed.
     const auto queries = [&listener] {
         int count = 0;

@@ -1,6 +1,5 @@
 #include "ui/people/windows/ContactPane.h"
 
-#include "app/services/OwnedText.h"
 #include "app/services/ToolTipTexts.h"
 #include "app/services/VadroDragDropCollection.h"
 #include "core/live/ArgList.h"
@@ -234,11 +233,9 @@ void CContactPane::OnMessage(const platform::Message& message)
         }
         return;
     }
-    if (const auto texts = EV_CONTACT_ALBUM_TREE_CHANGE.PopTexts(message)) {
-        if (!texts->empty()) {
-            m_model->RebuildContactAlbums(texts->front());
-            Rebuild();
-        }
+    if (const auto changed = EV_CONTACT_ALBUM_TREE_CHANGE.Pop(message)) {
+        m_model->RebuildContactAlbums(std::get<0>(*changed));
+        Rebuild();
         return;
     }
     if (message.id == EV_NS_STATUS_CHANGE.Message() || message.id == EV_MY_PEERIDENTITY_CHANGE.Message()) {
@@ -436,10 +433,7 @@ void CContactPane::OnSelect(QTreeWidgetItem* row)
     CT_AlbumInfo* const album = m_model->AlbumOf(ItemOf(row));
     if (!album)
         return;
-    ArgList args;
-    AddOwnedText(args, album->AlbumGUID.GetValue());
-    AddOwnedText(args, album->AlbumUserGUID.GetValue());
-    FireOwnedArgs(EV_CP_BROWSE_TO_ALBUM, args);
+    EV_CP_BROWSE_TO_ALBUM.Fire(album->AlbumGUID.GetValue(), album->AlbumUserGUID.GetValue());
     if (m_actions.showAlbumInHeader)
         m_actions.showAlbumInHeader(*album);
     MarkAlbumViewed(*album);
@@ -651,10 +645,10 @@ void CContactPane::RunPresenceCommand(int command)
             m_actions.showProfileOptions();
         break;
     case S::kOffline:
-        EV_UI_GO_OFFLINE.FireEmpty();
+        EV_UI_GO_OFFLINE.Fire();
         break;
     case S::kOnline:
-        EV_UI_GO_ONLINE.FireValue(1);
+        EV_UI_GO_ONLINE.Fire(true);
         break;
     default:
         if (const std::string status = S::StatusOfCommand(command); !status.empty())

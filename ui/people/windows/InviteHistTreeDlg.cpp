@@ -281,10 +281,10 @@ void CInviteHistTreeDlg::OnClearHistory()
 
 void CInviteHistTreeDlg::OnMessage(const platform::Message& message)
 {
-    const std::optional<std::vector<std::string>> texts = EV_INVITE_UPDATE_NOTIFICATION.PopTexts(message);
-    if (!texts)
+    const auto notice = EV_INVITE_UPDATE_NOTIFICATION.Pop(message);
+    if (!notice)
         return;
-    for (const InviteHistoryChange& change : m_session.OnNotice(*texts)) {
+    for (const InviteHistoryChange& change : m_session.OnNotice(std::get<0>(*notice))) {
         QTreeWidgetItem* const item = RowOf(change.guid);
         if (item == nullptr)
             continue;

@@ -108,13 +108,6 @@ std::string ArrivalKey(const CT_InBox& item)
     return key;
 }
 
-std::string OwnedText(const ArgList& args, std::size_t index)
-{
-    if (index >= args.size() || args.at(index) == 0)
-        return {};
-    return *args.Get<const std::string*>(index);
-}
-
 } // namespace
 
 CNewInboxDlg::CNewInboxDlg(IInboxDlgHost& host, QWidget* parent)
@@ -424,18 +417,18 @@ void CNewInboxDlg::ShowOptions()
 
 void CNewInboxDlg::OnMessage(std::uint32_t message)
 {
-    for (const NamedUiEvent* event : {&EV_INBOX_UPDATE_NOTIFICATION, &EV_CONTACT_NS_STATUS_CHANGE}) {
-        if (message != event->Message() || event->Event() == nullptr)
-            continue;
-        ArgList* const args = event->Event()->PopArgsForWindow(m_target, message);
-        if (args == nullptr)
-            return;
-        if (event == &EV_INBOX_UPDATE_NOTIFICATION)
-            OnInboxUpdate(OwnedText(*args, 0));
-        else if (!args->empty() && args->Get<const char*>(0) != nullptr)
-            OnContactStatusChange(args->Get<const char*>(0), args->size() > 1 && args->at(1) != 0);
-        args->Release();
-        return;
+    if (message == EV_INBOX_UPDATE_NOTIFICATION.Message() && EV_INBOX_UPDATE_NOTIFICATION.Event() != nullptr) {
+        if (ArgList* const args = EV_INBOX_UPDATE_NOTIFICATION.Event()->PopArgsForWindow(m_target, message)) {
+            if (const auto added = EV_INBOX_UPDATE_NOTIFICATION.Read(*args))
+                OnInboxUpdate(std::get<0>(*added));
+            args->Release();
+        }
+    } else if (message == EV_CONTACT_NS_STATUS_CHANGE.Message() && EV_CONTACT_NS_STATUS_CHANGE.Event() != nullptr) {
+        if (ArgList* const args = EV_CONTACT_NS_STATUS_CHANGE.Event()->PopArgsForWindow(m_target, message)) {
+            if (const auto status = EV_CONTACT_NS_STATUS_CHANGE.Read(*args))
+                std::apply([this](const auto&... values) { OnContactStatusChange(values...); }, *status);
+            args->Release();
+        }
     }
 }
 

@@ -51,6 +51,7 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerLookupMessages.h"
 #include "tests/support/MediaFixtures.h"
 #include "transfers/GetPeerImageData.h"
 #include "transfers/PLDataSinkSrc.h"
@@ -72,6 +73,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <netinet/in.h>
 
 // Commands (every answer starts "ok" or "error"):
 //   signin | signout | poll | processed | calls | notify
@@ -654,10 +656,12 @@ private:
             auto* const event = delivery.Get<CLiveEvent*>(0);
             if (ArgList* const args = event->PopArgs(delivery.Get<std::uint32_t>(1))) {
                 std::string line = "event " + event->GetName();
-                if (message == EV_NS_STATUS_CHANGE.Message() && !args->empty())
-                    line += " " + std::to_string(args->Get<std::int32_t>(0));
-                if (message == EV_CO_SERVER_MESSAGE_FAIL.Message() && args->size() > 1)
-                    line += " " + std::to_string(args->Get<std::int32_t>(0)) + " " + *args->Get<std::string*>(1);
+                if (message == EV_NS_STATUS_CHANGE.Message())
+                    if (const auto status = EV_NS_STATUS_CHANGE.Read(*args))
+                        line += std::get<0>(*status) ? " 1" : " 0";
+                if (message == EV_CO_SERVER_MESSAGE_FAIL.Message())
+                    if (const auto failure = EV_CO_SERVER_MESSAGE_FAIL.Read(*args))
+                        line += " " + std::to_string(std::get<0>(*failure)) + " " + std::get<1>(*failure);
                 m_client.Emit(line);
                 args->Release();
             }
@@ -824,6 +828,7 @@ bool SignInClient::Start()
     broadcast.SetAddress(0x7FFFFFFF);
     broadcast.SetPort(port);
     core->SetDiscoverySettings({port, broadcast, 0x7F000002});
+    core->SetListenAddress(INADDR_LOOPBACK);
     m_started = true;
     if (m_handler.Start() != 1 || m_worker.Start() != 1 || !m_app->StartPeerReplies())
         return false;
@@ -865,6 +870,10 @@ std::string SignInClient::Run(const std::string& line)
         return Contact(argument);
     if (name == "processed")
         return Processed();
+    if (name == "alias")
+        return SetAlias(argument);
+    if (name == "aliasof")
+        return AliasOf(argument);
     if (name == "calls")
         return Calls();
     if (name == "album")
@@ -1030,6 +1039,31 @@ std::string SignInClient::Contact(const std::string& guid)
         return "error none";
     return "ok " + record.Username.GetValue() + " " + record.ThemToMeTypeFlag.GetValue() + " " +
            record.StatusFlag.GetValue();
+}
+
+std::string SignInClient::SetAlias(const std::string& alias)
+{
+    // As the options dialog's OK does: the identity with the new alias goes
+    // to the server, and the setting keeps it.
+    csm::message update;
+    update.request = std::make_unique<csm::request>();
+    auto& identity = update.request->Add<csm::UpdateNetworkIdentity>();
+    identity.Alias = alias;
+    identity.Password = m_account.password;
+    csm::message reply;
+    const VNCResult result = Sync_SendServerMessage(update, reply);
+    if (result != VNC_OK)
+        return "error " + std::to_string(result);
+    m_user.SetString("ScreenName", alias, true);
+    return "ok";
+}
+
+std::string SignInClient::AliasOf(const std::string& guid)
+{
+    CT_ContactBaseInfo record;
+    if (!DB_GetContactInfo(guid, &record) || record.UserGUID.GetValue().empty())
+        return "error none";
+    return "ok " + record.Alias.GetValue();
 }
 
 std::string SignInClient::Processed()

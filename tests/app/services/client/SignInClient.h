@@ -98,6 +98,10 @@ private:
     std::string Setting(const std::string& name);
     std::string Contact(const std::string& guid);
     std::string Processed();
+    // "alias <text>": the member's new alias, sent and kept; "aliasof
+    // <guid>": the alias a contact's record holds.
+    std::string SetAlias(const std::string& alias);
+    std::string AliasOf(const std::string& guid);
     std::string Calls();
     std::string Album(const std::string& guid);
     std::string AddContact(const std::string& guid);

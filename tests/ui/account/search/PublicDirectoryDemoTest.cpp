@@ -140,5 +140,32 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     EXPECT_EQ(hits[1].substr(0, 33), kBoatSmall + ":");
 }
 
+// While alice stays signed in, a change of her albums announces the public
+// files the directory does not have yet, and only those: bob finds an
+// album she made public after her sign-in.
+TEST_F(PublicDirectoryDemoTest, FilesMadePublicWhileSignedInReachTheDirectory)
+{
+    ASSERT_TRUE(m_alice->WaitForEvents("status", 1));
+    ASSERT_EQ(m_alice->Command("mkalbum " + kHarbour + " public root Harbour"), "ok");
+    const std::filesystem::path folder = m_homeA.path();
+    ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoat, 1, 480, 360), "ok");
+    ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kNight, 2, 480, 360), "ok");
+    // Her next album changes the collection: the two files go out.
+    ASSERT_EQ(m_alice->Command("mkalbum " + kSecret + " private root Secret"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == "2 1 0001"; }))
+        << m_server.Command("public_files " + kAlice);
+    ASSERT_EQ(m_bob->Command("search net harbour"), "ok");
+    std::vector<std::string> hits = Hits("harbour - Project Tulk Network", 2);
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{kBoat + ":0", kNight + ":0"}));
+
+    // One file more: a list of that file alone, the private one not at all.
+    ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoatSmall, 1, 240, 180), "ok");
+    ASSERT_EQ(AddPicture(*m_alice, folder, kSecret, kHidden, 3, 480, 360), "ok");
+    ASSERT_EQ(m_alice->Command("mkalbum " + kMine + " private root Mine"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == "3 2 0001"; }))
+        << m_server.Command("public_files " + kAlice);
+}
+
 } // namespace
 } // namespace tulk::test

@@ -277,10 +277,7 @@ TEST_F(NewInboxDlgTest, ASendersStatusChangeRefreshesOnlyItsRows)
     ASSERT_EQ(Cell(1, 4), "Now offline");
 
     SetOnline(kBob);
-    ArgList args;
-    AddOwnedPeerKey(args, kBob);
-    args.AddValue(1);
-    EV_CONTACT_NS_STATUS_CHANGE.Fire(args);
+    EV_CONTACT_NS_STATUS_CHANGE.Fire(kBob, true);
     ASSERT_TRUE(WaitFor([&] {
         QApplication::processEvents();
         return Cell(1, 4) == "Now online";
