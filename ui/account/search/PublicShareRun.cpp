@@ -112,9 +112,9 @@ CPublicShareRun::~CPublicShareRun()
 
 bool CPublicShareRun::Start(PublicShareIdentity identity)
 {
-    if (IsRunning())
+    if (!Begin())
         return false;
-    StartThread([this, identity = std::move(identity)] { (void)NotifyPublicShares(identity); });
+    StartThread([this, identity = std::move(identity)] { AnnounceAll(identity); });
     return true;
 }
 
@@ -123,25 +123,17 @@ void CPublicShareRun::StartNewFiles(PublicShareIdentity identity)
     {
         const std::lock_guard lock(m_mutex);
         if (m_running) {
-            m_newFilesAgain = std::move(identity);
+            m_newFilesAgain = std::move(identity); // the run under way takes it on
             return;
         }
+        m_running = true;
     }
-    StartThread([this, identity = std::move(identity)] {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_running) {
-                m_newFilesAgain = identity; // the run under way takes it on
-                return;
-            }
-            m_running = true;
-        }
-        AnnounceNewFiles(identity);
-    });
+    StartThread([this, identity = std::move(identity)] { AnnounceNewFiles(identity); });
 }
 
 void CPublicShareRun::StartThread(std::function<void()> body)
 {
+    // Marked as running first: the thread joined here has ended its run.
     const std::lock_guard threadLock(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
@@ -237,6 +229,12 @@ int CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
 {
     if (!Begin())
         return 0;
+    AnnounceAll(identity);
+    return 1;
+}
+
+void CPublicShareRun::AnnounceAll(const PublicShareIdentity& identity)
+{
     if (!ShouldStop()) {
         const std::vector<PublicShareFile> files = CollectPublicFiles(identity);
         {
@@ -249,7 +247,6 @@ int CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
     // New files asked for during the run are announced by this thread.
     if (const std::optional<PublicShareIdentity> next = NextOrFinish())
         AnnounceNewFiles(*next);
-    return 1;
 }
 
 std::vector<PublicShareFile> CPublicShareRun::CollectPublicFiles(const PublicShareIdentity& identity)

@@ -90,6 +90,8 @@ private:
     // Marks a run as begun; false when one is under way.
     bool Begin();
     void StartThread(std::function<void()> body);
+    // The run begun: every public file, then what was asked for meanwhile.
+    void AnnounceAll(const PublicShareIdentity& identity);
     // Runs the public files not in the index; ends the run when no other
     // was asked for meanwhile.
     void AnnounceNewFiles(const PublicShareIdentity& identity);
