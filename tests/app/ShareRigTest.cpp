@@ -74,6 +74,8 @@ TEST_F(ShareRigTest, AShareReachesTheContactWhoseDownloadsAreFiled)
     EXPECT_EQ(m_alice->Command("permits " + kFamily), "ok " + kBob);
     EXPECT_EQ(m_alice->Command("invites " + kFamily), "ok 0001 0001 | 0001 carol@example.org 0002 " + kBob);
     EXPECT_TRUE(WaitFor([&] { return m_alice->Command("hosted") == "ok 8"; })) << m_alice->Command("hosted");
+    // Her invitations window shows the batch with its two invitations.
+    EXPECT_EQ(m_alice->Command("history"), "ok 1 3");
     const std::string invitation = InviteUploadDocument();
     EXPECT_NE(invitation.find(kBob), std::string::npos) << invitation;
     EXPECT_NE(invitation.find("carol@example.org"), std::string::npos) << invitation;

@@ -235,11 +235,13 @@ void CInviteHistTreeDlg::ExpandBatch(QTreeWidgetItem* item)
     if (first == nullptr || m_tree->GetItemValue(first, 0) != kPlaceholder)
         return;
     const std::vector<InviteHistoryRow> rows = m_session.LoadRecipients(m_guids.at(item));
-    if (rows.empty())
-        return; // the placeholder stays
-    (void)m_tree->DeleteItem(first);
-    for (const InviteHistoryRow& row : rows)
-        (void)AddRow(row, item);
+    if (!rows.empty()) {
+        (void)m_tree->DeleteItem(first);
+        for (const InviteHistoryRow& row : rows)
+            (void)AddRow(row, item);
+    }
+    // The chosen batch shows its invitations (or that it has none).
+    m_tree->Expand(item, true);
 }
 
 void CInviteHistTreeDlg::OnCellClicked(int column, QTreeWidgetItem* item)
