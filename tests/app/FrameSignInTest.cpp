@@ -407,5 +407,36 @@ TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
     }
 }
 
+// Signing out and in again leaves the side columns as they were: the
+// contacts pane is still there, at its width.
+TEST_F(FrameSignInTest, SigningOutAndInAgainKeepsTheContactsPane)
+{
+    GetUiTheme().Init();
+    CServerResponseHandler replies;
+    ASSERT_EQ(replies.Start(), 1);
+    CVadroFrame& frame = MakeFrame();
+    const auto online = [&] {
+        return Shows(" You are online") && !frame.IsSignInInProgress() && frame.IsShowingOnlineIcon();
+    };
+    ASSERT_TRUE(PumpUntil(online));
+    frame.showNormal();
+    frame.resize(1024, 720);
+    QCoreApplication::processEvents();
+    CLiveMainPane* const main = frame.LiveMainPane();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->GetContactPane()->isVisibleTo(&frame));
+    const int width = main->ContactContainer().width();
+
+    CLogoutDlg signOut(&frame);
+    EXPECT_EQ(signOut.exec(), IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsShowingOnlineIcon(); }));
+    (void)frame.SignIn(true, false);
+    ASSERT_TRUE(PumpUntil(online));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame.IsContactPaneHidden());
+    EXPECT_TRUE(main->GetContactPane()->isVisibleTo(&frame));
+    EXPECT_EQ(main->ContactContainer().width(), width);
+}
+
 } // namespace
 } // namespace tulk::test
