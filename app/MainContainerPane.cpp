@@ -100,6 +100,10 @@ std::string KeyOf(const CLiveCollection& collection)
     return collection.GetKey(&key) ? std::string(key.c_str()) : std::string();
 }
 
+// The named events the pane follows.
+const NamedUiEvent* const kPaneEvents[] = {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
+                                           &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE};
+
 CT_FileInfo* FileRecordOf(CLiveObject* object)
 {
     const auto* const file = dynamic_cast<const CLiveFileObject*>(object);
@@ -126,8 +130,7 @@ CMainContainerPane::~CMainContainerPane()
 {
     KillRetryTimer();
     if (m_window) {
-        for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
-                                          &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
+        for (const NamedUiEvent* event : kPaneEvents)
             (void)event->UnsubscribeWindow(m_window);
     }
     if (m_pEvClient) {
@@ -204,8 +207,7 @@ bool CMainContainerPane::Create(QWidget* parent, int controlId)
         OnMessage(message);
     });
     m_calls = std::make_unique<platform::QtCallQueue>(this);
-    for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
-                                      &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
+    for (const NamedUiEvent* event : kPaneEvents)
         (void)event->SubscribeWindow(m_window);
     if (made != nullptr) {
         made->SetName("CMainContainerPane::m_pEvClient");

@@ -25,6 +25,7 @@
 #include "netcore/VadroNetCore.h"
 #include "tests/support/BuildPaths.h"
 #include "ui/account/windows/LogoutDlg.h"
+#include "ui/people/windows/ContactPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"

@@ -140,9 +140,8 @@ def command(name, args):
             STATE["refuse"] = None if args[0] == "none" else args[0]
         elif name == "profile_reset":
             reset()
-            server = INSTALLED["server"]
-            with server.STATE_LOCK:
-                server.ALIASES.clear()
+            # The server's state lock is held by the caller of command().
+            INSTALLED["server"].ALIASES.clear()
         else:
             return None
     return "ok"

@@ -43,7 +43,7 @@ TEST(UiEventsTest, WindowSubscriberGetsThePairedMessageAndTheArguments)
     EXPECT_FALSE(EV_UI_GO_ONLINE.Pop(*message).has_value()) << "a firing is taken once";
 
     EXPECT_EQ(EV_UI_GO_ONLINE.UnsubscribeWindow(window), 1);
-    EV_UI_GO_ONLINE.Fire();
+    EV_UI_GO_ONLINE.Fire(false);
     EXPECT_FALSE(window->Wait(std::chrono::milliseconds(0)).has_value());
 }
 

@@ -626,8 +626,10 @@ class SignInClient::Frame {
 public:
     explicit Frame(SignInClient& client) : m_client(client), m_states(MakeRefCounted<StateLines>(client))
     {
-        for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_CO_ROUTING_SERVER_FAIL, &EV_START_AUTO_RECONNECT,
-                                          &EV_CO_SERVER_MESSAGE_FAIL, &EV_REMOTE_DOWNLOAD_DISALLOW})
+        const NamedUiEvent* const events[] = {&EV_NS_STATUS_CHANGE, &EV_CO_ROUTING_SERVER_FAIL,
+                                              &EV_START_AUTO_RECONNECT, &EV_CO_SERVER_MESSAGE_FAIL,
+                                              &EV_REMOTE_DOWNLOAD_DISALLOW};
+        for (const NamedUiEvent* event : events)
             m_cookies.emplace_back(event, event->Event()->SubscribeQueue(&m_queue, event->Message()));
         m_thread = std::thread([this] { Main(); });
     }
