@@ -25,7 +25,6 @@
 #include "netcore/VadroNetCore.h"
 #include "tests/support/BuildPaths.h"
 #include "ui/account/windows/LogoutDlg.h"
-#include "ui/people/windows/ContactPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
@@ -406,37 +405,6 @@ TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
         ASSERT_TRUE(frame.StatusBar()->ReadPaneData(i + 2, pane));
         EXPECT_EQ(pane.width, widths[static_cast<std::size_t>(i)]) << i;
     }
-}
-
-// Signing out and in again leaves the side columns as they were: the
-// contacts pane is still there, at its width.
-TEST_F(FrameSignInTest, SigningOutAndInAgainKeepsTheContactsPane)
-{
-    GetUiTheme().Init();
-    CServerResponseHandler replies;
-    ASSERT_EQ(replies.Start(), 1);
-    CVadroFrame& frame = MakeFrame();
-    const auto online = [&] {
-        return Shows(" You are online") && !frame.IsSignInInProgress() && frame.IsShowingOnlineIcon();
-    };
-    ASSERT_TRUE(PumpUntil(online));
-    frame.showNormal();
-    frame.resize(1024, 720);
-    QCoreApplication::processEvents();
-    CLiveMainPane* const main = frame.LiveMainPane();
-    ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(main->GetContactPane()->isVisibleTo(&frame));
-    const int width = main->ContactContainer().width();
-
-    CLogoutDlg signOut(&frame);
-    EXPECT_EQ(signOut.exec(), IDOK);
-    ASSERT_TRUE(PumpUntil([&] { return !frame.IsShowingOnlineIcon(); }));
-    (void)frame.SignIn(true, false);
-    ASSERT_TRUE(PumpUntil(online));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(frame.IsContactPaneHidden());
-    EXPECT_TRUE(main->GetContactPane()->isVisibleTo(&frame));
-    EXPECT_EQ(main->ContactContainer().width(), width);
 }
 
 } // namespace

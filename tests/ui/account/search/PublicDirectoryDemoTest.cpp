@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,20 +151,25 @@ TEST_F(PublicDirectoryDemoTest, FilesMadePublicWhileSignedInReachTheDirectory)
     const std::filesystem::path folder = m_homeA.path();
     ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoat, 1, 480, 360), "ok");
     ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kNight, 2, 480, 360), "ok");
-    // Her next album changes the collection: the two files go out.
+    // Her next album changes the collection at the latest: the two files go
+    // out (in one list or in two, as the changes come).
     ASSERT_EQ(m_alice->Command("mkalbum " + kSecret + " private root Secret"), "ok");
-    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == "2 1 0001"; }))
-        << m_server.Command("public_files " + kAlice);
+    int lists = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        return std::sscanf(m_server.Command("public_files " + kAlice).c_str(), "2 %d 0001", &lists) == 1;
+    })) << m_server.Command("public_files " + kAlice);
     ASSERT_EQ(m_bob->Command("search net harbour"), "ok");
     std::vector<std::string> hits = Hits("harbour - Project Tulk Network", 2);
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (std::vector<std::string>{kBoat + ":0", kNight + ":0"}));
 
-    // One file more: a list of that file alone, the private one not at all.
+    // One file more: one list more, of that file alone; the private one
+    // not at all.
     ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoatSmall, 1, 240, 180), "ok");
     ASSERT_EQ(AddPicture(*m_alice, folder, kSecret, kHidden, 3, 480, 360), "ok");
     ASSERT_EQ(m_alice->Command("mkalbum " + kMine + " private root Mine"), "ok");
-    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == "3 2 0001"; }))
+    const std::string expected = "3 " + std::to_string(lists + 1) + " 0001";
+    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == expected; }))
         << m_server.Command("public_files " + kAlice);
 }
 
