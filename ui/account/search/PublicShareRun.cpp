@@ -114,7 +114,7 @@ bool CPublicShareRun::Start(PublicShareIdentity identity)
 {
     if (!Begin())
         return false;
-    StartThread([this, identity = std::move(identity)] { AnnounceAll(identity); });
+    StartThread([this, identity = std::move(identity)] { NotifyPublicShares(identity); });
     return true;
 }
 
@@ -225,15 +225,7 @@ void CPublicShareRun::Finish()
     m_finished.notify_all();
 }
 
-int CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
-{
-    if (!Begin())
-        return 0;
-    AnnounceAll(identity);
-    return 1;
-}
-
-void CPublicShareRun::AnnounceAll(const PublicShareIdentity& identity)
+void CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
 {
     if (!ShouldStop()) {
         const std::vector<PublicShareFile> files = CollectPublicFiles(identity);

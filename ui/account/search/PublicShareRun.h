@@ -74,9 +74,6 @@ public:
     }
     bool IsRunning() const;
 
-    // The whole run on the calling thread: 0 at once while another run is
-    // under way, else 1.
-    int NotifyPublicShares(const PublicShareIdentity& identity);
     // The eligible files of the member's public albums, in album order: one
     // read of the database.
     static std::vector<PublicShareFile> CollectPublicFiles(const PublicShareIdentity& identity);
@@ -90,8 +87,9 @@ private:
     // Marks a run as begun; false when one is under way.
     bool Begin();
     void StartThread(std::function<void()> body);
-    // The run begun: every public file, then what was asked for meanwhile.
-    void AnnounceAll(const PublicShareIdentity& identity);
+    // The whole run, begun: every public file, then what was asked for
+    // meanwhile.
+    void NotifyPublicShares(const PublicShareIdentity& identity);
     // Runs the public files not in the index; ends the run when no other
     // was asked for meanwhile.
     void AnnounceNewFiles(const PublicShareIdentity& identity);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -240,7 +241,9 @@ void CInviteHistTreeDlg::ExpandBatch(QTreeWidgetItem* item)
         for (const InviteHistoryRow& row : rows)
             (void)AddRow(row, item);
     }
-    // The chosen batch shows its invitations (or that it has none).
+    // The chosen batch shows its invitations (or that it has none); the
+    // expansion is this choice, not a second one.
+    const QSignalBlocker quiet(m_tree);
     m_tree->Expand(item, true);
 }
 

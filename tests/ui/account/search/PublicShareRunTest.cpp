@@ -75,7 +75,8 @@ TEST(PublicShareRun, AnnouncesEachPublicFileOnceWithItsAlbums)
 
     ShareHostRecorder host;
     CPublicShareRun run(host);
-    EXPECT_EQ(run.NotifyPublicShares(Identity()), 1);
+    ASSERT_TRUE(run.Start(Identity()));
+    ASSERT_TRUE(run.WaitStopped(std::chrono::seconds(90)));
 
     const auto lists = host.Lists();
     ASSERT_EQ(lists.size(), 1u);
@@ -185,7 +186,6 @@ TEST(PublicShareRun, StopEndsARunningRunBeforeTheProfileCloses)
         const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         EXPECT_EQ(host.m_statusNiceness, std::min(own + CPublicShareRun::kNicenessStep, 19));
         EXPECT_FALSE(run.Start(Identity()));
-        EXPECT_EQ(run.NotifyPublicShares(Identity()), 0);
 
         run.RequestStop();
         host.Release();
