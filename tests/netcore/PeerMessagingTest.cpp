@@ -745,8 +745,8 @@ protected:
         m_broadcast.SetAddress(0x7FFFFFFF);
         m_broadcast.SetPort(m_port);
         Core().SetProperty("Username", "alice");
+        // Broadcasts reach only listeners on every interface.
         Core().SetDiscoverySettings({m_port, m_broadcast, 0x7F000002});
-        Core().SetListenAddress(INADDR_LOOPBACK);
     }
 
     // Sends until the listener has heard something: it may not listen yet.

@@ -28,7 +28,6 @@
 #include <sstream>
 #include <thread>
 #include <utility>
-#include <netinet/in.h>
 
 // Commands (arguments in angle brackets; every answer starts "ok" or
 // "error"):
@@ -580,8 +579,8 @@ std::string PeerClient::Discover(const std::vector<std::string>& args)
     PPL_SockAddr broadcast;
     broadcast.SetAddress(0x7FFFFFFF);
     broadcast.SetPort(port);
+    // Broadcasts reach only listeners on every interface.
     Core().SetDiscoverySettings({port, broadcast, ntohl(own.s_addr)});
-    Core().SetListenAddress(INADDR_LOOPBACK);
     return Core().StartDiscoveryListener() == VNC_OK ? "ok" : "error listener";
 }
 

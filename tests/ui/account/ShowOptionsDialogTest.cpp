@@ -51,7 +51,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <netinet/in.h>
 
 using namespace tulk::test;
 
@@ -286,7 +285,6 @@ TEST_F(ShowOptionsDialogTest, SwitchingTheLocalSearchOnStartsOneDiscoveryQuery)
     std::uint16_t port = 0;
     ASSERT_EQ(bound.GetPort(port), PPL_OK);
     GetVadroNetCore()->SetDiscoverySettings({port, bound, 0x7F000002});
-    GetVadroNetCore()->SetListenAddress(INADDR_LOOPBACK);
     // The queries that arrive within a second after the dialog closed.
     const auto queries = [&listener] {
         int count = 0;
