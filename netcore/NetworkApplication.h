@@ -74,8 +74,8 @@ public:
     virtual void ExpandRosterNode() = 0;
     virtual void IndexPublicAlbumFiles() = 0;
     // After each sign-in, on a thread of low priority: the public files go
-    // to the server's directory. Nothing by default.
-    virtual void AnnouncePublicFiles() {}
+    // to the server's directory.
+    virtual void AnnouncePublicFiles() = 0;
 };
 
 // The current application, or null.

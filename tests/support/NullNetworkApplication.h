@@ -30,6 +30,7 @@ public:
     void AddPrePopulatedEntry(const std::string&, bool, const std::string&) override {}
     void ExpandRosterNode() override {}
     void IndexPublicAlbumFiles() override {}
+    void AnnouncePublicFiles() override {}
 };
 
 } // namespace tulk::test
