@@ -35,7 +35,6 @@
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
-#include "tests/support/windows/QtTestApp.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/FilePropDlg.h"
@@ -52,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -116,7 +117,11 @@ class FrameContainerHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApp();
+        // Some suites of this program make and end their own application.
+        if (QApplication::instance() == nullptr) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
+        }
         const std::filesystem::path profile = m_home.path() / "profile";
         std::filesystem::create_directories(profile);
         m_session = CUserSession::Open(profile.string());
@@ -243,6 +248,10 @@ protected:
         });
     }
 
+    int m_argc = 1;
+    char m_name[10] = "app_tests";
+    std::array<char*, 2> m_argv{m_name, nullptr};
+    std::unique_ptr<QApplication> m_qt;
     TempHome m_home;
     std::unique_ptr<CUserSession> m_session;
     CLiveOption m_user;
