@@ -118,13 +118,6 @@ bool IsWritableFolder(const std::filesystem::path& folder)
     return true;
 }
 
-// Nothing is wired in: every subsystem step is skipped.
-IAppServices& NoServices()
-{
-    static IAppServices none;
-    return none;
-}
-
 // The last input the application saw, when no other source is given.
 class NoInputSource : public IInputTimeSource {
 public:
@@ -151,8 +144,8 @@ void InstallShippingPackages()
 
 } // namespace
 
-CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices* services)
-    : m_prompt(prompt), m_services(services ? services : &NoServices())
+CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices& services)
+    : m_prompt(prompt), m_services(services)
 {
     BuildSessionSteps();
 }
@@ -257,7 +250,8 @@ bool CVadroApp::InitProcessServices()
     ReadProductCode();
     // The transcoder runs as a local server, one process per job.
     InstallMediaTranscoderActivator();
-    m_services->StartNetworkCore();
+    m_services.StartNetworkCore();
+    m_networkCoreStarted = true;
     return true;
 }
 
@@ -348,9 +342,10 @@ void CVadroApp::ShutdownApplication()
     if (m_sessionStarted)
         StopUserSession();
     ShutdownImagePlugins();
-    m_services->StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
-    // Whoever gave the services may be gone by the time this object is.
-    m_services = &NoServices();
+    // Once: the destructor shuts down again after ExitInstance did.
+    if (m_networkCoreStarted)
+        m_services.StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
+    m_networkCoreStarted = false;
     TrevantaScriptedPackage::CPackageManager::DestroyInstance();
     SetServiceSettings(nullptr, nullptr);
     if (m_globalSettings.IsOpen()) {
@@ -390,17 +385,17 @@ void CVadroApp::BuildSessionSteps()
 {
     // The stop sequence; start steps name the one that undoes them. The
     // hosted upload's end is told to the server and written to the database.
-    const int stopHosted = m_steps.AddStop("StopHostedUploads", [this] { m_services->StopHostedUploads(); });
-    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services->DeleteTranscodeManager(); });
+    const int stopHosted = m_steps.AddStop("StopHostedUploads", [this] { m_services.StopHostedUploads(); });
+    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services.DeleteTranscodeManager(); });
     m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
     const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
     m_steps.AddStop("DeleteMediaStreamMgr", [] { GetMediaStreamMgr()->StopAllStreams(); });
-    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services->StopTransferManager(); });
-    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services->StopNetworkThreads(); });
-    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services->StopRemoteImagePulls(); });
+    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services.StopTransferManager(); });
+    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services.StopNetworkThreads(); });
+    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services.StopRemoteImagePulls(); });
     const int destroyPlayer =
-        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services->DestroyMediaPlayerWindow(); });
+        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services.DestroyMediaPlayerWindow(); });
     // The dispatchers whose work posts to the database finish first. The
     // database's queue is not waited for here: its stop below runs every
     // command still queued before the files close, and nothing it runs
@@ -459,7 +454,7 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("SetNetworkIdentity", quiet, none, [this] {
-        m_services->SetNetworkIdentity(m_userSettings);
+        m_services.SetNetworkIdentity(m_userSettings);
         return true;
     });
     m_steps.AddStart("OpenUserDatabases", IDS_DATABASE_OPEN_FAILED, closeDatabases, [this] {
@@ -482,13 +477,13 @@ void CVadroApp::BuildSessionSteps()
     m_steps.AddStart("CreateMediaPlayerCache", quiet, destroyPlayer, [this] {
         const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "aCache";
         if (MakeFolder(folder))
-            m_services->SetMediaPlayerCache((folder / "").string());
+            m_services.SetMediaPlayerCache((folder / "").string());
         return true;
     });
     m_steps.AddStart("CreateMediaEngineCache", quiet, none, [this] {
         const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "mediaCache";
         if (MakeFolder(folder))
-            m_services->SetMediaEngineCache((folder / "").string());
+            m_services.SetMediaEngineCache((folder / "").string());
         return true;
     });
     m_steps.AddStart("StartWatchedFolderDispatch", IDS_WATCHED_FOLDERS_FAILED, stopDispatchers, [this] {
@@ -514,23 +509,23 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("StartReplyHandlers", quiet, stopNetwork, [this] {
-        m_services->StartReplyHandlers();
+        m_services.StartReplyHandlers();
         return true;
     });
     m_steps.AddStart("StartRemoteImagePulls", quiet, stopPulls, [this] {
-        m_services->StartRemoteImagePulls();
+        m_services.StartRemoteImagePulls();
         return true;
     });
     m_steps.AddStart("StartDirectoryClient", quiet, stopNetwork, [this] {
-        m_services->StartDirectoryClient();
+        m_services.StartDirectoryClient();
         return true;
     });
     m_steps.AddStart("StartTransferManager", quiet, stopTransfers, [this] {
-        m_services->StartTransferManager();
+        m_services.StartTransferManager();
         return true;
     });
     m_steps.AddStart("StartHostedUploads", quiet, stopHosted, [this] {
-        m_services->StartHostedUploads();
+        m_services.StartHostedUploads();
         return true;
     });
     m_steps.AddStart("InitBlockedContactCache", quiet, none, [] {
@@ -673,7 +668,7 @@ void CVadroApp::ResetContactStatus()
             object->Release();
         }
     }
-    m_services->EnsureBuiltInAlbums();
+    m_services.EnsureBuiltInAlbums();
 }
 
 void CVadroApp::AddIgnoredFolderPresets()
@@ -701,7 +696,7 @@ void CVadroApp::LoadSessionImagePlugins()
 
 void CVadroApp::ClearSessionData()
 {
-    m_services->ClearSearchResults();
+    m_services.ClearSearchResults();
     CLiveCollectionManager* const manager = CLiveCollectionManager::GetInstance();
     CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::ContactAlbums);
     if (!manager || !albums)
@@ -769,9 +764,9 @@ bool CVadroApp::SubscribeNetworkEvents()
     if (m_networkWatcher)
         return false;
     CNetworkWatcher::Actions actions;
-    actions.isOnline = [this] { return m_services->IsOnline(); };
+    actions.isOnline = [this] { return m_services.IsOnline(); };
     actions.goOnline = [] { EV_UI_GO_ONLINE.Fire(true); };
-    actions.markOffline = [this] { m_services->MarkOffline(); };
+    actions.markOffline = [this] { m_services.MarkOffline(); };
     m_networkWatcher = std::make_unique<CNetworkWatcher>(Clock::Real(), m_userSettings, std::move(actions));
     m_networkSource = std::make_unique<CNetworkInformationSource>(*m_networkWatcher);
     return true;
@@ -871,7 +866,7 @@ bool CVadroApp::HandleCommandLineText(const std::string& commandLine, bool openP
 
 void CVadroApp::OpenInvitationFile(const std::string& path)
 {
-    if (m_services->OpenPackageFile(path))
+    if (m_services.OpenPackageFile(path))
         m_prompt.ShowMessage(IDS_OWN_INVITE);
 }
 

@@ -40,15 +40,13 @@ class SystemPresence;
 // main window) are reached through IAppServices and IMainFrame.
 class CVadroApp : public IPresenceEventHandler {
 public:
-    // `services` and `prompt` outlive the application; null services do
-    // nothing.
-    CVadroApp(IAppPrompt& prompt, IAppServices* services = nullptr);
+    // `services` and `prompt` outlive the application; the services are
+    // called until ShutdownApplication.
+    CVadroApp(IAppPrompt& prompt, IAppServices& services);
     ~CVadroApp() override;
     CVadroApp(const CVadroApp&) = delete;
     CVadroApp& operator=(const CVadroApp&) = delete;
 
-    // Before InitInstance: the subsystems that are wired in.
-    void SetServices(IAppServices& services) { m_services = &services; }
     // The main window's maker; without one the loop runs until an exit
     // request.
     void SetMainFrame(IMainFrame* frame) { m_frame = frame; }
@@ -157,7 +155,8 @@ private:
     void OpenInvitationFile(const std::string& path);
 
     IAppPrompt& m_prompt;
-    IAppServices* m_services;
+    IAppServices& m_services;
+    bool m_networkCoreStarted = false;
     IMainFrame* m_frame = nullptr;
     const IInputTimeSource* m_input = nullptr;
     COptionFilter m_optionFilter;

@@ -485,7 +485,9 @@ void CVadroFrame::Destroy()
     hide();
     if (s_current == this)
         s_current = nullptr;
-    delete takeCentralWidget();
+    // The panes go after their pointers: a pane's teardown delivers what is
+    // still posted to it, and that must find no status bar or pane.
+    QWidget* const client = takeCentralWidget();
     m_client = nullptr;
     m_statusBar = nullptr;
     m_transfersButton = nullptr;
@@ -495,6 +497,7 @@ void CVadroFrame::Destroy()
     m_mainPane = nullptr;
     m_activityPane = nullptr;
     m_toolTip = nullptr;
+    delete client;
 }
 
 void CVadroFrame::BringToFront()

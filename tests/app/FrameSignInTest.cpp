@@ -37,6 +37,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -57,7 +58,7 @@ namespace tulk::test {
 namespace {
 
 // The user's side of the sign-in: the dialogs and messages it would see.
-class SignInHost : public IFrameHost {
+class SignInHost : public tulk::test::NullFrameHost {
 public:
     int RunSignInDialog(QWidget*) override
     {

@@ -74,9 +74,8 @@ TEST(HostedUploadWiringTest, AnUploadRunningAtSignOutEndsCancelledBeforeTheDatab
     const std::uint32_t cookie = EV_INVITE_UPDATE_NOTIFICATION.Event()->SubscribeQueue(&notices, 1);
     {
         FakeAppPrompt prompt;
-        CVadroApp app(prompt);
-        CNetworkServices network(app.GlobalSettings());
-        app.SetServices(network);
+        CNetworkServices network;
+        CVadroApp app(prompt, network);
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
         ASSERT_EQ(server.Command("directory plain"), "ok");

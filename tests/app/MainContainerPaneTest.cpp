@@ -40,6 +40,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/YesNoDlg.h"
+#include "tests/support/windows/NullContainerPaneHost.h"
 
 #include <QApplication>
 #include <QAction>
@@ -72,8 +73,17 @@ const std::string kStranger = "C0C00000000000000000000000000002";
 const std::string kAlbum = "A1B00000000000000000000000000001";
 
 // Records what the pane asks of the windows around it.
-class RecordingHost : public IContainerPaneHost {
+class RecordingHost : public tulk::test::NullContainerPaneHost {
 public:
+    // The session's collections and the files' owners as the program has them.
+    CBaseCollection* GetLocalAlbumFileCollection() const override
+    {
+        return GetLiveCollection(LiveCollectionSlot::ThumbnailFiles);
+    }
+    std::string ResolveFileOwnerClient(const CT_FileInfo& file) const override
+    {
+        return file.OwnerClientGUID.GetValue();
+    }
     void SetStatusPaneText(int pane, const std::string& text) override { status[pane] = text; }
     void OpenMainWindow() override { ++mainWindowOpened; }
     void ShowAlbumInHeader(const CT_AlbumInfo& album) override { header = album.AlbumGUID.GetValue(); }

@@ -29,6 +29,7 @@
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/InboxIndicator.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -203,7 +204,8 @@ protected:
 
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
-    CVadroApp m_app {m_prompt};
+    tulk::test::NullAppServices m_services;
+    CVadroApp m_app {m_prompt, m_services};
 };
 
 const std::vector<std::string> kStartSteps = {

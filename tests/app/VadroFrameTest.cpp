@@ -52,6 +52,8 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
+#include "tests/support/windows/NullFrameHost.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -81,7 +83,7 @@ namespace {
 
 // Stands in for the network side, the application and the user's answers;
 // what the frame asked for is kept as lines.
-class FakeFrameHost : public IFrameHost {
+class FakeFrameHost : public tulk::test::NullFrameHost {
 public:
     bool IsOnline() override { return online; }
     bool IsSharingAlbums() override { return sharing; }
@@ -967,7 +969,8 @@ TEST_F(VadroFrameTest, TheDownloadFolderIsChosenAndHandedToTheDesktopsOpener)
 TEST_F(VadroFrameTest, ThePluginsCommandOpensPluginSettingsOverTheFrame)
 {
     FakeAppPrompt prompt;
-    CVadroApp app(prompt);
+    NullAppServices appServices;
+    CVadroApp app(prompt, appServices);
     CDefaultFrameServices services(&app);
     PluginManager& plugins = GetPluginManager();
     plugins.UnloadAll();

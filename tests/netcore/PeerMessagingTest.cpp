@@ -22,6 +22,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/NullNetCore.h"
 
 #include <zlib.h>
 
@@ -133,7 +134,7 @@ public:
 };
 
 // The application's side of incoming requests: answers GetOnlineStatus.
-class PeerEvents : public IVadroNetEventHandler {
+class PeerEvents : public tulk::test::NullEventHandler {
 public:
     struct Seen {
         std::string peer;

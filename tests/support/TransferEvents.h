@@ -3,6 +3,7 @@
 #include "core/live/RefCounted.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/streams/PeerTransferRecords.h"
+#include "tests/support/NullNetCore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,11 +37,8 @@ public:
 // The application's side of transfers between peers, with switches for the
 // faults a test provokes. Thread-safe: called on pool threads and under the
 // core lock.
-class TransferEvents : public IVadroNetEventHandler {
+class TransferEvents : public NullEventHandler {
 public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
 
     int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
                          int* resolution, int kind, UploadSourceRecord& record) override;

@@ -36,6 +36,7 @@
 #include "tests/support/WaitFor.h"
 #include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
+#include "tests/support/RecordingNetworkApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ protected:
         m_user.SetString("ScreenName", "Alice", true);
         m_user.SetDWORD("ListenPort", 6100, true);
         SetServiceSettings(&m_global, &m_user);
-        m_scope.emplace(m_app);
+        m_scope.emplace(m_recorder);
         m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
         ContactCollection = m_contacts.get();
         AddContact(kFriend, "0003", "Bobby");
@@ -211,6 +212,7 @@ protected:
     CLiveOption m_global;
     CLiveOption m_user;
     CNetworkApplication m_app;
+    RecordingNetworkApplication m_recorder{m_app};
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_scope;
     std::unique_ptr<CSelfManagedCollection> m_contacts;
     RefPtr<VadroNetEventHandlerImpl> m_handler = MakeRefCounted<VadroNetEventHandlerImpl>();
@@ -285,7 +287,7 @@ TEST_F(NetworkBridgeTest, PeerRequestsReachTheDispatcherWithTheSendersProof)
         ccm::message request;
         ccm::message reply;
         EXPECT_EQ(m_handler->OnPeerRequest(kFriend + "-with-a-tail", request, status, reply), 0);
-        EXPECT_EQ(m_app.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
+        EXPECT_EQ(m_recorder.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
         // The dispatcher answered: a message without a request part is refused.
         const ccm::ACK* ack = reply.response ? reply.response->Get<ccm::ACK>() : nullptr;
         ASSERT_NE(ack, nullptr);

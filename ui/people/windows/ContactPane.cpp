@@ -400,6 +400,11 @@ void CContactPane::ExpandContactItem(const std::string& userGuid)
 {
     if (QTreeWidgetItem* const row = RowOf(m_model->FindContactItem(userGuid)))
         row->setExpanded(true);
+    // Only a row's first expansion asks for its albums: a member without a
+    // row, or one whose row was opened before, is asked here, so that a
+    // browse to one of his albums finds it once the answer is stored.
+    if (m_model->RequestAlbums(userGuid))
+        Rebuild();
 }
 
 void CContactPane::MarkAlbumViewed(CT_AlbumInfo& album)

@@ -58,6 +58,7 @@
 #include "transfers/TransferManager.h"
 #include "tests/support/TextWatermark.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/MessageDlg.h"
 
 #include <algorithm>
 #include <cctype>
@@ -806,8 +807,11 @@ bool SignInClient::Start()
     m_player = std::make_unique<HeadlessStreamPlayer>();
     GetMediaStreamMgr()->SetPlayerWindow(m_player->Window());
     SetServiceSettings(&m_global, &m_user);
+    // Nobody reads a message dialog here: each one is closed at once.
+    (void)SetMessageDlgRunner([](CMessageDlg&) {});
     m_app = std::make_unique<CNetworkApplication>();
-    m_appScope.emplace(*m_app);
+    m_recorder = std::make_unique<RecordingNetworkApplication>(*m_app);
+    m_appScope.emplace(*m_recorder);
 
     StartNetworkCore(m_global);
     VadroNetCore* const core = GetVadroNetCore();
@@ -1083,7 +1087,7 @@ std::string SignInClient::Processed()
 std::string SignInClient::Calls()
 {
     std::string line = "ok";
-    for (const std::string& call : m_app->Calls())
+    for (const std::string& call : m_recorder->Calls())
         line += " | " + call;
     return line;
 }

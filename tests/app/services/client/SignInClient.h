@@ -19,6 +19,7 @@
 #include "tests/support/FakeWatermarkHost.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/ITransferManager.h"
+#include "tests/support/RecordingNetworkApplication.h"
 
 #include <chrono>
 #include <functional>
@@ -160,6 +161,8 @@ private:
     std::chrono::steady_clock::time_point m_viewAsked;
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersScope;
     std::unique_ptr<CNetworkApplication> m_app;
+    // What reached the application, the "calls" command's lines.
+    std::unique_ptr<RecordingNetworkApplication> m_recorder;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     CServerResponseHandler m_handler;
     NetworkStatusWorker m_worker;
