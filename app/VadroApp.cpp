@@ -38,6 +38,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "media/MediaStreamMgr.h"
+#include "media/plugins/ShippedModules.h"
 #include "media/graphs/MediaTranscoderProxy.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
@@ -254,6 +255,9 @@ bool CVadroApp::InitProcessServices()
     if (RegisterGlobalSettings())
         SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
+    // The modules beside the program, registered as its installer would.
+    if (std::string folder; GetModuleFolder(folder))
+        (void)RegisterShippedModules(folder); // a module left out is logged; the program runs without it
     // The transcoder runs as a local server, one process per job.
     InstallMediaTranscoderActivator();
     m_services->StartNetworkCore();
