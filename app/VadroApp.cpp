@@ -38,6 +38,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "media/MediaStreamMgr.h"
+#include "media/plugins/ShippedModules.h"
 #include "media/graphs/MediaTranscoderProxy.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
@@ -49,6 +50,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ImagePlugins.h"
+#include "media/plugins/LoadedPluginTypes.h"
 #include "ui/people/InviteFiles.h"
 #include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
@@ -248,6 +250,9 @@ bool CVadroApp::InitProcessServices()
     if (RegisterGlobalSettings())
         SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
+    // The modules beside the program, registered as its installer would.
+    if (std::string folder; GetModuleFolder(folder))
+        (void)RegisterShippedModules(folder); // a module left out is logged; the program runs without it
     // The transcoder runs as a local server, one process per job.
     InstallMediaTranscoderActivator();
     m_services.StartNetworkCore();
@@ -389,7 +394,10 @@ void CVadroApp::BuildSessionSteps()
     m_steps.AddStop("DeleteTranscodeManager", [this] { m_services.DeleteTranscodeManager(); });
     m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
-    const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
+    const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [this] {
+        m_pluginTypesCurrent.reset();
+        UnloadImagePlugins();
+    });
     m_steps.AddStop("DeleteMediaStreamMgr", [] { GetMediaStreamMgr()->StopAllStreams(); });
     const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services.StopTransferManager(); });
     const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services.StopNetworkThreads(); });
@@ -692,6 +700,7 @@ void CVadroApp::LoadSessionImagePlugins()
 {
     LoadImagePlugins(m_globalSettings);
     m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
+    m_pluginTypesCurrent = std::make_unique<CurrentInstance<IPluginFileTypes>::Scope>(GetLoadedPluginTypes());
 }
 
 void CVadroApp::ClearSessionData()

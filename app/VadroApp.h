@@ -29,6 +29,7 @@ class IAppPrompt;
 class IAppServices;
 class IInputTimeSource;
 class IMainFrame;
+class IPluginFileTypes;
 class IWatermarkPickers;
 class IWatchedFolderHost;
 class SystemPresence;
@@ -175,6 +176,8 @@ private:
     // Pictures through plug-ins, current while the session's plug-ins are loaded.
     PluginPictureService m_pluginPictures;
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
+    // What the loaded plug-ins take, for the listings and scans below them.
+    std::unique_ptr<CurrentInstance<IPluginFileTypes>::Scope> m_pluginTypesCurrent;
     std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
     std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
     // The album UI's file pickers behind the watermark dialogs.

@@ -618,7 +618,8 @@ RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const UploadRequest& 
     auto upload = std::make_unique<Upload>();
     RefPtr<CLiveDataSource> source;
     if (request.requested[0] == 0 || request.requested[1] == 0) {
-        // Files that open as no picture are never sent whole.
+        // Files that open as no picture are never sent whole; audio and
+        // video open as the picture their plug-in shows.
         int typeCode = 0;
         if (request.path.empty() || !GetImageDimensionsFull(request.path, actual[0], actual[1], typeCode))
             return nullptr;

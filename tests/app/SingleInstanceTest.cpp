@@ -3,6 +3,7 @@
 #include "tests/app/ProgramInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 
@@ -118,6 +119,29 @@ TEST(FirstStartExitTest, ATerminationSignalDuringTheAccountDialogEndsTheProgram)
     ASSERT_EQ(::kill(first.Pid(), SIGTERM), 0);
     EXPECT_EQ(first.Wait(), 0) << tulk::test::ReadTextFile(logPath);
     EXPECT_NE(tulk::test::ReadTextFile(logPath).find("Exit requested"), std::string::npos);
+}
+
+// The program registers the modules beside it at its first start, as an
+// installer would; a later start finds them in place and writes nothing.
+TEST_F(SingleInstanceTest, TheFirstStartRegistersTheModulesBesideTheProgram)
+{
+    for (const char* name : {"first.log", "second.log"}) {
+        Instance program(LogPath(name), {});
+        ASSERT_TRUE(Ready()) << Log(name);
+        ASSERT_TRUE(m_presence.SendExitRequest());
+        EXPECT_EQ(program.Wait(), 0);
+    }
+    const std::filesystem::path folder = std::filesystem::path(tulk::test::BuildPath("PROGRAM")).parent_path();
+    for (const char* module : {"Sonoforge.so", "Spindle.so", "Cinebridge.so", "Tessera.so", "qorvmt"})
+        EXPECT_NE(Log("first.log").find("Registered " + (folder / module).string()), std::string::npos) << module;
+    EXPECT_EQ(Log("second.log").find("Registered"), std::string::npos) << Log("second.log");
+    platform::RegistryReset();
+    platform::HKEY key = nullptr;
+    EXPECT_EQ(platform::RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
+                                     "SOFTWARE\\Project Tulk\\Project Tulk\\Plugins\\Tessera.TesseraImpl.1", 0,
+                                     platform::KEY_READ, &key),
+              platform::ERROR_SUCCESS);
+    (void)platform::RegCloseKey(key);
 }
 
 // A killed instance's socket is taken over; a hung one lets the next start
