@@ -13,6 +13,7 @@
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
+#include "database/albums/AlbumPermission.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/files/LocalPathFrontEnd.h"
@@ -430,6 +431,71 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
     UploadSourceRecord gone;
     int other[2] = {100, 100};
     EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", other, 0, gone), VNC_Declined);
+}
+
+// The signature of the request that asked for a picture decides what a
+// private album's grant is worth: only a proven sender gets the pictures of
+// the album that grants it, or the whole file it allows to download there.
+// A file in a public album is for anybody, but not whole where only the
+// private album allows downloads.
+TEST_F(NetworkBridgeTest, APrivateAlbumsGrantServesOnlyAProvenSender)
+{
+    const std::string publicAlbum = "A1B00000000000000000000000000001";
+    const std::string privateAlbum = "A1B00000000000000000000000000002";
+    const std::string shared = "F11E0000000000000000000000000001";
+    const std::string granted = "F11E0000000000000000000000000002";
+    AddPicture(publicAlbum, "0002", shared, JpegBytes(64, 48), ".jpg");
+    AddPicture(privateAlbum, "0003", granted, JpegBytes(64, 48), ".jpg");
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(privateAlbum);
+    link.FileGUID.SetValue(shared);
+    ASSERT_EQ(DB_AddRecord(&link), 1);
+    ASSERT_EQ(DB_AddAlbumPermit(0, privateAlbum, kFriend), 1);
+    CT_AlbumInfo album;
+    ASSERT_TRUE(DB_FindAlbumByGuid(privateAlbum, &album));
+    album.AllowDownloads.Set(true);
+    ASSERT_TRUE(DB_UpdateAlbumInfo(&album));
+    for (const std::string& guid : {shared, granted}) {
+        CT_FileInfo file;
+        ASSERT_TRUE(DB_GetFileInfo(guid, &file));
+        file.ContentTypeFlag.SetValue("0001");
+        ASSERT_EQ(DB_UpdateRecordByFirstColumn(&file), 1);
+    }
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CTransferHost host;
+    CTransferManager transfers(host);
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+
+    struct Case {
+        const char* sender;
+        std::string peer;
+        int signature; // as the core reports it: 0 verified, 1 failed, others not proven
+        // Results for the shared picture at a size and whole, then the granted one.
+        int sharedSized, sharedWhole, grantedSized, grantedWhole;
+    };
+    const Case cases[] = {
+        {"proven friend", kFriend, SignatureValid, VNC_OK, VNC_OK, VNC_OK, VNC_OK},
+        {"forged friend", kFriend, SignatureInvalid, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+        {"unsigned friend", kFriend, SignatureUnknown, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+        {"friend of another scheme", kFriend, 7, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+        {"proven stranger", kStranger, SignatureValid, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        const auto open = [&](const std::string& file, int width, int height) {
+            int resolution[2] = {width, height};
+            UploadSourceRecord record;
+            const int result = m_handler->OpenUploadSource(c.peer, file, "", resolution, c.signature, record);
+            EXPECT_EQ(result == VNC_OK, record.source != nullptr);
+            if (record.source)
+                (void)m_handler->CloseUploadSource(record.source.get());
+            return result;
+        };
+        EXPECT_EQ(open(shared, 32, 32), c.sharedSized);
+        EXPECT_EQ(open(shared, 0, 0), c.sharedWhole);
+        EXPECT_EQ(open(granted, 32, 32), c.grantedSized);
+        EXPECT_EQ(open(granted, 0, 0), c.grantedWhole);
+    }
 }
 
 // What a peer is sent is an upload from the source's opening until its end:
