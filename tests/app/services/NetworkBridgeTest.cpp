@@ -41,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace tulk::test {
@@ -336,6 +338,43 @@ TEST_F(NetworkBridgeTest, IdentitiesOfTheUserAndOfContacts)
     ASSERT_TRUE(DB_GetContactInfo(kFriend, &stored));
     EXPECT_EQ(stored.Version.GetValue(), "2.0.0.9");
     EXPECT_EQ(m_database->UpdatePeerIdentity(kStranger, kIdentityVersion, update), VNC_NoRecord);
+}
+
+// The network core reads a contact's addresses while an identity answer
+// rewrites them: a reader sees the old identity or the new one, never a
+// host of one with the port of the other.
+TEST_F(NetworkBridgeTest, AContactsIdentityIsReadAndWrittenWhole)
+{
+    PeerNetworkIdentity identities[2];
+    for (int i = 0; i < 2; ++i) {
+        identities[i].internalAddress = "10.0.0." + std::to_string(i + 1);
+        identities[i].externalAddress = "203.0.113." + std::to_string(i + 1);
+        identities[i].homeProxyHost = "proxy" + std::to_string(i + 1);
+        identities[i].internalPort = identities[i].externalPort = identities[i].homeProxyPort = 6000 + i;
+    }
+    constexpr int kWrites = 300;
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            PeerNetworkIdentity read;
+            if (m_database->GetPeerIdentity(kFriend, 0, read) != VNC_OK || read.internalAddress.empty())
+                continue;
+            const int from = read.internalAddress == identities[0].internalAddress ? 0 : 1;
+            const PeerNetworkIdentity& whole = identities[from];
+            if (read.externalAddress != whole.externalAddress || read.homeProxyHost != whole.homeProxyHost
+                || read.internalPort != whole.internalPort || read.externalPort != whole.externalPort
+                || read.homeProxyPort != whole.homeProxyPort)
+                ++mixed;
+        }
+    });
+    int written = 0;
+    for (int i = 0; i < kWrites; ++i)
+        written += m_database->UpdatePeerIdentity(kFriend, kIdentityHosts | kIdentityPorts, identities[i % 2]) == VNC_OK;
+    done = true;
+    reader.join();
+    EXPECT_EQ(written, kWrites);
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST_F(NetworkBridgeTest, PeerRepliesRunWithTheSessionAndCarryTheirEvent)
