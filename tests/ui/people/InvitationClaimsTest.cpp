@@ -2,6 +2,10 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/signin/PendingServerCoupons.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/UploadCapacityMessages.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/InvitationClaims.h"
@@ -10,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -116,6 +121,38 @@ TEST_F(InvitationClaimsTest, PendingCouponsRefuseSeparatorsAndWaitForTheServersA
     EXPECT_EQ(GetPendingServerCoupons(), (std::vector<std::string>{"AAA", "EEE", "FFF"}));
     ClearPendingServerCoupons();
     EXPECT_TRUE(GetPendingServerCoupons().empty());
+}
+
+// The member accepts invitations on the UI thread while the server's answers
+// to earlier claims take their coupons off on the reply thread: no coupon
+// added meanwhile is lost, and every answered one goes.
+TEST_F(InvitationClaimsTest, CouponsAddedWhileAnswersArriveAreKept)
+{
+    constexpr int kCount = 150;
+    std::string answered;
+    for (int i = 0; i < kCount; ++i)
+        answered += "OLD" + std::to_string(i) + ";";
+    Settings().SetString("PendingServerCoupons", answered, true);
+    CServerResponseHandler handler;
+    ASSERT_EQ(handler.Start(), 1);
+    std::thread replies([&handler] {
+        csm::message reply;
+        reply.response = std::make_unique<csm::response>();
+        reply.response->Add<csm::ClaimCouponResponse>();
+        for (int i = 0; i < kCount; ++i) {
+            csm::request sent;
+            sent.Add<csm::ClaimCoupon>().Coupon = "OLD" + std::to_string(i);
+            handler.HandleResponse(&sent, reply.response.get(), 0);
+        }
+    });
+    std::vector<std::string> added;
+    for (int i = 0; i < kCount; ++i) {
+        added.push_back("NEW" + std::to_string(i));
+        ClaimServerCoupon(added.back()); // signed out: it waits in the list
+    }
+    replies.join();
+    handler.Stop();
+    EXPECT_EQ(GetPendingServerCoupons(), added);
 }
 
 TEST_F(InvitationClaimsTest, AcceptingSignedOutMakesTheInviterAContactAndKeepsTheServerCoupon)
