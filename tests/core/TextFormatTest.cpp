@@ -129,7 +129,10 @@ TEST(TextFormat, DisplayDateShowsTheMonthByNameInLocalTime)
     EXPECT_EQ(FormatDateForDisplay("20040101 00:30:00"), "December 31  2003  19:30");
     // Only the fixed character ranges are read: separators and seconds are not.
     EXPECT_EQ(FormatDateForDisplay("20261212x18?45"), "December 12  2026  13:45");
-    for (const char* bad : {"00000000 00:00:00", "20261301 00:00:00", "20260100 10:00:00", "not a date"})
+    // A leap day is a day; a day its month lacks is none, never the next month's.
+    EXPECT_EQ(FormatDateForDisplay("20240229 10:00:00"), "February 29  2024  05:00");
+    for (const char* bad : {"00000000 00:00:00", "20261301 00:00:00", "20260100 10:00:00", "not a date",
+                            "20240230 10:00:00", "20230229 10:00:00", "20240431 10:00:00"})
         EXPECT_EQ(FormatDateForDisplay(bad), "No date set") << bad;
 }
 
