@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,24 @@ TEST(StringTable, IdsAreUniqueAndUnknownIdsHaveNoText)
         EXPECT_TRUE(ids.insert(e.id).second) << "duplicate id " << e.id;
     EXPECT_EQ(LoadStringResource(IDS_COPY_OF), std::optional<std::string>("Copy of "));
     EXPECT_FALSE(LoadStringResource(1).has_value());
+}
+
+// Texts the windows show by their ids: titles and columns of the ignored
+// contacts and the inbox, banners, the side panes' titles and button, and the
+// sample watermarks' names.
+TEST(StringTable, WindowTextsAreFoundByTheirIds)
+{
+    const std::pair<unsigned, const char*> texts[] = {
+        {8043, "Alias"},          {8044, "Date ignored"},       {8145, "%s"},
+        {8046, "Ignored contacts"}, {8152, "Content / Activity"}, {8153, "Date"},
+        {8156, "From"},           {8219, "Album / Web link / Status"}, {8158, "Project Tulk Inbox"},
+        {6420, "Comment on a file"}, {6176, "Project Tulk Accounts"}, {8035, "Albums"},
+        {8109, "Contacts"},       {8006, "Add"},                {6466, "Sample watermark 1"},
+        {6467, "Sample watermark 2"}, {6470, "Sample watermark 3"}, {6471, "Sample"},
+        {6472, "Sample"},         {6473, "Sample"},
+    };
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(LoadStringResource(id), std::optional<std::string>(text)) << id;
 }
 
 TEST(TextFormat, FormatStringHasNoLengthLimit)

@@ -24,7 +24,7 @@ public:
         int tree;
     };
 
-    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, const char* title, const NamedUiEvent& addEvent,
+    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId, const NamedUiEvent& addEvent,
                     const NamedUiEvent& moreEvent, QWidget* parent = nullptr);
 
     CTitleStatic& Title() const { return *m_title; }

@@ -6,6 +6,7 @@
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/text/ContactStringIds.h"
 #include "core/text/StringIds.h"
 #include "database/inbox/CacheInbox.h"
 #include "database/inbox/InboxFrontEnd.h"
@@ -118,7 +119,7 @@ std::string OwnedText(const ArgList& args, std::size_t index)
 } // namespace
 
 CNewInboxDlg::CNewInboxDlg(IInboxDlgHost& host, QWidget* parent)
-    : CVadroDlg(InboxTemplate(), parent, QStringLiteral("Project Tulk Inbox"), kBannerBitmap), m_host(host)
+    : CVadroDlg(InboxTemplate(), parent, IDS_INBOX_BANNER, kBannerBitmap), m_host(host)
 {
     OnCommandId(kMarkRead, [this] { MarkSelectedRead(); });
     OnCommandId(kIgnoreSender, [this] { IgnoreSelectedSender(); });
@@ -180,8 +181,8 @@ bool CNewInboxDlg::OnInitDialog()
     for (std::size_t image = 0; image < kRowIcons.size(); ++image)
         m_icons.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(image))));
     m_list->setColumnCount(5);
-    m_list->setHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("From"),
-                             QStringLiteral("Content / Activity"), QStringLiteral("Album / Web link / Status")});
+    m_list->setHeaderLabels({QString(), LoadResourceText(IDS_INBOX_DATE_COLUMN), LoadResourceText(IDS_INBOX_FROM_COLUMN),
+                             LoadResourceText(IDS_INBOX_CONTENT_COLUMN), LoadResourceText(IDS_INBOX_ALBUM_COLUMN)});
     const QFontMetrics metrics(m_list->font());
     const int average = metrics.averageCharWidth() * 40;
     m_list->setColumnWidth(0, 24);
