@@ -9,6 +9,7 @@
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/threads/LiveCmd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -306,6 +307,10 @@ private:
 // still queued that waits for a window gets its answer meanwhile.
 TEST_F(UserSessionStepsTest, StoppingTheDispatchersKeepsTheWindowsAnswering)
 {
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
     ASSERT_TRUE(m_app.StartUserSession(kFirst));
     QObject window;
     WindowAnswer answer;

@@ -13,7 +13,7 @@
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
-#include "database/albums/AlbumPermission.h"
+#include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/files/LocalPathFrontEnd.h"
