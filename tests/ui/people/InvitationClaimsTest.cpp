@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -123,36 +125,52 @@ TEST_F(InvitationClaimsTest, PendingCouponsRefuseSeparatorsAndWaitForTheServersA
     EXPECT_TRUE(GetPendingServerCoupons().empty());
 }
 
-// The member accepts invitations on the UI thread while the server's answers
-// to earlier claims take their coupons off on the reply thread: no coupon
-// added meanwhile is lost, and every answered one goes.
+// Invitations are accepted (on the UI thread, and by whichever thread runs
+// an acceptance) while the server's answers to earlier claims take their
+// coupons off on the reply thread: no coupon added meanwhile is lost, and
+// every answered one goes.
 TEST_F(InvitationClaimsTest, CouponsAddedWhileAnswersArriveAreKept)
 {
-    constexpr int kCount = 150;
+    constexpr int kAnswered = 100;
+    constexpr int kAdders = 4;
+    constexpr int kEach = 40;
     std::string answered;
-    for (int i = 0; i < kCount; ++i)
+    for (int i = 0; i < kAnswered; ++i)
         answered += "OLD" + std::to_string(i) + ";";
     Settings().SetString("PendingServerCoupons", answered, true);
     CServerResponseHandler handler;
     ASSERT_EQ(handler.Start(), 1);
-    std::thread replies([&handler] {
+    std::atomic<int> adding{kAdders};
+    // Answers keep arriving (again, for coupons already gone) while coupons are added.
+    std::thread replies([&handler, &adding] {
         csm::message reply;
         reply.response = std::make_unique<csm::response>();
         reply.response->Add<csm::ClaimCouponResponse>();
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < kAnswered || adding.load() > 0; ++i) {
             csm::request sent;
-            sent.Add<csm::ClaimCoupon>().Coupon = "OLD" + std::to_string(i);
+            sent.Add<csm::ClaimCoupon>().Coupon = "OLD" + std::to_string(i % kAnswered);
             handler.HandleResponse(&sent, reply.response.get(), 0);
         }
     });
+    std::vector<std::thread> adders;
     std::vector<std::string> added;
-    for (int i = 0; i < kCount; ++i) {
-        added.push_back("NEW" + std::to_string(i));
-        ClaimServerCoupon(added.back()); // signed out: it waits in the list
+    for (int a = 0; a < kAdders; ++a) {
+        for (int i = 0; i < kEach; ++i)
+            added.push_back("NEW" + std::to_string(a) + "-" + std::to_string(i));
+        adders.emplace_back([a, &adding] {
+            for (int i = 0; i < kEach; ++i)
+                ClaimServerCoupon("NEW" + std::to_string(a) + "-" + std::to_string(i)); // signed out: it waits
+            --adding;
+        });
     }
+    for (std::thread& adder : adders)
+        adder.join();
     replies.join();
     handler.Stop();
-    EXPECT_EQ(GetPendingServerCoupons(), added);
+    std::vector<std::string> pending = GetPendingServerCoupons();
+    std::sort(pending.begin(), pending.end());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(pending, added);
 }
 
 TEST_F(InvitationClaimsTest, AcceptingSignedOutMakesTheInviterAContactAndKeepsTheServerCoupon)
