@@ -61,6 +61,7 @@
 #include "ui/albums/windows/AlbumFilePickers.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
+#include "platform/qt/QtThreadMessages.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/InboxArrival.h"
@@ -413,10 +414,13 @@ void CVadroApp::BuildSessionSteps()
         (void)WaitForWatchedFolderIdle();
     });
     const int stopDispatchers = m_steps.AddStop("StopDispatchers", [this] {
-        DispatchStop(GetImageDispatch());
-        DispatchStop(GetRemoteImageDispatch());
-        DispatchStop(GetDBDispatch());
-        DispatchStop(GetWFDispatch());
+        // Work still drained may post to a window and wait for its answer:
+        // this thread's windows keep taking their messages meanwhile.
+        platform::QtThreadMessages windows;
+        DispatchStop(GetImageDispatch(), &windows);
+        DispatchStop(GetRemoteImageDispatch(), &windows);
+        DispatchStop(GetDBDispatch(), &windows);
+        DispatchStop(GetWFDispatch(), &windows);
         m_watchedFolderHostCurrent.reset();
         m_watchedFolderHost.reset();
     });

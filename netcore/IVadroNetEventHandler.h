@@ -38,7 +38,8 @@ public:
     // Transfers between peers.
     // A picture to send: 0 with the record filled, else a refusal (20
     // unknown file, 32 refused without size, 13 access refused). `resolution`
-    // holds the wanted width and height; kind 0 is a picture send.
+    // holds the wanted width and height; `kind` is how the signature of the
+    // request that asked for it held (a SignatureStatus).
     virtual int OpenUploadSource(const std::string& peerId, const std::string& fileGuid,
                                  const std::string& transformationGuid, int* resolution, int kind,
                                  UploadSourceRecord& record) = 0;

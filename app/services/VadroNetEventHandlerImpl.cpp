@@ -8,6 +8,7 @@
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "core/runtime/Log.h"
+#include "database/albums/PeerAccessPolicy.h"
 #include "database/albums/PeerAccessQuery.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
@@ -99,21 +100,24 @@ void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, con
 }
 
 int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const std::string& fileGuid,
-                                               const std::string& transformationGuid, int* resolution, int,
+                                               const std::string& transformationGuid, int* resolution, int signature,
                                                UploadSourceRecord& record)
 {
-    // The file, where it lies, its albums and what the sender may have of
-    // them, in one command.
+    // The file, where it lies and its albums with what the sender may have
+    // of them, in one command.
     const SenderContact sender(peerId);
     const auto found = DB_ReadFileForUpload(fileGuid, sender.Guid());
     if (!found || !found->file.Known())
         return VNC_InvalidParameter;
-    const PeerAccess& access = found->file.access;
-    const PeerAccessLevel level = SenderVerification(SignatureValid);
-    if (!access.CanAccess(level))
+    // The sender is only as proven as the request that asked for the picture.
+    const PeerAccessLevel level = SenderVerification(static_cast<SignatureStatus>(signature));
+    CT_FileInfo file;
+    file.FileGUID.SetValue(fileGuid);
+    const PeerAccessPolicy& policy = GetPeerAccessPolicy();
+    if (!policy.CanAccessFile(sender.Record(), &file, level))
         return VNC_Declined;
     const bool wholeFile = resolution[0] == 0 || resolution[1] == 0;
-    if (wholeFile && !access.CanDownload(level))
+    if (wholeFile && !policy.CanDownloadFile(sender.Record(), &file, level))
         return VNC_SizeTooLarge;
     ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
     if (!transfers)

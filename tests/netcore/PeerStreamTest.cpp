@@ -762,6 +762,22 @@ TEST_F(PictureSendTest, RefusedRetainClosesTheStreamCanceledAndTheSource)
     EXPECT_EQ(outcome->Result(), VNC_InvalidParameter);
 }
 
+// The application decides what the sender may have of a picture by how the
+// signature of the request that asked for it held.
+TEST_F(PictureSendTest, TheUploadIsToldTheSignatureOfTheAskingRequest)
+{
+    std::vector<ImageRequestItem> pictures(3);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].FileGUID = "NO-SUCH-FILE";
+        pictures[i].SenderSignature = static_cast<int>(i);
+    }
+    const auto outcome = MakeRefCounted<SendOutcome>();
+    EXPECT_EQ(Core().SendImage(kClientB, pictures, outcome.get()), VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return outcome->Calls() == 1; }));
+    EXPECT_EQ(m_events->UploadSignatures(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ImageRequestItem().SenderSignature, SignatureUnknown) << "not proven unless set";
+}
+
 // A picture the application refuses is answered all the same, so that the
 // asker need not wait for it: its stream carries the refusal's code as the
 // "Status", no bytes, and closes "Canceled".

@@ -74,11 +74,14 @@ public:
     // Upload sources opened so far and how many of them were closed.
     std::size_t UploadsOpened();
     std::size_t UploadsClosed();
+    // The signature (`kind`) each opening was told, known file or not.
+    std::vector<int> UploadSignatures();
 
 private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_pictures;
     std::vector<RefPtr<MemoryUpload>> m_uploads;
+    std::vector<int> m_uploadSignatures;
     std::vector<RefPtr<PictureDownload>> m_downloads;
     std::vector<RefPtr<IncomingPeerStream>> m_media;
 };

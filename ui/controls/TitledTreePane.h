@@ -24,7 +24,7 @@ public:
         int tree;
     };
 
-    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, const char* title,
+    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,
                     const UiEvent<EventArgs<>>& addEvent, const UiEvent<EventArgs<>>& moreEvent,
                     QWidget* parent = nullptr);
 

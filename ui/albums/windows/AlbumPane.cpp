@@ -17,6 +17,7 @@
 #include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/text/TitleStringIds.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumManager.h"
@@ -125,7 +126,7 @@ bool IsDownloadAlbumKey(const std::string& guid)
 } // namespace
 
 CAlbumPane::CAlbumPane(QWidget* parent)
-    : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Albums", EV_UI_ALBUMS_ADD,
+    : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_ALBUMS_TITLE, EV_UI_ALBUMS_ADD,
                       EV_UI_ALBUMS_MORE, parent),
       m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
                           [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {

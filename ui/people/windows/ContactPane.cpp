@@ -12,6 +12,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
+#include "core/text/TitleStringIds.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/GenericCmds.h"
@@ -122,7 +123,7 @@ std::string Setting(const char* name)
 } // namespace
 
 CContactPane::CContactPane(QWidget* parent)
-    : CTitledTreePane(ContactPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Contacts", EV_UI_CONTACTS_ADD,
+    : CTitledTreePane(ContactPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_CONTACTS_TITLE, EV_UI_CONTACTS_ADD,
                       EV_UI_CONTACTS_MORE, parent),
       m_model(std::make_unique<CContactTreeModel>(nullptr, nullptr, nullptr)),
       m_statusHeader(new CHeaderInfoCtrl(this)),

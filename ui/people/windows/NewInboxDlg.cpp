@@ -6,6 +6,7 @@
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/text/ContactStringIds.h"
 #include "core/text/StringIds.h"
 #include "database/inbox/CacheInbox.h"
 #include "database/inbox/InboxFrontEnd.h"
@@ -111,7 +112,7 @@ std::string ArrivalKey(const CT_InBox& item)
 } // namespace
 
 CNewInboxDlg::CNewInboxDlg(IInboxDlgHost& host, QWidget* parent)
-    : CVadroDlg(InboxTemplate(), parent, QStringLiteral("Project Tulk Inbox"), kBannerBitmap), m_host(host)
+    : CVadroDlg(InboxTemplate(), parent, IDS_INBOX_BANNER, kBannerBitmap), m_host(host)
 {
     OnCommandId(kMarkRead, [this] { MarkSelectedRead(); });
     OnCommandId(kIgnoreSender, [this] { IgnoreSelectedSender(); });
@@ -173,8 +174,8 @@ bool CNewInboxDlg::OnInitDialog()
     for (std::size_t image = 0; image < kRowIcons.size(); ++image)
         m_icons.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(image))));
     m_list->setColumnCount(5);
-    m_list->setHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("From"),
-                             QStringLiteral("Content / Activity"), QStringLiteral("Album / Web link / Status")});
+    m_list->setHeaderLabels({QString(), LoadResourceText(IDS_INBOX_DATE_COLUMN), LoadResourceText(IDS_INBOX_FROM_COLUMN),
+                             LoadResourceText(IDS_INBOX_CONTENT_COLUMN), LoadResourceText(IDS_INBOX_ALBUM_COLUMN)});
     const QFontMetrics metrics(m_list->font());
     const int average = metrics.averageCharWidth() * 40;
     m_list->setColumnWidth(0, 24);
