@@ -1,4 +1,5 @@
 #include "core/threads/RankedMutex.h"
+#include "fuzz/bodies/SequenceFuzzBody.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISequenceListener.h"
 #include "relay/SequenceRegistry.h"
@@ -9,7 +10,9 @@
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
@@ -556,4 +559,11 @@ TEST_F(SinkFixture, ASecondInitRestartsAndARemovedSinkSendsItsCloseNotice)
     EXPECT_EQ(seen[0]->HeaderOrEmpty(H::SrcClient), "B");
     EXPECT_EQ(seen[0]->HeaderOrEmpty(H::DstClient), "A");
     EXPECT_EQ(seen[0]->HeaderOrEmpty(H::SeqId), "S");
+}
+
+// The seeds of the sequence receiver's fuzzer pass its check in the normal
+// test run.
+TEST(SequenceFuzzCorpus, EveryInputPassesItsCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "sequence_sink", &FuzzSequenceSink);
 }
