@@ -117,11 +117,10 @@ ViewerTimes TimeViewer(const Bitmap32& picture, int zoom)
                            part.height(), source.bytesPerLine(), source.format());
     QImage frame(kViewWidth, kViewHeight, QImage::Format_RGB32);
 
+    // Both paint into a frame of their own, made once.
+    QImage painted(kViewWidth, kViewHeight, QImage::Format_RGB32);
     ViewerTimes times;
-    times.viewer = BestPerFrame(kFramesPerZoom, [&] {
-        const QPixmap painted = viewer.grab();
-        (void)painted;
-    });
+    times.viewer = BestPerFrame(kFramesPerZoom, [&] { viewer.render(&painted); });
     times.scaled = BestPerFrame(kFramesPerZoom, [&] {
         const QImage scaled = partImage.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&frame);
