@@ -60,7 +60,7 @@ struct Receiver {
         relay.AddLocalClient("B");
         relay.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
         relay.SetEventHandler(deliveries.get());
-        if (relay.StartListener(0) == SwitchboardResult::NoError)
+        if (relay.StartListener(INADDR_LOOPBACK, 0) == SwitchboardResult::NoError)
             (void)relay.GetListenPort(port);
     }
     RefPtr<Deliveries> deliveries = MakeRefCounted<Deliveries>();
