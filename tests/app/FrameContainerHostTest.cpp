@@ -17,6 +17,8 @@
 #include "core/live/LiveCollectionManager.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -30,10 +32,13 @@
 #include "imaging/windows/ModalRunner.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/NullNetworkApplication.h"
 #include "tests/support/windows/NullAppServices.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "ui/account/options/windows/OptionDialog.h"
+#include "ui/account/options/windows/OptsDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/FilePropDlg.h"
@@ -42,6 +47,7 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/YesNoDlg.h"
 #include "ui/people/windows/ContactPane.h"
 
 #include <QApplication>
@@ -53,6 +59,8 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -393,6 +401,50 @@ TEST_F(FrameContainerHostTest, AClickOnTheNewInboxItemBalloonOpensTheInbox)
     MakeFrame();
     host.OnContactBalloonClicked();
     EXPECT_EQ(m_services.inboxes, 1);
+}
+
+// Without any editor the program's host asks whether to choose one and then
+// opens the options dialog on its Editors page; declined, nothing is opened.
+TEST_F(FrameContainerHostTest, EditWithoutAnEditorOpensTheOptionsOnTheEditorsPage)
+{
+    struct Member : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            if (auto* question = dynamic_cast<CYesNoDlg*>(&dialog)) {
+                seen.push_back(question->MessageText().toStdString());
+                return answer;
+            }
+            if (auto* options = dynamic_cast<COptsDlg*>(&dialog)) {
+                options->InitDialog();
+                const COptionDialog* const page = options->SelectedPage();
+                seen.push_back(page != nullptr ? page->windowTitle().toStdString() : "no page");
+            }
+            return IDCANCEL;
+        }
+        int answer = IDYES;
+        std::vector<std::string> seen;
+    } member;
+    const CurrentInstance<IModalRunner>::Scope memberScope(member);
+    struct Settings : NullNetworkApplication {
+        explicit Settings(CLiveOption& settings) : user(settings) {}
+        CLiveOption* UserSettings() override { return &user; }
+        CLiveOption& user;
+    } application(m_user);
+    const CurrentInstance<INetworkApplication>::Scope applicationScope(application);
+    const std::string question = LoadStringResource(IDS_NO_DEFAULT_EDITOR).value_or("");
+    const std::filesystem::path path = m_home.path() / "edit.jpg";
+    std::ofstream(path) << "before";
+    CFrameContainerHost host(MakeFrame());
+
+    member.answer = IDNO;
+    host.EditPicture(path.string());
+    EXPECT_EQ(member.seen, std::vector<std::string>{question});
+    member.seen.clear();
+    member.answer = IDYES;
+    host.EditPicture(path.string());
+    EXPECT_EQ(member.seen, (std::vector<std::string>{question, "Editors"}));
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "before");
 }
 
 } // namespace

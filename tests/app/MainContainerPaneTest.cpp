@@ -152,7 +152,7 @@ protected:
         m_user.SetString("ClientGUID", kOwn, true);
         SetServiceSettings(&m_global, &m_user);
         SetMessageDlgRunner([this](CMessageDlg& dialog) { m_messages.push_back(dialog.MessageText().toStdString()); });
-        m_pane = std::make_unique<CMainContainerPane>(m_host, m_clock);
+        m_pane = std::make_unique<CMainContainerPane>(PaneHost(), m_clock);
         ASSERT_TRUE(m_pane->Create(&m_parent, 59661));
         m_parent.resize(640, 480);
         m_pane->resize(640, 480);
@@ -292,6 +292,9 @@ protected:
     CLiveOption m_global;
     CLiveOption m_user;
     FakeClock m_clock;
+    // The host the pane is made with.
+    virtual IContainerPaneHost& PaneHost() { return m_host; }
+
     RecordingHost m_host;
     QWidget m_parent;
     std::unique_ptr<CMainContainerPane> m_pane;
@@ -836,6 +839,17 @@ private:
     CLiveOption& m_settings;
 };
 
+// Runs the chosen editor as the program's host does; records the default edit.
+class EditingHost : public RecordingHost {
+public:
+    void EditPicture(const std::string& path) override { edited.push_back(path); }
+    void EditPictureWith(int firstCommand, int command, const std::string& path) override
+    {
+        (void)LaunchEditorByCommand(firstCommand, command, path);
+    }
+    std::vector<std::string> edited;
+};
+
 class EditPictureTest : public MainContainerPaneTest {
 protected:
     void SetUp() override
@@ -857,6 +871,9 @@ protected:
         return user.enabled;
     }
     void Edit() { (void)Pick(CContainerMenuTable::kEdit); }
+    IContainerPaneHost& PaneHost() override { return m_editing; }
+
+    EditingHost m_editing;
 
     UserApplication m_application{m_user};
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent{m_application};
@@ -883,39 +900,12 @@ TEST_F(EditPictureTest, AnEditedPictureIsReadAgain)
     EXPECT_TRUE(Pump([&] { return m_object->GetFileRecord()->Size.GetValue() == size; }));
 }
 
-// Without any editor "Edit" asks whether to choose one and then opens the
-// options dialog on its Editors page; cancelled, nothing is opened.
-TEST_F(EditPictureTest, WithoutAnEditorTheOptionsOpenOnTheEditorsPage)
+// Without any editor "Edit" goes to the host with the picture's path; the
+// program's host asks for an editor (its own tests show that).
+TEST_F(EditPictureTest, EditHandsThePicturesPathToTheHost)
 {
-    struct Member : IModalRunner {
-        int RunModal(CVadroDlg& dialog) override
-        {
-            if (auto* question = dynamic_cast<CYesNoDlg*>(&dialog)) {
-                seen.push_back(question->MessageText().toStdString());
-                return answer;
-            }
-            if (auto* options = dynamic_cast<COptsDlg*>(&dialog)) {
-                options->InitDialog();
-                const COptionDialog* const page = options->SelectedPage();
-                seen.push_back(page != nullptr ? page->windowTitle().toStdString() : "no page");
-            }
-            return IDCANCEL;
-        }
-        int answer = IDYES;
-        std::vector<std::string> seen;
-    } member;
-    const CurrentInstance<IModalRunner>::Scope memberScope(member);
-    const std::string question = LoadStringResource(IDS_NO_DEFAULT_EDITOR).value_or("");
-
-    member.answer = IDNO;
     Edit();
-    EXPECT_EQ(member.seen, std::vector<std::string>{question});
-    member.seen.clear();
-    member.answer = IDYES;
-    Edit();
-    EXPECT_EQ(member.seen, (std::vector<std::string>{question, "Editors"}));
-    std::ifstream in(m_path);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "before");
+    EXPECT_EQ(m_editing.edited, std::vector<std::string>{m_path.string()});
 }
 
 } // namespace
