@@ -156,6 +156,12 @@ class Checker:
                         changed = True
         return derived
 
+    def is_window_free_helper(self, included: str) -> bool:
+        """A derived helper outside windows/ folders (fuzz/bodies/people/...):
+        its own includes are checked as window-free code, so its rank alone
+        does not make it a window."""
+        return self.derived_key(included) is not None and not is_window_code(included)
+
     def own_layer(self, rel: str):
         derived = self.derived_key(rel)
         if derived is not None:
@@ -194,7 +200,7 @@ class Checker:
                 if not is_test_code and name in STANDALONE and high not in STANDALONE[name]:
                     found.append(f"{rel}: {name}/ stands apart from the main program and includes {included}")
                 elif window_free and (high.startswith("ui/") or high == "app" or high.startswith("app/")) \
-                        and not is_widget_free_logic(included):
+                        and not is_widget_free_logic(included) and not self.is_window_free_helper(included):
                     found.append(f"{rel}: window-free code includes {included}")
                 elif target <= own:
                     continue

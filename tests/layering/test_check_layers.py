@@ -139,6 +139,15 @@ class LayeringTest(unittest.TestCase):
                            "tests/core/XmlTest.cpp")
         self.assertIllegal({"bench/UiBench.cpp": include("ui/controls/Button.h")}, "bench/UiBench.cpp")
 
+    def test_fuzz_bodies_over_window_free_logic_stay_window_free(self):
+        self.assertLegal({
+            "fuzz/bodies/people/Bodies.h": "#include <string>\n",
+            "fuzz/bodies/people/Bodies.cpp": include("fuzz/bodies/people/Bodies.h", "ui/people/VCardReader.h"),
+            "fuzz/vcard.cpp": include("fuzz/bodies/people/Bodies.h"),
+        })
+        self.assertIllegal({"fuzz/bodies/people/Bodies.cpp": include("ui/people/windows/ChatWnd.h")},
+                           "fuzz/bodies/people/Bodies.cpp")
+
     def test_product_line_libraries_include_only_platform(self):
         self.assertLegal({
             "adbanner/support/Store.cpp": include("platform/Registry.h", "adbanner/xml/Parser.h"),
