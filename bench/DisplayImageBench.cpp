@@ -116,9 +116,11 @@ Times Open(const CT_FileInfo& file, int preset)
 
 void Print(const char* name, const Times& times, double qimage)
 {
-    // A cache hit reports no 3: its picture is final at once.
+    // A cache hit reports no 3: its picture is final at once. A whole decode
+    // reports no rows: the view paints them all once the picture is decoded.
     const double decoded = times.decoded > 1e8 ? times.final : times.decoded;
-    std::printf("%-34s %9.1f %11.1f %9.1f %11.1f %8.2f\n", name, times.stall * 1000, times.firstRows * 1000,
+    const double firstRows = times.firstRows > 1e8 ? decoded : times.firstRows;
+    std::printf("%-34s %9.1f %11.1f %9.1f %11.1f %8.2f\n", name, times.stall * 1000, firstRows * 1000,
                 decoded * 1000, times.final * 1000, times.final / qimage);
 }
 
