@@ -12,8 +12,8 @@
 // Then the remote half: bob opens alice's copy of the photo over the rig's
 // router (the loopback server, the router and two headless viewer clients
 // run as programs of their own on 127.0.0.1), at preset 2, again from bob's
-// cache, at preset 3 and turned by 90 degrees at preset 2 (the caller waits
-// for that pull); each a file of its own per run, so every first opening
+// cache, at preset 3 and turned by 90 degrees at preset 2 (shown unturned
+// as it arrives, then turned); each a file of its own per run, so every first opening
 // pulls. Timed inside bob from the call to the first rows and to the final
 // picture, with the time the call held bob's calling thread.
 // Run by hand, in the loopback-only wrapper:
