@@ -12,8 +12,8 @@
 // Then the remote half: bob opens alice's copy of the photo over the rig's
 // router (the loopback server, the router and two headless viewer clients
 // run as programs of their own on 127.0.0.1), at preset 2, again from bob's
-// cache, at preset 3 and turned by 90 degrees at preset 2 (the caller waits
-// for that pull); each a file of its own per run, so every first opening
+// cache, at preset 3 and turned by 90 degrees at preset 2 (shown unturned
+// as it arrives, then turned); each a file of its own per run, so every first opening
 // pulls. Timed inside bob from the call to the first rows and to the final
 // picture, with the time the call held bob's calling thread.
 // Run by hand, in the loopback-only wrapper:
@@ -116,9 +116,11 @@ Times Open(const CT_FileInfo& file, int preset)
 
 void Print(const char* name, const Times& times, double qimage)
 {
-    // A cache hit reports no 3: its picture is final at once.
+    // A cache hit reports no 3: its picture is final at once. A whole decode
+    // reports no rows: the view paints them all once the picture is decoded.
     const double decoded = times.decoded > 1e8 ? times.final : times.decoded;
-    std::printf("%-34s %9.1f %11.1f %9.1f %11.1f %8.2f\n", name, times.stall * 1000, times.firstRows * 1000,
+    const double firstRows = times.firstRows > 1e8 ? decoded : times.firstRows;
+    std::printf("%-34s %9.1f %11.1f %9.1f %11.1f %8.2f\n", name, times.stall * 1000, firstRows * 1000,
                 decoded * 1000, times.final * 1000, times.final / qimage);
 }
 

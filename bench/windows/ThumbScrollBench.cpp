@@ -4,7 +4,9 @@
 // pictures. Prints milliseconds per frame (median and 95th percentile), the
 // time to the first painted page (the fastest of several), the image cache's
 // bytes and those of the enlargements the view's renderer keeps, and with a
-// cold cache the longest time the UI thread was busy in one step.
+// cold cache the longest time the UI thread was busy in one step: wall
+// time, and the UI thread's own processor time, which a loaded machine's
+// waits for a core do not swell.
 // Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/thumb_scroll_bench
 #include "database/dispatch/DBDispatch.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -47,6 +50,14 @@ constexpr int kFirstPageRuns = 10;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The calling thread's processor time, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 std::string LoadAverage()
@@ -78,8 +89,9 @@ FrameStats Summarise(std::vector<double> ms)
 }
 
 // One frame: one page further, the whole viewport painted, the UI thread's
-// queued work (the page's thumbnail batch, arrived pictures) done.
-std::vector<double> ScrollPages(QAbstractItemView& view)
+// queued work (the page's thumbnail batch, arrived pictures) done. Each
+// frame's wall time, and its processor time into cpu when asked.
+std::vector<double> ScrollPages(QAbstractItemView& view, std::vector<double>* cpu = nullptr)
 {
     QScrollBar* const bar = view.verticalScrollBar();
     bar->setValue(0);
@@ -87,11 +99,14 @@ std::vector<double> ScrollPages(QAbstractItemView& view)
     std::vector<double> frames;
     for (int value = 0;; value += view.viewport()->height()) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         bar->setValue(std::min(value, bar->maximum()));
         const QPixmap frame = view.viewport()->grab();
         (void)frame;
         QApplication::processEvents();
         frames.push_back(Ms(Clock::now() - start));
+        if (cpu)
+            cpu->push_back(ThreadCpuMs() - cpuStart);
         if (value >= bar->maximum())
             break;
     }
@@ -185,9 +200,12 @@ int main(int argc, char** argv)
         const auto view = MakeView(cold.Collection());
         while (view->GetItemCount() < kFiles)
             QApplication::processEvents();
-        const FrameStats stats = Summarise(ScrollPages(*view));
-        std::printf("cold cache: %d pages, longest UI-thread step %.2f ms (median %.2f ms)\n", stats.frames,
-                    stats.longest, stats.median);
+        std::vector<double> cpu;
+        const FrameStats stats = Summarise(ScrollPages(*view, &cpu));
+        const FrameStats own = Summarise(cpu);
+        std::printf("cold cache: %d pages, longest UI-thread step %.2f ms (median %.2f ms); the UI thread's "
+                    "processor time: longest step %.2f ms (median %.2f ms)\n",
+                    stats.frames, stats.longest, stats.median, own.longest, own.median);
         view->DetachCollection();
     }
 

@@ -1,7 +1,36 @@
 #include "platform/image/Bitmap32.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Pictures from this size on are backed by huge pages where the system
+// offers them: a 24-megapixel picture then costs some fifty page faults
+// rather than some twenty-four thousand, and the faults, not the pixels,
+// were most of its making.
+constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
+
+// Reserves the bytes untouched and asks for huge pages under them; the
+// zero fill that follows then faults them in.
+void ReserveLarge(std::vector<std::uint8_t>& bits, std::size_t bytes)
+{
+    bits.reserve(bytes);
+    if (bytes < kHugePagesFrom)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(bits.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t end = (begin + bytes) / page * page;
+    if (page > 0 && end > first)
+        (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+} // namespace
 
 bool Bitmap32::ByteSize(int width, int height, std::size_t& bytes, std::uint64_t maxPixels)
 {
@@ -21,6 +50,7 @@ bool Bitmap32::Create(int width, int height, std::uint64_t maxPixels)
     if (!ByteSize(width, height, bytes, maxPixels))
         return false;
     try {
+        ReserveLarge(m_bits, bytes);
         m_bits.resize(bytes);
     } catch (const std::bad_alloc&) {
         return false;

@@ -3,6 +3,7 @@
 #include "platform/image/JpegLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include <jerror.h>
@@ -76,7 +77,35 @@ struct Settings {
     bool progressive;
     int density;
     const std::vector<std::uint8_t>& exif;
+    const CLiveJpegEncoder::RowsReady* ready;
 };
+
+// Rows handed to the library per call: two blocks of 4:2:0 samples.
+constexpr int kRowsPerWrite = 32;
+
+// Hands the bitmap's rows to the library, a block at a time, each block
+// once it is ready; false when the rows stop coming. Apart from the setjmp
+// frame, so that its counters are not the jump's to clobber.
+bool WriteRows(jpeg_compress_struct& info, const Bitmap32& bitmap, const CLiveJpegEncoder::RowsReady* ready)
+{
+    const int height = bitmap.Height();
+    int readyRows = ready ? 0 : height;
+    std::array<JSAMPROW, kRowsPerWrite> rows{};
+    while (info.next_scanline < info.image_height) {
+        const int next = static_cast<int>(info.next_scanline);
+        if (next >= readyRows) {
+            readyRows = (*ready)(std::min(next + kRowsPerWrite, height));
+            if (readyRows <= next)
+                return false;
+        }
+        const int count = std::min(readyRows - next, kRowsPerWrite);
+        // The library reads the samples only; its row type is not const.
+        for (int i = 0; i < count; ++i)
+            rows[static_cast<std::size_t>(i)] = const_cast<std::uint8_t*>(bitmap.Row(next + i));
+        (void)jpeg_write_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
+    }
+    return true;
+}
 
 bool EncodeWithLibrary(Compressor& encoder, const Bitmap32& bitmap, const Settings& settings)
 {
@@ -104,11 +133,8 @@ bool EncodeWithLibrary(Compressor& encoder, const Bitmap32& bitmap, const Settin
     jpeg_start_compress(&info, TRUE);
     if (!settings.exif.empty() && settings.exif.size() <= 0xFFFF - 2)
         jpeg_write_marker(&info, JPEG_APP0 + 1, settings.exif.data(), static_cast<unsigned int>(settings.exif.size()));
-    while (info.next_scanline < info.image_height) {
-        // The library reads the samples only; its row type is not const.
-        JSAMPROW row = const_cast<std::uint8_t*>(bitmap.Row(static_cast<int>(info.next_scanline)));
-        (void)jpeg_write_scanlines(&info, &row, 1);
-    }
+    if (!WriteRows(info, bitmap, settings.ready))
+        return false;
     jpeg_finish_compress(&info);
     return true;
 }
@@ -117,11 +143,21 @@ bool EncodeWithLibrary(Compressor& encoder, const Bitmap32& bitmap, const Settin
 
 MallocBytes CLiveJpegEncoder::Encode(const Bitmap32& bitmap, std::size_t& size) const
 {
+    return EncodeRows(bitmap, size, nullptr);
+}
+
+MallocBytes CLiveJpegEncoder::Encode(const Bitmap32& bitmap, std::size_t& size, const RowsReady& ready) const
+{
+    return EncodeRows(bitmap, size, &ready);
+}
+
+MallocBytes CLiveJpegEncoder::EncodeRows(const Bitmap32& bitmap, std::size_t& size, const RowsReady* ready) const
+{
     size = 0;
     if (bitmap.IsEmpty())
         return nullptr;
     Compressor encoder;
-    if (!EncodeWithLibrary(encoder, bitmap, Settings{m_quality, m_optimize, m_progressive, m_density, m_exif}))
+    if (!EncodeWithLibrary(encoder, bitmap, Settings{m_quality, m_optimize, m_progressive, m_density, m_exif, ready}))
         return nullptr;
     size = encoder.destination.capacity - encoder.destination.base.free_in_buffer;
     return MallocBytes(std::exchange(encoder.destination.block, nullptr));

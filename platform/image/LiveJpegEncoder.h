@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Encodes 32-bit bitmaps as JPEG into one malloc block that starts at 36 KiB
@@ -25,7 +26,18 @@ public:
     // encoding failed.
     [[nodiscard]] MallocBytes Encode(const Bitmap32& bitmap, std::size_t& size) const;
 
+    // (rows wanted) -> rows of the bitmap ready to be read, waiting until
+    // there are that many; fewer ends the encoding as a failure.
+    using RowsReady = std::function<int(int wanted)>;
+    // The same, reading the bitmap's rows only as they are ready, so that
+    // another thread may still be writing the rows below: a baseline
+    // picture then streams out as its rows come (a progressive or optimised
+    // one only at the end).
+    [[nodiscard]] MallocBytes Encode(const Bitmap32& bitmap, std::size_t& size, const RowsReady& ready) const;
+
 private:
+    [[nodiscard]] MallocBytes EncodeRows(const Bitmap32& bitmap, std::size_t& size, const RowsReady* ready) const;
+
     int m_quality = 75;
     bool m_optimize = false;
     bool m_progressive = false;

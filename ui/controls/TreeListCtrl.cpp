@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +25,15 @@ constexpr int kRowType = QTreeWidgetItem::UserType + 43;
 
 const std::string kLinkMarker = ":://";
 const std::string kVisitedMarker = "//::";
+
+// A cell's text as shown, without its link marker, and its link kind.
+QString ShownText(std::string_view text, int& link)
+{
+    link = text.starts_with(kLinkMarker) ? 1 : text.starts_with(kVisitedMarker) ? 2 : 0;
+    if (link != 0)
+        text.remove_prefix(kLinkMarker.size());
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A row that owns its cells and sorts by the control's sort under way.
 class TreeListRow : public QTreeWidgetItem {
@@ -74,6 +84,9 @@ protected:
         const bool focused = m_owner.GetTree().hasFocus();
         option->palette.setColor(QPalette::Highlight, theme.GetColor(focused ? 12 : 13));
         option->palette.setColor(QPalette::HighlightedText, theme.GetColor(focused ? 14 : 15));
+        // Cells take the alignment of their column's title.
+        option->displayAlignment =
+            Qt::Alignment(m_owner.GetTree().headerItem()->textAlignment(index.column())) | Qt::AlignVCenter;
         const TreeListItemData* row = m_owner.GetIndexData(index);
         const bool alternative = row != nullptr && row->altColor != 0 && m_owner.isEnabled();
         option->palette.setColor(QPalette::Text, theme.GetColor(alternative ? 13 : 16));
@@ -221,18 +234,26 @@ QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, int image, i
 {
     auto* row = new TreeListRow(*this, image, selectedImage);
     row->data.cells.resize(static_cast<std::size_t>(m_columnCount));
-    if (m_columnCount > 0)
+    if (m_columnCount > 0) {
+        // Room for every column's text at once (the last one first), and
+        // the first shown before the row joins the tree, which then has
+        // nothing to repaint for it.
+        row->setText(m_columnCount - 1, QString());
         row->data.cells[0].text = text;
-    // The cell is shown before the row joins the tree, which then has
-    // nothing to repaint for it.
-    ShowCell(row, 0);
+        int link = 0;
+        row->setText(0, ShownText(text, link));
+        if (link != 0)
+            row->setData(0, kLinkRole, link);
+    }
     QTreeWidgetItem* siblings = parent != nullptr ? parent : m_tree->invisibleRootItem();
     const int afterIndex = after != nullptr ? siblings->indexOfChild(after) : -1;
     siblings->insertChild(afterIndex >= 0 ? afterIndex + 1 : siblings->childCount(), row);
     ++m_itemCount;
     if (TreeListItemData* parentData = GetItemData(parent))
         parentData->hasChildren = 1;
-    RecalcLayout();
+    // A row changes the layout only through the rows' vertical bar, whose
+    // range change lays the control out (see the constructor): once the
+    // rows are laid out, not once per row.
     return row;
 }
 
@@ -253,17 +274,13 @@ QTreeWidgetItem* CTreeListCtrl::GetRootItemByIndex(int n) const
 
 void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
 {
-    std::string text = GetItemData(item)->GetCellText(column);
     int link = 0;
-    if (text.rfind(kLinkMarker, 0) == 0)
-        link = 1;
-    else if (text.rfind(kVisitedMarker, 0) == 0)
-        link = 2;
-    if (link != 0)
-        text.erase(0, kLinkMarker.size());
-    item->setText(column, QString::fromStdString(text));
-    item->setData(column, kLinkRole, link);
-    item->setTextAlignment(column, Qt::Alignment(m_tree->headerItem()->textAlignment(column)));
+    const TreeListItemData& row = *GetItemData(item);
+    const QString text = ShownText(row.cells[static_cast<std::size_t>(column)].text, link);
+    // Each change tells the view: a plain cell only sets its text.
+    item->setText(column, text);
+    if (item->data(column, kLinkRole).toInt() != link)
+        item->setData(column, kLinkRole, link);
 }
 
 QPixmap CTreeListCtrl::GetRowImage(const QModelIndex& index, bool selected) const

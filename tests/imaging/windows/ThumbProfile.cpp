@@ -4,6 +4,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
+#include "imaging/ImageDispatch.h"
 #include "imaging/LiveThumbObject.h"
 #include "platform/image/LiveJpegEncoder.h"
 
@@ -41,7 +42,12 @@ ThumbProfile::ThumbProfile(int files, bool remote)
 
 ThumbProfile::~ThumbProfile()
 {
-    m_collection.reset(); // before the session's collection manager goes
+    // Lookups still queued hold the collection's objects: the dispatchers
+    // run them out and stop before the collection goes, and the collection
+    // goes before the session's collection manager.
+    (void)SyncImageDispatch();
+    DispatchStop(GetDBDispatch());
+    m_collection.reset();
     m_session.reset();
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <cstdio>
 
@@ -80,6 +82,33 @@ TEST(JpegCodec, ProgressiveAndBaselineDecodeAlike)
     EXPECT_EQ(a.Height(), b.Height());
     for (std::size_t i = 0; i < a.Bits().size(); ++i)
         ASSERT_NEAR(a.Bits()[i], b.Bits()[i], 3) << i;
+}
+
+// The cache's copy is encoded while another thread still writes the rows
+// below: the encoder reads only rows it was told are ready, gives the same
+// bytes as from the whole bitmap, and fails when the rows stop coming.
+TEST(JpegCodec, RowsEncodedAsTheyBecomeReady)
+{
+    const Bitmap32 source = Gradient(80, 100);
+    CLiveJpegEncoder encoder;
+    const Bytes whole = Encode(encoder, source);
+
+    std::vector<int> wanted;
+    int ready = 0;
+    std::size_t size = 0;
+    const MallocBytes streamed = encoder.Encode(source, size, [&](int rows) {
+        wanted.push_back(rows);
+        ready = std::min(ready + 7, 100); // not a whole block at a time
+        return ready;
+    });
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(Bytes(streamed.get(), streamed.get() + size), whole);
+    ASSERT_FALSE(wanted.empty());
+    EXPECT_LE(*std::max_element(wanted.begin(), wanted.end()), 100);
+
+    const MallocBytes cut = encoder.Encode(source, size, [](int rows) { return rows > 40 ? 40 : rows; });
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(size, 0U);
 }
 
 TEST(JpegCodec, DensityAndExifTravelThroughTheHeader)

@@ -19,6 +19,8 @@
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "platform/image/ImageFilters.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/MallocBytes.h"
 #include "transfers/ITransferManager.h"
 #include "transfers/TransferManager.h"
 #include "ui/account/viewers/ImageRetrievalJob.h"
@@ -156,37 +158,60 @@ void Report(CLiveEvent& event, ImageRetrievalReport::Code code, const SharedBitm
     event.Fire(args);
 }
 
-// The cached JPEG of the key decoded into a new picture; null on a miss.
-// Failed says the bytes were there but did not decode.
-SharedBitmap ReadCachedImage(const std::string& fileGuid, const std::string& fileDate, int width, int height,
-                             int rotation, const std::string& transformation, bool& failed)
+// Cached pictures up to this many pixels (a preset-2 picture) decode in a
+// few milliseconds and are answered on the caller's thread; larger ones are
+// decoded on a retrieval thread, their rows reported as they come, so that
+// the caller never waits for them.
+constexpr std::int64_t kDecodeAtOncePixels = 1024 * 768;
+
+// The cached JPEG of the key; null on a miss.
+MallocBytes ReadCachedBytes(const std::string& fileGuid, const std::string& fileDate, int width, int height,
+                            int rotation, const std::string& transformation, std::size_t& length)
 {
-    failed = false;
-    std::int64_t length = 0;
+    std::int64_t stored = 0;
     char* data = nullptr;
-    if (!MediaFileCache_GetImage(fileGuid, fileDate, width, height, rotation, transformation, &length, &data)
-        || length <= 0 || !data) {
+    if (!MediaFileCache_GetImage(fileGuid, fileDate, width, height, rotation, transformation, &stored, &data)
+        || stored <= 0 || !data) {
         std::free(data);
         return nullptr;
     }
-    const std::unique_ptr<char, decltype(&std::free)> bytes(data, &std::free);
+    length = static_cast<std::size_t>(stored);
+    return MallocBytes(reinterpret_cast<std::uint8_t*>(data));
+}
+
+// A cached JPEG decoded into a new picture; null when it does not decode.
+SharedBitmap DecodeCachedBytes(const MallocBytes& bytes, std::size_t length)
+{
     auto picture = std::make_shared<Bitmap32>();
     CLivePicDecoder decoder(-1, -1);
-    if (!decoder.OpenMemory(std::span(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length)))
-        || !decoder.IsJpeg() || !decoder.GetImage(*picture)) {
-        failed = true;
+    if (!decoder.OpenMemory(std::span(bytes.get(), length)) || !decoder.IsJpeg() || !decoder.GetImage(*picture))
         return nullptr;
-    }
     return picture;
 }
 
 // A cached picture turned by the rotation's quarter turns when it names
-// any, reported 1, 2 (every row), 5 on the caller's thread.
+// any, reported 1, 2 (every row), 5: on the caller's thread, or for a large
+// picture on a retrieval thread started here.
 bool ServeCachedImage(const std::string& fileGuid, const std::string& fileDate, int width, int height,
                       int keyRotation, int turn, const std::string& transformation, CLiveEvent& event)
 {
-    bool failed = false;
-    SharedBitmap picture = ReadCachedImage(fileGuid, fileDate, width, height, keyRotation, transformation, failed);
+    std::size_t length = 0;
+    MallocBytes bytes = ReadCachedBytes(fileGuid, fileDate, width, height, keyRotation, transformation, length);
+    if (!bytes)
+        return false;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    if (ReadJpegFrameSize(bytes.get(), length, pictureWidth, pictureHeight)
+        && std::int64_t{pictureWidth} * pictureHeight > kDecodeAtOncePixels) {
+        auto job = std::make_unique<ImageRetrievalJob>(
+            event, ImageRetrievalJob::Request{fileGuid, transformation, fileDate, width, height, keyRotation},
+            RetrievalClock());
+        job->SetCachedPicture(std::move(bytes), length, turn);
+        Threads().Start(std::move(job));
+        return true;
+    }
+    SharedBitmap picture = DecodeCachedBytes(bytes, length);
+    bool failed = !picture;
     if (picture) {
         if (int quarters = 0; RotationToQuarterTurns(turn, quarters)) {
             auto turned = std::make_shared<Bitmap32>();
@@ -200,8 +225,6 @@ bool ServeCachedImage(const std::string& fileGuid, const std::string& fileDate, 
         Report(event, ImageRetrievalReport::Error, nullptr, fileGuid);
         return false;
     }
-    if (!picture)
-        return false;
     Report(event, ImageRetrievalReport::Started, picture, fileGuid, picture->Width(), picture->Height());
     Report(event, ImageRetrievalReport::Progress, picture, fileGuid, picture->Height());
     Report(event, ImageRetrievalReport::Done, picture, fileGuid);
@@ -241,8 +264,9 @@ bool StartLocalImageDecode(const CT_FileInfo& record, const std::string& transfo
     return true;
 }
 
+// A turn shows the pulled picture again, turned, once it is in.
 bool StartRemoteImagePull(const CT_FileInfo& record, const std::string& owner, const std::string& transformation,
-                          int width, int height, CLiveEvent& event)
+                          int width, int height, CLiveEvent& event, int turn)
 {
     const std::string fileGuid = record.FileGUID.GetValue();
     auto* const transfers = dynamic_cast<CTransferManager*>(CurrentInstance<ITransferManager>::Get());
@@ -251,6 +275,7 @@ bool StartRemoteImagePull(const CT_FileInfo& record, const std::string& owner, c
     auto job = std::make_unique<ImageRetrievalJob>(
         event, ImageRetrievalJob::Request{fileGuid, transformation, record.Date.GetValue(), width, height, 0},
         RetrievalClock());
+    job->SetTurn(turn);
     std::string key;
     if (!job->ExpectRemotePicture(*transfers, owner, record.Name.GetValue(), key))
         return false;
@@ -300,9 +325,10 @@ bool GetDisplayImageForFile(const CT_FileInfo& record, const std::string& transf
         return StartLocalImageDecode(record, transformation, width, height, rotation, *resultEvent,
                                      progressiveAllowed);
     if (rotation == 0)
-        return StartRemoteImagePull(record, owner, transformation, width, height, *resultEvent);
-    // A member's picture is pulled unturned at the size asked and turned
-    // from the cache, where a pull for this size left it.
+        return StartRemoteImagePull(record, owner, transformation, width, height, *resultEvent, 0);
+    // A member's picture is pulled unturned at the size asked, where the
+    // cache keeps it, and turned: from the cache, or by the pull once the
+    // picture is in (the caller does not wait for it).
     int pullWidth = width;
     int pullHeight = height;
     if (rotation % 180 != 0)
@@ -310,11 +336,7 @@ bool GetDisplayImageForFile(const CT_FileInfo& record, const std::string& transf
     if (GetCachedRotatedDisplayImage(fileGuid, transformation, pullWidth, pullHeight, rotation, fileDate,
                                      *resultEvent))
         return true;
-    if (!StartRemoteImagePull(record, owner, transformation, width, height, *resultEvent))
-        return false;
-    (void)WaitForImageRetrieval();
-    return GetCachedRotatedDisplayImage(fileGuid, transformation, pullWidth, pullHeight, rotation, fileDate,
-                                        *resultEvent);
+    return StartRemoteImagePull(record, owner, transformation, width, height, *resultEvent, rotation);
 }
 
 bool GetViewerBitmap(const std::string& fileGuid, const std::string& transformation, int width, int height,
@@ -329,9 +351,9 @@ bool GetViewerBitmap(const std::string& fileGuid, const std::string& transformat
     fileDate = record.Date.GetValue();
     rotation = NormalizeAngle(rotation);
     const auto lookUp = [&] {
-        bool failed = false;
-        SharedBitmap picture = ReadCachedImage(fileGuid, fileDate, width, height, rotation, transformation, failed);
-        if (picture)
+        std::size_t length = 0;
+        const MallocBytes bytes = ReadCachedBytes(fileGuid, fileDate, width, height, rotation, transformation, length);
+        if (const SharedBitmap picture = bytes ? DecodeCachedBytes(bytes, length) : nullptr)
             bitmap = std::make_unique<Bitmap32>(std::move(*picture));
         return bitmap != nullptr;
     };

@@ -11,13 +11,15 @@ class CT_FileInfo;
 class Clock;
 
 // One file's picture at a requested size and rotation for the viewers: from
-// the media file cache or the image cache on the caller's thread, else
-// decoded from the local file or pulled from the member who owns it on a
-// thread of its own per request. Progress is reported on the caller's result
-// event (ImageRetrievalReport reads each list), so a large JPEG appears block
-// by block while it decodes or arrives. What is decoded is cached for the
-// next request: 96 x 96 and smaller in the image cache, larger ones in the
-// media file cache.
+// the media file cache (on the caller's thread up to 1024 x 768 pixels, a
+// larger one decoded on a thread of its own), else decoded from the local
+// file or pulled from the member who owns it on a thread of its own per
+// request. Progress is reported on the caller's result event
+// (ImageRetrievalReport reads each list), so a large JPEG appears block by
+// block while it decodes or arrives. What is decoded is cached for the next
+// request: 96 x 96 and smaller in the image cache, larger ones in the media
+// file cache. A contact's picture to be shown turned is pulled unturned, then
+// turned and reported again; the caller waits for none of this.
 //
 // The start functions run on the UI thread. They use the session's caches,
 // database and transfer manager (current while a profile is open).

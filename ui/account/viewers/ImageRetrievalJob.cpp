@@ -4,6 +4,7 @@
 #include "core/live/LiveDataSink.h"
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveImageDescriptor.h"
+#include "core/threads/PPL_Thread.h"
 #include "database/media/MediaFileCache.h"
 #include "database/thumbnails/ThumbnailImageCache.h"
 #include "imaging/LiveImageCache.h"
@@ -13,15 +14,23 @@
 #include "imaging/PictureFiles.h"
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/ImageFilters.h"
+#include "platform/image/LiveJpegEncoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
 #include "transfers/PLDataSinkSrc.h"
 #include "transfers/TransferManager.h"
 #include "transfers/TransferTypes.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -54,6 +63,99 @@ private:
     std::FILE* m_file;
 };
 
+// A cached picture's bytes read as the stream decoder asks.
+class MemoryStreamSource : public JpegStreamSource {
+public:
+    explicit MemoryStreamSource(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    std::size_t Read(std::uint8_t* buffer, std::size_t size) override
+    {
+        const std::size_t count = std::min(size, m_bytes.size() - m_read);
+        std::memcpy(buffer, m_bytes.data() + m_read, count);
+        m_read += count;
+        return count;
+    }
+
+private:
+    std::span<const std::uint8_t> m_bytes;
+    std::size_t m_read = 0;
+};
+
+// Encodes the cache's copy of a picture while its rows are still decoding:
+// a thread of its own takes each block of rows as the decode hands it over,
+// so the copy is ready about when the last row is. Baseline JPEG, which
+// streams out row by row (and decodes back so from the cache).
+class RowStreamEncoder {
+public:
+    RowStreamEncoder(const Bitmap32& picture, int quality) : m_picture(picture), m_quality(quality) {}
+    ~RowStreamEncoder()
+    {
+        Abandon();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    RowStreamEncoder(const RowStreamEncoder&) = delete;
+    RowStreamEncoder& operator=(const RowStreamEncoder&) = delete;
+
+    [[nodiscard]] bool Start()
+    {
+        try {
+            m_thread = std::thread(&RowStreamEncoder::Run, this);
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+    // Rows 0..rows-1 are final: nothing writes them any more.
+    void Hand(int rows)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ready = rows;
+        }
+        m_changed.notify_one();
+    }
+    // The rows stop coming: the encoding ends without bytes.
+    void Abandon()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_abandoned = true;
+        }
+        m_changed.notify_one();
+    }
+    // Once every row was handed over: the bytes, null when encoding failed.
+    [[nodiscard]] MallocBytes Take(std::size_t& size)
+    {
+        m_thread.join();
+        size = m_size;
+        return std::move(m_bytes);
+    }
+
+private:
+    void Run()
+    {
+        PPL_SetThreadName("ImageEncode");
+        CLiveJpegEncoder encoder;
+        encoder.SetQuality(m_quality);
+        m_bytes = encoder.Encode(m_picture, m_size, [this](int wanted) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_ready >= wanted || m_abandoned; });
+            return m_abandoned ? 0 : m_ready;
+        });
+    }
+
+    const Bitmap32& m_picture;
+    const int m_quality;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_ready = 0;
+    bool m_abandoned = false;
+    MallocBytes m_bytes;
+    std::size_t m_size = 0;
+    std::thread m_thread;
+};
+
 } // namespace
 
 ImageRetrievalJob::ImageRetrievalJob(CLiveEvent& result, Request request, Clock& clock)
@@ -75,6 +177,14 @@ void ImageRetrievalJob::SetLocalFile(std::string path, bool progressive)
 {
     m_path = std::move(path);
     m_progressive = progressive && m_request.rotation == 0 && IsNoTransformation(m_request.transformation);
+}
+
+void ImageRetrievalJob::SetCachedPicture(MallocBytes bytes, std::size_t length, int turn)
+{
+    m_cached = true;
+    m_cachedBytes = std::move(bytes);
+    m_cachedLength = m_cachedBytes ? length : 0;
+    m_turn = turn;
 }
 
 bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const std::string& ownerGuid,
@@ -105,7 +215,9 @@ bool ImageRetrievalJob::ExpectRemotePicture(CTransferManager& transfers, const s
 
 void ImageRetrievalJob::Run()
 {
-    if (m_remote)
+    if (m_cached)
+        DecodeCachedPicture();
+    else if (m_remote)
         RunRemote();
     else
         DecodeLocalFile();
@@ -172,7 +284,7 @@ void ImageRetrievalJob::RunRemote()
             m_request.transformation = *transformation;
         started->Release();
         auto* const pipe = dynamic_cast<PLDataSinkSrc*>(sink.get());
-        if (!pipe || !DecodeProgressive(*pipe)) {
+        if (!pipe || !DecodeProgressive(*pipe, true)) {
             if (!pipe)
                 Report(ImageRetrievalReport::Error);
             m_transfers->CancelDownload(m_transferKey);
@@ -192,10 +304,33 @@ void ImageRetrievalJob::DecodeLocalFile()
         Report(ImageRetrievalReport::Error);
         return;
     }
-    (void)DecodeProgressive(source);
+    (void)DecodeProgressive(source, true);
 }
 
-bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source)
+void ImageRetrievalJob::DecodeCachedPicture()
+{
+    const std::span<const std::uint8_t> bytes(m_cachedBytes.get(), m_cachedLength);
+    int quarters = 0;
+    if (!RotationToQuarterTurns(m_turn, quarters)) {
+        MemoryStreamSource source(bytes);
+        (void)DecodeProgressive(source, false);
+        return;
+    }
+    // A turned picture is shown once it is whole and turned.
+    CLivePicDecoder decoder(-1, -1);
+    Bitmap32 picture;
+    auto turned = std::make_shared<Bitmap32>();
+    if (!decoder.OpenMemory(bytes) || !decoder.IsJpeg() || !decoder.GetImage(picture)
+        || !RotateQuarterTurns(picture, quarters, *turned)) {
+        Report(ImageRetrievalReport::Error);
+        return;
+    }
+    Report(ImageRetrievalReport::Started, turned, turned->Width(), turned->Height());
+    Report(ImageRetrievalReport::Progress, turned, turned->Height());
+    Report(ImageRetrievalReport::Done, turned);
+}
+
+bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
 {
     CLiveJpegStreamDecoder decoder;
     ImageInfo info;
@@ -226,14 +361,25 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source)
     Bitmap32 decoded;
     int copied = 0;
     bool multiPass = false;
+    std::optional<RowStreamEncoder> copy;
+    if (cache) {
+        copy.emplace(*shown, kQuality);
+        if (!copy->Start())
+            copy.reset(); // encoded once decoded instead
+    }
     decoder.SetProgressCallback([&](int rows, int height) {
-        if (rows < copied)
+        if (rows < copied && !multiPass) {
             multiPass = true;
+            if (copy)
+                copy->Abandon(); // the finished picture is another bitmap
+        }
         if (multiPass || rows <= copied || (rows % kCopyRows != 0 && rows != height))
             return 0;
         const std::size_t stride = decoded.Stride();
         std::memcpy(shown->Row(copied), decoded.Row(copied), stride * static_cast<std::size_t>(rows - copied));
         copied = rows;
+        if (copy)
+            copy->Hand(rows);
         if (rows % kReportRows == 0)
             Report(ImageRetrievalReport::Progress, shown, rows);
         return 0;
@@ -244,13 +390,32 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source)
         return false;
     }
     decoder.Close();
+    SharedBitmap finished = shown;
     if (!multiPass && copied == info.height) {
         decoded.Clear();
-        Finish(shown);
     } else {
+        if (copy)
+            copy->Abandon();
+        copy.reset();
         decoded.SetResolution(info.resolutionX, info.resolutionY);
         decoded.SetHasAlpha(info.hasAlpha);
-        Finish(std::make_shared<Bitmap32>(std::move(decoded)));
+        finished = std::make_shared<Bitmap32>(std::move(decoded));
+    }
+    if (!cache) {
+        Report(ImageRetrievalReport::Decoded, finished);
+        Done(finished);
+    } else if (!copy) {
+        Finish(finished);
+    } else {
+        Report(ImageRetrievalReport::Decoded, finished);
+        std::size_t length = 0;
+        const MallocBytes bytes = copy->Take(length);
+        if (!bytes || length == 0 || length > std::numeric_limits<std::uint32_t>::max()) {
+            Report(ImageRetrievalReport::Error);
+            return true;
+        }
+        Cache(*finished, bytes.get(), length);
+        Done(finished);
     }
     return true;
 }
@@ -287,7 +452,23 @@ void ImageRetrievalJob::Finish(const SharedBitmap& picture)
         return;
     }
     Cache(*picture, bytes.get(), length);
+    Done(picture);
+}
+
+void ImageRetrievalJob::Done(const SharedBitmap& picture)
+{
     Report(ImageRetrievalReport::Done, picture);
+    int quarters = 0;
+    if (!RotationToQuarterTurns(m_turn, quarters))
+        return;
+    auto turned = std::make_shared<Bitmap32>();
+    if (!RotateQuarterTurns(*picture, quarters, *turned)) {
+        Report(ImageRetrievalReport::Error);
+        return;
+    }
+    Report(ImageRetrievalReport::Started, turned, turned->Width(), turned->Height());
+    Report(ImageRetrievalReport::Progress, turned, turned->Height());
+    Report(ImageRetrievalReport::Done, turned);
 }
 
 void ImageRetrievalJob::Cache(const Bitmap32& picture, const std::uint8_t* bytes, std::size_t length) const

@@ -2,8 +2,10 @@
 
 #include "core/live/ArgListQueue.h"
 #include "core/live/RefCounted.h"
+#include "platform/image/MallocBytes.h"
 #include "ui/account/viewers/ImageRetrievalReport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,13 +14,17 @@ class CTransferManager;
 class Clock;
 class JpegStreamSource;
 
-// One local decode or remote pull of a display picture, run by one thread
-// of its own. It reports on the caller's result event: 1 once the picture
-// has its size, 2 every 64 rows while a JPEG decodes progressively (a
-// remote picture straight from the transfer's pipe while it arrives), 3
-// when every row is in, then, once it is cached as a quality-70 JPEG, 5;
-// or 4 on any failure. A progressively decoded picture never gets a
-// watermark or a rotation: it is decoded so only when neither applies.
+// One local decode, remote pull or large cached picture for display, run by
+// one thread of its own. It reports on the caller's result event: 1 once
+// the picture has its size, 2 every 64 rows while a JPEG decodes
+// progressively (a remote picture straight from the transfer's pipe while
+// it arrives), 3 when every row is in, then, once it is cached as a
+// quality-70 JPEG, 5; or 4 on any failure. A progressively decoded picture
+// never gets a watermark or a rotation: it is decoded so only when neither
+// applies. Its cache copy is encoded on a second thread while the rows
+// decode, as a baseline JPEG, which the cache then gives back row by row.
+// A picture to be shown turned is reported again, turned (1, 2, 5), once
+// the unturned one is done.
 //
 // A remote pull waits on its queue for the member's answer to the request
 // (message 1) and the start of the transfer (message 2): a refusal, or no
@@ -55,6 +61,12 @@ public:
     // A local decode of the file at the path; progressive when asked, the
     // transformation names no watermark and the rotation is 0.
     void SetLocalFile(std::string path, bool progressive);
+    // A picture from the media file cache (a JPEG) decoded here rather than
+    // on the caller's thread: row by row, reported 1, 2s, 3, 5 and not
+    // cached again; with a turn, whole, then turned and reported 1, 2, 5.
+    void SetCachedPicture(MallocBytes bytes, std::size_t length, int turn);
+    // A pull whose picture is shown turned by the degrees once it is in.
+    void SetTurn(int degrees) { m_turn = degrees; }
     // A remote pull: registers the expected picture with the transfer
     // manager (a picture pipe) and subscribes the job to its start, to its
     // end without a picture (given up or failed) and to the reply event the
@@ -75,11 +87,15 @@ public:
 private:
     void RunRemote();
     void DecodeLocalFile();
+    void DecodeCachedPicture();
     // Fires 1 and 2s, then finishes; false after a failure (4 fired).
-    [[nodiscard]] bool DecodeProgressive(JpegStreamSource& source);
+    // `cache` keeps a copy of the picture in the caches.
+    [[nodiscard]] bool DecodeProgressive(JpegStreamSource& source, bool cache);
     [[nodiscard]] bool DecodeWhole();
-    // 3, the cache, 5.
+    // 3, the cache, 5, then the turned picture when one is asked for.
     void Finish(const SharedBitmap& picture);
+    // 5, then the turned picture when one is asked for.
+    void Done(const SharedBitmap& picture);
     void Cache(const Bitmap32& picture, const std::uint8_t* bytes, std::size_t length) const;
     void Report(ImageRetrievalReport::Code code, const SharedBitmap& picture = {}, int first = 0, int second = 0);
     void Unsubscribe();
@@ -88,8 +104,13 @@ private:
     Request m_request;
     ArgListQueue m_queue;
     std::string m_path;
+    MallocBytes m_cachedBytes;
+    std::size_t m_cachedLength = 0;
+    bool m_cached = false;
     bool m_progressive = false;
     bool m_remote = false;
+    // Degrees the finished picture is turned by and shown again; 0 none.
+    int m_turn = 0;
     // A remote pull's transfer and events.
     CTransferManager* m_transfers = nullptr;
     std::string m_transferKey;

@@ -117,6 +117,42 @@ TEST_F(ImageRetrievalTest, MediaCacheHitIsReportedOnTheCallersThreadWithoutAThre
     EXPECT_EQ(reports[2].picture, reports[0].picture);
 }
 
+// A cached picture larger than 1024 x 768 is decoded on a thread of its own:
+// the rows come every 64 and nothing is cached again; a contact's picture
+// asked for turned is turned from the unturned copy and shown once whole.
+TEST_F(ImageRetrievalTest, LargeMediaCacheHitIsDecodedOnAThreadOfItsOwn)
+{
+    const std::string jpeg = PatternJpegBytes(7, 1280, 960);
+    const struct {
+        const char* guid;
+        int rotation;
+        std::vector<int> codes;
+        int width;
+        int height;
+    } cases[] = {{"B0000000000000000000000000000011", 0, ProgressiveCodes(960), 1280, 960},
+                 {"B0000000000000000000000000000012", 90, {1, 2, 5}, 960, 1280}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        ASSERT_TRUE(MediaFileCache_AddImage(c.guid, kDate, static_cast<std::int64_t>(jpeg.size()), jpeg.data(), 1280,
+                                            960, 0, kNoWatermark, true));
+        ReportRecorder reports;
+        ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(c.guid), kNoWatermark, 1280, 960, c.rotation, kDate,
+                                           reports.Event(), true));
+        const auto taken = reports.TakeUntilEnd(kWaitMs);
+        ASSERT_EQ(Codes(taken), c.codes);
+        EXPECT_EQ(taken[0].width, c.width);
+        EXPECT_EQ(taken[0].height, c.height);
+        EXPECT_EQ(taken.back().picture, taken[0].picture);
+        ASSERT_TRUE(WaitForImageRetrieval());
+        // The decode stored nothing over the cached bytes.
+        std::int64_t length = 0;
+        char* data = nullptr;
+        ASSERT_TRUE(MediaFileCache_GetImage(c.guid, kDate, 1280, 960, 0, kNoWatermark, &length, &data));
+        const std::unique_ptr<char, decltype(&std::free)> stored(data, &std::free);
+        EXPECT_EQ(std::string(data, static_cast<std::size_t>(length)), jpeg);
+    }
+}
+
 TEST_F(ImageRetrievalTest, LocalJpegAtFullSizeIsReportedEverySixtyFourRows)
 {
     const auto file = LocalPicture("wide.jpg", 640, 480);
@@ -331,20 +367,17 @@ TEST_F(RemoteRetrievalTest, HeaderLargerThanTwiceTheBoxIsRefusedBeforeAnythingIs
     }
 }
 
-TEST_F(RemoteRetrievalTest, RotatedViewPullsTheUnrotatedPictureAndTurnsItFromTheCache)
+TEST_F(RemoteRetrievalTest, RotatedViewPullsTheUnrotatedPictureThenShowsItTurned)
 {
     const std::string guid = "B0000000000000000000000000000005";
     const std::string jpeg = PatternJpegBytes(6, 640, 480);
-    // The caller waits for the pull: the owner answers from another thread.
-    std::thread owner([&] {
-        const RefPtr<CLiveDataSink> sink = Answer(guid, static_cast<std::int64_t>(jpeg.size()));
-        if (sink)
-            Send(*sink, jpeg, 0, jpeg.size());
-    });
-    const bool shown =
-        GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 90, kDate, m_reports.Event(), true);
-    owner.join();
-    ASSERT_TRUE(shown);
+    // The call returns before the owner answers: the view's thread never
+    // waits for the pull.
+    ASSERT_TRUE(
+        GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 90, kDate, m_reports.Event(), true));
+    const RefPtr<CLiveDataSink> sink = Answer(guid, static_cast<std::int64_t>(jpeg.size()));
+    ASSERT_TRUE(sink);
+    Send(*sink, jpeg, 0, jpeg.size());
     std::vector<int> expected = ProgressiveCodes(480);
     expected.insert(expected.end(), {1, 2, 5});
     std::vector<ImageRetrievalReport> reports = m_reports.TakeUntilEnd(kWaitMs);
@@ -354,6 +387,7 @@ TEST_F(RemoteRetrievalTest, RotatedViewPullsTheUnrotatedPictureAndTurnsItFromThe
     EXPECT_EQ(reports[reports.size() - 3].width, 480);
     EXPECT_EQ(reports[reports.size() - 3].height, 640);
     EXPECT_TRUE(InMediaCache(guid, 640, 480, 0));
+    ASSERT_TRUE(WaitForImageRetrieval());
 
     ReportRecorder again;
     ASSERT_TRUE(GetDisplayImageForFile(*RemotePicture(guid), kNoWatermark, 640, 480, 90, kDate, again.Event(), true));

@@ -25,7 +25,7 @@ protected:
 
 // Bob views alice's 24-megapixel picture at 1024 x 768: rows are reported
 // while it arrives, the second view is a cache hit; a rotated view of
-// another picture pulls it unturned and turns it from the cache.
+// another picture pulls it unturned, then shows it turned.
 TEST_F(ViewerDemoTest, AContactsPictureIsPaintedAsItArrivesThenServedFromTheCache)
 {
     ASSERT_EQ(m_alice->Command("mkalbum " + kTrip + " public root Trip"), "ok");
@@ -46,7 +46,8 @@ TEST_F(ViewerDemoTest, AContactsPictureIsPaintedAsItArrivesThenServedFromTheCach
     ASSERT_EQ(shown.size(), 6U);
     EXPECT_EQ(shown[0], "1,2,5") << "from the cache";
 
-    // The caller waits for the pull, then the cache answers turned.
+    // The caller does not wait for the pull: the pull shows the picture, then
+    // the picture turned.
     ASSERT_EQ(m_bob->Command("display " + kAlice + " " + kSmall + " 800 600 90"), "ok");
     shown = Displayed();
     ASSERT_EQ(shown.size(), 6U);

@@ -3,6 +3,7 @@
 #include "database/tables/Tables.h"
 #include "ui/account/viewers/ImageRetrieval.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tulk::test {
@@ -40,6 +41,7 @@ std::optional<std::string> ViewerClient::Run(const std::string& line)
         record.Date.SetValue(kDate);
         record.ContentTypeFlag.SetValue("0001");
         m_reports = std::make_unique<ReportRecorder>();
+        m_rotation = rotation;
         m_asked = std::chrono::steady_clock::now();
         const bool started = GetDisplayImageForFile(record, kNoTransformation, width, height, rotation, kDate,
                                                     m_reports->Event(), true);
@@ -56,8 +58,12 @@ std::string ViewerClient::Displayed()
     if (!m_reports)
         return "error none";
     std::vector<ImageRetrievalReport> reports = m_reports->TakeUntilEnd(kReportWaitMs);
-    // A rotated view's pull ends before the cache answers turned.
-    while (m_reports->Pending() > 0)
+    // A turned view's pull ends with the unturned picture (it decoded: a 3),
+    // then shows it turned.
+    const bool pulled = std::any_of(reports.begin(), reports.end(), [](const ImageRetrievalReport& report) {
+        return report.code == ImageRetrievalReport::Decoded;
+    });
+    if (m_rotation % 360 != 0 && pulled && reports.back().code == ImageRetrievalReport::Done)
         for (const ImageRetrievalReport& report : m_reports->TakeUntilEnd(kReportWaitMs))
             reports.push_back(report);
     const auto ended = std::chrono::steady_clock::now();

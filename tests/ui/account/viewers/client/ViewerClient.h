@@ -34,6 +34,7 @@ private:
     std::chrono::steady_clock::time_point m_asked;
     // The asking call's end: what the view's thread waited.
     std::chrono::steady_clock::time_point m_called;
+    int m_rotation = 0;
 };
 
 } // namespace tulk::test
