@@ -108,7 +108,7 @@ public:
 
     // Drops onto a row (null: no row under the point): the effect the drag
     // may have there (0 none, 1 copy, 2 move), its target highlighted, and
-    // the drop itself.
+    // the drop itself, after which the transcoder looks for new work.
     int OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool control);
     bool OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect);
 
@@ -117,6 +117,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a drop of the dragged collection does.
+    bool DropCollection(const QMimeData& mime, QTreeWidgetItem* row, int effect);
     void OnMessage(const platform::Message& message);
     // Albums for the network entries of the ids; the group is expanded.
     void AddNetworkAlbums(const std::vector<int>& ids);
