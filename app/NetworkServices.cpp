@@ -8,7 +8,9 @@
 #include "database/media/MediaTranscodeMgr.h"
 #include "imaging/windows/ThumbArt.h"
 #include "media/MediaStreamMgr.h"
+#include "media/MediaTranscodeWorker.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/signin/SignInFollowUp.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/people/InviteFiles.h"
@@ -35,6 +37,16 @@ void CNetworkServices::SetMediaPlayerCache(const std::string&)
 {
     CMediaPlayerWnd* player = GetMediaPlayerWnd(m_global);
     GetMediaStreamMgr()->SetPlayerWindow(player ? player->Target() : platform::MessageTargetRef());
+}
+
+void CNetworkServices::SetMediaEngineCache(const std::string& folder)
+{
+    GetMediaTranscodeWorker()->SetWorkFolder(folder);
+}
+
+void CNetworkServices::EnsureBuiltInAlbums()
+{
+    (void)::EnsureBuiltInAlbums(); // without the profile's identity there is nothing to make
 }
 
 void CNetworkServices::DestroyMediaPlayerWindow()
@@ -178,4 +190,5 @@ void CNetworkServices::MarkOffline()
 void CNetworkServices::DeleteTranscodeManager()
 {
     (void)MediaTranscodeMgr::GetInstance()->StopTranscoding();
+    GetMediaTranscodeWorker()->SetWorkFolder({}); // the profile's folder goes with its session
 }

@@ -55,6 +55,10 @@ public:
     // Until the media player window exists, received streams play in a
     // player without a window for the length of the session.
     void SetMediaPlayerCache(const std::string& folder) override;
+    // The transcoder makes its copies there.
+    void SetMediaEngineCache(const std::string& folder) override;
+    // "Public Files" and "Private Files" of this profile.
+    void EnsureBuiltInAlbums() override;
     void DestroyMediaPlayerWindow() override;
     // The session's transcode worker ends before its databases close.
     void DeleteTranscodeManager() override;

@@ -3,9 +3,11 @@
 #include "app/NetworkServices.h"
 #include "app/VadroApp.h"
 #include "core/runtime/CurrentInstance.h"
+#include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/media/MediaFileCache.h"
+#include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "media/MediaStreamMgr.h"
@@ -54,7 +56,18 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         ASSERT_NE(GetVadroNetCore(), nullptr);
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
 
+        // A job of an earlier run that ended during it left its file in the
+        // media engine's folder.
+        const std::filesystem::path engineCache =
+            std::filesystem::path(app.GetUserDataFolder("0123456789ABCDEF0123456789ABCDEF")) / "mediaCache";
+        std::filesystem::create_directories(engineCache);
+        std::ofstream(engineCache / "tlkAbC123") << "left by a job";
+
         ASSERT_TRUE(app.StartUserSession("0123456789ABCDEF0123456789ABCDEF"));
+        EXPECT_FALSE(std::filesystem::exists(engineCache / "tlkAbC123")) << "the transcoder took the folder";
+        CT_AlbumInfo builtIn;
+        EXPECT_TRUE(DB_FindAlbumByGuid(kPublicFilesAlbumGuid, &builtIn));
+        EXPECT_TRUE(DB_FindAlbumByGuid(kPrivateFilesAlbumGuid, &builtIn));
         std::string publicKey;
         std::string corePublicKey;
         ASSERT_TRUE(app.UserSettings().GetString("PublicKey", publicKey));
