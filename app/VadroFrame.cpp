@@ -57,6 +57,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -993,6 +994,35 @@ void CVadroFrame::OnTaskbarCreated()
 {
     if (m_created)
         SetTrayIcon(true);
+}
+
+bool CVadroFrame::event(QEvent* event)
+{
+    if (event->type() != QEvent::StatusTip)
+        return QMainWindow::event(event);
+    ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+}
+
+void CVadroFrame::ShowStatusTip(const QString& tip)
+{
+    StatusPaneInfo info;
+    if (m_statusBar == nullptr || !m_statusBar->ReadPaneData(0, info) || (tip.isEmpty() && !m_paneTextUnderTip))
+        return;
+    if (!tip.isEmpty()) {
+        if (!m_paneTextUnderTip)
+            m_paneTextUnderTip = info.text;
+        SetStatusPaneText(0, tip.toStdString());
+        m_tipShown = StatusPaneText(0);
+        return;
+    }
+    // What pane 0 showed comes back, unless something wrote it meanwhile.
+    if (info.text == m_tipShown) {
+        info.text = *m_paneTextUnderTip;
+        (void)m_statusBar->WritePaneData(0, info);
+    }
+    m_paneTextUnderTip.reset();
+    m_tipShown.clear();
 }
 
 void CVadroFrame::resizeEvent(QResizeEvent* event)
