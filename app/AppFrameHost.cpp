@@ -1,6 +1,7 @@
 #include "app/AppFrameHost.h"
 
 #include "app/VadroApp.h"
+#include "app/VadroFrame.h"
 #include "app/services/UpdateDownload.h"
 #include "app/services/windows/AutoUpdateDlg.h"
 #include "core/files/FolderWatcher.h"
@@ -16,10 +17,12 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "imaging/windows/ModalRunner.h"
 #include "ui/account/windows/ClientLoginDlg.h"
+#include "ui/albums/AlbumFunctions.h"
 #include "ui/account/windows/LogoutDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -60,6 +63,11 @@ void CAppFrameHost::ExpireIdleWriters()
 void CAppFrameHost::PollContactsOnlineStatus()
 {
     QueryContactsOnlineStatus();
+}
+
+bool CAppFrameHost::IsSharingAlbums()
+{
+    return HasShareableAlbum();
 }
 
 bool CAppFrameHost::IsTranscoding()
@@ -131,4 +139,10 @@ void CAppFrameHost::ShowErrorMessageBox(const std::string& text)
 bool CAppFrameHost::RunProductUpdate(QWidget* parent, const std::string& url, int kind)
 {
     return ::RunProductUpdate(parent, url, true, kind == 2, UpdatePublicKey());
+}
+
+void CAppFrameHost::OnContactBalloonClicked()
+{
+    if (CContactPane* const pane = GetContactPane())
+        QTimer::singleShot(0, pane, [pane] { pane->OpenInbox(); });
 }

@@ -21,6 +21,8 @@ public:
     ~CAppFrameHost() override;
 
     bool IsOnline() override;
+    // An own album (not a download album) is public or private.
+    bool IsSharingAlbums() override;
     bool IsTranscoding() override;
     void PollPendingActions() override;
     // Stops the media writers whose peers stopped taking data.
@@ -40,6 +42,9 @@ public:
     void ShowMessageText(const std::string& text) override;
     void ShowErrorMessageBox(const std::string& text) override;
     bool RunProductUpdate(QWidget* parent, const std::string& url, int kind) override;
+    // The contact pane's inbox balloon: the inbox opens, once the click's
+    // handling has returned.
+    void OnContactBalloonClicked() override;
 
 private:
     CVadroApp& m_app;

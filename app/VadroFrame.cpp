@@ -1,6 +1,7 @@
 #include "app/VadroFrame.h"
 
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameAccelerators.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
@@ -209,7 +210,8 @@ bool CVadroFrame::Create(bool hidden)
         // Made once: a command may close the window it came from, and the
         // next window of a switched user reuses them.
         if (m_services == nullptr) {
-            m_defaultServices = std::make_unique<CDefaultFrameServices>();
+            m_defaultConnections = std::make_unique<CRelayConnectionStatus>();
+            m_defaultServices = std::make_unique<CDefaultFrameServices>(*m_defaultConnections);
             m_services = m_defaultServices.get();
         }
         m_commands = std::make_unique<CFrameCommands>(*this, *m_services, m_user);

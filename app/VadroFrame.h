@@ -39,6 +39,7 @@ class CLiveMainPane;
 class CMainContainerPane;
 class CPPToolTip;
 class CWorkspacePane;
+class IConnectionStatusSource;
 class IFrameServices;
 class CLiveOption;
 class IActivitySource;
@@ -284,6 +285,8 @@ private:
     PaneFactory m_mainPaneFactory;
     ActivityPaneFactory m_activityPaneFactory;
     IFrameServices* m_services = nullptr;
+    // Without services given, the program's own over the relay's connections.
+    std::unique_ptr<IConnectionStatusSource> m_defaultConnections;
     std::unique_ptr<IFrameServices> m_defaultServices;
     std::unique_ptr<CFrameCommands> m_commands;
     std::unique_ptr<CFrameAccelerators> m_accelerators;
