@@ -24,6 +24,8 @@ public:
     // An own album (not a download album) is public or private.
     bool IsSharingAlbums() override;
     bool IsTranscoding() override;
+    // Linux has no switch that puts the whole machine offline.
+    bool IsWorkingOffline() override { return false; }
     void PollPendingActions() override;
     // Stops the media writers whose peers stopped taking data.
     void ExpireIdleWriters() override;

@@ -7,8 +7,8 @@
 #include "core/runtime/Log.h"
 #include "database/media/MediaTranscodeMgr.h"
 #include "imaging/windows/ThumbArt.h"
+#include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
-#include "media/MediaTranscodeWorker.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/signin/SignInFollowUp.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
@@ -21,9 +21,12 @@ constexpr std::chrono::seconds kShareRunStopBound{30};
 
 } // namespace
 
-CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
-    : m_global(globalSettings)
+CNetworkServices::CNetworkServices() = default;
+
+CLiveOption& CNetworkServices::GlobalSettings()
 {
+    CLiveOption* const global = GetGlobalServiceSettings();
+    return global != nullptr ? *global : m_closedGlobal;
 }
 
 CNetworkServices::~CNetworkServices()
@@ -35,13 +38,13 @@ CNetworkServices::~CNetworkServices()
 
 void CNetworkServices::SetMediaPlayerCache(const std::string&)
 {
-    CMediaPlayerWnd* player = GetMediaPlayerWnd(m_global);
+    CMediaPlayerWnd* player = GetMediaPlayerWnd(GlobalSettings());
     GetMediaStreamMgr()->SetPlayerWindow(player ? player->Target() : platform::MessageTargetRef());
 }
 
 void CNetworkServices::SetMediaEngineCache(const std::string& folder)
 {
-    GetMediaTranscodeWorker()->SetWorkFolder(folder);
+    SetMediaEngineCacheFolder(folder);
 }
 
 void CNetworkServices::EnsureBuiltInAlbums()
@@ -52,12 +55,12 @@ void CNetworkServices::EnsureBuiltInAlbums()
 void CNetworkServices::DestroyMediaPlayerWindow()
 {
     GetMediaStreamMgr()->SetPlayerWindow({});
-    DestroyMediaPlayerWnd(m_global);
+    DestroyMediaPlayerWnd(GlobalSettings());
 }
 
 void CNetworkServices::StartNetworkCore()
 {
-    ::StartNetworkCore(m_global);
+    ::StartNetworkCore(GlobalSettings());
 }
 
 void CNetworkServices::StopNetworkCore(CLiveOption* userSettings)
@@ -190,5 +193,5 @@ void CNetworkServices::MarkOffline()
 void CNetworkServices::DeleteTranscodeManager()
 {
     (void)MediaTranscodeMgr::GetInstance()->StopTranscoding();
-    GetMediaTranscodeWorker()->SetWorkFolder({}); // the profile's folder goes with its session
+    SetMediaEngineCacheFolder({});
 }

@@ -10,6 +10,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
+#include "media/MediaEngineCache.h"
 #include "media/TranscodeNotices.h"
 #include "media/graphs/EncoderProfile.h"
 #include "media/graphs/MediaExtensionLists.h"
@@ -30,23 +31,17 @@ constexpr int kCopied = 2;
 constexpr int kAsIs = 3;
 constexpr int kFailed = 4;
 
-// The start of the name of a job's file; six characters follow.
-constexpr const char* kTargetPrefix = "tlk";
-
-// The empty file a job writes into, made safely in the work folder (the
-// temporary folder without one, or when it cannot be written); removed
-// again unless the media cache took it.
+// The empty file a job writes into, made safely in the media engine's
+// working folder; removed again unless the media cache took it.
 class TempTarget {
 public:
-    explicit TempTarget(const std::string& folder)
+    TempTarget()
     {
-        if (!folder.empty())
-            Make(folder);
-        std::error_code error;
-        if (m_path.empty()) {
-            const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-            if (!error)
-                Make(temporary);
+        std::string pattern = (MediaEngineWorkFolder() / "tlkXXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd >= 0) {
+            ::close(fd);
+            m_path = std::move(pattern);
         }
     }
     ~TempTarget()
@@ -62,16 +57,6 @@ public:
     void Release() { m_path.clear(); }
 
 private:
-    void Make(const std::filesystem::path& folder)
-    {
-        std::string pattern = (folder / (std::string(kTargetPrefix) + "XXXXXX")).string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd >= 0) {
-            ::close(fd);
-            m_path = std::move(pattern);
-        }
-    }
-
     std::string m_path;
 };
 
@@ -244,12 +229,7 @@ int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::str
                                      const std::string& contentType, const EncoderProfile& profile, int profileIndex)
 {
     ShowStatus(path, 0.0);
-    std::string folder;
-    {
-        const std::lock_guard lock(m_mutex);
-        folder = m_workFolder;
-    }
-    TempTarget target(folder);
+    TempTarget target;
     if (target.Path().empty())
         return kFailed;
     {
@@ -293,21 +273,6 @@ void CMediaTranscodeWorker::ShowStatus(const std::string& path, double fraction)
     std::string text;
     if (LoadFormatString(text, IDS_PREPARING_FOR_SHARING, name.c_str(), static_cast<int>(fraction * 100)))
         notices->ShowStatus(std::move(text));
-}
-
-void CMediaTranscodeWorker::SetWorkFolder(const std::string& folder)
-{
-    const std::lock_guard lock(m_mutex);
-    m_workFolder = folder;
-    if (folder.empty() || m_running.load())
-        return;
-    // What jobs of a run that ended during them left behind.
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == 9 && name.rfind(kTargetPrefix, 0) == 0)
-            std::filesystem::remove(entry.path(), error);
-    }
 }
 
 void CMediaTranscodeWorker::SetNotices(std::shared_ptr<ITranscodeNotices> notices)

@@ -38,10 +38,6 @@ public:
     void SetNotices(std::shared_ptr<ITranscodeNotices> notices);
     // How long a stopped job's server may go on before its process is ended.
     void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
-    // The media engine's cache folder of the session, where jobs write their
-    // copies before the media file cache takes them (on the same disk, so
-    // that it moves rather than copies them); empty: the temporary folder.
-    void SetWorkFolder(const std::string& folder);
 
     bool Stop() override;
     int Start(int notify) override;
@@ -76,7 +72,6 @@ private:
     std::thread m_thread;
     std::string m_currentPath;
     std::string m_currentFileGuid;
-    std::string m_workFolder;
     std::vector<std::string> m_queue;
     platform::ComPtr<platform::ILocalServerControl> m_server;
     std::atomic<CLiveOption*> m_settings{nullptr};

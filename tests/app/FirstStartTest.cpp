@@ -17,6 +17,7 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/NullAppServices.h"
 #include "ui/account/windows/ClientLoginDlg.h"
 #include "ui/albums/AlbumFunctions.h"
 #include "ui/controls/ContextMenu.h"
@@ -119,7 +120,8 @@ protected:
     CurrentInstance<IModalRunner>::Scope m_memberScope {m_member};
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
-    CVadroApp m_app {m_prompt};
+    tulk::test::NullAppServices m_appServices;
+    CVadroApp m_app {m_prompt, m_appServices};
     NoTray m_tray;
     CAppFrameHost m_host {m_app};
     CRelayConnectionStatus m_connections;

@@ -30,6 +30,7 @@
 #include "ui/albums/windows/WatchedDlg20.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ public:
 };
 
 // Counts the frame's requests to watch the watched folders.
-class WatchingHost : public IFrameHost {
+class WatchingHost : public tulk::test::NullFrameHost {
 public:
     void RegisterWatchedFolderNotifications(platform::MessageTargetRef /*target*/, std::uint32_t /*message*/) override
     {

@@ -10,6 +10,7 @@
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
+#include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/NetworkApplication.h"
@@ -47,24 +48,19 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
     platform::RegistryReset();
     {
         FakeAppPrompt prompt;
-        CVadroApp app(prompt);
-        CNetworkServices network(app.GlobalSettings());
-        app.SetServices(network);
+        CNetworkServices network;
+        CVadroApp app(prompt, network);
         EXPECT_EQ(GetNetworkApplication(), &network.Application());
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
         ASSERT_NE(GetVadroNetCore(), nullptr);
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
 
-        // A job of an earlier run that ended during it left its file in the
-        // media engine's folder.
-        const std::filesystem::path engineCache =
-            std::filesystem::path(app.GetUserDataFolder("0123456789ABCDEF0123456789ABCDEF")) / "mediaCache";
-        std::filesystem::create_directories(engineCache);
-        std::ofstream(engineCache / "tlkAbC123") << "left by a job";
-
-        ASSERT_TRUE(app.StartUserSession("0123456789ABCDEF0123456789ABCDEF"));
-        EXPECT_FALSE(std::filesystem::exists(engineCache / "tlkAbC123")) << "the transcoder took the folder";
+        const std::string user = "0123456789ABCDEF0123456789ABCDEF";
+        ASSERT_TRUE(app.StartUserSession(user));
+        const std::filesystem::path engineFolder = std::filesystem::path(app.GetUserDataFolder(user)) / "mediaCache";
+        EXPECT_TRUE(std::filesystem::equivalent(MediaEngineWorkFolder(), engineFolder))
+            << "the media engine works in the session's folder";
         CT_AlbumInfo builtIn;
         EXPECT_TRUE(DB_FindAlbumByGuid(kPublicFilesAlbumGuid, &builtIn));
         EXPECT_TRUE(DB_FindAlbumByGuid(kPrivateFilesAlbumGuid, &builtIn));
@@ -114,6 +110,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         ASSERT_NE(GetMediaPlayerWnd(app.GlobalSettings()), nullptr);
 
         EXPECT_TRUE(app.StopUserSession());
+        EXPECT_FALSE(std::filesystem::equivalent(MediaEngineWorkFolder(), engineFolder));
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
         EXPECT_EQ(GetUserSettings(), nullptr);
         EXPECT_EQ(GetClientResponseEvent(), nullptr);

@@ -435,37 +435,6 @@ TEST_F(MediaTranscodeWorkerTest, AStartDuringAPassRunsOneMorePass)
     EXPECT_EQ(DecodeState(song), 3) << "found by the second pass";
 }
 
-// The session's media engine cache is where the jobs write: with no
-// temporary folder to fall back on, the copy is made there or not at all.
-// What a run that ended during a job left there goes when it is given.
-TEST_F(MediaTranscodeWorkerTest, JobsWriteInTheSessionsWorkFolder)
-{
-    const std::filesystem::path work = m_home.path() / "mediaCache";
-    std::filesystem::create_directories(work);
-    std::ofstream(work / "tlkAbC123") << "left by a job";
-    std::ofstream(work / "notes.txt") << "no job's";
-    m_worker.SetWorkFolder((work / "").string());
-    EXPECT_FALSE(std::filesystem::exists(work / "tlkAbC123"));
-    EXPECT_TRUE(std::filesystem::exists(work / "notes.txt"));
-
-    const std::filesystem::path notAFolder = m_home.path() / "not-a-folder";
-    std::ofstream(notAFolder) << "a file";
-    ASSERT_EQ(::setenv("TMPDIR", notAFolder.c_str(), 1), 0);
-    const std::string movie = AddFile("movie.mp4", "0003", "movie.mp4");
-    ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(DecodeState(movie), 2);
-    EXPECT_TRUE(HasCopy(movie));
-    const auto left = std::distance(std::filesystem::directory_iterator(work), std::filesystem::directory_iterator());
-    EXPECT_EQ(left, 1) << "the media cache took the copy";
-
-    // Without it the job has nowhere to write: it fails, and the worker goes on.
-    m_worker.SetWorkFolder({});
-    const std::string sound = AddFile("sound.m4a", "0002", "sound.m4a");
-    ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(DecodeState(sound), 4);
-    ASSERT_EQ(::setenv("TMPDIR", m_temp.c_str(), 1), 0);
-}
-
 TEST_F(MediaTranscodeWorkerTest, TheManagerAnswersThroughTheRegisteredWorker)
 {
     MediaTranscodeMgr* const manager = MediaTranscodeMgr::GetInstance();
