@@ -8,7 +8,6 @@
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "database/albums/AlbumManager.h"
 #include "database/media/MediaTranscodeMgr.h"
 #include "database/watched/WatchedFolderRegistration.h"
 #include "media/MediaStreamMgr.h"
@@ -18,6 +17,7 @@
 #include "netcore/requests/ServerResponseHandler.h"
 #include "imaging/windows/ModalRunner.h"
 #include "ui/account/windows/ClientLoginDlg.h"
+#include "ui/albums/AlbumFunctions.h"
 #include "ui/account/windows/LogoutDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
@@ -67,8 +67,7 @@ void CAppFrameHost::PollContactsOnlineStatus()
 
 bool CAppFrameHost::IsSharingAlbums()
 {
-    CAlbumManager* const albums = GetLocalAlbumManager();
-    return albums != nullptr && albums->HasSharedAlbumWithFiles();
+    return HasShareableAlbum();
 }
 
 bool CAppFrameHost::IsTranscoding()
@@ -144,6 +143,6 @@ bool CAppFrameHost::RunProductUpdate(QWidget* parent, const std::string& url, in
 
 void CAppFrameHost::OnContactBalloonClicked()
 {
-    if (CContactPane* const contacts = GetContactPane())
-        contacts->OpenInbox();
+    if (CContactPane* const pane = GetContactPane())
+        QTimer::singleShot(0, pane, [pane] { pane->OpenInbox(); });
 }

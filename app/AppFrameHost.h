@@ -21,6 +21,7 @@ public:
     ~CAppFrameHost() override;
 
     bool IsOnline() override;
+    // An own album (not a download album) is public or private.
     bool IsSharingAlbums() override;
     bool IsTranscoding() override;
     // Linux has no switch that puts the whole machine offline.
@@ -43,7 +44,8 @@ public:
     void ShowMessageText(const std::string& text) override;
     void ShowErrorMessageBox(const std::string& text) override;
     bool RunProductUpdate(QWidget* parent, const std::string& url, int kind) override;
-    // The contact pane's new-inbox balloon opens the inbox.
+    // The contact pane's inbox balloon: the inbox opens, once the click's
+    // handling has returned.
     void OnContactBalloonClicked() override;
 
 private:

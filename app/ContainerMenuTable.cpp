@@ -1,5 +1,7 @@
 #include "app/ContainerMenuTable.h"
 
+#include "core/text/StringIds.h"
+
 #include <map>
 #include <vector>
 
@@ -10,12 +12,13 @@ using C = CContainerMenuTable;
 std::vector<MenuItemTemplate> CopyMoveRemove(bool move)
 {
     std::vector<MenuItemTemplate> items{
-        MenuPopup("&Copy Selected",
-                  {MenuItem("to &Album...", C::kCopyToAlbum), MenuItem("to &Disk Folder...", C::kCopyToFolder)})};
+        MenuPopup("&Copy Selected", {MenuItem("to &Album...", C::kCopyToAlbum, IDS_COPY_TO_ALBUM_STATUS),
+                                     MenuItem("to &Disk Folder...", C::kCopyToFolder, IDS_COPY_TO_FOLDER_STATUS)})};
     // Files received from others stay in the album that received them.
     if (move) {
-        items.push_back(MenuPopup("&Move Selected", {MenuItem("to &Album...", C::kMoveToAlbum),
-                                                     MenuItem("to &Disk Folder...", C::kMoveToFolder)}));
+        items.push_back(
+            MenuPopup("&Move Selected", {MenuItem("to &Album...", C::kMoveToAlbum, IDS_MOVE_TO_ALBUM_STATUS),
+                                         MenuItem("to &Disk Folder...", C::kMoveToFolder, IDS_MOVE_TO_FOLDER_STATUS)}));
     }
     items.push_back(MenuPopup("&Remove Selected", {MenuItem("from &Album", C::kRemoveFromAlbum),
                                                    MenuItem("from &Disk Folder", C::kDeleteFromDisk)}));

@@ -20,6 +20,7 @@
 #include "core/files/PathHelpers.h"
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
+#include "database/albums/AlbumManager.h"
 #include "database/watched/CacheWatched.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/RecordDisplayNames.h"
@@ -88,7 +89,7 @@ int CDefaultFrameServices::Missing(const char* name, QWidget* parent)
     return m_missing.Ask(name, parent);
 }
 
-CDefaultFrameServices::CDefaultFrameServices(CVadroApp* app, IConnectionStatusSource* connections)
+CDefaultFrameServices::CDefaultFrameServices(IConnectionStatusSource& connections, CVadroApp* app)
     : m_app(app), m_connections(connections)
 {
 }
@@ -97,9 +98,7 @@ CDefaultFrameServices::~CDefaultFrameServices() = default;
 
 int CDefaultFrameServices::ConnectionStatus(QWidget* parent)
 {
-    if (m_connections == nullptr)
-        return Missing("Connection status", parent);
-    CConnectionStatusDlg dialog(*m_connections, parent);
+    CConnectionStatusDlg dialog(m_connections, parent);
     return RunModal(dialog);
 }
 
@@ -346,12 +345,7 @@ QWidget* CDefaultFrameServices::CreateChatWindow(const std::string& contactGuid)
 
 std::optional<std::string> CDefaultFrameServices::ContactName(const std::string& userGuid)
 {
-    CLiveObjectPtr<CLiveObject> contact;
-    contact.Attach(FindContactObject(userGuid.c_str()));
-    const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
-    if (record == nullptr)
-        return std::nullopt;
-    return GetContactRecordDisplayName(record);
+    return FindContactDisplayName(userGuid);
 }
 
 bool CDefaultFrameServices::ApplyWatchedFolderShellChange(std::uintptr_t wParam, std::uintptr_t lParam,
@@ -370,9 +364,9 @@ bool CDefaultFrameServices::ScanWatchedFolders(const CCacheWatched& folders, std
     return WF_QueueFullScan(folders, Calls().Poster(), std::move(done));
 }
 
-void CDefaultFrameServices::NotifyAlbumsChanged(int /*flag*/)
+void CDefaultFrameServices::NotifyAlbumsChanged(int flag)
 {
-    m_missing.Note("Album update notices");
+    CAlbumManager::NotifyAlbumsChanged(flag);
 }
 
 platform::QtCallQueue& CDefaultFrameServices::Calls()

@@ -24,9 +24,10 @@ class IConnectionStatusSource;
 // answers by overriding them.
 class CDefaultFrameServices : public IFrameServices, public IItemViewerOpener {
 public:
-    // Both may be null: then About, Help, the database maintenance and the
-    // plug-in settings, or the connection status, count as missing.
-    explicit CDefaultFrameServices(CVadroApp* app = nullptr, IConnectionStatusSource* connections = nullptr);
+    // The connection status dialog lists the source's connections. Without
+    // the application About, Help, the database maintenance and the plug-in
+    // settings count as missing.
+    explicit CDefaultFrameServices(IConnectionStatusSource& connections, CVadroApp* app = nullptr);
     ~CDefaultFrameServices() override;
     CDefaultFrameServices(const CDefaultFrameServices&) = delete;
     CDefaultFrameServices& operator=(const CDefaultFrameServices&) = delete;
@@ -87,7 +88,7 @@ private:
     platform::QtCallQueue& Calls();
 
     CVadroApp* m_app;
-    IConnectionStatusSource* m_connections;
+    IConnectionStatusSource& m_connections;
     CMissingWindows m_missing;
     // Where the database's answers come back to the UI thread; made there
     // at the first use.

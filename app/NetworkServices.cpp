@@ -9,8 +9,8 @@
 #include "imaging/windows/ThumbArt.h"
 #include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
-#include "netcore/signin/SignInFollowUp.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/signin/SignInFollowUp.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/people/InviteFiles.h"
@@ -49,7 +49,7 @@ void CNetworkServices::SetMediaEngineCache(const std::string& folder)
 
 void CNetworkServices::EnsureBuiltInAlbums()
 {
-    (void)::EnsureBuiltInAlbums(); // without a signed-in identity there is nothing to make
+    (void)::EnsureBuiltInAlbums(); // without the profile's identity there is nothing to make
 }
 
 void CNetworkServices::DestroyMediaPlayerWindow()

@@ -60,6 +60,7 @@ public:
     // The media engine works in the session's folder until the session stops.
     void SetMediaEngineCache(const std::string& folder) override;
     void DestroyMediaPlayerWindow() override;
+    // "Public Files" and "Private Files" of this profile.
     void EnsureBuiltInAlbums() override;
     // The session's transcode worker ends before its databases close.
     void DeleteTranscodeManager() override;

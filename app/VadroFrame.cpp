@@ -1,6 +1,7 @@
 #include "app/VadroFrame.h"
 
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameAccelerators.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
@@ -56,6 +57,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -207,7 +209,8 @@ bool CVadroFrame::Create(bool hidden)
         // Made once: a command may close the window it came from, and the
         // next window of a switched user reuses them.
         if (m_services == nullptr) {
-            m_defaultServices = std::make_unique<CDefaultFrameServices>();
+            m_defaultConnections = std::make_unique<CRelayConnectionStatus>();
+            m_defaultServices = std::make_unique<CDefaultFrameServices>(*m_defaultConnections);
             m_services = m_defaultServices.get();
         }
         m_commands = std::make_unique<CFrameCommands>(*this, *m_services, m_user);
@@ -995,6 +998,35 @@ void CVadroFrame::OnTaskbarCreated()
 {
     if (m_created)
         SetTrayIcon(true);
+}
+
+bool CVadroFrame::event(QEvent* event)
+{
+    if (event->type() != QEvent::StatusTip)
+        return QMainWindow::event(event);
+    ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+}
+
+void CVadroFrame::ShowStatusTip(const QString& tip)
+{
+    StatusPaneInfo info;
+    if (m_statusBar == nullptr || !m_statusBar->ReadPaneData(0, info) || (tip.isEmpty() && !m_paneTextUnderTip))
+        return;
+    if (!tip.isEmpty()) {
+        if (!m_paneTextUnderTip)
+            m_paneTextUnderTip = info.text;
+        SetStatusPaneText(0, tip.toStdString());
+        m_tipShown = StatusPaneText(0);
+        return;
+    }
+    // What pane 0 showed comes back, unless something wrote it meanwhile.
+    if (info.text == m_tipShown) {
+        info.text = *m_paneTextUnderTip;
+        (void)m_statusBar->WritePaneData(0, info);
+    }
+    m_paneTextUnderTip.reset();
+    m_tipShown.clear();
 }
 
 void CVadroFrame::resizeEvent(QResizeEvent* event)

@@ -39,6 +39,7 @@ class CLiveMainPane;
 class CMainContainerPane;
 class CPPToolTip;
 class CWorkspacePane;
+class IConnectionStatusSource;
 class IFrameServices;
 class CLiveOption;
 class IActivitySource;
@@ -236,6 +237,8 @@ public:
     static std::vector<LayoutEntry> LayoutTable();
 
 protected:
+    // A hovered menu item's status text shows in pane 0 (QStatusTipEvent).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -258,6 +261,8 @@ private:
     void OnMessage(const platform::Message& message);
     void OnEvent(std::uint32_t message, ArgList& args);
     void OnStatusChange(bool cameOnline);
+    // A menu item's status text in pane 0; an empty one ends it.
+    void ShowStatusTip(const QString& tip);
     void OnTimer(int id);
     void OnAutoLogin();
     // Where the folder watcher posts the watched folders' changes for this
@@ -280,6 +285,8 @@ private:
     PaneFactory m_mainPaneFactory;
     ActivityPaneFactory m_activityPaneFactory;
     IFrameServices* m_services = nullptr;
+    // Without services given, the program's own over the relay's connections.
+    std::unique_ptr<IConnectionStatusSource> m_defaultConnections;
     std::unique_ptr<IFrameServices> m_defaultServices;
     std::unique_ptr<CFrameCommands> m_commands;
     std::unique_ptr<CFrameAccelerators> m_accelerators;
@@ -293,6 +300,10 @@ private:
     CWinMgr m_winMgr;
     QWidget* m_client = nullptr;
     CExtStatusControlBar* m_statusBar = nullptr;
+    // Pane 0's text while a menu item's status text covers it, and that
+    // text as the pane shows it.
+    std::optional<QString> m_paneTextUnderTip;
+    QString m_tipShown;
     int m_statusBarHeight = 0;
     QPushButton* m_transfersButton = nullptr;
     QLabel* m_connectionIcon = nullptr;

@@ -9,6 +9,7 @@
 #include "app/InputTimeTracker.h"
 #include "app/NetworkServices.h"
 #include "app/QtTrayIcon.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/SleepWatcher.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
@@ -61,7 +62,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     CQtTrayIcon tray;
     CAppFrameHost frameHost(app);
-    CDefaultFrameServices frameServices(&app);
+    // The relay connections that Ctrl+Shift+K lists.
+    CRelayConnectionStatus connections;
+    CDefaultFrameServices frameServices(connections, &app);
     // What the exported history entry points open.
     const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);
     const CurrentInstance<IItemViewerOpener>::Scope itemViewerCurrent(frameServices);

@@ -426,6 +426,11 @@ inline constexpr unsigned IDS_CHOOSE_ALBUM_FILES = 8093;
 inline constexpr unsigned IDS_FOLDER_WITHOUT_MEDIA = 6474;
 inline constexpr unsigned IDS_NO_MEDIA_TYPES = 6189;
 inline constexpr unsigned IDS_COPYING_FILE_N = 6594;          // index, files in all
+// Status texts of the thumbnail view's copy and move commands, by command id
+inline constexpr unsigned IDS_COPY_TO_ALBUM_STATUS = 10033;
+inline constexpr unsigned IDS_COPY_TO_FOLDER_STATUS = 10034;
+inline constexpr unsigned IDS_MOVE_TO_ALBUM_STATUS = 10037;
+inline constexpr unsigned IDS_MOVE_TO_FOLDER_STATUS = 10038;
 inline constexpr unsigned IDS_CHAT_NEEDS_AVAILABLE = 6281;
 inline constexpr unsigned IDS_CONTACT_IGNORED_NO_CHAT = 6242;
 inline constexpr unsigned IDS_CONTACT_ALREADY_LISTED = 6321;

@@ -120,6 +120,12 @@ void CAlbumManager::NotifyContactsIfOnline()
         notifier->NotifyContactsIfOnline();
 }
 
+void CAlbumManager::NotifyAlbumsChanged(int notify)
+{
+    NotifyContactsIfOnline();
+    (void)MediaTranscodeMgr::GetInstance()->StartTranscoding(notify);
+}
+
 bool CAlbumManager::HasSharedAlbumWithFiles()
 {
     std::vector<CLiveAlbumObject*> albums;

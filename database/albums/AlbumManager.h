@@ -50,6 +50,10 @@ public:
     bool UpdateAlbumByGuid(const std::string& albumGuid, int flags);
     // "AlbumUpdate" to every online contact while signed in.
     static void NotifyContactsIfOnline();
+    // After a change to the member's albums: the contacts told as above and
+    // the transcoder started for the shared media (told to the main window
+    // unless `notify` is 0).
+    static void NotifyAlbumsChanged(int notify);
     // Whether a shared album of the collection holds at least one file.
     bool HasSharedAlbumWithFiles();
     // Whether one of the albums is shared and holds at least one file.

@@ -49,11 +49,18 @@ void GetLocalClientGUID(std::string& guid)
 
 std::string GetContactDisplayName(const std::string& userGuid)
 {
+    if (std::optional<std::string> name = FindContactDisplayName(userGuid))
+        return std::move(*name);
+    return LoadStringResource(IDS_UNKNOWN_CONTACT).value_or("(Unknown Contact)");
+}
+
+std::optional<std::string> FindContactDisplayName(const std::string& userGuid)
+{
     CLiveObjectPtr<CLiveObject> contact;
     contact.Attach(FindContactObject(userGuid.c_str()));
     if (const CT_ContactBaseInfo* const record = RecordOf(contact))
         return GetContactRecordDisplayName(record);
-    return LoadStringResource(IDS_UNKNOWN_CONTACT).value_or("(Unknown Contact)");
+    return std::nullopt;
 }
 
 void NotifyContactChanged(const std::string& userGuid)

@@ -20,6 +20,8 @@ void GetLocalClientGUID(std::string& guid);
 // The name the contact is shown by (its LocalAlias, else Alias, else
 // Username); "(Unknown Contact)" for a GUID that is not a contact.
 std::string GetContactDisplayName(const std::string& userGuid);
+// The same name; none for a GUID that is not a contact.
+std::optional<std::string> FindContactDisplayName(const std::string& userGuid);
 // Marks the contact changed in the collection, which tells its windows.
 void NotifyContactChanged(const std::string& userGuid);
 

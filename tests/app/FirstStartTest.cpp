@@ -1,24 +1,37 @@
 #include "app/AppFrameHost.h"
+#include "app/ContainerMenuTable.h"
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameCommandIds.h"
+#include "app/MainContainerPane.h"
 #include "app/TrayIcon.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "app/services/windows/ConnectionStatusDlg.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/tables/Tables.h"
 #include "core/runtime/CurrentInstance.h"
 #include "imaging/windows/ModalRunner.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
-#include "ui/account/windows/ClientLoginDlg.h"
-#include "ui/controls/DialogTemplate.h"
 #include "tests/support/windows/NullAppServices.h"
+#include "ui/account/windows/ClientLoginDlg.h"
+#include "ui/albums/AlbumFunctions.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/YesNoWarnDlg.h"
+#include "ui/people/windows/NewInboxDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -30,6 +43,7 @@
 namespace {
 
 constexpr const char* kProfile = "0123456789ABCDEF0123456789ABCDEF";
+constexpr int kInboxBalloon = 1000;
 
 // A desktop without a notification area (GNOME's default).
 class NoTray : public ITrayIcon {
@@ -74,6 +88,8 @@ protected:
     }
     void TearDown() override
     {
+        // As in the program, the window goes before the session.
+        EXPECT_TRUE(m_frame.Close());
         (void)m_app.ExitInstance();
         platform::RegistryReset();
         qInstallMessageHandler(m_previousHandler);
@@ -108,7 +124,8 @@ protected:
     CVadroApp m_app {m_prompt, m_appServices};
     NoTray m_tray;
     CAppFrameHost m_host {m_app};
-    CDefaultFrameServices m_services {&m_app};
+    CRelayConnectionStatus m_connections;
+    CDefaultFrameServices m_services {m_connections, &m_app};
     CVadroFrame m_frame {m_app.UserSettings(), m_app.GlobalSettings(), m_host, &m_tray};
 };
 
@@ -142,6 +159,82 @@ TEST_F(FirstStartTest, TheWindowFillsTheScreenAndEveryButtonShowsItsWholeText)
             popup->hide();
         }
     }
+}
+
+// Ctrl+Shift+K opens the connection status dialog over the frame; a click
+// on the contact pane's inbox balloon opens the inbox, once the click's
+// handling has returned.
+TEST_F(FirstStartTest, TheKeyOpensTheConnectionStatusAndTheInboxBalloonTheInbox)
+{
+    m_member.opened.clear();
+    QTest::keyClick(m_frame.MainPane(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_member.opened, std::vector<std::string>{typeid(CConnectionStatusDlg).name()});
+
+    m_member.opened.clear();
+    m_frame.ShowTrayBalloon(kInboxBalloon, "Project Tulk Inbox", "You have a new item in your Project Tulk inbox!");
+    m_frame.OnTrayBalloonClick();
+    EXPECT_TRUE(m_member.opened.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_member.opened, std::vector<std::string>{typeid(CNewInboxDlg).name()});
+    m_frame.OnTrayBalloonClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_member.opened.size(), 1U) << "a balloon opens the inbox once";
+}
+
+// With an own album public the program's host says albums are shared: the
+// exit asks its question first, and No keeps the program.
+TEST_F(FirstStartTest, ExitingWhileSharingAnAlbumAsksFirst)
+{
+    EXPECT_TRUE(m_frame.ConfirmShutdownWhileOnline()) << "nothing shared: no question";
+    CT_AlbumInfo album;
+    ASSERT_TRUE(CreateLocalAlbum("Trip", album, "", false, false, false));
+    std::string asked;
+    QTimer::singleShot(0, &m_qt, [&asked] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* const question = dynamic_cast<CYesNoWarnDlg*>(window);
+            if (question == nullptr || !question->isVisible())
+                continue;
+            for (const QLabel* label : question->findChildren<QLabel*>())
+                asked += label->text().toStdString();
+            question->reject();
+        }
+    });
+    EXPECT_FALSE(m_frame.ConfirmShutdownWhileOnline());
+    EXPECT_NE(asked.find(LoadStringResource(IDS_EXIT_WHILE_SHARING).value_or("?").substr(0, 40)), std::string::npos)
+        << asked;
+}
+
+// Hovering a command of the thumbnail view's menu of own files shows its
+// status text in the frame's status bar; leaving it brings back what was
+// there.
+TEST_F(FirstStartTest, AHoveredCopyCommandShowsItsStatusText)
+{
+    m_frame.SetStatusPaneText(0, "Preparing");
+    std::vector<std::string> shown;
+    const PopupMenuRunner previous = SetPopupMenuRunner([this, &shown](QMenu& popup, QPoint at) -> QAction* {
+        popup.popup(at);
+        for (QAction* item : popup.actions()) {
+            QMenu* const sub = item->menu();
+            if (sub == nullptr || item->text() != QStringLiteral("&Copy Selected"))
+                continue;
+            sub->popup(at);
+            for (QAction* command : sub->actions()) {
+                sub->setActiveAction(command);
+                shown.push_back(m_frame.StatusPaneText(0).toStdString());
+            }
+            sub->setActiveAction(nullptr);
+            sub->hide();
+        }
+        popup.hide();
+        return nullptr;
+    });
+    CContainerMenuTable::RegisterMenus(); // as the view does before its first menu
+    CContextMenu menu(m_frame.ContainerPane(), CContainerMenuTable::kOwnPictures, QPoint(10, 10));
+    EXPECT_EQ(menu.Track(), 0);
+    SetPopupMenuRunner(previous);
+    EXPECT_EQ(shown, (std::vector<std::string>{" Copy the files to a new or existing album",
+                                               " Copy the files to a new or existing disk folder"}));
+    EXPECT_EQ(m_frame.StatusPaneText(0).toStdString(), " Preparing");
 }
 
 TEST_F(FirstStartTest, WithoutANotificationAreaFileExitEndsTheProgram)

@@ -1,12 +1,15 @@
 #include "app/AppShareHost.h"
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
 #include "app/services/ServiceSettings.h"
+#include "app/services/windows/ConnectionStatusDlg.h"
 #include "core/live/ArgList.h"
 #include "core/live/MapStringToPtr.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "database/albums/AlbumContactNotifier.h"
 #include "database/tables/Tables.h"
 #include "database/watched/CacheWatched.h"
 #include "imaging/windows/ModalRunner.h"
@@ -14,6 +17,7 @@
 #include "platform/Registry.h"
 #include "tests/app/FakeFrameCommandHost.h"
 #include "tests/app/FakeFrameServices.h"
+#include "tests/support/RecordingTranscoder.h"
 #include "tests/support/TempHome.h"
 #include "transfers/windows/ManageTrafficDlg.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
@@ -33,6 +37,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -477,6 +482,7 @@ protected:
     char m_name[10] = "app_tests";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_qt;
+    CRelayConnectionStatus m_connections;
 };
 
 TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
@@ -484,22 +490,82 @@ TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)
     std::vector<std::string> messages;
     const MessageDlgRunner previous =
         SetMessageDlgRunner([&messages](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
-    CDefaultFrameServices services;
+    CDefaultFrameServices services(m_connections);
     EXPECT_EQ(services.Options(nullptr, 0), IDCANCEL) << "no user session: no options dialog, no message";
-    EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
-    EXPECT_EQ(services.ConnectionStatus(nullptr), IDCANCEL);
     EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL) << "no settings to keep the answers in";
+    EXPECT_EQ(services.PluginProperties(nullptr), IDCANCEL);
     EXPECT_EQ(services.CreateChatWindow(std::string(32, 'A')), nullptr) << "chat needs a session";
-    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find("is not available in this version of Project Tulk yet."), std::string::npos);
     EXPECT_EQ(messages[1], messages[0]);
-    // Work nobody watches says nothing.
-    services.NotifyAlbumsChanged(1);
-    EXPECT_EQ(messages.size(), 3u);
-    EXPECT_EQ(services.MissingAsked().size(), 3u);
+    EXPECT_EQ(services.MissingAsked().size(), 1u);
     // Without a session there is no watched folder to change.
     EXPECT_FALSE(services.ApplyWatchedFolderShellChange(1, 0, [](int) { ADD_FAILURE(); }));
     SetMessageDlgRunner(previous);
+}
+
+// Ctrl+Shift+K's dialog, over the frame, lists the relay's connections as
+// its source gives them.
+TEST_F(DefaultFrameServicesTest, TheConnectionStatusListsTheSourcesConnections)
+{
+    struct Source : IConnectionStatusSource {
+        std::vector<ConnectionStatusEntry> Snapshot() const override
+        {
+            ConnectionStatusEntry entry;
+            entry.connectionId = 4;
+            entry.address = 0x7F000001;
+            entry.state = 4;
+            entry.kind = 1;
+            entry.peers = {std::string(32, 'F')};
+            return {entry};
+        }
+        std::optional<std::pair<std::uint32_t, std::uint16_t>> HomeProxyAddress() const override
+        {
+            return std::nullopt;
+        }
+        std::optional<std::string> ContactName(const std::string&) const override { return "Friend"; }
+    } source;
+    struct Runner : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            auto* const status = dynamic_cast<CConnectionStatusDlg*>(&dialog);
+            if (status == nullptr)
+                return IDCANCEL;
+            status->InitDialog();
+            for (int row = 0; row < status->List().topLevelItemCount(); ++row)
+                rows.push_back(status->List().topLevelItem(row)->text(0).toStdString() + " " +
+                               status->List().topLevelItem(row)->text(1).toStdString());
+            parent = status->parentWidget();
+            return IDOK;
+        }
+        std::vector<std::string> rows;
+        QWidget* parent = nullptr;
+    } runner;
+    const CurrentInstance<IModalRunner>::Scope scope{runner};
+    QWidget frame;
+    CDefaultFrameServices services(source);
+    EXPECT_EQ(services.ConnectionStatus(&frame), IDOK);
+    EXPECT_EQ(runner.rows, std::vector<std::string>{"Friend 127.0.0.1"});
+    EXPECT_EQ(runner.parent, &frame);
+    EXPECT_TRUE(services.MissingAsked().empty());
+}
+
+// A change to the member's albums: the online contacts are told and the
+// transcoder looks for work, telling the frame when the flag asks.
+TEST_F(DefaultFrameServicesTest, AlbumChangesAreToldToTheContactsAndStartTheTranscoder)
+{
+    struct Notifier : IAlbumContactNotifier {
+        void NotifyContactsIfOnline() override { ++notices; }
+        int notices = 0;
+    } notifier;
+    const CurrentInstance<IAlbumContactNotifier>::Scope notifierScope{notifier};
+    const tulk::test::RecordingTranscoder transcoder;
+    CDefaultFrameServices services(m_connections);
+    services.NotifyAlbumsChanged(1);
+    services.NotifyAlbumsChanged(0);
+    EXPECT_EQ(notifier.notices, 2);
+    EXPECT_EQ(transcoder.starts, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(services.MissingAsked().empty());
 }
 
 TEST_F(DefaultFrameServicesTest, FindContactsAndGroupsRunTheirWindowsModally)
@@ -515,7 +581,7 @@ TEST_F(DefaultFrameServicesTest, FindContactsAndGroupsRunTheirWindowsModally)
         int groups = 0;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services;
+    CDefaultFrameServices services(m_connections);
     EXPECT_EQ(services.AddContact(nullptr), IDCANCEL);
     EXPECT_EQ(services.GroupManager(), IDCANCEL);
     EXPECT_EQ(runner.finds, 1);
@@ -540,7 +606,7 @@ TEST_F(DefaultFrameServicesTest, ManageTransfersRunsItsWindowModally)
         bool groups = false;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services;
+    CDefaultFrameServices services(m_connections);
     EXPECT_EQ(services.ManageTransfers(nullptr), IDCANCEL);
     EXPECT_EQ(runner.runs, 1);
     EXPECT_TRUE(runner.groups);
@@ -563,7 +629,7 @@ TEST_F(DefaultFrameServicesTest, TheHistoryCommandsRunTheirWindowsModally)
         std::vector<std::string> shown;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services;
+    CDefaultFrameServices services(m_connections);
     EXPECT_EQ(services.InviteHistory(), IDCANCEL);
     EXPECT_EQ(services.AlbumHistory(), IDCANCEL);
     EXPECT_EQ(services.FileHistory(), IDCANCEL);
@@ -583,7 +649,7 @@ TEST_F(DefaultFrameServicesTest, TheTranscodingNoticeOpensOnTheSessionsSettings)
         std::vector<bool> asking;
     } runner;
     const CurrentInstance<IModalRunner>::Scope scope{runner};
-    CDefaultFrameServices services;
+    CDefaultFrameServices services(m_connections);
     EXPECT_EQ(services.TranscodeHelper(nullptr), IDCANCEL) << "no session: no notice";
     EXPECT_TRUE(runner.asking.empty());
 

@@ -2,6 +2,7 @@
 #include "app/AppInboxHost.h"
 #include "app/AppWatchedFolderHost.h"
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameContainerHost.h"
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
@@ -108,6 +109,7 @@ public:
 // openings counted.
 class CountingServices : public CDefaultFrameServices {
 public:
+    CountingServices() : CDefaultFrameServices(m_connections) {}
     void NotifyAlbumsChanged(int flag) override { changes.push_back(flag); }
     int Inbox(QWidget*) override
     {
@@ -116,6 +118,9 @@ public:
     }
     std::vector<int> changes;
     int inboxes = 0;
+
+private:
+    CRelayConnectionStatus m_connections;
 };
 
 // The program's main window on a real profile: its container pane, album

@@ -1,5 +1,6 @@
 #include "app/AppWatchedFolderHost.h"
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameContainerHost.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameHost.h"
@@ -174,7 +175,8 @@ protected:
     CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
     WatchingHost m_host;
     FakeClock m_clock;
-    CDefaultFrameServices m_services;
+    CRelayConnectionStatus m_connections;
+    CDefaultFrameServices m_services{m_connections};
     std::unique_ptr<CVadroFrame> m_frame;
 };
 

@@ -3,9 +3,11 @@
 #include "app/NetworkServices.h"
 #include "app/VadroApp.h"
 #include "core/runtime/CurrentInstance.h"
+#include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/media/MediaFileCache.h"
+#include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "media/MediaEngineCache.h"
@@ -59,6 +61,9 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         const std::filesystem::path engineFolder = std::filesystem::path(app.GetUserDataFolder(user)) / "mediaCache";
         EXPECT_TRUE(std::filesystem::equivalent(MediaEngineWorkFolder(), engineFolder))
             << "the media engine works in the session's folder";
+        CT_AlbumInfo builtIn;
+        EXPECT_TRUE(DB_FindAlbumByGuid(kPublicFilesAlbumGuid, &builtIn));
+        EXPECT_TRUE(DB_FindAlbumByGuid(kPrivateFilesAlbumGuid, &builtIn));
         std::string publicKey;
         std::string corePublicKey;
         ASSERT_TRUE(app.UserSettings().GetString("PublicKey", publicKey));

@@ -1,5 +1,6 @@
 #include "app/AppInboxIndicator.h"
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/FrameAlbumCommands.h"
 #include "app/FrameContainerHost.h"
 #include "app/FrameCommandIds.h"
@@ -166,8 +167,12 @@ QString Text(unsigned id)
 // Chat windows as plain windows, so that closing the frame can end them.
 class ChatServices : public CDefaultFrameServices {
 public:
+    ChatServices() : CDefaultFrameServices(m_connections) {}
     QWidget* CreateChatWindow(const std::string&) override { return new QWidget; }
     void FlashWindow(QWidget&, int) override {}
+
+private:
+    CRelayConnectionStatus m_connections;
 };
 
 class VadroFrameTest : public ::testing::Test {
@@ -971,7 +976,8 @@ TEST_F(VadroFrameTest, ThePluginsCommandOpensPluginSettingsOverTheFrame)
     FakeAppPrompt prompt;
     NullAppServices appServices;
     CVadroApp app(prompt, appServices);
-    CDefaultFrameServices services(&app);
+    CRelayConnectionStatus connections;
+    CDefaultFrameServices services(connections, &app);
     PluginManager& plugins = GetPluginManager();
     plugins.UnloadAll();
     {

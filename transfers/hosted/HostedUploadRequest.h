@@ -18,6 +18,8 @@ struct HostedUploadRequest {
     // The GUID of the invitation batch, which a failed upload marks.
     std::string inviteCoupon;
     std::string inviteType;
+    // "0001" from the album share; the upload does not send it.
+    std::string secondInviteType;
     std::string albumGuid;
     std::string albumName;
     std::string albumDescription;

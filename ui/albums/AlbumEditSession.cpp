@@ -17,7 +17,6 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/RecordCmds.h"
-#include "database/media/MediaTranscodeMgr.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDB.h"
@@ -256,8 +255,7 @@ bool CAlbumEditSession::CreateNewAlbum()
     if (CBaseCollection* const own = GetLocalAlbumManager()->GetCollection())
         (void)AddRecordObject<CLiveAlbumObject>(*own, std::move(record));
     SaveAlbumAccess(albumGuid);
-    CAlbumManager::NotifyContactsIfOnline();
-    (void)MediaTranscodeMgr::GetInstance()->StartTranscoding(1);
+    CAlbumManager::NotifyAlbumsChanged(1);
     return true;
 }
 

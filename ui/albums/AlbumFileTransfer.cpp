@@ -151,7 +151,7 @@ bool MoveFilesToAlbum(const std::vector<std::string>& files, const std::string& 
     CAlbumManager* const manager = GetLocalAlbumManager();
     (void)manager->UpdateAlbumByGuid(sourceGuid, kAlbumUpdateStamp);
     (void)manager->UpdateAlbumByGuid(targetGuid, kAlbumUpdateStamp);
-    CAlbumManager::NotifyContactsIfOnline();
+    CAlbumManager::NotifyAlbumsChanged(1);
     return true;
 }
 
@@ -163,10 +163,11 @@ int CheckFolderOverwrite(const std::vector<std::string>& files, const std::strin
     return kPromptOk;
 }
 
-FolderCopyResult CopyFilesToFolder(const std::vector<std::string>& files, const std::string& folder)
+FolderCopyResult CopyFilesToFolder(const std::vector<std::string>& files, const std::string& folder,
+                                   int overwriteAnswer)
 {
     FolderCopyResult result;
-    const int answer = CheckFolderOverwrite(files, folder);
+    const int answer = overwriteAnswer;
     if (answer == kPromptCancel) {
         result.cancelled = true;
         return result;
@@ -264,6 +265,9 @@ LocalCopyResult CopyRemovableFilesToLocal(std::vector<std::string>& files, const
         if (progress)
             progress(j, count);
     }
+    // A stop during the last copy is a stop too.
+    if (!result.cancelled && stop)
+        result.cancelled = stop();
     if (result.cancelled) {
         for (const Copy& copy : made) {
             std::error_code ignored;

@@ -27,8 +27,8 @@ bool ReplaceAlbumFiles(const std::vector<std::string>& files, const std::string&
 // Unlinks the files from the member's album, stamping it once, in one command.
 void RemoveFilesFromAlbum(const std::vector<std::string>& files, const std::string& albumGuid);
 // Copies to the target, then takes the files out of the source; both albums
-// are stamped and the contacts told. False, with the source untouched, when
-// target and source are one album or the copy failed.
+// are stamped, the contacts told and transcoding started. False, with the
+// source untouched, when target and source are one album or the copy failed.
 bool MoveFilesToAlbum(const std::vector<std::string>& files, const std::string& targetGuid,
                       const std::string& sourceGuid);
 
@@ -46,9 +46,11 @@ struct FolderCopyResult {
     int failed = 0;    // files without a source on disk, or whose copy failed
     int ownFolder = 0; // files that are in the folder already: never copied over themselves
 };
-// Copies each file with a known path into the folder, asking first when one
-// would overwrite another. Cancelled: nothing copied.
-FolderCopyResult CopyFilesToFolder(const std::vector<std::string>& files, const std::string& folder);
+// Copies each file with a known path into the folder as the answer of the
+// overwrite question (CheckFolderOverwrite) says: IDYES or IDOK overwrite,
+// IDNO keeps existing files, IDCANCEL copies nothing.
+FolderCopyResult CopyFilesToFolder(const std::vector<std::string>& files, const std::string& folder,
+                                   int overwriteAnswer);
 
 // Whether to copy files of loose drives: the member's answer while
 // "ConfirmImageCopy" is 1, else IDYES or IDNO from "DoImageCopy".

@@ -6,8 +6,10 @@
 #include "ui/controls/menus/MenuXP.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QStatusTipEvent>
 #include <QWidget>
 
 #include <utility>
@@ -46,10 +48,47 @@ std::pair<QMenu*, QAction*> FindItem(QMenu& menu, int commandId)
     return {nullptr, nullptr};
 }
 
-// A popup of an owner with the owner-drawn look is prepared like its other menus.
+// A menu is a window of its own, where the status texts of its items stop:
+// they go on to the owner, whose window shows them.
+class StatusTipForwarder : public QObject {
+public:
+    static constexpr const char* kName = "StatusTipForwarder";
+
+    StatusTipForwarder(QWidget* owner, QObject* parent) : QObject(parent), m_owner(owner)
+    {
+        setObjectName(QLatin1String(kName));
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::StatusTip || m_owner.isNull())
+            return false;
+        QStatusTipEvent tip(static_cast<QStatusTipEvent*>(event)->tip());
+        QCoreApplication::sendEvent(m_owner, &tip);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+void ForwardStatusTips(QMenu& menu, QObject& forwarder)
+{
+    menu.installEventFilter(&forwarder);
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu())
+            ForwardStatusTips(*sub, forwarder);
+    }
+}
+
+// A popup of an owner with the owner-drawn look is prepared like its other
+// menus; its status texts reach the owner's window.
 void Prepare(QWidget* owner, QMenu& popup)
 {
     CMenuXP::PrepareMenu(owner, popup, CMenuXP::HasXPStyle(owner), false);
+    if (owner != nullptr && popup.findChild<QObject*>(QLatin1String(StatusTipForwarder::kName), Qt::FindDirectChildrenOnly) == nullptr)
+        ForwardStatusTips(popup, *new StatusTipForwarder(owner, &popup));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/controls/MenuResource.h"
 
+#include "core/text/StringTable.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -30,7 +32,10 @@ void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items)
         } else if (item.commandId == 0) {
             menu.addSeparator();
         } else {
-            menu.addAction(text)->setData(item.commandId);
+            QAction* const action = menu.addAction(text);
+            action->setData(item.commandId);
+            if (item.statusTextId != 0)
+                action->setStatusTip(QString::fromStdString(LoadStringResource(item.statusTextId).value_or("")));
         }
     }
 }

@@ -9,16 +9,19 @@ class QMenu;
 
 // A menu resource as data: items with their texts ("label\tshortcut"),
 // command ids and sub-menus; a command id of 0 with no sub-menu is a separator.
+// An item may name the string of its status text, which the status bar shows
+// while the item is hovered.
 struct MenuItemTemplate {
     std::string text;
     int commandId = 0;
     std::vector<MenuItemTemplate> subMenu;
+    unsigned statusTextId = 0;
 };
 
 // Shorthands for writing menu tables.
-inline MenuItemTemplate MenuItem(const char* text, int commandId)
+inline MenuItemTemplate MenuItem(const char* text, int commandId, unsigned statusTextId = 0)
 {
-    return {text, commandId, {}};
+    return {text, commandId, {}, statusTextId};
 }
 inline MenuItemTemplate MenuPopup(const char* text, std::vector<MenuItemTemplate> items)
 {

@@ -12,6 +12,7 @@
 #include "database/albums/AlbumContactNotifier.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumTree.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DbCall.h"
 #include "database/inbox/InvitationCmds.h"
 #include "database/sqlite/DBQuery.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr const char* kPrivateInvite = "0001";
 constexpr const char* kPublicInvite = "0000";
+constexpr const char* kSecondInviteType = "0001";
 
 // The rows of a query with one text column and one bound text, in order.
 std::vector<std::string> ReadTexts(const std::string& sql, const std::string& value)
@@ -172,11 +174,17 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     const std::deque<CT_APermit> permits = isPrivate ? AccessPermits(album) : std::deque<CT_APermit>();
     ExpandRecipients();
 
+    // The album's files as its listing reads them: a file gone from its
+    // folder is purged on the way, neither counted nor uploaded.
     const std::vector<std::string> files =
         DB_Call([albumGuid = album.AlbumGUID.GetValue()] {
-            return ReadTexts("SELECT AlbumToFiles.FileGUID FROM AlbumToFiles JOIN FileInfo ON FileInfo.FileGUID = "
-                             "AlbumToFiles.FileGUID WHERE AlbumToFiles.AlbumGUID = ? ORDER BY AlbumToFiles.rowid",
-                             albumGuid);
+            std::vector<std::unique_ptr<CLiveContainerObject>> objects;
+            CFetchFilesInAlbumCmd fetch(albumGuid, &objects, nullptr);
+            (void)fetch.Execute(); // a fetch that could not run lists nothing
+            std::vector<std::string> keys;
+            for (const std::unique_ptr<CLiveContainerObject>& object : objects)
+                keys.emplace_back(object->GetKey().c_str());
+            return keys;
         }).value_or(std::vector<std::string>());
     const int fileCount = static_cast<int>(files.size());
     const int limit = std::max(0, UploadLimit(m_allowedImagesPerAlbum, fileCount));
@@ -202,6 +210,7 @@ ShareOutcome CAlbumShareOperation::ShareAlbum()
     }
     request.personalMessage = m_message;
     request.inviteType = isPrivate ? kPrivateInvite : kPublicInvite;
+    request.secondInviteType = kSecondInviteType;
     request.albumGuid = album.AlbumGUID.GetValue();
     request.albumName = album.AlbumName.GetValue();
     request.albumDescription = album.AlbumDescription.GetValue();

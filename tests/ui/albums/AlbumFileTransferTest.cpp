@@ -60,6 +60,12 @@ protected:
         }
     }
 
+    // The copy as the folder commands run it: the question, then the copies.
+    static FolderCopyResult AskAndCopy(const std::vector<std::string>& files, const std::string& folder)
+    {
+        return CopyFilesToFolder(files, folder, CheckFolderOverwrite(files, folder));
+    }
+
     std::vector<std::string> AlbumFiles(const std::string& album)
     {
         std::vector<std::string> files;
@@ -92,6 +98,7 @@ TEST_F(AlbumFileTransferTest, CopyAndMoveBetweenAlbumsLinkOnceAndLeaveTheSourceO
     EXPECT_NE(Row(kPublicTop)->AlbumLastUpdateDate.GetValue(), before);
     EXPECT_NE(Row(kSub)->AlbumLastUpdateDate.GetValue(), before);
     EXPECT_EQ(m_notifier.notices, 2);
+    EXPECT_EQ(m_transcoder.starts, (std::vector<int>{1, 1})) << "the copy and the move start transcoding";
 }
 
 TEST_F(AlbumFileTransferTest, CopiesToAFolderFollowTheOverwriteAnswer)
@@ -111,7 +118,7 @@ TEST_F(AlbumFileTransferTest, CopiesToAFolderFollowTheOverwriteAnswer)
         if (c.answer != kPromptYes)
             fs::remove(m_target / "f1.jpg");
         m_view.Script({c.answer});
-        const FolderCopyResult result = CopyFilesToFolder(m_files, m_target.string());
+        const FolderCopyResult result = AskAndCopy(m_files, m_target.string());
         EXPECT_EQ(result.cancelled, c.cancelled);
         EXPECT_EQ(result.copied.size(), c.copied);
         EXPECT_EQ(result.kept, c.kept);
@@ -128,12 +135,12 @@ TEST_F(AlbumFileTransferTest, AMoveMayDeleteOnlySourcesWhoseCopyStands)
     fs::remove(m_source / "f3.jpg");             // its copy fails
     fs::create_directories(m_target / "f5.jpg"); // a folder in the way: that copy fails too
     m_view.Script({kPromptYes});
-    FolderCopyResult result = CopyFilesToFolder(m_files, m_target.string());
+    FolderCopyResult result = AskAndCopy(m_files, m_target.string());
     EXPECT_EQ(result.copied, (std::vector<std::string>{m_files[0], m_files[1], m_files[3]}));
     EXPECT_EQ(result.failed, 2);
 
     // Into their own folder: nothing is copied over itself, nothing to delete.
-    result = CopyFilesToFolder({m_files[0], m_files[1]}, m_source.string());
+    result = AskAndCopy({m_files[0], m_files[1]}, m_source.string());
     EXPECT_TRUE(result.copied.empty());
     EXPECT_EQ(result.ownFolder, 2);
     EXPECT_EQ(ReadText(m_source / "f1.jpg"), "new f1.jpg");
@@ -244,13 +251,18 @@ TEST_F(AlbumFileTransferTest, AStoppedLocalCopyDeletesItsCopiesAndKeepsTheList)
                                       AddFile(Guid(7), card.string() + "/", "b.jpg")};
     const std::vector<std::string> before = files;
     const CDriveKinds drives("/dev/sr0 " + card.string() + " udf ro 0 0\n", nullptr);
-    int asked = 0;
-    const LocalCopyResult result = CopyRemovableFilesToLocal(
-        files, (m_disk.path() / "copies").string(), drives, [&] { return ++asked > 1; }, nullptr);
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(files, before);
     const fs::path day = m_disk.path() / "copies" / GetUtcTimestampNow().substr(0, 8);
-    EXPECT_TRUE(fs::is_empty(day)) << "the copy made before the stop is gone";
+    // Stopped after the first copy, and during the last one.
+    for (const int copiesBeforeTheStop : {1, 2}) {
+        SCOPED_TRACE(copiesBeforeTheStop);
+        int asked = 0;
+        const LocalCopyResult result =
+            CopyRemovableFilesToLocal(files, (m_disk.path() / "copies").string(), drives,
+                                      [&] { return ++asked > copiesBeforeTheStop; }, nullptr);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(files, before);
+        EXPECT_TRUE(fs::is_empty(day)) << "the copies made before the stop are gone";
+    }
 }
 
 TEST_F(AlbumFileTransferTest, ImageCopyQuestionNamesAndFolders)

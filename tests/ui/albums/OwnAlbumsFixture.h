@@ -14,6 +14,7 @@
 #include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/RecordingTranscoder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,7 @@ protected:
     SessionIdentity m_identity;
     CurrentInstance<IWatchedFolderHost>::Scope m_identityScope{m_identity};
     CurrentInstance<IAlbumContactNotifier>::Scope m_notifierScope{m_notifier};
+    RecordingTranscoder m_transcoder;
 };
 
 } // namespace tulk::test

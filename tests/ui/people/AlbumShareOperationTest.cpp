@@ -6,9 +6,12 @@
 #include "database/albums/AlbumContactNotifier.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
+#include "database/files/FileObjectMaker.h"
+#include "database/files/LocalPathFrontEnd.h"
 #include "database/sqlite/DBQuery.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "ui/people/AlbumShareOperation.h"
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +178,9 @@ protected:
     ScriptedPromptView m_view;
     CPrompter m_prompter{m_view, &m_settings};
     CurrentInstance<CPrompter>::Scope m_prompterScope{m_prompter};
+    // The album's files are read as its listing reads them.
+    TestFileObjectMaker m_fileMaker;
+    CurrentInstance<IFileObjectMaker>::Scope m_fileMakerScope{m_fileMaker};
 };
 
 const ShareRecipient kAnnRow{ShareRecipientKind::Contact, kAnn, "", "Ann"};
@@ -221,6 +229,7 @@ TEST_F(AlbumShareOperationTest, PrivateSubAlbumSharedWithContactGroupAndAddressI
     EXPECT_EQ(invites[2].name, "Bob");
     EXPECT_EQ(request.personalMessage, "See you!");
     EXPECT_EQ(request.inviteType, "0001");
+    EXPECT_EQ(request.secondInviteType, "0001");
     EXPECT_EQ(request.albumGuid, kPrivateSub);
     EXPECT_EQ(request.albumName, "Birthday");
     EXPECT_EQ(request.mediaCount, 3);
@@ -239,6 +248,7 @@ TEST_F(AlbumShareOperationTest, PublicAlbumGrantsNothingAndSendsNoAlbumUpdate)
     EXPECT_EQ(m_notifier.notices, 0);
     ASSERT_EQ(m_uploader.requests.size(), 1U);
     EXPECT_EQ(m_uploader.requests.front().inviteType, "0000");
+    EXPECT_EQ(m_uploader.requests.front().secondInviteType, "0001");
     EXPECT_EQ(Texts("SELECT InviteType FROM InviteBatch"), std::vector<std::string>{"0000"});
 }
 
@@ -268,6 +278,42 @@ TEST_F(AlbumShareOperationTest, UploadLimitChoosesTheFirstFilesOfTheAlbum)
         EXPECT_EQ(m_uploader.requests.front().mediaCount, c.files);
     }
     EXPECT_EQ(CAlbumShareOperation::UploadLimit(-2000000000, 2000000000), 2000000000) << "no overflow";
+}
+
+// A file gone from a folder that is there is purged as the album's listing
+// purges it: the share neither counts nor uploads it.
+TEST_F(AlbumShareOperationTest, FilesGoneFromTheirFolderAreNeitherCountedNorUploaded)
+{
+    AddFiles(kPublicTop, 2); // others' files, listed as they are
+    const std::filesystem::path folder = m_home.path() / "media";
+    std::filesystem::create_directories(folder);
+    std::string pathGuid;
+    ASSERT_TRUE(DB_GetPathGuid(folder.string() + "/", pathGuid));
+    std::ofstream(folder / "here.jpg") << "bytes";
+    const std::string here(32, '5');
+    const std::string gone(32, '6');
+    ASSERT_TRUE(DB_Call([&] {
+                    const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+                    bool ok = query != nullptr;
+                    for (const auto& [guid, name] : {std::pair{gone, "gone.jpg"}, std::pair{here, "here.jpg"}}) {
+                        CT_FileInfo file;
+                        file.FileGUID.SetValue(guid);
+                        file.PathGUID.SetValue(pathGuid);
+                        file.Name.SetValue(name);
+                        file.IsLocalFile.Set(true);
+                        CT_AlbumToFiles link;
+                        link.AlbumGUID.SetValue(kPublicTop);
+                        link.FileGUID.SetValue(guid);
+                        ok = ok && query->Insert(file) && query->Insert(link);
+                    }
+                    return ok;
+                }).value_or(false));
+
+    ASSERT_EQ(Share(kPublicTop, {kMailRow}), ShareOutcome::Shared);
+    ASSERT_EQ(m_uploader.requests.size(), 1U);
+    EXPECT_EQ(m_uploader.requests.front().mediaCount, 3);
+    EXPECT_EQ(m_uploader.files.front(), (std::vector<std::string>{FileGuid(kPublicTop, 0), FileGuid(kPublicTop, 1), here}));
+    EXPECT_TRUE(Texts("SELECT FileGUID FROM AlbumToFiles WHERE FileGUID = ?", gone).empty()) << "purged";
 }
 
 TEST_F(AlbumShareOperationTest, InvitationsThatCannotBeStoredAreNeitherKeptNorHandedOver)

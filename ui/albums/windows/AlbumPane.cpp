@@ -25,6 +25,7 @@
 #include "database/albums/FileAlbumCmds.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/dispatch/DbCall.h"
+#include "database/media/MediaTranscodeMgr.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
@@ -45,6 +46,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
+#include "ui/controls/WaitCursor.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -859,6 +861,14 @@ int CAlbumPane::OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool con
 
 bool CAlbumPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect)
 {
+    const bool done = DropCollection(mime, row, effect);
+    // Files that joined a shared album may want their copies for contacts.
+    (void)MediaTranscodeMgr::GetInstance()->StartTranscoding(0);
+    return done;
+}
+
+bool CAlbumPane::DropCollection(const QMimeData& mime, QTreeWidgetItem* row, int effect)
+{
     const auto dragged = CVadroDragDropCollection::LoadFromDataObject(mime);
     if (!dragged || !m_commands)
         return false;
@@ -871,13 +881,19 @@ bool CAlbumPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect)
         const std::string target = DropAlbumOf(row);
         if (target.empty() || dragged->itemKeys.empty())
             return false;
-        if (effect == 1)
+        if (effect == 1) {
+            const CWaitCursor wait;
             return m_commands->CopyFilesToAlbum(dragged->itemKeys, target);
+        }
         // The files leave the album they were shown in.
         const CT_AlbumInfo* const shown = GetSelectedAlbumRecord();
         if (effect != 2 || !shown)
             return false;
-        const bool moved = m_commands->MoveFilesToAlbum(dragged->itemKeys, target, shown->AlbumGUID.GetValue());
+        bool moved = false;
+        {
+            const CWaitCursor wait;
+            moved = m_commands->MoveFilesToAlbum(dragged->itemKeys, target, shown->AlbumGUID.GetValue());
+        }
         ReshowSelection();
         return moved;
     }
@@ -886,6 +902,7 @@ bool CAlbumPane::OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect)
         return false;
     const std::string album = dragged->itemKeys.front();
     bool done = false;
+    const CWaitCursor wait;
     if (item && item->id == CAlbumPaneModel::kGroupRow) {
         const CAlbumPaneModel::Group group = m_model.GroupOf(item);
         done = MakeTopLevelAlbum(album, group == CAlbumPaneModel::kPublic    ? TopLevelKind::Public

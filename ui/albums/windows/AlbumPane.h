@@ -117,7 +117,7 @@ public:
 
     // Drops onto a row (null: no row under the point): the effect the drag
     // may have there (0 none, 1 copy, 2 move), its target highlighted, and
-    // the drop itself.
+    // the drop itself, after which the transcoder looks for new work.
     int OnDragOver(const QMimeData& mime, QTreeWidgetItem* row, bool control);
     bool OnDrop(const QMimeData& mime, QTreeWidgetItem* row, int effect);
 
@@ -129,6 +129,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What a drop of the dragged collection does.
+    bool DropCollection(const QMimeData& mime, QTreeWidgetItem* row, int effect);
     // The part of the main pane's gradient that lies under the window.
     void PaintGradient(QPainter& painter, const QWidget& onto) const;
     void OnMessage(const platform::Message& message);

@@ -12,6 +12,7 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/WaitCursor.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void ToAlbum(const std::vector<std::string>& files, bool move, const std::string
         settings->SetString("LastSelectedAlbumTargetGuid", chosen, false);
     if (answer != IDOK || chosen.empty() || SameGuidKey(chosen, shownAlbumGuid))
         return;
+    const CWaitCursor wait;
     if (move)
         (void)MoveFilesToAlbum(files, chosen, shownAlbumGuid);
     else
@@ -52,7 +54,14 @@ std::vector<std::string> ToFolder(const std::vector<std::string>& files, bool mo
     const std::string folder = chooser.GetPathStd();
     if (settings != nullptr)
         settings->SetString("LastShellCopyFolder", folder, false);
-    FolderCopyResult result = CopyFilesToFolder(files, folder);
+    // The question is asked under the normal cursor, the copies made under
+    // the wait cursor.
+    const int overwrite = CheckFolderOverwrite(files, folder);
+    FolderCopyResult result;
+    {
+        const CWaitCursor wait;
+        result = CopyFilesToFolder(files, folder, overwrite);
+    }
     if (result.ownFolder > 0)
         (void)AskPrompt(Prompt{IDS_MOVE_INTO_OWN_FOLDER, {}, {}, PromptKind::Notice});
     if (!move)

@@ -28,6 +28,7 @@ void CopyRemovableFilesWork(PPL_Thread* self, void* state)
     job->result = CopyRemovableFilesToLocal(
         *job->files, job->copiesRoot, *job->drives, [&] { return progress.cancel.load() != 0; },
         [&](int index, int count) { progress.ShowStep(IDS_COPYING_FILE_N, index, count); });
+    job->ran = true;
     if (job->result.cancelled) {
         // Also when the copies folder could not be made: nothing was copied.
         progress.cancel = 1;
@@ -60,5 +61,8 @@ bool OfferLocalCopies(std::vector<std::string>& files, CLiveOption& settings, co
     (void)settings.GetStdString("CopiesRootDirectory", job.copiesRoot);
     CGenericProgressDlg dialog(CopyRemovableFilesWork, &job, QString::fromStdString(StringFromResource(IDS_COPYING_FILES)),
                                IDB_ALBUM_BANNER, parent);
-    return RunModal(dialog) == IDOK;
+    (void)RunModal(dialog);
+    // The work decides: a Cancel pressed once the copies were stored came too
+    // late, and the copies stand in the list for their files.
+    return job.ran && !job.result.cancelled;
 }

@@ -17,6 +17,7 @@ struct LocalCopyJob {
     std::string copiesRoot;
     const CDriveKinds* drives = nullptr;
     LocalCopyResult result;
+    bool ran = false; // the result is the work's
 };
 
 // The work of the progress dialog that copies files of loose drives into

@@ -137,11 +137,13 @@
 //                                    released; "held <file>" as one waits
 //   maxdownloads <count>             whole files that may ask their members at once
 //   advance <seconds>                moves the transfers' and pulls' clock
-//   addvideo <album> <file guid> <asis|cached>
+//   addvideo <album> <file guid> <asis|cached|waiting>
 //                                    a video of 30 s in the pictures folder,
 //                                    streamed as it is (DecodeState 3) or as
 //                                    its copy of 6 s in the media file cache
-//                                    (DecodeState 2)
+//                                    (DecodeState 2); or one of 2 s of this
+//                                    member's, waiting for the transcoder to
+//                                    make its copy (DecodeState 1)
 //   play <peer> <file guid>          asks the peer to stream the file, which
 //                                    then plays in the player
 //   player                           "ok <file playing|none> <last message>"
@@ -167,6 +169,8 @@ constexpr int kPictureHeight = 240;
 // copies in the media file cache shorter, to tell which was served.
 constexpr double kVideoSeconds = 30;
 constexpr double kCachedVideoSeconds = 6;
+// A video that waits for its copy: short, so that the transcoder is quick.
+constexpr double kWaitingVideoSeconds = 2;
 constexpr const char* kVideoDate = "20260101 00:00:00";
 
 constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
@@ -1448,13 +1452,14 @@ std::string SignInClient::ThumbRows(const std::string& album)
 // for the profile a stream to a peer chooses.
 std::string SignInClient::AddVideo(const std::string& album, const std::string& file, const std::string& kind)
 {
-    if (kind != "asis" && kind != "cached")
+    if (kind != "asis" && kind != "cached" && kind != "waiting")
         return "error usage";
+    const bool waiting = kind == "waiting";
     const std::filesystem::path pictures = platform::DataFolder() / "pictures";
     const std::string name = file.substr(24) + ".mp4";
     std::filesystem::create_directories(pictures);
     MediaFixtureSpec spec;
-    spec.seconds = kVideoSeconds;
+    spec.seconds = waiting ? kWaitingVideoSeconds : kVideoSeconds;
     std::string error;
     if (!WriteMediaFixture((pictures / name).string(), spec, &error))
         return "error fixture " + error;
@@ -1473,6 +1478,17 @@ std::string SignInClient::AddVideo(const std::string& album, const std::string& 
     info.ContentTypeFlag.SetValue("0002");
     info.Date.SetValue(kVideoDate);
     info.DecodeState.SetValue(kind == "asis" ? 3 : 2);
+    if (waiting) {
+        // The transcoder takes this member's videos whose copy is not made yet.
+        info.ContentTypeFlag.SetValue("0003");
+        info.DecodeState.SetValue(1);
+        std::string owner;
+        std::string machine;
+        (void)m_user.GetStdString("LocalClientGUID", owner);
+        (void)m_user.GetStdString("MachineGUID", machine);
+        info.OwnerClientGUID.SetValue(owner);
+        info.OwnerMachineGUID.SetValue(machine);
+    }
     return AddPicturesFolderFile(album, file, name, info) ? "ok" : "error database";
 }
 

@@ -378,6 +378,7 @@ TEST_F(AlbumPaneTest, FilesDroppedOnAnAlbumAreCopiedWithControlElseMoved)
     EXPECT_EQ(m_pane.OnDragOver(*others, nullptr, false), 1) << "anywhere on the pane";
     EXPECT_TRUE(m_pane.OnDrop(*others, nullptr, 1));
     EXPECT_EQ(m_commands.downloads, files);
+    EXPECT_EQ(m_transcoder.starts, (std::vector<int>{0, 0, 0})) << "after each drop the transcoder looks for work";
 }
 
 TEST_F(AlbumPaneTest, MenusFollowTheRowTheyOpenOn)

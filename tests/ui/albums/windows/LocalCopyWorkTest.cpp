@@ -60,6 +60,8 @@ public:
         // or, when the work is done, closes the dialog.
         status = progress.State().GetStatusText();
         maximum = progress.State().maximum.load();
+        if (afterWork)
+            afterWork(progress);
         progress.OnTimerTick();
         okShown = GetDlgItem(progress, IDC_PROGRESS_OK)->isVisibleTo(&progress);
         if (okShown)
@@ -69,6 +71,8 @@ public:
     }
 
     std::function<void(CGenericProgressDlg&)> before;
+    // Acts once the work has ended, before the dialog's last tick.
+    std::function<void(CGenericProgressDlg&)> afterWork;
     int runs = 0;
     std::string title;
     std::string status;
@@ -197,6 +201,15 @@ TEST_F(LocalCopyWorkTest, AnsweredNoTheFilesJoinAsTheyAreAndACancelStopsTheCalle
     EXPECT_EQ(m_runner.runs, 1);
     EXPECT_EQ(Links(kPrivateTop), 0);
     EXPECT_TRUE(fs::is_empty(Day())) << "no copy stays";
+
+    // Cancel pressed once the copies were stored comes too late: the dialog
+    // ends cancelled, yet the copies stand in for the files.
+    m_view.Script({kPromptYes});
+    m_runner.before = nullptr;
+    m_runner.afterWork = [](CGenericProgressDlg& dialog) { dialog.reject(); };
+    EXPECT_EQ(AddPicks(m_picks, kPrivateTop), 4);
+    EXPECT_EQ(Links(kPrivateTop), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Day()), fs::directory_iterator()), 3) << "the card's three";
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include "ui/controls/FileInfoPanel.h"
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/WaitCursor.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -53,15 +53,6 @@ std::string DisplayName(const std::string& path)
 {
     return GetDisplayFileName(std::filesystem::path(path).filename().string());
 }
-
-// The wait cursor while an item loads.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -146,7 +137,7 @@ void CViewDlg::ShowCurrentItem()
 {
     if (!m_picture)
         return; // shown by OnInitDialog
-    const WaitCursor wait;
+    const CWaitCursor wait; // while the item loads
     SetBannerText(QString::fromStdString(DisplayName(m_path)));
     std::string fileDate;
     std::unique_ptr<Bitmap32> bitmap;

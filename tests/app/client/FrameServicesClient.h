@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
+#include "core/runtime/CurrentInstance.h"
+#include "netcore/requests/AlbumContactNotifier.h"
+
+#include <optional>
+#include <string>
+
+class CLiveOption;
+
+namespace tulk::test {
+
+// What the sign-in client adds for the frame services' demonstration: the
+// program's frame services over the session, as the main window's commands
+// reach them, with the relay connections the status dialog lists.
+//     albumschanged     the frame's notice of a change to the albums: "ok"
+//     connections       the connection status dialog's rows: "ok <peer
+//                       column>@<host column>|..."
+//     copy <file>       "ok <DecodeState> <bytes of the copy in the media
+//                       file cache, or none>"
+class FrameServicesClient {
+public:
+    explicit FrameServicesClient(CLiveOption& settings);
+
+    // The answer of a line this client knows; nothing for any other.
+    std::optional<std::string> Run(const std::string& line);
+
+private:
+    std::string Connections();
+    std::string Copy(const std::string& file);
+
+    CLiveOption& m_settings;
+    // The contacts are told of album changes as the program's session tells them.
+    CAlbumContactNotifier m_notifier;
+    CurrentInstance<IAlbumContactNotifier>::Scope m_notifierScope{m_notifier};
+    CRelayConnectionStatus m_connections;
+    CDefaultFrameServices m_services{m_connections};
+};
+
+} // namespace tulk::test
