@@ -4,6 +4,7 @@
 #include "app/FrameCommandIds.h"
 #include "app/FrameHost.h"
 #include "app/SettingsSchema.h"
+#include "app/services/windows/MyListBoxEx.h"
 #include "app/VadroFrame.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
@@ -29,10 +30,18 @@
 #include "ui/albums/windows/WatchedDlg20.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/InPlaceButton.h"
+#include "ui/controls/InPlaceEdit.h"
+#include "ui/controls/ListSelectHeader.h"
+#include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/ShellTreeCtrl.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +60,8 @@ const std::string kTreeRoot(32, '0');
 
 // The member at the instant album builder: picks the folder in the options
 // window and starts; the progress window runs until the scan closes it. In
-// the watched-folder window the member adds the folder and presses OK; the
+// the watched-folder window the member starts a new line, picks the folder
+// in the chooser that the line's browse button opens and presses OK; the
 // album's file browser is cancelled.
 class MemberAtTheScan : public IModalRunner {
 public:
@@ -73,11 +83,27 @@ public:
             if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
                 return IDCANCEL;
         } else if (dynamic_cast<CWatchedDlg20*>(&dialog) != nullptr) {
+            // "New" above the list starts a line; its "..." button opens
+            // the folder chooser; Enter keeps the folder chosen.
             opened.emplace_back("watched");
-            (void)dialog.OnCommand(IDC_WATCHED_ADD);
-            auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
-            list->item(list->count() - 1)->setText(QString::fromStdString(folder));
+            dialog.show();
+            auto* const bar = static_cast<CListSelectHeader*>(GetDlgItem(dialog, IDC_WATCHED_BAR));
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                const QPointF at = bar->GetButtonRect(CListSelectHeader::New).center();
+                QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(bar, &click);
+            }
+            auto* const list = static_cast<CMyListBoxEx*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
+            EXPECT_TRUE(list->GetButton()->isVisible()) << "the new line's browse button";
+            list->GetButton()->click();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(list->GetEdit(), &enter);
             (void)dialog.OnCommand(IDOK);
+        } else if (auto* const chooser = dynamic_cast<CShellBrowseDlg*>(&dialog)) {
+            opened.emplace_back("chooser");
+            EXPECT_TRUE(chooser->Tree()->SelectPath(QString::fromStdString(folder)));
+            (void)chooser->OnCommand(IDOK);
         } else {
             opened.emplace_back("unexpected");
             dialog.reject();
@@ -233,7 +259,7 @@ TEST_F(FrameFolderScansTest, TheWatchedFoldersCommandStoresTheFolderAndTheSessio
     ASSERT_TRUE(m_session.WatchedFolders().FolderGuids().empty());
 
     ASSERT_TRUE(frame.OnCommand(ID_WATCHED_FOLDERS));
-    EXPECT_EQ(m_member.opened, std::vector<std::string>{"watched"});
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"watched", "chooser"}));
     EXPECT_FALSE(OwnAlbum(kTreeRoot, "Camera").empty());
     // The session's list, which changes are checked against, holds the folder
     // now, and the watches were asked to follow.

@@ -1,6 +1,7 @@
 #include "app/services/windows/MyListBoxEx.h"
 
 #include "app/services/ServiceSettings.h"
+#include "imaging/windows/ModalRunner.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellBrowseDlg.h"
 
@@ -10,7 +11,7 @@ bool ChooseFolder(QWidget* owner, QString& folder)
 {
     CShellBrowseDlg chooser(QString(), owner, GetUserServiceSettings());
     chooser.SetAllowNewFolder(true);
-    if (chooser.exec() != IDOK)
+    if (RunModal(chooser) != IDOK)
         return false;
     folder = chooser.GetPath();
     return true;
@@ -30,4 +31,15 @@ void CMyListBoxEx::OnAddItem(int)
     QString folder;
     if (m_chooser && m_chooser(this, folder))
         SetEditText(folder);
+}
+
+std::vector<std::string> CMyListBoxEx::Lines() const
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row < count(); ++row) {
+        std::string line = item(row)->text().trimmed().toStdString();
+        if (!line.empty())
+            lines.push_back(std::move(line));
+    }
+    return lines;
 }
