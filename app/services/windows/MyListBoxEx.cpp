@@ -5,21 +5,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellBrowseDlg.h"
 
-namespace {
-
-bool ChooseFolder(QWidget* owner, QString& folder)
-{
-    CShellBrowseDlg chooser(QString(), owner, GetUserServiceSettings());
-    chooser.SetAllowNewFolder(true);
-    if (RunModal(chooser) != IDOK)
-        return false;
-    folder = chooser.GetPath();
-    return true;
-}
-
-} // namespace
-
-CMyListBoxEx::CMyListBoxEx(QWidget* parent) : CListSelectBox(parent), m_chooser(&ChooseFolder)
+CMyListBoxEx::CMyListBoxEx(QWidget* parent) : CListSelectBox(parent)
 {
     SetEditStyle(kBrowseButton);
 }
@@ -28,9 +14,10 @@ void CMyListBoxEx::OnAddItem(int)
 {
     // The editor (when it shows) takes the folder and the focus; the member
     // confirms the entry there.
-    QString folder;
-    if (m_chooser && m_chooser(this, folder))
-        SetEditText(folder);
+    CShellBrowseDlg chooser(QString(), this, GetUserServiceSettings());
+    chooser.SetAllowNewFolder(true);
+    if (RunModal(chooser) == IDOK)
+        SetEditText(chooser.GetPath());
 }
 
 std::vector<std::string> CMyListBoxEx::Lines() const

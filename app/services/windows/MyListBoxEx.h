@@ -2,7 +2,6 @@
 
 #include "ui/controls/ListSelectBox.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +10,9 @@
 // for the member to confirm.
 class CMyListBoxEx : public CListSelectBox {
 public:
-    // Runs the chooser; true with the folder picked.
-    using FolderChooser = std::function<bool(QWidget* owner, QString& folder)>;
-
     explicit CMyListBoxEx(QWidget* parent = nullptr);
 
-    void SetFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
     void OnAddItem(int index) override;
     // The folders, trimmed, top to bottom; empty lines left out.
     std::vector<std::string> Lines() const;
-
-private:
-    FolderChooser m_chooser;
 };
