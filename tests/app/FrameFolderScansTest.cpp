@@ -327,8 +327,13 @@ TEST_F(FrameFolderScansTest, TheAlbumsFileBrowserShowsBothListsAndViewsFilesInTh
         CThumbCtrl& files = *browser.AlbumList();
         ASSERT_TRUE(PumpUntil([&folder] { return folder.GetItemCount() == 2; }));
         const int row = files.GetRenderer()->GetItemHeight();
-        EXPECT_GE(files.viewport()->height(), row) << "the album's files have a row";
-        EXPECT_GE(folder.viewport()->height(), row);
+        // At its own size, and at the size a member's screen gave it.
+        for (const QSize size : {browser.size(), QSize(807, 635)}) {
+            browser.resize(size);
+            QApplication::processEvents();
+            EXPECT_GE(files.viewport()->height(), row) << "the album's files have a row at " << size.width();
+            EXPECT_GE(folder.viewport()->height(), row) << size.width();
+        }
 
         folder.SelectAll();
         browser.UpdateDialogControls(false);
