@@ -1,12 +1,14 @@
 #include "app/AppFrameHost.h"
 
 #include "app/VadroApp.h"
+#include "app/VadroFrame.h"
 #include "app/services/UpdateDownload.h"
 #include "app/services/windows/AutoUpdateDlg.h"
 #include "core/files/FolderWatcher.h"
 #include "core/runtime/Log.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "database/albums/AlbumManager.h"
 #include "database/media/MediaTranscodeMgr.h"
 #include "database/watched/WatchedFolderRegistration.h"
 #include "media/MediaStreamMgr.h"
@@ -20,6 +22,7 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
+#include "ui/people/windows/ContactPane.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -60,6 +63,12 @@ void CAppFrameHost::ExpireIdleWriters()
 void CAppFrameHost::PollContactsOnlineStatus()
 {
     QueryContactsOnlineStatus();
+}
+
+bool CAppFrameHost::IsSharingAlbums()
+{
+    CAlbumManager* const albums = GetLocalAlbumManager();
+    return albums != nullptr && albums->HasSharedAlbumWithFiles();
 }
 
 bool CAppFrameHost::IsTranscoding()
@@ -131,4 +140,10 @@ void CAppFrameHost::ShowErrorMessageBox(const std::string& text)
 bool CAppFrameHost::RunProductUpdate(QWidget* parent, const std::string& url, int kind)
 {
     return ::RunProductUpdate(parent, url, true, kind == 2, UpdatePublicKey());
+}
+
+void CAppFrameHost::OnContactBalloonClicked()
+{
+    if (CContactPane* const contacts = GetContactPane())
+        contacts->OpenInbox();
 }

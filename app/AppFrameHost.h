@@ -21,7 +21,10 @@ public:
     ~CAppFrameHost() override;
 
     bool IsOnline() override;
+    bool IsSharingAlbums() override;
     bool IsTranscoding() override;
+    // Linux has no switch that puts the whole machine offline.
+    bool IsWorkingOffline() override { return false; }
     void PollPendingActions() override;
     // Stops the media writers whose peers stopped taking data.
     void ExpireIdleWriters() override;
@@ -40,6 +43,8 @@ public:
     void ShowMessageText(const std::string& text) override;
     void ShowErrorMessageBox(const std::string& text) override;
     bool RunProductUpdate(QWidget* parent, const std::string& url, int kind) override;
+    // The contact pane's new-inbox balloon opens the inbox.
+    void OnContactBalloonClicked() override;
 
 private:
     CVadroApp& m_app;

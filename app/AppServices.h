@@ -6,44 +6,43 @@ class CLiveOption;
 
 // What start-up, the session and the command line call of the subsystems
 // built elsewhere (network core, transfers, media engine and player,
-// packages, editors, search). Each answer defaults to doing nothing, so a
-// step whose subsystem is not wired in is skipped.
+// packages, editors, search).
 class IAppServices {
 public:
     virtual ~IAppServices() = default;
 
-    virtual void StartNetworkCore() {}
+    virtual void StartNetworkCore() = 0;
     // Stores the core's "ServerURL" and "ClientGUID" in the open per-user
     // store (null when none is open), then stops the core.
-    virtual void StopNetworkCore(CLiveOption* /*userSettings*/) {}
+    virtual void StopNetworkCore(CLiveOption* userSettings) = 0;
     // The profile's identity becomes the network core's properties.
-    virtual void SetNetworkIdentity(CLiveOption& /*userSettings*/) {}
-    virtual void StartReplyHandlers() {}
-    virtual void StartRemoteImagePulls() {}
-    virtual void StartDirectoryClient() {}
-    virtual void StartTransferManager() {}
-    virtual void StopTransferManager() {}
+    virtual void SetNetworkIdentity(CLiveOption& userSettings) = 0;
+    virtual void StartReplyHandlers() = 0;
+    virtual void StartRemoteImagePulls() = 0;
+    virtual void StartDirectoryClient() = 0;
+    virtual void StartTransferManager() = 0;
+    virtual void StopTransferManager() = 0;
     // The hosted uploads get the application's side; their stop ends the
     // running upload as cancelled and marks the queued ones' batches, so it
     // comes before the session's database closes.
-    virtual void StartHostedUploads() {}
-    virtual void StopHostedUploads() {}
+    virtual void StartHostedUploads() = 0;
+    virtual void StopHostedUploads() = 0;
     // The directory client's, then the two reply handlers' threads.
-    virtual void StopNetworkThreads() {}
-    virtual void StopRemoteImagePulls() {}
-    virtual void EnsureBuiltInAlbums() {}
+    virtual void StopNetworkThreads() = 0;
+    virtual void StopRemoteImagePulls() = 0;
+    virtual void EnsureBuiltInAlbums() = 0;
     // An invitation file (".zro") into the inbox; true when it was the user's
     // own invitation, which the caller tells the user of (6226).
-    virtual bool OpenPackageFile(const std::string& /*path*/) { return false; }
-    virtual void SetMediaPlayerCache(const std::string& /*folder*/) {}
-    virtual void SetMediaEngineCache(const std::string& /*folder*/) {}
-    virtual void DeleteTranscodeManager() {}
-    virtual void DestroyMediaPlayerWindow() {}
-    virtual void ClearSearchResults() {}
+    virtual bool OpenPackageFile(const std::string& path) = 0;
+    virtual void SetMediaPlayerCache(const std::string& folder) = 0;
+    virtual void SetMediaEngineCache(const std::string& folder) = 0;
+    virtual void DeleteTranscodeManager() = 0;
+    virtual void DestroyMediaPlayerWindow() = 0;
+    virtual void ClearSearchResults() = 0;
     // The user's online status is not "0000".
-    virtual bool IsOnline() { return false; }
+    virtual bool IsOnline() = 0;
     // Online status "0000", the sticky status kept.
-    virtual void MarkOffline() {}
+    virtual void MarkOffline() = 0;
 };
 
 // The program's main window, as start-up, the command line and switching

@@ -15,8 +15,8 @@ CContHtmlWnd::CContHtmlWnd(QWidget* parent) : CHtmlWnd(parent)
 int CContHtmlWnd::OnElementClicked(const QString& name)
 {
     if (name == QStringLiteral("gs_createalbums"))
-        EV_UI_ALBUMS_ADD.FireEmpty();
+        EV_UI_ALBUMS_ADD.Fire();
     else if (name == QStringLiteral("gs_addcontacts"))
-        EV_UI_CONTACTS_ADD.FireEmpty();
+        EV_UI_CONTACTS_ADD.Fire();
     return 0;
 }

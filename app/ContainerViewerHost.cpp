@@ -10,6 +10,7 @@
 #include "ui/account/options/ExternalEditors.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/people/ContactFunctions.h"
 #include "ui/people/FileDownloads.h"
 
 #include <cstddef>
@@ -68,7 +69,7 @@ void CContainerViewerHost::StartFindAlike(CLiveThumbObject& picture)
 
 std::string CContainerViewerHost::ResolveFileOwner(const CT_FileInfo& file) const
 {
-    return m_host.ResolveFileOwnerClient(file);
+    return ResolveFileOwnerClient(file);
 }
 
 bool CContainerViewerHost::IsKnownContact(const std::string& memberGuid) const

@@ -449,29 +449,22 @@ bool CFrameCommands::OnEvent(const platform::Message& message)
 {
     const NamedUiEvent* const events[] = {&EV_UI_ALBUMS_ADD,  &EV_UI_ALBUMS_MORE, &EV_UI_CONTACTS_ADD,
                                           &EV_UI_CONTACTS_MORE, &EV_UI_SHOW_ERROR, &EV_REMOTE_DOWNLOAD_DISALLOW};
-    const NamedUiEvent* event = nullptr;
-    for (const NamedUiEvent* candidate : events) {
-        if (candidate->Message() != 0 && candidate->Message() == message.id)
-            event = candidate;
-    }
-    if (event == nullptr)
+    if (std::none_of(std::begin(events), std::end(events), [&message](const NamedUiEvent* event) {
+            return event->Message() != 0 && event->Message() == message.id;
+        }))
         return false;
-    ArgList* const args = EventDelivery(message).PopArgs();
-    if (args == nullptr)
-        return true;
-    if (event == &EV_UI_ALBUMS_ADD)
+    if (EV_UI_ALBUMS_ADD.Pop(message))
         AddAlbumWizard();
-    else if (event == &EV_UI_ALBUMS_MORE)
+    else if (EV_UI_ALBUMS_MORE.Pop(message))
         ShowAlbumsMoreMenu();
-    else if (event == &EV_UI_CONTACTS_ADD)
+    else if (EV_UI_CONTACTS_ADD.Pop(message))
         AddContacts();
-    else if (event == &EV_UI_CONTACTS_MORE)
+    else if (EV_UI_CONTACTS_MORE.Pop(message))
         ShowContactsMoreMenu();
-    else if (event == &EV_UI_SHOW_ERROR && !args->empty() && args->at(0) != 0)
-        ShowError(TextAt(args->at(0)));
-    else if (event == &EV_REMOTE_DOWNLOAD_DISALLOW && !args->empty() && args->at(0) != 0)
-        RemoteDownloadDisallowed(args->Get<const GuidKey*>(0)->text);
-    args->Release();
+    else if (const auto error = EV_UI_SHOW_ERROR.Pop(message))
+        ShowError(std::get<0>(*error));
+    else if (const auto owner = EV_REMOTE_DOWNLOAD_DISALLOW.Pop(message))
+        RemoteDownloadDisallowed(std::get<0>(*owner));
     return true;
 }
 

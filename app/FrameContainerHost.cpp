@@ -3,17 +3,70 @@
 #include "app/FrameAlbumCommands.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
-#include "app/MediaPlayerInstance.h"
+#include "app/FrameServices.h"
+#include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
+#include "app/MediaPlayerInstance.h"
 #include "app/SegmentedTitleWnd.h"
 #include "app/VadroFrame.h"
 #include "app/WorkspacePane.h"
 #include "app/services/MainWindowIds.h"
+#include "core/live/LiveCollectionManager.h"
+#include "core/live/LiveObject.h"
+#include "core/settings/LiveOption.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/files/LiveFileObject.h"
 #include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
+#include "netcore/NetworkApplication.h"
 #include "platform/MessageTarget.h"
-#include "ui/albums/AlbumHeaderText.h"
+#include "ui/account/options/ExternalEditors.h"
+#include "ui/account/options/windows/EditorSetupPrompt.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/albums/AlbumFunctions.h"
+#include "ui/albums/AlbumHeaderText.h"
 #include "ui/albums/windows/AlbumPane.h"
+#include "ui/albums/windows/FilePropDlg.h"
+#include "ui/albums/windows/FileTransferCommands.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/people/HistoryRecorder.h"
+#include "ui/people/windows/ContactPane.h"
+
+namespace {
+
+// The record of a file as a view shows it: other members' files are known
+// only so.
+bool CopyShownFileRecord(const std::string& fileGuid, CT_FileInfo& into)
+{
+    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    if (collections == nullptr)
+        return false;
+    std::vector<CLiveObject*> objects;
+    collections->GetObjectsByKey(fileGuid.c_str(), objects);
+    bool copied = false;
+    for (CLiveObject* object : objects) {
+        const auto* const file = dynamic_cast<CLiveFileObject*>(object);
+        const CT_FileInfo* const record = file != nullptr ? file->GetFileRecord() : nullptr;
+        if (!copied && record != nullptr)
+            copied = record->CopyTo(into);
+        object->Release();
+    }
+    return copied;
+}
+
+} // namespace
+
+CAlbumPane* CFrameContainerHost::AlbumPane() const
+{
+    const CLiveMainPane* const main = m_frame.LiveMainPane();
+    return main != nullptr ? main->GetAlbumPane() : nullptr;
+}
+
+CContactPane* CFrameContainerHost::ContactPane() const
+{
+    const CLiveMainPane* const main = m_frame.LiveMainPane();
+    return main != nullptr ? main->GetContactPane() : nullptr;
+}
 
 void CFrameContainerHost::SetStatusPaneText(int pane, const std::string& text)
 {
@@ -66,11 +119,72 @@ void CFrameContainerHost::ClearAlbumHeader()
         workspace->SetTitle({}, workspace->GetTitleStrip()->Subtitle().toStdString());
 }
 
+CBaseCollection* CFrameContainerHost::GetLocalAlbumFileCollection() const
+{
+    return GetLiveCollection(LiveCollectionSlot::ThumbnailFiles);
+}
+
+std::string CFrameContainerHost::GetSelectedAlbumGuid() const
+{
+    const CT_AlbumInfo* const album = GetSelectedAlbumRecord();
+    return album != nullptr ? album->AlbumGUID.GetValue() : std::string();
+}
+
 const CT_AlbumInfo* CFrameContainerHost::GetSelectedAlbumRecord() const
 {
-    const CLiveMainPane* const main = m_frame.LiveMainPane();
-    return main != nullptr && main->GetAlbumPane() != nullptr ? main->GetAlbumPane()->GetSelectedAlbumRecord()
-                                                               : nullptr;
+    const CAlbumPane* const albums = AlbumPane();
+    return albums != nullptr ? albums->GetSelectedAlbumRecord() : nullptr;
+}
+
+void CFrameContainerHost::SelectAlbum(const CT_AlbumInfo& album)
+{
+    if (CAlbumPane* const albums = AlbumPane())
+        albums->SelectAlbumRecord(album);
+}
+
+void CFrameContainerHost::SelectAlbumById(int collectionId)
+{
+    if (CAlbumPane* const albums = AlbumPane())
+        albums->SelectAlbumById(collectionId);
+}
+
+void CFrameContainerHost::OnMainViewCreated()
+{
+    // The frame initialises the album pane itself once the whole main pane exists.
+}
+
+void CFrameContainerHost::ExpandContact(const std::string& memberKey)
+{
+    if (CContactPane* const contacts = ContactPane())
+        contacts->ExpandContactItem(memberKey);
+}
+
+void CFrameContainerHost::NoteAlbumOpened(CT_AlbumInfo& album)
+{
+    if (CContactPane* const contacts = ContactPane())
+        contacts->MarkAlbumViewed(album);
+}
+
+const CT_AlbumInfo* CFrameContainerHost::GetCurrentContactAlbumRecord() const
+{
+    const CContactPane* const contacts = ContactPane();
+    return contacts != nullptr ? contacts->GetSelectedRemoteAlbum() : nullptr;
+}
+
+void CFrameContainerHost::AddAlbumViewHistory(const std::string& albumKey, const std::string& memberKey)
+{
+    RecordAlbumViewHistory(albumKey, memberKey);
+}
+
+bool CFrameContainerHost::TouchAlbumsOfFile(const std::string& fileGuid)
+{
+    return ::TouchAlbumsOfFile(fileGuid);
+}
+
+void CFrameContainerHost::NotifyAlbumsChanged()
+{
+    if (IFrameServices* const services = m_frame.FrameServices())
+        services->NotifyAlbumsChanged(0);
 }
 
 void CFrameContainerHost::StartTwinspotSearch()
@@ -125,4 +239,39 @@ void CFrameContainerHost::PlayMediaFile(bool isLocal, const std::string& path, c
 {
     if (CMediaPlayerWnd* player = FindMediaPlayerWnd())
         player->PlayMediaItem(isLocal, path, fileGuid);
+}
+
+void CFrameContainerHost::EditPicture(const std::string& path)
+{
+    CLiveOption* const settings = GetUserSettings();
+    if (settings == nullptr)
+        return;
+    CEditorSetupPrompt prompt(nullptr);
+    (void)EditWithDefaultEditor(*settings, prompt, path); // a program that does not start is not reported
+}
+
+void CFrameContainerHost::EditPictureWith(int firstCommand, int command, const std::string& path)
+{
+    (void)LaunchEditorByCommand(firstCommand, command, path); // as with the default editor, nothing is reported
+}
+
+std::vector<std::string> CFrameContainerHost::CopySelectedFiles(const std::vector<std::string>& files, bool toAlbum,
+                                                                 bool move)
+{
+    return CopyOrMoveFiles(files, toAlbum, move, GetSelectedAlbumGuid(), GetUserSettings(), nullptr);
+}
+
+int CFrameContainerHost::ShowFileProperties(const std::vector<std::string>& keys, bool readOnly)
+{
+    if (keys.empty())
+        return IDCANCEL;
+    CT_FileInfo first;
+    if (!CopyShownFileRecord(keys.front(), first) && !readOnly)
+        (void)DB_GetFileInfo(keys.front(), &first); // an unknown file leaves the picture layout
+    CFilePropDlg dialog(readOnly, keys.size() > 1, first.ContentTypeFlag.GetValue(), nullptr);
+    dialog.SetFileList(keys);
+    if (readOnly)
+        dialog.SetFileInfoSource(&CopyShownFileRecord);
+    // The views follow only a description that was written.
+    return RunModal(dialog) == IDOK && dialog.IsModified() != 0 ? IDOK : IDCANCEL;
 }

@@ -58,6 +58,7 @@
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VirtualKeys.h"
 #include "ui/controls/YesNoWarnDlg.h"
+#include "ui/people/ContactFunctions.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -69,6 +70,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -98,6 +100,10 @@ std::string KeyOf(const CLiveCollection& collection)
     return collection.GetKey(&key) ? std::string(key.c_str()) : std::string();
 }
 
+// The named events the pane follows.
+const NamedUiEvent* const kPaneEvents[] = {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
+                                           &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE};
+
 CT_FileInfo* FileRecordOf(CLiveObject* object)
 {
     const auto* const file = dynamic_cast<const CLiveFileObject*>(object);
@@ -109,23 +115,6 @@ bool SessionCollectionHolds(LiveCollectionSlot slot, const std::string& key)
 {
     const CBaseCollection* const collection = GetLiveCollection(slot);
     return collection != nullptr && !key.empty() && collection->ContainsKey(key.c_str());
-}
-
-// The named events' values: keys as owned 33-byte copies, texts as owned strings.
-std::string KeyArg(const ArgList& args, std::size_t index)
-{
-    if (index >= args.size())
-        return {};
-    const auto* const key = args.Get<const GuidKey*>(index);
-    return key != nullptr ? std::string(key->c_str()) : std::string();
-}
-
-std::string TextArg(const ArgList& args, std::size_t index)
-{
-    if (index >= args.size())
-        return {};
-    const auto* const text = args.Get<const std::string*>(index);
-    return text != nullptr ? *text : std::string();
 }
 
 } // namespace
@@ -141,8 +130,7 @@ CMainContainerPane::~CMainContainerPane()
 {
     KillRetryTimer();
     if (m_window) {
-        for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
-                                          &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
+        for (const NamedUiEvent* event : kPaneEvents)
             (void)event->UnsubscribeWindow(m_window);
     }
     if (m_pEvClient) {
@@ -219,8 +207,7 @@ bool CMainContainerPane::Create(QWidget* parent, int controlId)
         OnMessage(message);
     });
     m_calls = std::make_unique<platform::QtCallQueue>(this);
-    for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
-                                      &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE})
+    for (const NamedUiEvent* event : kPaneEvents)
         (void)event->SubscribeWindow(m_window);
     if (made != nullptr) {
         made->SetName("CMainContainerPane::m_pEvClient");
@@ -399,7 +386,7 @@ void CMainContainerPane::GetSelectedFileGuids(std::vector<std::string>& guids) c
 
 bool CMainContainerPane::IsOwnFile(const CT_FileInfo& record) const
 {
-    return IsOwnIdentity(m_host.ResolveFileOwnerClient(record));
+    return IsOwnIdentity(ResolveFileOwnerClient(record));
 }
 
 bool CMainContainerPane::AreAllSelectedFiles(bool own) const
@@ -1009,7 +996,7 @@ void CMainContainerPane::ShowFileProperties(bool readOnly)
 
 void CMainContainerPane::ChatWithFileOwner(const CT_FileInfo& record)
 {
-    const std::string owner = m_host.ResolveFileOwnerClient(record);
+    const std::string owner = ResolveFileOwnerClient(record);
     if (IsChatUnavailable()) {
         (void)ShowMessageDlg(IDS_CHAT_NEEDS_AVAILABLE, IDB_MESSAGE_BANNER, this);
         return;
@@ -1024,7 +1011,7 @@ void CMainContainerPane::ChatWithFileOwner(const CT_FileInfo& record)
 
 void CMainContainerPane::CommentOnFile(const CT_FileInfo& record)
 {
-    const std::string owner = m_host.ResolveFileOwnerClient(record);
+    const std::string owner = ResolveFileOwnerClient(record);
     if (ContactOf(owner))
         m_host.CommentOnFile(owner, record.FileGUID.GetValue());
 }
@@ -1034,7 +1021,7 @@ void CMainContainerPane::AddFileOwnerToContacts()
     const std::vector<SelectedFile> files = GetSelectedFileRecords();
     if (files.size() != 1)
         return;
-    const std::string owner = m_host.ResolveFileOwnerClient(*files.front().record);
+    const std::string owner = ResolveFileOwnerClient(*files.front().record);
     const CLiveObjectPtr<CLiveObject> contact = ContactOf(owner);
     const auto* const live = dynamic_cast<const CLiveContactObject*>(contact.get());
     const CT_ContactBaseInfo* const record = live != nullptr ? live->GetTableRecord() : nullptr;
@@ -1182,24 +1169,14 @@ void CMainContainerPane::OnMessage(const platform::Message& message)
         }
         return;
     }
-    for (const NamedUiEvent* event : {&EV_CP_NEW_URL, &EV_CP_BROWSE_TO_ALBUM, &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM,
-                                      &EV_CP_REMOTE_ALBUM_UPDATE, &EV_CONTACT_NS_STATUS_CHANGE}) {
-        if (message.id != event->Message() || event->Event() == nullptr)
-            continue;
-        ArgList* const args = event->Event()->PopArgs(static_cast<std::uint32_t>(message.lParam));
-        if (args == nullptr)
-            return;
-        if (event == &EV_CP_NEW_URL)
-            OnNewUrl(TextArg(*args, 0));
-        else if (event == &EV_CP_BROWSE_TO_ALBUM)
-            OnBrowseToAlbum(KeyArg(*args, 0), KeyArg(*args, 1));
-        else if (event == &EV_CP_BROWSE_TO_IMAGE_IN_ALBUM)
-            OnBrowseToImageInAlbum(KeyArg(*args, 0), KeyArg(*args, 1), KeyArg(*args, 2));
-        else if (event == &EV_CP_REMOTE_ALBUM_UPDATE)
-            OnRemoteAlbumUpdate(KeyArg(*args, 0));
-        else if (!args->empty() && args->Get<const char*>(0) != nullptr)
-            OnContactStatusChange(args->Get<const char*>(0));
-        args->Release();
-        return;
-    }
+    if (const auto url = EV_CP_NEW_URL.Pop(message))
+        OnNewUrl(std::get<0>(*url));
+    else if (const auto album = EV_CP_BROWSE_TO_ALBUM.Pop(message))
+        std::apply([this](const auto&... values) { OnBrowseToAlbum(values...); }, *album);
+    else if (const auto picture = EV_CP_BROWSE_TO_IMAGE_IN_ALBUM.Pop(message))
+        std::apply([this](const auto&... values) { OnBrowseToImageInAlbum(values...); }, *picture);
+    else if (const auto update = EV_CP_REMOTE_ALBUM_UPDATE.Pop(message))
+        OnRemoteAlbumUpdate(std::get<0>(*update));
+    else if (const auto status = EV_CONTACT_NS_STATUS_CHANGE.Pop(message))
+        OnContactStatusChange(std::get<0>(*status));
 }

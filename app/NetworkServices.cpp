@@ -7,7 +7,9 @@
 #include "core/runtime/Log.h"
 #include "database/media/MediaTranscodeMgr.h"
 #include "imaging/windows/ThumbArt.h"
+#include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
+#include "netcore/signin/SignInFollowUp.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
@@ -19,9 +21,12 @@ constexpr std::chrono::seconds kShareRunStopBound{30};
 
 } // namespace
 
-CNetworkServices::CNetworkServices(CLiveOption& globalSettings)
-    : m_global(globalSettings)
+CNetworkServices::CNetworkServices() = default;
+
+CLiveOption& CNetworkServices::GlobalSettings()
 {
+    CLiveOption* const global = GetGlobalServiceSettings();
+    return global != nullptr ? *global : m_closedGlobal;
 }
 
 CNetworkServices::~CNetworkServices()
@@ -33,19 +38,29 @@ CNetworkServices::~CNetworkServices()
 
 void CNetworkServices::SetMediaPlayerCache(const std::string&)
 {
-    CMediaPlayerWnd* player = GetMediaPlayerWnd(m_global);
+    CMediaPlayerWnd* player = GetMediaPlayerWnd(GlobalSettings());
     GetMediaStreamMgr()->SetPlayerWindow(player ? player->Target() : platform::MessageTargetRef());
+}
+
+void CNetworkServices::SetMediaEngineCache(const std::string& folder)
+{
+    SetMediaEngineCacheFolder(folder);
+}
+
+void CNetworkServices::EnsureBuiltInAlbums()
+{
+    (void)::EnsureBuiltInAlbums(); // without a signed-in identity there is nothing to make
 }
 
 void CNetworkServices::DestroyMediaPlayerWindow()
 {
     GetMediaStreamMgr()->SetPlayerWindow({});
-    DestroyMediaPlayerWnd(m_global);
+    DestroyMediaPlayerWnd(GlobalSettings());
 }
 
 void CNetworkServices::StartNetworkCore()
 {
-    ::StartNetworkCore(m_global);
+    ::StartNetworkCore(GlobalSettings());
 }
 
 void CNetworkServices::StopNetworkCore(CLiveOption* userSettings)
@@ -178,4 +193,5 @@ void CNetworkServices::MarkOffline()
 void CNetworkServices::DeleteTranscodeManager()
 {
     (void)MediaTranscodeMgr::GetInstance()->StopTranscoding();
+    SetMediaEngineCacheFolder({});
 }

@@ -6,6 +6,7 @@
 #include "app/services/HostedUploadHost.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/TransferHost.h"
+#include "core/settings/LiveOption.h"
 #include "core/runtime/CurrentInstance.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/requests/ServerResponseHandler.h"
@@ -26,10 +27,11 @@
 // peer reply handlers, the status worker, the transfer manager (current and
 // with its worker for the length of a session), the hosted uploads' host and
 // the online status. The network application and the inbox service are
-// current while this lives.
+// current while this lives. The "Global" store is the services' one
+// (ServiceSettings), which the application opens before it starts the core.
 class CNetworkServices : public IAppServices {
 public:
-    explicit CNetworkServices(CLiveOption& globalSettings);
+    CNetworkServices();
     ~CNetworkServices() override;
     CNetworkServices(const CNetworkServices&) = delete;
     CNetworkServices& operator=(const CNetworkServices&) = delete;
@@ -55,7 +57,10 @@ public:
     // Until the media player window exists, received streams play in a
     // player without a window for the length of the session.
     void SetMediaPlayerCache(const std::string& folder) override;
+    // The media engine works in the session's folder until the session stops.
+    void SetMediaEngineCache(const std::string& folder) override;
     void DestroyMediaPlayerWindow() override;
+    void EnsureBuiltInAlbums() override;
     // The session's transcode worker ends before its databases close.
     void DeleteTranscodeManager() override;
 
@@ -64,7 +69,10 @@ public:
     void SetStatusTarget(platform::MessageTargetRef frame) { m_shareHost.SetStatusTarget(std::move(frame)); }
 
 private:
-    CLiveOption& m_global;
+    // The services' "Global" store, or a closed one while none is open.
+    CLiveOption& GlobalSettings();
+
+    CLiveOption m_closedGlobal;
     CNetworkApplication m_application;
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent {m_application};
     // Before the handlers that call it, so that it outlives them.

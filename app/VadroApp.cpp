@@ -38,6 +38,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "media/MediaStreamMgr.h"
+#include "media/plugins/ShippedModules.h"
 #include "media/graphs/MediaTranscoderProxy.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
@@ -49,6 +50,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ImagePlugins.h"
+#include "media/plugins/LoadedPluginTypes.h"
 #include "ui/people/InviteFiles.h"
 #include "netcore/signin/ComponentStats.h"
 #include "ui/account/LocalAccounts.h"
@@ -59,6 +61,7 @@
 #include "ui/albums/windows/AlbumFilePickers.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
+#include "platform/qt/QtThreadMessages.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/InboxArrival.h"
@@ -73,6 +76,7 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -117,13 +121,6 @@ bool IsWritableFolder(const std::filesystem::path& folder)
     return true;
 }
 
-// Nothing is wired in: every subsystem step is skipped.
-IAppServices& NoServices()
-{
-    static IAppServices none;
-    return none;
-}
-
 // The last input the application saw, when no other source is given.
 class NoInputSource : public IInputTimeSource {
 public:
@@ -150,8 +147,8 @@ void InstallShippingPackages()
 
 } // namespace
 
-CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices* services)
-    : m_prompt(prompt), m_services(services ? services : &NoServices())
+CVadroApp::CVadroApp(IAppPrompt& prompt, IAppServices& services)
+    : m_prompt(prompt), m_services(services)
 {
     BuildSessionSteps();
 }
@@ -254,9 +251,13 @@ bool CVadroApp::InitProcessServices()
     if (RegisterGlobalSettings())
         SetServiceSettings(&m_globalSettings, nullptr);
     ReadProductCode();
+    // The modules beside the program, registered as its installer would.
+    if (std::string folder; GetModuleFolder(folder))
+        (void)RegisterShippedModules(folder); // a module left out is logged; the program runs without it
     // The transcoder runs as a local server, one process per job.
     InstallMediaTranscoderActivator();
-    m_services->StartNetworkCore();
+    m_services.StartNetworkCore();
+    m_networkCoreStarted = true;
     return true;
 }
 
@@ -275,12 +276,14 @@ bool CVadroApp::RegisterGlobalSettings()
     // Empty: the system's CA bundle verifies the servers.
     m_globalSettings.RegisterString("CertificatePath", kGlobal, "", true);
     m_globalSettings.RegisterString("DefaultUser", kGlobal, "", true);
-    // Where the network core looks for its gateway and sends its local
-    // discovery: empty asks the network for a gateway, and the broadcast goes
-    // to every host. A test network keeps both on the loopback interface.
+    // Where the network core looks for its gateway, sends its local
+    // discovery and listens: empty asks the network for a gateway, the
+    // broadcast goes to every host and the listeners are on every interface.
+    // A test network keeps all three on the loopback interface.
     m_globalSettings.RegisterString("UPnPGatewayURL", kGlobal, "", true);
     m_globalSettings.RegisterString("DiscoveryAddress", kGlobal, "255.255.255.255", true);
     m_globalSettings.RegisterDWORD("DiscoveryPort", kGlobal, kDiscoveryPort, true);
+    m_globalSettings.RegisterString("ListenAddress", kGlobal, "", true);
     m_globalSettings.RegisterDWORD("MigratedOldUserData15_to_20", kGlobal, 0, true);
     kept("LastClientGUID", CLiveOption::OPTION_STRING);
     kept("InviteSenderUsername", CLiveOption::OPTION_STRING);
@@ -345,9 +348,10 @@ void CVadroApp::ShutdownApplication()
     if (m_sessionStarted)
         StopUserSession();
     ShutdownImagePlugins();
-    m_services->StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
-    // Whoever gave the services may be gone by the time this object is.
-    m_services = &NoServices();
+    // Once: the destructor shuts down again after ExitInstance did.
+    if (m_networkCoreStarted)
+        m_services.StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
+    m_networkCoreStarted = false;
     TrevantaScriptedPackage::CPackageManager::DestroyInstance();
     SetServiceSettings(nullptr, nullptr);
     if (m_globalSettings.IsOpen()) {
@@ -387,17 +391,20 @@ void CVadroApp::BuildSessionSteps()
 {
     // The stop sequence; start steps name the one that undoes them. The
     // hosted upload's end is told to the server and written to the database.
-    const int stopHosted = m_steps.AddStop("StopHostedUploads", [this] { m_services->StopHostedUploads(); });
-    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services->DeleteTranscodeManager(); });
+    const int stopHosted = m_steps.AddStop("StopHostedUploads", [this] { m_services.StopHostedUploads(); });
+    m_steps.AddStop("DeleteTranscodeManager", [this] { m_services.DeleteTranscodeManager(); });
     m_steps.AddStop("WaitForPublicAlbumPass", [] { WaitForPublicAlbumPass(); });
     const int stopIdle = m_steps.AddStop("StopIdleTracking", [this] { m_idleWatcher.reset(); });
-    const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [] { UnloadImagePlugins(); });
+    const int unloadPlugins = m_steps.AddStop("UnloadImagePlugins", [this] {
+        m_pluginTypesCurrent.reset();
+        UnloadImagePlugins();
+    });
     m_steps.AddStop("DeleteMediaStreamMgr", [] { GetMediaStreamMgr()->StopAllStreams(); });
-    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services->StopTransferManager(); });
-    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services->StopNetworkThreads(); });
-    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services->StopRemoteImagePulls(); });
+    const int stopTransfers = m_steps.AddStop("StopTransferManager", [this] { m_services.StopTransferManager(); });
+    const int stopNetwork = m_steps.AddStop("StopNetworkThreads", [this] { m_services.StopNetworkThreads(); });
+    const int stopPulls = m_steps.AddStop("StopRemoteImagePulls", [this] { m_services.StopRemoteImagePulls(); });
     const int destroyPlayer =
-        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services->DestroyMediaPlayerWindow(); });
+        m_steps.AddStop("DestroyMediaPlayerWindow", [this] { m_services.DestroyMediaPlayerWindow(); });
     // The dispatchers whose work posts to the database finish first. The
     // database's queue is not waited for here: its stop below runs every
     // command still queued before the files close, and nothing it runs
@@ -407,10 +414,13 @@ void CVadroApp::BuildSessionSteps()
         (void)WaitForWatchedFolderIdle();
     });
     const int stopDispatchers = m_steps.AddStop("StopDispatchers", [this] {
-        DispatchStop(GetImageDispatch());
-        DispatchStop(GetRemoteImageDispatch());
-        DispatchStop(GetDBDispatch());
-        DispatchStop(GetWFDispatch());
+        // Work still drained may post to a window and wait for its answer:
+        // this thread's windows keep taking their messages meanwhile.
+        platform::QtThreadMessages windows;
+        DispatchStop(GetImageDispatch(), &windows);
+        DispatchStop(GetRemoteImageDispatch(), &windows);
+        DispatchStop(GetDBDispatch(), &windows);
+        DispatchStop(GetWFDispatch(), &windows);
         m_watchedFolderHostCurrent.reset();
         m_watchedFolderHost.reset();
     });
@@ -456,7 +466,7 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("SetNetworkIdentity", quiet, none, [this] {
-        m_services->SetNetworkIdentity(m_userSettings);
+        m_services.SetNetworkIdentity(m_userSettings);
         return true;
     });
     m_steps.AddStart("OpenUserDatabases", IDS_DATABASE_OPEN_FAILED, closeDatabases, [this] {
@@ -479,13 +489,13 @@ void CVadroApp::BuildSessionSteps()
     m_steps.AddStart("CreateMediaPlayerCache", quiet, destroyPlayer, [this] {
         const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "aCache";
         if (MakeFolder(folder))
-            m_services->SetMediaPlayerCache((folder / "").string());
+            m_services.SetMediaPlayerCache((folder / "").string());
         return true;
     });
     m_steps.AddStart("CreateMediaEngineCache", quiet, none, [this] {
         const std::filesystem::path folder = std::filesystem::path(m_sessionFolder) / "mediaCache";
         if (MakeFolder(folder))
-            m_services->SetMediaEngineCache((folder / "").string());
+            m_services.SetMediaEngineCache((folder / "").string());
         return true;
     });
     m_steps.AddStart("StartWatchedFolderDispatch", IDS_WATCHED_FOLDERS_FAILED, stopDispatchers, [this] {
@@ -511,23 +521,23 @@ void CVadroApp::BuildSessionSteps()
         return true;
     });
     m_steps.AddStart("StartReplyHandlers", quiet, stopNetwork, [this] {
-        m_services->StartReplyHandlers();
+        m_services.StartReplyHandlers();
         return true;
     });
     m_steps.AddStart("StartRemoteImagePulls", quiet, stopPulls, [this] {
-        m_services->StartRemoteImagePulls();
+        m_services.StartRemoteImagePulls();
         return true;
     });
     m_steps.AddStart("StartDirectoryClient", quiet, stopNetwork, [this] {
-        m_services->StartDirectoryClient();
+        m_services.StartDirectoryClient();
         return true;
     });
     m_steps.AddStart("StartTransferManager", quiet, stopTransfers, [this] {
-        m_services->StartTransferManager();
+        m_services.StartTransferManager();
         return true;
     });
     m_steps.AddStart("StartHostedUploads", quiet, stopHosted, [this] {
-        m_services->StartHostedUploads();
+        m_services.StartHostedUploads();
         return true;
     });
     m_steps.AddStart("InitBlockedContactCache", quiet, none, [] {
@@ -547,9 +557,9 @@ void CVadroApp::BuildSessionSteps()
         m_idleWatcher = std::make_unique<CIdleWatcher>(Clock::Real(), m_input ? *m_input : noInput, m_userSettings,
                                                        [](bool away) {
                                                            if (away)
-                                                               EV_UI_ENTER_IDLE.FireEmpty();
+                                                               EV_UI_ENTER_IDLE.Fire();
                                                            else
-                                                               EV_UI_EXIT_IDLE.FireEmpty();
+                                                               EV_UI_EXIT_IDLE.Fire();
                                                        });
         m_idleWatcher->Start();
         return true;
@@ -670,7 +680,7 @@ void CVadroApp::ResetContactStatus()
             object->Release();
         }
     }
-    m_services->EnsureBuiltInAlbums();
+    m_services.EnsureBuiltInAlbums();
 }
 
 void CVadroApp::AddIgnoredFolderPresets()
@@ -694,11 +704,12 @@ void CVadroApp::LoadSessionImagePlugins()
 {
     LoadImagePlugins(m_globalSettings);
     m_pluginPicturesCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_pluginPictures);
+    m_pluginTypesCurrent = std::make_unique<CurrentInstance<IPluginFileTypes>::Scope>(GetLoadedPluginTypes());
 }
 
 void CVadroApp::ClearSessionData()
 {
-    m_services->ClearSearchResults();
+    m_services.ClearSearchResults();
     CLiveCollectionManager* const manager = CLiveCollectionManager::GetInstance();
     CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::ContactAlbums);
     if (!manager || !albums)
@@ -766,9 +777,9 @@ bool CVadroApp::SubscribeNetworkEvents()
     if (m_networkWatcher)
         return false;
     CNetworkWatcher::Actions actions;
-    actions.isOnline = [this] { return m_services->IsOnline(); };
-    actions.goOnline = [] { EV_UI_GO_ONLINE.FireValue(1); };
-    actions.markOffline = [this] { m_services->MarkOffline(); };
+    actions.isOnline = [this] { return m_services.IsOnline(); };
+    actions.goOnline = [] { EV_UI_GO_ONLINE.Fire(true); };
+    actions.markOffline = [this] { m_services.MarkOffline(); };
     m_networkWatcher = std::make_unique<CNetworkWatcher>(Clock::Real(), m_userSettings, std::move(actions));
     m_networkSource = std::make_unique<CNetworkInformationSource>(*m_networkWatcher);
     return true;
@@ -817,9 +828,13 @@ void CVadroApp::OnExitRequest()
         m_frame->CloseForExit();
         return;
     }
-    // Leaving the loop lets ExitInstance commit and close the session.
+    // Before the main window there may be no loop of ours to leave: start-up
+    // runs its dialogs' own loops, where a quit is lost. The process ends
+    // now, as the settings it has so far.
     PPL_LogPrint(1, "Exit requested");
-    QCoreApplication::quit();
+    m_globalSettings.Flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void CVadroApp::SwitchUser()
@@ -864,7 +879,7 @@ bool CVadroApp::HandleCommandLineText(const std::string& commandLine, bool openP
 
 void CVadroApp::OpenInvitationFile(const std::string& path)
 {
-    if (m_services->OpenPackageFile(path))
+    if (m_services.OpenPackageFile(path))
         m_prompt.ShowMessage(IDS_OWN_INVITE);
 }
 

@@ -29,6 +29,7 @@ class IAppPrompt;
 class IAppServices;
 class IInputTimeSource;
 class IMainFrame;
+class IPluginFileTypes;
 class IWatermarkPickers;
 class IWatchedFolderHost;
 class SystemPresence;
@@ -40,15 +41,13 @@ class SystemPresence;
 // main window) are reached through IAppServices and IMainFrame.
 class CVadroApp : public IPresenceEventHandler {
 public:
-    // `services` and `prompt` outlive the application; null services do
-    // nothing.
-    CVadroApp(IAppPrompt& prompt, IAppServices* services = nullptr);
+    // `services` and `prompt` outlive the application; the services are
+    // called until ShutdownApplication.
+    CVadroApp(IAppPrompt& prompt, IAppServices& services);
     ~CVadroApp() override;
     CVadroApp(const CVadroApp&) = delete;
     CVadroApp& operator=(const CVadroApp&) = delete;
 
-    // Before InitInstance: the subsystems that are wired in.
-    void SetServices(IAppServices& services) { m_services = &services; }
     // The main window's maker; without one the loop runs until an exit
     // request.
     void SetMainFrame(IMainFrame* frame) { m_frame = frame; }
@@ -157,7 +156,8 @@ private:
     void OpenInvitationFile(const std::string& path);
 
     IAppPrompt& m_prompt;
-    IAppServices* m_services;
+    IAppServices& m_services;
+    bool m_networkCoreStarted = false;
     IMainFrame* m_frame = nullptr;
     const IInputTimeSource* m_input = nullptr;
     COptionFilter m_optionFilter;
@@ -176,6 +176,8 @@ private:
     // Pictures through plug-ins, current while the session's plug-ins are loaded.
     PluginPictureService m_pluginPictures;
     std::unique_ptr<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
+    // What the loaded plug-ins take, for the listings and scans below them.
+    std::unique_ptr<CurrentInstance<IPluginFileTypes>::Scope> m_pluginTypesCurrent;
     std::unique_ptr<CWatermarkAlbumHost> m_watermarkHost;
     std::unique_ptr<CurrentInstance<IWatermarkAlbumHost>::Scope> m_watermarkHostCurrent;
     // The album UI's file pickers behind the watermark dialogs.

@@ -20,7 +20,6 @@
 #include "app/WorkspacePane.h"
 #include "app/services/OptionsDialogs.h"
 #include "app/services/MainWindowIds.h"
-#include "app/services/OwnedText.h"
 #include "app/services/windows/ActivityPane.h"
 #include "app/services/windows/PPToolTip.h"
 #include "core/live/ArgList.h"
@@ -486,7 +485,9 @@ void CVadroFrame::Destroy()
     hide();
     if (s_current == this)
         s_current = nullptr;
-    delete takeCentralWidget();
+    // The panes go after their pointers: a pane's teardown delivers what is
+    // still posted to it, and that must find no status bar or pane.
+    QWidget* const client = takeCentralWidget();
     m_client = nullptr;
     m_statusBar = nullptr;
     m_transfersButton = nullptr;
@@ -496,6 +497,7 @@ void CVadroFrame::Destroy()
     m_mainPane = nullptr;
     m_activityPane = nullptr;
     m_toolTip = nullptr;
+    delete client;
 }
 
 void CVadroFrame::BringToFront()
@@ -1111,19 +1113,14 @@ void CVadroFrame::OnLoginReport(const platform::Message& message)
         } else if (code == 4003) {
             (void)platform::PostMessage(m_target, UI_LOGIN_ELSEWHERE, 0, 0);
         } else {
-            ArgList args;
-            AddOwnedText(args, LoadStringResource(IDS_SERVER_CONNECT_ERROR).value_or(std::string()));
-            EV_UI_SHOW_ERROR.Fire(args);
+            EV_UI_SHOW_ERROR.Fire(LoadStringResource(IDS_SERVER_CONNECT_ERROR).value_or(std::string()));
         }
         break;
     }
     case UI_LOGIN_ERROR: {
         const auto* report = reinterpret_cast<const CFrameSignIn::Report*>(message.lParam);
-        if (report->flag) {
-            ArgList args;
-            AddOwnedText(args, report->text);
-            EV_UI_SHOW_ERROR.Fire(args);
-        }
+        if (report->flag)
+            EV_UI_SHOW_ERROR.Fire(report->text);
         break;
     }
     case UI_LOGIN_FINISHED:
@@ -1146,21 +1143,25 @@ void CVadroFrame::OnLoginReport(const platform::Message& message)
 void CVadroFrame::OnEvent(std::uint32_t message, ArgList& args)
 {
     if (message == EV_UI_GO_ONLINE.Message()) {
-        (void)SignIn(!args.empty() && args.Get<std::uintptr_t>(0) != 0, false);
+        const auto interactive = EV_UI_GO_ONLINE.Read(args);
+        (void)SignIn(interactive && std::get<0>(*interactive), false);
     } else if (message == EV_UI_GO_OFFLINE.Message()) {
         if (m_host.IsOnline())
             m_host.RunSignOut(this);
     } else if (message == EV_CO_SERVER_MESSAGE_FAIL.Message()) {
-        const int code = args.empty() ? 0 : args.Get<std::int32_t>(0);
-        if (code == 1000) {
+        const auto failure = EV_CO_SERVER_MESSAGE_FAIL.Read(args);
+        if (!failure)
+            return;
+        const auto& [code, text] = *failure;
+        if (code == 1000)
             (void)SignIn(true, false);
-        } else if (args.size() > 1 && args.Get<const std::string*>(1) != nullptr && !m_host.IsDialogInForeground()) {
-            m_host.ShowMessageText(*args.Get<const std::string*>(1));
-        }
+        else if (!m_host.IsDialogInForeground())
+            m_host.ShowMessageText(text);
     } else if (message == EV_START_AUTO_RECONNECT.Message()) {
         StartController(false, true);
     } else if (message == EV_NS_STATUS_CHANGE.Message()) {
-        OnStatusChange(!args.empty() && args.Get<std::int32_t>(0) != 0);
+        const auto status = EV_NS_STATUS_CHANGE.Read(args);
+        OnStatusChange(status && std::get<0>(*status));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/VadroFrame.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/threads/ThreadRole.h"
+#include "ui/albums/windows/AlbumPane.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -42,11 +43,11 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     // This thread paints the windows: it never waits for the database's queue.
     const ThreadRoleScope uiThread(ThreadRole::Ui);
+    // The program's hosts are made here and handed to what calls them.
     CAppPrompt prompt;
-    CVadroApp app(prompt);
+    CNetworkServices network;
+    CVadroApp app(prompt, network);
     prompt.Attach(app.GlobalSettings());
-    CNetworkServices network(app.GlobalSettings());
-    app.SetServices(network);
     // The unread count and the inbox sound for notices that arrive on the
     // network threads.
     CAppInboxIndicator inboxIndicator(app.UserSettings());
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
         return open ? commands->OpenChat(contactGuid, false) : commands->FindChat(contactGuid);
     });
     network.Application().SetChatWindow(chatRouter.Target());
+    network.Application().SetRosterExpander([] {
+        if (CAlbumPane* const albums = GetAlbumPane())
+            albums->ExpandNetworkGroup();
+    });
     app.SetMainFrame(&frame);
     // A suspend signs out first; the end of the desktop session asks the frame first.
     const CSleepWatcher sleepWatcher([&frame] {

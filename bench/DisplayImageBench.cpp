@@ -1,10 +1,11 @@
 // Opens a 24-megapixel photo-like JPEG made at bench time (6000 x 4000,
 // quality 90) the way the image viewer does, at preset 2 (1024 x 768) and
-// preset 3 (the picture's own size), progressive decoding allowed and no
-// watermark: timed from the call to the first rows reported (what the view
-// paints first), to the whole picture decoded and to the final picture
-// (encoded and cached), with the longest stall of the
-// calling thread (the call itself; the decode runs on its own thread).
+// preset 3 (the picture's own size), decoded progressively where the viewer
+// allows it (at the picture's own size) and no watermark: timed from the
+// call to the first rows reported (what the view paints first), to the whole
+// picture decoded and to the final picture (encoded and cached), with the
+// longest stall of the calling thread (the call itself; the decode runs on
+// its own thread).
 // Then the second opening of each, from the media file cache. Beside them,
 // QImage loading the same file and scaling it to 1024 x 768. Each the
 // fastest of kRuns runs; the first openings start from an empty cache.
@@ -33,6 +34,7 @@
 #include "tests/support/PeerProgram.h"
 #include "ui/account/viewers/ImageRetrieval.h"
 #include "ui/account/viewers/ImageRetrievalReport.h"
+#include "ui/account/viewers/ViewerItemShow.h"
 
 #include <QImage>
 
@@ -71,9 +73,12 @@ struct Times {
     }
 };
 
-// One opening as the view sees it.
-Times Open(const CT_FileInfo& file, int width, int height)
+// One opening as the view sees it, asked for as the viewer asks for a
+// local picture at the preset.
+Times Open(const CT_FileInfo& file, int preset)
 {
+    const ViewerRequest request = GetViewerRequest("0001", true, kPhotoWidth, kPhotoHeight,
+                                                   static_cast<std::uint32_t>(preset), 0);
     RefCountImpl<CLiveEvent>* made = nullptr;
     RefCountImpl<CLiveEvent>::CreateInstance(&made);
     const RefPtr<CLiveEvent> event = RefPtr<CLiveEvent>::Adopt(made);
@@ -81,7 +86,9 @@ Times Open(const CT_FileInfo& file, int width, int height)
     const std::uint32_t cookie = event->SubscribeQueue(&queue, 1);
     Times times;
     const auto start = Steady::now();
-    CheckOrExit(GetDisplayImageForFile(file, kNoWatermark, width, height, 0, kDate, event.get(), true), "the opening");
+    CheckOrExit(GetDisplayImageForFile(file, kNoWatermark, request.width, request.height, 0, kDate, event.get(),
+                                       request.progressive),
+                "the opening");
     times.stall = SecondsSince(start);
     for (;;) {
         std::uint32_t message = 0;
@@ -246,18 +253,16 @@ int main()
         struct Preset {
             const char* name;
             const char* cached;
-            int width;
-            int height;
+            int preset;
         };
-        for (const Preset preset : {Preset{"preset 2 (1024 x 768)", "preset 2, second opening (cache)", 1024, 768},
-                                    Preset{"preset 3 (6000 x 4000)", "preset 3, second opening (cache)", kPhotoWidth,
-                                           kPhotoHeight}}) {
+        for (const Preset preset : {Preset{"preset 2 (1024 x 768)", "preset 2, second opening (cache)", 2},
+                                    Preset{"preset 3 (6000 x 4000)", "preset 3, second opening (cache)", 3}}) {
             Times first;
             Times second;
             for (int run = 0; run < kRuns; ++run) {
                 (void)MediaFileCache_DeleteFileEntries(fileGuid);
-                first.KeepFastest(Open(file, preset.width, preset.height));
-                second.KeepFastest(Open(file, preset.width, preset.height));
+                first.KeepFastest(Open(file, preset.preset));
+                second.KeepFastest(Open(file, preset.preset));
             }
             Print(preset.name, first, qimage);
             Print(preset.cached, second, qimage);

@@ -150,10 +150,12 @@ int main()
         CountingHost host;
         CPublicShareRun share(host);
         auto start = Clock::now();
-        (void)share.NotifyPublicShares(identity);
+        (void)share.Start(identity);
+        (void)share.WaitStopped(std::chrono::hours(1));
         cold = std::min(cold, Seconds(start));
         start = Clock::now();
-        (void)share.NotifyPublicShares(identity);
+        (void)share.Start(identity);
+        (void)share.WaitStopped(std::chrono::hours(1));
         warm = std::min(warm, Seconds(start));
         if (host.lists != 8)
             std::fprintf(stderr, "expected 8 lists, got %d\n", host.lists.load());

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -54,7 +55,7 @@ double RunRelay(std::uint32_t& packetSize)
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    if (router.StartListener(0) != SwitchboardResult::NoError)
+    if (router.StartListener(INADDR_LOOPBACK, 0) != SwitchboardResult::NoError)
         return -1;
     std::uint16_t port = 0;
     router.GetListenPort(port);

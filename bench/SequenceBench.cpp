@@ -29,6 +29,7 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -93,7 +94,7 @@ double RunSequence(std::uint32_t bodySize, std::uint32_t& packetSize)
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    if (router.StartListener(0) != SwitchboardResult::NoError)
+    if (router.StartListener(INADDR_LOOPBACK, 0) != SwitchboardResult::NoError)
         return -1;
     std::uint16_t port = 0;
     router.GetListenPort(port);
@@ -160,7 +161,7 @@ double RunUnsequenced(std::uint32_t bodySize)
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    if (router.StartListener(0) != SwitchboardResult::NoError)
+    if (router.StartListener(INADDR_LOOPBACK, 0) != SwitchboardResult::NoError)
         return -1;
     std::uint16_t port = 0;
     router.GetListenPort(port);

@@ -11,10 +11,10 @@
 #include "media/graphs/EncoderProfile.h"
 #include "media/graphs/MediaTranscoderProxy.h"
 #include "media/graphs/RunTranscoder.h"
+#include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
 #include "platform/com/ComPtr.h"
 #include "tests/support/BuildPaths.h"
-#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <sys/resource.h>
@@ -112,16 +112,11 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 600.0;
     // A registry of the run's own, with the filters and the transcoder
-    // registered as an installer does.
+    // registered as the program registers them.
     tulk::test::TempHome home;
     RegistryReset();
-    const std::string modules = tulk::test::BuildPath("FILTER_MODULES");
-    for (const char* module : {"/Sonoforge.so", "/Spindle.so", "/Zepa/zepaenc.so", "/Cinebridge.so"})
-        if (!tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), modules + module))
-            return 1;
-    if (std::system(("'" + std::string(tulk::test::BuildPath("QORVMT")) + "' RegServer").c_str()) != 0)
+    if (!RegisterShippedModules(tulk::test::BuildPath("FILTER_MODULES")))
         return 1;
-    RegistryReset();
     InstallMediaTranscoderActivator();
 
     const auto folder = home.path();

@@ -25,8 +25,10 @@ CLiveImageObject::~CLiveImageObject()
 void CLiveImageObject::SetData(void* bytes, std::uint32_t count)
 {
     const std::lock_guard lock(m_mutex);
-    if (bytes != m_pData)
+    if (bytes != m_pData) {
         std::free(m_pData);
+        m_undecodable = false;
+    }
     m_pData = bytes;
     m_size = count;
 }
@@ -36,6 +38,7 @@ void CLiveImageObject::FreeData()
     const std::lock_guard lock(m_mutex);
     std::free(m_pData);
     m_pData = nullptr;
+    m_undecodable = false;
 }
 
 bool CLiveImageObject::CopyData(std::vector<std::uint8_t>& bytes) const
@@ -53,16 +56,30 @@ Bitmap32* CLiveImageObject::GetBitmap()
     const std::lock_guard lock(m_mutex);
     if (m_bitmap)
         return m_bitmap.get();
-    if (!m_pData || m_size == 0)
+    if (!m_pData || m_size == 0 || m_undecodable)
         return nullptr;
     auto bitmap = std::make_unique<Bitmap32>();
     ImageInfo info;
     if (!JpegDecoder().Decode(std::span(static_cast<const std::uint8_t*>(m_pData), m_size), DecodeLimits{}, *bitmap,
-                              info))
+                              info)) {
+        m_undecodable = true;
         return nullptr;
+    }
     m_bitmap = std::move(bitmap);
     m_bitmapSerial = NextBitmapSerial();
     return m_bitmap.get();
+}
+
+Bitmap32* CLiveImageObject::GetDecodedBitmap()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_bitmap.get();
+}
+
+bool CLiveImageObject::NeedsDecoding() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_bitmap && m_pData && m_size > 0 && !m_undecodable;
 }
 
 void CLiveImageObject::SetBitmap(std::unique_ptr<Bitmap32> bitmap)
@@ -92,6 +109,7 @@ void CLiveImageObject::Reset()
     m_pData = nullptr;
     m_bitmap.reset();
     m_bitmapSerial = 0;
+    m_undecodable = false;
     m_size = 0;
     m_width = 0;
     m_height = 0;

@@ -33,11 +33,18 @@ public:
     [[nodiscard]] bool CopyData(std::vector<std::uint8_t>& bytes) const;
 
     // The picture as a 32-bit bitmap, decoded from the bytes on first use;
-    // null when there are no bytes or they do not decode (a later call tries
-    // again). The bitmap stays the object's until ReleaseBitmap (also the
-    // cache's ReleaseImages and RemoveFile), so the windows that draw it and
-    // release it use it on one thread, the UI thread.
+    // null when there are no bytes or they do not decode (bytes that failed
+    // are not tried again until others are set). The bitmap stays the
+    // object's until ReleaseBitmap (also the cache's ReleaseImages and
+    // RemoveFile), so the windows that draw it and release it use it on one
+    // thread, the UI thread. Windows never decode: the commands that find or
+    // make a picture decode it before they show it.
     Bitmap32* GetBitmap();
+    // The bitmap when it is decoded already, else null; never decodes.
+    Bitmap32* GetDecodedBitmap();
+    // Bytes that have not been decoded yet and may decode: a window asks for
+    // such a picture again rather than decode it itself.
+    bool NeedsDecoding() const;
     // Adopts a bitmap made elsewhere, in place of one held.
     void SetBitmap(std::unique_ptr<Bitmap32> bitmap);
     // Drops the bitmap; the bytes stay and the next GetBitmap decodes again.
@@ -64,6 +71,7 @@ private:
     void* m_pData = nullptr; // from malloc, owned
     std::unique_ptr<Bitmap32> m_bitmap;
     std::uint64_t m_bitmapSerial = 0;
+    bool m_undecodable = false; // the bytes held did not decode
     std::uint32_t m_size = 0;
     int m_width = 0;
     int m_height = 0;

@@ -1,5 +1,7 @@
 #include "imaging/LivePicDecoder.h"
 
+#include "core/files/PathHelpers.h"
+#include "database/tables/ContentType.h"
 #include "imaging/PluginPictureDecoder.h"
 #include "platform/image/ImageFilters.h"
 
@@ -11,6 +13,17 @@ namespace {
 int Bound(int side)
 {
     return side > 0 ? side : INT_MAX;
+}
+
+// A file a media plug-in lists by its extension (music, a movie): no
+// picture of the image layer, and possibly far larger than any picture.
+bool IsMediaPluginFile(const std::string& path)
+{
+    std::string name;
+    if (!GetFileExtension(path, name))
+        return false;
+    const std::string extension = "." + name;
+    return !IsBuiltInImageExtension(extension) && IsComPluginExtension(extension);
 }
 
 } // namespace
@@ -50,6 +63,8 @@ void CLivePicDecoder::FitToBox(int width, int height, int maxWidth, int maxHeigh
 bool CLivePicDecoder::OpenFile(const std::string& path)
 {
     Close();
+    if (IsMediaPluginFile(path))
+        return OpenWithPlugin(path);
     if (!m_source.ReadFile(path))
         return false;
     if (!ReadHeader())

@@ -36,10 +36,17 @@ CLiveImageObject* CLiveThumbObject::GetImage() const
     return dynamic_cast<CLiveImageObject*>(Picture().load(std::memory_order_acquire));
 }
 
-void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* collection)
+void CLiveThumbObject::AttachImage(CLiveImageObject* image)
 {
     CObject* none = nullptr;
     (void)Picture().compare_exchange_strong(none, image, std::memory_order_acq_rel);
+}
+
+void CLiveThumbObject::ShowImage(CLiveImageObject* image, CBaseCollection* collection)
+{
+    if (image)
+        (void)image->GetBitmap(); // one that does not decode shows as pending
+    AttachImage(image);
     if (!collection)
         return;
     // The window that asked may have dropped its collection since: only a

@@ -34,8 +34,12 @@ public:
     CLiveImageObject* GetImage() const;
     // Attaches the picture when none is attached yet (a picture shown stays
     // until it is released) and tells the collection, when given, that the
-    // object changed.
+    // object changed. The picture's bitmap is decoded first, on the calling
+    // thread: the commands that find or make pictures run off the UI thread,
+    // and the views only draw what is decoded.
     void ShowImage(CLiveImageObject* image, CBaseCollection* collection);
+    // Attaches the picture when none is attached yet, and nothing else.
+    void AttachImage(CLiveImageObject* image);
     // Detaches the picture; the picture itself is the cache's to empty.
     void ReleaseImage() override;
 

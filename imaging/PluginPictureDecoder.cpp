@@ -6,8 +6,3 @@ IPluginPictureDecoder* GetPluginPictureDecoder()
 {
     return CurrentInstance<IPluginPictureDecoder>::Get();
 }
-
-bool IPluginPictureDecoder::NativePluginClaims(const std::string&)
-{
-    return false;
-}

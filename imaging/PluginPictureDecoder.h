@@ -18,7 +18,7 @@ public:
     [[nodiscard]] virtual bool Decode(const std::string& path, int maxWidth, int maxHeight, Bitmap32& bitmap) = 0;
     // Whether a native image plug-in claims the file by its extension (camera
     // RAW files, which are TIFF inside); such files go to it first.
-    virtual bool NativePluginClaims(const std::string& path);
+    virtual bool NativePluginClaims(const std::string& path) = 0;
 };
 
 // The plug-in picture decoder's type code, "5000" in file records.

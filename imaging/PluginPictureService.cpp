@@ -3,11 +3,22 @@
 #include "imaging/LiveAnyPicDecoder.h"
 #include "platform/image/ImageSource.h"
 
+namespace {
+
+// The bytes a native plug-in reads the picture from; a media plug-in opens
+// the file itself, which may be far larger than any picture.
+bool ReadForPlugin(const std::string& path, ImageSource& source)
+{
+    return !CLiveAnyPicDecoder::NativePluginClaims(path) || source.ReadFile(path);
+}
+
+} // namespace
+
 bool PluginPictureService::ReadSize(const std::string& path, int& width, int& height)
 {
     ImageSource source;
     CLiveAnyPicDecoder decoder;
-    if (!source.ReadFile(path) || !decoder.Open(path, source.Bytes(), Bitmap32::kMaxPixels))
+    if (!ReadForPlugin(path, source) || !decoder.Open(path, source.Bytes(), Bitmap32::kMaxPixels))
         return false;
     width = decoder.Width();
     height = decoder.Height();
@@ -19,7 +30,7 @@ bool PluginPictureService::Decode(const std::string& path, int maxWidth, int max
     ImageSource source;
     CLiveAnyPicDecoder decoder;
     decoder.SetRequestedSize(maxWidth, maxHeight);
-    return source.ReadFile(path) && decoder.Open(path, source.Bytes(), Bitmap32::kMaxPixels)
+    return ReadForPlugin(path, source) && decoder.Open(path, source.Bytes(), Bitmap32::kMaxPixels)
         && decoder.GetImage(bitmap);
 }
 

@@ -10,6 +10,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
+#include "media/MediaEngineCache.h"
 #include "media/TranscodeNotices.h"
 #include "media/graphs/EncoderProfile.h"
 #include "media/graphs/MediaExtensionLists.h"
@@ -30,13 +31,13 @@ constexpr int kCopied = 2;
 constexpr int kAsIs = 3;
 constexpr int kFailed = 4;
 
-// The empty file a job writes into, made safely in the temporary folder;
-// removed again unless the media cache took it.
+// The empty file a job writes into, made safely in the media engine's
+// working folder; removed again unless the media cache took it.
 class TempTarget {
 public:
     TempTarget()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tlkXXXXXX").string();
+        std::string pattern = (MediaEngineWorkFolder() / "tlkXXXXXX").string();
         const int fd = ::mkstemp(pattern.data());
         if (fd >= 0) {
             ::close(fd);

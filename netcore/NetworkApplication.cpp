@@ -18,14 +18,11 @@ std::string GetUserSettingText(const char* name)
     return value;
 }
 
-void FireNetEvent(NetEvent which, const ArgList& args)
+void FireNetEventList(NetEvent which, ArgList& args)
 {
     INetworkApplication* const app = GetNetworkApplication();
     if (CLiveEvent* const event = app != nullptr ? app->GetEvent(which) : nullptr)
         event->Fire(args);
-}
-
-void FireNetEventEmpty(NetEvent which)
-{
-    FireNetEvent(which, ArgList());
+    else
+        args.Release();
 }

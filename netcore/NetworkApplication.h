@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/live/EventArgs.h"
 #include "core/runtime/CurrentInstance.h"
 
+#include <cstdint>
 #include <string>
 
-class ArgList;
 class CLiveEvent;
 class CLiveOption;
 namespace ccm {
@@ -32,6 +33,41 @@ enum class NetEvent {
     CoServerMessageFail,
     MyPeerIdentityChange,
 };
+
+// What each of those events carries, for its firers here and its readers
+// above (the application declares its events with these).
+template <NetEvent>
+struct NetEventTraits;
+template <>
+struct NetEventTraits<NetEvent::NsStatusChange> {
+    using Args = EventArgs<bool>; // came online
+};
+template <>
+struct NetEventTraits<NetEvent::ContactNsStatusChange> {
+    using Args = EventArgs<std::string, bool>; // the contact's user GUID, came online
+};
+template <>
+struct NetEventTraits<NetEvent::CoRoutingServerFail> {
+    using Args = EventArgs<>;
+};
+template <>
+struct NetEventTraits<NetEvent::LocalPeerDiscovery> {
+    using Args = EventArgs<std::string, std::string, std::string>; // client GUID, user name, alias
+};
+template <>
+struct NetEventTraits<NetEvent::StartAutoReconnect> {
+    using Args = EventArgs<>;
+};
+template <>
+struct NetEventTraits<NetEvent::CoServerMessageFail> {
+    using Args = EventArgs<std::int32_t, std::string>; // the server's error code, the text shown
+};
+template <>
+struct NetEventTraits<NetEvent::MyPeerIdentityChange> {
+    using Args = EventArgs<>;
+};
+template <NetEvent Which>
+using NetEventArgs = typename NetEventTraits<Which>::Args;
 
 // What the network core's application-side code needs of the application
 // above it: its two settings stores, its named events, and the calls into the
@@ -72,10 +108,13 @@ public:
     virtual void RemovePrePopulatedEntries() = 0;
     virtual void AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path) = 0;
     virtual void ExpandRosterNode() = 0;
+    // After each sign-in, on a thread of low priority: the member's public
+    // files are indexed, then go to the server's directory.
     virtual void IndexPublicAlbumFiles() = 0;
-    // After each sign-in, on a thread of low priority: the public files go
-    // to the server's directory. Nothing by default.
-    virtual void AnnouncePublicFiles() {}
+    virtual void AnnouncePublicFiles() = 0;
+    // The member's albums changed while signed in: the public files not in
+    // the index go to the server's directory.
+    virtual void AnnounceNewPublicFiles() = 0;
 };
 
 // The current application, or null.
@@ -89,6 +128,13 @@ CLiveOption* GetUserSettings();
 // A text of the per-user settings ("Username", "ScreenName", ...); empty
 // without one.
 std::string GetUserSettingText(const char* name);
-// Fires the event with the list when the application has it.
-void FireNetEvent(NetEvent which, const ArgList& args);
-void FireNetEventEmpty(NetEvent which);
+// Fires the list on the event when the application has it; frees it otherwise.
+void FireNetEventList(NetEvent which, ArgList& args);
+// Fires the event with its arguments when the application has it.
+template <NetEvent Which, class... Values>
+void FireNetEvent(const Values&... values)
+{
+    ArgList args;
+    NetEventArgs<Which>::Add(args, values...);
+    FireNetEventList(Which, args);
+}

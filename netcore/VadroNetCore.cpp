@@ -334,7 +334,8 @@ int VadroNetCore::GoOnline(int port)
     // The port was free when it was chosen, but another program may have
     // taken it since: a member that announced a port it does not listen on
     // could not be reached.
-    if (m_switchboard->StartListener(static_cast<std::uint16_t>(port)) != SwitchboardResult::NoError) {
+    if (m_switchboard->StartListener(m_listenAddress, static_cast<std::uint16_t>(port)) !=
+        SwitchboardResult::NoError) {
         m_online = false;
         PPL_LogPrint(3, "Could not listen on port %d", port);
         return VNC_CannotBind;
@@ -542,6 +543,12 @@ void VadroNetCore::SetDiscoverySettings(const LocalDiscoveryListener::Settings& 
     m_discoverySettings = settings;
 }
 
+void VadroNetCore::SetListenAddress(std::uint32_t address)
+{
+    PPL_AutoLock guard(GetNetCoreLock());
+    m_listenAddress = address;
+}
+
 int VadroNetCore::StartDiscoveryListener()
 {
     PPL_AutoLock guard(GetNetCoreLock());
@@ -553,7 +560,9 @@ int VadroNetCore::StartDiscoveryListener()
     (void)m_discoverySettings.answerTo.GetPort(toPort);
     PPL_LogPrint(1, "Local discovery on port %u, broadcasting to %s:%u", static_cast<unsigned>(m_discoverySettings.port),
                  to.c_str(), static_cast<unsigned>(toPort));
-    m_discovery = std::make_unique<LocalDiscoveryListener>(m_discoverySettings);
+    LocalDiscoveryListener::Settings settings = m_discoverySettings;
+    settings.listenAddress = m_listenAddress;
+    m_discovery = std::make_unique<LocalDiscoveryListener>(settings);
     m_discoveryThread.reset(PPL_CreateThread(
         [](PPL_Thread*, void* arg) { (void)static_cast<LocalDiscoveryListener*>(arg)->Run(); }, m_discovery.get(),
         "LocalDiscoveryListener"));

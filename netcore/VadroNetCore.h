@@ -153,7 +153,11 @@ public:
     [[nodiscard]] int BroadcastDiscoveryAnnounce();
     // Port, broadcast address and own address of discovery (tests use the
     // loopback network); taken by the next start.
+    // The listen address of the settings is the core's (SetListenAddress).
     void SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings);
+    // The address (host order) that the peers' listener and local discovery
+    // bind to; INADDR_ANY, every interface, unless set.
+    void SetListenAddress(std::uint32_t address);
 
     // The relay, created with the core and destroyed at Shutdown. Taken
     // only after the core lock.
@@ -213,6 +217,7 @@ private:
     std::string m_homeProxyNodeId;
 
     LocalDiscoveryListener::Settings m_discoverySettings;
+    std::uint32_t m_listenAddress = 0; // INADDR_ANY
     std::unique_ptr<LocalDiscoveryListener> m_discovery;
     std::unique_ptr<PPL_Thread> m_discoveryThread;
     std::vector<std::unique_ptr<PPL_Thread>> m_broadcastThreads;

@@ -109,24 +109,26 @@ std::time_t Switchboard::Now() const
     return std::chrono::system_clock::to_time_t(m_clock.WallNow());
 }
 
-SwitchboardResult Switchboard::StartListener(std::uint16_t port)
+SwitchboardResult Switchboard::StartListener(std::uint32_t address, std::uint16_t port)
 {
     PPL_AutoLock guard(m_lock.get());
     if (m_listener.IsOpen() || !m_reactor)
         return SwitchboardResult::GeneralError;
     if (m_listener.Open() != PPL_OK)
         return SwitchboardResult::GeneralError;
-    PPL_SockAddr address;
-    address.SetAnyAddress();
-    address.SetPort(port);
+    PPL_SockAddr local;
+    local.SetAddress(address);
+    local.SetPort(port);
     if (m_listener.SetReuseAddress(true) != PPL_OK || m_listener.SetNonBlocking(true) != PPL_OK ||
-        m_listener.Bind(address) != PPL_OK || m_listener.Listen(SOMAXCONN) != PPL_OK) {
+        m_listener.Bind(local) != PPL_OK || m_listener.Listen(SOMAXCONN) != PPL_OK) {
         m_listener.Close();
         return SwitchboardResult::CannotBind;
     }
     m_reactor->Register(m_listener.GetHandle(), SocketReadable, nullptr);
     m_reactor->Register(m_listener.GetHandle(), SocketError, nullptr);
-    PPL_LogPrint(1, "Created Switchboard listener on port: %d", static_cast<int>(port));
+    std::string text;
+    (void)local.ToString(text);
+    PPL_LogPrint(1, "Created Switchboard listener on %s port: %d", text.c_str(), static_cast<int>(port));
     return SwitchboardResult::NoError;
 }
 

@@ -69,9 +69,10 @@ public:
     Switchboard(const Switchboard&) = delete;
     Switchboard& operator=(const Switchboard&) = delete;
 
-    // Port 0 lets the system choose (see GetListenPort). A second start
-    // without a stop is refused with GeneralError.
-    SwitchboardResult StartListener(std::uint16_t port);
+    // Listens on the address (host order; INADDR_ANY for every interface)
+    // and port; port 0 lets the system choose (see GetListenPort). A second
+    // start without a stop is refused with GeneralError.
+    SwitchboardResult StartListener(std::uint32_t address, std::uint16_t port);
     SwitchboardResult StopListener();
     // The port the listener is bound to; false when not listening.
     bool GetListenPort(std::uint16_t& port);

@@ -488,10 +488,13 @@ void CTransferManager::Finish(std::unique_ptr<Download> download)
         std::filesystem::remove(download->tempPath, ignored);
     }
     // The history and the application hear of the ending before its event
-    // fires, so that a waiter finds them told.
+    // fires, so that a waiter finds them told. Only the entry Unlink made is
+    // brought up to date: one the member cleared while the file was stored
+    // stays cleared.
     if (download->kind == TransferWholeFile) {
         const std::lock_guard lock(m_lock);
-        m_finishedDownloads[download->id] = download->Info();
+        if (const auto entry = m_finishedDownloads.find(download->id); entry != m_finishedDownloads.end())
+            entry->second = download->Info();
     }
     if (download->state == TransferError) {
         m_host.RemoveFileFromAllCollections(download->fileGuid);
@@ -618,7 +621,8 @@ RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const UploadRequest& 
     auto upload = std::make_unique<Upload>();
     RefPtr<CLiveDataSource> source;
     if (request.requested[0] == 0 || request.requested[1] == 0) {
-        // Files that open as no picture are never sent whole.
+        // Files that open as no picture are never sent whole; audio and
+        // video open as the picture their plug-in shows.
         int typeCode = 0;
         if (request.path.empty() || !GetImageDimensionsFull(request.path, actual[0], actual[1], typeCode))
             return nullptr;

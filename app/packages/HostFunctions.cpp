@@ -2,7 +2,6 @@
 
 #include "app/packages/BrisvaneScript.h"
 #include "app/services/DocumentOpener.h"
-#include "app/services/OwnedText.h"
 #include "app/services/WebLinks.h"
 #include "core/live/ArgList.h"
 #include "ui/controls/UiEvents.h"
@@ -102,9 +101,7 @@ int BVAction_GoURL(const char*, int argc, const ScriptArg* args)
 int BVAction_EmbedURL(const char*, int argc, const ScriptArg* args)
 {
     if (const char* url = FirstText(argc, args); url && *url) {
-        ArgList fired;
-        AddOwnedText(fired, url);
-        EV_CP_NEW_URL.Fire(fired);
+        EV_CP_NEW_URL.Fire(url);
     }
     return -1;
 }

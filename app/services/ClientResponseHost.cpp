@@ -1,7 +1,6 @@
 #include "app/services/ClientResponseHost.h"
 
-#include "app/services/OwnedText.h"
-#include "core/live/ArgList.h"
+#include "core/text/Guid.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/peers/PeerIdentityRequests.h"
@@ -43,14 +42,10 @@ std::string CClientResponseHost::GetContactDisplayName(const std::string& peerId
 
 void CClientResponseHost::FireContactAlbumTreeChange(const std::string& peerId)
 {
-    ArgList args;
-    AddOwnedText(args, peerId);
-    FireOwnedArgs(EV_CONTACT_ALBUM_TREE_CHANGE, args);
+    EV_CONTACT_ALBUM_TREE_CHANGE.Fire(peerId);
 }
 
 void CClientResponseHost::FireRemoteAlbumUpdate(const std::string& albumId)
 {
-    ArgList args;
-    AddOwnedKey(args, albumId);
-    FireOwnedArgs(EV_CP_REMOTE_ALBUM_UPDATE, args);
+    EV_CP_REMOTE_ALBUM_UPDATE.Fire(albumId.substr(0, GuidKey::kLength));
 }

@@ -1,13 +1,10 @@
 #include "app/services/CollectionMessage.h"
 
-#include "app/services/OwnedText.h"
-#include "core/live/ArgList.h"
+#include "core/text/Guid.h"
 #include "ui/controls/UiEvents.h"
 
 void SetCollectionMessage(const std::string& collectionKey, const std::string& text)
 {
-    ArgList args;
-    AddOwnedKey(args, collectionKey);
-    AddOwnedText(args, text);
-    EV_UI_SET_COLLECTION_MESSAGE.Fire(args);
+    // Collections are named by their 32-character key.
+    EV_UI_SET_COLLECTION_MESSAGE.Fire(collectionKey.substr(0, GuidKey::kLength), text);
 }

@@ -17,12 +17,28 @@
 #include "protocol/CcmMessage.h"
 #include "core/text/StringTable.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
+#include "platform/qt/QtCallQueue.h"
 #include "protocol/ProfileMessages.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <memory>
 
-CNetworkApplication::CNetworkApplication() : m_requestHost([this](const std::string& line) { Record(line); }) {}
+CNetworkApplication::CNetworkApplication()
+{
+    // Made on the UI thread of a program with windows: what the server's
+    // reply thread shows or opens runs there.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        m_uiReceiver = std::make_unique<QObject>();
+        m_uiCalls = std::make_unique<platform::QtCallQueue>(m_uiReceiver.get());
+    }
+}
+
+CNetworkApplication::~CNetworkApplication() = default;
 
 bool CNetworkApplication::StartPeerReplies()
 {
@@ -49,68 +65,53 @@ CLiveOption* CNetworkApplication::GlobalSettings()
     return GetGlobalServiceSettings();
 }
 
+namespace {
+
+// The UI event handed out for a network event must carry what the network
+// core fires on it.
+template <NetEvent Which>
+CLiveEvent* EventFor(const UiEvent<NetEventArgs<Which>>& event)
+{
+    return event.Event();
+}
+
+} // namespace
+
 CLiveEvent* CNetworkApplication::GetEvent(NetEvent which)
 {
     switch (which) {
     case NetEvent::NsStatusChange:
-        return EV_NS_STATUS_CHANGE.Event();
+        return EventFor<NetEvent::NsStatusChange>(EV_NS_STATUS_CHANGE);
     case NetEvent::ContactNsStatusChange:
-        return EV_CONTACT_NS_STATUS_CHANGE.Event();
+        return EventFor<NetEvent::ContactNsStatusChange>(EV_CONTACT_NS_STATUS_CHANGE);
     case NetEvent::CoRoutingServerFail:
-        return EV_CO_ROUTING_SERVER_FAIL.Event();
+        return EventFor<NetEvent::CoRoutingServerFail>(EV_CO_ROUTING_SERVER_FAIL);
     case NetEvent::LocalPeerDiscovery:
-        return EV_LOCAL_PEER_DISCOVERY.Event();
+        return EventFor<NetEvent::LocalPeerDiscovery>(EV_LOCAL_PEER_DISCOVERY);
     case NetEvent::StartAutoReconnect:
-        return EV_START_AUTO_RECONNECT.Event();
+        return EventFor<NetEvent::StartAutoReconnect>(EV_START_AUTO_RECONNECT);
     case NetEvent::CoServerMessageFail:
-        return EV_CO_SERVER_MESSAGE_FAIL.Event();
+        return EventFor<NetEvent::CoServerMessageFail>(EV_CO_SERVER_MESSAGE_FAIL);
     case NetEvent::MyPeerIdentityChange:
-        return EV_MY_PEERIDENTITY_CHANGE.Event();
+        return EventFor<NetEvent::MyPeerIdentityChange>(EV_MY_PEERIDENTITY_CHANGE);
     }
     return nullptr;
-}
-
-void CNetworkApplication::Record(const std::string& line)
-{
-    PPL_LogPrint(1, "Application: %s", line.c_str());
-    const std::lock_guard lock(m_mutex);
-    m_calls.push_back(line);
-}
-
-std::vector<std::string> CNetworkApplication::Calls() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_calls;
 }
 
 void CNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
                                               int accessLevel)
 {
-    std::string kind = "(none)";
-    if (request.request) {
-        const int slot = request.request->FirstPresentSlot();
-        if (slot >= 0)
-            kind = std::string(ccm::request::kSlots[static_cast<std::size_t>(slot)].element);
-    }
-    Record("peer request " + kind + " from " + peerId + " at level " + std::to_string(accessLevel));
     ::DispatchPeerRequest(m_requestHost, peerId.c_str(), &request, &reply, accessLevel);
 }
 
 void CNetworkApplication::HandleInviteAction(const scm::Action& action)
 {
-    const char* kind = action.PeerInvite                  ? "PeerInvite"
-                       : action.InviteViewNotification    ? "InviteViewNotification"
-                       : action.InvitePublishNotification ? "InvitePublishNotification"
-                       : action.InviteFailureNotification ? "InviteFailureNotification"
-                                                          : "InviteExpiryNotification";
-    Record(std::string("invitation action ") + kind);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleInviteAction(action);
 }
 
 void CNetworkApplication::HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status)
 {
-    Record("invitation recipient " + status.ClientCoupon + " " + status.Status);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleInviteRecipientStatus(status);
 }
@@ -119,33 +120,31 @@ void CNetworkApplication::AddServerMessageToInbox(const std::string& text, const
                                                   const std::string& description, const std::string& linkName,
                                                   const std::string& linkAddress)
 {
-    Record("server message to the inbox from " + fromName + ": " + text + " " + linkAddress);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->AddServerMessage(text, fromName, description, linkName, linkAddress);
 }
 
 void CNetworkApplication::ShowServerMessage(const std::string& text)
 {
-    Record("server message shown: " + text);
+    // From the server's reply thread: the dialog runs on the UI thread.
+    if (!m_uiCalls || !m_uiCalls->Post([text] { (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER); }))
+        PPL_LogPrint(2, "A server message could not be shown: %s", text.c_str());
 }
 
 void CNetworkApplication::DownloadRelayedPackage(const scm::RelayedPackage& package)
 {
-    Record("relayed package " + package.Filename + " for " + package.AlbumName);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->RelayFile(package);
 }
 
 void CNetworkApplication::StorePeerProfile(const std::string& peerId, const csm::GetPeerProfileResponse& profile)
 {
-    Record("profile of " + peerId + " with " + std::to_string(profile.Values.size()) + " values");
     if (IProfileService* const profiles = CurrentInstance<IProfileService>::Get())
         profiles->ApplyPeerProfile(peerId, profile);
 }
 
 void CNetworkApplication::StorePeerAvatarList(const std::string& peerId, const csm::GetPeerAvatarListResponse& avatars)
 {
-    Record("avatars of " + peerId + ": " + std::to_string(avatars.Avatars.size()));
     if (IProfileService* const profiles = CurrentInstance<IProfileService>::Get())
         profiles->ReconcileAvatars(peerId, avatars);
 }
@@ -153,7 +152,6 @@ void CNetworkApplication::StorePeerAvatarList(const std::string& peerId, const c
 int CNetworkApplication::StorePublicSearchResults(const std::string& collectionId,
                                                   const csm::PublicSearchResponse& results)
 {
-    Record("search results for " + collectionId);
     ISearchService* const search = CurrentInstance<ISearchService>::Get();
     return search != nullptr ? search->StorePublicSearchResults(collectionId, results) : 0;
 }
@@ -166,7 +164,6 @@ void CNetworkApplication::AnnouncePublicFiles()
 
 void CNetworkApplication::SetCollectionMessage(const std::string& collectionId, unsigned stringId)
 {
-    Record("collection message " + std::to_string(stringId) + " for " + collectionId);
     ::SetCollectionMessage(collectionId, LoadStringResource(stringId).value_or(std::string()));
 }
 
@@ -183,14 +180,12 @@ CBaseCollection* NetworkEntries()
 
 void CNetworkApplication::RemovePrePopulatedEntries()
 {
-    Record("roster cleared");
     if (CBaseCollection* const entries = NetworkEntries())
         RemoveNetworkAlbums(*entries);
 }
 
 void CNetworkApplication::AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path)
 {
-    Record("roster entry " + name + " " + path);
     CBaseCollection* const entries = NetworkEntries();
     if (!entries)
         return;
@@ -202,12 +197,32 @@ void CNetworkApplication::AddPrePopulatedEntry(const std::string& name, bool isD
     (void)AddLiveObject(*entries, std::move(entry));
 }
 
+void CNetworkApplication::SetRosterExpander(std::function<void()> expand)
+{
+    const std::lock_guard lock(m_mutex);
+    m_expandRoster = std::move(expand);
+}
+
 void CNetworkApplication::ExpandRosterNode()
 {
-    Record("roster expanded");
+    std::function<void()> expand;
+    {
+        const std::lock_guard lock(m_mutex);
+        expand = m_expandRoster;
+    }
+    // From the server's reply thread: the tree is the UI thread's.
+    if (expand && m_uiCalls)
+        (void)m_uiCalls->Post(std::move(expand)); // a closing program opens nothing
 }
 
 void CNetworkApplication::IndexPublicAlbumFiles()
 {
-    Record("public files indexed");
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->IndexPublicFiles();
+}
+
+void CNetworkApplication::AnnounceNewPublicFiles()
+{
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->AnnounceNewPublicFiles();
 }

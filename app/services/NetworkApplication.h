@@ -5,21 +5,28 @@
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/NetworkApplication.h"
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
+
+class QObject;
+namespace platform {
+class QtCallQueue;
+}
 
 // The application's answer to what the network core's application side
 // needs: the settings stores (those of the services, ServiceSettings), the
 // named UI events, and the calls into the album, contact, inbox, profile and
-// search windows. Each such call is logged and kept as a line (Calls) so that
-// the program and its tests can see what arrived; invitation actions go on
-// to the session's inbox service (IInboxService), profiles and avatar lists
-// to its profile service (IProfileService), collection messages to the
-// thumbnail views, and the rest stop there until their windows exist.
+// search windows: invitation actions go on to the session's inbox service
+// (IInboxService), profiles and avatar lists to its profile service
+// (IProfileService), collection messages to the thumbnail views, the
+// server's roster to the network-entry collection, and a server message to
+// be shown at once to the message dialog on the UI thread.
 class CNetworkApplication : public INetworkApplication {
 public:
     CNetworkApplication();
+    ~CNetworkApplication() override;
 
     // The peer reply handler, whose event carries the answers to the peer
     // requests this client sends; started and stopped with the user's session.
@@ -27,6 +34,9 @@ public:
     void StopPeerReplies();
     // The main frame, which takes the chat that peers send.
     void SetChatWindow(platform::MessageTargetRef window);
+    // What expands the album pane's network group once the server's roster
+    // is in; it runs on the UI thread.
+    void SetRosterExpander(std::function<void()> expand);
 
     CLiveOption* UserSettings() override;
     CLiveOption* GlobalSettings() override;
@@ -49,15 +59,14 @@ public:
     void ExpandRosterNode() override;
     void IndexPublicAlbumFiles() override;
     void AnnouncePublicFiles() override;
-
-    // What reached the stand-ins, in order.
-    std::vector<std::string> Calls() const;
+    void AnnounceNewPublicFiles() override;
 
 private:
-    void Record(const std::string& line);
-
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_calls;
+    std::mutex m_mutex;
+    std::function<void()> m_expandRoster;
+    // The UI thread's queue, in a program with windows.
+    std::unique_ptr<QObject> m_uiReceiver;
+    std::unique_ptr<platform::QtCallQueue> m_uiCalls;
     CPeerRequestHost m_requestHost;
     CClientResponseHost m_responseHost;
     CClientResponseHandler m_replies{m_responseHost};

@@ -40,6 +40,15 @@ void ApplyDiscoverySettings(VadroNetCore& core, CLiveOption& globalSettings)
     core.SetDiscoverySettings({static_cast<std::uint16_t>(port), to});
 }
 
+// The peers' listener and local discovery bind to the set address; without
+// one (or with a text that is no IPv4 address) they listen on every interface.
+void ApplyListenAddress(VadroNetCore& core, CLiveOption& globalSettings)
+{
+    in_addr parsed {};
+    if (inet_pton(AF_INET, Read(globalSettings, "ListenAddress").c_str(), &parsed) == 1)
+        core.SetListenAddress(ntohl(parsed.s_addr));
+}
+
 } // namespace
 
 std::string GetCertificatePath(CLiveOption& globalSettings)
@@ -68,6 +77,7 @@ void StartNetworkCore(CLiveOption& globalSettings)
     for (const char* name : {"NetworkDirectoryURL", "ServerURL", "ProductCode"})
         core->SetProperty(name, Read(globalSettings, name));
     ApplyDiscoverySettings(*core, globalSettings);
+    ApplyListenAddress(*core, globalSettings);
 }
 
 void ApplyUserIdentityToNetworkCore(CLiveOption& userSettings)

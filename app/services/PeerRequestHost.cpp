@@ -2,6 +2,7 @@
 
 #include "app/services/InboxService.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/runtime/Log.h"
 #include "core/xml/XmlDocument.h"
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "media/MediaStreamMgr.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr int kMediaChunkSize = 16384;
 
 } // namespace
-
-CPeerRequestHost::CPeerRequestHost(std::function<void(const std::string&)> record) : m_record(std::move(record))
-{
-}
 
 std::string CPeerRequestHost::GetClientGUID()
 {
@@ -69,7 +66,7 @@ bool CPeerRequestHost::PostChat(std::uint32_t message, const std::string& peerId
 void CPeerRequestHost::ShowChatMessage(const std::string& peerId, const std::string& text)
 {
     if (!PostChat(UiBridge::kChatMessage, peerId, text))
-        m_record("chat message from " + peerId + ": " + text);
+        PPL_LogPrint(2, "Chat from %s arrived before the main window", peerId.c_str());
 }
 
 void CPeerRequestHost::ShowChatInvite(const std::string& peerId, const ccm::SendChatInvite& invite)
@@ -77,13 +74,12 @@ void CPeerRequestHost::ShowChatInvite(const std::string& peerId, const ccm::Send
     std::string xml;
     SaveXmlToString(invite, xml);
     if (!PostChat(UiBridge::kChatInvite, peerId, xml))
-        m_record("chat invitation from " + peerId + ": " + invite.ContentName);
+        PPL_LogPrint(2, "A chat invitation from %s arrived before the main window", peerId.c_str());
 }
 
 void CPeerRequestHost::ShowChatWriting(const std::string& peerId)
 {
-    if (!PostChat(UiBridge::kChatWriting, peerId, {}))
-        m_record("chat writing " + peerId);
+    (void)PostChat(UiBridge::kChatWriting, peerId, {}); // no window, nobody to tell
 }
 
 void CPeerRequestHost::SendClientImage(const std::string& peerId, const std::vector<ImageRequestItem>& items)
@@ -128,35 +124,30 @@ void CPeerRequestHost::RequestPeerAvatarList(const std::string& peerId)
 
 void CPeerRequestHost::ApplyPeerUserAction(const std::string& peerId, const ccm::UserAction& action)
 {
-    m_record("user action " + action.ActionCode + " from " + peerId + " on " + action.ContentGUID);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleUserAction(peerId, action);
 }
 
 void CPeerRequestHost::ApplyPeerContactAction(const std::string& peerId, const ccm::ContactAction& action)
 {
-    m_record("contact action " + action.ActionType + " from " + peerId);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleContactAction(peerId, action);
 }
 
 void CPeerRequestHost::AcceptCouponClaim(const std::string& peerId, const ccm::ClaimCoupon& claim)
 {
-    m_record("coupon claim " + claim.Coupon + " from " + peerId);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleCouponClaim(peerId, claim);
 }
 
 void CPeerRequestHost::StoreReceivedComment(const std::string& peerId, const ccm::SendComment& comment)
 {
-    m_record("comment " + comment.CommentGUID + " from " + peerId + " on " + comment.ToFileGuid);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleComment(peerId, comment);
 }
 
 void CPeerRequestHost::StoreShareNotice(const std::string& peerId, const ccm::ShareNotify& notice)
 {
-    m_record("share notice " + notice.AlbumGUID + " from " + peerId);
     if (IInboxService* const inbox = CurrentInstance<IInboxService>::Get())
         inbox->HandleShareNotice(peerId, notice);
 }

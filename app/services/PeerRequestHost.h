@@ -3,7 +3,6 @@
 #include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/UiBridge.h"
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,14 +13,11 @@
 // watermark manager's; pictures and media streams go out through the core,
 // the streams written by the media stream manager. Contacts' actions,
 // coupon claims, comments and share notices go to the session's inbox
-// service (IInboxService), and each is also handed to the recorder as a
-// line; chat is posted to the main frame once it has one, so
+// service (IInboxService); chat is posted to the main frame once it has one, so
 // the delivery thread never waits for the UI thread.
 class CPeerRequestHost : public IPeerRequestHost {
 public:
-    explicit CPeerRequestHost(std::function<void(const std::string&)> record);
-
-    // The window that takes chat from peers; an empty handle records it.
+    // The window that takes chat from peers; without one chat is logged and dropped.
     void SetChatWindow(platform::MessageTargetRef window);
 
     std::string GetClientGUID() override;
@@ -53,7 +49,6 @@ private:
     // False when no chat window is set.
     bool PostChat(std::uint32_t message, const std::string& peerId, const std::string& text);
 
-    std::function<void(const std::string&)> m_record;
     std::mutex m_mutex;
     platform::MessageTargetRef m_chatWindow;
 };

@@ -32,4 +32,10 @@ public:
     virtual void RemoveFromSearchResults(const std::string& fileGuid) = 0;
     // The client is signed in: its public files are announced.
     virtual void AnnouncePublicFiles() = 0;
+    // The client is signed in: the public files the server is told of now
+    // are the index that later announcements add to.
+    virtual void IndexPublicFiles() = 0;
+    // The member's albums changed while signed in: the public files not
+    // announced yet are.
+    virtual void AnnounceNewPublicFiles() = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/services/VadroDatabaseImpl.h"
 
 #include "core/live/BaseCollection.h"
+#include "core/live/LockPolicy.h"
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "database/people/ContactFrontEnd.h"
@@ -28,6 +29,33 @@ int UserNumber(const char* name)
     return static_cast<int>(value);
 }
 
+// The identity's fields that the flags name, into the contact's record.
+void CopyIdentityFields(CT_ContactBaseInfo& record, int fields, const PeerNetworkIdentity& identity)
+{
+    if ((fields & kIdentityHosts) != 0) {
+        record.InternalHostname.SetValue(identity.internalAddress);
+        record.ExternalHostname.SetValue(identity.externalAddress);
+        record.HomeProxyHostname.SetValue(identity.homeProxyHost);
+    }
+    if ((fields & kIdentityPorts) != 0) {
+        record.HomeProxyPort.SetValue(identity.homeProxyPort);
+        record.InternalPort.SetValue(identity.internalPort);
+        record.ExternalPort.SetValue(identity.externalPort);
+    }
+    if ((fields & kIdentityNodeId) != 0)
+        record.HomeProxyNodeID.SetValue(identity.homeProxyNodeId);
+    if ((fields & kIdentityPublicKey) != 0)
+        record.PublicKey.SetValue(identity.publicKey);
+    if ((fields & kIdentityFirewalled) != 0)
+        record.IsFirewalled.Set(identity.firewalled);
+    if ((fields & kIdentityLocal) != 0)
+        record.IsLocal.Set(identity.sameNetwork);
+    if ((fields & kIdentityAlias) != 0)
+        record.Alias.SetValue(identity.screenName);
+    if ((fields & kIdentityVersion) != 0)
+        record.Version.SetValue(identity.clientVersion);
+}
+
 } // namespace
 
 int VadroDatabaseImpl::GetPeerIdentity(const std::string& peerId, int requirements, PeerNetworkIdentity& identity)
@@ -52,6 +80,9 @@ int VadroDatabaseImpl::GetPeerIdentity(const std::string& peerId, int requiremen
     const CT_ContactBaseInfo* const record = ContactRecord(contact.get());
     if (record == nullptr)
         return VNC_NoRecord;
+    // One copy of the contact as it stands: an update meanwhile must not
+    // give a new host with an old port.
+    const ScopedObjectLock lock(record);
     identity.internalAddress = record->InternalHostname.GetValue();
     identity.externalAddress = record->ExternalHostname.GetValue();
     identity.homeProxyHost = record->HomeProxyHostname.GetValue();
@@ -78,28 +109,11 @@ int VadroDatabaseImpl::UpdatePeerIdentity(const std::string& peerId, int fields,
     CT_ContactBaseInfo* const record = ContactRecord(contact.get());
     if (record == nullptr)
         return VNC_NoRecord;
-    if ((fields & kIdentityHosts) != 0) {
-        record->InternalHostname.SetValue(identity.internalAddress);
-        record->ExternalHostname.SetValue(identity.externalAddress);
-        record->HomeProxyHostname.SetValue(identity.homeProxyHost);
+    {
+        // The fields change together for a reader of the contact.
+        const ScopedObjectLock lock(record);
+        CopyIdentityFields(*record, fields, identity);
     }
-    if ((fields & kIdentityPorts) != 0) {
-        record->HomeProxyPort.SetValue(identity.homeProxyPort);
-        record->InternalPort.SetValue(identity.internalPort);
-        record->ExternalPort.SetValue(identity.externalPort);
-    }
-    if ((fields & kIdentityNodeId) != 0)
-        record->HomeProxyNodeID.SetValue(identity.homeProxyNodeId);
-    if ((fields & kIdentityPublicKey) != 0)
-        record->PublicKey.SetValue(identity.publicKey);
-    if ((fields & kIdentityFirewalled) != 0)
-        record->IsFirewalled.Set(identity.firewalled);
-    if ((fields & kIdentityLocal) != 0)
-        record->IsLocal.Set(identity.sameNetwork);
-    if ((fields & kIdentityAlias) != 0)
-        record->Alias.SetValue(identity.screenName);
-    if ((fields & kIdentityVersion) != 0)
-        record->Version.SetValue(identity.clientVersion);
     (void)DB_UpdateContactInfoNow(record); // a session that is gone keeps nothing
     GuidKey key;
     key.SetStdString(peerId);

@@ -3,12 +3,12 @@
 #include "transfers/ITransferManager.h"
 #include "app/services/ClientResponseHost.h"
 #include "app/services/LiveStreamHandle.h"
-#include "app/services/OwnedText.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "core/runtime/Log.h"
+#include "database/albums/PeerAccessPolicy.h"
 #include "database/albums/PeerAccessQuery.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
@@ -69,7 +69,7 @@ int VadroNetEventHandlerImpl::OnPeerRequest(const std::string& peerId, ccm::mess
 void VadroNetEventHandlerImpl::OnHomeProxyError(VNCResult result)
 {
     PPL_LogPrint(1, "Switchboard home proxy error: %s - Disconnecting...", GetVNCResultName(result).c_str());
-    FireNetEventEmpty(NetEvent::CoRoutingServerFail);
+    FireNetEvent<NetEvent::CoRoutingServerFail>();
 }
 
 void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, const std::string& username,
@@ -95,33 +95,29 @@ void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, con
         PPL_LogPrint(0, "Will attempt to communicate locally with: %s", record->Username.GetValue().c_str());
     }
     if (!IsConfirmedContactGuid(clientId, true)) {
-        ArgList args;
-        for (const std::string* text : {&clientId, &username, &alias})
-            AddOwnedText(args, *text);
-        INetworkApplication* const app = GetNetworkApplication();
-        if (app != nullptr && app->GetEvent(NetEvent::LocalPeerDiscovery) != nullptr)
-            FireNetEvent(NetEvent::LocalPeerDiscovery, args);
-        else
-            args.Release();
+        FireNetEvent<NetEvent::LocalPeerDiscovery>(clientId, username, alias);
     }
 }
 
 int VadroNetEventHandlerImpl::OpenUploadSource(const std::string& peerId, const std::string& fileGuid,
-                                               const std::string& transformationGuid, int* resolution, int,
+                                               const std::string& transformationGuid, int* resolution, int signature,
                                                UploadSourceRecord& record)
 {
-    // The file, where it lies, its albums and what the sender may have of
-    // them, in one command.
+    // The file, where it lies and its albums with what the sender may have
+    // of them, in one command.
     const SenderContact sender(peerId);
     const auto found = DB_ReadFileForUpload(fileGuid, sender.Guid());
     if (!found || !found->file.Known())
         return VNC_InvalidParameter;
-    const PeerAccess& access = found->file.access;
-    const PeerAccessLevel level = SenderVerification(SignatureValid);
-    if (!access.CanAccess(level))
+    // The sender is only as proven as the request that asked for the picture.
+    const PeerAccessLevel level = SenderVerification(static_cast<SignatureStatus>(signature));
+    CT_FileInfo file;
+    file.FileGUID.SetValue(fileGuid);
+    const PeerAccessPolicy& policy = GetPeerAccessPolicy();
+    if (!policy.CanAccessFile(sender.Record(), &file, level))
         return VNC_Declined;
     const bool wholeFile = resolution[0] == 0 || resolution[1] == 0;
-    if (wholeFile && !access.CanDownload(level))
+    if (wholeFile && !policy.CanDownloadFile(sender.Record(), &file, level))
         return VNC_SizeTooLarge;
     ITransferManager* const transfers = CurrentInstance<ITransferManager>::Get();
     if (!transfers)
@@ -244,9 +240,7 @@ int VadroNetEventHandlerImpl::OnRemoteAttachmentFailure(const std::string& userG
     if (!transfers || !transfers->FailDownloadFromPeer(transferKey.substr(0, GuidKey::kLength), userGuid))
         return VNC_OK;
     if (reason == VNC_SizeTooLarge) {
-        ArgList args;
-        AddOwnedKey(args, userGuid.substr(0, GuidKey::kLength));
-        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(args);
+        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(userGuid.substr(0, GuidKey::kLength));
     }
     return VNC_OK;
 }

@@ -17,11 +17,12 @@ public:
     // names, never change a known contact's.
     void OnLocalPeerFound(const std::string& clientId, const std::string& username, const std::string& alias) override;
 
-    // Only a file that the peer may access, with the access level of a
-    // request the dispatcher let through: it asked at the sender's own level
-    // before the picture was queued.
+    // Only a file that the peer may access, and the whole file only when it
+    // may download it, as the access policy decides at the level of the
+    // asking request's `signature` (a SignatureStatus): a grant of a private
+    // album counts only for a proven sender.
     int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
-                         int* resolution, int kind, UploadSourceRecord& record) override;
+                         int* resolution, int signature, UploadSourceRecord& record) override;
     int ReadUploadData(IRefCounted* source, void* buffer, int& length) override;
     int CloseUploadSource(IRefCounted* source) override;
     int RetainDownloadSink(IRefCounted* dataObject) override;

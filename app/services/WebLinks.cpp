@@ -1,6 +1,5 @@
 #include "app/services/WebLinks.h"
 
-#include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/settings/LiveOption.h"
@@ -92,9 +91,7 @@ void OpenRedirectUrl(const std::string& actionId)
 
 void EmbedRedirectUrl(const std::string& actionId)
 {
-    ArgList args;
-    AddOwnedText(args, BuildRedirectUrl(actionId));
-    EV_CP_NEW_URL.Fire(args);
+    EV_CP_NEW_URL.Fire(BuildRedirectUrl(actionId));
 }
 
 bool IsValidUserName(const std::string& name)

@@ -6,7 +6,6 @@
 // selecting the same rows from the same file in the same run. Several runs,
 // the fastest kept. Run by hand:
 // QT_QPA_PLATFORM=offscreen build/bench/container_album_bench
-#include "app/ContainerPaneHost.h"
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
 #include "core/live/BaseCollection.h"
@@ -17,6 +16,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/UserSession.h"
+#include "tests/support/windows/NullContainerPaneHost.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UiTheme.h"
 
@@ -35,6 +35,16 @@
 #include <vector>
 
 namespace {
+
+// The container's neighbours do nothing; the local album's files are the
+// session's collection, as in the program.
+class BenchHost : public tulk::test::NullContainerPaneHost {
+public:
+    CBaseCollection* GetLocalAlbumFileCollection() const override
+    {
+        return GetLiveCollection(LiveCollectionSlot::ThumbnailFiles);
+    }
+};
 
 using BenchClock = std::chrono::steady_clock;
 
@@ -177,7 +187,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    IContainerPaneHost host;
+    BenchHost host;
     QWidget parent;
     Opening best{1e9, 1e9};
     {

@@ -9,6 +9,7 @@
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
 
     QuietPrompt prompt;
-    CVadroApp app(prompt);
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
     app.LoadRegistryPaths();
     if (!app.InitProcessServices() || !app.StartUserSession(kProfile) || !FillProfile()) {
         std::fprintf(stderr, "the profile could not be made\n");

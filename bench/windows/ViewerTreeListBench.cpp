@@ -1,17 +1,19 @@
 // Two window paints, in one run, each beside a plain Qt counterpart (the
 // fastest of kRuns passes, every frame painted offscreen):
 // - the picture viewer's smooth repaint of a 4000 x 3000 picture in a
-//   1000 x 750 view at zooms 250 and 3000, against QImage::scaled (smooth)
-//   of the same visible part drawn into a frame of the view's size;
-// - a tree list of 10,000 four-column rows scrolled page by page and
-//   sideways in 6-pixel steps, against a plain QTreeWidget with the same
-//   rows; the goal is under 16 ms a frame.
+//   1000 x 750 view at every zoom the image viewer offers (its steps and
+//   the fit), against QImage::scaled (smooth) of the same visible part,
+//   read in place, drawn into a frame of the view's size;
+// - a tree list of 10,000 four-column rows filled, then scrolled page by
+//   page and sideways in 6-pixel steps, against a plain QTreeWidget with the
+//   same rows; the goal is under 16 ms a frame.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/viewer_tree_list_bench
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/TreeListTree.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/ViewerCtrl.h"
+#include "ui/account/viewers/ViewerZoom.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,10 +23,13 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,17 @@ Bitmap32 MakePicture()
     return picture;
 }
 
+// The zoom at which the view fits the picture, as the viewer's fit sets it.
+int FitZoom(const Bitmap32& picture)
+{
+    CViewerCtrl viewer(false);
+    viewer.resize(kViewWidth, kViewHeight);
+    viewer.SetBitmap(&picture, false, true);
+    const int zoom = viewer.GetZoom();
+    viewer.SetBitmap(nullptr, false, false);
+    return zoom;
+}
+
 struct ViewerTimes {
     FrameTime viewer;
     FrameTime scaled;
@@ -95,17 +111,18 @@ ViewerTimes TimeViewer(const Bitmap32& picture, int zoom)
     const QPoint origin = viewer.GetPictureRect().topLeft();
     const QRect part((shown.left() - origin.x()) * 1000 / zoom, (shown.top() - origin.y()) * 1000 / zoom,
                      shown.width() * 1000 / zoom, shown.height() * 1000 / zoom);
+    // The part read where it lies, as the viewer reads it: no copy first.
     const QImage source = ImageOverBitmap(picture);
+    const QImage partImage(source.constBits() + part.top() * source.bytesPerLine() + part.left() * 4, part.width(),
+                           part.height(), source.bytesPerLine(), source.format());
     QImage frame(kViewWidth, kViewHeight, QImage::Format_RGB32);
 
+    // Both paint into a frame of their own, made once.
+    QImage painted(kViewWidth, kViewHeight, QImage::Format_RGB32);
     ViewerTimes times;
-    times.viewer = BestPerFrame(kFramesPerZoom, [&] {
-        const QPixmap painted = viewer.grab();
-        (void)painted;
-    });
+    times.viewer = BestPerFrame(kFramesPerZoom, [&] { viewer.render(&painted); });
     times.scaled = BestPerFrame(kFramesPerZoom, [&] {
-        const QImage scaled =
-            source.copy(part).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = partImage.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&frame);
         painter.fillRect(frame.rect(), Qt::black);
         painter.drawImage(shown.topLeft(), scaled);
@@ -155,11 +172,20 @@ int main(int argc, char** argv)
                 kPictureWidth, kPictureHeight, kViewWidth, kViewHeight, kRuns);
     std::printf("(processor ms of every thread in brackets: QImage::scaled may use several threads)\n");
     std::printf("%-8s %-22s %-24s %-8s\n", "zoom", "CViewerCtrl", "QImage::scaled smooth", "ratio");
-    for (const int zoom : {250, 3000}) {
+    std::vector<int> zooms{kZoomFit};
+    for (const int step : ViewerZoomSteps())
+        zooms.push_back(step);
+    double worst = 0;
+    for (const int asked : zooms) {
+        const int zoom = asked == kZoomFit ? FitZoom(picture) : asked;
         const ViewerTimes times = TimeViewer(picture, zoom);
-        std::printf("%-8d %8.3f (%8.3f)    %8.3f (%8.3f)      %-8.2f\n", zoom, times.viewer.wall, times.viewer.cpu,
-                    times.scaled.wall, times.scaled.cpu, times.viewer.wall / times.scaled.wall);
+        const double ratio = times.viewer.wall / times.scaled.wall;
+        worst = std::max(worst, ratio);
+        std::printf("%-8s %8.3f (%8.3f)    %8.3f (%8.3f)      %-8.2f\n",
+                    asked == kZoomFit ? ("fit " + std::to_string(zoom)).c_str() : std::to_string(zoom).c_str(),
+                    times.viewer.wall, times.viewer.cpu, times.scaled.wall, times.scaled.cpu, ratio);
     }
+    std::printf("highest ratio %.2f\n", worst);
 
     CTreeListCtrl tree;
     QTreeWidget plain;
@@ -175,18 +201,35 @@ int main(int argc, char** argv)
         window->resize(640, 480);
         window->show();
     }
-    const auto fillStart = std::chrono::steady_clock::now();
-    for (int row = 0; row < kRows; ++row) {
-        QTreeWidgetItem* item = tree.InsertItem(Cell(row, 0).toStdString());
-        for (int c = 1; c < 4; ++c)
-            (void)tree.SetItemText(item, c, Cell(row, c).toStdString());
-    }
-    const std::chrono::duration<double, std::milli> treeFill = std::chrono::steady_clock::now() - fillStart;
-    const auto plainStart = std::chrono::steady_clock::now();
+    // Each fills the same texts from empty; the fastest of kRuns fills.
+    std::vector<std::array<std::string, 4>> texts(kRows);
+    std::vector<std::array<QString, 4>> qtexts(kRows);
     for (int row = 0; row < kRows; ++row)
-        plain.addTopLevelItem(new QTreeWidgetItem({Cell(row, 0), Cell(row, 1), Cell(row, 2), Cell(row, 3)}));
-    const std::chrono::duration<double, std::milli> plainFill = std::chrono::steady_clock::now() - plainStart;
-    QApplication::processEvents();
+        for (int c = 0; c < 4; ++c) {
+            qtexts[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = Cell(row, c);
+            texts[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] = Cell(row, c).toStdString();
+        }
+    double treeFill = 1e9;
+    double plainFill = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        tree.DeleteAllItems();
+        plain.clear();
+        QApplication::processEvents();
+        const auto fillStart = std::chrono::steady_clock::now();
+        for (const auto& row : texts) {
+            QTreeWidgetItem* item = tree.InsertItem(row[0]);
+            for (int c = 1; c < 4; ++c)
+                (void)tree.SetItemText(item, c, row[static_cast<std::size_t>(c)]);
+        }
+        const std::chrono::duration<double, std::milli> treeSpent = std::chrono::steady_clock::now() - fillStart;
+        const auto plainStart = std::chrono::steady_clock::now();
+        for (const auto& row : qtexts)
+            plain.addTopLevelItem(new QTreeWidgetItem({row[0], row[1], row[2], row[3]}));
+        const std::chrono::duration<double, std::milli> plainSpent = std::chrono::steady_clock::now() - plainStart;
+        QApplication::processEvents();
+        treeFill = std::min(treeFill, treeSpent.count());
+        plainFill = std::min(plainFill, plainSpent.count());
+    }
 
     // Both scroll sideways in the tree list's 6-pixel steps.
     plain.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -210,7 +253,7 @@ int main(int argc, char** argv)
         std::printf("%-12s %-16.3f %-16.3f %-8.2f under 16 ms: %s\n", way.name, treeMs, plainMs, treeMs / plainMs,
                     treeMs < 16.0 ? "met" : "missed");
     }
-    std::printf("filling the rows: CTreeListCtrl %.1f ms, QTreeWidget %.1f ms\n", treeFill.count(),
-                plainFill.count());
+    std::printf("filling the rows (best of %d): CTreeListCtrl %.1f ms, QTreeWidget %.1f ms, ratio %.2f\n", kRuns,
+                treeFill, plainFill, treeFill / plainFill);
     return 0;
 }

@@ -160,13 +160,6 @@ void CLiveEvent::Fire(const ArgList& args, std::uint32_t cookieFilter)
         copy->Release();
 }
 
-void CLiveEvent::FireValue(std::uintptr_t value)
-{
-    ArgList args;
-    args.Add(value);
-    Fire(args);
-}
-
 void CLiveEvent::FireEmpty()
 {
     Fire(ArgList());

@@ -61,7 +61,6 @@ public:
     // that put owned values in it destroys it without releasing, so the fired
     // copy now owns them.
     void Fire(const ArgList& args, std::uint32_t cookieFilter = 0);
-    void FireValue(std::uintptr_t value);
     void FireEmpty();
 
     // The oldest pending list of the subscriber, or null; the caller releases it.

@@ -7,6 +7,7 @@
 #include "core/text/ChatStringIds.h"
 #include "core/text/ContactStringIds.h"
 #include "core/text/PlayerStringIds.h"
+#include "core/text/TitleStringIds.h"
 
 #include <cinttypes>
 #include <unordered_map>
@@ -721,6 +722,26 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CONTACT_ALIAS_COLUMN, "Contact alias"},
     {IDS_GROUP_MEMBERS_COLUMN, "Contacts in group"},
     {IDS_GROUP_ADD_BANNER, "Add new group"},
+    {IDS_BLOCKED_BANNER, "Ignored contacts"},
+    {IDS_BLOCKED_ALIAS_COLUMN, "Alias"},
+    {IDS_BLOCKED_DATE_COLUMN, "Date ignored"},
+    {IDS_BLOCKED_DATE, "%s"},
+    {IDS_INBOX_BANNER, "Project Tulk Inbox"},
+    {IDS_INBOX_DATE_COLUMN, "Date"},
+    {IDS_INBOX_FROM_COLUMN, "From"},
+    {IDS_INBOX_CONTENT_COLUMN, "Content / Activity"},
+    {IDS_INBOX_ALBUM_COLUMN, "Album / Web link / Status"},
+    {IDS_COMMENT_BANNER, "Comment on a file"},
+    {IDS_ACCOUNTS_BANNER, "Project Tulk Accounts"},
+    {IDS_ALBUMS_TITLE, "Albums"},
+    {IDS_CONTACTS_TITLE, "Contacts"},
+    {IDS_PANE_ADD_BUTTON, "Add"},
+    {IDS_SAMPLE_WATERMARK_1, "Sample watermark 1"},
+    {IDS_SAMPLE_WATERMARK_2, "Sample watermark 2"},
+    {IDS_SAMPLE_WATERMARK_3, "Sample watermark 3"},
+    {IDS_SAMPLE_WATERMARK_TEXT_1, "Sample"},
+    {IDS_SAMPLE_WATERMARK_TEXT_2, "Sample"},
+    {IDS_SAMPLE_WATERMARK_TEXT_3, "Sample"},
     {IDS_PLAYER_PLAY_MENU, "&Play\tCtrl+P"},
     {IDS_PLAYER_PAUSE_MENU, "&Pause\tCtrl+P"},
     {IDS_PLAYER_ENTER_FULL, "Enter &Full Screen\tF11"},

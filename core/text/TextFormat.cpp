@@ -239,8 +239,11 @@ std::string FormatDateForDisplay(const std::string& storedTimestamp)
     utc.tm_hour = hour;
     utc.tm_min = minute;
     const std::time_t t = timegm(&utc);
+    // A day its month does not have ("20240230") names no day: the calendar
+    // would roll it into the next month, which the system's conversion refuses.
+    const bool realDay = utc.tm_mday == day && utc.tm_mon == month - 1;
     std::tm local{};
-    if (!localtime_r(&t, &local) || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday == 0) {
+    if (!realDay || !localtime_r(&t, &local) || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday == 0) {
         text = LoadStringResource(IDS_NO_DATE_SET).value_or("");
         return text;
     }

@@ -1,6 +1,7 @@
 #include "database/tables/ContentType.h"
 
 #include "core/files/PathHelpers.h"
+#include "database/tables/PluginFileTypes.h"
 #include "platform/NameFold.h"
 
 #include <algorithm>
@@ -22,20 +23,12 @@ constexpr std::array<ImageExtension, 19> BuiltInImageExtensions = {{
     {".PPM", 13}, {".PIC", 2}, {".PICT", 2}, {".SGI", 15}, {".IFF", 16},
 }};
 
-// Until media plug-ins answer for their files, the media type of the common
-// audio and video extensions is known by name.
-constexpr std::array<std::string_view, 11> AudioExtensions = {
-    ".MP3", ".WAV", ".WMA", ".M4A", ".AAC", ".OGG", ".FLAC", ".MID", ".MIDI", ".AIF", ".AIFF",
-};
-constexpr std::array<std::string_view, 12> VideoExtensions = {
-    ".AVI", ".MPG", ".MPEG", ".WMV", ".ASF", ".MOV", ".QT", ".MP4", ".M4V", ".MKV", ".3GP", ".WEBM",
-};
-
-template <size_t N>
-bool Contains(const std::array<std::string_view, N>& list, std::string_view extension)
+// The extension without its dot; empty when it has none.
+std::string_view WithoutDot(std::string_view extension)
 {
-    const std::string folded = platform::FoldName(extension);
-    return std::find(list.begin(), list.end(), folded) != list.end();
+    if (extension.empty() || extension.front() != '.')
+        return {};
+    return extension.substr(1);
 }
 
 } // namespace
@@ -60,7 +53,36 @@ bool IsSupportedImageFile(const std::string& path, int& typeCode)
     if (!GetFileExtension(path, name))
         return false;
     typeCode = BuiltInImageTypeCode("." + name);
-    return typeCode != 0;
+    if (typeCode != 0)
+        return true;
+    const IPluginFileTypes* const plugins = GetPluginFileTypes();
+    return plugins && (plugins->IsNativePluginExtension(name) || plugins->IsComPluginExtension(name));
+}
+
+bool IsImageFile(const std::string& path)
+{
+    int typeCode = 0;
+    return IsSupportedImageFile(path, typeCode);
+}
+
+bool IsPackageFile(const std::string& path)
+{
+    int typeCode = 0;
+    return IsSupportedImageFile(path, typeCode) && typeCode == kPackageTypeCode;
+}
+
+bool IsNativePluginExtension(std::string_view extension)
+{
+    const IPluginFileTypes* const plugins = GetPluginFileTypes();
+    const std::string_view name = WithoutDot(extension);
+    return plugins && !name.empty() && plugins->IsNativePluginExtension(name);
+}
+
+bool IsComPluginExtension(std::string_view extension)
+{
+    const IPluginFileTypes* const plugins = GetPluginFileTypes();
+    const std::string_view name = WithoutDot(extension);
+    return plugins && !name.empty() && plugins->IsComPluginExtension(name);
 }
 
 std::string ImageTypeCodeText(int typeCode)
@@ -81,11 +103,10 @@ std::string GetContentTypeFlag(const std::string& path)
         return kContentTypeUnknown;
     std::string extension(1, '.');
     extension += name;
-    if (IsBuiltInImageExtension(extension))
+    if (IsBuiltInImageExtension(extension) || IsNativePluginExtension(extension))
         return kContentTypePicture;
-    if (Contains(AudioExtensions, extension))
-        return kContentTypeAudio;
-    if (Contains(VideoExtensions, extension))
-        return kContentTypeVideo;
+    IPluginFileTypes* const plugins = GetPluginFileTypes();
+    if (plugins && IsComPluginExtension(extension))
+        return plugins->MediaTypeCode(path);
     return kContentTypeUnknown;
 }

@@ -69,11 +69,9 @@ void CWFAddFilesCmd::AddFile(const std::string& pathGuid, WFFileEntry& file) con
         if (!exists)
             record.Description.SetValue("");
         record.DecodeState.SetValue(1);
-        // No media engine answers for pictures here: no duration or
-        // bitrate, and the picture content type.
-        record.MediaDuration.SetValue(0);
-        record.MediaBitrate.SetValue(0);
-        record.ContentTypeFlag.SetValue("0001");
+        record.MediaDuration.SetValue(file.duration);
+        record.MediaBitrate.SetValue(file.bitrate);
+        record.ContentTypeFlag.SetValue(file.contentType);
     }
     if (!unchanged) {
         CUpdateOrAddFileCmd write(&record, 1);

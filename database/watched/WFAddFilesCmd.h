@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// One picture of a watched folder as the scan found it on disk.
+// One file of a watched folder as the scan found it on disk: a picture, or
+// an audio or video file that a plug-in shows as one.
 struct WFFileEntry {
     std::string name;      // file name within the folder
     std::int64_t size = 0; // bytes
@@ -14,6 +15,11 @@ struct WFFileEntry {
     int width = 0;
     int height = 0;
     int typeCode = 0;      // picture type code
+    // What a media plug-in read from the file (WF_ReadMediaFacts); a
+    // picture keeps these.
+    std::int32_t duration = 0; // milliseconds
+    std::int32_t bitrate = 0;  // bits per second
+    std::string contentType = "0001";
     // Set by the command: the file's row was written (1), and it was new
     // or its size or date had changed (1).
     int done = 0;
@@ -21,7 +27,7 @@ struct WFFileEntry {
     std::string fileGuid; // set with done
 };
 
-// Adds or updates the FileInfo rows of pictures of one folder and links
+// Adds or updates the FileInfo rows of the media files of one folder and links
 // them to one album, all in one nested transaction on the database thread.
 // A file whose row exists with the same Size and Date is not written; any
 // other gets its row filled from the entry, owned by the given user and

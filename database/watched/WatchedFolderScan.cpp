@@ -20,6 +20,7 @@
 #include "database/files/FilePathFunctions.h"
 #include "database/files/FileRecordFrontEnd.h"
 #include "database/tables/GuidCache.h"
+#include "database/tables/PluginFileTypes.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LocalPathFrontEnd.h"
@@ -183,9 +184,9 @@ bool ProbePicture(const std::string& path, int& width, int& height)
     return pictures && pictures->ProbeImageFile(path, width, height);
 }
 
-// The folder's pictures, its own files only: no hidden files, no folders,
-// only the built-in picture types.
-std::vector<WFFileEntry> ListFolderPictures(const std::string& folder)
+// The folder's media files, its own files only: no hidden files, no
+// folders, only the picture types and those the plug-ins take.
+std::vector<WFFileEntry> ListFolderMediaFiles(const std::string& folder)
 {
     std::vector<WFFileEntry> files;
     std::error_code error;
@@ -266,7 +267,7 @@ int WF_ScanWatchedFolder(const std::string& pathGuid)
     if (WF_IsIgnoredFolder(pathGuid) || !DB_GetPathnameFromGuid(pathGuid, folder))
         return 0;
     EnsureTrailingBackslash(folder);
-    std::vector<WFFileEntry> files = ListFolderPictures(folder);
+    std::vector<WFFileEntry> files = ListFolderMediaFiles(folder);
     if (files.empty())
         return 0;
     int newOrChanged = 0;
@@ -333,8 +334,10 @@ int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& album
         for (auto file = first; file != last; ++file) {
             // Read on this thread, not the database's: the picture header
             // may be slow to come (a network folder, a sleeping disk).
-            if (!probe || ProbePicture(folder + file->name, file->width, file->height))
-                batch.push_back(*file);
+            if (probe && !ProbePicture(folder + file->name, file->width, file->height))
+                continue;
+            WF_ReadMediaFacts(folder + file->name, *file);
+            batch.push_back(*file);
         }
         if (batch.empty())
             continue;
@@ -355,6 +358,18 @@ int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& album
     if (done > 0)
         (void)TouchAlbum(album); // answers 1 for an album with a GUID, which this one has
     return done;
+}
+
+void WF_ReadMediaFacts(const std::string& path, WFFileEntry& file)
+{
+    // A built-in picture type is no plug-in's file: no need to ask them.
+    PluginMediaFacts facts;
+    IPluginFileTypes* const plugins = file.typeCode == 0 ? GetPluginFileTypes() : nullptr;
+    if (!plugins || !plugins->ReadMediaFacts(path, facts))
+        facts = {0, 0, "0001"};
+    file.duration = facts.duration;
+    file.bitrate = facts.bitrate;
+    file.contentType = facts.contentType;
 }
 
 int WF_AddFileToFolderAlbum(const std::string& path, int width, int height, int typeCode)

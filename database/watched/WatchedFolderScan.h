@@ -73,8 +73,14 @@ std::string WF_AlbumNameForPath(const std::string& path);
 // `created` (may be null) tells whether it was made now. Not on the
 // database thread.
 bool WF_FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album, bool* created = nullptr);
-// One picture of the given size into its folder's album (made when missing),
-// the album then touched; 1 when done. Only on the watched-folder worker.
+// The duration, bit rate and content type the media plug-in that handles the
+// file reads from it into the entry (its typeCode set: 0 for a file the
+// plug-ins take); 0, 0 and "0001" (a picture) when none does. Reads the
+// file: not on the database thread.
+void WF_ReadMediaFacts(const std::string& path, WFFileEntry& file);
+// One media file whose picture has the given size into its folder's album
+// (made when missing), the album then touched; 1 when done. Only on the
+// watched-folder worker.
 int WF_AddFileToFolderAlbum(const std::string& path, int width, int height, int typeCode);
 // Pictures of one folder (a path ending in '/') into the album of that name
 // (made when missing), in small batches; with probe set, each is first read

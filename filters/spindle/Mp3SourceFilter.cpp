@@ -1,9 +1,11 @@
 #include "filters/spindle/Mp3SourceFilter.h"
 
+#include "filters/spindle/Id3PictureTag.h"
 #include "filters/spindle/Mp3FrameStream.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/FilterFactory.h"
 
+#include <id3/readers.h>
 #include <id3/tag.h>
 
 #include <algorithm>
@@ -17,11 +19,16 @@ namespace {
 
 // The picture data of the first attached picture whose format (a three-letter
 // image format in ID3v2.2 tags, a MIME type from ID3v2.3 on) and data are
-// both there; empty when there is none.
-std::vector<BYTE> ReadFirstPicture(const std::string& path)
+// both there; empty when there is none. id3lib reads only the picture frame
+// that Id3PictureTag took out of the file's tag with bounded reads.
+std::vector<BYTE> ReadFirstPicture(const std::uint8_t* file, std::size_t size)
 {
+    const std::vector<std::uint8_t> plain = Id3PictureTag(Mp3SourceFilter::kMaxPictureFrame).Extract(file, size);
+    if (plain.empty())
+        return {};
+    ID3_MemoryReader reader(reinterpret_cast<const char*>(plain.data()), plain.size());
     ID3_Tag tag;
-    tag.Link(path.c_str(), ID3TT_ID3V2);
+    tag.Link(reader, ID3TT_ID3V2);
     const ID3_Frame* frame = tag.Find(ID3FID_PICTURE);
     if (!frame)
         return {};
@@ -100,12 +107,14 @@ HRESULT Mp3SourceFilter::GetPictureSize(LONG* size)
 {
     if (!size)
         return E_POINTER;
-    std::string path;
+    bool loaded = false;
     {
         const std::lock_guard guard(m_indexLock);
-        path = m_path;
+        loaded = m_file.IsOpen();
     }
-    std::vector<BYTE> picture = path.empty() ? std::vector<BYTE>{} : ReadFirstPicture(path);
+    // The mapping stays as it is from the load to the filter's end.
+    std::vector<BYTE> picture =
+        loaded ? ReadFirstPicture(m_file.Data(), static_cast<std::size_t>(m_file.Size())) : std::vector<BYTE>{};
     const std::lock_guard guard(m_pictureLock);
     m_picture = std::move(picture);
     m_pictureKnown = !m_picture.empty();

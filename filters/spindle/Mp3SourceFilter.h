@@ -22,6 +22,8 @@ class Mp3SourceFilter : public platform::CSource, public platform::IFileSourceFi
 public:
     DECLARE_IUNKNOWN
     static constexpr std::size_t kMaxPicture = 16u << 20;
+    // The picture frame read from the tag: the picture and its text fields.
+    static constexpr std::size_t kMaxPictureFrame = kMaxPicture + (64u << 10);
 
     Mp3SourceFilter();
     ~Mp3SourceFilter() override;

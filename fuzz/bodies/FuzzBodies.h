@@ -40,6 +40,15 @@ std::string FuzzNetworkDirectory(const std::uint8_t* data, std::size_t size);
 // 0 or "invalid packet", and a compressed body gives exactly the text
 // length it claims.
 std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size);
+// A peer packet body's signature checked against the sender's stored key.
+// Byte 0 picks the key (0: the sender's own, 1: none, 2: the text that
+// follows), byte 1 is the signature text's length and, for a key of the
+// input, byte 2 the key text's length; then those texts and the body. Only
+// the three signature states come back; the sender's own signature over the
+// body holds and stops holding when the body changes; no key or no
+// signature gives "unknown", and with the sender's key only its signature
+// holds.
+std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size);
 
 // A stream control document: one that reads must write, read back and write
 // again to the same bytes.

@@ -1,6 +1,10 @@
 #include "fuzz/bodies/FuzzBodies.h"
 
 #include "fuzz/bodies/DocumentCheck.h"
+#include "core/crypto/Base64.h"
+#include "core/crypto/Crypto.h"
+#include "core/live/RefCounted.h"
+#include "core/threads/Clock.h"
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/EndpointTable.h"
 #include "netcore/directory/NetworkDirectory.h"
@@ -8,10 +12,15 @@
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/NetCoreFields.h"
+#include "netcore/IVadroNetDatabase.h"
+#include "netcore/IVadroNetEventHandler.h"
 #include "netcore/peers/PeerBody.h"
+#include "netcore/peers/PeerNetworkIdentity.h"
+#include "netcore/VadroNetCore.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
 #include "relay/SwitchboardPacket.h"
+#include "tests/support/NullNetCore.h"
 
 #include <map>
 #include <string_view>
@@ -107,5 +116,107 @@ std::string FuzzNetworkDirectory(const std::uint8_t* data, std::size_t size)
         return "an unnamed MessageID does not go to the default endpoint";
     if (result.Current != directory.Version->Current || result.Ping != directory.Frequency->Ping)
         return "the result is not the document's";
+    return "";
+}
+
+namespace {
+
+const std::string kSigner = "0123456789ABCDEF0123456789ABCDEF";
+
+// The signer's key pair, made once per process.
+struct SignerKeys {
+    SignerKeys() { RsaGenerateKeyPair(1024, privateKey, publicKey); }
+    std::string privateKey;
+    std::string publicKey;
+};
+
+const SignerKeys& Keys()
+{
+    static const SignerKeys keys;
+    return keys;
+}
+
+// The contacts' stored identities: the signer's key is what the input chose.
+class StoredKeys : public IVadroNetDatabase {
+public:
+    int GetPeerIdentity(const std::string& peerId, int, PeerNetworkIdentity& identity) override
+    {
+        if (peerId != kSigner)
+            return VNC_NoRecord;
+        identity.publicKey = key;
+        return VNC_OK;
+    }
+    int UpdatePeerIdentity(const std::string&, int, const PeerNetworkIdentity&) override { return VNC_NoRecord; }
+    void GetScreenName(std::string& name) override { name.clear(); }
+
+    std::string key;
+};
+
+// A network core of this process's own, started once, over the stored keys.
+StoredKeys* SignatureStore()
+{
+    static const RefPtr<StoredKeys> store = MakeRefCounted<StoredKeys>();
+    static const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
+    static const bool started = VadroNetCore::Startup(handler.get(), store.get(), Clock::Real()) == VNC_OK;
+    return started ? store.get() : nullptr;
+}
+
+std::string DecodedSignature(const std::string& text)
+{
+    std::string bytes(Base64DecodedLength(text) + 1, '\0');
+    std::size_t length = 0;
+    if (!Base64Decode(length, text, bytes.data(), bytes.size()))
+        return {};
+    bytes.resize(length);
+    return bytes;
+}
+
+} // namespace
+
+std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return "";
+    StoredKeys* const store = SignatureStore();
+    if (!store || GetVadroNetCore()->GetDatabase() != store)
+        return "another network core runs in this process";
+    const int choice = data[0] % 3;
+    std::size_t at = 2;
+    const std::size_t signatureLength = data[1];
+    const std::size_t keyLength = choice == 2 ? data[at++] : 0;
+    if (at + signatureLength + keyLength > size)
+        return "";
+    const std::string signature(reinterpret_cast<const char*>(data + at), signatureLength);
+    at += signatureLength;
+    store->key = choice == 0 ? Keys().publicKey
+               : choice == 1 ? std::string()
+                             : std::string(reinterpret_cast<const char*>(data + at), keyLength);
+    at += keyLength;
+    const std::uint8_t* const body = data + at;
+    const std::size_t bodyLength = size - at;
+
+    const SignatureStatus status = VerifyPeerSignature(body, bodyLength, kSigner, signature);
+    if (status != SignatureValid && status != SignatureInvalid && status != SignatureUnknown)
+        return "a signature check answered no signature state";
+    if ((store->key.empty() || signature.empty()) && status != SignatureUnknown)
+        return "a signature was judged without a key or a signature";
+    if (VerifyPeerSignature(body, bodyLength, std::string(32, 'F'), signature) != SignatureUnknown)
+        return "a sender without a stored identity was judged";
+    if (choice != 0)
+        return "";
+
+    std::string genuine;
+    if (!RsaSign(Keys().privateKey, body, bodyLength, genuine))
+        return "the signer cannot sign";
+    if (status == SignatureValid && DecodedSignature(signature) != DecodedSignature(genuine))
+        return "another signature than the signer's holds with its key";
+    if (VerifyPeerSignature(body, bodyLength, kSigner, genuine) != SignatureValid)
+        return "the signer's own signature does not hold";
+    if (bodyLength > 0) {
+        std::string changed(reinterpret_cast<const char*>(body), bodyLength);
+        changed[bodyLength / 2] = static_cast<char>(changed[bodyLength / 2] ^ 0x01);
+        if (VerifyPeerSignature(changed.data(), changed.size(), kSigner, genuine) != SignatureInvalid)
+            return "the signature still holds for a changed body";
+    }
     return "";
 }

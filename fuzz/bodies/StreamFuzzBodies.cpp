@@ -13,6 +13,7 @@
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardPacketBuilders.h"
+#include "tests/support/NullNetCore.h"
 
 #include <memory>
 #include <string_view>
@@ -26,11 +27,8 @@ const std::string kOwnId = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kPeerId = "FEDCBA9876543210FEDCBA9876543210";
 
 // An application that takes every stream and every picture.
-class TakingHandler : public IVadroNetEventHandler {
+class TakingHandler : public tulk::test::NullEventHandler {
 public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
     int OpenDownloadSink(const DownloadRecord&, RefPtr<IRefCounted>& sink) override
     {
         sink = MakeRefCounted<TakingHandler>().get();

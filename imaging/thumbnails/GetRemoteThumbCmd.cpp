@@ -58,7 +58,9 @@ void CGetRemoteThumbCmd::PlanRemotePulls(const std::vector<std::size_t>& indexes
     std::map<std::string, std::vector<std::size_t>> owners;
     for (const std::size_t i : indexes)
         owners[m_batch.objects[i]->GetFileRecord()->OwnerClientGUID.GetValue()].push_back(i);
-    for (const auto& [owner, items] : owners) {
+    for (const auto& entry : owners) {
+        // A named reference, not a structured binding: the lambda captures it.
+        const std::string& owner = entry.first;
         IRemotePullIssuer::Pull pull;
         const auto issue = [&] {
             pull.collection = m_batch.collection;
@@ -67,7 +69,7 @@ void CGetRemoteThumbCmd::PlanRemotePulls(const std::vector<std::size_t>& indexes
             (void)m_issuer.IssueRemotePull(owner, std::move(pull));
             pull = IRemotePullIssuer::Pull();
         };
-        for (const std::size_t i : items) {
+        for (const std::size_t i : entry.second) {
             pull.items.push_back(m_batch.objects[i]);
             pull.descriptors.push_back(m_batch.descriptors[i]);
             if (pull.items.size() == IRemotePullIssuer::kMaxPullItems)

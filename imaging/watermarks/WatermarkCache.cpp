@@ -275,7 +275,8 @@ std::string WatermarkCache::GetFolder() const
 
 std::string WatermarkCache::PathOf(const std::string& guid) const
 {
-    return GetFolder() + guid + ".PNG";
+    const std::string folder = GetFolder();
+    return folder.empty() ? std::string() : folder + guid + ".PNG";
 }
 
 double WatermarkCache::TextLength(const WatermarkInfo& info)
@@ -338,7 +339,7 @@ void WatermarkCache::GetRendering(const WatermarkInfo& info, Bitmap32* out)
         ImageSource source;
         ImageInfo imageInfo;
         Bitmap32 decoded;
-        if (source.ReadFile(path) && PngDecoder().Decode(source.Bytes(), DecodeLimits(), decoded, imageInfo)) {
+        if (!path.empty() && source.ReadFile(path) && PngDecoder().Decode(source.Bytes(), DecodeLimits(), decoded, imageInfo)) {
             decoded.SetHasAlpha(true);
             *out = decoded;
             Remember(info.guid, std::make_shared<const Bitmap32>(std::move(decoded)));
@@ -357,6 +358,8 @@ void WatermarkCache::GetRendering(const WatermarkInfo& info, Bitmap32* out)
     // Written under a name of its own and renamed, so that a reader on
     // another thread never sees half a file.
     const std::string path = PathOf(info.guid);
+    if (path.empty())
+        return; // no folder: kept in memory only
     const std::string temporary =
         path + "." + std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) + ".tmp";
     {
@@ -389,17 +392,21 @@ void WatermarkCache::DeleteRendering(const std::string& guid)
         const std::lock_guard lock(m_mutex);
         std::erase_if(m_recent, [&](const auto& e) { return e.first == guid; });
     }
+    const std::string path = PathOf(guid);
     std::error_code error;
-    fs::remove(PathOf(guid), error);
+    if (!path.empty())
+        fs::remove(path, error);
 }
 
 void WatermarkCache::Purge()
 {
     const std::string folder = GetFolder();
+    if (folder.empty())
+        return; // no cache folder: no files of ours anywhere
     // Names first: deleting while the folder is read may skip entries.
     std::vector<std::string> guids;
     std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         if (it->is_directory(error))
             continue;

@@ -21,7 +21,9 @@ public:
 
     static WatermarkCache& Instance();
 
-    // The folder, with or without a trailing separator.
+    // The folder, with or without a trailing separator. Without one (empty)
+    // renderings are kept in memory only and no file is read, written or
+    // deleted.
     void SetFolder(const std::string& folder);
     std::string GetFolder() const;
 

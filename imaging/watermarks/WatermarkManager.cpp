@@ -4,6 +4,8 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/live/LiveObject.h"
+#include "core/text/StringTable.h"
+#include "core/text/TitleStringIds.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/people/PeopleFunctions.h"
@@ -352,8 +354,11 @@ void CWatermarkManager::AddSamples()
 {
     const struct {
         char digit;
-        const char* name;
-    } samples[] = {{'1', "Sample watermark 1"}, {'2', "Sample watermark 2"}, {'3', "Sample watermark 3"}};
+        unsigned name;
+        unsigned text;
+    } samples[] = {{'1', IDS_SAMPLE_WATERMARK_1, IDS_SAMPLE_WATERMARK_TEXT_1},
+                   {'2', IDS_SAMPLE_WATERMARK_2, IDS_SAMPLE_WATERMARK_TEXT_2},
+                   {'3', IDS_SAMPLE_WATERMARK_3, IDS_SAMPLE_WATERMARK_TEXT_3}};
     for (const auto& sample : samples) {
         WatermarkInfo info;
         const std::string guid(32, sample.digit);
@@ -361,8 +366,8 @@ void CWatermarkManager::AddSamples()
             continue;
         info.SetNewDefaults();
         info.guid = guid;
-        info.name = sample.name;
-        info.text = "Sample";
+        info.name = LoadStringResource(sample.name).value_or("");
+        info.text = LoadStringResource(sample.text).value_or("");
         info.widthScale = 0.7;
         info.heightScale = 0.05;
         info.xOffset = 0.15;

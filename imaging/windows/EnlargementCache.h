@@ -8,9 +8,9 @@
 #include <list>
 #include <map>
 
-// The pictures a renderer enlarged lately (turned, then smoothly scaled up to
-// the style's picture box), so that a page painted again copies them instead
-// of scaling them again. An enlargement is known by the serial of the bitmap
+// The pictures a renderer enlarged lately (turned, greyed when the media is
+// not there yet, then smoothly scaled up to the style's picture box), so that
+// a page painted again copies them instead of scaling them again. An enlargement is known by the serial of the bitmap
 // it was made from, which no other bitmap of the run has, so a picture that
 // changed is never drawn from an old copy. Holds up to a byte budget and
 // lets the least recently drawn go first. UI thread only.
@@ -21,6 +21,8 @@ public:
         int width = 0;
         int height = 0;
         int quarterTurns = 0;
+        // The lightening of a greyed picture, 0 for one in colour.
+        int greyLightness = 0;
         auto operator<=>(const Key&) const = default;
     };
 

@@ -136,9 +136,9 @@ bool CRenderBase::TryCache(const CLiveImageDescriptor& descriptor, CLiveThumbObj
     if (!m_cache || !object)
         return false;
     CLiveImageObject* const cached = m_cache->Lookup(descriptor);
-    if (!cached)
+    if (!cached || !cached->GetDecodedBitmap())
         return false;
-    object->ShowImage(cached, nullptr);
+    object->AttachImage(cached);
     return true;
 }
 
@@ -180,9 +180,12 @@ int CRenderBase::DrawItem(bool selected, bool focused, int index, CThumbCtrl* co
         CLiveImageObject* const image = object->GetImage();
         // A picture whose bytes the cache let go (its file changed) is let
         // go here too: a new one is attached only to an object without one.
-        if (image && !image->HasData())
+        // So is one whose bitmap was let go: the lookup decodes it again,
+        // off the UI thread.
+        const bool usable = image && image->HasData() && !image->NeedsDecoding();
+        if (image && !usable)
             object->ReleaseImage();
-        if (!(image && image->HasData()) && record->DecodeState.GetValue() != 4) {
+        if (!usable && record->DecodeState.GetValue() != 4) {
             CLiveImageDescriptor descriptor;
             MakeThumbDescriptor(descriptor, *record);
             if (!TryCache(descriptor, object.get()))
@@ -241,7 +244,7 @@ int CRenderBase::RenderItem()
         return 1;
     }
     CLiveImageObject* const image = m_explicitImage ? m_explicitImage : (m_object ? m_object->GetImage() : nullptr);
-    const Bitmap32* const bitmap = image ? image->GetBitmap() : nullptr;
+    const Bitmap32* const bitmap = image ? image->GetDecodedBitmap() : nullptr;
     if (bitmap) {
         FillBackground(sel, foc);
         DrawPicture(record, *bitmap, sel, foc, image);
@@ -307,7 +310,7 @@ void CRenderBase::DrawAlbumCover(bool selected, bool focused)
     CLiveImageObject* const cover = FindOrMakeCover(album);
     if (!cover)
         return;
-    if (const Bitmap32* const bitmap = cover->GetBitmap())
+    if (const Bitmap32* const bitmap = cover->GetDecodedBitmap())
         DrawPicture(nullptr, *bitmap, selected, focused);
 }
 
@@ -402,15 +405,16 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
     const std::string type = record ? record->ContentTypeFlag.GetValue() : std::string();
     const bool grey = m_greyUnavailable && record && record->DecodeState.GetValue() == 1
                       && (type == "0003" || type == "0002");
-    // An enlargement made at an earlier paint is drawn as it is: no turn,
-    // no scaling.
-    const std::uint64_t serial = image && !grey ? image->GetBitmapSerial() : 0;
+    const int lightness = grey ? (type == "0003" ? 40 : 10) : 0;
+    // An enlargement made for an earlier paint is drawn as it is: no turn,
+    // no greying, no scaling.
+    const std::uint64_t serial = image ? image->GetBitmapSerial() : 0;
     const QImage* kept = nullptr;
     QRect placed;
     if (serial != 0) {
         const bool sideways = quarters % 2 != 0;
         placed = PlacePicture(sideways ? source.Height() : source.Width(), sideways ? source.Width() : source.Height());
-        kept = m_enlargements.Find({serial, placed.width(), placed.height(), quarters});
+        kept = m_enlargements.Find({serial, placed.width(), placed.height(), quarters, lightness});
     }
     Bitmap32 turned;
     const Bitmap32* bitmap = &source;
@@ -430,31 +434,36 @@ void CRenderBase::DrawPicture(const CT_FileInfo* record, const Bitmap32& source,
         DrawShadow(*m_dc, placed, selected && HasFocus(), !bitmap->HasAlpha());
 
     Bitmap32 greyed;
-    if (grey) {
+    m_greyed = grey;
+    if (grey && !kept) {
         greyed = *bitmap;
-        Lightness(greyed, type == "0003" ? 40 : 10);
+        Lightness(greyed, lightness);
         Grayscale(greyed);
         bitmap = &greyed;
-        m_greyed = true;
     }
+    const auto drawNearest = [&] {
+        const bool smooth = m_dc->testRenderHint(QPainter::SmoothPixmapTransform);
+        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_dc->drawImage(placed, Wrap(*bitmap));
+        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    };
     if (kept) {
         m_dc->drawImage(QPoint(x, y), *kept);
     } else if (width == bw && height == bh) {
         m_dc->drawImage(QPoint(x, y), Wrap(*bitmap));
     } else if (width < bw && height < bh) {
-        // Reductions pick the nearest pixels.
-        const bool smooth = m_dc->testRenderHint(QPainter::SmoothPixmapTransform);
-        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        m_dc->drawImage(placed, Wrap(*bitmap));
-        m_dc->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        drawNearest(); // reductions pick the nearest pixels
+    } else if (keepable) {
+        // Enlargements are smoothed by the image scaler, off the UI thread,
+        // and kept, so that the next paints only copy them.
+        drawNearest();
+        m_enlarger.Ask({serial, width, height, quarters, lightness}, Wrap(*bitmap), QSize(width, height), m_control,
+                       m_index);
     } else {
-        // Enlargements are smoothed, by the image scaler: several times
-        // faster than a smoothly transformed paint. Kept, so that the next
-        // paints only copy it.
-        const QImage enlarged = Wrap(*bitmap).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_dc->drawImage(QPoint(x, y), enlarged);
-        if (keepable)
-            m_enlargements.Keep({serial, width, height, quarters}, enlarged);
+        // The style's own art: smoothed here, it is small and seldom larger
+        // than the box.
+        m_dc->drawImage(QPoint(x, y),
+                        Wrap(*bitmap).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     if (record)
         DrawMediaMarks(*record, *m_dc, x, y, width, height);

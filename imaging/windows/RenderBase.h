@@ -3,6 +3,7 @@
 #include "imaging/thumbnails/ThumbRequestQueue.h"
 #include "imaging/thumbnails/ThumbnailComposer.h"
 #include "imaging/windows/EnlargementCache.h"
+#include "imaging/windows/EnlargementMaker.h"
 
 #include <QColor>
 #include <QImage>
@@ -123,10 +124,13 @@ public:
 
     // The bytes of the enlargements kept for the next paints.
     std::size_t GetKeptEnlargementBytes() const { return m_enlargements.Bytes(); }
+    // Whether enlargements are being made that the items drawn wait for.
+    bool IsEnlarging() const { return m_enlarger.IsUnderWay(); }
 
     static void MakeThumbDescriptor(CLiveImageDescriptor& descriptor, const CT_FileInfo& record);
-    // With an image cache, a cached variant of the descriptor is attached
-    // to the object; true then.
+    // With an image cache, a cached variant of the descriptor whose bitmap
+    // is decoded is attached to the object; true then. A variant still to
+    // be decoded is left to the lookup, which decodes it off the UI thread.
     bool TryCache(const CLiveImageDescriptor& descriptor, CLiveThumbObject* object);
     void GetItemSize(int& width, int& height) const;
 
@@ -142,8 +146,9 @@ protected:
     virtual void DrawUndecodable(bool selected, bool focused);
     // Draws the bitmap into the item as the style places it, with shadow,
     // greying, media marks and selection frame; a bitmap with a side of 0
-    // draws nothing. With the image the bitmap is of, an enlargement is kept
-    // for the next paints.
+    // draws nothing. With the image the bitmap is of, an enlargement is made
+    // off the UI thread and kept for the next paints: until it comes the
+    // picture is drawn unsmoothed, and the item is repainted when it does.
     virtual void DrawPicture(const CT_FileInfo* record, const Bitmap32& bitmap, bool selected, bool focused,
                              CLiveImageObject* image = nullptr);
     virtual void DrawMediaMarks(const CT_FileInfo& record, QPainter& dc, int x, int y, int width, int height);
@@ -221,4 +226,7 @@ private:
     // Drawn shadows by picture width, height and focused selection.
     std::map<std::tuple<int, int, bool>, ShadowImage> m_shadows;
     EnlargementCache m_enlargements{kEnlargementBudget};
+    EnlargementMaker m_enlarger{[this](const EnlargementCache::Key& key, const QImage& enlargement) {
+        m_enlargements.Keep(key, enlargement);
+    }};
 };

@@ -1,5 +1,6 @@
 #include "media/graphs/GraphUtilities.h"
 
+#include "media/MediaEngineCache.h"
 #include "media/graphs/VideoEncoderSettings.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/TaskMemory.h"
@@ -296,11 +297,7 @@ void FitVideoSize(int* width, int* height, int maxWidth, int maxHeight)
 
 std::string VideoEncoderLogPath()
 {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error)
-        folder = "/tmp";
-    return (folder / ("VaDRO_ZepA_Enc." + std::to_string(getpid()) + ".log")).string();
+    return (MediaEngineWorkFolder() / ("VaDRO_ZepA_Enc." + std::to_string(getpid()) + ".log")).string();
 }
 
 HRESULT ConfigureVideoEncoder(IBaseFilter* encoder, const EncoderProfile& profile, int passMode)

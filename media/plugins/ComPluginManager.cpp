@@ -9,6 +9,7 @@
 #include "platform/com/ComActivation.h"
 #include "platform/com/WideText.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -34,13 +35,6 @@ ComPtr<Interface> Query(IUnknown* object, REFIID iid)
     if (object && FAILED(Guarded([&] { return object->QueryInterface(iid, result.OutVoid()); })))
         result.Reset();
     return result;
-}
-
-// Upper-cases wide text exactly, code point by code point.
-bool UpperWide(LPCWSTR text, std::u16string& out)
-{
-    std::string narrow;
-    return Utf16ToUtf8(text, narrow) && Utf8ToUtf16(FoldName(narrow), out);
 }
 
 std::mutex g_singletonLock;
@@ -145,11 +139,20 @@ HRESULT ComPluginManager::AnyPluginSupportsExtension(LPCWSTR extension, VARIANT_
     if (!yes)
         return E_POINTER;
     *yes = VARIANT_FALSE;
-    std::u16string wanted;
     if (!extension)
         return E_POINTER;
-    if (!UpperWide(extension, wanted))
+    std::string wanted;
+    if (!Utf16ToUtf8(extension, wanted))
         return S_OK;
+    const std::vector<std::string> listed = ListExtensions();
+    if (std::find(listed.begin(), listed.end(), FoldName(wanted)) != listed.end())
+        *yes = VARIANT_TRUE;
+    return S_OK;
+}
+
+std::vector<std::string> ComPluginManager::ListExtensions() const
+{
+    std::vector<std::string> listed;
     for (const auto& [progId, plugin] : Snapshot()) {
         const auto handler = Query<IDataHandler>(plugin.Get(), IID_IDataHandler);
         if (!handler)
@@ -163,18 +166,14 @@ HRESULT ComPluginManager::AnyPluginSupportsExtension(LPCWSTR extension, VARIANT_
         for (std::int32_t i = 0; i < count; ++i) {
             VARIANT value;
             VariantInit(&value);
-            std::u16string listed;
-            const bool match = SUCCEEDED(extensions->GetKeyValue(u"EXTENSION", i, &value)) && value.vt == VT_BSTR
-                && UpperWide(value.bstrVal ? value.bstrVal : u"", listed)
-                && VarBstrCmp(listed.c_str(), wanted.c_str(), 0, 0) == VARCMP_EQ;
+            std::string text;
+            if (SUCCEEDED(extensions->GetKeyValue(u"EXTENSION", i, &value)) && value.vt == VT_BSTR
+                && Utf16ToUtf8(value.bstrVal ? value.bstrVal : u"", text))
+                listed.push_back(FoldName(text));
             (void)VariantClear(&value);
-            if (match) {
-                *yes = VARIANT_TRUE;
-                return S_OK;
-            }
         }
     }
-    return S_OK;
+    return listed;
 }
 
 HRESULT ComPluginManager::Search(const Test& test, Entry& found) const

@@ -35,6 +35,10 @@ public:
     platform::HRESULT GetPluginAt(unsigned index, platform::IUnknown** plugin) const;
     // Whether any plug-in lists the extension (without the dot), ignoring case.
     platform::HRESULT AnyPluginSupportsExtension(platform::LPCWSTR extension, platform::VARIANT_BOOL* yes);
+    // Every extension the loaded plug-ins list (without the dot), upper-cased
+    // as FoldName does, plug-in after plug-in in key order; a plug-in that
+    // fails a step lists nothing.
+    std::vector<std::string> ListExtensions() const;
     // The loaded instance that handles the file.
     platform::HRESULT FindPluginForFile(platform::LPCWSTR path, platform::IUnknown** plugin);
     // Per-use instances; inside a caching window the same path gives the same instance.

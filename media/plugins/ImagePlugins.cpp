@@ -3,6 +3,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/files/PathHelpers.h"
 #include "media/plugins/ComPluginManager.h"
+#include "media/plugins/LoadedPluginTypes.h"
 #include "media/plugins/PluginContract.h"
 #include "media/plugins/PluginManager.h"
 #include "platform/com/WideText.h"
@@ -78,10 +79,12 @@ void LoadImagePlugins(CLiveOption& options)
     manager.Load(folder + "Kestrel.so");
     for (std::uint32_t index = 0; index < manager.GetCount(); ++index)
         (void)SendStoredPluginSettings(manager, manager.GetHandle(index), options);
+    GetLoadedPluginTypes().Refresh();
 }
 
 void UnloadImagePlugins()
 {
+    GetLoadedPluginTypes().Clear();
     GetPluginManager().UnloadAll();
     if (ComPluginManager* com = GetComPluginManager())
         (void)com->UnloadAll();

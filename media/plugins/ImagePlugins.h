@@ -11,7 +11,8 @@ class PluginManager;
 // Start of a user session: loads the media plug-ins listed under
 // kPluginsKey, then the native plug-ins "Darkroom.so" and "Kestrel.so" from
 // the folder of the "ImagePluginDir" option (the program's folder when it is
-// empty or not registered), and hands every native plug-in its stored settings.
+// empty or not registered), hands every native plug-in its stored settings
+// and reads what they all take (GetLoadedPluginTypes).
 void LoadImagePlugins(CLiveOption& options);
 // End of a user session: native plug-ins first, then the media plug-ins.
 void UnloadImagePlugins();

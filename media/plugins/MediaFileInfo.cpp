@@ -55,6 +55,25 @@ int GetMediaFileInfo(const std::string& path, MediaFileInfo* info)
     return 1;
 }
 
+std::string GetMediaTypeCode(const std::string& path)
+{
+    MediaFileInfo kind;
+    std::u16string wide;
+    ComPluginManager* manager = GetComPluginManager();
+    ComPtr<IUnknown> plugin;
+    ComPtr<IMediaInfo> media;
+    if (path.empty() || !manager || !Utf8ToUtf16(path, wide) || FAILED(manager->FindPluginForFile(wide.c_str(), plugin.Out()))
+        || !plugin || FAILED(plugin.As(IID_IMediaInfo, media)) || !media)
+        return kind.GetTypeCode();
+    try {
+        if (FAILED(media->GetMediaType(wide.c_str(), &kind.mediaType)))
+            kind.mediaType = kMediaTypeUnknown;
+    } catch (...) {
+        kind.mediaType = kMediaTypeUnknown;
+    }
+    return kind.GetTypeCode();
+}
+
 int IsMediaFile(const std::string& path, int byType)
 {
     std::u16string wide;

@@ -21,6 +21,9 @@ public:
 // metadata, -1 for an empty path. A value the bag lacks, or holds in another
 // type than a 32-bit number, leaves its field unchanged.
 [[nodiscard]] int GetMediaFileInfo(const std::string& path, MediaFileInfo* info);
+// The kind the media plug-in that handles the file gives it by its name:
+// "0001" to "0003", else "0000".
+std::string GetMediaTypeCode(const std::string& path);
 // 1 when a plug-in handles the file (byType 0) or classifies it as audio or
 // video (byType non-zero); else 0.
 [[nodiscard]] int IsMediaFile(const std::string& path, int byType);

@@ -27,10 +27,10 @@ int LocalDiscoveryListener::Run()
         if (m_socket.OpenDatagram() != PPL_OK)
             return VNC_StackFailure;
         (void)m_socket.SetReuseAddress(true);
-        PPL_SockAddr any;
-        any.SetAnyAddress();
-        any.SetPort(m_settings.port);
-        if (m_socket.Bind(any) != PPL_OK)
+        PPL_SockAddr local;
+        local.SetAddress(m_settings.listenAddress);
+        local.SetPort(m_settings.port);
+        if (m_socket.Bind(local) != PPL_OK)
             return VNC_CannotBind;
         m_receiving = true;
     }

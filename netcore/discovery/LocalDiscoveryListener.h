@@ -18,6 +18,8 @@ public:
         // Datagrams from this address (host order) are this host's own; 0
         // looks the address up.
         std::uint32_t ownAddress = 0;
+        // Where it listens (host order); 0 (INADDR_ANY) on every interface.
+        std::uint32_t listenAddress = 0;
     };
 
     explicit LocalDiscoveryListener(const Settings& settings);

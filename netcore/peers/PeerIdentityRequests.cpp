@@ -139,7 +139,7 @@ void Process_GetPeerNetworkIdentityResponse(const std::vector<std::unique_ptr<cs
             settings->SetString("ISOLanguage", entry->ISOLanguage, false);
             settings->SetString("ISOCountry", entry->ISOCountry, false);
         }
-        FireNetEventEmpty(NetEvent::MyPeerIdentityChange);
+        FireNetEvent<NetEvent::MyPeerIdentityChange>();
     }
     if (contacts)
         contacts->SetNotify(true);

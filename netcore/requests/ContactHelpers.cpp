@@ -115,11 +115,7 @@ void SetContactStatus(const std::string& userGuid, const std::string& status)
 
     GuidKey key;
     key.SetStdString(userGuid);
-    ArgList args;
-    AddOwnedPeerKey(args, key.c_str());
-    args.AddValue(cameOnline ? 1 : 0);
-    INetworkApplication* const app = GetNetworkApplication();
-    FireOrRelease(app != nullptr ? app->GetEvent(NetEvent::ContactNsStatusChange) : nullptr, args);
+    FireNetEvent<NetEvent::ContactNsStatusChange>(std::string(key.c_str()), cameOnline);
 
     NotifyContactChanged(userGuid);
     (void)DB_UpdateContactInfoNow(record); // a session that is gone keeps nothing

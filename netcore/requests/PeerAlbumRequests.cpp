@@ -11,6 +11,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "netcore/IVadroNetEventHandler.h"
 #include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
 #include "netcore/streams/PeerTransferRecords.h"
@@ -117,6 +118,15 @@ void AddError(ccm::ACK& ack, int number, const std::string& context)
     csm::Error& error = ack.AddError();
     error.ErrorCode = number;
     error.ErrorContext = context;
+}
+
+// The request's signature as the core reported it, which the upload of a
+// picture is told: the application turns it into the level again.
+SignatureStatus ReportedSignature(PeerAccessLevel level)
+{
+    if (level == 0)
+        return SignatureValid;
+    return level == 3 ? SignatureInvalid : SignatureUnknown;
 }
 
 } // namespace
@@ -234,6 +244,7 @@ void Process_RequestImage(IPeerRequestHost& host, const std::string& peerId, con
                                          info.TransformationGUID ? First32(*info.TransformationGUID)
                                                                  : std::string(kNoTransformation),
                                          info.ResX, info.ResY});
+        items.back().SenderSignature = ReportedSignature(level);
         if (!files[i].Known() || !files[i].access.CanAccess(level)) {
             AddError(ack, kPeerErrorRefused, fileIds[i]);
             items.back().Refusal = files[i].Known() ? VNC_Declined : VNC_InvalidParameter;

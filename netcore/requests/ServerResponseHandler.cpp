@@ -13,6 +13,7 @@
 #include "netcore/directory/DownloadUrlToSink.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/signin/PendingServerCoupons.h"
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/requests/ContactNotifications.h"
@@ -67,25 +68,6 @@ void SendPrePopulatedRosterRequest()
     if (CLiveOption* const settings = GetUserSettings())
         (void)settings->GetStdString("ISOLanguage", roster->ISOLanguage);
     SendToHandler(std::move(message));
-}
-
-// The coupon's claim was answered: it leaves the list of coupons to claim.
-void DropPendingCoupon(const std::string& coupon)
-{
-    CLiveOption* const settings = GetUserSettings();
-    std::string list;
-    if (settings == nullptr || !settings->GetStdString("PendingServerCoupons", list))
-        return;
-    std::string kept;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(';', start), list.size());
-        const std::string piece = list.substr(start, end - start);
-        if (!piece.empty() && piece != coupon)
-            kept += (kept.empty() ? "" : ";") + piece;
-        start = end + 1;
-    }
-    settings->SetString("PendingServerCoupons", kept, false);
 }
 
 void OnClientLoginResponse(const csm::request* sent, const csm::ClientLoginResponse& login)
@@ -144,7 +126,7 @@ void OnGeneralErrorResponse(const csm::request* sent, const csm::response& reply
     PPL_LogPrint(3, "General Error from Server.");
     // A coupon's claim was answered, even when refused.
     if (const auto* const claim = sent != nullptr ? sent->Get<csm::ClaimCoupon>() : nullptr)
-        DropPendingCoupon(claim->Coupon);
+        DropPendingServerCoupon(claim->Coupon);
     if (!IsOnline())
         return;
     const csm::ACK* const ack = reply.Get<csm::ACK>();
@@ -164,14 +146,7 @@ void OnGeneralErrorResponse(const csm::request* sent, const csm::response& reply
             SetOnlineStatus("0000", true);
             if (message.empty())
                 message = ResourceText(IDS_SERVER_SIGNED_OUT);
-            ArgList args;
-            args.AddValue(error.ErrorCode);
-            args.AddOwned(reinterpret_cast<std::uintptr_t>(new std::string(message)),
-                          [](void* text) { delete static_cast<std::string*>(text); });
-            if (INetworkApplication* const app = GetNetworkApplication(); app && app->GetEvent(NetEvent::CoServerMessageFail))
-                FireNetEvent(NetEvent::CoServerMessageFail, args);
-            else
-                args.Release();
+            FireNetEvent<NetEvent::CoServerMessageFail>(error.ErrorCode, message);
         }
     }
     SetSearchFailed(sent, callerValue);
@@ -411,7 +386,7 @@ void CServerResponseHandler::HandleResponse(const csm::request* sent, const csm:
         OnGeneralErrorResponse(sent, *reply, callerValue);
     } else if (reply->Get<csm::ClaimCouponResponse>()) {
         if (const auto* const claim = sent != nullptr ? sent->Get<csm::ClaimCoupon>() : nullptr)
-            DropPendingCoupon(claim->Coupon);
+            DropPendingServerCoupon(claim->Coupon);
     } else if (const auto* const profile = reply->Get<csm::GetPeerProfileResponse>()) {
         const auto* const asked = sent != nullptr ? sent->Get<csm::GetPeerProfile>() : nullptr;
         if (asked != nullptr && app != nullptr)

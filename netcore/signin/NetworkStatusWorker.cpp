@@ -4,6 +4,7 @@
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Thread.h"
+#include "database/albums/AlbumManager.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ContactNotifications.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr std::uint32_t kQuit = 1;
 // Posted to its own queue behind the sign-out that a routing failure causes.
 constexpr std::uint32_t kReconnect = 2;
+// The member's album collection changed.
+constexpr std::uint32_t kAlbumsChanged = 14;
 
 struct Subscription {
     NetEvent event;
@@ -65,6 +68,12 @@ int NetworkStatusWorker::Start()
             m_cookies.push_back(event->SubscribeQueue(&m_queue, s.message));
         }
     }
+    // A change of the member's albums while signed in may make files public.
+    CLiveEvent* albumChanges = nullptr;
+    if (CBaseCollection* const albums = LocalAlbumCollection.load(); albums != nullptr && albums->GetEvent(&albumChanges)) {
+        m_events.push_back(albumChanges);
+        m_cookies.push_back(albumChanges->SubscribeQueue(&m_queue, kAlbumsChanged));
+    }
     m_thread = std::thread([this] { ThreadMain(); });
     return 1;
 }
@@ -98,7 +107,7 @@ void NetworkStatusWorker::ThreadMain()
             return;
         }
         if (message == kReconnect) {
-            FireNetEventEmpty(NetEvent::StartAutoReconnect);
+            FireNetEvent<NetEvent::StartAutoReconnect>();
             delivery.Release();
             continue;
         }
@@ -115,11 +124,12 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
 {
     switch (message) {
     case 10:
-        OnOwnStatusChange(!args.empty() && args.Get<std::int32_t>(0) == 1);
+        if (const auto status = NetEventArgs<NetEvent::NsStatusChange>::Read(args))
+            OnOwnStatusChange(std::get<0>(*status));
         break;
     case 11:
-        if (args.size() >= 2)
-            OnContactStatusChange(args.Get<const char*>(0), args.Get<std::int32_t>(1) == 1);
+        if (const auto status = NetEventArgs<NetEvent::ContactNsStatusChange>::Read(args))
+            OnContactStatusChange(std::get<0>(*status), std::get<1>(*status));
         break;
     case 12:
         // The reconnection is asked for only after this worker has handled
@@ -128,8 +138,13 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
         SetOnlineStatus("0000", true);
         m_queue.PostEmpty(kReconnect);
         break;
+    case kAlbumsChanged:
+        if (INetworkApplication* const app = GetNetworkApplication(); app != nullptr && IsOnline())
+            app->AnnounceNewPublicFiles();
+        break;
     case 13:
-        OnLocalPeerFound(args);
+        if (const auto found = NetEventArgs<NetEvent::LocalPeerDiscovery>::Read(args))
+            OnLocalPeerFound(std::get<0>(*found), std::get<1>(*found), std::get<2>(*found));
         break;
     default:
         break;
@@ -205,10 +220,10 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
     RequestPeerAvatarList(own);
 }
 
-void NetworkStatusWorker::OnContactStatusChange(const char* userGuid, bool cameOnline)
+void NetworkStatusWorker::OnContactStatusChange(const std::string& userGuid, bool cameOnline)
 {
     CLiveObjectPtr<CLiveObject> contact;
-    contact.Attach(FindContactObject(userGuid));
+    contact.Attach(FindContactObject(userGuid.c_str()));
     CT_ContactBaseInfo* const record = ContactRecord(contact.get());
     if (record == nullptr)
         return; // a GUID that is no contact (any more)
@@ -227,20 +242,18 @@ void NetworkStatusWorker::OnContactStatusChange(const char* userGuid, bool cameO
     if (record->ThemToMeTypeFlag.GetValue() == "0005")
         record->ThemToMeTypeFlag.SetValue("0001");
     if (CBaseCollection* const contacts = ContactCollection.load())
-        (void)contacts->NotifyChanged(userGuid);
+        (void)contacts->NotifyChanged(userGuid.c_str());
     if (VadroNetCore* const core = GetVadroNetCore())
         (void)core->ForgetPeer(guid);
 }
 
-void NetworkStatusWorker::OnLocalPeerFound(const ArgList& args)
+void NetworkStatusWorker::OnLocalPeerFound(const std::string& guid, const std::string& username,
+                                           const std::string& alias)
 {
-    if (args.size() < 3)
-        return;
     std::uint32_t search = 1;
     if (CLiveOption* const settings = GetUserSettings())
         (void)settings->GetDWORD("SearchLocalNetwork", search);
-    const std::string& guid = *args.Get<const std::string*>(0);
     if (search == 0 || IsConfirmedContactGuid(guid, true))
         return;
-    (void)AddLocalNetworkContact(guid, *args.Get<const std::string*>(1), *args.Get<const std::string*>(2));
+    (void)AddLocalNetworkContact(guid, username, alias);
 }

@@ -3,6 +3,7 @@
 #include "core/live/ArgListQueue.h"
 
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     NetworkStatusWorker(const NetworkStatusWorker&) = delete;
     NetworkStatusWorker& operator=(const NetworkStatusWorker&) = delete;
 
-    // Subscribes to the four events that exist and starts the thread; 1.
+    // Subscribes to the four events and the member's album changes, those
+    // that exist, and starts the thread; 1.
     int Start();
     // Unsubscribes, ends the thread and waits for it and for the public-file
     // indexing it started (never from the worker's thread).
@@ -30,8 +32,8 @@ private:
     void ThreadMain();
     void Dispatch(std::uint32_t message, const ArgList& args);
     void OnOwnStatusChange(bool cameOnline);
-    void OnContactStatusChange(const char* userGuid, bool cameOnline);
-    void OnLocalPeerFound(const ArgList& args);
+    void OnContactStatusChange(const std::string& userGuid, bool cameOnline);
+    void OnLocalPeerFound(const std::string& guid, const std::string& username, const std::string& alias);
 
     ArgListQueue m_queue;
     // The events subscribed to, each with a reference held, and the cookies.

@@ -31,9 +31,7 @@ void SetOnlineStatus(const std::string& status, bool keepSticky)
         if (!keepSticky)
             settings->SetString("StickyOnlineStatus", status, false);
     }
-    ArgList args;
-    args.AddValue(cameOnline ? 1 : 0);
-    FireNetEvent(NetEvent::NsStatusChange, args);
+    FireNetEvent<NetEvent::NsStatusChange>(cameOnline);
 }
 
 void RestoreStickyOnlineStatus()

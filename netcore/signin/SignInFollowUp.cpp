@@ -11,6 +11,7 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/signin/PendingServerCoupons.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
 
@@ -79,18 +80,10 @@ int EnsureBuiltInAlbums()
 
 void ClaimPendingCoupons()
 {
-    std::string list;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString("PendingServerCoupons", list);
-    std::size_t start = 0;
-    while (start < list.size()) {
-        const std::size_t end = std::min(list.find(';', start), list.size());
-        if (end == start)
-            break; // an empty piece ends the list
+    for (const std::string& coupon : GetPendingServerCoupons()) {
         auto message = std::make_unique<csm::message>();
         message->request = std::make_unique<csm::request>();
-        message->request->Add<csm::ClaimCoupon>().Coupon = list.substr(start, end - start);
+        message->request->Add<csm::ClaimCoupon>().Coupon = coupon;
         (void)SendServerMessage(std::move(message), GetServerResponseEvent());
-        start = end + 1;
     }
 }

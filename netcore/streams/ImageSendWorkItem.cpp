@@ -62,8 +62,8 @@ void ImageSendWorkItem::Run()
         } else if (events) {
             UploadSourceRecord source;
             int resolution[2] = {picture.ResX, picture.ResY};
-            result = events->OpenUploadSource(m_peerId, picture.FileGUID, picture.TransformationGUID, resolution, 0,
-                                              source);
+            result = events->OpenUploadSource(m_peerId, picture.FileGUID, picture.TransformationGUID, resolution,
+                                              picture.SenderSignature, source);
             if (result == VNC_OK)
                 result = SendPicture(picture, source);
             else

@@ -15,6 +15,10 @@ struct ImageRequestItem {
     // Not 0 for a picture the owner's access checks refused: it is answered
     // with this code and never read.
     std::int32_t Refusal = 0;
+    // How the signature of the request that asked for it held, as the core
+    // reports it with peer requests (a SignatureStatus): the upload decides
+    // what the sender may have by it. Not proven unless set.
+    std::int32_t SenderSignature = 2;
 };
 
 // What the application opens to send a picture.

@@ -76,6 +76,14 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
     return S_OK;
 }
 
+bool GetRegisteredServer(REFCLSID clsid, std::uint32_t context, std::string& server)
+{
+    const char* const kind = context == CLSCTX_INPROC_SERVER ? "\\InprocServer32"
+        : context == CLSCTX_LOCAL_SERVER                     ? "\\LocalServer32"
+                                                             : nullptr;
+    return kind && ReadDefault("CLSID\\" + GuidToRegistryText(clsid) + kind, server);
+}
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, std::uint32_t context, REFIID iid, void** object)
 {
     if (!object)

@@ -21,6 +21,11 @@ inline constexpr const char* kClassesRoot = "SOFTWARE\\Classes";
 // class id is not readable; E_INVALIDARG for a null ProgID or out pointer.
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid);
 
+// The text a class is registered with for a context: the library of its
+// in-process server (CLSCTX_INPROC_SERVER) or the program of its local
+// server (CLSCTX_LOCAL_SERVER). False when it has none.
+[[nodiscard]] bool GetRegisteredServer(REFCLSID clsid, std::uint32_t context, std::string& server);
+
 // Makes an object of a registered class and asks it for `iid`. An
 // in-process server is loaded once (dlopen) and kept loaded for the rest of
 // the process; its DllGetClassObject gives the class factory. With

@@ -3,11 +3,17 @@
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
 #include "platform/com/GuidText.h"
+#include "platform/com/LocalServerProcess.h"
 
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+
+extern char** environ;
 
 namespace platform {
 
@@ -84,6 +90,34 @@ HRESULT UnregisterLocalServer(const LocalServerRegistration& r)
           "AppID\\" + r.programName, r.progId, r.independentProgId, "TypeLib\\" + GuidToRegistryText(r.typeLib)})
         removed = DeleteTree(key) == ERROR_SUCCESS && removed;
     return removed ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT RegisterServerLibrary(const std::string& path, bool unregister)
+{
+    // The server records the path it was loaded from, so load it by its full path.
+    const std::unique_ptr<char, decltype(&std::free)> full(realpath(path.c_str(), nullptr), &std::free);
+    void* const module = dlopen(full ? full.get() : path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return CO_E_DLLNOTFOUND;
+    const auto entry =
+        reinterpret_cast<DllRegisterProc>(dlsym(module, unregister ? "DllUnregisterServer" : "DllRegisterServer"));
+    return entry ? entry() : CO_E_ERRORINDLL;
+}
+
+HRESULT RegisterServerProgram(const std::string& path, bool unregister)
+{
+    std::string program = path;
+    std::string command = unregister ? "UnregServer" : "RegServer";
+    char* argv[] = {program.data(), command.data(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return CO_E_SERVER_EXEC_FAILURE;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return E_FAIL;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? S_OK : E_FAIL;
 }
 
 bool ModulePathOf(const void* address, std::string& path)

@@ -39,6 +39,16 @@ HRESULT RegisterLocalServer(const LocalServerRegistration& registration);
 // Removes every key RegisterLocalServer writes; S_OK also when they were not there.
 HRESULT UnregisterLocalServer(const LocalServerRegistration& registration);
 
+// What an installer does with a server it ships. An in-process server: its
+// library is loaded by its full path (and stays loaded) and its
+// DllRegisterServer, or with `unregister` its DllUnregisterServer, runs;
+// CO_E_DLLNOTFOUND when it does not load, CO_E_ERRORINDLL without the export,
+// else the export's answer. A local server: its program runs with
+// "RegServer" or "UnregServer" and is waited for; CO_E_SERVER_EXEC_FAILURE
+// when it cannot be started, E_FAIL when it fails.
+HRESULT RegisterServerLibrary(const std::string& path, bool unregister = false);
+HRESULT RegisterServerProgram(const std::string& path, bool unregister = false);
+
 // The file of the shared library or program that holds `address` (a
 // function of the caller's own module); false when it cannot be told.
 [[nodiscard]] bool ModulePathOf(const void* address, std::string& path);

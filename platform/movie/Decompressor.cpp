@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -20,8 +21,14 @@ struct Decompressor::Codec {
     int width = 0;
     int height = 0;
     int rowBytes = 0;
+    // What swscale draws into: its rows padded to the alignment it writes
+    // in, since some of its conversions write past a row's last pixel (one
+    // byte into ARGB from 24-bit RGB, whole vectors from YUV).
+    std::uint8_t* scaled[4] = {};
+    int scaledStrides[4] = {};
     ~Codec()
     {
+        av_freep(&scaled[0]);
         av_packet_free(&packet);
         av_frame_free(&frame);
         sws_freeContext(scale);
@@ -53,6 +60,8 @@ std::unique_ptr<Decompressor> Decompressor::Begin(const MovieMedia& media, std::
     codec.context->thread_count = 1;
     if (avcodec_open2(codec.context, decoder, nullptr) < 0)
         return nullptr;
+    if (av_image_alloc(codec.scaled, codec.scaledStrides, width, height, AV_PIX_FMT_ARGB, 64) < 0)
+        return nullptr;
     codec.target = argb;
     codec.width = width;
     codec.height = height;
@@ -81,13 +90,16 @@ bool Decompressor::DecompressFrame(const std::uint8_t* data, std::size_t bytes)
                                            AV_PIX_FMT_ARGB, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!codec.scale)
             return false;
-        std::uint8_t* planes[4] = {codec.target, nullptr, nullptr, nullptr};
-        int strides[4] = {codec.rowBytes, 0, 0, 0};
         const int rows = sws_scale(codec.scale, codec.frame->data, codec.frame->linesize, 0, codec.frame->height,
-                                   planes, strides);
+                                   codec.scaled, codec.scaledStrides);
         av_frame_unref(codec.frame);
         if (rows <= 0)
             return false;
+        // Only the picture's own bytes reach the caller's buffer.
+        const auto pictureBytes = static_cast<std::size_t>(codec.width) * 4;
+        for (int y = 0; y < codec.height; ++y)
+            std::memcpy(codec.target + static_cast<std::ptrdiff_t>(y) * codec.rowBytes,
+                        codec.scaled[0] + static_cast<std::ptrdiff_t>(y) * codec.scaledStrides[0], pictureBytes);
     }
 }
 

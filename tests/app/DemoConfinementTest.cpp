@@ -1,7 +1,8 @@
 // The demo that scripts/run starts keeps the client on the loopback network:
-// its local discovery broadcasts to a loopback port and its gateway search
-// asks the test server's fake gateway. Inside the tests' loopback-only
-// network namespace a send anywhere else fails and the client logs it.
+// its local discovery broadcasts to a loopback port, its gateway search
+// asks the test server's fake gateway and its listeners are on 127.0.0.1.
+// Inside the tests' loopback-only network namespace a send anywhere else
+// fails and the client logs it.
 #include "app/SystemPresence.h"
 #include "platform/AppFolders.h"
 #include "tests/app/ProgramInstance.h"
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -47,6 +49,20 @@ unsigned FreeLoopbackPort()
     return port;
 }
 
+// Whether a socket of the type can take the port on 127.0.0.2: it cannot
+// while another listens on the port of every interface.
+bool CanBindBesideLoopback(int type, unsigned port)
+{
+    const int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
 TEST(DemoConfinementTest, TheDemoClientSendsToLoopbackAddressesOnly)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -65,7 +81,7 @@ TEST(DemoConfinementTest, TheDemoClientSendsToLoopbackAddressesOnly)
     {
         ProgramInstance demoHome(home.path() / "demo-home.log",
                                  {"--gateway", server.HttpUrl("/upnp/rootDesc.xml"), "--discovery", broadcast,
-                                  server.HttpUrl("/member/alice/directory"), "alice", "wonderland",
+                                  "--listen", "127.0.0.1", server.HttpUrl("/member/alice/directory"), "alice", "wonderland",
                                   "A11CE000000000000000000000000001"},
                                  tulk::test::BuildPath("DEMO_HOME"));
         ASSERT_EQ(demoHome.Wait(), 0) << ReadTextFile(home.path() / "demo-home.log");
@@ -79,6 +95,16 @@ TEST(DemoConfinementTest, TheDemoClientSendsToLoopbackAddressesOnly)
         return log.find("Created Switchboard listener") != std::string::npos &&
                log.find("Local discovery on port") != std::string::npos;
     })) << ReadTextFile(logPath);
+    // The peers' listener and local discovery are on 127.0.0.1 alone.
+    unsigned listenPort = 0;
+    {
+        const std::string log = ReadTextFile(logPath);
+        const std::size_t line = log.find("Created Switchboard listener on ");
+        ASSERT_EQ(std::sscanf(log.c_str() + line, "Created Switchboard listener on 127.0.0.1 port: %u", &listenPort), 1)
+            << log;
+    }
+    EXPECT_TRUE(CanBindBesideLoopback(SOCK_STREAM, listenPort));
+    EXPECT_TRUE(CanBindBesideLoopback(SOCK_DGRAM, discoveryPort));
     ASSERT_TRUE(SystemPresence(platform::ConfigFolder().string()).SendExitRequest());
     // The broadcasts end with the program, so their failures are in the log.
     const std::optional<int> status = client.Wait();

@@ -12,6 +12,7 @@
 #include "tests/support/TempHome.h"
 #include "ui/account/windows/ClientLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -103,7 +104,8 @@ protected:
     CurrentInstance<IModalRunner>::Scope m_memberScope {m_member};
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
-    CVadroApp m_app {m_prompt};
+    tulk::test::NullAppServices m_appServices;
+    CVadroApp m_app {m_prompt, m_appServices};
     NoTray m_tray;
     CAppFrameHost m_host {m_app};
     CDefaultFrameServices m_services {&m_app};

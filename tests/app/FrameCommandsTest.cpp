@@ -2,7 +2,6 @@
 #include "app/DefaultFrameServices.h"
 #include "app/FrameCommandIds.h"
 #include "app/FrameCommands.h"
-#include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/MapStringToPtr.h"
@@ -222,7 +221,7 @@ TEST_F(FrameCommandsTest, AddAlbumWizardOrTheDialogDirectly)
     m_services.calls.clear();
     m_settings.SetDWORD("HideAddWizard", 1, true);
     const std::uint32_t cookie = EV_UI_ALBUMS_ADD.SubscribeWindow(m_frame);
-    EV_UI_ALBUMS_ADD.FireEmpty();
+    EV_UI_ALBUMS_ADD.Fire();
     m_frame->Pump();
     EV_UI_ALBUMS_ADD.UnsubscribeWindow(m_frame);
     EXPECT_NE(cookie, 0u);
@@ -256,16 +255,8 @@ TEST_F(FrameCommandsTest, ErrorEventsShowOnlyOverANonDialogWindow)
     const std::string alice(32, 'A');
     const std::string stranger(32, 'B');
     m_services.contacts[alice] = "Alice";
-    const auto fireError = [](const std::string& text) {
-        ArgList args;
-        AddOwnedText(args, text);
-        EV_UI_SHOW_ERROR.Fire(args);
-    };
-    const auto fireDisallow = [](const std::string& key) {
-        ArgList args;
-        AddOwnedKey(args, key);
-        EV_REMOTE_DOWNLOAD_DISALLOW.Fire(args);
-    };
+    const auto fireError = [](const std::string& text) { EV_UI_SHOW_ERROR.Fire(text); };
+    const auto fireDisallow = [](const std::string& key) { EV_REMOTE_DOWNLOAD_DISALLOW.Fire(key); };
     fireError("The listen port is taken.");
     fireDisallow(alice);
     fireDisallow(stranger);

@@ -40,6 +40,7 @@
 #include "ui/controls/ListSelectHeader.h"
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
+#include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -141,7 +142,7 @@ public:
 };
 
 // Counts the frame's requests to watch the watched folders.
-class WatchingHost : public IFrameHost {
+class WatchingHost : public tulk::test::NullFrameHost {
 public:
     void RegisterWatchedFolderNotifications(platform::MessageTargetRef /*target*/, std::uint32_t /*message*/) override
     {

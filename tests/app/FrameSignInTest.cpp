@@ -37,6 +37,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -51,12 +52,13 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <netinet/in.h>
 
 namespace tulk::test {
 namespace {
 
 // The user's side of the sign-in: the dialogs and messages it would see.
-class SignInHost : public IFrameHost {
+class SignInHost : public tulk::test::NullFrameHost {
 public:
     int RunSignInDialog(QWidget*) override
     {
@@ -117,6 +119,7 @@ protected:
         broadcast.SetAddress(0x7FFFFFFF);
         broadcast.SetPort(port);
         core.SetDiscoverySettings({port, broadcast, 0x7F000002});
+        core.SetListenAddress(INADDR_LOOPBACK);
         m_errors = std::make_unique<ArgListQueue>();
         m_errorCookie = EV_UI_SHOW_ERROR.Event()->SubscribeQueue(m_errors.get(), 1);
         // The frame's commands show the errors too; no dialog waits for a user here.
@@ -199,7 +202,8 @@ protected:
         ArgList delivery;
         while (m_errors->Wait(&message, &delivery, 0) == 1) {
             if (ArgList* const args = EV_UI_SHOW_ERROR.Event()->PopArgs(m_errorCookie)) {
-                texts.push_back(*args->Get<const std::string*>(0));
+                if (const auto error = EV_UI_SHOW_ERROR.Read(*args))
+                    texts.push_back(std::get<0>(*error));
                 args->Release();
             }
             delivery.Release();
@@ -252,7 +256,7 @@ TEST_F(FrameSignInTest, AutomaticSignInWithASavedPasswordShowsNoDialogAndEndsOnl
     // in again.
     ASSERT_EQ(GetVadroNetCore()->GoOffline(), VNC_OK);
     frame.OnLoginStateChanged(0);
-    EV_START_AUTO_RECONNECT.FireEmpty();
+    EV_START_AUTO_RECONNECT.Fire();
     ASSERT_TRUE(PumpUntil([&] { return frame.IsSignInInProgress(); }));
     ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
     EXPECT_EQ(ClientLogins(), 2);

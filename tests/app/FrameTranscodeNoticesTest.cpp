@@ -11,6 +11,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
 
@@ -106,7 +107,7 @@ protected:
     TempHome m_configHome;
     CLiveOption m_user;
     CLiveOption m_global;
-    IFrameHost m_host;
+    tulk::test::NullFrameHost m_host;
     FakeFrameServices m_services;
     FakeClock m_clock;
     std::unique_ptr<CVadroFrame> m_frame;

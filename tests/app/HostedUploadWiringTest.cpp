@@ -44,10 +44,8 @@ std::vector<std::vector<std::string>> InviteNotices(ArgListQueue& queue, std::ui
     ArgList delivery;
     while (queue.Wait(&message, &delivery, 0) == 1) {
         if (ArgList* const args = EV_INVITE_UPDATE_NOTIFICATION.Event()->PopArgs(cookie)) {
-            std::vector<std::string> texts;
-            for (std::size_t i = 0; i < args->size(); ++i)
-                texts.push_back(*args->Get<const std::string*>(i));
-            notices.push_back(texts);
+            if (const auto notice = EV_INVITE_UPDATE_NOTIFICATION.Read(*args))
+                notices.push_back(std::get<0>(*notice));
             args->Release();
         }
         delivery.Release();
@@ -76,9 +74,8 @@ TEST(HostedUploadWiringTest, AnUploadRunningAtSignOutEndsCancelledBeforeTheDatab
     const std::uint32_t cookie = EV_INVITE_UPDATE_NOTIFICATION.Event()->SubscribeQueue(&notices, 1);
     {
         FakeAppPrompt prompt;
-        CVadroApp app(prompt);
-        CNetworkServices network(app.GlobalSettings());
-        app.SetServices(network);
+        CNetworkServices network;
+        CVadroApp app(prompt, network);
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
         ASSERT_EQ(server.Command("directory plain"), "ok");

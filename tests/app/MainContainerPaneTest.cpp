@@ -3,7 +3,6 @@
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
 #include "app/ToolTipLookups.h"
-#include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
@@ -41,6 +40,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/YesNoDlg.h"
+#include "tests/support/windows/NullContainerPaneHost.h"
 
 #include <QApplication>
 #include <QAction>
@@ -73,8 +73,13 @@ const std::string kStranger = "C0C00000000000000000000000000002";
 const std::string kAlbum = "A1B00000000000000000000000000001";
 
 // Records what the pane asks of the windows around it.
-class RecordingHost : public IContainerPaneHost {
+class RecordingHost : public tulk::test::NullContainerPaneHost {
 public:
+    // The session's collections and the files' owners as the program has them.
+    CBaseCollection* GetLocalAlbumFileCollection() const override
+    {
+        return GetLiveCollection(LiveCollectionSlot::ThumbnailFiles);
+    }
     void SetStatusPaneText(int pane, const std::string& text) override { status[pane] = text; }
     void OpenMainWindow() override { ++mainWindowOpened; }
     void ShowAlbumInHeader(const CT_AlbumInfo& album) override { header = album.AlbumGUID.GetValue(); }
@@ -266,10 +271,7 @@ protected:
     }
     static void FireBrowse(const std::string& album, const std::string& member)
     {
-        ArgList args;
-        AddOwnedKey(args, album);
-        AddOwnedKey(args, member);
-        EV_CP_BROWSE_TO_ALBUM.Fire(args);
+        EV_CP_BROWSE_TO_ALBUM.Fire(album, member);
     }
     // Moves the fake clock one period and lets timer 1 see it.
     void NextRetry()
@@ -524,9 +526,7 @@ TEST_F(MainContainerPaneTest, WebAddressesGoToTheBrowserAndAskedForPicturesShowO
         opened.push_back(url);
         return true;
     });
-    ArgList args;
-    AddOwnedText(args, "https://example.net/page");
-    EV_CP_NEW_URL.Fire(args);
+    EV_CP_NEW_URL.Fire("https://example.net/page");
     ASSERT_TRUE(Pump([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QString> {QStringLiteral("https://example.net/page")});
     EXPECT_EQ(m_pane->GetViewMode(), ViewHtml);

@@ -16,18 +16,24 @@
 #include "ui/controls/CursorButton.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/GradientFill.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
 #include "ui/people/windows/ContactPane.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +136,34 @@ TEST_F(MainPanesTest, ColumnsTakeMarginsBarsSidesAndTheRest)
     EXPECT_FALSE(pane->OnWinMgr(IDC_WORKSPACE_TITLE, other));
     other.code = 9;
     EXPECT_FALSE(pane->OnWinMgr(IDC_ALBUM_SIZER_BAR, other));
+}
+
+TEST_F(MainPanesTest, TheAlbumPaneContinuesTheMainPanesGradientAndFramesItsTree)
+{
+    GetUiTheme().Init();
+    QApplication::processEvents();
+    CAlbumPane& albums = *pane->GetAlbumPane();
+    const QImage shown = albums.grab().toImage();
+    // The gradient as the main pane would draw it over its whole background.
+    const QRect background = pane->GetBackgroundRect();
+    QImage whole(background.size(), QImage::Format_RGB32);
+    QPainter painter(&whole);
+    CGradientFill(whole.rect(), GetUiTheme().GetColor(5), GetUiTheme().GetColor(6), false).Draw(painter, whole.rect());
+    painter.end();
+    for (const int y : {1, shown.height() / 2, shown.height() - 2}) {
+        SCOPED_TRACE(y);
+        const QPoint global = albums.mapToGlobal(QPoint(1, y)) - background.topLeft();
+        // The same colour, up to the rounding of a gradient drawn in parts.
+        const QColor got = shown.pixelColor(1, y);
+        const QColor want = whole.pixelColor(global);
+        EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                      std::abs(got.blue() - want.blue()),
+                  3)
+            << "the margin shows the main pane's gradient";
+    }
+    EXPECT_NE(shown.pixelColor(1, 1), shown.pixelColor(1, shown.height() - 2));
+    const QRect tree = albums.Tree().geometry();
+    EXPECT_EQ(shown.pixelColor(tree.left() - 1, tree.center().y()), GetUiTheme().GetColor(7));
 }
 
 TEST_F(MainPanesTest, DraggingABarKeepsTheSideBetween200And450)

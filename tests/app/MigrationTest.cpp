@@ -5,6 +5,7 @@
 #include "tests/support/OldDatabaseFixture.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 
@@ -89,7 +90,8 @@ protected:
     std::uint32_t Migrate()
     {
         FakeAppPrompt prompt;
-        CVadroApp app(prompt);
+        tulk::test::NullAppServices services;
+        CVadroApp app(prompt, services);
         app.LoadRegistryPaths();
         EXPECT_TRUE(app.InitProcessServices());
         app.MigrateOldUserDataOnce();

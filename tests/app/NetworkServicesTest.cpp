@@ -8,6 +8,7 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
+#include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/NetworkApplication.h"
@@ -45,16 +46,19 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
     platform::RegistryReset();
     {
         FakeAppPrompt prompt;
-        CVadroApp app(prompt);
-        CNetworkServices network(app.GlobalSettings());
-        app.SetServices(network);
+        CNetworkServices network;
+        CVadroApp app(prompt, network);
         EXPECT_EQ(GetNetworkApplication(), &network.Application());
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
         ASSERT_NE(GetVadroNetCore(), nullptr);
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
 
-        ASSERT_TRUE(app.StartUserSession("0123456789ABCDEF0123456789ABCDEF"));
+        const std::string user = "0123456789ABCDEF0123456789ABCDEF";
+        ASSERT_TRUE(app.StartUserSession(user));
+        const std::filesystem::path engineFolder = std::filesystem::path(app.GetUserDataFolder(user)) / "mediaCache";
+        EXPECT_TRUE(std::filesystem::equivalent(MediaEngineWorkFolder(), engineFolder))
+            << "the media engine works in the session's folder";
         std::string publicKey;
         std::string corePublicKey;
         ASSERT_TRUE(app.UserSettings().GetString("PublicKey", publicKey));
@@ -101,6 +105,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         ASSERT_NE(GetMediaPlayerWnd(app.GlobalSettings()), nullptr);
 
         EXPECT_TRUE(app.StopUserSession());
+        EXPECT_FALSE(std::filesystem::equivalent(MediaEngineWorkFolder(), engineFolder));
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
         EXPECT_EQ(GetUserSettings(), nullptr);
         EXPECT_EQ(GetClientResponseEvent(), nullptr);

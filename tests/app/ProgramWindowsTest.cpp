@@ -40,6 +40,7 @@
 #include "tests/support/BmpFile.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/NullAppServices.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "ui/account/options/windows/ModifyEditorDlg.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
@@ -506,7 +507,7 @@ protected:
             m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
         }
         platform::RegistryReset();
-        m_app = std::make_unique<CVadroApp>(m_prompt);
+        m_app = std::make_unique<CVadroApp>(m_prompt, m_appServices);
         m_app->LoadRegistryPaths();
         ASSERT_TRUE(m_app->InitProcessServices());
         ASSERT_TRUE(m_app->StartUserSession(kProfile));
@@ -759,6 +760,7 @@ protected:
     std::unique_ptr<QApplication> m_qt;
     TempHome m_home;
     FakeAppPrompt m_prompt;
+    NullAppServices m_appServices;
     std::unique_ptr<CVadroApp> m_app;
     std::unique_ptr<CNetworkApplication> m_network;
     std::unique_ptr<CurrentInstance<INetworkApplication>::Scope> m_networkCurrent;

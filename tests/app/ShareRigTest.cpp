@@ -51,8 +51,8 @@ protected:
 
 // Alice shares her private album with bob and an address through "Share!":
 // her main database then holds bob's permit and one batch with a record for
-// each, the hosted upload reaches the server, and bob finds the album among
-// hers. Bob downloads three of her files of which she lets him have two: the
+// each, the hosted upload reaches the server, which hands bob the
+// invitation, and bob finds the album among hers. Bob downloads three of her files of which she lets him have two: the
 // refused one is told once and skipped, the others are filed as his own, the
 // private one in "Private Files", the public one in "Public Files".
 TEST_F(ShareRigTest, AShareReachesTheContactWhoseDownloadsAreFiled)
@@ -74,9 +74,16 @@ TEST_F(ShareRigTest, AShareReachesTheContactWhoseDownloadsAreFiled)
     EXPECT_EQ(m_alice->Command("permits " + kFamily), "ok " + kBob);
     EXPECT_EQ(m_alice->Command("invites " + kFamily), "ok 0001 0001 | 0001 carol@example.org 0002 " + kBob);
     EXPECT_TRUE(WaitFor([&] { return m_alice->Command("hosted") == "ok 8"; })) << m_alice->Command("hosted");
+    // Her invitations window shows the batch with its two invitations.
+    EXPECT_EQ(m_alice->Command("history"), "ok 1 3");
     const std::string invitation = InviteUploadDocument();
     EXPECT_NE(invitation.find(kBob), std::string::npos) << invitation;
     EXPECT_NE(invitation.find("carol@example.org"), std::string::npos) << invitation;
+    // The network delivers what it was sent: bob's next poll of his pending
+    // actions brings him the invitation, a PeerInvite of his own.
+    ASSERT_EQ(m_bob->Command("poll"), "ok");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("processed").find(" TICKET-") != std::string::npos; }))
+        << m_bob->Command("processed");
 
     ASSERT_EQ(m_bob->Command("listalbums " + kAlice + " flat"), "ok");
     ASSERT_TRUE(WaitFor([&] { return m_bob->Command("album " + kFamily) == "ok " + kAlice + " 0009 Family"; }))

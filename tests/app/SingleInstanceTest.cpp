@@ -3,6 +3,7 @@
 #include "tests/app/ProgramInstance.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 
@@ -100,6 +101,47 @@ TEST_F(SingleInstanceTest, TerminationSignalEndsTheProgramCleanly)
          at = log.find("Session stop: SessionStopped", at + 1))
         ++closes;
     EXPECT_EQ(closes, 2u) << log;
+}
+
+// A first start asks for an account before the main window exists, in the
+// dialog's own loop: a termination signal then ends the program at once.
+TEST(FirstStartExitTest, ATerminationSignalDuringTheAccountDialogEndsTheProgram)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    const SystemPresence presence(platform::ConfigFolder().string());
+    const std::filesystem::path logPath = home.path() / "first.log";
+    Instance first(logPath, {});
+    // Up, and without an account: the new account's dialog is open.
+    ASSERT_TRUE(tulk::test::WaitFor([&] { return presence.SendCommandLine("/startup"); }))
+        << tulk::test::ReadTextFile(logPath);
+    ASSERT_EQ(::kill(first.Pid(), SIGTERM), 0);
+    EXPECT_EQ(first.Wait(), 0) << tulk::test::ReadTextFile(logPath);
+    EXPECT_NE(tulk::test::ReadTextFile(logPath).find("Exit requested"), std::string::npos);
+}
+
+// The program registers the modules beside it at its first start, as an
+// installer would; a later start finds them in place and writes nothing.
+TEST_F(SingleInstanceTest, TheFirstStartRegistersTheModulesBesideTheProgram)
+{
+    for (const char* name : {"first.log", "second.log"}) {
+        Instance program(LogPath(name), {});
+        ASSERT_TRUE(Ready()) << Log(name);
+        ASSERT_TRUE(m_presence.SendExitRequest());
+        EXPECT_EQ(program.Wait(), 0);
+    }
+    const std::filesystem::path folder = std::filesystem::path(tulk::test::BuildPath("PROGRAM")).parent_path();
+    for (const char* module : {"Sonoforge.so", "Spindle.so", "Cinebridge.so", "Tessera.so", "qorvmt"})
+        EXPECT_NE(Log("first.log").find("Registered " + (folder / module).string()), std::string::npos) << module;
+    EXPECT_EQ(Log("second.log").find("Registered"), std::string::npos) << Log("second.log");
+    platform::RegistryReset();
+    platform::HKEY key = nullptr;
+    EXPECT_EQ(platform::RegOpenKeyEx(platform::HKEY_LOCAL_MACHINE,
+                                     "SOFTWARE\\Project Tulk\\Project Tulk\\Plugins\\Tessera.TesseraImpl.1", 0,
+                                     platform::KEY_READ, &key),
+              platform::ERROR_SUCCESS);
+    (void)platform::RegCloseKey(key);
 }
 
 // A killed instance's socket is taken over; a hung one lets the next start

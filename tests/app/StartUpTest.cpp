@@ -9,6 +9,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/HtmlWnd.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeServices : public IAppServices {
+class FakeServices : public tulk::test::NullAppServices {
 public:
     bool OpenPackageFile(const std::string& path) override
     {
@@ -91,7 +92,7 @@ protected:
     FakeAppPrompt m_prompt;
     FakeServices m_services;
     FakeFrame m_frame;
-    CVadroApp m_app {m_prompt, &m_services};
+    CVadroApp m_app {m_prompt, m_services};
 };
 
 TEST_F(StartUpTest, AFrameThatFailsEndsTheStartUp)
@@ -157,7 +158,7 @@ TEST_F(StartUpTest, TheInvitationOfTheInstallationIsOpenedOnce)
                              "</EmailInvite></VadroPackage>";
     {
         FakeAppPrompt prompt;
-        CVadroApp first(prompt);
+        CVadroApp first(prompt, m_services);
         first.LoadRegistryPaths();
         ASSERT_TRUE(first.InitProcessServices());
         first.GlobalSettings().SetString("InitialInviteLocation", invite, true);

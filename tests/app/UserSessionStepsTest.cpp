@@ -9,6 +9,7 @@
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/threads/LiveCmd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -22,6 +23,7 @@
 #include "media/MediaStreamMgr.h"
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
+#include "platform/qt/QtMessageTarget.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
@@ -29,6 +31,7 @@
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/InboxIndicator.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,10 +42,13 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -203,7 +209,8 @@ protected:
 
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
-    CVadroApp m_app {m_prompt};
+    tulk::test::NullAppServices m_services;
+    CVadroApp m_app {m_prompt, m_services};
 };
 
 const std::vector<std::string> kStartSteps = {
@@ -255,6 +262,73 @@ TEST_F(UserSessionStepsTest, StepsRunInOrderAndTheFirstStartMakesTheProfileOnce)
     EXPECT_EQ(again, publicKey) << "one key pair";
     EXPECT_EQ(GetWatermarkManager().GetCount(), 3u) << "samples made once";
     EXPECT_TRUE(m_app.StopUserSession());
+}
+
+// A window's answer that image work waits for, as a thumbnail request's
+// window gives it.
+class WindowAnswer {
+public:
+    void Give()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_given = true;
+        m_changed.notify_all();
+    }
+    bool WaitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [this] { return m_given; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_given = false;
+};
+
+// Image work that posts to a window and waits, bounded, for its answer.
+class AskTheWindow : public CLiveCmd {
+public:
+    AskTheWindow(platform::MessageTargetRef window, WindowAnswer& answer, bool& answered)
+        : CLiveCmd(kNoCullKey), m_window(std::move(window)), m_answer(answer), m_answered(answered)
+    {
+    }
+    int Execute() override
+    {
+        m_answered = platform::PostMessage(m_window, 1, 0, 0) && m_answer.WaitFor(std::chrono::seconds(5));
+        return 1;
+    }
+
+private:
+    platform::MessageTargetRef m_window;
+    WindowAnswer& m_answer;
+    bool& m_answered;
+};
+
+// The session's stop drains the image dispatchers on the UI thread; work
+// still queued that waits for a window gets its answer meanwhile.
+TEST_F(UserSessionStepsTest, StoppingTheDispatchersKeepsTheWindowsAnswering)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    ASSERT_TRUE(m_app.StartUserSession(kFirst));
+    QObject window;
+    WindowAnswer answer;
+    const auto target =
+        std::make_shared<platform::QtMessageTarget>(&window, [&answer](const platform::Message&) { answer.Give(); });
+    bool answered = false;
+    bool posted = false;
+    m_app.SessionSteps().SetStepTimer([&](const std::string& step, double) {
+        // Queued after the stop waited for the dispatchers to fall idle.
+        if (step == "WaitForDispatchersIdle")
+            posted = GetImageDispatch()->PostTail(std::make_unique<AskTheWindow>(target, answer, answered)) == nullptr;
+    });
+    EXPECT_TRUE(m_app.StopUserSession());
+    m_app.SessionSteps().SetStepTimer(nullptr);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(answered) << "the window could not answer while the dispatcher stopped";
 }
 
 // Each start step that fails shows its message once and leaves nothing of

@@ -11,6 +11,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ protected:
     static std::string MachineGuidOfNewStart()
     {
         FakeAppPrompt prompt;
-        CVadroApp app(prompt);
+        tulk::test::NullAppServices services;
+        CVadroApp app(prompt, services);
         app.LoadRegistryPaths();
         EXPECT_TRUE(app.InitProcessServices());
         std::string guid;
@@ -71,7 +73,8 @@ TEST_F(VadroAppTest, ProductCodeComesFromTheMachineKey)
     WriteString(platform::HKEY_LOCAL_MACHINE, "Software\\Project Tulk\\Project Tulk\\2.0\\Application",
                 "ProductCode", "PT-2000");
     FakeAppPrompt prompt;
-    CVadroApp app(prompt);
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
     app.LoadRegistryPaths();
     ASSERT_TRUE(app.InitProcessServices());
     std::string code;
@@ -84,7 +87,8 @@ TEST_F(VadroAppTest, ProductCodeComesFromTheMachineKey)
 TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 {
     FakeAppPrompt prompt;
-    CVadroApp app(prompt);
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
     app.LoadRegistryPaths();
     ASSERT_TRUE(app.InitProcessServices());
     CT_AlbumInfo album;
@@ -128,7 +132,8 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
 TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
 {
     FakeAppPrompt prompt;
-    CVadroApp app(prompt);
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
     app.LoadRegistryPaths();
     ASSERT_TRUE(app.InitProcessServices());
     ASSERT_TRUE(app.StartUserSession("aaaaaaaabbbbccccddddeeeeeeeeeeee"));

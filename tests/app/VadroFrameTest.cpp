@@ -52,6 +52,8 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
+#include "tests/support/windows/NullFrameHost.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -81,7 +83,7 @@ namespace {
 
 // Stands in for the network side, the application and the user's answers;
 // what the frame asked for is kept as lines.
-class FakeFrameHost : public IFrameHost {
+class FakeFrameHost : public tulk::test::NullFrameHost {
 public:
     bool IsOnline() override { return online; }
     bool IsSharingAlbums() override { return sharing; }
@@ -438,7 +440,7 @@ TEST_F(VadroFrameTest, OnlineTimersRunOnTheClockAndTimerTwoSurvivesGoingOffline)
     CVadroFrame& frame = MakeFrame();
     m_user.SetDWORD("PingUpdateFrequency", 120, true);
     m_host.online = true;
-    EV_NS_STATUS_CHANGE.FireValue(1);
+    EV_NS_STATUS_CHANGE.Fire(true);
     ASSERT_TRUE(PumpUntil([&] { return frame.Timers().IsRunning(CVadroFrame::kPendingActionsTimer); }));
     EXPECT_EQ(frame.Timers().Period(1), std::chrono::milliseconds(120'000));
     EXPECT_EQ(frame.Timers().Period(2), std::chrono::milliseconds(30'000));
@@ -460,13 +462,13 @@ TEST_F(VadroFrameTest, OnlineTimersRunOnTheClockAndTimerTwoSurvivesGoingOffline)
     EXPECT_TRUE(PumpUntil([&] { return m_host.contactPolls == 1 && m_host.polls == 2 && m_host.expiries == 3; }));
 
     // Away (flag 0 while online): icon and text only, the periods go on.
-    EV_NS_STATUS_CHANGE.FireValue(0);
+    EV_NS_STATUS_CHANGE.Fire(false);
     Pump();
     EXPECT_EQ(frame.Timers().Period(1), std::chrono::milliseconds(120'000));
     EXPECT_TRUE(frame.Timers().IsRunning(3));
 
     m_host.online = false;
-    EV_NS_STATUS_CHANGE.FireValue(0);
+    EV_NS_STATUS_CHANGE.Fire(false);
     ASSERT_TRUE(PumpUntil([&] { return !frame.Timers().IsRunning(1); }));
     EXPECT_FALSE(frame.Timers().IsRunning(3));
     EXPECT_TRUE(frame.Timers().IsRunning(2));
@@ -480,7 +482,7 @@ TEST_F(VadroFrameTest, OnlineTimersRunOnTheClockAndTimerTwoSurvivesGoingOffline)
     // A frequency of 0 takes the default instead of polling without pause.
     m_user.SetDWORD("PingUpdateFrequency", 0, true);
     m_host.online = true;
-    EV_NS_STATUS_CHANGE.FireValue(1);
+    EV_NS_STATUS_CHANGE.Fire(true);
     ASSERT_TRUE(PumpUntil([&] { return frame.Timers().IsRunning(CVadroFrame::kPendingActionsTimer); }));
     EXPECT_EQ(frame.Timers().Period(1), std::chrono::milliseconds(600'000));
 }
@@ -639,31 +641,26 @@ TEST_F(VadroFrameTest, NetworkEventsSignInOutAndShowTheServersText)
     CVadroFrame& frame = MakeFrame();
     // "UI_GO_ONLINE" and a lost session (code 1000) start a sign-in, which
     // asks for the account here: no password is saved.
-    EV_UI_GO_ONLINE.FireValue(1);
+    EV_UI_GO_ONLINE.Fire(true);
     ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
     m_host.calls.clear();
     const std::string text = "The server is going down";
-    ArgList lost;
-    lost.AddValue<std::int32_t>(1000);
-    EV_CO_SERVER_MESSAGE_FAIL.Fire(lost);
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(1000, std::string());
     ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
 
     // Any other code shows its text, unless a dialog is in front.
     m_host.calls.clear();
-    ArgList failure;
-    failure.AddValue<std::int32_t>(5);
-    failure.AddValue(&text);
     m_host.dialogInFront = true;
-    EV_CO_SERVER_MESSAGE_FAIL.Fire(failure);
-    EV_UI_GO_OFFLINE.FireEmpty(); // signed out already: nothing
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(5, text);
+    EV_UI_GO_OFFLINE.Fire(); // signed out already: nothing
     Pump();
     EXPECT_TRUE(m_host.calls.empty());
     m_host.dialogInFront = false;
-    EV_CO_SERVER_MESSAGE_FAIL.Fire(failure);
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(5, text);
     ASSERT_TRUE(PumpUntil([&] { return m_host.Called("text The server is going down"); }));
 
     m_host.online = true;
-    EV_UI_GO_OFFLINE.FireEmpty();
+    EV_UI_GO_OFFLINE.Fire();
     ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign out"); }));
     EXPECT_TRUE(frame.Exists());
 }
@@ -972,7 +969,8 @@ TEST_F(VadroFrameTest, TheDownloadFolderIsChosenAndHandedToTheDesktopsOpener)
 TEST_F(VadroFrameTest, ThePluginsCommandOpensPluginSettingsOverTheFrame)
 {
     FakeAppPrompt prompt;
-    CVadroApp app(prompt);
+    NullAppServices appServices;
+    CVadroApp app(prompt, appServices);
     CDefaultFrameServices services(&app);
     PluginManager& plugins = GetPluginManager();
     plugins.UnloadAll();
@@ -1017,6 +1015,8 @@ public:
     void ClearSearchResults() override { calls.emplace_back("clear"); }
     void RemoveFromSearchResults(const std::string& file) override { calls.push_back("unlist " + file); }
     void AnnouncePublicFiles() override {}
+    void IndexPublicFiles() override {}
+    void AnnounceNewPublicFiles() override {}
 
     std::vector<std::string> calls;
 };

@@ -14,6 +14,7 @@
 #include "imaging/watermarks/WatermarkManagerMirror.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/NullAppServices.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,8 @@ protected:
 
     tulk::test::TempHome m_home;
     FakeAppPrompt m_prompt;
-    std::unique_ptr<CVadroApp> m_app = std::make_unique<CVadroApp>(m_prompt);
+    tulk::test::NullAppServices m_services;
+    std::unique_ptr<CVadroApp> m_app = std::make_unique<CVadroApp>(m_prompt, m_services);
     ScriptedRunner m_runner;
 };
 

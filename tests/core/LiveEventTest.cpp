@@ -154,7 +154,9 @@ TEST_F(LiveEventTest, UnsubscribeWindowRemovesTheOlderOfTwoEqualSubscriptions)
     auto window = std::make_shared<QueueMessageTarget>();
     const std::uint32_t older = event->SubscribeWindow(window, 9);
     const std::uint32_t newer = event->SubscribeWindow(window, 9);
-    event->FireValue(42);
+    ArgList fortyTwo;
+    fortyTwo.Add(42);
+    event->Fire(fortyTwo);
     EXPECT_EQ(window->Pending(), 2u);
 
     EXPECT_EQ(event->UnsubscribeWindow(window, 9), 1);
@@ -350,7 +352,11 @@ TEST_F(LiveEventTest, EventHandleSubscriberIsSignalledAndTakesItsList)
     auto event = NewEvent();
     const std::unique_ptr<PPL_Event> handle(PPL_CreateEvent(false, false));
     const std::uint32_t cookie = event->SubscribeEvent(handle.get());
-    std::thread firer([&] { event->FireValue(99); });
+    std::thread firer([&] {
+        ArgList value;
+        value.Add(99);
+        event->Fire(value);
+    });
     ASSERT_EQ(handle->Wait(kTestWaitMs), PPL_OK);
     firer.join();
     ArgList* args = event->PopArgs(cookie);

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,24 @@ TEST(StringTable, IdsAreUniqueAndUnknownIdsHaveNoText)
         EXPECT_TRUE(ids.insert(e.id).second) << "duplicate id " << e.id;
     EXPECT_EQ(LoadStringResource(IDS_COPY_OF), std::optional<std::string>("Copy of "));
     EXPECT_FALSE(LoadStringResource(1).has_value());
+}
+
+// Texts the windows show by their ids: titles and columns of the ignored
+// contacts and the inbox, banners, the side panes' titles and button, and the
+// sample watermarks' names.
+TEST(StringTable, WindowTextsAreFoundByTheirIds)
+{
+    const std::pair<unsigned, const char*> texts[] = {
+        {8043, "Alias"},          {8044, "Date ignored"},       {8145, "%s"},
+        {8046, "Ignored contacts"}, {8152, "Content / Activity"}, {8153, "Date"},
+        {8156, "From"},           {8219, "Album / Web link / Status"}, {8158, "Project Tulk Inbox"},
+        {6420, "Comment on a file"}, {6176, "Project Tulk Accounts"}, {8035, "Albums"},
+        {8109, "Contacts"},       {8006, "Add"},                {6466, "Sample watermark 1"},
+        {6467, "Sample watermark 2"}, {6470, "Sample watermark 3"}, {6471, "Sample"},
+        {6472, "Sample"},         {6473, "Sample"},
+    };
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(LoadStringResource(id), std::optional<std::string>(text)) << id;
 }
 
 TEST(TextFormat, FormatStringHasNoLengthLimit)
@@ -129,7 +148,10 @@ TEST(TextFormat, DisplayDateShowsTheMonthByNameInLocalTime)
     EXPECT_EQ(FormatDateForDisplay("20040101 00:30:00"), "December 31  2003  19:30");
     // Only the fixed character ranges are read: separators and seconds are not.
     EXPECT_EQ(FormatDateForDisplay("20261212x18?45"), "December 12  2026  13:45");
-    for (const char* bad : {"00000000 00:00:00", "20261301 00:00:00", "20260100 10:00:00", "not a date"})
+    // A leap day is a day; a day its month lacks is none, never the next month's.
+    EXPECT_EQ(FormatDateForDisplay("20240229 10:00:00"), "February 29  2024  05:00");
+    for (const char* bad : {"00000000 00:00:00", "20261301 00:00:00", "20260100 10:00:00", "not a date",
+                            "20240230 10:00:00", "20230229 10:00:00", "20240431 10:00:00"})
         EXPECT_EQ(FormatDateForDisplay(bad), "No date set") << bad;
 }
 

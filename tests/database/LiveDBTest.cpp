@@ -1,7 +1,10 @@
+#include "core/runtime/CurrentInstance.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/GuidCache.h"
 #include "database/tables/LiveDB.h"
+#include "database/tables/PluginFileTypes.h"
 #include "database/tables/ProfileDatabases.h"
+#include "platform/NameFold.h"
 #include "tests/database/DBTestUtil.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/StatementTrace.h"
@@ -289,29 +292,67 @@ TEST(GuidCache, ExistsOnlyBetweenInitAndFree)
     EXPECT_FALSE(cache.Set("k", "v"));
 }
 
-TEST(ContentType, FromTheExtension)
+// Plug-ins that take camera RAW files (native) and music, movies and a
+// kind of their own (media).
+class FakePluginTypes : public IPluginFileTypes {
+public:
+    bool IsNativePluginExtension(std::string_view extension) const override
+    {
+        return platform::FoldName(extension) == "DNG";
+    }
+    bool IsComPluginExtension(std::string_view extension) const override
+    {
+        const std::string folded = platform::FoldName(extension);
+        return folded == "MP3" || folded == "MOV" || folded == "XYZ";
+    }
+    std::string MediaTypeCode(const std::string& path) override
+    {
+        asked.push_back(path);
+        const std::string folded = platform::FoldName(path);
+        return folded.ends_with(".MP3") ? "0002" : folded.ends_with(".MOV") ? "0003" : "0000";
+    }
+    bool ReadMediaFacts(const std::string&, PluginMediaFacts&) override { return false; }
+
+    std::vector<std::string> asked;
+};
+
+TEST(ContentType, FromTheExtensionAndThePlugIns)
 {
     const struct {
         const char* path;
-        const char* flag;
+        const char* alone;   // without plug-ins
+        const char* plugins; // with them
     } cases[] = {
-        {"", "0000"},
-        {"/photos/README", "0000"},
-        {"/photos.old/README", "0000"},
-        {"/photos/trailing.", "0000"},
-        {"/photos/IMG_0001.JPG", "0001"},
-        {"/photos/scan.tiff", "0001"},
-        {"/photos/render.Sgi", "0001"},
-        {"/shared/album.zrp", "0001"},
-        {"/photos/anim.gif", "0000"}, // no decoder of its own: only a plug-in could claim it
-        {"/music/song.mp3", "0002"},
-        {"/video/clip.MOV", "0003"},
-        {"/docs/letter.txt", "0000"},
+        {"", "0000", "0000"},
+        {"/photos/README", "0000", "0000"},
+        {"/photos.old/README", "0000", "0000"},
+        {"/photos/trailing.", "0000", "0000"},
+        {"/photos/IMG_0001.JPG", "0001", "0001"},
+        {"/photos/scan.tiff", "0001", "0001"},
+        {"/photos/render.Sgi", "0001", "0001"},
+        {"/shared/album.zrp", "0001", "0001"},
+        {"/photos/anim.gif", "0000", "0000"}, // no decoder of its own, and no plug-in claims it
+        {"/photos/IMG_0002.dng", "0000", "0001"},
+        {"/music/song.mp3", "0000", "0002"},
+        {"/video/clip.MOV", "0000", "0003"},
+        {"/other/thing.xyz", "0000", "0000"},
+        {"/docs/letter.txt", "0000", "0000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GetContentTypeFlag(c.path), c.flag) << c.path;
+        EXPECT_EQ(GetContentTypeFlag(c.path), c.alone) << c.path;
+    FakePluginTypes plugins;
+    const CurrentInstance<IPluginFileTypes>::Scope current(plugins);
+    for (const auto& c : cases)
+        EXPECT_EQ(GetContentTypeFlag(c.path), c.plugins) << c.path;
+    // Only the files a media plug-in lists are asked of it.
+    EXPECT_EQ(plugins.asked, (std::vector<std::string>{"/music/song.mp3", "/video/clip.MOV", "/other/thing.xyz"}));
     EXPECT_TRUE(IsBuiltInImageExtension(".jpeg"));
     EXPECT_FALSE(IsBuiltInImageExtension("jpeg"));
+    EXPECT_TRUE(IsNativePluginExtension(".Dng"));
+    EXPECT_FALSE(IsNativePluginExtension("dng"));
+    EXPECT_FALSE(IsNativePluginExtension(".mp3"));
+    EXPECT_TRUE(IsComPluginExtension(".MP3"));
+    EXPECT_FALSE(IsComPluginExtension(".dng"));
 }
 
 TEST(ContentTypeTest, PictureTypeCodesOfPathsAndTheirTexts)
@@ -320,15 +361,25 @@ TEST(ContentTypeTest, PictureTypeCodesOfPathsAndTheirTexts)
         const char* path;
         bool supported;
         int code;
+        bool withPlugins; // supported when the plug-ins are loaded; their files have code 0
     } cases[] = {
-        {"/photos/a.jpeg", true, 5}, {"/photos/a.JPEG", true, 5}, {"/shared/b.zrp", true, 1000},
-        {"/photos/c.Png", true, 6},  {"/photos/d.gif", false, 0}, {"/photos/jpg", false, 0},
-        {"/photos.jpg/e", false, 0},
+        {"/photos/a.jpeg", true, 5, true}, {"/photos/a.JPEG", true, 5, true}, {"/shared/b.zrp", true, 1000, true},
+        {"/photos/c.Png", true, 6, true},  {"/photos/d.gif", false, 0, false}, {"/photos/jpg", false, 0, false},
+        {"/photos.jpg/e", false, 0, false}, {"/raw/f.DNG", false, 0, true},    {"/music/g.mp3", false, 0, true},
     };
     for (const auto& c : cases) {
         int code = -1;
         EXPECT_EQ(IsSupportedImageFile(c.path, code), c.supported) << c.path;
         EXPECT_EQ(code, c.code) << c.path;
+        EXPECT_EQ(IsImageFile(c.path), c.supported) << c.path;
+    }
+    FakePluginTypes plugins;
+    const CurrentInstance<IPluginFileTypes>::Scope current(plugins);
+    for (const auto& c : cases) {
+        int code = -1;
+        EXPECT_EQ(IsSupportedImageFile(c.path, code), c.withPlugins) << c.path;
+        EXPECT_EQ(code, c.code) << c.path;
+        EXPECT_EQ(IsPackageFile(c.path), c.code == 1000) << c.path;
     }
     EXPECT_EQ(ImageTypeCodeText(5), "0005");
     EXPECT_EQ(ImageTypeCodeText(1000), "1000");

@@ -4,12 +4,15 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/SystemFilters.h"
+#include "platform/movie/Decompressor.h"
+#include "platform/movie/Movie.h"
 #include "platform/movie/MovieLibrary.h"
 #include "tests/support/CaptureRenderer.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -349,4 +352,33 @@ TEST_F(MovieSourceTest, BothPinsStreamTogether)
     for (const Event& e : Samples(renderers[0].Get()))
         bytes += e.length;
     EXPECT_EQ(bytes, 4 * kRate * 4);
+}
+
+// swscale writes past the last pixel of some conversions (one byte into ARGB
+// from 24-bit RGB): none of that reaches past the caller's picture.
+TEST_F(MovieSourceTest, TheDecompressorDrawsOnlyInsideThePicture)
+{
+    const std::string path = s_home->path().string() + "/rgb.mov";
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=12x10:rate=5 -t 0.6 -c:v rawvideo -pix_fmt rgb24 '" + path + "'"));
+    const std::unique_ptr<movie::Movie> film = movie::Movie::Open(path);
+    ASSERT_TRUE(film);
+    const std::lock_guard lock(film->Lock());
+    const movie::MovieMedia* video = film->IndTrack(movie::MediaKind::Video, 1);
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(video->Width(), 12);
+    const std::size_t picture = 12 * 10 * 4;
+    std::vector<std::uint8_t> buffer(picture + 64, 0xA5);
+    const auto sequence = movie::Decompressor::Begin(*video, buffer.data(), 12, 10, 12 * 4);
+    ASSERT_TRUE(sequence);
+    std::vector<std::uint8_t> sample;
+    movie::MediaSampleInfo info;
+    int frames = 0;
+    for (std::int64_t time = 0; video->GetSample(time, 1 << 20, sample, &info); time = info.time + info.duration) {
+        ASSERT_TRUE(sequence->DecompressFrame(sample.data(), sample.size()));
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(std::all_of(buffer.begin() + picture, buffer.end(), [](std::uint8_t b) { return b == 0xA5; }));
+    // The first row's first pixel is testsrc's opaque top-left colour.
+    EXPECT_EQ(buffer[0], 0xFF);
 }

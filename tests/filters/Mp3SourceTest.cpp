@@ -9,6 +9,7 @@
 #include "tests/support/TempHome.h"
 
 #include <id3/tag.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,80 @@ std::vector<std::uint8_t> CoverBytes()
         picture[i] = static_cast<std::uint8_t>(i * 7 % 251);
     std::copy(kMpeg1, kMpeg1 + 4, picture.begin() + 100);
     return picture;
+}
+
+// An ID3v2 frame of the tag version: its id, its size (three bytes in v2.2,
+// four in v2.3, four syncsafe in v2.4), its flags and its stored data.
+std::vector<std::uint8_t> Id3Frame(int major, const std::string& id, const std::vector<std::uint8_t>& data,
+                                   std::uint8_t format = 0)
+{
+    std::vector<std::uint8_t> frame(id.begin(), id.end());
+    const std::size_t size = data.size();
+    if (major == 2) {
+        frame.insert(frame.end(), {static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 8),
+                                   static_cast<std::uint8_t>(size)});
+    } else {
+        const int step = major == 4 ? 7 : 8;
+        for (int shift = 3 * step; shift >= 0; shift -= step)
+            frame.push_back(static_cast<std::uint8_t>((size >> shift) & (major == 4 ? 0x7F : 0xFF)));
+        frame.insert(frame.end(), {0, format});
+    }
+    frame.insert(frame.end(), data.begin(), data.end());
+    return frame;
+}
+
+std::vector<std::uint8_t> Id3Tag(int major, std::uint8_t flags, const std::vector<std::uint8_t>& body)
+{
+    std::vector<std::uint8_t> tag = {'I', 'D', '3', static_cast<std::uint8_t>(major), 0, flags};
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.push_back(static_cast<std::uint8_t>((body.size() >> shift) & 0x7F));
+    return Concat(tag, body);
+}
+
+std::vector<std::uint8_t> BigEndian32(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+std::vector<std::uint8_t> SyncSafe32(std::size_t value)
+{
+    return {static_cast<std::uint8_t>((value >> 21) & 0x7F), static_cast<std::uint8_t>((value >> 14) & 0x7F),
+            static_cast<std::uint8_t>((value >> 7) & 0x7F), static_cast<std::uint8_t>(value & 0x7F)};
+}
+
+std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::uint8_t> packed(size);
+    EXPECT_EQ(compress(packed.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
+    packed.resize(size);
+    return packed;
+}
+
+// A zero after every 0xFF, as a writer that unsynchronises may put it.
+std::vector<std::uint8_t> Unsynchronised(const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> out;
+    for (const std::uint8_t byte : data) {
+        out.push_back(byte);
+        if (byte == 0xFF)
+            out.push_back(0);
+    }
+    return out;
+}
+
+// An attached picture's fields: text encoding, the format (v2.2) or MIME
+// type, the picture type, a description and the picture.
+std::vector<std::uint8_t> PictureFields(int major, const std::vector<std::uint8_t>& picture,
+                                        std::uint8_t encoding = 0)
+{
+    std::vector<std::uint8_t> fields = {encoding};
+    const std::string format = major == 2 ? std::string("JPG") : std::string("image/jpeg", 11);
+    fields.insert(fields.end(), format.begin(), format.end());
+    fields.push_back(3);
+    fields.insert(fields.end(), {'c', 'o', 'v', 'e', 'r', 0});
+    return Concat(fields, picture);
 }
 
 void AttachCover(const std::string& path, const std::vector<std::uint8_t>& picture)
@@ -387,4 +462,109 @@ TEST_F(Mp3SourceTest, AFileWithoutFramesDoesNotConnect)
     ASSERT_EQ(load->Load(wide.c_str(), nullptr), S_OK);
     CMediaType type;
     EXPECT_EQ(static_cast<spindle::Mp3SourceFilter*>(filter.Get())->GetPin(0)->GetMediaType(0, &type), E_FAIL);
+}
+
+// The cover of the file through a new source's IEmbeddedPicture: empty when
+// it answers none.
+std::vector<BYTE> CoverOf(const std::string& path)
+{
+    ComPtr<IBaseFilter> filter;
+    EXPECT_EQ(spindle::CreateMp3SourceFilter(filter.Out()), S_OK);
+    ComPtr<IFileSourceFilter> load;
+    EXPECT_EQ(filter.As(IID_IFileSourceFilter, load), S_OK);
+    std::u16string wide;
+    EXPECT_TRUE(Utf8ToUtf16(path, wide));
+    EXPECT_EQ(load->Load(wide.c_str(), nullptr), S_OK);
+    ComPtr<IEmbeddedPicture> cover;
+    EXPECT_EQ(filter.As(IID_IEmbeddedPicture, cover), S_OK);
+    LONG size = 0;
+    const HRESULT found = cover->GetPictureSize(&size);
+    if (found != S_OK) {
+        EXPECT_EQ(found, VFW_E_NOT_FOUND);
+        return {};
+    }
+    std::vector<BYTE> picture(static_cast<std::size_t>(size));
+    EXPECT_EQ(cover->GetPicture(picture.data()), S_OK);
+    return picture;
+}
+
+TEST_F(Mp3SourceTest, TheCoverIsFoundInEveryTagForm)
+{
+    const auto picture = CoverBytes();
+    const auto v3 = PictureFields(3, picture);
+    const auto v4 = PictureFields(4, picture);
+    const auto v4Utf8 = PictureFields(4, picture, 3);
+    const auto title = Id3Frame(3, "TIT2", {0, 'S', 'o', 'n', 'g'});
+    // A v2.3 extended header of 6 bytes (its size leaves itself out) and a
+    // v2.4 one of 6 bytes (its size counts itself).
+    const std::vector<std::uint8_t> extended3 = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> extended4 = {0, 0, 0, 6, 1, 0};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> tag;
+    } cases[] = {
+        {"v2.2", Id3Tag(2, 0, Concat(Id3Frame(2, "TT2", {0, 'S'}), Id3Frame(2, "PIC", PictureFields(2, picture))))},
+        {"v2.3 after another frame", Id3Tag(3, 0, Concat(title, Id3Frame(3, "APIC", v3)))},
+        {"v2.3 unsynchronised", Id3Tag(3, 0x80, Unsynchronised(Concat(title, Id3Frame(3, "APIC", v3))))},
+        {"v2.3 with an extended header", Id3Tag(3, 0x40, Concat(extended3, Id3Frame(3, "APIC", v3)))},
+        {"v2.3 compressed",
+         Id3Tag(3, 0, Id3Frame(3, "APIC", Concat(BigEndian32(static_cast<std::uint32_t>(v3.size())), Compressed(v3)),
+                               0x80))},
+        {"v2.3 grouped", Id3Tag(3, 0, Id3Frame(3, "APIC", Concat({7}, v3), 0x20))},
+        {"v2.4 with a size over 127", Id3Tag(4, 0, Id3Frame(4, "APIC", v4))},
+        {"v2.4 with a UTF-8 description", Id3Tag(4, 0, Id3Frame(4, "APIC", v4Utf8))},
+        {"v2.4 with an extended header", Id3Tag(4, 0x40, Concat(extended4, Id3Frame(4, "APIC", v4)))},
+        {"v2.4 unsynchronised with its length",
+         Id3Tag(4, 0, Id3Frame(4, "APIC", Unsynchronised(Concat(SyncSafe32(v4.size()), v4)), 0x03))},
+        {"v2.4 compressed",
+         Id3Tag(4, 0, Id3Frame(4, "APIC", Concat(SyncSafe32(v4.size()), Compressed(v4)), 0x09))},
+        {"v2.3 after an encrypted picture", Id3Tag(3, 0, Concat(Id3Frame(3, "APIC", Concat({1}, v3), 0x40),
+                                                               Id3Frame(3, "APIC", v3)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CoverOf(File("tagged.mp3", Concat(c.tag, Frames(kMpeg1, 3)))), picture);
+    }
+}
+
+// Tags that claim more than they hold: the tag library never sees them, so
+// they give no cover (or the next picture frame that is whole), and no crash.
+TEST_F(Mp3SourceTest, ATagThatClaimsTooMuchGivesNoCover)
+{
+    const auto picture = CoverBytes();
+    const auto fields = PictureFields(3, picture);
+    // A compressed frame claims its inflated size, here over a cut zlib
+    // stream: files of 31 bytes.
+    const auto claiming = [](std::uint32_t claimed) {
+        return Id3Tag(3, 0, Id3Frame(3, "APIC", Concat(BigEndian32(claimed), {0x78, 0x9C, 0x03, 0, 0, 0, 0}), 0x80));
+    };
+    const auto inflating = [&](std::uint32_t claimed) {
+        return Id3Frame(3, "APIC", Concat(BigEndian32(claimed), Compressed(fields)), 0x80);
+    };
+    auto pastTheTag = Id3Tag(3, 0, Id3Frame(3, "APIC", fields));
+    pastTheTag[9] = static_cast<std::uint8_t>(pastTheTag[9] - 1);
+    auto pastTheFile = Id3Tag(3, 0, Id3Frame(3, "APIC", fields));
+    pastTheFile[7] = 0x7F;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        bool found;
+    } cases[] = {
+        {"a compressed frame claiming 4.3 GB", claiming(0xFFFFFFFF), false},
+        {"a compressed frame claiming 2.8 GB", claiming(0xA8000000), false},
+        {"a compressed frame claiming more than the picture cap", claiming(17u << 20), false},
+        {"a frame inflating to more than it claims",
+         Id3Tag(3, 0, inflating(static_cast<std::uint32_t>(fields.size() - 1))), false},
+        {"a frame inflating to less than it claims",
+         Id3Tag(3, 0, inflating(static_cast<std::uint32_t>(fields.size() + 1))), false},
+        {"a frame reaching past its tag", Concat(pastTheTag, Frames(kMpeg1, 3)), false},
+        {"a tag reaching past the file", pastTheFile, true},
+        {"a whole picture after a false claim",
+         Id3Tag(3, 0, Concat(inflating(0xFFFFFFFF), Id3Frame(3, "APIC", fields))), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CoverOf(File("hostile.mp3", c.file)), c.found ? picture : std::vector<BYTE>{});
+    }
+    EXPECT_EQ(claiming(0xFFFFFFFF).size(), 31u);
 }

@@ -171,6 +171,7 @@ namespace {
 // Reads any file named *.gif as a 300 by 200 red picture.
 class FakePluginDecoder : public IPluginPictureDecoder {
 public:
+    bool NativePluginClaims(const std::string&) override { return false; }
     bool ReadSize(const std::string& path, int& width, int& height) override
     {
         if (!path.ends_with(".gif"))

@@ -4,12 +4,12 @@
 #include "imaging/LivePicDecoder.h"
 #include "imaging/PluginPictureService.h"
 #include "media/plugins/ComPluginManager.h"
+#include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
-#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,7 @@ protected:
     {
         s_home = std::make_unique<tulk::test::TempHome>();
         platform::RegistryReset();
-        for (const char* module : {"Tessera.so", "Spindle.so", "Cinebridge.so"})
-            ASSERT_TRUE(tulk::test::RegisterModule(tulk::test::BuildPath("REGSVR"), std::string(tulk::test::BuildPath("APP_MODULES")) + "/" + module))
-                << module;
+        ASSERT_TRUE(RegisterShippedModules(tulk::test::BuildPath("APP_MODULES")));
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         tulk::test::MediaFixtureSpec spec;
         spec.seconds = 2;

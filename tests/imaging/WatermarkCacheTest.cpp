@@ -348,6 +348,31 @@ TEST_F(WatermarkCacheTest, RenderingIsCachedOnceUnderItsGuidAndPurgeKeepsOtherNa
     EXPECT_TRUE(fs::exists(stranger));
 }
 
+// Without a cache folder the cache keeps renderings in memory and touches
+// no file: not those of whatever folder the program runs in.
+TEST_F(WatermarkCacheTest, WithoutAFolderNoFileIsReadWrittenOrDeleted)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(m_folder);
+    WatermarkCache::Instance().SetFolder("");
+    const std::string stray = "FEEDFACEFEEDFACEFEEDFACEFEEDFACE";
+    std::ofstream(m_folder / (stray + ".PNG")) << "not ours";
+    WatermarkCache::Instance().Purge();
+    WatermarkCache::Instance().DeleteRendering(stray);
+    const bool strayKept = fs::exists(m_folder / (stray + ".PNG"));
+
+    WatermarkInfo info = TextWatermark("In memory");
+    info.guid = stray;
+    Bitmap32 rendering;
+    WatermarkCache::Instance().GetRendering(info, &rendering);
+    std::string contents;
+    std::getline(std::ifstream(m_folder / (stray + ".PNG")), contents);
+    fs::current_path(before);
+    EXPECT_TRUE(strayKept) << "neither the purge nor the delete reaches the working folder";
+    EXPECT_FALSE(rendering.IsEmpty());
+    EXPECT_EQ(contents, "not ours") << "the rendering is neither read from nor written there";
+}
+
 TEST_F(WatermarkCacheTest, DecodeToJpegDrawsTheWatermarkAtItsPlace)
 {
     WatermarkInfo info;

@@ -124,14 +124,8 @@ TEST_F(NetworkStatusWorkerTest, ARoutingFailureSignsOutKeepingTheChosenStatusAnd
 TEST_F(NetworkStatusWorkerTest, AContactGoingOfflineLosesItsLocalFlagAndUnknownGuidsAreIgnored)
 {
     AddContact(kCarol, "0005", "0000");
-    ArgList unknown;
-    unknown.AddValue("FFFF0000000000000000000000000000");
-    unknown.AddValue(0);
-    m_app->GetEvent(NetEvent::ContactNsStatusChange)->Fire(unknown);
-    ArgList carol;
-    carol.AddValue(kCarol.c_str());
-    carol.AddValue(0);
-    m_app->GetEvent(NetEvent::ContactNsStatusChange)->Fire(carol);
+    FireNetEvent<NetEvent::ContactNsStatusChange>(std::string("FFFF0000000000000000000000000000"), false);
+    FireNetEvent<NetEvent::ContactNsStatusChange>(kCarol, false);
     // The worker stores nothing itself; the flag shows in the collection.
     ASSERT_TRUE(WaitFor([&] {
         CLiveObjectPtr<CLiveObject> contact;
@@ -144,11 +138,7 @@ TEST_F(NetworkStatusWorkerTest, AContactGoingOfflineLosesItsLocalFlagAndUnknownG
 TEST_F(NetworkStatusWorkerTest, AMemberFoundOnTheLocalNetworkBecomesALocalContactUnlessSearchIsOff)
 {
     const auto announce = [&](const std::string& guid, const std::string& name) {
-        ArgList args;
-        for (const std::string& text : {guid, name, name})
-            args.AddOwned(reinterpret_cast<std::uintptr_t>(new std::string(text)),
-                          [](void* owned) { delete static_cast<std::string*>(owned); });
-        m_app->GetEvent(NetEvent::LocalPeerDiscovery)->Fire(args);
+        FireNetEvent<NetEvent::LocalPeerDiscovery>(guid, name, name);
     };
     AddContact(kCarol, "0003", "0000"); // confirmed: stays as it is
     announce(kCarol, "carol");

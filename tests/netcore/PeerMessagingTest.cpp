@@ -22,6 +22,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/NullNetCore.h"
 
 #include <zlib.h>
 
@@ -33,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <netinet/in.h>
 
 namespace tulk::test {
 namespace {
@@ -132,7 +134,7 @@ public:
 };
 
 // The application's side of incoming requests: answers GetOnlineStatus.
-class PeerEvents : public IVadroNetEventHandler {
+class PeerEvents : public tulk::test::NullEventHandler {
 public:
     struct Seen {
         std::string peer;
@@ -276,14 +278,14 @@ protected:
         NetCoreTest::SetUp();
         m_router = std::make_unique<Switchboard>();
         m_router->SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-        ASSERT_EQ(m_router->StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_router->StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         ASSERT_TRUE(m_router->GetListenPort(m_routerPort));
 
         m_peer = std::make_unique<Switchboard>();
         m_peerEvents = MakeRefCounted<EventRecorder>();
         m_peer->SetEventHandler(m_peerEvents.get());
         m_peer->AddLocalClient(kClientB);
-        ASSERT_EQ(m_peer->StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_peer->StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         ASSERT_TRUE(m_peer->GetListenPort(m_peerPort));
         ASSERT_EQ(m_peer->ConnectIfNew(LoopbackAddress(m_routerPort), 0, 0), SwitchboardResult::NoError);
 
@@ -653,7 +655,7 @@ protected:
         m_relay = std::make_unique<Switchboard>();
         m_relayEvents = MakeRefCounted<EventRecorder>();
         m_relay->SetEventHandler(m_relayEvents.get());
-        ASSERT_EQ(m_relay->StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_relay->StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         ASSERT_TRUE(m_relay->GetListenPort(m_relayPort));
     }
     void TearDown() override
@@ -744,6 +746,7 @@ protected:
         m_broadcast.SetAddress(0x7FFFFFFF);
         m_broadcast.SetPort(m_port);
         Core().SetProperty("Username", "alice");
+        // Broadcasts reach only listeners on every interface.
         Core().SetDiscoverySettings({m_port, m_broadcast, 0x7F000002});
     }
 

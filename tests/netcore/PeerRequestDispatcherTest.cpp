@@ -83,6 +83,8 @@ public:
             Add("image " + P(p) + " " + item.FileGUID.substr(30) + " " + item.Token + " " + item.TransformationGUID
                 + " " + std::to_string(item.ResX) + "x" + std::to_string(item.ResY)
                 + (item.Refusal != 0 ? " refused " + std::to_string(item.Refusal) : std::string()));
+        for (const ImageRequestItem& item : items)
+            signatures.push_back(item.SenderSignature);
     }
     void AskForAlbums(const std::string& p) override { Add("albums " + P(p)); }
     void RequestPeerNetworkIdentity(const std::string& p) override { Add("identity " + P(p)); }
@@ -114,6 +116,8 @@ public:
     }
 
     std::vector<std::string> calls;
+    // The SenderSignature of each picture queued.
+    std::vector<int> signatures;
     bool streaming = false;
     std::uint32_t active = 0;
     std::uint32_t total = 2;
@@ -375,6 +379,22 @@ TEST_F(PeerRequestDispatcherTest, FileInfoAndPicturesAnswerInRequestOrder)
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"image B 50 tok5 " + kRoot + " 640x480",
                                                       "image B 60 tok6 " + kRoot + " 640x480 refused 13",
                                                       "image B 20 tok2 " + std::string(32, '3') + " 640x480"}));
+}
+
+// The upload of a queued picture decides what the sender may have of it
+// again, the whole file included: it is told how the request's signature held.
+TEST_F(PeerRequestDispatcherTest, AQueuedPictureCarriesTheSignatureOfItsRequest)
+{
+    for (const auto& [level, signature] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 1}}) {
+        ccm::RequestImage* images = nullptr;
+        auto whole = One<ccm::RequestImage>(&images);
+        images->RequestImageInfos.push_back(std::make_unique<ccm::RequestImageInfo>());
+        images->RequestImageInfos.back()->FileGUID = FileId("2");
+        images->RequestImageInfos.back()->Token = "whole";
+        EXPECT_EQ(Errors(Dispatch(std::move(whole), kB, level)), "0");
+        ASSERT_EQ(m_host.signatures.size(), m_host.calls.size());
+        EXPECT_EQ(m_host.signatures.back(), signature) << "level " << level;
+    }
 }
 
 TEST_F(PeerRequestDispatcherTest, MediaStreamsNeedAccessBeforeASlot)

@@ -27,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <netinet/in.h>
 
 using peer_stream::OpenStream;
 using peer_stream::CloseStream;
@@ -166,7 +167,7 @@ protected:
     {
         m_router = std::make_unique<Switchboard>();
         m_router->SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-        ASSERT_EQ(m_router->StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_router->StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         ASSERT_TRUE(m_router->GetListenPort(m_routerPort));
 
         m_peerEvents = MakeRefCounted<TransferEvents>();
@@ -716,7 +717,7 @@ TEST_F(PictureSendTest, LostRouterNeverPassesACutPictureAsWhole)
         m_router.reset();
         m_router = std::make_unique<Switchboard>();
         m_router->SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-        EXPECT_EQ(m_router->StartListener(m_routerPort), SwitchboardResult::NoError);
+        EXPECT_EQ(m_router->StartListener(INADDR_LOOPBACK, m_routerPort), SwitchboardResult::NoError);
     };
     const std::optional<int> sent = Send("KILLED", bytes);
     ASSERT_TRUE(sent.has_value());
@@ -759,6 +760,22 @@ TEST_F(PictureSendTest, RefusedRetainClosesTheStreamCanceledAndTheSource)
     EXPECT_EQ(Core().SendImage(kClientB, pictures, outcome.get()), VNC_OK);
     ASSERT_TRUE(WaitFor([&] { return outcome->Calls() == 1; }));
     EXPECT_EQ(outcome->Result(), VNC_InvalidParameter);
+}
+
+// The application decides what the sender may have of a picture by how the
+// signature of the request that asked for it held.
+TEST_F(PictureSendTest, TheUploadIsToldTheSignatureOfTheAskingRequest)
+{
+    std::vector<ImageRequestItem> pictures(3);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i].FileGUID = "NO-SUCH-FILE";
+        pictures[i].SenderSignature = static_cast<int>(i);
+    }
+    const auto outcome = MakeRefCounted<SendOutcome>();
+    EXPECT_EQ(Core().SendImage(kClientB, pictures, outcome.get()), VNC_OK);
+    ASSERT_TRUE(WaitFor([&] { return outcome->Calls() == 1; }));
+    EXPECT_EQ(m_events->UploadSignatures(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ImageRequestItem().SenderSignature, SignatureUnknown) << "not proven unless set";
 }
 
 // A picture the application refuses is answered all the same, so that the

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <thread>
+#include <netinet/in.h>
 
 namespace tulk::test {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(RouterRestartTest, ALostRouterLeadsToARetryRunThatSignsInAgain)
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    ASSERT_EQ(router.StartListener(0), SwitchboardResult::NoError);
+    ASSERT_EQ(router.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
     std::uint16_t routerPort = 0;
     ASSERT_TRUE(router.GetListenPort(routerPort));
     ASSERT_EQ(Server().Command("login_proxy " + std::to_string(routerPort)), "ok");

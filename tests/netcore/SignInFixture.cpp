@@ -11,6 +11,7 @@
 #include "protocol/ActionBody.h"
 
 #include <sstream>
+#include <netinet/in.h>
 
 namespace tulk::test {
 
@@ -25,7 +26,7 @@ constexpr NetEvent kEvents[] = {NetEvent::NsStatusChange,       NetEvent::Contac
 // need it: a lost home proxy is a routing failure.
 class RoutingEventHandler : public NullEventHandler {
 public:
-    void OnHomeProxyError(VNCResult) override { FireNetEventEmpty(NetEvent::CoRoutingServerFail); }
+    void OnHomeProxyError(VNCResult) override { FireNetEvent<NetEvent::CoRoutingServerFail>(); }
 };
 
 } // namespace
@@ -81,12 +82,14 @@ std::vector<std::vector<std::uintptr_t>> FakeNetworkApplication::Fired(NetEvent 
         if (ArgList* const args = m_events[which]->PopArgs(m_cookies[which])) {
             lists.emplace_back(args->begin(), args->end());
             // Owned texts are copied into the record by the tests that read them.
-            if (which == NetEvent::CoServerMessageFail && args->size() > 1)
-                Record("CO_SERVER_MESSAGE_FAIL " + std::to_string(args->Get<std::int32_t>(0)) + " " +
-                       *args->Get<std::string*>(1));
-            if (which == NetEvent::ContactNsStatusChange && args->size() > 1)
-                Record(std::string("CONTACT_NS_STATUS_CHANGE ") + args->Get<const char*>(0) + " " +
-                       std::to_string(args->Get<std::int32_t>(1)));
+            if (which == NetEvent::CoServerMessageFail)
+                if (const auto failure = NetEventArgs<NetEvent::CoServerMessageFail>::Read(*args))
+                    Record("CO_SERVER_MESSAGE_FAIL " + std::to_string(std::get<0>(*failure)) + " " +
+                           std::get<1>(*failure));
+            if (which == NetEvent::ContactNsStatusChange)
+                if (const auto status = NetEventArgs<NetEvent::ContactNsStatusChange>::Read(*args))
+                    Record("CONTACT_NS_STATUS_CHANGE " + std::get<0>(*status) + " " +
+                           (std::get<1>(*status) ? "1" : "0"));
             args->Release();
         }
         delivery.Release();
@@ -196,6 +199,16 @@ void FakeNetworkApplication::IndexPublicAlbumFiles()
     Record("IndexPublicAlbumFiles");
 }
 
+void FakeNetworkApplication::AnnouncePublicFiles()
+{
+    Record("AnnouncePublicFiles");
+}
+
+void FakeNetworkApplication::AnnounceNewPublicFiles()
+{
+    Record("AnnounceNewPublicFiles");
+}
+
 void SignInTest::SetUp()
 {
     NetCoreTest::SetUp();
@@ -230,6 +243,7 @@ void SignInTest::SetUp()
     broadcast.SetAddress(0x7FFFFFFF);
     broadcast.SetPort(port);
     Core().SetDiscoverySettings({port, broadcast, 0x7F000002});
+    Core().SetListenAddress(INADDR_LOOPBACK);
     ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);
     ASSERT_EQ(Server().Command("reset_signin"), "ok");
     ASSERT_EQ(Server().Command("identity_fill on"), "ok");

@@ -7,6 +7,7 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/netcore/NetCoreFixture.h"
+#include "tests/support/NullNetworkApplication.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
 
@@ -22,7 +23,7 @@ namespace tulk::test {
 // The application as the sign-in code sees it: a per-user settings store
 // with the options it uses, one live event per name, and the calls into the
 // window subsystems recorded as lines.
-class FakeNetworkApplication : public INetworkApplication {
+class FakeNetworkApplication : public NullNetworkApplication {
 public:
     FakeNetworkApplication();
     ~FakeNetworkApplication() override;
@@ -46,6 +47,8 @@ public:
     void AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path) override;
     void ExpandRosterNode() override;
     void IndexPublicAlbumFiles() override;
+    void AnnouncePublicFiles() override;
+    void AnnounceNewPublicFiles() override;
 
     std::vector<std::string> Calls() const;
     std::string Setting(const std::string& name);

@@ -1,4 +1,5 @@
 #include "core/threads/RankedMutex.h"
+#include "fuzz/bodies/SequenceFuzzBody.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISequenceListener.h"
 #include "relay/SequenceRegistry.h"
@@ -9,7 +10,9 @@
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FuzzCorpus.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
@@ -23,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -184,7 +188,7 @@ protected:
         m_b.AddLocalClient("B");
         m_b.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
         m_b.SetEventHandler(m_recorder.get());
-        ASSERT_EQ(m_b.StartListener(0), SwitchboardResult::NoError);
+        ASSERT_EQ(m_b.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
         std::uint16_t port = 0;
         ASSERT_TRUE(m_b.GetListenPort(port));
         ASSERT_TRUE(m_peer.Connect(port));
@@ -555,4 +559,11 @@ TEST_F(SinkFixture, ASecondInitRestartsAndARemovedSinkSendsItsCloseNotice)
     EXPECT_EQ(seen[0]->HeaderOrEmpty(H::SrcClient), "B");
     EXPECT_EQ(seen[0]->HeaderOrEmpty(H::DstClient), "A");
     EXPECT_EQ(seen[0]->HeaderOrEmpty(H::SeqId), "S");
+}
+
+// The seeds of the sequence receiver's fuzzer pass its check in the normal
+// test run.
+TEST(SequenceFuzzCorpus, EveryInputPassesItsCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "sequence_sink", &FuzzSequenceSink);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
     FakeClock clock;
     Switchboard router(clock);
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    ASSERT_EQ(router.StartListener(0), SwitchboardResult::NoError);
+    ASSERT_EQ(router.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
     std::uint16_t routerPort = 0;
     ASSERT_TRUE(router.GetListenPort(routerPort));
     FaultyLink link(routerPort, 7, FaultyLink::Odds{});

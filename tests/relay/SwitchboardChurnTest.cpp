@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(SwitchboardChurn, ConnectionsOpenAndCloseWhilePacketsFlow)
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    ASSERT_EQ(router.StartListener(0), SwitchboardResult::NoError);
+    ASSERT_EQ(router.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
     std::uint16_t port = 0;
     ASSERT_TRUE(router.GetListenPort(port));
     const PPL_SockAddr routerAddress = LoopbackAddress(port);

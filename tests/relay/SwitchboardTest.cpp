@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ using T = SwitchboardPacketType;
 
 std::uint16_t Listen(Switchboard& switchboard)
 {
-    EXPECT_EQ(switchboard.StartListener(0), SwitchboardResult::NoError);
+    EXPECT_EQ(switchboard.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
     std::uint16_t port = 0;
     EXPECT_TRUE(switchboard.GetListenPort(port));
     return port;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <vector>
+#include <netinet/in.h>
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(TimerFixture, IdleConnectionsCloseAndQuietOnesArePinged)
 
 TEST_F(TimerFixture, SilentPeersAreDroppedAfterTheLoginTimeOut)
 {
-    ASSERT_EQ(m_switchboard.StartListener(0), SwitchboardResult::NoError);
+    ASSERT_EQ(m_switchboard.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
     std::uint16_t port = 0;
     ASSERT_TRUE(m_switchboard.GetListenPort(port));
     RawPeer silent;

@@ -8,6 +8,7 @@
 #include "tests/support/NullNetCore.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 namespace tulk::test {
 
@@ -34,6 +35,7 @@ void LoopbackCoreFixture::SetUp()
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
     ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
+    GetVadroNetCore()->SetListenAddress(INADDR_LOOPBACK);
     ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
 }
 

@@ -3,14 +3,13 @@
 #include "media/graphs/MediaTranscoderProxy.h"
 #include "media/plugins/ComPluginManager.h"
 #include "media/plugins/PluginContract.h"
+#include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
 #include "platform/com/ComActivation.h"
 #include "tests/support/BuildPaths.h"
-#include "tests/support/ModuleRegistration.h"
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -19,18 +18,11 @@ namespace tulk::test {
 bool InstallMediaModules(std::string& failure)
 {
     platform::RegistryReset();
-    const std::string modules = BuildPath("APP_MODULES");
-    for (const char* module : {"/Sonoforge.so", "/Spindle.so", "/Zepa/zepaenc.so", "/Cinebridge.so", "/Tessera.so"}) {
-        if (!RegisterModule(BuildPath("REGSVR"), modules + module)) {
-            failure = std::string("cannot register ") + module;
-            return false;
-        }
-    }
-    if (std::system(("'" + std::string(BuildPath("QORVMT")) + "' RegServer").c_str()) != 0) {
-        failure = "cannot register the transcoder";
+    // The program's own registration of the modules beside it.
+    if (!RegisterShippedModules(BuildPath("APP_MODULES"))) {
+        failure = "cannot register the modules beside the program";
         return false;
     }
-    platform::RegistryReset(); // the tools wrote the files behind the registry's back
     InstallMediaTranscoderActivator();
     if (GetComPluginManager()->LoadAll(kPluginsKey) != platform::S_OK) {
         failure = "cannot load the media plug-ins";

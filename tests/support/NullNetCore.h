@@ -7,13 +7,29 @@
 
 namespace tulk::test {
 
-// What the network core asks of the application, answered with nothing: for
-// tests, benchmarks and demonstrations that need no peers.
+// What the network core asks of the application, answered with nothing and
+// every transfer refused: for tests, benchmarks and demonstrations that need
+// no peers. Handlers that take part derive from it and override what they do.
 class NullEventHandler : public IVadroNetEventHandler {
 public:
     int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
     void OnHomeProxyError(VNCResult) override {}
     void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
+    int OpenUploadSource(const std::string&, const std::string&, const std::string&, int*, int,
+                         UploadSourceRecord&) override
+    {
+        return VNC_Declined;
+    }
+    int ReadUploadData(IRefCounted*, void*, int&) override { return VNC_Error; }
+    int CloseUploadSource(IRefCounted*) override { return VNC_OK; }
+    int RetainDownloadSink(IRefCounted*) override { return VNC_OK; }
+    int OpenDownloadSink(const DownloadRecord&, RefPtr<IRefCounted>&) override { return VNC_Declined; }
+    int WriteDownloadData(IRefCounted*, const void*, int) override { return VNC_Error; }
+    void CloseDownloadSink(IRefCounted*, bool) override {}
+    int OnMediaStreamRequest(const std::string&, const std::string&, const std::string&, IncomingPeerStream*) override
+    {
+        return VNC_Declined;
+    }
 };
 
 class NullDatabase : public IVadroNetDatabase {

@@ -30,6 +30,8 @@ public:
     void AddPrePopulatedEntry(const std::string&, bool, const std::string&) override {}
     void ExpandRosterNode() override {}
     void IndexPublicAlbumFiles() override {}
+    void AnnouncePublicFiles() override {}
+    void AnnounceNewPublicFiles() override {}
 };
 
 } // namespace tulk::test

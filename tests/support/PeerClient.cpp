@@ -19,6 +19,7 @@
 #include "relay/SwitchboardConnectionStatus.h"
 #include "tests/support/CoreServerExchange.h"
 #include "tests/support/DirectoryReplies.h"
+#include "tests/support/NullNetCore.h"
 
 #include <arpa/inet.h>
 
@@ -187,17 +188,14 @@ public:
     }
 
 private:
-    // The base's refusing defaults stand in for a missing handler.
+    // A handler that refuses stands in for a missing one.
     IVadroNetEventHandler& Transfers()
     {
         return m_client.m_transfers ? *m_client.m_transfers : static_cast<IVadroNetEventHandler&>(m_refusing);
     }
 
-    class Refusing : public IVadroNetEventHandler {
+    class Refusing : public tulk::test::NullEventHandler {
     public:
-        int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-        void OnHomeProxyError(VNCResult) override {}
-        void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
         long AddRef() override { return 1; }
         long Release() override { return 1; }
     };
@@ -579,6 +577,7 @@ std::string PeerClient::Discover(const std::vector<std::string>& args)
     PPL_SockAddr broadcast;
     broadcast.SetAddress(0x7FFFFFFF);
     broadcast.SetPort(port);
+    // Broadcasts reach only listeners on every interface.
     Core().SetDiscoverySettings({port, broadcast, ntohl(own.s_addr)});
     return Core().StartDiscoveryListener() == VNC_OK ? "ok" : "error listener";
 }

@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <netinet/in.h>
 
 int main()
 {
     Switchboard router;
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
     std::uint16_t port = 0;
-    if (router.StartListener(0) != SwitchboardResult::NoError || !router.GetListenPort(port)) {
+    if (router.StartListener(INADDR_LOOPBACK, 0) != SwitchboardResult::NoError || !router.GetListenPort(port)) {
         std::printf("FAILED\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "core/live/RefCounted.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "tests/support/StreamPattern.h"
+#include "tests/support/NullNetCore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,7 +27,7 @@ class PeerClient;
 // faults: short reads, a refused download sink, a refused
 // RetainDownloadSink. A "RequestImage" from a peer is answered with
 // SendImage. Made as RefCountImpl<PeerTransfers>.
-class PeerTransfers : public IVadroNetEventHandler {
+class PeerTransfers : public NullEventHandler {
 public:
     PeerTransfers(PeerClient& client, std::filesystem::path home);
     ~PeerTransfers() override;
@@ -39,9 +40,6 @@ public:
     // and request hook.
     void Attach();
 
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
     int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
                          int* resolution, int kind, UploadSourceRecord& record) override;
     int ReadUploadData(IRefCounted* source, void* buffer, int& length) override;

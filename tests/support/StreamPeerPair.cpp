@@ -10,13 +10,14 @@
 #include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 namespace tulk::test {
 
 bool StreamPeerPair::Open()
 {
     router.SetOptionBits(Switchboard::kForwardForOthers | Switchboard::kLocalClientsOnly);
-    EXPECT_EQ(router.StartListener(0), SwitchboardResult::NoError);
+    EXPECT_EQ(router.StartListener(INADDR_LOOPBACK, 0), SwitchboardResult::NoError);
     std::uint16_t port = 0;
     EXPECT_TRUE(router.GetListenPort(port));
     for (StreamPeer* peer : {&owner, &viewer})

@@ -9,10 +9,11 @@
 namespace tulk::test {
 
 int TransferEvents::OpenUploadSource(const std::string&, const std::string& fileGuid,
-                                     const std::string& transformationGuid, int* resolution, int,
+                                     const std::string& transformationGuid, int* resolution, int kind,
                                      UploadSourceRecord& record)
 {
     std::lock_guard guard(m_mutex);
+    m_uploadSignatures.push_back(kind);
     const auto found = m_pictures.find(fileGuid);
     if (found == m_pictures.end())
         return VNC_InvalidParameter;
@@ -125,6 +126,12 @@ std::size_t TransferEvents::UploadsOpened()
 {
     std::lock_guard guard(m_mutex);
     return m_uploads.size();
+}
+
+std::vector<int> TransferEvents::UploadSignatures()
+{
+    std::lock_guard guard(m_mutex);
+    return m_uploadSignatures;
 }
 
 std::size_t TransferEvents::UploadsClosed()

@@ -3,6 +3,7 @@
 #include "core/live/RefCounted.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/streams/PeerTransferRecords.h"
+#include "tests/support/NullNetCore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,11 +37,8 @@ public:
 // The application's side of transfers between peers, with switches for the
 // faults a test provokes. Thread-safe: called on pool threads and under the
 // core lock.
-class TransferEvents : public IVadroNetEventHandler {
+class TransferEvents : public NullEventHandler {
 public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
 
     int OpenUploadSource(const std::string& peerId, const std::string& fileGuid, const std::string& transformationGuid,
                          int* resolution, int kind, UploadSourceRecord& record) override;
@@ -76,11 +74,14 @@ public:
     // Upload sources opened so far and how many of them were closed.
     std::size_t UploadsOpened();
     std::size_t UploadsClosed();
+    // The signature (`kind`) each opening was told, known file or not.
+    std::vector<int> UploadSignatures();
 
 private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_pictures;
     std::vector<RefPtr<MemoryUpload>> m_uploads;
+    std::vector<int> m_uploadSignatures;
     std::vector<RefPtr<PictureDownload>> m_downloads;
     std::vector<RefPtr<IncomingPeerStream>> m_media;
 };

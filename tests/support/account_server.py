@@ -61,6 +61,8 @@ def install(server):
                 accounts[user] = password
                 guids[user] = guid
                 ACCOUNT["made"].append(user)
+                with server.STATE_LOCK:
+                    server.ALIASES[guid] = text_of(payload, "Alias") or ""
         return "<CreateAccountResponse><ClientGUID>%s</ClientGUID></CreateAccountResponse>" % guid + ack()
 
     @handles("ValidateAccount")

@@ -2,10 +2,16 @@
 inquiry's list of wanted files, the invitation's ticket and a failing session
 end, each chosen by the test with a command (see COMMANDS).
 
+The invitation of a ticket is kept; when its upload session ends well, each
+member it names (by PeerGUID) gets it as a PeerInvite among its pending
+actions, from the member who sent it, as the network delivers it.
+
 Installed over the server's handlers by install(); written from the wire
 documents alone, like the rest of the server."""
 import threading
 import xml.etree.ElementTree as ET
+
+import member_actions
 
 LOCK = threading.Lock()
 SIZES = ("ImageThumb", "ImageSmallPreview", "ImageLargePreview", "VideoThumb", "VideoMultiFramePreview", "AudioThumb")
@@ -27,7 +33,7 @@ hosted_reset                  all of the above as at start"""
 
 def reset():
     HOSTED.clear()
-    HOSTED.update(capacity="full", numbers=dict(DEFAULTS), required=None, end_fail=False, tickets=0)
+    HOSTED.update(capacity="full", numbers=dict(DEFAULTS), required=None, end_fail=False, tickets=0, invitations={})
 
 
 reset()
@@ -82,19 +88,47 @@ def install(server):
     @handles("InviteUpload")
     def invite_upload(payload, record):
         record["document"] = ET.tostring(payload, encoding="unicode")
+        container = payload.find("InviteContentContainer")
+        invitation = {
+            "sender": server.asking_member(record),
+            "type": text_of(payload, "InviteType") or "",
+            "message": text_of(payload, "PersonalMessage") or "",
+            "album": text_of(container, "GUID") or "" if container is not None else "",
+            "name": text_of(container, "Name") or "" if container is not None else "",
+            "receivers": [(text_of(receiver, "PeerGUID"), text_of(receiver, "Coupon") or "")
+                          for receiver in payload.findall("InviteReceiverList")],
+        }
         with LOCK:
             HOSTED["tickets"] += 1
             ticket = "TICKET-%d" % HOSTED["tickets"]
+            HOSTED["invitations"][ticket] = invitation
         record["ticket"] = ticket
         return "<InviteUploadResponse><UploadSessionTicket>%s</UploadSessionTicket></InviteUploadResponse>" % (
             ticket) + ack()
+
+    def deliver(ticket):
+        with LOCK:
+            invitation = HOSTED["invitations"].pop(ticket, None)
+        names = {guid: name for name, guid in server.ACCOUNT_GUIDS.items()}
+        if invitation is None or invitation["sender"] not in names:
+            return
+        for number, (member, coupon) in enumerate(invitation["receivers"]):
+            if member in names:
+                body = member_actions.peer_invite(names[invitation["sender"]], invitation["sender"], coupon,
+                                                  invitation["album"], invitation["name"], invitation["type"],
+                                                  invitation["message"])
+                member_actions.queue_action(server, member, "%s-%d" % (ticket, number), body)
 
     @handles("UploadSessionEnd")
     def upload_session_end(payload, record):
         answer = plain_end(payload, record)
         with LOCK:
             fail = HOSTED["end_fail"]
-        return general_error(5002, "Session not ended") if fail else answer
+        if fail:
+            return general_error(5002, "Session not ended")
+        if text_of(payload, "CompletionCode") == "0000":
+            deliver(text_of(payload, "SessionToken") or "")
+        return answer
 
 
 def command(name, args):

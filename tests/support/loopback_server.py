@@ -438,7 +438,10 @@ def make_certificates(folder):
 import re
 from xml.sax.saxutils import escape
 
-MEMBERS = {}  # guid -> {"user", "key", "address", "port", "online"}
+MEMBERS = {}  # guid -> {"user", "key", "address", "port", "online", "alias"}
+# guid -> the alias a member chose (CreateAccount, UpdateNetworkIdentity):
+# kept by the network across sign-ins, as its member directory keeps it.
+ALIASES = {}
 PEER_STATE = {"router": 0, "identity": "router", "next_action": 1, "scheme": "https"}
 PENDING_ACTIONS = {}  # guid -> [action dict]
 MEMBER_PATH = re.compile(r"^/member/([a-z]+)/")
@@ -470,7 +473,8 @@ def member_login(inner, payload, record):
     with STATE_LOCK:
         MEMBERS[guid] = {"user": text_of(payload, "Username"), "key": text_of(payload, "PublicKey") or "",
                          "address": text_of(payload, "InternalIPAddress") or "127.0.0.1",
-                         "port": int(text_of(payload, "InternalPort") or "0"), "online": True}
+                         "port": int(text_of(payload, "InternalPort") or "0"), "online": True,
+                         "alias": ALIASES.get(guid)}
         router = PEER_STATE["router"]
     if router:
         # The rig's router is every member's home proxy.

@@ -28,21 +28,32 @@ INSTALLED = {}  # "server": the loopback server's module
 NOW = "20260101 00:00:00"
 
 
+def peer_invite(name, inviter, coupon, album, album_name, invite_type, message="Come and see"):
+    """A PeerInvite from the account of that name and GUID to the album."""
+    return ("<PeerInvite><InviteType>%s</InviteType><InviteMessage>%s</InviteMessage>"
+            "<Sender><ClientGUID>%s</ClientGUID><MachineGUID>M%s</MachineGUID><Username>%s</Username>"
+            "<Alias>%s</Alias><ProfileName>%s</ProfileName></Sender>"
+            "<InviteContentContainer><GUID>%s</GUID><Name>%s</Name><Type>0001</Type><Rating>0000</Rating>"
+            "</InviteContentContainer><ClientCoupon>%s</ClientCoupon><WebPresenceURL></WebPresenceURL>"
+            "<DateTime>%s</DateTime></PeerInvite>"
+            % (escape(invite_type), escape(message), inviter, inviter[1:], name, name.capitalize(),
+               name.capitalize(), escape(album), escape(album_name), escape(coupon), NOW))
+
+
+def queue_action(server, member, action_id, body):
+    """Queues the Action document among the member's pending actions."""
+    with server.STATE_LOCK:
+        server.PENDING_ACTIONS.setdefault(member, []).append(
+            {"id": action_id, "type": 6, "from": "", "data": "<Action>%s</Action>" % body})
+
+
 def action_body(server, kind, args):
     """The Action document of the kind, or None for a kind or arguments
     this module does not know."""
     names = {guid: name for name, guid in server.ACCOUNT_GUIDS.items()}
     if kind == "invite" and len(args) == 5 and args[0] in names:
         inviter, coupon, album, album_name, invite_type = args
-        name = names[inviter]
-        return ("<PeerInvite><InviteType>%s</InviteType><InviteMessage>Come and see</InviteMessage>"
-                "<Sender><ClientGUID>%s</ClientGUID><MachineGUID>M%s</MachineGUID><Username>%s</Username>"
-                "<Alias>%s</Alias><ProfileName>%s</ProfileName></Sender>"
-                "<InviteContentContainer><GUID>%s</GUID><Name>%s</Name><Type>0001</Type><Rating>0000</Rating>"
-                "</InviteContentContainer><ClientCoupon>%s</ClientCoupon><WebPresenceURL></WebPresenceURL>"
-                "<DateTime>%s</DateTime></PeerInvite>"
-                % (escape(invite_type), inviter, inviter[1:], name, name.capitalize(), name.capitalize(),
-                   escape(album), escape(album_name), escape(coupon), NOW))
+        return peer_invite(names[inviter], inviter, coupon, album, album_name, invite_type)
     if kind == "publish" and len(args) == 2:
         return ("<InvitePublishNotification><InviteCoupon>%s</InviteCoupon><WebPresenceURL>%s</WebPresenceURL>"
                 "<DateTime>%s</DateTime></InvitePublishNotification>" % (escape(args[0]), escape(args[1]), NOW))
@@ -97,7 +108,5 @@ def command(name, args):
     body = action_body(server, kind, args[3:])
     if body is None:
         return "error unknown action"
-    with server.STATE_LOCK:
-        server.PENDING_ACTIONS.setdefault(member, []).append(
-            {"id": action_id, "type": 6, "from": "", "data": "<Action>%s</Action>" % body})
+    queue_action(server, member, action_id, body)
     return "ok"

@@ -13,12 +13,14 @@ Commands (one line each, answered "ok"):
   avatar_list <guid> none                 the member's avatar list is empty
   avatar_list <guid> <id> <md5> <address> one entry more in the member's list
   profile_refuse <element>|none           that request kind answers a general error
-  profile_reset                           all of the above as at start
+  profile_reset                           all of the above as at start, and the
+                                          aliases the members chose
 A member the test set nothing for keeps the sign-in module's answers.
 
 A signed-in member of the peer rig (the request's path names the member) who
 sends "SetProfile" makes those values its profile, and the Alias of its
-"UpdateNetworkIdentity" is the one its identity answers give from then on.
+"UpdateNetworkIdentity" is the one its identity answers give from then on,
+also after it signs in again.
 
 Recorded fields: GetPeerProfile "peer" and "fields" (comma-separated);
 SetProfile "values" (Field or Field=Value, separated by "|");
@@ -38,9 +40,11 @@ def reset():
 
 
 reset()
+INSTALLED = {}  # "server": the loopback server's module
 
 
 def install(server):
+    INSTALLED["server"] = server
     ack, general_error, text_of = server.ack, server.general_error, server.text_of
     handlers = server.HANDLERS
     plain_profile, plain_avatars = handlers["GetPeerProfile"], handlers["GetPeerAvatarList"]
@@ -94,6 +98,8 @@ def install(server):
             return general_error(5102, "Identity refused")
         member = server.asking_member(record)
         with server.STATE_LOCK:
+            if member is not None:
+                server.ALIASES[member] = text_of(payload, "Alias") or ""
             if member in server.MEMBERS:
                 server.MEMBERS[member]["alias"] = text_of(payload, "Alias") or ""
         return "<UpdateNetworkIdentityResponse/>" + ack()
@@ -134,6 +140,8 @@ def command(name, args):
             STATE["refuse"] = None if args[0] == "none" else args[0]
         elif name == "profile_reset":
             reset()
+            # The server's state lock is held by the caller of command().
+            INSTALLED["server"].ALIASES.clear()
         else:
             return None
     return "ok"

@@ -339,6 +339,29 @@ TEST_F(TransferManagerTest, AWholeFileBeingStoredIsFoundAmongTheFinishedAsNotYet
     EXPECT_EQ(info.state, TransferComplete);
 }
 
+// "Clear all Completed Downloads" clicked while a finished file is still
+// being stored takes its row away for good: the end of the storing does not
+// bring it back.
+TEST_F(TransferManagerTest, AHistoryClearedWhileTheFileIsStoredStaysClear)
+{
+    std::string id;
+    manager.QueueFileDownload(kFile, kPeer, "a.jpg", id);
+    host.whileStoring = [&] { manager.ClearFinishedDownloads(); };
+    Fired complete(manager.GetDownloadCompleteEvent(id));
+    const RefPtr<CLiveDataSink> sink = manager.OpenDownloadSink(Answer(id, 5), kPeer);
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(sink->Write(reinterpret_cast<const std::uint8_t*>("hello"), 5), 5);
+    sink->SetStatus(StreamCompleted);
+    ArgList* const fired = complete.Wait();
+    ASSERT_NE(fired, nullptr);
+    fired->Release();
+    DownloadInfo info;
+    EXPECT_FALSE(manager.GetFinishedDownloadInfo(id, info));
+    std::set<std::string> ids;
+    manager.CollectFinishedDownloadIds(ids);
+    EXPECT_TRUE(ids.empty());
+}
+
 // A cancel is no failure: nothing is logged and the file stays in the
 // views, but its hit leaves the search results, named by the file.
 TEST_F(TransferManagerTest, CancelFiresTheErrorEventAndOnlyUnlistsTheSearchHit)

@@ -132,10 +132,24 @@ void NotifyNewAlbumPermits(const std::string& albumGuid, const CPrivateAccessSel
         (void)TellContactOfAlbum(contact, album);
 }
 
+namespace {
+
+// The program's sender: the notice goes to the contact through the network core.
+class NetworkShareNotifySender final : public IShareNotifySender {
+public:
+    bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album) override
+    {
+        return ::SendShareNotify(contactGuid, album);
+    }
+};
+
+} // namespace
+
 bool TellContactOfAlbum(const std::string& contactGuid, const CT_AlbumInfo& album)
 {
+    static NetworkShareNotifySender network;
     IShareNotifySender* const sender = CurrentInstance<IShareNotifySender>::Get();
-    return sender != nullptr ? sender->SendShareNotify(contactGuid, album) : SendShareNotify(contactGuid, album);
+    return (sender != nullptr ? *sender : static_cast<IShareNotifySender&>(network)).SendShareNotify(contactGuid, album);
 }
 
 bool SendShareNotify(const std::string& contactGuid, const CT_AlbumInfo& album)

@@ -231,8 +231,13 @@ LocalCopyResult CopyRemovableFilesToLocal(std::vector<std::string>& files, const
     }
     const std::vector<std::string> original = files;
     const std::vector<std::string> paths = LocalPaths(files);
-    std::vector<std::string> made;
-    std::vector<std::unique_ptr<CT_FileInfo>> rows;
+    // Each copy made: its path, its place in the list and its new row.
+    struct Copy {
+        std::string path;
+        std::size_t at;
+        std::unique_ptr<CT_FileInfo> row;
+    };
+    std::vector<Copy> made;
     const int count = static_cast<int>(files.size());
     for (int j = 0; j < count && !(result.cancelled = stop && stop()); ++j) {
         const std::size_t at = static_cast<std::size_t>(j);
@@ -243,12 +248,11 @@ LocalCopyResult CopyRemovableFilesToLocal(std::vector<std::string>& files, const
             // A file that cannot be copied keeps its GUID and its place.
             if (CopyFileToFolderUnique(paths[at], copy, folder, name) && DB_GetFileInfo(files[at], row.get())
                 && !row->FileGUID.GetValue().empty()) {
-                made.push_back(copy);
                 files[at] = CreateGuidString();
                 row->FileGUID.SetValue(files[at]);
                 row->PathGUID.SetValue(folderGuid);
                 row->Name.SetValue(name);
-                rows.push_back(std::move(row));
+                made.push_back({copy, at, std::move(row)});
             } else {
                 // The name was free before: whatever stands there now is this copy's remains.
                 std::error_code ignored;
@@ -261,23 +265,34 @@ LocalCopyResult CopyRemovableFilesToLocal(std::vector<std::string>& files, const
             progress(j, count);
     }
     if (result.cancelled) {
-        for (const std::string& copy : made) {
+        for (const Copy& copy : made) {
             std::error_code ignored;
-            fs::remove(copy, ignored);
+            fs::remove(copy.path, ignored);
         }
         files = original;
         return result;
     }
     // The new rows in one command.
-    const std::optional<int> added = DB_Call([&rows] {
-        int stored = 0;
-        for (const std::unique_ptr<CT_FileInfo>& row : rows) {
-            CAddFileCmd add(row.get(), 1);
-            stored += add.Execute() != 0 ? 1 : 0;
+    const std::vector<bool> stored = DB_Call([&made] {
+                                         std::vector<bool> added;
+                                         for (const Copy& copy : made) {
+                                             CAddFileCmd add(copy.row.get(), 1);
+                                             added.push_back(add.Execute() != 0);
+                                         }
+                                         return added;
+                                     }).value_or(std::vector<bool>(made.size(), false));
+    // A copy without its row would name no file: it goes, and its file
+    // keeps its place in the list.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (stored[i]) {
+            ++result.copied;
+            continue;
         }
-        return stored;
-    });
-    result.copied = added.value_or(0);
+        std::error_code ignored;
+        fs::remove(made[i].path, ignored);
+        files[made[i].at] = original[made[i].at];
+        ++result.failed;
+    }
     return result;
 }
 

@@ -60,13 +60,15 @@ bool HasFilesOnRemovableDrives(const std::vector<std::string>& files, const CDri
 struct LocalCopyResult {
     bool cancelled = false;
     int copied = 0;
-    // Files whose copy failed: they keep their GUID and stay where they are.
+    // Files whose copy or its row failed: they keep their GUID and stay
+    // where they are.
     int failed = 0;
 };
 // Copies the files of loose drives into the day's folder below the root
 // (YYYYMMDD, made when missing), each under a free name, and puts the copies'
 // new GUIDs in their places in the list; each copy gets a row like its
-// source's. Stopped: the copies made are deleted, no row is added and the
+// source's, and one whose row cannot be stored is deleted again, its file
+// keeping its place. Stopped: the copies made are deleted, no row is added and the
 // list is as it was. Progress is told as (index, count).
 LocalCopyResult CopyRemovableFilesToLocal(std::vector<std::string>& files, const std::string& copiesRoot,
                                           const CDriveKinds& drives, const std::function<bool()>& stop,

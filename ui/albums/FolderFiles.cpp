@@ -83,7 +83,7 @@ bool ScanDisk(const std::string& folder, const std::string& pathGuid, int wanted
             !S_ISREG(attributes.st_mode))
             continue;
         int typeCode = 0;
-        if (!IsSupportedImageFile(name, typeCode) && !entry->path().has_extension())
+        if (!IsSupportedImageFile(name, typeCode))
             continue;
         const std::string kind = WantedKind(entry->path().string(), typeCode, wantedKinds);
         if (kind.empty())

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kPackageTypeCode = 1000;
 constexpr int kClickIconSize = 32;
 constexpr const char* kPackageContentType = "ZRSP";
 
@@ -62,8 +61,7 @@ CNetworkAlbums::Added CNetworkAlbums::AddNetworkAlbum(CLivePrePopObject& entry)
 {
     Added added;
     const std::string path = entry.GetLocalPath();
-    int typeCode = 0;
-    if (!IsSupportedImageFile(path, typeCode) || typeCode != kPackageTypeCode)
+    if (!IsPackageFile(path))
         return added;
     const std::string title = entry.GetName();
     // The same title offered again keeps its album.

@@ -229,12 +229,14 @@ void ScanAlbumBuilder::Walk(const std::string& folder, const std::shared_ptr<Fol
 bool ScanAlbumBuilder::AcceptFile(const std::string& folder, const std::string& name, std::string& recordFolder,
                                   WFFileEntry& file)
 {
-    // Audio and video need a media plug-in that delivers a picture; the
-    // built-in picture types are what this scan takes.
+    // A file the plug-ins take is asked its kind; audio and video count only
+    // when a plug-in shows them as a picture too (the probe below).
     int typeCode = 0;
-    if (!m_settings.pictures || !IsSupportedImageFile(name, typeCode))
-        return false;
     const std::string source = folder + name;
+    if (!IsSupportedImageFile(name, typeCode))
+        return false;
+    if (typeCode != 0 ? !m_settings.pictures : !IsWantedKind(GetContentTypeFlag(source)))
+        return false;
     int width = 0;
     int height = 0;
     if (!CLiveImageDecoder().ProbeImageFile(source, width, height) ||
@@ -261,7 +263,15 @@ bool ScanAlbumBuilder::AcceptFile(const std::string& folder, const std::string& 
     file.width = width;
     file.height = height;
     file.typeCode = typeCode;
+    WF_ReadMediaFacts(source, file);
     return true;
+}
+
+bool ScanAlbumBuilder::IsWantedKind(const std::string& contentType) const
+{
+    return (contentType == kContentTypePicture && m_settings.pictures)
+        || (contentType == kContentTypeAudio && m_settings.audio)
+        || (contentType == kContentTypeVideo && m_settings.video);
 }
 
 bool ScanAlbumBuilder::MakeScanCopiesFolder(const std::string& source, std::string& recordFolder)

@@ -66,6 +66,8 @@ private:
     void Walk(const std::string& folder, const std::shared_ptr<FolderNode>& node);
     bool AcceptFile(const std::string& folder, const std::string& name, std::string& recordFolder,
                     WFFileEntry& file);
+    // Whether the options take files of the content type ("0001" to "0003").
+    bool IsWantedKind(const std::string& contentType) const;
     bool MakeScanCopiesFolder(const std::string& source, std::string& recordFolder);
     void Record(const std::string& folder, FolderNode& node, std::vector<WFFileEntry>& files);
     bool EnsureAlbum(FolderNode& node);

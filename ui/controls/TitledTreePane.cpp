@@ -1,7 +1,9 @@
 #include "ui/controls/TitledTreePane.h"
 
+#include "core/text/TitleStringIds.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/NamedUiEvent.h"
+#include "ui/controls/ResourceText.h"
 #include "ui/controls/TitleStatic.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
@@ -10,25 +12,25 @@
 
 namespace {
 
-CVadroButton* MakeEventButton(QWidget& parent, int id, const QString& caption, const NamedUiEvent& event)
+CVadroButton* MakeEventButton(QWidget& parent, int id, const QString& caption, const UiEvent<EventArgs<>>& event)
 {
     auto* button = new CVadroButton(1, &parent);
     SetDlgCtrlID(*button, id);
     button->setText(caption);
-    QObject::connect(button, &QAbstractButton::clicked, &parent, [&event] { event.FireEmpty(); });
+    QObject::connect(button, &QAbstractButton::clicked, &parent, [&event] { event.Fire(); });
     return button;
 }
 
 } // namespace
 
-CTitledTreePane::CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, const char* title,
-                                 const NamedUiEvent& addEvent, const NamedUiEvent& moreEvent, QWidget* parent)
+CTitledTreePane::CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,
+                                 const UiEvent<EventArgs<>>& addEvent, const UiEvent<EventArgs<>>& moreEvent, QWidget* parent)
     : QWidget(parent), m_table(std::move(table)), m_winMgr(m_table.data()), m_title(new CTitleStatic(this)),
-      m_add(MakeEventButton(*this, ids.add, QStringLiteral("Add"), addEvent)),
+      m_add(MakeEventButton(*this, ids.add, LoadResourceText(IDS_PANE_ADD_BUTTON), addEvent)),
       m_more(MakeEventButton(*this, ids.more, QStringLiteral("More"), moreEvent)), m_tree(new CVadroTreeCtrl(this))
 {
     SetDlgCtrlID(*m_title, ids.title);
-    m_title->setText(QString::fromUtf8(title));
+    m_title->setText(LoadResourceText(titleId));
     SetDlgCtrlID(*m_tree, ids.tree);
     m_tree->setHeaderHidden(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/NamedUiEvent.h"
 #include "ui/controls/WinMgr.h"
 
 #include <QWidget>
@@ -9,7 +10,6 @@
 class CTitleStatic;
 class CVadroButton;
 class CVadroTreeCtrl;
-class NamedUiEvent;
 
 // A side pane of the main window: a title row with an "add" and a "more"
 // button, each of which fires its named UI event, and a tree below, placed
@@ -24,8 +24,9 @@ public:
         int tree;
     };
 
-    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, const char* title, const NamedUiEvent& addEvent,
-                    const NamedUiEvent& moreEvent, QWidget* parent = nullptr);
+    CTitledTreePane(std::vector<LayoutEntry> table, const Ids& ids, unsigned titleId,
+                    const UiEvent<EventArgs<>>& addEvent, const UiEvent<EventArgs<>>& moreEvent,
+                    QWidget* parent = nullptr);
 
     CTitleStatic& Title() const { return *m_title; }
     CVadroButton& AddButton() const { return *m_add; }

@@ -1,6 +1,8 @@
 #include "ui/controls/ViewerCtrl.h"
 
 #include "core/text/StringIds.h"
+#include "core/threads/PPL_ThreadPool.h"
+#include "core/threads/ThreadWorkItem.h"
 #include "ui/controls/FileInfoPanel.h"
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/ResourceText.h"
@@ -9,10 +11,25 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,66 +39,172 @@ constexpr int kInfoHeight = 135;
 // Image-space margin round a repainted part, so interpolation at its border
 // has neighbours.
 constexpr int kMargin = 2;
-
-using Pixel = std::array<std::uint8_t, 4>;
-using Row = std::vector<Pixel>;
+// A smooth paint is shared out in bands of at least this many rows.
+constexpr int kBandRows = 48;
 
 int Scale(std::int64_t value, int multiplier, int divisor)
 {
     return static_cast<int>(value * multiplier / divisor);
 }
 
-// count pixels from a toward b in 8.8 fixed point, the first exactly a.
-void Interpolate(const Pixel& a, const Pixel& b, Pixel* out, int count)
-{
-    for (std::size_t c = 0; c < 4; ++c) {
-        int value = a[c] * 256 + 128;
-        const int step = (b[c] - a[c]) * 256 / count;
-        for (int j = 0; j < count; ++j) {
-            out[j][c] = static_cast<std::uint8_t>(value >> 8);
-            value += step;
-        }
-    }
-}
+// Where stretching n pixels to an output width puts one output pixel: an
+// error accumulator deals each source pixel a run of output pixels, which
+// run from it toward the next one (the last toward itself); the pixel is
+// `at` steps along a run of `steps`.
+struct StretchPlace {
+    int from;
+    int to;
+    int at;
+    int steps;
+};
 
-// Stretches n pixels to width: each source pixel runs toward the next (the
-// last toward itself) over the output pixels an error accumulator deals it.
-Row StretchRow(const Row& source, int width)
+std::vector<StretchPlace> PlanStretch(int n, int width)
 {
-    const int n = static_cast<int>(source.size());
-    Row out(static_cast<std::size_t>(width));
-    const auto at = [&](int i) -> const Pixel& { return source[static_cast<std::size_t>(std::min(i, n - 1))]; };
+    std::vector<StretchPlace> plan(static_cast<std::size_t>(width));
+    const auto deal = [&](int s, int start, int end) {
+        for (int o = start; o < end; ++o)
+            plan[static_cast<std::size_t>(o)] = {std::min(s, n - 1), std::min(s + 1, n - 1), o - start, end - start};
+    };
     int error = 0;
     int s = 0;
     int start = 0;
     for (int o = 0; o < width; ++o) {
         error += n;
         if (error >= width) {
-            Interpolate(at(s), at(s + 1), &out[static_cast<std::size_t>(start)], o - start + 1);
+            deal(s, start, o + 1);
             ++s;
             start = o + 1;
             error -= width;
         }
     }
     if (start < width)
-        Interpolate(at(s), at(s + 1), &out[static_cast<std::size_t>(start)], width - start);
-    return out;
+        deal(s, start, width);
+    return plan;
 }
 
-Row ReadRow(const Bitmap32& source, const QRect& part, int y)
+// (b - a) * 256 / steps for every b - a, rounded toward zero.
+std::array<int, 511> Divided(int steps)
 {
-    Row row(static_cast<std::size_t>(part.width()));
-    for (int x = 0; x < part.width(); ++x) {
-        const std::uint8_t* p = source.Pixel(part.left() + x, y);
-        row[static_cast<std::size_t>(x)] = {p[0], p[1], p[2], p[3]};
+    std::array<int, 511> table{};
+    for (int difference = -255; difference <= 255; ++difference)
+        table[static_cast<std::size_t>(difference + 255)] = difference * 256 / steps;
+    return table;
+}
+
+// The window (output coordinates) of the part enlarged to outWidth x
+// outHeight, into rows `stride` bytes apart. Each source row is stretched
+// across the window; output rows k * H / n to (k + 1) * H / n run from the
+// stretched row before row k (row 0 its own) toward row k, in 8.8 fixed
+// point: value * 256 + 128, plus (next - value) * 256 / steps a step.
+void EnlargeInto(const Bitmap32& source, const QRect& part, int outWidth, int outHeight, const QRect& window,
+                 std::uint8_t* out, std::size_t stride)
+{
+    const int n = part.height();
+    const std::size_t values = static_cast<std::size_t>(window.width()) * 4;
+    // (b - a) * 256 / steps by b - a, for each length of run there is; a
+    // deque, since the columns keep pointers into it while it grows.
+    std::deque<std::pair<int, std::array<int, 511>>> divisions;
+    const auto divided = [&divisions](int steps) -> const int* {
+        auto found = std::find_if(divisions.begin(), divisions.end(),
+                                  [steps](const auto& entry) { return entry.first == steps; });
+        if (found == divisions.end()) {
+            divisions.emplace_back(steps, Divided(steps));
+            found = std::prev(divisions.end());
+        }
+        return found->second.data() + 255;
+    };
+    // Where each column of the window reads its two pixels, how far along
+    // its run it is, and the run's divisions (none for a run's first pixel,
+    // which is the source pixel itself).
+    struct Column {
+        std::size_t from;
+        std::size_t to;
+        int at;
+        const int* divided;
+    };
+    std::vector<Column> columns;
+    columns.reserve(static_cast<std::size_t>(window.width()));
+    {
+        const std::vector<StretchPlace> plan = PlanStretch(part.width(), outWidth);
+        for (int x = window.left(); x <= window.right(); ++x) {
+            const StretchPlace& place = plan[static_cast<std::size_t>(x)];
+            columns.push_back({static_cast<std::size_t>(place.from) * 4, static_cast<std::size_t>(place.to) * 4,
+                               place.at, place.at == 0 ? nullptr : divided(place.steps)});
+        }
     }
-    return row;
-}
-
-void WriteRow(Bitmap32& target, int y, const Row& row)
-{
-    for (std::size_t x = 0; x < row.size(); ++x)
-        std::copy(row[x].begin(), row[x].end(), target.Pixel(static_cast<int>(x), y));
+    const auto stretch = [&](int k, std::vector<std::uint8_t>& row) {
+        const std::uint8_t* const line = source.Pixel(part.left(), part.top() + k);
+        std::uint8_t* o = row.data();
+        for (const Column& column : columns) {
+            const std::uint8_t* const a = line + column.from;
+            if (!column.divided) {
+                std::memcpy(o, a, 4);
+            } else {
+                const std::uint8_t* const b = line + column.to;
+                for (std::size_t c = 0; c < 4; ++c)
+                    o[c] = static_cast<std::uint8_t>(a[c] + ((128 + column.at * column.divided[b[c] - a[c]]) >> 8));
+            }
+            o += 4;
+        }
+    };
+    std::vector<std::uint8_t> previous(values);
+    std::vector<std::uint8_t> current(values);
+    std::vector<int> base(values);
+    std::vector<int> step(values);
+    int k = -1;
+    int first = 0;
+    int last = 0;
+    bool stepsMade = false;
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        // The source row whose output rows hold y.
+        int next = k;
+        int nextLast = last;
+        while (nextLast <= y) {
+            ++next;
+            nextLast = static_cast<int>(std::int64_t{next + 1} * outHeight / n);
+        }
+        if (next != k) {
+            if (next == k + 1 && k >= 0)
+                previous.swap(current);
+            else
+                stretch(std::max(next - 1, 0), previous);
+            stretch(next, current);
+            k = next;
+            first = static_cast<int>(std::int64_t{k} * outHeight / n);
+            last = nextLast;
+            stepsMade = false;
+        }
+        std::uint8_t* const target = out + stride * static_cast<std::size_t>(y - window.top());
+        const int j = y - first;
+        if (j == 0) {
+            std::memcpy(target, previous.data(), values); // a run starts on the row before
+            continue;
+        }
+        const int steps = last - first;
+        if (256 % steps == 0) {
+            // The division is exact: a multiple of the difference.
+            const int by = j * (256 / steps);
+            const std::uint8_t* __restrict__ a = previous.data();
+            const std::uint8_t* __restrict__ b = current.data();
+            std::uint8_t* __restrict__ row = target;
+            for (std::size_t i = 0; i < values; ++i)
+                row[i] = static_cast<std::uint8_t>((a[i] * 256 + 128 + by * (b[i] - a[i])) >> 8);
+            continue;
+        }
+        if (!stepsMade) {
+            const int* const table = divided(steps);
+            for (std::size_t i = 0; i < values; ++i) {
+                base[i] = previous[i] * 256 + 128;
+                step[i] = table[current[i] - previous[i]];
+            }
+            stepsMade = true;
+        }
+        const int* __restrict__ from = base.data();
+        const int* __restrict__ by = step.data();
+        std::uint8_t* __restrict__ row = target;
+        for (std::size_t i = 0; i < values; ++i)
+            row[i] = static_cast<std::uint8_t>((from[i] + j * by[i]) >> 8);
+    }
 }
 
 // Where an error accumulator deals length source pixels to count output
@@ -118,6 +241,179 @@ int PowerShift(int length, int count)
     return static_cast<int>(std::bit_width(static_cast<unsigned>(ratio))) - 1;
 }
 
+// Adds the span's first pixels (2^bits of them) from p, channel by channel,
+// each channel's sum shifted right by the span's bits, to its four sums.
+void AddSpan(const std::uint8_t* p, const Span& span, int* sums)
+{
+    for (std::size_t c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int j = 0; j < span.take; ++j)
+            sum += p[static_cast<std::size_t>(j) * 4 + c];
+        sums[c] += sum >> span.bits;
+    }
+}
+
+#if defined(__SSE2__)
+// The channel sums of take pixels from p (at most 256), widened to 16 bits
+// in the low half: four pixels a load, added in pairs of pixels.
+template <int Take>
+__m128i SumPixels(const std::uint8_t* p, int take, __m128i zero)
+{
+    const int n = Take > 0 ? Take : take;
+    if (n >= 4) {
+        __m128i two = zero;
+        for (int j = 0; j < n; j += 4, p += 16) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            two = _mm_add_epi16(two, _mm_add_epi16(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero)));
+        }
+        return _mm_add_epi16(two, _mm_srli_si128(two, 8));
+    }
+    if (n == 2) {
+        const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        return _mm_add_epi16(two, _mm_srli_si128(two, 8));
+    }
+    std::int32_t one = 0;
+    std::memcpy(&one, p, sizeof one);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(one), zero);
+}
+
+// AddSpan for every span of a row; Take is every span's (0: each its own).
+template <int Take>
+void AddSpans(const std::uint8_t* line, const Span* spans, std::size_t count, int* sums)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bits = _mm_cvtsi32_si128(spans[0].bits);
+    for (std::size_t ox = 0; ox < count; ++ox, sums += 4) {
+        const Span& span = spans[ox];
+        const __m128i total = SumPixels<Take>(line + static_cast<std::size_t>(span.start) * 4, span.take, zero);
+        const __m128i shifted = _mm_srl_epi16(total, Take > 0 ? bits : _mm_cvtsi32_si128(span.bits));
+        __m128i* const four = reinterpret_cast<__m128i*>(sums);
+        _mm_storeu_si128(four, _mm_add_epi32(_mm_loadu_si128(four), _mm_unpacklo_epi16(shifted, zero)));
+    }
+}
+#endif
+
+// AddSpan for every span of one source row. Up to zoom 500 every span takes
+// as many pixels; above it each takes one or two.
+void AddRow(const std::uint8_t* line, const Span* spans, std::size_t count, int* sums, bool sameTakes)
+{
+#if defined(__SSE2__)
+    const int take = spans[0].take;
+    if (!sameTakes) {
+        AddSpans<0>(line, spans, count, sums);
+        return;
+    }
+    switch (take) {
+    case 1: AddSpans<1>(line, spans, count, sums); return;
+    case 2: AddSpans<2>(line, spans, count, sums); return;
+    case 4: AddSpans<4>(line, spans, count, sums); return;
+    case 8: AddSpans<8>(line, spans, count, sums); return;
+    case 16: AddSpans<16>(line, spans, count, sums); return;
+    default:
+        if (take <= 256) {
+            AddSpans<0>(line, spans, count, sums);
+            return;
+        }
+        break; // sums of more than 256 bytes: below
+    }
+#else
+    (void)sameTakes;
+#endif
+    for (std::size_t ox = 0; ox < count; ++ox)
+        AddSpan(line + static_cast<std::size_t>(spans[ox].start) * 4, spans[ox], sums + ox * 4);
+}
+
+// The window of the part reduced to outWidth x outHeight (neither above the
+// part's), into rows `stride` bytes apart: every source row a window row
+// uses is reduced across the window's columns, then each window row
+// averages its source rows' results, so only the rows that count are read.
+void ReduceInto(const Bitmap32& source, const QRect& part, int outWidth, int outHeight, int zoom,
+                const QRect& window, std::uint8_t* out, std::size_t stride)
+{
+    const bool pairs = zoom > 500;
+    const std::vector<Span> columns = DealSpans(part.width(), outWidth, PowerShift(part.width(), outWidth), pairs);
+    const std::vector<Span> rows = DealSpans(part.height(), outHeight, PowerShift(part.height(), outHeight), pairs);
+    const std::size_t count = static_cast<std::size_t>(window.width());
+    std::vector<int> sums(count * 4);
+    for (int oy = window.top(); oy <= window.bottom(); ++oy) {
+        const Span& row = rows[static_cast<std::size_t>(oy)];
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int r = 0; r < row.take; ++r)
+            AddRow(source.Pixel(part.left(), part.top() + row.start + r), columns.data() + window.left(), count,
+                   sums.data(), !pairs);
+        std::uint8_t* const target = out + stride * static_cast<std::size_t>(oy - window.top());
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            target[i] = static_cast<std::uint8_t>(sums[i] >> row.bits);
+    }
+}
+
+// The helpers a smooth paint may share its rows with: one fewer than the
+// processors, up to 7.
+int ResampleHelpers()
+{
+    static const int helpers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, 7);
+    return helpers;
+}
+
+// Smooth paints resample their rows in bands: one on the UI thread, the
+// others on these threads, which the paint waits for. They only compute.
+PPL_ThreadPool& ResamplePool()
+{
+    static PPL_ThreadPool pool(0, std::max(ResampleHelpers(), 1), "ViewerResample");
+    return pool;
+}
+
+// The bands still running. The last one signals under the lock, so that
+// the waiter, which may end it at once, is woken only after it let go.
+class BandsLeft {
+public:
+    explicit BandsLeft(int count) : m_left(count) {}
+    void Done()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (--m_left == 0)
+            m_none.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_none.wait(lock, [this] { return m_left == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_none;
+    int m_left;
+};
+
+class BandItem : public ThreadWorkItem {
+public:
+    BandItem(const std::function<void(int)>& work, int band, BandsLeft& left) : m_work(work), m_band(band), m_left(left)
+    {
+    }
+    void Run() override
+    {
+        m_work(m_band);
+        m_left.Done();
+    }
+
+private:
+    const std::function<void(int)>& m_work;
+    const int m_band;
+    BandsLeft& m_left;
+};
+
+// Runs work(band) for every band, returning once all have run.
+void RunBands(int bands, const std::function<void(int)>& work)
+{
+    BandsLeft left(bands - 1);
+    for (int band = 1; band < bands; ++band)
+        if (std::unique_ptr<ThreadWorkItem> refused = ResamplePool().Submit(std::make_unique<BandItem>(work, band, left)))
+            refused->Run(); // no helper to take it
+    work(0);
+    left.Wait();
+}
+
 } // namespace
 
 Bitmap32 EnlargeLinear(const Bitmap32& source, const QRect& part, int outWidth, int outHeight)
@@ -125,36 +421,7 @@ Bitmap32 EnlargeLinear(const Bitmap32& source, const QRect& part, int outWidth, 
     Bitmap32 out;
     if (part.isEmpty() || !out.Create(outWidth, outHeight))
         return out;
-    const int n = part.height();
-    const std::size_t width = static_cast<std::size_t>(outWidth);
-    Row previous = StretchRow(ReadRow(source, part, part.top()), outWidth);
-    std::vector<int> base(width * 4);
-    std::vector<int> step(width * 4);
-    for (int k = 0; k < n; ++k) {
-        const Row current = StretchRow(ReadRow(source, part, part.top() + k), outWidth);
-        const int first = k * outHeight / n;
-        const int last = (k + 1) * outHeight / n;
-        if (first == last) {
-            if (first < outHeight)
-                WriteRow(out, first, current);
-        } else {
-            // Rows of the range run from the previous stretched row to this
-            // one in 8.8 fixed point, written a whole row at a time.
-            const int steps = last - first;
-            for (std::size_t i = 0; i < width * 4; ++i) {
-                const int a = previous[i / 4][i % 4];
-                const int b = current[i / 4][i % 4];
-                base[i] = a * 256 + 128;
-                step[i] = (b - a) * 256 / steps;
-            }
-            for (int j = 0; j < steps; ++j) {
-                std::uint8_t* row = out.Row(first + j);
-                for (std::size_t i = 0; i < width * 4; ++i)
-                    row[i] = static_cast<std::uint8_t>((base[i] + j * step[i]) >> 8);
-            }
-        }
-        previous = current;
-    }
+    EnlargeInto(source, part, outWidth, outHeight, QRect(0, 0, outWidth, outHeight), out.Row(0), out.Stride());
     return out;
 }
 
@@ -165,31 +432,7 @@ Bitmap32 ReduceAverage(const Bitmap32& source, const QRect& part, int outWidth, 
     outHeight = std::min(outHeight, part.height());
     if (part.isEmpty() || !out.Create(outWidth, outHeight))
         return out;
-    const bool pairs = zoom > 500;
-    const std::vector<Span> columns = DealSpans(part.width(), outWidth, PowerShift(part.width(), outWidth), pairs);
-    const std::vector<Span> rows = DealSpans(part.height(), outHeight, PowerShift(part.height(), outHeight), pairs);
-    // Each source row a span uses is averaged across first; the output row
-    // then averages those, so only the rows that count are read.
-    std::vector<int> sums(columns.size() * 4);
-    for (std::size_t oy = 0; oy < rows.size(); ++oy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int r = 0; r < rows[oy].take; ++r) {
-            const std::uint8_t* line = source.Pixel(part.left(), part.top() + rows[oy].start + r);
-            for (std::size_t ox = 0; ox < columns.size(); ++ox) {
-                const Span& span = columns[ox];
-                const std::uint8_t* p = line + static_cast<std::size_t>(span.start) * 4;
-                for (std::size_t c = 0; c < 4; ++c) {
-                    int sum = 0;
-                    for (int j = 0; j < span.take; ++j)
-                        sum += p[static_cast<std::size_t>(j) * 4 + c];
-                    sums[ox * 4 + c] += sum >> span.bits;
-                }
-            }
-        }
-        std::uint8_t* target = out.Row(static_cast<int>(oy));
-        for (std::size_t i = 0; i < sums.size(); ++i)
-            target[i] = static_cast<std::uint8_t>(sums[i] >> rows[oy].bits);
-    }
+    ReduceInto(source, part, outWidth, outHeight, zoom, QRect(0, 0, outWidth, outHeight), out.Row(0), out.Stride());
     return out;
 }
 
@@ -348,11 +591,11 @@ QColor CViewerCtrl::TextColour() const
     return GetUiTheme().GetColor(m_popup ? 4 : 2);
 }
 
-void CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
+QRect CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
 {
     const QRect shown = visible & GetPictureRect();
     if (shown.isEmpty())
-        return;
+        return {};
     const int z = m_zoom;
     const int sx = m_scroll.x();
     const int sy = m_scroll.y();
@@ -364,27 +607,56 @@ void CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
     const int complete = m_rows < 0 ? m_bitmap->Height() : std::min(m_rows, m_bitmap->Height());
     const int bottom = std::min(Scale(shown.bottom() + 1 + sy, 1000, z) + kMargin, complete);
     if (bottom <= top)
-        return;
+        return {};
     const QRect part(left, top, right - left, bottom - top);
     const QRect target(QPoint(Scale(left, z, 1000) - sx, Scale(top, z, 1000) - sy),
                        QPoint(Scale(right, z, 1000) - sx - 1, Scale(bottom, z, 1000) - sy - 1));
     if (m_smooth && z != 1000) {
         if (part.isEmpty() || target.isEmpty())
-            return;
-        const Bitmap32 resampled = z < 1000 ? ReduceAverage(*m_bitmap, part, target.width(), target.height(), z)
-                                            : EnlargeLinear(*m_bitmap, part, target.width(), target.height());
-        painter.drawImage(target.topLeft(), ImageOverBitmap(resampled));
-        return;
+            return {};
+        // Only the pixels the paint shows are resampled, each as resampling
+        // the whole target gives it: at a high zoom the margin alone would
+        // be larger than the window.
+        const QSize made = z < 1000 ? target.size().boundedTo(part.size()) : target.size();
+        const QRect window = visible.translated(-target.topLeft()) & QRect(QPoint(0, 0), made);
+        if (window.isEmpty())
+            return {};
+        if (m_resampled.size() != window.size())
+            m_resampled = QImage(window.size(), QImage::Format_RGB32);
+        std::uint8_t* const bits = m_resampled.bits();
+        const auto stride = static_cast<std::size_t>(m_resampled.bytesPerLine());
+        const int bands = std::clamp(window.height() / kBandRows, 1, ResampleHelpers() + 1);
+        RunBands(bands, [&](int band) {
+            const int first = window.top() + window.height() * band / bands;
+            const int end = window.top() + window.height() * (band + 1) / bands;
+            const QRect rows(window.left(), first, window.width(), end - first);
+            std::uint8_t* const out = bits + stride * static_cast<std::size_t>(first - window.top());
+            if (z < 1000)
+                ReduceInto(*m_bitmap, part, made.width(), made.height(), z, rows, out, stride);
+            else
+                EnlargeInto(*m_bitmap, part, made.width(), made.height(), rows, out, stride);
+        });
+        painter.drawImage(target.topLeft() + window.topLeft(), m_resampled);
+        return window.translated(target.topLeft());
     }
     painter.drawImage(target, ImageOverBitmap(*m_bitmap), part);
+    return target & visible;
 }
 
 void CViewerCtrl::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Background());
     if (m_bitmap) {
-        PaintPicture(painter, event->rect());
+        // The background goes where the picture did not: round it, and
+        // below the rows not decoded yet. A picture that lets it show
+        // through is drawn over it.
+        const bool seeThrough = m_bitmap->HasAlpha() && !(m_smooth && m_zoom != 1000);
+        if (seeThrough)
+            painter.fillRect(event->rect(), Background());
+        const QRect covered = PaintPicture(painter, event->rect());
+        if (!seeThrough)
+            for (const QRect& uncovered : QRegion(event->rect()).subtracted(QRegion(covered)))
+                painter.fillRect(uncovered, Background());
         if (!m_popup) {
             const QRect kept = GetPictureRect().adjusted(-1, -1, 1, 1) & rect();
             painter.setPen(Qt::black);
@@ -392,6 +664,7 @@ void CViewerCtrl::paintEvent(QPaintEvent* event)
         }
         return;
     }
+    painter.fillRect(event->rect(), Background());
     painter.setPen(TextColour());
     painter.setFont(GetUiTheme().GetFont(4));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_message);

@@ -2,6 +2,7 @@
 
 #include "platform/image/Bitmap32.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -27,7 +28,7 @@ struct ViewerBitmapRelease {
 // screen pixel), dragged with the mouse when larger than the window; without
 // a picture, a one-line message or a file information panel. Smooth drawing
 // enlarges by linear interpolation in 8.8 fixed point and reduces by
-// power-of-two averages, resampling only the part being painted.
+// power-of-two averages, resampling only the pixels being painted.
 class CViewerCtrl : public QWidget {
     Q_OBJECT
 
@@ -85,7 +86,9 @@ private:
     bool Reclamp();
     void Pan(int dx, int dy);
     void UpdateCursor();
-    void PaintPicture(QPainter& painter, const QRect& visible);
+    // Paints the part of the picture inside the visible rectangle; answers
+    // the rectangle it covered.
+    QRect PaintPicture(QPainter& painter, const QRect& visible);
     QColor Background() const;
     QColor TextColour() const;
 
@@ -100,6 +103,9 @@ private:
     QPoint m_lastPoint;
     QString m_message;
     CFileInfoPanel* m_info;
+    // The last smooth paint's pixels, kept so that the next paint of the
+    // same size writes into them instead of new memory.
+    QImage m_resampled;
 };
 
 // The resampling of smooth drawing, on 32-bit pixels (B, G, R, A rows).

@@ -462,10 +462,18 @@ bool CContactTreeModel::OnItemExpanded(ContactTreeItem& item)
     const CT_ContactBaseInfo* const contact = ContactOf(&item);
     if (!contact)
         return false;
-    const std::string userGuid = contact->UserGUID.GetValue();
+    return RequestAlbums(contact->UserGUID.GetValue());
+}
+
+bool CContactTreeModel::RequestAlbums(const std::string& userGuid)
+{
+    if (userGuid.empty() || IsPending(userGuid))
+        return false;
     m_pending.insert(GuidKeyOf(userGuid));
-    RemovePlaceholder(item);
-    RefreshPlaceholders();
+    if (ContactTreeItem* const item = FindContactItem(userGuid)) {
+        RemovePlaceholder(*item);
+        RefreshPlaceholders();
+    }
     if (m_askForAlbums)
         m_askForAlbums(userGuid);
     return true;

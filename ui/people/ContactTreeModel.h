@@ -92,6 +92,9 @@ public:
     // A row opened by the member; the first opening of a contact row asks
     // the contact for its albums. True when it asked.
     bool OnItemExpanded(ContactTreeItem& item);
+    // Asks the member for his albums unless an answer is awaited; his row,
+    // if he has one, says "Fetching albums..." meanwhile. True when it asked.
+    bool RequestAlbums(const std::string& userGuid);
     void OnItemCollapsed(ContactTreeItem& item) { item.expanded = false; }
     // Every group row again from the database.
     void RefreshGroups();

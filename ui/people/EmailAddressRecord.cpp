@@ -6,7 +6,8 @@
 
 bool EmailAddressRecord::Set(const EmailListEntry& entry)
 {
-    if (!CopyFixedText(address, entry.address))
+    // A zero byte would end the stored address early, as a cut would.
+    if (entry.address.find('\0') != std::string::npos || !CopyFixedText(address, entry.address))
         return false;
     (void)CopyFixedText(name, entry.name);
     (void)CopyFixedText(guid, std::string_view());

@@ -14,8 +14,9 @@ struct EmailAddressRecord {
     char address[261];
     char nickname[261];
 
-    // False when the address does not fit its field: a cut address would
-    // name somebody else, so such an entry is not recorded at all.
+    // False when the address does not fit its field whole (too long, or
+    // holding a zero byte): a cut address would name somebody else, so such
+    // an entry is not recorded at all.
     [[nodiscard]] bool Set(const EmailListEntry& entry);
     EmailListEntry ToEntry() const;
     std::string_view Address() const;

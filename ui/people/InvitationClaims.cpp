@@ -14,20 +14,18 @@
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/signin/PendingServerCoupons.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "ui/people/InvitationNotices.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <memory>
 #include <optional>
 
 namespace {
 
-constexpr const char* kPendingOption = "PendingServerCoupons";
 constexpr int kClaimTimeoutSeconds = 60;
 
 struct ClaimedInvite {
@@ -69,46 +67,6 @@ void GrantTopLevelAlbum(const std::string& albumGuid, const std::string& claimer
 }
 
 } // namespace
-
-bool AddPendingServerCoupon(const std::string& coupon)
-{
-    const bool unsafe = std::any_of(coupon.begin(), coupon.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == ';' || byte < 0x20 || byte == 0x7F;
-    });
-    CLiveOption* const settings = GetUserSettings();
-    if (coupon.empty() || unsafe || settings == nullptr)
-        return false;
-    std::string list;
-    (void)settings->GetStdString(kPendingOption, list);
-    if (!list.empty() && list.back() != ';')
-        list += ';'; // the reply handler writes the list back without the last ";"
-    settings->SetString(kPendingOption, list + coupon + ";", true);
-    return true;
-}
-
-std::vector<std::string> GetPendingServerCoupons()
-{
-    std::vector<std::string> coupons;
-    std::string list;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString(kPendingOption, list);
-    std::size_t start = 0;
-    while (start < list.size()) {
-        const std::size_t end = std::min(list.find(';', start), list.size());
-        if (end == start)
-            break; // an empty piece ends the list
-        coupons.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return coupons;
-}
-
-void ClearPendingServerCoupons()
-{
-    if (CLiveOption* const settings = GetUserSettings())
-        settings->SetString(kPendingOption, std::string(), true);
-}
 
 void ClaimServerCoupon(const std::string& coupon)
 {

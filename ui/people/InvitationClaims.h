@@ -6,16 +6,10 @@
 
 class CT_InBox;
 
-// Coupons of accepted invitations: the server's, which wait in the option
-// "PendingServerCoupons" (each followed by ";") until the server has
-// answered their claim, and the inviter's, claimed with a peer request.
-// The inviter's side of such a claim runs on the core's workers.
-
-// Appends the coupon; refuses (false) an empty one and one that holds ";"
-// or a control character, which would split or break the list.
-bool AddPendingServerCoupon(const std::string& coupon);
-std::vector<std::string> GetPendingServerCoupons();
-void ClearPendingServerCoupons();
+// Coupons of accepted invitations: the server's, which wait in the list of
+// netcore/signin/PendingServerCoupons.h until the server has answered their
+// claim, and the inviter's, claimed with a peer request. The inviter's side
+// of such a claim runs on the core's workers.
 // The coupon waits in the list until the server answers its claim, so that
 // a claim that fails or is never answered goes again at the next sign-in.
 // Sent at once while signed in.

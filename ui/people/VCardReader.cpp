@@ -69,6 +69,17 @@ std::string Unescape(std::string_view value)
     return text;
 }
 
+// An address holds an "@" and no control character: a zero byte would cut
+// it short where it is stored, and a line break never belongs in one.
+bool IsAddress(std::string_view address)
+{
+    const bool control = std::any_of(address.begin(), address.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    return !control && address.find('@') != std::string_view::npos;
+}
+
 struct Card {
     std::string name;
     std::string nickname;
@@ -120,7 +131,7 @@ std::vector<EmailListEntry> CVCardReader::Parse(std::string_view text)
             card->nickname = Unescape(value);
         } else if (name == "EMAIL") {
             std::string address = Unescape(value);
-            if (address.find('@') != std::string::npos)
+            if (IsAddress(address))
                 card->addresses.push_back(std::move(address));
         }
     }

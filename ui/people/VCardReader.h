@@ -9,7 +9,8 @@
 
 // Reads the member's vCard (3.0 and 4.0) address books: one entry per EMAIL
 // line of a card, with the card's FN and NICKNAME. Folded lines are joined;
-// an address without "@" counts as empty and is dropped; a card that is not
+// an address without "@", or with a control character (a zero byte among
+// them), counts as empty and is dropped; a card that is not
 // closed by END:VCARD before the next BEGIN or the end of the text is
 // dropped whole, as it may be cut off.
 class CVCardReader {

@@ -28,10 +28,8 @@ public:
     // on the UI thread once it is there, unless the receiver has gone by
     // then. Nothing comes when there is nobody to ask; sources whose
     // thumbnails are all at hand ask nobody.
-    virtual void PullThumbnail(const std::string& /*fileKey*/, QObject& /*receiver*/,
-                               std::function<void(const QImage&)> /*arrived*/)
-    {
-    }
+    virtual void PullThumbnail(const std::string& fileKey, QObject& receiver,
+                               std::function<void(const QImage&)> arrived) = 0;
 };
 
 // The files of one album as a grid of small thumbnails in a rounded frame,

@@ -91,18 +91,11 @@ bool CThumbViewer::Create(QWidget* parent, int controlId)
 
 void CThumbViewer::OnMessage(const platform::Message& message)
 {
-    if (message.id != EV_UI_SET_COLLECTION_MESSAGE.Message() || EV_UI_SET_COLLECTION_MESSAGE.Event() == nullptr)
+    const auto collectionMessage = EV_UI_SET_COLLECTION_MESSAGE.Pop(message);
+    if (!collectionMessage)
         return;
-    ArgList* const args = EV_UI_SET_COLLECTION_MESSAGE.Event()->PopArgs(static_cast<std::uint32_t>(message.lParam));
-    if (args == nullptr)
-        return;
-    if (args->size() >= 2) {
-        const auto* const key = args->Get<const GuidKey*>(0);
-        const auto* const text = args->Get<const std::string*>(1);
-        if (key != nullptr && text != nullptr)
-            m_collectionMessages[key->c_str()] = *text;
-    }
-    args->Release();
+    const auto& [key, text] = *collectionMessage;
+    m_collectionMessages[key] = text;
     viewport()->update();
 }
 

@@ -1,5 +1,6 @@
 #include "fuzz/bodies/images/ImageFuzzBodies.h"
 
+#include "platform/image/ExifReader.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageType.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -113,4 +115,24 @@ std::string FuzzJpegStream(const std::uint8_t* data, std::size_t size)
     if (std::string fault = DecodeStream(jpeg, piece, false); !fault.empty())
         return fault;
     return DecodeStream(jpeg, piece, true);
+}
+
+std::string FuzzExifBlock(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> block(data, size);
+    ExifReader first;
+    ExifReader second;
+    const bool loaded = first.Load(block);
+    if (second.Load(block) != loaded)
+        return "an EXIF block loads one time and not the other";
+    for (const auto& [one, other] : {std::pair{first.DateTimeDigitized(), second.DateTimeDigitized()},
+                                     std::pair{first.DateTimeOriginal(), second.DateTimeOriginal()}}) {
+        if (one != other)
+            return "an EXIF date reads differently each time";
+        if (!loaded && !one.empty())
+            return "a block that did not load gives a date";
+        if (one.size() > 255 || one.find('\0') != std::string::npos)
+            return "an EXIF date is no text of at most 255 bytes";
+    }
+    return "";
 }

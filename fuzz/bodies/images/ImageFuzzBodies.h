@@ -20,3 +20,8 @@ std::string FuzzImageDecoders(const std::uint8_t* data, std::size_t size);
 // pictures within its limits, and a picture it decodes has the size its
 // header gave.
 std::string FuzzJpegStream(const std::uint8_t* data, std::size_t size);
+
+// A JPEG's EXIF block as the picture's decoder hands it on: it loads the
+// same way twice, and the dates read from it are texts of at most 255 bytes
+// without a zero byte.
+std::string FuzzExifBlock(const std::uint8_t* data, std::size_t size);

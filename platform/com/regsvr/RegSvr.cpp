@@ -1,14 +1,10 @@
 // tulkregsvr: registers or unregisters an in-process COM server by calling
 // its DllRegisterServer or DllUnregisterServer, as regsvr32 does.
 //   tulkregsvr [-u] <library.so>
-#include "platform/com/ComTypes.h"
-
-#include <dlfcn.h>
+#include "platform/com/ComRegistration.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -24,23 +20,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tulkregsvr [-u] <library.so>\n");
         return 2;
     }
-    // The server records the path it was loaded from, so load it by its full path.
-    const std::unique_ptr<char, decltype(&std::free)> full(realpath(path, nullptr), &std::free);
-    void* module = dlopen(full ? full.get() : path, RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "tulkregsvr: cannot load %s: %s\n", path, dlerror());
-        return 1;
-    }
-    const char* exportName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto entry = reinterpret_cast<platform::DllRegisterProc>(dlsym(module, exportName));
-    if (!entry) {
-        std::fprintf(stderr, "tulkregsvr: %s has no %s\n", path, exportName);
-        return 1;
-    }
-    const platform::HRESULT hr = entry();
-    if (platform::FAILED(hr)) {
-        std::fprintf(stderr, "tulkregsvr: %s failed with 0x%08X\n", exportName, static_cast<unsigned>(hr));
-        return 1;
-    }
-    return 0;
+    const platform::HRESULT hr = platform::RegisterServerLibrary(path, unregister);
+    if (hr == platform::CO_E_DLLNOTFOUND)
+        std::fprintf(stderr, "tulkregsvr: cannot load %s\n", path);
+    else if (hr == platform::CO_E_ERRORINDLL)
+        std::fprintf(stderr, "tulkregsvr: %s lacks its registration export\n", path);
+    else if (platform::FAILED(hr))
+        std::fprintf(stderr, "tulkregsvr: %s failed with 0x%08X\n", path, static_cast<unsigned>(hr));
+    return platform::FAILED(hr) ? 1 : 0;
 }

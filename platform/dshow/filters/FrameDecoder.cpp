@@ -3,6 +3,7 @@
 #include "platform/dshow/filters/FFmpeg.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -11,6 +12,10 @@ struct FrameDecoder::Impl {
     ffmpeg::FramePtr frame{av_frame_alloc()};
     ffmpeg::PacketPtr packet{av_packet_alloc()};
     ffmpeg::ScalePtr scale;
+    // What swscale draws into: its rows padded to the alignment it writes
+    // in, since some of its conversions write whole vectors past a row's
+    // last pixel; only the picture's bytes go on into the sample.
+    ffmpeg::FramePtr scaled{av_frame_alloc()};
     ffmpeg::ResamplePtr resample;
     bool video = false;
     int width = 0;
@@ -41,20 +46,31 @@ struct FrameDecoder::Impl {
         }
         if (!scale)
             return E_FAIL;
-        uint8_t* planes[4] = {};
-        int strides[4] = {};
-        if (rgb) {
-            // Bottom-up: start at the last row and step backwards.
-            planes[0] = buffer + static_cast<std::ptrdiff_t>(width) * 4 * (height - 1);
-            strides[0] = -width * 4;
-        } else {
-            planes[0] = buffer;
-            planes[1] = buffer + width * height;
-            planes[2] = planes[1] + (width / 2) * (height / 2);
-            strides[0] = width;
-            strides[1] = strides[2] = width / 2;
+        if (!scaled->data[0]) {
+            scaled->format = rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+            scaled->width = width;
+            scaled->height = height;
+            if (av_frame_get_buffer(scaled.get(), 64) < 0)
+                return E_OUTOFMEMORY;
         }
-        sws_scale(scale.get(), f->data, f->linesize, 0, f->height, planes, strides);
+        sws_scale(scale.get(), f->data, f->linesize, 0, f->height, scaled->data, scaled->linesize);
+        const auto copyRows = [](BYTE* to, std::ptrdiff_t toStride, const uint8_t* from, int fromStride, int rowBytes,
+                                 int rows) {
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(to + toStride * y, from + static_cast<std::ptrdiff_t>(fromStride) * y,
+                            static_cast<std::size_t>(rowBytes));
+        };
+        if (rgb) {
+            // Bottom-up: the top row goes last.
+            copyRows(buffer + static_cast<std::ptrdiff_t>(width) * 4 * (height - 1), -static_cast<std::ptrdiff_t>(width) * 4,
+                     scaled->data[0], scaled->linesize[0], width * 4, height);
+        } else {
+            BYTE* const u = buffer + width * height;
+            BYTE* const v = u + (width / 2) * (height / 2);
+            copyRows(buffer, width, scaled->data[0], scaled->linesize[0], width, height);
+            copyRows(u, width / 2, scaled->data[1], scaled->linesize[1], width / 2, height / 2);
+            copyRows(v, width / 2, scaled->data[2], scaled->linesize[2], width / 2, height / 2);
+        }
         out.length = needed;
         return S_OK;
     }

@@ -26,6 +26,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/ViewerCtrl.h"
+#include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ namespace {
 
 // The main window's host: the sign-in state of the client; every dialog
 // answers as cancelled.
-class SignedInFrameHost : public IFrameHost {
+class SignedInFrameHost : public tulk::test::NullFrameHost {
 public:
     bool IsOnline() override { return ::IsOnline(); }
 };

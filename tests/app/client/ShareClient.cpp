@@ -8,9 +8,15 @@
 #include "transfers/ITransferManager.h"
 #include "transfers/TransferManager.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
+#include "ui/controls/TreeListCtrl.h"
+#include "ui/controls/TreeListTree.h"
 #include "ui/people/FileDownloads.h"
 #include "ui/people/QuickShareSession.h"
 #include "ui/people/ShareRecipient.h"
+#include "ui/people/windows/InviteHistTreeDlg.h"
+
+#include <QCoreApplication>
+#include <QTreeWidgetItemIterator>
 
 #include <iterator>
 #include <set>
@@ -85,6 +91,8 @@ std::optional<std::string> ShareClient::Run(const std::string& line)
                Rows("SELECT r.Type, r.UserGUID || r.Email FROM InviteRecord r JOIN InviteBatch b ON b.BatchGUID = "
                     "r.BatchGUID WHERE b.AlbumGUID = ? ORDER BY r.rowid",
                     words[1], 2);
+    if (name == "history")
+        return History();
     if (name == "permits" && words.size() == 2)
         return "ok" + Rows("SELECT PermitGUID FROM APermit WHERE AlbumGUID = ? ORDER BY rowid", words[1], 1);
     if (name == "hosted") {
@@ -138,6 +146,22 @@ std::string ShareClient::Prompts(std::string answer)
         answer += " " + std::to_string(prompt.stringId);
     m_view.shown.clear();
     return answer;
+}
+
+std::string ShareClient::History()
+{
+    // The invitations window as the member opens it, and the rows it shows.
+    CInviteHistTreeDlg dialog(nullptr);
+    dialog.InitDialog();
+    dialog.show();
+    QCoreApplication::processEvents();
+    CTreeListTree& tree = dialog.Tree()->GetTree();
+    int shown = 0;
+    for (QTreeWidgetItemIterator row(&tree); *row != nullptr; ++row) {
+        if (!tree.visualItemRect(*row).isEmpty())
+            ++shown;
+    }
+    return "ok " + std::to_string(tree.topLevelItemCount()) + " " + std::to_string(shown);
 }
 
 } // namespace tulk::test

@@ -31,6 +31,8 @@ namespace tulk::test {
 //                       batches and their records on the main database
 //     permits <album>   "ok <contact or group guid>..." allowed the album
 //     hosted            "ok <state>..." of the finished hosted uploads
+//     history           "ok <batches> <rows shown>" of the invitations
+//                       window as it opens
 //     getfiles <file>...  downloads the selection: "ok <0|1> <prompt ids>..."
 class ShareClient : private IQuickShareHost {
 public:
@@ -46,6 +48,7 @@ private:
     std::string Share(const std::string& album, const std::string& message,
                       const std::vector<std::string>& recipients);
     std::string GetFiles(const std::vector<std::string>& files);
+    std::string History();
     // "ok" and the prompts shown since the last answer.
     std::string Prompts(std::string answer);
 

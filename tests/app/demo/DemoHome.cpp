@@ -1,6 +1,6 @@
 // Prepares a home for trying the client against a network directory:
-//     tulk_demo_home [--gateway <URL>] [--discovery <address>:<port>] [--trust <CA file>]
-//                    <directory URL> [<user name> <password> <client GUID>]
+//     tulk_demo_home [--gateway <URL>] [--discovery <address>:<port>] [--listen <address>]
+//                    [--trust <CA file>] <directory URL> [<user name> <password> <client GUID>]
 // With PROJECTTULK_HOME set the settings land in that folder. The directory
 // address goes into the global settings, which every session start copies to
 // the profile; with an account, its record is saved as the only local account
@@ -9,7 +9,8 @@
 // (or, without one, its memory) as it signs in by itself. This program's own
 // keyring copy would not reach the client where there is no keyring. A gateway and a discovery address keep the client's
 // gateway search and local discovery where the demo wants them (a test
-// server's fake gateway, a loopback address), instead of the whole network.
+// server's fake gateway, a loopback address), instead of the whole network;
+// a listen address keeps the client's listeners on that interface alone.
 // A CA file (the test servers' own) is copied into the home and verifies every
 // server the client reaches instead of the system's CAs.
 #include "core/settings/LiveOption.h"
@@ -33,6 +34,7 @@ struct DemoSettings {
     std::string gatewayUrl;
     std::string discoveryAddress;
     std::uint32_t discoveryPort = 0;
+    std::string listenAddress;
     std::string certificatePath;
 };
 
@@ -51,6 +53,7 @@ bool SaveGlobalSettings(const std::string& rootKey, const DemoSettings& demo)
     setString("NetworkDirectoryURL", demo.directoryUrl);
     setString("UPnPGatewayURL", demo.gatewayUrl);
     setString("CertificatePath", demo.certificatePath);
+    setString("ListenAddress", demo.listenAddress);
     if (!demo.discoveryAddress.empty()) {
         setString("DiscoveryAddress", demo.discoveryAddress);
         global.RegisterDWORD("DiscoveryPort", "Global", 0, true);
@@ -101,7 +104,8 @@ std::string CopyIntoHome(const std::string& caFile)
 int Usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s [--gateway <URL>] [--discovery <address>:<port>] [--trust <CA file>] <directory URL> "
+                 "usage: %s [--gateway <URL>] [--discovery <address>:<port>] [--listen <address>] [--trust <CA file>] "
+                 "<directory URL> "
                  "[<user name> <password> <client GUID>]\n",
                  program);
     return 2;
@@ -120,6 +124,8 @@ int main(int argc, char** argv)
             demo.gatewayUrl = argv[++i];
         else if (arg == "--trust" && i + 1 < argc)
             caFile = argv[++i];
+        else if (arg == "--listen" && i + 1 < argc)
+            demo.listenAddress = argv[++i];
         else if (arg == "--discovery" && i + 1 < argc) {
             if (!ParseDiscovery(argv[++i], demo))
                 return Usage(argv[0]);

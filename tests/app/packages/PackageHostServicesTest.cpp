@@ -50,9 +50,9 @@ TEST(PackageHostServicesTest, NoSearchResultsTellsTheCollectionsView)
     ReportNoSearchResults("00112233445566778899AABBCCDDEEFF");
     ArgList* args = event->PopArgs(cookie);
     ASSERT_NE(args, nullptr);
-    ASSERT_EQ(args->size(), 2u);
-    EXPECT_STREQ(args->Get<const GuidKey*>(0)->c_str(), "00112233445566778899AABBCCDDEEFF");
-    EXPECT_EQ(*args->Get<const std::string*>(1), "Search complete.  No results were found.");
+    EXPECT_EQ(EV_UI_SET_COLLECTION_MESSAGE.Read(*args),
+              std::make_tuple(std::string("00112233445566778899AABBCCDDEEFF"),
+                              std::string("Search complete.  No results were found.")));
     args->Release();
     event->Unsubscribe(cookie);
 }
@@ -76,8 +76,9 @@ TEST_F(NoSearchResultsQueuedTest, TheNoticeFollowsQueuedWorkWithoutWaitingForIt)
     ASSERT_EQ(signal->Wait(tulk::test::kWaitMs), PPL_OK);
     ArgList* args = event->PopArgs(cookie);
     ASSERT_NE(args, nullptr);
-    EXPECT_STREQ(args->Get<const GuidKey*>(0)->c_str(), "00112233445566778899AABBCCDDEEFF");
-    EXPECT_EQ(*args->Get<const std::string*>(1), "Search complete.  No results were found.");
+    EXPECT_EQ(EV_UI_SET_COLLECTION_MESSAGE.Read(*args),
+              std::make_tuple(std::string("00112233445566778899AABBCCDDEEFF"),
+                              std::string("Search complete.  No results were found.")));
     args->Release();
     event->Unsubscribe(cookie);
 }

@@ -13,6 +13,7 @@
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
+#include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/files/LocalPathFrontEnd.h"
@@ -36,10 +37,12 @@
 #include "tests/support/WaitFor.h"
 #include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
+#include "tests/support/RecordingNetworkApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace tulk::test {
@@ -139,7 +143,7 @@ protected:
         m_user.SetString("ScreenName", "Alice", true);
         m_user.SetDWORD("ListenPort", 6100, true);
         SetServiceSettings(&m_global, &m_user);
-        m_scope.emplace(m_app);
+        m_scope.emplace(m_recorder);
         m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
         ContactCollection = m_contacts.get();
         AddContact(kFriend, "0003", "Bobby");
@@ -211,6 +215,7 @@ protected:
     CLiveOption m_global;
     CLiveOption m_user;
     CNetworkApplication m_app;
+    RecordingNetworkApplication m_recorder{m_app};
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_scope;
     std::unique_ptr<CSelfManagedCollection> m_contacts;
     RefPtr<VadroNetEventHandlerImpl> m_handler = MakeRefCounted<VadroNetEventHandlerImpl>();
@@ -285,7 +290,7 @@ TEST_F(NetworkBridgeTest, PeerRequestsReachTheDispatcherWithTheSendersProof)
         ccm::message request;
         ccm::message reply;
         EXPECT_EQ(m_handler->OnPeerRequest(kFriend + "-with-a-tail", request, status, reply), 0);
-        EXPECT_EQ(m_app.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
+        EXPECT_EQ(m_recorder.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
         // The dispatcher answered: a message without a request part is refused.
         const ccm::ACK* ack = reply.response ? reply.response->Get<ccm::ACK>() : nullptr;
         ASSERT_NE(ack, nullptr);
@@ -335,6 +340,43 @@ TEST_F(NetworkBridgeTest, IdentitiesOfTheUserAndOfContacts)
     ASSERT_TRUE(DB_GetContactInfo(kFriend, &stored));
     EXPECT_EQ(stored.Version.GetValue(), "2.0.0.9");
     EXPECT_EQ(m_database->UpdatePeerIdentity(kStranger, kIdentityVersion, update), VNC_NoRecord);
+}
+
+// The network core reads a contact's addresses while an identity answer
+// rewrites them: a reader sees the old identity or the new one, never a
+// host of one with the port of the other.
+TEST_F(NetworkBridgeTest, AContactsIdentityIsReadAndWrittenWhole)
+{
+    PeerNetworkIdentity identities[2];
+    for (int i = 0; i < 2; ++i) {
+        identities[i].internalAddress = "10.0.0." + std::to_string(i + 1);
+        identities[i].externalAddress = "203.0.113." + std::to_string(i + 1);
+        identities[i].homeProxyHost = "proxy" + std::to_string(i + 1);
+        identities[i].internalPort = identities[i].externalPort = identities[i].homeProxyPort = 6000 + i;
+    }
+    constexpr int kWrites = 300;
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            PeerNetworkIdentity read;
+            if (m_database->GetPeerIdentity(kFriend, 0, read) != VNC_OK || read.internalAddress.empty())
+                continue;
+            const int from = read.internalAddress == identities[0].internalAddress ? 0 : 1;
+            const PeerNetworkIdentity& whole = identities[from];
+            if (read.externalAddress != whole.externalAddress || read.homeProxyHost != whole.homeProxyHost
+                || read.internalPort != whole.internalPort || read.externalPort != whole.externalPort
+                || read.homeProxyPort != whole.homeProxyPort)
+                ++mixed;
+        }
+    });
+    int written = 0;
+    for (int i = 0; i < kWrites; ++i)
+        written += m_database->UpdatePeerIdentity(kFriend, kIdentityHosts | kIdentityPorts, identities[i % 2]) == VNC_OK;
+    done = true;
+    reader.join();
+    EXPECT_EQ(written, kWrites);
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST_F(NetworkBridgeTest, PeerRepliesRunWithTheSessionAndCarryTheirEvent)
@@ -430,6 +472,71 @@ TEST_F(NetworkBridgeTest, PicturesGoOutOnlyToPeersThatMayHaveThem)
     UploadSourceRecord gone;
     int other[2] = {100, 100};
     EXPECT_EQ(m_handler->OpenUploadSource(kFriend, open, "", other, 0, gone), VNC_Declined);
+}
+
+// The signature of the request that asked for a picture decides what a
+// private album's grant is worth: only a proven sender gets the pictures of
+// the album that grants it, or the whole file it allows to download there.
+// A file in a public album is for anybody, but not whole where only the
+// private album allows downloads.
+TEST_F(NetworkBridgeTest, APrivateAlbumsGrantServesOnlyAProvenSender)
+{
+    const std::string publicAlbum = "A1B00000000000000000000000000001";
+    const std::string privateAlbum = "A1B00000000000000000000000000002";
+    const std::string shared = "F11E0000000000000000000000000001";
+    const std::string granted = "F11E0000000000000000000000000002";
+    AddPicture(publicAlbum, "0002", shared, JpegBytes(64, 48), ".jpg");
+    AddPicture(privateAlbum, "0003", granted, JpegBytes(64, 48), ".jpg");
+    CT_AlbumToFiles link;
+    link.AlbumGUID.SetValue(privateAlbum);
+    link.FileGUID.SetValue(shared);
+    ASSERT_EQ(DB_AddRecord(&link), 1);
+    ASSERT_EQ(DB_AddAlbumPermit(0, privateAlbum, kFriend), 1);
+    CT_AlbumInfo album;
+    ASSERT_TRUE(DB_FindAlbumByGuid(privateAlbum, &album));
+    album.AllowDownloads.Set(true);
+    ASSERT_TRUE(DB_UpdateAlbumInfo(&album));
+    for (const std::string& guid : {shared, granted}) {
+        CT_FileInfo file;
+        ASSERT_TRUE(DB_GetFileInfo(guid, &file));
+        file.ContentTypeFlag.SetValue("0001");
+        ASSERT_EQ(DB_UpdateRecordByFirstColumn(&file), 1);
+    }
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CTransferHost host;
+    CTransferManager transfers(host);
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+
+    struct Case {
+        const char* sender;
+        std::string peer;
+        int signature; // as the core reports it: 0 verified, 1 failed, others not proven
+        // Results for the shared picture at a size and whole, then the granted one.
+        int sharedSized, sharedWhole, grantedSized, grantedWhole;
+    };
+    const Case cases[] = {
+        {"proven friend", kFriend, SignatureValid, VNC_OK, VNC_OK, VNC_OK, VNC_OK},
+        {"forged friend", kFriend, SignatureInvalid, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+        {"unsigned friend", kFriend, SignatureUnknown, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+        {"friend of another scheme", kFriend, 7, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+        {"proven stranger", kStranger, SignatureValid, VNC_OK, VNC_SizeTooLarge, VNC_Declined, VNC_Declined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        const auto open = [&](const std::string& file, int width, int height) {
+            int resolution[2] = {width, height};
+            UploadSourceRecord record;
+            const int result = m_handler->OpenUploadSource(c.peer, file, "", resolution, c.signature, record);
+            EXPECT_EQ(result == VNC_OK, record.source != nullptr);
+            if (record.source)
+                (void)m_handler->CloseUploadSource(record.source.get());
+            return result;
+        };
+        EXPECT_EQ(open(shared, 32, 32), c.sharedSized);
+        EXPECT_EQ(open(shared, 0, 0), c.sharedWhole);
+        EXPECT_EQ(open(granted, 32, 32), c.grantedSized);
+        EXPECT_EQ(open(granted, 0, 0), c.grantedWhole);
+    }
 }
 
 // What a peer is sent is an upload from the source's opening until its end:
@@ -665,7 +772,7 @@ TEST_F(NetworkBridgeTest, RefusalsFailOnlyTheAskedMembersDownloadAtOnce)
         if (noticed) {
             ArgList* const args = disallow->PopArgs(cookie);
             ASSERT_NE(args, nullptr);
-            EXPECT_STREQ(args->Get<const GuidKey*>(0)->text, kFriend.c_str());
+            EXPECT_EQ(EV_REMOTE_DOWNLOAD_DISALLOW.Read(*args), std::make_tuple(kFriend));
             args->Release();
             notice.Release();
         }

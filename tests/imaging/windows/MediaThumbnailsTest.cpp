@@ -14,12 +14,12 @@
 #include "imaging/windows/ThumbStyles.h"
 #include "media/plugins/ComPluginManager.h"
 #include "media/plugins/PluginContract.h"
+#include "media/plugins/ShippedModules.h"
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/PngEncoder.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
-#include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/PumpUntil.h"
@@ -56,8 +56,7 @@ protected:
     void SetUp() override
     {
         platform::RegistryReset();
-        for (const char* module : {"Tessera.so", "Spindle.so", "Cinebridge.so"})
-            ASSERT_TRUE(RegisterModule(tulk::test::BuildPath("REGSVR"), std::string(tulk::test::BuildPath("APP_MODULES")) + "/" + module)) << module;
+        ASSERT_TRUE(RegisterShippedModules(tulk::test::BuildPath("APP_MODULES")));
         ASSERT_EQ(GetComPluginManager()->LoadAll(kPluginsKey), platform::S_OK);
         m_pluginsCurrent = std::make_unique<CurrentInstance<IPluginPictureDecoder>::Scope>(m_plugins);
 

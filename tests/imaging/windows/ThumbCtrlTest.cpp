@@ -209,6 +209,61 @@ TEST_F(ThumbCtrlTest, TenThousandFilesArriveInOneChangeAndOnlyTheVisibleOnesAskF
     EXPECT_TRUE(ThumbProfile::Near(Grab(*m_view).pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour));
 }
 
+TEST_F(ThumbCtrlTest, PaintsNeitherDecodeNorEnlargeAndItemsRepaintAsTheirPicturesArrive)
+{
+    Open(40);
+    (void)Grab(*m_view);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().size() == 40u; }));
+    Settle();
+    // The lookups and decodes hand over decoded pictures: a paint only draws.
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CLiveImageObject* const image = Thumb(i)->GetImage();
+        ASSERT_NE(image, nullptr) << i;
+        EXPECT_NE(image->GetDecodedBitmap(), nullptr) << i;
+    }
+    ASSERT_TRUE(PumpUntil([] { return !GetMediumRenderer()->IsEnlarging(); }));
+
+    // A picture whose bitmap was let go is not decoded by the paint: the
+    // item shows as pending, is asked for again and comes back decoded.
+    CLiveThumbObject* const stored = Thumb(0);
+    stored->GetImage()->ReleaseBitmap();
+    EXPECT_EQ(Grab(*m_view).pixelColor(PictureCentre(*m_view, 0)), kPending);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetRequestedKeys().count(stored->GetKey().text) == 1; }));
+    Settle();
+    ASSERT_NE(stored->GetImage(), nullptr);
+    EXPECT_NE(stored->GetImage()->GetDecodedBitmap(), nullptr);
+    EXPECT_TRUE(ThumbProfile::Near(Grab(*m_view).pixelColor(PictureCentre(*m_view, 0)), ThumbProfile::kStoredColour));
+
+    // A larger style enlarges every picture off the paint; each item is
+    // repainted by itself when its enlargement comes.
+    int paints = 0;
+    class PaintCounter : public QObject {
+    public:
+        explicit PaintCounter(int& count) : m_count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            m_count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+
+    private:
+        int& m_count;
+    } counter(paints);
+    m_view->SetRendererAndReload(GetLargeRenderer());
+    QCoreApplication::processEvents();
+    const QImage unsmoothed = Grab(*m_view);
+    EXPECT_TRUE(GetLargeRenderer()->IsEnlarging());
+    EXPECT_TRUE(ThumbProfile::Near(unsmoothed.pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour));
+    m_view->viewport()->installEventFilter(&counter);
+    ASSERT_TRUE(PumpUntil([] { return !GetLargeRenderer()->IsEnlarging(); }));
+    QCoreApplication::processEvents();
+    m_view->viewport()->removeEventFilter(&counter);
+    EXPECT_GT(paints, 0);
+    EXPECT_GT(GetLargeRenderer()->GetKeptEnlargementBytes(), 0u);
+    EXPECT_TRUE(ThumbProfile::Near(Grab(*m_view).pixelColor(PictureCentre(*m_view, 1)), ThumbProfile::kFileColour));
+    EXPECT_FALSE(GetLargeRenderer()->IsEnlarging()); // drawn from the kept enlargements
+}
+
 TEST_F(ThumbCtrlTest, ScrollingNeverWaitsForAHeldImageDispatcherAndOpeningItFillsTheView)
 {
     Open(2000);

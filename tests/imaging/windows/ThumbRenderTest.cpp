@@ -12,6 +12,7 @@
 #include "imaging/windows/ThumbStyles.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/UiTheme.h"
 
@@ -178,14 +179,33 @@ TEST_F(ThumbRenderTest, SmallPictureIsEnlargedCentredAndStandsOnTheBottom)
     EXPECT_NE(small.pixelColor(6, 4 + 7), kPicture);
 }
 
-TEST_F(ThumbRenderTest, EnlargedPictureIsDrawnFromItsCopyUntilThePictureChanges)
+TEST_F(ThumbRenderTest, EnlargementIsSmoothedOffThePaintAndDrawnFromItsCopyUntilThePictureChanges)
 {
-    SetPicture(Picture(64, 48, kPicture, kPicture));
-    const QImage first = Draw(*GetMediumRenderer());
-    EXPECT_EQ(Draw(*GetMediumRenderer()), first); // from the kept copy
+    CRenderBase& renderer = *GetMediumRenderer();
+    // Drawn at 96 x 72 from (12, 30): the halves meet at x = 60.
+    const auto blended = [](const QImage& canvas) {
+        for (int x = 12; x < 108; ++x)
+            if (const QColor c = canvas.pixelColor(x, 60); c != kPicture && c != kOther)
+                return true;
+        return false;
+    };
+    SetPicture(Picture(64, 48, kPicture, kOther));
+    // The paint draws the picture unsmoothed and asks for the enlargement.
+    const QImage first = Draw(renderer);
+    EXPECT_TRUE(renderer.IsEnlarging());
+    EXPECT_FALSE(blended(first));
+    EXPECT_EQ(first.pixelColor(20, 60), kPicture);
+    EXPECT_EQ(first.pixelColor(100, 60), kOther);
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !renderer.IsEnlarging(); }));
+    const QImage smooth = Draw(renderer);
+    EXPECT_TRUE(blended(smooth));
+    EXPECT_FALSE(renderer.IsEnlarging());
+    EXPECT_EQ(Draw(renderer), smooth); // from the kept copy
 
     SetPicture(Picture(64, 48, kOther, kOther)); // same size, other pixels
-    EXPECT_EQ(Draw(*GetMediumRenderer()).pixelColor(60, 60), kOther);
+    EXPECT_EQ(Draw(renderer).pixelColor(20, 60), kOther);
+    EXPECT_TRUE(renderer.IsEnlarging());
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !renderer.IsEnlarging(); }));
 }
 
 // The shadow comes from a drawn copy once a size was seen: it must equal

@@ -134,6 +134,7 @@ protected:
             EXPECT_TRUE(WaitForDatabaseIdle());
             QCoreApplication::processEvents();
         }
+        EXPECT_TRUE(PumpUntil([&] { return !renderer->IsEnlarging(); }));
         const QImage image = view.viewport()->grab().toImage();
         view.DetachCollection();
         return image;

@@ -180,4 +180,5 @@ TEST(ImageFuzzCorpus, EveryInputPassesItsCheck)
 {
     ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "image_decoders", &FuzzImageDecoders);
     ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "jpeg_stream", &FuzzJpegStream);
+    ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "exif_block", &FuzzExifBlock);
 }

@@ -28,6 +28,8 @@ public:
         return image;
     }
     void OpenItemViewer(QWidget& /*parent*/, const std::string& fileKey) override { opened.push_back(fileKey); }
+    // Every thumbnail is at hand: nobody is asked.
+    void PullThumbnail(const std::string&, QObject&, std::function<void(const QImage&)>) override {}
 
     // The file a shown thumbnail stands for; empty for none.
     static std::string KeyOf(const QImage* picture)

@@ -248,8 +248,8 @@ TEST_F(ShowOptionsDialogTest, AChangedAdultSettingTellsEveryConfirmedOrRequested
     const auto told = [&window] {
         std::vector<std::string> peers;
         while (const auto message = window->Wait(std::chrono::milliseconds(200))) {
-            if (const auto texts = EV_CONTACT_ALBUM_TREE_CHANGE.PopTexts(*message))
-                peers.insert(peers.end(), texts->begin(), texts->end());
+            if (const auto peer = EV_CONTACT_ALBUM_TREE_CHANGE.Pop(*message))
+                peers.push_back(std::get<0>(*peer));
         }
         return peers;
     };

@@ -3,7 +3,10 @@
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/FileAlbumFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/files/FilePathFunctions.h"
 #include "database/files/LocalPathFrontEnd.h"
+#include "database/tables/Tables.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
 #include "ui/albums/AlbumFileTransfer.h"
@@ -196,6 +199,40 @@ TEST_F(AlbumFileTransferTest, RemovableCopiesGetFreeNamesNewRowsAndTheFailuresKe
     CT_FileInfo copy;
     ASSERT_TRUE(DB_GetFileInfo(files[1], &copy));
     EXPECT_EQ(copy.Description.GetValue(), "kept by copies") << "the other columns are the source's";
+}
+
+// A copy whose row cannot be stored (here a stale row already holds its
+// name in the day's folder) would leave the list naming no file: the copy
+// goes and the file keeps its own GUID.
+TEST_F(AlbumFileTransferTest, ACopyWhoseRowFailsIsUndoneAndKeepsTheFile)
+{
+    const fs::path card = m_disk.path() / "card";
+    WriteText(card / "photo.jpg", "one");
+    WriteText(card / "other.jpg", "two");
+    std::vector<std::string> files = {AddFile(Guid(6), card.string() + "/", "photo.jpg"),
+                                      AddFile(Guid(7), card.string() + "/", "other.jpg")};
+    const std::vector<std::string> before = files;
+    const fs::path root = m_disk.path() / "copies";
+    const fs::path day = root / GetUtcTimestampNow().substr(0, 8);
+    std::string dayGuid;
+    ASSERT_TRUE(DB_GetFolderPathGuidAsIs(day.string() + "/", dayGuid));
+    CT_LocalFiles stale;
+    stale.PathGUID.SetValue(dayGuid);
+    stale.Filename.SetValue("photo.jpg");
+    stale.FileGUID.SetValue(Guid(9));
+    ASSERT_EQ(DB_AddRecord(&stale), 1);
+
+    const CDriveKinds drives("/dev/sdb1 " + card.string() + " vfat rw 0 0\n", [](const std::string&) { return true; });
+    const LocalCopyResult result = CopyRemovableFilesToLocal(files, root.string(), drives, nullptr, nullptr);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.copied, 1);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(files[0], before[0]) << "no new GUID without its row";
+    EXPECT_FALSE(fs::exists(day / "photo.jpg"));
+    EXPECT_NE(files[1], before[1]);
+    std::string path;
+    ASSERT_TRUE(DB_GetFilenameFromGuid(files[1], path));
+    EXPECT_EQ(path, (day / "other.jpg").string());
 }
 
 TEST_F(AlbumFileTransferTest, AStoppedLocalCopyDeletesItsCopiesAndKeepsTheList)

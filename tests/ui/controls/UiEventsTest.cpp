@@ -8,17 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
 
-namespace {
-
-int g_freed = 0;
-
-void CountFree(void*)
-{
-    ++g_freed;
-}
-
-} // namespace
 
 TEST(UiEventsTest, NamesGiveTheSameNumbersEverywhere)
 {
@@ -39,30 +33,48 @@ TEST(UiEventsTest, WindowSubscriberGetsThePairedMessageAndTheArguments)
     auto window = std::make_shared<platform::QueueMessageTarget>();
     const std::uint32_t cookie = EV_UI_GO_ONLINE.SubscribeWindow(window);
     ASSERT_NE(cookie, 0u);
-    EV_UI_GO_ONLINE.FireValue(1);
+    EV_UI_GO_ONLINE.Fire(true);
     const auto message = window->Wait(std::chrono::milliseconds(1000));
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->id, EV_UI_GO_ONLINE.Message());
     EXPECT_EQ(message->wParam, reinterpret_cast<std::uintptr_t>(EV_UI_GO_ONLINE.Event()));
     EXPECT_EQ(message->lParam, cookie);
-    ArgList* args = EV_UI_GO_ONLINE.Event()->PopArgs(cookie);
-    ASSERT_NE(args, nullptr);
-    ASSERT_EQ(args->size(), 1u);
-    EXPECT_EQ((*args)[0], 1u);
-    args->Release();
+    EXPECT_EQ(EV_UI_GO_ONLINE.Pop(*message), std::tuple<bool>(true));
+    EXPECT_FALSE(EV_UI_GO_ONLINE.Pop(*message).has_value()) << "a firing is taken once";
 
     EXPECT_EQ(EV_UI_GO_ONLINE.UnsubscribeWindow(window), 1);
-    EV_UI_GO_ONLINE.FireEmpty();
+    EV_UI_GO_ONLINE.Fire(false);
     EXPECT_FALSE(window->Wait(std::chrono::milliseconds(0)).has_value());
 }
 
-TEST(UiEventsTest, FiringWithoutSubscribersFreesOwnedArgumentsAtOnce)
+// What a firer hands over is what every reader of the event reads, texts
+// whole (a pane's album and owner GUIDs, a chat's, the inbox's) and values
+// as values; a list that is too short reads as nothing.
+TEST(UiEventsTest, ReadersGetTheDeclaredArgumentsOfEveryFirer)
 {
-    g_freed = 0;
-    {
-        ArgList args;
-        args.AddOwned(0x1234, CountFree);
-        EV_UI_SHOW_ERROR.Fire(args);
-    }
-    EXPECT_EQ(g_freed, 1);
+    auto window = std::make_shared<platform::QueueMessageTarget>();
+    ASSERT_NE(EV_CP_BROWSE_TO_ALBUM.SubscribeWindow(window), 0u);
+    ASSERT_NE(EV_CO_SERVER_MESSAGE_FAIL.SubscribeWindow(window), 0u);
+    const std::string album = "A1B00000000000000000000000000021";
+    const std::string owner = "0A11CE00000000000000000000000001";
+    EV_CP_BROWSE_TO_ALBUM.Fire(album, owner);
+    // The network core fires its events with its own declaration.
+    ArgList failure;
+    NetEventArgs<NetEvent::CoServerMessageFail>::Add(failure, 4003, "Signed in elsewhere");
+    EV_CO_SERVER_MESSAGE_FAIL.Event()->Fire(failure);
+    ArgList shortList;
+    EV_CP_BROWSE_TO_ALBUM.Event()->Fire(shortList);
+
+    const auto browse = window->Wait(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(browse.has_value());
+    EXPECT_EQ(EV_CP_BROWSE_TO_ALBUM.Pop(*browse), std::make_tuple(album, owner));
+    const auto fail = window->Wait(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(fail.has_value());
+    EXPECT_FALSE(EV_CP_BROWSE_TO_ALBUM.Pop(*fail).has_value()) << "another event's message";
+    EXPECT_EQ(EV_CO_SERVER_MESSAGE_FAIL.Pop(*fail), std::make_tuple(std::int32_t {4003}, std::string("Signed in elsewhere")));
+    const auto empty = window->Wait(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_FALSE(EV_CP_BROWSE_TO_ALBUM.Pop(*empty).has_value());
+    EXPECT_EQ(EV_CP_BROWSE_TO_ALBUM.UnsubscribeWindow(window), 1);
+    EXPECT_EQ(EV_CO_SERVER_MESSAGE_FAIL.UnsubscribeWindow(window), 1);
 }

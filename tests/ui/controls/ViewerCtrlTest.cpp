@@ -186,6 +186,52 @@ TEST_F(ViewerCtrlTest, SmoothPaintingCopiesAtOneAndResamplesOtherwise)
     viewer.SetBitmap(nullptr, false, false);
 }
 
+TEST_F(ViewerCtrlTest, SmoothPaintShowsThePartsWholeResamplingWhereverItIsCut)
+{
+    viewer.resize(300, 200);
+    Bitmap32 picture;
+    ASSERT_TRUE(picture.Create(60, 40));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            std::uint8_t* p = picture.Pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 4);
+            p[1] = static_cast<std::uint8_t>(y * 6);
+            p[2] = static_cast<std::uint8_t>((x * 37 + y * 91) % 251);
+        }
+    viewer.SetBitmap(&picture, false, false);
+    viewer.SetSmooth(true);
+    // Zooms at which the picture fits, then ones at which the window shows
+    // a part of it; scrolled to its middle.
+    for (const int zoom : {400, 750, 2500, 4500, 9000, 30000}) {
+        SCOPED_TRACE(zoom);
+        viewer.SetZoom(zoom);
+        const QImage shot = viewer.grab().toImage();
+        // The part of the picture the window shows, with 2 pixels round it,
+        // and where that part lands in the window.
+        const QPoint s = viewer.GetScroll();
+        const QRect shown = viewer.rect() & viewer.GetPictureRect();
+        const int left = std::max((shown.left() + s.x()) * 1000 / zoom - 2, 0);
+        const int top = std::max((shown.top() + s.y()) * 1000 / zoom - 2, 0);
+        const int right = std::min((shown.right() + 1 + s.x()) * 1000 / zoom + 2, 60);
+        const int bottom = std::min((shown.bottom() + 1 + s.y()) * 1000 / zoom + 2, 40);
+        const QRect part(left, top, right - left, bottom - top);
+        const QRect target(QPoint(left * zoom / 1000 - s.x(), top * zoom / 1000 - s.y()),
+                           QPoint(right * zoom / 1000 - s.x() - 1, bottom * zoom / 1000 - s.y() - 1));
+        const Bitmap32 whole = zoom < 1000 ? ReduceAverage(picture, part, target.width(), target.height(), zoom)
+                                           : EnlargeLinear(picture, part, target.width(), target.height());
+        // Inside the frame, every pixel of the picture is the whole part's.
+        const QRect inside = viewer.rect().adjusted(1, 1, -1, -1) & target;
+        bool same = true;
+        for (int y = inside.top(); y <= inside.bottom() && same; ++y)
+            for (int x = inside.left(); x <= inside.right() && same; ++x) {
+                const std::uint8_t* p = whole.Pixel(x - target.left(), y - target.top());
+                same = shot.pixel(x, y) == qRgb(p[2], p[1], p[0]);
+                EXPECT_TRUE(same) << x << ", " << y;
+            }
+    }
+    viewer.SetBitmap(nullptr, false, false);
+}
+
 TEST_F(ViewerCtrlTest, NotifiesDoubleClicksAndRightClicks)
 {
     int doubles = 0;

@@ -58,4 +58,24 @@ TEST(AddressBookEntriesTest, ABookWithoutAddressesCollectsNothing)
     EXPECT_TRUE(CollectWabAddresses(records, book.string())) << "records already there count";
 }
 
+// A zero byte passes a check for "@" on the whole value but would cut the
+// stored address short ("bob", or nothing at all): such an address is left
+// out, and only the sound one of the book stays.
+TEST(AddressBookEntriesTest, AnAddressWithAZeroByteIsLeftOut)
+{
+    using namespace std::string_literals;
+    const TempHome home(false);
+    const std::filesystem::path book = home.path() / "zero.vcf";
+    std::ofstream(book, std::ios::binary) << "BEGIN:VCARD\r\nEMAIL:bob\0@example.org\r\nEND:VCARD\r\n"s
+                                          << Card("Carol", "\0carol@example.org"s) << Card("Dan", "dan@example.org");
+
+    std::map<std::string, EmailAddressRecord> records;
+    EXPECT_EQ(AddWabEntriesToMap(records, book.string()), 1);
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records.begin()->first, "dan@example.org");
+
+    EmailAddressRecord record{};
+    EXPECT_FALSE(record.Set({"Bob", "", "bob\0@example.org"s, ""})) << "not stored cut at the zero";
+}
+
 } // namespace

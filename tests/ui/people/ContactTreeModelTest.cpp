@@ -295,6 +295,26 @@ TEST_F(ContactTreeModelTest, TheFirstExpansionAsksOnceAndTheReplyFillsTheAlbumsO
     EXPECT_EQ(m_asked.size(), 1u);
 }
 
+TEST_F(ContactTreeModelTest, AnAlbumBrowseAsksAgainOnceTheLastAnswerIsInAndAsksMembersWithoutARow)
+{
+    m_model.Fill();
+    const int bob = AddContact(kBob, "bob", "0003");
+    SetStatus(bob, "0001");
+    ContactTreeItem* const item = m_model.FindContactItem(kBob);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(m_model.OnItemExpanded(*item));
+    EXPECT_FALSE(m_model.RequestAlbums(kBob)) << "the expansion's question is still open";
+    m_model.OnAlbumReply(kBob);
+    EXPECT_TRUE(m_model.RequestAlbums(kBob));
+    EXPECT_EQ(ChildTexts(m_model.FindContactItem(kBob)), std::vector<std::string>{"Fetching albums..."});
+
+    const std::string stranger(32, 'E');
+    EXPECT_TRUE(m_model.RequestAlbums(stranger));
+    EXPECT_TRUE(m_model.IsPending(stranger));
+    EXPECT_FALSE(m_model.RequestAlbums(""));
+    EXPECT_EQ(m_asked, (std::vector<std::string>{kBob, kBob, stranger}));
+}
+
 TEST_F(ContactTreeModelTest, RemoteAlbumChangesAndViewsSetTheRowsNameAndImage)
 {
     m_model.Fill();

@@ -23,9 +23,9 @@ InboxTestApplication::InboxTestApplication()
     m_user.RegisterString("ScreenName", "Profile", "Ann A.", false);
 }
 
-FiredTexts::FiredTexts(const NamedUiEvent& event, Owned owned)
-    : m_event(event), m_owned(owned), m_cookie(event.Event()->SubscribeEvent(m_signal.get()))
+std::uint32_t FiredTexts::Subscribe()
 {
+    return m_event.Event()->SubscribeEvent(m_signal.get());
 }
 
 FiredTexts::~FiredTexts()
@@ -37,12 +37,8 @@ std::vector<std::vector<std::string>> FiredTexts::Take()
 {
     std::vector<std::vector<std::string>> fired;
     while (ArgList* args = m_event.Event()->PopArgs(m_cookie)) {
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < args->size(); ++i)
-            texts.push_back(m_owned == Owned::Keys ? std::string(args->Get<const GuidKey*>(i)->text)
-                                                   : *args->Get<const std::string*>(i));
+        fired.push_back(m_read(*args));
         args->Release();
-        fired.push_back(std::move(texts));
     }
     return fired;
 }

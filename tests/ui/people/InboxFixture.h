@@ -12,9 +12,11 @@
 #include "ui/people/InboxIndicator.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class CDBField;
@@ -44,11 +46,22 @@ public:
     std::atomic<int> sounds {0};
 };
 
-// Every firing of a named event, each as its owned texts (or owned keys).
+// Every firing of a named event that carries texts, each as its texts read
+// through the event's declaration (a list of texts stands for its texts).
 class FiredTexts {
 public:
-    enum class Owned { Texts, Keys };
-    explicit FiredTexts(const NamedUiEvent& event, Owned owned = Owned::Texts);
+    template <class... Args>
+    explicit FiredTexts(const UiEvent<EventArgs<Args...>>& event)
+        : m_event(event),
+          m_read([](const ArgList& args) {
+              std::vector<std::string> texts;
+              if (const auto values = EventArgs<Args...>::Read(args))
+                  std::apply([&texts](const auto&... value) { (Append(texts, value), ...); }, *values);
+              return texts;
+          }),
+          m_cookie(Subscribe())
+    {
+    }
     ~FiredTexts();
     FiredTexts(const FiredTexts&) = delete;
     FiredTexts& operator=(const FiredTexts&) = delete;
@@ -57,8 +70,15 @@ public:
     std::vector<std::vector<std::string>> Take();
 
 private:
+    static void Append(std::vector<std::string>& texts, const std::string& text) { texts.push_back(text); }
+    static void Append(std::vector<std::string>& texts, const std::vector<std::string>& more)
+    {
+        texts.insert(texts.end(), more.begin(), more.end());
+    }
+    std::uint32_t Subscribe();
+
     const NamedUiEvent& m_event;
-    const Owned m_owned;
+    const std::function<std::vector<std::string>(const ArgList&)> m_read;
     std::unique_ptr<PPL_Event> m_signal {PPL_CreateEvent(false, false)};
     std::uint32_t m_cookie;
 };

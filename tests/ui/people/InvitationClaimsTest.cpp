@@ -2,14 +2,21 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
+#include "netcore/requests/ServerResponseHandler.h"
+#include "netcore/signin/PendingServerCoupons.h"
+#include "protocol/CsmMessage.h"
+#include "protocol/UploadCapacityMessages.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/InvitationClaims.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tulk::test;
@@ -116,6 +123,54 @@ TEST_F(InvitationClaimsTest, PendingCouponsRefuseSeparatorsAndWaitForTheServersA
     EXPECT_EQ(GetPendingServerCoupons(), (std::vector<std::string>{"AAA", "EEE", "FFF"}));
     ClearPendingServerCoupons();
     EXPECT_TRUE(GetPendingServerCoupons().empty());
+}
+
+// Invitations are accepted (on the UI thread, and by whichever thread runs
+// an acceptance) while the server's answers to earlier claims take their
+// coupons off on the reply thread: no coupon added meanwhile is lost, and
+// every answered one goes.
+TEST_F(InvitationClaimsTest, CouponsAddedWhileAnswersArriveAreKept)
+{
+    constexpr int kAnswered = 100;
+    constexpr int kAdders = 4;
+    constexpr int kEach = 40;
+    std::string answered;
+    for (int i = 0; i < kAnswered; ++i)
+        answered += "OLD" + std::to_string(i) + ";";
+    Settings().SetString("PendingServerCoupons", answered, true);
+    CServerResponseHandler handler;
+    ASSERT_EQ(handler.Start(), 1);
+    std::atomic<int> adding{kAdders};
+    // Answers keep arriving (again, for coupons already gone) while coupons are added.
+    std::thread replies([&handler, &adding] {
+        csm::message reply;
+        reply.response = std::make_unique<csm::response>();
+        reply.response->Add<csm::ClaimCouponResponse>();
+        for (int i = 0; i < kAnswered || adding.load() > 0; ++i) {
+            csm::request sent;
+            sent.Add<csm::ClaimCoupon>().Coupon = "OLD" + std::to_string(i % kAnswered);
+            handler.HandleResponse(&sent, reply.response.get(), 0);
+        }
+    });
+    std::vector<std::thread> adders;
+    std::vector<std::string> added;
+    for (int a = 0; a < kAdders; ++a) {
+        for (int i = 0; i < kEach; ++i)
+            added.push_back("NEW" + std::to_string(a) + "-" + std::to_string(i));
+        adders.emplace_back([a, &adding] {
+            for (int i = 0; i < kEach; ++i)
+                ClaimServerCoupon("NEW" + std::to_string(a) + "-" + std::to_string(i)); // signed out: it waits
+            --adding;
+        });
+    }
+    for (std::thread& adder : adders)
+        adder.join();
+    replies.join();
+    handler.Stop();
+    std::vector<std::string> pending = GetPendingServerCoupons();
+    std::sort(pending.begin(), pending.end());
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(pending, added);
 }
 
 TEST_F(InvitationClaimsTest, AcceptingSignedOutMakesTheInviterAContactAndKeepsTheServerCoupon)

@@ -112,20 +112,75 @@ CPublicShareRun::~CPublicShareRun()
 
 bool CPublicShareRun::Start(PublicShareIdentity identity)
 {
-    const std::lock_guard threadLock(m_threadMutex);
+    if (!Begin())
+        return false;
+    StartThread([this, identity = std::move(identity)] { NotifyPublicShares(identity); });
+    return true;
+}
+
+void CPublicShareRun::StartNewFiles(PublicShareIdentity identity)
+{
     {
         const std::lock_guard lock(m_mutex);
-        if (m_running)
-            return false;
+        if (m_running) {
+            m_newFilesAgain = std::move(identity); // the run under way takes it on
+            return;
+        }
+        m_running = true;
     }
+    StartThread([this, identity = std::move(identity)] { AnnounceNewFiles(identity); });
+}
+
+void CPublicShareRun::StartThread(std::function<void()> body)
+{
+    // Marked as running first: the thread joined here has ended its run.
+    const std::lock_guard threadLock(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
     m_stop = false;
-    m_thread = std::thread([this, identity = std::move(identity)] {
+    m_thread = std::thread([body = std::move(body)] {
         LowerThreadPriority();
-        (void)NotifyPublicShares(identity);
+        body();
     });
-    return true;
+}
+
+void CPublicShareRun::Index(const PublicShareIdentity& identity)
+{
+    std::set<std::string, GuidKeyLess> index;
+    for (const PublicShareFile& file : CollectPublicFiles(identity))
+        index.insert(file.fileGuid);
+    const std::lock_guard lock(m_mutex);
+    m_index = std::move(index);
+}
+
+void CPublicShareRun::AnnounceNewFiles(const PublicShareIdentity& identity)
+{
+    std::optional<PublicShareIdentity> next = identity;
+    while (next && !ShouldStop()) {
+        std::vector<PublicShareFile> fresh;
+        for (PublicShareFile& file : CollectPublicFiles(*next)) {
+            const std::lock_guard lock(m_mutex);
+            if (m_index.insert(file.fileGuid).second)
+                fresh.push_back(std::move(file));
+        }
+        if (!fresh.empty())
+            (void)IssuePublicShareList(fresh, *next);
+        next = NextOrFinish();
+    }
+    if (next)
+        Finish(); // stopped
+}
+
+std::optional<PublicShareIdentity> CPublicShareRun::NextOrFinish()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_newFilesAgain)
+            return std::exchange(m_newFilesAgain, std::nullopt);
+        m_running = false;
+    }
+    m_finished.notify_all();
+    return std::nullopt;
 }
 
 bool CPublicShareRun::WaitStopped(std::chrono::milliseconds bound)
@@ -151,27 +206,39 @@ bool CPublicShareRun::ShouldStop() const
     return m_stop || !m_host.IsSignedIn();
 }
 
+bool CPublicShareRun::Begin()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_running)
+        return false;
+    m_running = true;
+    return true;
+}
+
 void CPublicShareRun::Finish()
 {
     {
         const std::lock_guard lock(m_mutex);
         m_running = false;
+        m_newFilesAgain.reset();
     }
     m_finished.notify_all();
 }
 
-int CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
+void CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_running)
-            return 0;
-        m_running = true;
+    if (!ShouldStop()) {
+        const std::vector<PublicShareFile> files = CollectPublicFiles(identity);
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const PublicShareFile& file : files)
+                m_index.insert(file.fileGuid);
+        }
+        (void)IssuePublicShareList(files, identity);
     }
-    if (!ShouldStop())
-        (void)IssuePublicShareList(CollectPublicFiles(identity), identity);
-    Finish();
-    return 1;
+    // New files asked for during the run are announced by this thread.
+    if (const std::optional<PublicShareIdentity> next = NextOrFinish())
+        AnnounceNewFiles(*next);
 }
 
 std::vector<PublicShareFile> CPublicShareRun::CollectPublicFiles(const PublicShareIdentity& identity)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/text/GuidKeyLess.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +39,10 @@ struct PublicShareFile {
 
 // Tells the server, after each sign-in, which files of the member's public
 // albums others may find, with their find-alike signatures, in messages of
-// at most 500 files. One run at a time on its own thread; a stop (sign-out
-// or the end of the session) ends it at its next fifth file and drops the
-// files not yet sent.
+// at most 500 files, and while signed in the files that became public since
+// (the index holds those the server knows of). One run at a time on its own
+// thread; a stop (sign-out or the end of the session) ends it at its next
+// fifth file and drops the files not yet sent.
 class CPublicShareRun {
 public:
     static constexpr std::size_t kFilesPerMessage = 500;
@@ -50,6 +56,12 @@ public:
 
     // Starts a run on a thread of its own; false while one is under way.
     bool Start(PublicShareIdentity identity);
+    // The member's public files as the server is told of them at sign-in:
+    // one read of the database.
+    void Index(const PublicShareIdentity& identity);
+    // Starts a run that announces the public files not in the index and adds
+    // them to it; asked while a run is under way, it runs after that one.
+    void StartNewFiles(PublicShareIdentity identity);
     // Asks a run under way to end at its next fifth file.
     void RequestStop() { m_stop = true; }
     // Waits at most `bound` for the run under way to end; true when no run
@@ -62,9 +74,6 @@ public:
     }
     bool IsRunning() const;
 
-    // The whole run on the calling thread: 0 at once while another run is
-    // under way, else 1.
-    int NotifyPublicShares(const PublicShareIdentity& identity);
     // The eligible files of the member's public albums, in album order: one
     // read of the database.
     static std::vector<PublicShareFile> CollectPublicFiles(const PublicShareIdentity& identity);
@@ -75,12 +84,28 @@ public:
 private:
     bool ShouldStop() const;
     void Finish();
+    // Marks a run as begun; false when one is under way.
+    bool Begin();
+    void StartThread(std::function<void()> body);
+    // The whole run, begun: every public file, then what was asked for
+    // meanwhile.
+    void NotifyPublicShares(const PublicShareIdentity& identity);
+    // Runs the public files not in the index; ends the run when no other
+    // was asked for meanwhile.
+    void AnnounceNewFiles(const PublicShareIdentity& identity);
+    // The identity of a run of new files asked for meanwhile, or nothing
+    // and the run is over.
+    std::optional<PublicShareIdentity> NextOrFinish();
 
     IPublicShareHost& m_host;
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     bool m_running = false;
     std::atomic<bool> m_stop{false};
+    // Guarded by m_mutex: the files the server was told of, and a run of
+    // new files asked for during another run, with its identity.
+    std::set<std::string, GuidKeyLess> m_index;
+    std::optional<PublicShareIdentity> m_newFilesAgain;
     // Guards m_thread: the network's thread starts runs, the UI thread's
     // stop and the destructor join them.
     std::mutex m_threadMutex;

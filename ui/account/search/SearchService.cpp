@@ -154,9 +154,24 @@ int CSearchService::StorePublicSearchResults(const std::string& collectionKey,
     return processor.ProcessReply(results.Results);
 }
 
-void CSearchService::AnnouncePublicFiles()
+PublicShareIdentity CSearchService::ShareIdentity()
 {
     const std::uint32_t maximum = Setting("MaxPublicUpload", 2000);
-    (void)m_shareRun.Start({TextSetting("ClientGUID"), TextSetting("MachineGUID"),
-                            static_cast<int>(std::min<std::uint32_t>(maximum, 1u << 30))});
+    return {TextSetting("ClientGUID"), TextSetting("MachineGUID"),
+            static_cast<int>(std::min<std::uint32_t>(maximum, 1u << 30))};
+}
+
+void CSearchService::AnnouncePublicFiles()
+{
+    (void)m_shareRun.Start(ShareIdentity());
+}
+
+void CSearchService::IndexPublicFiles()
+{
+    m_shareRun.Index(ShareIdentity());
+}
+
+void CSearchService::AnnounceNewPublicFiles()
+{
+    m_shareRun.StartNewFiles(ShareIdentity());
 }

@@ -39,6 +39,8 @@ public:
     void ClearSearchResults() override { m_albums.ClearSearchResults(); }
     void RemoveFromSearchResults(const std::string& fileGuid) override { m_albums.RemoveFromSearchResults(fileGuid); }
     void AnnouncePublicFiles() override;
+    void IndexPublicFiles() override;
+    void AnnounceNewPublicFiles() override;
     bool FindSearchResultRecord(const std::string& fileGuid, CT_FileInfo& record) const override
     {
         return m_albums.FindSearchResultRecord(fileGuid, record);
@@ -52,6 +54,7 @@ public:
 private:
     std::uint32_t Setting(const char* name, std::uint32_t fallback);
     std::string TextSetting(const char* name);
+    PublicShareIdentity ShareIdentity();
 
     CLiveOption& m_settings;
     CSearchAlbums m_albums;

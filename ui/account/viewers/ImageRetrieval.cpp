@@ -338,8 +338,7 @@ bool GetViewerBitmap(const std::string& fileGuid, const std::string& transformat
     if (lookUp())
         return true;
     std::string path;
-    int typeCode = 0;
-    if (!DB_GetFilenameFromGuid(fileGuid, path) || !IsSupportedImageFile(path, typeCode))
+    if (!DB_GetFilenameFromGuid(fileGuid, path) || !IsImageFile(path))
         return false;
     const std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().DecodeToJpeg(
         path, CLiveImageDecoder::kNoTransformation, width, height, 32, kQuality, rotation, 0);

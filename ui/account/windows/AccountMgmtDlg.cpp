@@ -1,7 +1,9 @@
 #include "ui/account/windows/AccountMgmtDlg.h"
 
 #include "core/settings/LiveOption.h"
+#include "core/text/TitleStringIds.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/controls/ResourceText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -15,7 +17,7 @@
 CAccountMgmtDlg::CAccountMgmtDlg(std::string rootKey, CLiveOption& globalSettings, QWidget* parent)
     : QDialog(parent), m_rootKey(std::move(rootKey)), m_global(globalSettings)
 {
-    setWindowTitle(QStringLiteral("Project Tulk Accounts"));
+    setWindowTitle(LoadResourceText(IDS_ACCOUNTS_BANNER));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("The following Project Tulk usernames are available on this computer."), this));
     m_list = new QListWidget(this);

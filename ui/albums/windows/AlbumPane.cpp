@@ -1,6 +1,8 @@
 #include "ui/albums/windows/AlbumPane.h"
 
 #include "app/services/CollectionMessage.h"
+#include "app/services/MainPaneHost.h"
+#include "app/services/PaneHost.h"
 #include "app/services/ToolTipTexts.h"
 #include "app/services/VadroDragDropCollection.h"
 #include "app/services/windows/MainContainer.h"
@@ -15,6 +17,7 @@
 #include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/text/TitleStringIds.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/AlbumManager.h"
@@ -34,13 +37,17 @@
 #include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DrawingHelpers.h"
+#include "ui/controls/GradientFill.h"
 #include "ui/controls/MenuResource.h"
+#include "ui/controls/TitleStatic.h"
 #include "ui/controls/TreeDragDrop.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroTreeCtrl.h"
 
 #include <QMenu>
+#include <QPainter>
 #include <QMimeData>
 
 #include <algorithm>
@@ -119,7 +126,7 @@ bool IsDownloadAlbumKey(const std::string& guid)
 } // namespace
 
 CAlbumPane::CAlbumPane(QWidget* parent)
-    : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Albums", EV_UI_ALBUMS_ADD,
+    : CTitledTreePane(AlbumPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_ALBUMS_TITLE, EV_UI_ALBUMS_ADD,
                       EV_UI_ALBUMS_MORE, parent),
       m_dragDrop(Tree(), {[this](QTreeWidgetItem* row) { OnDragStart(row); },
                           [this](const QMimeData& mime, QTreeWidgetItem* row, Qt::KeyboardModifiers modifiers) {
@@ -131,6 +138,8 @@ CAlbumPane::CAlbumPane(QWidget* parent)
                           }})
 {
     RegisterAlbumMenus();
+    QObject::connect(&Title(), &CTitleStatic::PaintBackground, this,
+                     [this](QPainter& painter) { PaintGradient(painter, Title()); });
     for (const int icon : kAlbumIcons)
         m_images.push_back(LoadIconSized(icon, kIconSize).pixmap(kIconSize, kIconSize));
     CVadroTreeCtrl& tree = Tree();
@@ -238,8 +247,7 @@ void CAlbumPane::AddNetworkAlbums(const std::vector<int>& ids)
                 ShowItem(row);
             }
     }
-    if (QTreeWidgetItem* const group = GroupRow(CAlbumPaneModel::kNetwork))
-        group->setExpanded(true);
+    ExpandNetworkGroup();
 }
 
 void CAlbumPane::SelectStartItem()
@@ -405,6 +413,46 @@ void CAlbumPane::ShowItem(QTreeWidgetItem* row)
         ShowSearchResult(item->id);
     else
         ShowAlbum(item->id);
+}
+
+void CAlbumPane::SelectAlbumRecord(const CT_AlbumInfo& album)
+{
+    const AlbumTreeItem* const item = m_model.FindOwnItem(album.AlbumGUID.GetValue());
+    const CAlbumPaneModel::Group group = m_model.GroupOf(item);
+    if (group == CAlbumPaneModel::kOffline || group == CAlbumPaneModel::kPublic || group == CAlbumPaneModel::kPrivate)
+        ShowItem(RowOf(item));
+}
+
+void CAlbumPane::SelectAlbumById(int id)
+{
+    ShowItem(RowOf(m_model.FindOwnItem(id)));
+}
+
+void CAlbumPane::ExpandNetworkGroup()
+{
+    if (QTreeWidgetItem* const group = GroupRow(CAlbumPaneModel::kNetwork))
+        group->setExpanded(true);
+}
+
+void CAlbumPane::PaintGradient(QPainter& painter, const QWidget& onto) const
+{
+    // The main pane's gradient goes on under the pane, as if it had no window.
+    QRect extent(onto.mapToGlobal(QPoint(0, 0)), onto.size());
+    if (const auto* const main = FindPaneHost<const IMainPaneHost>(*this))
+        extent = main->GetBackgroundRect();
+    extent.moveTopLeft(onto.mapFromGlobal(extent.topLeft()));
+    const UiTheme& theme = GetUiTheme();
+    CGradientFill(extent, theme.GetColor(5), theme.GetColor(6), false).Draw(painter, onto.rect());
+}
+
+void CAlbumPane::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintGradient(painter, *this);
+    // A one-pixel frame round the tree.
+    painter.setPen(GetUiTheme().GetPen(7));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(Tree().geometry().adjusted(-1, -1, 0, 0));
 }
 
 void CAlbumPane::ReshowSelection()

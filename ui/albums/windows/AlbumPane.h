@@ -24,6 +24,8 @@ class IAlbumPaneCommands;
 class INetworkPackages;
 class QEvent;
 class QMimeData;
+class QPainter;
+class QPaintEvent;
 class QTreeWidgetItem;
 
 // The album pane at the left of the main window: its title row ("add" fires
@@ -90,6 +92,13 @@ public:
     QTreeWidgetItem* GroupRow(CAlbumPaneModel::Group group) const;
     // Selects the row and shows what it names.
     void ShowItem(QTreeWidgetItem* row);
+    // Selects and shows an own album: by its record (found in the offline,
+    // public and private groups only) or by its id in the local album
+    // collection. Nothing when it has no row.
+    void SelectAlbumRecord(const CT_AlbumInfo& album);
+    void SelectAlbumById(int id);
+    // Opens the "Project Tulk Network" group (the server's roster is in).
+    void ExpandNetworkGroup();
     void ReshowSelection();
     void SortAlbumGroups();
     void RebuildAlbumItem(const std::string& albumGuid);
@@ -115,8 +124,13 @@ public:
 protected:
     // The tree's drags and drops, watched on its viewport.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The main pane's gradient (theme colours 5 to 6) and a frame of colour 7
+    // round the tree.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part of the main pane's gradient that lies under the window.
+    void PaintGradient(QPainter& painter, const QWidget& onto) const;
     void OnMessage(const platform::Message& message);
     // Albums for the network entries of the ids; the group is expanded.
     void AddNetworkAlbums(const std::vector<int>& ids);

@@ -2,6 +2,8 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
+#include "core/text/ContactStringIds.h"
+#include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
 #include "database/people/BlockedContactObject.h"
 #include "database/people/BlockedContacts.h"
@@ -10,6 +12,7 @@
 #include "netcore/requests/ContactHelpers.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/ResourceText.h"
 #include "ui/controls/VadroListCtrl.h"
 
 #include <QScrollBar>
@@ -51,7 +54,7 @@ int BlockedTemplate()
 } // namespace
 
 CBlockedDlg::CBlockedDlg(QWidget* parent)
-    : CVadroDlg(BlockedTemplate(), parent, QStringLiteral("Ignored contacts"), kBannerBitmap)
+    : CVadroDlg(BlockedTemplate(), parent, IDS_BLOCKED_BANNER, kBannerBitmap)
 {
     OnCommandId(kRemoveSelected, [this] { RemoveSelected(); });
     OnCommandId(kClearAll, [this] { ClearAll(); });
@@ -77,7 +80,7 @@ bool CBlockedDlg::OnInitDialog()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->SetMultiSelect(true);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("Alias"), QStringLiteral("Date ignored")});
+    m_list->setHeaderLabels({LoadResourceText(IDS_BLOCKED_ALIAS_COLUMN), LoadResourceText(IDS_BLOCKED_DATE_COLUMN)});
     // The sortable header replaces the list's own: the widths go on it.
     m_list->InitSortHeader();
     m_list->setColumnWidth(0, 150);
@@ -102,9 +105,11 @@ void CBlockedDlg::Fill()
         if (const CT_BlockedContacts* const record =
                 static_cast<CBlockedContactObject*>(object)->GetTableRecord()) {
             const std::string guid = record->UserGUID.GetValue();
-            auto* const row =
-                new QTreeWidgetItem(QStringList{QString::fromStdString(GetContactDisplayName(guid)),
-                                                QString::fromStdString(FormatDateForDisplay(record->DateBlocked.GetValue()))});
+            std::string date;
+            if (!LoadFormatString(date, IDS_BLOCKED_DATE, FormatDateForDisplay(record->DateBlocked.GetValue()).c_str()))
+                date.clear();
+            auto* const row = new QTreeWidgetItem(
+                QStringList{QString::fromStdString(GetContactDisplayName(guid)), QString::fromStdString(date)});
             row->setData(0, kUserGuidRole, QString::fromStdString(guid));
             m_list->addTopLevelItem(row);
         }

@@ -3,7 +3,6 @@
 #include "protocol/PeerChatMessages.h"
 #include "ui/people/windows/ChatWnd.h"
 
-#include "app/services/OwnedText.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
@@ -575,9 +574,7 @@ void CChatWnd::OnMessage(const platform::Message& message)
 {
     if (message.id == CHAT_SEND_RESULT) {
         OnSendResult();
-    } else if (message.id == EV_MY_PROFILE_CHANGE.Message() && EV_MY_PROFILE_CHANGE.Event() != nullptr) {
-        if (ArgList* args = EV_MY_PROFILE_CHANGE.Event()->PopArgsForWindow(m_target, message.id))
-            args->Release();
+    } else if (EV_MY_PROFILE_CHANGE.Pop(message)) {
         LoadOwnPicture();
     } else if (message.id == CHAT_CONTACTS_CHANGED && m_contactsEvent != nullptr) {
         if (ArgList* args = m_contactsEvent->PopArgs(m_contactsCookie))
@@ -650,19 +647,12 @@ void CChatWnd::ShowMessage(unsigned stringId)
 
 void CChatWnd::BrowseToAlbum(const std::string& albumGuid)
 {
-    ArgList args;
-    AddOwnedKey(args, albumGuid);
-    AddOwnedKey(args, m_contactGuid);
-    FireOwnedArgs(EV_CP_BROWSE_TO_ALBUM, args);
+    EV_CP_BROWSE_TO_ALBUM.Fire(albumGuid, m_contactGuid);
 }
 
 void CChatWnd::BrowseToFile(const std::string& fileGuid, const std::string& albumGuid)
 {
-    ArgList args;
-    AddOwnedKey(args, fileGuid);
-    AddOwnedKey(args, albumGuid);
-    AddOwnedKey(args, m_contactGuid);
-    FireOwnedArgs(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM, args);
+    EV_CP_BROWSE_TO_IMAGE_IN_ALBUM.Fire(fileGuid, albumGuid, m_contactGuid);
 }
 
 void CChatWnd::OpenWebAddress(const std::string& address)

@@ -2,6 +2,7 @@
 
 #include "app/services/windows/StaticThumbPreview.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/text/ContactStringIds.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveImageObject.h"
@@ -61,7 +62,7 @@ void SetText(const QWidget& dialog, int id, const std::string& text)
 } // namespace
 
 CCommentDlg::CCommentDlg(QWidget* parent)
-    : CVadroDlg(CommentTemplate(), parent, QStringLiteral("Comment on a file"), kBannerBitmap)
+    : CVadroDlg(CommentTemplate(), parent, IDS_COMMENT_BANNER, kBannerBitmap)
 {
     OnCommandId(IDOK, [this] { OnOK(); });
     OnCommandId(IDCANCEL, [this] { reject(); });

@@ -1,6 +1,5 @@
 #include "ui/people/windows/ContactPane.h"
 
-#include "app/services/OwnedText.h"
 #include "app/services/ToolTipTexts.h"
 #include "app/services/VadroDragDropCollection.h"
 #include "core/live/ArgList.h"
@@ -13,6 +12,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
+#include "core/text/TitleStringIds.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/GenericCmds.h"
@@ -123,7 +123,7 @@ std::string Setting(const char* name)
 } // namespace
 
 CContactPane::CContactPane(QWidget* parent)
-    : CTitledTreePane(ContactPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, "Contacts", EV_UI_CONTACTS_ADD,
+    : CTitledTreePane(ContactPaneTable(), {kTitleId, kAddId, kMoreId, kTreeId}, IDS_CONTACTS_TITLE, EV_UI_CONTACTS_ADD,
                       EV_UI_CONTACTS_MORE, parent),
       m_model(std::make_unique<CContactTreeModel>(nullptr, nullptr, nullptr)),
       m_statusHeader(new CHeaderInfoCtrl(this)),
@@ -234,11 +234,9 @@ void CContactPane::OnMessage(const platform::Message& message)
         }
         return;
     }
-    if (const auto texts = EV_CONTACT_ALBUM_TREE_CHANGE.PopTexts(message)) {
-        if (!texts->empty()) {
-            m_model->RebuildContactAlbums(texts->front());
-            Rebuild();
-        }
+    if (const auto changed = EV_CONTACT_ALBUM_TREE_CHANGE.Pop(message)) {
+        m_model->RebuildContactAlbums(std::get<0>(*changed));
+        Rebuild();
         return;
     }
     if (message.id == EV_NS_STATUS_CHANGE.Message() || message.id == EV_MY_PEERIDENTITY_CHANGE.Message()) {
@@ -403,6 +401,11 @@ void CContactPane::ExpandContactItem(const std::string& userGuid)
 {
     if (QTreeWidgetItem* const row = RowOf(m_model->FindContactItem(userGuid)))
         row->setExpanded(true);
+    // Only a row's first expansion asks for its albums: a member without a
+    // row, or one whose row was opened before, is asked here, so that a
+    // browse to one of his albums finds it once the answer is stored.
+    if (m_model->RequestAlbums(userGuid))
+        Rebuild();
 }
 
 void CContactPane::MarkAlbumViewed(CT_AlbumInfo& album)
@@ -436,10 +439,7 @@ void CContactPane::OnSelect(QTreeWidgetItem* row)
     CT_AlbumInfo* const album = m_model->AlbumOf(ItemOf(row));
     if (!album)
         return;
-    ArgList args;
-    AddOwnedText(args, album->AlbumGUID.GetValue());
-    AddOwnedText(args, album->AlbumUserGUID.GetValue());
-    FireOwnedArgs(EV_CP_BROWSE_TO_ALBUM, args);
+    EV_CP_BROWSE_TO_ALBUM.Fire(album->AlbumGUID.GetValue(), album->AlbumUserGUID.GetValue());
     if (m_actions.showAlbumInHeader)
         m_actions.showAlbumInHeader(*album);
     MarkAlbumViewed(*album);
@@ -651,10 +651,10 @@ void CContactPane::RunPresenceCommand(int command)
             m_actions.showProfileOptions();
         break;
     case S::kOffline:
-        EV_UI_GO_OFFLINE.FireEmpty();
+        EV_UI_GO_OFFLINE.Fire();
         break;
     case S::kOnline:
-        EV_UI_GO_ONLINE.FireValue(1);
+        EV_UI_GO_ONLINE.Fire(true);
         break;
     default:
         if (const std::string status = S::StatusOfCommand(command); !status.empty())

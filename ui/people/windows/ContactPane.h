@@ -113,6 +113,8 @@ public:
     void RefreshStatusHeader();
 
     void RefreshGroups() override;
+    // Expands the contact's row and makes sure his album list is asked for
+    // (browsing to one of his albums waits for it).
     void ExpandContactItem(const std::string& userGuid);
     void MarkAlbumViewed(CT_AlbumInfo& album);
     // The contact album last selected, or null.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -235,11 +236,15 @@ void CInviteHistTreeDlg::ExpandBatch(QTreeWidgetItem* item)
     if (first == nullptr || m_tree->GetItemValue(first, 0) != kPlaceholder)
         return;
     const std::vector<InviteHistoryRow> rows = m_session.LoadRecipients(m_guids.at(item));
-    if (rows.empty())
-        return; // the placeholder stays
-    (void)m_tree->DeleteItem(first);
-    for (const InviteHistoryRow& row : rows)
-        (void)AddRow(row, item);
+    if (!rows.empty()) {
+        (void)m_tree->DeleteItem(first);
+        for (const InviteHistoryRow& row : rows)
+            (void)AddRow(row, item);
+    }
+    // The chosen batch shows its invitations (or that it has none); the
+    // expansion is this choice, not a second one.
+    const QSignalBlocker quiet(m_tree);
+    m_tree->Expand(item, true);
 }
 
 void CInviteHistTreeDlg::OnCellClicked(int column, QTreeWidgetItem* item)
@@ -281,10 +286,10 @@ void CInviteHistTreeDlg::OnClearHistory()
 
 void CInviteHistTreeDlg::OnMessage(const platform::Message& message)
 {
-    const std::optional<std::vector<std::string>> texts = EV_INVITE_UPDATE_NOTIFICATION.PopTexts(message);
-    if (!texts)
+    const auto notice = EV_INVITE_UPDATE_NOTIFICATION.Pop(message);
+    if (!notice)
         return;
-    for (const InviteHistoryChange& change : m_session.OnNotice(*texts)) {
+    for (const InviteHistoryChange& change : m_session.OnNotice(std::get<0>(*notice))) {
         QTreeWidgetItem* const item = RowOf(change.guid);
         if (item == nullptr)
             continue;

@@ -6,6 +6,7 @@
 #include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/text/ContactStringIds.h"
 #include "core/text/StringIds.h"
 #include "database/inbox/CacheInbox.h"
 #include "database/inbox/InboxFrontEnd.h"
@@ -108,17 +109,10 @@ std::string ArrivalKey(const CT_InBox& item)
     return key;
 }
 
-std::string OwnedText(const ArgList& args, std::size_t index)
-{
-    if (index >= args.size() || args.at(index) == 0)
-        return {};
-    return *args.Get<const std::string*>(index);
-}
-
 } // namespace
 
 CNewInboxDlg::CNewInboxDlg(IInboxDlgHost& host, QWidget* parent)
-    : CVadroDlg(InboxTemplate(), parent, QStringLiteral("Project Tulk Inbox"), kBannerBitmap), m_host(host)
+    : CVadroDlg(InboxTemplate(), parent, IDS_INBOX_BANNER, kBannerBitmap), m_host(host)
 {
     OnCommandId(kMarkRead, [this] { MarkSelectedRead(); });
     OnCommandId(kIgnoreSender, [this] { IgnoreSelectedSender(); });
@@ -180,8 +174,8 @@ bool CNewInboxDlg::OnInitDialog()
     for (std::size_t image = 0; image < kRowIcons.size(); ++image)
         m_icons.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(image))));
     m_list->setColumnCount(5);
-    m_list->setHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("From"),
-                             QStringLiteral("Content / Activity"), QStringLiteral("Album / Web link / Status")});
+    m_list->setHeaderLabels({QString(), LoadResourceText(IDS_INBOX_DATE_COLUMN), LoadResourceText(IDS_INBOX_FROM_COLUMN),
+                             LoadResourceText(IDS_INBOX_CONTENT_COLUMN), LoadResourceText(IDS_INBOX_ALBUM_COLUMN)});
     const QFontMetrics metrics(m_list->font());
     const int average = metrics.averageCharWidth() * 40;
     m_list->setColumnWidth(0, 24);
@@ -424,18 +418,18 @@ void CNewInboxDlg::ShowOptions()
 
 void CNewInboxDlg::OnMessage(std::uint32_t message)
 {
-    for (const NamedUiEvent* event : {&EV_INBOX_UPDATE_NOTIFICATION, &EV_CONTACT_NS_STATUS_CHANGE}) {
-        if (message != event->Message() || event->Event() == nullptr)
-            continue;
-        ArgList* const args = event->Event()->PopArgsForWindow(m_target, message);
-        if (args == nullptr)
-            return;
-        if (event == &EV_INBOX_UPDATE_NOTIFICATION)
-            OnInboxUpdate(OwnedText(*args, 0));
-        else if (!args->empty() && args->Get<const char*>(0) != nullptr)
-            OnContactStatusChange(args->Get<const char*>(0), args->size() > 1 && args->at(1) != 0);
-        args->Release();
-        return;
+    if (message == EV_INBOX_UPDATE_NOTIFICATION.Message() && EV_INBOX_UPDATE_NOTIFICATION.Event() != nullptr) {
+        if (ArgList* const args = EV_INBOX_UPDATE_NOTIFICATION.Event()->PopArgsForWindow(m_target, message)) {
+            if (const auto added = EV_INBOX_UPDATE_NOTIFICATION.Read(*args))
+                OnInboxUpdate(std::get<0>(*added));
+            args->Release();
+        }
+    } else if (message == EV_CONTACT_NS_STATUS_CHANGE.Message() && EV_CONTACT_NS_STATUS_CHANGE.Event() != nullptr) {
+        if (ArgList* const args = EV_CONTACT_NS_STATUS_CHANGE.Event()->PopArgsForWindow(m_target, message)) {
+            if (const auto status = EV_CONTACT_NS_STATUS_CHANGE.Read(*args))
+                std::apply([this](const auto&... values) { OnContactStatusChange(values...); }, *status);
+            args->Release();
+        }
     }
 }
 

@@ -172,7 +172,7 @@ QComboBox* CViewHistoryDlg::SortBox() const
     return qobject_cast<QComboBox*>(GetDlgItem(*this, IDC_SORT));
 }
 
-const NamedUiEvent& CViewHistoryDlg::Event() const
+const CViewHistoryDlg::HistoryUpdateEvent& CViewHistoryDlg::Event() const
 {
     return IsAlbums() ? EV_ALBUM_UPDATE_NOTIFICATION : EV_IMAGE_UPDATE_NOTIFICATION;
 }
@@ -359,10 +359,10 @@ void CViewHistoryDlg::OnClearHistory()
 
 void CViewHistoryDlg::OnMessage(const platform::Message& message)
 {
-    const std::optional<std::vector<std::string>> texts = Event().PopTexts(message);
-    if (!texts || texts->size() < 2 || (*texts)[0] != (IsAlbums() ? "ALBUM_Notification" : "IMAGE_Notification"))
+    const auto notice = Event().Pop(message);
+    if (!notice || std::get<0>(*notice) != (IsAlbums() ? "ALBUM_Notification" : "IMAGE_Notification"))
         return;
-    const std::string& guid = (*texts)[1];
+    const std::string& guid = std::get<1>(*notice);
     const std::optional<std::size_t> index = m_session.Refresh(guid);
     if (!index)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/UiEvents.h"
 #include "ui/controls/VadroDlg.h"
 #include "ui/people/ViewHistorySession.h"
 
@@ -9,13 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 class CLiveOption;
 class CRoundPicture;
 class CStaticThumbPreview;
 class IThumbPreviewSource;
 class CVadroListCtrl;
-class NamedUiEvent;
 class QComboBox;
 class QTreeWidgetItem;
 
@@ -66,7 +67,8 @@ protected:
 
 private:
     bool IsAlbums() const { return m_session.Kind() == ViewHistoryKind::Albums; }
-    const NamedUiEvent& Event() const;
+    using HistoryUpdateEvent = std::remove_cvref_t<decltype(EV_ALBUM_UPDATE_NOTIFICATION)>;
+    const HistoryUpdateEvent& Event() const;
     int ContentsId() const;
     void SetUpList(CVadroListCtrl& list, const std::array<unsigned, 3>& titles);
     void FillContents();

@@ -51,12 +51,14 @@
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
+#include "protocol/PeerLookupMessages.h"
 #include "tests/support/MediaFixtures.h"
 #include "transfers/GetPeerImageData.h"
 #include "transfers/PLDataSinkSrc.h"
 #include "transfers/TransferManager.h"
 #include "tests/support/TextWatermark.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/MessageDlg.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,6 +74,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <netinet/in.h>
 
 // Commands (every answer starts "ok" or "error"):
 //   signin | signout | poll | processed | calls | notify
@@ -624,8 +627,10 @@ class SignInClient::Frame {
 public:
     explicit Frame(SignInClient& client) : m_client(client), m_states(MakeRefCounted<StateLines>(client))
     {
-        for (const NamedUiEvent* event : {&EV_NS_STATUS_CHANGE, &EV_CO_ROUTING_SERVER_FAIL, &EV_START_AUTO_RECONNECT,
-                                          &EV_CO_SERVER_MESSAGE_FAIL, &EV_REMOTE_DOWNLOAD_DISALLOW})
+        const NamedUiEvent* const events[] = {&EV_NS_STATUS_CHANGE, &EV_CO_ROUTING_SERVER_FAIL,
+                                              &EV_START_AUTO_RECONNECT, &EV_CO_SERVER_MESSAGE_FAIL,
+                                              &EV_REMOTE_DOWNLOAD_DISALLOW};
+        for (const NamedUiEvent* event : events)
             m_cookies.emplace_back(event, event->Event()->SubscribeQueue(&m_queue, event->Message()));
         m_thread = std::thread([this] { Main(); });
     }
@@ -654,10 +659,12 @@ private:
             auto* const event = delivery.Get<CLiveEvent*>(0);
             if (ArgList* const args = event->PopArgs(delivery.Get<std::uint32_t>(1))) {
                 std::string line = "event " + event->GetName();
-                if (message == EV_NS_STATUS_CHANGE.Message() && !args->empty())
-                    line += " " + std::to_string(args->Get<std::int32_t>(0));
-                if (message == EV_CO_SERVER_MESSAGE_FAIL.Message() && args->size() > 1)
-                    line += " " + std::to_string(args->Get<std::int32_t>(0)) + " " + *args->Get<std::string*>(1);
+                if (message == EV_NS_STATUS_CHANGE.Message())
+                    if (const auto status = EV_NS_STATUS_CHANGE.Read(*args))
+                        line += std::get<0>(*status) ? " 1" : " 0";
+                if (message == EV_CO_SERVER_MESSAGE_FAIL.Message())
+                    if (const auto failure = EV_CO_SERVER_MESSAGE_FAIL.Read(*args))
+                        line += " " + std::to_string(std::get<0>(*failure)) + " " + std::get<1>(*failure);
                 m_client.Emit(line);
                 args->Release();
             }
@@ -800,8 +807,11 @@ bool SignInClient::Start()
     m_player = std::make_unique<HeadlessStreamPlayer>();
     GetMediaStreamMgr()->SetPlayerWindow(m_player->Window());
     SetServiceSettings(&m_global, &m_user);
+    // Nobody reads a message dialog here: each one is closed at once.
+    (void)SetMessageDlgRunner([](CMessageDlg&) {});
     m_app = std::make_unique<CNetworkApplication>();
-    m_appScope.emplace(*m_app);
+    m_recorder = std::make_unique<RecordingNetworkApplication>(*m_app);
+    m_appScope.emplace(*m_recorder);
 
     StartNetworkCore(m_global);
     VadroNetCore* const core = GetVadroNetCore();
@@ -824,6 +834,7 @@ bool SignInClient::Start()
     broadcast.SetAddress(0x7FFFFFFF);
     broadcast.SetPort(port);
     core->SetDiscoverySettings({port, broadcast, 0x7F000002});
+    core->SetListenAddress(INADDR_LOOPBACK);
     m_started = true;
     if (m_handler.Start() != 1 || m_worker.Start() != 1 || !m_app->StartPeerReplies())
         return false;
@@ -865,6 +876,10 @@ std::string SignInClient::Run(const std::string& line)
         return Contact(argument);
     if (name == "processed")
         return Processed();
+    if (name == "alias")
+        return SetAlias(argument);
+    if (name == "aliasof")
+        return AliasOf(argument);
     if (name == "calls")
         return Calls();
     if (name == "album")
@@ -1032,6 +1047,31 @@ std::string SignInClient::Contact(const std::string& guid)
            record.StatusFlag.GetValue();
 }
 
+std::string SignInClient::SetAlias(const std::string& alias)
+{
+    // As the options dialog's OK does: the identity with the new alias goes
+    // to the server, and the setting keeps it.
+    csm::message update;
+    update.request = std::make_unique<csm::request>();
+    auto& identity = update.request->Add<csm::UpdateNetworkIdentity>();
+    identity.Alias = alias;
+    identity.Password = m_account.password;
+    csm::message reply;
+    const VNCResult result = Sync_SendServerMessage(update, reply);
+    if (result != VNC_OK)
+        return "error " + std::to_string(result);
+    m_user.SetString("ScreenName", alias, true);
+    return "ok";
+}
+
+std::string SignInClient::AliasOf(const std::string& guid)
+{
+    CT_ContactBaseInfo record;
+    if (!DB_GetContactInfo(guid, &record) || record.UserGUID.GetValue().empty())
+        return "error none";
+    return "ok " + record.Alias.GetValue();
+}
+
 std::string SignInClient::Processed()
 {
     std::vector<std::string> ids;
@@ -1047,7 +1087,7 @@ std::string SignInClient::Processed()
 std::string SignInClient::Calls()
 {
     std::string line = "ok";
-    for (const std::string& call : m_app->Calls())
+    for (const std::string& call : m_recorder->Calls())
         line += " | " + call;
     return line;
 }

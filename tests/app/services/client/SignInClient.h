@@ -19,6 +19,7 @@
 #include "tests/support/FakeWatermarkHost.h"
 #include "transfers/RemotePullPools.h"
 #include "transfers/ITransferManager.h"
+#include "tests/support/RecordingNetworkApplication.h"
 
 #include <chrono>
 #include <functional>
@@ -98,6 +99,10 @@ private:
     std::string Setting(const std::string& name);
     std::string Contact(const std::string& guid);
     std::string Processed();
+    // "alias <text>": the member's new alias, sent and kept; "aliasof
+    // <guid>": the alias a contact's record holds.
+    std::string SetAlias(const std::string& alias);
+    std::string AliasOf(const std::string& guid);
     std::string Calls();
     std::string Album(const std::string& guid);
     std::string AddContact(const std::string& guid);
@@ -156,6 +161,8 @@ private:
     std::chrono::steady_clock::time_point m_viewAsked;
     std::optional<CurrentInstance<ITransferManager>::Scope> m_transfersScope;
     std::unique_ptr<CNetworkApplication> m_app;
+    // What reached the application, the "calls" command's lines.
+    std::unique_ptr<RecordingNetworkApplication> m_recorder;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     CServerResponseHandler m_handler;
     NetworkStatusWorker m_worker;

@@ -24,6 +24,8 @@ public:
         return image;
     }
     void OpenItemViewer(QWidget&, const std::string& key) override { opened.push_back(key); }
+    // Every thumbnail is at hand: nobody is asked.
+    void PullThumbnail(const std::string&, QObject&, std::function<void(const QImage&)>) override {}
 
     std::map<std::string, std::vector<std::string>> albums;
     std::map<std::string, int> made;

@@ -10,6 +10,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/UiTheme.h"
+#include "tests/support/windows/NullThumbViewerHost.h"
 
 #include <QApplication>
 #include <QImage>
@@ -42,7 +43,7 @@ public:
     std::string LocalFilePath(const std::string& fileGuid) const override { return "/pictures/" + fileGuid + ".jpg"; }
 };
 
-class Host : public IThumbViewerHost {
+class Host : public tulk::test::NullThumbViewerHost {
 public:
     void SetStatusPaneText(int pane, const std::string& text) override { status[pane] = text; }
     bool IsMainFrameForeground() const override { return foreground; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +139,38 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     ASSERT_EQ(hits.size(), 2U);
     EXPECT_EQ(hits[0], kBoat + ":-1000");
     EXPECT_EQ(hits[1].substr(0, 33), kBoatSmall + ":");
+}
+
+// While alice stays signed in, a change of her albums announces the public
+// files the directory does not have yet, and only those: bob finds an
+// album she made public after her sign-in.
+TEST_F(PublicDirectoryDemoTest, FilesMadePublicWhileSignedInReachTheDirectory)
+{
+    ASSERT_TRUE(m_alice->WaitForEvents("status", 1));
+    ASSERT_EQ(m_alice->Command("mkalbum " + kHarbour + " public root Harbour"), "ok");
+    const std::filesystem::path folder = m_homeA.path();
+    ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoat, 1, 480, 360), "ok");
+    ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kNight, 2, 480, 360), "ok");
+    // Her next album changes the collection at the latest: the two files go
+    // out (in one list or in two, as the changes come).
+    ASSERT_EQ(m_alice->Command("mkalbum " + kSecret + " private root Secret"), "ok");
+    int lists = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        return std::sscanf(m_server.Command("public_files " + kAlice).c_str(), "2 %d 0001", &lists) == 1;
+    })) << m_server.Command("public_files " + kAlice);
+    ASSERT_EQ(m_bob->Command("search net harbour"), "ok");
+    std::vector<std::string> hits = Hits("harbour - Project Tulk Network", 2);
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{kBoat + ":0", kNight + ":0"}));
+
+    // One file more: one list more, of that file alone; the private one
+    // not at all.
+    ASSERT_EQ(AddPicture(*m_alice, folder, kHarbour, kBoatSmall, 1, 240, 180), "ok");
+    ASSERT_EQ(AddPicture(*m_alice, folder, kSecret, kHidden, 3, 480, 360), "ok");
+    ASSERT_EQ(m_alice->Command("mkalbum " + kMine + " private root Mine"), "ok");
+    const std::string expected = "3 " + std::to_string(lists + 1) + " 0001";
+    ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == expected; }))
+        << m_server.Command("public_files " + kAlice);
 }
 
 } // namespace

@@ -75,7 +75,8 @@ TEST(PublicShareRun, AnnouncesEachPublicFileOnceWithItsAlbums)
 
     ShareHostRecorder host;
     CPublicShareRun run(host);
-    EXPECT_EQ(run.NotifyPublicShares(Identity()), 1);
+    ASSERT_TRUE(run.Start(Identity()));
+    ASSERT_TRUE(run.WaitStopped(std::chrono::seconds(90)));
 
     const auto lists = host.Lists();
     ASSERT_EQ(lists.size(), 1u);
@@ -185,7 +186,6 @@ TEST(PublicShareRun, StopEndsARunningRunBeforeTheProfileCloses)
         const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         EXPECT_EQ(host.m_statusNiceness, std::min(own + CPublicShareRun::kNicenessStep, 19));
         EXPECT_FALSE(run.Start(Identity()));
-        EXPECT_EQ(run.NotifyPublicShares(Identity()), 0);
 
         run.RequestStop();
         host.Release();
@@ -195,4 +195,46 @@ TEST(PublicShareRun, StopEndsARunningRunBeforeTheProfileCloses)
     EXPECT_TRUE(host.Lists().empty());
     const auto status = host.StatusTexts();
     EXPECT_EQ(status.size(), 2u); // the first file's text, then cleared
+}
+
+// While signed in, files that became public since the index are announced
+// alone; one asked for while a run is under way follows that run.
+TEST(PublicShareRun, NewPublicFilesAreAnnouncedAloneAfterTheIndex)
+{
+    ShareHostRecorder host;
+    const SearchProfile profile;
+    ASSERT_TRUE(profile.IsOpen());
+    profile.AddAlbum(kBeach, "0002", "0001", "Beach", "");
+    const auto addFile = [&profile](const char* guid) {
+        profile.Link(kBeach, profile.AddFile(guid, "f.jpg", "0001", 2, kDate));
+    };
+    addFile("F0000000000000000000000000000001");
+    addFile("F0000000000000000000000000000002");
+    const auto lastList = [&host] {
+        std::vector<std::string> guids;
+        for (const auto& file : host.Lists().back()->Files)
+            guids.push_back(file->FileGUID);
+        return guids;
+    };
+
+    CPublicShareRun run(host);
+    run.Index(Identity());
+    addFile("F0000000000000000000000000000003");
+    run.StartNewFiles(Identity());
+    ASSERT_TRUE(run.WaitStopped(std::chrono::seconds(90)));
+    ASSERT_EQ(host.Lists().size(), 1u);
+    EXPECT_EQ(lastList(), std::vector<std::string>{"F0000000000000000000000000000003"});
+    run.StartNewFiles(Identity());
+    ASSERT_TRUE(run.WaitStopped(std::chrono::seconds(90)));
+    EXPECT_EQ(host.Lists().size(), 1u) << "nothing new: nothing sent";
+
+    host.m_holdFirstStatus = true;
+    ASSERT_TRUE(run.Start(Identity()));
+    host.WaitHeld();
+    addFile("F0000000000000000000000000000004");
+    run.StartNewFiles(Identity());
+    host.Release();
+    ASSERT_TRUE(run.WaitStopped(std::chrono::seconds(90)));
+    ASSERT_EQ(host.Lists().size(), 3u);
+    EXPECT_EQ(lastList(), std::vector<std::string>{"F0000000000000000000000000000004"});
 }

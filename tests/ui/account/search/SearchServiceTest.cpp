@@ -46,8 +46,8 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (ArgList* args = EV_UI_SET_COLLECTION_MESSAGE.Event()->PopArgs(m_cookie)) {
-                std::pair<std::string, std::string> message{args->Get<const GuidKey*>(0)->c_str(),
-                                                            *args->Get<const std::string*>(1)};
+                const auto values = EV_UI_SET_COLLECTION_MESSAGE.Read(*args).value();
+                std::pair<std::string, std::string> message{std::get<0>(values), std::get<1>(values)};
                 args->Release();
                 return message;
             }

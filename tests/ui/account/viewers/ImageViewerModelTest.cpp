@@ -11,6 +11,7 @@
 #include "ui/account/viewers/ImageViewerHost.h"
 #include "ui/account/viewers/ImageViewerModel.h"
 #include "ui/account/viewers/ViewerItemShow.h"
+#include "tests/support/NullImageViewerHost.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ std::string FileKey(int n)
     return std::string(31, 'F') + static_cast<char>('0' + n);
 }
 
-class RecordingHost : public IImageViewerHost {
+class RecordingHost : public tulk::test::NullImageViewerHost {
 public:
     void PlayMediaFile(bool isLocal, const std::string& path, const std::string& fileGuid) override
     {

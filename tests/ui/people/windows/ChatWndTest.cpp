@@ -273,7 +273,7 @@ TEST_F(ChatWndTest, AReceivedInvitationShowsItsPictureAndLinkAndBrowsesOnClick)
     ASSERT_EQ(parts.anchors.size(), 1u);
     EXPECT_TRUE(window.History().toPlainText().contains(QStringLiteral("alias B has invited you to view a file!")));
 
-    FiredTexts fired(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM, FiredTexts::Owned::Keys);
+    FiredTexts fired(EV_CP_BROWSE_TO_IMAGE_IN_ALBUM);
     emit window.History().anchorClicked(QUrl(parts.anchors[0]));
     // A double-click on the picture leads to the same file.
     window.resize(600, 600);

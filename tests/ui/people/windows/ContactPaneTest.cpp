@@ -322,7 +322,7 @@ TEST_F(ContactPaneTest, PresenceChoicesSetTheStatusAndTheHeaderShowsIt)
     SetOnlineStatus("0001", false);
     pane.RunPresenceCommand(CContactPresence::kBusy);
     // The application fires the status change where the network core asks.
-    EV_NS_STATUS_CHANGE.FireValue(0);
+    EV_NS_STATUS_CHANGE.Fire(false);
     Pump();
     std::string status;
     ASSERT_EQ(Settings().GetStdString("StickyOnlineStatus", status), 1);
@@ -379,7 +379,7 @@ TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
     pane.SetInboxOpener([&opened](QWidget*) { ++opened; });
     pane.show();
 
-    EV_UI_NEWINBOXITEM.FireEmpty();
+    EV_UI_NEWINBOXITEM.Fire();
     Pump();
     EXPECT_TRUE(pane.InboxNotice().IsTipVisible());
     EXPECT_TRUE(pane.InboxNotice().ShownText().contains(QStringLiteral("You have a new item in your inbox!")));
@@ -389,7 +389,7 @@ TEST_F(ContactPaneTest, ANewInboxItemIsToldAtThePaneInFrontElseInTheTray)
     EXPECT_FALSE(pane.InboxNotice().IsTipVisible());
 
     inFront = false;
-    EV_UI_NEWINBOXITEM.FireEmpty();
+    EV_UI_NEWINBOXITEM.Fire();
     Pump();
     EXPECT_EQ(balloons, std::vector<std::string>{"1000 Project Tulk Inbox"});
     EXPECT_FALSE(pane.InboxNotice().IsTipVisible());

@@ -148,6 +148,7 @@ TEST_F(InviteHistTreeDlgTest, BatchesComeLatestFirstAndTheSelectedOneShowsItsRec
                     ->toPlainText()
                     .isEmpty());
     EXPECT_EQ(tree.GetItemValue(tree.GetChildItem(dialog->RowOf(kOldBatch)), 0), 0) << "the placeholder is gone";
+    EXPECT_TRUE(dialog->RowOf(kOldBatch)->isExpanded()) << "its invitations are shown";
     EXPECT_EQ(Cell(*dialog, kMemberInvite, 1), "  Bob");
     EXPECT_EQ(Cell(*dialog, kMemberInvite, 2), "Project Tulk invite sent");
     EXPECT_EQ(Cell(*dialog, kMailInvite, 1), "  dora@example.org");

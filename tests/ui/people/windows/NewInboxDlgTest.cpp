@@ -22,6 +22,7 @@
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/YesNoDlg.h"
 #include "ui/people/InboxArrival.h"
+#include "netcore/signin/PendingServerCoupons.h"
 #include "ui/people/InvitationClaims.h"
 #include "ui/people/PeerInboxItems.h"
 #include "ui/people/windows/InOptionsDlg.h"
@@ -277,10 +278,7 @@ TEST_F(NewInboxDlgTest, ASendersStatusChangeRefreshesOnlyItsRows)
     ASSERT_EQ(Cell(1, 4), "Now offline");
 
     SetOnline(kBob);
-    ArgList args;
-    AddOwnedPeerKey(args, kBob);
-    args.AddValue(1);
-    EV_CONTACT_NS_STATUS_CHANGE.Fire(args);
+    EV_CONTACT_NS_STATUS_CHANGE.Fire(kBob, true);
     ASSERT_TRUE(WaitFor([&] {
         QApplication::processEvents();
         return Cell(1, 4) == "Now online";

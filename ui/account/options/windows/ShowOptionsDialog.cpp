@@ -1,6 +1,5 @@
 #include "ui/account/options/windows/ShowOptionsDialog.h"
 
-#include "app/services/OwnedText.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
@@ -51,9 +50,7 @@ void TellContactsAlbumTreesChanged()
         const auto* contact = dynamic_cast<CLiveContactObject*>(object);
         if (const CT_ContactBaseInfo* record = contact ? contact->GetTableRecord() : nullptr;
             record && IsConfirmedContact(*record, true)) {
-            ArgList args;
-            AddOwnedText(args, record->UserGUID.GetValue());
-            FireOwnedArgs(EV_CONTACT_ALBUM_TREE_CHANGE, args);
+            EV_CONTACT_ALBUM_TREE_CHANGE.Fire(record->UserGUID.GetValue());
         }
         object->Release();
     }
@@ -76,7 +73,7 @@ void UploadProfileChanges(CLiveOption& settings, const COptsDlg& dialog)
         StoreNetworkPassword(settings, *dialog.NewPassword());
         (void)settings.Flush();
     }
-    EV_MY_PROFILE_CHANGE.FireEmpty();
+    EV_MY_PROFILE_CHANGE.Fire();
 }
 
 } // namespace

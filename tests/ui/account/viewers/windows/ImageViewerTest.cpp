@@ -26,6 +26,7 @@
 #include "ui/account/viewers/windows/ImageViewer.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/FileInfoPanel.h"
+#include "tests/support/NullImageViewerHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +63,7 @@ std::string FileKey(int n)
     return std::string(31, 'F') + static_cast<char>('0' + n);
 }
 
-class RecordingHost : public IImageViewerHost {
+class RecordingHost : public tulk::test::NullImageViewerHost {
 public:
     void SetTitle(const std::string& text) override { title = text; }
     void SetZoomStatus(const std::string& text) override { zoom = text; }

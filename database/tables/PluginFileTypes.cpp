@@ -1,0 +1,8 @@
+#include "database/tables/PluginFileTypes.h"
+
+#include "core/runtime/CurrentInstance.h"
+
+IPluginFileTypes* GetPluginFileTypes()
+{
+    return CurrentInstance<IPluginFileTypes>::Get();
+}

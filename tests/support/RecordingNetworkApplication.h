@@ -1,0 +1,51 @@
+#pragma once
+
+#include "netcore/NetworkApplication.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+
+// Stands between the network core and an application: every call is kept
+// as a line, in order, and then handed to the application, so that a test
+// sees what arrived while the program's own application does the work.
+class RecordingNetworkApplication : public INetworkApplication {
+public:
+    explicit RecordingNetworkApplication(INetworkApplication& application) : m_application(application) {}
+
+    // What arrived, in order.
+    std::vector<std::string> Calls() const;
+
+    CLiveOption* UserSettings() override { return m_application.UserSettings(); }
+    CLiveOption* GlobalSettings() override { return m_application.GlobalSettings(); }
+    CLiveEvent* GetEvent(NetEvent which) override { return m_application.GetEvent(which); }
+    void DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
+                             int accessLevel) override;
+    void HandleInviteAction(const scm::Action& action) override;
+    void HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status) override;
+    void AddServerMessageToInbox(const std::string& text, const std::string& fromName, const std::string& description,
+                                 const std::string& linkName, const std::string& linkAddress) override;
+    void ShowServerMessage(const std::string& text) override;
+    void DownloadRelayedPackage(const scm::RelayedPackage& package) override;
+    void StorePeerProfile(const std::string& peerId, const csm::GetPeerProfileResponse& profile) override;
+    void StorePeerAvatarList(const std::string& peerId, const csm::GetPeerAvatarListResponse& avatars) override;
+    int StorePublicSearchResults(const std::string& collectionId, const csm::PublicSearchResponse& results) override;
+    void SetCollectionMessage(const std::string& collectionId, unsigned stringId) override;
+    void RemovePrePopulatedEntries() override;
+    void AddPrePopulatedEntry(const std::string& name, bool isDefault, const std::string& path) override;
+    void ExpandRosterNode() override;
+    void IndexPublicAlbumFiles() override;
+    void AnnouncePublicFiles() override;
+    void AnnounceNewPublicFiles() override;
+
+private:
+    void Record(const std::string& line);
+
+    INetworkApplication& m_application;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+} // namespace tulk::test
