@@ -29,3 +29,6 @@ inline constexpr unsigned IDS_CHAT_TITLE = 8212;
 inline constexpr unsigned IDS_CHAT_TALKING_TO = 8270;
 // This version's own: a chat log that could not be written (the path).
 inline constexpr unsigned IDS_CHAT_LOG_NOT_SAVED = 41450;
+// This version's own: the tool-tips of the profile buttons under the pictures.
+inline constexpr unsigned IDS_CHAT_CONTACT_PROFILE_TIP = 41451;
+inline constexpr unsigned IDS_CHAT_OWN_PROFILE_TIP = 41452;

@@ -684,6 +684,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_CHAT_TITLE, " - Project Tulk Chat"},
     {IDS_CHAT_TALKING_TO, "Talking to:"},
     {IDS_CHAT_LOG_NOT_SAVED, "The chat log could not be written to %s."},
+    {IDS_CHAT_CONTACT_PROFILE_TIP, "View this contact's profile"},
+    {IDS_CHAT_OWN_PROFILE_TIP, "Edit your own profile"},
     // Image viewer
     {IDS_VIEWER_PLEASE_WAIT, "Please Wait..."},
     {IDS_VIEWER_DECODE_ERROR, "An error occurred decoding the file."},

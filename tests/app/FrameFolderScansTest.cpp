@@ -5,6 +5,8 @@
 #include "app/FrameCommandIds.h"
 #include "app/FrameHost.h"
 #include "app/SettingsSchema.h"
+#include "app/services/ItemViewerOpener.h"
+#include "app/services/windows/MyListBoxEx.h"
 #include "app/VadroFrame.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
@@ -19,27 +21,43 @@
 #include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/RenderBase.h"
+#include "imaging/windows/ThumbCtrl.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/windows/PumpUntil.h"
+#include "ui/account/viewers/windows/ViewDlg.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/WatchedDlg20.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/InPlaceButton.h"
+#include "ui/controls/InPlaceEdit.h"
+#include "ui/controls/ListSelectHeader.h"
+#include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/ShellTreeCtrl.h"
 #include "tests/support/windows/NullFrameHost.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,18 +71,30 @@ const std::string kTreeRoot(32, '0');
 
 // The member at the instant album builder: picks the folder in the options
 // window and starts; the progress window runs until the scan closes it. In
-// the watched-folder window the member adds the folder and presses OK; the
+// the watched-folder window the member starts a new line, picks the folder
+// in the chooser that the line's browse button opens and presses OK; the
 // album's file browser is cancelled.
 class MemberAtTheScan : public IModalRunner {
 public:
     int RunModal(CVadroDlg& dialog) override
     {
         parents.push_back(dialog.parentWidget());
-        if (dynamic_cast<CAlbumFileSelectDlg*>(&dialog) != nullptr) {
+        if (auto* const browser = dynamic_cast<CAlbumFileSelectDlg*>(&dialog)) {
             opened.emplace_back("album files");
+            if (inBrowser) {
+                // As the modal loop shows it: the first show sets it up.
+                browser->show();
+                inBrowser(*browser);
+                browser->reject();
+            }
             return IDCANCEL;
         }
         dialog.InitDialog();
+        if (auto* const viewer = dynamic_cast<CViewDlg*>(&dialog)) {
+            opened.emplace_back("viewer");
+            viewed.push_back(viewer->GetRecord().Name.GetValue());
+            return IDCANCEL;
+        }
         if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
             opened.emplace_back("options");
             qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
@@ -75,11 +105,27 @@ public:
             if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
                 return IDCANCEL;
         } else if (dynamic_cast<CWatchedDlg20*>(&dialog) != nullptr) {
+            // "New" above the list starts a line; its "..." button opens
+            // the folder chooser; Enter keeps the folder chosen.
             opened.emplace_back("watched");
-            (void)dialog.OnCommand(IDC_WATCHED_ADD);
-            auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
-            list->item(list->count() - 1)->setText(QString::fromStdString(folder));
+            dialog.show();
+            auto* const bar = static_cast<CListSelectHeader*>(GetDlgItem(dialog, IDC_WATCHED_BAR));
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                const QPointF at = bar->GetButtonRect(CListSelectHeader::New).center();
+                QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(bar, &click);
+            }
+            auto* const list = static_cast<CMyListBoxEx*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
+            EXPECT_TRUE(list->GetButton()->isVisible()) << "the new line's browse button";
+            list->GetButton()->click();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(list->GetEdit(), &enter);
             (void)dialog.OnCommand(IDOK);
+        } else if (auto* const chooser = dynamic_cast<CShellBrowseDlg*>(&dialog)) {
+            opened.emplace_back("chooser");
+            EXPECT_TRUE(chooser->Tree()->SelectPath(QString::fromStdString(folder)));
+            (void)chooser->OnCommand(IDOK);
         } else {
             opened.emplace_back("unexpected");
             dialog.reject();
@@ -90,6 +136,10 @@ public:
     std::string folder;
     std::vector<std::string> opened;
     std::vector<QWidget*> parents;
+    // What the member does in the album's file browser, when anything.
+    std::function<void(CAlbumFileSelectDlg&)> inBrowser;
+    // The files the item viewer opened on.
+    std::vector<std::string> viewed;
 };
 
 // Counts the frame's requests to watch the watched folders.
@@ -177,6 +227,7 @@ protected:
     FakeClock m_clock;
     CRelayConnectionStatus m_connections;
     CDefaultFrameServices m_services{m_connections};
+    CurrentInstance<IItemViewerOpener>::Scope m_viewerScope{m_services};
     std::unique_ptr<CVadroFrame> m_frame;
 };
 
@@ -236,7 +287,7 @@ TEST_F(FrameFolderScansTest, TheWatchedFoldersCommandStoresTheFolderAndTheSessio
     ASSERT_TRUE(m_session.WatchedFolders().FolderGuids().empty());
 
     ASSERT_TRUE(frame.OnCommand(ID_WATCHED_FOLDERS));
-    EXPECT_EQ(m_member.opened, std::vector<std::string>{"watched"});
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"watched", "chooser"}));
     EXPECT_FALSE(OwnAlbum(kTreeRoot, "Camera").empty());
     // The session's list, which changes are checked against, holds the folder
     // now, and the watches were asked to follow.
@@ -257,6 +308,72 @@ TEST_F(FrameFolderScansTest, TheThumbnailViewsAddFilesOpensTheAlbumsFileBrowserO
     host.AddFilesToAlbum(album.AlbumGUID.GetValue());
     EXPECT_EQ(m_member.opened, std::vector<std::string>{"album files"});
     EXPECT_EQ(m_member.parents, std::vector<QWidget*>{&frame});
+}
+
+// "Add Files..." opens the album's file browser at its own size: both lists
+// have the room for a row of thumbnails, and "View", a double click in a
+// list and the list's menu open the files in the item viewer.
+TEST_F(FrameFolderScansTest, TheAlbumsFileBrowserShowsBothListsAndViewsFilesInTheItemViewer)
+{
+    const std::filesystem::path harbour = m_home.path() / "Harbour";
+    std::filesystem::create_directories(harbour);
+    ASSERT_TRUE(WriteBmp((harbour / "b.bmp").string(), 8, 6));
+    ASSERT_TRUE(WriteBmp((harbour / "a.bmp").string(), 6, 8));
+    m_user.SetString("LastAlbumBrowsedFolder", harbour.string(), false);
+    CT_AlbumInfo album;
+    album.AlbumGUID.SetValue(std::string(32, 'A'));
+    album.AlbumName.SetValue("Harbour");
+    ASSERT_EQ(DB_AddRecord(&album), 1);
+    CVadroFrame& frame = MakeFrame();
+    m_member.inBrowser = [this](CAlbumFileSelectDlg& browser) {
+        CThumbCtrl& folder = *browser.FolderList();
+        CThumbCtrl& files = *browser.AlbumList();
+        ASSERT_TRUE(PumpUntil([&folder] { return folder.GetItemCount() == 2; }));
+        const int row = files.GetRenderer()->GetItemHeight();
+        // At its own size, and at the size a member's screen gave it.
+        for (const QSize size : {browser.size(), QSize(807, 635)}) {
+            browser.resize(size);
+            QApplication::processEvents();
+            EXPECT_GE(files.viewport()->height(), row) << "the album's files have a row at " << size.width();
+            EXPECT_GE(folder.viewport()->height(), row) << size.width();
+        }
+
+        folder.SelectAll();
+        browser.UpdateDialogControls(false);
+        auto* const view = qobject_cast<QAbstractButton*>(GetDlgItem(browser, CAlbumFileSelectDlg::kViewFolderId));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isVisible() && view->isEnabled());
+        view->click();
+        EXPECT_EQ(m_member.viewed, std::vector<std::string>{"a.bmp"}) << "from the first of the selection";
+
+        (void)browser.OnCommand(CAlbumFileSelectDlg::kAddAllId);
+        ASSERT_TRUE(PumpUntil([&files] { return files.GetItemCount() == 2; }));
+        const QPoint second = files.visualRect(files.model()->index(1, 0)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, second, files.viewport()->mapToGlobal(second), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files.viewport(), &press);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, second, files.viewport()->mapToGlobal(second), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(files.viewport(), &twice);
+        EXPECT_EQ(m_member.viewed, (std::vector<std::string>{"a.bmp", "b.bmp"})) << "a double click in the album";
+
+        const PopupMenuRunner previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+            for (QAction* action : popup.actions()) {
+                if (action->text() == QStringLiteral("View"))
+                    return action->isEnabled() ? action : nullptr;
+            }
+            return nullptr;
+        });
+        const QPoint at = files.geometry().center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, browser.mapToGlobal(at));
+        QObject& target = browser;
+        (void)target.event(&menu);
+        (void)SetPopupMenuRunner(previous);
+        EXPECT_EQ(m_member.viewed, (std::vector<std::string>{"a.bmp", "b.bmp", "b.bmp"})) << "the album list's menu";
+    };
+    CFrameContainerHost host(frame);
+    host.AddFilesToAlbum(album.AlbumGUID.GetValue());
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"album files", "viewer", "viewer", "viewer"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/CursorButton.h"
+#include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/UiEvents.h"
@@ -340,8 +341,9 @@ TEST_F(MainPanesTest, WorkspaceStacksItsRowsAndTheSearchButtonOpensTheSearchPane
     search.click();
     EXPECT_FALSE(searchPane.IsCollapsed());
     EXPECT_EQ(search.text(), QStringLiteral("Hide"));
-    EXPECT_EQ(searchPane.height(), 130) << "80 dialog units";
-    EXPECT_EQ(container->height(), content.height() - 130);
+    const int searchHeight = DialogUnitsToPixels(0, 0, 0, 80).height();
+    EXPECT_EQ(searchPane.height(), searchHeight) << "80 dialog units";
+    EXPECT_EQ(container->height(), content.height() - searchHeight);
     workspace.ShowSearchPane();
     EXPECT_FALSE(searchPane.IsCollapsed()) << "an open pane stays open";
 

@@ -222,7 +222,7 @@ TEST_F(StartUpTest, WithoutADesktopOpenerTheHelpShowsInTheProgramsOwnPage)
     ASSERT_NE(m_app.HelpWindow(), nullptr);
     EXPECT_TRUE(m_app.HelpWindow()->isVisible());
     EXPECT_EQ(m_app.HelpWindow()->windowTitle(), QStringLiteral("Project Tulk Help"));
-    EXPECT_TRUE(m_app.HelpWindow()->Page()->toPlainText().contains(QStringLiteral("Away status")));
+    EXPECT_TRUE(m_app.HelpWindow()->Page()->toPlainText().contains(QStringLiteral("Set 'Away' status after")));
 
     // Opened by the desktop, the program shows nothing of its own.
     m_app.HelpWindow()->hide();

@@ -1,13 +1,18 @@
 #include "ui/controls/DialogTemplate.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 #include <map>
 #include <mutex>
 #include <utility>
 
 namespace {
 
-constexpr int kBaseUnitX = 6;
-constexpr int kBaseUnitY = 13;
+// The units of the font the templates were drawn for, used without a font
+// to measure (no application yet).
+constexpr int kDefaultBaseUnitX = 6;
+constexpr int kDefaultBaseUnitY = 13;
 
 // The question with two answers and the message with OK share one shape:
 // an icon, the text, a separator line and the buttons below it.
@@ -45,9 +50,25 @@ Registry& TheRegistry()
 
 } // namespace
 
+QSize DialogBaseUnits()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return {kDefaultBaseUnitX, kDefaultBaseUnitY};
+    // As Windows measures a dialog's font: the mean width of the 52 letters,
+    // rounded, and the text height.
+    const QFontMetrics metrics(QGuiApplication::font());
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy)
 {
-    return QRect(x * kBaseUnitX / 4, y * kBaseUnitY / 8, cx * kBaseUnitX / 4, cy * kBaseUnitY / 8);
+    const QSize base = DialogBaseUnits();
+    // Rounded to the nearest pixel, as MapDialogRect does.
+    const auto across = [&base](int units) { return (units * base.width() + 2) / 4; };
+    const auto down = [&base](int units) { return (units * base.height() + 4) / 8; };
+    return QRect(across(x), down(y), across(cx), down(cy));
 }
 
 void RegisterDialogTemplate(DialogTemplate dialogTemplate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 #include <string>
 #include <vector>
@@ -53,8 +54,12 @@ struct DialogTemplate {
     std::vector<DlgItemTemplate> items;
 };
 
-// Dialog units to pixels with the fixed base units 6 x 13 (a horizontal
-// unit is a quarter of the base width, a vertical one an eighth of the height).
+// The dialogs' base units, from the application's font as Windows takes
+// them from a dialog's font: so the templates' texts fit whatever font the
+// desktop gives. 6 x 13 (the templates' own font) before there is a font.
+QSize DialogBaseUnits();
+// Dialog units to pixels: a horizontal unit is a quarter of the base width,
+// a vertical one an eighth of the base height.
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 
 // Templates by id: the ones of the controls library are there from the

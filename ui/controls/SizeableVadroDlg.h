@@ -18,9 +18,10 @@ public:
 protected:
     bool OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
+    // Places every control of the table in the window as it is now.
+    void LayOut();
 
 private:
-    void LayOut();
 
     CWinMgr m_winMgr;
 };

@@ -113,6 +113,23 @@ void CVadroButton::SetTextAlignment(Qt::Alignment alignment)
     update();
 }
 
+void CVadroButton::SetWordWrap(bool wrap)
+{
+    m_wordWrap = wrap;
+    updateGeometry();
+    update();
+}
+
+int CVadroButton::heightForWidth(int width) const
+{
+    const Skin& skin = CurrentSkin();
+    const int room = width - skin.textLeft - skin.textRight - ImageSize().width();
+    const QRect wrapped = QFontMetrics(CaptionFont())
+                              .boundingRect(QRect(0, 0, std::max(room, 1), 1 << 16),
+                                            static_cast<int>(Qt::TextWordWrap | Qt::TextShowMnemonic), text());
+    return skin.textTop + skin.textBottom + wrapped.height();
+}
+
 QFont CVadroButton::CaptionFont() const
 {
     return testAttribute(Qt::WA_SetFont) ? font() : GetUiTheme().GetFont(0);
@@ -195,11 +212,19 @@ void CVadroButton::paintEvent(QPaintEvent*)
         painter.setPen(isEnabled() ? GetUiTheme().GetColor(23) : palette().color(QPalette::Disabled, QPalette::Text));
         // "&" marks the keyboard mnemonic, as on every other button: underline
         // the letter rather than paint the ampersand.
-        const QString shown =
-            painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width(), Qt::TextShowMnemonic);
-        painter.drawText(textRect,
-                         static_cast<int>(m_textAlignment | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic),
-                         shown);
+        if (m_wordWrap) {
+            painter.drawText(textRect,
+                             static_cast<int>(m_textAlignment | Qt::AlignVCenter | Qt::TextWordWrap |
+                                              Qt::TextShowMnemonic),
+                             caption);
+        } else {
+            const QString shown =
+                painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width(), Qt::TextShowMnemonic);
+            painter.drawText(textRect,
+                             static_cast<int>(m_textAlignment | Qt::AlignVCenter | Qt::TextSingleLine |
+                                              Qt::TextShowMnemonic),
+                             shown);
+        }
     }
 
     if (!image.isEmpty()) {

@@ -26,6 +26,13 @@ public:
     void SetBitmap(const QPixmap& bitmap);
     // Caption alignment: Qt::AlignLeft, Qt::AlignRight or centred (default).
     void SetTextAlignment(Qt::Alignment alignment);
+    // A caption that goes on over further lines within the caption's
+    // rectangle, as a multi-line button of a template does, instead of
+    // ending in an ellipsis.
+    void SetWordWrap(bool wrap);
+    bool hasHeightForWidth() const override { return m_wordWrap; }
+    // The height the wrapped caption needs at the width.
+    int heightForWidth(int width) const override;
     // The size the caption and the image need.
     QSize GetIdealSize() const;
     // Which picture a paint would use now.
@@ -57,4 +64,5 @@ private:
     QIcon m_icon;
     QPixmap m_bitmap;
     Qt::Alignment m_textAlignment = Qt::AlignHCenter;
+    bool m_wordWrap = false;
 };

@@ -20,6 +20,8 @@ constexpr int kVkPrior = 0x21;
 constexpr int kVkNext = 0x22;
 constexpr int kVkEnd = 0x23;
 constexpr int kVkHome = 0x24;
+constexpr int kVkLeft = 0x25;
+constexpr int kVkRight = 0x27;
 constexpr int kVkF4 = 0x73;
 constexpr int kVkAdd = 107;
 constexpr int kVkSubtract = 109;
@@ -59,6 +61,9 @@ constexpr std::array kKeys{
     std::pair{kVkBack, A::Previous},
     std::pair{kVkPrior, A::Previous},
     std::pair{kVkNext, A::Next},
+    // The arrows step as the page keys do, in both views.
+    std::pair{kVkLeft, A::Previous},
+    std::pair{kVkRight, A::Next},
     std::pair{kVkHome, A::First},
     std::pair{kVkEnd, A::Last},
     std::pair{kVkReturn, A::Properties},
@@ -81,13 +86,13 @@ constexpr std::array kKeys{
     std::pair{int{'W'}, A::ToggleWatermark},
 };
 
-constexpr ViewerAccelerator Key(int key, int command, bool shift = false, bool alt = false)
+constexpr ViewerAccelerator Key(int key, int command, bool shift = false, bool alt = false, bool control = false)
 {
-    return {key, false, shift, alt, command};
+    return {key, false, shift, alt, control, command};
 }
 constexpr ViewerAccelerator Char(char character, int command)
 {
-    return {character, true, false, false, command};
+    return {character, true, false, false, false, command};
 }
 
 constexpr std::array kFullScreenTable{
@@ -115,6 +120,12 @@ constexpr std::array kFullScreenTable{
     Char('r', C::kFsRotateRight),
     Char(';', C::kFsToggleResample),
     Key('W', C::kFsToggleWatermark),
+    // What the window view answers too: the arrows step, and the main
+    // window's Ctrl+L and Ctrl+R turn the picture.
+    Key(kVkLeft, C::kFsPageUp),
+    Key(kVkRight, C::kFsPageDown),
+    Key('L', C::kFsRotateLeft, false, false, true),
+    Key('R', C::kFsRotateRight, false, false, true),
 };
 
 constexpr std::array kFullScreenCommands{
@@ -177,12 +188,12 @@ std::span<const ViewerAccelerator> FullScreenAccelerators()
     return kFullScreenTable;
 }
 
-int FullScreenAcceleratorCommand(int virtualKey, char character, bool shift, bool alt)
+int FullScreenAcceleratorCommand(int virtualKey, char character, bool shift, bool alt, bool control)
 {
     for (const ViewerAccelerator& entry : kFullScreenTable) {
-        const bool match = entry.character
-                               ? character != 0 && entry.key == character
-                               : entry.key == virtualKey && entry.shift == shift && entry.alt == alt;
+        const bool match = entry.character ? character != 0 && entry.key == character
+                                           : entry.key == virtualKey && entry.shift == shift && entry.alt == alt
+                                                 && entry.control == control;
         if (match)
             return entry.command;
     }

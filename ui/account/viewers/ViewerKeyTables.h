@@ -15,13 +15,14 @@ ViewerAction ViewerCommandAction(int command);
 // The normal view's key handling: the action of a virtual key.
 ViewerAction ViewerKeyAction(int virtualKey, bool shift);
 
-// One entry of an accelerator table: a virtual key with its exact Shift and
-// Alt state, or a typed character (whatever keys gave it).
+// One entry of an accelerator table: a virtual key with its exact Shift, Alt
+// and Ctrl state, or a typed character (whatever keys gave it).
 struct ViewerAccelerator {
     int key = 0; // virtual key, or the character
     bool character = false;
     bool shift = false;
     bool alt = false;
+    bool control = false;
     int command = 0;
 };
 
@@ -29,6 +30,6 @@ inline constexpr int kFullScreenAcceleratorTable = 15028;
 std::span<const ViewerAccelerator> FullScreenAccelerators();
 // The command of a key press in full screen: the virtual key with its
 // modifiers, and the character it typed (0 for none); 0 when no entry matches.
-int FullScreenAcceleratorCommand(int virtualKey, char character, bool shift, bool alt);
+int FullScreenAcceleratorCommand(int virtualKey, char character, bool shift, bool alt, bool control);
 // What a full-screen command does; None for the ones without a handler.
 ViewerAction FullScreenCommandAction(int command);

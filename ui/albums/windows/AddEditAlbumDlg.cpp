@@ -14,6 +14,7 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/WrapCheckBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,6 +56,9 @@ QWidget* CAddEditAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
         return new QRadioButton(QString::fromStdString(item.text));
     if (item.id == IDC_ALBUM_FILES)
         return new QListWidget;
+    // The long text goes on over a second line.
+    if (item.id == IDC_ALLOW_DOWNLOADS)
+        return new CWrapCheckBox(QString::fromStdString(item.text));
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);

@@ -1,10 +1,12 @@
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 
+#include "app/services/ItemViewerOpener.h"
 #include "app/services/StringResource.h"
 #include "app/services/VadroDragDropCollection.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/FilePtrList.h"
 #include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
@@ -85,6 +87,7 @@ void RegisterTemplate(int id, int cx, int cy, const char* filesLabel)
           {D::kFolderListId, K::Custom, "", column + 12, 34, right - column - 12, cy / 2 - 50},
           {D::kAddSelectedId, K::OwnerDrawButton, "&Add Selected", column + 12, cy / 2 - 14, 60, 14},
           {D::kAddAllId, K::OwnerDrawButton, "Add A&ll", column + 74, cy / 2 - 14, 50, 14},
+          {D::kViewFolderId, K::OwnerDrawButton, "&View", right - 102, cy / 2 - 14, 50, 14},
           {D::kSettingsId, K::OwnerDrawButton, "&Settings...", right - 50, cy / 2 - 14, 50, 14},
           {kUpperLineId, K::Frame, "", column + 12, cy / 2 + 2, right - column - 12, 1},
           {kAlbumLabelId, K::Static, "Album files: (Drag files from the folder into the album)", column + 12,
@@ -92,6 +95,8 @@ void RegisterTemplate(int id, int cx, int cy, const char* filesLabel)
           {D::kAlbumListId, K::Custom, "", column + 12, cy / 2 + 16, right - column - 12, cy / 2 - 60},
           {D::kRemoveSelectedId, K::OwnerDrawButton, "&Remove Selected", column + 12, cy - 42, 66, 14},
           {D::kRemoveAllId, K::OwnerDrawButton, "Remov&e All", column + 80, cy - 42, 56, 14},
+          // The album list's activation: a command without a button to show.
+          {D::kViewAlbumId, K::OwnerDrawButton, "&View", column + 138, cy - 42, 50, 14},
           {kLowerLineId, K::Frame, "", 7, cy - 24, cx - 14, 1},
           {IDOK, K::OwnerDrawButton, "OK", cx - 120, cy - 20, 50, 14},
           {IDCANCEL, K::OwnerDrawButton, "Cancel", cx - 64, cy - 20, 50, 14}}});
@@ -110,7 +115,7 @@ void RegisterMenus()
                                                   MenuItem("&Largest", D::kSizeLargest), MenuSeparator(),
                                                   MenuItem("Select Media Types...", D::kMediaTypes)})}});
     RegisterMenuResource({kContextMenu,
-                          {MenuPopup("Files", {MenuItem("Add All", kMenuAddAll),
+                          {MenuPopup("Files", {MenuItem("View", kMenuView), MenuItem("Add All", kMenuAddAll),
                                                MenuItem("Add Selected", kMenuAddSelected), MenuSeparator(),
                                                MenuItem("Remove All", kMenuRemoveAll),
                                                MenuItem("Remove Selected", kMenuRemoveSelected)})}});
@@ -153,6 +158,7 @@ std::vector<LayoutEntry> LayoutTable()
         {LAYOUT_FIT, D::kAddSelectedId, 0},
         {LAYOUT_FIT, D::kAddAllId, 0},
         {LAYOUT_REST, none, 0},
+        {LAYOUT_FIT, D::kViewFolderId, 0},
         {LAYOUT_FIT, D::kSettingsId, 0},
         {LAYOUT_END_GROUP, none, 0},
         {LAYOUT_FIXED, none, 4},
@@ -212,9 +218,12 @@ CAlbumFileSelectDlg::CAlbumFileSelectDlg(const std::vector<std::string>& albumFi
     OnCommandId(kRemoveSelectedId, [this] { RemoveSelected(); });
     OnCommandId(kRemoveAllId, [this] { RemoveAll(); });
     OnCommandId(kSettingsId, [this] { OnSettings(); });
+    OnCommandId(kViewFolderId, [this] { ViewSelection(*m_folderFiles, *m_folderList); });
+    OnCommandId(kViewAlbumId, [this] { ViewSelection(*m_albumFiles, *m_albumList); });
     const auto hasSelection = [](const CThumbCtrl* list) { return list != nullptr && list->HasSelection(); };
     const auto hasItems = [](const CThumbCtrl* list) { return list != nullptr && list->GetItemCount() > 0; };
     OnUpdateCommandId(kAddSelectedId, [this, hasSelection](CCmdUI& ui) { ui.Enable(hasSelection(m_folderList)); });
+    OnUpdateCommandId(kViewFolderId, [this, hasSelection](CCmdUI& ui) { ui.Enable(hasSelection(m_folderList)); });
     OnUpdateCommandId(kAddAllId, [this, hasItems](CCmdUI& ui) { ui.Enable(hasItems(m_folderList)); });
     OnUpdateCommandId(kRemoveSelectedId, [this, hasSelection](CCmdUI& ui) { ui.Enable(hasSelection(m_albumList)); });
     OnUpdateCommandId(kRemoveAllId, [this, hasItems](CCmdUI& ui) { ui.Enable(hasItems(m_albumList)); });
@@ -292,6 +301,12 @@ bool CAlbumFileSelectDlg::OnInitDialog()
                              cache);
     (void)m_albumList->Init(kCullKey, m_renderers[kAlbumRenderer].get(), GetImageDispatch(), m_albumFiles.get(),
                             GetDBDispatch(), cache);
+    // A double click or Enter in a list views that list's selection.
+    m_folderList->SetActivateCallback(
+        [](int, void* dialog) { (void)static_cast<CAlbumFileSelectDlg*>(dialog)->OnCommand(kViewFolderId); }, this);
+    m_albumList->SetActivateCallback(
+        [](int, void* dialog) { (void)static_cast<CAlbumFileSelectDlg*>(dialog)->OnCommand(kViewAlbumId); }, this);
+    HideDlgItem(kViewAlbumId);
     m_folderList->SetEmptyText(StringFromResource(IDS_FOLDER_WITHOUT_MEDIA));
     m_albumList->SetEmptyText(StringFromResource(IDS_ALBUM_EMPTY));
     m_folderList->SetCollectionNotifyCallback(
@@ -306,6 +321,9 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     setAcceptDrops(true);
 
     AddFileObjectsByGuid(m_fileGuids, *m_albumFiles);
+    // Laid out again now that the album list can say how high its row is:
+    // the layouts of the set-up above ran before its renderer existed.
+    LayOut();
     return true;
 }
 
@@ -427,6 +445,19 @@ void CAlbumFileSelectDlg::RemoveAll()
 {
     m_albumList->SelectAll();
     RemoveSelected();
+}
+
+void CAlbumFileSelectDlg::ViewSelection(CSelfManagedCollection& files, const CThumbCtrl& list)
+{
+    std::vector<std::string> guids;
+    for (const int id : list.GetSelectedItems()) {
+        std::string guid = FileGuidOf(files, id);
+        if (!guid.empty())
+            guids.push_back(std::move(guid));
+    }
+    IItemViewerOpener* const viewer = CurrentInstance<IItemViewerOpener>::Get();
+    if (!guids.empty() && viewer != nullptr)
+        viewer->OpenItemViewerForList(this, guids);
 }
 
 void CAlbumFileSelectDlg::OnSettings()
@@ -589,15 +620,21 @@ void CAlbumFileSelectDlg::contextMenuEvent(QContextMenuEvent* event)
     if (overFolder) {
         menu.RemoveItem(kMenuRemoveAll);
         menu.RemoveItem(kMenuRemoveSelected);
+        menu.EnableItem(kMenuView, m_folderList->HasSelection());
         menu.EnableItem(kMenuAddSelected, m_folderList->HasSelection());
         menu.EnableItem(kMenuAddAll, m_folderList->GetItemCount() > 0);
     } else if (overAlbum) {
         menu.RemoveItem(kMenuAddAll);
         menu.RemoveItem(kMenuAddSelected);
+        menu.EnableItem(kMenuView, m_albumList->HasSelection());
         menu.EnableItem(kMenuRemoveSelected, m_albumList->HasSelection());
         menu.EnableItem(kMenuRemoveAll, m_albumList->GetItemCount() > 0);
     }
     switch (menu.Track()) {
+    case kMenuView:
+        // The list under the menu; the folder list when it opened elsewhere.
+        (void)OnCommand(overAlbum ? kViewAlbumId : kViewFolderId);
+        break;
     case kMenuAddAll:
         AddAll();
         break;

@@ -31,7 +31,8 @@ struct AlbumFileSelectLayout {
 // tree on the left; on the right the media files of the selected folder
 // (listing gives each its FileInfo row) above the files the album will hold.
 // Files move down by buttons, the context menu or a drag, and leave the
-// album list the same ways. OK hands back the album list's FileGUIDs, after
+// album list the same ways; "View", a double click or Enter opens a list's
+// selection in the item viewer. OK hands back the album list's FileGUIDs, after
 // the copy question for files of drives that may go away; the dialog writes
 // no album membership itself. UI thread only.
 class CAlbumFileSelectDlg : private AlbumFileSelectLayout, public CSizeableVadroDlg {
@@ -68,6 +69,8 @@ public:
     static constexpr int kRemoveSelectedId = 4150;
     static constexpr int kRemoveAllId = 4151;
     static constexpr int kSettingsId = 4000;
+    static constexpr int kViewFolderId = 3996;
+    static constexpr int kViewAlbumId = 3995;
     static constexpr int kSplitterId = 59728;
     // The settings menu's choices.
     static constexpr int kSortByName = 2019;
@@ -99,6 +102,8 @@ private:
     void AddAll();
     void RemoveSelected();
     void RemoveAll();
+    // The item viewer on the list's selection, in list order.
+    void ViewSelection(CSelfManagedCollection& files, const CThumbCtrl& list);
     void OnSettings();
     void OnSettingsChoice(int command);
     void SetThumbSize(int size);

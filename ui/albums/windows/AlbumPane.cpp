@@ -562,6 +562,8 @@ bool CAlbumPane::LoadAlbumIntoViewer(const std::string& albumGuid)
     target->SetNotify(true);
     if (container)
         container->ShowCollection(target, true);
+    // The album is in: the views that show it sort it by their setting.
+    target->NotifyLoaded();
     GuidKey key;
     if (target->GetKey(&key))
         SetCollectionMessage(key.c_str(), target->GetCount() == 0 ? LoadStringResource(IDS_ALBUM_EMPTY).value_or("")

@@ -14,7 +14,7 @@ using K = DlgItemKind;
 std::vector<DlgItemTemplate> EditItems(int okTop)
 {
     return {
-        {4090, K::Custom, "Properties", 7, 4, 321, 74, 0},
+        {4090, K::Custom, "Properties", 7, 4, 321, 80, 0},
         {IDC_STATIC, K::Static, "&Name:", 14, 17, 50, 9, 0},
         {IDC_ALBUM_NAME, K::Edit, "", 70, 15, 250, 13, 0},
         {IDC_STATIC, K::Static, "&Description:", 14, 34, 50, 9, 0},
@@ -24,17 +24,17 @@ std::vector<DlgItemTemplate> EditItems(int okTop)
         {IDC_ALBUM_ADULT, K::CheckBox, "Album may contain adult content", 86, 51, 200, 10, 0},
         {IDC_ALLOW_DOWNLOADS, K::CheckBox,
          "Content in this &album is in the public domain or not copyrighted and may be downloaded", 14, 63, 306,
-         12, 0},
-        {4091, K::Custom, "The album will be visible to", 7, 82, 321, 90, 0},
-        {IDC_VISIBLE_OFFLINE, K::Custom, "Nobody (O&ffline)", 14, 94, 200, 10, 0},
-        {IDC_VISIBLE_PUBLIC, K::Custom, "Everyone (P&ublic)", 14, 106, 200, 10, 0},
-        {IDC_VISIBLE_PRIVATE, K::Custom, "Selected contacts and groups (Pri&vate)", 14, 118, 200, 10, 0},
-        {IDC_SELECT_CONTACTS, K::OwnerDrawButton, "&Select Contacts and Groups...", 26, 131, 130, 14, 0},
-        {IDC_CONTACTS_SUMMARY, K::Static, "", 166, 131, 155, 9, 0},
-        {IDC_GROUPS_SUMMARY, K::Static, "", 166, 142, 155, 9, 0},
-        {IDC_PARENT_LABEL, K::Static, "Parent Album:", 14, 152, 50, 9, 0},
-        {IDC_PARENT_PATH, K::Static, "", 70, 152, 250, 9, 0},
-        {IDC_PARENT_NOTE, K::Static, "Privacy and ratings are inherited from the top-level parent album.", 14, 161,
+         18, 0},
+        {4091, K::Custom, "The album will be visible to", 7, 88, 321, 90, 0},
+        {IDC_VISIBLE_OFFLINE, K::Custom, "Nobody (O&ffline)", 14, 100, 200, 10, 0},
+        {IDC_VISIBLE_PUBLIC, K::Custom, "Everyone (P&ublic)", 14, 112, 200, 10, 0},
+        {IDC_VISIBLE_PRIVATE, K::Custom, "Selected contacts and groups (Pri&vate)", 14, 124, 200, 10, 0},
+        {IDC_SELECT_CONTACTS, K::OwnerDrawButton, "&Select Contacts and Groups...", 26, 137, 130, 14, 0},
+        {IDC_CONTACTS_SUMMARY, K::Static, "", 166, 137, 155, 9, 0},
+        {IDC_GROUPS_SUMMARY, K::Static, "", 166, 148, 155, 9, 0},
+        {IDC_PARENT_LABEL, K::Static, "Parent Album:", 14, 158, 50, 9, 0},
+        {IDC_PARENT_PATH, K::Static, "", 70, 158, 250, 9, 0},
+        {IDC_PARENT_NOTE, K::Static, "Privacy and ratings are inherited from the top-level parent album.", 14, 167,
          306, 9, 0},
         {IDOK, K::OwnerDrawButton, "OK", 214, okTop, 55, 14, 0},
         {IDCANCEL, K::OwnerDrawButton, "Cancel", 273, okTop, 55, 14, 0},
@@ -43,12 +43,12 @@ std::vector<DlgItemTemplate> EditItems(int okTop)
 
 DialogTemplate EditTemplate(bool files)
 {
-    DialogTemplate t{files ? IDD_ALBUM_EDIT_FILES : IDD_ALBUM_EDIT, "Albums", 335, files ? 291 : 201,
-                     EditItems(files ? 270 : 180)};
+    DialogTemplate t{files ? IDD_ALBUM_EDIT_FILES : IDD_ALBUM_EDIT, "Albums", 335, files ? 297 : 207,
+                     EditItems(files ? 276 : 186)};
     if (files) {
-        t.items.push_back({4092, K::Custom, "Album files", 7, 176, 321, 88, 0});
-        t.items.push_back({IDC_CHOOSE_FILES, K::OwnerDrawButton, "Choose Files...", 14, 188, 70, 14, 0});
-        t.items.push_back({IDC_ALBUM_FILES, K::Custom, "", 14, 206, 306, 54, 0});
+        t.items.push_back({4092, K::Custom, "Album files", 7, 182, 321, 88, 0});
+        t.items.push_back({IDC_CHOOSE_FILES, K::OwnerDrawButton, "Choose Files...", 14, 194, 70, 14, 0});
+        t.items.push_back({IDC_ALBUM_FILES, K::Custom, "", 14, 212, 306, 54, 0});
     }
     return t;
 }
@@ -58,12 +58,12 @@ std::vector<DlgItemTemplate> AccessItems(int top, int allLabel, int chosenLabel)
 {
     const K label = K::Static;
     return {
-        {allLabel, label, "All &contacts and groups:", 7, top, 130, 9, 0},
-        {IDC_ACCESS_ALL, K::Custom, "", 7, top + 11, 130, 120, 0},
-        {IDC_ACCESS_ADD, K::OwnerDrawButton, "&Add Selected", 143, top + 45, 60, 14, 0},
-        {IDC_ACCESS_REMOVE, K::OwnerDrawButton, "&Remove Selected", 143, top + 65, 60, 14, 0},
-        {chosenLabel, label, "Contacts and &groups with &private access:", 209, top, 130, 9, 0},
-        {IDC_ACCESS_CHOSEN, K::Custom, "", 209, top + 11, 130, 120, 0},
+        {allLabel, label, "All &contacts and groups:", 7, top, 124, 18, 0},
+        {IDC_ACCESS_ALL, K::Custom, "", 7, top + 20, 124, 111, 0},
+        {IDC_ACCESS_ADD, K::OwnerDrawButton, "&Add Selected", 135, top + 45, 74, 14, 0},
+        {IDC_ACCESS_REMOVE, K::OwnerDrawButton, "&Remove Selected", 135, top + 65, 74, 14, 0},
+        {chosenLabel, label, "Contacts and &groups with &private access:", 213, top, 126, 18, 0},
+        {IDC_ACCESS_CHOSEN, K::Custom, "", 213, top + 20, 126, 111, 0},
     };
 }
 
@@ -211,18 +211,16 @@ DialogTemplate ScanExtOptionsTemplate()
                 {IDC_SCAN_AUDIO, K::CheckBox, "&Audio", 186, 28, 80, 10, 0},
                 {4086, K::Custom, "Picture specific settings", 7, 50, 286, 50, 0},
                 {IDC_STATIC, K::Static,
-                 "Setting a minimum size for pictures helps to exclude Windows and program graphics.", 14, 62, 270,
+                 "Setting a minimum size for pictures helps to exclude system and program graphics.", 14, 62, 270,
                  18, 0},
                 {IDC_STATIC, K::Static, "Minimum size:", 14, 84, 60, 9, 0},
                 {IDC_SCAN_MIN_SIZE, K::Custom, "", 80, 82, 150, 13, 0},
                 {4087, K::Custom, "Ignore folders", 7, 106, 286, 128, 0},
                 {IDC_STATIC, K::Static,
-                 "Project Tulk can ignore certain folders when scanning.  Usually they contain Windows or program "
+                 "Project Tulk can ignore certain folders when scanning.  Usually they contain system or program "
                  "graphics.  Add or remove ignored folders in the list below.",
                  14, 118, 270, 27, 0},
-                {IDC_STATIC, K::Static, "Ignored folders:", 14, 148, 120, 9, 0},
-                {IDC_SCAN_IGNORED_ADD, K::OwnerDrawButton, "Add", 200, 146, 40, 12, 0},
-                {IDC_SCAN_IGNORED_DELETE, K::OwnerDrawButton, "Delete", 244, 146, 40, 12, 0},
+                {IDC_SCAN_IGNORED_BAR, K::Custom, "Ignored folders:", 14, 145, 270, 15, 0},
                 {IDC_SCAN_IGNORED, K::Custom, "", 14, 161, 270, 66, 0},
                 {IDOK, K::OwnerDrawButton, "&OK", 179, 241, 55, 14, 0},
                 {IDCANCEL, K::OwnerDrawButton, "&Cancel", 238, 241, 55, 14, 0},
@@ -325,9 +323,7 @@ DialogTemplate WatchedFoldersTemplate()
                  "Project Tulk monitors watched folders and adds new files to same-named top level albums. ", 14,
                  19, 327, 9, 0},
                 {IDC_STATIC, K::Static, "Add or remove folders from the list below.", 14, 30, 327, 9, 0},
-                {IDC_STATIC, K::Static, "Watched folders:", 14, 47, 120, 9, 0},
-                {IDC_WATCHED_ADD, K::OwnerDrawButton, "Add", 257, 44, 40, 13, 0},
-                {IDC_WATCHED_DELETE, K::OwnerDrawButton, "Delete", 301, 44, 40, 13, 0},
+                {IDC_WATCHED_BAR, K::Custom, "Watched folders:", 14, 44, 327, 15, 0},
                 {IDC_WATCHED_LIST, K::Custom, "", 14, 61, 327, 90, 0},
                 {IDC_STATIC, K::Frame, "", 14, 155, 327, 1, 0},
                 {IDC_STATIC, K::Static, "Rating:", 14, 163, 40, 9, 0},

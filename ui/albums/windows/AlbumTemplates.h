@@ -81,8 +81,8 @@ inline constexpr int IDC_SCAN_PICTURES = 12462;
 inline constexpr int IDC_SCAN_VIDEO = 12463;
 inline constexpr int IDC_SCAN_AUDIO = 12465;
 inline constexpr int IDC_SCAN_IGNORED = 4191;
-inline constexpr int IDC_SCAN_IGNORED_ADD = 4192;
-inline constexpr int IDC_SCAN_IGNORED_DELETE = 4193;
+// The bar above the list, with its "New" and "Delete" buttons.
+inline constexpr int IDC_SCAN_IGNORED_BAR = 4118;
 
 // The folder scan's progress window; its previews in slot order.
 inline constexpr int IDC_SCAN_FOLDER = 4052;
@@ -103,8 +103,7 @@ inline constexpr int IDC_FILE_OVERWRITE = 4187;
 
 // The watched folders (and IDC_ALBUM_ADULT).
 inline constexpr int IDC_WATCHED_LIST = 4191;
-inline constexpr int IDC_WATCHED_ADD = 4192;
-inline constexpr int IDC_WATCHED_DELETE = 4193;
+inline constexpr int IDC_WATCHED_BAR = 4118;
 
 // Registers the album dialogs' templates once and answers the id.
 int AlbumTemplate(int id);

@@ -6,9 +6,10 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
-#include "ui/albums/windows/FolderListBox.h"
+#include "app/services/windows/MyListBoxEx.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/ListSelectHeader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,9 +25,9 @@ namespace {
 constexpr std::pair<int, const char*> kTypeChecks[] = {
     {IDC_SCAN_PICTURES, "DoScanImage"}, {IDC_SCAN_VIDEO, "DoScanVideo"}, {IDC_SCAN_AUDIO, "DoScanAudio"}};
 
-CFolderListBox& IgnoredList(const QWidget& dialog)
+CMyListBoxEx& IgnoredList(const QWidget& dialog)
 {
-    return *static_cast<CFolderListBox*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
+    return *static_cast<CMyListBoxEx*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
 }
 
 } // namespace
@@ -35,8 +36,6 @@ CScanAlbumExtOptionsDlg::CScanAlbumExtOptionsDlg(QWidget* parent, CLiveOption& s
     : CVadroDlg(AlbumTemplate(IDD_SCAN_EXT_OPTIONS), parent, IDS_SCAN_EXT_OPTIONS_BANNER, IDB_ALBUM_BANNER),
       m_settings(settings)
 {
-    OnCommandId(IDC_SCAN_IGNORED_ADD, [this] { IgnoredList(*this).StartNewLine(); });
-    OnCommandId(IDC_SCAN_IGNORED_DELETE, [this] { IgnoredList(*this).DeleteSelectedLine(); });
     OnCommandId(IDOK, [this] { OnOk(); });
 }
 
@@ -50,7 +49,9 @@ QWidget* CScanAlbumExtOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
         return combo;
     }
     if (item.id == IDC_SCAN_IGNORED)
-        return new CFolderListBox;
+        return new CMyListBoxEx;
+    if (item.id == IDC_SCAN_IGNORED_BAR)
+        return new CListSelectHeader(QString::fromStdString(item.text));
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -66,7 +67,8 @@ bool CScanAlbumExtOptionsDlg::OnInitDialog()
     for (std::size_t i = 0; i < std::size(kTypeChecks); ++i)
         qobject_cast<QCheckBox*>(GetDlgItem(*this, kTypeChecks[i].first))->setChecked(types[i]);
     for (const std::string& folder : DB_GetIgnoredFolderPaths())
-        IgnoredList(*this).AddLine(folder);
+        IgnoredList(*this).addItem(QString::fromStdString(folder));
+    static_cast<CListSelectHeader*>(GetDlgItem(*this, IDC_SCAN_IGNORED_BAR))->SetListBox(&IgnoredList(*this));
     return true;
 }
 

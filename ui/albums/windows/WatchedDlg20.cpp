@@ -9,9 +9,10 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/windows/AlbumTemplates.h"
-#include "ui/albums/windows/FolderListBox.h"
+#include "app/services/windows/MyListBoxEx.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/ListSelectHeader.h"
 
 #include <QCheckBox>
 
@@ -20,9 +21,9 @@
 
 namespace {
 
-CFolderListBox& FolderList(const QWidget& dialog)
+CMyListBoxEx& FolderList(const QWidget& dialog)
 {
-    return *static_cast<CFolderListBox*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
+    return *static_cast<CMyListBoxEx*>(GetDlgItem(dialog, IDC_WATCHED_LIST));
 }
 
 } // namespace
@@ -31,15 +32,15 @@ CWatchedDlg20::CWatchedDlg20(QWidget* parent, CLiveOption& settings)
     : CVadroDlg(AlbumTemplate(IDD_WATCHED_FOLDERS), parent, IDS_WATCHED_FOLDERS_BANNER, IDB_ALBUM_BANNER),
       m_settings(settings)
 {
-    OnCommandId(IDC_WATCHED_ADD, [this] { FolderList(*this).StartNewLine(); });
-    OnCommandId(IDC_WATCHED_DELETE, [this] { FolderList(*this).DeleteSelectedLine(); });
     OnCommandId(IDOK, [this] { OnOk(); });
 }
 
 QWidget* CWatchedDlg20::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_WATCHED_LIST)
-        return new CFolderListBox;
+        return new CMyListBoxEx;
+    if (item.id == IDC_WATCHED_BAR)
+        return new CListSelectHeader(QString::fromStdString(item.text));
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -51,7 +52,8 @@ bool CWatchedDlg20::OnInitDialog()
     const std::vector<std::string> folders =
         DB_Call(&ReadWatchedFolderPaths).value_or(std::vector<std::string>{});
     for (const std::string& folder : folders)
-        FolderList(*this).AddLine(folder);
+        FolderList(*this).addItem(QString::fromStdString(folder));
+    static_cast<CListSelectHeader*>(GetDlgItem(*this, IDC_WATCHED_BAR))->SetListBox(&FolderList(*this));
     const ScanAlbumBuilder::Settings access = ScanAlbumBuilder::Settings::Read(m_settings);
     m_private = access.isPrivate;
     m_offline = access.offline;

@@ -1,5 +1,6 @@
 #include "ui/controls/menus/MenuXPStyle.h"
 
+#include "ui/controls/PainterGuards.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/menus/MenuShadow.h"
 #include "ui/controls/menus/MenuXP.h"
@@ -273,8 +274,8 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
         const int cy = r.top() + r.height() / 2;
         if (item->checkType == QStyleOptionMenuItem::Exclusive) {
             const QColor dot = enabled ? c.menuText : ShadeColor(c.face, -27, 0);
-            painter->setPen(dot);
-            painter->setBrush(dot);
+            const CPenGuard pen(*painter, dot);
+            const CBrushGuard brush(*painter, dot);
             painter->drawEllipse(QRect(QPoint(cx - 4, cy - 3), QPoint(cx + 2, cy + 3)));
             painter->fillRect(QRect(cx + 1, cy + 2, 1, 1), checkFill);
         } else {
@@ -287,10 +288,10 @@ void CMenuXPStyle::drawControl(ControlElement element, const QStyleOption* optio
     const QString label = tab < 0 ? item->text : item->text.left(tab);
     const QString shortcut = tab < 0 ? QString() : item->text.mid(tab + 1);
     if (!label.isEmpty()) {
-        QFont font = GetUiTheme().GetFont(0);
-        font.setWeight(item->menuItemType == QStyleOptionMenuItem::DefaultItem ? QFont::Bold : QFont::Normal);
-        painter->setFont(font);
-        painter->setPen(enabled ? c.menuText : ShadeColor(c.face, -18, 0));
+        painter->setFont(GetUiTheme().GetFont(0));
+        // The default item in bold, the others in the normal weight.
+        const CBoldFontGuard weight(*painter, item->menuItemType == QStyleOptionMenuItem::DefaultItem);
+        const CPenGuard pen(*painter, enabled ? c.menuText : ShadeColor(c.face, -18, 0));
         painter->drawText(r.adjusted(kTextLeft, 0, 0, 0),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, label);
         if (!shortcut.isEmpty())

@@ -124,9 +124,10 @@ bool CAddContactDlg::OnInitDialog()
     m_results->setColumnCount(2);
     m_results->setHeaderLabels({QString::fromStdString(StringFromResource(IDS_FIND_USERNAME_COLUMN)),
                                 QString::fromStdString(StringFromResource(IDS_FIND_ALIAS_COLUMN))});
+    // The sortable header replaces the list's own: the widths go on it.
+    m_results->InitSortHeader();
     m_results->setColumnWidth(0, 150);
     m_results->setColumnWidth(1, std::max(60, m_results->viewport()->width() - 150));
-    m_results->InitSortHeader();
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, [this] { OnAddSelected(); });
     connect(m_results, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
 

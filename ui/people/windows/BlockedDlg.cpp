@@ -81,10 +81,11 @@ bool CBlockedDlg::OnInitDialog()
     m_list->SetMultiSelect(true);
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({LoadResourceText(IDS_BLOCKED_ALIAS_COLUMN), LoadResourceText(IDS_BLOCKED_DATE_COLUMN)});
+    // The sortable header replaces the list's own: the widths go on it.
+    m_list->InitSortHeader();
     m_list->setColumnWidth(0, 150);
     m_list->setColumnWidth(1, std::max(60, m_list->viewport()->width() -
                                                m_list->verticalScrollBar()->sizeHint().width() - 151));
-    m_list->InitSortHeader();
     Fill();
     if (m_list->topLevelItemCount() > 0)
         m_list->SelectItem(0);

@@ -51,6 +51,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -208,8 +209,10 @@ void CChatWnd::BuildControls()
     auto* shareRow = new QHBoxLayout;
     m_sendAlbum = new CVadroButton(1, central);
     m_sendAlbum->setText(Resource(IDS_CHAT_SEND_ALBUM));
+    m_sendAlbum->SetIcon(QIcon(QStringLiteral(":/icons/14076.png")));
     m_sendFile = new CVadroButton(1, central);
     m_sendFile->setText(Resource(IDS_CHAT_SEND_FILE));
+    m_sendFile->SetIcon(QIcon(QStringLiteral(":/icons/14078.png")));
     connect(m_sendAlbum, &QAbstractButton::clicked, this, [this] { SendAlbum(); });
     connect(m_sendFile, &QAbstractButton::clicked, this, [this] { SendFile(); });
     shareRow->addWidget(m_sendAlbum);
@@ -248,17 +251,20 @@ QWidget* CChatWnd::BuildPictureColumn(QWidget* parent)
         layout->addWidget(view, 0, Qt::AlignHCenter);
         return view;
     };
-    const auto profileButton = [this, column, layout](auto slot) {
+    // Under each picture a button with the profile's icon opens that profile.
+    const auto profileButton = [this, column, layout](unsigned tip, auto slot) {
         auto* button = new CVadroButton(1, column);
         button->setFixedSize(96, 22);
+        button->SetIcon(QIcon(QStringLiteral(":/icons/6104.png")));
+        button->setToolTip(Resource(tip));
         connect(button, &QAbstractButton::clicked, this, slot);
         layout->addWidget(button, 0, Qt::AlignHCenter);
     };
     m_contactPictureView = picture("PIC2");
-    profileButton([this] { ShowContactProfile(); });
+    profileButton(IDS_CHAT_CONTACT_PROFILE_TIP, [this] { ShowContactProfile(); });
     layout->addStretch(1);
     m_ownPictureView = picture("PIC1");
-    profileButton([this] {
+    profileButton(IDS_CHAT_OWN_PROFILE_TIP, [this] {
         if (m_services.ownProfile)
             m_services.ownProfile(this);
     });

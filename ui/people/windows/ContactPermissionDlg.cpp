@@ -13,6 +13,7 @@
 #include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/VadroButton.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MenuResource.h"
 #include "ui/people/ContactPermissions.h"
@@ -40,14 +41,14 @@ int PermissionTemplate()
             {D::kTemplateId, "Manage Album Permissions", 400, 262,
              {
                  {D::kLine, K::Static, "", 7, 4, 386, 10, 0},
-                 {kLocalFrame, K::Custom, "Local albums:", 7, 16, 170, 150, 0},
-                 {D::kLocalTree, K::Custom, "", 14, 28, 156, 132, 0},
-                 {D::kAddAlbum, K::OwnerDrawButton, "&Add Selected Album >>", 181, 60, 38, 24, 0},
-                 {D::kRemoveAlbum, K::OwnerDrawButton, "<< &Remove Selected Album", 181, 92, 38, 24, 0},
-                 {D::kGrantedFrame, K::Custom, "", 223, 16, 170, 74, 0},
-                 {D::kGrantedTree, K::Custom, "", 230, 28, 156, 56, 0},
-                 {D::kViaGroupsFrame, K::Custom, "Albums contact has access to via their groups:", 223, 92, 170, 74, 0},
-                 {D::kViaGroupsTree, K::Custom, "", 230, 104, 156, 56, 0},
+                 {kLocalFrame, K::Custom, "Local albums:", 7, 16, 150, 150, 0},
+                 {D::kLocalTree, K::Custom, "", 14, 28, 136, 132, 0},
+                 {D::kAddAlbum, K::OwnerDrawButton, "&Add Selected Album >>", 161, 48, 52, 40, 0},
+                 {D::kRemoveAlbum, K::OwnerDrawButton, "<< &Remove Selected Album", 161, 94, 52, 40, 0},
+                 {D::kGrantedFrame, K::Custom, "", 217, 16, 176, 74, 0},
+                 {D::kGrantedTree, K::Custom, "", 224, 28, 162, 56, 0},
+                 {D::kViaGroupsFrame, K::Custom, "Albums contact has access to via their groups:", 217, 92, 176, 74, 0},
+                 {D::kViaGroupsTree, K::Custom, "", 224, 104, 162, 56, 0},
                  {D::kPreview, K::Custom, "", 7, 170, 270, 86, 0},
                  {IDOK, K::OwnerDrawButton, "OK", 289, 242, 50, 14, 0},
                  {IDCANCEL, K::OwnerDrawButton, "Cancel", 343, 242, 50, 14, 0},
@@ -106,6 +107,13 @@ QWidget* CContactPermissionDlg::CreateDlgItem(const DlgItemTemplate& item)
     }
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
+    if (item.id == kAddAlbum || item.id == kRemoveAlbum) {
+        // Narrow and tall between the trees: the captions wrap.
+        auto* const button = new CVadroButton(1);
+        button->setText(QString::fromStdString(item.text));
+        button->SetWordWrap(true);
+        return button;
+    }
     return CVadroDlg::CreateDlgItem(item);
 }
 

@@ -21,10 +21,10 @@ int GetVadroTemplate()
                                 180,
                                 {
                                     {4085, K::Custom, "Send invites to selected Project Tulk contacts", 7, 4, 276, 150},
-                                    {IDC_ACCESS_ALL, K::Custom, "", 14, 16, 110, 132},
-                                    {IDC_ACCESS_ADD, K::OwnerDrawButton, "Add >", 128, 60, 34, 14},
-                                    {IDC_ACCESS_REMOVE, K::OwnerDrawButton, "&Remove", 128, 80, 34, 14},
-                                    {IDC_ACCESS_CHOSEN, K::Custom, "", 166, 16, 110, 132},
+                                    {IDC_ACCESS_ALL, K::Custom, "", 14, 16, 106, 132},
+                                    {IDC_ACCESS_ADD, K::OwnerDrawButton, "Add >", 124, 60, 42, 14},
+                                    {IDC_ACCESS_REMOVE, K::OwnerDrawButton, "&Remove", 124, 80, 42, 14},
+                                    {IDC_ACCESS_CHOSEN, K::Custom, "", 170, 16, 106, 132},
                                     {IDOK, K::OwnerDrawButton, "&OK", 169, 160, 55, 14},
                                     {IDCANCEL, K::OwnerDrawButton, "&Cancel", 228, 160, 55, 14},
                                 }});

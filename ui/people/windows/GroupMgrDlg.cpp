@@ -40,12 +40,12 @@ int GroupMgrTemplate()
                  {D::kDelete, K::OwnerDrawButton, "D&elete", 130, 100, 54, 14, 0},
                  {D::kPermissions, K::OwnerDrawButton, "&Set album permissions...", 196, 100, 110, 14, 0},
                  {kContactsFrame, K::Custom, "Select contacts and add them to a group", 7, 126, 306, 148, 0},
-                 {IDC_STATIC, K::Static, "Contacts:", 14, 138, 120, 10, 0},
-                 {D::kContacts, K::Custom, "", 14, 150, 120, 116, 0},
-                 {D::kAdd, K::OwnerDrawButton, "&Add >>", 138, 180, 44, 14, 0},
-                 {D::kRemove, K::OwnerDrawButton, "<< &Remove", 138, 200, 44, 14, 0},
-                 {IDC_STATIC, K::Static, "Contacts in group:", 186, 138, 120, 10, 0},
-                 {D::kMembers, K::Custom, "", 186, 150, 120, 116, 0},
+                 {IDC_STATIC, K::Static, "Contacts:", 14, 138, 114, 10, 0},
+                 {D::kContacts, K::Custom, "", 14, 150, 114, 116, 0},
+                 {D::kAdd, K::OwnerDrawButton, "&Add >>", 131, 180, 54, 14, 0},
+                 {D::kRemove, K::OwnerDrawButton, "<< &Remove", 131, 200, 54, 14, 0},
+                 {IDC_STATIC, K::Static, "Contacts in group:", 188, 138, 118, 10, 0},
+                 {D::kMembers, K::Custom, "", 188, 150, 118, 116, 0},
                  {IDOK, K::OwnerDrawButton, "&Done", 263, 280, 50, 14, 0},
              }});
     });

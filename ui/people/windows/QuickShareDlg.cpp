@@ -38,7 +38,7 @@ int QuickShareTemplate()
             {D::kTemplateId,
              "Share",
              320,
-             290,
+             316,
              {
                  {4085, K::Static, "Step 1: Choose recipients", 7, 4, 306, 10},
                  {D::IDC_RECIPIENTS, K::Custom, "", 7, 16, 306, 90},
@@ -48,12 +48,12 @@ int QuickShareTemplate()
                  {4086, K::Static, "Step 2: Select album", 7, 132, 306, 10},
                  {D::IDC_BROWSE_ALBUM, K::OwnerDrawButton, "&Browse for Album...", 7, 144, 90, 14},
                  {D::IDC_ALBUM_PATH, K::Static, "", 101, 147, 212, 10},
-                 {D::IDC_PREVIEW, K::Custom, "", 7, 162, 306, 30},
-                 {4087, K::Static, "Step 3: Add personal message", 7, 196, 306, 10},
-                 {D::IDC_MESSAGE, K::Custom, "", 7, 208, 306, 48},
-                 {D::IDC_REMEMBER, K::CheckBox, "Re&member this personal message", 7, 259, 200, 10},
-                 {D::IDC_SHARE, K::OwnerDrawButton, "&Share!", 199, 272, 55, 14},
-                 {IDCANCEL, K::OwnerDrawButton, "&Cancel", 258, 272, 55, 14},
+                 {D::IDC_PREVIEW, K::Custom, "", 7, 162, 306, 56},
+                 {4087, K::Static, "Step 3: Add personal message", 7, 222, 306, 10},
+                 {D::IDC_MESSAGE, K::Custom, "", 7, 234, 306, 48},
+                 {D::IDC_REMEMBER, K::CheckBox, "Re&member this personal message", 7, 285, 200, 10},
+                 {D::IDC_SHARE, K::OwnerDrawButton, "&Share!", 199, 298, 55, 14},
+                 {IDCANCEL, K::OwnerDrawButton, "&Cancel", 258, 298, 55, 14},
              }});
         return true;
     }();

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Draws the navigation tool bar's pictures (our own art) as PNG files:
 make_nav_art.py <output folder>. Three strips of 13 glyphs of 24 x 24
-pixels (normal, hot, disabled) on the transparent key colour magenta."""
+pixels (normal, hot, disabled) on the transparent key colour magenta.
+
+The viewers' button tables name a picture by its place in the strip:
+0 previous, 1 next, 2 actual size, 3 best fit, 4 zoom in, 5 zoom out,
+6 rotate left, 7 rotate right, 8 first, 9 last, 10 back to the thumbnails,
+11 play, 12 leave full screen."""
 import pathlib
 import sys
 
@@ -12,13 +17,13 @@ SIZE = 24
 COUNT = 13
 
 
-def triangle(x, y, pointing_right, left, right):
-    """A triangle between the columns left and right, tip at mid height."""
+def triangle(x, y, tip_right, left, right, cy=12, half=7):
+    """A triangle between the columns left and right: its base is one of
+    those columns, 2 * half + 1 pixels high, its tip at the other, at height cy."""
     if not left <= x <= right:
         return False
-    reach = (x - left) if not pointing_right else (right - x)
-    half = reach * 7 // (right - left)
-    return abs(y - 12) <= 7 - half if not pointing_right else abs(y - 12) <= half
+    from_base = (x - left) if tip_right else (right - x)
+    return abs(y - cy) <= half - from_base * half // (right - left)
 
 
 def ring(x, y, inner, outer, cx=11, cy=11):
@@ -26,35 +31,49 @@ def ring(x, y, inner, outer, cx=11, cy=11):
     return inner * inner <= d <= outer * outer
 
 
+def rotate_left(x, y):
+    """Three quarters of a ring, open at the upper left, whose upper end
+    carries an arrow head pointing left: a turn against the clock."""
+    arc = ring(x, y, 5, 7, 12, 13) and not (x < 12 and y < 13)
+    head = triangle(x, y, False, 7, 12, cy=7, half=4)
+    return arc or head
+
+
 def glyph(index, x, y):
-    if index == 0:  # first
-        return 5 <= x <= 7 and 5 <= y <= 19 or triangle(x, y, False, 8, 18)
-    if index == 1:  # previous
+    if index == 0:  # previous
         return triangle(x, y, False, 7, 17)
-    if index == 2:  # next
-        return triangle(x, y, True, 7, 17)
-    if index == 3:  # last
-        return 16 <= x <= 18 and 5 <= y <= 19 or triangle(x, y, True, 5, 15)
+    if index == 1:  # next
+        return triangle(x, y, True, 6, 16)
+    if index == 2:  # actual size: a frame with "1:1" marks
+        frame = (x in (4, 19) and 6 <= y <= 17) or (y in (6, 17) and 4 <= x <= 19)
+        ones = x in (8, 15) and 9 <= y <= 14
+        dots = x in (11, 12) and y in (10, 13)
+        return frame or ones or dots
+    if index == 3:  # best fit: four corners pointing outwards
+        corner = (x in (4, 5) or x in (18, 19)) and (4 <= y <= 8 or 15 <= y <= 19)
+        edge = (y in (4, 5) or y in (18, 19)) and (4 <= x <= 8 or 15 <= x <= 19)
+        return corner or edge
     if index in (4, 5):  # zoom in, zoom out
         handle = 15 <= x <= 20 and abs((x - 15) - (y - 15)) <= 1 and y >= 15
         bar = 8 <= x <= 14 and y == 11
         post = index == 4 and x == 11 and 8 <= y <= 14
         return ring(x, y, 6, 8) or handle or bar or post
-    if index == 6:  # fit
-        return (x in (4, 19) and 4 <= y <= 19) or (y in (4, 19) and 4 <= x <= 19)
-    if index == 7:  # actual size
-        return 8 <= x <= 15 and 8 <= y <= 15
-    if index in (8, 9):  # rotate left, rotate right
-        arc = ring(x, y, 5, 7, 12, 12) and y >= 8
-        tip = (x <= 8 if index == 8 else x >= 15) and 3 <= y <= 9 and abs(x - (6 if index == 8 else 17)) <= 9 - y
-        return arc or tip
-    if index == 10:  # slide show
-        frame = (x in (3, 20) and 5 <= y <= 18) or (y in (5, 18) and 3 <= x <= 20)
-        return frame or triangle(x, y, True, 9, 15) and 8 <= y <= 16
-    if index == 11:  # save
-        return 5 <= x <= 18 and 5 <= y <= 18 and not (8 <= x <= 15 and 5 <= y <= 9)
-    if index == 12:  # delete
-        return 5 <= x <= 18 and (abs(x - y) <= 1 or abs(x - (23 - y)) <= 1)
+    if index == 6:  # rotate left
+        return rotate_left(x, y)
+    if index == 7:  # rotate right: the mirror of rotate left
+        return rotate_left(SIZE - 1 - x, y)
+    if index == 8:  # first
+        return 5 <= x <= 7 and 5 <= y <= 19 or triangle(x, y, False, 8, 18)
+    if index == 9:  # last: the mirror of first
+        return glyph(8, SIZE - 1 - x, y)
+    if index == 10:  # back to the thumbnails: a grid of small pictures
+        return any(left <= x <= left + 5 and top <= y <= top + 5 for left in (4, 13) for top in (4, 13))
+    if index == 11:  # play: a triangle in a ring
+        return ring(x, y, 8, 9, 12, 12) or triangle(x, y, True, 9, 16, half=4)
+    if index == 12:  # leave full screen: arrows from the corners inwards to a small frame
+        frame = (x in (8, 15) and 8 <= y <= 15) or (y in (8, 15) and 8 <= x <= 15)
+        arrows = (x - y == 0 or x + y == 23) and (x <= 6 or x >= 17)
+        return frame or arrows
     return False
 
 

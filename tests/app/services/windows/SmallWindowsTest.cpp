@@ -2,20 +2,27 @@
 #include "app/services/windows/FlashHostDlg.h"
 #include "app/services/windows/MyListBoxEx.h"
 #include "app/services/windows/NavToolBar.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/text/StringIds.h"
+#include "imaging/windows/ModalRunner.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
 #include "ui/controls/InPlaceEdit.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/RtfViewCtrl.h"
+#include "ui/controls/ShellBrowseDlg.h"
+#include "ui/controls/ShellTreeCtrl.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QPixmap>
 #include <QToolBar>
+
+#include <filesystem>
 
 namespace {
 
@@ -50,25 +57,46 @@ TEST(SmallWindowsTest, MovieDialogTellsThatThereIsNoPlayerOnceAndCloses)
     SetMessageDlgRunner(previous);
 }
 
+// The member at the folder chooser: picks the folder (with "New Folder"
+// offered) and presses OK, or cancels when there is none to pick.
+class FolderPicker : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        dialog.InitDialog();
+        auto* const chooser = dynamic_cast<CShellBrowseDlg*>(&dialog);
+        if (chooser == nullptr || folder.isEmpty())
+            return IDCANCEL;
+        EXPECT_TRUE(chooser->Tree()->SelectPath(folder));
+        newFolderShown = GetDlgItem(dialog, CShellBrowseDlg::kNewFolderId)->isVisibleTo(&dialog);
+        (void)chooser->OnCommand(IDOK);
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+
+    QString folder;
+    bool newFolderShown = false;
+};
+
 TEST(SmallWindowsTest, FolderListPutsTheChosenFolderIntoTheEditor)
 {
     TestApp();
+    tulk::test::TempHome home;
+    const std::filesystem::path pictures = home.path() / "Pictures";
+    std::filesystem::create_directories(pictures);
+    FolderPicker member;
+    const CurrentInstance<IModalRunner>::Scope runner(member);
     CMyListBoxEx list;
     list.CreateEditors();
     list.show();
     list.BeginEdit(0);
     ASSERT_TRUE(list.GetEdit()->isVisible());
-    bool answer = false;
-    list.SetFolderChooser([&](QWidget*, QString& folder) {
-        folder = QStringLiteral("/home/member/Pictures");
-        return answer;
-    });
     list.SetEditText(QStringLiteral("typed"));
     list.OnAddItem(0); // cancelled: the editor keeps its text
     EXPECT_EQ(list.GetEdit()->text(), QStringLiteral("typed"));
-    answer = true;
+    member.folder = QString::fromStdString(pictures.string());
     list.OnAddItem(0);
-    EXPECT_EQ(list.GetEdit()->text(), QStringLiteral("/home/member/Pictures"));
+    EXPECT_EQ(list.GetEdit()->text(), member.folder);
+    EXPECT_TRUE(member.newFolderShown);
     EXPECT_EQ(list.GetEditStyle(), 0x4000u);
 }
 

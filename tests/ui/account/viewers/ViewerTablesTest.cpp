@@ -104,6 +104,7 @@ TEST(ViewerKeyTablesTest, TheNormalViewsKeys)
     for (const Case& c : std::vector<Case>{
              {0x08, false, A::Previous},  {0x21, false, A::Previous}, {0x09, true, A::Previous},
              {0x09, false, A::Next},      {0x22, false, A::Next},     {0x24, false, A::First},
+             {0x25, false, A::Previous},  {0x27, false, A::Next},
              {0x23, false, A::Last},      {0x0D, false, A::Properties}, {0x1B, false, A::Escape},
              {'1', false, A::ActualSize}, {'F', false, A::BestFit},   {61, false, A::ZoomIn},
              {107, false, A::ZoomIn},     {187, false, A::ZoomIn},    {251, false, A::ZoomIn},
@@ -127,6 +128,7 @@ TEST(ViewerKeyTablesTest, AcceleratorTable15028)
         bool alt;
         int command;
         A action;
+        bool control = false;
     };
     for (const Case& c : std::vector<Case>{
              {0x1B, 0, false, false, C::kFsClose, A::CloseFullScreen},
@@ -156,12 +158,19 @@ TEST(ViewerKeyTablesTest, AcceleratorTable15028)
              {'F', 'F', true, false, 0, A::None}, // the character is lower-case f only
              {0x73, 0, false, false, 0, A::None}, // F4 without Alt
              {'P', 'p', false, false, 0, A::None},
+             // The window view's keys: the arrows, and Ctrl+L and Ctrl+R
+             // (which type a control character, not "l" or "r").
+             {0x25, 0, false, false, C::kFsPageUp, A::Previous},
+             {0x27, 0, false, false, C::kFsPageDown, A::Next},
+             {'L', '\x0c', false, false, C::kFsRotateLeft, A::RotateLeft, true},
+             {'R', '\x12', false, false, C::kFsRotateRight, A::RotateRight, true},
+             {'W', '\x17', false, false, 0, A::None, true}, // Ctrl+W is the main window's
          }) {
-        const int command = FullScreenAcceleratorCommand(c.key, c.character, c.shift, c.alt);
+        const int command = FullScreenAcceleratorCommand(c.key, c.character, c.shift, c.alt, c.control);
         EXPECT_EQ(command, c.command) << "key " << c.key << " '" << c.character << "'";
         EXPECT_EQ(FullScreenCommandAction(command), c.action) << "command " << command;
     }
-    EXPECT_EQ(FullScreenAccelerators().size(), 24U);
+    EXPECT_EQ(FullScreenAccelerators().size(), 28U);
     EXPECT_EQ(FullScreenCommandAction(C::kFullScreenExit), A::CloseFullScreen) << "the toolbar's exit button";
 }
 

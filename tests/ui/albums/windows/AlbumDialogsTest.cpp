@@ -1,3 +1,4 @@
+#include "app/services/windows/MyListBoxEx.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/StringIds.h"
 #include "imaging/windows/ModalRunner.h"
@@ -19,14 +20,19 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/InPlaceEdit.h"
+#include "ui/controls/ListSelectHeader.h"
 #include "ui/controls/StaticPic.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -392,10 +398,22 @@ TEST_F(ScanOptionsDlgTest, FurtherOptionsAreSavedOnOkAndCancelChangesNothing)
         dialog.InitDialog();
         qobject_cast<QComboBox*>(GetDlgItem(dialog, IDC_SCAN_MIN_SIZE))->setCurrentIndex(3);
         qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_SCAN_AUDIO))->setChecked(false);
-        (void)dialog.OnCommand(IDC_SCAN_IGNORED_ADD);
-        auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
-        list->item(list->count() - 1)->setText(QStringLiteral("/usr/share/icons")); // typed without '/'
-        (void)dialog.OnCommand(IDC_SCAN_IGNORED_ADD);                              // left empty
+        dialog.show();
+        auto* const bar = static_cast<CListSelectHeader*>(GetDlgItem(dialog, IDC_SCAN_IGNORED_BAR));
+        auto* const list = static_cast<CMyListBoxEx*>(GetDlgItem(dialog, IDC_SCAN_IGNORED));
+        // "New" above the list, a folder typed without '/', Enter; then a
+        // second new line left empty, which goes when its edit ends.
+        for (const QString& typed : {QStringLiteral("/usr/share/icons"), QString()}) {
+            const QPointF at = bar->GetButtonRect(CListSelectHeader::New).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(bar, &click);
+            }
+            list->GetEdit()->setText(typed);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(list->GetEdit(), &enter);
+        }
     };
     {
         CScanAlbumExtOptionsDlg dialog(nullptr, m_settings);

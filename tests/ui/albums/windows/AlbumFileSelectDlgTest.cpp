@@ -270,10 +270,11 @@ TEST_F(AlbumFileSelectDlgTest, TheContextMenuOfferEachListItsOwnCommands)
         std::vector<QString> offered;
         int albumFiles;
     };
-    for (const Case& c : {Case{dialog->FolderList(), QStringLiteral("Add All"),
-                               {QStringLiteral("Add All"), QStringLiteral("Add Selected")}, 3},
-                          Case{dialog->AlbumList(), QStringLiteral("Remove All"),
-                               {QStringLiteral("Remove All"), QStringLiteral("Remove Selected")}, 0}}) {
+    for (const Case& c :
+         {Case{dialog->FolderList(), QStringLiteral("Add All"),
+               {QStringLiteral("View"), QStringLiteral("Add All"), QStringLiteral("Add Selected")}, 3},
+          Case{dialog->AlbumList(), QStringLiteral("Remove All"),
+               {QStringLiteral("View"), QStringLiteral("Remove All"), QStringLiteral("Remove Selected")}, 0}}) {
         std::vector<QString> offered;
         const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint) -> QAction* {
             QAction* chosen = nullptr;

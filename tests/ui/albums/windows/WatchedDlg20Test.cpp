@@ -3,15 +3,21 @@
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
+#include "app/services/windows/MyListBoxEx.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/WatchedDlg20.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/InPlaceEdit.h"
+#include "ui/controls/ListSelectHeader.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +60,27 @@ protected:
         return lines;
     }
 
+    // A click on one of the buttons of the bar above the list.
+    static void ClickBar(const CWatchedDlg20& dialog, int button)
+    {
+        auto* const bar = static_cast<CListSelectHeader*>(GetDlgItem(dialog, IDC_WATCHED_BAR));
+        const QPointF at = bar->GetButtonRect(button).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &click);
+        }
+    }
+
+    // "New", the text typed into the new line, Enter.
     static void AddLine(CWatchedDlg20& dialog, const std::string& text)
     {
-        (void)dialog.OnCommand(IDC_WATCHED_ADD);
-        List(dialog).item(List(dialog).count() - 1)->setText(QString::fromStdString(text));
+        dialog.show();
+        ClickBar(dialog, CListSelectHeader::New);
+        auto& list = static_cast<CMyListBoxEx&>(List(dialog));
+        list.GetEdit()->setText(QString::fromStdString(text));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(list.GetEdit(), &enter);
     }
 
     static std::vector<std::string> Stored()
@@ -147,8 +170,9 @@ TEST_F(WatchedDlg20Test, EscapeChangesNothingAndAnEmptyListRemovesEveryFolder)
 
     CWatchedDlg20 dialog(nullptr, m_identity.options);
     dialog.InitDialog();
+    dialog.show();
     List(dialog).setCurrentRow(0);
-    (void)dialog.OnCommand(IDC_WATCHED_DELETE);
+    ClickBar(dialog, CListSelectHeader::Delete);
     (void)dialog.OnCommand(IDOK);
     EXPECT_TRUE(Stored().empty());
     EXPECT_FALSE(dialog.AlbumCreated());

@@ -35,7 +35,7 @@ int TemplateId()
         DlgItemTemplate contacts{D::kContactsOnlyId, K::RadioButton,
                                  "I am available to chat with &friends, family and colleagues in my contact list",
                                  16, 34, 270, 12};
-        DlgItemTemplate away{D::kAutoAwayId, K::CheckBox, "&Set 'Away' status after", 16, 76, 110, 12};
+        DlgItemTemplate away{D::kAutoAwayId, K::CheckBox, "&Set 'Away' status after", 16, 76, 100, 12};
         away.groupStart = true;
         RegisterDialogTemplate(
             {D::kTemplateId, "Chat and Privacy", 300, 200,
@@ -44,9 +44,9 @@ int TemplateId()
               contacts,
               {11050, K::GroupBox, "Away", 7, 64, 286, 32},
               away,
-              {D::kMinutesId, K::Edit, "", 128, 75, 30, 12},
-              {D::kMinutesSpinId, K::Custom, "", 158, 75, 10, 12},
-              {IDC_STATIC, K::Static, "minute(s) of not using the computer", 172, 77, 118, 10},
+              {D::kMinutesId, K::Edit, "", 118, 74, 30, 14},
+              {D::kMinutesSpinId, K::Custom, "", 148, 74, 10, 14},
+              {IDC_STATIC, K::Static, "minute(s) of not using the computer", 161, 77, 129, 10},
               {D::kAnonymityGroupId, K::GroupBox, "Anonymity", 7, 100, 286, 30},
               {D::kAnonymousId, K::CheckBox, "&Browse anonymously", 16, 113, 228, 12},
               {11053, K::GroupBox, "Ignored contacts", 7, 136, 286, 34},

@@ -121,7 +121,8 @@ void CFullScreenViewerCtrl::keyPressEvent(QKeyEvent* event)
     const char character = text.size() == 1 && text.at(0).unicode() < 128 ? static_cast<char>(text.at(0).unicode()) : 0;
     const int command = FullScreenAcceleratorCommand(VirtualKeyOfEvent(*event), character,
                                                      (event->modifiers() & Qt::ShiftModifier) != 0,
-                                                     (event->modifiers() & Qt::AltModifier) != 0);
+                                                     (event->modifiers() & Qt::AltModifier) != 0,
+                                                     (event->modifiers() & Qt::ControlModifier) != 0);
     if (command == 0) {
         CViewerCtrl::keyPressEvent(event);
         return;

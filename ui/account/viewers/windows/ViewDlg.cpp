@@ -7,6 +7,7 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/Tables.h"
+#include "imaging/windows/ModalRunner.h"
 #include "media/plugins/MediaFileInfo.h"
 #include "platform/image/Bitmap32.h"
 #include "ui/account/viewers/ImageRetrieval.h"
@@ -245,7 +246,7 @@ void OpenItemViewer(QWidget* parent, const std::string& fileGuid, const CViewDlg
         return;
     CViewDlg dialog(parent, QString::fromStdString(std::filesystem::path(path).filename().string()), nullptr, play);
     dialog.SetItem(fileGuid);
-    (void)dialog.exec();
+    (void)RunModal(dialog);
 }
 
 void OpenItemViewerForList(QWidget* parent, const std::vector<std::string>* fileGuids, const CViewDlg::PlayFile& play)
@@ -253,5 +254,5 @@ void OpenItemViewerForList(QWidget* parent, const std::vector<std::string>* file
     CViewDlg dialog(parent, QStringLiteral("..."), fileGuids, play);
     if (fileGuids && !fileGuids->empty())
         dialog.SetItem(fileGuids->front());
-    (void)dialog.exec();
+    (void)RunModal(dialog);
 }

@@ -4,7 +4,9 @@ files on the transparent key colour magenta: make_chat_art.py <output folder>.
 A round yellow face with a dark edge; the eyes and the mouth tell them apart:
 happy (14082), sad (14087), mad, red (14089), wink (14098), thinking (14182),
 crying with a tear (14093), very happy (14095), tongue out (14085), shocked
-(14091), grim (14181) and a kiss (14180)."""
+(14091), grim (14181) and a kiss (14180). Also the 16 x 16 icons of the
+window's buttons: a person for the two profile buttons (6104), a page for
+"Send File..." (14078) and a stack of pictures for "Send Album..." (14076)."""
 import pathlib
 import sys
 
@@ -73,11 +75,49 @@ def face(number):
     return pixel
 
 
+ICON = 16
+BLUE = (60, 110, 190)
+PAPER = (250, 250, 245)
+LINES = (150, 150, 160)
+
+
+def person(x, y):
+    """A head over shoulders."""
+    head = (x - 7.5) ** 2 + (y - 4.5) ** 2 <= 10
+    shoulders = y >= 9 and (x - 7.5) ** 2 + (y - 16) ** 2 <= 40
+    return BLUE if head or shoulders else MAGENTA
+
+
+def page(x, y):
+    """A sheet with a folded corner and lines of text."""
+    if not (3 <= x <= 12 and 1 <= y <= 14) or x - y > 8:
+        return MAGENTA
+    if x in (3, 12) or y in (1, 14) or x - y == 8:
+        return INK
+    return LINES if y in (5, 8, 11) and 5 <= x <= 10 else PAPER
+
+
+def album(x, y):
+    """Two pictures, one behind the other."""
+    for left, top in ((5, 1), (1, 5)):
+        if left <= x <= left + 9 and top <= y <= top + 9:
+            if x in (left, left + 9) or y in (top, top + 9):
+                return INK
+            if (left, top) == (1, 5):
+                return BLUE if y >= 10 else PAPER
+            return PAPER
+    return MAGENTA
+
+
 def main():
     out = pathlib.Path(sys.argv[1]) / "chat"
     out.mkdir(parents=True, exist_ok=True)
     for number in MOUTHS:
         write_png(out / f"{number}.png", SIZE, SIZE, face(number))
+    icons = pathlib.Path(sys.argv[1]) / "icons"
+    icons.mkdir(parents=True, exist_ok=True)
+    for number, draw in ((6104, person), (14078, page), (14076, album)):
+        write_png(icons / f"{number}.png", ICON, ICON, draw)
 
 
 if __name__ == "__main__":

@@ -41,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -536,6 +538,119 @@ TEST_F(ImageViewerTest, KeysRotateToggleAndSearch)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&full, &escape);
     EXPECT_FALSE(m_viewer->IsFullScreen());
+}
+
+// The keys a member steps and turns with answer alike in the window view and
+// in full screen: the arrows step, Ctrl+R and Ctrl+L turn the picture, and
+// the full-screen bar's buttons step.
+TEST_F(ImageViewerTest, ArrowsAndCtrlRStepAndTurnInBothViews)
+{
+    const auto press = [](QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                          const QString& text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&window, &down);
+    };
+    const auto rotation = [this](int n) {
+        CLiveObject* object = nullptr;
+        EXPECT_TRUE(m_files->GetObjectById(m_ids[static_cast<std::size_t>(n)], &object));
+        const int degrees = static_cast<CLiveThumbObject*>(object)->GetFileRecord()->Rotation.GetValue();
+        object->Release();
+        return degrees;
+    };
+    Show(0);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    press(*m_viewer, Qt::Key_Right);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 1);
+    press(*m_viewer, Qt::Key_R, Qt::ControlModifier, QString(QChar(0x12)));
+    EXPECT_EQ(rotation(1), 90);
+    press(*m_viewer, Qt::Key_Left);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[0]);
+
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    m_viewer->ToggleFullScreen();
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    press(full, Qt::Key_Right);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]) << "the Right arrow in full screen";
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 1);
+    press(full, Qt::Key_R, Qt::ControlModifier, QString(QChar(0x12)));
+    EXPECT_EQ(rotation(1), 180) << "Ctrl+R in full screen";
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 1);
+    press(full, Qt::Key_L, Qt::ControlModifier, QString(QChar(0x0C)));
+    EXPECT_EQ(rotation(1), 90) << "Ctrl+L in full screen";
+    press(full, Qt::Key_Left);
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[0]);
+    Report(ImageRetrievalReport::Started, Picture(400, 300), 400, 300, 0);
+    for (QAction* button : full.GetToolbar().GetToolBar()->actions()) {
+        if (button->data().toInt() == C::kNext)
+            button->trigger();
+    }
+    EXPECT_EQ(m_viewer->GetCurrentItemId(), m_ids[1]) << "the bar's Next button";
+    EXPECT_TRUE(m_viewer->IsFullScreen());
+}
+
+// The ink of a bar button's picture: the pixels that are not the background.
+using Ink = std::vector<std::vector<bool>>;
+
+Ink InkOf(const QAction& button)
+{
+    const QImage picture = button.icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    Ink ink(24, std::vector<bool>(24));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            ink[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = qAlpha(picture.pixel(x, y)) > 128;
+    return ink;
+}
+
+Ink Mirrored(Ink ink)
+{
+    for (std::vector<bool>& row : ink)
+        std::reverse(row.begin(), row.end());
+    return ink;
+}
+
+// Where the ink lies across: below 0 more of it on the left half.
+int LeftRightBalance(const Ink& ink)
+{
+    int balance = 0;
+    for (const std::vector<bool>& row : ink)
+        for (std::size_t x = 0; x < row.size(); ++x)
+            balance += row[x] ? (x < 12 ? -1 : 1) : 0;
+    return balance;
+}
+
+// Every picture of the viewers' bars shows its command: one picture per
+// command; Previous and Next, First and Last, the two turns are mirror
+// images; Next points right (its broad end on the left); zoom in is zoom out
+// with one more stroke.
+TEST_F(ImageViewerTest, TheBarsPicturesShowTheirCommands)
+{
+    for (CNavToolBar* bar : {&m_viewer->GetToolbar(), &m_viewer->GetFullScreenView().GetToolbar()}) {
+        std::map<int, Ink> pictures;
+        for (QAction* button : bar->GetToolBar()->actions()) {
+            if (button->data().toInt() > 0)
+                pictures[button->data().toInt()] = InkOf(*button);
+        }
+        for (auto a = pictures.begin(); a != pictures.end(); ++a) {
+            for (auto b = std::next(a); b != pictures.end(); ++b)
+                EXPECT_NE(a->second, b->second) << a->first << " and " << b->first << " look alike";
+        }
+        ASSERT_TRUE(pictures.count(C::kNext) && pictures.count(C::kPrevious) && pictures.count(C::kFirst)
+                    && pictures.count(C::kLast));
+        EXPECT_EQ(pictures[C::kPrevious], Mirrored(pictures[C::kNext]));
+        EXPECT_EQ(pictures[C::kFirst], Mirrored(pictures[C::kLast]));
+        EXPECT_LT(LeftRightBalance(pictures[C::kNext]), 0) << "Next points right";
+        if (pictures.count(C::kRotateLeft) != 0) {
+            EXPECT_EQ(pictures[C::kRotateLeft], Mirrored(pictures[C::kRotateRight]));
+            EXPECT_NE(pictures[C::kRotateLeft], Mirrored(pictures[C::kRotateLeft])) << "a turn has a direction";
+            int extra = 0;
+            for (std::size_t y = 0; y < 24; ++y)
+                for (std::size_t x = 0; x < 24; ++x)
+                    extra += pictures[C::kZoomIn][y][x] != pictures[C::kZoomOut][y][x] ? 1 : 0;
+            EXPECT_GT(extra, 0);
+            EXPECT_LT(extra, 12) << "zoom in adds one short stroke to zoom out";
+        }
+    }
 }
 
 // A real JPEG of the member's, decoded by the retrieval progressively at full
