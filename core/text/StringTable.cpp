@@ -80,6 +80,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_DOWNLOAD_BUTTON, "Download"},
     {IDS_FILTER_BUTTON, "Filter"},
     {IDS_NETWORK_TITLE, "Project Tulk Network"},
+    {IDS_FILTER_OWN_FILES, "The selection includes your own files!"},
+    {IDS_FILTER_CONTACTS_FILES,
+     "The selection contains one or more files belonging to your contacts.  Consider deleting the contact."},
     // Registry paths
     {IDS_PRODUCT_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\2.0"},
     {IDS_VERSION10_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\1.0"},
