@@ -3,7 +3,9 @@
 #include "core/text/StartupStringIds.h"
 #include "core/text/StringTable.h"
 #include "ui/controls/StaticLink.h"
+#include "ui/controls/VersionInfoReader.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -16,6 +18,18 @@ namespace {
 QString Text(unsigned id)
 {
     return QString::fromStdString(LoadStringResource(id).value_or(std::string()));
+}
+
+// "<product> is a trademark of <company>." from the running program's
+// version information.
+QString TrademarkLine()
+{
+    CVersionInfoReader version;
+    if (!version.Read(QCoreApplication::applicationFilePath().toStdString()) || version.GetProductName().empty() ||
+        version.GetCompanyName().empty())
+        return QStringLiteral("Project Tulk is a trademark of its makers.");
+    return QStringLiteral("%1 is a trademark of %2.")
+        .arg(QString::fromStdString(version.GetProductName()), QString::fromStdString(version.GetCompanyName()));
 }
 
 QFrame* Separator(QWidget* parent)
@@ -54,7 +68,8 @@ CAboutDlg::CAboutDlg(const QString& version, std::function<void()> showAcknowled
     m_webSite->setText(Text(IDS_PRODUCT_WEB_SITE));
     m_webSite->SetUrl(Text(IDS_PRODUCT_WEB_SITE));
     layout->addWidget(m_webSite);
-    layout->addWidget(new QLabel(QStringLiteral("Project Tulk is a trademark of its makers."), this));
+    m_trademark = new QLabel(TrademarkLine(), this);
+    layout->addWidget(m_trademark);
     layout->addWidget(Separator(this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

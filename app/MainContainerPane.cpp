@@ -3,7 +3,7 @@
 #include "app/ContainerMenuTable.h"
 #include "app/ContainerPaneHost.h"
 #include "app/LiveCollections.h"
-#include "app/packages/PackageFile.h"
+#include "app/packages/PackageManager.h"
 #include "app/packages/PackageHostServices.h"
 #include "app/services/AlbumFileListRequest.h"
 #include "app/services/CollectionMessage.h"
@@ -50,6 +50,7 @@
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/options/windows/EditorsMenu.h"
+#include "ui/albums/AlbumConfirmations.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -57,7 +58,6 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VirtualKeys.h"
-#include "ui/controls/YesNoWarnDlg.h"
 #include "ui/people/ContactFunctions.h"
 
 #include <QCoreApplication>
@@ -561,9 +561,11 @@ bool CMainContainerPane::RunPackageAction(const CT_FileInfo& record, const char*
     std::string path;
     if (!DB_GetFilenameFromGuid(record.FileGUID.GetValue(), path) || path.empty())
         return false;
-    PackageFile package;
-    if (package.Read(path.c_str()) == 0)
-        (void)package.RunAction(GetClientGuidText(), action, 0, 0);
+    // A package file may have come from anyone (a contact's download, a
+    // copy): only the package this user installed from that very file runs
+    // its script.
+    (void)TrevantaScriptedPackage::CPackageManager::GetInstance()->RunInstalledPackageAction(
+        path, GetClientGuidText(), action);
     return true;
 }
 
@@ -833,16 +835,10 @@ void CMainContainerPane::RunSelectionCommand(int command, int itemId, bool own)
     case M::kRemoveFromAlbum:
         RemoveSelectedFromAlbum();
         break;
-    case M::kDeleteFromDisk: {
-        CLiveOption* const settings = Settings();
-        if (settings == nullptr)
-            break; // nothing leaves the disk without the user's own settings
-        CYesNoWarnDlg question(files.size() > 1 ? IDS_DELETE_FILES_CONFIRM : IDS_DELETE_FILE_CONFIRM,
-                               "FileDeleteConfirm", this, settings);
-        if (question.DoModal() == IDYES)
+    case M::kDeleteFromDisk:
+        if (ConfirmFileDelete(files.size() > 1))
             DeleteSelectedFiles();
         break;
-    }
     case M::kProperties:
         ShowFileProperties(!own);
         break;

@@ -5,6 +5,7 @@
 #include "app/packages/PackageHostServices.h"
 #include "app/packages/PackageManager.h"
 #include "platform/image/Bitmap32.h"
+#include "core/live/LiveEvent.h"
 #include "core/live/LiveObject.h"
 #include "ui/controls/PLBmpWnd.h"
 
@@ -64,4 +65,13 @@ void CPackageActivitySource::RunAction(int collectionId, const std::string& acti
     const CLiveObjectPtr<CLiveObject> object = FindPackage(collectionId);
     if (auto* const live = dynamic_cast<CLivePackage*>(object.get()))
         (void)live->Package().RunAction(GetClientGuidText(), action.c_str(), 0, 0);
+}
+
+RefPtr<CLiveEvent> CPackageActivitySource::GetChangeEvent()
+{
+    CPackageManager* const manager = CPackageManager::ExistingInstance();
+    CLiveEvent* event = nullptr;
+    if (manager == nullptr || !manager->GetEvent(&event) || event == nullptr)
+        return nullptr;
+    return RefPtr<CLiveEvent>::Adopt(event);
 }

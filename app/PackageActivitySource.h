@@ -13,4 +13,5 @@ public:
     [[nodiscard]] std::optional<ActivityPlacement> GetPlacement(int id) const override;
     [[nodiscard]] std::optional<ActivityPackage> GetPackage(int collectionId) const override;
     void RunAction(int collectionId, const std::string& action) override;
+    [[nodiscard]] RefPtr<CLiveEvent> GetChangeEvent() override;
 };

@@ -292,6 +292,14 @@ QWidget* CVadroFrame::MakeLiveMainPane(QWidget* parent)
         actions.downloadFiles = [this](const std::vector<std::string>& files) {
             m_services->DownloadFiles(files, this);
         };
+        actions.chooseDownloadDirectory = [this] {
+            if (m_albumCommands)
+                m_albumCommands->ChooseDownloadDirectory();
+        };
+        actions.openDownloadDirectory = [this] {
+            if (m_albumCommands)
+                m_albumCommands->OpenDownloadDirectory();
+        };
         workspace->SetActions(std::move(actions));
     }
     if (CContactPane* const contacts = pane->GetContactPane()) {
@@ -538,9 +546,11 @@ bool CVadroFrame::Close()
     return closed;
 }
 
-bool CVadroFrame::OnIdle(long /*count*/)
+bool CVadroFrame::OnIdle(long count)
 {
-    return false;
+    auto* const main = dynamic_cast<CLiveMainPane*>(m_mainPane);
+    CWorkspacePane* const workspace = main != nullptr ? main->GetWorkspacePane() : nullptr;
+    return workspace != nullptr && workspace->IdleUpdate(count) != 0;
 }
 
 bool CVadroFrame::OnCommand(int id)

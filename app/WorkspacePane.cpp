@@ -1,5 +1,6 @@
 #include "app/WorkspacePane.h"
 
+#include "app/ContainerMenuTable.h"
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
 #include "app/services/windows/MainContainer.h"
@@ -12,17 +13,27 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "ui/controls/DrawingHelpers.h"
+#include "database/people/BlockedContacts.h"
+#include "database/people/ContactFrontEnd.h"
 #include "database/tables/AlbumFlags.h"
+#include "database/tables/RecordDisplayNames.h"
+#include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
+#include "imaging/SearchResultObject.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbStyles.h"
+#include "netcore/requests/ContactHelpers.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MenuResource.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/GradientFill.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
+#include "ui/people/ContactFunctions.h"
 
 #include <QPainter>
 
@@ -78,6 +89,100 @@ std::vector<LayoutEntry> WorkspaceTable()
 QString StringText(unsigned id)
 {
     return QString::fromStdString(LoadStringResource(id).value_or(""));
+}
+
+using W = CWorkspacePane;
+using M = CContainerMenuTable;
+
+void RegisterWorkspaceMenus()
+{
+    static const bool registered = [] {
+        RegisterMenuResource(
+            {W::kSettingsMenu,
+             {MenuPopup("Settings",
+                        {MenuItem("&Small\tAlt-1", M::kStyleCommands[0]),
+                         MenuItem("&Medium\tAlt-2", M::kStyleCommands[1]),
+                         MenuItem("&Large\tAlt-3", M::kStyleCommands[2]),
+                         MenuItem("&Largest\tAlt-4", M::kStyleCommands[3]),
+                         MenuItem("&Detail View\tAlt-0", M::kStyleCommands[4]), MenuSeparator(),
+                         MenuPopup("&Arrange Files",
+                                   {MenuItem("File &Name", M::kSortCommands[0]),
+                                    MenuItem("File &Date", M::kSortCommands[1]),
+                                    MenuItem("File &Size", M::kSortCommands[2]),
+                                    MenuItem("Media File Type", M::kSortCommands[3]),
+                                    MenuItem("D&escription", M::kSortCommands[4])}),
+                         MenuSeparator(),
+                         MenuPopup("&Remote Picture Size", {MenuItem("&Small", W::kRemoteSizeCommands[0]),
+                                                            MenuItem("&Medium", W::kRemoteSizeCommands[1]),
+                                                            MenuItem("&Large", W::kRemoteSizeCommands[2])}),
+                         MenuPopup("&Local Picture Size", {MenuItem("&Small", W::kLocalSizeCommands[0]),
+                                                           MenuItem("&Medium", W::kLocalSizeCommands[1]),
+                                                           MenuItem("&Large", W::kLocalSizeCommands[2]),
+                                                           MenuItem("&Original Size", W::kLocalSizeCommands[3])}),
+                         MenuSeparator(),
+                         MenuPopup("Download &Folder", {MenuItem("Set Directory...", W::kSetDirectoryCommand),
+                                                        MenuItem("&Open Directory...", W::kOpenDirectoryCommand)})})}});
+        RegisterMenuResource({W::kFilterMenu,
+                              {MenuPopup("Filter", {MenuItem("&Ignore File Owner(s)", W::kIgnoreOwnersCommand),
+                                                    MenuItem("Discard &File(s)", W::kDiscardFilesCommand)})}});
+        return true;
+    }();
+    (void)registered;
+}
+
+std::uint32_t ReadDWORD(const char* name, std::uint32_t fallback)
+{
+    std::uint32_t value = fallback;
+    CLiveOption* const settings = GetUserServiceSettings();
+    if (settings == nullptr || settings->GetDWORD(name, value) == 0)
+        return fallback;
+    return value;
+}
+
+void StoreDWORD(const char* name, std::uint32_t value)
+{
+    if (CLiveOption* const settings = GetUserServiceSettings())
+        settings->SetDWORD(name, value, false);
+}
+
+// The index of the command in the list, or -1.
+template <std::size_t N>
+int IndexOf(const int (&commands)[N], int command)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (commands[i] == command)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CBaseCollection* ViewCollection()
+{
+    const CThumbCtrl* const viewer = GetThumbViewer();
+    return viewer != nullptr ? viewer->GetCollection() : nullptr;
+}
+
+// The collection's object of a selected key (its first 32 characters), held.
+CLiveObjectPtr<CLiveObject> FindByKey(CBaseCollection& collection, const std::string& key)
+{
+    CLiveObjectPtr<CLiveObject> held;
+    CLiveObject* object = nullptr;
+    if (collection.GetObjectByKey(key.substr(0, 32).c_str(), &object))
+        held.Attach(object);
+    return held;
+}
+
+// The file record of a search result, or null for any other object.
+const CT_FileInfo* SearchResultRecord(const CLiveObjectPtr<CLiveObject>& object)
+{
+    const auto* const result = dynamic_cast<const CSearchResultObject*>(object.get());
+    return result != nullptr ? result->GetFileRecord() : nullptr;
+}
+
+// The owner's contact row; false when the owner is no contact.
+bool ReadContact(const std::string& owner, CT_ContactBaseInfo& contact)
+{
+    return DB_GetContactInfo(owner, &contact) && !contact.UserGUID.GetValue().empty();
 }
 
 } // namespace
@@ -208,8 +313,7 @@ void CWorkspacePane::OnCommand(int id)
         break;
     }
     case IDC_SETTINGS_BUTTON:
-        if (m_actions.settingsMenu)
-            m_actions.settingsMenu(*Button(id));
+        OnSettingsMenu();
         break;
     case IDC_TWINSPOT_BUTTON: {
         std::vector<std::string> keys;
@@ -235,12 +339,145 @@ void CWorkspacePane::OnCommand(int id)
         break;
     }
     case IDC_FILTER_BUTTON:
-        if (m_actions.filterMenu)
-            m_actions.filterMenu(*Button(id));
+        OnFilterMenu();
         break;
     default:
         break;
     }
+}
+
+void CWorkspacePane::OnSettingsMenu()
+{
+    RegisterWorkspaceMenus();
+    const auto style = static_cast<int>(ReadDWORD("ThumbStyle", 2));
+    const std::uint32_t remoteSize = ReadDWORD("DefaultDownloadSize", 0);
+    const std::uint32_t localSize = ReadDWORD("DefaultLocalPreview", 2);
+    int command = 0;
+    {
+        CContextMenu menu(this, kSettingsMenu, Button(IDC_SETTINGS_BUTTON), true);
+        for (std::size_t i = 0; i < std::size(M::kStyles); ++i)
+            menu.CheckItem(M::kStyleCommands[i], M::kStyles[i] == style);
+        for (std::size_t i = 0; i < std::size(kRemoteSizeCommands); ++i)
+            menu.CheckItem(kRemoteSizeCommands[i], i == remoteSize);
+        for (std::size_t i = 0; i < std::size(kLocalSizeCommands); ++i)
+            menu.CheckItem(kLocalSizeCommands[i], i == localSize);
+        // A web page has no thumbnails to size.
+        const IMainContainerPane* const view = ContainerView();
+        if (view != nullptr && view->GetViewMode() == ViewHtml) {
+            for (const int item : M::kStyleCommands)
+                menu.GrayItem(item);
+        }
+        command = menu.Track();
+    }
+    RunSettingsCommand(command);
+    if (QWidget* const parent = parentWidget())
+        parent->setFocus();
+}
+
+void CWorkspacePane::RunSettingsCommand(int command)
+{
+    if (const int style = IndexOf(M::kStyleCommands, command); style >= 0)
+        SetThumbStyle(M::kStyles[style]);
+    else if (const int sort = IndexOf(M::kSortCommands, command); sort >= 0)
+        SetSortBy(sort + 1);
+    else if (const int remote = IndexOf(kRemoteSizeCommands, command); remote >= 0)
+        StoreDWORD("DefaultDownloadSize", static_cast<std::uint32_t>(remote));
+    else if (const int local = IndexOf(kLocalSizeCommands, command); local >= 0)
+        StoreDWORD("DefaultLocalPreview", static_cast<std::uint32_t>(local));
+    else if (command == kSetDirectoryCommand && m_actions.chooseDownloadDirectory)
+        m_actions.chooseDownloadDirectory();
+    else if (command == kOpenDirectoryCommand && m_actions.openDownloadDirectory)
+        m_actions.openDownloadDirectory();
+}
+
+void CWorkspacePane::OnFilterMenu()
+{
+    RegisterWorkspaceMenus();
+    int command = 0;
+    {
+        CContextMenu menu(this, kFilterMenu, Button(IDC_FILTER_BUTTON), true);
+        command = menu.Track();
+    }
+    std::vector<std::string> keys;
+    GetSelectedFileGuids(keys);
+    if (command == kIgnoreOwnersCommand && CanIgnoreOwners(keys))
+        IgnoreOwners(keys);
+    else if (command == kDiscardFilesCommand && CanDiscardFiles(keys))
+        DiscardFiles(keys);
+}
+
+bool CWorkspacePane::CheckFilterSelection(const std::vector<std::string>& keys, bool contactHint)
+{
+    CBaseCollection* const collection = ViewCollection();
+    if (collection == nullptr)
+        return true;
+    for (const std::string& key : keys) {
+        const CLiveObjectPtr<CLiveObject> object = FindByKey(*collection, key);
+        const CT_FileInfo* const record = SearchResultRecord(object);
+        if (record == nullptr)
+            continue;
+        const std::string owner = ResolveFileOwnerClient(*record);
+        if (IsOwnIdentity(owner)) {
+            (void)ShowMessageDlg(IDS_FILTER_OWN_FILES, IDB_MESSAGE_BANNER, this);
+            return false;
+        }
+        CT_ContactBaseInfo contact;
+        if (contactHint && ReadContact(owner, contact) && IsConfirmedContact(contact, false)) {
+            (void)ShowMessageDlg(IDS_FILTER_CONTACTS_FILES, IDB_MESSAGE_BANNER, this);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool CWorkspacePane::CanIgnoreOwners(const std::vector<std::string>& keys)
+{
+    return CheckFilterSelection(keys, true);
+}
+
+bool CWorkspacePane::CanDiscardFiles(const std::vector<std::string>& keys)
+{
+    return CheckFilterSelection(keys, false);
+}
+
+void CWorkspacePane::IgnoreOwners(const std::vector<std::string>& keys)
+{
+    CBaseCollection* const collection = ViewCollection();
+    if (collection == nullptr)
+        return;
+    for (const std::string& key : keys) {
+        const CLiveObjectPtr<CLiveObject> object = FindByKey(*collection, key);
+        const CT_FileInfo* const record = SearchResultRecord(object);
+        if (record == nullptr)
+            continue;
+        const std::string owner = ResolveFileOwnerClient(*record);
+        CT_ContactBaseInfo contact;
+        const bool known = ReadContact(owner, contact);
+        if (DB_IsBlockedContact(owner) == 0)
+            (void)DB_AddBlockedContact(owner, GetContactRecordDisplayName(known ? &contact : nullptr));
+    }
+    // Every listed file of a blocked owner goes, those blocked before too.
+    std::vector<std::string> blockedKeys;
+    std::vector<CLiveObject*> objects;
+    collection->GetObjects(objects);
+    for (CLiveObject* const object : objects) {
+        const auto* const file = dynamic_cast<const CLiveThumbObject*>(object);
+        const CT_FileInfo* const record = file != nullptr ? file->GetFileRecord() : nullptr;
+        if (record != nullptr && DB_IsBlockedContactCached(ResolveFileOwnerClient(*record)) != 0)
+            blockedKeys.emplace_back(object->GetKey().c_str());
+    }
+    ReleaseLiveObjects(objects);
+    for (const std::string& key : blockedKeys)
+        (void)collection->RemoveByKey(key.c_str());
+}
+
+void CWorkspacePane::DiscardFiles(const std::vector<std::string>& keys)
+{
+    CBaseCollection* const collection = ViewCollection();
+    if (collection == nullptr)
+        return;
+    for (const std::string& key : keys)
+        (void)collection->RemoveByKey(key.substr(0, 32).c_str());
 }
 
 void CWorkspacePane::ShowSearchPane()

@@ -37,10 +37,21 @@ public:
         // The one selected file, as the thumbnail view's collection holds it.
         std::function<void(CLiveThumbObject& picture)> startTwinspotSearch;
         std::function<void(const std::vector<std::string>& fileKeys)> downloadFiles;
-        // The menus open below the button given.
-        std::function<void(QWidget& button)> settingsMenu;
-        std::function<void(QWidget& button)> filterMenu;
+        // The settings menu's download folder items: the folder chooser,
+        // and the folder handed to the desktop.
+        std::function<void()> chooseDownloadDirectory;
+        std::function<void()> openDownloadDirectory;
     };
+
+    // The menus of the "Settings" and "Filter" buttons and their commands.
+    static constexpr int kSettingsMenu = 7129;
+    static constexpr int kFilterMenu = 7115;
+    static constexpr int kIgnoreOwnersCommand = 2115;
+    static constexpr int kDiscardFilesCommand = 10126;
+    static constexpr int kRemoteSizeCommands[3] = {10173, 10174, 10175};
+    static constexpr int kLocalSizeCommands[4] = {10149, 10176, 10151, 10154};
+    static constexpr int kSetDirectoryCommand = 10178;
+    static constexpr int kOpenDirectoryCommand = 10397;
 
     explicit CWorkspacePane(ContainerFactory containerFactory = {});
 
@@ -75,12 +86,27 @@ public:
 
     bool OnWinMgr(int id, LayoutNotify& notify) override;
 
+    // The filter's steps on keys of the thumbnail view's collection. The
+    // checks refuse (with a message) a selection that holds one of the
+    // user's own search results; the first file of a confirmed contact ends
+    // the owners' check with a hint, allowing it.
+    bool CanIgnoreOwners(const std::vector<std::string>& keys);
+    // Blocks the owners of the keys' search results, then drops every
+    // listed file whose owner is blocked.
+    void IgnoreOwners(const std::vector<std::string>& keys);
+    bool CanDiscardFiles(const std::vector<std::string>& keys);
+    void DiscardFiles(const std::vector<std::string>& keys);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void PlaceShareButton();
+    void OnSettingsMenu();
+    void RunSettingsCommand(int command);
+    void OnFilterMenu();
+    bool CheckFilterSelection(const std::vector<std::string>& keys, bool contactHint);
     void GetSelectedFileGuids(std::vector<std::string>& keys) const;
     bool ShowsNetworkAlbumFiles() const;
 

@@ -58,13 +58,14 @@ int DecodeFileByGuid(const std::string& fileKey, Bitmap32& bitmap)
     return DecodePictureFile(path, bitmap);
 }
 
-void ReportNoSearchResults(const std::string& collectionKey)
+void ReportNoSearchResults(const std::string& collectionKey, std::shared_ptr<const void> keep)
 {
     const bool com = platform::EnterComApartment();
     // An empty command at the database queue's tail: the notice goes out from
     // the database thread once the search's own work queued before it has run,
     // and this thread goes on at once.
-    auto tell = [collectionKey, text = LoadStringResource(IDS_SEARCH_NO_RESULTS).value_or("")](int) {
+    auto tell = [collectionKey, keep = std::move(keep),
+                 text = LoadStringResource(IDS_SEARCH_NO_RESULTS).value_or("")](int) {
         SetCollectionMessage(collectionKey, text);
     };
     const DbCallPoster inPlace = [](std::function<void()> call) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class Bitmap32;
@@ -19,7 +20,8 @@ int DecodePictureFile(const std::string& path, Bitmap32& bitmap);
 int DecodeJpegMemory(const std::uint8_t* bytes, std::size_t length, Bitmap32& bitmap);
 // The local file of the file key, decoded as above; 0 when the key has no local file.
 int DecodeFileByGuid(const std::string& fileKey, Bitmap32& bitmap);
-// Thread body of a search that found nothing: tells the collection's view
-// "Search complete.  No results were found." once the database has run what
-// was queued before (the notice is queued behind it; nothing waits).
-void ReportNoSearchResults(const std::string& collectionKey);
+// The end of a local search: tells the collection's view "Search complete.
+// No results were found." once the database has run what was queued before
+// (the notice is queued behind it; nothing waits). `keep` (the collection the
+// search fills) is held until then.
+void ReportNoSearchResults(const std::string& collectionKey, std::shared_ptr<const void> keep = {});

@@ -29,6 +29,8 @@ inline constexpr unsigned IDS_TWINSPOT_BUTTON = 8193;
 inline constexpr unsigned IDS_DOWNLOAD_BUTTON = 8129;
 inline constexpr unsigned IDS_FILTER_BUTTON = 8143;
 inline constexpr unsigned IDS_NETWORK_TITLE = 2057;
+inline constexpr unsigned IDS_FILTER_OWN_FILES = 6203;      // the filter refuses own files
+inline constexpr unsigned IDS_FILTER_CONTACTS_FILES = 6304; // the filter meets contacts' files
 
 // Sizes, rates and durations (printf formats)
 inline constexpr unsigned IDS_SIZE_MB = 24006;

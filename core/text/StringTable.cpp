@@ -80,6 +80,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_DOWNLOAD_BUTTON, "Download"},
     {IDS_FILTER_BUTTON, "Filter"},
     {IDS_NETWORK_TITLE, "Project Tulk Network"},
+    {IDS_FILTER_OWN_FILES, "The selection includes your own files!"},
+    {IDS_FILTER_CONTACTS_FILES,
+     "The selection contains one or more files belonging to your contacts.  Consider deleting the contact."},
     // Registry paths
     {IDS_PRODUCT_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\2.0"},
     {IDS_VERSION10_ROOT_KEY, "Software\\Project Tulk\\Project Tulk\\1.0"},
@@ -316,8 +319,8 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_UPDATE_BANNER, "Project Tulk Automatic Update"},
     {IDS_UPDATE_NOT_VERIFIED,
      "This update could not be verified.  Please visit the Project Tulk website to download this update."},
-    {IDS_FLASH_PLAYER_NEEDED, "Project Tulk requires the Macromedia Flash Player v7.0 or higher.\n\nTo download "
-                              "the player, visit:\nhttps://get.adobe.com/flashplayer/"},
+    {IDS_FLASH_PLAYER_NEEDED, "Project Tulk needs a Flash player v7.0 or higher to show this movie, and none is "
+                              "available on this computer.\n\nThe movie is skipped."},
     {IDS_ACKNOWLEDGEMENTS, "Acknowledgements"},
     {IDS_ACKNOWLEDGE_FILE, "Acknowledge.rtf"},
     {IDS_SEARCH_NO_RESULTS, "Search complete.  No results were found."},

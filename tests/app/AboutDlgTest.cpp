@@ -26,6 +26,9 @@ TEST(AboutDlgTest, VersionLinksAndTheHelpFile)
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Project Tulk"));
     EXPECT_EQ(about.VersionText()->text(), QStringLiteral("Project Tulk 2.0"));
     EXPECT_TRUE(about.WebSiteLink()->GetUrl().startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(about.TrademarkText()->text(),
+              QStringLiteral("Project Tulk is a trademark of the Project Tulk developers."))
+        << "the product and its maker from the program's version information";
     CStaticLink* link = about.AcknowledgementsLink();
     const QPointF centre = QRectF(link->rect()).center();
     QMouseEvent press(QEvent::MouseButtonPress, centre, link->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,

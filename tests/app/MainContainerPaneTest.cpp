@@ -2,12 +2,16 @@
 #include "app/ContainerPaneHost.h"
 #include "app/LiveCollections.h"
 #include "app/MainContainerPane.h"
+#include "app/packages/PackageHostServices.h"
+#include "app/packages/PackageManager.h"
 #include "app/ToolTipLookups.h"
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/threads/ThreadRole.h"
@@ -25,6 +29,8 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/HoldCmd.h"
 #include "tests/support/NullNetworkApplication.h"
+#include "tests/support/PackageWriter.h"
+#include "tests/support/ScriptedPromptView.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -33,6 +39,7 @@
 #include "ui/account/options/windows/OptionDialog.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/controls/ContextMenu.h"
+#include "ui/controls/DialogPromptView.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
@@ -746,6 +753,26 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     ShowAllSelected();
     CThumbViewer* const thumbs = m_pane->GetThumbViewer();
 
+    // Asked first, as the member's settings say: No keeps both.
+    m_user.SetDWORD("FileDeleteConfirm", 1, true);
+    tulk::test::ScriptedPromptView member;
+    member.Script({kPromptNo});
+    {
+        CPrompter prompter(member, &m_user);
+        const CurrentInstance<CPrompter>::Scope prompterScope{prompter};
+        MenuPicker user(CContainerMenuTable::kDeleteFromDisk);
+        m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
+    }
+    ASSERT_EQ(member.shown.size(), 1u);
+    EXPECT_EQ(member.shown[0].stringId, 6234u) << "several files";
+    EXPECT_EQ(member.shown[0].key, "FileDeleteConfirm");
+    EXPECT_TRUE(std::filesystem::exists(beach));
+
+    // Not to be asked again: the program's own dialogs answer Yes unseen.
+    m_user.SetDWORD("FileDeleteConfirm", 0, true);
+    CDialogPromptView dialogs;
+    CPrompter prompter(dialogs, &m_user);
+    const CurrentInstance<CPrompter>::Scope prompterScope{prompter};
     MenuPicker user(CContainerMenuTable::kDeleteFromDisk);
     m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
     ASSERT_TRUE(WaitForDatabaseIdle());
@@ -754,6 +781,49 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     // What stays on the disk stays in its album.
     EXPECT_TRUE(std::filesystem::exists(stuck / "inside"));
     EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, keys[1]));
+}
+
+// A click and an activation run a package file's actions only for the
+// package this user installed from that very file; a copy with the same
+// uuid, as a contact's download would be, runs nothing.
+TEST_F(MainContainerPaneTest, OnlyAnInstalledPackageFileRunsItsActions)
+{
+    std::vector<std::string> opened;
+    const UrlOpener previous = SetUrlOpener([&opened](const QString& url) {
+        opened.push_back(url.toStdString());
+        return true;
+    });
+    const std::string uuid(32, 'A');
+    const auto write = [&](const std::filesystem::path& path) {
+        const std::string name = path.filename().string();
+        const std::string ini = "[Action.extract]\nParameter0=\"\"$HOSTDIR$\\" + uuid + "\"\"\nParameter1=\"\"data\"\"\n"
+                                "[Action.Click]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\"https://click/" + name + "\"\"\n"
+                                "[Action.DoubleClick]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\"https://double/" + name
+                                + "\"\"\n";
+        ASSERT_TRUE(tulk::test::WritePackage(path, "\"uuid\": \"" + uuid + "\", \"major\": 1, \"minor\": 0, \"payload\": \"p\", "
+                                       "\"script\": " + tulk::test::JsonString(ini)));
+    };
+    const std::filesystem::path installed = m_home.path() / "mine.ZRP";
+    const std::filesystem::path copy = m_home.path() / "peer.ZRP";
+    write(installed);
+    write(copy);
+    std::vector<PackageId> missing;
+    ASSERT_EQ(TrevantaScriptedPackage::CPackageManager::GetInstance()->Install(GetClientGuidText(),
+                                                                               installed.string().c_str(), missing),
+              0);
+    m_files.reset(CSelfManagedCollection::Create("OwnFiles"));
+    const int mine = m_files->FindId(AddDiskPicture(installed)->GetKey().c_str());
+    const int peers = m_files->FindId(AddDiskPicture(copy)->GetKey().c_str());
+    ShowAllSelected();
+
+    for (const int id : {mine, peers}) {
+        m_pane->OnThumbClick(id);
+        m_pane->OnThumbActivate(id);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://click/mine.ZRP", "https://double/mine.ZRP"}));
+    EXPECT_EQ(m_pane->GetViewMode(), ViewThumbnails) << "a package file never opens the picture viewer";
+    TrevantaScriptedPackage::CPackageManager::DestroyInstance();
+    SetUrlOpener(previous);
 }
 
 TEST_F(MainContainerPaneTest, AMoveToAFolderDeletesOnlyTheFilesWhoseCopyStands)

@@ -13,6 +13,7 @@
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/CollapsibleSizerBar.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/CursorButton.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -415,16 +417,16 @@ TEST_F(MainPanesTest, ButtonsHandTheSelectionToTheirActions)
     CWorkspacePane& workspace = *pane->GetWorkspacePane();
     std::vector<std::string> downloaded;
     std::vector<std::string> shared;
-    int menus = 0;
+    std::vector<QString> menus;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&menus](QMenu& popup, QPoint) -> QAction* {
+        menus.push_back(popup.title());
+        return nullptr;
+    });
     CWorkspacePane::Actions actions;
     actions.downloadFiles = [&](const std::vector<std::string>& keys) { downloaded = keys; };
     actions.quickShare = [&](const std::string& album, QWidget* parent) {
         shared.push_back(album);
         EXPECT_EQ(parent, &workspace);
-    };
-    actions.settingsMenu = [&](QWidget& button) {
-        ++menus;
-        EXPECT_EQ(GetDlgCtrlID(button), IDC_SETTINGS_BUTTON);
     };
     workspace.SetActions(std::move(actions));
     container->selected = {std::string(32, 'B'), std::string(32, 'C')};
@@ -433,10 +435,12 @@ TEST_F(MainPanesTest, ButtonsHandTheSelectionToTheirActions)
     EXPECT_EQ(downloaded, container->selected);
     workspace.Button(IDC_SHARE_BUTTON)->click();
     EXPECT_EQ(shared, std::vector<std::string>{""}) << "no album chosen in the empty tree";
+    // The two menus open; cancelled, they change nothing.
     workspace.Button(IDC_SETTINGS_BUTTON)->click();
-    EXPECT_EQ(menus, 1);
-    // Without an action the filter button does nothing.
-    workspace.Button(IDC_FILTER_BUTTON)->click();
+    workspace.OnCommand(IDC_FILTER_BUTTON); // disabled: no search results shown
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(menus, (std::vector<QString>{QStringLiteral("Settings"), QStringLiteral("Filter")}));
+    EXPECT_EQ(container->selected.size(), 2u);
 }
 
 TEST_F(MainPanesTest, KeysGoToTheContainerAndANewContainerTakesItsPlace)

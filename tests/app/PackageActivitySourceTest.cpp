@@ -1,10 +1,16 @@
 #include "app/PackageActivitySource.h"
+#include "app/services/windows/ActivityPane.h"
 #include "app/packages/PackageManager.h"
 #include "platform/Registry.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/BitmapTabCtrl.h"
 #include "ui/controls/UrlOpener.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +99,25 @@ TEST_F(PackageActivitySourceTest, ShowsTheSessionsPlacementsAndPackagesAndRunsTh
 
     CPackageManager::DestroyInstance();
     EXPECT_FALSE(source.GetPlacement(-1)) << "the session's manager is gone";
+}
+
+// The activity pane over the session's packages follows installs made while
+// it shows: the manager's change event reaches it as its message.
+TEST_F(PackageActivitySourceTest, TheActivityPaneFollowsPackagesInstalledWhileItShows)
+{
+    Install("first.zrp", std::string(32, 'A'), ", \"name\": \"First\"");
+    CPackageActivitySource source;
+    CActivityPane pane(source);
+    ASSERT_EQ(pane.Tabs().GetTabCount(), 1);
+    ASSERT_EQ(pane.List().count(), 1);
+
+    Install("second.zrp", std::string(32, 'B'), ", \"name\": \"Second\"");
+    EXPECT_EQ(pane.List().count(), 1) << "told through the window's queue";
+    ASSERT_TRUE(tulk::test::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return pane.List().count() == 2;
+    }));
+    EXPECT_EQ(pane.List().item(1)->text(), QStringLiteral("Second"));
 }
 
 } // namespace

@@ -114,25 +114,6 @@ bool HasShareableAlbum()
     return found;
 }
 
-bool IsFileInSharedAlbum(const std::string& fileGuid)
-{
-    const std::unique_ptr<CSelfManagedCollection> albums = AlbumsHolding(fileGuid);
-    if (!albums)
-        return false;
-    bool shared = false;
-    ForEachAlbum(*albums, [&](const CT_AlbumInfo& album) {
-        if (shared || IsPublicAlbum(&album))
-            shared = true;
-        else if (DB_IsTopLevelAlbum(&album) != 0)
-            shared = IsPrivateAlbum(&album);
-        else {
-            CT_AlbumInfo top;
-            shared = DB_GetTopLevelAlbum(&album, &top) != 0 && IsPrivateAlbum(&top);
-        }
-    });
-    return shared;
-}
-
 void TouchAlbumsOfFileInPlace(const std::string& fileGuid, AlbumTouch& touch)
 {
     CGuidCache holding;

@@ -23,9 +23,6 @@ bool CreateLocalAlbum(const std::string& name, CT_AlbumInfo& record, const std::
 // Whether an own album (not one of the two download albums) is public or
 // private.
 bool HasShareableAlbum();
-// Whether an album that holds the file can be seen by others: a public one,
-// or one whose top-level album is private.
-bool IsFileInSharedAlbum(const std::string& fileGuid);
 
 // The album whose settings (its watermark) apply to a file shown alone: the
 // album the album pane shows (empty when none) when it holds the file, else

@@ -42,16 +42,16 @@ QTextCursor CursorAtEnd(QTextEdit& edit)
 
 } // namespace
 
-void AppendRichText(QTextEdit& edit, const QString& text)
+void AppendRichText(QTextEdit& edit, const QString& text, const QTextCharFormat& format)
 {
     const FocusGuard focus(edit);
     QTextCursor cursor = CursorAtEnd(edit);
-    cursor.insertText(text, QTextCharFormat());
+    cursor.insertText(text, format);
     cursor.movePosition(QTextCursor::End);
     edit.setTextCursor(cursor);
 }
 
-int AppendRichLink(QTextEdit& edit, const QString& text)
+int AppendRichLink(QTextEdit& edit, const QString& text, const QString& target)
 {
     const FocusGuard focus(edit);
     QTextCursor cursor = CursorAtEnd(edit);
@@ -62,7 +62,7 @@ int AppendRichLink(QTextEdit& edit, const QString& text)
     cursor.setPosition(start + static_cast<int>(text.size()), QTextCursor::KeepAnchor);
     QTextCharFormat link;
     link.setAnchor(true);
-    link.setAnchorHref(text);
+    link.setAnchorHref(target.isEmpty() ? text : target);
     link.setFontUnderline(true);
     link.setForeground(edit.palette().color(QPalette::Link));
     cursor.mergeCharFormat(link);
@@ -84,4 +84,11 @@ void InsertRichBitmap(QTextEdit& edit, const QImage& bitmap, std::uintptr_t user
     picture.setProperty(kImageUserValue, QVariant::fromValue<qulonglong>(userValue));
     cursor.insertImage(picture);
     edit.setTextCursor(cursor);
+}
+
+std::optional<std::uintptr_t> RichBitmapUserValue(const QTextFormat& format)
+{
+    if (!format.isImageFormat() || !format.hasProperty(kImageUserValue))
+        return std::nullopt;
+    return static_cast<std::uintptr_t>(format.property(kImageUserValue).toULongLong());
 }

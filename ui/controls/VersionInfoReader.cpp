@@ -19,7 +19,7 @@ struct BuildStrings {
 const std::vector<BuildStrings>& BuildVersion()
 {
     static const std::vector<BuildStrings> tables{{{0x0409, 0x04B0}, {
-        {"CompanyName", "Project Tulk"},
+        {"CompanyName", "the Project Tulk developers"},
         {"FileDescription", "Project Tulk"},
         {"FileVersion", "2.0.0.0"},
         {"InternalName", "projecttulk"},

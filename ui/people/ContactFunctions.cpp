@@ -80,10 +80,3 @@ std::string ResolveFileOwnerClient(const CT_FileInfo& file)
     return online.empty() ? file.OwnerClientGUID.GetValue() : online;
 }
 
-void CollectOnlineContactGuids(std::set<std::string>& out)
-{
-    ForEachContact([&](const CT_ContactBaseInfo& contact) {
-        if (contact.StatusFlag.GetValue() != kContactStatusOffline)
-            out.insert(contact.UserGUID.GetValue());
-    });
-}

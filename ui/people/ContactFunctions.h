@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 
 class CT_ContactBaseInfo;
@@ -28,5 +27,3 @@ int RemoveContact(CT_ContactBaseInfo* contact);
 // The member to address for a file of another member: the first online
 // contact on the file's owner machine, else the file's owner.
 std::string ResolveFileOwnerClient(const CT_FileInfo& file);
-// The UserGUID of every contact whose status is not offline.
-void CollectOnlineContactGuids(std::set<std::string>& out);

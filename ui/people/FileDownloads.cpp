@@ -87,13 +87,6 @@ bool DownloadFiles(const std::vector<std::string>& fileGuids)
     return true;
 }
 
-bool QueueFileDownloads(const std::vector<std::string>& fileGuids)
-{
-    for (const std::unique_ptr<CT_FileInfo>& record : ReadFileRecords(fileGuids))
-        (void)QueueRecord(record.get());
-    return true;
-}
-
 bool QueueFileDownload(const std::string& fileGuid)
 {
     return QueueRecord(ReadFileRecords({fileGuid}).front().get());

@@ -10,9 +10,6 @@
 // file is told about once and skipped, the others still go. True when at
 // least one file was passed on to be queued.
 bool DownloadFiles(const std::vector<std::string>& fileGuids);
-// QueueFileDownload for each file, its records read in one command. Always
-// true.
-bool QueueFileDownloads(const std::vector<std::string>& fileGuids);
 // Queues the download of a contact's file from the online contact on the
 // file's machine and records it in the history; false for a local file, an
 // unknown file, or an owner who is not online.

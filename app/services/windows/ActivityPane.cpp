@@ -1,5 +1,9 @@
 #include "app/services/windows/ActivityPane.h"
 
+#include "core/live/ArgList.h"
+#include "core/live/LiveEvent.h"
+#include "platform/qt/QtMessageTarget.h"
+
 #include "ui/controls/DrawingHelpers.h"
 #include "ui/controls/BitmapTabCtrl.h"
 #include "ui/controls/DlgItem.h"
@@ -16,6 +20,8 @@
 namespace {
 
 constexpr std::uint32_t kPlacementBit = 0x80000000u;
+// WM_USER + 10: the package collection changed.
+constexpr std::uint32_t kPackagesChangedMessage = 1034;
 constexpr int kDataRole = Qt::UserRole;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
@@ -64,9 +70,35 @@ CActivityPane::CActivityPane(IActivitySource& source, QWidget* parent)
             m_stack.push_back(*first);
         Populate(true);
     }
+    SubscribeChanges();
 }
 
-CActivityPane::~CActivityPane() = default;
+CActivityPane::~CActivityPane()
+{
+    if (m_changes)
+        (void)m_changes->Unsubscribe(m_changesCookie);
+}
+
+void CActivityPane::SubscribeChanges()
+{
+    m_changes = m_source.GetChangeEvent();
+    if (!m_changes)
+        return;
+    m_window = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
+        if (message.id != kPackagesChangedMessage || !m_changes)
+            return;
+        ArgList* const args = m_changes->PopArgs(m_changesCookie);
+        if (args == nullptr)
+            return;
+        std::vector<int> values;
+        values.reserve(args->size());
+        for (std::size_t i = 0; i < args->size(); ++i)
+            values.push_back(args->Get<int>(i));
+        args->Release();
+        OnPackagesChanged(values);
+    });
+    m_changesCookie = m_changes->SubscribeWindow(m_window, kPackagesChangedMessage);
+}
 
 void CActivityPane::SetCollapsed(bool collapsed)
 {

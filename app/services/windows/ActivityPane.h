@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/live/RefCounted.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,9 +13,13 @@
 #include <vector>
 
 class CBitmapTabCtrl;
+class CLiveEvent;
 class CVadroButton;
 class QListWidget;
 class QListWidgetItem;
+namespace platform {
+class QtMessageTarget;
+}
 
 // One node of the package placement tree as the activity pane sees it.
 struct ActivityPlacement {
@@ -40,6 +46,8 @@ public:
     // None when the package is gone.
     [[nodiscard]] virtual std::optional<ActivityPackage> GetPackage(int collectionId) const = 0;
     virtual void RunAction(int collectionId, const std::string& action) = 0;
+    // The package collection's change event; null while there is none.
+    [[nodiscard]] virtual RefPtr<CLiveEvent> GetChangeEvent() = 0;
 };
 
 // The strip at the bottom of the main window: the children of the
@@ -63,8 +71,9 @@ public:
     [[nodiscard]] bool IsCollapsed() const { return m_collapsed; }
     void SetCollapsed(bool collapsed);
     void SelectTabByName(const std::string& name);
-    // The package collection's change event: [10, n, n placement ids] when
-    // placements changed; other kinds change nothing here.
+    // The package collection's change event, which the pane subscribes to
+    // when it is made: [10, n, n placement ids] when placements changed;
+    // other kinds change nothing here.
     void OnPackagesChanged(const std::vector<int>& args);
 
     [[nodiscard]] CBitmapTabCtrl& Tabs() const { return *m_tabs; }
@@ -89,6 +98,7 @@ private:
     void OnTabClicked(std::uint32_t placementId);
     void LayoutChildren();
     [[nodiscard]] bool HasItem(std::int32_t itemData) const;
+    void SubscribeChanges();
 
     IActivitySource& m_source;
     std::unique_ptr<CBitmapTabCtrl> m_tabs;
@@ -98,4 +108,7 @@ private:
     int m_activitiesId = 0;
     std::deque<int> m_stack;
     bool m_collapsed = false;
+    RefPtr<CLiveEvent> m_changes;
+    std::shared_ptr<platform::QtMessageTarget> m_window;
+    std::uint32_t m_changesCookie = 0;
 };

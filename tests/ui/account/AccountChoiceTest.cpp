@@ -6,10 +6,13 @@
 #include "ui/account/LocalAccounts.h"
 #include "ui/account/windows/AccountMgmtDlg.h"
 #include "ui/account/windows/ChooseUserProfile.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/StaticLink.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,11 @@ TEST_F(AccountChoiceTest, TheDialogListsNamedAccountsSortedAndRemembersTheDefaul
     saved.Close();
 
     CAccountMgmtDlg dialog(kRoot, m_global);
+    dialog.InitDialog();
+    EXPECT_EQ(dialog.GetBannerText(), QStringLiteral("Project Tulk Accounts"));
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Project Tulk"));
+    ASSERT_NE(dialog.List(), nullptr);
     ASSERT_EQ(dialog.List()->count(), 3 - 1) << "an account without a screen name is not offered";
     EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), "bob (Bob)");
     EXPECT_EQ(dialog.List()->currentRow(), 0);
@@ -167,6 +175,16 @@ TEST_F(AccountChoiceTest, TheDialogListsNamedAccountsSortedAndRemembersTheDefaul
     std::string defaultUser;
     ASSERT_TRUE(m_global.GetString("DefaultUser", defaultUser));
     EXPECT_EQ(defaultUser, kBob);
+
+    // The link ends a fresh dialog with the new-account answer.
+    CAccountMgmtDlg again(kRoot, m_global);
+    again.InitDialog();
+    auto* const link = dynamic_cast<CStaticLink*>(GetDlgItem(again, CAccountMgmtDlg::kNewAccountLinkId));
+    ASSERT_NE(link, nullptr);
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(link, &click);
+    EXPECT_EQ(again.result(), CAccountMgmtDlg::kNewAccount);
 }
 
 } // namespace

@@ -12,7 +12,6 @@ using namespace tulk::test;
 namespace {
 
 const std::string kFile(32, 'F');
-const std::string kOfflineTop(32, 'E');
 
 class AlbumFunctionsTest : public OwnAlbumsFixture {
 protected:
@@ -69,7 +68,6 @@ TEST_F(AlbumFunctionsTest, TouchingMarksTheAlbumsOfTheFileOnly)
     {
         const ThreadRoleScope ui(ThreadRole::Ui); // windows call it: one command, no queue wait
         EXPECT_TRUE(TouchAlbumsOfFile(kFile)) << "a private album holds it";
-        EXPECT_TRUE(IsFileInSharedAlbum(kFile));
     }
 
     const auto touched = Row(kSubSub);
@@ -97,16 +95,6 @@ TEST_F(AlbumFunctionsTest, AFileShownAloneTakesThePanesAlbumWhenThatHoldsIt)
     EXPECT_EQ(GetAlbumForFile(kFile, kSub), first) << "the pane's album does not hold it";
     EXPECT_EQ(GetAlbumForFile(kFile, kPublicTop), kPublicTop);
     EXPECT_EQ(GetAlbumForFile(kFile, kSubSub), kSubSub);
-}
-
-TEST_F(AlbumFunctionsTest, AFileIsSharedThroughAPublicAlbumOrAPrivateTree)
-{
-    AddAlbum(kOfflineTop, kRoot, "0000", "0001");
-    Holds(kOfflineTop, kFile);
-    EXPECT_FALSE(IsFileInSharedAlbum(kFile)) << "only in an offline album";
-    Holds(kSubSub, kFile);
-    EXPECT_TRUE(IsFileInSharedAlbum(kFile)) << "in a sub-album of a private tree";
-    EXPECT_FALSE(IsFileInSharedAlbum(std::string(32, '7')));
 }
 
 TEST_F(AlbumFunctionsTest, ShareableMeansAPublicOrPrivateAlbumButTheDownloadAlbums)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 TEST(HelpersTest, DisplayFileNamesLoseTheirExtension)
@@ -75,4 +76,13 @@ TEST(HelpersTest, RichTextLinksCoverTheirCharactersAndFocusComesBack)
     // 25 characters, the picture and the closing paragraph mark.
     EXPECT_EQ(edit->document()->characterCount(), 25 + 1 + 1);
     EXPECT_EQ(QApplication::focusWidget(), input);
+    QTextCursor at(edit->document());
+    at.setPosition(26);
+    EXPECT_EQ(RichBitmapUserValue(at.charFormat()), std::optional<std::uintptr_t>(42));
+    at.setPosition(3);
+    EXPECT_FALSE(RichBitmapUserValue(at.charFormat())) << "text is no picture";
+
+    // A link whose address is not its text.
+    (void)AppendRichLink(*edit, QStringLiteral("the file"), QStringLiteral("chat:7"));
+    EXPECT_EQ(edit->textCursor().charFormat().anchorHref(), QStringLiteral("chat:7"));
 }

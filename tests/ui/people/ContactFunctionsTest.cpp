@@ -157,10 +157,6 @@ TEST_F(ContactFunctionsTest, AFileIsAddressedToTheOnlineContactOfItsMachine)
     EXPECT_EQ(ResolveFileOwnerClient(file), kAnn) << "nobody on that machine: the owner";
     file.OwnerMachineGUID.SetValue("");
     EXPECT_EQ(ResolveFileOwnerClient(file), kAnn);
-
-    std::set<std::string> online;
-    CollectOnlineContactGuids(online);
-    EXPECT_EQ(online, (std::set<std::string>{kBob, kCid}));
 }
 
 } // namespace

@@ -154,8 +154,7 @@ TEST_F(FileDownloadsTest, OnlyFilesOfOnlineContactsAreQueued)
         SCOPED_TRACE(*c.file);
         EXPECT_EQ(QueueFileDownload(*c.file), c.queued);
     }
-    EXPECT_TRUE(QueueFileDownloads({kLocal, kThird, kBobs}));
-    EXPECT_EQ(m_recorder.queued, (std::vector<Queued>{{kFirst, kAnn, "file C.jpg"}, {kThird, kAnn, "file E.jpg"}}));
+    EXPECT_EQ(m_recorder.queued, (std::vector<Queued>{{kFirst, kAnn, "file C.jpg"}}));
 }
 
 } // namespace

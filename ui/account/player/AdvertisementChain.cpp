@@ -57,16 +57,3 @@ void AdvertisementChain::Show(const AdOffer& offer)
     m_height = static_cast<int>(std::max(static_cast<unsigned>(offer.height), static_cast<unsigned>(kMinHeight)));
     m_mediaType = offer.mediaType;
 }
-
-void AdClock::Start(std::int64_t durationMs)
-{
-    m_elapsed = 0;
-    m_duration = durationMs;
-}
-
-bool AdClock::Advance(int ms, int percentLoaded)
-{
-    if (percentLoaded > 99)
-        m_elapsed += ms;
-    return m_duration < m_elapsed;
-}

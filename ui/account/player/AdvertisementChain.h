@@ -62,19 +62,3 @@ private:
     int m_width = 0;
     int m_height = 0;
 };
-
-// The advertisement movie's clock: it runs only while the movie is fully
-// loaded, and the movie is over once its time has passed.
-class AdClock {
-public:
-    void Start(std::int64_t durationMs);
-    // Advances by `ms` when more than 99 % is loaded; whether the duration
-    // is now below the elapsed time.
-    bool Advance(int ms, int percentLoaded);
-    std::int64_t ElapsedMs() const { return m_elapsed; }
-    std::int64_t DurationMs() const { return m_duration; }
-
-private:
-    std::int64_t m_elapsed = 0;
-    std::int64_t m_duration = 0;
-};

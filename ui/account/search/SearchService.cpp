@@ -1,5 +1,6 @@
 #include "ui/account/search/SearchService.h"
 
+#include "app/packages/PackageHostServices.h"
 #include "app/services/CollectionMessage.h"
 #include "core/live/ArgList.h"
 #include "core/live/BaseCollection.h"
@@ -7,7 +8,6 @@
 #include "core/text/Guid.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "database/dispatch/DbCall.h"
 #include "database/search/LocalSearch.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
@@ -85,13 +85,7 @@ void CSearchService::StartSearch(bool local, const std::string& text)
     // the search's own command has run, whether or not it found anything.
     // The album's collection stays alive until then.
     (void)DB_SearchLocalDatabase(text, files.get());
-    const DbCallPoster inPlace = [](std::function<void()> call) {
-        call();
-        return true;
-    };
-    auto done = [key, files, text = Text(IDS_SEARCH_NO_RESULTS)](int) { SetCollectionMessage(key, text); };
-    if (!DB_CallThen([] { return 0; }, inPlace, done))
-        SetCollectionMessage(key, Text(IDS_SEARCH_NO_RESULTS));
+    ReportNoSearchResults(key, files);
 }
 
 bool CSearchService::IssuePublicSearch(const std::string& text, CSelfManagedCollection& files)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/controls/VadroDlg.h"
 
 #include <string>
 
@@ -8,29 +8,36 @@ class CLiveOption;
 class QCheckBox;
 class QListWidget;
 
-// The list of the local accounts to start with. Results: Accepted (an
-// account was chosen), kNewAccount (the link to make or add another
-// account), Rejected.
-class CAccountMgmtDlg : public QDialog {
+// The list of the local accounts to start with, filled when the dialog is
+// initialised. Results: Accepted (an account was chosen), kNewAccount (the
+// link to make or add another account), Rejected.
+class CAccountMgmtDlg : public CVadroDlg {
 public:
     static constexpr int kNewAccount = 101;
+    static constexpr int kTemplateId = 14121;
+    static constexpr int kListId = 12121;
+    static constexpr int kNewAccountLinkId = 12123;
+    static constexpr int kAlwaysUseId = 12136;
 
     // `rootKey` holds the accounts; "DefaultUser" is set in `globalSettings`.
     CAccountMgmtDlg(std::string rootKey, CLiveOption& globalSettings, QWidget* parent = nullptr);
 
     [[nodiscard]] bool GetSelectedGuid(std::string& guid) const;
 
-    QListWidget* List() const { return m_list; }
-    QCheckBox* AlwaysUse() const { return m_always; }
+    // Null until the dialog is initialised.
+    QListWidget* List() const;
+    QCheckBox* AlwaysUse() const;
 
     void accept() override;
+
+protected:
+    bool OnInitDialog() override;
+    QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
 
 private:
     void Fill();
 
     std::string m_rootKey;
     CLiveOption& m_global;
-    QListWidget* m_list = nullptr;
-    QCheckBox* m_always = nullptr;
     std::string m_selected;
 };

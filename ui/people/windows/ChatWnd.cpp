@@ -34,6 +34,7 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PLBmpWnd.h"
+#include "ui/controls/RichTextHelpers.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UrlOpener.h"
@@ -72,7 +73,6 @@ namespace {
 constexpr int kPeerTimeoutSeconds = 60;
 constexpr int kAlbumPictureQuality = 70;
 const QString kLinkScheme = QStringLiteral("chat");
-const QString kPictureScheme = QStringLiteral("chatpic");
 
 QString Text(const std::string& text)
 {
@@ -84,7 +84,7 @@ QString Resource(unsigned id)
     return Text(LoadStringResource(id).value_or(""));
 }
 
-// "chat:12" and "chatpic:12" name the history's key 12; -1 for anything else.
+// "chat:12" names the history's key 12; -1 for anything else.
 int KeyOf(const QString& name, const QString& scheme)
 {
     if (!name.startsWith(scheme + QLatin1Char(':')))
@@ -545,9 +545,8 @@ bool CChatWnd::eventFilter(QObject* watched, QEvent* event)
             QTextCursor probe = cursor;
             if (step == 0)
                 probe.movePosition(QTextCursor::NextCharacter);
-            const QTextCharFormat format = probe.charFormat();
-            if (format.isImageFormat()) {
-                ActivateLink(KeyOf(format.toImageFormat().name(), kPictureScheme));
+            if (const std::optional<std::uintptr_t> key = RichBitmapUserValue(probe.charFormat())) {
+                ActivateLink(static_cast<int>(*key));
                 return true;
             }
         }
@@ -683,40 +682,30 @@ void CChatWnd::HistoryCleared()
 
 void CChatWnd::RunAppended(const ChatRun& run)
 {
-    QTextCursor cursor(m_history->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat format;
     if (run.kind == ChatRun::Kind::Text) {
-        if (run.style == ChatStyle::Placeholder) {
+        QTextCharFormat format;
+        if (run.style == ChatStyle::Placeholder || run.style == ChatStyle::Header) {
             format.setFontItalic(true);
-            format.setForeground(QColor(0x80, 0x80, 0x80));
-            QTextBlockFormat centred;
-            centred.setAlignment(Qt::AlignHCenter);
-            cursor.setBlockFormat(centred);
-        } else if (run.style == ChatStyle::Header) {
-            format.setFontItalic(true);
-            format.setFontWeight(QFont::Bold);
-            cursor.setBlockFormat(QTextBlockFormat());
+            QTextBlockFormat block;
+            if (run.style == ChatStyle::Placeholder) {
+                format.setForeground(QColor(0x80, 0x80, 0x80));
+                block.setAlignment(Qt::AlignHCenter);
+            } else {
+                format.setFontWeight(QFont::Bold);
+            }
+            QTextCursor end(m_history->document());
+            end.movePosition(QTextCursor::End);
+            end.setBlockFormat(block);
         }
         // Plain text only: what a peer wrote is never read as markup.
-        cursor.insertText(Text(run.text), format);
+        AppendRichText(*m_history, Text(run.text), format);
     } else if (run.kind == ChatRun::Kind::Link) {
-        format.setAnchor(true);
-        format.setAnchorHref(kLinkScheme + QLatin1Char(':') + QString::number(run.key));
-        format.setForeground(m_history->palette().link());
-        format.setFontUnderline(true);
-        cursor.insertText(Text(run.text), format);
+        (void)AppendRichLink(*m_history, Text(run.text), kLinkScheme + QLatin1Char(':') + QString::number(run.key));
+        m_history->moveCursor(QTextCursor::End);
     } else {
         const QImage image = run.picture ? ImageOverBitmap(*run.picture).copy() : EmoticonImage(run.bitmap);
-        const QString name = kPictureScheme + QLatin1Char(':') + QString::number(run.key);
-        m_history->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        QTextImageFormat picture;
-        picture.setName(name);
-        picture.setWidth(image.width());
-        picture.setHeight(image.height());
-        cursor.insertImage(picture);
+        InsertRichBitmap(*m_history, image, static_cast<std::uintptr_t>(run.key));
     }
-    m_history->setTextCursor(cursor);
     m_history->ensureCursorVisible();
 }
 

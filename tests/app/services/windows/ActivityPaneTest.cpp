@@ -1,4 +1,5 @@
 #include "app/services/windows/ActivityPane.h"
+#include "core/live/LiveEvent.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "ui/controls/BitmapTabCtrl.h"
 
@@ -38,6 +39,7 @@ public:
         return found == packages.end() ? std::nullopt : std::optional(found->second);
     }
     void RunAction(int id, const std::string& action) override { runs.push_back(std::to_string(id) + " " + action); }
+    RefPtr<CLiveEvent> GetChangeEvent() override { return nullptr; }
 
     std::map<int, ActivityPlacement> placements;
     std::map<int, ActivityPackage> packages;

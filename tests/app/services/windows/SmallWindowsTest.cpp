@@ -52,7 +52,8 @@ TEST(SmallWindowsTest, MovieDialogTellsThatThereIsNoPlayerOnceAndCloses)
     CFlashHostDlg dialog("https://example.net/intro.swf", IDS_PRODUCT_NAME, nullptr);
     EXPECT_EQ(dialog.exec(), IDOK);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Project Tulk requires the Macromedia Flash Player")));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Project Tulk needs a Flash player")));
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("http"))) << "no download page to send the member to";
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Project Tulk"));
     SetMessageDlgRunner(previous);
 }

@@ -110,16 +110,3 @@ TEST(AdvertisementChainTest, TheWaitEndsAfter15SecondsAndTheAreaIsAtLeast400By30
     EXPECT_FALSE(chain.IsShowing());
     EXPECT_EQ(chain.Width(), 0);
 }
-
-TEST(AdvertisementChainTest, TheClockRunsOnlyOnceTheMovieIsLoaded)
-{
-    AdClock clock;
-    clock.Start(10000);
-    EXPECT_FALSE(clock.Advance(200, 99));
-    EXPECT_EQ(clock.ElapsedMs(), 0);
-    int ticks = 0;
-    while (!clock.Advance(200, 100))
-        ++ticks;
-    EXPECT_EQ(ticks, 50); // 10,000 ms of loaded time, over once past it
-    EXPECT_EQ(clock.ElapsedMs(), 10200);
-}

@@ -1,7 +1,5 @@
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 
-#include "core/text/PlayerStringIds.h"
-#include "core/text/StringTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
@@ -110,13 +108,6 @@ void CMediaPlayerViewWnd::SetViewText(const QString& text)
     update();
 }
 
-void CMediaPlayerViewWnd::SetAdvertisement(const QRect& area, const QString& sponsor)
-{
-    m_adArea = area;
-    m_sponsor = sponsor;
-    update();
-}
-
 QImage CMediaPlayerViewWnd::LastFrame() const
 {
     const std::lock_guard lock(m_frameLock);
@@ -139,15 +130,6 @@ void CMediaPlayerViewWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (!m_adArea.isEmpty()) {
-        // The advertisement's stand-in: nothing is fetched or played, the
-        // area says what it is and who sponsors it.
-        painter.fillRect(m_adArea, QColor(32, 32, 32));
-        painter.setPen(Qt::white);
-        const QString title = QString::fromStdString(LoadStringResource(IDS_PLAYER_ADVERTISEMENT).value_or(""));
-        painter.drawText(m_adArea, Qt::AlignCenter, m_sponsor.isEmpty() ? title : title + QLatin1Char('\n') + m_sponsor);
-        return;
-    }
     LONG visible = OAFALSE;
     const QImage frame = LastFrame();
     if (m_videoWindow && SUCCEEDED(m_videoWindow->get_Visible(&visible)) && visible != OAFALSE && !frame.isNull()) {

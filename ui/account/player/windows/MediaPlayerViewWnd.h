@@ -15,7 +15,7 @@ class QtMessageTarget;
 }
 
 // The media player's view (child 59649): the video window's surface, the
-// text shown when there is no picture, and the advertisement's area. The
+// text shown when there is no picture. The
 // graph's video renderer hands its frames here on its own thread; they are
 // painted where the video window is placed.
 class CMediaPlayerViewWnd : public QWidget, public platform::IVideoFrameSink {
@@ -28,8 +28,6 @@ public:
     void SetVideoWindow(platform::IVideoWindow* window);
     void ShowVideo(bool show);
     void SetViewText(const QString& text);
-    // The advertisement stand-in: its area (empty: none) and sponsor text.
-    void SetAdvertisement(const QRect& area, const QString& sponsor);
     // The last frame shown, for checks; null before the first.
     QImage LastFrame() const;
 
@@ -44,8 +42,6 @@ private:
     CMediaPlayerWnd& m_player;
     platform::IVideoWindow* m_videoWindow = nullptr;
     QString m_text;
-    QRect m_adArea;
-    QString m_sponsor;
     mutable std::mutex m_frameLock; // the frame comes on the renderer's thread
     QImage m_frame;
     // A new frame asks for a paint through the window's own queue, once

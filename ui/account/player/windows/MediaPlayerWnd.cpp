@@ -10,6 +10,7 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/text/Guid.h"
 #include "core/text/PlayerStringIds.h"
+#include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DbCall.h"
@@ -28,6 +29,7 @@
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
@@ -498,19 +500,9 @@ void CMediaPlayerWnd::OnTimer(int id)
 
 void CMediaPlayerWnd::OnAdvertisementTimer()
 {
-    if (m_ad.MediaType() != AdvertisementChain::kNoAdYet) {
-        const std::int64_t current = (m_adClock.ElapsedMs() + 500) / 1000;
-        const std::int64_t total = (m_adClock.DurationMs() + 500) / 1000;
-        SetCurrentTime(static_cast<int>(current / 3600), static_cast<int>(current / 60 % 60),
-                       static_cast<int>(current % 60));
-        SetTotalTime(static_cast<int>(total / 3600), static_cast<int>(total / 60 % 60), static_cast<int>(total % 60));
-    }
-    bool finished = true;
-    if (m_ad.MediaType() == AdvertisementChain::kFlash)
-        finished = m_adClock.Advance(player::kTimerPeriodMs, 100); // the stand-in is always loaded
-    else if (m_ad.MediaType() == AdvertisementChain::kNoAdYet)
-        finished = false;
-    if (m_ad.Tick(finished)) {
+    // No advertisement movie ever runs here (see OnAdPackage): the timer
+    // only waits for the servers' answer.
+    if (m_ad.Tick(m_ad.MediaType() != AdvertisementChain::kNoAdYet)) {
         KillTimer(player::kTimerAdvertisement);
         (void)m_playback->StartPlayback();
     }
@@ -536,9 +528,14 @@ void CMediaPlayerWnd::OnAdPackage(int result, const csm::message* reply, std::ui
         ResizeForVideo(m_ad.Width(), m_ad.Height(), true);
     else
         FitVideo(true);
-    ShowVideo(false);
-    m_adClock.Start(offer->durationMs);
-    FitVideo(true);
+    // The movie is a Flash movie, and this system has no Flash player to
+    // play it: the member is told, the advertisement is dropped and the
+    // item starts at once. The sponsor keeps its bar for the item. The wait
+    // ends first, so that no tick starts the item while the message shows.
+    KillTimer(player::kTimerAdvertisement);
+    m_playback->SetAdvertisementExpected(false);
+    (void)ShowMessageDlg(IDS_FLASH_PLAYER_NEEDED, IDB_MESSAGE_BANNER, this);
+    (void)m_playback->StartPlayback();
 }
 
 void CMediaPlayerWnd::ShowTitle(const std::string& text)
@@ -574,7 +571,6 @@ void CMediaPlayerWnd::ShowVideo(bool show) { m_view->ShowVideo(show); }
 void CMediaPlayerWnd::ClearAdvertisement()
 {
     m_ad.Reset();
-    m_view->SetAdvertisement({}, {});
 }
 
 void CMediaPlayerWnd::ClearSponsor()
@@ -612,12 +608,9 @@ void CMediaPlayerWnd::ZoomToVideo()
 
 void CMediaPlayerWnd::FitVideo(bool fit)
 {
-    if (m_ad.IsShowing()) {
-        const player_maths::Rect area = player_maths::CentreIn({0, 0, m_view->width(), m_view->height()},
-                                                               {m_ad.Width(), m_ad.Height()});
-        m_view->SetAdvertisement(QRect(area.left, area.top, area.Width(), area.Height()), m_sponsorLink->text());
+    // An advertisement's area holds no movie here: nothing to place.
+    if (m_ad.IsShowing())
         return;
-    }
     int width = 0;
     int height = 0;
     IVideoWindow* window = m_playback->VideoWindow();

@@ -181,7 +181,6 @@ private:
     std::map<unsigned, QAction*> m_actions;
     QMenu* m_contextMenu = nullptr;
     AdvertisementChain m_ad;
-    AdClock m_adClock;
     FullScreenMouse m_mouse;
     bool m_fullScreen = false;
     QRect m_savedGeometry;

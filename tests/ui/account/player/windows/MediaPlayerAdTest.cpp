@@ -19,6 +19,7 @@
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/UrlOpener.h"
 
@@ -143,32 +144,38 @@ TEST_F(MediaPlayerAdTest, EachPackageThatFailsACheckStartsTheStreamAtOnce)
     }
 }
 
-TEST_F(MediaPlayerAdTest, AGoodPackageShowsItsSponsorForTheRunningTimeThenTheStream)
+// The package's movie is a Flash movie, which nothing here can play: the
+// member is told so once, and the stream starts at once under the sponsor's
+// bar.
+TEST_F(MediaPlayerAdTest, AGoodPackagesMovieCannotPlaySoItsSponsorStaysAndTheStreamStarts)
 {
+    std::vector<std::string> messages;
+    const MessageDlgRunner previous = SetMessageDlgRunner([&](CMessageDlg& message) {
+        messages.push_back(message.MessageText().toStdString());
+        EXPECT_EQ(message.parentWidget(), player.get());
+    });
     player->PrepareOpen(true);
     ArriveStream();
-    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Title() == "Advertisement"; }));
-    EXPECT_FALSE(Started());
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return Started(); }));
+    (void)SetMessageDlgRunner(previous);
+    EXPECT_EQ(Recorded("GetAdPackage", "variant"), "good");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Project Tulk needs a Flash player", 0), 0u) << messages[0];
+    EXPECT_FALSE(player->Playback().AdvertisementExpected());
+    EXPECT_EQ(Title(), "Buffering: 0%");
     EXPECT_EQ(SponsorBarHeight(), 30);
     EXPECT_EQ(player->SponsorLink().text().toStdString(), "Brought to you by the loopback");
     const std::string sponsor = player->SponsorLink().GetUrl().toStdString();
     EXPECT_EQ(sponsor.rfind("http://127.0.0.1:", 0), 0U) << sponsor;
     EXPECT_EQ(sponsor.substr(sponsor.size() - 8), "/sponsor");
-
     SendMouse(player->SponsorLink(), QEvent::MouseButtonPress, QPoint(2, 2));
     SendMouse(player->SponsorLink(), QEvent::MouseButtonRelease, QPoint(2, 2));
     EXPECT_EQ(opened, std::vector<std::string>{sponsor});
 
-    // "AdRunningTime" 10 s of the package's 25 s: 10,000 ms, over at the
-    // tick past it.
-    Tick(50);
-    EXPECT_FALSE(Started());
-    // The strip shows the advertisement's clock, its total the time limited.
-    EXPECT_EQ(player->ControlBar().Info().Times().currentSeconds, 10);
-    EXPECT_EQ(player->ControlBar().Info().Times().totalSeconds, 10);
-    Tick(1);
+    // The advertisement's wait is over: no later tick starts the item again.
+    Tick(80);
     EXPECT_TRUE(Started());
-    EXPECT_EQ(Title(), "Buffering: 0%");
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(MediaPlayerAdTest, WithoutAnAnswerTheStreamStartsAfter15SecondsAndALateAnswerIsIgnored)

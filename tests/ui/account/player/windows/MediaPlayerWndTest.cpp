@@ -166,34 +166,6 @@ TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
     EXPECT_EQ(player->geometry(), before);
 }
 
-TEST_F(MediaPlayerWndTest, TheAdvertisementStandInIsCentredWithItsSponsor)
-{
-    player->PrepareOpen(true);
-    EXPECT_EQ(player->View().size(), QSize(450, 300)); // sized for the advertisement while it loads
-    EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Loading..."));
-    auto reply = std::make_unique<csm::message>();
-    reply->response = std::make_unique<csm::response>();
-    auto& package = *(reply->response->Add<csm::GetAdPackageResponse>().AdPackage = std::make_unique<csm::AdPackage>());
-    package.AdMediaGUID = "0123456789ABCDEF0123456789ABCDEF";
-    package.AdMediaType = "FLSH";
-    package.AdContentURL = "http://127.0.0.1/ad.swf";
-    package.AdDuration = 25000;
-    package.AdMediaPreferredSize = std::make_unique<csm::AdMediaPreferredSize>();
-    package.AdMediaPreferredSize->Size = std::make_unique<csm::Size>();
-    package.AdMediaPreferredSize->Size->x = 320;
-    package.AdMediaPreferredSize->Size->y = 200;
-    package.AdSponsorURL = "http://127.0.0.1/sponsor";
-    package.AdSponsorText = "Brought to you by the loopback";
-    player->OnAdPackage(0, reply.get(), 10);
-    EXPECT_EQ(player->ControlBar().Info().Title(), QStringLiteral("Advertisement"));
-    Grab(*player, "media-player-advertisement.png");
-    // The area is 400 x 300, centred in the view.
-    const QImage shot = player->View().grab().toImage();
-    const QPoint centre(player->View().width() / 2, player->View().height() / 2);
-    EXPECT_NE(shot.pixelColor(centre - QPoint(190, 0)), QColor(Qt::black));
-    EXPECT_EQ(shot.pixelColor(centre - QPoint(210, 0)), QColor(Qt::black));
-}
-
 TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
 {
     auto* reader = new FakeNetReader;
