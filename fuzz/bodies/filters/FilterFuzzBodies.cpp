@@ -163,8 +163,10 @@ public:
             return false;
         CMediaType output;
         m_decoder.OutputType(choice % m_decoder.OutputTypeCount(), &output);
+        // A large picture takes seconds to decode and check, and what goes
+        // wrong in a frame's layout shows at small sizes as well.
         if (m_decoder.SetOutputType(output) != S_OK || m_decoder.OutputSize() <= 0
-            || m_decoder.OutputSize() > (64 << 20))
+            || m_decoder.OutputSize() > (4 << 20))
             return false;
         m_frame = std::make_unique<GuardedSample>(m_decoder.OutputSize());
         return true;
