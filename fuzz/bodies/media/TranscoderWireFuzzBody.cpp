@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 using namespace platform;
@@ -65,6 +66,8 @@ std::string FuzzTranscoderWire(const std::uint8_t* data, std::size_t size)
     std::thread writer([&] {
         for (std::size_t at = 0; at < size;) {
             const ssize_t written = send(ends[1], data + at, size - at, MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
             if (written <= 0)
                 break;
             at += static_cast<std::size_t>(written);
