@@ -10,6 +10,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace tulk::test {
@@ -25,10 +28,28 @@ sockaddr_in Loopback(std::uint16_t port)
     return address;
 }
 
+// A signal (a profiler's or a fuzzer's timer) ends a wait early; the wait
+// goes on for the rest of its time.
 bool WaitReadable(int socket, int timeoutMs)
 {
-    pollfd entry{socket, POLLIN, 0};
-    return poll(&entry, 1, timeoutMs) > 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd entry{socket, POLLIN, 0};
+        const int ready = poll(&entry, 1, timeoutMs);
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+}
+
+ssize_t Receive(int socket, std::uint8_t* buffer, std::size_t size)
+{
+    ssize_t count = 0;
+    do
+        count = recv(socket, buffer, size, 0);
+    while (count < 0 && errno == EINTR);
+    return count;
 }
 
 } // namespace
@@ -56,6 +77,8 @@ bool RawPeer::SendBytes(const std::vector<std::uint8_t>& bytes)
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t sent = send(m_socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
         if (sent <= 0)
             return false;
         done += static_cast<std::size_t>(sent);
@@ -93,7 +116,7 @@ bool RawPeer::ReadFrame(std::vector<std::uint8_t>& frame, int timeoutMs)
         if (!WaitReadable(m_socket, timeoutMs))
             return false;
         std::uint8_t buffer[65536];
-        const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
+        const ssize_t count = Receive(m_socket, buffer, sizeof buffer);
         if (count <= 0)
             return false;
         m_received.insert(m_received.end(), buffer, buffer + count);
@@ -115,7 +138,7 @@ bool RawPeer::WaitClosed(int timeoutMs)
         if (!WaitReadable(m_socket, timeoutMs))
             return false;
         std::uint8_t buffer[65536];
-        const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
+        const ssize_t count = Receive(m_socket, buffer, sizeof buffer);
         if (count == 0 || (count < 0 && errno == ECONNRESET))
             return true;
         if (count < 0)

@@ -8,6 +8,10 @@
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/RawPeer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <climits>
 #include <map>
 #include <mutex>
@@ -125,38 +129,50 @@ std::vector<Deliveries::Delivered> Expected(const std::vector<Sent>& sent, const
     return expected;
 }
 
+enum class Answer { Given, Closed, Silent };
+
 // Reads what the relay sent back up to the answer of a client query, which
-// it gives only after every packet sent before.
-bool Fence(tulk::test::RawPeer& peer)
+// it gives only after every packet sent before. A relay may close the
+// connection of a peer that breaks the protocol; one that neither answers
+// nor closes hangs.
+Answer Fence(tulk::test::RawPeer& peer)
 {
     SwitchboardPacket query;
     query.SetType(T::CQRY);
     query.AddHeader(H::Client, "B");
     if (!peer.Send(query))
-        return false;
+        return Answer::Closed;
     for (int i = 0; i < 100000; ++i) {
-        const SwitchboardPacketPtr packet = peer.Read();
+        const SwitchboardPacketPtr packet = peer.Read(20000);
         if (!packet)
-            return false;
+            return peer.WaitClosed(0) ? Answer::Closed : Answer::Silent;
         if (packet->IsType(T::CQYR))
-            return true;
+            return Answer::Given;
     }
-    return false;
+    return Answer::Silent;
 }
 
 std::string Check(Receiver& receiver, const std::vector<Sent>& sent)
 {
     tulk::test::RawPeer peer;
-    if (!peer.Connect(receiver.port) || !peer.LogIn())
+    if (!peer.Connect(receiver.port))
         return "the relay takes no connection";
+    // Small packets go out at once, not after the last one's acknowledgement.
+    const int noDelay = 1;
+    (void)setsockopt(peer.Handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    if (!peer.LogIn())
+        return "the relay refuses the login";
     for (const Sent& one : sent) {
         SwitchboardPacket packet;
         Build(one, packet);
         if (!peer.Send(packet))
-            return "the relay closed the connection";
+            return "";
     }
-    if (!Fence(peer))
-        return "the relay did not answer after the packets";
+    const Answer answer = Fence(peer);
+    if (answer == Answer::Silent)
+        return "the relay neither answered after the packets nor closed the connection";
+    if (answer == Answer::Closed)
+        return "";
     const std::vector<Deliveries::Delivered> delivered = receiver.deliveries->Take();
     for (const auto& d : delivered) {
         bool known = false;

@@ -6,6 +6,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/WideText.h"
 #include "platform/dshow/MediaSample.h"
+#include "platform/dshow/filters/FrameDecoder.h"
 #include "platform/dshow/filters/MediaDemuxer.h"
 
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -149,6 +151,54 @@ namespace {
 // the start and again after a seek to the middle.
 constexpr int kPackets = 64;
 
+// The decoder the program puts after a demuxer's stream, writing into
+// buffers of exactly the size it asks for.
+class StreamDecoder {
+public:
+    // Video offers two output types; the input's last byte picks one, so
+    // that the fuzzer reaches both.
+    bool Open(const CMediaType& type, std::uint8_t choice)
+    {
+        if (!FrameDecoder::CanDecode(type) || m_decoder.Open(type) != S_OK)
+            return false;
+        CMediaType output;
+        m_decoder.OutputType(choice % m_decoder.OutputTypeCount(), &output);
+        // A large picture takes seconds to decode and check, and what goes
+        // wrong in a frame's layout shows at small sizes as well.
+        if (m_decoder.SetOutputType(output) != S_OK || m_decoder.OutputSize() <= 0
+            || m_decoder.OutputSize() > (4 << 20))
+            return false;
+        m_frame = std::make_unique<GuardedSample>(m_decoder.OutputSize());
+        return true;
+    }
+    // Hands over one packet (none drains) and takes every frame it gives.
+    std::string Decode(const DemuxPacket* packet)
+    {
+        if (packet)
+            (void)m_decoder.Send(packet->data.data(), static_cast<LONG>(packet->data.size()), packet->hasStart,
+                                 packet->start);
+        else
+            (void)m_decoder.Send(nullptr, 0, false, 0);
+        BYTE* buffer = nullptr;
+        (void)m_frame->Get()->GetPointer(&buffer);
+        const LONG size = m_frame->Get()->GetSize();
+        DecodedFrame frame;
+        for (int i = 0; i < kFramesPerPacket && m_decoder.Receive(buffer, size, frame) == S_OK; ++i) {
+            if (!m_frame->GuardIntact())
+                return "a decoded frame was written past its buffer";
+            if (frame.length < 0 || frame.length > size)
+                return "a decoded frame is longer than its buffer";
+        }
+        return "";
+    }
+    void Flush() { m_decoder.Flush(); }
+
+private:
+    static constexpr int kFramesPerPacket = 64;
+    FrameDecoder m_decoder;
+    std::unique_ptr<GuardedSample> m_frame;
+};
+
 std::string CheckDemuxer(const std::uint8_t* data, std::size_t size)
 {
     MediaDemuxer demuxer;
@@ -169,14 +219,33 @@ std::string CheckDemuxer(const std::uint8_t* data, std::size_t size)
         if (type.cbFormat > 0 && type.pbFormat == nullptr)
             return "a stream's media type has a format size without a format";
     }
+    std::vector<std::unique_ptr<StreamDecoder>> decoders(static_cast<std::size_t>(streams));
+    for (int stream = 0; stream < streams; ++stream) {
+        auto decoder = std::make_unique<StreamDecoder>();
+        if (decoder->Open(demuxer.StreamType(stream), size > 0 ? data[size - 1] : 0))
+            decoders[static_cast<std::size_t>(stream)] = std::move(decoder);
+    }
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1 && FAILED(demuxer.Seek(demuxer.Duration() / 2)))
-            break;
+        if (pass == 1) {
+            if (FAILED(demuxer.Seek(demuxer.Duration() / 2)))
+                break;
+            for (const auto& decoder : decoders)
+                if (decoder)
+                    decoder->Flush();
+        }
         DemuxPacket packet;
-        for (int i = 0; i < kPackets && demuxer.Read(packet) == S_OK; ++i)
+        for (int i = 0; i < kPackets && demuxer.Read(packet) == S_OK; ++i) {
             if (packet.stream < 0 || packet.stream >= streams)
                 return "a packet names a stream that is not there";
+            if (const auto& decoder = decoders[static_cast<std::size_t>(packet.stream)])
+                if (std::string fault = decoder->Decode(&packet); !fault.empty())
+                    return fault;
+        }
     }
+    for (const auto& decoder : decoders)
+        if (decoder)
+            if (std::string fault = decoder->Decode(nullptr); !fault.empty())
+                return fault;
     return "";
 }
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 using namespace platform;
@@ -29,8 +30,15 @@ std::string CheckPayload(std::uint32_t kind, const std::string& payload)
         if ((call.source && call.source->size() > transcoder_wire::kMaxPathBytes)
             || (call.target && call.target->size() > transcoder_wire::kMaxPathBytes))
             return "a call carries a path over the limit";
-        if (transcoder_wire::EncodeCall(call) != payload)
+        // A call without a profile ignores the profile's fields on the wire,
+        // so only a call with one writes its payload back byte for byte;
+        // either reads back as the call it was.
+        const std::string written = transcoder_wire::EncodeCall(call);
+        if (call.profile && written != payload)
             return "a call read from a payload writes other bytes";
+        transcoder_wire::TranscodeCall again;
+        if (!transcoder_wire::DecodeCall(written, again) || transcoder_wire::EncodeCall(again) != written)
+            return "a written call does not read back as it was";
         break;
     }
     case transcoder_wire::kCreateReply:
@@ -65,6 +73,8 @@ std::string FuzzTranscoderWire(const std::uint8_t* data, std::size_t size)
     std::thread writer([&] {
         for (std::size_t at = 0; at < size;) {
             const ssize_t written = send(ends[1], data + at, size - at, MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
             if (written <= 0)
                 break;
             at += static_cast<std::size_t>(written);

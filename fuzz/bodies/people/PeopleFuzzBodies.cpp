@@ -110,12 +110,14 @@ std::string FuzzVCardFile(const std::uint8_t* data, std::size_t size)
     std::map<std::string, EmailAddressRecord> records;
     if (AddWabEntriesToMap(records, file.Path()) != 1)
         return "a vCard file could not be read";
-    for (const auto& [key, record] : records) {
-        if (record.Address() != key)
+    for (const auto& entry : records) {
+        // A named reference, not a structured binding: the lambda below captures it.
+        const std::string& key = entry.first;
+        if (entry.second.Address() != key)
             return "a record is filed under another address";
         if (key.find('@') == std::string::npos)
             return "a record's address has no @";
-        if (std::none_of(read.begin(), read.end(), [&](const EmailListEntry& entry) { return entry.address == key; }))
+        if (std::none_of(read.begin(), read.end(), [&](const EmailListEntry& given) { return given.address == key; }))
             return "a record's address is not one the file gave whole";
     }
     for (const EmailListEntry& entry : read)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,14 @@ std::vector<std::string> Split(std::string_view text, char separator)
     }
 }
 
+bool IsUtf8(const std::string& text)
+{
+    const auto size = static_cast<std::int32_t>(text.size());
+    std::vector<char16_t> units(text.size());
+    bool hadBom = false;
+    return Utf8ToUtf16(text.data(), size, units.data(), size, hadBom) >= 0;
+}
+
 std::unique_ptr<ProductTable> ReadFeed(const std::string& feed, std::string& fault)
 {
     try {
@@ -41,6 +50,11 @@ std::unique_ptr<ProductTable> ReadFeed(const std::string& feed, std::string& fau
         delete error;
     } catch (DOMException* error) {
         delete error;
+    } catch (const std::length_error&) {
+        // The parser's refusal of bytes that are no UTF-8, which the
+        // library's exports turn into a failure as the others.
+        if (IsUtf8(feed))
+            fault = "a feed of UTF-8 was refused as if it were none";
     } catch (...) {
         fault = "reading a feed threw something else than the library's exceptions";
     }

@@ -1,5 +1,7 @@
 #include "platform/dshow/filters/FFmpeg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -53,7 +55,11 @@ bool MediaTypeFromParameters(const AVCodecParameters& parameters, AVRational fra
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         info.bmiHeader.biCompression = fourCC;
-        info.bmiHeader.biSizeImage = static_cast<DWORD>(parameters.width * parameters.height * 3);
+        // The file names the sizes (both positive here): their product can
+        // pass what the field holds, though never what 64 unsigned bits do.
+        const std::uint64_t imageSize = std::uint64_t{static_cast<unsigned>(parameters.width)}
+            * static_cast<unsigned>(parameters.height) * 3;
+        info.bmiHeader.biSizeImage = static_cast<DWORD>(std::min<std::uint64_t>(imageSize, std::numeric_limits<DWORD>::max()));
         std::memcpy(block, &info, sizeof info);
         if (extra)
             std::memcpy(block + sizeof info, parameters.extradata, extra);
