@@ -10,7 +10,6 @@
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
 #include "app/services/NetworkApplication.h"
-#include "app/services/OwnedText.h"
 #include "app/services/ServiceSettings.h"
 #include "app/services/windows/ThumbViewer.h"
 #include "core/live/ArgList.h"
@@ -233,10 +232,7 @@ protected:
 
     static void FireBrowse(const std::string& album, const std::string& member)
     {
-        ArgList args;
-        AddOwnedKey(args, album);
-        AddOwnedKey(args, member);
-        EV_CP_BROWSE_TO_ALBUM.Fire(args);
+        EV_CP_BROWSE_TO_ALBUM.Fire(album, member);
     }
 
     template <class Condition>

@@ -80,10 +80,6 @@ public:
     {
         return GetLiveCollection(LiveCollectionSlot::ThumbnailFiles);
     }
-    std::string ResolveFileOwnerClient(const CT_FileInfo& file) const override
-    {
-        return file.OwnerClientGUID.GetValue();
-    }
     void SetStatusPaneText(int pane, const std::string& text) override { status[pane] = text; }
     void OpenMainWindow() override { ++mainWindowOpened; }
     void ShowAlbumInHeader(const CT_AlbumInfo& album) override { header = album.AlbumGUID.GetValue(); }

@@ -125,4 +125,9 @@ void RecordingNetworkApplication::AnnouncePublicFiles()
     m_application.AnnouncePublicFiles();
 }
 
+void RecordingNetworkApplication::AnnounceNewPublicFiles()
+{
+    m_application.AnnounceNewPublicFiles();
+}
+
 } // namespace tulk::test

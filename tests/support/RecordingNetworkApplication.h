@@ -38,6 +38,7 @@ public:
     void ExpandRosterNode() override;
     void IndexPublicAlbumFiles() override;
     void AnnouncePublicFiles() override;
+    void AnnounceNewPublicFiles() override;
 
 private:
     void Record(const std::string& line);

@@ -32,7 +32,6 @@ public:
     void NoteAlbumOpened(CT_AlbumInfo&) override {}
     const CT_AlbumInfo* GetCurrentContactAlbumRecord() const override { return nullptr; }
     void AddAlbumViewHistory(const std::string&, const std::string&) override {}
-    std::string ResolveFileOwnerClient(const CT_FileInfo&) const override { return {}; }
     bool TouchAlbumsOfFile(const std::string&) override { return false; }
     void NotifyAlbumsChanged() override {}
     void PlayMediaFile(bool, const std::string&, const std::string&) override {}
