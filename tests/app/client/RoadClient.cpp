@@ -10,13 +10,15 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumContents.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/windows/ModalRunner.h"
+#include "media/plugins/ImagePlugins.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "tests/app/services/client/SignInClient.h"
-#include "tests/support/WaitFor.h"
+#include "tests/support/BuildPaths.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/windows/AccountEdits.h"
@@ -48,6 +50,20 @@ namespace tulk::test {
 
 namespace {
 
+// Handles the window's events until the condition holds; false after 30 s,
+// well within the bound the test waits for an answer.
+template <class Condition>
+bool PumpUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 // The member at the windows the road opens: the Instant Album Builder's
 // options (the folder typed, Start) and its progress window (until the scan
 // closes it), and the options' identity page (the screen name typed, OK).
@@ -71,10 +87,7 @@ public:
         } else if (dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr) {
             opened.emplace_back("scan-progress");
             dialog.show();
-            if (!WaitFor([&dialog] {
-                    QApplication::processEvents();
-                    return !dialog.isVisible();
-                }))
+            if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
                 return IDCANCEL;
         } else {
             opened.emplace_back("unexpected");
@@ -95,15 +108,6 @@ std::vector<std::string> Words(const std::string& line)
     for (std::string word; stream >> word;)
         words.push_back(word);
     return words;
-}
-
-template <class Condition>
-bool PumpUntil(Condition condition)
-{
-    return WaitFor([&] {
-        QApplication::processEvents();
-        return condition();
-    });
 }
 
 // The view's row of the file, -1 when it shows none.
@@ -191,6 +195,13 @@ RoadClient::RoadClient(SignInClient& client)
                GetLiveCollection(LiveCollectionSlot::SearchResults))
 {
     m_globalOpen = m_global.Open("Software\\Project Tulk\\RoadClient\\Global", nullptr);
+    // The native plug-ins beside the program, not beside this client.
+    (void)m_global.RegisterString("ImagePluginDir", "Global", BuildPath("APP_MODULES"), false);
+    LoadImagePlugins(m_global);
+    m_pluginPicturesCurrent.emplace(m_pluginPictures);
+    m_pluginTypesCurrent.emplace(GetLoadedPluginTypes());
+    m_imagesCurrent.emplace(m_images);
+    (void)StartImageDispatch();
     // The client signs in itself; the window's automatic sign-in stays off.
     (void)m_settings.RegisterDWORD("AutoLogin", "Application", 0, false);
     m_settings.SetDWORD("AutoLogin", 0, false);
@@ -216,6 +227,11 @@ RoadClient::~RoadClient()
         m_frame.reset();
     }
     (void)SetMessageDlgRunner(std::move(m_previousRunner));
+    DispatchStop(&m_images);
+    m_imagesCurrent.reset();
+    m_pluginTypesCurrent.reset();
+    UnloadImagePlugins();
+    m_pluginPicturesCurrent.reset();
 }
 
 std::optional<std::string> RoadClient::Run(const std::string& line)
@@ -292,16 +308,33 @@ std::string RoadClient::Show(const std::string& album)
 {
     std::string own;
     (void)m_settings.GetStdString("LocalClientGUID", own);
-    EV_CP_BROWSE_TO_ALBUM.Fire(album, own);
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false))
+        return "error database";
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
-    (void)PumpUntil([&view] { return view.GetCollection() != nullptr && view.GetItemCount() > 0; });
+    EV_CP_BROWSE_TO_ALBUM.Fire(album, own);
+    // The own albums share one collection of files: the view shows this
+    // album once it holds its files and no others.
+    (void)PumpUntil([&] {
+        if (view.GetItemCount() != static_cast<int>(files.size()))
+            return false;
+        for (const std::string& file : files)
+            if (RowOfFile(view, file) < 0)
+                return false;
+        return true;
+    });
     return "ok " + std::to_string(view.GetItemCount());
 }
 
 std::string RoadClient::Thumbs(int count)
 {
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
-    (void)PumpUntil([&] { return view.GetItemCount() == count && ItemsWithThumbnail(view) == count; });
+    // The view asks for the thumbnails of the items it paints.
+    (void)PumpUntil([&] {
+        view.doItemsLayout();
+        (void)view.viewport()->grab();
+        return view.GetItemCount() == count && ItemsWithThumbnail(view) == count;
+    });
     return "ok " + std::to_string(view.GetItemCount()) + " " + std::to_string(ItemsWithThumbnail(view));
 }
 
@@ -316,12 +349,26 @@ std::string RoadClient::ContactAlbum(const std::string& contact, const std::stri
     // albums; their rows come with the answer.
     contactRow->setExpanded(true);
     QTreeWidgetItem* albumRow = nullptr;
+    // A sub-album's row shows once the rows above it are opened too.
     if (!PumpUntil([&] {
             contactRow = FindRow(tree, nullptr, QString::fromStdString(contact));
-            return contactRow != nullptr &&
-                   (albumRow = FindRow(tree, contactRow, QString::fromStdString(album))) != nullptr;
+            if (contactRow == nullptr)
+                return false;
+            albumRow = FindRow(tree, contactRow, QString::fromStdString(album));
+            for (QTreeWidgetItemIterator row(contactRow); albumRow == nullptr && *row != nullptr; ++row) {
+                if (*row != contactRow && (*row)->parent() == nullptr)
+                    break;
+                if (!(*row)->isExpanded() && (*row)->childCount() > 0)
+                    (*row)->setExpanded(true);
+            }
+            return albumRow != nullptr;
         }))
-        return "error no album";
+    {
+        std::string rows;
+        for (QTreeWidgetItemIterator row(&tree); *row != nullptr; ++row)
+            rows += "|" + (*row)->text(0).toStdString() + ((*row)->isExpanded() ? "+" : "");
+        return "error no album " + rows;
+    }
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
     const auto start = std::chrono::steady_clock::now();
     tree.setCurrentItem(albumRow);

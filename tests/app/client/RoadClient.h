@@ -3,7 +3,10 @@
 #include "app/DefaultFrameServices.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/PluginPictureService.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
+#include "media/plugins/LoadedPluginTypes.h"
 #include "tests/app/client/PlayerClient.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/ui/account/search/client/SearchClient.h"
@@ -95,6 +98,15 @@ private:
     CLiveOption m_global;
     bool m_globalOpen = false;
     CurrentInstance<IRemoteThumbRequester>::Scope m_pulls;
+    // The plug-ins as the program's session loads them: what they take and
+    // the pictures they make of music and films.
+    PluginPictureService m_pluginPictures;
+    std::optional<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
+    std::optional<CurrentInstance<IPluginFileTypes>::Scope> m_pluginTypesCurrent;
+    // The session's picture dispatcher, which decodes the thumbnails the
+    // window's views ask for.
+    ImageDispatch m_images;
+    std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
     MessageDlgRunner m_previousRunner;
     RoadFrameHost m_host;
     CDefaultFrameServices m_services;
