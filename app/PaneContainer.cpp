@@ -4,6 +4,8 @@
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/DlgItem.h"
 
+#include <QMouseEvent>
+
 CPaneContainer::CPaneContainer(CCollapsibleSizerBar* bar) : m_bar(bar) {}
 
 bool CPaneContainer::Create(const QString& title, QWidget* parent, int id)
@@ -54,7 +56,14 @@ void CPaneContainer::resizeEvent(QResizeEvent* event)
 
 void CPaneContainer::mousePressEvent(QMouseEvent* event)
 {
-    if (m_bar != nullptr && m_bar->parentWidget() != nullptr)
+    // A press that a control of the pane leaves alone (a header's link, a
+    // title) travels up to here: only one on the strip opens the side.
+    const bool onPane = m_pane != nullptr && m_pane->isVisible() &&
+                        m_pane->geometry().contains(event->position().toPoint());
+    if (!onPane && m_bar != nullptr && m_bar->parentWidget() != nullptr) {
         (void)m_bar->Toggle(true);
+        event->accept();
+        return;
+    }
     QWidget::mousePressEvent(event);
 }

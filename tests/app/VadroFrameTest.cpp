@@ -43,7 +43,9 @@
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
+#include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/ConfirmLoginDlg.h"
+#include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ExtStatusControlBar.h"
 #include "ui/controls/HeaderInfoCtrl.h"
@@ -51,6 +53,7 @@
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
 #include "tests/support/windows/NullFrameHost.h"
@@ -852,6 +855,64 @@ TEST_F(VadroFrameTest, TheInboxHeadersLinkOpensTheInboxOverTheContactPane)
     emit pane->InboxHeader().LinkClicked(CContactPane::kInboxHeaderId);
     EXPECT_EQ(dialogs.opened, std::vector<std::string>{"inbox"});
     EXPECT_EQ(dialogs.parents, std::vector<QWidget*>{pane});
+}
+
+// A press on a header's link, as a person gives it: the link's work is
+// done, and the press ends there.
+void PressLink(const CHeaderInfoCtrl& header)
+{
+    const QPoint at = header.mapFromGlobal(header.GetLinkRect().center());
+    QTest::mouseClick(const_cast<CHeaderInfoCtrl*>(&header), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The member signs out and in through the File menu, signs in through the
+// presence menu of the contact pane's status link, and opens the inbox by
+// its link: the contact pane stays open throughout. A click on its title
+// leaves it open too; a click on the collapsed strip still opens it.
+TEST_F(VadroFrameTest, TheContactPaneStaysOpenThroughSignOutSignInAndTheInbox)
+{
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    frame.resize(1000, 700);
+    (void)frame.grab(); // the headers' links are where they were drawn
+    CLiveMainPane& main = *frame.LiveMainPane();
+    CContactPane& pane = *GetContactPane();
+    const auto shown = [&main] { return !main.ContactContainer().IsHidden() && !main.ContactBar().IsCollapsed(); };
+    ASSERT_TRUE(shown());
+
+    m_host.online = true;
+    m_host.calls.clear();
+    ASSERT_TRUE(frame.OnCommand(ID_SIGN_OUT));
+    ASSERT_TRUE(frame.OnCommand(ID_SIGN_IN));
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"sign out", "sign-in dialog"}));
+    EXPECT_TRUE(shown());
+
+    // Signed out, the status link's presence menu offers "Online", which
+    // signs in.
+    m_host.calls.clear();
+    const PopupMenuRunner previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* const item : popup.actions())
+            if (item->data().toInt() == CContactPresence::kOnline && item->isEnabled())
+                return item;
+        return nullptr;
+    });
+    PressLink(pane.StatusHeader());
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
+    EXPECT_TRUE(shown());
+
+    DialogRecorder dialogs;
+    const CurrentInstance<IModalRunner>::Scope dialogScope{dialogs};
+    PressLink(pane.InboxHeader());
+    EXPECT_EQ(dialogs.opened, std::vector<std::string>{"inbox"});
+    EXPECT_TRUE(shown());
+    QTest::mouseClick(&pane.StatusHeader(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_TRUE(shown());
+
+    ASSERT_TRUE(frame.OnCommand(ID_TOGGLE_CONTACT_PANE));
+    ASSERT_TRUE(main.ContactContainer().IsHidden());
+    QTest::mouseClick(&main.ContactContainer(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 40));
+    EXPECT_TRUE(shown());
 }
 
 TEST_F(VadroFrameTest, TheAlbumPanesCommandsReachTheirDialogsOverTheFrame)

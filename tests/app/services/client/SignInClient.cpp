@@ -724,13 +724,19 @@ SignInClient::~SignInClient()
     RemoteAlbumCollection = nullptr;
     LocalAlbumCollection = nullptr;
     ContactCollection = nullptr;
-    m_contactAlbums.reset();
-    m_ownAlbums.reset();
-    m_contacts.reset();
+    m_ownCollections.clear();
     m_appScope.reset();
     SetServiceSettings(nullptr, nullptr);
     DispatchStop(GetDBDispatch());
     CloseDatabases();
+}
+
+void SignInClient::UseCollections(CBaseCollection* contacts, CBaseCollection* ownAlbums,
+                                  CBaseCollection* contactAlbums)
+{
+    m_contacts = contacts;
+    m_ownAlbums = ownAlbums;
+    m_contactAlbums = contactAlbums;
 }
 
 bool SignInClient::Start()
@@ -784,12 +790,16 @@ bool SignInClient::Start()
     std::filesystem::create_directories(profile);
     if (!OpenDatabases(profile) || !StartDatabaseDispatch())
         return false;
-    m_contacts.reset(CSelfManagedCollection::Create("ContactCollection"));
-    ContactCollection = m_contacts.get();
-    m_ownAlbums.reset(CSelfManagedCollection::Create("MyAlbums"));
-    m_contactAlbums.reset(CSelfManagedCollection::Create("ContactAlbums"));
-    LocalAlbumCollection = m_ownAlbums.get();
-    RemoteAlbumCollection = m_contactAlbums.get();
+    if (m_contacts == nullptr) {
+        for (const char* key : {"ContactCollection", "MyAlbums", "ContactAlbums"})
+            m_ownCollections.emplace_back(CSelfManagedCollection::Create(key));
+        m_contacts = m_ownCollections[0].get();
+        m_ownAlbums = m_ownCollections[1].get();
+        m_contactAlbums = m_ownCollections[2].get();
+    }
+    ContactCollection = m_contacts;
+    LocalAlbumCollection = m_ownAlbums;
+    RemoteAlbumCollection = m_contactAlbums;
     m_hostScope.emplace(static_cast<IWatchedFolderHost&>(*this));
     m_fileMakerScope.emplace(m_fileMaker);
     m_cacheScope.emplace(m_cache);
@@ -1143,8 +1153,8 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
     album.AlbumIsLocal.Set(true);
     if (!DB_AddAlbumInfo(&album, words[2] == "root" ? kRootAlbum : words[2]) || !WaitForDatabaseIdle())
         return "error database";
-    ClearCollection(m_ownAlbums.get(), false);
-    const bool fetched = DB_FetchAlbums(own, machine, m_ownAlbums.get()) && WaitForDatabaseIdle();
+    ClearCollection(m_ownAlbums, false);
+    const bool fetched = DB_FetchAlbums(own, machine, m_ownAlbums) && WaitForDatabaseIdle();
     m_ownAlbums->SetNotify(true);
     return fetched ? "ok" : "error database";
 }

@@ -68,6 +68,10 @@ public:
     SignInClient(const SignInClient&) = delete;
     SignInClient& operator=(const SignInClient&) = delete;
 
+    // Before Start: the contacts and the albums go into these collections,
+    // which outlive the client (a program's windows show them), instead of
+    // collections of the client's own.
+    void UseCollections(CBaseCollection* contacts, CBaseCollection* ownAlbums, CBaseCollection* contactAlbums);
     // Opens the stores and the profile and starts the core and the workers.
     bool Start();
     std::string Run(const std::string& line);
@@ -91,7 +95,7 @@ private:
 
     // The session's host: the own albums and identity options.
     CCacheWatched& WatchedFolders() override { return m_watched; }
-    CBaseCollection* LocalAlbums() override { return m_ownAlbums.get(); }
+    CBaseCollection* LocalAlbums() override { return m_ownAlbums; }
     CLiveOption& Options() override { return m_user; }
 
     std::string SignIn();
@@ -139,9 +143,11 @@ private:
     CLiveOption m_global;
     CLiveOption m_user;
     std::optional<CProfileDatabases> m_databases;
-    std::unique_ptr<CSelfManagedCollection> m_contacts;
-    std::unique_ptr<CSelfManagedCollection> m_ownAlbums;
-    std::unique_ptr<CSelfManagedCollection> m_contactAlbums;
+    // The collections of the client's own, when no others were given.
+    std::vector<std::unique_ptr<CSelfManagedCollection>> m_ownCollections;
+    CBaseCollection* m_contacts = nullptr;
+    CBaseCollection* m_ownAlbums = nullptr;
+    CBaseCollection* m_contactAlbums = nullptr;
     CCacheWatched m_watched;
     std::optional<CurrentInstance<IWatchedFolderHost>::Scope> m_hostScope;
     CAlbumFileObjectMaker m_fileMaker;

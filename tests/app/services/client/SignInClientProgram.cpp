@@ -11,7 +11,8 @@
 
 namespace tulk::test {
 
-int RunSignInClientProgram(int argc, char** argv, const std::function<std::shared_ptr<void>(SignInClient&)>& extend)
+int RunSignInClientProgram(int argc, char** argv, const std::function<std::shared_ptr<void>(SignInClient&)>& extend,
+                           const std::function<std::shared_ptr<void>(SignInClient&)>& prepare)
 {
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s <directory URL> <CA file> <user name> <password>\n", argv[0]);
@@ -22,7 +23,10 @@ int RunSignInClientProgram(int argc, char** argv, const std::function<std::share
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication application(argc, argv);
+    std::shared_ptr<void> preparation; // outlives the client
     SignInClient client({argv[1], argv[2], argv[3], argv[4]});
+    if (prepare)
+        preparation = prepare(client);
     if (!client.Start()) {
         client.Emit("FAILED");
         return 1;

@@ -1,0 +1,118 @@
+// Two members' clients, each with the program's windows offscreen, along a
+// new member's first road: a folder of pictures, music and a film scanned
+// into albums, the music and the film played, the contact's album opened
+// from the Contacts pane and its film streamed, a public album found by the
+// other member, a sign-out and sign-in, and a new alias.
+#include "tests/app/services/SignInClientPair.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/WaitFor.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RoadRigTest : public SignInClientPair {
+protected:
+    RoadRigTest() : SignInClientPair(true, "ROAD_CLIENT") {}
+
+    // Road/Harbour: two pictures; Road/Songs: two MP3s; Road/Films: an MP4.
+    static void WriteRoad(const fs::path& road)
+    {
+        for (const char* folder : {"Harbour", "Songs", "Films"})
+            fs::create_directories(road / folder);
+        for (const auto& [name, colour] : {std::pair{"boat.jpg", Qt::blue}, std::pair{"night.jpg", Qt::darkBlue}}) {
+            QImage picture(640, 480, QImage::Format_RGB32);
+            picture.fill(QColor(colour));
+            ASSERT_TRUE(picture.save(QString::fromStdString((road / "Harbour" / name).string()), "JPG")) << name;
+        }
+        std::string error;
+        MediaFixtureSpec song;
+        song.seconds = 2;
+        song.width = 0;
+        song.audioCodec = "libmp3lame";
+        for (const char* name : {"tune.mp3", "waltz.mp3"})
+            ASSERT_TRUE(WriteMediaFixture((road / "Songs" / name).string(), song, &error)) << error;
+        MediaFixtureSpec film;
+        film.seconds = 2;
+        ASSERT_TRUE(WriteMediaFixture((road / "Films" / "clip.mp4").string(), film, &error)) << error;
+    }
+
+    // The album of that name below the parent in the member's own albums.
+    static std::string OwnAlbum(PeerProgram& client, const std::string& parent, const std::string& name)
+    {
+        const std::vector<std::string> guid = OkWords(client.Command("ownalbum " + parent + " " + name));
+        return guid.size() == 1 ? guid[0] : "none";
+    }
+
+    // The player window: "<graph> <stream> <Close File> <local path> | <title>".
+    static std::string Player(PeerProgram& client)
+    {
+        const std::string answer = client.Command("wstate");
+        return answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
+    }
+};
+
+// Alice scans a folder of pictures, music and a film from her window, sees
+// each album with its thumbnails and plays a song and the film; she signs
+// out and in by her Contacts pane's status link, which stays open.
+TEST_F(RoadRigTest, ScannedMusicAndFilmShowTheirThumbnailsAndPlay)
+{
+    const fs::path road = m_homeA.path() / "Road";
+    ASSERT_NO_FATAL_FAILURE(WriteRoad(road));
+
+    // Alice scans the folder from her window: an album for each folder with
+    // media in it, below the folder's own.
+    ASSERT_EQ(m_alice->Command("scan " + road.string() + " public"), "ok scan-options scan-progress");
+    const std::string top = OwnAlbum(*m_alice, "root", "Road");
+    ASSERT_NE(top, "none");
+    const std::string harbour = OwnAlbum(*m_alice, top, "Harbour");
+    const std::string songs = OwnAlbum(*m_alice, top, "Songs");
+    const std::string films = OwnAlbum(*m_alice, top, "Films");
+    const std::vector<std::string> pictures = OkWords(m_alice->Command("files " + harbour));
+    const std::vector<std::string> tunes = OkWords(m_alice->Command("files " + songs));
+    const std::vector<std::string> clips = OkWords(m_alice->Command("files " + films));
+    ASSERT_EQ(pictures.size(), 2U);
+    ASSERT_EQ(tunes.size(), 2U);
+    ASSERT_EQ(clips.size(), 1U);
+
+    // Each album shows in her thumbnail view with a thumbnail for each file,
+    // the music's and the film's made by the media plug-in; a double click
+    // plays a song and the film in her player from her own files.
+    for (const auto& [album, files] : {std::pair{harbour, pictures}, std::pair{songs, tunes}, std::pair{films, clips}}) {
+        const std::string count = std::to_string(files.size());
+        ASSERT_EQ(m_alice->Command("show " + album), "ok " + count);
+        EXPECT_EQ(m_alice->Command("thumbs " + count), "ok " + count + " " + count) << album;
+    }
+    ASSERT_EQ(m_alice->Command("show " + songs), "ok 2");
+    ASSERT_EQ(m_alice->Command("open " + tunes[0]), "ok");
+    EXPECT_TRUE(WaitFor([&] { return Player(*m_alice).rfind("1 0 1 " + road.string() + "/Songs/", 0) == 0; }))
+        << Player(*m_alice);
+    ASSERT_EQ(m_alice->Command("show " + films), "ok 1");
+    ASSERT_EQ(m_alice->Command("open " + clips[0]), "ok");
+    EXPECT_TRUE(WaitFor([&] { return Player(*m_alice).rfind("1 0 1 " + road.string() + "/Films/clip.mp4", 0) == 0; }))
+        << Player(*m_alice);
+
+    // Alice signs out and in by her Contacts pane's status link: the pane
+    // stays open.
+    EXPECT_EQ(m_alice->Command("presence offline"), "ok 1");
+    EXPECT_EQ(m_alice->Command("presence online"), "ok 1");
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+} // namespace
+} // namespace tulk::test

@@ -1,0 +1,439 @@
+#include "tests/app/client/RoadClient.h"
+
+#include "app/FrameCommandIds.h"
+#include "app/LiveCollections.h"
+#include "app/LiveMainPane.h"
+#include "app/MainContainerPane.h"
+#include "app/PaneContainer.h"
+#include "app/VadroFrame.h"
+#include "app/services/windows/ThumbViewer.h"
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
+#include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumContents.h"
+#include "database/dispatch/DbCall.h"
+#include "database/tables/Tables.h"
+#include "imaging/LiveThumbObject.h"
+#include "imaging/windows/ModalRunner.h"
+#include "media/plugins/ImagePlugins.h"
+#include "netcore/signin/OnlineStatus.h"
+#include "tests/app/services/client/SignInClient.h"
+#include "tests/support/BuildPaths.h"
+#include "ui/account/options/windows/OptionDialog_Identity.h"
+#include "ui/account/options/windows/OptsDlg.h"
+#include "ui/account/windows/AccountEdits.h"
+#include "ui/albums/windows/ScanAlbumDlg.h"
+#include "ui/albums/windows/ScanAlbumOptionsDlg.h"
+#include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/controls/CollapsibleSizerBar.h"
+#include "ui/controls/ContextMenu.h"
+#include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
+#include "ui/controls/HeaderInfoCtrl.h"
+#include "ui/controls/UiEvents.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroTreeCtrl.h"
+#include "ui/people/ContactPresence.h"
+#include "ui/people/windows/ContactPane.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
+
+#include <chrono>
+#include <sstream>
+#include <vector>
+
+namespace tulk::test {
+
+namespace {
+
+// Handles the window's events until the condition holds; false after 30 s,
+// well within the bound the test waits for an answer.
+template <class Condition>
+bool PumpUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The member at the windows the road opens: the Instant Album Builder's
+// options (the folder typed, Start) and its progress window (until the scan
+// closes it), and the options' identity page (the screen name typed, OK).
+// Any other window is cancelled.
+class RoadMember : public IModalRunner {
+public:
+    int RunModal(CVadroDlg& dialog) override
+    {
+        if (auto* const options = dynamic_cast<COptsDlg*>(&dialog)) {
+            opened.emplace_back("options");
+            options->InitDialog();
+            SetEditText(*options->FindPage(COptsDlg::kPageIdentity), COptionDialog_Identity::kScreenNameId, alias);
+            options->accept();
+            return options->result() == IDOK ? IDOK : IDCANCEL;
+        }
+        dialog.InitDialog();
+        if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("scan-options");
+            qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
+            (void)dialog.OnCommand(IDOK);
+        } else if (dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr) {
+            opened.emplace_back("scan-progress");
+            dialog.show();
+            if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
+                return IDCANCEL;
+        } else {
+            opened.emplace_back("unexpected");
+            dialog.reject();
+        }
+        return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+
+    std::string folder;
+    std::string alias;
+    std::vector<std::string> opened;
+};
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The view's row of the file, -1 when it shows none.
+int RowOfFile(const CThumbViewer& view, const std::string& fileGuid)
+{
+    const CBaseCollection* const files = view.GetCollection();
+    for (int row = 0; files != nullptr && row < view.GetItemCount(); ++row) {
+        CLiveObject* object = nullptr;
+        if (!files->GetObjectById(view.GetItemParam(row), &object))
+            continue;
+        const auto* const item = dynamic_cast<CLiveThumbObject*>(object);
+        const bool match = item && item->GetFileRecord() && item->GetFileRecord()->FileGUID.GetValue() == fileGuid;
+        object->Release();
+        if (match)
+            return row;
+    }
+    return -1;
+}
+
+// The view's items that have their thumbnail.
+int ItemsWithThumbnail(const CThumbViewer& view)
+{
+    const CBaseCollection* const files = view.GetCollection();
+    int shown = 0;
+    for (int row = 0; files != nullptr && row < view.GetItemCount(); ++row) {
+        CLiveObject* object = nullptr;
+        if (!files->GetObjectById(view.GetItemParam(row), &object))
+            continue;
+        if (const auto* const item = dynamic_cast<CLiveThumbObject*>(object); item && item->GetImage())
+            ++shown;
+        object->Release();
+    }
+    return shown;
+}
+
+// The first row below `parent` (the tree's top when null), at any depth,
+// with that text.
+QTreeWidgetItem* FindRow(QTreeWidget& tree, QTreeWidgetItem* parent, const QString& text)
+{
+    for (QTreeWidgetItemIterator row(parent != nullptr ? parent : tree.invisibleRootItem()); *row != nullptr; ++row) {
+        if (parent != nullptr && *row == parent)
+            continue;
+        if ((*row)->text(0) == text)
+            return *row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool RoadFrameHost::IsOnline()
+{
+    return ::IsOnline();
+}
+
+int RoadFrameHost::RunSignInDialog(QWidget*)
+{
+    // The member signs in with the client's account; the window then starts
+    // no attempt of its own.
+    (void)m_runClient("signin");
+    return 2; // IDCANCEL
+}
+
+void RoadFrameHost::RunSignOut(QWidget*)
+{
+    (void)m_runClient("signout");
+}
+
+std::shared_ptr<void> RoadClient::PrepareCollections(SignInClient& client)
+{
+    (void)CreateLiveCollections();
+    client.UseCollections(GetLiveCollection(LiveCollectionSlot::Contacts),
+                          GetLiveCollection(LiveCollectionSlot::MyAlbums),
+                          GetLiveCollection(LiveCollectionSlot::ContactAlbums));
+    return std::shared_ptr<void>(nullptr, [](void*) { ReleaseLiveCollections(); });
+}
+
+RoadClient::RoadClient(SignInClient& client)
+    : m_client(client),
+      m_settings(client.UserSettings()),
+      m_pulls(client.RemotePulls()),
+      m_host([&client](const std::string& line) { return client.Run(line); }),
+      m_player(client.UserSettings()),
+      m_search(client.UserSettings(), [&client](const std::string& line) { client.Emit(line); },
+               GetLiveCollection(LiveCollectionSlot::SearchResults))
+{
+    m_globalOpen = m_global.Open("Software\\Project Tulk\\RoadClient\\Global", nullptr);
+    // The native plug-ins beside the program, not beside this client.
+    (void)m_global.RegisterString("ImagePluginDir", "Global", BuildPath("APP_MODULES"), false);
+    LoadImagePlugins(m_global);
+    m_pluginPicturesCurrent.emplace(m_pluginPictures);
+    m_pluginTypesCurrent.emplace(GetLoadedPluginTypes());
+    m_imagesCurrent.emplace(m_images);
+    (void)StartImageDispatch();
+    // The client signs in itself; the window's automatic sign-in stays off.
+    (void)m_settings.RegisterDWORD("AutoLogin", "Application", 0, false);
+    m_settings.SetDWORD("AutoLogin", 0, false);
+    m_previousRunner = SetMessageDlgRunner([&client](CMessageDlg& message) {
+        client.Emit("message " + message.MessageText().toStdString());
+    });
+    GetUiTheme().Init();
+    m_frame = std::make_unique<CVadroFrame>(m_settings, m_global, m_host, nullptr);
+    m_frame->SetFrameServices(m_services);
+    if (!m_globalOpen || !m_frame->Create(false) || m_frame->ContainerPane() == nullptr) {
+        m_frame.reset();
+        return;
+    }
+    m_frame->showNormal();
+    m_frame->resize(1024, 720);
+    QApplication::processEvents();
+}
+
+RoadClient::~RoadClient()
+{
+    if (m_frame) {
+        m_frame->ContainerPane()->ShowCollection(nullptr, true);
+        m_frame.reset();
+    }
+    (void)SetMessageDlgRunner(std::move(m_previousRunner));
+    DispatchStop(&m_images);
+    m_imagesCurrent.reset();
+    m_pluginTypesCurrent.reset();
+    UnloadImagePlugins();
+    m_pluginPicturesCurrent.reset();
+}
+
+std::optional<std::string> RoadClient::Run(const std::string& line)
+{
+    const std::vector<std::string> words = Words(line);
+    if (words.empty())
+        return std::nullopt;
+    const std::string& name = words[0];
+    const bool known = (name == "scan" && words.size() == 3) || (name == "ownalbum" && words.size() == 3) ||
+                       (name == "show" && words.size() == 2) || (name == "thumbs" && words.size() == 2) ||
+                       (name == "contactalbum" && words.size() == 4) || (name == "open" && words.size() == 2) ||
+                       (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2);
+    if (!known) {
+        if (std::optional<std::string> answer = m_player.Run(line))
+            return answer;
+        return m_search.Run(line);
+    }
+    if (!m_frame)
+        return "error frame";
+    QApplication::processEvents();
+    if (name == "scan")
+        return Scan(words[1], words[2] == "public");
+    if (name == "ownalbum")
+        return OwnAlbum(words[1], words[2]);
+    if (name == "show")
+        return Show(words[1]);
+    if (name == "thumbs")
+        return Thumbs(std::stoi(words[1]));
+    if (name == "contactalbum")
+        return ContactAlbum(words[1], words[2], std::stoi(words[3]));
+    if (name == "open")
+        return Open(words[1]);
+    if (name == "presence")
+        return Presence(words[1] == "online");
+    return SetAlias(words[1]);
+}
+
+std::string RoadClient::Scan(const std::string& folder, bool isPublic)
+{
+    // The member's own albums carry the identity the sign-in gave.
+    std::string own;
+    if (!m_settings.GetStdString("ClientGUID", own) || own.empty())
+        return "error not signed in";
+    m_settings.SetString("LocalClientGUID", own, true);
+    m_settings.SetDWORD("AlbumScanPrivate", isPublic ? 0 : 1, true);
+    RoadMember member;
+    member.folder = folder;
+    const CurrentInstance<IModalRunner>::Scope scope{member};
+    if (!m_frame->OnCommand(ID_INSTANT_ALBUMS))
+        return "error command";
+    std::string answer = "ok";
+    for (const std::string& dialog : member.opened)
+        answer += " " + dialog;
+    return answer;
+}
+
+std::string RoadClient::OwnAlbum(const std::string& parent, const std::string& name)
+{
+    std::string own;
+    std::string machine;
+    (void)m_settings.GetStdString("LocalClientGUID", own);
+    (void)m_settings.GetStdString("MachineGUID", machine);
+    const std::string parentGuid = parent == "root" ? std::string(kAlbumRootGuid) : parent;
+    const std::string guid = DB_Call([&] {
+                                 CT_AlbumInfo album;
+                                 CGetOwnChildAlbumByNameCmd read(own, machine, parentGuid, name, &album);
+                                 (void)read.Execute();
+                                 return album.AlbumGUID.GetValue();
+                             }).value_or(std::string());
+    return guid.empty() ? "error none" : "ok " + guid;
+}
+
+std::string RoadClient::Show(const std::string& album)
+{
+    std::string own;
+    (void)m_settings.GetStdString("LocalClientGUID", own);
+    std::vector<std::string> files;
+    if (!DB_GetAlbumFileGuids(album, &files, false))
+        return "error database";
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    EV_CP_BROWSE_TO_ALBUM.Fire(album, own);
+    // The own albums share one collection of files: the view shows this
+    // album once it holds its files and no others.
+    (void)PumpUntil([&] {
+        if (view.GetItemCount() != static_cast<int>(files.size()))
+            return false;
+        for (const std::string& file : files)
+            if (RowOfFile(view, file) < 0)
+                return false;
+        return true;
+    });
+    return "ok " + std::to_string(view.GetItemCount());
+}
+
+std::string RoadClient::Thumbs(int count)
+{
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    // The view asks for the thumbnails of the items it paints.
+    (void)PumpUntil([&] {
+        view.doItemsLayout();
+        (void)view.viewport()->grab();
+        return view.GetItemCount() == count && ItemsWithThumbnail(view) == count;
+    });
+    return "ok " + std::to_string(view.GetItemCount()) + " " + std::to_string(ItemsWithThumbnail(view));
+}
+
+std::string RoadClient::ContactAlbum(const std::string& contact, const std::string& album, int count)
+{
+    CContactPane* const pane = m_frame->LiveMainPane()->GetContactPane();
+    CVadroTreeCtrl& tree = pane->Tree();
+    QTreeWidgetItem* contactRow = nullptr;
+    if (!PumpUntil([&] { return (contactRow = FindRow(tree, nullptr, QString::fromStdString(contact))) != nullptr; }))
+        return "error no contact";
+    // A click on the row's button opens it, which asks the contact for his
+    // albums; their rows come with the answer.
+    contactRow->setExpanded(true);
+    QTreeWidgetItem* albumRow = nullptr;
+    // A sub-album's row shows once the rows above it are opened too.
+    if (!PumpUntil([&] {
+            contactRow = FindRow(tree, nullptr, QString::fromStdString(contact));
+            if (contactRow == nullptr)
+                return false;
+            albumRow = FindRow(tree, contactRow, QString::fromStdString(album));
+            for (QTreeWidgetItemIterator row(contactRow); albumRow == nullptr && *row != nullptr; ++row) {
+                if (*row != contactRow && (*row)->parent() == nullptr)
+                    break;
+                if (!(*row)->isExpanded() && (*row)->childCount() > 0)
+                    (*row)->setExpanded(true);
+            }
+            return albumRow != nullptr;
+        }))
+    {
+        std::string rows;
+        for (QTreeWidgetItemIterator row(&tree); *row != nullptr; ++row)
+            rows += "|" + (*row)->text(0).toStdString() + ((*row)->isExpanded() ? "+" : "");
+        return "error no album " + rows;
+    }
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    const auto start = std::chrono::steady_clock::now();
+    tree.setCurrentItem(albumRow);
+    if (!PumpUntil([&] { return view.GetCollection() != nullptr && view.GetItemCount() == count; }))
+        return "error shown " + std::to_string(view.GetItemCount());
+    const auto shown = std::chrono::steady_clock::now();
+    return "ok " + std::to_string(view.GetItemCount()) + " " +
+           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count());
+}
+
+std::string RoadClient::Open(const std::string& file)
+{
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    view.doItemsLayout();
+    const int row = RowOfFile(view, file);
+    if (row < 0)
+        return "error no item";
+    const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &click);
+    QApplication::processEvents();
+    return "ok";
+}
+
+std::string RoadClient::Presence(bool online)
+{
+    CContactPane* const pane = m_frame->LiveMainPane()->GetContactPane();
+    CHeaderInfoCtrl& link = pane->StatusHeader();
+    (void)m_frame->grab(); // the link is where it was drawn
+    const int command = online ? CContactPresence::kOnline : CContactPresence::kOffline;
+    const PopupMenuRunner previous = SetPopupMenuRunner([command](QMenu& popup, QPoint) -> QAction* {
+        for (QAction* const item : popup.actions())
+            if (item->data().toInt() == command && item->isEnabled())
+                return item;
+        return nullptr;
+    });
+    // A person's click on the link.
+    const QPoint at = link.mapFromGlobal(link.GetLinkRect().center());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, link.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&link, &click);
+    }
+    (void)SetPopupMenuRunner(previous);
+    if (!PumpUntil([online] { return ::IsOnline() == online; }))
+        return "error state";
+    return "ok " + std::to_string(ContactPaneShown() ? 1 : 0);
+}
+
+bool RoadClient::ContactPaneShown() const
+{
+    const CLiveMainPane& main = *m_frame->LiveMainPane();
+    return !main.ContactContainer().IsHidden() && !main.ContactBar().IsCollapsed() &&
+           main.GetContactPane()->isVisibleTo(m_frame.get());
+}
+
+std::string RoadClient::SetAlias(const std::string& alias)
+{
+    RoadMember member;
+    member.alias = alias;
+    const CurrentInstance<IModalRunner>::Scope scope{member};
+    if (!m_frame->OnCommand(ID_PREFERENCES))
+        return "error command";
+    return member.opened == std::vector<std::string>{"options"} ? "ok" : "error dialogs";
+}
+
+} // namespace tulk::test

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/DefaultFrameServices.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/PluginPictureService.h"
+#include "imaging/thumbnails/RemoteThumbRequester.h"
+#include "media/plugins/LoadedPluginTypes.h"
+#include "tests/app/client/PlayerClient.h"
+#include "tests/support/windows/NullFrameHost.h"
+#include "tests/ui/account/search/client/SearchClient.h"
+#include "ui/controls/MessageDlg.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CVadroFrame;
+
+namespace tulk::test {
+
+class SignInClient;
+
+// The main window's host of the road client: the member's sign-in state,
+// and the sign-out and sign-in the window asks for run as the client's own.
+class RoadFrameHost : public NullFrameHost {
+public:
+    explicit RoadFrameHost(std::function<std::string(const std::string&)> runClient)
+        : m_runClient(std::move(runClient))
+    {
+    }
+    bool IsOnline() override;
+    int RunSignInDialog(QWidget*) override;
+    void RunSignOut(QWidget*) override;
+
+private:
+    std::function<std::string(const std::string&)> m_runClient;
+};
+
+// What the sign-in client adds for a member's road through the program's
+// windows: the main window (offscreen, 1024 x 720) over the client's own
+// contacts and albums, with the program's frame services; the media player
+// window (PlayerClient's commands) and the session's search (SearchClient's
+// commands). The window's messages go out as event lines ("message <text>").
+//     scan <folder> <public|private>   the Instant Album Builder from the
+//                                       frame's menu, the folder typed in
+//                                       its options: "ok <dialogs shown>..."
+//     ownalbum <parent guid|root> <name>  "ok <album guid>" of the own album
+//     show <album guid>                 the own album selected in the album
+//                                       pane: "ok <items in the view>"
+//     thumbs <count>                    waits (bounded) until the thumbnail
+//                                       view shows <count> items, each with
+//                                       its thumbnail: "ok <items> <with
+//                                       thumbnail>"
+//     contactalbum <contact name> <album name> <count>
+//                                       the contact's row opened in the
+//                                       contact pane and the album's row
+//                                       clicked; once the thumbnail view
+//                                       shows <count> items: "ok <items>
+//                                       <milliseconds from the click>"
+//     open <file guid>                  the file's item double-clicked in the
+//                                       thumbnail view: "ok"
+//     presence <online|offline>         the contact pane's status link
+//                                       clicked and the item chosen, until
+//                                       the sign-in state follows: "ok
+//                                       <contact pane shown 0|1>"
+//     setalias <alias>                  File > Options, the identity page's
+//                                       screen name typed and OK: "ok"
+class RoadClient {
+public:
+    explicit RoadClient(SignInClient& client);
+    ~RoadClient();
+    RoadClient(const RoadClient&) = delete;
+    RoadClient& operator=(const RoadClient&) = delete;
+
+    std::optional<std::string> Run(const std::string& line);
+
+    // Before the client starts: its contacts and albums go into the
+    // program's collections, which the main window shows. The result keeps
+    // them until it is let go, after the client.
+    static std::shared_ptr<void> PrepareCollections(SignInClient& client);
+
+private:
+    std::string Scan(const std::string& folder, bool isPublic);
+    std::string OwnAlbum(const std::string& parent, const std::string& name);
+    std::string Show(const std::string& album);
+    std::string Thumbs(int count);
+    std::string ContactAlbum(const std::string& contact, const std::string& album, int count);
+    std::string Open(const std::string& file);
+    std::string Presence(bool online);
+    std::string SetAlias(const std::string& alias);
+    bool ContactPaneShown() const;
+
+    SignInClient& m_client;
+    CLiveOption& m_settings;
+    CLiveOption m_global;
+    bool m_globalOpen = false;
+    CurrentInstance<IRemoteThumbRequester>::Scope m_pulls;
+    // The plug-ins as the program's session loads them: what they take and
+    // the pictures they make of music and films.
+    PluginPictureService m_pluginPictures;
+    std::optional<CurrentInstance<IPluginPictureDecoder>::Scope> m_pluginPicturesCurrent;
+    std::optional<CurrentInstance<IPluginFileTypes>::Scope> m_pluginTypesCurrent;
+    // The session's picture dispatcher, which decodes the thumbnails the
+    // window's views ask for.
+    ImageDispatch m_images;
+    std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
+    MessageDlgRunner m_previousRunner;
+    RoadFrameHost m_host;
+    CDefaultFrameServices m_services;
+    std::unique_ptr<CVadroFrame> m_frame;
+    PlayerClient m_player;
+    SearchClient m_search;
+};
+
+} // namespace tulk::test
