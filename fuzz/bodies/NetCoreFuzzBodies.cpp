@@ -20,6 +20,7 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
 #include "relay/SwitchboardPacket.h"
+#include "tests/support/NullNetCore.h"
 
 #include <map>
 #include <string_view>
@@ -151,18 +152,11 @@ public:
     std::string key;
 };
 
-class QuietHandler : public IVadroNetEventHandler {
-public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
-};
-
 // A network core of this process's own, started once, over the stored keys.
 StoredKeys* SignatureStore()
 {
     static const RefPtr<StoredKeys> store = MakeRefCounted<StoredKeys>();
-    static const RefPtr<QuietHandler> handler = MakeRefCounted<QuietHandler>();
+    static const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
     static const bool started = VadroNetCore::Startup(handler.get(), store.get(), Clock::Real()) == VNC_OK;
     return started ? store.get() : nullptr;
 }

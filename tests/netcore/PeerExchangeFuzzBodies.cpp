@@ -42,6 +42,7 @@
 #include "protocol/ProfileMessages.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "tests/database/TestFileObjectMaker.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/NullNetworkApplication.h"
 
 #include <cstdlib>
@@ -166,13 +167,6 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_updated;
-};
-
-class QuietHandler : public IVadroNetEventHandler {
-public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
-    void OnHomeProxyError(VNCResult) override {}
-    void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
 };
 
 // The application's options the server reply handler reads and writes.
@@ -301,7 +295,7 @@ struct Profile {
     QuietResponseHost responseHost;
     CClientResponseHandler clientReplies{responseHost};
     const RefPtr<IdentityStore> identities = MakeRefCounted<IdentityStore>();
-    const RefPtr<QuietHandler> handler = MakeRefCounted<QuietHandler>();
+    const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
     CServerResponseHandler serverReplies;
 };
 
