@@ -135,6 +135,9 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
       m_streamHost(std::make_unique<CoreStreamHost>(*this)),
       m_streamManager(std::make_unique<PeerStreamManager>(*m_streamHost, clock)), m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
 {
+    // A client relays nothing for others, and a member announced on a second
+    // connection keeps the first.
+    m_switchboard->SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
     m_dispatcher->SetTarget(MakeRefCounted<CorePacketHandler>().get());
     m_switchboard->SetEventHandler(m_dispatcher.get());
     SetPropertyInt("MaxRouterReconnectAttempt", 4);

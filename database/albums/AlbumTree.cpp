@@ -130,11 +130,6 @@ int DB_GetParentAlbumGuid(const std::string& childGuid, std::string* parentGuid)
     return 1;
 }
 
-int DB_GetParentAlbumGuidStd(const std::string& childGuid, std::string* parentGuid)
-{
-    return DB_GetParentAlbumGuid(childGuid, parentGuid);
-}
-
 int DB_GetParentAlbum(const std::string& childGuid, CT_AlbumInfo* parent)
 {
     if (!parent)
@@ -150,11 +145,6 @@ int DB_GetParentAlbum(const std::string& childGuid, CT_AlbumInfo* parent)
         return 0;
     const std::string readGuid = parent->AlbumGUID.GetValue();
     return !readGuid.empty() && readGuid == parentGuid ? 1 : 0;
-}
-
-int DB_GetParentAlbumOf(const CT_AlbumInfo* album, CT_AlbumInfo* parent)
-{
-    return DB_GetParentAlbum(GuidOf(album), parent);
 }
 
 int DB_FindTopLevelAlbum(const std::string& albumGuid, CT_AlbumInfo* top)

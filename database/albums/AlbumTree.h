@@ -41,11 +41,9 @@ class CT_AlbumInfo;
 // The ParentGUID of the album's tree row (the root id for a top-level
 // album); out is cleared first. 1 when the album has a tree row.
 [[nodiscard]] int DB_GetParentAlbumGuid(const std::string& childGuid, std::string* parentGuid);
-[[nodiscard]] int DB_GetParentAlbumGuidStd(const std::string& childGuid, std::string* parentGuid);
 // The parent album's row read into parent; 0 for a top-level album, an album
 // without a tree row and a parent without an album row.
 [[nodiscard]] int DB_GetParentAlbum(const std::string& childGuid, CT_AlbumInfo* parent);
-[[nodiscard]] int DB_GetParentAlbumOf(const CT_AlbumInfo* album, CT_AlbumInfo* parent);
 // The highest ancestor of the album that has an album row (the one directly
 // below the root in a whole tree) read into top: 1 when the album has a
 // parent. 0 with top untouched for a top-level album, and for an album whose

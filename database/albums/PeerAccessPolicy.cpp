@@ -3,6 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/PeerAccessQuery.h"
+#include "database/people/ContactRelations.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
@@ -61,8 +62,7 @@ bool PeerAccessPolicy::CanChat(const std::string& userGuid, PeerAccessLevel leve
         return true;
     if (availability != 1 || !record)
         return false;
-    const std::string themToMe = record->ThemToMeTypeFlag.GetValue();
-    return themToMe == "0002" || themToMe == "0003" || record->MeToThemTypeFlag.GetValue() == "0002";
+    return IsConfirmedContact(*record, false) || IsMeToThemType0002(*record);
 }
 
 bool PeerAccessPolicy::CanAccessFile(const CT_ContactBaseInfo* contact, const CT_FileInfo* file,

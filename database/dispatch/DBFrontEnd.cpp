@@ -73,11 +73,6 @@ int DB_AddRecord(const CDBTable* record)
     return DB_AddRecordToDB(GetLiveDB(), record);
 }
 
-int DB_InsertRecord(const CDBTable* record)
-{
-    return DB_AddRecord(record);
-}
-
 int DB_DeleteThumbnailRows(const std::string& fileGuid)
 {
     if (fileGuid.empty())

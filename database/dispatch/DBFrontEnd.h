@@ -54,7 +54,6 @@ int DB_CountDBMatches4(const CDBTable* table, const CDBField* keyField1, const C
 // Immediate: one row from the record, on the given or on the main database.
 int DB_AddRecordToDB(CLiveDB_Base* database, const CDBTable* record);
 int DB_AddRecord(const CDBTable* record);
-int DB_InsertRecord(const CDBTable* record);
 // Immediate: the thumbnail rows of one file; 0 for an empty FileGUID.
 int DB_DeleteThumbnailRows(const std::string& fileGuid);
 

@@ -78,17 +78,6 @@ bool DB_GetPathGuidForFile(const std::string& filePath, std::string& pathGuid)
     return PathGuidForFile(filePath, pathGuid, GetParentFolderCString, DB_GetFolderPathGuid);
 }
 
-bool DB_GetPathGuidForFileStd(const std::string& filePath, std::string& pathGuid)
-{
-    return PathGuidForFile(filePath, pathGuid, GetParentFolder, DB_GetFolderPathGuidStd);
-}
-
-bool DB_GetFileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid)
-{
-    return FileGuidForPath(filePath, pathGuid, fileGuid, GetParentFolderCString, EnsureTrailingBackslash,
-                           GetFileNameFromPath);
-}
-
 bool DB_GetFileGuidForPathStd(const std::string& filePath, std::string& pathGuid, std::string& fileGuid)
 {
     return FileGuidForPath(filePath, pathGuid, fileGuid, GetParentFolder, EnsureTrailingBackslashStd,

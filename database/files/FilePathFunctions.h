@@ -21,12 +21,10 @@ class CT_FileInfo;
 [[nodiscard]] bool DB_GetFolderPathGuidAsIs(const std::string& folder, std::string& pathGuid);
 // The PathGUID of a file's folder; false when the path has no parent folder.
 [[nodiscard]] bool DB_GetPathGuidForFile(const std::string& filePath, std::string& pathGuid);
-[[nodiscard]] bool DB_GetPathGuidForFileStd(const std::string& filePath, std::string& pathGuid);
 
 // The PathGUID and FileGUID of a file path, both made and stored when new.
 // Both outs are cleared first; true when a FileGUID was had. A path ending
 // in '/' names a folder, not a file: false.
-[[nodiscard]] bool DB_GetFileGuidForPath(const std::string& filePath, std::string& pathGuid, std::string& fileGuid);
 [[nodiscard]] bool DB_GetFileGuidForPathStd(const std::string& filePath, std::string& pathGuid,
                                             std::string& fileGuid);
 

@@ -191,16 +191,6 @@ int DB_CountContentDownloadsBy(const CT_Activity* content, const CT_Activity* vi
     return viewer ? CountActivity(content, viewer, kActivityActionDownload) : 0;
 }
 
-int DB_FetchAlbumViewersOf(const CT_Activity* content, CCacheStringToPtr* viewers)
-{
-    return content ? DB_FetchAlbumViewers(content->ContentGuid.GetValue(), viewers) : 0;
-}
-
-int DB_FetchImageViewersOf(const CT_Activity* content, CCacheStringToPtr* viewers)
-{
-    return content ? DB_FetchImageViewers(content->ContentGuid.GetValue(), viewers) : 0;
-}
-
 int DB_DeleteWatermark(const std::string& watermarkGuid)
 {
     const CT_Watermark row;

@@ -70,12 +70,6 @@ class CT_InviteRecord;
 [[nodiscard]] int DB_CountContentDownloads(const CT_Activity* content);
 [[nodiscard]] int DB_CountContentViewsBy(const CT_Activity* content, const CT_Activity* viewer);
 [[nodiscard]] int DB_CountContentDownloadsBy(const CT_Activity* content, const CT_Activity* viewer);
-// The contacts that acted on the record's album or picture, into the
-// viewer map (a CCacheGuidToActivityPtr), as DB_FetchAlbumViewers and
-// DB_FetchImageViewers.
-[[nodiscard]] int DB_FetchAlbumViewersOf(const CT_Activity* content, CCacheStringToPtr* viewers);
-[[nodiscard]] int DB_FetchImageViewersOf(const CT_Activity* content, CCacheStringToPtr* viewers);
-
 // The watermark's rows deleted; 1 once that ran.
 [[nodiscard]] int DB_DeleteWatermark(const std::string& watermarkGuid);
 // The editor's row read into the caller's record, which keeps its values

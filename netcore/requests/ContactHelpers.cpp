@@ -73,34 +73,6 @@ void NotifyContactChanged(const std::string& userGuid)
     (void)contacts->NotifyChanged(key.c_str());
 }
 
-bool IsConfirmedOrRequestedContact(const CT_ContactBaseInfo& record)
-{
-    return IsConfirmedContact(record, true);
-}
-
-bool IsCasualContact(const CT_ContactBaseInfo& record)
-{
-    return record.ThemToMeTypeFlag.GetValue() == kContactRelationRequest;
-}
-
-bool IsLocalNetworkContact(const CT_ContactBaseInfo& record)
-{
-    return record.ThemToMeTypeFlag.GetValue() == kContactRelationLocalNetwork;
-}
-
-bool IsMeToThemType0002(const CT_ContactBaseInfo& record)
-{
-    return record.MeToThemTypeFlag.GetValue() == kContactRelationPrivate;
-}
-
-bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests)
-{
-    const std::string flag = record.ThemToMeTypeFlag.GetValue();
-    if (flag == kContactRelationPrivate || flag == kContactRelationConfirmed)
-        return true;
-    return includeRequests && (flag == kContactRelationRequest || flag == kContactRelationLocalNetwork);
-}
-
 bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests)
 {
     CLiveObjectPtr<CLiveObject> contact;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/people/ContactRelations.h"
+
 #include <optional>
 #include <string>
 
@@ -25,16 +27,7 @@ std::optional<std::string> FindContactDisplayName(const std::string& userGuid);
 // Marks the contact changed in the collection, which tells its windows.
 void NotifyContactChanged(const std::string& userGuid);
 
-// ThemToMeTypeFlag "0002" or "0003"; with requests also "0004" or "0005".
-bool IsConfirmedContact(const CT_ContactBaseInfo& record, bool includeRequests);
-bool IsConfirmedOrRequestedContact(const CT_ContactBaseInfo& record);
-// ThemToMeTypeFlag "0004": a member who approached this user.
-bool IsCasualContact(const CT_ContactBaseInfo& record);
-// ThemToMeTypeFlag "0005": a member seen on the local network.
-bool IsLocalNetworkContact(const CT_ContactBaseInfo& record);
-// MeToThemTypeFlag "0002": a member this user invited to a private album.
-bool IsMeToThemType0002(const CT_ContactBaseInfo& record);
-// The same for a known contact; false for an unknown GUID.
+// IsConfirmedContact for a known contact; false for an unknown GUID.
 bool IsConfirmedContactGuid(const std::string& userGuid, bool includeRequests);
 
 // Stores the contact's status ("0000" while signed out), fires

@@ -239,7 +239,7 @@ void NetworkStatusWorker::OnContactStatusChange(const std::string& userGuid, boo
     if (record->StatusFlag.GetValue() != "0000")
         return;
     record->IsLocal.Set(false);
-    if (record->ThemToMeTypeFlag.GetValue() == "0005")
+    if (IsLocalNetworkContact(*record))
         record->ThemToMeTypeFlag.SetValue("0001");
     if (CBaseCollection* const contacts = ContactCollection.load())
         (void)contacts->NotifyChanged(userGuid.c_str());

@@ -76,11 +76,3 @@ std::vector<std::string> GetPendingServerCoupons()
     }
     return coupons;
 }
-
-void ClearPendingServerCoupons()
-{
-    if (CLiveOption* const settings = GetUserSettings()) {
-        const std::lock_guard lock(ListLock());
-        settings->SetString(kPendingOption, std::string(), true);
-    }
-}

@@ -16,4 +16,3 @@ bool AddPendingServerCoupon(const std::string& coupon);
 // Takes the coupon off the list: its claim was answered.
 void DropPendingServerCoupon(const std::string& coupon);
 std::vector<std::string> GetPendingServerCoupons();
-void ClearPendingServerCoupons();

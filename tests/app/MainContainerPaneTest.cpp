@@ -240,7 +240,7 @@ protected:
     {
         std::string pathGuid;
         std::string fileGuid;
-        EXPECT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
+        EXPECT_TRUE(DB_GetFileGuidForPathStd(path.string(), pathGuid, fileGuid));
         auto record = FileRecord(m_files->GetCount(), "0001", true, kOwn);
         record->FileGUID.SetValue(fileGuid);
         record->PathGUID.SetValue(pathGuid);

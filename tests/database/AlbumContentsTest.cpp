@@ -45,7 +45,7 @@ protected:
         const std::string path = (m_home.path() / "media" / name).string();
         std::string pathGuid;
         std::string fileGuid;
-        EXPECT_TRUE(DB_GetFileGuidForPath(path, pathGuid, fileGuid));
+        EXPECT_TRUE(DB_GetFileGuidForPathStd(path, pathGuid, fileGuid));
         CT_FileInfo file;
         file.FileGUID.SetValue(fileGuid);
         file.PathGUID.SetValue(pathGuid);

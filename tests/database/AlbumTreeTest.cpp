@@ -118,7 +118,7 @@ TEST_F(AlbumTreeTest, TopLevelAlbumsSubAlbumsAndParentsAreToldApart)
 
         Record parent("untouched");
         const bool found = *c.parentAlbum != '\0';
-        EXPECT_EQ(DB_GetParentAlbumOf(&album, &parent), found ? 1 : 0);
+        EXPECT_EQ(DB_GetParentAlbum(c.guid, &parent), found ? 1 : 0);
         EXPECT_EQ(parent.AlbumGUID.GetValue(), found ? c.parentAlbum : "untouched");
         if (found) {
             EXPECT_EQ(parent.AlbumName.GetValue(), std::string("album ") + c.parentAlbum);
@@ -128,7 +128,7 @@ TEST_F(AlbumTreeTest, TopLevelAlbumsSubAlbumsAndParentsAreToldApart)
     EXPECT_EQ(DB_IsSubAlbum(nullptr), 0);
     EXPECT_EQ(DB_IsTopLevelAlbum(nullptr), 0);
     EXPECT_EQ(DB_GetParentAlbum("C", nullptr), 0);
-    EXPECT_EQ(DB_GetParentAlbumGuidStd("C", nullptr), 0);
+    EXPECT_EQ(DB_GetParentAlbumGuid("C", nullptr), 0);
 
     EXPECT_EQ(Children("T"), std::vector<std::string>{"C"});
     std::vector<std::string> kept{"before"};

@@ -57,7 +57,7 @@ protected:
     {
         CT_BlockedContacts record;
         record.UserGUID.SetValue(userGuid);
-        ASSERT_EQ(DB_InsertRecord(&record), 1);
+        ASSERT_EQ(DB_AddRecord(&record), 1);
         ASSERT_EQ(DB_IsBlockedContact(userGuid), 1);
     }
 
@@ -105,7 +105,7 @@ TEST_F(BlockedContactsTest, TextsThatAreNoGuidAreNeitherBlockedNorBlockable)
 {
     // An empty row key must not make the empty text count as blocked.
     CT_BlockedContacts emptyRow;
-    ASSERT_EQ(DB_InsertRecord(&emptyRow), 1);
+    ASSERT_EQ(DB_AddRecord(&emptyRow), 1);
     const std::string texts[] = {
         "",
         "a0000000000000000000000000000001",  // lower case

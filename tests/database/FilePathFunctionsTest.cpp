@@ -109,7 +109,7 @@ TEST_F(FilePathFunctionsTest, FilePathsRoundTripAndAreMadeOnce)
         const std::string path = Folder() + name;
         std::string pathGuid = "stale";
         std::string fileGuid = "stale";
-        ASSERT_TRUE(DB_GetFileGuidForPath(path, pathGuid, fileGuid));
+        ASSERT_TRUE(DB_GetFileGuidForPathStd(path, pathGuid, fileGuid));
         EXPECT_EQ(fileGuid.size(), 32U);
         if (firstPathGuid.empty())
             firstPathGuid = pathGuid;
@@ -141,15 +141,13 @@ TEST_F(FilePathFunctionsTest, PathsWithoutAFileNameGetNothing)
         SCOPED_TRACE(path);
         std::string pathGuid = "stale";
         std::string fileGuid = "stale";
-        EXPECT_FALSE(DB_GetFileGuidForPath(path, pathGuid, fileGuid));
-        EXPECT_TRUE(fileGuid.empty());
         EXPECT_FALSE(DB_GetFileGuidForPathStd(path, pathGuid, fileGuid));
         EXPECT_TRUE(fileGuid.empty());
     }
     EXPECT_EQ(PathRows()[1], 0);
     std::string pathGuid;
     EXPECT_FALSE(DB_GetPathGuidForFile("bare.jpg", pathGuid));
-    EXPECT_FALSE(DB_GetPathGuidForFileStd("/", pathGuid));
+    EXPECT_FALSE(DB_GetPathGuidForFile("/", pathGuid));
 }
 
 TEST_F(FilePathFunctionsTest, RemoteFilesAnswerWithTheirName)
@@ -215,7 +213,7 @@ TEST_F(FilePathFunctionsTest, DeletingFileRecordsKeepsAlbumRows)
 {
     std::string pathGuid;
     std::string fileGuid;
-    ASSERT_TRUE(DB_GetFileGuidForPath(Folder() + "clip.mp4", pathGuid, fileGuid));
+    ASSERT_TRUE(DB_GetFileGuidForPathStd(Folder() + "clip.mp4", pathGuid, fileGuid));
     CT_FileInfo file;
     Fill(file, fileGuid, "clip.mp4");
     ASSERT_TRUE(DB_AddFileNow(&file, false));

@@ -59,7 +59,7 @@ TEST_F(ImportFilesCmdTest, FilesGetTheirGuidsInOrderAndTheAlbumItsLinksOnce)
         EXPECT_EQ(files[i].record->FileGUID.GetValue(), (*guids)[i]);
         std::string pathGuid;
         std::string fileGuid;
-        ASSERT_TRUE(DB_GetFileGuidForPath(files[i].path, pathGuid, fileGuid));
+        ASSERT_TRUE(DB_GetFileGuidForPathStd(files[i].path, pathGuid, fileGuid));
         EXPECT_EQ(fileGuid, (*guids)[i]) << files[i].path;
         EXPECT_EQ(files[i].record->PathGUID.GetValue(), pathGuid);
     }

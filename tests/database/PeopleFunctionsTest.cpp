@@ -394,13 +394,12 @@ TEST_F(PeopleFunctionsTest, CountsSeparateViewsDownloadsAndViewers)
 
     // The viewer lists of the record's content.
     CCacheGuidToActivityPtr imageViewers;
-    ASSERT_EQ(DB_FetchImageViewersOf(&picture, &imageViewers), 1);
+    ASSERT_EQ(DB_FetchImageViewers(picture.ContentGuid.GetValue(), &imageViewers), 1);
     EXPECT_EQ(imageViewers.Map().GetCount(), 2u);
     CCacheGuidToActivityPtr albumViewers;
-    ASSERT_EQ(DB_FetchAlbumViewersOf(&picture, &albumViewers), 1);
+    ASSERT_EQ(DB_FetchAlbumViewers(picture.ContentGuid.GetValue(), &albumViewers), 1);
     EXPECT_EQ(albumViewers.Map().GetCount(), 1u);
-    EXPECT_EQ(DB_FetchImageViewersOf(nullptr, &imageViewers), 0);
-    EXPECT_EQ(DB_FetchAlbumViewersOf(nullptr, &albumViewers), 0);
+    EXPECT_EQ(DB_FetchImageViewers(picture.ContentGuid.GetValue(), nullptr), 0);
 }
 
 TEST_F(PeopleFunctionsTest, EditorsAreReadAndDeletedAndWatermarksDeleted)

@@ -170,7 +170,7 @@ protected:
     {
         std::string pathGuid;
         std::string fileGuid;
-        EXPECT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid));
+        EXPECT_TRUE(DB_GetFileGuidForPathStd(path.string(), pathGuid, fileGuid));
         EXPECT_TRUE(DB_GetFileInfo(fileGuid, &record));
     }
     static int Width(const fs::path& path)

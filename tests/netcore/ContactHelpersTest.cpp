@@ -102,31 +102,5 @@ TEST_F(ContactHelpersTest, TheDisplayNameIsTheLocalAliasElseTheAliasElseTheUsern
     EXPECT_EQ(GetContactDisplayName(kCarol), "(Unknown Contact)");
 }
 
-TEST(ContactPredicatesTest, EachRelationCountsAsTheListSays)
-{
-    struct Case {
-        const char* themToMe;
-        bool confirmed;
-        bool withRequests;
-        bool casual;
-        bool localNetwork;
-    };
-    const Case cases[] = {
-        {"0001", false, false, false, false}, {"0002", true, true, false, false},
-        {"0003", true, true, false, false},   {"0004", false, true, true, false},
-        {"0005", false, true, false, true},
-    };
-    for (const Case& c : cases) {
-        CT_ContactBaseInfo record;
-        record.ThemToMeTypeFlag.SetValue(c.themToMe);
-        record.MeToThemTypeFlag.SetValue("0003");
-        EXPECT_EQ(IsConfirmedContact(record, false), c.confirmed) << c.themToMe;
-        EXPECT_EQ(IsConfirmedOrRequestedContact(record), c.withRequests) << c.themToMe;
-        EXPECT_EQ(IsCasualContact(record), c.casual) << c.themToMe;
-        EXPECT_EQ(IsLocalNetworkContact(record), c.localNetwork) << c.themToMe;
-        EXPECT_FALSE(IsMeToThemType0002(record)) << "the peer's own declaration is \"0003\"";
-    }
-}
-
 } // namespace
 } // namespace tulk::test

@@ -42,6 +42,7 @@
 #include "protocol/ProfileMessages.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "tests/database/TestFileObjectMaker.h"
+#include "tests/support/NullNetCore.h"
 #include "tests/support/NullNetworkApplication.h"
 #include "tests/support/NullNetCore.h"
 

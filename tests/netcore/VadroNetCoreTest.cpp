@@ -83,6 +83,10 @@ TEST_F(VadroNetCoreTest, PropertiesAreCaseSensitiveTextsWithDefaults)
         ASSERT_TRUE(Core().GetRequiredProperty(name, value, true)) << name;
         EXPECT_EQ(value, expected) << name;
     }
+    // The core's relay delivers to its own client only, forwards nothing for
+    // others and keeps each connection a member announces itself on.
+    EXPECT_TRUE(Core().GetSwitchboard().HasOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints));
+    EXPECT_FALSE(Core().GetSwitchboard().HasOptionBits(Switchboard::kForwardForOthers));
     Core().SetProperty("ClientGUID", "first");
     Core().SetProperty("ClientGUID", "second");
     Core().SetPropertyInt("Offset", -5);

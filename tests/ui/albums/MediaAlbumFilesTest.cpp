@@ -159,7 +159,7 @@ protected:
     {
         std::string pathGuid;
         std::string fileGuid;
-        EXPECT_TRUE(DB_GetFileGuidForPath(path.string(), pathGuid, fileGuid)) << path;
+        EXPECT_TRUE(DB_GetFileGuidForPathStd(path.string(), pathGuid, fileGuid)) << path;
         return fileGuid;
     }
 

@@ -121,8 +121,6 @@ TEST_F(InvitationClaimsTest, PendingCouponsRefuseSeparatorsAndWaitForTheServersA
     Settings().SetString("PendingServerCoupons", "AAA;EEE", true); // as the reply handler leaves it
     EXPECT_TRUE(AddPendingServerCoupon("FFF"));
     EXPECT_EQ(GetPendingServerCoupons(), (std::vector<std::string>{"AAA", "EEE", "FFF"}));
-    ClearPendingServerCoupons();
-    EXPECT_TRUE(GetPendingServerCoupons().empty());
 }
 
 // Invitations are accepted (on the UI thread, and by whichever thread runs

@@ -4,6 +4,7 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/InboxTypeChecks.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "ui/controls/DisplayFileName.h"
 
@@ -51,13 +52,12 @@ InboxSenderState LookUpInboxSender(const CT_InBox& item)
 
 bool IsNetworkMessage(const CT_InBox& item)
 {
-    return Kind(item) == "0011";
+    return IsInboxType0011(Kind(item));
 }
 
 bool IsAlbumInvitation(const CT_InBox& item)
 {
-    const std::string kind = Kind(item);
-    return kind == "0000" || kind == "0001";
+    return IsInboxType0000Or0001(Kind(item));
 }
 
 bool IsInboxItemRead(const CT_InBox& item)
@@ -83,7 +83,7 @@ InboxRowTexts MakeInboxRowTexts(const CT_InBox& item, const InboxSenderState& se
     } else if (kind == "1501") {
         row.content = "Added you as a contact";
         row.status = sender.online ? "Now online" : "Now offline";
-    } else if (kind == "1505" || kind == "1506") {
+    } else if (IsInboxType1505Or1506(kind)) {
         row.content = (kind == "1505" ? "New album: " : "Changed album: ") + ContentName(item, fresh);
         row.status = view;
     } else if (kind == "0014") {

@@ -658,7 +658,7 @@ TEST_F(AlbumPaneNetworkTest, EachOfferBecomesOneAlbumAndOnlyTheFirstDefaultIsSel
     EXPECT_EQ(album.AlbumTypeFlag.GetValue(), "1001");
     EXPECT_EQ(album.AlbumDescription.GetValue(), "Games");
     std::string parent;
-    (void)DB_GetParentAlbumGuidStd(album.AlbumGUID.GetValue(), &parent);
+    (void)DB_GetParentAlbumGuid(album.AlbumGUID.GetValue(), &parent);
     EXPECT_EQ(parent, kRoot) << "a top-level album";
     ASSERT_TRUE(NamedAlbum("News", album));
     EXPECT_EQ(album.AlbumTypeFlag.GetValue(), "0001");
