@@ -143,6 +143,6 @@ bool CAppFrameHost::RunProductUpdate(QWidget* parent, const std::string& url, in
 
 void CAppFrameHost::OnContactBalloonClicked()
 {
-    if (CContactPane* const pane = GetContactPane())
-        QTimer::singleShot(0, pane, [pane] { pane->OpenInbox(); });
+    if (CContactPane* const contacts = GetContactPane())
+        contacts->OpenInbox();
 }

@@ -44,8 +44,7 @@ public:
     void ShowMessageText(const std::string& text) override;
     void ShowErrorMessageBox(const std::string& text) override;
     bool RunProductUpdate(QWidget* parent, const std::string& url, int kind) override;
-    // The contact pane's inbox balloon: the inbox opens, once the click's
-    // handling has returned.
+    // The contact pane's new-inbox balloon opens the inbox.
     void OnContactBalloonClicked() override;
 
 private:

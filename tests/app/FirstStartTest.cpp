@@ -162,8 +162,7 @@ TEST_F(FirstStartTest, TheWindowFillsTheScreenAndEveryButtonShowsItsWholeText)
 }
 
 // Ctrl+Shift+K opens the connection status dialog over the frame; a click
-// on the contact pane's inbox balloon opens the inbox, once the click's
-// handling has returned.
+// on the contact pane's inbox balloon opens the inbox.
 TEST_F(FirstStartTest, TheKeyOpensTheConnectionStatusAndTheInboxBalloonTheInbox)
 {
     m_member.opened.clear();
@@ -173,11 +172,8 @@ TEST_F(FirstStartTest, TheKeyOpensTheConnectionStatusAndTheInboxBalloonTheInbox)
     m_member.opened.clear();
     m_frame.ShowTrayBalloon(kInboxBalloon, "Project Tulk Inbox", "You have a new item in your Project Tulk inbox!");
     m_frame.OnTrayBalloonClick();
-    EXPECT_TRUE(m_member.opened.empty());
-    QCoreApplication::processEvents();
     EXPECT_EQ(m_member.opened, std::vector<std::string>{typeid(CNewInboxDlg).name()});
     m_frame.OnTrayBalloonClick();
-    QCoreApplication::processEvents();
     EXPECT_EQ(m_member.opened.size(), 1U) << "a balloon opens the inbox once";
 }
 
