@@ -15,6 +15,7 @@
 #include "app/VadroFrame.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/threads/ThreadRole.h"
+#include "platform/dshow/qtaudio/QtAudioOutput.h"
 #include "ui/albums/windows/AlbumPane.h"
 
 #include <QAbstractEventDispatcher>
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     // This thread paints the windows: it never waits for the database's queue.
     const ThreadRoleScope uiThread(ThreadRole::Ui);
+    // Played sound goes to the default output device.
+    platform::InstallQtAudioOutput();
     // The program's hosts are made here and handed to what calls them.
     CAppPrompt prompt;
     CNetworkServices network;

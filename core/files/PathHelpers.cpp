@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -100,14 +100,6 @@ int GetParentFolderCString(const std::string& path, std::string& folder)
     return GetParentFolder(path, folder);
 }
 
-int GetPathRoot(const std::string& path, std::string& root)
-{
-    if (path.empty() || path.front() != kSeparator)
-        return 0;
-    root.assign(1, kSeparator);
-    return 1;
-}
-
 int GetLastPathComponent(const std::string& path, std::string& component)
 {
     size_t end = path.size();
@@ -158,27 +150,9 @@ bool GetPersonalFolder(std::string& folder)
     return GetSpecialFolder(CSIDL_PERSONAL, folder);
 }
 
-bool GetAppDataFolder(std::string& folder)
-{
-    return GetSpecialFolder(CSIDL_APPDATA, folder);
-}
-
 bool GetProgramFilesFolder(std::string& folder)
 {
     return GetSpecialFolder(CSIDL_PROGRAM_FILES, folder);
-}
-
-int64_t GetFileSize64(const std::string& path)
-{
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    return static_cast<int64_t>(info.st_size);
-}
-
-int64_t MakeInt64(uint32_t low, uint32_t high)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
 void MakeUniquePathName(std::string& path)

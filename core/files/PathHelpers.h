@@ -36,9 +36,6 @@ void EnsureTrailingBackslashStd(std::string& path);
 [[nodiscard]] int GetParentFolder(const std::string& path, std::string& folder);
 [[nodiscard]] int GetParentFolderCString(const std::string& path, std::string& folder);
 
-// "/" for an absolute path; 0 for a relative one, which has no root.
-[[nodiscard]] int GetPathRoot(const std::string& path, std::string& root);
-
 // The last non-empty component, without separators ("/a/b/" gives "b");
 // returns 1. Takes a string in place of a fixed buffer, so no length limit.
 int GetLastPathComponent(const std::string& path, std::string& component);
@@ -71,14 +68,7 @@ enum ShellFolderId : int {
 // are the fixed system folders. False for an id with no such folder.
 [[nodiscard]] bool GetSpecialFolder(int folderId, std::string& folder);
 [[nodiscard]] bool GetPersonalFolder(std::string& folder);
-[[nodiscard]] bool GetAppDataFolder(std::string& folder);
 [[nodiscard]] bool GetProgramFilesFolder(std::string& folder);
-
-// The size of an existing regular file; -1 when it cannot be had (missing,
-// a folder, or no access to its folder).
-int64_t GetFileSize64(const std::string& path);
-
-int64_t MakeInt64(uint32_t low, uint32_t high);
 
 // Changes the path into the first of "path", "<stem> (2)<ext>",
 // "<stem> (3)<ext>", ... that names no file, folder or link. The extension

@@ -1,7 +1,6 @@
 #include "core/files/SystemError.h"
 
 #include <cstring>
-#include <unistd.h>
 
 std::string PPL_GetSystemErrorText(int error)
 {
@@ -16,9 +15,4 @@ std::string PPL_GetSystemErrorText(int error)
     while (!result.empty() && result.back() == '\r')
         result.pop_back();
     return result;
-}
-
-int PPL_DeleteFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0 ? 1 : 0;
 }

@@ -5,6 +5,3 @@
 // The system's message text for an error number, without trailing line
 // breaks; "(Unknown)" when the system has no text for it.
 std::string PPL_GetSystemErrorText(int error);
-
-// Deletes a file; non-zero on success.
-[[nodiscard]] int PPL_DeleteFile(const std::string& path);

@@ -51,12 +51,6 @@ int CFilePtrList::GetNext(std::string& key, CObject*& object)
     return object ? 1 : 0;
 }
 
-int CFilePtrList::GetNextStd(std::string& key, CObject*& object)
-{
-    key.clear();
-    return GetNext(key, object);
-}
-
 void CFilePtrList::RemoveAll(bool deleteObjects)
 {
     m_cursor.reset();

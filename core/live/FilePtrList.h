@@ -31,8 +31,6 @@ public:
     // Takes the next entry of the walk: 1 with its object, 0 when the walk is
     // over (key untouched) or the entry holds no object.
     [[nodiscard]] int GetNext(std::string& key, CObject*& object);
-    // As GetNext, but the key is always written: empty when nothing was taken.
-    [[nodiscard]] int GetNextStd(std::string& key, CObject*& object);
 
     // Empties the map, first deleting every object when asked. Ends any walk.
     void RemoveAll(bool deleteObjects);

@@ -101,14 +101,6 @@ std::string FormatString(const char* format, ...)
     return result;
 }
 
-void FormatStringInto(std::string& target, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FormatStringV(target, format, args);
-    va_end(args);
-}
-
 bool LoadFormatString(std::string& target, unsigned id, ...)
 {
     const std::optional<std::string> format = LoadStringResource(id);
@@ -119,29 +111,6 @@ bool LoadFormatString(std::string& target, unsigned id, ...)
     FormatStringV(target, format->c_str(), args);
     va_end(args);
     return true;
-}
-
-std::string StrConcat(const std::string& first, const std::string& second)
-{
-    return first + second;
-}
-
-std::string& StrAppend(std::string& target, const char* text)
-{
-    if (text)
-        target += text;
-    return target;
-}
-
-std::string StdStringToCString(const std::string& text)
-{
-    return text;
-}
-
-std::string& AssignCStringToStdString(std::string& target, const std::string& text)
-{
-    target = text;
-    return target;
 }
 
 std::string FormatUtcTime(int64_t time, const char* strftimeFormat)
@@ -352,20 +321,6 @@ std::string FormatFlagText(int value)
     if (text.size() < 4)
         text.insert(0, 4 - text.size(), '0');
     return text;
-}
-
-std::string EscapeRegexText(const char* text)
-{
-    static constexpr std::string_view kMeta = "\\^$.|?*+()[]{}";
-    std::string result;
-    if (!text)
-        return result;
-    for (const char* p = text; *p; ++p) {
-        if (kMeta.find(*p) != std::string_view::npos)
-            result += '\\';
-        result += *p;
-    }
-    return result;
 }
 
 void MakeCopyName(const std::string& name, const std::vector<std::string>& existingNames,

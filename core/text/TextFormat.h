@@ -6,27 +6,18 @@
 #include <vector>
 
 // Small stateless text builders: printf-style formatting, stored and display
-// time texts, sizes, rates and durations for the user, flag texts, regex
-// escaping and names for copies.
+// time texts, sizes, rates and durations for the user, flag texts and names
+// for copies.
 
 #define TULK_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
 
 // printf-style formatting into a string of exactly the needed length.
 std::string FormatString(const char* format, ...) TULK_PRINTF_FORMAT(1, 2);
 void FormatStringV(std::string& target, const char* format, va_list args) TULK_PRINTF_FORMAT(2, 0);
-void FormatStringInto(std::string& target, const char* format, ...) TULK_PRINTF_FORMAT(2, 3);
 
 // Formats the string-table text of `id` with the arguments into `target`.
 // False, with `target` unchanged, when the table has no such id.
 [[nodiscard]] bool LoadFormatString(std::string& target, unsigned id, ...);
-
-std::string StrConcat(const std::string& first, const std::string& second);
-std::string& StrAppend(std::string& target, const char* text);
-
-// The MFC string type of older code is std::string here; these keep the
-// call shapes of code that converts between the two.
-std::string StdStringToCString(const std::string& text);
-std::string& AssignCStringToStdString(std::string& target, const std::string& text);
 
 // The stored time-stamp format: UTC, 17 characters, "YYYYMMDD HH:MM:SS".
 inline constexpr const char* kStoredTimestampFormat = "%Y%m%d %H:%M:%S";
@@ -77,10 +68,6 @@ uint32_t MillisecondsToSecondPart(uint64_t milliseconds);
 // The number in decimal, padded with leading '0' to at least four characters
 // (the flag columns of the databases).
 std::string FormatFlagText(int value);
-
-// The text with every regular-expression metacharacter escaped, so that a
-// pattern built from it matches the text literally. A null text gives "".
-std::string EscapeRegexText(const char* text);
 
 // "Copy of <name>", or the first of "Copy of <name>(1)", "(2)", ... that is
 // not among the existing names.

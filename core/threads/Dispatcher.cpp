@@ -378,15 +378,6 @@ bool DispatchPostTail(Dispatcher* dispatcher, CLiveCmd* command)
     return dispatcher && command && dispatcher->PostTail(*command);
 }
 
-bool DispatchPostHead(Dispatcher* dispatcher, CLiveCmd* command)
-{
-    if (command && command->GetAutoDelete()) {
-        std::unique_ptr<CLiveCmd> owned(command);
-        return dispatcher && !dispatcher->PostHead(std::move(owned));
-    }
-    return dispatcher && command && dispatcher->PostHead(*command);
-}
-
 bool DispatchWaitIdle(Dispatcher* dispatcher)
 {
     return dispatcher && dispatcher->WaitIdle();

@@ -136,7 +136,6 @@ private:
 // with the flag clear is lent and stays with its creator either way. A null
 // dispatcher refuses like a stopped one; a null command is refused.
 bool DispatchPostTail(Dispatcher* dispatcher, CLiveCmd* command);
-bool DispatchPostHead(Dispatcher* dispatcher, CLiveCmd* command);
 bool DispatchWaitIdle(Dispatcher* dispatcher);
 void DispatchCullByKey(Dispatcher* dispatcher, const std::string& key);
 void DispatchStop(Dispatcher* dispatcher, platform::MessageTarget* messages = nullptr);

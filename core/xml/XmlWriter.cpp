@@ -306,23 +306,6 @@ void XmlWriter::WriteText(std::string_view text)
     AppendEscaped(text, Context::Text);
 }
 
-void XmlWriter::WriteWideText(std::u16string_view text)
-{
-    std::string utf8;
-    utf8.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        platform::AppendUtf8(utf8, cp);
-    }
-    WriteText(utf8);
-}
-
 void XmlWriter::EndElement()
 {
     if (m_openNames.empty())

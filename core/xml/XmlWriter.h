@@ -25,8 +25,6 @@ public:
     // ignored otherwise, since it could not be placed anywhere valid.
     void WriteAttribute(std::string_view name, std::string_view value);
     void WriteText(std::string_view text);
-    // UTF-16 text, converted to UTF-8; a lone surrogate becomes U+FFFD.
-    void WriteWideText(std::u16string_view text);
     void EndElement();
 
     // The bytes written so far; the buffer is not zero-terminated.

@@ -18,12 +18,6 @@ void GetSizeForPreset(int preset, int& width, int& height)
     height = landscape ? shortSide : longSide;
 }
 
-PictureSize GetPresetSize(PictureSize size, int preset)
-{
-    GetSizeForPreset(preset, size.width, size.height);
-    return size;
-}
-
 int GetSizePresetOf(int width, int height)
 {
     const int longer = std::max(width, height);

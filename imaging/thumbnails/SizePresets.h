@@ -11,17 +11,11 @@ enum SizePreset : int {
     kPresetThumbnail = 4,
 };
 
-struct PictureSize {
-    int width = 0;
-    int height = 0;
-};
-
 // Replaces the size by the preset's, keeping the orientation (a landscape
 // size, width at least height, gets long x short; a portrait one short x
 // long); the thumbnail preset gives 96 x 96 either way; full size and any
 // unknown preset leave the size as it is.
 void GetSizeForPreset(int preset, int& width, int& height);
-PictureSize GetPresetSize(PictureSize size, int preset);
 // The smallest preset whose box holds the size, by its longer and shorter
 // sides; full size past 1024 x 768.
 int GetSizePresetOf(int width, int height);

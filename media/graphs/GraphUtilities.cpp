@@ -207,40 +207,6 @@ HRESULT FindFreeInputPinIndex(IBaseFilter* filter, int* index)
     return VFW_E_NOT_FOUND;
 }
 
-HRESULT FindAvgTimePerFrame(IPin* pin, REFERENCE_TIME* time)
-{
-    if (!pin || !time)
-        return E_POINTER;
-    ComPtr<IPin> current = ComPtr<IPin>::Share(pin);
-    for (int depth = 0; depth < 64; ++depth) {
-        AM_MEDIA_TYPE type{};
-        if (SUCCEEDED(current->ConnectionMediaType(&type))) {
-            BITMAPINFOHEADER header;
-            REFERENCE_TIME frame = 0;
-            const bool found = type.formattype == FORMAT_VideoInfo && GetVideoHeader(type, &header, &frame) && frame != 0;
-            FreeMediaType(type);
-            if (found) {
-                *time = frame;
-                return S_OK;
-            }
-        }
-        PIN_INFO info{};
-        HRESULT hr = current->QueryPinInfo(&info);
-        if (FAILED(hr))
-            return hr;
-        ComPtr<IBaseFilter> filter = ComPtr<IBaseFilter>::Attach(info.pFilter);
-        ComPtr<IPin> input;
-        if (FAILED(GetPin(filter.Get(), PINDIR_INPUT, 0, input.Out())))
-            return E_FAIL;
-        ComPtr<IPin> upstream;
-        hr = input->ConnectedTo(upstream.Out());
-        if (FAILED(hr))
-            return hr;
-        current = upstream;
-    }
-    return E_FAIL;
-}
-
 HRESULT GetOutputVideoSize(IBaseFilter* filter, int* width, int* height)
 {
     if (!width || !height)

@@ -27,7 +27,6 @@ bool PinOffersMajorType(const platform::GUID& major, platform::IPin* pin);
 platform::HRESULT FindUpstreamOutputPin(platform::IPin* start, const platform::GUID& major, int n, platform::IPin** pin,
                                         platform::AM_MEDIA_TYPE* type);
 platform::HRESULT FindFreeInputPinIndex(platform::IBaseFilter* filter, int* index);
-platform::HRESULT FindAvgTimePerFrame(platform::IPin* pin, platform::REFERENCE_TIME* time);
 // The size of a video format block (its absolute height); E_FAIL for another
 // format, a block too short for its header or a side of 0.
 platform::HRESULT GetOutputVideoSize(platform::IBaseFilter* filter, int* width, int* height);

@@ -249,7 +249,7 @@ std::unique_ptr<csm::message> LoginController::BuildClientLoginRequest(int port,
     login.InternalPort = port;
     login.ExternalPort = port;
     login.PublicKey = ReadText(user, "PublicKey");
-    login.Speed = FormatString("%04u", connectionType);
+    login.Speed = FormatFlagText(static_cast<int>(connectionType));
     login.ISOLanguage = ReadText(user, "ISOLanguage");
     login.ISOCountry = ReadText(user, "ISOCountry");
     login.ProductCodeORGUID = ReadText(global, "ProductCode");

@@ -83,13 +83,3 @@ TEST(SystemError, TextsAndUnknownNumbers)
     EXPECT_EQ(PPL_GetSystemErrorText(987654), "(Unknown)");
     EXPECT_EQ(PPL_GetSystemErrorText(-1), "(Unknown)");
 }
-
-TEST(SystemError, DeleteFile)
-{
-    tulk::test::TempHome home(false);
-    const auto file = home.path() / "doomed.txt";
-    std::ofstream(file) << "x";
-    EXPECT_NE(PPL_DeleteFile(file.string()), 0);
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(PPL_DeleteFile(file.string()), 0);
-}

@@ -288,14 +288,13 @@ TEST_F(DispatcherTest, RefusedCommandsGoBackToTheirOwner)
     EXPECT_EQ(deleted.load(), 1);
 
     EXPECT_FALSE(DispatchPostTail(&dispatcher, new JournalCmd(&journal, "refused", &deleted)));
-    EXPECT_FALSE(DispatchPostHead(&dispatcher, new JournalCmd(&journal, "refused", &deleted)));
     EXPECT_FALSE(DispatchPostTail(nullptr, new JournalCmd(&journal, "refused", &deleted)));
-    EXPECT_EQ(deleted.load(), 4); // freed: nothing else would ever free them
+    EXPECT_EQ(deleted.load(), 3); // freed: nothing else would ever free them
     kept.SetAutoDelete(0);
     EXPECT_FALSE(DispatchPostTail(&dispatcher, &kept));
     EXPECT_FALSE(DispatchPostTail(&dispatcher, nullptr));
     EXPECT_FALSE(DispatchWaitIdle(nullptr));
-    EXPECT_EQ(deleted.load(), 4); // the kept one is still its creator's
+    EXPECT_EQ(deleted.load(), 3); // the kept one is still its creator's
     EXPECT_EQ(journal.Count("refused"), 0);
 }
 
@@ -304,7 +303,7 @@ TEST_F(DispatcherTest, RawPointerPostsHandOverAutoDeleteCommandsAndLendKeptOnes)
     JournalCmd kept(&journal, "kept", &deleted);
     kept.SetAutoDelete(0);
     ASSERT_TRUE(DispatchPostTail(&dispatcher, new JournalCmd(&journal, "owned", &deleted)));
-    ASSERT_TRUE(DispatchPostHead(&dispatcher, &kept));
+    ASSERT_TRUE(DispatchPostTail(&dispatcher, &kept));
     ASSERT_TRUE(DispatchWaitIdle(&dispatcher));
     EXPECT_EQ(journal.Count("owned"), 1);
     EXPECT_EQ(journal.Count("kept"), 1);

@@ -5,7 +5,6 @@
 #include "core/threads/PPL_Event.h"
 #include "core/threads/PPL_Lock.h"
 #include "core/threads/PPL_Semaphore.h"
-#include "core/runtime/PPL_Utility.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -359,23 +358,3 @@ TEST(LockPolicy, ClassLockIsSharedBySubclassesAndReleasedByGuard)
     PPL_AutoLock nothing(nullptr); // a null lock is tolerated
 }
 
-TEST(PPLUtility, AtomicCountsFromManyThreads)
-{
-    std::int32_t counter = 0;
-    std::vector<std::unique_ptr<PPL_Thread>> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.push_back(StartPPLThread([&](PPL_Thread*) {
-            for (int i = 0; i < 10000; ++i) {
-                PPL_AtomicIncrement(&counter);
-                PPL_AtomicIncrement(&counter);
-                PPL_AtomicDecrement(&counter);
-            }
-        }));
-    }
-    for (auto& thread : threads)
-        EXPECT_EQ(thread->Join(), PPL_OK);
-    EXPECT_EQ(counter, 40000);
-    EXPECT_EQ(PPL_AtomicDecrement(&counter), 39999);
-    const std::uint64_t before = PPL_GetTickCount();
-    EXPECT_GE(PPL_GetTickCount(), before);
-}

@@ -131,11 +131,6 @@ TEST(PathHelpers, ParentRootAndLastComponent)
         EXPECT_EQ(parent, c.parent) << c.path;
     }
 
-    std::string root;
-    EXPECT_EQ(GetPathRoot("/a/b", root), 1);
-    EXPECT_EQ(root, "/");
-    EXPECT_EQ(GetPathRoot("a/b", root), 0);
-
     std::string component;
     for (const auto& [path, last] : {std::pair{"/a/bc//", "bc"}, {"/a/b", "b"}, {"b", "b"}, {"/", ""}}) {
         EXPECT_EQ(GetLastPathComponent(path, component), 1);
@@ -156,7 +151,7 @@ TEST(PathHelpers, ModuleAndSpecialFolders)
     const fs::path home = temp.path() / "h";
     {
         const ScopedEnv moved("PROJECTTULK_HOME", (home.string() + "/").c_str());
-        ASSERT_TRUE(GetAppDataFolder(folder));
+        ASSERT_TRUE(GetSpecialFolder(CSIDL_APPDATA, folder));
         EXPECT_EQ(folder, home.string() + "/");
         ASSERT_TRUE(GetPersonalFolder(folder));
         EXPECT_EQ(folder, (home / "Documents").string() + "/");
@@ -180,18 +175,6 @@ TEST(PathHelpers, DocumentsFolderFollowsUserDirs)
     EXPECT_TRUE(GetSpecialFolder(CSIDL_MYPICTURES, pictures));
     EXPECT_EQ(documents, (temp.path() / "Dokumente").string() + "/");
     EXPECT_EQ(pictures, (temp.path() / "Pictures").string() + "/");
-}
-
-TEST(PathHelpers, FileSize)
-{
-    const tulk::test::TempHome temp(false);
-    EXPECT_EQ(GetFileSize64((temp.path() / "missing").string()), -1);
-    EXPECT_EQ(GetFileSize64(temp.path().string()), -1);
-    WriteFile(temp.path() / "empty", "");
-    EXPECT_EQ(GetFileSize64((temp.path() / "empty").string()), 0);
-    WriteFile(temp.path() / "five", "12345");
-    EXPECT_EQ(GetFileSize64((temp.path() / "five").string()), 5);
-    EXPECT_EQ(MakeInt64(0x89abcdefu, 0x01234567u), 0x0123456789abcdefLL);
 }
 
 TEST(PathHelpers, UniquePathName)

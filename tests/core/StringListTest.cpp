@@ -65,8 +65,6 @@ TEST(FilePtrList, WithoutMapEverythingFails)
     CObject* object = nullptr;
     EXPECT_EQ(list.GetNext(key, object), 0);
     EXPECT_EQ(key, "kept");
-    EXPECT_EQ(list.GetNextStd(key, object), 0);
-    EXPECT_EQ(key, "");
 }
 
 TEST(FilePtrList, OwnsAndIteratesItsObjects)
@@ -88,12 +86,11 @@ TEST(FilePtrList, OwnsAndIteratesItsObjects)
 
         std::set<std::string> seen;
         ASSERT_EQ(list.BeginIteration(), 1);
-        while (list.GetNextStd(key, object) == 1) {
+        while (list.GetNext(key, object) == 1) {
             EXPECT_EQ(static_cast<Record*>(object)->m_name, key);
             seen.insert(key);
         }
         EXPECT_EQ(seen, (std::set<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
-        EXPECT_EQ(key, "");
         EXPECT_EQ(deleted, 0);
     }
     EXPECT_EQ(deleted, 3);

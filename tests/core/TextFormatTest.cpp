@@ -73,10 +73,6 @@ TEST(TextFormat, FormatStringHasNoLengthLimit)
     EXPECT_EQ(FormatString("<%s>", big.c_str()), "<" + big + ">");
     EXPECT_EQ(FormatString("%d-%s-%.2f", 7, "a", 1.5), "7-a-1.50");
     EXPECT_EQ(FormatString("%s", ""), "");
-
-    std::string target = "old";
-    FormatStringInto(target, "%05d", 42);
-    EXPECT_EQ(target, "00042");
 }
 
 TEST(TextFormat, LoadFormatStringFormatsTableTextOrLeavesTargetAlone)
@@ -89,18 +85,6 @@ TEST(TextFormat, LoadFormatStringFormatsTableTextOrLeavesTargetAlone)
     EXPECT_EQ(target, "1:02:03");
     EXPECT_TRUE(LoadFormatString(target, IDS_SIZE_BYTES, int64_t{9'000'000'000}));
     EXPECT_EQ(target, "9000000000 Bytes");
-}
-
-TEST(TextFormat, StringHelpers)
-{
-    EXPECT_EQ(StrConcat("ab", "cd"), "abcd");
-    std::string s = "ab";
-    EXPECT_EQ(&StrAppend(s, "cd"), &s);
-    EXPECT_EQ(s, "abcd");
-    EXPECT_EQ(StrAppend(s, nullptr), "abcd");
-    std::string t;
-    EXPECT_EQ(AssignCStringToStdString(t, "xy"), "xy");
-    EXPECT_EQ(StdStringToCString("xy"), "xy");
 }
 
 TEST(TextFormat, UtcTimeTexts)
@@ -241,25 +225,6 @@ TEST(TextFormat, FlagTextPadsToFourCharacters)
     EXPECT_EQ(FormatFlagText(1234), "1234");
     EXPECT_EQ(FormatFlagText(12345), "12345");
     EXPECT_EQ(FormatFlagText(-5), "00-5");
-}
-
-TEST(TextFormat, EscapedRegexTextMatchesOnlyItself)
-{
-    const char* texts[] = {
-        "a.c", "1+1=2?", "[x]", "^start", "end$", "\\d", "(a|b)", "{2}", "a*b",
-        ":-) ;-( :P :$ :^) (y) [ok] {hug} *wink* \\o/ a.b+c?d",
-    };
-    for (const char* text : texts) {
-        const std::string escaped = EscapeRegexText(text);
-        const std::regex ecma(escaped);
-        EXPECT_TRUE(std::regex_match(std::string(text), ecma)) << text << " -> " << escaped;
-    }
-    // Wildcards escaped: a dot no longer stands for any character.
-    EXPECT_FALSE(std::regex_match(std::string("abc"), std::regex(EscapeRegexText("a.c"))));
-    EXPECT_FALSE(std::regex_match(std::string("aac"), std::regex(EscapeRegexText("a+c"))));
-    EXPECT_EQ(EscapeRegexText("\\(x)"), "\\\\\\(x\\)");
-    EXPECT_EQ(EscapeRegexText("plain text 123"), "plain text 123");
-    EXPECT_EQ(EscapeRegexText(nullptr), "");
 }
 
 TEST(TextFormat, CopyNameSkipsTakenNames)

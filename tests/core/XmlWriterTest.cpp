@@ -64,16 +64,13 @@ TEST(XmlWriter, EscapesMarkupButNotApostrophe)
     EXPECT_EQ(Written(w), "<t v=\"a&quot;b&amp;c&lt;d&gt;e'f\">a&quot;b&amp;c&lt;d&gt;e'f</t>");
 }
 
-TEST(XmlWriter, KeepsUtf8AsWrittenAndEncodesUtf16)
+TEST(XmlWriter, KeepsUtf8AsWritten)
 {
     XmlWriter w;
     w.StartElement("t");
-    w.WriteText("\xC3\xA9");                     // é once, not re-encoded
-    w.WriteWideText(u"\u20AC");                  // € -> E2 82 AC
-    w.WriteWideText(std::u16string(u"\U0001F600")); // surrogate pair -> 4 bytes
-    w.WriteWideText(std::u16string(1, char16_t(0xD800))); // lone surrogate -> U+FFFD
+    w.WriteText("\xC3\xA9"); // é once, not re-encoded
     w.EndElement();
-    EXPECT_EQ(Written(w), "<t>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD</t>");
+    EXPECT_EQ(Written(w), "<t>\xC3\xA9</t>");
 }
 
 TEST(XmlWriter, LeavesOutWhatXmlCannotCarry)

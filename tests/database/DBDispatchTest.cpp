@@ -171,7 +171,7 @@ TEST_F(DBDispatchTest, StopDrainsTheQueueAndRefusesLaterPosts)
     EXPECT_EQ(m_deleted.load(), 1); // refused and freed
     JournalCmd kept(&m_journal, "kept", &m_deleted);
     kept.SetAutoDelete(0);
-    EXPECT_FALSE(DispatchPostHead(GetDBDispatch(), &kept));
+    EXPECT_FALSE(DispatchPostTail(GetDBDispatch(), &kept));
     EXPECT_EQ(m_deleted.load(), 1); // a kept command stays with its creator
     EXPECT_FALSE(WaitForDatabaseIdle());
     EXPECT_FALSE(RunDbCommandNow(new JournalCmd(&m_journal, "late", &m_deleted)));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ TEST_F(TwoImageDispatchersTest, ASlowPullNeverHoldsUpLocalPictures)
     ASSERT_EQ(pull.started->Wait(kWaitMs), PPL_OK);
     // Behind the held pull, later requests go to the front.
     for (const char* name : {"a", "b", "c"})
-        ASSERT_TRUE(DispatchPostHead(GetRemoteImageDispatch(), new JournalCmd(&journal, name)));
+        ASSERT_EQ(GetRemoteImageDispatch()->PostHead(std::make_unique<JournalCmd>(&journal, name)), nullptr);
     ASSERT_TRUE(DispatchPostTail(GetImageDispatch(), new JournalCmd(&journal, "local")));
     ASSERT_TRUE(SyncImageDispatch());
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"local"}));
@@ -142,7 +143,7 @@ TEST_F(TwoImageDispatchersTest, AStoppedDispatcherRefusesAndFreesWhatIsPosted)
     std::atomic<int> deleted{0};
     DispatchStop(GetRemoteImageDispatch());
     EXPECT_FALSE(DispatchPostTail(GetRemoteImageDispatch(), new JournalCmd(&journal, "late", &deleted)));
-    EXPECT_FALSE(DispatchPostHead(GetRemoteImageDispatch(), new JournalCmd(&journal, "later", &deleted)));
+    EXPECT_NE(GetRemoteImageDispatch()->PostHead(std::make_unique<JournalCmd>(&journal, "later", &deleted)), nullptr);
     EXPECT_EQ(deleted.load(), 2);
     EXPECT_TRUE(journal.Entries().empty());
     DispatchStop(GetRemoteImageDispatch()); // stopping again does nothing

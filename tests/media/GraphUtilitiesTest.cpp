@@ -219,9 +219,6 @@ TEST(GraphUtilitiesTest, PinsFoundByDirectionIndexTypeAndUpstream)
     ASSERT_EQ(FindUpstreamOutputPin(second.in.Get(), MEDIATYPE_Video, 1, found.Out(), nullptr), S_OK);
     EXPECT_EQ(found.Get(), first.out.Get());
     EXPECT_EQ(FindUpstreamOutputPin(second.in.Get(), MEDIATYPE_Audio, 0, found.Out(), nullptr), E_FAIL);
-    REFERENCE_TIME frame = 0;
-    EXPECT_EQ(FindAvgTimePerFrame(second.in.Get(), &frame), S_OK);
-    EXPECT_EQ(frame, kPeriod);
 }
 
 TEST(StopFilterTest, TheFirstSampleAfterTheStopEndsTheStream)

@@ -52,8 +52,6 @@ TEST(SizePresets, PresetsKeepTheOrientation)
         GetSizeForPreset(c.preset, width, height);
         EXPECT_EQ(width, c.newWidth) << c.preset;
         EXPECT_EQ(height, c.newHeight) << c.preset;
-        const PictureSize size = GetPresetSize(PictureSize{c.width, c.height}, c.preset);
-        EXPECT_EQ(size.width, c.newWidth);
     }
     const struct {
         int width, height, preset;
