@@ -17,6 +17,12 @@ struct FrameDecoder::Impl {
     // last pixel; only the picture's bytes go on into the sample.
     ffmpeg::FramePtr scaled{av_frame_alloc()};
     ffmpeg::ResamplePtr resample;
+    // What the resampler was set up for: a stream may change its layout,
+    // format or rate from one frame to the next (MP3 frames do), and a frame
+    // the set-up does not describe would be read as if it had its planes.
+    AVChannelLayout resampleLayout{};
+    int resampleFormat = -1;
+    int resampleRate = 0;
     bool video = false;
     int width = 0;
     int height = 0;
@@ -75,9 +81,23 @@ struct FrameDecoder::Impl {
         return S_OK;
     }
 
+    ~Impl() { av_channel_layout_uninit(&resampleLayout); }
+
+    void ForgetResampler()
+    {
+        resample.reset();
+        av_channel_layout_uninit(&resampleLayout);
+        resampleFormat = -1;
+        resampleRate = 0;
+    }
+
     HRESULT WriteAudio(BYTE* buffer, LONG size, DecodedFrame& out)
     {
         AVFrame* f = frame.get();
+        if (resample
+            && (resampleFormat != f->format || resampleRate != f->sample_rate
+                || av_channel_layout_compare(&resampleLayout, &f->ch_layout) != 0))
+            ForgetResampler();
         if (!resample) {
             AVChannelLayout layout;
             av_channel_layout_default(&layout, channels);
@@ -90,6 +110,12 @@ struct FrameDecoder::Impl {
                 return E_FAIL;
             }
             resample.reset(context);
+            if (av_channel_layout_copy(&resampleLayout, &f->ch_layout) < 0) {
+                ForgetResampler();
+                return E_OUTOFMEMORY;
+            }
+            resampleFormat = f->format;
+            resampleRate = f->sample_rate;
         }
         const int capacity = static_cast<int>(size / (channels * 2));
         uint8_t* planes[1] = {buffer};
@@ -252,9 +278,7 @@ void FrameDecoder::Flush()
 {
     if (m_impl->codec)
         avcodec_flush_buffers(m_impl->codec.get());
-    if (m_impl->resample) {
-        m_impl->resample.reset();
-    }
+    m_impl->ForgetResampler();
 }
 
 } // namespace platform
