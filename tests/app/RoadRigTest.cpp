@@ -1,7 +1,6 @@
 // Two members' clients, each with the program's windows offscreen, along a
 // new member's first road: a folder of pictures, music and a film scanned
-// into albums, the music and the film played, the contact's album opened
-// from the Contacts pane and its film streamed, a public album found by the
+// into albums, the music and the film played, a public album found by the
 // other member, a sign-out and sign-in, and a new alias.
 #include "tests/app/services/SignInClientPair.h"
 #include "tests/support/MediaFixtures.h"
@@ -108,6 +107,43 @@ TEST_F(RoadRigTest, ScannedMusicAndFilmShowTheirThumbnailsAndPlay)
     // stays open.
     EXPECT_EQ(m_alice->Command("presence offline"), "ok 1");
     EXPECT_EQ(m_alice->Command("presence online"), "ok 1");
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
+// Bob's public search finds alice's scanned public album; the alias she
+// sets in Options is what he sees after her restart.
+TEST_F(RoadRigTest, TheContactFindsThePublicAlbumAndSeesTheAliasSetInOptions)
+{
+    const fs::path road = m_homeA.path() / "Road";
+    ASSERT_NO_FATAL_FAILURE(WriteRoad(road));
+    ASSERT_EQ(m_alice->Command("scan " + road.string() + " public"), "ok scan-options scan-progress");
+
+    // Bob's public search finds her public album's pictures by its name.
+    EXPECT_TRUE(WaitFor([&] {
+        int files = 0;
+        return std::sscanf(m_server.Command("public_files " + kAlice).c_str(), "%d", &files) == 1 && files >= 2;
+    })) << m_server.Command("public_files " + kAlice);
+    ASSERT_EQ(m_bob->Command("search net harbour"), "ok");
+    std::vector<std::string> hits;
+    EXPECT_TRUE(WaitFor([&] {
+        hits = OkWords(m_bob->Command("found harbour - Project Tulk Network"));
+        return hits.size() == 3;
+    })) << m_bob->Command("found harbour - Project Tulk Network");
+
+    // Alice chooses a new alias in Options; after her client's restart and
+    // bob's next sign-in, bob sees it.
+    ASSERT_EQ(m_alice->Command("setalias Alicia"), "ok options upload");
+    ASSERT_TRUE(m_alice->Stop());
+    m_alice = Client(m_homeA, "alice", "wonderland");
+    ASSERT_EQ(m_alice->NextAnswer(), "READY");
+    ASSERT_EQ(m_alice->Command("signin"), "ok 3");
+    ASSERT_EQ(m_bob->Command("signout"), "ok");
+    ASSERT_EQ(m_bob->Command("signin"), "ok 3");
+    EXPECT_TRUE(WaitFor([&] { return m_bob->Command("aliasof " + kAlice) == "ok Alicia"; }))
+        << m_bob->Command("aliasof " + kAlice);
 
     EXPECT_TRUE(m_bob->Stop());
     EXPECT_TRUE(m_alice->Stop());

@@ -22,6 +22,7 @@
 #include "ui/account/options/windows/OptionDialog_Identity.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/windows/AccountEdits.h"
+#include "ui/account/windows/ProfileUpdateDlg.h"
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
@@ -66,7 +67,8 @@ bool PumpUntil(Condition condition)
 
 // The member at the windows the road opens: the Instant Album Builder's
 // options (the folder typed, Start) and its progress window (until the scan
-// closes it), and the options' identity page (the screen name typed, OK).
+// closes it), the options' identity page (the screen name typed, OK) and the
+// upload of the changed identity (until it closes).
 // Any other window is cancelled.
 class RoadMember : public IModalRunner {
 public:
@@ -75,7 +77,9 @@ public:
         if (auto* const options = dynamic_cast<COptsDlg*>(&dialog)) {
             opened.emplace_back("options");
             options->InitDialog();
-            SetEditText(*options->FindPage(COptsDlg::kPageIdentity), COptionDialog_Identity::kScreenNameId, alias);
+            COptionDialog& identity = *options->FindPage(COptsDlg::kPageIdentity);
+            options->SelectPage(identity);
+            SetEditText(identity, COptionDialog_Identity::kScreenNameId, alias);
             options->accept();
             return options->result() == IDOK ? IDOK : IDCANCEL;
         }
@@ -84,8 +88,9 @@ public:
             opened.emplace_back("scan-options");
             qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
             (void)dialog.OnCommand(IDOK);
-        } else if (dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr) {
-            opened.emplace_back("scan-progress");
+        } else if (dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr ||
+                   dynamic_cast<CProfileUpdateDlg*>(&dialog) != nullptr) {
+            opened.emplace_back(dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr ? "scan-progress" : "upload");
             dialog.show();
             if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
                 return IDCANCEL;
@@ -202,6 +207,9 @@ RoadClient::RoadClient(SignInClient& client)
     m_pluginTypesCurrent.emplace(GetLoadedPluginTypes());
     m_imagesCurrent.emplace(m_images);
     (void)StartImageDispatch();
+    // The options' settings the client does not use, at the program's defaults.
+    (void)m_settings.RegisterDWORD("SetAutoAway", "Application", 1, false);
+    (void)m_settings.RegisterDWORD("AutoAwayTime", "Application", 5, false);
     // The client signs in itself; the window's automatic sign-in stays off.
     (void)m_settings.RegisterDWORD("AutoLogin", "Application", 0, false);
     m_settings.SetDWORD("AutoLogin", 0, false);
@@ -433,7 +441,10 @@ std::string RoadClient::SetAlias(const std::string& alias)
     const CurrentInstance<IModalRunner>::Scope scope{member};
     if (!m_frame->OnCommand(ID_PREFERENCES))
         return "error command";
-    return member.opened == std::vector<std::string>{"options"} ? "ok" : "error dialogs";
+    std::string answer = "ok";
+    for (const std::string& dialog : member.opened)
+        answer += " " + dialog;
+    return answer;
 }
 
 } // namespace tulk::test

@@ -67,7 +67,9 @@ private:
 //                                       the sign-in state follows: "ok
 //                                       <contact pane shown 0|1>"
 //     setalias <alias>                  File > Options, the identity page's
-//                                       screen name typed and OK: "ok"
+//                                       screen name typed and OK, the upload
+//                                       of the identity run: "ok <dialogs
+//                                       shown>..."
 class RoadClient {
 public:
     explicit RoadClient(SignInClient& client);
