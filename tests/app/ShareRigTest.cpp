@@ -88,7 +88,9 @@ TEST_F(ShareRigTest, AShareReachesTheContactWhoseDownloadsAreFiled)
     ASSERT_EQ(m_bob->Command("listalbums " + kAlice + " flat"), "ok");
     ASSERT_TRUE(WaitFor([&] { return m_bob->Command("album " + kFamily) == "ok " + kAlice + " 0009 Family"; }))
         << m_bob->Command("album " + kFamily);
-    for (const auto& [album, file] : {std::pair{kFamily, kBaby}, std::pair{kShore, kShell}, std::pair{kBeach, kSurf}}) {
+    for (const auto& entry : {std::pair{kFamily, kBaby}, std::pair{kShore, kShell}, std::pair{kBeach, kSurf}}) {
+        const std::string& album = entry.first;
+        const std::string& file = entry.second;
         ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + album), "ok");
         ASSERT_TRUE(WaitFor([&] { return m_bob->Command("files " + album) == "ok " + file; })) << album;
     }

@@ -513,7 +513,9 @@ TEST(Switchboard, AReaderThatStopsReadingClosesTheWindowAndStallsNobodyElse)
     const LogCapture::Installed installed(log.get());
     RawPeer stalled;
     RawPeer other;
-    for (auto [peer, id] : {std::pair{&stalled, "B"}, std::pair{&other, "C"}}) {
+    for (const auto& entry : {std::pair{&stalled, "B"}, std::pair{&other, "C"}}) {
+        RawPeer* const peer = entry.first;
+        const char* const id = entry.second;
         ASSERT_TRUE(peer->Connect(port));
         ASSERT_TRUE(peer->LogIn());
         SwitchboardPacket announce;
