@@ -8,6 +8,7 @@
 #include "app/FrameCommands.h"
 #include "app/MainContainerPane.h"
 #include "app/MediaPlayerInstance.h"
+#include "app/RelayConnectionStatus.h"
 #include "app/LiveCollections.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
@@ -516,7 +517,7 @@ protected:
         m_network = std::make_unique<CNetworkApplication>();
         m_networkCurrent = std::make_unique<CurrentInstance<INetworkApplication>::Scope>(*m_network);
         m_host = std::make_unique<CAppFrameHost>(*m_app);
-        m_services = std::make_unique<CDefaultFrameServices>(m_app.get());
+        m_services = std::make_unique<CDefaultFrameServices>(m_connections, m_app.get());
         m_servicesCurrent = std::make_unique<CurrentInstance<IFrameServices>::Scope>(*m_services);
         m_viewerCurrent = std::make_unique<CurrentInstance<IItemViewerOpener>::Scope>(*m_services);
         m_previews = std::make_unique<CAppThumbPreviewSource>(*m_services);
@@ -765,6 +766,7 @@ protected:
     std::unique_ptr<CNetworkApplication> m_network;
     std::unique_ptr<CurrentInstance<INetworkApplication>::Scope> m_networkCurrent;
     std::unique_ptr<CAppFrameHost> m_host;
+    CRelayConnectionStatus m_connections;
     std::unique_ptr<CDefaultFrameServices> m_services;
     std::unique_ptr<CurrentInstance<IFrameServices>::Scope> m_servicesCurrent;
     std::unique_ptr<CurrentInstance<IItemViewerOpener>::Scope> m_viewerCurrent;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DefaultFrameServices.h"
+#include "app/RelayConnectionStatus.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "imaging/ImageDispatch.h"
@@ -111,7 +112,8 @@ private:
     std::optional<CurrentInstance<ImageDispatch>::Scope> m_imagesCurrent;
     MessageDlgRunner m_previousRunner;
     RoadFrameHost m_host;
-    CDefaultFrameServices m_services;
+    CRelayConnectionStatus m_connections;
+    CDefaultFrameServices m_services{m_connections};
     std::unique_ptr<CVadroFrame> m_frame;
     PlayerClient m_player;
     SearchClient m_search;
