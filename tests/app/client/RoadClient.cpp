@@ -210,6 +210,10 @@ RoadClient::RoadClient(SignInClient& client)
     // The options' settings the client does not use, at the program's defaults.
     (void)m_settings.RegisterDWORD("SetAutoAway", "Application", 1, false);
     (void)m_settings.RegisterDWORD("AutoAwayTime", "Application", 5, false);
+    // The transcoding notice comes whenever albums change; this member has
+    // ticked its "do not show again", as nothing here would answer it.
+    (void)m_settings.RegisterDWORD("HideTranscodeHelper", "Application", 0, false);
+    m_settings.SetDWORD("HideTranscodeHelper", 1, false);
     // The client signs in itself; the window's automatic sign-in stays off.
     (void)m_settings.RegisterDWORD("AutoLogin", "Application", 0, false);
     m_settings.SetDWORD("AutoLogin", 0, false);
