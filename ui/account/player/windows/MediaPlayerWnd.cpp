@@ -144,6 +144,7 @@ CMediaPlayerWnd::~CMediaPlayerWnd()
 {
     // Leaving the events delivers the window's waiting messages, which the
     // playback still handles; its close then talks to the window's parts.
+    m_closing = true;
     (void)m_serverEvent->UnsubscribeWindow(m_target, player::kMsgServerResult);
     (void)m_clientEvent->UnsubscribeWindow(m_target, player::kMsgClientResult);
     m_playbackPointer = nullptr;
@@ -510,7 +511,8 @@ void CMediaPlayerWnd::OnAdvertisementTimer()
 
 void CMediaPlayerWnd::OnAdPackage(int result, const csm::message* reply, std::uint32_t adRunningTime)
 {
-    if (m_ad.WaitIsOver())
+    // A window on its way out neither shows an offer nor starts its item.
+    if (m_closing || m_ad.WaitIsOver())
         return;
     const std::optional<AdOffer> offer =
         AdvertisementChain::CheckOffer(m_playback->AdvertisementExpected(), result, reply, adRunningTime);

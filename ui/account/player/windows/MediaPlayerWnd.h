@@ -183,5 +183,7 @@ private:
     AdvertisementChain m_ad;
     FullScreenMouse m_mouse;
     bool m_fullScreen = false;
+    // Set while the window is destroyed: late server answers are ignored.
+    bool m_closing = false;
     QRect m_savedGeometry;
 };
