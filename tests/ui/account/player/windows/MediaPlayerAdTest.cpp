@@ -74,12 +74,18 @@ protected:
             opened.push_back(url.toStdString());
             return true;
         });
+        // An offer that comes while a test waits for something else tells
+        // the member about the movie; nobody is there to close the notice.
+        previousRunner = SetMessageDlgRunner([this](CMessageDlg& message) {
+            notices.push_back(message.MessageText().toStdString());
+        });
     }
 
     void TearDown() override
     {
         SetUrlOpener({});
         player.reset();
+        (void)SetMessageDlgRunner(previousRunner);
         LoopbackCoreFixture::TearDown();
     }
 
@@ -120,6 +126,8 @@ protected:
     bool saverActive = true;
     std::unique_ptr<CMediaPlayerWnd> player;
     std::vector<std::string> opened;
+    std::vector<std::string> notices;
+    MessageDlgRunner previousRunner;
 };
 
 tulk::test::TempHome* MediaPlayerAdTest::s_movies = nullptr;
