@@ -48,9 +48,12 @@ TEST_F(FrameServicesRigTest, AChangedAlbumReachesTheContactAndItsFilmIsTranscode
     EXPECT_TRUE(WaitFor([&] { return m_bob->Command("album " + kTrip).rfind("ok " + kAlice + " ", 0) == 0; }))
         << m_bob->Command("album " + kTrip);
 
-    ASSERT_TRUE(WaitFor([&] { return m_alice->Command("copy " + kFilm).rfind("ok 2 ", 0) == 0; }))
-        << m_alice->Command("copy " + kFilm);
-    EXPECT_NE(m_alice->Command("copy " + kFilm), "ok 2 none") << "the media cache holds the copy";
+    // The copy counts once it is marked done and its path is stored: a
+    // reader has seen the mark before the path.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string copy = m_alice->Command("copy " + kFilm);
+        return copy.rfind("ok 2 ", 0) == 0 && copy != "ok 2 none";
+    })) << "the media cache holds the copy: " << m_alice->Command("copy " + kFilm);
     ASSERT_EQ(m_bob->Command("openalbum " + kAlice + " " + kTrip), "ok");
     EXPECT_TRUE(WaitFor([&] { return OkWords(m_bob->Command("files " + kTrip)).size() == 2; }))
         << m_bob->Command("files " + kTrip);
