@@ -157,8 +157,8 @@ StoredKeys* SignatureStore()
 {
     static const RefPtr<StoredKeys> store = MakeRefCounted<StoredKeys>();
     static const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
-    static const bool started = VadroNetCore::Startup(handler.get(), store.get(), Clock::Real()) == VNC_OK;
-    return started ? store.get() : nullptr;
+    static const int started = VadroNetCore::Startup(handler.get(), store.get(), Clock::Real());
+    return started == VNC_OK ? store.get() : nullptr;
 }
 
 std::string DecodedSignature(const std::string& text)
@@ -178,7 +178,9 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
     if (size < 3)
         return "";
     StoredKeys* const store = SignatureStore();
-    if (!store || GetVadroNetCore()->GetDatabase() != store)
+    if (!store)
+        return "the network core does not start";
+    if (GetVadroNetCore()->GetDatabase() != store)
         return "another network core runs in this process";
     const int choice = data[0] % 3;
     std::size_t at = 2;

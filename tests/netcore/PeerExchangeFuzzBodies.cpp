@@ -46,7 +46,9 @@
 #include "tests/support/NullNetworkApplication.h"
 #include "tests/support/NullNetCore.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -247,9 +249,14 @@ struct Profile {
     Profile()
     {
         char folder[] = "/tmp/tulk-peer-fuzz-XXXXXX";
-        if (!mkdtemp(folder) || setenv("PROJECTTULK_HOME", folder, 1) != 0 || !OpenDatabases(folder)
-            || !StartDatabaseDispatch())
+        if (!mkdtemp(folder) || setenv("PROJECTTULK_HOME", folder, 1) != 0) {
+            fault = std::string("no profile folder: ") + std::strerror(errno);
             return;
+        }
+        if (!OpenDatabases(folder) || !StartDatabaseDispatch()) {
+            fault = "the profile's databases do not open";
+            return;
+        }
         Album(kPub, kOwn, "0002", true);
         Album(kPrivDirect, kOwn, "0003", true);
         Album(kPrivGroup, kOwn, "0003", true);
@@ -272,17 +279,28 @@ struct Profile {
         ContactCollection.store(contacts.get());
         LocalAlbumCollection.store(local.get());
         RemoteAlbumCollection.store(remote.get());
-        if (!DB_FetchAlbums(kOwn, kMachine, local.get()) || !WaitForDatabaseIdle())
+        if (!DB_FetchAlbums(kOwn, kMachine, local.get()) || !WaitForDatabaseIdle()) {
+            fault = "the profile's albums do not load";
             return;
+        }
         Contact(*contacts, kB, "0002", "0002");
         Contact(*contacts, kC, "0002", "0001");
         GetPeerAccessPolicy().SetUserSettings(&session.options);
-        ready = VadroNetCore::Startup(handler.get(), identities.get(), Clock::Real()) == VNC_OK
-             && serverReplies.Start() == 1;
+        if (const int started = VadroNetCore::Startup(handler.get(), identities.get(), Clock::Real());
+            started != VNC_OK) {
+            fault = "the network core does not start: " + std::to_string(started);
+            return;
+        }
+        if (serverReplies.Start() != 1) {
+            fault = "the server replies' handler does not start";
+            return;
+        }
+        ready = true;
     }
 
     CProfileDatabases databases; // made current before anything opens them
     bool ready = false;
+    std::string fault; // why the profile is not ready
     const std::unique_ptr<CSelfManagedCollection> contacts{CSelfManagedCollection::Create("contacts")};
     const std::unique_ptr<CSelfManagedCollection> local{CSelfManagedCollection::Create("local")};
     const std::unique_ptr<CSelfManagedCollection> remote{CSelfManagedCollection::Create("remote")};
@@ -302,10 +320,10 @@ struct Profile {
 
 // Kept to the end of the process: its threads and the network core run on
 // while the process exits.
-Profile* TheProfile()
+Profile& TheProfile()
 {
     static Profile* const profile = new Profile;
-    return profile->ready ? profile : nullptr;
+    return *profile;
 }
 
 template <class Document>
@@ -366,9 +384,9 @@ std::string Untouched()
 
 std::string FuzzPeerRequest(const std::uint8_t* data, std::size_t size)
 {
-    Profile* const profile = TheProfile();
-    if (!profile)
-        return "no profile";
+    Profile* const profile = &TheProfile();
+    if (!profile->ready)
+        return "no profile: " + profile->fault;
     if (size == 0)
         return "";
     const int level = data[0] & 3;
@@ -401,9 +419,9 @@ std::string FuzzPeerRequest(const std::uint8_t* data, std::size_t size)
 
 std::string FuzzClientResponse(const std::uint8_t* data, std::size_t size)
 {
-    Profile* const profile = TheProfile();
-    if (!profile)
-        return "no profile";
+    Profile* const profile = &TheProfile();
+    if (!profile->ready)
+        return "no profile: " + profile->fault;
     if (size < 2)
         return "";
     static const std::string* const kPeers[] = {&kB, &kStranger, &kOwn, &kOther};
@@ -434,9 +452,9 @@ std::string FuzzClientResponse(const std::uint8_t* data, std::size_t size)
 
 std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size)
 {
-    Profile* const profile = TheProfile();
-    if (!profile)
-        return "no profile";
+    Profile* const profile = &TheProfile();
+    if (!profile->ready)
+        return "no profile: " + profile->fault;
     if (size == 0)
         return "";
     std::unique_ptr<csm::message> reply = Read<csm::message>({reinterpret_cast<const char*>(data + 1), size - 1});
