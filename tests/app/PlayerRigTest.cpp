@@ -110,7 +110,11 @@ TEST_F(PlayerRigTest, BobsWindowBuffersWithRisingPercentagesBeforeThePlay)
     std::vector<std::string> titles = BobsTitles();
     if (!titles.empty() && titles.front().empty())
         titles.erase(titles.begin()); // before the stream came
-    ASSERT_GE(titles.size(), 4U) << ::testing::PrintToString(titles);
+    // Bob's client turns its window's loop only while it answers a line, so
+    // on a busy machine the count can pass several steps, or all of them,
+    // between two turns: what every run shows is where it starts and ends,
+    // and that what was seen between rose.
+    ASSERT_GE(titles.size(), 2U) << ::testing::PrintToString(titles);
     EXPECT_EQ(titles.front(), "Buffering: 0%");
     EXPECT_EQ(titles.back(), "film");
     int last = -1;

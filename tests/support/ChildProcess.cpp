@@ -16,8 +16,10 @@ namespace tulk::test {
 
 namespace {
 
-// Stopped programs end at once; one that does not within this is stuck.
-constexpr int kStopGraceMs = 5000;
+// Stopped programs end within seconds; one that does not within this is
+// stuck. A sanitized program's exit checks its whole heap for leaks, which on
+// a busy machine takes several seconds by itself.
+constexpr int kStopGraceMs = 20000;
 
 // The test's environment with `extra` entries replacing those of their name.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra)
