@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
@@ -355,63 +356,69 @@ int ResampleHelpers()
     return helpers;
 }
 
-// Smooth paints resample their rows in bands: one on the UI thread, the
-// others on these threads, which the paint waits for. They only compute.
+// Smooth paints resample their rows in bands, which the UI thread and these
+// threads take in turn. They only compute.
 PPL_ThreadPool& ResamplePool()
 {
     static PPL_ThreadPool pool(0, std::max(ResampleHelpers(), 1), "ViewerResample");
     return pool;
 }
 
-// The bands still running. The last one signals under the lock, so that
-// the waiter, which may end it at once, is woken only after it let go.
-class BandsLeft {
+// The bands of one paint. Each band is taken by whoever comes first, the
+// paint's own thread included, so a helper that a busy machine leaves
+// waiting for a core holds the paint up by no more than the band it took:
+// one that comes after the last band was taken runs nothing. The work is
+// the paint's and is only touched for a band taken; the helpers' items
+// share the count, which outlives the paint when they come late.
+class Bands {
 public:
-    explicit BandsLeft(int count) : m_left(count) {}
-    void Done()
+    Bands(int count, const std::function<void(int)>& work) : m_count(count), m_work(&work) {}
+
+    // Runs bands until none is left to take.
+    void Take()
     {
-        const std::lock_guard lock(m_mutex);
-        if (--m_left == 0)
-            m_none.notify_all();
+        for (int band = m_next.fetch_add(1); band < m_count; band = m_next.fetch_add(1)) {
+            (*m_work)(band);
+            const std::lock_guard lock(m_mutex);
+            // The last one signals under the lock, so that the waiter, which
+            // may end the paint at once, is woken only after it let go.
+            if (++m_done == m_count)
+                m_all.notify_all();
+        }
     }
-    void Wait()
+    void WaitForAll()
     {
         std::unique_lock lock(m_mutex);
-        m_none.wait(lock, [this] { return m_left == 0; });
+        m_all.wait(lock, [this] { return m_done == m_count; });
     }
 
 private:
+    const int m_count;
+    const std::function<void(int)>* const m_work;
+    std::atomic<int> m_next{0};
     std::mutex m_mutex;
-    std::condition_variable m_none;
-    int m_left;
+    std::condition_variable m_all;
+    int m_done = 0;
 };
 
-class BandItem : public ThreadWorkItem {
+class BandHelper : public ThreadWorkItem {
 public:
-    BandItem(const std::function<void(int)>& work, int band, BandsLeft& left) : m_work(work), m_band(band), m_left(left)
-    {
-    }
-    void Run() override
-    {
-        m_work(m_band);
-        m_left.Done();
-    }
+    explicit BandHelper(std::shared_ptr<Bands> bands) : m_bands(std::move(bands)) {}
+    void Run() override { m_bands->Take(); }
 
 private:
-    const std::function<void(int)>& m_work;
-    const int m_band;
-    BandsLeft& m_left;
+    std::shared_ptr<Bands> m_bands;
 };
 
 // Runs work(band) for every band, returning once all have run.
 void RunBands(int bands, const std::function<void(int)>& work)
 {
-    BandsLeft left(bands - 1);
-    for (int band = 1; band < bands; ++band)
-        if (std::unique_ptr<ThreadWorkItem> refused = ResamplePool().Submit(std::make_unique<BandItem>(work, band, left)))
-            refused->Run(); // no helper to take it
-    work(0);
-    left.Wait();
+    const auto shared = std::make_shared<Bands>(bands, work);
+    const int helpers = std::min(bands - 1, ResampleHelpers());
+    for (int helper = 0; helper < helpers; ++helper)
+        (void)ResamplePool().Submit(std::make_unique<BandHelper>(shared)); // one refused: the others take its bands
+    shared->Take();
+    shared->WaitForAll();
 }
 
 } // namespace
@@ -625,7 +632,7 @@ QRect CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
             m_resampled = QImage(window.size(), QImage::Format_RGB32);
         std::uint8_t* const bits = m_resampled.bits();
         const auto stride = static_cast<std::size_t>(m_resampled.bytesPerLine());
-        const int bands = std::clamp(window.height() / kBandRows, 1, ResampleHelpers() + 1);
+        const int bands = std::max(window.height() / kBandRows, 1);
         RunBands(bands, [&](int band) {
             const int first = window.top() + window.height() * band / bands;
             const int end = window.top() + window.height() * (band + 1) / bands;
