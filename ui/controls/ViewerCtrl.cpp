@@ -292,6 +292,53 @@ void AddSpans(const std::uint8_t* line, const Span* spans, std::size_t count, in
         _mm_storeu_si128(four, _mm_add_epi32(_mm_loadu_si128(four), _mm_unpacklo_epi16(shifted, zero)));
     }
 }
+
+// One output row straight from its source rows (each at most 256 pixels
+// a span and 256 rows, so that every sum fits 16 bits): each row's span sum
+// shifted by the span's bits, those added and shifted by the row's bits, as
+// AddRow and ReduceInto give it, without a row of sums in memory between.
+template <int Take>
+void ReduceRow(const std::uint8_t* const* lines, int lineCount, int rowBits, const Span* spans, std::size_t count,
+               std::uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byRow = _mm_cvtsi32_si128(rowBits);
+    const __m128i bySpan = _mm_cvtsi32_si128(spans[0].bits);
+    for (std::size_t ox = 0; ox < count; ++ox, out += 4) {
+        const Span& span = spans[ox];
+        const __m128i bits = Take > 0 ? bySpan : _mm_cvtsi32_si128(span.bits);
+        const std::size_t at = static_cast<std::size_t>(span.start) * 4;
+        __m128i total = zero;
+        for (int r = 0; r < lineCount; ++r)
+            total = _mm_add_epi16(total, _mm_srl_epi16(SumPixels<Take>(lines[r] + at, span.take, zero), bits));
+        const std::int32_t pixel = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_srl_epi16(total, byRow), zero));
+        std::memcpy(out, &pixel, sizeof pixel);
+    }
+}
+
+// ReduceRow with the span's take known where it is one of the common ones;
+// false when the spans are too long for it.
+bool ReduceRowFast(const std::uint8_t* const* lines, int lineCount, int rowBits, const Span* spans, std::size_t count,
+                   std::uint8_t* out, bool sameTakes)
+{
+    if (lineCount > 256)
+        return false;
+    if (!sameTakes) {
+        ReduceRow<0>(lines, lineCount, rowBits, spans, count, out);
+        return true;
+    }
+    switch (spans[0].take) {
+    case 1: ReduceRow<1>(lines, lineCount, rowBits, spans, count, out); return true;
+    case 2: ReduceRow<2>(lines, lineCount, rowBits, spans, count, out); return true;
+    case 4: ReduceRow<4>(lines, lineCount, rowBits, spans, count, out); return true;
+    case 8: ReduceRow<8>(lines, lineCount, rowBits, spans, count, out); return true;
+    default:
+        if (spans[0].take > 256)
+            return false;
+        ReduceRow<0>(lines, lineCount, rowBits, spans, count, out);
+        return true;
+    }
+}
 #endif
 
 // AddSpan for every span of one source row. Up to zoom 500 every span takes
@@ -336,13 +383,24 @@ void ReduceInto(const Bitmap32& source, const QRect& part, int outWidth, int out
     const std::vector<Span> rows = DealSpans(part.height(), outHeight, PowerShift(part.height(), outHeight), pairs);
     const std::size_t count = static_cast<std::size_t>(window.width());
     std::vector<int> sums(count * 4);
+#if defined(__SSE2__)
+    std::vector<const std::uint8_t*> lines;
+#endif
     for (int oy = window.top(); oy <= window.bottom(); ++oy) {
         const Span& row = rows[static_cast<std::size_t>(oy)];
+        std::uint8_t* const target = out + stride * static_cast<std::size_t>(oy - window.top());
+#if defined(__SSE2__)
+        lines.clear();
+        for (int r = 0; r < row.take; ++r)
+            lines.push_back(source.Pixel(part.left(), part.top() + row.start + r));
+        if (count > 0
+            && ReduceRowFast(lines.data(), row.take, row.bits, columns.data() + window.left(), count, target, !pairs))
+            continue;
+#endif
         std::fill(sums.begin(), sums.end(), 0);
         for (int r = 0; r < row.take; ++r)
             AddRow(source.Pixel(part.left(), part.top() + row.start + r), columns.data() + window.left(), count,
                    sums.data(), !pairs);
-        std::uint8_t* const target = out + stride * static_cast<std::size_t>(oy - window.top());
         for (std::size_t i = 0; i < sums.size(); ++i)
             target[i] = static_cast<std::uint8_t>(sums[i] >> row.bits);
     }
