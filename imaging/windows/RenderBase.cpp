@@ -515,10 +515,22 @@ void CRenderBase::DrawCaption(bool selected, bool focused)
                                    : GetCaptionColor();
     const QPen pen = m_dc->pen();
     m_dc->setPen(colour);
-    const QString text = QString::fromStdString(name);
-    const QString shown = m_dc->fontMetrics().elidedText(text, Qt::ElideRight, m_captionRect.width());
-    m_dc->drawText(m_captionRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    m_dc->drawText(m_captionRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, ElidedCaption(name));
     m_dc->setPen(pen);
     if (focused)
         DrawFocusRect();
+}
+
+const QString& CRenderBase::ElidedCaption(const std::string& name)
+{
+    const int width = m_captionRect.width();
+    if (width != m_captionWidth || m_dc->font() != m_captionFont || m_captions.size() >= kKeptCaptions) {
+        m_captions.clear();
+        m_captionWidth = width;
+        m_captionFont = m_dc->font();
+    }
+    const auto [kept, added] = m_captions.try_emplace(name);
+    if (added)
+        kept->second = m_dc->fontMetrics().elidedText(QString::fromStdString(name), Qt::ElideRight, width);
+    return kept->second;
 }

@@ -6,14 +6,17 @@
 #include "imaging/windows/EnlargementMaker.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class CBaseCollection;
@@ -190,6 +193,8 @@ protected:
 private:
     static constexpr int kShadowRings = 6;
     static constexpr std::size_t kKeptShadows = 64;
+    // Several pages of captions.
+    static constexpr std::size_t kKeptCaptions = 1024;
     // About 900 enlargements of the medium style: a few pages beyond one.
     static constexpr std::size_t kEnlargementBudget = std::size_t{32} << 20;
     struct ShadowImage {
@@ -199,6 +204,8 @@ private:
 
     // Where a bitmap of that size is drawn in the item.
     QRect PlacePicture(int bitmapWidth, int bitmapHeight) const;
+    // The name elided to the caption rectangle in the painter's font.
+    const QString& ElidedCaption(const std::string& name);
 
     QRect m_pictureRect;
     QRect m_captionRect;
@@ -223,6 +230,11 @@ private:
     // not taken from the image cache: there a medium cover and the album's
     // strip are one variant, and composing waits for the database.
     std::map<std::string, std::unique_ptr<CLiveImageObject>> m_covers;
+    // Captions elided to the caption width in the painter's font, by file
+    // name: shaping a name to elide it is most of an item's drawing.
+    std::unordered_map<std::string, QString> m_captions;
+    QFont m_captionFont;
+    int m_captionWidth = -1;
     // Drawn shadows by picture width, height and focused selection.
     std::map<std::tuple<int, int, bool>, ShadowImage> m_shadows;
     EnlargementCache m_enlargements{kEnlargementBudget};

@@ -78,18 +78,17 @@ public:
     {
         beginResetModel();
         ids = std::move(newIds);
-        m_rows.clear();
+        // Indexed here, where every item is laid out anew anyway, rather
+        // than in the first paint that asks for a row.
+        Reindex();
         endResetModel();
     }
     // The row of an id, -1 when it has none; the index is rebuilt once
-    // after a removal or reset.
+    // after a removal.
     int RowOf(int id)
     {
-        if (m_rows.size() != ids.size()) {
-            m_rows.clear();
-            for (std::size_t row = 0; row < ids.size(); ++row)
-                m_rows[ids[row]] = static_cast<int>(row);
-        }
+        if (m_rows.size() != ids.size())
+            Reindex();
         const auto found = m_rows.find(id);
         return found == m_rows.end() ? -1 : found->second;
     }
@@ -97,6 +96,14 @@ public:
     std::vector<int> ids;
 
 private:
+    void Reindex()
+    {
+        m_rows.clear();
+        m_rows.reserve(ids.size());
+        for (std::size_t row = 0; row < ids.size(); ++row)
+            m_rows[ids[row]] = static_cast<int>(row);
+    }
+
     std::unordered_map<int, int> m_rows;
 };
 

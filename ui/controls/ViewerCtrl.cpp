@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdint>
@@ -291,6 +292,53 @@ void AddSpans(const std::uint8_t* line, const Span* spans, std::size_t count, in
         _mm_storeu_si128(four, _mm_add_epi32(_mm_loadu_si128(four), _mm_unpacklo_epi16(shifted, zero)));
     }
 }
+
+// One output row straight from its source rows (each at most 256 pixels
+// a span and 256 rows, so that every sum fits 16 bits): each row's span sum
+// shifted by the span's bits, those added and shifted by the row's bits, as
+// AddRow and ReduceInto give it, without a row of sums in memory between.
+template <int Take>
+void ReduceRow(const std::uint8_t* const* lines, int lineCount, int rowBits, const Span* spans, std::size_t count,
+               std::uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i byRow = _mm_cvtsi32_si128(rowBits);
+    const __m128i bySpan = _mm_cvtsi32_si128(spans[0].bits);
+    for (std::size_t ox = 0; ox < count; ++ox, out += 4) {
+        const Span& span = spans[ox];
+        const __m128i bits = Take > 0 ? bySpan : _mm_cvtsi32_si128(span.bits);
+        const std::size_t at = static_cast<std::size_t>(span.start) * 4;
+        __m128i total = zero;
+        for (int r = 0; r < lineCount; ++r)
+            total = _mm_add_epi16(total, _mm_srl_epi16(SumPixels<Take>(lines[r] + at, span.take, zero), bits));
+        const std::int32_t pixel = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_srl_epi16(total, byRow), zero));
+        std::memcpy(out, &pixel, sizeof pixel);
+    }
+}
+
+// ReduceRow with the span's take known where it is one of the common ones;
+// false when the spans are too long for it.
+bool ReduceRowFast(const std::uint8_t* const* lines, int lineCount, int rowBits, const Span* spans, std::size_t count,
+                   std::uint8_t* out, bool sameTakes)
+{
+    if (lineCount > 256)
+        return false;
+    if (!sameTakes) {
+        ReduceRow<0>(lines, lineCount, rowBits, spans, count, out);
+        return true;
+    }
+    switch (spans[0].take) {
+    case 1: ReduceRow<1>(lines, lineCount, rowBits, spans, count, out); return true;
+    case 2: ReduceRow<2>(lines, lineCount, rowBits, spans, count, out); return true;
+    case 4: ReduceRow<4>(lines, lineCount, rowBits, spans, count, out); return true;
+    case 8: ReduceRow<8>(lines, lineCount, rowBits, spans, count, out); return true;
+    default:
+        if (spans[0].take > 256)
+            return false;
+        ReduceRow<0>(lines, lineCount, rowBits, spans, count, out);
+        return true;
+    }
+}
 #endif
 
 // AddSpan for every span of one source row. Up to zoom 500 every span takes
@@ -335,13 +383,24 @@ void ReduceInto(const Bitmap32& source, const QRect& part, int outWidth, int out
     const std::vector<Span> rows = DealSpans(part.height(), outHeight, PowerShift(part.height(), outHeight), pairs);
     const std::size_t count = static_cast<std::size_t>(window.width());
     std::vector<int> sums(count * 4);
+#if defined(__SSE2__)
+    std::vector<const std::uint8_t*> lines;
+#endif
     for (int oy = window.top(); oy <= window.bottom(); ++oy) {
         const Span& row = rows[static_cast<std::size_t>(oy)];
+        std::uint8_t* const target = out + stride * static_cast<std::size_t>(oy - window.top());
+#if defined(__SSE2__)
+        lines.clear();
+        for (int r = 0; r < row.take; ++r)
+            lines.push_back(source.Pixel(part.left(), part.top() + row.start + r));
+        if (count > 0
+            && ReduceRowFast(lines.data(), row.take, row.bits, columns.data() + window.left(), count, target, !pairs))
+            continue;
+#endif
         std::fill(sums.begin(), sums.end(), 0);
         for (int r = 0; r < row.take; ++r)
             AddRow(source.Pixel(part.left(), part.top() + row.start + r), columns.data() + window.left(), count,
                    sums.data(), !pairs);
-        std::uint8_t* const target = out + stride * static_cast<std::size_t>(oy - window.top());
         for (std::size_t i = 0; i < sums.size(); ++i)
             target[i] = static_cast<std::uint8_t>(sums[i] >> row.bits);
     }
@@ -355,63 +414,69 @@ int ResampleHelpers()
     return helpers;
 }
 
-// Smooth paints resample their rows in bands: one on the UI thread, the
-// others on these threads, which the paint waits for. They only compute.
+// Smooth paints resample their rows in bands, which the UI thread and these
+// threads take in turn. They only compute.
 PPL_ThreadPool& ResamplePool()
 {
     static PPL_ThreadPool pool(0, std::max(ResampleHelpers(), 1), "ViewerResample");
     return pool;
 }
 
-// The bands still running. The last one signals under the lock, so that
-// the waiter, which may end it at once, is woken only after it let go.
-class BandsLeft {
+// The bands of one paint. Each band is taken by whoever comes first, the
+// paint's own thread included, so a helper that a busy machine leaves
+// waiting for a core holds the paint up by no more than the band it took:
+// one that comes after the last band was taken runs nothing. The work is
+// the paint's and is only touched for a band taken; the helpers' items
+// share the count, which outlives the paint when they come late.
+class Bands {
 public:
-    explicit BandsLeft(int count) : m_left(count) {}
-    void Done()
+    Bands(int count, const std::function<void(int)>& work) : m_count(count), m_work(&work) {}
+
+    // Runs bands until none is left to take.
+    void Take()
     {
-        const std::lock_guard lock(m_mutex);
-        if (--m_left == 0)
-            m_none.notify_all();
+        for (int band = m_next.fetch_add(1); band < m_count; band = m_next.fetch_add(1)) {
+            (*m_work)(band);
+            const std::lock_guard lock(m_mutex);
+            // The last one signals under the lock, so that the waiter, which
+            // may end the paint at once, is woken only after it let go.
+            if (++m_done == m_count)
+                m_all.notify_all();
+        }
     }
-    void Wait()
+    void WaitForAll()
     {
         std::unique_lock lock(m_mutex);
-        m_none.wait(lock, [this] { return m_left == 0; });
+        m_all.wait(lock, [this] { return m_done == m_count; });
     }
 
 private:
+    const int m_count;
+    const std::function<void(int)>* const m_work;
+    std::atomic<int> m_next{0};
     std::mutex m_mutex;
-    std::condition_variable m_none;
-    int m_left;
+    std::condition_variable m_all;
+    int m_done = 0;
 };
 
-class BandItem : public ThreadWorkItem {
+class BandHelper : public ThreadWorkItem {
 public:
-    BandItem(const std::function<void(int)>& work, int band, BandsLeft& left) : m_work(work), m_band(band), m_left(left)
-    {
-    }
-    void Run() override
-    {
-        m_work(m_band);
-        m_left.Done();
-    }
+    explicit BandHelper(std::shared_ptr<Bands> bands) : m_bands(std::move(bands)) {}
+    void Run() override { m_bands->Take(); }
 
 private:
-    const std::function<void(int)>& m_work;
-    const int m_band;
-    BandsLeft& m_left;
+    std::shared_ptr<Bands> m_bands;
 };
 
 // Runs work(band) for every band, returning once all have run.
 void RunBands(int bands, const std::function<void(int)>& work)
 {
-    BandsLeft left(bands - 1);
-    for (int band = 1; band < bands; ++band)
-        if (std::unique_ptr<ThreadWorkItem> refused = ResamplePool().Submit(std::make_unique<BandItem>(work, band, left)))
-            refused->Run(); // no helper to take it
-    work(0);
-    left.Wait();
+    const auto shared = std::make_shared<Bands>(bands, work);
+    const int helpers = std::min(bands - 1, ResampleHelpers());
+    for (int helper = 0; helper < helpers; ++helper)
+        (void)ResamplePool().Submit(std::make_unique<BandHelper>(shared)); // one refused: the others take its bands
+    shared->Take();
+    shared->WaitForAll();
 }
 
 } // namespace
@@ -625,7 +690,7 @@ QRect CViewerCtrl::PaintPicture(QPainter& painter, const QRect& visible)
             m_resampled = QImage(window.size(), QImage::Format_RGB32);
         std::uint8_t* const bits = m_resampled.bits();
         const auto stride = static_cast<std::size_t>(m_resampled.bytesPerLine());
-        const int bands = std::clamp(window.height() / kBandRows, 1, ResampleHelpers() + 1);
+        const int bands = std::max(window.height() / kBandRows, 1);
         RunBands(bands, [&](int band) {
             const int first = window.top() + window.height() * band / bands;
             const int end = window.top() + window.height() * (band + 1) / bands;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -79,11 +80,13 @@ protected:
         m_object->ShowImage(&m_image, nullptr);
     }
 
-    QImage Draw(CRenderBase& renderer, bool selected = false)
+    QImage Draw(CRenderBase& renderer, bool selected = false, const QFont* font = nullptr)
     {
         QImage canvas(renderer.GetItemWidth() + 20, renderer.GetItemHeight() + 20, QImage::Format_RGB32);
         canvas.fill(kWhite);
         QPainter dc(&canvas);
+        if (font)
+            dc.setFont(*font);
         const QRect bounds(0, 0, renderer.GetItemWidth(), renderer.GetItemHeight());
         QRect picture;
         QRect caption;
@@ -338,6 +341,44 @@ TEST_F(ThumbRenderTest, PendingAndUndecodableItemsShowTheirStyleBitmaps)
     m_record->DecodeState.SetValue(4);
     const QImage undecodable = Draw(*GetMediumRenderer());
     EXPECT_EQ(undecodable.pixelColor(20, 10), QColor(250, 214, 214));
+}
+
+TEST_F(ThumbRenderTest, CaptionIsTheNameElidedToTheCaptionInThePaintersFont)
+{
+    SetPicture(Picture(96, 96, kPicture, kPicture));
+    CRenderBase& renderer = *GetMediumRenderer();
+    QFont small = QGuiApplication::font();
+    small.setPixelSize(8);
+    QFont large = small;
+    large.setPixelSize(14);
+    // The same name again after the font changed, and another name; names
+    // without an extension, which the program may hide.
+    const struct {
+        const char* name;
+        const QFont* font;
+    } cases[] = {{"a rather long holiday picture name", &small},
+                 {"a rather long holiday picture name", &large},
+                 {"a rather long holiday picture name", &small},
+                 {"short", &small}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.font->pixelSize()));
+        m_record->Name.SetValue(c.name);
+        const QImage drawn = Draw(renderer, false, c.font);
+        QRect picture;
+        QRect caption;
+        renderer.GetItemRects(QRect(0, 0, renderer.GetItemWidth(), renderer.GetItemHeight()), picture, caption);
+        QImage expected = drawn.copy();
+        {
+            QPainter dc(&expected);
+            dc.fillRect(caption, kWhite);
+            dc.setFont(*c.font);
+            dc.setPen(renderer.GetCaptionColor());
+            const QString name = QString::fromLatin1(c.name);
+            dc.drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                        dc.fontMetrics().elidedText(name, Qt::ElideRight, caption.width()));
+        }
+        EXPECT_EQ(drawn.copy(caption), expected.copy(caption));
+    }
 }
 
 TEST(ThumbStylesTest, StyleChoiceIsStoredAndSkipsAMainListShowingAPrePopulatedAlbum)
