@@ -106,11 +106,29 @@ void PPL_ThreadPool::WorkerMain(PPL_Thread* self, void* arg)
             PPL_AutoLock guard(pool->m_lock.get());
             ++pool->m_busy;
         }
-        item->Run();
-        delete item;
-        PPL_AutoLock guard(pool->m_lock.get());
-        --pool->m_busy;
+        while (item) {
+            item->Run();
+            delete item;
+            item = pool->FinishAndTakeNext();
+        }
     }
+}
+
+ThreadWorkItem* PPL_ThreadPool::FinishAndTakeNext()
+{
+    // A thread that has just finished takes what is queued before it sleeps:
+    // a caller that queues its next item as soon as the last one answered
+    // finds this thread awake, instead of waiting until a sleeping one is
+    // scheduled. The item's post stays behind; the thread that takes it
+    // finds nothing to do and waits again.
+    PPL_AutoLock guard(m_lock.get());
+    if (!m_stopping && !m_queue.empty()) {
+        ThreadWorkItem* item = m_queue.front();
+        m_queue.pop_front();
+        return item;
+    }
+    --m_busy;
+    return nullptr;
 }
 
 void PPL_ThreadPool::StopTaking()

@@ -55,6 +55,9 @@ private:
     [[nodiscard]] bool StartThreadLocked();
     [[nodiscard]] bool RetireThread(PPL_Thread* self);
     ThreadWorkItem* PopWork();
+    // Ends the calling thread's item: the next queued one while the pool
+    // takes work (the thread stays busy), or null (it is no longer busy).
+    ThreadWorkItem* FinishAndTakeNext();
 
     std::unique_ptr<PPL_Lock> m_lock;
     std::unique_ptr<PPL_Semaphore> m_work;

@@ -8,6 +8,8 @@ namespace {
 // Bounds on what a session takes from outside: a RAW file and a decoded picture.
 constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMaxOutputBytes = std::uint64_t{1} << 31;
+// What the decoder may ask beyond the pixels, to spread its picture in place.
+constexpr std::uint64_t kMaxSpreadBytes = std::uint64_t{1} << 26;
 
 } // namespace
 
@@ -220,11 +222,17 @@ std::int32_t DarkroomSession::StepDecode(PluginNotification& record)
     if (width == 0 || height == 0 || bytes > kMaxOutputBytes)
         return PS_DecodeFailed;
     Free(m_output);
-    m_output = static_cast<std::uint8_t*>(Alloc(bytes));
-    if (!m_output)
-        return PS_DecodeFailed;
+    m_output = nullptr;
+    // The decoder asks for a little more than the pixels (its picture is
+    // spread into place inside the buffer); the bound holds for what it asks.
+    const auto allocate = [this](std::size_t total) -> std::uint8_t* {
+        if (total > kMaxOutputBytes + kMaxSpreadBytes)
+            return nullptr;
+        m_output = static_cast<std::uint8_t*>(Alloc(total));
+        return m_output;
+    };
     const unsigned flags = (darkroom::FastDecode() == 1 ? kRawQuick : 0u) | (half ? kRawHalf : 0u);
-    if (!RunRawDecoder(m_data, static_cast<std::size_t>(m_dataSize), flags, m_output, width, height))
+    if (!RunRawDecoder(m_data, static_cast<std::size_t>(m_dataSize), flags, allocate, width, height))
         return PS_DecodeFailed;
     *block = PluginImageBlock{PPF_Rgb32, PPF_Rgb32, 0, 0, width, height, width * 4, {1, 1, 1, 1}};
     record.param2 = reinterpret_cast<std::uintptr_t>(m_output);

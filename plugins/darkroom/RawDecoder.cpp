@@ -2,6 +2,7 @@
 
 #include <libraw/libraw.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -39,6 +40,61 @@ RawSizes SizesOf(LibRaw& raw)
 }
 
 } // namespace
+
+PackedLayout PlanPackedLayout(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
+                              std::uint32_t decodedHeight, std::uint32_t pixelBytes)
+{
+    PackedLayout layout;
+    layout.pixelBytes = pixelBytes;
+    layout.stride = std::size_t{decodedWidth} * pixelBytes;
+    layout.left = (decodedWidth - width) / 2;
+    layout.top = (decodedHeight - height) / 2;
+    // Output pixel (x, y) ends at 4 (width y + x) + 4; the next packed pixel
+    // to be read starts at offset + stride (top + y) + p (left + x + 1). The
+    // offset must keep the first at or below the second for every pixel; the
+    // difference is linear in x and y, so the corners decide.
+    std::int64_t offset = 0;
+    for (const std::uint32_t y : {0u, height - 1}) {
+        for (const std::uint32_t x : {0u, width - 1}) {
+            const auto written = 4 * (std::int64_t{width} * y + x) + 4;
+            const auto unread = static_cast<std::int64_t>(layout.stride * (layout.top + y)
+                                                          + pixelBytes * (layout.left + x + 1));
+            offset = std::max(offset, written - unread);
+        }
+    }
+    layout.offset = static_cast<std::size_t>(offset);
+    layout.total = std::max(std::size_t{width} * height * 4, layout.offset + layout.stride * decodedHeight);
+    return layout;
+}
+
+void SpreadPackedPixels(std::uint8_t* buffer, const PackedLayout& layout, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint8_t* const packed = buffer + layout.offset;
+    // Forward, pixel by pixel: each pixel is read before its 4 bytes are
+    // written, and the layout keeps every write short of the packed pixels
+    // still to be read.
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = packed + (layout.top + y) * layout.stride + layout.left * layout.pixelBytes;
+        std::uint8_t* to = buffer + y * std::size_t{width} * 4;
+        if (layout.pixelBytes == 3) {
+            for (std::size_t x = 0; x < width; ++x, from += 3, to += 4) {
+                const std::uint8_t first = from[0];
+                const std::uint8_t second = from[1];
+                const std::uint8_t third = from[2];
+                to[0] = first;
+                to[1] = second;
+                to[2] = third;
+                to[3] = 0xFF; // no alpha: opaque, as the host would set it
+            }
+        } else {
+            for (std::size_t x = 0; x < width; ++x, ++from, to += 4) {
+                const std::uint8_t grey = *from;
+                to[0] = to[1] = to[2] = grey;
+                to[3] = 0xFF;
+            }
+        }
+    }
+}
 
 bool ComputeRawGeometry(const RawSizes& sizes, RawGeometry& geometry)
 {
@@ -93,10 +149,11 @@ bool IdentifyFromMemory(const std::uint8_t* data, std::size_t size)
     return Open(data, size) != nullptr;
 }
 
-bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags, std::uint8_t* output,
-                   std::uint32_t width, std::uint32_t height)
+bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
+                   const std::function<std::uint8_t*(std::size_t bytes)>& allocate, std::uint32_t width,
+                   std::uint32_t height)
 {
-    if (!output || width == 0 || height == 0)
+    if (!allocate || width == 0 || height == 0)
         return false;
     const auto raw = Open(data, size);
     if (!raw)
@@ -114,32 +171,19 @@ bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags, s
     if (bps != 8 || (colors != 3 && colors != 1) || decodedWidth < static_cast<int>(width)
         || decodedHeight < static_cast<int>(height))
         return false;
-    const std::size_t stride = static_cast<std::size_t>(decodedWidth) * static_cast<std::size_t>(colors);
-    // Left uninitialised: the decoder writes every byte.
-    const std::unique_ptr<std::uint8_t[]> decoded(new std::uint8_t[stride * static_cast<std::size_t>(decodedHeight)]);
-    if (raw->copy_mem_image(decoded.get(), static_cast<int>(stride), 1) != LIBRAW_SUCCESS)
+    const PackedLayout layout = PlanPackedLayout(width, height, static_cast<std::uint32_t>(decodedWidth),
+                                                 static_cast<std::uint32_t>(decodedHeight),
+                                                 static_cast<std::uint32_t>(colors));
+    std::uint8_t* const output = allocate(layout.total);
+    if (!output)
+        return false;
+    // The decoder writes its 3 (or 1) byte pixels to the buffer's tail, so
+    // that no second picture of that size is made.
+    std::uint8_t* const packed = output + layout.offset;
+    if (raw->copy_mem_image(packed, static_cast<int>(layout.stride), 1) != LIBRAW_SUCCESS)
         return false;
     // Release the decoder's working memory before the last pass.
     raw->recycle();
-    const auto left = static_cast<std::size_t>(decodedWidth - static_cast<int>(width)) / 2;
-    const auto top = static_cast<std::size_t>(decodedHeight - static_cast<int>(height)) / 2;
-    const auto pixelBytes = static_cast<std::size_t>(colors);
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::uint8_t* from = decoded.get() + (top + y) * stride + left * pixelBytes;
-        std::uint8_t* to = output + y * std::size_t{width} * 4;
-        if (colors == 3) {
-            for (std::size_t x = 0; x < width; ++x, from += 3, to += 4) {
-                to[0] = from[0];
-                to[1] = from[1];
-                to[2] = from[2];
-                to[3] = 0xFF; // no alpha: opaque, as the host would set it
-            }
-        } else {
-            for (std::size_t x = 0; x < width; ++x, ++from, to += 4) {
-                to[0] = to[1] = to[2] = *from;
-                to[3] = 0xFF;
-            }
-        }
-    }
+    SpreadPackedPixels(output, layout, width, height);
     return true;
 }

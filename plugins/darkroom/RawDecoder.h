@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // The RAW decoder of Darkroom, over LibRaw's memory API: pictures are read
 // from the plug-in's buffer and written into a buffer the caller sized from
@@ -42,10 +43,34 @@ enum RawDecodeFlags : unsigned {
 [[nodiscard]] bool IdentifyRaw(const std::uint8_t* data, std::size_t size, RawSizes& sizes);
 [[nodiscard]] bool IdentifyFromMemory(const std::uint8_t* data, std::size_t size);
 
-// Decodes with the camera's white balance into `output`: width x height
-// pixels of 4 bytes (blue, green, red, 255), rows of
-// width x 4 bytes. The decoder's picture is cropped to that size, centred
+// Where the decoder's packed picture (decodedWidth x decodedHeight pixels of
+// pixelBytes) goes in the output buffer so that it can be spread forward
+// into the width x height 4-byte pixels at the buffer's start, centred, in
+// place; and how large that buffer must be.
+struct PackedLayout {
+    std::size_t offset = 0; // of the packed picture
+    std::size_t total = 0;  // bytes of the buffer
+    std::size_t stride = 0; // of the packed rows
+    std::size_t left = 0;   // packed pixels cropped on the left
+    std::size_t top = 0;    // packed rows cropped at the top
+    std::size_t pixelBytes = 0;
+};
+// The sizes must fit: width <= decodedWidth, height <= decodedHeight, both non-zero.
+[[nodiscard]] PackedLayout PlanPackedLayout(std::uint32_t width, std::uint32_t height, std::uint32_t decodedWidth,
+                                            std::uint32_t decodedHeight, std::uint32_t pixelBytes);
+// Turns the packed picture that sits in `buffer` as `layout` plans into the
+// width x height 4-byte pixels (opaque; grey spread to three bytes) at the
+// buffer's start, cropped centred, in place.
+void SpreadPackedPixels(std::uint8_t* buffer, const PackedLayout& layout, std::uint32_t width, std::uint32_t height);
+
+// Decodes with the camera's white balance into a buffer that `allocate`
+// gives for the byte count it is asked (null fails the decode): width x
+// height pixels of 4 bytes (blue, green, red, 255), rows of width x 4 bytes,
+// at the buffer's start. The buffer may be asked a little larger than the
+// pixels: the decoder's picture is first written to its end and spread into
+// place from there. The decoder's picture is cropped to that size, centred
 // (it keeps the border the geometry trims); false when it is smaller than
 // that, or the decoder fails.
-[[nodiscard]] bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags, std::uint8_t* output,
+[[nodiscard]] bool RunRawDecoder(const std::uint8_t* data, std::size_t size, unsigned flags,
+                                 const std::function<std::uint8_t*(std::size_t bytes)>& allocate,
                                  std::uint32_t width, std::uint32_t height);

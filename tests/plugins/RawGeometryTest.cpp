@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 TEST(RawGeometry, FollowsTheSensorBorderAndOrientation)
@@ -33,6 +38,48 @@ TEST(RawGeometry, FollowsTheSensorBorderAndOrientation)
     }
     RawGeometry geometry;
     EXPECT_FALSE(ComputeRawGeometry({2, 2, 1, 0, 0, 0, true, false}, geometry)); // nothing left inside the border
+}
+
+// The decoder's packed picture is spread into 4-byte pixels inside the one
+// output buffer: every output pixel must be the centred crop of the packed
+// picture, whatever the sizes, so no write may land on a pixel not yet read.
+TEST(RawGeometry, PackedPictureSpreadsInPlaceToTheCentredCrop)
+{
+    struct Case {
+        std::uint32_t width, height, decodedWidth, decodedHeight, pixelBytes;
+    };
+    const Case cases[] = {
+        {254, 168, 256, 170, 3}, // full size, border 1
+        {128, 85, 128, 85, 3},   // half size, no crop
+        {7, 5, 13, 11, 3},       // a wide crop on every side
+        {1, 1, 3, 3, 3},
+        {254, 168, 256, 170, 1}, // grey
+        {5, 40, 9, 41, 1},
+    };
+    for (const Case& c : cases) {
+        const PackedLayout layout = PlanPackedLayout(c.width, c.height, c.decodedWidth, c.decodedHeight, c.pixelBytes);
+        ASSERT_GE(layout.total, std::size_t{c.width} * c.height * 4);
+        ASSERT_LE(layout.offset + layout.stride * c.decodedHeight, layout.total);
+        std::vector<std::uint8_t> buffer(layout.total, 0xEE);
+        std::vector<std::uint8_t> packed(layout.stride * c.decodedHeight);
+        for (std::size_t i = 0; i < packed.size(); ++i)
+            packed[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        std::copy(packed.begin(), packed.end(), buffer.begin() + static_cast<std::ptrdiff_t>(layout.offset));
+        SpreadPackedPixels(buffer.data(), layout, c.width, c.height);
+        const std::size_t left = (c.decodedWidth - c.width) / 2, top = (c.decodedHeight - c.height) / 2;
+        int wrong = 0;
+        for (std::size_t y = 0; y < c.height; ++y) {
+            for (std::size_t x = 0; x < c.width; ++x) {
+                const std::uint8_t* from = &packed[(top + y) * layout.stride + (left + x) * c.pixelBytes];
+                const std::uint8_t* to = &buffer[(y * c.width + x) * 4];
+                for (std::size_t byte = 0; byte < 3; ++byte)
+                    wrong += to[byte] != from[c.pixelBytes == 3 ? byte : 0];
+                wrong += to[3] != 0xFF;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << " x " << c.height << " from " << c.decodedWidth << " x "
+                            << c.decodedHeight << ", " << c.pixelBytes << " bytes";
+    }
 }
 
 } // namespace
