@@ -46,6 +46,7 @@
 #include "tests/support/NullNetworkApplication.h"
 #include "tests/support/NullNetCore.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -320,9 +321,12 @@ struct Profile {
 
 // Kept to the end of the process: its threads and the network core run on
 // while the process exits.
+std::atomic<Profile*> g_profile{nullptr};
+
 Profile& TheProfile()
 {
     static Profile* const profile = new Profile;
+    g_profile.store(profile);
     return *profile;
 }
 
@@ -490,4 +494,14 @@ std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size)
         if (!IsPeerClientId(peer))
             return "a peer identity was stored under a key that is no client id";
     return "";
+}
+
+void EndPeerExchangeChecks()
+{
+    Profile* const profile = g_profile.exchange(nullptr);
+    if (!profile)
+        return;
+    profile->serverReplies.Stop();
+    (void)VadroNetCore::Shutdown();
+    profile->ready = false;
 }

@@ -7,7 +7,8 @@
 
 // The seeds of the fuzzers of peers' and the server's messages pass their
 // checks in the normal test run; each target in a process of its own, as
-// each starts a network core of its own once.
+// each starts a network core of its own once, and stops it again before the
+// process ends.
 TEST(PeerExchangeFuzzCorpus, PeerSignaturesPassTheirCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "peer_signature", &FuzzPeerSignature);
@@ -16,14 +17,17 @@ TEST(PeerExchangeFuzzCorpus, PeerSignaturesPassTheirCheck)
 TEST(PeerExchangeFuzzCorpus, PeerRequestsPassTheirCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "peer_request", &FuzzPeerRequest);
+    EndPeerExchangeChecks();
 }
 
 TEST(PeerExchangeFuzzCorpus, ClientResponsesPassTheirCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "client_response", &FuzzClientResponse);
+    EndPeerExchangeChecks();
 }
 
 TEST(PeerExchangeFuzzCorpus, ServerResponsesPassTheirCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "server_response", &FuzzServerResponse);
+    EndPeerExchangeChecks();
 }
