@@ -11,7 +11,6 @@
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/tables/AlbumFlags.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/watched/CacheWatched.h"
 #include "database/tables/ContentType.h"
 #include "database/dispatch/DBDispatch.h"

@@ -1,7 +1,6 @@
 #include "app/VadroApp.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "core/text/Guid.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -12,6 +11,7 @@
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/NullAppServices.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
     const std::string albumGuid = "0123456789ABCDEF0123456789ABCDEF";
     CT_AlbumInfo album;
     album.AlbumGUID.SetValue(albumGuid);
-    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ASSERT_TRUE(tulk::test::AddAlbumRow(&album, ""));
     ASSERT_TRUE(WaitForDatabaseIdle());
 
     CWatermarkManager& manager = GetWatermarkManager();
@@ -148,7 +148,7 @@ TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
     const std::string medium(32, '2');
     manager.SetAlbumWatermarks(albumGuid, small, medium, "");
     CT_AlbumInfo row;
-    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(albumGuid, &row));
+    ASSERT_TRUE(tulk::test::ReadAlbumRow(albumGuid, &row));
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(row.AlbumWatermarkGUIDMedium.GetValue(), medium);
     EXPECT_FALSE(row.AlbumLastUpdateDate.GetValue().empty()) << "stamped";
