@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -125,6 +126,38 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
     EXPECT_FALSE(app.IsSessionStarted());
     EXPECT_EQ(GetLiveDB(), nullptr);
     EXPECT_EQ(GetImageDispatch(), nullptr);
+}
+
+// The transcoding notice's "do not show again" is a kept option of the
+// profile: the next session of that profile reads it from the profile's key.
+TEST_F(VadroAppTest, HiddenTranscodeNoticeStaysHiddenAfterTheProfileReopens)
+{
+    const std::string profile = "0123456789abcdef0123456789abcdef";
+    {
+        FakeAppPrompt prompt;
+        tulk::test::NullAppServices services;
+        CVadroApp app(prompt, services);
+        app.LoadRegistryPaths();
+        ASSERT_TRUE(app.InitProcessServices());
+        ASSERT_TRUE(app.StartUserSession(profile));
+        std::uint32_t hidden = 7;
+        ASSERT_TRUE(app.UserSettings().GetDWORD("HideTranscodeHelper", hidden)) << "declared by the program";
+        EXPECT_EQ(hidden, 0u);
+        // As the notice's OK stores a ticked box.
+        app.UserSettings().SetDWORD("HideTranscodeHelper", 1, false);
+        EXPECT_TRUE(app.StopUserSession());
+    }
+    platform::RegistryReset(); // read back from the files, not from memory
+    FakeAppPrompt prompt;
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
+    app.LoadRegistryPaths();
+    ASSERT_TRUE(app.InitProcessServices());
+    ASSERT_TRUE(app.StartUserSession(profile));
+    std::uint32_t hidden = 0;
+    ASSERT_TRUE(app.UserSettings().GetDWORD("HideTranscodeHelper", hidden));
+    EXPECT_EQ(hidden, 1u);
+    EXPECT_TRUE(app.StopUserSession());
 }
 
 } // namespace
