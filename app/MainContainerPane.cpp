@@ -24,7 +24,6 @@
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
 #include "database/tables/AlbumFlags.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumTree.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/ContentType.h"

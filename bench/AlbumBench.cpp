@@ -12,6 +12,7 @@
 #include "core/text/Guid.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/albums/ImportFilesCmd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/DBField.h"
@@ -121,7 +122,8 @@ Times ThroughComposites(const std::string& folder)
 
     const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("bench"));
     start = std::chrono::steady_clock::now();
-    Check(DB_FetchFilesInAlbum(kAlbum, files.get()) && WaitForDatabaseIdle(), "the fetch");
+    CFetchFilesInAlbumCmd fetch(kAlbum, files.get(), nullptr);
+    Check(RunDbCommandNow(fetch), "the fetch");
     times.fetch = Seconds(start);
     Check(files->GetCount() == kFiles, "fetching every file");
     return times;

@@ -10,7 +10,6 @@
 #include "app/MainContainerPane.h"
 #include "core/live/BaseCollection.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/tables/LiveDBObjects.h"
@@ -19,6 +18,7 @@
 #include "tests/support/windows/NullContainerPaneHost.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UiTheme.h"
+#include "tests/database/AlbumRows.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -88,7 +88,7 @@ bool StoreAlbum()
     album->AlbumUserGUID.SetValue(kOwner);
     album->AlbumName.SetValue("Ten thousand");
     album->AlbumReadStatusFlag.SetValue("0000");
-    if (!DB_AddAlbumInfo(album.get(), "") || !WaitForDatabaseIdle())
+    if (!tulk::test::AddAlbumRow(album.get(), "") || !WaitForDatabaseIdle())
         return false;
     if (AddRecordObject<CLiveAlbumObject>(*GetLiveCollection(LiveCollectionSlot::ContactAlbums), std::move(album)) < 0)
         return false;

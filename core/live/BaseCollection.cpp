@@ -38,13 +38,6 @@ int CBaseCollection::InsertObject(CLiveObject* object)
     return Add(object);
 }
 
-int CBaseCollection::CopyObjectTo(CLiveObject* object, CBaseCollection* target)
-{
-    if (!object || !object->GetManager() || !target || !target->GetManager())
-        return 0;
-    return target->InsertObject(object) != 0 ? 1 : 0;
-}
-
 CLiveObjectManager* CBaseCollection::GetManager()
 {
     const ScopedObjectLock lock(this);

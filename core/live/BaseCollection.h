@@ -20,8 +20,6 @@ public:
     virtual int AddObject(CLiveObject* object);
     // Adds the object as it is (it keeps its manager): the new id, -1 for null.
     virtual int InsertObject(CLiveObject* object);
-    // 1 when the object was inserted into the target, else 0.
-    [[nodiscard]] virtual int CopyObjectTo(CLiveObject* object, CBaseCollection* target);
     virtual CLiveObjectManager* GetManager();
 
 private:

@@ -49,11 +49,6 @@ void PPL_SockAddr::SetBroadcastAddress()
     m_addr.sin_addr.s_addr = htonl(INADDR_BROADCAST);
 }
 
-bool PPL_SockAddr::IsBroadcast() const
-{
-    return m_addr.sin_addr.s_addr == htonl(INADDR_BROADCAST);
-}
-
 void PPL_SockAddr::SetAddress(uint32_t address)
 {
     m_addr.sin_addr.s_addr = htonl(address);

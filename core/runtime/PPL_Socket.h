@@ -31,7 +31,6 @@ public:
 
     void SetAnyAddress();
     void SetBroadcastAddress();
-    bool IsBroadcast() const;
     // Address and port in host order.
     void SetAddress(uint32_t address);
     void SetPort(uint16_t port);

@@ -1,35 +1,20 @@
 #include "database/albums/AlbumContents.h"
 
-#include "core/live/BaseCollection.h"
-#include "core/text/Guid.h"
-#include "core/live/LiveObject.h"
 #include "database/albums/AlbumCmds.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
-#include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/RecordCmds.h"
 #include "database/albums/FileAlbumCmds.h"
-#include "database/albums/FileAlbumFrontEnd.h"
-#include "database/files/FileObjectMaker.h"
 #include "database/tables/GuidCache.h"
 #include "database/tables/LiveDB.h"
 #include "database/files/LocalPathCmds.h"
 #include "database/tables/Tables.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <utility>
 
 namespace {
-
-// The link's row read into the record; empty keys when there is none.
-bool ReadLink(const std::string& albumGuid, const std::string& fileGuid, CT_AlbumToFiles& link)
-{
-    CIsFileInAlbumCmd command(albumGuid, fileGuid, &link);
-    return RunDbCommandNow(command);
-}
 
 // The album's row into the record, one command; false when there is none or
 // the read could not run.
@@ -37,27 +22,6 @@ bool ReadAlbum(const std::string& albumGuid, CT_AlbumInfo& album)
 {
     CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
     return !albumGuid.empty() && RunDbCommandNow(read) && album.AlbumGUID.GetValue() == albumGuid;
-}
-
-// The FileGUIDs of the file objects of the collection, in its order.
-std::vector<std::string> FileGuidsOf(const CLiveCollection& collection)
-{
-    std::vector<std::string> fileGuids;
-    const IFileObjectMaker* const maker = GetFileObjectMaker();
-    if (!maker)
-        return fileGuids; // outside a session there are no file objects to read
-    std::vector<int> ids;
-    collection.GetIds(ids);
-    for (const int id : ids) {
-        CLiveObject* found = nullptr;
-        if (!collection.GetObjectById(id, &found))
-            continue;
-        CLiveObjectPtr<CLiveObject> object;
-        object.Attach(found);
-        if (const CT_FileInfo* const record = maker->FileRecordOf(*object))
-            fileGuids.push_back(record->FileGUID.GetValue());
-    }
-    return fileGuids;
 }
 
 // The album's row (when newAlbum is given) and one link per FileGUID in order,
@@ -107,20 +71,6 @@ bool SortByPath(std::vector<std::string>& fileGuids)
 
 } // namespace
 
-bool DB_FetchFilesInAlbumEx(const std::string& albumGuid, CBaseCollection* collection, int* changed)
-{
-    if (!collection || DB_BeginTransaction(false) != 1)
-        return false;
-    const bool posted = DB_PostCommand(std::make_unique<CFetchFilesInAlbumCmd>(albumGuid, collection, changed));
-    (void)DB_CommitTransaction(false); // the begin is queued: its level must close either way
-    return posted;
-}
-
-bool DB_FetchFilesInAlbum(const std::string& albumGuid, CBaseCollection* collection)
-{
-    return DB_FetchFilesInAlbumEx(albumGuid, collection, nullptr);
-}
-
 bool DB_AlbumHasFiles(const std::string& albumGuid)
 {
     if (OnDatabaseThread())
@@ -133,38 +83,9 @@ bool DB_AlbumHasFiles(const std::string& albumGuid)
     return hasFiles && *hasFiles;
 }
 
-bool DB_IsFileInAlbum(const std::string& albumGuid, const std::string& fileGuid)
-{
-    CGuid wanted(0); // assignments upper-case the text
-    wanted.SetText(fileGuid);
-    CT_AlbumToFiles link;
-    if (!ReadLink(albumGuid, fileGuid, link))
-        return false;
-    if (link.FileGUID.GetValue().empty() && wanted != fileGuid && !ReadLink(albumGuid, wanted, link))
-        return false;
-    CGuid stored(0);
-    stored.SetText(link.FileGUID.GetValue());
-    return !stored.empty() && stored == wanted;
-}
-
 bool DB_FindAlbumByGuid(const std::string& albumGuid, CT_AlbumInfo* album)
 {
     return album && ReadAlbum(albumGuid, *album);
-}
-
-bool DB_GetAlbumName(const std::string& albumGuid, std::string& name)
-{
-    name.clear();
-    CT_AlbumInfo album;
-    if (!ReadAlbum(albumGuid, album))
-        return false;
-    name = album.AlbumName.GetValue();
-    return true;
-}
-
-bool DB_AddFilesToAlbum(const std::string& albumGuid, CLiveCollection* collection)
-{
-    return collection && AddLinksInOneCommand(albumGuid, FileGuidsOf(*collection), nullptr, "");
 }
 
 bool DB_AddFileGuidsToAlbum(const std::string& albumGuid, const std::vector<std::string>* fileGuids)
@@ -188,12 +109,6 @@ bool DB_ReplaceAlbumFileGuids(const std::string& albumGuid, const std::vector<st
         return true;
     });
     return replaced && *replaced;
-}
-
-bool DB_AddAlbumWithFiles(const CT_AlbumInfo* album, CLiveCollection* collection, const std::string& parentGuid)
-{
-    return album && collection &&
-           AddLinksInOneCommand(album->AlbumGUID.GetValue(), FileGuidsOf(*collection), album, parentGuid);
 }
 
 bool DB_AddAlbumWithFileGuids(const CT_AlbumInfo* album, const std::vector<std::string>* fileGuids,

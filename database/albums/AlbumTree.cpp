@@ -69,11 +69,6 @@ int WalkToTop(const std::string& albumGuid, CT_AlbumInfo* top)
 
 } // namespace
 
-int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* children)
-{
-    return DB_FetchAParentChildren(parentGuid, children);
-}
-
 int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids)
 {
     return DB_FetchAParentChildGuids(albumGuid, guids);
@@ -108,14 +103,6 @@ int DB_IsTopLevelAlbumGuid(const std::string& albumGuid)
 {
     bool topLevel = false;
     return !albumGuid.empty() && SelectRootLink(albumGuid, topLevel) && topLevel ? 1 : 0;
-}
-
-int DB_IsSubAlbum(const CT_AlbumInfo* album)
-{
-    if (!album)
-        return 0;
-    bool topLevel = false;
-    return SelectRootLink(GuidOf(album), topLevel) && !topLevel ? 1 : 0;
 }
 
 int DB_GetParentAlbumGuid(const std::string& childGuid, std::string* parentGuid)
@@ -173,14 +160,6 @@ int DB_SetAlbumParent(const std::string& parentGuid, const std::string& childGui
     return RunDbCommandNow(command) ? moved : 0;
 }
 
-int DB_DeleteChildLinks(const CT_AlbumInfo* album)
-{
-    if (!album)
-        return 0;
-    const CT_AParent link;
-    return DB_DeleteRecordsIn(GetLiveDB(), &link, &link.ParentGUID, GuidOf(album));
-}
-
 int DB_DeleteAlbum(const std::string& albumGuid)
 {
     if (albumGuid.empty() || albumGuid == kAlbumRootGuid)
@@ -211,11 +190,6 @@ int DB_DeleteAlbums(const std::vector<std::string>& albumGuids)
 int DB_DeleteAlbumPermissions(const std::string& albumGuid)
 {
     return DB_DeleteAPermitsOfAlbum(albumGuid);
-}
-
-int DB_DeletePermitEverywhere(const std::string& permitGuid)
-{
-    return DB_DeleteAPermitsOfPermit(permitGuid);
 }
 
 int DB_FetchAlbumPermissions(const std::string& albumGuid, CMapStringToPtr* permits)

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-class CCacheStringToPtr;
 class CFStringList;
 class CMapStringToPtr;
 class CT_AlbumInfo;
@@ -21,9 +20,6 @@ class CT_AlbumInfo;
 // Walks up the tree remember the albums they passed, so a damaged tree that
 // loops ends the walk instead of running it for ever.
 
-// Each child album of the parent as a new record in the map under its
-// AlbumGUID, unless the map holds that key already (its owner frees them).
-[[nodiscard]] int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* children);
 // The ChildGUIDs of the album appended to the list.
 [[nodiscard]] int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids);
 // The same into out, appended (also after a fetch that failed); 0 for a null out.
@@ -34,9 +30,6 @@ class CT_AlbumInfo;
 // 1 when the album hangs directly below the album-tree root.
 [[nodiscard]] int DB_IsTopLevelAlbum(const CT_AlbumInfo* album);
 [[nodiscard]] int DB_IsTopLevelAlbumGuid(const std::string& albumGuid);
-// 1 unless the album is top-level (an album with no tree row is a sub-album);
-// 0 for a null album.
-[[nodiscard]] int DB_IsSubAlbum(const CT_AlbumInfo* album);
 
 // The ParentGUID of the album's tree row (the root id for a top-level
 // album); out is cleared first. 1 when the album has a tree row.
@@ -59,8 +52,6 @@ class CT_AlbumInfo;
 // when the parent is the child itself or lies below it (that would cut the
 // child and its sub-albums off the tree in a loop).
 [[nodiscard]] int DB_SetAlbumParent(const std::string& parentGuid, const std::string& childGuid);
-// Deletes the tree rows that name the album as parent.
-[[nodiscard]] int DB_DeleteChildLinks(const CT_AlbumInfo* album);
 // Deletes the album together with the albums below it (CDeleteAlbumCmd) and
 // their permissions: sub-albums are never left without a parent. 0 for an
 // empty GUID or the root id.
@@ -69,9 +60,8 @@ class CT_AlbumInfo;
 // one command only: the number of albums deleted.
 [[nodiscard]] int DB_DeleteAlbums(const std::vector<std::string>& albumGuids);
 
-// The permissions of one album, or of one contact or group on every album.
+// The permissions of one album.
 [[nodiscard]] int DB_DeleteAlbumPermissions(const std::string& albumGuid);
-[[nodiscard]] int DB_DeletePermitEverywhere(const std::string& permitGuid);
 // The album's permissions as PermitEntry blocks under their PermitGUIDs (freed
 // by the map's owner with GlobalFreeMapValues).
 [[nodiscard]] int DB_FetchAlbumPermissions(const std::string& albumGuid, CMapStringToPtr* permits);

@@ -6,12 +6,6 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 
-int DB_FetchAParentChildren(const std::string& parentGuid, CCacheStringToPtr* children)
-{
-    CFetchAllChildrenCmd command(parentGuid, children);
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
 int DB_FetchAParentChildGuids(const std::string& parentGuid, CFStringList* guids)
 {
     CFetchAllChildGuidsCmd command(parentGuid, guids);
@@ -22,12 +16,6 @@ int DB_DeleteAPermitsOfAlbum(const std::string& albumGuid)
 {
     const CT_APermit record;
     return DB_DeleteRecordsIn(GetLiveDB(), &record, &record.AlbumGUID, albumGuid);
-}
-
-int DB_DeleteAPermitsOfPermit(const std::string& permitGuid)
-{
-    const CT_APermit record;
-    return DB_DeleteRecordsIn(GetLiveDB(), &record, &record.PermitGUID, permitGuid);
 }
 
 int DB_FetchAPermitsOfAlbum(const std::string& albumGuid, CMapStringToPtr* permits)

@@ -2,7 +2,6 @@
 
 #include <string>
 
-class CCacheStringToPtr;
 class CFStringList;
 class CMapStringToPtr;
 
@@ -11,13 +10,9 @@ class CMapStringToPtr;
 // not be run (no dispatcher, or called on the database thread). A command's
 // own failure shows only as an empty map or list.
 
-// The child albums of the parent, as album records under their ChildGUIDs.
-[[nodiscard]] int DB_FetchAParentChildren(const std::string& parentGuid, CCacheStringToPtr* children);
 // The ChildGUIDs of the parent appended to the list.
 [[nodiscard]] int DB_FetchAParentChildGuids(const std::string& parentGuid, CFStringList* guids);
 // Every permission of the album.
 [[nodiscard]] int DB_DeleteAPermitsOfAlbum(const std::string& albumGuid);
-// The contact's or group's permission on every album.
-[[nodiscard]] int DB_DeleteAPermitsOfPermit(const std::string& permitGuid);
 // The permissions of the album as PermitEntry blocks under their PermitGUIDs.
 [[nodiscard]] int DB_FetchAPermitsOfAlbum(const std::string& albumGuid, CMapStringToPtr* permits);

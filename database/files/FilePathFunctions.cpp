@@ -161,8 +161,3 @@ bool DB_GetTransGuid(const std::string& fileGuid, const std::string& albumGuid, 
     return true;
 }
 
-bool DB_ClearIgnoredFolders()
-{
-    const CT_IgnoredLocaLFolderList record;
-    return DB_DeleteTable(&record);
-}

@@ -57,5 +57,3 @@ void DB_DeleteFileRecords(const std::string& fileGuid);
 // an empty out when there is no such row.
 [[nodiscard]] bool DB_GetTransGuid(const std::string& fileGuid, const std::string& albumGuid,
                                    std::string& transGuid);
-// Empties the list of folders that scans leave out.
-bool DB_ClearIgnoredFolders();

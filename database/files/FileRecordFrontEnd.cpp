@@ -8,12 +8,6 @@
 #include "database/dispatch/RecordCmds.h"
 #include "database/tables/Tables.h"
 
-#include <memory>
-
-bool DB_GetContainingAlbums(const std::string& fileGuid, CBaseCollection* collection)
-{
-    return DB_PostCommand(std::make_unique<CGetContainingAlbumsCmd>(fileGuid, collection));
-}
 
 bool DB_FetchAlbumsWithFile(const std::string& fileGuid, CGuidCache* albums)
 {
@@ -29,15 +23,6 @@ bool DB_RemoveFileFromAlbum(const std::string& fileGuid, const std::string& albu
         return false;
     const CT_AlbumToFiles link;
     CSimpleDelete2Cmd command(GetLiveDB(), &link, &link.AlbumGUID, &link.FileGUID, albumGuid, fileGuid);
-    return RunDbCommandNow(command);
-}
-
-bool DB_DeleteAlbumFileLinks(const std::string& albumGuid)
-{
-    if (albumGuid.empty())
-        return false;
-    const CT_AlbumToFiles link;
-    CSimpleDeleteCmd command(GetLiveDB(), &link, &link.AlbumGUID, albumGuid);
     return RunDbCommandNow(command);
 }
 

@@ -27,16 +27,6 @@ int DB_UpdateInboxItem(const CT_InBox* record)
     return RunDbCommandNow(command) ? 1 : 0;
 }
 
-int DB_UpdateInboxItemText(const CT_InBox* record, const std::string& text)
-{
-    if (!record || text.size() > static_cast<size_t>(INT_MAX))
-        return 0;
-    // The command reads the caller's text in place: this call does not
-    // return before it has run.
-    CUpdateInboxCmd command(record, text.data(), static_cast<int>(text.size()));
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
 int DB_GetInboxText(const CT_InBox* record, char** data, int* length)
 {
     if (!record || !data || !length)
@@ -48,12 +38,6 @@ int DB_GetInboxText(const CT_InBox* record, char** data, int* length)
 int DB_FetchEmails(CCacheStringToPtr* addresses)
 {
     CFetchEmailsCmd command(addresses);
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
-int DB_UpdateMsg(const std::string& sequence, const std::string& text)
-{
-    CUpdateMsgCmd command(sequence, text);
     return RunDbCommandNow(command) ? 1 : 0;
 }
 

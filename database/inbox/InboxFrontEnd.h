@@ -17,16 +17,11 @@ class CT_InBox;
 [[nodiscard]] int DB_DeleteInboxItem(const CT_InBox* record);
 // Every column of the row but its UniGuid and text block, from the record.
 [[nodiscard]] int DB_UpdateInboxItem(const CT_InBox* record);
-// The row's text block set to the text's bytes (no terminating zero); an
-// empty text updates the other columns instead, as DB_UpdateInboxItem.
-[[nodiscard]] int DB_UpdateInboxItemText(const CT_InBox* record, const std::string& text);
 // The row's text block as a new malloc block that the caller frees, and its
 // length; 1 only when a block of at least one byte came back.
 [[nodiscard]] int DB_GetInboxText(const CT_InBox* record, char** data, int* length);
 // Every address-book entry as a record under its Guid; the map's owner frees them.
 [[nodiscard]] int DB_FetchEmails(CCacheStringToPtr* addresses);
-// The stored text of the sequence's existing row.
-[[nodiscard]] int DB_UpdateMsg(const std::string& sequence, const std::string& text);
 // The stored text of the sequence into *text (empty when there is none) and,
 // when exists is given, whether the sequence has a row.
 [[nodiscard]] int DB_GetMsg(const std::string& sequence, std::string* text, int* exists);

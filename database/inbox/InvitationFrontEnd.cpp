@@ -19,30 +19,6 @@ int DB_UpdateInvite(const CT_InviteRecord* record)
     return RunDbCommandNow(command) ? 1 : 0;
 }
 
-int DB_UpdateBatchMsg(const CT_InviteBatch* record, const char* message)
-{
-    if (!record)
-        return 0;
-    CUpdateBatchMsgCmd command(record, message);
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
-int DB_FetchAllBatches(CCacheStringToPtr* batches)
-{
-    if (!batches)
-        return 0;
-    CFetchAllBatchesCmd command(batches);
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
-int DB_GetInviteMsg(const CT_InviteBatch* record, std::string* message)
-{
-    if (!record)
-        return 0;
-    CGetInviteMsgCmd command(record, message);
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
 int DB_FetchContainedInvites(const std::string& batchGuid, CCacheStringToPtr* invites)
 {
     if (!invites)

@@ -16,11 +16,5 @@ class CT_InviteRecord;
 [[nodiscard]] int DB_UpdateBatch(const CT_InviteBatch* record);
 // The invitee row of the record's InviteGUID, from the record.
 [[nodiscard]] int DB_UpdateInvite(const CT_InviteRecord* record);
-// The batch's personal message; an empty (or null) message leaves the stored one.
-[[nodiscard]] int DB_UpdateBatchMsg(const CT_InviteBatch* record, const char* message);
-// Every batch under its BatchGUID, records already in the map renewed in place.
-[[nodiscard]] int DB_FetchAllBatches(CCacheStringToPtr* batches);
-// The batch's personal message into *message (empty when none is stored).
-[[nodiscard]] int DB_GetInviteMsg(const CT_InviteBatch* record, std::string* message);
 // The invitees of the batch under their InviteGUIDs, renewed in place as above.
 [[nodiscard]] int DB_FetchContainedInvites(const std::string& batchGuid, CCacheStringToPtr* invites);

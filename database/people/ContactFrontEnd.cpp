@@ -6,11 +6,6 @@
 
 #include <memory>
 
-bool DB_AddContactInfo(const CT_ContactBaseInfo* record)
-{
-    return record && DB_PostCommand(std::make_unique<CAddContactInfoCmd>(record));
-}
-
 bool DB_AddContactInfoNow(const CT_ContactBaseInfo* record)
 {
     if (!record)
@@ -32,23 +27,12 @@ bool DB_UpdateContactInfoNow(const CT_ContactBaseInfo* record)
     return RunDbCommandNow(command);
 }
 
-bool DB_GetContactInfoQueued(const std::string& userGuid, const std::string& secondText,
-                             CT_ContactBaseInfo* record)
-{
-    return record && DB_PostCommand(std::make_unique<CGetContactInfoCmd>(userGuid, secondText, record));
-}
-
 bool DB_GetContactInfo(const std::string& userGuid, CT_ContactBaseInfo* record)
 {
     if (!record)
         return false;
     CGetContactInfoCmd command(userGuid, {}, record);
     return RunDbCommandNow(command);
-}
-
-bool DB_FetchContacts(CBaseCollection* collection)
-{
-    return collection && DB_PostCommand(std::make_unique<CFetchContactsCmd>(collection));
 }
 
 bool DB_FetchContactsNow(CBaseCollection* collection)
@@ -65,10 +49,3 @@ bool DB_DeleteContact(const std::string& userGuid)
     return RunDbCommandNow(command);
 }
 
-bool DB_GetGroupFromGuid(const std::string& groupGuid, CT_DistributionGroupList* record)
-{
-    if (!record)
-        return false;
-    CGetGroupFromGuidCmd command(groupGuid, record);
-    return RunDbCommandNow(command);
-}

@@ -30,12 +30,6 @@ int DB_DeleteGroup(const CT_DistributionGroupList* group)
     return RunNow(command);
 }
 
-int DB_AddGroupContact(const CT_ContactBaseInfo* contact, const CT_DistributionGroupList* group)
-{
-    CAddGroupContactCmd command(contact, group);
-    return RunNow(command);
-}
-
 int DB_FetchContainedContacts(const std::string& groupGuid, CCacheStringToPtr* members)
 {
     CFetchContainedContactsCmd command(groupGuid, members);

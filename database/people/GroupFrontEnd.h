@@ -19,8 +19,6 @@ class CT_DistributionGroupList;
 [[nodiscard]] int DB_UpdateGroup(const CT_DistributionGroupList* group);
 // The group row and its membership rows deleted.
 [[nodiscard]] int DB_DeleteGroup(const CT_DistributionGroupList* group);
-// A membership row of the contact in the group.
-[[nodiscard]] int DB_AddGroupContact(const CT_ContactBaseInfo* contact, const CT_DistributionGroupList* group);
 // The membership rows of the group stored in the map under their UserGUID.
 [[nodiscard]] int DB_FetchContainedContacts(const std::string& groupGuid, CCacheStringToPtr* members);
 // The membership rows of the entry's group and user deleted.

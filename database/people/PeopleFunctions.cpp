@@ -2,11 +2,13 @@
 
 #include "core/text/Guid.h"
 #include "database/inbox/ActivityAggregates.h"
+#include "database/inbox/ActivityCmds.h"
 #include "database/inbox/ActivityFrontEnd.h"
 #include "database/albums/AlbumContents.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/DbCall.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/GenericCmds.h"
 #include "database/inbox/InboxCmds.h"
@@ -32,19 +34,6 @@ int LookUp(const std::string& key, CGUIDField Record::*keyColumn, Record* out)
     if (!RunDbCommandNow(command) || (fresh.*keyColumn).GetValue() != key)
         return 0;
     return fresh.CopyTo(*out) ? 1 : 0;
-}
-
-int CountActivity(const CT_Activity* content, const CT_Activity* viewer, const char* action)
-{
-    if (!content)
-        return 0;
-    const CT_Activity table;
-    if (!viewer)
-        return DB_CountDBMatches3(&table, &table.ContentGuid, &table.Type, &table.Action,
-                                  content->ContentGuid.GetValue(), kActivityTypeFile, action);
-    return DB_CountDBMatches4(&table, &table.ContentGuid, &table.ClientGuid, &table.Type, &table.Action,
-                              content->ContentGuid.GetValue(), viewer->ClientGuid.GetValue(), kActivityTypeFile,
-                              action);
 }
 
 } // namespace
@@ -101,36 +90,9 @@ int DB_DeleteEmail(const std::string& guid)
     return DB_DeleteRecordsIn(GetLiveDB(), &row, &row.Guid, guid);
 }
 
-int DB_AddMessage(const std::string& sequence, const std::string& text)
-{
-    // A row without a sequence could never take its text.
-    if (sequence.empty())
-        return 0;
-    CT_Msg row;
-    row.Sequence.SetValue(sequence);
-    CSimpleAddCmd insert(GetLiveDB(), &row);
-    if (RunDbCommandNowResult(insert) != 1)
-        return 0;
-    // The text goes in as a blob of its own: when that fails the message was
-    // not stored, whatever the insert achieved.
-    CUpdateMsgCmd store(sequence, text);
-    return RunDbCommandNowResult(store);
-}
-
-int DB_DeleteMessage(const std::string& sequence)
-{
-    const CT_Msg row;
-    return DB_DeleteRecordsIn(GetLiveDB(), &row, &row.Sequence, sequence);
-}
-
 int DB_GetBatchInvite(const std::string& batchGuid, CT_InviteBatch* batch)
 {
     return LookUp<CT_InviteBatch, CGetBatchInviteCmd>(batchGuid, &CT_InviteBatch::BatchGUID, batch);
-}
-
-int DB_GetInvite(const std::string& inviteGuid, CT_InviteRecord* invite)
-{
-    return LookUp<CT_InviteRecord, CGetInviteCmd>(inviteGuid, &CT_InviteRecord::InviteGUID, invite);
 }
 
 int DB_GetInboxItem(const std::string& uniGuid, CT_InBox* item)
@@ -144,17 +106,25 @@ int DB_RecordFileActivity(const std::string& clientGuid, const std::string& file
 {
     if (!IsValidGuidString(clientGuid))
         return 0;
-    CT_FileInfo file;
-    if (!DB_GetFileInfo(fileGuid, &file))
-        return 0;
-    // The read leaves a fresh record as it was when the file has no row.
-    if (fileGuid.empty() || file.FileGUID.GetValue() != fileGuid)
+    if (fileGuid.empty())
         return 1;
-    return DB_SetAction(kActivityTypeFile, date, clientGuid, fileGuid, action, clientName, clientAlias,
-                        file.Name.GetValue(), file.Description.GetValue(), 0, 0, file.ContentTypeFlag.GetValue(),
-                        file.Size.GetValue(), static_cast<std::int64_t>(file.MediaDuration.GetValue()),
-                        file.ResX.GetValue(), file.ResY.GetValue(),
-                        static_cast<std::int64_t>(file.MediaBitrate.GetValue()));
+    // The file's row and the history row in one command.
+    const auto written = DB_Call([&]() -> int {
+        CT_FileInfo file;
+        CSimpleSelectCmd read(&file, &file.FileGUID, fileGuid);
+        if (read.Execute() == 0)
+            return 0;
+        // The read leaves a fresh record as it was when the file has no row.
+        if (file.FileGUID.GetValue() != fileGuid)
+            return 1;
+        CSetActionCmd write(kActivityTypeFile, date, clientGuid, fileGuid, action, clientName, clientAlias,
+                            file.Name.GetValue(), file.Description.GetValue(), 0, 0,
+                            file.ContentTypeFlag.GetValue(), file.Size.GetValue(),
+                            static_cast<std::int64_t>(file.MediaDuration.GetValue()), file.ResX.GetValue(),
+                            file.ResY.GetValue(), static_cast<std::int64_t>(file.MediaBitrate.GetValue()));
+        return write.Execute() != 0 ? 1 : 0;
+    });
+    return written.value_or(0);
 }
 
 int DB_RecordAlbumActivity(const std::string& clientGuid, const std::string& albumGuid, const std::string& date,
@@ -171,26 +141,6 @@ int DB_RecordAlbumActivity(const std::string& clientGuid, const std::string& alb
                         IsPrivateAlbum(&album) ? 1 : 0, IsAdultRatedAlbum(&album) ? 1 : 0, "", 0, 0, 0, 0, 0);
 }
 
-int DB_CountContentViews(const CT_Activity* content)
-{
-    return CountActivity(content, nullptr, kActivityActionView);
-}
-
-int DB_CountContentDownloads(const CT_Activity* content)
-{
-    return CountActivity(content, nullptr, kActivityActionDownload);
-}
-
-int DB_CountContentViewsBy(const CT_Activity* content, const CT_Activity* viewer)
-{
-    return viewer ? CountActivity(content, viewer, kActivityActionView) : 0;
-}
-
-int DB_CountContentDownloadsBy(const CT_Activity* content, const CT_Activity* viewer)
-{
-    return viewer ? CountActivity(content, viewer, kActivityActionDownload) : 0;
-}
-
 int DB_DeleteWatermark(const std::string& watermarkGuid)
 {
     const CT_Watermark row;
@@ -205,8 +155,3 @@ int DB_GetEditor(const std::string& editorGuid, CT_Editor* editor)
     return RunDbCommandNow(command) ? 1 : 0;
 }
 
-int DB_DeleteEditor(const std::string& editorGuid)
-{
-    const CT_Editor row;
-    return DB_DeleteRecordsIn(GetLiveDB(), &row, &row.EditorGUID, editorGuid);
-}

@@ -3,16 +3,13 @@
 #include <string>
 
 class CCacheStringToPtr;
-class CT_Activity;
 class CT_DistributionGroupList;
 class CT_Editor;
 class CT_InBox;
 class CT_InviteBatch;
-class CT_InviteRecord;
 
 // The composite functions of the people side of the main database: contact
-// groups, the address book, stored texts, one invitation, batch or inbox
-// item, the history of what contacts did with the user's albums and pictures,
+// groups, the address book, one invitation batch or inbox item, the history of what contacts did with the user's albums and pictures,
 // and single watermark and editor rows. All are immediate: they wait for the
 // database, so never call them on the database thread (they answer 0 there),
 // and they answer 0 when the dispatcher cannot take their work. A null record
@@ -38,16 +35,9 @@ class CT_InviteRecord;
 // The entry's rows deleted; 1 once that ran.
 [[nodiscard]] int DB_DeleteEmail(const std::string& guid);
 
-// A new Msg row of the sequence holding the text (its bytes and one zero
-// byte). 1 only when the row and its text were both stored.
-[[nodiscard]] int DB_AddMessage(const std::string& sequence, const std::string& text);
-// The sequence's Msg rows deleted; 1 once that ran.
-[[nodiscard]] int DB_DeleteMessage(const std::string& sequence);
-
 // The lookups: 1 when the row of the key was found and read into the
 // caller's record; 0 (record untouched) for an empty or unknown key.
 [[nodiscard]] int DB_GetBatchInvite(const std::string& batchGuid, CT_InviteBatch* batch);
-[[nodiscard]] int DB_GetInvite(const std::string& inviteGuid, CT_InviteRecord* invite);
 // The UniGuid must be a GUID text, as every inbox key.
 [[nodiscard]] int DB_GetInboxItem(const std::string& uniGuid, CT_InBox* item);
 
@@ -63,17 +53,8 @@ class CT_InviteRecord;
                                          const std::string& date, const std::string& action,
                                          const std::string& clientName, const std::string& clientAlias);
 
-// Counts of the picture history rows of the record's ContentGuid: views or
-// downloads, by anyone or by the viewer record's ClientGuid. -1 when the
-// query failed; 0 when it could not run.
-[[nodiscard]] int DB_CountContentViews(const CT_Activity* content);
-[[nodiscard]] int DB_CountContentDownloads(const CT_Activity* content);
-[[nodiscard]] int DB_CountContentViewsBy(const CT_Activity* content, const CT_Activity* viewer);
-[[nodiscard]] int DB_CountContentDownloadsBy(const CT_Activity* content, const CT_Activity* viewer);
 // The watermark's rows deleted; 1 once that ran.
 [[nodiscard]] int DB_DeleteWatermark(const std::string& watermarkGuid);
 // The editor's row read into the caller's record, which keeps its values
 // when there is none: 1 once the read ran, found or not.
 [[nodiscard]] int DB_GetEditor(const std::string& editorGuid, CT_Editor* editor);
-// The editor's rows deleted; 1 once that ran.
-[[nodiscard]] int DB_DeleteEditor(const std::string& editorGuid);

@@ -32,6 +32,32 @@ public:
     // What the media plug-in that handles the file reads from it; false when
     // none gives all of it.
     [[nodiscard]] virtual bool ReadMediaFacts(const std::string& path, PluginMediaFacts& facts) = 0;
+    // Around a batch of files that are recorded together: between the two,
+    // each file keeps the plug-in instance made for it, so that its kind and
+    // its facts are read by one instance. Batches may nest.
+    virtual void BeginFileBatch() = 0;
+    virtual void EndFileBatch() = 0;
+};
+
+// One batch of files (BeginFileBatch to EndFileBatch) for its scope; nothing
+// when no plug-ins are loaded.
+class PluginFileBatch {
+public:
+    explicit PluginFileBatch(IPluginFileTypes* types) : m_types(types)
+    {
+        if (m_types)
+            m_types->BeginFileBatch();
+    }
+    ~PluginFileBatch()
+    {
+        if (m_types)
+            m_types->EndFileBatch();
+    }
+    PluginFileBatch(const PluginFileBatch&) = delete;
+    PluginFileBatch& operator=(const PluginFileBatch&) = delete;
+
+private:
+    IPluginFileTypes* const m_types;
 };
 
 // The plug-ins of the open session, or null when none are loaded.

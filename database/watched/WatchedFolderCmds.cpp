@@ -60,19 +60,6 @@ int DB_GetAllWatched(CCacheWatched* cache)
     return RunDbCommandNow(command) ? 1 : 0;
 }
 
-int DB_AddOneWatched(const std::string& watchedFolderGuid, const std::string& watchedReason,
-                     const std::string& watchedLastDate)
-{
-    CAddOneWatchedCmd command(watchedFolderGuid, watchedReason, watchedLastDate);
-    return RunDbCommandNow(command) ? 1 : 0;
-}
-
-int DB_DeleteAllWatched()
-{
-    const CT_WatchedLocalFolderList record;
-    return DB_DeleteTable(&record) ? 1 : 0;
-}
-
 std::vector<std::string> ReadWatchedFolderPaths()
 {
     std::vector<std::string> paths;

@@ -39,10 +39,6 @@ private:
 // Immediate front-end: 1 once the command has run (whatever it achieved),
 // 0 when it could not be run.
 [[nodiscard]] int DB_GetAllWatched(CCacheWatched* cache);
-[[nodiscard]] int DB_AddOneWatched(const std::string& watchedFolderGuid, const std::string& watchedReason,
-                                   const std::string& watchedLastDate);
-// Empties the table; DB_DeleteTable's answer.
-[[nodiscard]] int DB_DeleteAllWatched();
 
 // On the database thread: the path of every watched folder (ending in '/'),
 // in the order the folders were added; folders without a path are left out.

@@ -11,7 +11,6 @@
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/tables/AlbumFlags.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/watched/CacheWatched.h"
 #include "database/tables/ContentType.h"
 #include "database/dispatch/DBDispatch.h"
@@ -331,13 +330,16 @@ int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& album
         const auto first = files.begin() + static_cast<std::ptrdiff_t>(start);
         const auto last = files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), start + kBatchSize));
         std::vector<WFFileEntry> batch;
-        for (auto file = first; file != last; ++file) {
-            // Read on this thread, not the database's: the picture header
-            // may be slow to come (a network folder, a sleeping disk).
-            if (probe && !ProbePicture(folder + file->name, file->width, file->height))
-                continue;
-            WF_ReadMediaFacts(folder + file->name, *file);
-            batch.push_back(*file);
+        {
+            const PluginFileBatch plugins(GetPluginFileTypes());
+            for (auto file = first; file != last; ++file) {
+                // Read on this thread, not the database's: the picture header
+                // may be slow to come (a network folder, a sleeping disk).
+                if (probe && !ProbePicture(folder + file->name, file->width, file->height))
+                    continue;
+                WF_ReadMediaFacts(folder + file->name, *file);
+                batch.push_back(*file);
+            }
         }
         if (batch.empty())
             continue;

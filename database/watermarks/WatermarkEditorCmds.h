@@ -4,9 +4,8 @@
 
 class CBaseCollection;
 
-// Commands that fill a live collection with every row of one table of the
-// main database: watermarks for the watermark manager, external editors for
-// the editor settings. Each row becomes a live object keyed by the first 32
+// A command that fills a live collection with every row of a table of the
+// main database: the watermarks for the watermark manager. Each row becomes a live object keyed by the first 32
 // characters of its GUID and owning its record; the collection owns the
 // objects. The collection's notifications are off while the objects are
 // added, so its windows receive one announcement of all new ids at the end;
@@ -24,12 +23,3 @@ private:
     CBaseCollection* m_collection;
 };
 
-// Every Editor row as a CLiveEditorObject.
-class CFetchEditorsCmd : public CLiveCmd {
-public:
-    explicit CFetchEditorsCmd(CBaseCollection* collection);
-    int Execute() override;
-
-private:
-    CBaseCollection* m_collection;
-};

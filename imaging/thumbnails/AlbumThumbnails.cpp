@@ -3,7 +3,6 @@
 #include "core/live/LiveImageDescriptor.h"
 #include "core/text/StringList.h"
 #include "database/albums/AlbumCmds.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumTree.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/albums/FileAlbumCmds.h"

@@ -65,6 +65,18 @@ bool LoadedPluginTypes::ReadMediaFacts(const std::string& path, PluginMediaFacts
     return true;
 }
 
+void LoadedPluginTypes::BeginFileBatch()
+{
+    if (ComPluginManager* const manager = GetComPluginManager())
+        (void)manager->BeginCaching(); // answers S_OK
+}
+
+void LoadedPluginTypes::EndFileBatch()
+{
+    if (ComPluginManager* const manager = GetComPluginManager())
+        (void)manager->EndCaching(); // answers S_OK
+}
+
 void LoadedPluginTypes::Refresh()
 {
     std::set<std::string> native = NativeExtensions();

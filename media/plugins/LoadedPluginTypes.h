@@ -17,6 +17,9 @@ public:
     bool IsComPluginExtension(std::string_view extension) const override;
     std::string MediaTypeCode(const std::string& path) override;
     [[nodiscard]] bool ReadMediaFacts(const std::string& path, PluginMediaFacts& facts) override;
+    // The media plug-in manager's caching window.
+    void BeginFileBatch() override;
+    void EndFileBatch() override;
 
     // Reads the extension lists of the plug-ins loaded now.
     void Refresh();

@@ -10,7 +10,6 @@
 #include "core/threads/PPL_Thread.h"
 #include "core/live/RefCounted.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/AlbumTreeCmds.h"

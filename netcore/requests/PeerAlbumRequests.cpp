@@ -4,7 +4,6 @@
 #include "core/live/LiveObject.h"
 #include "core/xml/XmlDocument.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/PeerAccessQuery.h"

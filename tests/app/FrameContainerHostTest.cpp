@@ -21,7 +21,6 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -50,6 +49,7 @@
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/YesNoDlg.h"
 #include "ui/people/windows/ContactPane.h"
+#include "tests/database/AlbumRows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -232,7 +232,7 @@ protected:
         file.ResX.SetValue(640);
         file.ResY.SetValue(480);
         ASSERT_TRUE(DB_AddFile(&file, false));
-        ASSERT_TRUE(DB_AddFileToAlbum(album, kPicture));
+        ASSERT_TRUE(tulk::test::LinkFileToAlbum(album, kPicture));
         ASSERT_TRUE(WaitForDatabaseIdle());
     }
 
@@ -332,7 +332,7 @@ TEST_F(FrameContainerHostTest, ABrowsedContactAlbumCountsAsViewedInTheContactPan
     record->AlbumName.SetValue("Holiday");
     record->AlbumIsLocal.SetValue(0);
     record->AlbumReadStatusFlag.SetValue("0000");
-    ASSERT_TRUE(DB_AddAlbumInfo(record.get(), ""));
+    ASSERT_TRUE(tulk::test::AddAlbumRow(record.get(), ""));
     ASSERT_TRUE(WaitForDatabaseIdle());
     CT_AlbumInfo* const album = record.get();
     ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*GetLiveCollection(LiveCollectionSlot::ContactAlbums),

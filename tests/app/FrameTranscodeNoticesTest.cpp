@@ -12,6 +12,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/NullFrameHost.h"
+#include "tests/database/AlbumRows.h"
 
 #include <QApplication>
 
@@ -65,7 +66,7 @@ protected:
         song.OwnerMachineGUID.SetValue(kMachine);
         song.DecodeState.SetValue(1);
         ASSERT_EQ(DB_AddRecord(&song), 1);
-        ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, kSong));
+        ASSERT_TRUE(tulk::test::LinkFileToAlbum(kAlbum, kSong));
         GetMediaTranscodeWorker()->SetSettings(&m_user);
 
         m_frame = std::make_unique<CVadroFrame>(m_user, m_global, m_host, nullptr, m_clock);

@@ -16,8 +16,8 @@
 #include "core/text/StringTable.h"
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/tables/LiveDBObjects.h"
@@ -48,6 +48,7 @@
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/YesNoDlg.h"
 #include "tests/support/windows/NullContainerPaneHost.h"
+#include "tests/database/AlbumRows.h"
 
 #include <QApplication>
 #include <QAction>
@@ -194,7 +195,7 @@ protected:
         record->AlbumName.SetValue("Holiday");
         record->AlbumIsLocal.SetValue(0);
         record->AlbumReadStatusFlag.SetValue(readStatus);
-        ASSERT_TRUE(DB_AddAlbumInfo(record.get(), ""));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(record.get(), ""));
         ASSERT_TRUE(WaitForDatabaseIdle());
         ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*GetLiveCollection(LiveCollectionSlot::ContactAlbums),
                                                     std::move(record)),
@@ -217,7 +218,7 @@ protected:
     {
         const auto record = FileRecord(n, "0001", false, kFriend);
         ASSERT_TRUE(DB_AddFile(record.get(), false));
-        ASSERT_TRUE(DB_AddFileToAlbum(album, record->FileGUID.GetValue()));
+        ASSERT_TRUE(tulk::test::LinkFileToAlbum(album, record->FileGUID.GetValue()));
         ASSERT_TRUE(WaitForDatabaseIdle());
     }
     // A collection of the user's own files shown in the view, also stored.
@@ -737,7 +738,7 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     album.AlbumGUID.SetValue(kAlbum);
     album.AlbumName.SetValue("Beach");
     album.AlbumIsLocal.SetValue(1);
-    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ASSERT_TRUE(tulk::test::AddAlbumRow(&album, ""));
     // A picture, and a "picture" that cannot go: a folder with a file inside.
     const std::filesystem::path beach = m_home.path() / "beach.jpg";
     const std::filesystem::path stuck = m_home.path() / "stuck.jpg";
@@ -748,7 +749,7 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     std::vector<std::string> keys;
     for (const auto& path : {beach, stuck}) {
         keys.push_back(AddDiskPicture(path)->GetFileRecord()->FileGUID.GetValue());
-        ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, keys.back()));
+        ASSERT_TRUE(tulk::test::LinkFileToAlbum(kAlbum, keys.back()));
     }
     ShowAllSelected();
     CThumbViewer* const thumbs = m_pane->GetThumbViewer();
@@ -774,13 +775,19 @@ TEST_F(MainContainerPaneTest, DeletingFromTheDiskTakesTheFileOutOfItsAlbums)
     CPrompter prompter(dialogs, &m_user);
     const CurrentInstance<CPrompter>::Scope prompterScope{prompter};
     MenuPicker user(CContainerMenuTable::kDeleteFromDisk);
+    const auto InAlbum = [](const std::string& file) {
+        CT_AlbumToFiles link;
+        CIsFileInAlbumCmd read(kAlbum, file, &link);
+        EXPECT_TRUE(RunDbCommandNow(read));
+        return !link.FileGUID.GetValue().empty();
+    };
     m_pane->OnThumbRightClick(thumbs->GetItemParam(0));
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_FALSE(std::filesystem::exists(beach));
-    EXPECT_FALSE(DB_IsFileInAlbum(kAlbum, keys[0]));
+    EXPECT_FALSE(InAlbum(keys[0]));
     // What stays on the disk stays in its album.
     EXPECT_TRUE(std::filesystem::exists(stuck / "inside"));
-    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, keys[1]));
+    EXPECT_TRUE(InAlbum(keys[1]));
 }
 
 // A click and an activation run a package file's actions only for the
@@ -876,9 +883,9 @@ TEST_F(MainContainerPaneTest, FileTipsNameTheOwnerAndTheAlbumsHoldingTheFile)
     album.AlbumGUID.SetValue(kAlbum);
     album.AlbumName.SetValue("Beach");
     album.AlbumIsLocal.SetValue(1);
-    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ASSERT_TRUE(tulk::test::AddAlbumRow(&album, ""));
     ShowOwnFiles({"0001", "0001"});
-    ASSERT_TRUE(DB_AddFileToAlbum(kAlbum, FileKey(0)));
+    ASSERT_TRUE(tulk::test::LinkFileToAlbum(kAlbum, FileKey(0)));
     ASSERT_TRUE(WaitForDatabaseIdle());
     Record(1).IsLocalFile.SetValue(0);
     Record(1).OwnerClientGUID.SetValue(kFriend);

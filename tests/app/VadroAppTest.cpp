@@ -1,7 +1,6 @@
 #include "app/VadroApp.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "core/text/Guid.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
@@ -12,9 +11,11 @@
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/NullAppServices.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -127,6 +128,38 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
     EXPECT_EQ(GetImageDispatch(), nullptr);
 }
 
+// The transcoding notice's "do not show again" is a kept option of the
+// profile: the next session of that profile reads it from the profile's key.
+TEST_F(VadroAppTest, HiddenTranscodeNoticeStaysHiddenAfterTheProfileReopens)
+{
+    const std::string profile = "0123456789abcdef0123456789abcdef";
+    {
+        FakeAppPrompt prompt;
+        tulk::test::NullAppServices services;
+        CVadroApp app(prompt, services);
+        app.LoadRegistryPaths();
+        ASSERT_TRUE(app.InitProcessServices());
+        ASSERT_TRUE(app.StartUserSession(profile));
+        std::uint32_t hidden = 7;
+        ASSERT_TRUE(app.UserSettings().GetDWORD("HideTranscodeHelper", hidden)) << "declared by the program";
+        EXPECT_EQ(hidden, 0u);
+        // As the notice's OK stores a ticked box.
+        app.UserSettings().SetDWORD("HideTranscodeHelper", 1, false);
+        EXPECT_TRUE(app.StopUserSession());
+    }
+    platform::RegistryReset(); // read back from the files, not from memory
+    FakeAppPrompt prompt;
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
+    app.LoadRegistryPaths();
+    ASSERT_TRUE(app.InitProcessServices());
+    ASSERT_TRUE(app.StartUserSession(profile));
+    std::uint32_t hidden = 0;
+    ASSERT_TRUE(app.UserSettings().GetDWORD("HideTranscodeHelper", hidden));
+    EXPECT_EQ(hidden, 1u);
+    EXPECT_TRUE(app.StopUserSession());
+}
+
 } // namespace
 
 TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
@@ -140,7 +173,7 @@ TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
     const std::string albumGuid = "0123456789ABCDEF0123456789ABCDEF";
     CT_AlbumInfo album;
     album.AlbumGUID.SetValue(albumGuid);
-    ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+    ASSERT_TRUE(tulk::test::AddAlbumRow(&album, ""));
     ASSERT_TRUE(WaitForDatabaseIdle());
 
     CWatermarkManager& manager = GetWatermarkManager();
@@ -148,7 +181,7 @@ TEST_F(VadroAppTest, AlbumWatermarksAreWrittenToTheAlbumRow)
     const std::string medium(32, '2');
     manager.SetAlbumWatermarks(albumGuid, small, medium, "");
     CT_AlbumInfo row;
-    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(albumGuid, &row));
+    ASSERT_TRUE(tulk::test::ReadAlbumRow(albumGuid, &row));
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(row.AlbumWatermarkGUIDMedium.GetValue(), medium);
     EXPECT_FALSE(row.AlbumLastUpdateDate.GetValue().empty()) << "stamped";

@@ -2,7 +2,6 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
@@ -15,6 +14,7 @@
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/NullAppServices.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ protected:
         album.AlbumWatermarkGUIDSmall.SetValue(small);
         album.AlbumWatermarkGUIDMedium.SetValue(medium);
         album.AlbumWatermarkGUIDLarge.SetValue(large);
-        ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(&album, ""));
         ASSERT_TRUE(WaitForDatabaseIdle());
     }
 
@@ -159,7 +159,7 @@ protected:
     static std::string Columns(const std::string& albumGuid)
     {
         CT_AlbumInfo row;
-        EXPECT_TRUE(DB_GetAlbumInfoFromAlbumGuid(albumGuid, &row));
+        EXPECT_TRUE(tulk::test::ReadAlbumRow(albumGuid, &row));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return row.AlbumWatermarkGUIDSmall.GetValue() + "|" + row.AlbumWatermarkGUIDMedium.GetValue() + "|"
                + row.AlbumWatermarkGUIDLarge.GetValue();
@@ -410,10 +410,10 @@ TEST_F(WatermarkManagerMirrorTest, SharedAlbumWithFilesIsFoundByItsRows)
     const std::string offline = "11112222333344445555666677778888";
     AddAlbum(offline, machine, "", "", "");
     CT_AlbumInfo row;
-    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(offline, &row));
+    ASSERT_TRUE(tulk::test::ReadAlbumRow(offline, &row));
     ASSERT_TRUE(WaitForDatabaseIdle());
     row.AlbumTypeFlag.SetValue("0000");
-    ASSERT_TRUE(DB_UpdateAlbumInfo(&row));
+    ASSERT_TRUE(tulk::test::UpdateAlbumRow(&row));
     ASSERT_TRUE(WaitForDatabaseIdle());
     CT_AlbumToFiles file;
     file.AlbumGUID.SetValue(offline);

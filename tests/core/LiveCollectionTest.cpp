@@ -445,7 +445,7 @@ TEST_F(LiveCollectionTest, DestroyingASelfManagedCollectionReleasesItsObjects)
     event->Release();
 }
 
-TEST(BaseCollectionTest, AddInsertAndCopy)
+TEST(BaseCollectionTest, AddAndInsert)
 {
     CBaseCollection plain("plain");
     TestObject loose(Key(1).c_str());
@@ -459,9 +459,7 @@ TEST(BaseCollectionTest, AddInsertAndCopy)
     auto* object = new TestObject(Key(2).c_str());
     source->AddObject(object);
     EXPECT_EQ(object->GetManager(), source->GetManager());
-    EXPECT_EQ(source->CopyObjectTo(object, target.get()), 1);
-    EXPECT_EQ(source->CopyObjectTo(object, &plain), 0) << "the target has no manager";
-    EXPECT_EQ(source->CopyObjectTo(object, nullptr), 0);
+    EXPECT_NE(target->InsertObject(object), -1);
     EXPECT_EQ(object->GetManager(), source->GetManager()) << "inserting keeps the manager";
     EXPECT_EQ(object->GetRefCount(), 2);
     target.reset();

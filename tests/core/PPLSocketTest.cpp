@@ -83,11 +83,9 @@ TEST(PPLSockAddr, TextsAndFields)
     address.ToString(text);
     EXPECT_EQ(text, "0.0.0.0");
     EXPECT_EQ(address.Native().sin_family, AF_INET);
-    EXPECT_FALSE(address.IsBroadcast());
     address.SetBroadcastAddress();
     address.ToString(text);
     EXPECT_EQ(text, "255.255.255.255");
-    EXPECT_TRUE(address.IsBroadcast());
 
     address.SetAddress(0xC0A80102);
     address.SetPort(5271);

@@ -1,12 +1,12 @@
 #include "core/live/BaseCollection.h"
 #include "database/albums/AlbumCmds.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/albums/LivePrePopObject.h"
 #include "database/tables/Tables.h"
+#include "tests/database/AlbumRows.h"
 #include "tests/support/DispatchFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +40,14 @@ protected:
 
     static void Add(const CT_AlbumInfo& record, const std::string& parent = kAlbumRootGuid)
     {
-        ASSERT_TRUE(DB_AddAlbumInfo(&record, parent));
-        ASSERT_TRUE(WaitForDatabaseIdle());
+        ASSERT_TRUE(AddAlbumRow(&record, parent));
     }
 
     static std::vector<std::string> RootGuids(const std::string& user, const std::string& machine)
     {
         std::vector<std::string> guids;
-        EXPECT_TRUE(DB_FetchRootAlbumGuids(user, machine, &guids));
-        EXPECT_TRUE(WaitForDatabaseIdle());
+        CFetchRootAlbumsCmd fetch(user, machine, &guids);
+        EXPECT_TRUE(RunDbCommandNow(fetch));
         std::sort(guids.begin(), guids.end()); // the join has no order of its own
         return guids;
     }
@@ -56,8 +55,7 @@ protected:
     static std::unique_ptr<CT_AlbumInfo> Read(const std::string& guid)
     {
         auto record = std::make_unique<CT_AlbumInfo>();
-        EXPECT_TRUE(DB_GetAlbumInfoFromAlbumGuid(guid, record.get()));
-        EXPECT_TRUE(WaitForDatabaseIdle());
+        EXPECT_TRUE(ReadAlbumRow(guid, record.get()));
         return record;
     }
 
@@ -83,9 +81,10 @@ TEST_F(AlbumCmdsTest, AddedAlbumsFormTheTreeAndOnlyTopLevelOnesAreRoots)
 
     // A user without albums leaves the list as it was; the fetch appends.
     std::vector<std::string> kept{"already"};
-    ASSERT_TRUE(DB_FetchRootAlbumGuids("NOBODY", kMachine, &kept));
-    ASSERT_TRUE(DB_FetchRootAlbumGuids(kUser, kMachine, &kept));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CFetchRootAlbumsCmd nobody("NOBODY", kMachine, &kept);
+    ASSERT_TRUE(RunDbCommandNow(nobody));
+    CFetchRootAlbumsCmd user(kUser, kMachine, &kept);
+    ASSERT_TRUE(RunDbCommandNow(user));
     ASSERT_EQ(kept.size(), 3U);
     EXPECT_EQ(kept[0], "already");
 
@@ -127,9 +126,8 @@ TEST_F(AlbumCmdsTest, FetchAlbumsMakesOneOwningObjectPerRow)
     Add(*Album("B1", "Theirs", true, "OTHERUSER"));
 
     std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("albums"));
-    ASSERT_TRUE(DB_FetchAlbums(kUser, kMachine, albums.get()));
-    ASSERT_TRUE(DB_FetchAlbums(kUser, "", albums.get())); // queued, but adds nothing
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    ASSERT_TRUE(FetchAlbumRows(kUser, kMachine, albums.get()));
+    ASSERT_TRUE(FetchAlbumRows(kUser, "", albums.get())); // adds nothing
     EXPECT_EQ(albums->GetCount(), 2);
 
     CLiveObject* found = nullptr;
@@ -140,7 +138,6 @@ TEST_F(AlbumCmdsTest, FetchAlbumsMakesOneOwningObjectPerRow)
     EXPECT_EQ(album->GetTableRecord()->AlbumName.GetValue(), "Two");
     EXPECT_FALSE(albums->GetObjectByKey("B1", &found));
 
-    EXPECT_FALSE(DB_FetchAlbums(kUser, kMachine, nullptr));
     CFetchAlbumsCmd noUser("", kMachine, albums.get());
     EXPECT_EQ(noUser.Execute(), 0);
 }
@@ -151,10 +148,7 @@ TEST_F(AlbumCmdsTest, ReadByGuidLeavesTheRecordWhenNoRowMatches)
     const auto missing = Read("NOPE");
     EXPECT_EQ(missing->AlbumGUID.GetValue(), "");
     EXPECT_EQ(missing->AlbumName.GetValue(), "");
-
-    CT_AlbumInfo record;
-    EXPECT_FALSE(DB_GetAlbumInfoFromAlbumGuid("", &record));
-    EXPECT_FALSE(DB_GetAlbumInfoFromAlbumGuid("A1", nullptr));
+    EXPECT_EQ(Read("")->AlbumGUID.GetValue(), "");
 }
 
 TEST_F(AlbumCmdsTest, UpdateWritesTheRowOfTheRecordsOwnGuid)
@@ -165,8 +159,7 @@ TEST_F(AlbumCmdsTest, UpdateWritesTheRowOfTheRecordsOwnGuid)
     const auto changed = Read("A1");
     changed->AlbumName.SetValue("Renamed");
     changed->AlbumAccessCount.SetValue(5);
-    ASSERT_TRUE(DB_UpdateAlbumInfo(changed.get()));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    ASSERT_TRUE(UpdateAlbumRow(changed.get()));
     EXPECT_EQ(Read("A1")->AlbumName.GetValue(), "Renamed");
     EXPECT_EQ(Read("A1")->AlbumAccessCount.GetValue(), 5);
     EXPECT_EQ(Read("A2")->AlbumName.GetValue(), "Two");
@@ -176,7 +169,6 @@ TEST_F(AlbumCmdsTest, UpdateWritesTheRowOfTheRecordsOwnGuid)
     CUpdateAlbumInfoCmd update(stranger.get());
     EXPECT_EQ(update.Execute(), 1);
     EXPECT_EQ(DB_CountAllRows(&s_albums), 2);
-    EXPECT_FALSE(DB_UpdateAlbumInfo(nullptr));
 }
 
 TEST_F(AlbumCmdsTest, NamedAlbumIsTheFirstLocalOneOfTheName)
@@ -187,25 +179,23 @@ TEST_F(AlbumCmdsTest, NamedAlbumIsTheFirstLocalOneOfTheName)
     Add(*Album("A4", "Remote only", false));
 
     CT_AlbumInfo found;
-    ASSERT_TRUE(DB_GetNamedAlbumInfo("Shared", &found));
+    ASSERT_TRUE(ReadNamedAlbumRow("Shared", &found));
     CT_AlbumInfo none;
     none.AlbumDescription.SetValue("untouched");
-    ASSERT_TRUE(DB_GetNamedAlbumInfo("Remote only", &none));
+    ASSERT_TRUE(ReadNamedAlbumRow("Remote only", &none));
     CT_AlbumInfo quoted;
-    ASSERT_TRUE(DB_GetNamedAlbumInfo("x' OR '1'='1", &quoted));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    ASSERT_TRUE(ReadNamedAlbumRow("x' OR '1'='1", &quoted));
     EXPECT_EQ(found.AlbumGUID.GetValue(), "A2");
     EXPECT_EQ(none.AlbumGUID.GetValue(), "");
     EXPECT_EQ(none.AlbumDescription.GetValue(), "untouched");
     EXPECT_EQ(quoted.AlbumGUID.GetValue(), "");
-    EXPECT_FALSE(DB_GetNamedAlbumInfo("Shared", nullptr));
 }
 
-TEST_F(AlbumCmdsTest, RefusedArgumentsAndNullListsNeverReachTheDatabase)
+TEST_F(AlbumCmdsTest, NullRecordsAndListsAreRefused)
 {
-    EXPECT_FALSE(DB_AddAlbumInfo(nullptr, kAlbumRootGuid));
+    CAddAlbumInfoCmd noAlbum(nullptr, kAlbumRootGuid);
+    EXPECT_EQ(noAlbum.Execute(), 0);
     // A null list would be written through on the database thread.
-    EXPECT_FALSE(DB_FetchRootAlbumGuids(kUser, kMachine, nullptr));
     CFetchRootAlbumsCmd noList(kUser, kMachine, nullptr);
     EXPECT_EQ(noList.Execute(), 0);
     CGetAlbumInfoFromAlbumGuidCmd noRecord("A1", nullptr);

@@ -4,7 +4,7 @@
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/files/FilePathFunctions.h"
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -75,17 +74,19 @@ protected:
         album->AlbumName.SetValue(name);
         return album;
     }
-    // Two file objects, ...03 with its file record and ...04 without one.
-    static std::unique_ptr<CSelfManagedCollection> Picked()
+    // The album's name, empty when the album is not found.
+    static std::string AlbumName(const std::string& guid)
     {
-        std::unique_ptr<CSelfManagedCollection> objects(CSelfManagedCollection::Create("picked"));
-        auto withRecord = std::make_unique<TestFileObject>("F0000000000000000000000000000003");
-        auto record = std::make_unique<CT_FileInfo>();
-        record->FileGUID.SetValue("F0000000000000000000000000000003");
-        withRecord->AttachRecord(record.release());
-        EXPECT_GT(objects->AddObject(withRecord.release()), 0);
-        EXPECT_GT(objects->AddObject(new TestFileObject("F0000000000000000000000000000004")), 0);
-        return objects;
+        CT_AlbumInfo album;
+        return DB_FindAlbumByGuid(guid, &album) ? album.AlbumName.GetValue() : std::string();
+    }
+    // True when the album links the file, as the folder scan asks it.
+    static bool InAlbum(const std::string& album, const std::string& file)
+    {
+        CT_AlbumToFiles link;
+        CIsFileInAlbumCmd read(album, file, &link);
+        EXPECT_TRUE(RunDbCommandNow(read));
+        return !link.FileGUID.GetValue().empty();
     }
     static int Links(const std::string& album)
     {
@@ -156,55 +157,41 @@ TEST_F(AlbumContentsTest, ListingAndMembership)
 
     const std::unique_ptr<CSelfManagedCollection> files(CSelfManagedCollection::Create("Album"));
     int changed = -1;
-    ASSERT_TRUE(DB_FetchFilesInAlbumEx(kAlbum, files.get(), &changed));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CFetchFilesInAlbumCmd fetch(kAlbum, files.get(), &changed);
+    ASSERT_TRUE(RunDbCommandNow(fetch));
     EXPECT_EQ(files->GetCount(), 2);
     EXPECT_EQ(changed, 0);
-    EXPECT_FALSE(DB_FetchFilesInAlbum(kAlbum, nullptr));
-    EXPECT_EQ(CommittedRows("AlbumToFiles"), 2) << "the fetch's brackets closed";
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 2);
 
     EXPECT_TRUE(DB_AlbumHasFiles(kAlbum));
     EXPECT_FALSE(DB_AlbumHasFiles(kEmptyAlbum));
     EXPECT_FALSE(DB_AlbumHasFiles("A00000000000000000000000000000FF"));
 
-    std::string lower = first;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ASSERT_NE(lower, first) << "the GUID has letters";
-    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, first));
-    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, lower)) << "a lower-case FileGUID finds the stored upper-case row";
-    EXPECT_FALSE(DB_IsFileInAlbum(kEmptyAlbum, first));
-    EXPECT_FALSE(DB_IsFileInAlbum(kAlbum, "F00000000000000000000000000000FF"));
-    EXPECT_FALSE(DB_IsFileInAlbum(kAlbum, "x' OR '1'='1")) << "the GUID is a value, not SQL";
+    EXPECT_TRUE(InAlbum(kAlbum, first));
+    EXPECT_FALSE(InAlbum(kEmptyAlbum, first));
+    EXPECT_FALSE(InAlbum(kAlbum, "F00000000000000000000000000000FF"));
+    EXPECT_FALSE(InAlbum(kAlbum, "x' OR '1'='1")) << "the GUID is a value, not SQL";
 }
 
 TEST_F(AlbumContentsTest, FindAlbumByGuidAndName)
 {
     const auto stored = Album(kAlbum, "Holidays");
-    ASSERT_TRUE(DB_AddAlbumInfo(stored.get(), kAlbumRootGuid));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CAddAlbumInfoCmd add(stored.get(), kAlbumRootGuid);
+    ASSERT_TRUE(RunDbCommandNow(add));
 
     CT_AlbumInfo album;
     EXPECT_TRUE(DB_FindAlbumByGuid(kAlbum, &album));
     EXPECT_EQ(album.AlbumName.GetValue(), "Holidays");
-    std::string name = "stale";
-    EXPECT_TRUE(DB_GetAlbumName(kAlbum, name));
-    EXPECT_EQ(name, "Holidays");
 
     const auto untouched = Album("", "kept");
     EXPECT_FALSE(DB_FindAlbumByGuid(kEmptyAlbum, untouched.get()));
     EXPECT_EQ(untouched->AlbumName.GetValue(), "kept");
-    EXPECT_FALSE(DB_GetAlbumName(kEmptyAlbum, name));
-    EXPECT_EQ(name, "");
     EXPECT_FALSE(DB_FindAlbumByGuid(kAlbum, nullptr));
     EXPECT_FALSE(DB_FindAlbumByGuid("x' OR '1'='1", untouched.get()));
 
     // An empty AlbumGUID is refused before anything waits for the held queue.
     HoldWithMarker();
     EXPECT_FALSE(DB_FindAlbumByGuid("", &album));
-    name = "stale";
-    EXPECT_FALSE(DB_GetAlbumName("", name));
-    EXPECT_EQ(name, "");
     EXPECT_FALSE(m_markerRan);
     Release();
 }
@@ -220,28 +207,18 @@ TEST_F(AlbumContentsTest, AddingFilesAndAlbumsWithFiles)
     EXPECT_FALSE(DB_AddFileGuidsToAlbum(kAlbum, nullptr));
     EXPECT_EQ(Links(kAlbum), 2);
 
-    // A collection: only objects that carry a file record become links.
-    const auto objects = Picked();
-    ASSERT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get()));
-    EXPECT_EQ(Links(kAlbum), 3);
-    EXPECT_TRUE(DB_IsFileInAlbum(kAlbum, "F0000000000000000000000000000003"));
-    EXPECT_FALSE(DB_AddFilesToAlbum(kAlbum, nullptr));
-
-    // An album with an empty collection is still made.
+    // An album without files is still made.
     const auto album = Album(kNewAlbum, "New");
-    const std::unique_ptr<CSelfManagedCollection> empty(CSelfManagedCollection::Create("empty"));
-    EXPECT_TRUE(DB_AddAlbumWithFiles(album.get(), empty.get(), kAlbumRootGuid));
-    std::string name;
-    EXPECT_TRUE(DB_GetAlbumName(kNewAlbum, name));
-    EXPECT_EQ(name, "New");
+    EXPECT_TRUE(DB_AddAlbumWithFileGuids(album.get(), &none, kAlbumRootGuid));
+    EXPECT_EQ(AlbumName(kNewAlbum), "New");
     EXPECT_EQ(Links(kNewAlbum), 0);
-    EXPECT_FALSE(DB_AddAlbumWithFiles(nullptr, empty.get(), kAlbumRootGuid));
-    EXPECT_FALSE(DB_AddAlbumWithFiles(album.get(), nullptr, kAlbumRootGuid));
+    EXPECT_FALSE(DB_AddAlbumWithFileGuids(nullptr, &none, kAlbumRootGuid));
+    EXPECT_FALSE(DB_AddAlbumWithFileGuids(album.get(), nullptr, kAlbumRootGuid));
 
     EXPECT_TRUE(DB_AddAlbumWithFileGuids(Album(kEmptyAlbum, "Two files").get(), &guids, kAlbumRootGuid));
     ASSERT_TRUE(WaitForDatabaseIdle());
-    EXPECT_EQ(CommittedRows("AlbumToFiles"), 5);
-    EXPECT_TRUE(DB_GetAlbumName(kEmptyAlbum, name));
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 4);
+    EXPECT_EQ(AlbumName(kEmptyAlbum), "Two files");
 }
 
 // When the album cannot be queued nothing is, and the answer says so.
@@ -251,8 +228,6 @@ TEST_F(AlbumContentsTest, AddingAnAlbumFailsWhenNothingCanBeQueued)
     const auto album = Album(kNewAlbum, "New");
     const std::vector<std::string> guids{"F0000000000000000000000000000001"};
     EXPECT_FALSE(DB_AddAlbumWithFileGuids(album.get(), &guids, kAlbumRootGuid));
-    const std::unique_ptr<CSelfManagedCollection> empty(CSelfManagedCollection::Create("empty"));
-    EXPECT_FALSE(DB_AddAlbumWithFiles(album.get(), empty.get(), kAlbumRootGuid));
     EXPECT_FALSE(DB_AddFileGuidsToAlbum(kAlbum, &guids));
     EXPECT_EQ(CommittedRows("AlbumInfo"), 0);
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 0);
@@ -266,22 +241,15 @@ TEST_F(AlbumContentsTest, AddsAndTheFilesTestWaitForTheirOwnCommandAlone)
     WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddFileGuidsToAlbum(kAlbum, &guids)); });
     EXPECT_EQ(Links(kAlbum), 2);
 
-    const auto objects = Picked();
-    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddFilesToAlbum(kAlbum, objects.get())); });
-    EXPECT_EQ(Links(kAlbum), 3);
-
     const auto withGuids = Album(kNewAlbum, "With GUIDs");
     WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddAlbumWithFileGuids(withGuids.get(), &guids, kAlbumRootGuid)); });
     EXPECT_EQ(Links(kNewAlbum), 2) << "the album's row and its links in one command";
-    const auto withObjects = Album(kEmptyAlbum, "With objects");
-    WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AddAlbumWithFiles(withObjects.get(), objects.get(), kAlbumRootGuid)); });
-    EXPECT_EQ(Links(kEmptyAlbum), 1);
 
     Link(kAlbum, LocalFile("one.jpg"));
     WhileOtherWorkWaits([&] { EXPECT_TRUE(DB_AlbumHasFiles(kAlbum)); });
     WhileOtherWorkWaits([&] { EXPECT_FALSE(DB_AlbumHasFiles("A00000000000000000000000000000FF")); });
     ASSERT_TRUE(WaitForDatabaseIdle());
-    EXPECT_EQ(CommittedRows("AlbumToFiles"), 7);
+    EXPECT_EQ(CommittedRows("AlbumToFiles"), 5);
 }
 
 // An album whose row cannot be written (its AlbumGUID is taken) is reported
@@ -295,9 +263,7 @@ TEST_F(AlbumContentsTest, AnAlbumWhoseRowFailsGetsNoLinksAndSaysSo)
     const std::vector<std::string> guids{"F0000000000000000000000000000001"};
     EXPECT_FALSE(DB_AddAlbumWithFileGuids(again.get(), &guids, kAlbumRootGuid));
     EXPECT_EQ(Links(kNewAlbum), 0);
-    std::string name;
-    EXPECT_TRUE(DB_GetAlbumName(kNewAlbum, name));
-    EXPECT_EQ(name, "First");
+    EXPECT_EQ(AlbumName(kNewAlbum), "First");
 }
 
 TEST_F(AlbumContentsTest, FileGuidsInPathOrderKeepEveryFile)

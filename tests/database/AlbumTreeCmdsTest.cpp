@@ -98,7 +98,7 @@ const CT_FileInfo AlbumTreeCmdsTest::s_fileInfo;
 
 } // namespace
 
-TEST_F(AlbumTreeCmdsTest, ChildrenComeAsRecordsKeyedByGuidAndKeepWhatTheMapHeld)
+TEST_F(AlbumTreeCmdsTest, ChildGuidsAreThoseOfTheTreeRows)
 {
     Album("P", kAlbumRootGuid);
     Album("C1", "P", "one");
@@ -106,32 +106,14 @@ TEST_F(AlbumTreeCmdsTest, ChildrenComeAsRecordsKeyedByGuidAndKeepWhatTheMapHeld)
     Album("C3", "P", ""); // a tree row without its album row
     Album("G1", "C1", "grandchild");
 
-    CCacheGroupGuidToListPtr children;
-    auto* const held = new CT_AlbumInfo;
-    held->AlbumName.SetValue("held before");
-    children.Map().SetAt("C1", held);
-    ASSERT_EQ(DB_FetchAParentChildren("P", &children), 1);
-
-    ASSERT_EQ(children.Map().GetCount(), 3U);
-    EXPECT_EQ(children.Map().Lookup("C1"), held);
-    EXPECT_EQ(held->AlbumName.GetValue(), "held before");
-    const auto* two = static_cast<CT_AlbumInfo*>(children.Map().Lookup("C2"));
-    ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->AlbumName.GetValue(), "two");
-    const auto* missing = static_cast<CT_AlbumInfo*>(children.Map().Lookup("C3"));
-    ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->AlbumGUID.GetValue(), "");
-
     EXPECT_EQ(ChildGuids("P"), (std::set<std::string>{"C1", "C2", "C3"}));
     EXPECT_EQ(ChildGuids("G1"), std::set<std::string>{});
 
-    CFetchAllChildrenCmd noMap("P", nullptr);
-    EXPECT_EQ(noMap.Execute(), 0);
     CFetchAllChildGuidsCmd noList("P", nullptr);
     EXPECT_EQ(noList.Execute(), 0);
 }
 
-TEST_F(AlbumTreeCmdsTest, PermissionsBecomeEntriesAndAreDeletedByAlbumOrByPermit)
+TEST_F(AlbumTreeCmdsTest, PermissionsBecomeEntriesAndAreDeletedByAlbum)
 {
     Permit("A1", "CONTACT", false);
     Permit("A1", "GROUP", true);
@@ -160,11 +142,9 @@ TEST_F(AlbumTreeCmdsTest, PermissionsBecomeEntriesAndAreDeletedByAlbumOrByPermit
     CFetchAlbumPermissionsCmd noMap("A1", nullptr);
     EXPECT_EQ(noMap.Execute(), 0);
 
-    ASSERT_EQ(DB_DeleteAPermitsOfPermit("CONTACT"), 1);
-    EXPECT_EQ(Rows(s_permits, s_permits.PermitGUID, "CONTACT"), 0);
-    EXPECT_EQ(Rows(s_permits, s_permits.PermitGUID, "GROUP"), 1);
     ASSERT_EQ(DB_DeleteAPermitsOfAlbum("A1"), 1);
-    EXPECT_EQ(DB_CountAllRows(&s_permits), 0);
+    EXPECT_EQ(Rows(s_permits, s_permits.AlbumGUID, "A1"), 0);
+    EXPECT_EQ(Rows(s_permits, s_permits.AlbumGUID, "A2"), 1);
 }
 
 // Deleting an album takes the albums below it along instead of leaving them

@@ -6,6 +6,7 @@
 #include "database/albums/AlbumTree.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
@@ -94,25 +95,23 @@ TEST_F(AlbumTreeTest, TopLevelAlbumsSubAlbumsAndParentsAreToldApart)
     struct Case {
         const char* guid;
         int topLevel;
-        int subAlbum;
         int hasChildren;
         const char* parentGuid;
         const char* parentAlbum; // "" when DB_GetParentAlbum answers 0
     };
     const Case cases[] = {
-        {"T", 1, 0, 1, kAlbumRootGuid, ""},
-        {"C", 0, 1, 1, "T", "T"},
-        {"G", 0, 1, 0, "C", "C"},
-        {"N", 0, 1, 0, "", ""},
-        {"L", 0, 1, 0, "GHOST", ""},
-        {"UNKNOWN", 0, 1, 0, "", ""},
+        {"T", 1, 1, kAlbumRootGuid, ""},
+        {"C", 0, 1, "T", "T"},
+        {"G", 0, 0, "C", "C"},
+        {"N", 0, 0, "", ""},
+        {"L", 0, 0, "GHOST", ""},
+        {"UNKNOWN", 0, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.guid);
         const Record album(c.guid);
         EXPECT_EQ(DB_IsTopLevelAlbum(&album), c.topLevel);
         EXPECT_EQ(DB_IsTopLevelAlbumGuid(c.guid), c.topLevel);
-        EXPECT_EQ(DB_IsSubAlbum(&album), c.subAlbum);
         EXPECT_EQ(DB_HasChildAlbums(&album), c.hasChildren);
         EXPECT_EQ(Parent(c.guid), c.parentGuid);
 
@@ -125,7 +124,6 @@ TEST_F(AlbumTreeTest, TopLevelAlbumsSubAlbumsAndParentsAreToldApart)
         }
     }
 
-    EXPECT_EQ(DB_IsSubAlbum(nullptr), 0);
     EXPECT_EQ(DB_IsTopLevelAlbum(nullptr), 0);
     EXPECT_EQ(DB_GetParentAlbum("C", nullptr), 0);
     EXPECT_EQ(DB_GetParentAlbumGuid("C", nullptr), 0);
@@ -134,11 +132,6 @@ TEST_F(AlbumTreeTest, TopLevelAlbumsSubAlbumsAndParentsAreToldApart)
     std::vector<std::string> kept{"before"};
     EXPECT_EQ(DB_GetChildAlbumGuids("C", &kept), 1);
     EXPECT_EQ(kept, (std::vector<std::string>{"before", "G"}));
-    CCacheGroupGuidToListPtr children;
-    ASSERT_EQ(DB_FetchAllChildren("C", &children), 1);
-    const auto* child = static_cast<const CT_AlbumInfo*>(children.Map().Lookup("G"));
-    ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->AlbumName.GetValue(), "album G");
 }
 
 // Sub-albums take the kind, rating and permissions of their top-level album:
@@ -245,11 +238,6 @@ TEST_F(AlbumTreeTest, MovesReplaceTheTreeRowAndNeverMakeALoop)
     // Moving a parent below an album that is not its descendant is fine.
     EXPECT_EQ(DB_SetAlbumParent("T", "C"), 1);
     EXPECT_EQ(Parent("C"), "T");
-
-    const Record parent("T");
-    EXPECT_EQ(DB_DeleteChildLinks(&parent), 1);
-    EXPECT_EQ(Rows(s_links, s_links.ParentGUID, "T"), 0);
-    EXPECT_EQ(DB_DeleteChildLinks(nullptr), 0);
 }
 
 TEST_F(AlbumTreeTest, APermitIsAddedOnceAndDeletedByAlbumOrEverywhere)
@@ -275,7 +263,7 @@ TEST_F(AlbumTreeTest, APermitIsAddedOnceAndDeletedByAlbumOrEverywhere)
     EXPECT_EQ(group->isGroup, 1);
     GlobalFreeMapValues(permits);
 
-    EXPECT_EQ(DB_DeletePermitEverywhere("CONTACT"), 1);
+    EXPECT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &s_permits, &s_permits.PermitGUID, "CONTACT"), 1);
     EXPECT_EQ(DB_HasAlbumPermit("A1", "CONTACT"), 0);
     EXPECT_EQ(DB_HasAlbumPermit("A2", "CONTACT"), 0);
     EXPECT_EQ(DB_HasAlbumPermit("A1", "GROUP"), 1);

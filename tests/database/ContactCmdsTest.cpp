@@ -12,6 +12,7 @@
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
 
     static void Add(const CT_ContactBaseInfo& record)
     {
-        ASSERT_TRUE(DB_AddContactInfo(&record));
+        ASSERT_TRUE(DB_AddContactInfoNow(&record));
         ASSERT_TRUE(WaitForDatabaseIdle());
     }
 
@@ -76,7 +77,7 @@ TEST_F(ContactCmdsTest, AddedContactIsReadBackAndUpdated)
     ASSERT_TRUE(DB_UpdateContactInfo(ann.get()));
     ASSERT_TRUE(WaitForDatabaseIdle());
     CT_ContactBaseInfo again;
-    ASSERT_TRUE(DB_GetContactInfoQueued(kAnn, "unused", &again));
+    ASSERT_TRUE(tulk::test::RunNow<CGetContactInfoCmd>(kAnn, "unused", &again) == 1);
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(again.Username.GetValue(), "annie");
     EXPECT_EQ(again.City.GetValue(), "Oslo");
@@ -87,7 +88,7 @@ TEST_F(ContactCmdsTest, AddedContactIsReadBackAndUpdated)
     EXPECT_EQ(twice.Execute(), 0);
     EXPECT_EQ(Contacts(kAnn), 1);
 
-    EXPECT_FALSE(DB_AddContactInfo(nullptr));
+    EXPECT_FALSE(DB_AddContactInfoNow(nullptr));
     EXPECT_FALSE(DB_UpdateContactInfo(nullptr));
     EXPECT_FALSE(DB_GetContactInfo(kAnn, nullptr));
 }
@@ -160,7 +161,7 @@ TEST_F(ContactCmdsTest, FetchAddsEveryContactAsALiveObject)
 {
     std::unique_ptr<CSelfManagedCollection> contacts(CSelfManagedCollection::Create("contacts"));
     ChangeRecorder recorder(*contacts);
-    ASSERT_TRUE(DB_FetchContacts(contacts.get()));
+    ASSERT_TRUE(DB_FetchContactsNow(contacts.get()));
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(contacts->GetCount(), 0);
     EXPECT_TRUE(contacts->GetNotify());
@@ -168,7 +169,7 @@ TEST_F(ContactCmdsTest, FetchAddsEveryContactAsALiveObject)
 
     Add(*Contact(kAnn, "ann"));
     Add(*Contact(kBob, "bob"));
-    ASSERT_TRUE(DB_FetchContacts(contacts.get()));
+    ASSERT_TRUE(DB_FetchContactsNow(contacts.get()));
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(contacts->GetCount(), 2);
     EXPECT_TRUE(contacts->GetNotify()) << "notification is on again after the fetch";
@@ -186,7 +187,7 @@ TEST_F(ContactCmdsTest, FetchAddsEveryContactAsALiveObject)
     ASSERT_NE(bob->GetTableRecord(), nullptr);
     EXPECT_EQ(bob->GetTableRecord()->Username.GetValue(), "bob");
 
-    EXPECT_FALSE(DB_FetchContacts(nullptr));
+    EXPECT_FALSE(DB_FetchContactsNow(nullptr));
     CFetchContactsCmd none(nullptr);
     EXPECT_EQ(none.Execute(), 0);
 }
@@ -317,13 +318,13 @@ TEST_F(ContactCmdsTest, GroupIsReadByItsGuid)
     ASSERT_EQ(DB_AddRecord(&group), 1);
 
     CT_DistributionGroupList read;
-    ASSERT_TRUE(DB_GetGroupFromGuid("F0000000000000000000000000000001", &read));
+    ASSERT_TRUE(tulk::test::RunNow<CGetGroupFromGuidCmd>("F0000000000000000000000000000001", &read) == 1);
     EXPECT_EQ(read.GroupName.GetValue(), "Family");
 
     CT_DistributionGroupList untouched;
     untouched.GroupName.SetValue("kept");
-    ASSERT_TRUE(DB_GetGroupFromGuid("", &untouched));
-    ASSERT_TRUE(DB_GetGroupFromGuid("F0000000000000000000000000000002", &untouched));
+    ASSERT_TRUE(tulk::test::RunNow<CGetGroupFromGuidCmd>("", &untouched) == 1);
+    ASSERT_TRUE(tulk::test::RunNow<CGetGroupFromGuidCmd>("F0000000000000000000000000000002", &untouched) == 1);
     EXPECT_EQ(untouched.GroupGUID.GetValue(), "");
     EXPECT_EQ(untouched.GroupName.GetValue(), "kept");
     CGetGroupFromGuidCmd empty("", &untouched);

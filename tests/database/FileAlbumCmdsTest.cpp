@@ -140,24 +140,23 @@ TEST_F(FileAlbumCmdsTest, UpdateOrAddAddsANewFileAndRewritesAKnownOne)
     file.FileGUID.SetValue(FileGuid(1));
     file.PathGUID.SetValue(m_pathGuid);
     file.Name.SetValue("first.jpg");
-    ASSERT_TRUE(DB_UpdateOrAddFile(&file));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CUpdateOrAddFileCmd add(&file, 1);
+    ASSERT_EQ(Run(add), 1);
     CT_FileInfo read;
     ASSERT_TRUE(DB_GetFileInfo(FileGuid(1), &read));
     EXPECT_EQ(read.Name.GetValue(), "first.jpg");
 
     file.Name.SetValue("renamed.jpg");
-    ASSERT_TRUE(DB_UpdateOrAddFile(&file));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CUpdateOrAddFileCmd rewrite(&file, 1);
+    ASSERT_EQ(Run(rewrite), 1);
     ASSERT_TRUE(DB_GetFileInfo(FileGuid(1), &read));
     EXPECT_EQ(read.Name.GetValue(), "renamed.jpg");
     EXPECT_EQ(FileRows(FileGuid(1)), 1);
 
     CT_FileInfo noGuid;
-    CUpdateOrAddFileCmd add(&noGuid, 1);
-    EXPECT_EQ(Run(add), 0);
+    CUpdateOrAddFileCmd addNoGuid(&noGuid, 1);
+    EXPECT_EQ(Run(addNoGuid), 0);
     EXPECT_EQ(FileRows(""), 0);
-    EXPECT_FALSE(DB_UpdateOrAddFile(nullptr));
     EXPECT_FALSE(DB_GetFileInfo(FileGuid(1), nullptr));
 }
 
@@ -198,15 +197,16 @@ TEST_F(FileAlbumCmdsTest, GuidFormsListTheAlbumUpToTheMaximum)
     };
     for (const Case& test : {Case{0, 0}, Case{2, 2}, Case{9, 5}}) {
         CFStringList list;
-        ASSERT_TRUE(DB_FetchAlbumFileGuidList(kAlbum, &list, test.maxCount));
-        ASSERT_TRUE(WaitForDatabaseIdle());
+        CFetchFilesInAlbumCmd fetch(kAlbum, &list, test.maxCount, nullptr);
+        ASSERT_EQ(Run(fetch), 1);
         ASSERT_EQ(list.GetCount(), test.expected) << "maximum " << test.maxCount;
         for (int index = 0; index < test.expected; ++index)
             EXPECT_EQ(list.GetAt(index), FileGuid(index + 1));
     }
     CGuidCache map;
     ASSERT_TRUE(map.Init());
-    ASSERT_TRUE(DB_FetchAlbumFileGuids(kAlbum, &map));
+    CFetchFilesInAlbumCmd fetchMap(kAlbum, &map, nullptr);
+    ASSERT_EQ(Run(fetchMap), 1);
     EXPECT_EQ(map.GetCount(), 5);
     std::string value = "x";
     EXPECT_TRUE(map.Lookup(FileGuid(3), value));
@@ -214,10 +214,9 @@ TEST_F(FileAlbumCmdsTest, GuidFormsListTheAlbumUpToTheMaximum)
     // A key is a value, never SQL.
     CGuidCache injected;
     ASSERT_TRUE(injected.Init());
-    ASSERT_TRUE(DB_FetchAlbumFileGuids("x' OR '1'='1", &injected));
+    CFetchFilesInAlbumCmd fetchInjected("x' OR '1'='1", &injected, nullptr);
+    ASSERT_EQ(Run(fetchInjected), 1);
     EXPECT_EQ(injected.GetCount(), 0);
-    EXPECT_FALSE(DB_FetchAlbumFileGuids(kAlbum, nullptr));
-    EXPECT_FALSE(DB_FetchAlbumFileGuidList(kAlbum, nullptr, 1));
 }
 
 TEST_F(FileAlbumCmdsTest, ListingInAnyFormDropsLinksToUnknownFiles)
@@ -343,14 +342,13 @@ TEST_F(FileAlbumCmdsTest, FirstFileOfAnAlbum)
     Link(kAlbum, FileGuid(1));
     CT_FileInfo record;
     record.Name.SetValue("kept");
-    ASSERT_TRUE(DB_GetFirstFileInAlbum(kOtherAlbum, &record));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CGetFirstFileInAlbumCmd none(kOtherAlbum, &record);
+    (void)Run(none);
     EXPECT_EQ(record.Name.GetValue(), "kept");
-    ASSERT_TRUE(DB_GetFirstFileInAlbum(kAlbum, &record));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CGetFirstFileInAlbumCmd first(kAlbum, &record);
+    (void)Run(first);
     EXPECT_EQ(record.FileGUID.GetValue(), FileGuid(1));
     EXPECT_EQ(record.Name.GetValue(), "one.jpg");
-    EXPECT_FALSE(DB_GetFirstFileInAlbum(kAlbum, nullptr));
 }
 
 TEST_F(FileAlbumCmdsTest, FilesOfAFolderAreMappedByName)
@@ -360,8 +358,8 @@ TEST_F(FileAlbumCmdsTest, FilesOfAFolderAreMappedByName)
     AddFile(FileGuid(3), "other.jpg", "B0000000000000000000000000000009", true);
     CFilePtrList files;
     ASSERT_EQ(files.Create(), 1);
-    ASSERT_TRUE(DB_FetchFilesInPathGuid(m_pathGuid, &files));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CFetchFilesInPathGuidCmd fetch(m_pathGuid, &files);
+    ASSERT_EQ(Run(fetch), 1);
     const auto* two = dynamic_cast<CT_FileInfo*>(files.Lookup("two.jpg"));
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->FileGUID.GetValue(), FileGuid(2));

@@ -1,6 +1,7 @@
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/files/FilePathFunctions.h"
+#include "database/watched/IgnoredFolderFrontEnd.h"
 #include "database/tables/LiveDB.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/media/MediaCacheEntry.h"
@@ -261,7 +262,7 @@ TEST_F(FilePathFunctionsTest, ClearingIgnoredFoldersEmptiesTheList)
     CT_IgnoredLocaLFolderList ignored;
     ignored.FolderGUID.SetValue(kFileGuid);
     ASSERT_EQ(DB_AddRecord(&ignored), 1);
-    EXPECT_TRUE(DB_ClearIgnoredFolders());
+    EXPECT_TRUE(DB_ReplaceIgnoredFolders({})) << "the list is replaced by an empty one";
     EXPECT_EQ(AllRows(ignored), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/files/FileRecordCmds.h"
+#include "database/albums/AlbumContents.h"
 #include "database/files/FileRecordFrontEnd.h"
 #include "database/tables/GuidCache.h"
 #include "database/tables/LiveDB.h"
@@ -256,8 +257,8 @@ TEST_F(FileRecordCmdsTest, ContainingAlbumsBecomeLiveAlbumObjects)
     Link("A3", "F2");
 
     std::unique_ptr<CSelfManagedCollection> albums(CSelfManagedCollection::Create("albums"));
-    ASSERT_TRUE(DB_GetContainingAlbums("F1", albums.get()));
-    ASSERT_TRUE(WaitForDatabaseIdle());
+    CGetContainingAlbumsCmd holding("F1", albums.get());
+    ASSERT_EQ(Run(holding), 1);
     std::vector<std::string> keys;
     albums->GetKeyList(keys);
     std::sort(keys.begin(), keys.end()); // the join has no order of its own
@@ -280,7 +281,6 @@ TEST_F(FileRecordCmdsTest, ContainingAlbumsBecomeLiveAlbumObjects)
     EXPECT_EQ(Run(empty), 0);
     CGetContainingAlbumsCmd noCollection("F1", nullptr);
     EXPECT_EQ(Run(noCollection), 0);
-    EXPECT_TRUE(DB_GetContainingAlbums("F1", nullptr)); // queued: posted, refused on the thread
 }
 
 TEST_F(FileRecordCmdsTest, AlbumsWithFileFillTheGuidMap)
@@ -315,9 +315,10 @@ TEST_F(FileRecordCmdsTest, AlbumLinksAreRemovedOneOrAllOfAnAlbum)
     EXPECT_EQ(Rows(m_links, m_links.FileGUID, "F1"), 1);
     EXPECT_EQ(Rows(m_links, m_links.AlbumGUID, "A1"), 1);
 
-    EXPECT_FALSE(DB_DeleteAlbumFileLinks(""));
+    // Replacing an album's files with none takes every file out of it.
+    EXPECT_FALSE(DB_ReplaceAlbumFileGuids("", {}));
     EXPECT_EQ(Rows(m_links, m_links.AlbumGUID, "A1"), 1);
-    ASSERT_TRUE(DB_DeleteAlbumFileLinks("A1"));
+    ASSERT_TRUE(DB_ReplaceAlbumFileGuids("A1", {}));
     EXPECT_EQ(Rows(m_links, m_links.AlbumGUID, "A1"), 0);
     EXPECT_EQ(Rows(m_links, m_links.AlbumGUID, "A2"), 1);
 }

@@ -4,6 +4,7 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,12 @@ TEST_F(FileSharingTest, PublicAlbumsAndPrivateTreesShareOfflineOnesDoNot)
     };
     for (const Case& c : cases) {
         if (c.album) {
-            ASSERT_TRUE(DB_AddFileToAlbum(c.album, c.file));
+            ASSERT_TRUE(tulk::test::LinkFileToAlbum(c.album, c.file));
         }
         EXPECT_EQ(IsFileShared(c.file), c.shared) << c.file;
     }
     // One sharing album among others is enough.
-    ASSERT_TRUE(DB_AddFileToAlbum("PUB", "F4"));
+    ASSERT_TRUE(tulk::test::LinkFileToAlbum("PUB", "F4"));
     EXPECT_TRUE(IsFileShared("F4"));
     EXPECT_FALSE(IsFileShared(""));
 }

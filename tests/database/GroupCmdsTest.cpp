@@ -7,6 +7,7 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,8 @@ TEST_F(GroupCmdsTest, GroupsAreFetchedUpdatedAndDeletedWithTheirMembers)
     const auto family = Group(kFamily, "Family");
     const auto friends = Group(kFriends, "Friends");
     for (const auto& user : {kAnn, kBob}) {
-        ASSERT_EQ(DB_AddGroupContact(Contact(user).get(), family.get()), 1);
-        ASSERT_EQ(DB_AddGroupContact(Contact(user).get(), friends.get()), 1);
+        ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(Contact(user).get(), family.get()), 1);
+        ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(Contact(user).get(), friends.get()), 1);
     }
     EXPECT_EQ(Members(kFamily), 2);
 
@@ -91,7 +92,7 @@ TEST_F(GroupCmdsTest, GroupsAreFetchedUpdatedAndDeletedWithTheirMembers)
 TEST_F(GroupCmdsTest, CommandsRefuseMissingRecordsAndEmptyGroupGuids)
 {
     const auto friends = Group(kFriends, "Friends");
-    ASSERT_EQ(DB_AddGroupContact(Contact(kAnn).get(), friends.get()), 1);
+    ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(Contact(kAnn).get(), friends.get()), 1);
     // A membership without a group: an empty GroupGUID must not reach it.
     CT_GroupToContainedContacts orphan;
     orphan.UserGUID.SetValue(kBob);
@@ -139,9 +140,9 @@ TEST_F(GroupCmdsTest, MemberFetchKeysByUserWithOneEntryForATwiceAddedMember)
     EXPECT_EQ(members.Map().GetCount(), 0U) << "a group without members leaves the map as it was";
 
     const auto ann = Contact(kAnn);
-    ASSERT_EQ(DB_AddGroupContact(ann.get(), family.get()), 1);
-    ASSERT_EQ(DB_AddGroupContact(ann.get(), family.get()), 1); // no unique index: a second row
-    ASSERT_EQ(DB_AddGroupContact(Contact(kBob).get(), friends.get()), 1);
+    ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(ann.get(), family.get()), 1);
+    ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(ann.get(), family.get()), 1); // no unique index: a second row
+    ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(Contact(kBob).get(), friends.get()), 1);
     EXPECT_EQ(Members(kFamily), 2);
 
     ASSERT_EQ(DB_FetchContainedContacts(kFamily, &members), 1);
@@ -159,8 +160,8 @@ TEST_F(GroupCmdsTest, MembershipEntryIsCompletedFromItsRecords)
     const auto ann = Contact(kAnn);
     const auto bob = Contact(kBob);
     const auto add = [&] {
-        ASSERT_EQ(DB_AddGroupContact(ann.get(), family.get()), 1);
-        ASSERT_EQ(DB_AddGroupContact(bob.get(), family.get()), 1);
+        ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(ann.get(), family.get()), 1);
+        ASSERT_EQ(tulk::test::RunNow<CAddGroupContactCmd>(bob.get(), family.get()), 1);
     };
     const CT_DistributionGroupList emptyGroup;
     const auto emptyContact = Contact("");

@@ -9,6 +9,7 @@
 #include "tests/database/StoredBlob.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,12 @@
 using namespace tulk::test;
 
 namespace {
+
+// The item's text as the inbox stores it on arrival: its bytes, no ending zero.
+int UpdateText(const CT_InBox& item, const std::string& text)
+{
+    return tulk::test::RunNow<CUpdateInboxCmd>(&item, text.data(), static_cast<int>(text.size()));
+}
 
 constexpr const char* kItem = "0123456789ABCDEF0123456789ABCDEF";
 constexpr const char* kOther = "FEDCBA9876543210FEDCBA9876543210";
@@ -77,7 +84,7 @@ TEST_F(InboxCmdsTest, InboxTextIsStoredAndReadWithoutTerminator)
 {
     CT_InBox item;
     AddItem(item, kItem);
-    ASSERT_EQ(DB_UpdateInboxItemText(&item, "hello"), 1);
+    ASSERT_EQ(UpdateText(item, "hello"), 1);
     EXPECT_EQ(InboxBlob(kItem), std::string("hello"));
 
     char* data = nullptr;
@@ -90,7 +97,7 @@ TEST_F(InboxCmdsTest, InboxTextIsStoredAndReadWithoutTerminator)
 
     // Bytes past a zero are kept as they are: the block is not a C text.
     const std::string binary("a\0b", 3);
-    ASSERT_EQ(DB_UpdateInboxItemText(&item, binary), 1);
+    ASSERT_EQ(UpdateText(item, binary), 1);
     EXPECT_EQ(InboxBlob(kItem), binary);
 }
 
@@ -98,10 +105,10 @@ TEST_F(InboxCmdsTest, UpdatesWithoutTextLeaveTheBlobAndWriteTheColumns)
 {
     CT_InBox item;
     AddItem(item, kItem);
-    ASSERT_EQ(DB_UpdateInboxItemText(&item, "kept"), 1);
+    ASSERT_EQ(UpdateText(item, "kept"), 1);
 
     item.SenderAlias.SetValue("renamed");
-    ASSERT_EQ(DB_UpdateInboxItemText(&item, ""), 1);
+    ASSERT_EQ(UpdateText(item, ""), 1);
     EXPECT_EQ(ReadColumn(kItem, &CT_InBox::SenderAlias), "renamed");
     item.ReadStatus.SetValue("0001");
     ASSERT_EQ(DB_UpdateInboxItem(&item), 1);
@@ -110,7 +117,7 @@ TEST_F(InboxCmdsTest, UpdatesWithoutTextLeaveTheBlobAndWriteTheColumns)
 
     // The text form writes the blob only.
     item.SenderAlias.SetValue("not written");
-    ASSERT_EQ(DB_UpdateInboxItemText(&item, "new"), 1);
+    ASSERT_EQ(UpdateText(item, "new"), 1);
     EXPECT_EQ(ReadColumn(kItem, &CT_InBox::SenderAlias), "renamed");
     EXPECT_EQ(InboxBlob(kItem), std::string("new"));
 }
@@ -221,7 +228,6 @@ TEST_F(InboxCmdsTest, DeleteInboxItemRemovesItsRow)
     EXPECT_EQ(ReadColumn(kOther, &CT_InBox::UniGuid), kOther);
     EXPECT_EQ(DB_DeleteInboxItem(nullptr), 0);
     EXPECT_EQ(DB_UpdateInboxItem(nullptr), 0);
-    EXPECT_EQ(DB_UpdateInboxItemText(nullptr, "x"), 0);
 }
 
 TEST_F(InboxCmdsTest, GetMatchingUniGuidLeavesRecordWhenNoRow)
@@ -243,7 +249,7 @@ TEST_F(InboxCmdsTest, GetMatchingUniGuidLeavesRecordWhenNoRow)
 TEST_F(InboxCmdsTest, StoredTextKeepsOneTerminatingZero)
 {
     AddMsg("0001");
-    ASSERT_EQ(DB_UpdateMsg("0001", "abc"), 1);
+    ASSERT_EQ(tulk::test::RunNow<CUpdateMsgCmd>("0001", "abc"), 1);
     EXPECT_EQ(MsgBlob("0001"), std::string("abc\0", 4));
     std::string text = "stale";
     int exists = -1;
@@ -252,13 +258,13 @@ TEST_F(InboxCmdsTest, StoredTextKeepsOneTerminatingZero)
     EXPECT_EQ(text.size(), 3u);
     EXPECT_EQ(exists, 1);
 
-    ASSERT_EQ(DB_UpdateMsg("0001", ""), 1);
+    ASSERT_EQ(tulk::test::RunNow<CUpdateMsgCmd>("0001", ""), 1);
     EXPECT_EQ(MsgBlob("0001"), std::string(1, '\0'));
     ASSERT_EQ(DB_GetMsg("0001", &text, nullptr), 1);
     EXPECT_EQ(text, "");
 
     // A stored zero ends the text.
-    ASSERT_EQ(DB_UpdateMsg("0001", std::string("ab\0cd", 5)), 1);
+    ASSERT_EQ(tulk::test::RunNow<CUpdateMsgCmd>("0001", std::string("ab\0cd", 5)), 1);
     EXPECT_EQ(MsgBlob("0001"), std::string("ab\0cd\0", 6));
     ASSERT_EQ(DB_GetMsg("0001", &text, nullptr), 1);
     EXPECT_EQ(text, "ab");
@@ -272,7 +278,7 @@ TEST_F(InboxCmdsTest, StoredTextOfMissingRowOrText)
     EXPECT_EQ(text, "");
     EXPECT_EQ(exists, 0);
 
-    ASSERT_EQ(DB_UpdateMsg("0002", "lost"), 1);
+    ASSERT_EQ(tulk::test::RunNow<CUpdateMsgCmd>("0002", "lost"), 1);
     const CT_Msg columns;
     EXPECT_EQ(DB_CountAllRows(&columns), 0) << "nothing added";
 

@@ -8,6 +8,7 @@
 #include "tests/database/StoredBlob.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,16 @@ TEST_F(InvitationCmdsTest, PersonalMessageIsStoredWithOneZero)
     EXPECT_EQ(Run(never), 0) << "never stored";
     EXPECT_EQ(message, "");
 
-    ASSERT_EQ(DB_UpdateBatchMsg(&batch, "Hi"), 1);
+    ASSERT_EQ(tulk::test::RunNow<CUpdateBatchMsgCmd>(&batch, "Hi"), 1);
     EXPECT_EQ(StoredMessage(kBatch), std::string("Hi\0", 3));
-    ASSERT_EQ(DB_GetInviteMsg(&batch, &message), 1);
+    ASSERT_EQ(tulk::test::RunNow<CGetInviteMsgCmd>(&batch, &message), 1);
     EXPECT_EQ(message, "Hi");
     EXPECT_EQ(message.size(), 2u);
 
     // An empty message writes nothing: the earlier one stays.
     CUpdateBatchMsgCmd empty(&batch, "");
     EXPECT_EQ(Run(empty), 1);
-    ASSERT_EQ(DB_UpdateBatchMsg(&batch, ""), 1);
+    ASSERT_EQ(tulk::test::RunNow<CUpdateBatchMsgCmd>(&batch, ""), 1);
     EXPECT_EQ(StoredMessage(kBatch), std::string("Hi\0", 3));
 
     // The update of the other columns leaves the message.
@@ -84,8 +85,6 @@ TEST_F(InvitationCmdsTest, PersonalMessageIsStoredWithOneZero)
 
     CUpdateBatchMsgCmd noMessage(&batch, nullptr);
     EXPECT_EQ(Run(noMessage), 0);
-    EXPECT_EQ(DB_UpdateBatchMsg(nullptr, "x"), 0);
-    EXPECT_EQ(DB_GetInviteMsg(nullptr, &message), 0);
     CGetInviteMsgCmd noOut(&batch, nullptr);
     EXPECT_EQ(Run(noOut), 0);
 }
@@ -132,21 +131,21 @@ TEST_F(InvitationCmdsTest, UpdatesAndReadsByGuid)
 TEST_F(InvitationCmdsTest, FetchesRenewRecordsInPlace)
 {
     CCacheGroupGuidToListPtr batches;
-    ASSERT_EQ(DB_FetchAllBatches(&batches), 1);
+    ASSERT_EQ(tulk::test::RunNow<CFetchAllBatchesCmd>(&batches), 1);
     EXPECT_TRUE(batches.Map().IsEmpty());
 
     CT_InviteBatch first;
     AddBatch(first, kBatch, "one");
     CT_InviteBatch second;
     AddBatch(second, kOtherBatch, "two");
-    ASSERT_EQ(DB_FetchAllBatches(&batches), 1);
+    ASSERT_EQ(tulk::test::RunNow<CFetchAllBatchesCmd>(&batches), 1);
     ASSERT_EQ(batches.Map().GetCount(), 2u);
     const auto* kept = static_cast<const CT_InviteBatch*>(batches.Map().Lookup(kBatch));
     ASSERT_NE(kept, nullptr);
 
     first.AlbumName.SetValue("renewed");
     ASSERT_EQ(DB_UpdateBatch(&first), 1);
-    ASSERT_EQ(DB_FetchAllBatches(&batches), 1);
+    ASSERT_EQ(tulk::test::RunNow<CFetchAllBatchesCmd>(&batches), 1);
     EXPECT_EQ(batches.Map().GetCount(), 2u);
     EXPECT_EQ(batches.Map().Lookup(kBatch), kept) << "the first fetch's record stays";
     EXPECT_EQ(kept->AlbumName.GetValue(), "renewed");
@@ -171,7 +170,6 @@ TEST_F(InvitationCmdsTest, FetchesRenewRecordsInPlace)
     EXPECT_EQ(invites.Map().Lookup("11111111111111111111111111111111"), keptAnn);
     EXPECT_EQ(keptAnn->Name.GetValue(), "Ann B");
 
-    EXPECT_EQ(DB_FetchAllBatches(nullptr), 0);
     EXPECT_EQ(DB_FetchContainedInvites(kBatch, nullptr), 0);
 }
 

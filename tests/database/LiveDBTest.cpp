@@ -312,6 +312,8 @@ public:
         return folded.ends_with(".MP3") ? "0002" : folded.ends_with(".MOV") ? "0003" : "0000";
     }
     bool ReadMediaFacts(const std::string&, PluginMediaFacts&) override { return false; }
+    void BeginFileBatch() override {}
+    void EndFileBatch() override {}
 
     std::vector<std::string> asked;
 };

@@ -2,7 +2,6 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/threads/ThreadRole.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -12,6 +11,7 @@
 #include "database/tables/Tables.h"
 #include "tests/support/ChangeRecorder.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +46,12 @@ protected:
         album.AlbumGUID.SetValue(guid);
         album.AlbumName.SetValue("album " + guid);
         album.AlbumLastUpdateDate.SetValue(kOldDate);
-        ASSERT_TRUE(DB_AddAlbumInfo(&album, kRoot));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(&album, kRoot));
         ASSERT_TRUE(WaitForDatabaseIdle());
     }
     static void Link(const std::string& album, const std::string& file)
     {
-        ASSERT_TRUE(DB_AddFileToAlbum(album, file));
+        ASSERT_TRUE(tulk::test::LinkFileToAlbum(album, file));
         ASSERT_TRUE(WaitForDatabaseIdle());
     }
     static void AddThumb(const std::string& guid)
@@ -68,7 +68,7 @@ protected:
     static std::string UpdateDate(const std::string& guid)
     {
         CT_AlbumInfo album;
-        EXPECT_TRUE(DB_GetAlbumInfoFromAlbumGuid(guid, &album));
+        EXPECT_TRUE(tulk::test::ReadAlbumRow(guid, &album));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return album.AlbumLastUpdateDate.GetValue();
     }
@@ -110,7 +110,7 @@ TEST_F(RemoveFileFromAlbumsTest, TouchUnlinksAndDatesOnlyThatAlbum)
     Link(kAlbumB, kFile);
 
     CT_AlbumInfo album;
-    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(kAlbumA, &album));
+    ASSERT_TRUE(tulk::test::ReadAlbumRow(kAlbumA, &album));
     ASSERT_TRUE(WaitForDatabaseIdle());
     {
         // Windows call it: it waits for its own command, never for the queue.

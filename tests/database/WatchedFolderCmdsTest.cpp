@@ -3,6 +3,7 @@
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ const CT_WatchedLocalFolderList* Cached(const CCacheWatched& cache, const std::s
 
 TEST_F(WatchedFolderCmdsTest, AddedFoldersLoadIntoTheCache)
 {
-    EXPECT_EQ(DB_AddOneWatched(kFolder1, "0001", "20261212 10:00:00"), 1);
-    EXPECT_EQ(DB_AddOneWatched(kFolder2, "0002", "20261212 11:00:00"), 1);
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>(kFolder1, "0001", "20261212 10:00:00"), 1);
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>(kFolder2, "0002", "20261212 11:00:00"), 1);
     CCacheWatched cache;
     ASSERT_EQ(DB_GetAllWatched(&cache), 1);
     EXPECT_EQ(cache.Map().GetCount(), 2u);
@@ -47,9 +48,9 @@ TEST_F(WatchedFolderCmdsTest, AddedFoldersLoadIntoTheCache)
 
 TEST_F(WatchedFolderCmdsTest, EmptyOrListedFolderIsNotAddedYetTheCallAnswersOne)
 {
-    EXPECT_EQ(DB_AddOneWatched("", "0001", "20261212 10:00:00"), 1);
-    EXPECT_EQ(DB_AddOneWatched(kFolder1, "0001", "20261212 10:00:00"), 1);
-    EXPECT_EQ(DB_AddOneWatched(kFolder1, "0002", "20261212 12:00:00"), 1);
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>("", "0001", "20261212 10:00:00"), 1);
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>(kFolder1, "0001", "20261212 10:00:00"), 1);
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>(kFolder1, "0002", "20261212 12:00:00"), 1);
     CCacheWatched cache;
     ASSERT_EQ(DB_GetAllWatched(&cache), 1);
     ASSERT_EQ(cache.Map().GetCount(), 1u);
@@ -60,18 +61,18 @@ TEST_F(WatchedFolderCmdsTest, EmptyOrListedFolderIsNotAddedYetTheCallAnswersOne)
     EXPECT_EQ(DB_GetAllWatched(nullptr), 1);
 }
 
-TEST_F(WatchedFolderCmdsTest, DeleteAllEmptiesTheTableAndAnswersOneWhenEmpty)
+TEST_F(WatchedFolderCmdsTest, AnEmptyListEmptiesTheTable)
 {
-    EXPECT_EQ(DB_DeleteAllWatched(), 1);
-    EXPECT_EQ(DB_AddOneWatched(kFolder1, "0001", "20261212 10:00:00"), 1);
-    EXPECT_EQ(DB_DeleteAllWatched(), 1);
+    EXPECT_TRUE(DB_ReplaceWatchedFolders({}).empty());
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>(kFolder1, "0001", "20261212 10:00:00"), 1);
+    EXPECT_TRUE(DB_ReplaceWatchedFolders({}).empty());
     EXPECT_EQ(CommittedRows("WatchedLocalFolderList"), 0);
 }
 
 // The dispatcher fills the cache while a window reads it.
 TEST_F(WatchedFolderCmdsTest, CacheIsReadSafelyWhileTheDatabaseFillsIt)
 {
-    EXPECT_EQ(DB_AddOneWatched(kFolder1, "0001", "20261212 10:00:00"), 1);
+    EXPECT_EQ(RunNow<CAddOneWatchedCmd>(kFolder1, "0001", "20261212 10:00:00"), 1);
     CCacheWatched cache;
     std::atomic<bool> done {false};
     std::thread reader([&] {

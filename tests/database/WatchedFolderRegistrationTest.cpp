@@ -4,6 +4,7 @@
 #include "database/watched/WatchedFolderRegistration.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/RunNow.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ protected:
     {
         std::string pathGuid;
         ASSERT_TRUE(DB_GetPathGuid(folder.string() + "/", pathGuid));
-        ASSERT_EQ(DB_AddOneWatched(pathGuid, "0001", "20260101 00:00:00"), 1);
+        ASSERT_EQ(tulk::test::RunNow<CAddOneWatchedCmd>(pathGuid, "0001", "20260101 00:00:00"), 1);
     }
 
     // Registers and waits for the answer to be applied.
@@ -146,7 +147,7 @@ TEST_F(WatchedFolderRegistrationTest, AnEmptyListRemovesEveryWatch)
     Register();
     ASSERT_EQ(m_registration.Folders().size(), 1u);
 
-    ASSERT_EQ(DB_DeleteAllWatched(), 1);
+    ASSERT_TRUE(DB_ReplaceWatchedFolders({}).empty());
     Register();
     EXPECT_TRUE(m_registration.Folders().empty());
     // Another subscriber of the folder hears the file; the window does not.

@@ -6,7 +6,6 @@
 #include "core/threads/PPL_Event.h"
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumTree.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/watched/CacheWatched.h"
@@ -25,6 +24,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 #include "tests/support/WaitFor.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ protected:
     // The album of the name as stored; an empty AlbumGUID when there is none.
     static void ReadAlbum(const std::string& name, CT_AlbumInfo& album)
     {
-        if (DB_GetNamedAlbumInfo(name, &album))
+        if (tulk::test::ReadNamedAlbumRow(name, &album))
             WaitForDatabaseIdle();
     }
     static std::string AlbumGuid(const std::string& name)

@@ -48,15 +48,6 @@ protected:
         DispatchFixture::TearDown();
     }
 
-    static void AddEditor(const std::string& guid, const std::string& name, const std::string& path)
-    {
-        CT_Editor editor;
-        editor.EditorGUID.SetValue(guid);
-        editor.Name.SetValue(name);
-        editor.Path.SetValue(path);
-        ASSERT_EQ(DB_AddRecord(&editor), 1);
-    }
-
     static void AddWatermark(const std::string& guid, const std::string& name)
     {
         CT_Watermark watermark;
@@ -99,19 +90,19 @@ protected:
     std::unique_ptr<ChangeRecorder> window;
 };
 
-const std::string kEditor1 = "E0000000000000000000000000000001";
-const std::string kEditor2 = "E0000000000000000000000000000002";
-const std::string kEditor3 = "E0000000000000000000000000000003";
+const std::string kMark1 = "E0000000000000000000000000000001";
+const std::string kMark2 = "E0000000000000000000000000000002";
+const std::string kMark3 = "E0000000000000000000000000000003";
 
 } // namespace
 
-TEST_F(WatermarkEditorCmdsTest, EditorRowsArriveAsOwningObjectsInOneAnnouncement)
+TEST_F(WatermarkEditorCmdsTest, RowsArriveAsOwningObjectsInOneAnnouncement)
 {
-    AddEditor(kEditor1, "Paint", "/usr/bin/paint");
-    AddEditor(kEditor2, "O'Brien's \"Editor\"; DROP TABLE Editor; --", "/opt/it's here/edit");
-    AddEditor(kEditor3, "Viewer", "/usr/bin/view");
+    AddWatermark(kMark1, "Paint");
+    AddWatermark(kMark2, "O'Brien's \"Mark\"; DROP TABLE Watermark; --");
+    AddWatermark(kMark3, "Viewer");
 
-    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    ASSERT_EQ(DB_FetchWatermarks(collection.get()), 1);
     ASSERT_EQ(collection->GetCount(), 3);
     std::vector<std::uintptr_t> added{CollectionAdded, 3};
     const auto ids = Ids();
@@ -119,15 +110,14 @@ TEST_F(WatermarkEditorCmdsTest, EditorRowsArriveAsOwningObjectsInOneAnnouncement
     EXPECT_EQ(window->Take(), (Lists{added})) << "one event of the added kind for all three";
     EXPECT_TRUE(collection->GetNotify());
 
-    const auto editor = Find<CLiveEditorObject>(*collection, kEditor2);
-    ASSERT_TRUE(editor);
-    ASSERT_NE(editor->GetTableRecord(), nullptr);
-    EXPECT_EQ(editor->GetTableRecord()->Name.GetValue(), "O'Brien's \"Editor\"; DROP TABLE Editor; --");
-    EXPECT_EQ(editor->GetTableRecord()->Path.GetValue(), "/opt/it's here/edit");
+    const auto mark = Find<CLiveWatermarkObject>(*collection, kMark2);
+    ASSERT_TRUE(mark);
+    ASSERT_NE(mark->GetTableRecord(), nullptr);
+    EXPECT_EQ(mark->GetTableRecord()->Name.GetValue(), "O'Brien's \"Mark\"; DROP TABLE Watermark; --");
     EXPECT_EQ(sessionCollections.FindCollection("Loaded"), collection.get());
 
     // A second load adds the rows again, under new ids, in one more event.
-    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    ASSERT_EQ(DB_FetchWatermarks(collection.get()), 1);
     EXPECT_EQ(collection->GetCount(), 6);
     const Lists again = window->Take();
     ASSERT_EQ(again.size(), 1u);
@@ -168,9 +158,9 @@ TEST_F(WatermarkEditorCmdsTest, WatermarkKeysAreTheFirst32CharactersOfTheGuid)
 
 TEST_F(WatermarkEditorCmdsTest, NotificationsOffBeforehandAreOnAfterwards)
 {
-    AddEditor(kEditor1, "Paint", "/usr/bin/paint");
+    AddWatermark(kMark1, "Paint");
     collection->SetNotify(false);
-    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    ASSERT_EQ(DB_FetchWatermarks(collection.get()), 1);
     EXPECT_TRUE(collection->GetNotify());
     EXPECT_EQ(window->Take(), (Lists{{CollectionAdded, 1, 1}}));
 }
@@ -178,8 +168,7 @@ TEST_F(WatermarkEditorCmdsTest, NotificationsOffBeforehandAreOnAfterwards)
 TEST_F(WatermarkEditorCmdsTest, RefusedAndFailedLoadsAddNothing)
 {
     EXPECT_EQ(DB_FetchWatermarks(nullptr), 0);
-    EXPECT_EQ(DB_FetchEditors(nullptr), 0);
-    CFetchEditorsCmd noCollection(nullptr);
+    CFetchWatermarksCmd noCollection(nullptr);
     EXPECT_EQ(RunForResult(noCollection), 0);
 
     // A collection without an object manager cannot take objects: the
@@ -194,10 +183,10 @@ TEST_F(WatermarkEditorCmdsTest, RefusedAndFailedLoadsAddNothing)
     // A select that fails leaves the collection and its notifications alone.
     FunctionCmd drop([] {
         const auto query = DB_NewMainQuery();
-        return query && query->Execute("DROP TABLE Editor") ? 1 : 0;
+        return query && query->Execute("DROP TABLE Watermark") ? 1 : 0;
     });
     ASSERT_TRUE(RunDbCommandNow(drop));
-    CFetchEditorsCmd failing(collection.get());
+    CFetchWatermarksCmd failing(collection.get());
     EXPECT_EQ(RunForResult(failing), 0);
     EXPECT_EQ(collection->GetCount(), 0);
     EXPECT_TRUE(window->Take().empty());

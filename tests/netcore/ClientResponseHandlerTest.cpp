@@ -260,7 +260,7 @@ protected:
     static std::unique_ptr<CT_FileInfo> StoredFile(const std::string& guid)
     {
         auto file = std::make_unique<CT_FileInfo>();
-        EXPECT_TRUE(DB_GetFileInfoQueued(guid, file.get()));
+        EXPECT_TRUE(DB_GetFileInfo(guid, file.get()));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return file;
     }

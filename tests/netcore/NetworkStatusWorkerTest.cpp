@@ -1,12 +1,12 @@
 #include "tests/netcore/SignInFixture.h"
 
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/signin/NetworkStatusWorker.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "tests/support/WaitFor.h"
+#include "tests/database/AlbumRows.h"
 
 #include <algorithm>
 
@@ -82,7 +82,7 @@ TEST_F(NetworkStatusWorkerTest, ComingOnlineRunsTheFollowUpWithOneIdentityReques
     // and machine.
     for (const char* guid : {"B0F10CA070944F6EAA254F7485A37D48", "E1912C369E094CCEAA7C3C669D096C04"}) {
         CT_AlbumInfo album;
-        ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(guid, &album));
+        ASSERT_TRUE(tulk::test::ReadAlbumRow(guid, &album));
         ASSERT_TRUE(WaitForDatabaseIdle());
         EXPECT_EQ(album.AlbumUserGUID.GetValue(), kAlice) << guid;
     }

@@ -8,7 +8,6 @@
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -45,6 +44,7 @@
 #include "tests/support/NullNetCore.h"
 #include "tests/support/NullNetworkApplication.h"
 #include "tests/support/NullNetCore.h"
+#include "tests/database/AlbumRows.h"
 
 #include <atomic>
 #include <cerrno>
@@ -280,7 +280,7 @@ struct Profile {
         ContactCollection.store(contacts.get());
         LocalAlbumCollection.store(local.get());
         RemoteAlbumCollection.store(remote.get());
-        if (!DB_FetchAlbums(kOwn, kMachine, local.get()) || !WaitForDatabaseIdle()) {
+        if (!tulk::test::FetchAlbumRows(kOwn, kMachine, local.get()) || !WaitForDatabaseIdle()) {
             fault = "the profile's albums do not load";
             return;
         }
@@ -378,7 +378,7 @@ std::string Untouched()
     if (!DB_GetAlbumFileGuids(kPub, &files, false) || files != std::vector<std::string>{FileId('1')})
         return "a reply changed the files of an album of A's";
     CT_FileInfo file;
-    if (!DB_GetFileInfoQueued(FileId('1'), &file) || !WaitForDatabaseIdle() || file.Name.GetValue() != "1"
+    if (!DB_GetFileInfo(FileId('1'), &file) || !WaitForDatabaseIdle() || file.Name.GetValue() != "1"
         || file.OwnerClientGUID.GetValue() != kOwn)
         return "a reply changed a file of A's";
     return "";

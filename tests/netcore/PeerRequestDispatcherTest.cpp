@@ -2,7 +2,6 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/xml/XmlDocument.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/watched/CacheWatched.h"
@@ -21,6 +20,7 @@
 #include "protocol/StreamDescriptor.h"
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +163,7 @@ protected:
 
         ContactCollection.store(m_contacts.get());
         LocalAlbumCollection.store(m_local.get());
-        ASSERT_TRUE(DB_FetchAlbums(kOwn, kMachine, m_local.get()));
+        ASSERT_TRUE(tulk::test::FetchAlbumRows(kOwn, kMachine, m_local.get()));
         ASSERT_TRUE(WaitForDatabaseIdle());
         AddContact(kB, "0002", "0002");
         AddContact(kC, "0002", "0001");

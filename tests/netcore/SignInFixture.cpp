@@ -271,7 +271,7 @@ void SignInTest::AddContact(const std::string& guid, const std::string& themToMe
     record->MeToThemTypeFlag.SetValue("0001");
     record->ThemToMeTypeFlag.SetValue(themToMe);
     record->StatusFlag.SetValue(status);
-    ASSERT_TRUE(DB_AddContactInfo(record.get()));
+    ASSERT_TRUE(DB_AddContactInfoNow(record.get()));
     ASSERT_TRUE(WaitForDatabaseIdle());
     ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
 }

@@ -1,4 +1,5 @@
 #include "media/plugins/ComPluginManager.h"
+#include "media/plugins/LoadedPluginTypes.h"
 #include "media/plugins/MediaFileInfo.h"
 #include "media/plugins/RgbaDestination.h"
 #include "platform/Registry.h"
@@ -185,6 +186,23 @@ TEST_F(ComPlugins, CachingWindowsShareInstancesPerPath)
     ASSERT_EQ(manager.EndCaching(), S_OK);
     ASSERT_EQ(manager.CreatePluginForFile(u"a.tulkpic", second.Out()), S_OK);
     EXPECT_NE(first.Get(), second.Get());
+}
+
+// The scan's batches open the window through the program's plug-in types.
+TEST_F(ComPlugins, AFileBatchKeepsEachFilesInstanceUntilItEnds)
+{
+    ComPluginManager* const manager = GetComPluginManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->LoadAll(kPluginsKey), S_OK);
+    ComPtr<IUnknown> first, second;
+    {
+        const PluginFileBatch batch(&GetLoadedPluginTypes());
+        ASSERT_EQ(manager->CreatePluginForFile(u"a.tulkpic", first.Out()), S_OK);
+        ASSERT_EQ(manager->CreatePluginForFile(u"a.tulkpic", second.Out()), S_OK);
+        EXPECT_EQ(first.Get(), second.Get());
+    }
+    ASSERT_EQ(manager->CreatePluginForFile(u"a.tulkpic", second.Out()), S_OK);
+    EXPECT_NE(first.Get(), second.Get()) << "the batch's end closed the window";
 }
 
 TEST_F(ComPlugins, MediaFileInfoReadsEachKeyAfresh)

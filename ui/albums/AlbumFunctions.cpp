@@ -6,7 +6,6 @@
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/dispatch/DbCall.h"

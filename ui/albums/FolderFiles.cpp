@@ -12,6 +12,7 @@
 #include "database/sqlite/DirectFileOps.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/LiveDBObjects.h"
+#include "database/tables/PluginFileTypes.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "imaging/LiveThumbObject.h"
@@ -139,6 +140,7 @@ void Compare(CFilePtrList& disk, CFilePtrList& database, FolderBrowser browser)
 // unknown, to be found when it is decoded.
 void ReadChangedFiles(const std::string& folder, CFilePtrList& disk)
 {
+    const PluginFileBatch plugins(GetPluginFileTypes());
     ForEachRecord(disk, [&](const std::string& name, CT_FileInfo& file) {
         if (file.StatusMark.GetValue() == kChanged)
             (void)ReadFileFacts((std::filesystem::path(folder) / name).string(), file);

@@ -68,6 +68,16 @@ CNetworkAlbums::Added CNetworkAlbums::AddNetworkAlbum(CLivePrePopObject& entry)
     if (std::string existing = FindByTitle(title); !existing.empty()) {
         entry.SetAlbumGuid(existing);
         added.ok = added.existing = true;
+        // The picture's size as the album's file stored it.
+        CT_FileInfo first;
+        const bool read = DB_Call([&existing, &first] {
+                              CGetFirstFileInAlbumCmd command(existing, &first);
+                              return command.Execute() != 0;
+                          }).value_or(false);
+        if (read && first.ResX.GetValue() > 0 && first.ResY.GetValue() > 0) {
+            added.pictureWidth = first.ResX.GetValue();
+            added.pictureHeight = first.ResY.GetValue();
+        }
         added.albumGuid = std::move(existing);
         return added;
     }
@@ -79,6 +89,8 @@ CNetworkAlbums::Added CNetworkAlbums::AddNetworkAlbum(CLivePrePopObject& entry)
         if (!GetImageSizeAndDate(0, path, date, width, height))
             return added;
     }
+    added.pictureWidth = width;
+    added.pictureHeight = height;
     std::string machine;
     std::string client;
     GetMachineAndLocalClientGUID(machine, client);

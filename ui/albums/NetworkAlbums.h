@@ -24,6 +24,10 @@ public:
         bool existing = false;
         bool noMachine = false; // the session has no machine or client id
         std::string albumGuid;
+        // The package picture's size, which the package renderer draws at;
+        // 0 when it is not known.
+        int pictureWidth = 0;
+        int pictureHeight = 0;
     };
     // Makes (or finds by its title, ignoring case) the album of a downloaded
     // entry and gives the entry its AlbumGUID.

@@ -5,14 +5,11 @@
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DbCall.h"
 #include "database/dispatch/GenericCmds.h"
-#include "database/inbox/ActivityCmds.h"
-#include "database/inbox/ActivityFrontEnd.h"
 #include "database/people/BlockedContacts.h"
-#include "database/tables/AlbumFlags.h"
+#include "database/people/PeopleFunctions.h"
 #include "database/tables/Tables.h"
 #include "ui/people/InboxArrival.h"
 
-#include <memory>
 
 namespace {
 
@@ -51,38 +48,14 @@ void AddActionInboxItem(const char* type, const char* contentType, const std::st
 void RecordReceivedImageAction(const std::string& sender, const std::string& fileGuid, const std::string& action,
                                const std::string& userName, const std::string& alias)
 {
-    const std::string now = GetUtcTimestampNow();
-    (void)DB_Call([&] {
-        CT_FileInfo file;
-        CSimpleSelectCmd read(&file, &file.FileGUID, fileGuid);
-        if (fileGuid.empty() || read.Execute() == 0 || file.FileGUID.GetValue() != fileGuid)
-            return false;
-        CSetActionCmd write("0001", now, sender, fileGuid, action, userName, alias, file.Name.GetValue(),
-                            file.Description.GetValue(), 0, 0, file.ContentTypeFlag.GetValue(),
-                            file.Size.GetValue(), file.MediaDuration.GetValue(), file.ResX.GetValue(),
-                            file.ResY.GetValue(), file.MediaBitrate.GetValue());
-        return write.Execute() != 0;
-    });
+    (void)DB_RecordFileActivity(sender, fileGuid, GetUtcTimestampNow(), action, userName, alias);
     FireHistoryUpdate(false, fileGuid, sender);
 }
 
 void RecordReceivedAlbumAction(const std::string& sender, const std::string& albumGuid, const std::string& action,
                                const std::string& userName, const std::string& alias)
 {
-    const std::string now = GetUtcTimestampNow();
-    auto album = std::make_unique<CT_AlbumInfo>();
-    // Read first: the rating that counts is the top-level album's, which
-    // takes commands of its own.
-    const bool known = DB_Call([&albumGuid, &album] {
-                           CSimpleSelectCmd read(album.get(), &album->AlbumGUID, albumGuid);
-                           return !albumGuid.empty() && read.Execute() != 0 &&
-                                  album->AlbumGUID.GetValue() == albumGuid;
-                       }).value_or(false);
-    if (known) {
-        (void)DB_SetAction("0009", now, sender, albumGuid, action, userName, alias, album->AlbumName.GetValue(),
-                           album->AlbumDescription.GetValue(), IsPrivateAlbum(album.get()) ? 1 : 0,
-                           IsAdultRatedAlbum(album.get()) ? 1 : 0, std::string(), 0, 0, 0, 0, 0);
-    }
+    (void)DB_RecordAlbumActivity(sender, albumGuid, GetUtcTimestampNow(), action, userName, alias);
     FireHistoryUpdate(true, albumGuid, sender);
 }
 

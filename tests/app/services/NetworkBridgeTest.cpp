@@ -11,7 +11,6 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -38,6 +37,7 @@
 #include "transfers/TransferManager.h"
 #include "ui/controls/UiEvents.h"
 #include "tests/support/RecordingNetworkApplication.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +165,7 @@ protected:
         record->MeToThemTypeFlag.SetValue("0001");
         record->ThemToMeTypeFlag.SetValue(themToMe);
         record->StatusFlag.SetValue("0001");
-        ASSERT_TRUE(DB_AddContactInfo(record.get()));
+        ASSERT_TRUE(DB_AddContactInfoNow(record.get()));
         ASSERT_TRUE(WaitForDatabaseIdle());
         ASSERT_GE(AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record)), 0);
     }
@@ -181,7 +181,7 @@ protected:
         record.AlbumName.SetValue(album);
         record.AlbumTypeFlag.SetValue(type);
         record.AlbumIsLocal.Set(true);
-        ASSERT_TRUE(DB_AddAlbumInfo(&record, kRoot));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(&record, kRoot));
         CT_LocalPaths path;
         path.PathGUID.SetValue(kRoot);
         path.PathName.SetValue(folder);
@@ -495,7 +495,7 @@ TEST_F(NetworkBridgeTest, APrivateAlbumsGrantServesOnlyAProvenSender)
     CT_AlbumInfo album;
     ASSERT_TRUE(DB_FindAlbumByGuid(privateAlbum, &album));
     album.AllowDownloads.Set(true);
-    ASSERT_TRUE(DB_UpdateAlbumInfo(&album));
+    ASSERT_TRUE(tulk::test::UpdateAlbumRow(&album));
     for (const std::string& guid : {shared, granted}) {
         CT_FileInfo file;
         ASSERT_TRUE(DB_GetFileInfo(guid, &file));
@@ -857,7 +857,7 @@ protected:
         record.AlbumUserGUID.SetValue(type == "0009" || type == "0010" ? kFriend : kOwn);
         record.AlbumName.SetValue(guid);
         record.AlbumTypeFlag.SetValue(type);
-        ASSERT_TRUE(DB_AddAlbumInfo(&record, kRoot));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(&record, kRoot));
         ASSERT_TRUE(WaitForDatabaseIdle()); // the command reads the record
     }
     // The contact's file of the contents' size, held by the albums.

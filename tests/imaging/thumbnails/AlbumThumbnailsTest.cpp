@@ -1,5 +1,4 @@
 #include "core/runtime/CurrentInstance.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
@@ -10,6 +9,7 @@
 #include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ protected:
         album.AlbumGUID.SetValue(kAlbum);
         album.AlbumName.SetValue("Beach");
         album.AlbumTypeFlag.SetValue("0002");
-        ASSERT_TRUE(DB_AddAlbumInfo(&album, ""));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(&album, ""));
         ASSERT_TRUE(WaitForDatabaseIdle()); // the queued command reads the record
         AddFile("F0000000000000000000000000000001", &kRed);
         AddFile("F0000000000000000000000000000002", &kGreen);
@@ -117,7 +117,7 @@ protected:
 TEST_F(AlbumThumbnailsTest, StripShowsTheStoredThumbnailsAndTheAlbumsMarks)
 {
     CT_AlbumInfo album;
-    ASSERT_TRUE(DB_GetAlbumInfoFromAlbumGuid(kAlbum, &album));
+    ASSERT_TRUE(tulk::test::ReadAlbumRow(kAlbum, &album));
     ASSERT_TRUE(WaitForDatabaseIdle());
     ComposedImage composed;
     ASSERT_TRUE(MakeAlbumStripImage(album, Resources(), &composed));
@@ -156,7 +156,7 @@ TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)
         CT_AlbumInfo album;
         album.AlbumGUID.SetValue(child);
         album.AlbumName.SetValue(child);
-        ASSERT_TRUE(DB_AddAlbumInfo(&album, kAlbum));
+        ASSERT_TRUE(tulk::test::AddAlbumRow(&album, kAlbum));
         ASSERT_TRUE(WaitForDatabaseIdle()); // the queued command reads the record
     }
     const std::array<CoverTile, 4> tiles{{{40, 6, 6}, {40, 50, 6}, {40, 6, 50}, {40, 50, 50}}};

@@ -23,6 +23,7 @@
 #include "tests/support/MediaModules.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ protected:
         info.OwnerMachineGUID.SetValue(kMachine);
         info.DecodeState.SetValue(1);
         AddLocalFile(info);
-        EXPECT_TRUE(DB_AddFileToAlbum(kAlbum, guid));
+        EXPECT_TRUE(tulk::test::LinkFileToAlbum(kAlbum, guid));
         EXPECT_TRUE(WaitForDatabaseIdle());
         return guid;
     }

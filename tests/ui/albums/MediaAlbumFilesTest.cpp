@@ -6,7 +6,6 @@
 #include "core/settings/LiveOption.h"
 #include "core/threads/ThreadRole.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/WFDispatch.h"
@@ -35,6 +34,7 @@
 #include "ui/albums/FolderFiles.h"
 #include "ui/albums/ScanAlbumBuilder.h"
 #include "ui/albums/ScanAlbumBuilderProgressCallback.h"
+#include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +176,7 @@ protected:
         CT_AlbumInfo album;
         std::vector<std::string> guids;
         std::map<std::string, std::string> files;
-        if (!DB_GetNamedAlbumInfo(albumName, &album) || !WaitForDatabaseIdle()
+        if (!tulk::test::ReadNamedAlbumRow(albumName, &album) || !WaitForDatabaseIdle()
             || !DB_GetAlbumFileGuids(album.AlbumGUID.GetValue(), &guids, true))
             return files;
         for (const std::string& guid : guids) {

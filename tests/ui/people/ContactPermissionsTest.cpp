@@ -1,5 +1,8 @@
 #include "tests/ui/people/GroupsFixture.h"
 #include "ui/people/ContactPermissions.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +40,10 @@ TEST_F(ContactPermissionsTest, TheRowsOfThePermitAreReplacedAndOnlyAContactHears
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Each case from the state at start.
-        ASSERT_EQ(DB_DeletePermitEverywhere(kContact1), 1);
-        ASSERT_EQ(DB_DeletePermitEverywhere(kContact2), 1);
-        ASSERT_EQ(DB_DeletePermitEverywhere(kGroup), 1);
+        const CT_APermit permits;
+        ASSERT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &permits, &permits.PermitGUID, kContact1), 1);
+        ASSERT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &permits, &permits.PermitGUID, kContact2), 1);
+        ASSERT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &permits, &permits.PermitGUID, kGroup), 1);
         Permit(kPrivateTop, kContact1, 0);
         Permit(kPrivateTop, kGroup, 1);
         m_shares.told.clear();

@@ -30,6 +30,8 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
+#include "imaging/windows/ThumbRenderers.h"
+#include "imaging/windows/ThumbStyles.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/albums/AlbumCommands.h"
 #include "ui/albums/AlbumHierarchy.h"
@@ -236,6 +238,8 @@ void CAlbumPane::AddNetworkAlbums(const std::vector<int>& ids)
         if (!entry)
             continue;
         const CNetworkAlbums::Added added = m_network->AddNetworkAlbum(*entry);
+        if (added.pictureWidth > 0 && added.pictureHeight > 0)
+            static_cast<CPreRender*>(GetPreRenderer())->SetPictureSize(added.pictureWidth, added.pictureHeight);
         if (added.noMachine)
             (void)AskPrompt({IDS_SERIOUS_INTERNAL_ERROR, {}, {}, PromptKind::Notice});
         if (!added.ok || entry->GetFlag() == 0)

@@ -9,7 +9,6 @@
 #include "core/live/LiveEvent.h"
 #include "core/runtime/PPL_Socket.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/AlbumManager.h"
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -59,6 +58,7 @@
 #include "tests/support/TextWatermark.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/MessageDlg.h"
+#include "tests/database/AlbumRows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1109,7 +1109,7 @@ std::string SignInClient::Calls()
 std::string SignInClient::Album(const std::string& guid)
 {
     CT_AlbumInfo record;
-    if (!DB_GetAlbumInfoFromAlbumGuid(guid, &record) || !WaitForDatabaseIdle() || record.AlbumGUID.GetValue().empty())
+    if (!tulk::test::ReadAlbumRow(guid, &record) || !WaitForDatabaseIdle() || record.AlbumGUID.GetValue().empty())
         return "error none";
     return "ok " + record.AlbumUserGUID.GetValue() + " " + record.AlbumTypeFlag.GetValue() + " " +
            record.AlbumName.GetValue();
@@ -1151,10 +1151,10 @@ std::string SignInClient::MakeAlbum(const std::vector<std::string>& words)
     album.AllowDownloads.Set(words[1].find("+downloads") != std::string::npos);
     album.AlbumRatingFlag.SetValue(words[1].find("+adult") != std::string::npos ? "9999" : "0001");
     album.AlbumIsLocal.Set(true);
-    if (!DB_AddAlbumInfo(&album, words[2] == "root" ? kRootAlbum : words[2]) || !WaitForDatabaseIdle())
+    if (!tulk::test::AddAlbumRow(&album, words[2] == "root" ? kRootAlbum : words[2]) || !WaitForDatabaseIdle())
         return "error database";
     ClearCollection(m_ownAlbums, false);
-    const bool fetched = DB_FetchAlbums(own, machine, m_ownAlbums) && WaitForDatabaseIdle();
+    const bool fetched = tulk::test::FetchAlbumRows(own, machine, m_ownAlbums) && WaitForDatabaseIdle();
     m_ownAlbums->SetNotify(true);
     return fetched ? "ok" : "error database";
 }

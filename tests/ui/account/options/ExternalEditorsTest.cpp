@@ -1,7 +1,10 @@
 #include "ui/account/options/ExternalEditors.h"
 
 #include "core/settings/LiveOption.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/people/PeopleFunctions.h"
+#include "database/tables/LiveDB.h"
+#include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/WaitFor.h"
 
@@ -80,8 +83,9 @@ TEST_F(ExternalEditorsTest, DiscoveryAddsFoundProgramsInOrderMakesTheLastDefault
     EXPECT_EQ(discovered, 1u);
 
     // Even with every editor removed, the discovery does not come back.
+    const CT_Editor row;
     for (const EditorEntry& editor : editors)
-        ASSERT_EQ(DB_DeleteEditor(editor.guid), 1);
+        ASSERT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &row, &row.EditorGUID, editor.guid), 1);
     DiscoverSystemEditors(m_settings, {"beta-paint"}, path);
     EXPECT_EQ(CountEditors(), 0);
 }

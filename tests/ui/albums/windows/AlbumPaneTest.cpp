@@ -18,6 +18,8 @@
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/AlbumFlags.h"
+#include "imaging/windows/ThumbRenderers.h"
+#include "imaging/windows/ThumbStyles.h"
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
@@ -677,6 +679,29 @@ TEST_F(AlbumPaneNetworkTest, EachOfferBecomesOneAlbumAndOnlyTheFirstDefaultIsSel
     // The member's click on another offer runs that one.
     m_pane.ShowItem(m_pane.FindAlbumRow(album.AlbumGUID.GetValue()));
     EXPECT_EQ(m_packages.clicked.back(), news);
+}
+
+// The package renderer draws an offer's picture at the package's own size:
+// a new offer's picture, or the stored file's size for a title offered again.
+TEST_F(AlbumPaneNetworkTest, AnOfferGivesThePackageRendererItsPictureSize)
+{
+    auto* const pre = static_cast<CPreRender*>(GetPreRenderer());
+    pre->SetPictureSize(200, 150);
+    m_pane.AttachNetwork(*m_entries, m_packages);
+    (void)Offer("Games", false); // payload type 3: a 32 by 32 icon
+    Pump();
+    Pump();
+    EXPECT_EQ(pre->GetPictureWidth(), 32);
+    EXPECT_EQ(pre->GetPictureHeight(), 32);
+
+    pre->SetPictureSize(200, 150);
+    (void)Offer("GAMES", false);
+    Pump();
+    Pump();
+    EXPECT_EQ(NetworkTitles().size(), 1u);
+    EXPECT_EQ(pre->GetPictureWidth(), 32);
+    EXPECT_EQ(pre->GetPictureHeight(), 32);
+    pre->SetPictureSize(96, 96); // the renderer is shared: as it starts
 }
 
 TEST_F(AlbumPaneNetworkTest, EveryOfferOfABatchedEventMakesItsAlbum)
