@@ -268,22 +268,11 @@ void CContactTreeModel::OnContactsChanged(const CollectionChangeArgs& change)
 
 void CContactTreeModel::AddContact(int id)
 {
-    const auto object = ObjectById<CLiveContactObject>(m_contacts, id);
-    CT_ContactBaseInfo* const contact = object ? object->GetTableRecord() : nullptr;
-    if (!contact || FindContactById(id))
-        return;
-    const Root root = RootFor(*contact);
-    if (root == kRootCount)
-        return;
-    // A contact counts as offline until its presence is told.
-    contact->StatusFlag.SetValue("0000");
-    ContactTreeItem& parent = EnsureRoot(RootFor(*contact));
-    RemovePlaceholder(parent);
-    ContactTreeItem& item = Append(parent, Kind::Contact, id, GetContactRecordDisplayName(contact));
-    item.image = kImageOffline;
-    item.flags = kIconButton;
-    RefreshPlaceholders();
-    UpdateContact(id);
+    // Filed by the presence the record has now: contacts are made offline
+    // where they are loaded or created, and a presence told before this
+    // notice arrived is newer than the notice.
+    if (!FindContactById(id))
+        UpdateContact(id);
 }
 
 void CContactTreeModel::UpdateContact(int id)

@@ -8,9 +8,11 @@
 #include "app/VadroFrame.h"
 #include "app/services/windows/ThumbViewer.h"
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveObject.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
@@ -183,11 +185,23 @@ void RoadFrameHost::RunSignOut(QWidget*)
 
 std::shared_ptr<void> RoadClient::PrepareCollections(SignInClient& client)
 {
+    // As in the program's user session, every collection made meanwhile is
+    // found by its key: a contact's album that the window shows is the one
+    // the contact's file list fills.
+    struct Session {
+        CLiveCollectionManager collections;
+        CurrentInstance<CLiveCollectionManager>::Scope current{collections};
+        Session() = default;
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+        ~Session() { ReleaseLiveCollections(); }
+    };
+    auto session = std::make_shared<Session>();
     (void)CreateLiveCollections();
     client.UseCollections(GetLiveCollection(LiveCollectionSlot::Contacts),
                           GetLiveCollection(LiveCollectionSlot::MyAlbums),
                           GetLiveCollection(LiveCollectionSlot::ContactAlbums));
-    return std::shared_ptr<void>(nullptr, [](void*) { ReleaseLiveCollections(); });
+    return session;
 }
 
 RoadClient::RoadClient(SignInClient& client)
@@ -255,6 +269,7 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
     const bool known = (name == "scan" && words.size() == 3) || (name == "ownalbum" && words.size() == 3) ||
                        (name == "show" && words.size() == 2) || (name == "thumbs" && words.size() == 2) ||
                        (name == "contactalbum" && words.size() == 4) || (name == "open" && words.size() == 2) ||
+                       (name == "decodestate" && words.size() == 2) ||
                        (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
@@ -276,6 +291,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return ContactAlbum(words[1], words[2], std::stoi(words[3]));
     if (name == "open")
         return Open(words[1]);
+    if (name == "decodestate")
+        return DecodeState(words[1]);
     if (name == "presence")
         return Presence(words[1] == "online");
     return SetAlias(words[1]);
@@ -389,6 +406,14 @@ std::string RoadClient::ContactAlbum(const std::string& contact, const std::stri
     const auto shown = std::chrono::steady_clock::now();
     return "ok " + std::to_string(view.GetItemCount()) + " " +
            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count());
+}
+
+std::string RoadClient::DecodeState(const std::string& file)
+{
+    CT_FileInfo record;
+    if (!DB_GetFileInfo(file, &record) || record.FileGUID.GetValue().empty())
+        return "error none";
+    return "ok " + std::to_string(record.DecodeState.GetValue());
 }
 
 std::string RoadClient::Open(const std::string& file)

@@ -61,6 +61,8 @@ private:
 //                                       clicked; once the thumbnail view
 //                                       shows <count> items: "ok <items>
 //                                       <milliseconds from the click>"
+//     decodestate <file guid>           "ok <the file's DecodeState>": 2 or 3
+//                                       once contacts may have the file
 //     open <file guid>                  the file's item double-clicked in the
 //                                       thumbnail view: "ok"
 //     presence <online|offline>         the contact pane's status link
@@ -91,6 +93,7 @@ private:
     std::string Show(const std::string& album);
     std::string Thumbs(int count);
     std::string ContactAlbum(const std::string& contact, const std::string& album, int count);
+    std::string DecodeState(const std::string& file);
     std::string Open(const std::string& file);
     std::string Presence(bool online);
     std::string SetAlias(const std::string& alias);

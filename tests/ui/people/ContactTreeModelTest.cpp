@@ -52,16 +52,19 @@ protected:
         DispatchFixture::TearDown();
     }
 
-    // A contact added to the collection and told to the model.
-    int AddContact(const std::string& guid, const std::string& name, const std::string& themToMe)
+    // A contact added to the collection, offline as the program makes
+    // them unless told otherwise; told to the model unless `tell` is false.
+    int AddContact(const std::string& guid, const std::string& name, const std::string& themToMe,
+                   const std::string& status = "0000", bool tell = true)
     {
         auto record = std::make_unique<CT_ContactBaseInfo>();
         record->UserGUID.SetValue(guid);
         record->Username.SetValue(name);
         record->ThemToMeTypeFlag.SetValue(themToMe);
-        record->StatusFlag.SetValue("0001");
+        record->StatusFlag.SetValue(status);
         const int id = AddRecordObject<CLiveContactObject>(*m_contacts, std::move(record));
-        Fire(CollectionAdded, id);
+        if (tell)
+            Fire(CollectionAdded, id);
         return id;
     }
 
@@ -143,7 +146,7 @@ TEST_F(ContactTreeModelTest, FillShowsTheFixedRootsWithPlaceholdersAndTheStoredG
 TEST_F(ContactTreeModelTest, AContactWithoutRelationIsHiddenUntilItIsConfirmed)
 {
     m_model.Fill();
-    const int ann = AddContact(kAnn, "ann", "0001");
+    const int ann = AddContact(kAnn, "ann", "0001", "0001");
     EXPECT_EQ(m_model.FindContactItem(kAnn), nullptr);
 
     SetRelation(ann, "0003");
@@ -166,7 +169,7 @@ TEST_F(ContactTreeModelTest, AContactWithoutRelationIsHiddenUntilItIsConfirmed)
     EXPECT_EQ(ChildTexts(m_model.RootItem(CContactTreeModel::kOnline)),
               std::vector<std::string>{"None of your contacts are online"});
 
-    // A contact added with a relation counts as offline until its presence is told.
+    // A contact made offline is shown offline until its presence is told.
     (void)AddContact(kBob, "bob", "0003");
     EXPECT_EQ(m_model.FindContactItem(kBob, &root)->image, CContactTreeModel::kImageOffline);
     EXPECT_EQ(root, CContactTreeModel::kNotOnline);
@@ -175,6 +178,37 @@ TEST_F(ContactTreeModelTest, AContactWithoutRelationIsHiddenUntilItIsConfirmed)
     Fire(CollectionRemoved, ann);
     EXPECT_EQ(m_model.FindContactItem(kAnn), nullptr);
     EXPECT_EQ(ChildTexts(m_model.RootItem(CContactTreeModel::kNotOnline)), std::vector<std::string>{"bob"});
+}
+
+// The collection's notices reach the pane after the fact: a presence told
+// between a contact's arrival and the pane's handling of it is kept, and so
+// is the presence of contacts already there when the pane is made.
+TEST_F(ContactTreeModelTest, APresenceToldBeforeTheContactsNoticeIsKept)
+{
+    m_model.Fill();
+    const int bob = AddContact(kBob, "bob", "0003", "0000", false);
+    const int cid = AddContact(kCid, "cid", "0002", "0000", false);
+    Record(bob).StatusFlag.SetValue("0002");
+    Fire(CollectionAdded, bob);
+    Fire(CollectionChanged, bob);
+    Fire(CollectionAdded, cid);
+
+    CContactTreeModel::Root root = CContactTreeModel::kRootCount;
+    const ContactTreeItem* item = m_model.FindContactItem(kBob, &root);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(root, CContactTreeModel::kOnline);
+    EXPECT_EQ(item->image, CContactTreeModel::kImageOnline);
+    EXPECT_EQ(item->overlay, CContactTreeModel::kMarkAway);
+    EXPECT_TRUE(item->bold);
+    EXPECT_EQ(ChildTexts(item), std::vector<std::string>{"This person does not have any albums"});
+    EXPECT_EQ(Record(bob).StatusFlag.GetValue(), "0002");
+    EXPECT_EQ(ChildTexts(m_model.RootItem(CContactTreeModel::kNotOnline)), std::vector<std::string>{"cid"});
+
+    CContactTreeModel later(m_contacts.get(), m_remote.get(), nullptr);
+    later.Fill();
+    EXPECT_EQ(ChildTexts(later.RootItem(CContactTreeModel::kOnline)), std::vector<std::string>{"bob"});
+    EXPECT_EQ(ChildTexts(later.RootItem(CContactTreeModel::kNotOnline)), std::vector<std::string>{"cid"});
+    EXPECT_TRUE(later.FindContactItem(kBob)->bold);
 }
 
 TEST_F(ContactTreeModelTest, CasualAndLocalRootsComeAndGoWithTheirMembers)
