@@ -31,8 +31,9 @@ std::string FuzzClientResponse(const std::uint8_t* data, std::size_t size);
 // core's peer identities is keyed by client ids only, and nothing throws.
 std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size);
 
-// Stops the profile's server reply thread and the network core, so that the
-// process can end while nothing runs beside its exit (a thread still at work
-// would log through objects the exit has destroyed). For the tests, which
-// call it once their inputs are checked; the checks cannot run after it.
+// Stops the profile's server reply thread and the network core (the
+// profile's or the signature check's), so that the process can end while
+// nothing runs beside its exit: a thread still at work would use objects the
+// exit has destroyed. For the tests, which call it once their inputs are
+// checked; the checks cannot run after it.
 void EndPeerExchangeChecks();

@@ -498,10 +498,9 @@ std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size)
 
 void EndPeerExchangeChecks()
 {
-    Profile* const profile = g_profile.exchange(nullptr);
-    if (!profile)
-        return;
-    profile->serverReplies.Stop();
+    if (Profile* const profile = g_profile.exchange(nullptr)) {
+        profile->serverReplies.Stop();
+        profile->ready = false;
+    }
     (void)VadroNetCore::Shutdown();
-    profile->ready = false;
 }

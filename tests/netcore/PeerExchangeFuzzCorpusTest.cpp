@@ -12,6 +12,7 @@
 TEST(PeerExchangeFuzzCorpus, PeerSignaturesPassTheirCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "peer_signature", &FuzzPeerSignature);
+    EndPeerExchangeChecks();
 }
 
 TEST(PeerExchangeFuzzCorpus, PeerRequestsPassTheirCheck)

@@ -8,9 +8,10 @@ namespace tulk::test {
 
 namespace {
 
-// Making the keys and certificates with openssl takes a moment on a busy
-// machine; a server that is not up by then is broken.
-constexpr int kStartMs = 30000;
+// Making the keys and certificates with openssl takes a moment, and on a
+// machine busy with sanitized tests over half a minute; a server that is not
+// up by then is broken.
+constexpr int kStartMs = 90000;
 constexpr int kAnswerMs = 10000;
 
 } // namespace
