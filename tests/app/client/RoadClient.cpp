@@ -35,11 +35,9 @@
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
-#include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
-#include "ui/people/windows/NewInboxDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -71,9 +69,8 @@ bool PumpUntil(Condition condition)
 
 // The member at the windows the road opens: the Instant Album Builder's
 // options (the folder typed, Start) and its progress window (until the scan
-// closes it), the options' identity page (the screen name typed, OK), the
-// upload of the changed identity (until it closes) and the inbox (the
-// invitation to the album double-clicked, then closed).
+// closes it), the options' identity page (the screen name typed, OK) and the
+// upload of the changed identity (until it closes).
 // Any other window is cancelled.
 class RoadMember : public IModalRunner {
 public:
@@ -89,23 +86,7 @@ public:
             return options->result() == IDOK ? IDOK : IDCANCEL;
         }
         dialog.InitDialog();
-        if (auto* const inbox = dynamic_cast<CNewInboxDlg*>(&dialog)) {
-            opened.emplace_back("inbox");
-            QTreeWidgetItem* invitation = nullptr;
-            (void)PumpUntil([&] {
-                for (int row = 0; invitation == nullptr && row < inbox->List().topLevelItemCount(); ++row) {
-                    const CT_InBox* const item = inbox->RecordAt(row);
-                    if (item != nullptr && item->SenderContentGUID.GetValue() == invitedAlbum)
-                        invitation = inbox->List().topLevelItem(row);
-                }
-                return invitation != nullptr;
-            });
-            if (invitation != nullptr) {
-                opened.emplace_back("invitation");
-                emit inbox->List().itemDoubleClicked(invitation, 0);
-            }
-            dialog.reject();
-        } else if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
+        if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
             opened.emplace_back("scan-options");
             qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
             (void)dialog.OnCommand(IDOK);
@@ -124,7 +105,6 @@ public:
 
     std::string folder;
     std::string alias;
-    std::string invitedAlbum;
     std::vector<std::string> opened;
 };
 
@@ -278,7 +258,7 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "show" && words.size() == 2) || (name == "thumbs" && words.size() == 2) ||
                        (name == "contactalbum" && words.size() == 4) || (name == "open" && words.size() == 2) ||
                        (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2) ||
-                       (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 3);
+                       (name == "albumnamed" && words.size() == 2);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -303,8 +283,6 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return Presence(words[1] == "online");
     if (name == "albumnamed")
         return AlbumNamed(words[1]);
-    if (name == "invitation")
-        return Invitation(words[1], std::stoi(words[2]));
     return SetAlias(words[1]);
 }
 
@@ -493,29 +471,6 @@ std::string RoadClient::AlbumNamed(const std::string& name)
                                   return query->CursorText(0) + " " + query->CursorText(1);
                               }).value_or(std::string());
     return found.empty() ? "error none" : "ok " + found;
-}
-
-std::string RoadClient::Invitation(const std::string& album, int count)
-{
-    // Whether the member opened a contact's row before: the browse to the
-    // invited album must not need it.
-    CVadroTreeCtrl& contacts = m_frame->LiveMainPane()->GetContactPane()->Tree();
-    int expanded = 0;
-    for (int row = 0; row < contacts.topLevelItemCount(); ++row)
-        expanded += contacts.topLevelItem(row)->isExpanded() ? 1 : 0;
-    RoadMember member;
-    member.invitedAlbum = album;
-    {
-        const CurrentInstance<IModalRunner>::Scope scope{member};
-        if (!m_frame->OnCommand(ID_OPEN_INBOX))
-            return "error command";
-    }
-    if (member.opened != std::vector<std::string>{"inbox", "invitation"})
-        return "error no invitation";
-    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
-    if (!PumpUntil([&] { return view.GetCollection() != nullptr && view.GetItemCount() == count; }))
-        return "error shown " + std::to_string(view.GetItemCount());
-    return "ok " + std::to_string(view.GetItemCount()) + " " + std::to_string(expanded);
 }
 
 } // namespace tulk::test

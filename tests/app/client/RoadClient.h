@@ -71,13 +71,10 @@ private:
 //                                       screen name typed and OK, the upload
 //                                       of the identity run: "ok <dialogs
 //                                       shown>..."
-//     albumnamed <name>                 "ok <album guid> <owner guid>" of the
-//                                       album of that name the client knows
-//     invitation <album guid> <count>   the inbox opened from the frame and
-//                                       the invitation to the album
-//                                       double-clicked; once the thumbnail
-//                                       view shows <count> items: "ok <items>
-//                                       <contact rows opened before>"
+//     albumnamed <name>                 "ok <album guid> <owner guid>" of an
+//                                       album of that name the client knows,
+//                                       its own or a contact's
+
 class RoadClient {
 public:
     explicit RoadClient(SignInClient& client);
@@ -102,7 +99,6 @@ private:
     std::string Presence(bool online);
     std::string SetAlias(const std::string& alias);
     std::string AlbumNamed(const std::string& name);
-    std::string Invitation(const std::string& album, int count);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;
