@@ -1,7 +1,10 @@
 #include "database/watched/WatchedFolderRegistration.h"
 
 #include "core/files/FolderWatcher.h"
+#include "core/runtime/Log.h"
+#include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderCmds.h"
+#include "database/watched/WatchedFolderHost.h"
 
 #include <algorithm>
 #include <utility>
@@ -17,6 +20,25 @@ CWatchedFolderRegistration::~CWatchedFolderRegistration()
     Unregister();
 }
 
+namespace {
+
+// The session's list of watched folders is what the scans of the changes
+// told check a folder against: it is read anew with the folders watched, so
+// that a session that starts with folders watched before applies their
+// changes too.
+std::vector<std::string> ReadWatchedFoldersIntoSession()
+{
+    if (IWatchedFolderHost* const host = GetWatchedFolderHost()) {
+        CCacheWatched& cache = host->WatchedFolders();
+        cache.RemoveAll();
+        CGetAllWatchedCmd fill(&cache);
+        (void)fill.Execute();
+    }
+    return ReadWatchedFolderPaths();
+}
+
+} // namespace
+
 bool CWatchedFolderRegistration::Register()
 {
     if (m_reading) {
@@ -25,7 +47,7 @@ bool CWatchedFolderRegistration::Register()
     }
     const std::weak_ptr<int> alive = m_alive;
     const int generation = m_generation;
-    m_reading = DB_CallThen(&ReadWatchedFolderPaths, m_post,
+    m_reading = DB_CallThen(&ReadWatchedFoldersIntoSession, m_post,
                             [this, alive, generation](std::vector<std::string> folders) {
                                 // A read from before an Unregister answers for nothing.
                                 if (alive.expired() || generation != m_generation)
@@ -69,4 +91,5 @@ void CWatchedFolderRegistration::Apply(std::vector<std::string> folders)
             watcher->WatchFolder(folder, m_target, m_message))
             m_folders.push_back(std::move(folder));
     }
+    PPL_LogPrint(1, "Watching %zu folders for changes", m_folders.size());
 }

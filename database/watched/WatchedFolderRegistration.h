@@ -33,7 +33,9 @@ public:
     CWatchedFolderRegistration& operator=(const CWatchedFolderRegistration&) = delete;
 
     // Asks for the watched folders; their watches then replace the current
-    // ones. Requests made while one is out come to one more read after it,
+    // ones. The same read refills the session's list of watched folders
+    // (IWatchedFolderHost::WatchedFolders), by which the told changes are
+    // applied. Requests made while one is out come to one more read after it,
     // so a burst of them costs two reads. False when the read could not be
     // queued (no profile open): the watches stay as they were.
     bool Register();

@@ -28,26 +28,11 @@ namespace {
 
 using tulk::test::LoopbackServer;
 using tulk::test::PeerProgram;
+using tulk::test::FreeLoopbackPort;
 using tulk::test::ProgramInstance;
 using tulk::test::ReadTextFile;
 using tulk::test::TempHome;
 using tulk::test::WaitFor;
-
-// A UDP port on 127.0.0.1 that nothing uses right now.
-unsigned FreeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    unsigned port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 // Whether a socket of the type can take the port on 127.0.0.2: it cannot
 // while another listens on the port of every interface.

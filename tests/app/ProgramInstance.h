@@ -33,4 +33,7 @@ private:
 // The whole text of a file; empty when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& path);
 
+// A UDP port on 127.0.0.1 that nothing uses right now; 0 when none was had.
+unsigned FreeLoopbackPort();
+
 } // namespace tulk::test

@@ -1,4 +1,8 @@
 #include "core/files/FolderWatcher.h"
+#include "core/runtime/CurrentInstance.h"
+#include "core/settings/LiveOption.h"
+#include "database/watched/CacheWatched.h"
+#include "database/watched/WatchedFolderHost.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "database/watched/WatchedFolderRegistration.h"
@@ -157,6 +161,38 @@ TEST_F(WatchedFolderRegistrationTest, AnEmptyListRemovesEveryWatch)
     ASSERT_TRUE(other->WaitFor(kShellChange, kWait).has_value());
     EXPECT_EQ(m_window->Pending(), 0u);
     EXPECT_TRUE(m_watcher->UnwatchFolder(First().string(), other, kShellChange));
+}
+
+// A session that starts with folders watched before applies their changes:
+// the scans check a changed folder against the session's list, which each
+// registration reads anew with the watches.
+TEST_F(WatchedFolderRegistrationTest, ARegistrationRefillsTheSessionsListOfWatchedFolders)
+{
+    class Session : public IWatchedFolderHost {
+    public:
+        CCacheWatched& WatchedFolders() override { return folders; }
+        CBaseCollection* LocalAlbums() override { return nullptr; }
+        CLiveOption& Options() override { return options; }
+        CCacheWatched folders;
+        CLiveOption options;
+    } session;
+    const CurrentInstance<IWatchedFolderHost>::Scope current(session);
+    Watch(First());
+    Watch(Second());
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(DB_GetPathGuid(First().string() + "/", first));
+    ASSERT_TRUE(DB_GetPathGuid(Second().string() + "/", second));
+    Register();
+    EXPECT_TRUE(session.folders.ContainsFolder(first));
+    EXPECT_TRUE(session.folders.ContainsFolder(second));
+
+    // A folder no longer watched leaves the list too.
+    ASSERT_EQ(DB_DeleteAllWatched(), 1);
+    Watch(Second());
+    Register();
+    EXPECT_FALSE(session.folders.ContainsFolder(first));
+    EXPECT_TRUE(session.folders.ContainsFolder(second));
 }
 
 } // namespace

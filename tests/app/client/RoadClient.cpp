@@ -13,7 +13,9 @@
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/FileAlbumFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
+#include "database/sqlite/DBQuery.h"
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/windows/ModalRunner.h"
@@ -270,7 +272,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "show" && words.size() == 2) || (name == "thumbs" && words.size() == 2) ||
                        (name == "contactalbum" && words.size() == 4) || (name == "open" && words.size() == 2) ||
                        (name == "decodestate" && words.size() == 2) ||
-                       (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2);
+                       (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2) ||
+                       (name == "albumnamed" && words.size() == 2);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -295,6 +298,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return DecodeState(words[1]);
     if (name == "presence")
         return Presence(words[1] == "online");
+    if (name == "albumnamed")
+        return AlbumNamed(words[1]);
     return SetAlias(words[1]);
 }
 
@@ -474,6 +479,23 @@ std::string RoadClient::SetAlias(const std::string& alias)
     for (const std::string& dialog : member.opened)
         answer += " " + dialog;
     return answer;
+}
+
+std::string RoadClient::AlbumNamed(const std::string& name)
+{
+    // Any member's album: a contact's albums are not the local ones the
+    // album commands look up by name.
+    const CT_AlbumInfo album;
+    const std::string sql = "SELECT " + std::string(album.AlbumGUID.GetName()) + ", " +
+                            album.AlbumUserGUID.GetName() + " FROM " + album.GetTableName() + " WHERE " +
+                            album.AlbumName.GetName() + " = ?";
+    const std::string found = DB_Call([&] {
+                                  const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
+                                  if (!query || !query->OpenCursorWith(sql, {name}) || !query->NextRow(nullptr))
+                                      return std::string();
+                                  return query->CursorText(0) + " " + query->CursorText(1);
+                              }).value_or(std::string());
+    return found.empty() ? "error none" : "ok " + found;
 }
 
 } // namespace tulk::test

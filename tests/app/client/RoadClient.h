@@ -73,6 +73,10 @@ private:
 //                                       screen name typed and OK, the upload
 //                                       of the identity run: "ok <dialogs
 //                                       shown>..."
+//     albumnamed <name>                 "ok <album guid> <owner guid>" of an
+//                                       album of that name the client knows,
+//                                       its own or a contact's
+
 class RoadClient {
 public:
     explicit RoadClient(SignInClient& client);
@@ -97,6 +101,7 @@ private:
     std::string Open(const std::string& file);
     std::string Presence(bool online);
     std::string SetAlias(const std::string& alias);
+    std::string AlbumNamed(const std::string& name);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;

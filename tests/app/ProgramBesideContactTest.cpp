@@ -1,0 +1,304 @@
+// The program itself, set up and started as scripts/run starts it (its
+// demo home, its own module registration at the first start, its own hosts,
+// offscreen, on 127.0.0.1 alone), beside a contact's road client in the peer
+// rig. What the program does is seen from outside: its log, its profile's
+// files once it has ended, and the contact's client.
+#include "app/SystemPresence.h"
+#include "core/settings/LiveOption.h"
+#include "core/text/StringIds.h"
+#include "core/text/StringTable.h"
+#include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumFrontEnd.h"
+#include "database/albums/FileAlbumFrontEnd.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/dispatch/DBFrontEnd.h"
+#include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderCmds.h"
+#include "imaging/UserSession.h"
+#include "imaging/thumbnails/AlbumThumbnails.h"
+#include "platform/AppFolders.h"
+#include "platform/Registry.h"
+#include "tests/app/ProgramInstance.h"
+#include "tests/support/BuildPaths.h"
+#include "tests/support/DngWriter.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/MediaFixtures.h"
+#include "tests/support/PeerProgram.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tulk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOwner = "A11CE000000000000000000000000001";   // alice, the demo account
+const std::string kContact = "B0B00000000000000000000000000002"; // bob
+
+// The words of an "ok" answer after the "ok"; none for any other answer.
+std::vector<std::string> OkWords(const std::string& answer)
+{
+    std::istringstream words(answer);
+    std::vector<std::string> result;
+    std::string word;
+    if (!(words >> word) || word != "ok")
+        return result;
+    while (words >> word)
+        result.push_back(word);
+    return result;
+}
+
+class ProgramBesideContactTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        platform::RegistryReset();
+        ASSERT_TRUE(m_server.IsRunning());
+        m_router = std::make_unique<PeerProgram>(std::vector<std::string>{BuildPath("PEER_ROUTER")},
+                                                 std::vector<std::string>{});
+        unsigned routerPort = 0;
+        ASSERT_EQ(std::sscanf(m_router->NextAnswer().c_str(), "READY %u", &routerPort), 1);
+        ASSERT_EQ(m_server.Command("router " + std::to_string(routerPort)), "ok");
+        ASSERT_EQ(m_server.Command("member_scheme http"), "ok");
+        m_discoveryPort = FreeLoopbackPort();
+        ASSERT_NE(m_discoveryPort, 0u);
+    }
+
+    void TearDown() override { platform::RegistryReset(); }
+
+    fs::path Log(const std::string& name) const { return m_home.path() / (name + ".log"); }
+
+    // Alice's home, as scripts/run makes it before every start: without a
+    // keyring the program keeps her password in its memory alone.
+    void PrepareHome()
+    {
+        ProgramInstance demoHome(Log("demo-home"),
+                                 {"--gateway", m_server.HttpUrl("/upnp/rootDesc.xml"), "--discovery",
+                                  "127.0.0.1:" + std::to_string(m_discoveryPort), "--listen", "127.0.0.1", "--trust",
+                                  m_server.CaPath(), m_server.HttpUrl("/member/alice/directory"), "alice",
+                                  "wonderland", kOwner},
+                                 BuildPath("DEMO_HOME"));
+        ASSERT_EQ(demoHome.Wait(), 0) << ReadTextFile(Log("demo-home"));
+    }
+
+    // Alice's program, started as scripts/run starts it; once she is signed
+    // in and her watched folders are watched, her profile's folder.
+    std::string StartOwner(std::unique_ptr<ProgramInstance>& program, const std::string& log)
+    {
+        PrepareHome();
+        if (::testing::Test::HasFatalFailure())
+            return {};
+        program = std::make_unique<ProgramInstance>(Log(log), std::vector<std::string>{});
+        const std::string established = "Database established at ";
+        std::string text;
+        const bool up = WaitFor([&] {
+            text = ReadTextFile(Log(log));
+            return text.find(established) != std::string::npos &&
+                   text.find("Created Switchboard listener") != std::string::npos &&
+                   text.find("Watching ") != std::string::npos;
+        });
+        EXPECT_TRUE(up) << text;
+        if (!up)
+            return {};
+        const std::size_t at = text.find(established) + established.size();
+        return text.substr(at, text.find('\n', at) - at);
+    }
+
+    bool StopOwner(ProgramInstance& program)
+    {
+        return SystemPresence(platform::ConfigFolder().string()).SendExitRequest() && program.Wait() == 0;
+    }
+
+    // The folder the member watches, and what she will put into it: a JPEG,
+    // an MP3, a short MP4 and a camera RAW file (a DNG under one of the RAW
+    // plug-in's extensions).
+    void WriteMedia(const fs::path& folder)
+    {
+        fs::create_directories(folder);
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor(Qt::darkCyan));
+        ASSERT_TRUE(picture.save(QString::fromStdString((folder / "boat.jpg").string()), "JPG"));
+        std::string error;
+        MediaFixtureSpec song;
+        song.seconds = 1;
+        song.width = 0;
+        song.audioCodec = "libmp3lame";
+        ASSERT_TRUE(WriteMediaFixture((folder / "tune.mp3").string(), song, &error)) << error;
+        MediaFixtureSpec film;
+        film.seconds = 1;
+        film.width = 160;
+        film.height = 120;
+        ASSERT_TRUE(WriteMediaFixture((folder / "clip.mp4").string(), film, &error)) << error;
+        ASSERT_TRUE(WriteSyntheticDng(folder / "camera.cr2", 256, 170));
+    }
+
+    // With the program ended: the folder is watched, bob is alice's contact
+    // and the albums her watched folders make are public, as she would set
+    // them in her windows.
+    static void PrepareProfile(const std::string& profile, const fs::path& watched)
+    {
+        {
+            const std::unique_ptr<CUserSession> session = CUserSession::Open(profile);
+            ASSERT_NE(session, nullptr);
+            ASSERT_EQ(DB_ReplaceWatchedFolders({watched.string()}).size(), 1u);
+            CT_ContactBaseInfo bob;
+            bob.UserGUID.SetValue(kContact);
+            bob.ThemToMeTypeFlag.SetValue("0002");
+            bob.MeToThemTypeFlag.SetValue("0002");
+            bob.StatusFlag.SetValue("0000");
+            bob.Username.SetValue("bob");
+            ASSERT_EQ(DB_AddRecord(&bob), 1);
+        }
+        platform::RegistryReset();
+        CLiveOptionFilter everything;
+        CLiveOption settings;
+        ASSERT_TRUE(settings.Open(LoadStringResource(IDS_PRODUCT_ROOT_KEY).value_or(std::string()) + "\\" + kOwner,
+                                  &everything));
+        settings.RegisterDWORD("AlbumScanPrivate", "Application", 1, true);
+        settings.SetDWORD("AlbumScanPrivate", 0, true);
+        settings.Flush();
+        settings.Close();
+        platform::RegistryReset();
+    }
+
+    // How often bob was sent the peer request by alice.
+    static std::size_t RequestsFromOwner(PeerProgram& client, const std::string& request)
+    {
+        const std::string calls = client.Command("calls");
+        const std::string line = "peer request " + request + " from " + kOwner;
+        std::size_t count = 0;
+        for (std::size_t at = calls.find(line); at != std::string::npos; at = calls.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+    // The regular files below the folder and their sizes.
+    static std::map<std::string, std::uintmax_t> FilesBelow(const fs::path& folder)
+    {
+        std::map<std::string, std::uintmax_t> files;
+        std::error_code error;
+        for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (entry->is_regular_file(error))
+                files[entry->path().lexically_relative(folder).string()] = entry->file_size(error);
+        }
+        return files;
+    }
+
+    TempHome m_home;
+    TempHome m_contactHome{false};
+    LoopbackServer m_server;
+    std::unique_ptr<PeerProgram> m_router;
+    unsigned m_discoveryPort = 0;
+};
+
+// Alice's program registers its modules at its first start. Files put into
+// her watched folder become an album's files, each with its thumbnail; bob
+// hears "AlbumUpdate", learns of the album without asking and lists the new
+// files; her transcoder makes the film's copy in her media cache.
+TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTranscoded)
+{
+    std::unique_ptr<ProgramInstance> program;
+    const std::string profile = StartOwner(program, "first");
+    ASSERT_FALSE(profile.empty());
+    ASSERT_TRUE(StopOwner(*program));
+    const fs::path modules = fs::path(BuildPath("PROGRAM")).parent_path();
+    for (const char* module : {"Sonoforge.so", "Tessera.so", "qorvmt"})
+        EXPECT_NE(ReadTextFile(Log("first")).find("Registered " + (modules / module).string()), std::string::npos)
+            << module;
+
+    const fs::path watched = m_home.path() / "Pictures" / "Media";
+    const fs::path staging = m_home.path() / "staging";
+    fs::create_directories(watched);
+    ASSERT_NO_FATAL_FAILURE(WriteMedia(staging));
+    ASSERT_NO_FATAL_FAILURE(PrepareProfile(profile, watched));
+
+    PeerProgram bob({BuildPath("ROAD_CLIENT"), m_server.HttpsUrl("/member/bob/directory"), m_server.CaPath(), "bob",
+                     "builder"},
+                    {"PROJECTTULK_HOME=" + m_contactHome.path().string()});
+    ASSERT_EQ(bob.NextAnswer(), "READY");
+    // Bob has alice among his contacts before he signs in.
+    ASSERT_EQ(bob.Command("addcontact " + kOwner), "ok");
+    ASSERT_EQ(bob.Command("signin"), "ok 3");
+    ASSERT_EQ(StartOwner(program, "second"), profile);
+    ASSERT_EQ(bob.Command("identify " + kOwner), "ok");
+    ASSERT_TRUE(WaitFor([&] { return bob.Command("contact " + kOwner) == "ok alice 0002 0001"; }))
+        << bob.Command("contact " + kOwner) << ReadTextFile(Log("second"));
+
+    // The files arrive in the watched folder whole, as a move puts them.
+    for (const char* name : {"boat.jpg", "tune.mp3", "clip.mp4", "camera.cr2"})
+        fs::rename(staging / name, watched / name);
+    EXPECT_TRUE(WaitFor([&] { return RequestsFromOwner(bob, "AlbumUpdate") >= 1; }))
+        << bob.Command("calls") << ReadTextFile(Log("second"));
+    std::vector<std::string> album;
+    EXPECT_TRUE(WaitFor([&] {
+        album = OkWords(bob.Command("albumnamed Media"));
+        return album.size() == 2;
+    })) << "bob learns of the album without asking: " << bob.Command("calls") << ReadTextFile(Log("second"));
+    ASSERT_EQ(album.size(), 2u);
+    EXPECT_EQ(album[1], kOwner);
+
+    // Bob opens the album: he lists its four files from her program.
+    ASSERT_EQ(bob.Command("openalbum " + kOwner + " " + album[0]), "ok");
+    EXPECT_TRUE(WaitFor([&] { return OkWords(bob.Command("files " + album[0])).size() == 4; }))
+        << bob.Command("files " + album[0]);
+
+    // The transcode manager the change started makes the film's copy.
+    const fs::path videoCache = fs::path(profile) / "PCache" / "viCache";
+    EXPECT_TRUE(WaitFor([&] {
+        for (const auto& [name, size] : FilesBelow(videoCache))
+            if (size > 0)
+                return true;
+        return false;
+    })) << [&] {
+        std::string all;
+        for (const auto& [name, size] : FilesBelow(profile))
+            all += name + " " + std::to_string(size) + "\n";
+        return all;
+    }();
+
+    EXPECT_TRUE(bob.Stop());
+    ASSERT_TRUE(StopOwner(*program));
+    EXPECT_TRUE(m_router->Stop());
+
+    // Her profile holds each file in the album with its thumbnail, the film
+    // marked as copied.
+    const std::unique_ptr<CUserSession> session = CUserSession::Open(profile);
+    ASSERT_NE(session, nullptr);
+    CT_AlbumInfo media;
+    std::vector<std::string> files;
+    ASSERT_TRUE(DB_GetNamedAlbumInfo("Media", &media) && WaitForDatabaseIdle());
+    EXPECT_EQ(media.AlbumGUID.GetValue(), album[0]);
+    ASSERT_TRUE(DB_GetAlbumFileGuids(media.AlbumGUID.GetValue(), &files, true));
+    std::map<std::string, int> thumbnails;
+    for (const std::string& file : files) {
+        CT_FileInfo row;
+        ASSERT_TRUE(DB_GetFileInfo(file, &row));
+        const void* bytes = nullptr;
+        int length = 0;
+        thumbnails[row.Name.GetValue()] = GetFileThumbnail(file, &bytes, &length) ? length : 0;
+        if (row.Name.GetValue() == "clip.mp4") {
+            EXPECT_EQ(row.DecodeState.GetValue(), 2) << "the copy is made";
+        }
+    }
+    ASSERT_EQ(thumbnails.size(), 4u);
+    for (const auto& [name, length] : thumbnails)
+        EXPECT_GT(length, 0) << name;
+}
+
+} // namespace
+} // namespace tulk::test
