@@ -9,10 +9,14 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace tulk::test {
 
@@ -68,6 +72,33 @@ bool Drain(AVFormatContext* format, Encoder& encoder, AVFrame* frame)
     return ok;
 }
 
+
+// Encoding a clip can take many seconds, and ctest starts a process for each
+// test, so every process would make the same clips again. Clips are kept
+// beside the test program, named by their spec and by the program's own
+// size and time, so a rebuilt program (with a changed encoder) makes them anew.
+std::filesystem::path CachedFixturePath(const std::string& path, const MediaFixtureSpec& spec)
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    const auto size = std::filesystem::file_size(exe, ec);
+    if (ec)
+        return {};
+    const auto time = std::filesystem::last_write_time(exe, ec);
+    if (ec)
+        return {};
+    std::ostringstream key;
+    key << spec.seconds << '|' << spec.width << '|' << spec.height << '|' << spec.fps << '|' << spec.videoCodec << '|'
+        << spec.textured << '|' << spec.sampleRate << '|' << spec.channels << '|' << spec.audioCodec << '|'
+        << spec.audioBitrate << '|' << size << '|' << time.time_since_epoch().count();
+    std::ostringstream name;
+    name << exe.filename().string() << '-' << std::hex << std::hash<std::string>{}(key.str())
+         << std::filesystem::path(path).extension().string();
+    return exe.parent_path() / "media-fixture-cache" / name.str();
+}
+
 } // namespace
 
 int FixtureFrameLevel(int frame)
@@ -75,7 +106,7 @@ int FixtureFrameLevel(int frame)
     return 16 + frame % 220;
 }
 
-bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error)
+static bool EncodeMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error)
 {
     av_log_set_level(AV_LOG_ERROR);
     Output out;
@@ -206,6 +237,34 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
         return Fail(error, "draining failed");
     if (av_write_trailer(out.format) < 0)
         return Fail(error, "trailer refused");
+    return true;
+}
+
+bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, std::string* error)
+{
+    const std::filesystem::path cached = CachedFixturePath(path, spec);
+    std::error_code ec;
+    if (cached.empty())
+        return EncodeMediaFixture(path, spec, error);
+    if (!std::filesystem::exists(cached, ec)) {
+        // Made under a name of this process's own and renamed into place, so a
+        // test running beside this one never copies half a file.
+        std::filesystem::create_directories(cached.parent_path(), ec);
+        const std::filesystem::path part = cached.string() + ".part" + std::to_string(::getpid()) + cached.extension().string();
+        if (!EncodeMediaFixture(part.string(), spec, error)) {
+            // Also when the cache folder cannot be written: the file is then
+            // made in place, and a spec FFmpeg refuses gives its own error.
+            std::filesystem::remove(part, ec);
+            return EncodeMediaFixture(path, spec, error);
+        }
+        std::filesystem::rename(part, cached, ec);
+        if (ec) {
+            std::filesystem::remove(part, ec);
+            return EncodeMediaFixture(path, spec, error);
+        }
+    }
+    if (!std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing, ec))
+        return Fail(error, "cannot copy " + cached.string() + " to " + path + ": " + ec.message());
     return true;
 }
 

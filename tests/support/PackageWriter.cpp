@@ -14,17 +14,26 @@ std::string Quoted(const std::filesystem::path& path)
     return "'" + path.string() + "'";
 }
 
-bool RunSpec(const std::filesystem::path& out, const std::string& members)
+std::string SpecText(const std::filesystem::path& out, const std::string& members)
 {
-    const std::filesystem::path spec = out.string() + ".json";
+    return "{\"out\": " + JsonString(out.string()) + (members.empty() ? "" : ", ") + members + "}";
+}
+
+bool RunSpecText(const std::filesystem::path& spec, const std::string& text)
+{
     {
         std::ofstream file(spec);
-        file << "{\"out\": " << JsonString(out.string()) << (members.empty() ? "" : ", ") << members << "}";
+        file << text;
     }
     const std::string command = "python3 " + Quoted(BuildPath("PACKAGE_WRITER")) + " " + Quoted(spec);
     const bool ok = std::system(command.c_str()) == 0;
     std::filesystem::remove(spec);
     return ok;
+}
+
+bool RunSpec(const std::filesystem::path& out, const std::string& members)
+{
+    return RunSpecText(out.string() + ".json", SpecText(out, members));
 }
 
 } // namespace
@@ -51,6 +60,16 @@ std::string JsonString(const std::string& text)
 bool WritePackage(const std::filesystem::path& out, const std::string& members)
 {
     return RunSpec(out, members);
+}
+
+bool WritePackages(const std::vector<std::pair<std::filesystem::path, std::string>>& packages)
+{
+    if (packages.empty())
+        return true;
+    std::string text = "[";
+    for (const auto& [out, members] : packages)
+        text += (text.size() > 1 ? ", " : "") + SpecText(out, members);
+    return RunSpecText(packages.front().first.string() + ".list.json", text + "]");
 }
 
 bool WriteScriptTokens(const std::filesystem::path& out, const std::string& ini)

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tulk::test {
 
@@ -10,6 +12,8 @@ namespace tulk::test {
 // spec's JSON members besides "out", such as R"("uuid": "...", "major": 2)";
 // see the script for the keys.
 [[nodiscard]] bool WritePackage(const std::filesystem::path& out, const std::string& members);
+// Many packages (path, members) in one run of the script.
+[[nodiscard]] bool WritePackages(const std::vector<std::pair<std::filesystem::path, std::string>>& packages);
 // The token stream the script compiles from the INI text.
 [[nodiscard]] bool WriteScriptTokens(const std::filesystem::path& out, const std::string& ini);
 // A package made from an INI source, as the build makes the shipped ones.

@@ -6,7 +6,7 @@ a layout mistake is not made the same way on both sides. The build uses it
 too, to make the shipped packages from their INI sources.
 
 Usage:
-  write_package.py SPEC.json            one package, or tokens, per SPEC
+  write_package.py SPEC.json            one package, or tokens, per SPEC (or a list of them)
   write_package.py --ini SOURCE.ini OUT a package from an INI source
 
 SPEC: {"out": path,
@@ -291,9 +291,11 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    spec = json.loads(Path(sys.argv[1]).read_text(encoding="utf-8"))
-    data = script_bytes(spec) if spec.get("tokens_only") else package_bytes(spec)
-    Path(spec["out"]).write_bytes(data)
+    specs = json.loads(Path(sys.argv[1]).read_text(encoding="utf-8"))
+    # A list writes many files for the price of one start of Python.
+    for spec in specs if isinstance(specs, list) else [specs]:
+        data = script_bytes(spec) if spec.get("tokens_only") else package_bytes(spec)
+        Path(spec["out"]).write_bytes(data)
     return 0
 
 

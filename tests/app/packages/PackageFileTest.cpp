@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 using tulk::test::JsonString;
@@ -118,10 +120,14 @@ TEST_F(PackageFileTest, RefusesWhatDoesNotFitTheFile)
         {"placement not terminated", ", \"header_patch\": [[440, \"" + std::string(256, '4') + "\"]]"},
         {"prerequisite uuid not terminated", ", \"header_patch\": [[728, \"41\"]]"},
     };
-    for (const auto& c : cases) {
-        const auto path = Write("bad.zrp", Valid(c.members));
+    // Written in one run of the package script, each to its own file.
+    std::vector<std::pair<std::filesystem::path, std::string>> packages;
+    for (const auto& c : cases)
+        packages.emplace_back(home.path() / ("bad" + std::to_string(packages.size()) + ".zrp"), Valid(c.members));
+    ASSERT_TRUE(tulk::test::WritePackages(packages));
+    for (std::size_t i = 0; i < packages.size(); ++i) {
         PackageFile package;
-        EXPECT_EQ(package.Read(path.string().c_str()), -4) << c.name;
+        EXPECT_EQ(package.Read(packages[i].first.string().c_str()), -4) << cases[i].name;
     }
     for (const std::string& bytes : {std::string(), std::string("abc"), std::string(8, '\0')}) {
         std::ofstream(home.path() / "short.zrp", std::ios::binary) << bytes;
@@ -153,16 +159,19 @@ TEST_F(PackageFileTest, LoadsEachPartOnce)
 
 TEST_F(PackageFileTest, ScriptFaultsGiveTheirCodes)
 {
+    const auto foreignPath = home.path() / "foreign.zrp";
+    const auto brokenPath = home.path() / "broken.zrp";
+    ASSERT_TRUE(tulk::test::WritePackages(
+        {{foreignPath, Valid(", \"dispatcher\": \"engine.so\"")},
+         {brokenPath, std::string("\"uuid\": \"") + kUuid + "\", \"script\": {\"tokens\": \"2|*0|*\"}"}}));
     PackageFile foreign;
-    ASSERT_EQ(foreign.Read(Write("foreign.zrp", Valid(", \"dispatcher\": \"engine.so\"")).string().c_str()), 0);
+    ASSERT_EQ(foreign.Read(foreignPath.string().c_str()), 0);
     EXPECT_EQ(foreign.LoadParts(kPackagePartScript), -5);
     EXPECT_EQ(foreign.Script(), nullptr);
     EXPECT_EQ(foreign.RunAction("", "hello", 0, 0), 0);
 
     PackageFile broken;
-    ASSERT_EQ(broken.Read(Write("broken.zrp", std::string("\"uuid\": \"") + kUuid
-                                                     + "\", \"script\": {\"tokens\": \"2|*0|*\"}").string().c_str()),
-              0);
+    ASSERT_EQ(broken.Read(brokenPath.string().c_str()), 0);
     EXPECT_EQ(broken.LoadParts(kPackagePartScript), -7);
     EXPECT_EQ(broken.RunAction("", "hello", 0, 0), 0);
 }
@@ -223,12 +232,16 @@ TEST_F(PackageFileTest, ExtractsTheIconFromMemory)
         {"{\"ico\": [16, 16]}", false, false, 16},
         {"{\"ico\": [32, 32]}", false, true, 32},
     };
-    for (const auto& c : cases) {
+    std::vector<std::pair<std::filesystem::path, std::string>> packages;
+    for (const auto& c : cases)
+        packages.emplace_back(home.path() / ("icon" + std::to_string(packages.size()) + ".zrp"),
+                              std::string("\"uuid\": \"") + kUuid + "\", \"icon\": " + c.icon);
+    packages.emplace_back(home.path() / "noicon.zrp", std::string("\"uuid\": \"") + kUuid + "\"");
+    ASSERT_TRUE(tulk::test::WritePackages(packages));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         PackageFile package;
-        ASSERT_EQ(package.Read(Write("icon.zrp", std::string("\"uuid\": \"") + kUuid + "\", \"icon\": " + c.icon)
-                                   .string()
-                                   .c_str()),
-                  0);
+        ASSERT_EQ(package.Read(packages[i].first.string().c_str()), 0);
         bool large = false;
         Bitmap32 icon;
         Bitmap32 bitmap;
@@ -238,7 +251,7 @@ TEST_F(PackageFileTest, ExtractsTheIconFromMemory)
         EXPECT_EQ((c.bitmap ? icon : bitmap).Width(), 0) << c.icon;
     }
     PackageFile empty;
-    ASSERT_EQ(empty.Read(Write("noicon.zrp", std::string("\"uuid\": \"") + kUuid + "\"").string().c_str()), 0);
+    ASSERT_EQ(empty.Read(packages.back().first.string().c_str()), 0);
     bool large = true;
     Bitmap32 icon;
     Bitmap32 bitmap;

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace TrevantaScriptedPackage;
 using tulk::test::JsonString;
@@ -29,17 +32,23 @@ protected:
     void SetUp() override { platform::RegistryReset(); }
     void TearDown() override { platform::RegistryReset(); }
 
+    // The path and members of a package whose script extracts its payload
+    // and opens a link on a click.
+    std::pair<std::filesystem::path, std::string> Spec(const std::string& file, const std::string& uuid, int major,
+                                                       int minor, const std::string& extra = "")
+    {
+        const std::string ini = "[Action.extract]\nParameter0=\"\"$HOSTDIR$\\" + uuid + "\"\"\nParameter1=\"\"data\"\"\n"
+                                "[Action.Click]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\"https://click/" + file + "\"\"\n";
+        return {home.path() / file, "\"uuid\": \"" + uuid + "\", \"major\": " + std::to_string(major)
+                                        + ", \"minor\": " + std::to_string(minor) + ", \"payload\": \"v"
+                                        + std::to_string(major) + "." + std::to_string(minor)
+                                        + "\", \"script\": " + JsonString(ini) + extra};
+    }
     std::string Package(const std::string& file, const std::string& uuid, int major, int minor,
                         const std::string& extra = "")
     {
-        const auto path = home.path() / file;
-        const std::string ini = "[Action.extract]\nParameter0=\"\"$HOSTDIR$\\" + uuid + "\"\"\nParameter1=\"\"data\"\"\n"
-                                "[Action.Click]\nhost=$\nfunction=BVAction_GoURL\nParameter0=\"\"https://click/" + file + "\"\"\n";
-        EXPECT_TRUE(tulk::test::WritePackage(path, "\"uuid\": \"" + uuid + "\", \"major\": " + std::to_string(major)
-                                                       + ", \"minor\": " + std::to_string(minor)
-                                                       + ", \"payload\": \"v" + std::to_string(major) + "."
-                                                       + std::to_string(minor) + "\", \"script\": " + JsonString(ini)
-                                                       + extra));
+        const auto [path, members] = Spec(file, uuid, major, minor, extra);
+        EXPECT_TRUE(tulk::test::WritePackage(path, members));
         return path.string();
     }
     static PackageId InstalledId(CPackageManager& manager, const char* uuid)
@@ -59,9 +68,18 @@ TEST_F(PackageManagerTest, InstallAnswersEachOutcome)
 {
     CPackageManager manager;
     std::vector<PackageId> missing;
-    const std::string base12 = Package("base12.zrp", kBase, 1, 2);
-    const std::string needsBase13 = Package("app.zrp", kApp, 1, 0, ", \"prerequisites\": [[\"" + std::string(kBase)
-                                                                      + "\", 1, 3], [\"" + std::string(kClient) + "\", 0, 1]]");
+    // Every package of the test, written in one run of the package script.
+    const std::vector<std::pair<std::filesystem::path, std::string>> packages = {
+        Spec("base12.zrp", kBase, 1, 2),
+        Spec("app.zrp", kApp, 1, 0, ", \"prerequisites\": [[\"" + std::string(kBase) + "\", 1, 3], [\"" + std::string(kClient)
+                                        + "\", 0, 1]]"),
+        Spec("base13.zrp", kBase, 1, 3),
+        {home.path() / "escape.zrp", "\"uuid\": \"" + std::string(kApp) + "\", \"script\": "
+                                         + JsonString("[Action.extract]\nParameter0=\"\"..\"\"\nParameter1=\"\"x\"\"\n")},
+    };
+    ASSERT_TRUE(tulk::test::WritePackages(packages));
+    const std::string base12 = packages[0].first.string();
+    const std::string needsBase13 = packages[1].first.string();
     EXPECT_EQ(manager.Install(kClient, needsBase13.c_str(), missing), -100);
     ASSERT_EQ(missing.size(), 2u);
     EXPECT_EQ(missing[0].uuid, kBase);
@@ -75,7 +93,7 @@ TEST_F(PackageManagerTest, InstallAnswersEachOutcome)
     ASSERT_EQ(missing.size(), 2u);
     EXPECT_EQ(missing[0].uuid, kBase);
 
-    const std::string base13 = Package("base13.zrp", kBase, 1, 3);
+    const std::string base13 = packages[2].first.string();
     EXPECT_EQ(manager.Install(kClient, base13.c_str(), missing), 0);
     EXPECT_EQ(manager.GetCount(), 1); // the newer version replaced the older
     EXPECT_EQ(InstalledId(manager, kBase).minor, 3);
@@ -86,9 +104,7 @@ TEST_F(PackageManagerTest, InstallAnswersEachOutcome)
     extracted >> payload;
     EXPECT_EQ(payload, "v1.3");
 
-    const std::string escaping = home.path() / "escape.zrp";
-    ASSERT_TRUE(tulk::test::WritePackage(escaping, "\"uuid\": \"" + std::string(kApp) + "\", \"script\": "
-                                                       + JsonString("[Action.extract]\nParameter0=\"\"..\"\"\nParameter1=\"\"x\"\"\n")));
+    const std::string escaping = packages[3].first.string();
     EXPECT_EQ(manager.Install(kClient, escaping.c_str(), missing), -101);
     std::ofstream(home.path() / "junk.zrp") << "not a package";
     EXPECT_EQ(manager.Install(kClient, (home.path() / "junk.zrp").c_str(), missing), -4);
