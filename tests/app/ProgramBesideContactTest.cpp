@@ -8,7 +8,6 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
-#include "database/albums/AlbumFrontEnd.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -19,6 +18,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Registry.h"
 #include "tests/app/ProgramInstance.h"
+#include "tests/database/AlbumRows.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
 #include "tests/support/LoopbackServer.h"
@@ -281,7 +281,7 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
     ASSERT_NE(session, nullptr);
     CT_AlbumInfo media;
     std::vector<std::string> files;
-    ASSERT_TRUE(DB_GetNamedAlbumInfo("Media", &media) && WaitForDatabaseIdle());
+    ASSERT_TRUE(tulk::test::ReadNamedAlbumRow("Media", &media));
     EXPECT_EQ(media.AlbumGUID.GetValue(), album[0]);
     ASSERT_TRUE(DB_GetAlbumFileGuids(media.AlbumGUID.GetValue(), &files, true));
     std::map<std::string, int> thumbnails;

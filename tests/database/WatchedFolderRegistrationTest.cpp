@@ -188,8 +188,7 @@ TEST_F(WatchedFolderRegistrationTest, ARegistrationRefillsTheSessionsListOfWatch
     EXPECT_TRUE(session.folders.ContainsFolder(second));
 
     // A folder no longer watched leaves the list too.
-    ASSERT_EQ(DB_DeleteAllWatched(), 1);
-    Watch(Second());
+    ASSERT_EQ(DB_ReplaceWatchedFolders({Second().string()}).size(), 1u);
     Register();
     EXPECT_FALSE(session.folders.ContainsFolder(first));
     EXPECT_TRUE(session.folders.ContainsFolder(second));
