@@ -32,12 +32,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tulk::test {
@@ -252,11 +254,6 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
     ASSERT_EQ(album.size(), 2u);
     EXPECT_EQ(album[1], kOwner);
 
-    // Bob opens the album: he lists its four files from her program.
-    ASSERT_EQ(bob.Command("openalbum " + kOwner + " " + album[0]), "ok");
-    EXPECT_TRUE(WaitFor([&] { return OkWords(bob.Command("files " + album[0])).size() == 4; }))
-        << bob.Command("files " + album[0]);
-
     // The transcode manager the change started makes the film's copy.
     const fs::path videoCache = fs::path(profile) / "PCache" / "viCache";
     EXPECT_TRUE(WaitFor([&] {
@@ -270,6 +267,17 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
             all += name + " " + std::to_string(size) + "\n";
         return all;
     }();
+
+    // Bob opens the album: he lists its four files from her program. The film
+    // is offered to contacts once its copy is marked made, which may follow
+    // the file by a moment, so he opens the album again until it is there.
+    EXPECT_TRUE(WaitFor([&] {
+        if (OkWords(bob.Command("files " + album[0])).size() == 4)
+            return true;
+        EXPECT_EQ(bob.Command("openalbum " + kOwner + " " + album[0]), "ok");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return false;
+    })) << bob.Command("files " + album[0]);
 
     EXPECT_TRUE(bob.Stop());
     ASSERT_TRUE(StopOwner(*program));

@@ -6,12 +6,14 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
+#include "media/graphs/EncoderProfile.h"
 #include "media/graphs/StreamProfile.h"
 #include "ui/controls/DialogTemplate.h"
 
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <vector>
 
 namespace tulk::test {
 
@@ -68,15 +70,23 @@ std::string FrameServicesClient::Copy(const std::string& file)
     if (!DB_GetFileInfo(file, &record) || record.FileGUID.GetValue().empty())
         return "error none";
     std::string answer = "ok " + std::to_string(record.DecodeState.GetValue());
-    int index = -1;
-    std::string key;
-    std::string path;
-    std::error_code error;
-    if (ChooseStreamProfile(m_settings, index) != nullptr &&
-        MediaFileCache_GetFilePath(file, record.Date.GetValue(),
-                                   MediaFileCache_MakeStreamKey(key, std::to_string(index), -1), path) == 1 &&
-        std::filesystem::is_regular_file(path, error))
-        return answer + " " + std::to_string(std::filesystem::file_size(path, error));
+    // The copy of the profile the settings choose now, else of any profile:
+    // the settings the copy was made under may have changed since.
+    int chosen = -1;
+    (void)ChooseStreamProfile(m_settings, chosen);
+    std::vector<int> indexes{chosen};
+    for (unsigned index = 0; index < kEncoderProfileCount; ++index)
+        indexes.push_back(static_cast<int>(index));
+    for (const int index : indexes) {
+        std::string key;
+        std::string path;
+        std::error_code error;
+        if (index >= 0
+            && MediaFileCache_GetFilePath(file, record.Date.GetValue(),
+                                          MediaFileCache_MakeStreamKey(key, std::to_string(index), -1), path) == 1
+            && std::filesystem::is_regular_file(path, error))
+            return answer + " " + std::to_string(std::filesystem::file_size(path, error));
+    }
     return answer + " none";
 }
 
