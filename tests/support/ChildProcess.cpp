@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,8 +90,13 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::Stop()
 {
+    const pid_t pid = m_pid;
     const int status = Reap(kStopGraceMs);
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool clean = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!clean && pid > 0) // say how it ended: the test sees only false
+        std::fprintf(stderr, "test program %d %s %d\n", static_cast<int>(pid),
+                     WIFSIGNALED(status) ? "ended by signal" : "exited with", WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    return clean;
 }
 
 void ChildProcess::Kill()
