@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -104,8 +106,19 @@ ScanRun ScanThroughDispatchers(const std::string& dbFolder, const std::string& p
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // Queued as the main window queues it; the answer comes on the worker.
+    std::promise<int> answer;
+    std::future<int> counted = answer.get_future();
     const auto start = Clock::now();
-    if (!WF_PostFullScan(&host.WatchedFolders(), &run.count))
+    if (WF_QueueFullScan(
+            host.WatchedFolders(),
+            [](std::function<void()> call) {
+                call();
+                return true;
+            },
+            [&answer](int count) { answer.set_value(count); }))
+        run.count = counted.get();
+    else
         std::fprintf(stderr, "the scan could not run\n");
     run.seconds = Seconds(start);
     scanning = false;

@@ -393,37 +393,12 @@ int WF_AddFileToFolderAlbum(const std::string& path, int width, int height, int 
     return WF_AddFilesToFolderAlbum(folder, albumName, files, false, nullptr) > 0 ? 1 : 0;
 }
 
-int WF_ScanChangedPath(int kind, const std::string& path, const std::string& secondPath,
-                       CLiveCollection* collection)
-{
-    WFDispatch* const dispatcher = GetWFDispatch();
-    if (dispatcher->OnWorkerThread() || OnDatabaseThread())
-        return 0;
-    CWFCallCmd scan([=] { return ApplyChangedPath(kind, path, secondPath, collection); });
-    int handled = 0;
-    return dispatcher->RunNow(scan, &handled) ? handled : 0;
-}
-
 bool WF_QueueChangedPathScan(int kind, const std::string& path, const std::string& secondPath,
                              CLiveCollection* collection, DbCallPoster post, std::function<void(int)> done)
 {
     return GetWFDispatch()->PostTail(std::make_unique<CWFCallCmd>(
                [=] { return ApplyChangedPath(kind, path, secondPath, collection); }, std::move(post),
                std::move(done))) == nullptr;
-}
-
-bool WF_PostFullScan(const CCacheWatched* folders, int* count)
-{
-    WFDispatch* const dispatcher = GetWFDispatch();
-    if (!folders || dispatcher->OnWorkerThread() || OnDatabaseThread())
-        return false;
-    CWFCallCmd scan([guids = folders->FolderGuids()] { return ScanFolders(guids); });
-    int found = 0;
-    if (!dispatcher->RunNow(scan, &found))
-        return false;
-    if (count && found > 0)
-        *count = found;
-    return true;
 }
 
 bool WF_QueueFullScan(const CCacheWatched& folders, DbCallPoster post, std::function<void(int)> done)
@@ -433,26 +408,6 @@ bool WF_QueueFullScan(const CCacheWatched& folders, DbCallPoster post, std::func
     return GetWFDispatch()->PostTail(std::make_unique<CWFCallCmd>(
                [guids = folders.FolderGuids()] { return ScanFolders(guids); }, std::move(post),
                std::move(done))) == nullptr;
-}
-
-int ScanWatchedFolderNow(const std::string& folder)
-{
-    std::string pathGuid;
-    if (!DB_GetFolderPathGuid(folder, pathGuid) || pathGuid.empty())
-        return 0;
-    CCacheWatched one;
-    CMapStringToPtr records;
-    auto record = std::make_unique<CT_WatchedLocalFolderList>();
-    record->WatchedFolderGUID.SetValue(pathGuid);
-    records.SetAt(pathGuid, record.release());
-    one.TakeRecords(records);
-    int count = 0;
-    // Only the pass is waited for, not the database's queue: what the pass
-    // still queued there runs before anything queued after, so a caller that
-    // refreshes queues its refresh behind it.
-    if (!WF_PostFullScan(&one, &count))
-        return 0;
-    return count;
 }
 
 void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid)

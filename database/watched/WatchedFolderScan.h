@@ -13,36 +13,27 @@ struct WFFileEntry;
 
 // Keeping the albums of watched folders in step with the disk: every watched
 // folder is one of the user's local albums, named after the folder, and
-// every picture in it one of the album's files. These functions post to the
-// watched-folder dispatcher (database/dispatch/WFDispatch.h), whose worker posts to
-// the database dispatcher and waits; so the waited forms wait too, and must
-// run on neither of those threads (they answer 0 or false there). Windows
-// use the queued forms, whose answer comes back to their thread.
+// every picture in it one of the album's files. The scans run on the
+// watched-folder dispatcher (database/dispatch/WFDispatch.h), whose worker
+// posts to the database dispatcher and waits; their callers queue them and
+// hear the answer on their own thread, so a window never waits for them.
 
-// One change the folder watcher reported (CWFScanCmd's kinds 1 to 5): run
-// on the watched-folder worker; then a changed watched folder is scanned
-// and a file found gone leaves every album (the album views' collection,
-// which may be null, drops it too) and loses its records. 1 when the change
-// was handled with a non-zero result; 0 otherwise and when it could not run.
-int WF_ScanChangedPath(int kind, const std::string& path, const std::string& secondPath,
-                       CLiveCollection* collection);
-// A full pass over the set's folders, waited for; the count is set to the
-// number of files that were new or changed, when there were any. False for
-// a null set and when the pass could not be posted or waited for.
-[[nodiscard]] bool WF_PostFullScan(const CCacheWatched* folders, int* count);
-// The same two queued on the watched-folder worker instead of waited for:
-// the calling thread goes on at once, and `done` gets what the waited form
-// answers (the handled flag; the count of new or changed files, 0 when none)
-// on the thread `post` delivers to, or is dropped with the answer when that
-// receiver is gone. The change's paths are copied. False when the work could
-// not be queued (no dispatcher running, an empty set): `done` never runs.
+// One change the folder watcher reported (CWFScanCmd's kinds 1 to 5),
+// queued on the watched-folder worker: there a changed watched folder is
+// scanned and a file found gone leaves every album (the album views'
+// collection, which may be null, drops it too) and loses its records. The
+// calling thread goes on at once, and `done` gets 1 when the change was
+// handled with a non-zero result, else 0, on the thread `post` delivers to,
+// or is dropped with the answer when that receiver is gone. The change's
+// paths are copied. False when the work could not be queued (no dispatcher
+// running): `done` never runs.
 [[nodiscard]] bool WF_QueueChangedPathScan(int kind, const std::string& path, const std::string& secondPath,
                                            CLiveCollection* collection, DbCallPoster post,
                                            std::function<void(int)> done);
+// A full pass over the set's folders, queued the same way: `done` gets the
+// number of files that were new or changed (0 when none). False for an
+// empty set and when the pass could not be queued.
 [[nodiscard]] bool WF_QueueFullScan(const CCacheWatched& folders, DbCallPoster post, std::function<void(int)> done);
-// The full pass over one folder (given by its path); the count of new or
-// changed files, 0 when none or the pass could not run.
-int ScanWatchedFolderNow(const std::string& folder);
 
 // The PathGUID and FileGUID of a file the database knows; a file it never
 // knew gets no FileGUID here, so that the checks of files deleted or changed

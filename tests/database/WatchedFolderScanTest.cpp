@@ -24,6 +24,7 @@
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WatchedFolderRuns.h"
 #include "tests/database/AlbumRows.h"
 
 #include <gtest/gtest.h>
@@ -180,11 +181,15 @@ protected:
         return record.ResX.GetValue();
     }
 
-    int FullScan()
+    // The pass over the watched folders as the frame starts it: the count of
+    // new or changed files, -1 when it did not run.
+    int FullScan() { return RunFullScan(m_host.watched).value_or(-1); }
+    // A change the folder watcher told, as the frame hands it on: the
+    // handled flag, -1 when it did not run.
+    static int ChangedPath(int kind, const fs::path& path, const fs::path& newPath = {})
     {
-        int count = -1;
-        EXPECT_TRUE(WF_PostFullScan(&m_host.watched, &count));
-        return count;
+        return RunChangedPathScan(kind, path.string(), newPath.empty() ? std::string() : newPath.string(), nullptr)
+            .value_or(-1);
     }
 
     FakeHost m_host;
@@ -227,7 +232,7 @@ TEST_F(WatchedFolderScanTest, FullScanTakesTheFolderOwnPicturesIntoItsAlbum)
     EXPECT_TRUE(m_host.albums->ContainsKey(album.AlbumGUID.GetValue().c_str()));
 
     // Seen again unchanged: nothing counted, nothing doubled.
-    EXPECT_EQ(FullScan(), -1);
+    EXPECT_EQ(FullScan(), 0);
     EXPECT_EQ(AlbumFiles("Holiday").size(), 2u);
     EXPECT_EQ(CommittedRows("AlbumInfo"), 1);
 
@@ -257,12 +262,15 @@ TEST_F(WatchedFolderScanTest, NewAlbumsTakeTypeAndRatingFromTheScanOptions)
         const std::string name = "Set" + std::to_string(index++);
         fs::create_directories(Folder(name));
         WritePicture(Folder(name) / "p.png", 5, 5);
-        int found = 0;
+        Watch(Folder(name));
+        // The watched folder told as changed: its own pass, queued by a
+        // frame that never waits for the database's queue.
+        int handled = 0;
         {
-            const ThreadRoleScope ui(ThreadRole::Ui); // the frame asks this, never waiting for the queue
-            found = ScanWatchedFolderNow(Folder(name).string());
+            const ThreadRoleScope ui(ThreadRole::Ui);
+            handled = ChangedPath(5, Folder(name));
         }
-        EXPECT_EQ(found, 1) << name;
+        EXPECT_EQ(handled, 1) << name;
         CT_AlbumInfo album;
         ReadAlbum(name, album);
         EXPECT_EQ(album.AlbumTypeFlag.GetValue(), c.type) << name;
@@ -278,14 +286,14 @@ TEST_F(WatchedFolderScanTest, WithoutOwnerGuidsNothingIsMadeAndIgnoredFoldersAre
     WritePicture(Folder() / "a.jpg", 10, 10);
     Watch(Folder());
     m_host.options.SetString("MachineGUID", "", true);
-    EXPECT_EQ(FullScan(), -1);
+    EXPECT_EQ(FullScan(), 0);
     EXPECT_TRUE(AlbumGuid("Holiday").empty());
     EXPECT_EQ(CommittedRows("FileInfo"), 0);
 
     m_host.options.SetString("MachineGUID", kMachineGuid, true);
     ASSERT_TRUE(DB_AddOneIgnored(PathGuid(Folder())));
-    EXPECT_EQ(FullScan(), -1);
-    EXPECT_EQ(WF_ScanChangedPath(1, (Folder() / "a.jpg").string(), "", nullptr), 0);
+    EXPECT_EQ(FullScan(), 0);
+    EXPECT_EQ(ChangedPath(1, Folder() / "a.jpg"), 0);
     EXPECT_TRUE(AlbumGuid("Holiday").empty());
     EXPECT_EQ(CommittedRows("LocalFiles"), 0);
 }
@@ -399,7 +407,7 @@ protected:
             return {};
         const CFolderWatcher::FolderChange change = CFolderWatcher::ChangedItem(message->lParam);
         EXPECT_EQ(message->wParam, static_cast<std::uintptr_t>(change.kind));
-        const int handled = WF_ScanChangedPath(static_cast<int>(change.kind), change.path, change.newPath, nullptr);
+        const int handled = ChangedPath(static_cast<int>(change.kind), change.path, change.newPath);
         if (result)
             *result = handled;
         return change;
@@ -474,8 +482,8 @@ TEST_F(WatchedFolderChangesTest, FilesThatAreNoPicturesAreTakenForNothing)
     // A folder that is not watched: nothing; a watched one: scanned.
     WritePicture(Folder() / "late.jpg", 3, 3);
     EXPECT_EQ(Handle().kind, Kind::Created);
-    EXPECT_EQ(WF_ScanChangedPath(5, Folder("Elsewhere").string(), "", nullptr), 0);
-    EXPECT_EQ(WF_ScanChangedPath(5, Folder().string(), "", nullptr), 1);
+    EXPECT_EQ(ChangedPath(5, Folder("Elsewhere")), 0);
+    EXPECT_EQ(ChangedPath(5, Folder()), 1);
     EXPECT_EQ(AlbumFiles("Holiday"), std::vector<std::string>{"late.jpg"});
 }
 

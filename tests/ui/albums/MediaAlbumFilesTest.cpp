@@ -14,7 +14,6 @@
 #include "database/tables/Tables.h"
 #include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
-#include "database/watched/WatchedFolderScan.h"
 #include "imaging/PluginPictureService.h"
 #include "imaging/UserSession.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
@@ -29,6 +28,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WatchedFolderRuns.h"
 #include "transfers/TransferManager.h"
 #include "ui/albums/AlbumFileCheck.h"
 #include "ui/albums/FolderFiles.h"
@@ -271,13 +271,11 @@ TEST_F(MediaAlbumFilesTest, AWatchedFolderTakesAnMp3CopiedInLater)
     record->WatchedFolderGUID.SetValue(pathGuid);
     records.SetAt(pathGuid, record.release());
     m_host.watched.TakeRecords(records);
-    int found = 0;
-    ASSERT_TRUE(WF_PostFullScan(&m_host.watched, &found));
-    EXPECT_EQ(found, 3);
+    EXPECT_EQ(RunFullScan(m_host.watched), 3);
 
     // The folder watcher tells of the new file as the frame hands it on.
     fs::copy_file(Fixtures() / "song.mp3", m_folder / "song.mp3");
-    EXPECT_EQ(WF_ScanChangedPath(static_cast<int>(CFolderWatcher::FolderChangeKind::Created),
+    EXPECT_EQ(RunChangedPathScan(static_cast<int>(CFolderWatcher::FolderChangeKind::Created),
                                  (m_folder / "song.mp3").string(), "", nullptr),
               1);
     EXPECT_EQ(AlbumFiles("Media"), kAlbum);
