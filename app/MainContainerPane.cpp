@@ -23,6 +23,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
+#include "database/albums/AlbumManager.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/albums/AlbumTree.h"
 #include "database/people/BlockedContacts.h"
@@ -425,13 +426,11 @@ CLiveObjectPtr<CLiveObject> CMainContainerPane::FindContactAlbum(const std::stri
 {
     record = nullptr;
     CLiveObjectPtr<CLiveObject> object;
-    const CBaseCollection* const albums = GetLiveCollection(LiveCollectionSlot::ContactAlbums);
-    CLiveObject* found = nullptr;
-    if (albums == nullptr || albumKey.empty() || !albums->GetObjectByKey(albumKey.c_str(), &found))
+    CLiveAlbumObject* const album = GetRemoteAlbumManager()->FindAlbum(albumKey);
+    if (album == nullptr)
         return object;
-    object.Attach(found);
-    if (const auto* const album = dynamic_cast<const CLiveAlbumObject*>(found))
-        record = album->GetTableRecord();
+    object.Attach(album);
+    record = album->GetTableRecord();
     return object;
 }
 
