@@ -7,10 +7,16 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "core/text/TextFormat.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/FileAlbumFrontEnd.h"
+#include "database/albums/ImportFilesCmd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/inbox/InvitationCmds.h"
+#include "database/tables/AlbumFlags.h"
+#include "database/tables/ContentType.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderCmds.h"
 #include "imaging/UserSession.h"
@@ -26,11 +32,16 @@
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "transfers/hosted/HostedUploadRequest.h"
+#include "ui/people/AlbumShareOperation.h"
+#include "ui/people/IHostedInviteUploader.h"
 
 #include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +60,18 @@ namespace fs = std::filesystem;
 
 const std::string kOwner = "A11CE000000000000000000000000001";   // alice, the demo account
 const std::string kContact = "B0B00000000000000000000000000002"; // bob
+const std::string kFamily = "FA000000000000000000000000000001";  // alice's private album
+
+// What "Share!" hands over to the hosted upload, kept: the network's
+// delivery of the invitation is the loopback server's.
+class KeptUpload : public IHostedInviteUploader {
+public:
+    void StartHostedInviteUpload(std::vector<std::string>, HostedUploadRequest sent) override
+    {
+        request = std::move(sent);
+    }
+    HostedUploadRequest request;
+};
 
 // The words of an "ok" answer after the "ok"; none for any other answer.
 std::vector<std::string> OkWords(const std::string& answer)
@@ -150,8 +173,11 @@ protected:
 
     // With the program ended: the folder is watched, bob is alice's contact
     // and the albums her watched folders make are public, as she would set
-    // them in her windows.
-    static void PrepareProfile(const std::string& profile, const fs::path& watched)
+    // them in her windows. Her private album "Family" holds one picture of
+    // the folder, and she has shared it with bob through "Share!": he may see
+    // it and an invitation is on its way, whose coupon is answered.
+    static void PrepareProfile(const std::string& profile, const fs::path& watched, const fs::path& family,
+                               std::string* coupon)
     {
         {
             const std::unique_ptr<CUserSession> session = CUserSession::Open(profile);
@@ -164,6 +190,13 @@ protected:
             bob.StatusFlag.SetValue("0000");
             bob.Username.SetValue("bob");
             ASSERT_EQ(DB_AddRecord(&bob), 1);
+            ASSERT_NO_FATAL_FAILURE(AddFamilyAlbum(family));
+            KeptUpload upload;
+            CAlbumShareOperation share(upload, kFamily, {{ShareRecipientKind::Contact, kContact, "", "bob"}},
+                                       "Come and see", -1);
+            ASSERT_EQ(share.ShareAlbum(), ShareOutcome::Shared);
+            ASSERT_EQ(upload.request.recipients.size(), 1u);
+            *coupon = upload.request.recipients.front().coupon;
         }
         platform::RegistryReset();
         CLiveOptionFilter everything;
@@ -175,6 +208,46 @@ protected:
         settings.Flush();
         settings.Close();
         platform::RegistryReset();
+    }
+
+    // Her private top-level album "Family" with the one picture, owned (by her
+    // profile's local identity and machine) as the built-in albums her
+    // program's first start made.
+    static void AddFamilyAlbum(const fs::path& picture)
+    {
+        CT_AlbumInfo builtIn;
+        ASSERT_TRUE(ReadAlbumRow(kPublicFilesAlbumGuid, &builtIn));
+        ASSERT_FALSE(builtIn.AlbumUserGUID.GetValue().empty());
+        CT_AlbumInfo album;
+        album.AlbumGUID.SetValue(kFamily);
+        album.AlbumUserGUID.SetValue(builtIn.AlbumUserGUID.GetValue());
+        album.AlbumMachineGUID.SetValue(builtIn.AlbumMachineGUID.GetValue());
+        album.AlbumName.SetValue("Family");
+        album.AlbumTypeFlag.SetValue(kAlbumTypePrivate);
+        album.AlbumRatingFlag.SetValue(kAlbumRatingGeneral);
+        album.AlbumIsLocal.Set(true);
+        int typeCode = 0;
+        ASSERT_TRUE(IsSupportedImageFile(picture.string(), typeCode));
+        const QImage read(QString::fromStdString(picture.string()));
+        ASSERT_FALSE(read.isNull());
+        std::vector<ImportedFile> files;
+        files.push_back({picture.string(), std::make_unique<CT_FileInfo>()});
+        CT_FileInfo& record = *files.back().record;
+        record.OwnerClientGUID.SetValue(builtIn.AlbumUserGUID.GetValue());
+        record.OwnerMachineGUID.SetValue(builtIn.AlbumMachineGUID.GetValue());
+        record.Name.SetValue(picture.filename().string());
+        record.Size.SetValue(static_cast<std::int64_t>(fs::file_size(picture)));
+        struct stat attributes {};
+        ASSERT_EQ(::stat(picture.c_str(), &attributes), 0);
+        record.Date.SetValue(FormatUtcTimestamp(static_cast<std::int64_t>(attributes.st_mtime)));
+        record.Type.SetValue(ImageTypeCodeText(typeCode));
+        record.ResX.SetValue(read.width());
+        record.ResY.SetValue(read.height());
+        record.ContentTypeFlag.SetValue("0001");
+        record.IsLocalFile.Set(true);
+        record.DecodeState.SetValue(1);
+        const auto imported = DB_ImportFilesToAlbum(kFamily, files, &album, kAlbumRootGuid);
+        ASSERT_TRUE(imported && imported->size() == 1 && !imported->front().empty());
     }
 
     // How often bob was sent the peer request by alice.
@@ -208,10 +281,12 @@ protected:
     unsigned m_discoveryPort = 0;
 };
 
-// Alice's program registers its modules at its first start. Files put into
-// her watched folder become an album's files, each with its thumbnail; bob
-// hears "AlbumUpdate", learns of the album without asking and lists the new
-// files; her transcoder makes the film's copy in her media cache.
+// Alice's program registers its modules at its first start. Bob accepts her
+// invitation to a private album, which opens at once, and her program counts
+// his acceptance. Files put into her watched folder become an album's files,
+// each with its thumbnail; bob hears "AlbumUpdate", learns of the album
+// without asking and lists the new files; her transcoder makes the film's
+// copy in her media cache.
 TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTranscoded)
 {
     std::unique_ptr<ProgramInstance> program;
@@ -225,9 +300,13 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
 
     const fs::path watched = m_home.path() / "Pictures" / "Media";
     const fs::path staging = m_home.path() / "staging";
+    const fs::path family = m_home.path() / "Pictures" / "Family" / "garden.jpg";
     fs::create_directories(watched);
+    fs::create_directories(family.parent_path());
     ASSERT_NO_FATAL_FAILURE(WriteMedia(staging));
-    ASSERT_NO_FATAL_FAILURE(PrepareProfile(profile, watched));
+    fs::copy_file(staging / "boat.jpg", family);
+    std::string coupon;
+    ASSERT_NO_FATAL_FAILURE(PrepareProfile(profile, watched, family, &coupon));
 
     PeerProgram bob({BuildPath("ROAD_CLIENT"), m_server.HttpsUrl("/member/bob/directory"), m_server.CaPath(), "bob",
                      "builder"},
@@ -240,6 +319,18 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
     ASSERT_EQ(bob.Command("identify " + kOwner), "ok");
     ASSERT_TRUE(WaitFor([&] { return bob.Command("contact " + kOwner) == "ok alice 0002 0001"; }))
         << bob.Command("contact " + kOwner) << ReadTextFile(Log("second"));
+
+    // The network delivers her invitation to "Family", which bob accepts
+    // from his inbox: the album opens with its picture, though he never
+    // opened her row in his contacts to learn of her albums.
+    ASSERT_EQ(bob.Command("album " + kFamily), "error none");
+    ASSERT_EQ(m_server.Command("member_action " + kContact + " invite-1 invite " + kOwner + " " + coupon + " " +
+                               kFamily + " Family 0001"),
+              "ok");
+    ASSERT_EQ(bob.Command("poll"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return bob.Command("processed").find(" invite-1") != std::string::npos; }))
+        << bob.Command("processed");
+    EXPECT_EQ(bob.Command("invitation " + kFamily + " " + kOwner + " 1"), "ok 1 0 1") << ReadTextFile(Log("second"));
 
     // The files arrive in the watched folder whole, as a move puts them.
     for (const char* name : {"boat.jpg", "tune.mp3", "clip.mp4", "camera.cr2"})
@@ -306,6 +397,15 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
     ASSERT_EQ(thumbnails.size(), 4u);
     for (const auto& [name, length] : thumbnails)
         EXPECT_GT(length, 0) << name;
+
+    // Bob's acceptance reached her program through his client, the first
+    // one of the invitation.
+    CT_InviteRecord invitation;
+    CGetInviteCmd read(coupon, &invitation);
+    ASSERT_TRUE(RunDbCommandNow(read));
+    EXPECT_EQ(invitation.InviteStatus_VadroViews.GetValue(), 1);
+    EXPECT_EQ(invitation.InviteStatus_WebViews.GetValue(), 0);
+    EXPECT_EQ(invitation.InviteStatus_ClientGuidCreated.GetValue(), kContact);
 }
 
 } // namespace

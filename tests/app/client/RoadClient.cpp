@@ -10,6 +10,8 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/live/LiveObject.h"
+#include "core/text/Guid.h"
+#include "core/text/GuidKeyLess.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -37,9 +39,11 @@
 #include "ui/controls/HeaderInfoCtrl.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/VadroTreeCtrl.h"
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
+#include "ui/people/windows/NewInboxDlg.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -71,9 +75,10 @@ bool PumpUntil(Condition condition)
 
 // The member at the windows the road opens: the Instant Album Builder's
 // options (the folder typed, Start) and its progress window (until the scan
-// closes it), the options' identity page (the screen name typed, OK) and the
-// upload of the changed identity (until it closes).
-// Any other window is cancelled.
+// closes it), the options' identity page (the screen name typed, OK), the
+// upload of the changed identity (until it closes) and the inbox (the
+// invitation to the album double-clicked once its row is there, then
+// closed). Any other window is cancelled.
 class RoadMember : public IModalRunner {
 public:
     int RunModal(CVadroDlg& dialog) override
@@ -88,7 +93,23 @@ public:
             return options->result() == IDOK ? IDOK : IDCANCEL;
         }
         dialog.InitDialog();
-        if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
+        if (auto* const inbox = dynamic_cast<CNewInboxDlg*>(&dialog)) {
+            opened.emplace_back("inbox");
+            QTreeWidgetItem* invitation = nullptr;
+            (void)PumpUntil([&] {
+                for (int row = 0; invitation == nullptr && row < inbox->List().topLevelItemCount(); ++row) {
+                    const CT_InBox* const item = inbox->RecordAt(row);
+                    if (item != nullptr && item->SenderContentGUID.GetValue() == invitedAlbum)
+                        invitation = inbox->List().topLevelItem(row);
+                }
+                return invitation != nullptr;
+            });
+            if (invitation != nullptr) {
+                opened.emplace_back("invitation");
+                emit inbox->List().itemDoubleClicked(invitation, 0);
+            }
+            dialog.reject();
+        } else if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
             opened.emplace_back("scan-options");
             qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
             (void)dialog.OnCommand(IDOK);
@@ -107,6 +128,7 @@ public:
 
     std::string folder;
     std::string alias;
+    std::string invitedAlbum;
     std::vector<std::string> opened;
 };
 
@@ -150,6 +172,14 @@ int ItemsWithThumbnail(const CThumbViewer& view)
         object->Release();
     }
     return shown;
+}
+
+// Whether the view shows the collection of that key.
+bool ShowsCollection(const CThumbViewer& view, const std::string& key)
+{
+    const CBaseCollection* const files = view.GetCollection();
+    GuidKey shown;
+    return files != nullptr && files->GetKey(&shown) && SameGuidKey(shown.text, key);
 }
 
 // The first row below `parent` (the tree's top when null), at any depth,
@@ -273,7 +303,7 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
                        (name == "contactalbum" && words.size() == 4) || (name == "open" && words.size() == 2) ||
                        (name == "decodestate" && words.size() == 2) ||
                        (name == "presence" && words.size() == 2) || (name == "setalias" && words.size() == 2) ||
-                       (name == "albumnamed" && words.size() == 2);
+                       (name == "albumnamed" && words.size() == 2) || (name == "invitation" && words.size() == 4);
     if (!known) {
         if (std::optional<std::string> answer = m_player.Run(line))
             return answer;
@@ -300,6 +330,8 @@ std::optional<std::string> RoadClient::Run(const std::string& line)
         return Presence(words[1] == "online");
     if (name == "albumnamed")
         return AlbumNamed(words[1]);
+    if (name == "invitation")
+        return Invitation(words[1], words[2], std::stoi(words[3]));
     return SetAlias(words[1]);
 }
 
@@ -496,6 +528,35 @@ std::string RoadClient::AlbumNamed(const std::string& name)
                                   return query->CursorText(0) + " " + query->CursorText(1);
                               }).value_or(std::string());
     return found.empty() ? "error none" : "ok " + found;
+}
+
+std::string RoadClient::Invitation(const std::string& album, const std::string& sender, int count)
+{
+    // Whether the sender's row in the contacts is open: the browse to the
+    // invited album opens it, and must not need it opened before.
+    CContactPane& contacts = *m_frame->LiveMainPane()->GetContactPane();
+    const auto senderRowOpen = [&] {
+        const QTreeWidgetItem* const row = contacts.RowOf(contacts.Model().FindContactItem(sender));
+        return row != nullptr && row->isExpanded() ? 1 : 0;
+    };
+    const int openBefore = senderRowOpen();
+    RoadMember member;
+    member.invitedAlbum = album;
+    {
+        const CurrentInstance<IModalRunner>::Scope scope{member};
+        if (!m_frame->OnCommand(ID_OPEN_INBOX))
+            return "error command";
+    }
+    if (member.opened != std::vector<std::string>{"inbox", "invitation"})
+        return "error no invitation";
+    CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
+    if (!PumpUntil([&] {
+            return view.GetCollection() != nullptr && view.GetItemCount() == count &&
+                   ShowsCollection(view, album) && QApplication::overrideCursor() == nullptr;
+        }))
+        return "error shown " + std::to_string(view.GetItemCount());
+    return "ok " + std::to_string(view.GetItemCount()) + " " + std::to_string(openBefore) + " " +
+           std::to_string(senderRowOpen());
 }
 
 } // namespace tulk::test

@@ -12,6 +12,7 @@
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/ui/account/search/client/SearchClient.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/people/InboxService.h"
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,14 @@ private:
 //     albumnamed <name>                 "ok <album guid> <owner guid>" of an
 //                                       album of that name the client knows,
 //                                       its own or a contact's
+//     invitation <album guid> <sender guid> <count>
+//                                       the inbox opened from the frame's
+//                                       menu and the invitation to the album
+//                                       double-clicked; once the thumbnail
+//                                       view shows that album's <count> items
+//                                       and the wait cursor is gone: "ok
+//                                       <items> <sender's contact row open
+//                                       before 0|1> <open after 0|1>"
 
 class RoadClient {
 public:
@@ -102,10 +111,15 @@ private:
     std::string Presence(bool online);
     std::string SetAlias(const std::string& alias);
     std::string AlbumNamed(const std::string& name);
+    std::string Invitation(const std::string& album, const std::string& sender, int count);
     bool ContactPaneShown() const;
 
     SignInClient& m_client;
     CLiveOption& m_settings;
+    // The session's inbox and invitation handlers, as the program makes them
+    // current: the server's invitations become inbox items.
+    CInboxService m_inbox;
+    CurrentInstance<IInboxService>::Scope m_inboxCurrent{m_inbox};
     CLiveOption m_global;
     bool m_globalOpen = false;
     CurrentInstance<IRemoteThumbRequester>::Scope m_pulls;
