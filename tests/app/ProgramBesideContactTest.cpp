@@ -173,9 +173,9 @@ protected:
 
     // With the program ended: the folder is watched, bob is alice's contact
     // and the albums her watched folders make are public, as she would set
-    // them in her windows. Her private album "Family" holds one picture of
-    // the folder, and she has shared it with bob through "Share!": he may see
-    // it and an invitation is on its way, whose coupon is answered.
+    // them in her windows. Her private album "Family" holds one picture, and
+    // she has shared it with bob through "Share!": he may see it, and her
+    // profile keeps the invitation whose coupon comes back when he accepts.
     static void PrepareProfile(const std::string& profile, const fs::path& watched, const fs::path& family,
                                std::string* coupon)
     {
