@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", TULK_DARKROOM);
         return 1;
     }
-    const std::string quoted = "'" + file.string() + "'";
+    const std::string quoted = std::string(1, '\'').append(file.string()).append(1, '\'');
     const auto tool = [&](const char* options) {
         return [command = std::string("dcraw_emu ") + options + " " + quoted + " >/dev/null 2>&1"] {
             return std::system(command.c_str()) == 0;
