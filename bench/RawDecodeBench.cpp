@@ -1,7 +1,7 @@
 // Camera RAW decoding through Darkroom against LibRaw's own dcraw_emu on the
 // same 24-megapixel file, which the benchmark writes itself. Half size is
 // compared with "dcraw_emu -h -w", full size (fast decode: linear
-// interpolation) with "dcraw_emu -w -q 0". Goal: at most 1.1 x the tool's time.
+// interpolation) with "dcraw_emu -w -q 0". Goal: at most the tool's time.
 //   raw_decode_bench [runs]
 #include "media/plugins/PluginManager.h"
 #include "tests/support/DngWriter.h"
