@@ -1,7 +1,7 @@
 // Camera RAW decoding through Darkroom against LibRaw's own dcraw_emu on the
 // same 24-megapixel file, which the benchmark writes itself. Half size is
 // compared with "dcraw_emu -h -w", full size (fast decode: linear
-// interpolation) with "dcraw_emu -w -q 0". Goal: at most 1.1 x the tool's time.
+// interpolation) with "dcraw_emu -w -q 0". Goal: at most the tool's time.
 //   raw_decode_bench [runs]
 #include "media/plugins/PluginManager.h"
 #include "tests/support/DngWriter.h"
@@ -17,6 +17,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,14 +73,17 @@ bool DecodeThroughPlugin(PluginManager& manager, std::uint32_t width, std::uint3
     return ok;
 }
 
-double BestSeconds(int runs, const std::function<bool()>& run)
+// The best time of `run`; -1 when a run, or the untimed `check` after it, fails.
+double BestSeconds(int runs, const std::function<bool()>& run, const std::function<bool()>& check = {})
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        if (!run())
+        const bool ran = run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ran || (check && !check()))
             return -1;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, seconds);
     }
     return best;
 }
@@ -88,7 +93,8 @@ double BestSeconds(int runs, const std::function<bool()>& run)
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const auto folder = std::filesystem::temp_directory_path() / "tulk-raw-bench";
+    // A folder of this run's own: runs side by side must not remove each other's file.
+    const auto folder = std::filesystem::temp_directory_path() / ("tulk-raw-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto file = folder / "bench.cr2";
     if (!tulk::test::WriteSyntheticDng(file, 6000, 4000)) {
@@ -103,11 +109,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", TULK_DARKROOM);
         return 1;
     }
-    const std::string quoted = "'" + file.string() + "'";
+    const std::string quoted = std::string(1, '\'').append(file.string()).append(1, '\'');
     const auto tool = [&](const char* options) {
         return [command = std::string("dcraw_emu ") + options + " " + quoted + " >/dev/null 2>&1"] {
             return std::system(command.c_str()) == 0;
         };
+    };
+    // The tool answers 0 also when it cannot read the file: a run counts only
+    // when it wrote its picture, which is removed for the next run.
+    const auto output = std::filesystem::path(file.string() + ".ppm");
+    const auto wrotePicture = [&] {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(output, error);
+        const bool wrote = !error && bytes > 0;
+        std::filesystem::remove(output, error);
+        return wrote;
     };
     struct Row {
         const char* name;
@@ -116,15 +132,20 @@ int main(int argc, char** argv)
     };
     const Row rows[] = {
         {"half size", BestSeconds(runs, [&] { return DecodeThroughPlugin(manager, 320, 240); }),
-         BestSeconds(runs, tool("-h -w"))},
+         BestSeconds(runs, tool("-h -w"), wrotePicture)},
         {"full size", BestSeconds(runs, [&] { return DecodeThroughPlugin(manager, 6000, 4000); }),
-         BestSeconds(runs, tool("-w -q 0"))},
+         BestSeconds(runs, tool("-w -q 0"), wrotePicture)},
     };
     std::printf("24-MP synthetic DNG, best of %d runs\n", runs);
     std::printf("%-10s %12s %12s %8s\n", "decode", "Darkroom s", "dcraw_emu s", "ratio");
-    for (const Row& row : rows)
+    bool failed = false;
+    for (const Row& row : rows) {
         std::printf("%-10s %12.3f %12.3f %8.2f\n", row.name, row.plugin, row.tool,
                     row.tool > 0 ? row.plugin / row.tool : 0.0);
+        failed = failed || row.plugin < 0 || row.tool < 0;
+    }
     std::filesystem::remove_all(folder);
-    return 0;
+    if (failed)
+        std::fprintf(stderr, "a decode failed (a time of -1)\n");
+    return failed ? 1 : 0;
 }

@@ -91,7 +91,9 @@ bool DrawPixMap(ByteReader& in, std::uint16_t opcode, const Rect& frame, const D
         if (!direct) {
             in.Skip(6);
             const std::size_t entries = std::size_t{in.U16Be()} + 1;
-            palette.assign(entries, {0, 0, 0});
+            // A fresh table, not assign() over the two-colour default: GCC 12
+            // at -O3 mistakes the fill for a write past the old storage.
+            palette = std::vector<std::array<std::uint8_t, 3>>(entries);
             for (std::size_t i = 0; i < entries && !in.Overran(); ++i) {
                 const std::size_t value = in.U16Be();
                 std::array<std::uint8_t, 3> colour{};

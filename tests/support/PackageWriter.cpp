@@ -11,7 +11,7 @@ namespace {
 
 std::string Quoted(const std::filesystem::path& path)
 {
-    return "'" + path.string() + "'";
+    return std::string(1, '\'').append(path.string()).append(1, '\'');
 }
 
 std::string SpecText(const std::filesystem::path& out, const std::string& members)

@@ -302,7 +302,7 @@ HRESULT DemuxFilter::CreatePins(std::unique_ptr<MediaDemuxer> demuxer)
         const int count = isVideo ? video++ : audio++;
         if (count > 0) {
             const std::string digits = std::to_string(count + 1);
-            name += u" " + std::u16string(digits.begin(), digits.end());
+            name.append(u" ").append(digits.begin(), digits.end());
         }
         AddPin(std::make_unique<DemuxOutputPin>(this, stream, name, m_decode));
     }
