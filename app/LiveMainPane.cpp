@@ -118,8 +118,7 @@ void CLiveMainPane::HideSidePanes()
 {
     for (const Side& side : Sides()) {
         side.container->SetHidden(true);
-        if (!side.bar->IsCollapsed())
-            (void)side.bar->Toggle(false);
+        side.bar->Collapse();
     }
 }
 

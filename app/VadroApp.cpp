@@ -63,6 +63,7 @@
 #include "platform/Registry.h"
 #include "platform/qt/QtThreadMessages.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/menus/MenuXP.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/people/InboxArrival.h"
 #include "ui/people/QuickShareCapacity.h"
@@ -258,6 +259,10 @@ bool CVadroApp::InitProcessServices()
     InstallMediaTranscoderActivator();
     m_services.StartNetworkCore();
     m_networkCoreStarted = true;
+    // The owner-drawn menus' pop-ups get their frame and shadow from here on.
+    if (!m_menuHookInstalled)
+        CMenuXP::InstallHook();
+    m_menuHookInstalled = true;
     return true;
 }
 
@@ -352,6 +357,9 @@ void CVadroApp::ShutdownApplication()
     if (m_networkCoreStarted)
         m_services.StopNetworkCore(m_userSettings.IsOpen() ? &m_userSettings : nullptr);
     m_networkCoreStarted = false;
+    if (m_menuHookInstalled)
+        CMenuXP::RemoveHook();
+    m_menuHookInstalled = false;
     TrevantaScriptedPackage::CPackageManager::DestroyInstance();
     SetServiceSettings(nullptr, nullptr);
     if (m_globalSettings.IsOpen()) {

@@ -158,6 +158,7 @@ private:
     IAppPrompt& m_prompt;
     IAppServices& m_services;
     bool m_networkCoreStarted = false;
+    bool m_menuHookInstalled = false;
     IMainFrame* m_frame = nullptr;
     const IInputTimeSource* m_input = nullptr;
     COptionFilter m_optionFilter;

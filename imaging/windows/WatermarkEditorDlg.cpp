@@ -14,7 +14,6 @@
 #include "imaging/windows/WatermarkPreview.h"
 #include "imaging/windows/WatermarkScaleView.h"
 #include "imaging/windows/WatermarkTemplates.h"
-#include "ui/controls/ColorSliderCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/NumberEdit.h"
@@ -138,12 +137,8 @@ QWidget* CWatermarkEditorDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kText:
         return new CPromptEdit(IDS_WM_TEXT_PROMPT);
     case kTextSize:
-    case kOpacity: {
-        auto* slider = new CColorSliderCtrl(Qt::Horizontal);
-        slider->setRange(1, 100);
-        slider->setPageStep(10);
-        return slider;
-    }
+    case kOpacity:
+        return MakeWatermarkSlider(1, 100, 10);
     case kJustification:
     case kOrientation:
         return new QComboBox;

@@ -4,7 +4,6 @@
 #include "imaging/windows/WatermarkPickers.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/BmpButtonWnd.h"
-#include "ui/controls/ColorSliderCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/FontPickerCombo.h"
@@ -77,12 +76,8 @@ QWidget* CWatermarkFontDlg::CreateDlgItem(const DlgItemTemplate& item)
     case kFace:
         return new CFontPickerCombo;
     case kSize:
-    case kWeight: {
-        auto* slider = new CColorSliderCtrl(Qt::Horizontal);
-        slider->setRange(item.id == kSize ? 1 : 100, item.id == kSize ? 100 : 900);
-        slider->setPageStep(item.id == kSize ? 10 : 80);
-        return slider;
-    }
+    case kWeight:
+        return item.id == kSize ? MakeWatermarkSlider(1, 100, 10) : MakeWatermarkSlider(100, 900, 80);
     default:
         return CVadroDlg::CreateDlgItem(item);
     }

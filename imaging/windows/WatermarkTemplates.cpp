@@ -1,5 +1,6 @@
 #include "imaging/windows/WatermarkTemplates.h"
 
+#include "ui/controls/ColorSliderCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/GroupFrame.h"
 #include "ui/controls/MenuResource.h"
@@ -150,6 +151,18 @@ QWidget* MakeGroupFrame(const QString& caption)
     auto* frame = new CGroupFrame(theme.GetColor(22), theme.GetColor(24), theme.GetColor(25));
     frame->setText(caption);
     return frame;
+}
+
+QWidget* MakeWatermarkSlider(int minimum, int maximum, int page)
+{
+    const UiTheme& theme = GetUiTheme();
+    auto* slider = new CColorSliderCtrl(Qt::Horizontal);
+    slider->setRange(minimum, maximum);
+    slider->setPageStep(page);
+    slider->SetThumbColor(theme.GetColor(43));
+    slider->SetChannelColor(theme.GetColor(44));
+    slider->SetSelectionColor(theme.GetColor(45));
+    return slider;
 }
 
 int WatermarkTemplate(int id)

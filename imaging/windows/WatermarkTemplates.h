@@ -14,6 +14,9 @@ class QString;
 
 // The group frame a dialog makes for a Custom item that carries a caption.
 QWidget* MakeGroupFrame(const QString& caption);
+// A horizontal slider of the watermark dialogs over that range and page,
+// in the editor's theme colours.
+QWidget* MakeWatermarkSlider(int minimum, int maximum, int page);
 
 // Registers the templates once and answers the id, so that a dialog's base
 // finds its template however the program got there.

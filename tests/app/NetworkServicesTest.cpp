@@ -21,6 +21,7 @@
 #include "tests/support/TempHome.h"
 #include "ui/account/SearchResultLookup.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/menus/MenuXP.h"
 
 #include <QApplication>
 
@@ -54,6 +55,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         app.LoadRegistryPaths();
         ASSERT_TRUE(app.InitProcessServices());
         ASSERT_NE(GetVadroNetCore(), nullptr);
+        EXPECT_TRUE(CMenuXP::IsHookInstalled()) << "the menus' pop-ups are framed from the start";
         EXPECT_EQ(GetServerResponseHandler(), nullptr);
 
         const std::string user = "0123456789ABCDEF0123456789ABCDEF";
@@ -128,6 +130,7 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_EQ(static_cast<int>(volume), -2000);
         app.ShutdownApplication();
         EXPECT_EQ(GetVadroNetCore(), nullptr);
+        EXPECT_FALSE(CMenuXP::IsHookInstalled());
     }
     EXPECT_EQ(GetNetworkApplication(), nullptr);
     platform::RegistryReset();

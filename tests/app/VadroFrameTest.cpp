@@ -887,10 +887,12 @@ TEST_F(VadroFrameTest, TheContactPaneStaysOpenThroughSignOutSignInAndTheInbox)
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"sign out", "sign-in dialog"}));
     EXPECT_TRUE(shown());
 
-    // Signed out, the status link's presence menu offers "Online", which
-    // signs in.
+    // Signed out, the status link's presence menu, right below the link,
+    // offers "Online", which signs in.
     m_host.calls.clear();
-    const PopupMenuRunner previous = SetPopupMenuRunner([](QMenu& popup, QPoint) -> QAction* {
+    QPoint menuAt;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&menuAt](QMenu& popup, QPoint topLeft) -> QAction* {
+        menuAt = topLeft;
         for (QAction* const item : popup.actions())
             if (item->data().toInt() == CContactPresence::kOnline && item->isEnabled())
                 return item;
@@ -898,6 +900,9 @@ TEST_F(VadroFrameTest, TheContactPaneStaysOpenThroughSignOutSignInAndTheInbox)
     });
     PressLink(pane.StatusHeader());
     (void)SetPopupMenuRunner(previous);
+    const QRect link = pane.StatusHeader().GetLinkRect();
+    ASSERT_FALSE(link.isEmpty());
+    EXPECT_EQ(menuAt, QPoint(link.left(), link.top() + link.height()));
     EXPECT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
     EXPECT_TRUE(shown());
 

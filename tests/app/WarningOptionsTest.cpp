@@ -1,9 +1,12 @@
 #include "core/settings/LiveOption.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
 #include "core/settings/WarningOptions.h"
 #include "core/text/StringIds.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogPromptView.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/OkDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
@@ -127,7 +130,9 @@ protected:
             // Unasked, the question is answered Yes.
             EXPECT_EQ(answer, closer.shown == 0 ? IDYES : IDNO) << key.name;
         } else {
-            ShowOkDlg(IDS_PRODUCT_NAME, key.name, nullptr, false, &settings);
+            CDialogPromptView view;
+            CPrompter prompter(view, &settings);
+            (void)prompter.Ask(Prompt{IDS_PRODUCT_NAME, {}, key.name, PromptKind::Notice});
         }
         return closer.shown == 1;
     }

@@ -294,16 +294,6 @@ bool WriteFileFacts(const std::string& path, CT_FileInfo& record)
         .value_or(false);
 }
 
-bool RefreshFileRecord(const std::string& fileGuid, CT_FileInfo& record)
-{
-    CT_FileInfo stored;
-    std::string path;
-    if (ReadFileRowAndPath(fileGuid, stored, path) && stored.ResX.GetValue() >= 0 && stored.ResY.GetValue() >= 0)
-        return true;
-    CT_FileInfo work;
-    return record.CopyTo(work) && WriteFileFacts(path, work) && work.CopyTo(record);
-}
-
 bool ReadFileFacts(const std::string& path, CT_FileInfo& record)
 {
     int width = 0;

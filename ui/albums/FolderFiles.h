@@ -47,8 +47,3 @@ bool ReadFileRowAndPath(const std::string& fileGuid, CT_FileInfo& row, std::stri
 // record, whose row is then rewritten in one command; false when the path is
 // empty, the picture does not open or the row could not be written.
 bool WriteFileFacts(const std::string& path, CT_FileInfo& record);
-
-// Completes a file's row with the picture size and the media facts read from
-// the file, unless the row has its size already; the record follows. False
-// when the file has no path or its picture does not open.
-bool RefreshFileRecord(const std::string& fileGuid, CT_FileInfo& record);

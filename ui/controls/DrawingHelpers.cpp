@@ -4,39 +4,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
-#include <QImage>
 #include <QMenu>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QWidget>
-
-int PaintWithMemoryDC(QWidget& widget, const QPaintEvent& event, const std::function<void(QPainter&)>& paint)
-{
-    const QRect area = event.rect();
-    if (area.isEmpty())
-        return 1;
-    const qreal ratio = widget.devicePixelRatioF();
-    QImage memory(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    memory.setDevicePixelRatio(ratio);
-    {
-        QPainter memoryPainter(&memory);
-        memoryPainter.translate(-area.topLeft());
-        memoryPainter.fillRect(area, widget.palette().color(widget.backgroundRole()));
-        paint(memoryPainter);
-    }
-    QPainter screen(&widget);
-    screen.drawImage(area.topLeft(), memory);
-    return 1;
-}
-
-QPixmap DibToDdb(const QImage& dib)
-{
-    if (dib.isNull())
-        return QPixmap();
-    return QPixmap::fromImage(dib);
-}
 
 QCursor LoadHandCursor()
 {

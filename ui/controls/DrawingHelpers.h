@@ -1,24 +1,10 @@
 #pragma once
 
-#include <functional>
-
 class QCursor;
 class QIcon;
-class QImage;
 class QMenu;
-class QPainter;
-class QPaintEvent;
-class QPixmap;
 class QSize;
 class QWidget;
-
-// The paint handling of a control that would flicker: paints the event's
-// rectangle into a memory image (background first, then paint() in the
-// widget's coordinates) and copies it to the widget in one go. Returns 1.
-int PaintWithMemoryDC(QWidget& widget, const QPaintEvent& event, const std::function<void(QPainter&)>& paint);
-
-// A screen-compatible copy of an in-memory bitmap; null for a null image.
-QPixmap DibToDdb(const QImage& dib);
 
 QCursor LoadHandCursor();
 

@@ -7,17 +7,11 @@
 // while the user drags its border.
 class CMinBase {
 public:
-    // The edge being dragged.
-    enum class Edge { Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight, None };
-
     virtual ~CMinBase() = default;
     virtual void SetFixedWidth(bool fixed) { m_fixedWidth = fixed; }
     virtual void SetFixedHeight(bool fixed) { m_fixedHeight = fixed; }
     // The rectangle whose size is the minimum.
     virtual void GetMinimumRect(QRect& rect) = 0;
-
-    // Corrects the proposed window rectangle for a drag of that edge.
-    void OnSizing(Edge edge, QRect& proposed);
 
 protected:
     bool IsFixedWidth() const { return m_fixedWidth; }
@@ -28,8 +22,9 @@ private:
     bool m_fixedHeight = false;
 };
 
-// A frame window with those limits; the window system gets them as its own
-// minimum and fixed sizes as well.
+// A frame window with those limits. The window system resizes it, so they
+// are its own minimum and fixed sizes: a drag of any edge or corner stops at
+// them.
 class CMinFrameWnd : public QMainWindow, public CMinBase {
 public:
     using QMainWindow::QMainWindow;

@@ -1,10 +1,6 @@
 #include "ui/controls/OkDlg.h"
 
-#include "core/settings/LiveOption.h"
 #include "ui/controls/DialogTemplate.h"
-#include "ui/controls/ResourceText.h"
-
-#include <cstdint>
 
 namespace {
 
@@ -30,20 +26,4 @@ COkDlg::COkDlg(const QString& message, const char* key, QWidget* parent, CLiveOp
     : CKeyedMessageDlg(OkLayout(), message, key, parent, settings)
 {
     SetInitiallyChecked(initiallyChecked);
-}
-
-COkDlg::COkDlg(unsigned messageId, const char* key, QWidget* parent, CLiveOption* settings, bool initiallyChecked)
-    : COkDlg(LoadResourceText(messageId), key, parent, settings, initiallyChecked)
-{
-}
-
-void ShowOkDlg(unsigned messageId, const char* key, QWidget* parent, bool initiallyChecked, CLiveOption* settings)
-{
-    std::uint32_t show = 1;
-    if (key != nullptr && settings != nullptr && !settings->GetDWORD(key, show))
-        show = 1;
-    if (show == 0)
-        return;
-    COkDlg dialog(messageId, key, parent, settings, initiallyChecked);
-    (void)dialog.exec();
 }

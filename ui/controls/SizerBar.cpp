@@ -78,6 +78,10 @@ bool CSizerBar::event(QEvent* event)
 {
     if (event->type() == QEvent::Enter)
         setCursor(Orientation() == 1 ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    // Something took the focus from a drag (a window came up, another program
+    // was activated): the drag ends as Escape ends it.
+    if (event->type() == QEvent::FocusOut)
+        CancelMode();
     return QWidget::event(event);
 }
 

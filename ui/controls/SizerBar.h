@@ -24,7 +24,8 @@ public:
     // 1 horizontal (wider than high), 0 vertical; fixed once first asked.
     int Orientation();
     bool IsDragging() const { return m_dragging; }
-    // Ends a drag without moving anything, as Escape does.
+    // Ends a drag without moving anything, as Escape does; so does the loss
+    // of the focus while dragging.
     void CancelMode();
 
 protected:

@@ -1,23 +1,13 @@
 #include "ui/controls/StaticPic.h"
 
-#include "database/albums/FileAlbumFrontEnd.h"
-#include "database/tables/Tables.h"
-#include "imaging/LiveImageObject.h"
 #include "ui/controls/UiTheme.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTransform>
 
 namespace {
-
-// Only quarter turns are drawn turned; other angles show the picture as stored.
-bool IsQuarterTurn(int degrees)
-{
-    return degrees == 90 || degrees == 180 || degrees == 270;
-}
 
 QPainterPath Rounded(const QRectF& rect)
 {
@@ -33,16 +23,6 @@ CStaticPic::CStaticPic(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CStaticPic::LoadRotationForImage(CLiveImageObject* image)
-{
-    m_rotation = 0;
-    if (image == nullptr || image->GetGuidText().empty())
-        return;
-    CT_FileInfo record;
-    if (DB_GetFileInfo(image->GetGuidText(), &record) && record.FileGUID.GetValue() == image->GetGuidText())
-        m_rotation = record.Rotation.GetValue();
-}
-
 void CStaticPic::DrawBackground(QPainter& painter)
 {
     painter.fillRect(rect(), GetUiTheme().GetColor(22));
@@ -51,22 +31,9 @@ void CStaticPic::DrawBackground(QPainter& painter)
 void CStaticPic::DrawItem(QPainter& painter)
 {
     DrawBackground(painter);
-    QImage shown;
-    if (m_image != nullptr) {
-        // Decoded for this paint only, so that many pictures hold no bitmaps.
-        if (!m_image->HasData())
-            return;
-        shown = QImage::fromData(static_cast<const uchar*>(m_image->GetData()),
-                                 static_cast<int>(m_image->GetSize()));
-        if (shown.isNull())
-            return;
-        if (IsQuarterTurn(m_rotation))
-            shown = shown.transformed(QTransform().rotate(m_rotation));
-    } else if (m_picture != nullptr) {
-        shown = *m_picture;
-    } else {
+    if (m_picture == nullptr)
         return;
-    }
+    const QImage& shown = *m_picture;
     const int w = width();
     const int h = height();
     double scale = 1.0;
@@ -91,14 +58,14 @@ void CStaticPic::paintEvent(QPaintEvent*)
 void CStaticPic::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
-        emit PictureRightClicked(m_picture, m_image);
+        emit PictureRightClicked(m_picture);
     QWidget::mousePressEvent(event);
 }
 
 void CStaticPic::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit PictureDoubleClicked(m_picture, m_image);
+        emit PictureDoubleClicked(m_picture);
     QWidget::mouseDoubleClickEvent(event);
 }
 

@@ -2,13 +2,11 @@
 
 #include <QWidget>
 
-class CLiveImageObject;
 class QImage;
 
-// A picture static: shows a picture, or a live image (its JPEG bytes decoded
-// only while it paints), scaled down to fit and centred, turned by the
-// rotation the database holds for its file. The owner keeps the picture and
-// the image alive while they are shown; setting them does not repaint.
+// A picture static: shows a picture scaled down to fit and centred (callers
+// hand it pictures already turned as their files are stored). The owner
+// keeps the picture alive while it is shown; setting it does not repaint.
 class CStaticPic : public QWidget {
     Q_OBJECT
 
@@ -17,16 +15,11 @@ public:
 
     void SetPicture(const QImage* picture) { m_picture = picture; }
     const QImage* GetPicture() const { return m_picture; }
-    void SetImage(CLiveImageObject* image) { m_image = image; }
-    CLiveImageObject* GetImage() const { return m_image; }
-    // The rotation of the image's file from the database; 0 without one.
-    void LoadRotationForImage(CLiveImageObject* image);
-    int GetRotation() const { return m_rotation; }
 
 signals:
     // The owner's notifications (right click, double click), sent at once.
-    void PictureRightClicked(const QImage* picture, CLiveImageObject* image);
-    void PictureDoubleClicked(const QImage* picture, CLiveImageObject* image);
+    void PictureRightClicked(const QImage* picture);
+    void PictureDoubleClicked(const QImage* picture);
 
 protected:
     // The theme's dialog colour.
@@ -39,8 +32,6 @@ protected:
 
 private:
     const QImage* m_picture = nullptr;
-    CLiveImageObject* m_image = nullptr;
-    int m_rotation = 0;
 };
 
 // A picture static clipped to a rounded rectangle, framed when asked.

@@ -280,46 +280,6 @@ void CVadroTreeCtrl::OnTimer(int id)
         horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
-void CTreeExpandState::SaveFrom(QTreeWidgetItem* item)
-{
-    Save(item, true);
-}
-
-void CTreeExpandState::SaveChildren(QTreeWidgetItem* item)
-{
-    Save(item, false);
-}
-
-void CTreeExpandState::RestoreFrom(QTreeWidgetItem* item)
-{
-    Restore(item, true);
-}
-
-void CTreeExpandState::RestoreChildren(QTreeWidgetItem* item)
-{
-    Restore(item, false);
-}
-
-void CTreeExpandState::Save(QTreeWidgetItem* item, bool withItem)
-{
-    if (item == nullptr)
-        item = m_tree.invisibleRootItem();
-    if (withItem && item->isExpanded())
-        m_expanded.push_back(item->data(0, Qt::UserRole));
-    for (int i = 0; i < item->childCount(); ++i)
-        Save(item->child(i), true);
-}
-
-void CTreeExpandState::Restore(QTreeWidgetItem* item, bool withItem)
-{
-    if (item == nullptr)
-        item = m_tree.invisibleRootItem();
-    if (withItem && std::find(m_expanded.begin(), m_expanded.end(), item->data(0, Qt::UserRole)) != m_expanded.end())
-        item->setExpanded(true);
-    for (int i = 0; i < item->childCount(); ++i)
-        Restore(item->child(i), true);
-}
-
 QTreeWidgetItem* FindTreeRow(QTreeWidget& tree, const std::function<bool(const QTreeWidgetItem*)>& test)
 {
     for (QTreeWidgetItemIterator row(&tree); *row; ++row)

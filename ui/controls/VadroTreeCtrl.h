@@ -86,22 +86,3 @@ private:
 
 // The first row of the tree, top to bottom, that the test accepts; null for none.
 QTreeWidgetItem* FindTreeRow(QTreeWidget& tree, const std::function<bool(const QTreeWidgetItem*)>& test);
-
-// Remembers which items of a tree are expanded, by their item data (the
-// UserRole value of column 0), to expand them again after a rebuild.
-class CTreeExpandState {
-public:
-    explicit CTreeExpandState(QTreeWidget& tree) : m_tree(tree) {}
-
-    void SaveFrom(QTreeWidgetItem* item);
-    void SaveChildren(QTreeWidgetItem* item);
-    void RestoreFrom(QTreeWidgetItem* item);
-    void RestoreChildren(QTreeWidgetItem* item);
-
-private:
-    void Save(QTreeWidgetItem* item, bool withItem);
-    void Restore(QTreeWidgetItem* item, bool withItem);
-
-    QTreeWidget& m_tree;
-    std::vector<QVariant> m_expanded;
-};

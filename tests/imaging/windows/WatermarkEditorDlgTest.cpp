@@ -8,11 +8,13 @@
 #include "tests/imaging/windows/WatermarkDialogFixture.h"
 #include "tests/support/FakeClock.h"
 #include "ui/controls/BmpButtonWnd.h"
+#include "ui/controls/ColorSliderCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/FontPickerCombo.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/PromptEdit.h"
+#include "ui/controls/UiTheme.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,8 @@ TEST_F(WatermarkEditorDlgTest, StartRulesFillTheDefaults)
     EXPECT_EQ(Item<QLabel>(editor, 12435)->text().toStdString(), "Text size (65%)");
     EXPECT_EQ(Item<QSlider>(editor, 4204)->value(), 50);
     EXPECT_EQ(Item<QLabel>(editor, 12437)->text().toStdString(), "Opacity (50%)");
+    for (const int slider : {12217, 4204})
+        EXPECT_EQ(Item<CColorSliderCtrl>(editor, slider)->Shade(0), GetUiTheme().GetColor(43)) << "the editor's thumb";
     EXPECT_TRUE(Item<CPromptEdit>(editor, 12180)->IsShowingPrompt());
     const WatermarkInfo shown = editor.GetScaleView()->GetShownWatermark();
     EXPECT_DOUBLE_EQ(shown.widthScale, 0.6);
@@ -282,6 +286,7 @@ TEST_F(WatermarkEditorDlgTest, FontDialogEditsTheFontThroughSetFont)
         EXPECT_EQ(font.GetBannerText().toStdString(), "Select a watermark font");
         EXPECT_EQ(Item<QSlider>(font, 12217)->value(), 29) << "the editor's slider";
         EXPECT_EQ(Item<QSlider>(font, 12218)->value(), 400);
+        EXPECT_EQ(Item<CColorSliderCtrl>(font, 12218)->Shade(0), GetUiTheme().GetColor(43));
         EXPECT_TRUE(Item<QAbstractButton>(font, 12231)->isChecked());
         EXPECT_EQ(Item<QLabel>(font, 12435)->text().toStdString(),
                   "The font height as a % of the height of the watermark: 29%");

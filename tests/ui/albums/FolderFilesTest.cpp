@@ -162,27 +162,17 @@ TEST_F(FolderFilesTest, AChangedFileKeepsItsGuidAndLosesItsThumbnails)
     EXPECT_EQ(FileRows(), 2);
 }
 
-TEST_F(FolderFilesTest, ARefreshReadsTheSizeOfAFileOnceAndLeavesAKnownOneAlone)
+TEST_F(FolderFilesTest, AChangedFileThatNoLongerDecodesStillShowsWithItsSizesUnknown)
 {
+    SetMtime("a.bmp", 1600000000);
     const std::string guid = List().at("a.bmp");
-    const auto listed = File(guid);
-    ASSERT_EQ(listed->ResX.GetValue(), -1);
-    const auto refresh = [](const std::string& fileGuid, CT_FileInfo& record) {
-        const ThreadRoleScope ui(ThreadRole::Ui); // the viewer asks on the UI thread
-        return RefreshFileRecord(fileGuid, record);
-    };
-    ASSERT_TRUE(refresh(guid, *listed));
-    EXPECT_EQ(listed->ResX.GetValue(), 4) << "the record follows";
-    EXPECT_EQ(File(guid)->ResY.GetValue(), 3) << "and so does its row";
-
-    const int changes = TotalChanges();
-    Write("a.bmp", BmpBytes(8, 5));
-    EXPECT_TRUE(refresh(guid, *listed));
-    EXPECT_EQ(File(guid)->ResX.GetValue(), 4) << "a row with its size is not read again";
-    EXPECT_EQ(TotalChanges(), changes);
-
-    CT_FileInfo unknown;
-    EXPECT_FALSE(refresh(std::string(32, '7'), unknown)) << "no row, no path";
+    Write("a.bmp", std::vector<char>(40, 'x'));
+    SetMtime("a.bmp", 1700000000);
+    EXPECT_EQ(List().at("a.bmp"), guid) << "still shown, under its GUID";
+    const auto a = File(guid);
+    EXPECT_EQ(a->StatusMark.GetValue(), 2);
+    EXPECT_EQ(a->ResX.GetValue(), -1) << "found when it is decoded";
+    EXPECT_EQ(a->ResY.GetValue(), -1);
 }
 
 TEST_F(FolderFilesTest, TheDateIsTheUtcTextOfTheLastWriteWhateverTheZone)

@@ -1,6 +1,9 @@
 #include "core/settings/LiveOption.h"
+#include "core/settings/Prompt.h"
+#include "core/settings/Prompter.h"
 #include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "ui/controls/DialogPromptView.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ConfirmLoginDlg.h"
@@ -193,11 +196,13 @@ int ShowOkAndCount(CLiveOption& settings, const char* key)
         }
     });
     closer.start();
-    ShowOkDlg(IDS_PRODUCT_NAME, key, nullptr, false, &settings);
+    CDialogPromptView view;
+    CPrompter prompter(view, &settings);
+    EXPECT_EQ(prompter.Ask(Prompt{IDS_PRODUCT_NAME, {}, key, PromptKind::Notice}), kPromptOk);
     return shown;
 }
 
-TEST_F(KeyedMessageDlgTest, ShowOkDlgShowsUnlessItsKeyIsZero)
+TEST_F(KeyedMessageDlgTest, AKeyedNoticeShowsUnlessItsKeyIsZero)
 {
     settings.SetDWORD("ShowDownloadHelper", 0, true);
     EXPECT_EQ(ShowOkAndCount(settings, "ShowDownloadHelper"), 0);

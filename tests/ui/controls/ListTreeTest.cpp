@@ -239,7 +239,7 @@ TEST_F(TreeTest, HoverDuringADragExpandsOnlyAfterThePause)
     EXPECT_EQ(tree->DragHoverItem(), nullptr);
 }
 
-TEST_F(TreeTest, FocusDeleteAndExpandState)
+TEST_F(TreeTest, FocusDeleteAndItemDepth)
 {
     int focus = 0;
     int deletes = 0;
@@ -252,13 +252,6 @@ TEST_F(TreeTest, FocusDeleteAndExpandState)
     QApplication::sendEvent(tree.get(), &del);
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(CVadroTreeCtrl::GetItemDepth(child), 1);
-
-    parent->setExpanded(true);
-    CTreeExpandState state(*tree);
-    state.SaveFrom(nullptr);
-    parent->setExpanded(false);
-    state.RestoreChildren(nullptr);
-    EXPECT_TRUE(parent->isExpanded());
 }
 
 TEST_F(TreeTest, AutoScrollNearTheEdges)

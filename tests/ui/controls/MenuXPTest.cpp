@@ -14,7 +14,9 @@
 #include <QMenuBar>
 #include <QStyle>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -127,13 +129,15 @@ TEST_F(MenuXPTest, ShadowFactorsFollowTheTables)
 {
     const int w = 40;
     const int h = 30;
-    QImage source(w, h, QImage::Format_RGB32);
-    source.fill(qRgb(200, 100, 50));
-    QImage target = source;
-    DrawMenuShadow(source, target, w, h);
+    std::map<std::pair<int, int>, int> factors;
+    int visits = 0;
+    ForEachMenuShadowPixel(w, h, [&](int x, int y, int f) {
+        factors[{x, y}] = f;
+        ++visits;
+    });
     const auto factor = [&](int x, int y) {
-        const QRgb pixel = target.pixel(x, y);
-        return pixel == source.pixel(x, y) ? 0 : qRed(pixel) * 100 / 200;
+        const auto found = factors.find({x, y});
+        return found != factors.end() ? found->second : 0;
     };
     struct Pixel {
         int x, y, factor;
@@ -155,8 +159,7 @@ TEST_F(MenuXPTest, ShadowFactorsFollowTheTables)
     for (const Pixel& p : table)
         EXPECT_EQ(factor(p.x, p.y), p.factor) << p.x << "," << p.y;
     // Each pixel is darkened once.
-    int visits = 0;
-    ForEachMenuShadowPixel(w, h, [&](int, int, int) { ++visits; });
+    EXPECT_EQ(visits, static_cast<int>(factors.size()));
     EXPECT_EQ(visits, 4 * (w - 12) + 4 * (h - 12) + 3 * 13);
 }
 

@@ -153,30 +153,28 @@ public:
 
 } // namespace
 
-TEST_F(SmallControlsTest, MinimumFrameCorrectsTheDraggedEdge)
+TEST_F(SmallControlsTest, MinimumFrameStopsEveryResizeAtItsLimits)
 {
-    using Edge = CMinBase::Edge;
     struct Case {
-        Edge edge;
+        bool fixedWidth;
         bool fixedHeight;
-        QRect proposed;
-        QRect expected;
+        QSize proposed;
+        QSize expected;
     };
     const Case cases[] = {
-        {Edge::Left, false, QRect(150, 10, 250, 300), QRect(100, 10, 300, 300)},
-        {Edge::Right, false, QRect(10, 10, 400, 300), QRect(10, 10, 400, 300)},
-        {Edge::Right, false, QRect(10, 10, 100, 300), QRect(10, 10, 300, 300)},
-        {Edge::BottomRight, true, QRect(10, 10, 500, 400), QRect(10, 10, 500, 200)},
-        {Edge::BottomRight, true, QRect(10, 10, 50, 400), QRect(10, 10, 300, 200)},
-        {Edge::Top, false, QRect(10, 150, 400, 100), QRect(10, 50, 400, 200)},
-        {Edge::None, true, QRect(10, 10, 50, 50), QRect(10, 10, 50, 50)},
+        {false, false, QSize(250, 300), QSize(300, 300)},
+        {false, false, QSize(400, 300), QSize(400, 300)},
+        {false, false, QSize(400, 100), QSize(400, 200)},
+        {false, true, QSize(500, 400), QSize(500, 200)},
+        {false, true, QSize(50, 400), QSize(300, 200)},
+        {true, false, QSize(500, 150), QSize(300, 200)},
     };
     for (const Case& c : cases) {
         MinWindow window;
+        window.SetFixedWidth(c.fixedWidth);
         window.SetFixedHeight(c.fixedHeight);
-        QRect rect = c.proposed;
-        window.OnSizing(c.edge, rect);
-        EXPECT_EQ(rect, c.expected) << static_cast<int>(c.edge);
+        window.resize(c.proposed);
+        EXPECT_EQ(window.size(), c.expected) << c.proposed.width() << "x" << c.proposed.height();
         EXPECT_EQ(window.maximumHeight(), c.fixedHeight ? 200 : QWIDGETSIZE_MAX);
     }
 }

@@ -1,20 +1,11 @@
-#include "database/dispatch/DBFrontEnd.h"
-#include "database/tables/Tables.h"
-#include "imaging/LiveImageObject.h"
-#include "imaging/UserSession.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/UiTheme.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/controls/TestInput.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -36,17 +27,6 @@ QImage Halves(int w, int h)
         for (int x = 0; x < w / 2; ++x)
             image.setPixel(x, y, qRgb(255, 0, 0));
     return image;
-}
-
-void SetImageBytes(CLiveImageObject& object, const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    void* block = std::malloc(static_cast<std::size_t>(bytes.size()));
-    std::memcpy(block, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    object.SetData(block, static_cast<std::uint32_t>(bytes.size()));
 }
 
 } // namespace
@@ -76,51 +56,6 @@ TEST_F(StaticPicTest, PicturesAreCentredAndOnlyEverScaledDown)
     EXPECT_EQ(shot.pixel(50, 50), GetUiTheme().GetColor(22).rgb());
 }
 
-TEST_F(StaticPicTest, LiveImageTurnsByItsFilesRotation)
-{
-    const tulk::test::TempHome folder(false);
-    const std::unique_ptr<CUserSession> session = CUserSession::Open(folder.path().string());
-    ASSERT_NE(session, nullptr);
-    const std::string turned = "0123456789ABCDEF0123456789ABCDEF";
-    const std::string slanted = "FEDCBA9876543210FEDCBA9876543210";
-    for (const auto& [guid, degrees] : {std::pair{turned, 90}, std::pair{slanted, 45}}) {
-        CT_FileInfo file;
-        file.FileGUID.SetValue(guid);
-        file.Name.SetValue("Beach.jpg");
-        file.Rotation.SetValue(degrees);
-        ASSERT_EQ(DB_AddRecord(&file), 1);
-    }
-
-    CLiveImageObject image;
-    SetImageBytes(image, Halves(40, 20));
-    CStaticPic pic;
-    pic.resize(100, 100);
-    pic.SetImage(&image);
-    pic.LoadRotationForImage(&image);
-    EXPECT_EQ(pic.GetRotation(), 0);  // no file text
-
-    image.SetGuidText(turned);
-    pic.LoadRotationForImage(&image);
-    EXPECT_EQ(pic.GetRotation(), 90);
-    QImage shot = pic.grab().toImage();
-    // Turned a quarter: 20 wide and 40 high, red now on top.
-    EXPECT_EQ(shot.pixel(50, 35), qRgb(255, 0, 0));
-    EXPECT_EQ(shot.pixel(50, 65), qRgb(0, 0, 255));
-    EXPECT_EQ(shot.pixel(35, 50), GetUiTheme().GetColor(22).rgb());
-
-    image.SetGuidText(slanted);
-    pic.LoadRotationForImage(&image);
-    EXPECT_EQ(pic.GetRotation(), 45);
-    shot = pic.grab().toImage();
-    EXPECT_EQ(shot.pixel(35, 50), qRgb(255, 0, 0));
-    EXPECT_EQ(shot.pixel(65, 50), qRgb(0, 0, 255));
-
-    // Without bytes only the background shows.
-    image.FreeData();
-    shot = pic.grab().toImage();
-    EXPECT_EQ(shot.pixel(35, 50), GetUiTheme().GetColor(22).rgb());
-}
-
 TEST_F(StaticPicTest, ClicksTellTheOwnerAndRoundedVariantsFrame)
 {
     CStaticPic pic;
@@ -129,11 +64,11 @@ TEST_F(StaticPicTest, ClicksTellTheOwnerAndRoundedVariantsFrame)
     pic.SetPicture(&picture);
     int right = 0;
     int doubles = 0;
-    QObject::connect(&pic, &CStaticPic::PictureRightClicked, &pic, [&](const QImage* p, CLiveImageObject*) {
+    QObject::connect(&pic, &CStaticPic::PictureRightClicked, &pic, [&](const QImage* p) {
         EXPECT_EQ(p, &picture);
         ++right;
     });
-    QObject::connect(&pic, &CStaticPic::PictureDoubleClicked, &pic, [&](const QImage*, CLiveImageObject*) {
+    QObject::connect(&pic, &CStaticPic::PictureDoubleClicked, &pic, [&](const QImage*) {
         ++doubles;
     });
     SendMouse(pic, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton);

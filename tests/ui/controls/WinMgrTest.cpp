@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -270,7 +271,7 @@ TEST_F(SplitterTest, DragStopsAtTheNeighboursLimits)
     EXPECT_EQ(Geometry(*owner, 2), QRect(340, 0, 60, 100));
 }
 
-TEST_F(SplitterTest, EscapeOrCancelModeLeavesTheLayout)
+TEST_F(SplitterTest, EscapeOrALostFocusLeavesTheLayout)
 {
     SendMouse(*bar, QEvent::MouseButtonPress, QPoint(2, 50));
     SendMouse(*bar, QEvent::MouseMove, QPoint(40, 50));
@@ -279,8 +280,12 @@ TEST_F(SplitterTest, EscapeOrCancelModeLeavesTheLayout)
     EXPECT_FALSE(bar->IsDragging());
     SendMouse(*bar, QEvent::MouseButtonRelease, QPoint(40, 50));
 
+    // Another window takes the focus during the drag.
     SendMouse(*bar, QEvent::MouseButtonPress, QPoint(2, 50));
-    bar->CancelMode();
+    SendMouse(*bar, QEvent::MouseMove, QPoint(40, 50));
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(bar, &away);
+    EXPECT_FALSE(bar->IsDragging());
     SendMouse(*bar, QEvent::MouseButtonRelease, QPoint(40, 50));
     EXPECT_TRUE(owner->moves.empty());
     EXPECT_EQ(Geometry(*owner, 10), QRect(100, 0, 4, 100));

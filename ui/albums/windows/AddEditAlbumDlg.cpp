@@ -12,6 +12,7 @@
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
+#include "ui/controls/BitmapStatic.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/WrapCheckBox.h"
@@ -56,6 +57,8 @@ QWidget* CAddEditAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
         return new QRadioButton(QString::fromStdString(item.text));
     if (item.id == IDC_ALBUM_FILES)
         return new QListWidget;
+    if (item.id == IDC_ALBUM_RATING)
+        return new CBitmapStatic(IDB_RATING_ADULT, IDB_RATING_GENERAL);
     // The long text goes on over a second line.
     if (item.id == IDC_ALLOW_DOWNLOADS)
         return new CWrapCheckBox(QString::fromStdString(item.text));
@@ -70,6 +73,7 @@ bool CAddEditAlbumDlg::OnInitDialog()
     SetBannerText(QString::fromStdString(StringFromResource(m_session.TitleId())));
     qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_NAME))->setMaxLength(kNameLimit);
     qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_DESCRIPTION))->setMaxLength(kDescriptionLimit);
+    GetDlgItem(*this, IDC_ALBUM_RATING)->resize(16, 16);
     m_session.Load();
     const bool sub = m_session.HasParent();
     for (const int id : {IDC_PARENT_LABEL, IDC_PARENT_PATH, IDC_PARENT_NOTE})
@@ -108,9 +112,7 @@ void CAddEditAlbumDlg::SaveValues()
     values.description = qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_DESCRIPTION))->text().toStdString();
     values.adult = qobject_cast<QCheckBox*>(GetDlgItem(*this, IDC_ALBUM_ADULT))->isChecked();
     values.allowDownloads = qobject_cast<QCheckBox*>(GetDlgItem(*this, IDC_ALLOW_DOWNLOADS))->isChecked();
-    // The rating picture: a red R while adult.
-    if (auto* rating = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ALBUM_RATING)))
-        rating->setText(values.adult ? QStringLiteral("R") : QString());
+    ShowRating();
 }
 
 void CAddEditAlbumDlg::UpdateSharing()
@@ -127,8 +129,13 @@ void CAddEditAlbumDlg::UpdateSharing()
         ->setText(QString::fromStdString(m_session.ContactsSummary()));
     qobject_cast<QLabel*>(GetDlgItem(*this, IDC_GROUPS_SUMMARY))
         ->setText(QString::fromStdString(m_session.GroupsSummary()));
-    if (auto* rating = qobject_cast<QLabel*>(GetDlgItem(*this, IDC_ALBUM_RATING)))
-        rating->setText(m_session.Values().adult ? QStringLiteral("R") : QString());
+    ShowRating();
+}
+
+void CAddEditAlbumDlg::ShowRating()
+{
+    // The adult picture while the album is adult, the general one otherwise.
+    static_cast<CBitmapStatic*>(GetDlgItem(*this, IDC_ALBUM_RATING))->SetState(m_session.Values().adult ? 0 : 1);
 }
 
 void CAddEditAlbumDlg::RefreshFiles()

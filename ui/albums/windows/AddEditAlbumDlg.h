@@ -40,6 +40,7 @@ private:
     void ShowValues();
     void SaveValues();
     void UpdateSharing();
+    void ShowRating();
     void RefreshFiles();
 
     CLiveOption m_ownSettings; // stands in when there is no session store

@@ -29,6 +29,9 @@ inline constexpr int IDC_ALBUM_NAME = 4010;
 inline constexpr int IDC_ALBUM_DESCRIPTION = 4007;
 inline constexpr int IDC_ALBUM_ADULT = 4147;
 inline constexpr int IDC_ALBUM_RATING = 12037;
+// The rating picture's two states: adult, general.
+inline constexpr int IDB_RATING_ADULT = 14029;
+inline constexpr int IDB_RATING_GENERAL = 14030;
 inline constexpr int IDC_VISIBLE_OFFLINE = 12229;
 inline constexpr int IDC_VISIBLE_PUBLIC = 12230;
 inline constexpr int IDC_VISIBLE_PRIVATE = 12231;

@@ -180,6 +180,74 @@ def signed_mark(x, y):
     return (40, 90, 200) if 12 <= d <= 30 else GREEN
 
 
+LETTERS = {
+    "R": ["1110", "1001", "1001", "1110", "1010", "1001", "1001"],
+    "G": ["0111", "1000", "1000", "1011", "1001", "1001", "0111"],
+}
+
+
+def rating_mark(letter, face):
+    """A rating: a white letter on a square of the rating's colour."""
+    rows = LETTERS[letter]
+
+    def pixel(x, y):
+        col, row = x - 6, y - 4
+        if 0 <= row < len(rows) and 0 <= col < len(rows[row]) and rows[row][col] == "1":
+            return (255, 255, 255)
+        return mix(face, (0, 0, 0), y / 40)
+    return pixel
+
+
+PLAYER_FACES = [(232, 235, 242), (250, 251, 255), (188, 195, 210)]  # normal, hover, pressed
+
+
+def player_glyph(kind, x, y, w, h):
+    """Whether (x, y) lies on the glyph of a player button of w x h."""
+    cx, cy = (w - 1) / 2, (h - 1) / 2
+    if kind == "play":
+        return cx - 4 <= x <= cx + 5 and abs(y - cy) <= (cx + 5 - x) * 0.6
+    if kind == "pause":
+        return abs(y - cy) <= 5 and (cx - 4 <= x <= cx - 2 or cx + 2 <= x <= cx + 4)
+    if kind == "stop":
+        return abs(x - cx) <= 4 and abs(y - cy) <= 4
+    speaker = (cx - 6 <= x <= cx - 4 and abs(y - cy) <= 1.5) or (cx - 4 <= x <= cx and abs(y - cy) <= 1.5 + (x - cx + 4))
+    if kind == "muted":
+        return speaker
+    d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+    return speaker or (x > cx + 1 and abs(y - cy) < x - cx and (2.5 <= d <= 3.5 or 5 <= d <= 6))
+
+
+def player_button(kind, state, w, h):
+    """A round face in the state's shade with a dark glyph, on the key colour."""
+    def pixel(x, y):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+        radius = min(w, h) / 2 - 0.5
+        if d > radius:
+            return MAGENTA
+        if player_glyph(kind, x, y, w, h):
+            return (40, 52, 75)
+        if d > radius - 1:
+            return (120, 128, 148)
+        return PLAYER_FACES[state]
+    return pixel
+
+
+def player_art():
+    """The control bar's buttons: each state a pair of faces (play and pause,
+    stop alone, muted and sounding)."""
+    ids = {
+        "play": (28, 28, [14250, 15009, 15010]), "pause": (28, 28, [15011, 15012, 15013]),
+        "stop": (24, 24, [15014, 15015, 15016]),
+        "muted": (19, 18, [15017, 15018, 15019]), "sound": (19, 18, [15020, 15021, 15022]),
+    }
+    files = {}
+    for kind, (w, h, states) in ids.items():
+        for state, bitmap in enumerate(states):
+            files["bitmaps/%d.png" % bitmap] = (w, h, player_button(kind, state, w, h))
+    return files
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -202,7 +270,10 @@ def main():
         "bitmaps/25017.png": (140, 18, list_header_buttons),
         "bitmaps/26002.png": (15, 13, signed_mark),
         "bitmaps/26003.png": (15, 13, truetype_mark),
+        "bitmaps/14029.png": (16, 16, rating_mark("R", (200, 30, 30))),
+        "bitmaps/14030.png": (16, 16, rating_mark("G", (30, 140, 60))),
     }
+    files.update(player_art())
     for name, (width, height, pixel) in files.items():
         path = out / name
         path.parent.mkdir(parents=True, exist_ok=True)

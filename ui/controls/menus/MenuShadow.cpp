@@ -1,7 +1,5 @@
 #include "ui/controls/menus/MenuShadow.h"
 
-#include <QImage>
-
 namespace {
 
 constexpr int kBand[4] = {78, 83, 88, 93};  // 4 pixels from the edge to the edge itself
@@ -33,15 +31,4 @@ void ForEachMenuShadowPixel(int w, int h, const std::function<void(int x, int y,
     corner(kTopRight, w - 4, 4);
     corner(kBottomLeft, 4, h - 4);
     corner(kBottomRight, w - 4, h - 4);
-}
-
-void DrawMenuShadow(const QImage& source, QImage& target, int w, int h)
-{
-    ForEachMenuShadowPixel(w, h, [&](int x, int y, int factor) {
-        if (!source.valid(x, y) || !target.valid(x, y))
-            return;
-        const QRgb pixel = source.pixel(x, y);
-        target.setPixel(x, y, qRgb(qRed(pixel) * factor / 100, qGreen(pixel) * factor / 100,
-                                   qBlue(pixel) * factor / 100));
-    });
 }

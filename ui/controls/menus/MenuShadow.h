@@ -2,14 +2,8 @@
 
 #include <functional>
 
-class QImage;
-
 // The 4-pixel shadow of a pop-up menu of w x h pixels along its right and
 // bottom edges, with its three rounded corners: each shadow pixel gets a
 // factor (93, 88, 83 or 78) by which the colour beneath is darkened, in
 // per cent. Every pixel is visited once.
 void ForEachMenuShadowPixel(int w, int h, const std::function<void(int x, int y, int factor)>& visit);
-
-// Darkens the shadow pixels of target, each from the source pixel at the
-// same place: component x factor / 100.
-void DrawMenuShadow(const QImage& source, QImage& target, int w, int h);

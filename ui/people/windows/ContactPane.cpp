@@ -620,7 +620,12 @@ void CContactPane::ShowPresenceMenu()
     std::string status;
     GetOnlineStatus(status);
     const S::MenuState state = S::GetMenuState(IsOnline(), signingIn, status);
-    CContextMenu menu(this, kPresenceMenu, m_statusHeader, true);
+    // Below the status link, where it was last drawn; below the header before
+    // its first paint.
+    const QRect link = m_statusHeader->GetLinkRect();
+    const QPoint below = link.isEmpty() ? m_statusHeader->mapToGlobal(QPoint(0, m_statusHeader->height()))
+                                        : QPoint(link.left(), link.top() + link.height());
+    CContextMenu menu(this, kPresenceMenu, below);
     menu.CheckItem(S::kOnline, state.onlineChecked);
     menu.EnableItem(S::kOnline, state.onlineEnabled);
     menu.CheckItem(S::kOffline, state.offlineChecked);

@@ -28,11 +28,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -94,6 +96,21 @@ TEST_F(AlbumDialogsTest, ANewAlbumPicksAContactThroughTheAccessDialogAndIsStored
     EXPECT_TRUE(qobject_cast<QRadioButton*>(GetDlgItem(dialog, IDC_VISIBLE_PRIVATE))->isChecked());
     EXPECT_TRUE(GetDlgItem(dialog, IDC_SELECT_CONTACTS)->isEnabled());
     EXPECT_FALSE(GetDlgItem(dialog, IDC_PARENT_PATH)->isVisibleTo(&dialog));
+
+    // The rating picture follows the adult box.
+    const auto rating = [&dialog] { return qobject_cast<QLabel*>(GetDlgItem(dialog, IDC_ALBUM_RATING))->pixmap().toImage(); };
+    const QImage adult(QStringLiteral(":/bitmaps/%1.png").arg(IDB_RATING_ADULT));
+    const QImage general(QStringLiteral(":/bitmaps/%1.png").arg(IDB_RATING_GENERAL));
+    ASSERT_FALSE(adult.isNull());
+    ASSERT_NE(adult, general);
+    EXPECT_EQ(rating(), general);
+    EXPECT_EQ(GetDlgItem(dialog, IDC_ALBUM_RATING)->size(), QSize(16, 16));
+    qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_ALBUM_ADULT))->setChecked(true);
+    (void)dialog.OnCommand(IDC_ALBUM_ADULT);
+    EXPECT_EQ(rating(), adult);
+    qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_ALBUM_ADULT))->setChecked(false);
+    (void)dialog.OnCommand(IDC_ALBUM_ADULT);
+    EXPECT_EQ(rating(), general);
 
     m_modal.step = [](CVadroDlg& nested) {
         auto& access = dynamic_cast<CAlbumAccessDlg&>(nested);

@@ -4,11 +4,13 @@
 #include "ui/account/player/MediaPlayback.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 
+#include "ui/controls/BmpButtonWnd.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/UiTheme.h"
 
 #include <QSlider>
-#include <QStyle>
-#include <QToolButton>
+
+#include <array>
 
 namespace {
 
@@ -69,13 +71,31 @@ std::vector<LayoutEntry> BarTable()
     };
 }
 
-QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, QSize size)
+// The faces of a button: per visual state (normal, hover, pressed) the
+// bitmap of its first face and of its second one (0 for none).
+using Faces = std::array<std::array<int, 2>, CBmpButtonWnd::kStateCount>;
+constexpr Faces kPlayFaces{{{14250, 15011}, {15009, 15012}, {15010, 15013}}}; // play, pause
+constexpr Faces kStopFaces{{{15014, 0}, {15015, 0}, {15016, 0}}};
+constexpr Faces kMuteFaces{{{15017, 15020}, {15018, 15021}, {15019, 15022}}}; // muted, sound
+
+CBmpButtonWnd* MakeButton(QWidget* parent, const Faces& faces, QSize size)
 {
-    auto* button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
+    auto* button = new CBmpButtonWnd(GetUiTheme().GetColor(5), parent);
     button->setFixedSize(size);
-    button->setAutoRaise(true);
+    button->ClearImages();
+    for (int state = 0; state < CBmpButtonWnd::kStateCount; ++state)
+        for (const int bitmap : faces[static_cast<std::size_t>(state)])
+            if (bitmap != 0)
+                (void)button->LoadStateImage(state, bitmap); // a missing picture leaves the face blank
     return button;
+}
+
+// Shows the first or the second face of every state.
+void SelectFace(CBmpButtonWnd& button, unsigned face)
+{
+    for (int state = 0; state < CBmpButtonWnd::kStateCount; ++state)
+        (void)button.SelectImage(state, face);
+    button.Refresh();
 }
 
 } // namespace
@@ -83,12 +103,11 @@ QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, QSize size
 CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
     : QWidget(parent), m_table(BarTable()), m_winMgr(m_table.data()), m_playback(playback),
       m_info(new CMediaInfoWnd(this)),
-      m_play(MakeButton(this, QStyle::SP_MediaPlay, {28, 28})),
-      m_stop(MakeButton(this, QStyle::SP_MediaStop, {24, 24})),
-      m_mute(MakeButton(this, QStyle::SP_MediaVolume, {19, 18})), m_seek(new QSlider(Qt::Horizontal, this)),
+      m_play(MakeButton(this, kPlayFaces, {28, 28})), m_stop(MakeButton(this, kStopFaces, {24, 24})),
+      m_mute(MakeButton(this, kMuteFaces, {19, 18})), m_seek(new QSlider(Qt::Horizontal, this)),
       m_volume(new QSlider(Qt::Horizontal, this))
 {
-    m_mute->setCheckable(true);
+    m_mute->SetToggle(true);
     m_seek->setMinimumHeight(15);
     m_seek->setRange(0, 1);
     m_volume->setFixedSize(100, 10);
@@ -100,18 +119,18 @@ CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
     SetDlgCtrlID(*m_seek, kSeekId);
     SetDlgCtrlID(*m_volume, kVolumeId);
 
-    connect(m_play, &QToolButton::clicked, this, [this] {
+    connect(m_play, &CBmpButtonWnd::Clicked, this, [this] {
         if (m_playback)
             m_playback->TogglePlayPause();
         Refresh();
     });
-    connect(m_stop, &QToolButton::clicked, this, [this] {
+    connect(m_stop, &CBmpButtonWnd::Clicked, this, [this] {
         if (m_playback)
             m_playback->StopPlayback();
         Refresh();
     });
     // The button has toggled itself; the volume follows.
-    connect(m_mute, &QToolButton::toggled, this, [this] {
+    connect(m_mute, &CBmpButtonWnd::Clicked, this, [this] {
         if (m_playback)
             m_playback->SetVolume(m_playback->Volume());
         Refresh();
@@ -156,19 +175,19 @@ void CMediaCtrlBarWnd::resizeEvent(QResizeEvent* event)
 
 void CMediaCtrlBarWnd::SetMute(bool muted)
 {
-    const QSignalBlocker quiet(m_mute);
-    m_mute->setChecked(muted);
+    m_mute->SetCheck(muted);
     Refresh();
 }
 
 void CMediaCtrlBarWnd::ToggleMute()
 {
-    SetMute(!IsMuted());
+    m_mute->ToggleCheck();
+    Refresh();
 }
 
 bool CMediaCtrlBarWnd::IsMuted() const
 {
-    return m_mute->isChecked();
+    return m_mute->GetCheck();
 }
 
 void CMediaCtrlBarWnd::SetVolumePos(int volume)
@@ -212,11 +231,11 @@ void CMediaCtrlBarWnd::Refresh()
     const bool running = m_playback && m_playback->PlayState() == MediaPlayback::Running;
     const int volume = m_playback ? m_playback->Volume() : m_volume->value();
     m_play->setEnabled(hasGraph);
-    m_play->setIcon(style()->standardIcon(running ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    SelectFace(*m_play, running ? 1 : 0);
     m_play->setToolTip(QString::fromStdString(control_bar_texts::PlayTip(running)));
     m_stop->setEnabled(hasGraph);
     m_stop->setToolTip(QString::fromStdString(control_bar_texts::StopTip()));
-    m_mute->setIcon(style()->standardIcon(IsMuted() ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    SelectFace(*m_mute, IsMuted() ? 0 : 1);
     m_mute->setToolTip(QString::fromStdString(control_bar_texts::MuteTip(IsMuted())));
     m_seek->setEnabled(m_playback && m_playback->IsSeekable());
     m_seek->setToolTip(QString::fromStdString(control_bar_texts::SeekTip(m_info->Times())));

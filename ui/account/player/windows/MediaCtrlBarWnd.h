@@ -8,10 +8,10 @@
 
 #include <vector>
 
+class CBmpButtonWnd;
 class CMediaInfoWnd;
 class MediaPlayback;
 class QSlider;
-class QToolButton;
 
 // The bottom of the player (child 59651): the seek slider across the bar,
 // play/pause, stop and mute, the volume slider and the information strip.
@@ -41,9 +41,9 @@ public:
     // Shows the playback's state: buttons, tool-tips, enabled sliders.
     void Refresh();
 
-    QToolButton& PlayButton() const { return *m_play; }
-    QToolButton& StopButton() const { return *m_stop; }
-    QToolButton& MuteButton() const { return *m_mute; }
+    CBmpButtonWnd& PlayButton() const { return *m_play; }
+    CBmpButtonWnd& StopButton() const { return *m_stop; }
+    CBmpButtonWnd& MuteButton() const { return *m_mute; }
     QSlider& SeekSlider() const { return *m_seek; }
     QSlider& VolumeSlider() const { return *m_volume; }
 
@@ -60,9 +60,9 @@ private:
     // the window's pointer, which is null while the window is being made.
     MediaPlayback*& m_playback;
     CMediaInfoWnd* m_info;
-    QToolButton* m_play;
-    QToolButton* m_stop;
-    QToolButton* m_mute;
+    CBmpButtonWnd* m_play;
+    CBmpButtonWnd* m_stop;
+    CBmpButtonWnd* m_mute;
     QSlider* m_seek;
     QSlider* m_volume;
 };

@@ -30,6 +30,7 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
@@ -134,10 +135,14 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
     BuildMenus();
     const player_maths::Size minimum = PlayerMinimum();
     resize(minimum.width, minimum.height);
-    const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                         : QRect(0, 0, 1024, 768);
-    move(player_maths::CentreIn({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, minimum).left,
-         player_maths::CentreIn({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, minimum).top);
+    // Centred in the screen less the taskbar and panels.
+    QRect area;
+    (void)GetScreenRect(&area, true);
+    if (area.isEmpty())
+        area = QRect(0, 0, 1024, 768);
+    const player_maths::Rect centred =
+        player_maths::CentreIn({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, minimum);
+    move(centred.left, centred.top);
 }
 
 CMediaPlayerWnd::~CMediaPlayerWnd()

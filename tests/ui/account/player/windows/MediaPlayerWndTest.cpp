@@ -16,12 +16,15 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/controls/BmpButtonWnd.h"
+#include "ui/controls/ScreenMetrics.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSlider>
-#include <QToolButton>
 
 using namespace platform;
 
@@ -72,6 +75,15 @@ tulk::test::TempHome* MediaPlayerWndTest::s_home = nullptr;
 
 } // namespace
 
+TEST_F(MediaPlayerWndTest, ANewPlayerStandsCentredInTheScreenLessItsPanels)
+{
+    QRect area;
+    (void)GetScreenRect(&area, true);
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_EQ(player->pos(), QPoint(area.left() + (area.width() - player->width()) / 2,
+                                    area.top() + (area.height() - player->height()) / 2));
+}
+
 TEST_F(MediaPlayerWndTest, A320By240VideoAt200PercentShowsItsFramesIn640By480)
 {
     player->PlayLocalFile(Movie());
@@ -110,7 +122,23 @@ TEST_F(MediaPlayerWndTest, A320By240VideoAt200PercentShowsItsFramesIn640By480)
 
     // The bar shows the state; the menu names the next step.
     EXPECT_TRUE(player->ControlBar().PlayButton().isEnabled());
+    EXPECT_EQ(player->ControlBar().PlayButton().toolTip(), QStringLiteral("Pause (Ctrl+P)"));
     EXPECT_EQ(player->StateOf(player::kCmdPlayPause)->text, "&Pause\tCtrl+P");
+    // A click on the mute button mutes, and the button stays pressed.
+    CBmpButtonWnd& mute = player->ControlBar().MuteButton();
+    ASSERT_FALSE(player->ControlBar().IsMuted());
+    const QPointF middle = QRectF(mute.rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, middle, mute.mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&mute, &click);
+    }
+    EXPECT_TRUE(player->ControlBar().IsMuted());
+    EXPECT_EQ(mute.GetVisualState(), 2);
+    EXPECT_EQ(mute.toolTip(), QStringLiteral("Mute: Off (F8)"));
+    player->ControlBar().ToggleMute();
+    EXPECT_FALSE(player->ControlBar().IsMuted());
+    EXPECT_EQ(mute.GetVisualState(), 0);
     EXPECT_EQ(player->StateOf(player::kCmdFullScreen)->text, "Enter &Full Screen\tF11");
     EXPECT_TRUE(player->StateOf(player::kCmdCloseFile)->enabled);
     EXPECT_TRUE(player->StateOf(player::kCmdZoom200)->checked);
