@@ -137,15 +137,21 @@ bool CMediaTranscodeWorker::Stop()
     m_stopRequested = true;
     m_stopping = true;
     // A server whose graph hangs never finishes the job: past the grace its
-    // process is ended, and the waiting call returns the RPC error.
-    if (!m_ended.wait_for(lock, m_stopGrace, [this] { return m_threadDone; }) && m_server)
-        m_server->Terminate();
+    // process is ended, and the waiting call returns the RPC error. A job
+    // whose server was still starting then gets its server ended as soon as
+    // it has one, or the wait below would last the whole job.
+    if (!m_ended.wait_for(lock, m_stopGrace, [this] { return m_threadDone; })) {
+        m_endServers = true;
+        if (m_server)
+            m_server->Terminate();
+    }
     m_ended.wait(lock, [this] { return m_threadDone; });
     std::thread ended = std::move(m_thread);
     lock.unlock();
     ended.join();
     lock.lock();
     m_stopping = false;
+    m_endServers = false;
     return true;
 }
 
@@ -234,6 +240,8 @@ int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::str
         return kFailed;
     {
         const std::lock_guard lock(m_mutex);
+        if (m_stopRequested)
+            return kFailed; // no server is started for a job that is already cancelled
         m_currentFileGuid = fileGuid;
         m_currentPath = path;
     }
@@ -241,6 +249,8 @@ int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::str
         ComPtr<ILocalServerControl> server;
         if (SUCCEEDED(made->QueryInterface(IID_ILocalServerControl, server.OutVoid()))) {
             const std::lock_guard lock(m_mutex);
+            if (m_endServers)
+                server->Terminate();
             m_server = std::move(server);
         }
     });

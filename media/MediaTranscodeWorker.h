@@ -69,6 +69,7 @@ private:
     bool m_stopRequested = false;
     bool m_rescanRequested = false;
     bool m_stopping = false;
+    bool m_endServers = false; // a stop's grace is over
     std::thread m_thread;
     std::string m_currentPath;
     std::string m_currentFileGuid;

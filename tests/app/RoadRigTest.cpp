@@ -150,5 +150,34 @@ TEST_F(RoadRigTest, TheContactFindsThePublicAlbumAndSeesTheAliasSetInOptions)
     EXPECT_TRUE(m_router->Stop());
 }
 
+// Bob opens his Contacts pane's row of alice and clicks her film's album:
+// his thumbnail view shows it within two seconds. A double click plays the
+// film in his player, streamed from alice.
+TEST_F(RoadRigTest, TheContactOpensTheAlbumFromTheContactsPaneAndStreamsTheFilm)
+{
+    const fs::path road = m_homeA.path() / "Road";
+    ASSERT_NO_FATAL_FAILURE(WriteRoad(road));
+    ASSERT_EQ(m_alice->Command("scan " + road.string() + " public"), "ok scan-options scan-progress");
+    const std::string top = OwnAlbum(*m_alice, "root", "Road");
+    const std::vector<std::string> clips = OkWords(m_alice->Command("files " + OwnAlbum(*m_alice, top, "Films")));
+    ASSERT_EQ(clips.size(), 1U);
+    // Alice's client lists the film to contacts once its copy for streaming
+    // is made.
+    ASSERT_TRUE(WaitFor([&] { return m_alice->Command("decodestate " + clips[0]) == "ok 2"; }))
+        << m_alice->Command("decodestate " + clips[0]);
+
+    ASSERT_EQ(m_bob->Command("set AdRunningTime 0"), "ok"); // no sponsor comes first
+    const std::string answer = m_bob->Command("contactalbum alice Films 1");
+    const std::vector<std::string> opened = OkWords(answer);
+    ASSERT_EQ(opened.size(), 2U) << answer;
+    EXPECT_LT(std::stoi(opened[1]), 2000) << "milliseconds from the click";
+    ASSERT_EQ(m_bob->Command("open " + clips[0]), "ok");
+    EXPECT_TRUE(WaitFor([&] { return Player(*m_bob).rfind("1 1 0 - |", 0) == 0; })) << Player(*m_bob);
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
 } // namespace
 } // namespace tulk::test

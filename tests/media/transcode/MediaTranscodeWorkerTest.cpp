@@ -29,11 +29,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -423,6 +426,47 @@ TEST_F(MediaTranscodeWorkerTest, StopEndsAServerThatNoLongerAnswers)
     EXPECT_TRUE(TempFolderEmpty());
     EXPECT_FALSE(m_worker.Stop()) << "nothing runs now";
     SignalTranscoders(SIGCONT);
+}
+
+// A member who quits while a job is only starting does not wait for the
+// job: with no grace at all, no server that would hang is waited for.
+TEST_F(MediaTranscodeWorkerTest, AStopWhileAJobStartsEndsWithoutWaitingForTheJob)
+{
+    const std::string movie = AddFile("long.mp4", "0003", "long.mp4");
+    m_worker.SetStopGrace(std::chrono::milliseconds(0));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool starting = false;
+    bool released = false;
+    m_notices->onStatus = [&](const std::string& text) {
+        std::unique_lock lock(mutex);
+        if (text.find("(0%)") == std::string::npos) {
+            SignalTranscoders(SIGSTOP); // a job under way never asks to go on again
+            return;
+        }
+        starting = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    ASSERT_EQ(m_worker.Start(0), 1);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return starting; }));
+    }
+    auto stopped = std::async(std::launch::async, [this] { return m_worker.Stop(); });
+    EXPECT_TRUE(WaitFor([this] { return m_worker.Cancel() == S_OK; }));
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    const bool ended = stopped.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the stop waited for a server that never answers";
+    if (!ended)
+        SignalTranscoders(SIGKILL);
+    EXPECT_TRUE(stopped.get());
+    EXPECT_EQ(DecodeState(movie), 1) << "a stopped job leaves its file waiting";
+    EXPECT_TRUE(TempFolderEmpty());
 }
 
 TEST_F(MediaTranscodeWorkerTest, AStartDuringAPassRunsOneMorePass)

@@ -13,6 +13,7 @@
 #include "database/albums/AlbumTree.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/media/MediaFileCache.h"
+#include "database/media/MediaTranscodeMgr.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -708,6 +709,9 @@ SignInClient::~SignInClient()
     GetMediaStreamMgr()->StopAllStreams();
     GetMediaStreamMgr()->SetPlayerWindow({});
     m_player.reset();
+    // As the program's session stop does: a job under way is cancelled while
+    // the database it writes to is open, not by the worker's end at exit.
+    (void)MediaTranscodeMgr::GetInstance()->StopTranscoding();
     m_app->StopPeerReplies();
     m_worker.Stop();
     m_handler.Stop();
