@@ -6,7 +6,10 @@
 // dispatcher's own connection: the program's large page cache costs SQLite
 // itself about twice the time on a fresh file (every cached page is new
 // memory), so a plain side on SQLite's small default cache would measure the
-// setting, not the dispatcher. Each is run kRuns times on fresh files and the
+// setting, not the dispatcher. The plain inserts run on a thread of their own,
+// as the dispatcher's do: SQLite's pages then come from a thread's fresh
+// memory on both sides, not from memory the main thread has just freed. Each
+// is run kRuns times on fresh files and the
 // fastest run counts, so that a busy machine disturbs the ratio less.
 // Run by hand: build/bench/dispatch_insert_bench
 #include "database/dispatch/DBDispatch.h"
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,7 +156,7 @@ double ThroughDispatcher(const std::string& folder, bool bare, std::vector<std::
 
 // The same rows, the same column texts and the same connection settings,
 // with one prepared statement and bound values inside one transaction.
-double PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
+double PlainSqliteHere(const std::string& path, const std::vector<std::string>& indexes)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -208,6 +212,13 @@ double PlainSqlite(const std::string& path, const std::vector<std::string>& inde
     return seconds;
 }
 
+double PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
+{
+    double seconds = 0;
+    std::thread([&] { seconds = PlainSqliteHere(path, indexes); }).join();
+    return seconds;
+}
+
 } // namespace
 
 int main()
@@ -239,7 +250,7 @@ int main()
         std::filesystem::remove_all(runFolder);
     }
     std::printf("%d FileInfo rows, fastest of %d runs; the plain connection has the dispatcher's settings "
-                "(cache_size=%s, synchronous=%s, temp_store=%s)\n",
+                "(cache_size=%s, synchronous=%s, temp_store=%s) and runs on a thread of its own\n",
                 kRows, kRuns, g_settings.cacheSize.c_str(), g_settings.synchronous.c_str(),
                 g_settings.tempStore.c_str());
     std::printf("  bare table, through the dispatcher: %8.3f s  (%9.0f rows/s, %d transactions)\n", bareDispatcher,
