@@ -6,17 +6,7 @@
 #include "core/threads/ThreadWorkItem.h"
 
 #include <memory>
-#include <thread>
 #include <vector>
-
-namespace {
-
-// How long a thread that has just finished stays awake for more. A caller
-// that answers the last item's result with the next item does so within
-// tens of microseconds; the thread then takes it without a sleep and a wake.
-constexpr std::chrono::microseconds kHandOffWait{200};
-
-} // namespace
 
 PPL_ThreadPool::PPL_ThreadPool(int minThreads, int maxThreads, const char* name, Clock& clock)
     : m_lock(PPL_CreateLock()), m_work(PPL_CreateSemaphore(0)), m_maxThreads(maxThreads),
@@ -48,12 +38,6 @@ std::unique_ptr<ThreadWorkItem> PPL_ThreadPool::Submit(std::unique_ptr<ThreadWor
     PPL_AutoLock guard(m_lock.get());
     if (m_stopping || !item)
         return item;
-    if (m_handOffWaiters > m_handedOff.load()) {
-        // A thread that has just finished is waiting awake: it takes this one.
-        m_handedOff.fetch_add(1);
-        m_queue.push_back(item.release());
-        return nullptr;
-    }
     const auto threads = static_cast<std::size_t>(m_threads.size());
     const std::size_t load = m_queue.size() + 1 + static_cast<std::size_t>(m_busy);
     if (threads < load && threads < static_cast<std::size_t>(m_maxThreads) && !StartThreadLocked() && threads == 0)
@@ -126,43 +110,8 @@ void PPL_ThreadPool::WorkerMain(PPL_Thread* self, void* arg)
             item->Run();
             delete item;
             item = pool->FinishAndTakeNext();
-            if (!item)
-                item = pool->AwaitHandOff();
         }
     }
-}
-
-ThreadWorkItem* PPL_ThreadPool::AwaitHandOff()
-{
-    {
-        PPL_AutoLock guard(m_lock.get());
-        if (m_stopping)
-            return nullptr;
-        ++m_handOffWaiters;
-    }
-    // The real clock: this is a bound on a busy wait, not an idle time.
-    const auto until = std::chrono::steady_clock::now() + kHandOffWait;
-    while (m_handedOff.load() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    PPL_AutoLock guard(m_lock.get());
-    --m_handOffWaiters;
-    if (m_handedOff.load() == 0)
-        return nullptr;
-    // Each item handed off is taken by one waiter. The queue may be empty
-    // all the same: a thread woken for an earlier item took it first.
-    m_handedOff.fetch_sub(1);
-    if (m_stopping) {
-        // The item stays queued for the threads after the shutdown: it gets
-        // the wake-up that Submit left out.
-        m_work->Post();
-        return nullptr;
-    }
-    if (m_queue.empty())
-        return nullptr;
-    ThreadWorkItem* item = m_queue.front();
-    m_queue.pop_front();
-    ++m_busy;
-    return item;
 }
 
 ThreadWorkItem* PPL_ThreadPool::FinishAndTakeNext()

@@ -3,7 +3,6 @@
 #include "core/threads/Clock.h"
 #include "core/threads/ThreadWorkItem.h"
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -59,9 +58,6 @@ private:
     // Ends the calling thread's item: the next queued one while the pool
     // takes work (the thread stays busy), or null (it is no longer busy).
     ThreadWorkItem* FinishAndTakeNext();
-    // After its last item, a thread waits a moment, awake, for one handed to
-    // it by Submit: the item it ran last (or null when none came).
-    ThreadWorkItem* AwaitHandOff();
 
     std::unique_ptr<PPL_Lock> m_lock;
     std::unique_ptr<PPL_Semaphore> m_work;
@@ -71,10 +67,6 @@ private:
     bool m_joining = false;
     int m_busy = 0;
     int m_idle = 0;
-    // Threads in AwaitHandOff, and items Submit queued for them without a
-    // wake-up (read there without the lock; changed only under it).
-    int m_handOffWaiters = 0;
-    std::atomic<int> m_handedOff{0};
     std::set<PPL_Thread*> m_threads;
     std::deque<ThreadWorkItem*> m_queue;
     std::string m_name;

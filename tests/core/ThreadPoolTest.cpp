@@ -237,10 +237,9 @@ TEST(PPLThreadPool, AfterStopTakingAFreedThreadStartsNoQueuedItem)
 
 TEST(PPLThreadPool, ItemsSubmittedAsTheLastAnswersRunOnceEachInOrder)
 {
-    // Each item is submitted as soon as the one before answered: while its
-    // thread is still inside Run, finishing, or waiting awake for more. None
-    // may be lost between the threads, and a shutdown right after an answer
-    // does not wait on a thread that waits awake.
+    // Each item is submitted as soon as the one before answered, while its
+    // thread is still inside Run or finishing: the finishing thread and the
+    // one woken for the item race for it. None may be lost or run twice.
     Answers answers;
     std::vector<int> expected;
     PPL_ThreadPool pool(1, 2, "TestPool");
