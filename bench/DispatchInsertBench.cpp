@@ -1,9 +1,16 @@
 // Inserts 100,000 FileInfo rows through the database dispatcher and the same
 // rows with plain sqlite3 calls in one transaction, in the same run, and
-// prints both times and their ratio. The plain run is made twice: on the bare
-// table, and with the indexes the main database keeps on it (which the
-// dispatcher's inserts update too). Each is run kRuns times on fresh files and
-// the fastest run counts, so that a busy machine disturbs the ratio less.
+// prints both times and their ratio. Both sides are timed twice: on the bare
+// table, and with the indexes the main database keeps on it. The plain
+// connection takes the page cache, sync and temp-store settings read from the
+// dispatcher's own connection: the program's large page cache costs SQLite
+// itself about twice the time on a fresh file (every cached page is new
+// memory), so a plain side on SQLite's small default cache would measure the
+// setting, not the dispatcher. The plain inserts run on a thread of their own,
+// as the dispatcher's do: SQLite's pages then come from a thread's fresh
+// memory on both sides, not from memory the main thread has just freed. Each
+// is run kRuns times on fresh files and the
+// fastest run counts, so that a busy machine disturbs the ratio less.
 // Run by hand: build/bench/dispatch_insert_bench
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -21,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,12 +85,60 @@ int CountBegins(unsigned, void*, void*, void* text)
     return 0;
 }
 
-double ThroughDispatcher(const std::string& folder)
+// The settings of the dispatcher's connection that the plain one copies.
+struct ConnectionSettings {
+    std::string cacheSize;
+    std::string synchronous;
+    std::string tempStore;
+};
+ConnectionSettings g_settings;
+
+std::string PragmaValue(sqlite3* db, const char* name)
+{
+    std::string value;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + std::string(name)).c_str(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// The CREATE INDEX texts of the FileInfo table, read from a connection.
+std::vector<std::string> FileInfoIndexes(sqlite3* db)
+{
+    std::vector<std::string> texts;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'FileInfo'", -1,
+                       &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    return texts;
+}
+
+// Inserts the rows through the dispatcher; bare drops the table's indexes
+// first. Fills indexes with the table's CREATE INDEX texts.
+double ThroughDispatcher(const std::string& folder, bool bare, std::vector<std::string>& indexes)
 {
     const CProfileDatabases databases;
     if (!OpenDatabases(folder) || !StartDatabaseDispatch()) {
         std::fprintf(stderr, "cannot open the databases in %s\n", folder.c_str());
         std::exit(1);
+    }
+    sqlite3* const db = GetLiveDB()->GetConnection().Handle();
+    g_settings = {PragmaValue(db, "cache_size"), PragmaValue(db, "synchronous"), PragmaValue(db, "temp_store")};
+    indexes = FileInfoIndexes(db);
+    if (bare) {
+        sqlite3_stmt* names = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'FileInfo' "
+                               "AND sql IS NOT NULL", -1, &names, nullptr);
+        std::vector<std::string> drops;
+        while (sqlite3_step(names) == SQLITE_ROW)
+            drops.push_back("DROP INDEX \"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(names, 0))) + "\"");
+        sqlite3_finalize(names);
+        for (const std::string& drop : drops)
+            sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
     }
     g_begins = 0;
     sqlite3_trace_v2(GetLiveDB()->GetConnection().Handle(), SQLITE_TRACE_STMT, &CountBegins, nullptr);
@@ -98,30 +154,16 @@ double ThroughDispatcher(const std::string& folder)
     return seconds;
 }
 
-// The CREATE INDEX texts of the FileInfo table in a database file.
-std::vector<std::string> FileInfoIndexes(const std::string& path)
-{
-    std::vector<std::string> texts;
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'FileInfo'", -1,
-                       &select, nullptr);
-    while (sqlite3_step(select) == SQLITE_ROW)
-        texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
-    sqlite3_finalize(select);
-    sqlite3_close(db);
-    return texts;
-}
-
 // The same rows, the same column texts and the same connection settings,
 // with one prepared statement and bound values inside one transaction.
-double PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
+double PlainSqliteHere(const std::string& path, const std::vector<std::string>& indexes)
 {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    for (const std::string& pragma : {"PRAGMA cache_size=" + g_settings.cacheSize,
+                                      "PRAGMA synchronous=" + g_settings.synchronous,
+                                      "PRAGMA temp_store=" + g_settings.tempStore})
+        sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
     const CT_FileInfo schema;
     sqlite3_exec(db, schema.GetCreateTableSQL().c_str(), nullptr, nullptr, nullptr);
     for (const std::string& index : indexes)
@@ -170,6 +212,13 @@ double PlainSqlite(const std::string& path, const std::vector<std::string>& inde
     return seconds;
 }
 
+double PlainSqlite(const std::string& path, const std::vector<std::string>& indexes)
+{
+    double seconds = 0;
+    std::thread([&] { seconds = PlainSqliteHere(path, indexes); }).join();
+    return seconds;
+}
+
 } // namespace
 
 int main()
@@ -180,31 +229,40 @@ int main()
         return 1;
     }
     const std::filesystem::path folder = pattern;
-    double dispatcher = 0;
+    double bareDispatcher = 0;
+    double indexedDispatcher = 0;
     double plain = 0;
     double indexed = 0;
+    int bareBegins = 0;
     std::vector<std::string> indexes;
     for (int run = 0; run < kRuns; ++run) {
         const std::filesystem::path runFolder = folder / std::to_string(run);
-        std::filesystem::create_directory(runFolder);
         const auto fastest = [run](double& best, double seconds) {
             best = run == 0 ? seconds : std::min(best, seconds);
         };
-        fastest(dispatcher, ThroughDispatcher(runFolder.string()));
+        std::filesystem::create_directories(runFolder / "bare");
+        std::filesystem::create_directories(runFolder / "indexed");
+        fastest(bareDispatcher, ThroughDispatcher((runFolder / "bare").string(), true, indexes));
+        bareBegins = g_begins;
         fastest(plain, PlainSqlite((runFolder / "plain.db").string(), {}));
-        if (run == 0)
-            indexes = FileInfoIndexes((runFolder / CLiveDB().GetFileName()).string());
+        fastest(indexedDispatcher, ThroughDispatcher((runFolder / "indexed").string(), false, indexes));
         fastest(indexed, PlainSqlite((runFolder / "indexed.db").string(), indexes));
         std::filesystem::remove_all(runFolder);
     }
-    std::printf("%d FileInfo rows, fastest of %d runs\n", kRows, kRuns);
-    std::printf("  through the dispatcher:           %8.3f s  (%9.0f rows/s, %d transactions)\n", dispatcher,
-                kRows / dispatcher, g_begins);
-    std::printf("  plain sqlite3, one transaction:   %8.3f s  (%9.0f rows/s)\n", plain, kRows / plain);
-    std::printf("  the same with the %zu indexes:     %8.3f s  (%9.0f rows/s)\n", indexes.size(), indexed,
-                kRows / indexed);
-    std::printf("  ratio dispatcher / plain sqlite3: %8.2f\n", dispatcher / plain);
-    std::printf("  ratio dispatcher / with indexes:  %8.2f\n", dispatcher / indexed);
+    std::printf("%d FileInfo rows, fastest of %d runs; the plain connection has the dispatcher's settings "
+                "(cache_size=%s, synchronous=%s, temp_store=%s) and runs on a thread of its own\n",
+                kRows, kRuns, g_settings.cacheSize.c_str(), g_settings.synchronous.c_str(),
+                g_settings.tempStore.c_str());
+    std::printf("  bare table, through the dispatcher: %8.3f s  (%9.0f rows/s, %d transactions)\n", bareDispatcher,
+                kRows / bareDispatcher, bareBegins);
+    std::printf("  bare table, plain sqlite3:          %8.3f s  (%9.0f rows/s, one transaction)\n", plain,
+                kRows / plain);
+    std::printf("  %zu indexes, through the dispatcher:  %8.3f s  (%9.0f rows/s, %d transactions)\n",
+                indexes.size(), indexedDispatcher, kRows / indexedDispatcher, g_begins);
+    std::printf("  %zu indexes, plain sqlite3:           %8.3f s  (%9.0f rows/s, one transaction)\n",
+                indexes.size(), indexed, kRows / indexed);
+    std::printf("  ratio dispatcher / plain sqlite3, bare table:   %6.2f\n", bareDispatcher / plain);
+    std::printf("  ratio dispatcher / plain sqlite3, with indexes: %6.2f\n", indexedDispatcher / indexed);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -2,7 +2,11 @@
 // VadroNetCore (queued on its server pool, one request in flight at a time,
 // pooled handles keeping their connection), and the same 1,000 bodies posted
 // by one run of the curl command line tool, which also keeps its connection.
-// Prints both times and their ratio.
+// Prints both times and their ratio. For scale it also times the least any
+// client can do here: one libcurl handle posting the same bodies in a loop on
+// the bench's own thread over one warm connection, with no queue, no second
+// thread and no XML. The sides take turns three times and the fastest turn of
+// each counts, so that a busy machine disturbs the ratio less.
 
 #include "core/live/RefCounted.h"
 #include "core/xml/XmlDocument.h"
@@ -16,6 +20,7 @@
 #include "tests/support/NullNetCore.h"
 #include "tests/support/TempHome.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +32,7 @@
 namespace {
 
 constexpr int kRequests = 1000;
+constexpr int kRounds = 3;
 
 // Counts outcomes (server requests and the directory fetch) and failures.
 class Outcomes : public IServerRequestEventHandler, public INetworkDirectoryEventHandler {
@@ -79,6 +85,34 @@ double Seconds(std::chrono::steady_clock::duration elapsed)
     return std::chrono::duration<double>(elapsed).count();
 }
 
+std::size_t DropReply(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
+
+// kRequests posts of the body through one easy handle whose connection is
+// made before the clock starts; negative when a request failed.
+double PlainLibcurlLoop(const tulk::test::LoopbackServer& server, const std::string& body)
+{
+    CURL* handle = curl_easy_init();
+    if (!handle)
+        return -1;
+    const std::string url = server.HttpsUrl("/logoff");
+    const std::string ca = server.CaPath();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DropReply);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    bool ok = curl_easy_perform(handle) == CURLE_OK;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; ok && i < kRequests; ++i)
+        ok = curl_easy_perform(handle) == CURLE_OK;
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    curl_easy_cleanup(handle);
+    return ok ? seconds : -1;
+}
+
 } // namespace
 
 int main()
@@ -102,20 +136,7 @@ int main()
         return 1;
     }
 
-    (void)server.Command("clear");
-    Outcomes outcomes;
-    const auto coreStart = std::chrono::steady_clock::now();
-    for (int i = 1; i <= kRequests; ++i) {
-        if (core.SendServerMessage(Logoff().get(), &outcomes) != VNC_OK || !outcomes.WaitFor(i))
-            return 1;
-    }
-    const double coreSeconds = Seconds(std::chrono::steady_clock::now() - coreStart);
-    const std::string coreCount = server.Command("count");
-    const std::string coreConnections = server.Command("connections");
-    const int coreFailures = outcomes.Failures();
-    (void)VadroNetCore::Shutdown();
-
-    // The same bodies, one file each, in one curl run.
+    // The curl tool's bodies, one file each, for one run of the tool.
     tulk::test::TempHome folder(false);
     std::string body;
     SaveXmlToString(*Logoff(), body);
@@ -134,17 +155,58 @@ int main()
                 out << "next\n";
         }
     }
-    (void)server.Command("clear");
-    const auto curlStart = std::chrono::steady_clock::now();
-    const int curlStatus = std::system(("curl -K '" + config + "'").c_str());
-    const double curlSeconds = Seconds(std::chrono::steady_clock::now() - curlStart);
-    const std::string curlCount = server.Command("count");
-    const std::string curlConnections = server.Command("connections");
 
+    // The sides take turns, kRounds times; the fastest round of each counts.
+    double coreSeconds = 0;
+    double curlSeconds = 0;
+    double loopSeconds = 0;
+    std::string coreCount;
+    std::string coreConnections;
+    std::string curlCount;
+    std::string curlConnections;
+    int coreFailures = 0;
+    int curlStatus = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto fastest = [round](double& best, double seconds) {
+            best = round == 0 ? seconds : std::min(best, seconds);
+        };
+        (void)server.Command("clear");
+        Outcomes outcomes;
+        const auto coreStart = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kRequests; ++i) {
+            if (core.SendServerMessage(Logoff().get(), &outcomes) != VNC_OK || !outcomes.WaitFor(i))
+                return 1;
+        }
+        fastest(coreSeconds, Seconds(std::chrono::steady_clock::now() - coreStart));
+        coreCount = server.Command("count");
+        coreConnections = server.Command("connections");
+        coreFailures += outcomes.Failures();
+
+        const double loop = PlainLibcurlLoop(server, body);
+        if (loop < 0)
+            return 1;
+        fastest(loopSeconds, loop);
+
+        (void)server.Command("clear");
+        const auto curlStart = std::chrono::steady_clock::now();
+        curlStatus = std::system(("curl -K '" + config + "'").c_str());
+        fastest(curlSeconds, Seconds(std::chrono::steady_clock::now() - curlStart));
+        curlCount = server.Command("count");
+        curlConnections = server.Command("connections");
+        if (curlStatus != 0)
+            break;
+    }
+    (void)VadroNetCore::Shutdown();
+
+    std::printf("fastest of %d rounds, the last round's server counts\n", kRounds);
     std::printf("VadroNetCore: %d requests in %.3f s (%s reached the server, %s new connections, %d failed)\n",
                 kRequests, coreSeconds, coreCount.c_str(), coreConnections.c_str(), coreFailures);
     std::printf("curl tool:    %d requests in %.3f s (%s reached the server, %s new connections, exit status %d)\n",
                 kRequests, curlSeconds, curlCount.c_str(), curlConnections.c_str(), curlStatus);
+    std::printf("libcurl loop: %d requests in %.3f s (one handle on this thread, its connection made first)\n",
+                kRequests, loopSeconds);
     std::printf("ratio VadroNetCore / curl: %.2f\n", curlSeconds > 0 ? coreSeconds / curlSeconds : 0.0);
+    std::printf("ratio libcurl loop / curl: %.2f (for scale: the same server with nothing but libcurl)\n",
+                curlSeconds > 0 ? loopSeconds / curlSeconds : 0.0);
     return coreFailures == 0 && curlStatus == 0 ? 0 : 1;
 }

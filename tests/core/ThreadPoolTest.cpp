@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -54,6 +55,35 @@ std::unique_ptr<ThreadWorkItem> Item(Ledger* ledger, int id, bool block = false)
 {
     return std::make_unique<LedgerItem>(ledger, id, block);
 }
+
+// An item that tells its caller it has run, as a server request's answer
+// does, while its thread is still inside Run.
+struct Answers {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<int> ran;
+
+    bool WaitFor(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return answered.wait_for(lock, std::chrono::milliseconds(kTestWaitMs), [&] { return ran.size() >= count; });
+    }
+};
+
+class AnsweringItem : public ThreadWorkItem {
+public:
+    AnsweringItem(Answers* answers, int id) : m_answers(answers), m_id(id) {}
+    void Run() override
+    {
+        const std::lock_guard lock(m_answers->mutex);
+        m_answers->ran.push_back(m_id);
+        m_answers->answered.notify_all();
+    }
+
+private:
+    Answers* m_answers;
+    int m_id;
+};
 
 template <class Predicate>
 void WaitUntil(Predicate done)
@@ -203,6 +233,30 @@ TEST(PPLThreadPool, AfterStopTakingAFreedThreadStartsNoQueuedItem)
     EXPECT_TRUE(pool.Shutdown());
     EXPECT_EQ(ledger.Ran(), (std::vector<int>{1}));
     EXPECT_EQ(ledger.running, 1);
+}
+
+TEST(PPLThreadPool, ItemsSubmittedAsTheLastAnswersRunOnceEachInOrder)
+{
+    // Each item is submitted as soon as the one before answered, while its
+    // thread is still inside Run or finishing: the finishing thread and the
+    // one woken for the item race for it. None may be lost or run twice.
+    Answers answers;
+    std::vector<int> expected;
+    PPL_ThreadPool pool(1, 2, "TestPool");
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(pool.Submit(std::make_unique<AnsweringItem>(&answers, i)), nullptr);
+        ASSERT_TRUE(answers.WaitFor(static_cast<std::size_t>(i) + 1)) << "item " << i << " did not run";
+        expected.push_back(i);
+    }
+    EXPECT_EQ(answers.ran, expected);
+    EXPECT_LE(pool.GetThreadCount(), 2);
+    EXPECT_TRUE(pool.Shutdown());
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+
+    // After the shutdown the pool takes work again.
+    ASSERT_EQ(pool.Submit(std::make_unique<AnsweringItem>(&answers, 2000)), nullptr);
+    EXPECT_TRUE(answers.WaitFor(2001));
+    EXPECT_TRUE(pool.Shutdown());
 }
 
 TEST(PPLWorkBatch, RunsItemsInOrderAndDeletesEachAfterItRan)
