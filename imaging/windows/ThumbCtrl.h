@@ -21,7 +21,7 @@ class CRenderBase;
 class Dispatcher;
 class ImageDispatch;
 
-// The thumbnail view of a live collection: a QListView in icon mode (static,
+// The thumbnail view of a live collection: a QListView wrapped into rows (static,
 // one grid cell per item, the cell the renderer's item size) over a model of
 // the collection's object ids. The collection's change event reaches the
 // view as message 1026 through its message target; each event list is one
@@ -152,4 +152,6 @@ private:
     std::unordered_set<int> m_removedUnseen;
     std::string m_cullKey;
     bool m_requestsPosted = false;
+    // Set while a paint whose region is not one rectangle draws its items.
+    bool m_clipItems = false;
 };
