@@ -394,6 +394,10 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
         break;
     }
     case 2: {
+        // A list of many changed pictures holds mostly items scrolled away:
+        // only the shown ones are painted again, each item's place asked
+        // for once.
+        const auto [first, end] = ShownRows();
         for (std::size_t i = 0; i < count; ++i) {
             const int id = static_cast<int>(args[2 + i]);
             CLiveObject* object = nullptr;
@@ -402,7 +406,7 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
             m_requestedKeys.erase(object->GetKey().text);
             object->Release();
             const int row = FindRow(id);
-            if (row >= 0)
+            if (row >= first && row < end)
                 RedrawItem(row);
         }
         break;
@@ -539,6 +543,29 @@ void CThumbCtrl::RedrawItem(int index)
     if (index < 0 || index >= GetItemCount())
         return;
     viewport()->update(visualRect(m_model->index(index)));
+}
+
+std::pair<int, int> CThumbCtrl::ShownRows() const
+{
+    // Rows run down the view in display order: a binary search on their
+    // cells finds the first one reaching into the viewport and the first
+    // one below it.
+    const int height = viewport()->height();
+    const auto firstWhere = [this](int from, const auto& reached) {
+        int low = from;
+        int high = GetItemCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (reached(visualRect(m_model->index(middle))))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int first = firstWhere(0, [](const QRect& cell) { return cell.bottom() >= 0; });
+    const int end = firstWhere(first, [height](const QRect& cell) { return cell.top() >= height; });
+    return {first, end};
 }
 
 bool CThumbCtrl::IsItemVisible(int index) const

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ArgList;
@@ -119,6 +120,8 @@ private:
     void ApplySpacing();
     void OnMessage(const platform::Message& message);
     int FindRow(int id) const;
+    // The rows whose cells the viewport shows, as [first, end).
+    std::pair<int, int> ShownRows() const;
 
     std::unique_ptr<IdModel> m_model;
     std::unique_ptr<Delegate> m_delegate;
