@@ -1,6 +1,6 @@
 // 10,000 files of a real profile (half with stored thumbnails, half small
 // pictures to decode) in the thumbnail view at 1000 x 750, scrolled page by
-// page offscreen, beside a plain QListView in icon mode over the same
+// page offscreen (each page painted into the window's backing store), beside a plain QListView in icon mode over the same
 // pictures. Prints milliseconds per frame (median and 95th percentile), the
 // time to the first painted page (the fastest of several), the image cache's
 // bytes and those of the enlargements the view's renderer keeps, and with a
@@ -88,9 +88,13 @@ FrameStats Summarise(std::vector<double> ms)
     return stats;
 }
 
-// One frame: one page further, the whole viewport painted, the UI thread's
-// queued work (the page's thumbnail batch, arrived pictures) done. Each
-// frame's wall time, and its processor time into cpu when asked.
+// One frame: one page further and the UI thread's queued work done, as its
+// event loop does it when a member scrolls: the page painted into the
+// window's backing store, the page's thumbnail batch asked for, arrived
+// pictures taken in and their items painted again. (A grab of the viewport
+// would paint every page twice, the second time into a new pixmap that the
+// program never makes.) Each frame's wall time, and its processor time into
+// cpu when asked.
 std::vector<double> ScrollPages(QAbstractItemView& view, std::vector<double>* cpu = nullptr)
 {
     QScrollBar* const bar = view.verticalScrollBar();
@@ -101,8 +105,6 @@ std::vector<double> ScrollPages(QAbstractItemView& view, std::vector<double>* cp
         const auto start = Clock::now();
         const double cpuStart = ThreadCpuMs();
         bar->setValue(std::min(value, bar->maximum()));
-        const QPixmap frame = view.viewport()->grab();
-        (void)frame;
         QApplication::processEvents();
         frames.push_back(Ms(Clock::now() - start));
         if (cpu)

@@ -7,12 +7,14 @@
 #include "imaging/thumbnails/ThumbLookupBatch.h"
 #include "imaging/windows/RenderBase.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "ui/controls/KeptGrooveStyle.h"
 #include "ui/controls/VirtualKeys.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -115,7 +117,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const bool selected = (option.state & QStyle::State_Selected) != 0;
+        if (!m_view->m_clipItems) {
+            (void)m_view->DrawItem(selected, selected, index.row(), *painter, option.rect);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(option.rect);
         (void)m_view->DrawItem(selected, selected, index.row(), *painter, option.rect);
+        painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_view->gridSize(); }
 
@@ -127,7 +136,11 @@ CThumbCtrl::CThumbCtrl(int multipleSelection, QWidget* parent)
     : QListView(parent), m_model(std::make_unique<IdModel>()), m_delegate(std::make_unique<Delegate>(this)),
       m_multipleSelection(multipleSelection)
 {
-    setViewMode(QListView::IconMode);
+    // List mode wrapped into rows on the grid places items as the icon mode
+    // does, but lays them out by their flow positions alone: the icon mode
+    // lays every item out one by one into a tree of rectangles, which for a
+    // large album holds up the first paint after the items came in.
+    setViewMode(QListView::ListMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setFlow(QListView::LeftToRight);
@@ -139,6 +152,11 @@ CThumbCtrl::CThumbCtrl(int multipleSelection, QWidget* parent)
     setSelectionMode(multipleSelection ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     setItemDelegate(m_delegate.get());
     setModel(m_model.get());
+    // Every scroll step repaints the bar. The style is the view's child,
+    // gone after the bars.
+    auto* const barStyle = new CKeptGrooveStyle;
+    barStyle->setParent(this);
+    verticalScrollBar()->setStyle(barStyle);
     m_target = std::make_shared<platform::QtMessageTarget>(this, [this](const platform::Message& message) {
         OnMessage(message);
     });
@@ -376,6 +394,10 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
         break;
     }
     case 2: {
+        // A list of many changed pictures holds mostly items scrolled away:
+        // only the shown ones are painted again, each item's place asked
+        // for once.
+        const auto [first, end] = ShownRows();
         for (std::size_t i = 0; i < count; ++i) {
             const int id = static_cast<int>(args[2 + i]);
             CLiveObject* object = nullptr;
@@ -384,7 +406,7 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
             m_requestedKeys.erase(object->GetKey().text);
             object->Release();
             const int row = FindRow(id);
-            if (row >= 0)
+            if (row >= first && row < end)
                 RedrawItem(row);
         }
         break;
@@ -523,6 +545,29 @@ void CThumbCtrl::RedrawItem(int index)
     viewport()->update(visualRect(m_model->index(index)));
 }
 
+std::pair<int, int> CThumbCtrl::ShownRows() const
+{
+    // Rows run down the view in display order: a binary search on their
+    // cells finds the first one reaching into the viewport and the first
+    // one below it.
+    const int height = viewport()->height();
+    const auto firstWhere = [this](int from, const auto& reached) {
+        int low = from;
+        int high = GetItemCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (reached(visualRect(m_model->index(middle))))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int first = firstWhere(0, [](const QRect& cell) { return cell.bottom() >= 0; });
+    const int end = firstWhere(first, [height](const QRect& cell) { return cell.top() >= height; });
+    return {first, end};
+}
+
 bool CThumbCtrl::IsItemVisible(int index) const
 {
     if (index < 0 || index >= GetItemCount())
@@ -560,7 +605,14 @@ void CThumbCtrl::RequestThumbnails()
 void CThumbCtrl::paintEvent(QPaintEvent* event)
 {
     if (GetItemCount() > 0 || m_emptyText.empty()) {
+        // Through a clip of several rectangles (a scroll's strip and items
+        // repainted as their pictures came) the raster engine draws a row at
+        // a time and hands every draw of 96 rows or more to its thread pool,
+        // this thread waiting for it; clipped to the one item, where the
+        // region is one rectangle, a picture is a plain copy.
+        m_clipItems = event->region().rectCount() > 1;
         QListView::paintEvent(event);
+        m_clipItems = false;
         return;
     }
     QPainter dc(viewport());

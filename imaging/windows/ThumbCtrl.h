@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ArgList;
@@ -21,7 +22,7 @@ class CRenderBase;
 class Dispatcher;
 class ImageDispatch;
 
-// The thumbnail view of a live collection: a QListView in icon mode (static,
+// The thumbnail view of a live collection: a QListView wrapped into rows (static,
 // one grid cell per item, the cell the renderer's item size) over a model of
 // the collection's object ids. The collection's change event reaches the
 // view as message 1026 through its message target; each event list is one
@@ -119,6 +120,8 @@ private:
     void ApplySpacing();
     void OnMessage(const platform::Message& message);
     int FindRow(int id) const;
+    // The rows whose cells the viewport shows, as [first, end).
+    std::pair<int, int> ShownRows() const;
 
     std::unique_ptr<IdModel> m_model;
     std::unique_ptr<Delegate> m_delegate;
@@ -152,4 +155,6 @@ private:
     std::unordered_set<int> m_removedUnseen;
     std::string m_cullKey;
     bool m_requestsPosted = false;
+    // Set while a paint whose region is not one rectangle draws its items.
+    bool m_clipItems = false;
 };
