@@ -392,13 +392,15 @@ int MediaFileCache_AddDataEntry(const std::string& type, const std::string& file
     const std::string path = MediaFileCache_MakeStoredPath(storedGuid, fileDate, type);
     if (path.empty())
         return 0;
-    if (!InsertEntry(record, fileGuid, fileDate, key))
-        return 0;
+    // Written before its row, for the reason AddFileEntry gives.
     const auto count = static_cast<size_t>(static_cast<uint32_t>(static_cast<uint64_t>(length)));
     const bool written = (data || count == 0) && WriteStoredFile(path, data, count);
-    if (!written)
-        DeleteEntryRow(storedGuid);
-    return written ? 1 : 0;
+    std::error_code error;
+    if (!written || !InsertEntry(record, fileGuid, fileDate, key)) {
+        fs::remove(path, error);
+        return 0;
+    }
+    return 1;
 }
 
 int MediaFileCache_AddFileEntry(const std::string& type, const std::string& fileGuid, const std::string& fileDate,
@@ -410,13 +412,19 @@ int MediaFileCache_AddFileEntry(const std::string& type, const std::string& file
     const std::string path = MediaFileCache_MakeStoredPath(storedGuid, fileDate, type);
     if (path.empty())
         return 0;
-    // A live entry of the triple refuses the row: the source file then
-    // stays where it is, not orphaned in the cache.
-    if (!InsertEntry(record, fileGuid, fileDate, key))
+    // The file is in place before its row: a reader that finds a row
+    // without its file drops the row, so the other order could lose a copy
+    // being stored.
+    if (!MoveFileInto(sourcePath, path))
         return 0;
-    if (MoveFileInto(sourcePath, path))
+    if (InsertEntry(record, fileGuid, fileDate, key))
         return 1;
-    DeleteEntryRow(storedGuid);
+    // A live entry of the triple refuses the row: the source file goes back
+    // where it was, not orphaned in the cache.
+    std::error_code error;
+    fs::rename(path, sourcePath, error);
+    if (error)
+        fs::remove(path, error);
     return 0;
 }
 
