@@ -60,10 +60,21 @@ private:
     std::string m_path;
 };
 
-void CommitDecodeState(CT_FileInfo& record, int state)
+// The row read before the work is not written back: it would undo what was
+// written meanwhile (a new date from the file's refresh, and the cache
+// entries dropped with it).
+// False when the row was not written: it stays waiting.
+bool CommitDecodeState(const CT_FileInfo& record, int state)
 {
-    record.DecodeState.SetValue(state);
-    (void)CommitFileInfo(record); // a row that cannot be written stays waiting for the next start
+    return CommitFileDecodeState(record.FileGUID.GetValue(), record.Date.GetValue(), state);
+}
+
+// The file's row now has another date than the one the work began with.
+bool DateMovedOn(const CT_FileInfo& worked)
+{
+    CT_FileInfo now;
+    return DB_GetFileInfo(worked.FileGUID.GetValue(), &now) && now.FileGUID.GetValue() == worked.FileGUID.GetValue()
+           && now.Date.GetValue() != worked.Date.GetValue();
 }
 
 } // namespace
@@ -181,6 +192,15 @@ void CMediaTranscodeWorker::RunPass()
         if (Process(fileGuid) == Step::EndPass)
             break;
     }
+    if (!m_changedMeanwhile.empty()) {
+        const std::lock_guard lock(m_mutex);
+        // A start during the pass has queued every waiting file already.
+        if (!m_rescanRequested && !m_stopRequested) {
+            m_queue = m_changedMeanwhile;
+            m_rescanRequested = true;
+        }
+        m_changedMeanwhile.clear();
+    }
     if (!queue.empty()) {
         if (const std::shared_ptr<ITranscodeNotices> notices = Notices())
             notices->ShowStatus(std::nullopt);
@@ -197,7 +217,7 @@ CMediaTranscodeWorker::Step CMediaTranscodeWorker::Process(const std::string& fi
     if (!DB_GetFileInfo(fileGuid, &record) || record.FileGUID.GetValue().empty())
         return stopRequested() ? Step::EndPass : Step::Next;
     if (MediaExtensionLists::IsMp3FileName(record.Name.GetValue())) {
-        CommitDecodeState(record, kAsIs);
+        (void)CommitDecodeState(record, kAsIs); // a row that cannot be written stays waiting for the next start
         return Step::Next;
     }
     std::string path;
@@ -225,9 +245,10 @@ CMediaTranscodeWorker::Step CMediaTranscodeWorker::Process(const std::string& fi
         const std::lock_guard lock(m_mutex);
         stop = m_stopRequested;
     }
-    // A cancelled job leaves the file waiting.
-    if (!stop)
-        CommitDecodeState(record, outcome);
+    // A cancelled job leaves the file waiting, and so does a file edited
+    // while it was worked on: that one is taken again, as it is now.
+    if (!stop && !CommitDecodeState(record, outcome) && DateMovedOn(record))
+        m_changedMeanwhile.push_back(fileGuid);
     return stop ? Step::EndPass : Step::Next;
 }
 

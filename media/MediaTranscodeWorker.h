@@ -74,6 +74,9 @@ private:
     std::string m_currentPath;
     std::string m_currentFileGuid;
     std::vector<std::string> m_queue;
+    // Files edited while their copy was made: the worker's thread alone
+    // fills it, and runs one more pass for them.
+    std::vector<std::string> m_changedMeanwhile;
     platform::ComPtr<platform::ILocalServerControl> m_server;
     std::atomic<CLiveOption*> m_settings{nullptr};
     std::mutex m_noticesMutex;

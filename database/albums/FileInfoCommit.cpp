@@ -5,6 +5,7 @@
 #include "core/live/LockPolicy.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumManager.h"
+#include "database/albums/FileAlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DbCall.h"
 #include "database/files/LiveFileObject.h"
@@ -71,6 +72,24 @@ void StampAlbumObject(const std::string& albumGuid, const std::string& stamp)
     album->Release();
 }
 
+// After the row is written: the file's objects take it, the albums' objects
+// the stamp, every collection that holds either is told, and the contacts.
+void TellEverywhere(const CT_FileInfo& record, const std::vector<std::string>& albums, const std::string& stamp)
+{
+    const std::string fileGuid = record.FileGUID.GetValue();
+    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
+    if (collections) {
+        CopyIntoFileObjects(*collections, record);
+        (void)collections->NotifyChangedEverywhere(fileGuid.c_str());
+    }
+    for (const std::string& albumGuid : albums) {
+        StampAlbumObject(albumGuid, stamp);
+        if (collections)
+            (void)collections->NotifyChangedEverywhere(albumGuid.c_str());
+    }
+    CAlbumManager::NotifyContactsIfOnline();
+}
+
 } // namespace
 
 bool CommitFileInfo(const CT_FileInfo& record)
@@ -83,16 +102,27 @@ bool CommitFileInfo(const CT_FileInfo& record)
         DB_Call([&record, &stamp] { return WriteRowAndStampAlbums(record, stamp); });
     if (!albums || !*albums)
         return false;
-    const CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance();
-    if (collections) {
-        CopyIntoFileObjects(*collections, record);
-        (void)collections->NotifyChangedEverywhere(fileGuid.c_str());
-    }
-    for (const std::string& albumGuid : **albums) {
-        StampAlbumObject(albumGuid, stamp);
-        if (collections)
-            (void)collections->NotifyChangedEverywhere(albumGuid.c_str());
-    }
-    CAlbumManager::NotifyContactsIfOnline();
+    TellEverywhere(record, **albums, stamp);
+    return true;
+}
+
+bool CommitFileDecodeState(const std::string& fileGuid, const std::string& madeFromDate, int state)
+{
+    if (fileGuid.empty() || OnDatabaseThread())
+        return false;
+    const std::string stamp = GetUtcTimestampNow();
+    CT_FileInfo record;
+    // Read and written in one command, so nothing written in between is undone.
+    const std::optional<std::optional<std::vector<std::string>>> albums =
+        DB_Call([&]() -> std::optional<std::vector<std::string>> {
+            CGetFileInfoCmd read(fileGuid, &record);
+            if (!read.Execute() || record.FileGUID.GetValue() != fileGuid || record.Date.GetValue() != madeFromDate)
+                return std::nullopt;
+            record.DecodeState.SetValue(state);
+            return WriteRowAndStampAlbums(record, stamp);
+        });
+    if (!albums || !*albums)
+        return false;
+    TellEverywhere(record, **albums, stamp);
     return true;
 }

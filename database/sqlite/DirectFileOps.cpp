@@ -18,6 +18,10 @@
 
 namespace {
 
+// FileInfo.DecodeState: a media file waiting for its streaming copy, and one whose copy is made.
+constexpr int kDecodeStateWaiting = 1;
+constexpr int kDecodeStateCopied = 2;
+
 // The main-database rows that name the file, inside the caller's level.
 void DeleteFileRowsIn(CLiveDB& database, const std::string& fileGuid)
 {
@@ -158,6 +162,10 @@ bool DB_RefreshFileIfChanged(CT_FileInfo* record, int* rewritten)
         }
         record->Date.SetValue(date);
         record->Size.SetValue(static_cast<int64_t>(attributes.st_size));
+        // Its streaming copy went with the derived data: the file waits for
+        // a new one rather than claim a copy that is gone.
+        if (record->DecodeState.GetValue() == kDecodeStateCopied)
+            record->DecodeState.SetValue(kDecodeStateWaiting);
     }
     if (CLiveDB* const database = GetLiveDB())
         (void)database->Update(*record, &record->FileGUID, fileGuid);

@@ -212,6 +212,7 @@ TEST_F(DirectFileOpsTest, ChangedFileDropsItsCopiesAndIsRewritten)
 {
     WriteFile("a longer video");
     const std::string stored = AddDerivedCopies();
+    m_file.DecodeState.SetValue(2); // its streaming copy was made
     int rewritten = -1;
     ASSERT_TRUE(DB_RefreshFileIfChanged(&m_file, &rewritten));
     EXPECT_EQ(rewritten, 1);
@@ -223,6 +224,7 @@ TEST_F(DirectFileOpsTest, ChangedFileDropsItsCopiesAndIsRewritten)
     const auto row = StoredRecord();
     EXPECT_EQ(row->Date.GetValue(), FileDate());
     EXPECT_EQ(row->Size.GetValue(), 14);
+    EXPECT_EQ(row->DecodeState.GetValue(), 1) << "waits for a copy of the file as it is now";
     // Not a picture: the resolution stays.
     EXPECT_EQ(row->ResX.GetValue(), 320);
     EXPECT_EQ(row->ResY.GetValue(), 240);

@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -244,14 +245,14 @@ protected:
     }
 
     // The copy the stream writer finds for the profile the worker chose.
-    bool HasCopy(const std::string& guid)
+    bool HasCopy(const std::string& guid, const std::string& date = kDate)
     {
         int index = -1;
         EXPECT_TRUE(ChooseStreamProfile(m_settings, index));
         std::string key;
         std::string path;
         MediaFileCache_MakeStreamKey(key, std::to_string(index), -1);
-        return MediaFileCache_GetFilePath(guid, kDate, key, path) == 1 && std::filesystem::file_size(path) > 0;
+        return MediaFileCache_GetFilePath(guid, date, key, path) == 1 && std::filesystem::file_size(path) > 0;
     }
 
     bool RunToIdle(int notify = 0)
@@ -400,6 +401,42 @@ TEST_F(MediaTranscodeWorkerTest, AKilledServerFailsItsFileAndTheNextGoesOn)
     EXPECT_EQ(DecodeState(second), 2);
     EXPECT_TRUE(HasCopy(second));
     EXPECT_TRUE(TempFolderEmpty());
+}
+
+// What is written to a file's row while its copy is made stays: a new
+// description is kept beside the outcome, and a file refreshed with a new
+// date (edited meanwhile) is copied again, as it is now.
+TEST_F(MediaTranscodeWorkerTest, ARowChangedWhileTheCopyIsMadeKeepsTheChange)
+{
+    const std::string described = AddFile("sound.m4a", "0002", "sound.m4a");
+    const std::string edited = AddFile("movie.mp4", "0003", "movie.mp4");
+    constexpr char kNewDate[] = "20250607 08:09:10";
+    std::set<std::string> changed; // only the worker's thread touches it
+    m_notices->onStatus = [&](const std::string& text) {
+        const bool isSound = text.find("sound.m4a") != std::string::npos;
+        const std::string guid = isSound ? described : edited;
+        if (text.find("(0%)") == std::string::npos || !changed.insert(guid).second)
+            return;
+        CT_FileInfo row;
+        ASSERT_TRUE(DB_GetFileInfo(guid, &row));
+        if (isSound)
+            row.Description.SetValue("by the sea");
+        else
+            row.Date.SetValue(kNewDate);
+        ASSERT_EQ(DB_UpdateRecordByFirstColumn(&row), 1);
+    };
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_EQ(changed.size(), 2U);
+
+    CT_FileInfo row;
+    ASSERT_TRUE(DB_GetFileInfo(described, &row));
+    EXPECT_EQ(row.Description.GetValue(), "by the sea");
+    EXPECT_EQ(row.DecodeState.GetValue(), 2);
+    EXPECT_TRUE(HasCopy(described));
+    ASSERT_TRUE(DB_GetFileInfo(edited, &row));
+    EXPECT_EQ(row.Date.GetValue(), kNewDate);
+    EXPECT_EQ(row.DecodeState.GetValue(), 2);
+    EXPECT_TRUE(HasCopy(edited, kNewDate)) << "the first copy was of the file before its edit";
 }
 
 TEST_F(MediaTranscodeWorkerTest, StopEndsAServerThatNoLongerAnswers)

@@ -67,6 +67,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,7 +76,9 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 
 // Commands (every answer starts "ok" or "error"):
 //   signin | signout | poll | processed | calls | notify
@@ -172,7 +175,10 @@ constexpr double kVideoSeconds = 30;
 constexpr double kCachedVideoSeconds = 6;
 // A video that waits for its copy: short, so that the transcoder is quick.
 constexpr double kWaitingVideoSeconds = 2;
+// Every test video's date, which its file is given too: a file whose time
+// differs from its row's is taken as edited, and its copies are dropped.
 constexpr const char* kVideoDate = "20260101 00:00:00";
+constexpr std::time_t kVideoTime = 1767225600; // kVideoDate
 
 constexpr const char* kUserKey = "Software\\Project Tulk\\SignInClient\\User";
 constexpr const char* kGlobalKey = "Software\\Project Tulk\\SignInClient\\Global";
@@ -1477,6 +1483,9 @@ std::string SignInClient::AddVideo(const std::string& album, const std::string& 
     std::string error;
     if (!WriteMediaFixture((pictures / name).string(), spec, &error))
         return "error fixture " + error;
+    const struct timespec times[2] = {{kVideoTime, 0}, {kVideoTime, 0}};
+    if (::utimensat(AT_FDCWD, (pictures / name).c_str(), times, 0) != 0)
+        return "error fixture date";
     if (kind == "cached") {
         int index = 0;
         if (ChooseStreamProfile(m_user, index) == nullptr)
