@@ -5,7 +5,8 @@
 
 namespace {
 
-// Smaller blocks come from the malloc heap, where the advice is no use.
+// Smaller blocks are not worth the calls: malloc keeps them in its heap,
+// whose pages are mostly mapped already.
 constexpr std::size_t kMappedFrom = std::size_t{8} << 20;
 
 // Maps the whole pages of [begin, begin + bytes). Both calls are advice to
