@@ -1,6 +1,6 @@
 #include "plugins/darkroom/RawDecoder.h"
 
-#include <libraw/libraw.h>
+#include "plugins/darkroom/PrefaultingRaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +10,15 @@
 namespace {
 
 // LibRaw's state is large; keep it off the stack.
-std::unique_ptr<LibRaw> Open(const std::uint8_t* data, std::size_t size)
+std::unique_ptr<PrefaultingRaw> Open(const std::uint8_t* data, std::size_t size)
 {
     if (!data || size == 0)
         return nullptr;
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    auto raw = std::make_unique<PrefaultingRaw>(data, size);
     // A broken picture fails the decode; the decoder prints nothing to the program's console.
     raw->set_dataerror_handler([](void*, const char*, const int) {}, nullptr);
     raw->set_memerror_handler([](void*, const char*, const char*) {}, nullptr);
-    // open_buffer only reads the buffer; its signature is older than const.
-    if (raw->open_buffer(const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS)
+    if (raw->Open() != LIBRAW_SUCCESS)
         return nullptr;
     return raw;
 }
