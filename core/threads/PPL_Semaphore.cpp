@@ -1,41 +1,48 @@
 #include "core/threads/PPL_Semaphore.h"
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
+#include <cerrno>
+#include <semaphore.h>
 
 namespace {
 
-constexpr std::int64_t kMaximumCount = 0x7fffffff;
-
+// On the system's semaphore: a post wakes a sleeper only when one waits, and
+// the woken waiter takes its count without a second lock that the poster
+// might still hold. The system's post touches the semaphore no more once
+// its count is up (the wake that follows is on the address alone), so a
+// waiter may destroy the semaphore as soon as its wait returns. Its maximum
+// count, SEM_VALUE_MAX, is 0x7fffffff.
 class PPL_Win32Semaphore final : public PPL_Semaphore {
 public:
-    explicit PPL_Win32Semaphore(int initialCount) : m_count(initialCount < 0 ? 0 : initialCount) {}
+    explicit PPL_Win32Semaphore(int initialCount)
+    {
+        (void)sem_init(&m_semaphore, 0, initialCount < 0 ? 0u : static_cast<unsigned>(initialCount));
+    }
+    ~PPL_Win32Semaphore() override { (void)sem_destroy(&m_semaphore); }
+    PPL_Win32Semaphore(const PPL_Win32Semaphore&) = delete;
+    PPL_Win32Semaphore& operator=(const PPL_Win32Semaphore&) = delete;
 
     int Wait() override
     {
-        std::unique_lock lock(m_mutex);
-        m_cond.wait(lock, [this] { return m_count > 0; });
-        --m_count;
+        while (sem_wait(&m_semaphore) != 0) {
+            if (errno != EINTR)
+                return PPL_SYSTEM_ERROR;
+        }
         return PPL_OK;
     }
 
-    int Post() override
+    bool TryWait() override
     {
-        // Notified under the mutex, so a waiter may destroy the semaphore as
-        // soon as its wait returns.
-        const std::lock_guard lock(m_mutex);
-        if (m_count >= kMaximumCount)
-            return PPL_SYSTEM_ERROR;
-        ++m_count;
-        m_cond.notify_one();
-        return PPL_OK;
+        while (sem_trywait(&m_semaphore) != 0) {
+            if (errno != EINTR)
+                return false;
+        }
+        return true;
     }
+
+    int Post() override { return sem_post(&m_semaphore) == 0 ? PPL_OK : PPL_SYSTEM_ERROR; }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::int64_t m_count;
+    sem_t m_semaphore;
 };
 
 } // namespace

@@ -8,6 +8,8 @@ public:
     virtual ~PPL_Semaphore() = default;
     // Waits for ever for one count; PPL_OK.
     virtual PPL_Result Wait() = 0;
+    // Takes one count when there is one, without waiting.
+    [[nodiscard]] virtual bool TryWait() = 0;
     // Releases one count; PPL_SYSTEM_ERROR when the count is already at its maximum.
     [[nodiscard]] virtual PPL_Result Post() = 0;
 };

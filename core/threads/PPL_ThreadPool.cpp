@@ -35,25 +35,33 @@ bool PPL_ThreadPool::StartThreadLocked()
 
 std::unique_ptr<ThreadWorkItem> PPL_ThreadPool::Submit(std::unique_ptr<ThreadWorkItem> item)
 {
-    PPL_AutoLock guard(m_lock.get());
-    if (m_stopping || !item)
-        return item;
-    const auto threads = static_cast<std::size_t>(m_threads.size());
-    const std::size_t load = m_queue.size() + 1 + static_cast<std::size_t>(m_busy);
-    if (threads < load && threads < static_cast<std::size_t>(m_maxThreads) && !StartThreadLocked() && threads == 0)
-        return item; // nobody would ever run it
-    m_queue.push_back(item.release());
-    m_work->Post();
+    {
+        PPL_AutoLock guard(m_lock.get());
+        if (m_stopping || !item)
+            return item;
+        const auto threads = static_cast<std::size_t>(m_threads.size());
+        const std::size_t load = m_queue.size() + 1 + static_cast<std::size_t>(m_busy);
+        if (threads < load && threads < static_cast<std::size_t>(m_maxThreads) && !StartThreadLocked()
+            && threads == 0)
+            return item; // nobody would ever run it
+        m_queue.push_back(item.release());
+    }
+    // Posted after the lock is released, so that the woken thread does not
+    // find the pool still locked and sleep again at once. A thread finishing
+    // meanwhile may already have taken the item; its post then only wakes a
+    // thread that finds nothing, as a post left over always may.
+    (void)m_work->Post();
     return nullptr;
 }
 
 ThreadWorkItem* PPL_ThreadPool::PopWork()
 {
     PPL_AutoLock guard(m_lock.get());
-    if (m_queue.empty())
+    if (m_stopping || m_queue.empty())
         return nullptr;
     ThreadWorkItem* item = m_queue.front();
     m_queue.pop_front();
+    ++m_busy;
     return item;
 }
 
@@ -100,12 +108,6 @@ void PPL_ThreadPool::WorkerMain(PPL_Thread* self, void* arg)
         if (waited > threshold && pool->RetireThread(self))
             return;
         ThreadWorkItem* item = pool->PopWork();
-        if (!item)
-            continue;
-        {
-            PPL_AutoLock guard(pool->m_lock.get());
-            ++pool->m_busy;
-        }
         while (item) {
             item->Run();
             delete item;
@@ -119,12 +121,15 @@ ThreadWorkItem* PPL_ThreadPool::FinishAndTakeNext()
     // A thread that has just finished takes what is queued before it sleeps:
     // a caller that queues its next item as soon as the last one answered
     // finds this thread awake, instead of waiting until a sleeping one is
-    // scheduled. The item's post stays behind; the thread that takes it
-    // finds nothing to do and waits again.
+    // scheduled. It takes back a post too, when one is still unclaimed, so
+    // that no second thread is woken for the item it took; a post already
+    // claimed (or made only after this) wakes a thread that finds nothing to
+    // do and waits again.
     PPL_AutoLock guard(m_lock.get());
     if (!m_stopping && !m_queue.empty()) {
         ThreadWorkItem* item = m_queue.front();
         m_queue.pop_front();
+        (void)m_work->TryWait();
         return item;
     }
     --m_busy;

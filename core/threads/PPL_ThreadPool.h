@@ -54,6 +54,8 @@ private:
     // Under the pool lock.
     [[nodiscard]] bool StartThreadLocked();
     [[nodiscard]] bool RetireThread(PPL_Thread* self);
+    // The first queued item, and the calling thread is busy; null when none
+    // is queued or the pool takes no more.
     ThreadWorkItem* PopWork();
     // Ends the calling thread's item: the next queued one while the pool
     // takes work (the thread stays busy), or null (it is no longer busy).

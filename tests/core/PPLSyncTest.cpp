@@ -145,6 +145,35 @@ TEST(PPLSemaphore, CountsPostsAcrossThreads)
         EXPECT_EQ(semaphore->Post(), PPL_OK);
     EXPECT_EQ(waiter->Join(), PPL_OK);
     EXPECT_EQ(taken.load(), 3);
+
+    // TryWait takes a count only when there is one.
+    EXPECT_FALSE(semaphore->TryWait());
+    EXPECT_EQ(semaphore->Post(), PPL_OK);
+    EXPECT_TRUE(semaphore->TryWait());
+    EXPECT_FALSE(semaphore->TryWait());
+
+    // The count stops at its maximum.
+    std::unique_ptr<PPL_Semaphore> full(PPL_CreateSemaphore(0x7fffffff));
+    EXPECT_EQ(full->Post(), PPL_SYSTEM_ERROR);
+    EXPECT_TRUE(full->TryWait());
+    EXPECT_EQ(full->Post(), PPL_OK);
+}
+
+TEST(PPLSemaphore, WaiterMayDestroyItAsSoonAsItsWaitReturns)
+{
+    // A one-shot handshake deletes its semaphore as soon as the wait returns,
+    // while the poster may still be inside Post; the sanitizer builds catch a
+    // post that touches it afterwards.
+    for (int round = 0; round < 200; ++round) {
+        auto* semaphore = PPL_CreateSemaphore(0);
+        auto waiter = StartPPLThread([semaphore](PPL_Thread*) {
+            semaphore->Wait();
+            delete semaphore;
+        });
+        ASSERT_NE(waiter, nullptr);
+        EXPECT_EQ(semaphore->Post(), PPL_OK);
+        EXPECT_EQ(waiter->Join(), PPL_OK);
+    }
 }
 
 // Timed waits of events and conditions end when their clock passes the
