@@ -4,9 +4,9 @@
 //   1000 x 750 view at every zoom the image viewer offers (its steps and
 //   the fit), against QImage::scaled (smooth) of the same visible part,
 //   read in place, drawn into a frame of the view's size;
-// - a tree list of 10,000 four-column rows filled, then scrolled page by
-//   page and sideways in 6-pixel steps, against a plain QTreeWidget with the
-//   same rows; the goal is under 16 ms a frame.
+// - a tree list of 10,000 four-column rows filled and shown, then scrolled
+//   page by page and sideways in 6-pixel steps, against a plain QTreeWidget
+//   with the same rows; the goal is under 16 ms a frame.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/viewer_tree_list_bench
 #include "ui/controls/PLBmpWnd.h"
 #include "ui/controls/TreeListCtrl.h"
@@ -201,7 +201,9 @@ int main(int argc, char** argv)
         window->resize(640, 480);
         window->show();
     }
-    // Each fills the same texts from empty; the fastest of kRuns fills.
+    // Each fills the same texts from empty and is laid out and painted with
+    // them, as a user sees the rows: work either puts off until the next
+    // pass of the event loop counts too. The fastest of kRuns fills.
     std::vector<std::array<std::string, 4>> texts(kRows);
     std::vector<std::array<QString, 4>> qtexts(kRows);
     for (int row = 0; row < kRows; ++row)
@@ -221,12 +223,13 @@ int main(int argc, char** argv)
             for (int c = 1; c < 4; ++c)
                 (void)tree.SetItemText(item, c, row[static_cast<std::size_t>(c)]);
         }
+        QApplication::processEvents();
         const std::chrono::duration<double, std::milli> treeSpent = std::chrono::steady_clock::now() - fillStart;
         const auto plainStart = std::chrono::steady_clock::now();
         for (const auto& row : qtexts)
             plain.addTopLevelItem(new QTreeWidgetItem({row[0], row[1], row[2], row[3]}));
-        const std::chrono::duration<double, std::milli> plainSpent = std::chrono::steady_clock::now() - plainStart;
         QApplication::processEvents();
+        const std::chrono::duration<double, std::milli> plainSpent = std::chrono::steady_clock::now() - plainStart;
         treeFill = std::min(treeFill, treeSpent.count());
         plainFill = std::min(plainFill, plainSpent.count());
     }
@@ -253,7 +256,7 @@ int main(int argc, char** argv)
         std::printf("%-12s %-16.3f %-16.3f %-8.2f under 16 ms: %s\n", way.name, treeMs, plainMs, treeMs / plainMs,
                     treeMs < 16.0 ? "met" : "missed");
     }
-    std::printf("filling the rows (best of %d): CTreeListCtrl %.1f ms, QTreeWidget %.1f ms, ratio %.2f\n", kRuns,
+    std::printf("filling and showing the rows (best of %d): CTreeListCtrl %.1f ms, QTreeWidget %.1f ms, ratio %.2f\n", kRuns,
                 treeFill, plainFill, treeFill / plainFill);
     return 0;
 }

@@ -26,36 +26,62 @@ constexpr int kRowType = QTreeWidgetItem::UserType + 43;
 const std::string kLinkMarker = ":://";
 const std::string kVisitedMarker = "//::";
 
-// A cell's text as shown, without its link marker, and its link kind.
-QString ShownText(std::string_view text, int& link)
+// A cell's link kind: 0 plain, 1 link, 2 visited link.
+int LinkOf(std::string_view text)
 {
-    link = text.starts_with(kLinkMarker) ? 1 : text.starts_with(kVisitedMarker) ? 2 : 0;
-    if (link != 0)
+    return text.starts_with(kLinkMarker) ? 1 : text.starts_with(kVisitedMarker) ? 2 : 0;
+}
+
+// A cell's text as shown, without its link marker.
+QString ShownText(std::string_view text)
+{
+    if (LinkOf(text) != 0)
         text.remove_prefix(kLinkMarker.size());
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A row that owns its cells and sorts by the control's sort under way.
+// A row that owns its cells, shows them as they are when asked (so setting
+// a cell neither converts its text nor tells the model), and sorts by the
+// control's sort under way.
 class TreeListRow : public QTreeWidgetItem {
 public:
-    TreeListRow(const CTreeListCtrl& owner, int normalImage, int selectedRowImage)
+    TreeListRow(CTreeListCtrl& owner, int normalImage, int selectedRowImage)
         : QTreeWidgetItem(kRowType), image(normalImage), selectedImage(selectedRowImage), m_owner(owner)
     {
     }
 
     bool operator<(const QTreeWidgetItem& other) const override { return m_owner.SortsBefore(*this, other); }
 
-    TreeListItemData data;
+    QVariant data(int column, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != kLinkRole)
+            return QTreeWidgetItem::data(column, role);
+        if (column < 0 || static_cast<std::size_t>(column) >= itemData.cells.size())
+            return {};
+        const std::string& text = itemData.cells[static_cast<std::size_t>(column)].text;
+        return role == kLinkRole ? QVariant(LinkOf(text)) : QVariant(ShownText(text));
+    }
+
+    // A text set through the item is the cell's, as if the owner had set it.
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            (void)m_owner.SetItemText(this, column, value.toString().toStdString());
+        else
+            QTreeWidgetItem::setData(column, role, value);
+    }
+
+    TreeListItemData itemData;
     const int image;
     const int selectedImage;
 
 private:
-    const CTreeListCtrl& m_owner;
+    CTreeListCtrl& m_owner;
 };
 
 const TreeListItemData* RowData(const QTreeWidgetItem* item)
 {
-    return item != nullptr && item->type() == kRowType ? &static_cast<const TreeListRow*>(item)->data : nullptr;
+    return item != nullptr && item->type() == kRowType ? &static_cast<const TreeListRow*>(item)->itemData : nullptr;
 }
 
 // Draws the rows in the theme's colours (the owner's alternative colour for
@@ -233,18 +259,9 @@ QTreeWidgetItem* CTreeListCtrl::InsertItem(const std::string& text, int image, i
                                            QTreeWidgetItem* parent, QTreeWidgetItem* after)
 {
     auto* row = new TreeListRow(*this, image, selectedImage);
-    row->data.cells.resize(static_cast<std::size_t>(m_columnCount));
-    if (m_columnCount > 0) {
-        // Room for every column's text at once (the last one first), and
-        // the first shown before the row joins the tree, which then has
-        // nothing to repaint for it.
-        row->setText(m_columnCount - 1, QString());
-        row->data.cells[0].text = text;
-        int link = 0;
-        row->setText(0, ShownText(text, link));
-        if (link != 0)
-            row->setData(0, kLinkRole, link);
-    }
+    row->itemData.cells.resize(static_cast<std::size_t>(m_columnCount));
+    if (m_columnCount > 0)
+        row->itemData.cells[0].text = text;
     QTreeWidgetItem* siblings = parent != nullptr ? parent : m_tree->invisibleRootItem();
     const int afterIndex = after != nullptr ? siblings->indexOfChild(after) : -1;
     siblings->insertChild(afterIndex >= 0 ? afterIndex + 1 : siblings->childCount(), row);
@@ -264,23 +281,12 @@ TreeListItemData* CTreeListCtrl::GetIndexData(const QModelIndex& index) const
 
 TreeListItemData* CTreeListCtrl::GetItemData(QTreeWidgetItem* item) const
 {
-    return item != nullptr && item->type() == kRowType ? &static_cast<TreeListRow*>(item)->data : nullptr;
+    return item != nullptr && item->type() == kRowType ? &static_cast<TreeListRow*>(item)->itemData : nullptr;
 }
 
 QTreeWidgetItem* CTreeListCtrl::GetRootItemByIndex(int n) const
 {
     return m_tree->topLevelItem(n);
-}
-
-void CTreeListCtrl::ShowCell(QTreeWidgetItem* item, int column)
-{
-    int link = 0;
-    const TreeListItemData& row = *GetItemData(item);
-    const QString text = ShownText(row.cells[static_cast<std::size_t>(column)].text, link);
-    // Each change tells the view: a plain cell only sets its text.
-    item->setText(column, text);
-    if (item->data(column, kLinkRole).toInt() != link)
-        item->setData(column, kLinkRole, link);
 }
 
 QPixmap CTreeListCtrl::GetRowImage(const QModelIndex& index, bool selected) const
@@ -311,10 +317,16 @@ bool CTreeListCtrl::SetItemText(QTreeWidgetItem* item, int column, const std::st
         return false;
     if (row->cells.size() < static_cast<std::size_t>(m_columnCount))
         row->cells.resize(static_cast<std::size_t>(m_columnCount));
-    if (column >= 0 && static_cast<std::size_t>(column) < row->cells.size()) {
-        row->cells[static_cast<std::size_t>(column)].text = text;
-        ShowCell(item, column);
-    }
+    if (column < 0 || static_cast<std::size_t>(column) >= row->cells.size())
+        return true;
+    std::string& cell = row->cells[static_cast<std::size_t>(column)].text;
+    if (cell == text)
+        return true;
+    cell = text;
+    // The row shows its cells when painted: a repaint of the rows is all a
+    // change needs (a hidden control or a row outside the tree needs none).
+    if (item->treeWidget() == m_tree)
+        m_tree->viewport()->update();
     return true;
 }
 

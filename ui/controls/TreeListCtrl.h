@@ -106,7 +106,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void ShowCell(QTreeWidgetItem* item, int column);
     void SortAll(int column, bool ascending, QTreeWidgetItem* parent);
     void OnHeaderClicked(int column);
     void OnScrollAction(int action);

@@ -209,6 +209,55 @@ TEST_F(TreeListCtrlTest, LinksLoseTheirMarkersAndDeletingCountsOne)
     EXPECT_EQ(tree.GetTree().topLevelItemCount(), 0);
 }
 
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(TreeListCtrlTest, ChangedCellsOfAShownListAreRepaintedAsTheyAreNow)
+{
+    QTreeWidgetItem* row = tree.InsertItem("row");
+    ASSERT_TRUE(tree.SetItemText(row, 1, "10 KB"));
+    tree.resize(300, 150);
+    tree.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    PaintCounter counter;
+    tree.GetTree().viewport()->installEventFilter(&counter);
+    // Whether the second cell is drawn in the new links' colour.
+    const auto linkInk = [&] {
+        const QImage shot = tree.GetTree().viewport()->grab().toImage();
+        const QRect cell = tree.GetTree().visualItemRect(row).adjusted(100, 0, 0, 0);
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (shot.pixel(x, y) == GetUiTheme().GetColor(46).rgb())
+                    return true;
+        return false;
+    };
+
+    // The same text again asks for no paint; a new one repaints the rows.
+    ASSERT_TRUE(tree.SetItemText(row, 1, "10 KB"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    ASSERT_TRUE(tree.SetItemText(row, 1, ":://20 KB"));
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(row->text(1).toStdString(), "20 KB");
+    EXPECT_TRUE(linkInk());
+
+    // A text set through the row itself is its cell, as the owner's are.
+    row->setText(1, QStringLiteral("30 KB"));
+    EXPECT_EQ(tree.GetItemData(row)->GetCellText(1), "30 KB");
+    EXPECT_EQ(row->text(1).toStdString(), "30 KB");
+    EXPECT_FALSE(linkInk());
+}
+
 
 TEST_F(TreeListCtrlTest, ColumnsScrollSidewaysInTheControlsOwnSteps)
 {
