@@ -181,7 +181,9 @@ bool RelayDownload(const std::string& fileName, const std::string& endpoint, con
         return false;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::string partPath = (std::filesystem::path(folder) / ("." + CreateGuidString() + ".part")).string();
+    // Appended piece by piece: GCC 12 at -O3 takes "." + string for an overlapping copy.
+    const std::string partName = std::string(".").append(CreateGuidString()).append(".part");
+    const std::string partPath = (std::filesystem::path(folder) / partName).string();
     if (!DownloadRelayFile(endpoint, partPath))
         return false;
     std::string path;
