@@ -2,6 +2,7 @@
 
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "app/WorkingOffline.h"
 #include "app/services/UpdateDownload.h"
 #include "app/services/windows/AutoUpdateDlg.h"
 #include "core/files/FolderWatcher.h"
@@ -50,6 +51,11 @@ bool CAppFrameHost::IsOnline()
     return ::IsOnline();
 }
 
+bool CAppFrameHost::IsWorkingOffline()
+{
+    return IsMachineWorkingOffline();
+}
+
 void CAppFrameHost::PollPendingActions()
 {
     ::PollPendingActions();
@@ -96,11 +102,6 @@ void CAppFrameHost::SwitchUser()
 void CAppFrameHost::QuitMessageLoop()
 {
     QCoreApplication::exit(0);
-}
-
-bool CAppFrameHost::IsDialogInForeground()
-{
-    return QApplication::activeModalWidget() != nullptr;
 }
 
 int CAppFrameHost::RunSignInDialog(QWidget* parent)

@@ -24,8 +24,8 @@ public:
     // An own album (not a download album) is public or private.
     bool IsSharingAlbums() override;
     bool IsTranscoding() override;
-    // Linux has no switch that puts the whole machine offline.
-    bool IsWorkingOffline() override { return false; }
+    // The network manager's networking is switched off.
+    bool IsWorkingOffline() override;
     void PollPendingActions() override;
     // Stops the media writers whose peers stopped taking data.
     void ExpireIdleWriters() override;
@@ -36,7 +36,6 @@ public:
     void UnsubscribeNetworkEvents() override;
     void SwitchUser() override;
     void QuitMessageLoop() override;
-    bool IsDialogInForeground() override;
     int RunSignInDialog(QWidget* parent) override;
     void RunSignOut(QWidget* parent) override;
     bool Confirm(unsigned stringId, const char* key, CLiveOption& settings, QWidget* parent) override;

@@ -40,8 +40,6 @@ public:
     // The frame has closed for good: the message loop ends.
     virtual void QuitMessageLoop() = 0;
 
-    // A modal dialog is in front (the sign-in, sign-out or any other).
-    virtual bool IsDialogInForeground() = 0;
     // The sign-in dialog: its result (IDOK, IDCANCEL or 200 for another
     // account). It stores the password and "AutoLogin" itself.
     virtual int RunSignInDialog(QWidget* parent) = 0;

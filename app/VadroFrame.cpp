@@ -35,6 +35,8 @@
 #include "media/MediaTranscodeWorker.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/search/windows/SearchPane.h"
+#include "ui/account/windows/ClientLoginDlg.h"
+#include "ui/account/windows/LogoutDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
 #include "ui/controls/ContextMenu.h"
@@ -61,6 +63,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -115,6 +118,18 @@ QPixmap AnimationFrame(int frame)
         painter.drawEllipse(centre, 1.7, 1.7);
     }
     return pixmap;
+}
+
+// The sign-in or the sign-out dialog is up, in front or under a message of
+// its own.
+bool IsSignInOrOutDialogOpen()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isVisible() &&
+               (dynamic_cast<const CClientLoginDlg*>(window) != nullptr ||
+                dynamic_cast<const CLogoutDlg*>(window) != nullptr);
+    });
 }
 
 QIcon AppIcon()
@@ -712,12 +727,14 @@ void CVadroFrame::ShowBlankPage()
 
 void CVadroFrame::SortAlbumGroups()
 {
-    // The album pane lists no groups yet: nothing to sort.
+    if (const CLiveMainPane* const main = LiveMainPane(); main != nullptr && main->GetAlbumPane() != nullptr)
+        main->GetAlbumPane()->SortAlbumGroups();
 }
 
 void CVadroFrame::ReselectCurrentAlbum()
 {
-    // The album pane selects no album yet: nothing to select again.
+    if (const CLiveMainPane* const main = LiveMainPane(); main != nullptr && main->GetAlbumPane() != nullptr)
+        main->GetAlbumPane()->ReshowSelection();
 }
 
 std::string CVadroFrame::ShareAlbumGuid()
@@ -754,8 +771,10 @@ std::uint32_t CVadroFrame::ReadSetting(const char* name, std::uint32_t fallback)
 int CVadroFrame::SignIn(bool allowAutomatic, bool silent)
 {
     const bool autoLogin = ReadSetting("AutoLogin", 1) != 0;
-    // An attempt under way, or the user answering a dialog: nothing more.
-    if (m_loginController || m_host.IsDialogInForeground())
+    // An attempt under way, or the sign-in or sign-out dialog up already:
+    // nothing more. Any other dialog, such as the inbox offering the sign-in,
+    // lets it go ahead.
+    if (m_loginController || IsSignInOrOutDialogOpen())
         return 1;
     if (!silent && !(autoLogin && allowAutomatic && !LoadNetworkPassword(m_user).empty())) {
         const int result = m_host.RunSignInDialog(this);
@@ -986,9 +1005,8 @@ void CVadroFrame::OnTrayContextMenu()
 {
     if (isVisible())
         activateWindow();
-    CContextMenu menu(this, IDR_TRAY_MENU, QCursor::pos());
-    if (const int command = menu.Track(); command != 0)
-        (void)OnCommand(command);
+    // The chosen command comes back to the frame as a command.
+    const CPopupMenu menu(this, IDR_TRAY_MENU, QCursor::pos());
 }
 
 void CVadroFrame::OnTrayDoubleClick()
@@ -1147,8 +1165,8 @@ void CVadroFrame::OnLoginReport(const platform::Message& message)
         OnLoginStateChanged(static_cast<int>(message.lParam));
         break;
     case UI_LOGIN_REJECTED: {
-        if (m_host.IsDialogInForeground())
-            break;
+        if (QApplication::activeModalWidget() != nullptr)
+            break; // no notice over a dialog
         const int code = static_cast<int>(message.lParam);
         if (code == 4002) {
             (void)platform::PostMessage(m_target, UI_LOGIN_INVALID, 0, 0);
@@ -1195,9 +1213,10 @@ void CVadroFrame::OnEvent(std::uint32_t message, ArgList& args)
         if (!failure)
             return;
         const auto& [code, text] = *failure;
+        // The text only over a window of the program, never over a dialog.
         if (code == 1000)
             (void)SignIn(true, false);
-        else if (!m_host.IsDialogInForeground())
+        else if (!text.empty() && m_services->IsForegroundNonDialog())
             m_host.ShowMessageText(text);
     } else if (message == EV_START_AUTO_RECONNECT.Message()) {
         StartController(false, true);

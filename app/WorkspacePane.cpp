@@ -534,6 +534,18 @@ bool CWorkspacePane::OnWinMgr(int id, LayoutNotify& notify)
     return true;
 }
 
+std::optional<QBrush> CWorkspacePane::OnCtlColorButton(QWidget& button)
+{
+    if (dynamic_cast<CVadroButton*>(&button) == nullptr)
+        return std::nullopt;
+    const int id = GetDlgCtrlID(button);
+    if (id >= IDC_TWINSPOT_BUTTON && id <= IDC_FILTER_BUTTON)
+        return GetUiTheme().GetBrush(6);
+    if (id >= IDC_SEARCH_BUTTON && id < IDC_TWINSPOT_BUTTON)
+        return GetUiTheme().GetBrush(5);
+    return std::nullopt;
+}
+
 void CWorkspacePane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/WorkspaceHost.h"
+#include "ui/controls/CtlColor.h"
 #include "ui/controls/WinMgr.h"
 #include "ui/controls/WinMgrClient.h"
 
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +25,7 @@ class IMainContainerPane;
 // container pane and the "Twinspot (tm)", "Download" and "Filter" buttons.
 // The buttons act on the files selected in the container pane; the idle step
 // enables them.
-class CWorkspacePane : public QWidget, public IWinMgrClient, public IWorkspaceHost {
+class CWorkspacePane : public QWidget, public IWinMgrClient, public IWorkspaceHost, public ICtlColorOwner {
 public:
     // Makes the main container pane as a child of the workspace. The pane may
     // implement IMainContainerPane; an empty window stands in when there is
@@ -85,6 +87,9 @@ public:
     void SetTitle(const std::string& title, const std::string& subtitle) override;
 
     bool OnWinMgr(int id, LayoutNotify& notify) override;
+    // The buttons stand on the pane's gradient: the top row on theme brush
+    // 5, the bottom row on brush 6.
+    std::optional<QBrush> OnCtlColorButton(QWidget& button) override;
 
     // The filter's steps on keys of the thumbnail view's collection. The
     // checks refuse (with a message) a selection that holds one of the

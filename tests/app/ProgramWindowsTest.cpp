@@ -21,6 +21,7 @@
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
+#include "core/text/Guid.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumContents.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -28,6 +29,8 @@
 #include "database/files/LiveFileObject.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderCmds.h"
+#include "database/watched/WatchedFolderScan.h"
 #include "imaging/watermarks/WatermarkFont.h"
 #include "imaging/watermarks/WatermarkInfo.h"
 #include "imaging/windows/ModalRunner.h"
@@ -72,6 +75,7 @@
 #include "ui/albums/windows/SelectAlbumDlg.h"
 #include "ui/albums/windows/SuggestAddDlg.h"
 #include "ui/controls/CursorButton.h"
+#include "ui/controls/ConfirmLoginDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/FolderAddDlg.h"
@@ -88,17 +92,20 @@
 #include "ui/controls/UpdateErrDlg.h"
 #include "ui/controls/VadroButton.h"
 #include "ui/controls/VadroDlg.h"
+#include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/WrapCheckBox.h"
 #include "ui/controls/YesNoCancelDlg.h"
 #include "ui/controls/YesNoDlg.h"
 #include "ui/controls/YesNoWarnDlg.h"
 #include "ui/people/EmailListEntry.h"
+#include "ui/people/InboxArrival.h"
 #include "ui/people/windows/CommentDlg.h"
 #include "ui/people/windows/ContactPermissionDlg.h"
 #include "ui/people/windows/EditEmailDlg.h"
 #include "ui/people/windows/GetVadroDlg.h"
 #include "ui/people/windows/GrpAddDlg.h"
 #include "ui/people/windows/InOptionsDlg.h"
+#include "ui/people/windows/NewInboxDlg.h"
 #include "ui/people/windows/ProfileDlg.h"
 #include "ui/people/windows/SelectEmailDlg.h"
 #include "ui/people/windows/SimpleSelectEmailDlg.h"
@@ -138,6 +145,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -480,6 +488,10 @@ public:
 
     int RunModal(CVadroDlg& dialog) override
     {
+        if (answer) {
+            if (const std::optional<int> given = answer(dialog))
+                return *given;
+        }
         dialog.InitDialog();
         dialog.show();
         QApplication::processEvents();
@@ -491,6 +503,8 @@ public:
     }
 
     std::vector<std::string> opened;
+    // A test's own member: an answer ends the dialog without measuring it.
+    std::function<std::optional<int>(CVadroDlg& dialog)> answer;
 
 private:
     FitCheck& m_check;
@@ -882,6 +896,83 @@ TEST_F(ProgramWindowsTest, AnAlbumsThumbnailsAreInTheOrderOfTheSortSetting)
     };
     const std::vector<std::string> byName{"a.bmp", "b.bmp", "c.bmp"};
     EXPECT_TRUE(PumpUntil([&] { return names() == byName; })) << Lines(names());
+}
+
+// An item opened in the inbox while signed out offers the sign-in; "Sign
+// In" there goes ahead with the inbox still open over the main window: the
+// sign-in dialog asks for the account.
+TEST_F(ProgramWindowsTest, TheInboxsSignInOfferOpensTheSignInDialog)
+{
+    m_closer.stop();
+    CT_InBox item;
+    InitInboxItem(item);
+    item.UniGuid.SetValue(CreateGuidString());
+    item.TypeFlag.SetValue("1501");
+    item.SenderClientGUID.SetValue(kContact);
+    item.SenderUserName.SetValue("ann");
+    ASSERT_TRUE(AnnounceInboxItem(item, std::string(), [] { return false; }));
+    std::vector<std::string> asked;
+    bool overInbox = false;
+    m_runner.answer = [&](CVadroDlg& dialog) -> std::optional<int> {
+        if (auto* const inbox = dynamic_cast<CNewInboxDlg*>(&dialog)) {
+            // Modal, as the inbox runs over the main window.
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.InitDialog();
+            dialog.show();
+            CVadroListCtrl& list = inbox->List();
+            if (list.topLevelItemCount() > 0)
+                emit list.itemDoubleClicked(list.topLevelItem(0), 0);
+            dialog.hide();
+            return IDCANCEL;
+        }
+        if (dynamic_cast<CConfirmLoginDlg*>(&dialog) != nullptr) {
+            asked.emplace_back("sign in?");
+            return IDOK;
+        }
+        if (dynamic_cast<CClientLoginDlg*>(&dialog) != nullptr) {
+            asked.emplace_back("account");
+            overInbox = dynamic_cast<CNewInboxDlg*>(QApplication::activeModalWidget()) != nullptr;
+            return IDCANCEL;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(m_frame->OnCommand(ID_OPEN_INBOX));
+    m_runner.answer = nullptr;
+    EXPECT_EQ(asked, (std::vector<std::string>{"sign in?", "account"}));
+    EXPECT_TRUE(overInbox);
+}
+
+// A pass over the watched folders that finds new files shows the album the
+// member is looking at again: the new file appears in its thumbnails.
+TEST_F(ProgramWindowsTest, ARescanThatFindsNewFilesShowsTheCurrentAlbumAgain)
+{
+    const std::filesystem::path camera = m_home.path() / "Camera";
+    std::filesystem::create_directories(camera);
+    ASSERT_TRUE(WriteBmp((camera / "a.bmp").string(), 8, 6));
+    // As the watched-folder window's OK stores the folder and its album.
+    ASSERT_EQ(DB_ReplaceWatchedFolders({camera.string()}).size(), 1U);
+    CT_AlbumInfo album;
+    ASSERT_TRUE(WF_FindOrCreateFolderAlbum(WF_AlbumNameForPath((camera / "a.bmp").string()), album));
+    const std::string guid = album.AlbumGUID.GetValue();
+    const auto files = [&guid] {
+        const CT_AlbumToFiles row;
+        return DB_CountDBMatches(&row, &row.AlbumGUID, guid);
+    };
+    (void)m_frame->Commands()->RescanWatchedFolders();
+    ASSERT_TRUE(PumpUntil([&] { return files() == 1; }));
+
+    CAlbumPane* const pane = GetAlbumPane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidgetItem* row = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (row = pane->FindAlbumRow(guid)) != nullptr; }));
+    pane->ShowItem(row);
+    CThumbCtrl& thumbs = *m_frame->ContainerPane()->GetThumbViewer();
+    ASSERT_TRUE(PumpUntil([&thumbs] { return thumbs.GetItemCount() == 1; }));
+
+    ASSERT_TRUE(WriteBmp((camera / "b.bmp").string(), 6, 8));
+    (void)m_frame->Commands()->RescanWatchedFolders();
+    ASSERT_TRUE(PumpUntil([&] { return files() == 2; }));
+    EXPECT_TRUE(PumpUntil([&thumbs] { return thumbs.GetItemCount() == 2; }));
 }
 
 } // namespace

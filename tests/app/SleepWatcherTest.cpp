@@ -1,4 +1,5 @@
 #include "app/SleepWatcher.h"
+#include "tests/app/PrivateBus.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/windows/QtTestApp.h"
 
@@ -6,46 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
-#include <QProcess>
 
 namespace {
-
-// A bus of the test's own, so that no system service is touched.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                        QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted(10'000) && m_daemon.waitForReadyRead(10'000))
-            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : m_names)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.kill();
-        m_daemon.waitForFinished(10'000);
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    QDBusConnection Connect(const QString& name)
-    {
-        m_names.push_back(name);
-        return QDBusConnection::connectToBus(address, name);
-    }
-
-    QString address;
-
-private:
-    QProcess m_daemon;
-    QStringList m_names;
-};
 
 void Announce(QDBusConnection& from, bool start)
 {
@@ -68,7 +33,7 @@ void PumpFor(int milliseconds)
 TEST(SleepWatcherTest, OnlyTheLoginManagersAnnouncedSleepRunsTheHandler)
 {
     TestApp();
-    PrivateBus bus;
+    tulk::test::PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "dbus-daemon did not start";
     int suspends = 0;
     const CSleepWatcher watcher([&suspends] { ++suspends; }, bus.Connect(QStringLiteral("watcher")));

@@ -42,6 +42,12 @@
 #include "tests/support/WaitFor.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/account/search/windows/SearchPane.h"
+#include "ui/account/windows/ClientLoginDlg.h"
+#include "app/services/windows/ConnectionStatusDlg.h"
+#include "ui/controls/CtlColor.h"
+#include "ui/controls/UiTheme.h"
+#include "ui/controls/VadroButton.h"
+#include "ui/controls/VadroListCtrl.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/controls/CollapsibleSizerBar.h"
 #include "ui/controls/ConfirmLoginDlg.h"
@@ -60,6 +66,10 @@
 #include "tests/support/windows/NullAppServices.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QWindow>
+#include <QDialog>
+#include <QHeaderView>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -103,7 +113,6 @@ public:
     void UnsubscribeNetworkEvents() override { calls.push_back("unsubscribe"); }
     void SwitchUser() override { calls.push_back("switch user"); }
     void QuitMessageLoop() override { calls.push_back("quit"); }
-    bool IsDialogInForeground() override { return dialogInFront; }
     int RunSignInDialog(QWidget*) override
     {
         calls.push_back("sign-in dialog");
@@ -128,7 +137,6 @@ public:
     bool online = false;
     bool sharing = false;
     bool transcoding = false;
-    bool dialogInFront = false;
     bool confirmAnswer = false;
     int signInAnswer = IDCANCEL;
     int polls = 0;
@@ -637,11 +645,24 @@ TEST_F(VadroFrameTest, SignInAsksForTheAccountUnlessAutomaticWithASavedPassword)
     EXPECT_TRUE(frame.IsExitRequested());
     EXPECT_TRUE(frame.IsForceClose());
 
-    // A dialog in front: nothing, and 1.
+    // The sign-in dialog up already: nothing, and 1.
     m_host.calls.clear();
-    m_host.dialogInFront = true;
-    EXPECT_EQ(frame.SignIn(true, false), 1);
-    EXPECT_TRUE(m_host.calls.empty());
+    m_host.signInAnswer = IDCANCEL;
+    {
+        CClientLoginDlg signIn(m_user, &frame);
+        signIn.setWindowModality(Qt::ApplicationModal);
+        signIn.show();
+        EXPECT_EQ(frame.SignIn(true, false), 1);
+        EXPECT_TRUE(m_host.calls.empty());
+    }
+    // Any other dialog in front, as the inbox offering the sign-in is: the
+    // sign-in goes ahead and asks for the account.
+    QDialog inbox(&frame);
+    inbox.setWindowModality(Qt::ApplicationModal);
+    inbox.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &inbox);
+    EXPECT_EQ(frame.SignIn(true, false), 0);
+    EXPECT_TRUE(m_host.Called("sign-in dialog"));
 }
 
 TEST_F(VadroFrameTest, NetworkEventsSignInOutAndShowTheServersText)
@@ -656,14 +677,33 @@ TEST_F(VadroFrameTest, NetworkEventsSignInOutAndShowTheServersText)
     EV_CO_SERVER_MESSAGE_FAIL.Fire(1000, std::string());
     ASSERT_TRUE(PumpUntil([&] { return m_host.Called("sign-in dialog"); }));
 
-    // Any other code shows its text, unless a dialog is in front.
+    // Any other code shows its text over a window of the program; not over
+    // a dialog, not while the program is in the background, and never an
+    // empty one.
     m_host.calls.clear();
-    m_host.dialogInFront = true;
+    const auto activate = [](QWidget& window) {
+        window.activateWindow();
+        return PumpUntil([&window] { return QApplication::activeWindow() == &window; });
+    };
+    {
+        QDialog dialog(&frame);
+        dialog.show();
+        ASSERT_TRUE(activate(dialog));
+        EV_CO_SERVER_MESSAGE_FAIL.Fire(5, text);
+        EV_UI_GO_OFFLINE.Fire(); // signed out already: nothing
+        Pump();
+        EXPECT_TRUE(m_host.calls.empty());
+    }
+    frame.hide();
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activeWindow() == nullptr; }));
     EV_CO_SERVER_MESSAGE_FAIL.Fire(5, text);
-    EV_UI_GO_OFFLINE.Fire(); // signed out already: nothing
     Pump();
-    EXPECT_TRUE(m_host.calls.empty());
-    m_host.dialogInFront = false;
+    EXPECT_TRUE(m_host.calls.empty()) << "in the background";
+    frame.show();
+    ASSERT_TRUE(activate(frame));
+    EV_CO_SERVER_MESSAGE_FAIL.Fire(5, std::string());
+    Pump();
+    EXPECT_TRUE(m_host.calls.empty()) << "an empty notice";
     EV_CO_SERVER_MESSAGE_FAIL.Fire(5, text);
     ASSERT_TRUE(PumpUntil([&] { return m_host.Called("text The server is going down"); }));
 
@@ -1142,6 +1182,90 @@ TEST_F(VadroFrameTest, TheSearchResultsMenusReachTheSearchPaneAndTheSearchAlbums
     EXPECT_TRUE(commands.RemoveSearchResult(7));
     commands.ClearSearchResults();
     EXPECT_EQ(search.calls, (std::vector<std::string>{"remove 7", "clear"}));
+}
+
+// The workspace's buttons stand on its gradient: the top row (Search,
+// Share, Settings) on the theme's brush 5, the bottom row (Twinspot,
+// Download, Filter) on brush 6; the pixels round a button's rounded face
+// show it.
+TEST_F(VadroFrameTest, TheWorkspaceButtonsStandOnTheThemesTopAndBottomBrushes)
+{
+    GetUiTheme().Init(); // as the program starts
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_NE(frame.Workspace(), nullptr);
+    for (int id = IDC_SEARCH_BUTTON; id <= IDC_FILTER_BUTTON; ++id) {
+        CVadroButton* const button = frame.Workspace()->Button(id);
+        ASSERT_NE(button, nullptr) << id;
+        const QColor brush = GetUiTheme().GetBrush(id < IDC_TWINSPOT_BUTTON ? 5 : 6).color();
+        EXPECT_EQ(ButtonBackgroundBrush(*button).color(), brush) << id;
+        button->resize(80, 24);
+        EXPECT_EQ(button->grab().toImage().pixelColor(0, 0), brush) << id;
+    }
+}
+
+// Ctrl+Shift+K's connection list draws its grid: a line down every
+// column's right edge, in the button face colour.
+TEST_F(VadroFrameTest, TheConnectionListHasItsGridLines)
+{
+    CVadroFrame& frame = MakeFrame();
+    class GridLook : public IModalRunner {
+    public:
+        int RunModal(CVadroDlg& dialog) override
+        {
+            auto* const status = dynamic_cast<CConnectionStatusDlg*>(&dialog);
+            if (status == nullptr)
+                return IDCANCEL;
+            status->InitDialog();
+            status->show();
+            QTreeWidget& list = status->List();
+            list.resize(700, 200);
+            shot = list.viewport()->grab().toImage();
+            edge = list.header()->sectionSize(0) - 1;
+            face = list.palette().color(QPalette::Button);
+            base = list.palette().color(QPalette::Base);
+            return IDOK;
+        }
+        QImage shot;
+        int edge = 0;
+        QColor face, base;
+    } look;
+    const CurrentInstance<IModalRunner>::Scope scope{look};
+    ASSERT_TRUE(frame.OnCommand(ID_CONNECTION_STATUS));
+    ASSERT_FALSE(look.shot.isNull()) << "the dialog opened";
+    ASSERT_NE(look.face, look.base);
+    EXPECT_EQ(look.shot.pixelColor(look.edge, look.shot.height() / 2), look.face);
+    EXPECT_EQ(look.shot.pixelColor(look.edge - 5, look.shot.height() / 2), look.base);
+}
+
+// A right click on the tray icon opens the tray menu at the cursor; its
+// "Open Inbox" brings the hidden window back and opens the inbox over it.
+TEST_F(VadroFrameTest, TheTrayMenuOpensTheWindowAndTheInbox)
+{
+    CVadroFrame& frame = MakeFrame(true);
+    ASSERT_FALSE(frame.isVisible());
+    ASSERT_TRUE(m_tray.handlers.contextMenu);
+    std::vector<int> items;
+    QPoint at;
+    const PopupMenuRunner previous = SetPopupMenuRunner([&](QMenu& popup, QPoint topLeft) -> QAction* {
+        at = topLeft;
+        QAction* inbox = nullptr;
+        for (QAction* const item : popup.actions()) {
+            items.push_back(item->isSeparator() ? 0 : item->data().toInt());
+            if (item->data().toInt() == CVadroFrame::kOpenInboxCommand)
+                inbox = item;
+        }
+        return inbox;
+    });
+    DialogRecorder dialogs;
+    const CurrentInstance<IModalRunner>::Scope dialogScope{dialogs};
+    m_tray.handlers.contextMenu();
+    (void)SetPopupMenuRunner(previous);
+    EXPECT_EQ(items, (std::vector<int>{CVadroFrame::kOpenCommand, CVadroFrame::kOpenInboxCommand, 0,
+                                       CVadroFrame::kExitCommand}));
+    EXPECT_EQ(at, QCursor::pos()) << "at the cursor, left-aligned";
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(dialogs.opened, std::vector<std::string>{"inbox"});
+    EXPECT_EQ(dialogs.parents, std::vector<QWidget*>{&frame});
 }
 
 } // namespace

@@ -151,7 +151,7 @@ void CBmpSliderWnd::Render()
     if (filled < t)
         AlphaOverlay(canvas, stretched(TrackEmpty, t - filled), leftWidth + filled, m_inset);
     AlphaOverlay(canvas, PieceFor(filled == t ? RightCapFull : RightCapEmpty), leftWidth + t, m_inset);
-    AlphaOverlay(canvas, PieceFor(m_capture ? ThumbDragging : ThumbNormal), thumbX, 0);
+    AlphaOverlay(canvas, PieceFor(HasMouseCapture(*this) ? ThumbDragging : ThumbNormal), thumbX, 0);
     if (SetBitmap(canvas, static_cast<unsigned>(w), static_cast<unsigned>(h), false))
         update();
 }
@@ -177,7 +177,7 @@ void CBmpSliderWnd::TrackTo(int pointerX)
 void CBmpSliderWnd::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_capture = true;
+        grabMouse();
         TrackTo(event->position().toPoint().x());
     }
     CPLBmpWnd::mousePressEvent(event);
@@ -185,7 +185,7 @@ void CBmpSliderWnd::mousePressEvent(QMouseEvent* event)
 
 void CBmpSliderWnd::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_capture)
+    if (HasMouseCapture(*this))
         TrackTo(event->position().toPoint().x());
     CPLBmpWnd::mouseMoveEvent(event);
 }
@@ -193,11 +193,20 @@ void CBmpSliderWnd::mouseMoveEvent(QMouseEvent* event)
 void CBmpSliderWnd::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_capture = false;
+        if (HasMouseCapture(*this))
+            releaseMouse();
         Render();
         emit EndScroll();
     }
     CPLBmpWnd::mouseReleaseEvent(event);
+}
+
+void CBmpSliderWnd::hideEvent(QHideEvent* event)
+{
+    // A hidden window would keep the mouse to itself.
+    if (HasMouseCapture(*this))
+        releaseMouse();
+    CPLBmpWnd::hideEvent(event);
 }
 
 void CBmpSliderWnd::resizeEvent(QResizeEvent* event)
@@ -211,4 +220,9 @@ void CBmpSliderWnd::changeEvent(QEvent* event)
     CPLBmpWnd::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
         Render();
+}
+
+bool HasMouseCapture(const QWidget& window)
+{
+    return QWidget::mouseGrabber() == &window;
 }

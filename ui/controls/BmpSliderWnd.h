@@ -31,6 +31,8 @@ public:
     // False outside the range.
     [[nodiscard]] bool SetPos(int position);
     int GetPos() const { return m_position; }
+    int GetRangeMin() const { return m_minimum; }
+    int GetRangeMax() const { return m_maximum; }
     void ColorizeThumb(const QColor& colour);
     void ColorizeEmptyTrack(const QColor& colour);
     void ColorizeEmptyRightCap(const QColor& colour);
@@ -49,6 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Render();
@@ -63,9 +66,12 @@ private:
     int m_minimum = 0;
     int m_maximum = 0;
     int m_position = INT_MAX;
-    bool m_capture = false;
     int m_lastEnabled = 0;
     int m_lastFilled = -1;
     int m_lastWidth = -1;
     int m_lastHeight = -1;
 };
+
+// Whether the window holds the mouse capture: it takes every mouse event
+// until it lets go (a slider while its thumb is dragged).
+bool HasMouseCapture(const QWidget& window);

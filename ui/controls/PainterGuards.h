@@ -9,7 +9,8 @@ class QPainter;
 
 // Guards that set one drawing attribute of a painter for a drawing step and
 // put the previous one back when they go. (Qt buffers every paint itself, so
-// the program's own off-screen buffers are not needed.)
+// the program's own off-screen buffers are not needed; a stock pen or brush
+// is one setPen or setBrush inside the painter's own save and restore.)
 
 // A solid one-pixel pen in the colour; the colour can change in place.
 class CPenGuard {
@@ -37,22 +38,6 @@ public:
 private:
     QPainter& m_painter;
     QBrush m_previous;
-};
-
-// One of the stock objects and, unless the colour is invalid, a text colour.
-class CStockObjectGuard {
-public:
-    enum class Stock { NullBrush, WhiteBrush, BlackBrush, NullPen, WhitePen, BlackPen };
-
-    CStockObjectGuard(QPainter& painter, Stock object, const QColor& textColour = QColor());
-    ~CStockObjectGuard();
-    CStockObjectGuard(const CStockObjectGuard&) = delete;
-    CStockObjectGuard& operator=(const CStockObjectGuard&) = delete;
-
-private:
-    QPainter& m_painter;
-    QPen m_previousPen;
-    QBrush m_previousBrush;
 };
 
 // The painter's font made bold (700) or normal (400); nothing changes, and

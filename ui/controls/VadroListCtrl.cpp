@@ -2,6 +2,9 @@
 
 #include "ui/controls/SortHeaderCtrl.h"
 
+#include <QHeaderView>
+#include <QPainter>
+
 #include <algorithm>
 
 CVadroListCtrl::CVadroListCtrl(QWidget* parent) : QTreeWidget(parent)
@@ -17,6 +20,41 @@ void CVadroListCtrl::InitSortHeader()
         return;
     m_header = new CSortHeaderCtrl;
     m_header->Attach(*this);
+}
+
+void CVadroListCtrl::SetGridLines(bool on)
+{
+    m_gridLines = on;
+    viewport()->update();
+}
+
+void CVadroListCtrl::paintEvent(QPaintEvent* event)
+{
+    QTreeWidget::paintEvent(event);
+    if (!m_gridLines)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Button), 1));
+    const int bottom = viewport()->height();
+    for (int column = 0; column < columnCount(); ++column) {
+        if (header()->isSectionHidden(column))
+            continue;
+        const int x = header()->sectionViewportPosition(column) + header()->sectionSize(column) - 1;
+        painter.drawLine(x, 0, x, bottom);
+    }
+    // Under every row, and on down the empty part in the rows' height.
+    if (topLevelItemCount() == 0)
+        return;
+    const QRect first = visualItemRect(topLevelItem(0));
+    if (first.height() <= 0)
+        return;
+    const int right = viewport()->width();
+    const int step = first.height();
+    int y = first.bottom();
+    if (y < 0)
+        y += (-y / step + 1) * step; // the first line inside the view
+    for (; y < bottom; y += step)
+        painter.drawLine(0, y, right, y);
 }
 
 QTreeWidgetItem* CVadroListCtrl::ItemAt(int index) const

@@ -24,14 +24,23 @@ public:
     // -1 when nothing is selected.
     int GetFirstSelectedItem() const;
 
+    // Lines between the rows and the columns, in the button face colour,
+    // as a report list with grid lines draws them down to its bottom.
+    void SetGridLines(bool on);
+    bool HasGridLines() const { return m_gridLines; }
+
     virtual bool IsMultiSelect() const;
     virtual void SetMultiSelect(bool multi);
     virtual void SetSingleSelect();
     // Every selected index, ascending.
     virtual void GetSelectedItems(std::vector<int>& indices) const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QTreeWidgetItem* ItemAt(int index) const;
 
     CSortHeaderCtrl* m_header = nullptr;
+    bool m_gridLines = false;
 };

@@ -3,6 +3,7 @@
 #include "core/text/TextFormat.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/VadroListCtrl.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -94,7 +95,9 @@ QWidget* CConnectionStatusDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id != kListId)
         return CVadroDlg::CreateDlgItem(item);
-    m_list = new QTreeWidget;
+    auto* const list = new CVadroListCtrl;
+    list->SetGridLines(true);
+    m_list = list;
     return m_list;
 }
 

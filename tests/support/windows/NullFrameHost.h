@@ -23,7 +23,6 @@ public:
     void UnsubscribeNetworkEvents() override {}
     void SwitchUser() override {}
     void QuitMessageLoop() override {}
-    bool IsDialogInForeground() override { return false; }
     int RunSignInDialog(QWidget*) override { return 2; } // IDCANCEL
     void RunSignOut(QWidget*) override {}
     bool Confirm(unsigned, const char*, CLiveOption&, QWidget*) override { return false; }

@@ -45,8 +45,6 @@ TEST_F(ShellPiecesTest, GuardsRestoreWhatTheyChanged)
         CBoldFontGuard normal(painter, false);
         EXPECT_TRUE(normal.Changed());
         EXPECT_EQ(painter.font().weight(), QFont::Normal);
-        CStockObjectGuard stock(painter, CStockObjectGuard::Stock::NullPen, QColor(1, 2, 3));
-        EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3));
     }
     EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
     EXPECT_EQ(painter.pen().width(), 3);

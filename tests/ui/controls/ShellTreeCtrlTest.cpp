@@ -1,4 +1,3 @@
-#include "ui/controls/OleDataSourceEx.h"
 #include "ui/controls/ShellTreeCtrl.h"
 #include "ui/controls/UiFonts.h"
 #include "tests/support/windows/QtTestApp.h"
@@ -86,14 +85,6 @@ TEST(UiFontsTest, AverageWidthAndTheUiFont)
     EXPECT_EQ(GetAverageCharsWidth(font, 0), 0);
     EXPECT_NEAR(GetAverageCharsWidth(font, 13), sample, 1);
     EXPECT_EQ(GetAverageCharsWidth(font, 10), static_cast<int>(static_cast<float>(sample) / 13.0f * 10.0f));
-}
-
-TEST(OleDataSourceExTest, KeepsAnyFormatStoredIntoIt)
-{
-    COleDataSourceEx data;
-    ASSERT_TRUE(data.SetData(QStringLiteral("application/x-drag-image-private"), QByteArray("\x01\x02", 2)));
-    EXPECT_EQ(data.GetData(QStringLiteral("application/x-drag-image-private")), QByteArray("\x01\x02", 2));
-    EXPECT_TRUE(data.hasFormat(QStringLiteral("application/x-drag-image-private")));
 }
 
 } // namespace

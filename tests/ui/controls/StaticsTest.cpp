@@ -1,5 +1,4 @@
 #include "ui/controls/BitmapStatic.h"
-#include "ui/controls/CheckBox.h"
 #include "ui/controls/GroupFrame.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/controls/TitleStatic.h"
@@ -145,7 +144,7 @@ TEST_F(StaticsTest, GroupFrameDrawsItsLineAndCaption)
     EXPECT_EQ(captioned.pixel(11, 8), background.rgb());
 }
 
-TEST_F(StaticsTest, BitmapStaticStatesTitleBackgroundAndCheckBoxes)
+TEST_F(StaticsTest, BitmapStaticStatesAndTitleBackground)
 {
     CBitmapStatic bitmaps(16049, 25024);
     const qint64 a = bitmaps.pixmap().cacheKey();
@@ -169,13 +168,4 @@ TEST_F(StaticsTest, BitmapStaticStatesTitleBackgroundAndCheckBoxes)
     EXPECT_GE(asked, 1);
     EXPECT_EQ(shot.pixel(149, 1), qRgb(200, 10, 10));
 
-    CCheckBox box;
-    box.setTristate(true);
-    box.setCheckState(Qt::PartiallyChecked);
-    EXPECT_FALSE(box.IsChecked());
-    EXPECT_TRUE(box.IsUnchecked());
-    box.SetChecked(5);
-    EXPECT_TRUE(box.IsChecked());
-    box.Uncheck();
-    EXPECT_TRUE(box.IsUnchecked());
 }

@@ -248,6 +248,49 @@ def player_art():
     return files
 
 
+def slider_thumb(face, w, h):
+    """A round knob in the face colour with a darker rim, on the key colour."""
+    def pixel(x, y):
+        cx, cy = (w - 1) / 2, (h - 1) / 2
+        d = (((x - cx) / (w / 2)) ** 2 + ((y - cy) / (h / 2)) ** 2) ** 0.5
+        if d > 1:
+            return MAGENTA
+        if d > 0.8:
+            return (70, 86, 120)
+        return mix(face, (255, 255, 255), max(0.0, (cy - y) / h))
+    return pixel
+
+
+def slider_track(fill, outline, w, h, left, right):
+    """A piece of the groove: a band between key-coloured top and bottom rows,
+    rounded at the left or right end when the piece is a cap."""
+    def pixel(x, y):
+        if y in (0, h - 1):
+            return MAGENTA
+        if (left and x == 0 or right and x == w - 1) and y in (1, h - 2):
+            return MAGENTA
+        if y in (1, h - 2) or left and x == 0 or right and x == w - 1:
+            return outline
+        return fill
+    return pixel
+
+
+def slider_art():
+    """The sliders' pieces: thumb (normal, dragged), left cap (empty, filled),
+    track (empty, filled) and right cap (empty, full)."""
+    empty, filled, outline = (232, 235, 242), (70, 120, 200), (120, 128, 148)
+    return {
+        "bitmaps/25029.png": (11, 15, slider_thumb((214, 221, 232), 11, 15)),
+        "bitmaps/25030.png": (11, 15, slider_thumb((160, 190, 240), 11, 15)),
+        "bitmaps/25031.png": (4, 11, slider_track(empty, outline, 4, 11, True, False)),
+        "bitmaps/25032.png": (4, 11, slider_track(filled, outline, 4, 11, True, False)),
+        "bitmaps/25033.png": (8, 11, slider_track(empty, outline, 8, 11, False, False)),
+        "bitmaps/25034.png": (8, 11, slider_track(filled, outline, 8, 11, False, False)),
+        "bitmaps/25035.png": (4, 11, slider_track(empty, outline, 4, 11, False, True)),
+        "bitmaps/25036.png": (4, 11, slider_track(filled, outline, 4, 11, False, True)),
+    }
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -274,6 +317,7 @@ def main():
         "bitmaps/14030.png": (16, 16, rating_mark("G", (30, 140, 60))),
     }
     files.update(player_art())
+    files.update(slider_art())
     for name, (width, height, pixel) in files.items():
         path = out / name
         path.parent.mkdir(parents=True, exist_ok=True)

@@ -5,10 +5,9 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 
 #include "ui/controls/BmpButtonWnd.h"
+#include "ui/controls/BmpSliderWnd.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/UiTheme.h"
-
-#include <QSlider>
 
 #include <array>
 
@@ -90,6 +89,19 @@ CBmpButtonWnd* MakeButton(QWidget* parent, const Faces& faces, QSize size)
     return button;
 }
 
+// The sliders' pictures, in the slider's order of pieces.
+constexpr std::array<int, CBmpSliderWnd::kPieceCount> kSliderPieces{25029, 25030, 25031, 25032,
+                                                                    25033, 25034, 25035, 25036};
+
+// A slider on the bar's colour with the pictures at the thumb's height, the
+// track that much inset from top and bottom.
+CBmpSliderWnd* MakeSlider(QWidget* parent, int thumbHeight, int trackInset)
+{
+    auto* slider = new CBmpSliderWnd(GetUiTheme().GetColor(5), parent);
+    (void)slider->LoadImages(thumbHeight, trackInset, kSliderPieces); // without pictures it shows its colour
+    return slider;
+}
+
 // Shows the first or the second face of every state.
 void SelectFace(CBmpButtonWnd& button, unsigned face)
 {
@@ -104,14 +116,16 @@ CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
     : QWidget(parent), m_table(BarTable()), m_winMgr(m_table.data()), m_playback(playback),
       m_info(new CMediaInfoWnd(this)),
       m_play(MakeButton(this, kPlayFaces, {28, 28})), m_stop(MakeButton(this, kStopFaces, {24, 24})),
-      m_mute(MakeButton(this, kMuteFaces, {19, 18})), m_seek(new QSlider(Qt::Horizontal, this)),
-      m_volume(new QSlider(Qt::Horizontal, this))
+      m_mute(MakeButton(this, kMuteFaces, {19, 18})), m_seek(MakeSlider(this, 15, 3)),
+      m_volume(MakeSlider(this, 10, 2))
 {
     m_mute->SetToggle(true);
     m_seek->setMinimumHeight(15);
-    m_seek->setRange(0, 1);
+    (void)m_seek->SetRange(0, 1);
+    (void)m_seek->SetPos(0);
     m_volume->setFixedSize(100, 10);
-    m_volume->setRange(MediaPlayback::kVolumeMin, MediaPlayback::kVolumeMax);
+    (void)m_volume->SetRange(MediaPlayback::kVolumeMin, MediaPlayback::kVolumeMax);
+    (void)m_volume->SetPos(MediaPlayback::kVolumeMax);
     SetDlgCtrlID(*m_info, kInfoId);
     SetDlgCtrlID(*m_play, kPlayId);
     SetDlgCtrlID(*m_stop, kStopId);
@@ -135,19 +149,23 @@ CMediaCtrlBarWnd::CMediaCtrlBarWnd(MediaPlayback*& playback, QWidget* parent)
             m_playback->SetVolume(m_playback->Volume());
         Refresh();
     });
-    connect(m_seek, &QSlider::sliderMoved, this, [this](int position) {
+    // The seek slider seeks as it is dragged and ends the tracking at the
+    // release; the volume follows its slider at every step.
+    connect(m_seek, &CBmpSliderWnd::ThumbTrack, this, [this](int position) {
         if (m_playback)
             m_playback->Seek(position, false);
     });
-    connect(m_seek, &QSlider::sliderReleased, this, [this] {
+    connect(m_seek, &CBmpSliderWnd::EndScroll, this, [this] {
         if (m_playback)
-            m_playback->Seek(m_seek->value(), true);
+            m_playback->Seek(m_seek->GetPos(), true);
     });
-    connect(m_volume, &QSlider::sliderMoved, this, [this](int volume) {
+    const auto followVolume = [this] {
         if (m_playback)
-            m_playback->SetVolume(volume);
+            m_playback->SetVolume(m_volume->GetPos());
         Refresh();
-    });
+    };
+    connect(m_volume, &CBmpSliderWnd::ThumbTrack, this, followVolume);
+    connect(m_volume, &CBmpSliderWnd::EndScroll, this, followVolume);
 }
 
 bool CMediaCtrlBarWnd::OnWinMgr(int id, LayoutNotify& notify)
@@ -192,32 +210,32 @@ bool CMediaCtrlBarWnd::IsMuted() const
 
 void CMediaCtrlBarWnd::SetVolumePos(int volume)
 {
-    const QSignalBlocker quiet(m_volume);
-    m_volume->setValue(volume);
+    (void)m_volume->SetPos(volume); // outside the range it stays
     Refresh();
 }
 
 void CMediaCtrlBarWnd::SetSeekRange(int minimum, int maximum)
 {
-    if (minimum >= maximum)
+    if (!m_seek->SetRange(minimum, maximum))
         return;
-    const QSignalBlocker quiet(m_seek);
-    m_seek->setRange(minimum, maximum);
     Refresh();
 }
 
 void CMediaCtrlBarWnd::SetSeekPos(int position)
 {
-    if (position < m_seek->minimum() || position > m_seek->maximum())
+    if (!m_seek->SetPos(position))
         return;
-    const QSignalBlocker quiet(m_seek);
-    m_seek->setValue(position);
     Refresh();
 }
 
 IMediaPlayerView::SeekSlider CMediaCtrlBarWnd::Seek() const
 {
-    return {m_seek->value(), m_seek->minimum(), m_seek->maximum(), m_seek->isSliderDown()};
+    return {m_seek->GetPos(), m_seek->GetRangeMin(), m_seek->GetRangeMax(), HasMouseCapture(*m_seek)};
+}
+
+bool CMediaCtrlBarWnd::IsOperated() const
+{
+    return HasMouseCapture(*m_seek) || HasMouseCapture(*m_volume);
 }
 
 int CMediaCtrlBarWnd::GetBarHeight() const
@@ -229,7 +247,7 @@ void CMediaCtrlBarWnd::Refresh()
 {
     const bool hasGraph = m_playback && m_playback->HasGraph();
     const bool running = m_playback && m_playback->PlayState() == MediaPlayback::Running;
-    const int volume = m_playback ? m_playback->Volume() : m_volume->value();
+    const int volume = m_playback ? m_playback->Volume() : m_volume->GetPos();
     m_play->setEnabled(hasGraph);
     SelectFace(*m_play, running ? 1 : 0);
     m_play->setToolTip(QString::fromStdString(control_bar_texts::PlayTip(running)));

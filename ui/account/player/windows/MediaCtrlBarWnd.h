@@ -9,9 +9,9 @@
 #include <vector>
 
 class CBmpButtonWnd;
+class CBmpSliderWnd;
 class CMediaInfoWnd;
 class MediaPlayback;
-class QSlider;
 
 // The bottom of the player (child 59651): the seek slider across the bar,
 // play/pause, stop and mute, the volume slider and the information strip.
@@ -35,6 +35,8 @@ public:
     void SetSeekRange(int minimum, int maximum);
     void SetSeekPos(int position);
     IMediaPlayerView::SeekSlider Seek() const;
+    // A slider of the bar is being dragged.
+    bool IsOperated() const;
     CMediaInfoWnd& Info() const { return *m_info; }
     // The information strip's preferred height and the buttons' row.
     int GetBarHeight() const;
@@ -44,8 +46,8 @@ public:
     CBmpButtonWnd& PlayButton() const { return *m_play; }
     CBmpButtonWnd& StopButton() const { return *m_stop; }
     CBmpButtonWnd& MuteButton() const { return *m_mute; }
-    QSlider& SeekSlider() const { return *m_seek; }
-    QSlider& VolumeSlider() const { return *m_volume; }
+    CBmpSliderWnd& SeekSlider() const { return *m_seek; }
+    CBmpSliderWnd& VolumeSlider() const { return *m_volume; }
 
     // The layout's size queries: each child's minimum size.
     bool OnWinMgr(int id, LayoutNotify& notify) override;
@@ -63,6 +65,6 @@ private:
     CBmpButtonWnd* m_play;
     CBmpButtonWnd* m_stop;
     CBmpButtonWnd* m_mute;
-    QSlider* m_seek;
-    QSlider* m_volume;
+    CBmpSliderWnd* m_seek;
+    CBmpSliderWnd* m_volume;
 };

@@ -494,7 +494,7 @@ void CMediaPlayerWnd::OnTimer(int id)
     case player::kTimerBuffering: m_playback->OnBufferingTimer(); break;
     case player::kTimerControlBar:
         // The bar goes unless the cursor is over it or one of its controls is in use.
-        if (!m_bar->geometry().contains(mapFromGlobal(QCursor::pos())) && !m_bar->Seek().dragging) {
+        if (!m_bar->geometry().contains(mapFromGlobal(QCursor::pos())) && !m_bar->IsOperated()) {
             KillTimer(player::kTimerControlBar);
             HideControlBar();
         }

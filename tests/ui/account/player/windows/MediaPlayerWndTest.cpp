@@ -16,7 +16,9 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
+#include "ui/account/player/MediaPlayback.h"
 #include "ui/controls/BmpButtonWnd.h"
+#include "ui/controls/BmpSliderWnd.h"
 #include "ui/controls/ScreenMetrics.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,6 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSlider>
 
 using namespace platform;
 
@@ -235,4 +236,44 @@ TEST_F(MediaPlayerWndTest, APreparedGraphPlaysOnlyWhileThePlayerShows)
     ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->Playback().HasGraph(); }));
     EXPECT_EQ(player->ControlBar().Info().Title(),
               QStringLiteral("This media stream has been cancelled by the remote peer."));
+}
+
+// The bar's sliders are the program's picture sliders. A press on the seek
+// slider's track moves the thumb there at once and holds the mouse while
+// the thumb is dragged; the release seeks the playback there. A press at
+// the left end of the volume slider silences the player.
+TEST_F(MediaPlayerWndTest, TheBarsPictureSlidersSeekAndSetTheVolume)
+{
+    player->PlayLocalFile(Movie());
+    ASSERT_TRUE(player->Playback().HasGraph());
+    player->Playback().TogglePlayPause(); // paused: the position stays where it is sought
+    CMediaCtrlBarWnd& bar = player->ControlBar();
+    CBmpSliderWnd& seek = bar.SeekSlider();
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return seek.isEnabled() && seek.GetRangeMax() >= 2000; }));
+    EXPECT_GT(seek.GetFilledLength(), -1) << "the slider shows its pictures";
+    const auto mouse = [](QWidget& widget, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+
+    ASSERT_LE(bar.Info().Times().currentSeconds, 1) << "paused near the start";
+    const QPoint threeQuarters(seek.width() * 3 / 4, seek.height() / 2);
+    mouse(seek, QEvent::MouseButtonPress, threeQuarters);
+    EXPECT_TRUE(HasMouseCapture(seek));
+    EXPECT_TRUE(bar.Seek().dragging);
+    EXPECT_TRUE(bar.IsOperated());
+    const int target = seek.GetPos();
+    EXPECT_NEAR(target, seek.GetRangeMax() * 3 / 4, seek.GetRangeMax() / 10);
+    mouse(seek, QEvent::MouseButtonRelease, threeQuarters);
+    EXPECT_FALSE(HasMouseCapture(seek));
+    EXPECT_FALSE(bar.Seek().dragging);
+    // The paused playback is there now: the strip's time follows it.
+    EXPECT_TRUE(tulk::test::PumpUntil([&] { return bar.Info().Times().currentSeconds >= 2; }));
+
+    CBmpSliderWnd& volume = bar.VolumeSlider();
+    mouse(volume, QEvent::MouseButtonPress, QPoint(0, volume.height() / 2));
+    mouse(volume, QEvent::MouseButtonRelease, QPoint(0, volume.height() / 2));
+    EXPECT_EQ(player->Playback().Volume(), MediaPlayback::kVolumeMin);
+    EXPECT_EQ(volume.toolTip(), QStringLiteral("Volume (0%)"));
 }
