@@ -942,8 +942,9 @@ TEST_F(ProgramWindowsTest, TheInboxsSignInOfferOpensTheSignInDialog)
     EXPECT_TRUE(overInbox);
 }
 
-// A pass over the watched folders that finds new files shows the album the
-// member is looking at again: the new file appears in its thumbnails.
+// A pass over the watched folders that finds new files selects the album
+// pane's current album again: its thumbnails come back, with the new file,
+// even where the main window went on to its start page meanwhile.
 TEST_F(ProgramWindowsTest, ARescanThatFindsNewFilesShowsTheCurrentAlbumAgain)
 {
     const std::filesystem::path camera = m_home.path() / "Camera";
@@ -968,11 +969,14 @@ TEST_F(ProgramWindowsTest, ARescanThatFindsNewFilesShowsTheCurrentAlbumAgain)
     pane->ShowItem(row);
     CThumbCtrl& thumbs = *m_frame->ContainerPane()->GetThumbViewer();
     ASSERT_TRUE(PumpUntil([&thumbs] { return thumbs.GetItemCount() == 1; }));
+    CMainContainerPane& container = *m_frame->ContainerPane();
+    container.ShowBlankPage();
+    ASSERT_EQ(container.GetViewMode(), ViewHtml);
 
     ASSERT_TRUE(WriteBmp((camera / "b.bmp").string(), 6, 8));
     (void)m_frame->Commands()->RescanWatchedFolders();
     ASSERT_TRUE(PumpUntil([&] { return files() == 2; }));
-    EXPECT_TRUE(PumpUntil([&thumbs] { return thumbs.GetItemCount() == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return container.GetViewMode() == ViewThumbnails && thumbs.GetItemCount() == 2; }));
 }
 
 } // namespace
