@@ -264,6 +264,7 @@ TEST_F(StartUpTest, TheHelpsContentsLinksMoveThePage)
     EXPECT_GT(scroll.value(), page.viewport()->height()) << "a click moves to the section";
 
     // Back at the top, Tab reaches the first entry and Enter follows it.
+    page.moveCursor(QTextCursor::Start);
     scroll.setValue(0);
     page.setFocus();
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

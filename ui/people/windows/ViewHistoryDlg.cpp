@@ -242,9 +242,22 @@ void CViewHistoryDlg::SetUpList(CVadroListCtrl& list, const std::array<unsigned,
     list.header()->resizeSection(0, 24);
     list.header()->resizeSection(1, nameWidth);
     list.header()->resizeSection(2, dateWidth);
-    // The last column takes the rest of the list's width, whatever width the
-    // list has when it shows.
-    list.header()->setStretchLastSection(true);
+    list.header()->setStretchLastSection(false);
+    FitLastColumn(list);
+}
+
+void CViewHistoryDlg::FitLastColumn(CVadroListCtrl& list)
+{
+    // The last column takes the rest of the list's width, and more when its
+    // texts need it (the list then scrolls sideways).
+    const QHeaderView& header = *list.header();
+    const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = list.width() - 2 * list.frameWidth() - header.sectionSize(1) - header.sectionSize(2) - scrollBar - 25;
+    const QFontMetrics metrics(list.font());
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        width = std::max(width, metrics.horizontalAdvance(list.topLevelItem(i)->text(3)) + margins);
+    list.header()->resizeSection(3, std::max(width, 40));
 }
 
 void CViewHistoryDlg::ShowContentRow(QTreeWidgetItem& row, const ViewHistoryEntry& entry)
@@ -272,6 +285,7 @@ void CViewHistoryDlg::FillContents()
         rows.push_back(row);
     }
     list->addTopLevelItems(rows);
+    FitLastColumn(*list);
     list->setUpdatesEnabled(true);
 }
 
@@ -319,6 +333,7 @@ void CViewHistoryDlg::OnContentChosen(QTreeWidgetItem* item)
         row->setText(2, Q(FormatStoredDate(viewer.latestDate)));
         row->setText(3, Q(m_session.CountsText(viewer.views, viewer.others)));
     }
+    FitLastColumn(*Viewers());
     QApplication::restoreOverrideCursor();
 }
 
@@ -378,6 +393,7 @@ void CViewHistoryDlg::OnMessage(const platform::Message& message)
         if (row->data(0, kEntryRole).toString().toStdString() != guid)
             continue;
         ShowContentRow(*row, entry);
+        FitLastColumn(*list);
         if (row == list->currentItem())
             OnContentChosen(row);
         return;
@@ -386,5 +402,6 @@ void CViewHistoryDlg::OnMessage(const platform::Message& message)
     auto* const row = new QTreeWidgetItem(list);
     row->setIcon(0, IsAlbums() ? Icon(entry.wasPrivate ? 14128 : 14130) : Icon(14162));
     ShowContentRow(*row, entry);
+    FitLastColumn(*list);
     EnableDlgItem(IDC_CLEAR_HISTORY, true);
 }

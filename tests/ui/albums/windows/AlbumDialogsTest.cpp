@@ -152,6 +152,7 @@ TEST_F(AlbumDialogsTest, TheDownloadsBoxDrawsItsKeyLetterMarkAsNoCharacter)
     // Beside it in the same dialog, so that it has the same colours and font.
     CWrapCheckBox plain(QString(box->text()).remove(QLatin1Char('&')), box->parentWidget());
     plain.setGeometry(box->geometry());
+    plain.setChecked(box->isChecked());
     const QImage drawn = box->grab().toImage();
     const QImage expected = plain.grab().toImage();
     ASSERT_EQ(drawn.size(), expected.size());

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -173,9 +174,13 @@ TEST_F(ViewHistoryDlgTest, AMoviesDetailsAndColumnsShowWhole)
     for (QTreeWidget* const list : {static_cast<QTreeWidget*>(dialog->Contents()),
                                     static_cast<QTreeWidget*>(dialog->Viewers())}) {
         ASSERT_EQ(list->topLevelItemCount(), 1);
-        for (const int column : {2, 3})
-            EXPECT_GE(list->header()->sectionSize(column), list->sizeHintForColumn(column))
-                << list->topLevelItem(0)->text(column).toStdString();
+        // A cell's text needs its width and the style's margin on either side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (const int column : {2, 3}) {
+            const QString text = list->topLevelItem(0)->text(column);
+            EXPECT_GE(list->header()->sectionSize(column), list->fontMetrics().horizontalAdvance(text) + margins)
+                << text.toStdString();
+        }
     }
 }
 
