@@ -20,6 +20,7 @@
 #include <chrono>
 #include <iterator>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace tulk::test {
@@ -35,7 +36,10 @@ PlayerClient::PlayerClient(CLiveOption& settings) : m_settings(settings)
     m_player = GetMediaPlayerWnd(m_settings);
     if (m_player)
         GetMediaStreamMgr()->SetPlayerWindow(m_player->Target());
-    // A modal window runs its own loop, in which this timer still fires.
+    // A message would stand as a modal question: the sign-in client closes
+    // each at once, and this one counts it too.
+    m_previousRunner = SetMessageDlgRunner([this](CMessageDlg&) { ++m_modals; });
+    // Any other modal window runs its own loop, in which this timer fires.
     m_modalWatch.setInterval(20);
     QObject::connect(&m_modalWatch, &QTimer::timeout, &m_modalWatch, [this] {
         if (QWidget* const modal = QApplication::activeModalWidget()) {
@@ -48,6 +52,7 @@ PlayerClient::PlayerClient(CLiveOption& settings) : m_settings(settings)
 
 PlayerClient::~PlayerClient()
 {
+    (void)SetMessageDlgRunner(std::move(m_previousRunner));
     DestroyMediaPlayerWnd(m_settings);
 }
 
