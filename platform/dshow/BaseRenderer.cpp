@@ -182,12 +182,21 @@ bool CBaseRenderer::WaitForRenderTime(IMediaSample* sample, std::unique_lock<std
 
 HRESULT CBaseRenderer::Receive(IMediaSample* sample)
 {
+    bool first = false;
     {
-        std::unique_lock lock(m_renderLock);
+        const std::lock_guard lock(m_renderLock);
         if (m_abort || m_endOfStream)
             return S_FALSE;
+        // The first sample that a paused renderer gets (after a pause from
+        // stopped, or after a seek's flush) is what it shows while paused.
+        first = !m_ready && m_state == State_Paused;
         m_ready = true;
-        m_changed.notify_all();
+    }
+    m_changed.notify_all();
+    if (first)
+        OnReceiveFirstSample(sample);
+    {
+        std::unique_lock lock(m_renderLock);
         if (!WaitForRenderTime(sample, lock))
             return S_FALSE;
     }

@@ -53,6 +53,9 @@ public:
 
     virtual HRESULT CheckMediaType(const CMediaType* type) = 0;
     virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
+    // The first sample received while paused, before it waits for its time:
+    // a picture shows it at once, sound waits.
+    virtual void OnReceiveFirstSample(IMediaSample*) {}
     virtual HRESULT SetMediaType(const CMediaType*) { return S_OK; }
 
     // The input pin's streaming calls; a derived renderer may watch them

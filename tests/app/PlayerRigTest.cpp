@@ -79,6 +79,27 @@ TEST_F(PlayerRigTest, BobPlaysAlicesFilmThroughHisWindowAndThenFromHisCopy)
     EXPECT_TRUE(m_router->Stop());
 }
 
+// With the servers' longest advertisement time, bob's player asks for the
+// sponsor's package first and gets a Flash movie (the loopback's answer),
+// which nothing here can show: the film plays without a question standing
+// before it, and the sponsor's package was asked for.
+TEST_F(PlayerRigTest, TheSponsorsMovieBeforeAlicesFilmAsksBobNothing)
+{
+    ASSERT_EQ(m_bob->Command("set AdRunningTime 30"), "ok");
+    ASSERT_EQ(m_bob->Command("wplay " + kAlice + " " + kFilm), "ok");
+    ASSERT_TRUE(WaitFor([&] { return BobsWindow().rfind("1 1 0 - |", 0) == 0; })) << BobsWindow();
+    EXPECT_EQ(m_bob->Command("wmodals"), "ok 0");
+    bool asked = false;
+    const int count = std::stoi(m_server.Command("count"));
+    for (int index = 0; index < count && !asked; ++index)
+        asked = m_server.Recorded(index, "element") == "GetAdPackage";
+    EXPECT_TRUE(asked);
+
+    EXPECT_TRUE(m_bob->Stop());
+    EXPECT_TRUE(m_alice->Stop());
+    EXPECT_TRUE(m_router->Stop());
+}
+
 // An owner with no slot refuses with 1009, which bob's window shows; nothing
 // was streamed.
 TEST_F(PlayerRigTest, AnOwnerWithoutAFreeSlotRefusesAndBobsWindowSaysSo)

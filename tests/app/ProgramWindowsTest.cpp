@@ -63,6 +63,7 @@
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
+#include "ui/people/windows/ContactPane.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumPermitDlg.h"
 #include "ui/albums/windows/AlbumPropertiesBasicDlg.h"
@@ -90,7 +91,9 @@
 #include "ui/controls/SharePrivateDlg.h"
 #include "ui/controls/ShellBrowseDlg.h"
 #include "ui/controls/UpdateErrDlg.h"
+#include "ui/controls/UiTheme.h"
 #include "ui/controls/VadroButton.h"
+#include "ui/controls/VadroTreeCtrl.h"
 #include "ui/controls/VadroDlg.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/WrapCheckBox.h"
@@ -125,6 +128,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
@@ -977,6 +981,37 @@ TEST_F(ProgramWindowsTest, ARescanThatFindsNewFilesShowsTheCurrentAlbumAgain)
     (void)m_frame->Commands()->RescanWatchedFolders();
     ASSERT_TRUE(PumpUntil([&] { return files() == 2; }));
     EXPECT_TRUE(PumpUntil([&] { return container.GetViewMode() == ViewThumbnails && thumbs.GetItemCount() == 2; }));
+}
+
+// The side panes at the main window's size: every row's text can be read
+// whole, the empty groups' texts too ("You do not have any public albums"),
+// the tree scrolling sideways for what is longer than the pane is wide.
+TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
+{
+    m_frame->showNormal();
+    m_frame->resize(1024, 768);
+    QApplication::processEvents();
+    CAlbumPane* const albums = GetAlbumPane();
+    CContactPane* const contacts = GetContactPane();
+    ASSERT_NE(albums, nullptr);
+    ASSERT_NE(contacts, nullptr);
+    int rows = 0;
+    for (CVadroTreeCtrl* const tree : {&albums->Tree(), &contacts->Tree()}) {
+        for (QTreeWidgetItemIterator row(tree); *row != nullptr; ++row) {
+            const QRect place = tree->visualItemRect(*row);
+            if (place.isEmpty())
+                continue; // under a closed row
+            ++rows;
+            const QFontMetrics metrics(GetUiTheme().GetFont((*row)->font(0).bold() ? 5 : 6));
+            // Where the text ends at least (a row with a picture has it
+            // one column further in).
+            const int end = (CVadroTreeCtrl::GetItemDepth(*row) + 1) * CVadroTreeCtrl::kColumn + 4 +
+                            metrics.horizontalAdvance((*row)->text(0));
+            EXPECT_LE(end, tree->viewport()->width() + tree->horizontalScrollBar()->maximum())
+                << (*row)->text(0).toStdString();
+        }
+    }
+    EXPECT_GT(rows, 4);
 }
 
 } // namespace

@@ -10,10 +10,15 @@
 #include "tests/support/TempHome.h"
 #include "ui/controls/HtmlWnd.h"
 #include "tests/support/windows/NullAppServices.h"
+#include "tests/ui/controls/TestInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScreen>
 #include <QTimer>
 
@@ -232,6 +237,46 @@ TEST_F(StartUpTest, WithoutADesktopOpenerTheHelpShowsInTheProgramsOwnPage)
     SetDocumentOpener(before);
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(m_app.HelpWindow()->isVisible());
+}
+
+// The help's contents are links to its sections: a click on one, or Enter
+// on one reached with Tab, moves the page to that section.
+TEST_F(StartUpTest, TheHelpsContentsLinksMoveThePage)
+{
+    const DocumentOpener previous = SetDocumentOpener([](const std::string&) { return false; });
+    m_app.ShowHelp(std::string(tulk::test::BuildPath("SOURCE_DIR")) + "/app/help/index.html");
+    SetDocumentOpener(previous);
+    ASSERT_NE(m_app.HelpWindow(), nullptr);
+    CHtmlWnd& page = *m_app.HelpWindow()->Page();
+    QApplication::processEvents();
+    QScrollBar& scroll = *page.verticalScrollBar();
+    ASSERT_EQ(scroll.value(), 0);
+
+    // The last entry of the contents, "Keys", names the last section.
+    QTextCursor link = page.document()->find(QStringLiteral("Keys"));
+    ASSERT_FALSE(link.isNull());
+    ASSERT_EQ(link.charFormat().anchorHref(), QStringLiteral("#keys"));
+    link.setPosition(link.selectionStart() + 1);
+    const QPoint at = page.cursorRect(link).center();
+    SendMouse(*page.viewport(), QEvent::MouseButtonPress, at);
+    SendMouse(*page.viewport(), QEvent::MouseButtonRelease, at);
+    QApplication::processEvents();
+    EXPECT_GT(scroll.value(), page.viewport()->height()) << "a click moves to the section";
+
+    // Back at the top, Tab reaches the first entry and Enter follows it.
+    page.moveCursor(QTextCursor::Start);
+    scroll.setValue(0);
+    page.setFocus();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(&page, &tab);
+    ASSERT_EQ(page.textCursor().charFormat().anchorHref(), QStringLiteral("#start"));
+    const int before = scroll.value();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&page, &enter);
+    QApplication::processEvents();
+    EXPECT_GT(scroll.value(), before) << "Enter moves to the section";
+    EXPECT_TRUE(m_app.HelpWindow()->isVisible()) << "and does not close the help";
+    m_app.HelpWindow()->hide();
 }
 
 TEST_F(StartUpTest, ACancelledChoiceEndsQuietly)

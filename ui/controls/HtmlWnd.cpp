@@ -11,6 +11,12 @@ CHtmlWnd::CHtmlWnd(QWidget* parent) : QTextBrowser(parent)
     setAcceptDrops(false);
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // A link to a place on the same page moves the page there, as in a
+    // browser; every other link is the parent's to follow.
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        if (link.scheme().isEmpty() && link.path().isEmpty() && link.hasFragment())
+            scrollToAnchor(link.fragment());
+    });
 }
 
 bool CHtmlWnd::Create(QWidget* parent, int controlId, bool scrollBars)
@@ -51,7 +57,14 @@ void CHtmlWnd::contextMenuEvent(QContextMenuEvent* event)
 
 void CHtmlWnd::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    // Enter follows the link that has the keyboard focus; neither Enter nor
+    // Escape ever ends the window around the view.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QTextBrowser::keyPressEvent(event);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
     }

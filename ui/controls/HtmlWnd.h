@@ -4,8 +4,10 @@
 
 // An HTML view inside another window. It shows the program's own pages and
 // fetches nothing from outside: only resources of the program load. It has
-// no context menu and takes no drops; Enter and Escape do nothing. After
-// each document it tells its parent (DocumentComplete).
+// no context menu and takes no drops; a link to a place on the page moves
+// the page there, Enter follows the focused link, and neither Enter nor
+// Escape ends the window around it. After each document it tells its parent
+// (DocumentComplete).
 class CHtmlWnd : public QTextBrowser {
     Q_OBJECT
 

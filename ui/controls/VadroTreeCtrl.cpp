@@ -40,6 +40,11 @@ CVadroTreeCtrl::CVadroTreeCtrl(QWidget* parent) : QTreeWidget(parent)
     setIndentation(kColumn);
     setMouseTracking(true);
     setUniformRowHeights(true);
+    // The one column is as wide as the widest row (updateGeometries): a long
+    // text scrolls sideways rather than being cut at the tree's edge.
+    header()->setStretchLastSection(false);
+    connect(this, &QTreeWidget::itemExpanded, this, [this] { updateGeometries(); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this] { updateGeometries(); });
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i] = LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(25018 + static_cast<int>(i)));
     m_hoverTimer.setSingleShot(true);
@@ -92,6 +97,27 @@ QRect CVadroTreeCtrl::GetIconButtonRect(const QTreeWidgetItem* item) const
     const int d = GetItemDepth(item);
     const int top = visualItemRect(item).top();
     return QRect(QPoint(d * kColumn + 23, top), QPoint(d * kColumn + 38, top + 15)).adjusted(-1, -1, 1, 1);
+}
+
+void CVadroTreeCtrl::updateGeometries()
+{
+    int widest = viewport()->width();
+    const UiTheme& theme = GetUiTheme();
+    for (QTreeWidgetItemIterator row(this); *row; ++row) {
+        const QTreeWidgetItem* item = *row;
+        bool shown = !item->isHidden();
+        for (const QTreeWidgetItem* parent = item->parent(); shown && parent != nullptr; parent = parent->parent())
+            shown = parent->isExpanded();
+        if (!shown)
+            continue;
+        // Where drawRow puts the text, and the text in its font.
+        const int column = GetItemDepth(item) + (item->data(0, kImageRole).isValid() ? 2 : 1);
+        const QFontMetrics metrics(theme.GetFont(item->font(0).bold() ? 5 : 6));
+        widest = std::max(widest, column * kColumn + 4 + metrics.horizontalAdvance(item->text(0)) + 2);
+    }
+    if (header()->sectionSize(0) != widest)
+        header()->resizeSection(0, widest);
+    QTreeWidget::updateGeometries();
 }
 
 void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

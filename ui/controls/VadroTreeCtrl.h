@@ -63,6 +63,7 @@ signals:
     void DeletePressed();
 
 protected:
+    void updateGeometries() override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
     void mouseMoveEvent(QMouseEvent* event) override;

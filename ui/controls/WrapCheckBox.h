@@ -22,5 +22,7 @@ protected:
 private:
     // Where the text starts, after the box and its spacing.
     int TextLeft() const;
+    // How the text is laid out and drawn.
+    int TextFlags() const;
     QSize IndicatorSize() const;
 };

@@ -7,9 +7,11 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
+#include "database/albums/FileAlbumFrontEnd.h"
 #include "database/inbox/ActivityAggregates.h"
 #include "database/inbox/ActivityFrontEnd.h"
 #include "database/tables/RecordDisplayNames.h"
+#include "database/tables/Tables.h"
 #include "imaging/thumbnails/MediaInfoLine.h"
 #include "netcore/signin/OnlineStatus.h"
 
@@ -156,6 +158,15 @@ int CViewHistorySession::CountViewers(std::size_t index)
                                                                              : 0;
     }
     return entry.viewers;
+}
+
+std::string CViewHistorySession::FileDate(std::size_t index) const
+{
+    const std::string& guid = m_entries.at(index).contentGuid;
+    CT_FileInfo file;
+    if (!DB_GetFileInfo(guid, &file) || file.FileGUID.GetValue() != guid)
+        return {};
+    return file.Date.GetValue();
 }
 
 bool CViewHistorySession::Clear()

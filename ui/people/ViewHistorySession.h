@@ -65,6 +65,9 @@ public:
     std::vector<ViewHistoryViewer> Viewers(const std::string& contentGuid) const;
     // The number of different contacts that acted on entry `index`.
     int CountViewers(std::size_t index);
+    // The date of entry `index`'s file itself (stored UTC text), not of an
+    // action on it; empty when the file is no longer known.
+    std::string FileDate(std::size_t index) const;
     // Asks (unless "HistoryDeleteConfirm" is 0), then deletes this kind's
     // rows and empties the entries; false when nothing was deleted.
     bool Clear();

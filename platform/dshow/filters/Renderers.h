@@ -30,6 +30,8 @@ public:
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT SetMediaType(const CMediaType* type) override;
     HRESULT DoRenderSample(IMediaSample* sample) override;
+    // Paused, the picture at the new place shows at once.
+    void OnReceiveFirstSample(IMediaSample* sample) override { (void)DoRenderSample(sample); }
     HRESULT SetFrameSink(IVideoFrameSink* sink) override;
 
     // IBasicVideo

@@ -14,11 +14,13 @@
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWidget>
 
 #include <chrono>
 #include <iterator>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace tulk::test {
@@ -34,10 +36,23 @@ PlayerClient::PlayerClient(CLiveOption& settings) : m_settings(settings)
     m_player = GetMediaPlayerWnd(m_settings);
     if (m_player)
         GetMediaStreamMgr()->SetPlayerWindow(m_player->Target());
+    // A message would stand as a modal question: the sign-in client closes
+    // each at once, and this one counts it too.
+    m_previousRunner = SetMessageDlgRunner([this](CMessageDlg&) { ++m_modals; });
+    // Any other modal window runs its own loop, in which this timer fires.
+    m_modalWatch.setInterval(20);
+    QObject::connect(&m_modalWatch, &QTimer::timeout, &m_modalWatch, [this] {
+        if (QWidget* const modal = QApplication::activeModalWidget()) {
+            ++m_modals;
+            modal->close();
+        }
+    });
+    m_modalWatch.start();
 }
 
 PlayerClient::~PlayerClient()
 {
+    (void)SetMessageDlgRunner(std::move(m_previousRunner));
     DestroyMediaPlayerWnd(m_settings);
 }
 
@@ -48,7 +63,7 @@ void PlayerClient::DeliverEvents()
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
         const std::string title = m_player ? m_player->ControlBar().Info().Title().toStdString() : std::string();
         if (m_titles.empty() || m_titles.back() != title)
             m_titles.push_back(title);
@@ -65,7 +80,7 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
     const std::string& name = words[0];
     const bool known = (name == "wplay" && words.size() == 3) || (name == "wstate" && words.size() == 1)
         || (name == "wtitles" && words.size() == 1) || (name == "wcached" && words.size() == 2) || (name == "set" && words.size() == 3)
-        || (name == "stopwriters" && words.size() == 1);
+        || (name == "stopwriters" && words.size() == 1) || (name == "wmodals" && words.size() == 1);
     if (!known)
         return std::nullopt;
     DeliverEvents();
@@ -83,6 +98,8 @@ std::optional<std::string> PlayerClient::Run(const std::string& line)
     }
     if (name == "wcached")
         return Cached(words[1]);
+    if (name == "wmodals")
+        return "ok " + std::to_string(m_modals);
     if (name == "set") {
         m_settings.SetDWORD(words[1], static_cast<std::uint32_t>(std::stoul(words[2])), true);
         return "ok";

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/controls/MessageDlg.h"
+
+#include <QTimer>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +27,9 @@ namespace tulk::test {
 //                           order, each change once
 //     wcached <file>      "ok <0|1>": the file's received copy is in the
 //                           media cache
+//     wmodals             "ok <n>": the modal windows and messages that
+//                           stood in the program since it started, each
+//                           closed as it was seen (nobody answers them)
 //     set <option> <n>    the profile's numeric option: "ok"
 //     stopwriters         the streams this client serves are stopped: "ok <n>"
 class PlayerClient {
@@ -45,6 +52,9 @@ private:
     CLiveOption& m_settings;
     CMediaPlayerWnd* m_player = nullptr;
     std::vector<std::string> m_titles;
+    MessageDlgRunner m_previousRunner;
+    QTimer m_modalWatch;
+    int m_modals = 0;
 };
 
 } // namespace tulk::test

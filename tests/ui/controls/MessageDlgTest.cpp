@@ -1,6 +1,9 @@
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/OkDlg.h"
+#include "ui/controls/YesNoCancelDlg.h"
+#include "ui/controls/YesNoWarnDlg.h"
 #include "core/text/StringIds.h"
 #include "tests/support/windows/QtTestApp.h"
 
@@ -8,7 +11,12 @@
 
 #include <QLabel>
 #include <QAbstractButton>
+#include <QImage>
 #include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,4 +96,30 @@ TEST_F(MessageDlgTest, ModalRunEndsWithOk)
     EXPECT_EQ(ShowMessageDlgText("Done.", IDB_MESSAGE_BANNER), 0);
     presser.stop();
     EXPECT_TRUE(pressedOk);
+}
+
+// The notices' icon at their top left is a sign, not an empty ring: inside
+// its ring it has ink of the ring's colour (the information sign's "i").
+TEST_F(MessageDlgTest, TheNoticesIconShowsItsSign)
+{
+    std::vector<std::unique_ptr<CVadroDlg>> notices;
+    notices.push_back(std::make_unique<CMessageDlg>("The transfer failed.", IDB_MESSAGE_BANNER));
+    notices.push_back(std::make_unique<COkDlg>(QStringLiteral("Done."), nullptr, nullptr, nullptr, false));
+    notices.push_back(std::make_unique<CYesNoWarnDlg>(std::string("Delete?"), nullptr, nullptr, nullptr));
+    notices.push_back(std::make_unique<CYesNoCancelDlg>(QStringLiteral("Copy?"), nullptr, nullptr, nullptr));
+    for (const auto& notice : notices) {
+        notice->InitDialog();
+        SCOPED_TRACE(notice->windowTitle().toStdString());
+        QImage icon;
+        for (const QLabel* label : notice->findChildren<QLabel*>())
+            if (!label->pixmap().isNull() && label->pixmap().size() == QSize(32, 32))
+                icon = label->pixmap().toImage();
+        ASSERT_FALSE(icon.isNull());
+        const QRgb ring = icon.pixel(16, 1);
+        int ink = 0;
+        for (int y = 6; y < 26; ++y)
+            for (int x = 6; x < 26; ++x)
+                ink += icon.pixel(x, y) == ring ? 1 : 0;
+        EXPECT_GT(ink, 40);
+    }
 }

@@ -95,12 +95,22 @@ def program_icon(x, y):
     return (217, 233, 253) if d <= 13.5 else (46, 106, 197)
 
 
-def question_icon(x, y):
+def information_icon(x, y):
+    """The notices' icon (25001): a lower-case "i" in a blue ring."""
+    ink = (46, 106, 197)
     d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
     if d > 15:
         return (231, 235, 240)
     if d > 13.5:
-        return (46, 106, 197)
+        return ink
+    if ((x - 15.5) ** 2 + (y - 8.5) ** 2) ** 0.5 <= 2.2:
+        return ink  # the dot
+    if 14 <= x <= 17 and 13 <= y <= 23:
+        return ink  # the stem
+    if 12 <= x <= 19 and 23 <= y <= 24:
+        return ink  # its foot
+    if 13 <= x <= 14 and y == 13:
+        return ink  # its serif
     return (217, 233, 253)
 
 
@@ -302,7 +312,7 @@ def main():
         "bitmaps/25038.png": (280, 25, button_strip(70, 25, 4, FACES)),
         "bitmaps/25024.png": (36, 22, button_strip(9, 22, 1, FACES)),
         "icons/100.png": (32, 32, program_icon),
-        "icons/25001.png": (32, 32, question_icon),
+        "icons/25001.png": (32, 32, information_icon),
         "icons/25018.png": (16, 16, expand_button(True, False)),
         "icons/25019.png": (16, 16, expand_button(False, False)),
         "icons/25020.png": (16, 16, expand_button(True, True)),

@@ -21,7 +21,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidgetItem>
 
@@ -61,7 +60,8 @@ int ViewHistoryTemplate(ViewHistoryKind kind)
                 items.push_back({IDC_STATIC, K::Static, "File date:", 312, 112, 46, 10});
                 items.push_back({D::IDC_FILE_DATE, K::Static, "", 360, 112, 92, 10});
                 items.push_back({IDC_STATIC, K::Static, "File info:", 312, 124, 46, 10});
-                items.push_back({D::IDC_FILE_INFO, K::Static, "", 360, 124, 92, 10});
+                // A movie's line (size, bit rate and length) takes two lines.
+                items.push_back({D::IDC_FILE_INFO, K::Static, "", 360, 124, 92, 18});
                 items[10].cy = 10; // the picture's place gives room to the two lines
             }
             RegisterDialogTemplate(
@@ -235,13 +235,29 @@ void CViewHistoryDlg::SetUpList(CVadroListCtrl& list, const std::array<unsigned,
     const QString sample = LoadResourceText(IDS_AVERAGE_CHARS_SAMPLE);
     const int average = sample.isEmpty() ? metrics.averageCharWidth()
                                          : metrics.horizontalAdvance(sample) / static_cast<int>(sample.size());
-    const int nameWidth = average * 40 * 3 / 4 + 2;
-    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 2;
+    // A cell's text has the style's margin on either side.
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    const int nameWidth = average * 40 * 3 / 4 + 2 + margins;
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 2 + margins;
     list.header()->resizeSection(0, 24);
     list.header()->resizeSection(1, nameWidth);
     list.header()->resizeSection(2, dateWidth);
+    list.header()->setStretchLastSection(false);
+    FitLastColumn(list);
+}
+
+void CViewHistoryDlg::FitLastColumn(CVadroListCtrl& list)
+{
+    // The last column takes the rest of the list's width, and more when its
+    // texts need it (the list then scrolls sideways).
+    const QHeaderView& header = *list.header();
     const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    list.header()->resizeSection(3, std::max(list.viewport()->width() - nameWidth - dateWidth - scrollBar - 25, 40));
+    int width = list.width() - 2 * list.frameWidth() - header.sectionSize(1) - header.sectionSize(2) - scrollBar - 25;
+    const QFontMetrics metrics(list.font());
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        width = std::max(width, metrics.horizontalAdvance(list.topLevelItem(i)->text(3)) + margins);
+    list.header()->resizeSection(3, std::max(width, 40));
 }
 
 void CViewHistoryDlg::ShowContentRow(QTreeWidgetItem& row, const ViewHistoryEntry& entry)
@@ -269,6 +285,7 @@ void CViewHistoryDlg::FillContents()
         rows.push_back(row);
     }
     list->addTopLevelItems(rows);
+    FitLastColumn(*list);
     list->setUpdatesEnabled(true);
 }
 
@@ -316,6 +333,7 @@ void CViewHistoryDlg::OnContentChosen(QTreeWidgetItem* item)
         row->setText(2, Q(FormatStoredDate(viewer.latestDate)));
         row->setText(3, Q(m_session.CountsText(viewer.views, viewer.others)));
     }
+    FitLastColumn(*Viewers());
     QApplication::restoreOverrideCursor();
 }
 
@@ -334,7 +352,9 @@ void CViewHistoryDlg::ShowDetails(std::size_t index)
         return;
     }
     set(IDC_FILE_SIZE, FormatFileSize(entry.fileSize));
-    set(IDC_FILE_DATE, FormatStoredDate(entry.latestDate));
+    // The file's own date: the entry's date is the last view's.
+    const std::string fileDate = m_session.FileDate(index);
+    set(IDC_FILE_DATE, fileDate.empty() ? std::string() : FormatStoredDate(fileDate));
     set(IDC_FILE_INFO, m_session.DetailsFileInfo(entry));
     set(IDC_COUNT, std::to_string(m_session.CountViewers(index)));
 }
@@ -373,6 +393,7 @@ void CViewHistoryDlg::OnMessage(const platform::Message& message)
         if (row->data(0, kEntryRole).toString().toStdString() != guid)
             continue;
         ShowContentRow(*row, entry);
+        FitLastColumn(*list);
         if (row == list->currentItem())
             OnContentChosen(row);
         return;
@@ -381,5 +402,6 @@ void CViewHistoryDlg::OnMessage(const platform::Message& message)
     auto* const row = new QTreeWidgetItem(list);
     row->setIcon(0, IsAlbums() ? Icon(entry.wasPrivate ? 14128 : 14130) : Icon(14162));
     ShowContentRow(*row, entry);
+    FitLastColumn(*list);
     EnableDlgItem(IDC_CLEAR_HISTORY, true);
 }

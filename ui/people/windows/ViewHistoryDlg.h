@@ -71,6 +71,7 @@ private:
     const HistoryUpdateEvent& Event() const;
     int ContentsId() const;
     void SetUpList(CVadroListCtrl& list, const std::array<unsigned, 3>& titles);
+    static void FitLastColumn(CVadroListCtrl& list);
     void FillContents();
     void ShowContentRow(QTreeWidgetItem& row, const ViewHistoryEntry& entry);
     void OnSortChosen(int index);

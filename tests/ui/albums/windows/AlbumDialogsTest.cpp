@@ -23,6 +23,7 @@
 #include "ui/controls/InPlaceEdit.h"
 #include "ui/controls/ListSelectHeader.h"
 #include "ui/controls/StaticPic.h"
+#include "ui/controls/WrapCheckBox.h"
 #include "database/watched/IgnoredFolderFrontEnd.h"
 
 #include <QApplication>
@@ -135,6 +136,32 @@ TEST_F(AlbumDialogsTest, ANewAlbumPicksAContactThroughTheAccessDialogAndIsStored
     EXPECT_EQ(Row(guid)->AlbumName.GetValue(), "Holiday");
     EXPECT_EQ(Permits(guid), 1);
     EXPECT_EQ(m_shares.told, std::vector<std::string>{kContact1 + "@" + guid});
+}
+
+// The downloads box's text marks its key letter with "&", which the box
+// does not draw: it looks as the same text without the mark does, but for
+// the underline of the key letter.
+TEST_F(AlbumDialogsTest, TheDownloadsBoxDrawsItsKeyLetterMarkAsNoCharacter)
+{
+    CAddEditAlbumDlg dialog(true, nullptr, &m_settings);
+    dialog.InitDialog();
+    dialog.show();
+    auto* const box = qobject_cast<QCheckBox*>(GetDlgItem(dialog, IDC_ALLOW_DOWNLOADS));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->text().contains(QStringLiteral("&album")));
+    // Beside it in the same dialog, so that it has the same colours and font.
+    CWrapCheckBox plain(QString(box->text()).remove(QLatin1Char('&')), box->parentWidget());
+    plain.setGeometry(box->geometry());
+    plain.setChecked(box->isChecked());
+    const QImage drawn = box->grab().toImage();
+    const QImage expected = plain.grab().toImage();
+    ASSERT_EQ(drawn.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differing += drawn.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(differing, 3 * box->fontMetrics().height()) << "only the key letter's underline differs";
+    EXPECT_EQ(box->heightForWidth(box->width()), plain.heightForWidth(box->width()));
 }
 
 TEST_F(AlbumDialogsTest, AFailedStoreKeepsTheDialogOpenWithoutAnAlbum)

@@ -11,6 +11,7 @@
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"
+#include "tests/ui/controls/TestInput.h"
 #include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/DriveKinds.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
@@ -365,6 +366,35 @@ TEST_F(AlbumFileSelectDlgTest, ADragOutCarriesTheSelectedFilesAsTheDesktopsFileL
     ASSERT_NE(mime, nullptr);
     ASSERT_EQ(mime->urls().size(), 1);
     EXPECT_EQ(mime->urls()[0].toLocalFile().toStdString(), m_folder + "/a.bmp");
+}
+
+// The member's way through "Add Files": the browser opens over the album's
+// files, its pictures come in, one click picks a picture and a click on
+// "Add Selected" puts it into the album list.
+TEST_F(AlbumFileSelectDlgTest, AClickedPictureIsAddedBySelectedAsTheMemberClicks)
+{
+    std::vector<std::string> files;
+    m_runner.inBrowser = [this](CAlbumFileSelectDlg& browser) {
+        browser.show();
+        CThumbCtrl& folder = *browser.FolderList();
+        ASSERT_TRUE(Shows(folder, 2));
+        // The pictures' thumbnails come in and the list settles.
+        const auto settled = std::chrono::steady_clock::now() + 500ms;
+        (void)PumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
+        const QPoint picture = folder.visualRect(folder.model()->index(0, 0)).center();
+        SendMouse(*folder.viewport(), QEvent::MouseButtonPress, picture);
+        SendMouse(*folder.viewport(), QEvent::MouseButtonRelease, picture);
+        const auto later = std::chrono::steady_clock::now() + 300ms;
+        (void)PumpUntil([&] { return std::chrono::steady_clock::now() > later; });
+        QWidget& add = *GetDlgItem(browser, CAlbumFileSelectDlg::kAddSelectedId);
+        SendMouse(add, QEvent::MouseMove, add.rect().center());
+        SendMouse(add, QEvent::MouseButtonPress, add.rect().center());
+        SendMouse(add, QEvent::MouseButtonRelease, add.rect().center());
+        EXPECT_TRUE(Shows(*browser.AlbumList(), 1));
+        EXPECT_TRUE(browser.OnCommand(IDOK));
+    };
+    ASSERT_TRUE(ChooseAlbumFiles(files, m_settings, nullptr));
+    EXPECT_EQ(files.size(), 1u);
 }
 
 TEST_F(AlbumFileSelectDlgTest, ChosenFilesAreCheckedAndThenReplaceTheAlbumsFiles)

@@ -4,6 +4,7 @@
 #include "core/text/TextFormat.h"
 #include "database/inbox/ActivityAggregates.h"
 #include "database/inbox/ActivityFrontEnd.h"
+#include "database/dispatch/DBFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/WaitFor.h"
@@ -17,7 +18,10 @@
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -143,6 +147,41 @@ TEST_F(ViewHistoryDlgTest, FilesSortByNameWithCaseAndShowWholeSizesAndCounts)
     EXPECT_EQ(Label(*dialog, CViewHistoryDlg::IDC_COUNT), "2") << "two different viewers";
     EXPECT_EQ(Column(*dialog->Viewers(), 3), (std::vector<std::string>{"Views: 1 | Downloads: 0",
                                                                        "Views: 0 | Downloads: 1"}));
+}
+
+// A movie seen by a contact, shown in the window at its size: every column
+// holds its texts whole, the file's line is whole, and "File date" is the
+// file's own date, not the time it was seen.
+TEST_F(ViewHistoryDlgTest, AMoviesDetailsAndColumnsShowWhole)
+{
+    CT_FileInfo movie;
+    movie.FileGUID.SetValue(kApple);
+    movie.Name.SetValue("harbour at night.mp4");
+    movie.ContentTypeFlag.SetValue("0003");
+    movie.Date.SetValue("20250301 08:09:10");
+    ASSERT_EQ(DB_AddRecord(&movie), 1);
+    ASSERT_EQ(DB_SetAction(kActivityTypeFile, "20260105 10:00:00", kViewerX, kApple, "0001", "xname", "Xa",
+                           "harbour at night.mp4", "", 0, 0, "0003", kBigFile, 3'725'000, 1280, 720, 2'400'000),
+              1);
+    std::unique_ptr<CImageHistoryDlg> dialog = Open<CImageHistoryDlg>();
+    dialog->show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(Label(*dialog, CViewHistoryDlg::IDC_FILE_DATE), FormatStoredDate("20250301 08:09:10"));
+    auto* const info = qobject_cast<QLabel*>(GetDlgItem(*dialog, CViewHistoryDlg::IDC_FILE_INFO));
+    ASSERT_FALSE(info->text().isEmpty());
+    EXPECT_LE(info->heightForWidth(info->width()), info->height()) << info->text().toStdString();
+    for (QTreeWidget* const list : {static_cast<QTreeWidget*>(dialog->Contents()),
+                                    static_cast<QTreeWidget*>(dialog->Viewers())}) {
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        // A cell's text needs its width and the style's margin on either side.
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (const int column : {2, 3}) {
+            const QString text = list->topLevelItem(0)->text(column);
+            EXPECT_GE(list->header()->sectionSize(column), list->fontMetrics().horizontalAdvance(text) + margins)
+                << text.toStdString();
+        }
+    }
 }
 
 TEST_F(ViewHistoryDlgTest, ClearingRemovesOnlyItsOwnHistory)

@@ -8,6 +8,7 @@
 
 #include "core/live/LiveEvent.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/runtime/Log.h"
 #include "core/text/Guid.h"
 #include "core/text/PlayerStringIds.h"
 #include "core/text/StringIds.h"
@@ -29,7 +30,6 @@
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
-#include "ui/controls/MessageDlg.h"
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
 #include "ui/people/ContactFunctions.h"
@@ -527,21 +527,20 @@ void CMediaPlayerWnd::OnAdPackage(int result, const csm::message* reply, std::ui
         (void)m_playback->StartPlayback();
         return;
     }
+    // The sponsor keeps its bar for the item.
     m_sponsorLink->setText(QString::fromStdString(offer->sponsorText));
     m_sponsorLink->SetUrl(QString::fromStdString(offer->sponsorUrl));
-    m_ad.Show(*offer);
-    ShowTitle(Text(IDS_PLAYER_ADVERTISEMENT));
-    if (ShouldResizePlayer())
-        ResizeForVideo(m_ad.Width(), m_ad.Height(), true);
-    else
-        FitVideo(true);
     // The movie is a Flash movie, and this system has no Flash player to
-    // play it: the member is told, the advertisement is dropped and the
-    // item starts at once. The sponsor keeps its bar for the item. The wait
-    // ends first, so that no tick starts the item while the message shows.
+    // play it: the advertisement is dropped without a question (the log says
+    // so once) and the item starts at once. Nothing of the advertisement is
+    // shown, so nothing of it outlives a start that fails. The wait ends
+    // first, so that no tick starts the item again.
+    if (!m_flashSkipNoted) {
+        m_flashSkipNoted = true;
+        PPL_LogPrint(1, "The sponsor's advertisement is a Flash movie, which cannot be shown here: it is skipped");
+    }
     KillTimer(player::kTimerAdvertisement);
     m_playback->SetAdvertisementExpected(false);
-    (void)ShowMessageDlg(IDS_FLASH_PLAYER_NEEDED, IDB_MESSAGE_BANNER, this);
     (void)m_playback->StartPlayback();
 }
 
@@ -615,9 +614,6 @@ void CMediaPlayerWnd::ZoomToVideo()
 
 void CMediaPlayerWnd::FitVideo(bool fit)
 {
-    // An advertisement's area holds no movie here: nothing to place.
-    if (m_ad.IsShowing())
-        return;
     int width = 0;
     int height = 0;
     IVideoWindow* window = m_playback->VideoWindow();

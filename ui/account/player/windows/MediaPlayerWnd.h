@@ -185,5 +185,7 @@ private:
     bool m_fullScreen = false;
     // Set while the window is destroyed: late server answers are ignored.
     bool m_closing = false;
+    // The log has said once that advertisements are skipped.
+    bool m_flashSkipNoted = false;
     QRect m_savedGeometry;
 };

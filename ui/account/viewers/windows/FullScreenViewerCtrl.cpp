@@ -123,11 +123,17 @@ void CFullScreenViewerCtrl::keyPressEvent(QKeyEvent* event)
                                                      (event->modifiers() & Qt::ShiftModifier) != 0,
                                                      (event->modifiers() & Qt::AltModifier) != 0,
                                                      (event->modifiers() & Qt::ControlModifier) != 0);
-    if (command == 0) {
-        CViewerCtrl::keyPressEvent(event);
+    if (command != 0) {
+        m_viewer.RunFullScreenCommand(command);
         return;
     }
-    m_viewer.RunFullScreenCommand(command);
+    // The main window's F11 switches full screen on and off, but this
+    // window is one of its own, which the main window's keys do not reach.
+    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
+        m_viewer.ToggleFullScreen();
+        return;
+    }
+    CViewerCtrl::keyPressEvent(event);
 }
 
 void CFullScreenViewerCtrl::OnToolBarCommand(int command)

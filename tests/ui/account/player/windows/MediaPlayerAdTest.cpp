@@ -74,8 +74,8 @@ protected:
             opened.push_back(url.toStdString());
             return true;
         });
-        // An offer that comes while a test waits for something else tells
-        // the member about the movie; nobody is there to close the notice.
+        // A notice would wait for a member who is not there: each is noted
+        // instead, and the tests see that none comes.
         previousRunner = SetMessageDlgRunner([this](CMessageDlg& message) {
             notices.push_back(message.MessageText().toStdString());
         });
@@ -152,23 +152,16 @@ TEST_F(MediaPlayerAdTest, EachPackageThatFailsACheckStartsTheStreamAtOnce)
     }
 }
 
-// The package's movie is a Flash movie, which nothing here can play: the
-// member is told so once, and the stream starts at once under the sponsor's
-// bar.
+// The package's movie is a Flash movie, which nothing here can play: it is
+// dropped without a question, and the stream starts at once under the
+// sponsor's bar.
 TEST_F(MediaPlayerAdTest, AGoodPackagesMovieCannotPlaySoItsSponsorStaysAndTheStreamStarts)
 {
-    std::vector<std::string> messages;
-    const MessageDlgRunner previous = SetMessageDlgRunner([&](CMessageDlg& message) {
-        messages.push_back(message.MessageText().toStdString());
-        EXPECT_EQ(message.parentWidget(), player.get());
-    });
     player->PrepareOpen(true);
     ArriveStream();
     ASSERT_TRUE(tulk::test::PumpUntil([&] { return Started(); }));
-    (void)SetMessageDlgRunner(previous);
     EXPECT_EQ(Recorded("GetAdPackage", "variant"), "good");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("Project Tulk needs a Flash player", 0), 0u) << messages[0];
+    EXPECT_TRUE(notices.empty()) << notices.front();
     EXPECT_FALSE(player->Playback().AdvertisementExpected());
     EXPECT_EQ(Title(), "Buffering: 0%");
     EXPECT_EQ(SponsorBarHeight(), 30);
@@ -183,7 +176,23 @@ TEST_F(MediaPlayerAdTest, AGoodPackagesMovieCannotPlaySoItsSponsorStaysAndTheStr
     // The advertisement's wait is over: no later tick starts the item again.
     Tick(80);
     EXPECT_TRUE(Started());
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(notices.empty());
+}
+
+// An item that cannot start after the sponsor's package leaves nothing of
+// the advertisement behind: no question, no advertisement title, no wait.
+TEST_F(MediaPlayerAdTest, AnItemThatCannotStartAfterAGoodPackageLeavesNoAdvertisementBehind)
+{
+    player->PrepareOpen(true);
+    ASSERT_EQ(player->Playback().OpenLocalFile((s_movies->path() / "missing.mp4").string()), S_OK);
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return !player->Playback().AdvertisementExpected(); }));
+    EXPECT_EQ(Recorded("GetAdPackage", "variant"), "good");
+    EXPECT_FALSE(Started());
+    EXPECT_TRUE(notices.empty()) << notices.front();
+    EXPECT_NE(Title(), "Advertisement");
+    Tick(80);
+    EXPECT_FALSE(Started());
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(MediaPlayerAdTest, WithoutAnAnswerTheStreamStartsAfter15SecondsAndALateAnswerIsIgnored)

@@ -152,6 +152,24 @@ TEST_F(MediaPlayerWndTest, A320By240VideoAt200PercentShowsItsFramesIn640By480)
     EXPECT_FALSE(player->RunCommand(player::kCmdEscape));
 }
 
+// Paused late in the movie and moved back to its start, the view shows the
+// start's picture at once, as the time does, while it stays paused.
+TEST_F(MediaPlayerWndTest, ASeekWhilePausedShowsThePictureOfTheNewPlace)
+{
+    // The fixture's frames grow lighter by one level a frame from 16.
+    const auto level = [this] {
+        const QImage shown = player->View().LastFrame();
+        return shown.isNull() ? -1 : shown.pixelColor(160, 120).red();
+    };
+    player->PlayLocalFile(Movie());
+    ASSERT_TRUE(tulk::test::PumpUntil([&] { return level() > 50; }));
+    ASSERT_TRUE(player->RunCommand(player::kCmdPlayPause));
+    ASSERT_EQ(player->StateOf(player::kCmdPlayPause)->text, "&Play\tCtrl+P") << "paused";
+    player->Playback().Seek(0, true);
+    EXPECT_TRUE(tulk::test::PumpUntil([&] { return level() >= 0 && level() < 25; })) << level();
+    EXPECT_EQ(player->StateOf(player::kCmdPlayPause)->text, "&Play\tCtrl+P") << "still paused";
+}
+
 TEST_F(MediaPlayerWndTest, FullScreenHidesTheMenuAndEscapeRestoresTheWindow)
 {
     player->PlayLocalFile(Movie());

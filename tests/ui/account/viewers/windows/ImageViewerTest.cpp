@@ -439,6 +439,24 @@ TEST_F(ImageViewerTest, FullScreenTakesThePictureAndEscLeavesIt)
     EXPECT_EQ(m_host.thumbnails, 2) << "Esc in the normal view";
 }
 
+// F11 is the main window's key for full screen, and its menus name it for
+// leaving full screen too: pressed in the full-screen window, which is a
+// window of its own, it goes back.
+TEST_F(ImageViewerTest, F11InFullScreenLeavesIt)
+{
+    Show(0);
+    const SharedBitmap picture = Picture(400, 300);
+    Report(ImageRetrievalReport::Started, picture, 400, 300, 0);
+    m_viewer->ToggleFullScreen();
+    ASSERT_TRUE(m_viewer->IsFullScreen());
+    CFullScreenViewerCtrl& full = m_viewer->GetFullScreenView();
+    QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    QApplication::sendEvent(&full, &f11);
+    EXPECT_FALSE(m_viewer->IsFullScreen());
+    EXPECT_FALSE(full.isVisible());
+    EXPECT_EQ(m_viewer->GetNormalView().GetBitmap(), picture.get());
+}
+
 TEST_F(ImageViewerTest, TheFullScreenToolbarHidesThreeSecondsAfterTheMouseStops)
 {
     Show(0);
