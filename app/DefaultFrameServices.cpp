@@ -28,6 +28,8 @@
 #include "database/watched/WatchedFolderScan.h"
 #include "database/windows/DBMaintDlg.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/ThumbCtrl.h"
+#include "imaging/windows/ThumbStyles.h"
 #include "imaging/windows/WatermarkManagerDlg.h"
 #include "media/MediaStreamMgr.h"
 #include "media/plugins/PluginManager.h"
@@ -156,18 +158,18 @@ int CDefaultFrameServices::ScanFolderIntoAlbums(QWidget* parent, const std::stri
     return result;
 }
 
-int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shellChangeMessage*/)
+int CDefaultFrameServices::WatchedFolders(QWidget* parent, std::uint32_t /*shellChangeMessage*/, bool& albumsMade)
 {
+    albumsMade = false;
     CLiveOption* const settings = GetUserSettings();
     if (settings == nullptr)
         return IDCANCEL; // no profile is open: no folders to edit
     CWatchedDlg20 dialog(parent, *settings);
     const int result = RunModal(dialog);
-    if (result == IDOK && dialog.AlbumCreated()) {
+    albumsMade = result == IDOK && dialog.AlbumCreated();
+    if (albumsMade)
         if (CAlbumPane* const pane = GetAlbumPane())
             pane->SortAlbumGroups();
-        NotifyAlbumsChanged(1);
-    }
     return result;
 }
 
@@ -355,8 +357,12 @@ bool CDefaultFrameServices::ApplyWatchedFolderShellChange(std::uintptr_t wParam,
     if (host == nullptr || lParam == 0 || host->WatchedFolders().FolderGuids().empty())
         return false;
     const CFolderWatcher::FolderChange& change = CFolderWatcher::ChangedItem(lParam);
-    return WF_QueueChangedPathScan(static_cast<int>(wParam), change.path, change.newPath, host->LocalAlbums(),
-                                   Calls().Poster(), std::move(done));
+    // The thumbnail view's files go with the change: a file found gone
+    // leaves the view at once.
+    const CThumbCtrl* const view = GetThumbViewer();
+    return WF_QueueChangedPathScan(static_cast<int>(wParam), change.path, change.newPath,
+                                   view != nullptr ? view->GetCollection() : nullptr, Calls().Poster(),
+                                   std::move(done));
 }
 
 bool CDefaultFrameServices::ScanWatchedFolders(const CCacheWatched& folders, std::function<void(int)> done)

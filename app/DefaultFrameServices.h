@@ -38,7 +38,7 @@ public:
     int AddAlbum(QWidget* parent) override;
     int AddAlbumWizard(int& choice) override;
     int ScanFolderIntoAlbums(QWidget* parent, const std::string& folder) override;
-    int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage) override;
+    int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage, bool& albumsMade) override;
     int QuickShare(const std::string& albumGuid, QWidget* parent) override;
     int QuickShareTo(const std::string& albumGuid, const ShareRecipient& recipient, QWidget* parent) override;
     int InviteHistory() override;

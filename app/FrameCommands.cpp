@@ -391,14 +391,19 @@ void CFrameCommands::AddFolder(const std::string& folder)
     (void)m_services.ScanFolderIntoAlbums(m_host.FrameWindow(), folder);
 }
 
-int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache)
+int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache, bool albumsMade)
 {
     if (cache.FolderGuids().empty())
         return 0;
-    const bool queued =
-        m_services.ScanWatchedFolders(cache, [this, alive = std::weak_ptr<int>(m_alive)](int changed) {
-            if (alive.expired() || changed <= 0)
+    const bool queued = m_services.ScanWatchedFolders(
+        cache, [this, alive = std::weak_ptr<int>(m_alive), albumsMade](int changed) {
+            if (alive.expired())
                 return;
+            if (changed <= 0) {
+                if (albumsMade)
+                    m_services.NotifyAlbumsChanged(1);
+                return;
+            }
             m_services.AfterDatabaseWork([this, alive] {
                 if (alive.expired())
                     return;
@@ -411,15 +416,19 @@ int CFrameCommands::ScanWatchedFolderCache(const CCacheWatched& cache)
 
 void CFrameCommands::EditWatchedFolders()
 {
-    if (m_services.WatchedFolders(m_host.FrameWindow(), UI_SHELL_CHANGE) != IDOK)
+    bool albumsMade = false;
+    if (m_services.WatchedFolders(m_host.FrameWindow(), UI_SHELL_CHANGE, albumsMade) != IDOK)
         return;
     // Changes are dropped while the session's list is empty: it is read
-    // anew with the pass over the folders, and the watches follow it.
-    (void)RescanWatchedFolders();
+    // anew with the pass over the folders, and the watches follow it. The
+    // pass announces the albums made with what it found; without a pass
+    // they are announced here.
+    if (RescanWatchedFolders(albumsMade) == 0 && albumsMade)
+        m_services.NotifyAlbumsChanged(1);
     m_host.RegisterWatchedFolders();
 }
 
-int CFrameCommands::RescanWatchedFolders()
+int CFrameCommands::RescanWatchedFolders(bool albumsMade)
 {
     IWatchedFolderHost* const session = GetWatchedFolderHost();
     if (session == nullptr)
@@ -428,7 +437,7 @@ int CFrameCommands::RescanWatchedFolders()
     cache.RemoveAll();
     if (DB_GetAllWatched(&cache) == 0)
         return 0;
-    return ScanWatchedFolderCache(cache);
+    return ScanWatchedFolderCache(cache, albumsMade);
 }
 
 bool CFrameCommands::OnNewUrl(const std::string& url)

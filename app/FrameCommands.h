@@ -74,15 +74,18 @@ public:
     void AddFolder(const std::string& folder);
     // A full pass over the cache's folders, queued on the watched-folder
     // worker; when something changed, the album pane is refreshed and the
-    // change announced once the database has stored it. 1 when queued.
-    int ScanWatchedFolderCache(const CCacheWatched& cache);
+    // change announced once the database has stored it. With albumsMade
+    // (albums were made for the folders just before) a pass that changed
+    // nothing announces them, so that the change goes out once either way.
+    // 1 when queued.
+    int ScanWatchedFolderCache(const CCacheWatched& cache, bool albumsMade = false);
     // The watched-folder window; after its OK the folders are read again,
-    // scanned and watched.
+    // scanned and watched, and what changed is announced once.
     void EditWatchedFolders();
     // Reloads the session's watched folders from the database and scans
-    // them all (after the watched-folder window's changes); 0 when there
-    // are none or there is no session.
-    int RescanWatchedFolders();
+    // them all (after the watched-folder window's changes, albumsMade as
+    // above); 0 when there are none or there is no session.
+    int RescanWatchedFolders(bool albumsMade = false);
 
     // "CP_NEW_URL": an http or https address opens in the desktop's browser
     // and the container pane shows its empty page; any other is refused

@@ -30,7 +30,9 @@ public:
     virtual int AddAlbumWizard(int& choice) = 0;
     // Scans a folder (empty: one the user picks) into instant albums.
     virtual int ScanFolderIntoAlbums(QWidget* parent, const std::string& folder) = 0;
-    virtual int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage) = 0;
+    // The watched-folder window; after IDOK `albumsMade` tells whether an
+    // album was made for one of its folders (nothing is announced here).
+    virtual int WatchedFolders(QWidget* parent, std::uint32_t shellChangeMessage, bool& albumsMade) = 0;
     virtual int QuickShare(const std::string& albumGuid, QWidget* parent) = 0;
     // The quick share with the album and the recipient listed already.
     virtual int QuickShareTo(const std::string& albumGuid, const ShareRecipient& recipient, QWidget* parent) = 0;

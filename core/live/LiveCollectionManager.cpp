@@ -88,3 +88,11 @@ bool CLiveCollectionManager::NotifyChangedIfRegistered(const CLiveCollection* co
     const auto found = std::find(m_collections.begin(), m_collections.end(), collection);
     return found != m_collections.end() && (*found)->NotifyChanged(key);
 }
+
+bool CLiveCollectionManager::RemoveByKeyIfRegistered(const CLiveCollection* collection, const char* key) const
+{
+    // Held while the collection removes, as above.
+    const ScopedClassLock<CLiveCollectionManager> lock;
+    const auto found = std::find(m_collections.begin(), m_collections.end(), collection);
+    return found != m_collections.end() && (*found)->RemoveByKey(key);
+}

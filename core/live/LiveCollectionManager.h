@@ -40,6 +40,9 @@ public:
     // here: for work that ends after the window that asked for it may have
     // dropped the collection. True when the collection knew the key.
     [[nodiscard]] bool NotifyChangedIfRegistered(const CLiveCollection* collection, const char* key) const;
+    // RemoveByKey on the collection only while it is still registered here,
+    // for the same kind of work; true when it held the key.
+    bool RemoveByKeyIfRegistered(const CLiveCollection* collection, const char* key) const;
 
 private:
     std::vector<CLiveCollection*> m_collections;

@@ -1,6 +1,7 @@
 #include "database/watched/WatchedFolderScan.h"
 
 #include "core/live/BaseCollection.h"
+#include "core/live/LiveCollectionManager.h"
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "core/live/LockPolicy.h"
@@ -237,7 +238,11 @@ int ApplyChangedPath(int kind, const std::string& path, const std::string& secon
         if (WF_FindFileGuidForPath(path, pathGuid, fileGuid))
             (void)DB_GetFileInfo(fileGuid, &record); // a row that cannot be read leaves the GUID empty
         if (!record.FileGUID.GetValue().empty()) {
-            DB_RemoveFileFromAllAlbums(&record, collection);
+            DB_RemoveFileFromAllAlbums(&record, nullptr);
+            // The view may have let go of its collection since the change
+            // was queued: only one still registered loses the file.
+            if (CLiveCollectionManager* const collections = CLiveCollectionManager::GetInstance())
+                (void)collections->RemoveByKeyIfRegistered(collection, record.FileGUID.GetValue().c_str());
             (void)DB_PurgeFileNow(&record); // a file whose folder is gone too keeps its records
         }
     }

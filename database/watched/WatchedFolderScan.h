@@ -20,8 +20,9 @@ struct WFFileEntry;
 
 // One change the folder watcher reported (CWFScanCmd's kinds 1 to 5),
 // queued on the watched-folder worker: there a changed watched folder is
-// scanned and a file found gone leaves every album (the album views'
-// collection, which may be null, drops it too) and loses its records. The
+// scanned and a file found gone leaves every album (the thumbnail view's
+// collection, which may be null, drops it too while it is registered with
+// the session's collection manager) and loses its records. The
 // calling thread goes on at once, and `done` gets 1 when the change was
 // handled with a non-zero result, else 0, on the thread `post` delivers to,
 // or is dropped with the answer when that receiver is gone. The change's

@@ -26,8 +26,9 @@ public:
         return Dialog("AddAlbumWizard");
     }
     int ScanFolderIntoAlbums(QWidget*, const std::string&) override { return Dialog("ScanFolderIntoAlbums"); }
-    int WatchedFolders(QWidget*, std::uint32_t message) override
+    int WatchedFolders(QWidget*, std::uint32_t message, bool& albumsMade) override
     {
+        albumsMade = watchedAlbumsMade;
         return Dialog("WatchedFolders " + std::to_string(message));
     }
     int QuickShare(const std::string& album, QWidget*) override { return Dialog("QuickShare " + album); }
@@ -125,6 +126,7 @@ public:
     std::map<std::string, std::string> contacts;
     std::uint32_t plugins = 0;
     int wizardChoice = 0;
+    bool watchedAlbumsMade = false;
     int changeWork = 1;
     int scanFound = 0;
     bool holdScans = false;

@@ -1,8 +1,11 @@
 #include "app/AppFrameHost.h"
 #include "app/AppInboxHost.h"
+#include "app/AppThumbPreviewSource.h"
 #include "app/AppWatchedFolderHost.h"
 #include "app/DefaultFrameServices.h"
 #include "app/RelayConnectionStatus.h"
+#include "app/FrameCommandIds.h"
+#include "app/FrameCommands.h"
 #include "app/FrameContainerHost.h"
 #include "app/LiveCollections.h"
 #include "app/LiveMainPane.h"
@@ -10,6 +13,7 @@
 #include "app/SettingsSchema.h"
 #include "app/VadroApp.h"
 #include "app/VadroFrame.h"
+#include "app/services/ItemViewerOpener.h"
 #include "app/services/NetworkApplication.h"
 #include "app/services/ServiceSettings.h"
 #include "app/services/windows/ThumbViewer.h"
@@ -20,16 +24,27 @@
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
+#include "database/albums/AlbumCmds.h"
 #include "database/albums/AlbumContents.h"
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/WFDispatch.h"
 #include "database/files/FilePathFunctions.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "database/watched/WatchedFolderCmds.h"
+#include "database/watched/WatchedFolderScan.h"
+#include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/UserSession.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/ThumbCtrl.h"
+#include "netcore/requests/ContactAlbumTreeCache.h"
+#include "platform/QueueMessageTarget.h"
+#include "platform/image/Bitmap32.h"
+#include "tests/support/BmpFile.h"
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/NullNetworkApplication.h"
@@ -37,33 +52,48 @@
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WatchedFolderWorker.h"
 #include "ui/account/options/windows/OptionDialog.h"
+#include "ui/account/options/windows/OptionDialog_MyImages.h"
 #include "ui/account/options/windows/OptsDlg.h"
+#include "ui/account/viewers/windows/ViewDlg.h"
+#include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/FilePropDlg.h"
+#include "ui/controls/BitmapStatic.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DisplayFileName.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/MessageDlg.h"
+#include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/VadroTreeCtrl.h"
 #include "ui/controls/YesNoDlg.h"
+#include "ui/people/InboxArrival.h"
 #include "ui/people/windows/ContactPane.h"
+#include "ui/people/windows/NewInboxDlg.h"
 #include "tests/database/AlbumRows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tulk::test {
@@ -234,6 +264,84 @@ protected:
         ASSERT_TRUE(DB_AddFile(&file, false));
         ASSERT_TRUE(tulk::test::LinkFileToAlbum(album, kPicture));
         ASSERT_TRUE(WaitForDatabaseIdle());
+    }
+
+    // A picture of the member's on the disk, recorded as the program records
+    // a local file, and linked to the album; its FileGUID.
+    std::string AddLocalPicture(const std::string& album, const std::string& name)
+    {
+        const std::filesystem::path path = m_home.path() / name;
+        EXPECT_TRUE(WriteBmp(path.string(), 8, 6));
+        std::string pathGuid;
+        std::string fileGuid;
+        EXPECT_TRUE(DB_GetFileGuidForPathStd(path.string(), pathGuid, fileGuid));
+        CT_FileInfo file;
+        file.FileGUID.SetValue(fileGuid);
+        file.PathGUID.SetValue(pathGuid);
+        file.OwnerClientGUID.SetValue(kOwn);
+        file.Name.SetValue(name);
+        file.ContentTypeFlag.SetValue("0001");
+        file.IsLocalFile.SetValue(1);
+        file.ResX.SetValue(8);
+        file.ResY.SetValue(6);
+        EXPECT_TRUE(DB_AddFileNow(&file, false));
+        EXPECT_TRUE(tulk::test::LinkFileToAlbum(album, fileGuid));
+        EXPECT_TRUE(WaitForDatabaseIdle());
+        return fileGuid;
+    }
+
+    // An album of the friend's with the rating, as his album list left it.
+    static void AddTheirAlbum(const std::string& rating)
+    {
+        auto record = std::make_unique<CT_AlbumInfo>();
+        record->AlbumGUID.SetValue(kTheirs);
+        record->AlbumUserGUID.SetValue(kFriend);
+        record->AlbumName.SetValue("Holiday");
+        record->AlbumTypeFlag.SetValue("0010");
+        record->AlbumRatingFlag.SetValue(rating);
+        record->AlbumIsLocal.SetValue(0);
+        ASSERT_TRUE(tulk::test::AddAlbumRow(record.get(), ""));
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        ASSERT_GE(AddRecordObject<CLiveAlbumObject>(*GetLiveCollection(LiveCollectionSlot::ContactAlbums),
+                                                    std::move(record)),
+                  0);
+        ASSERT_TRUE(GetContactAlbumTreeCache().Update(kFriend, {{kTheirs, {}}}, true));
+    }
+
+    // The friend comes on line as the network tells it: his row under
+    // "Online" gets his albums.
+    static void ComeOnline(const std::string& guid)
+    {
+        SetOnline(guid);
+        ASSERT_TRUE(GetLiveCollection(LiveCollectionSlot::Contacts)->NotifyChanged(guid.c_str()));
+        QApplication::processEvents();
+    }
+
+    // A decoded picture in the session's image cache.
+    static CLiveImageObject* DecodedPicture()
+    {
+        auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
+        if (cache == nullptr)
+            return nullptr;
+        auto image = std::make_unique<CLiveImageObject>();
+        auto bitmap = std::make_unique<Bitmap32>();
+        if (!bitmap->Create(8, 8))
+            return nullptr;
+        image->SetBitmap(std::move(bitmap));
+        CLiveImageDescriptor descriptor;
+        descriptor.SetFileGuidText(kPicture);
+        descriptor.SetRequestedSize(96, 96);
+        descriptor.SetImageSize(8, 8);
+        return cache->Add(descriptor, std::move(image));
+    }
+
+    // The focus moved to the tree: by the member (a click) or by the window
+    // coming back to the front.
+    static void Focus(QWidget& tree, Qt::FocusReason reason)
+    {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(&tree, &in);
+        QApplication::processEvents();
     }
 
     static std::string LastUpdate(const std::string& album)
@@ -450,6 +558,249 @@ TEST_F(FrameContainerHostTest, EditWithoutAnEditorOpensTheOptionsOnTheEditorsPag
     EXPECT_EQ(member.seen, (std::vector<std::string>{question, "Editors"}));
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "before");
+}
+
+// The member's own road through the panes: a new selection lets the image
+// cache go of the pictures it decoded, and coming back to a tree whose album
+// is still selected shows that album again once another view has taken the
+// files' place; the window coming back to the front leaves the view as it is.
+TEST_F(FrameContainerHostTest, ComingBackToTheAlbumPaneShowsItsSelectedAlbumAgain)
+{
+    AddOwnPicture(kTop);
+    MakeFrame();
+    CLiveImageObject* const picture = DecodedPicture();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->GetDecodedBitmap(), nullptr);
+    CVadroTreeCtrl& tree = Albums().Tree();
+    tree.setCurrentItem(Albums().FindAlbumRow(kTop));
+    ASSERT_EQ(SelectedAlbum(), kTop);
+    EXPECT_EQ(picture->GetDecodedBitmap(), nullptr) << "a new selection lets the decoded pictures go";
+    CBaseCollection* const files = GetLiveCollection(LiveCollectionSlot::ThumbnailFiles);
+    ASSERT_TRUE(Container().IsShowingCollection(files));
+
+    Container().ShowBlankPage();
+    Focus(tree, Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(Container().IsShowingCollection(files)) << "the window came back: the view stays";
+    Focus(tree, Qt::MouseFocusReason);
+    EXPECT_TRUE(Container().IsShowingCollection(files)) << "back in the tree: the album again";
+    EXPECT_EQ(files->GetCount(), 1);
+}
+
+TEST_F(FrameContainerHostTest, ComingBackToTheContactPaneBrowsesItsSelectedAlbumAgain)
+{
+    AddTheirAlbum("0001");
+    MakeFrame();
+    ComeOnline(kFriend);
+    CContactPane& contacts = Contacts();
+    QTreeWidgetItem* const row = contacts.RowOf(contacts.Model().FindAlbumItem(kTheirs));
+    ASSERT_NE(row, nullptr);
+    const auto browses = std::make_shared<platform::QueueMessageTarget>();
+    ASSERT_NE(EV_CP_BROWSE_TO_ALBUM.SubscribeWindow(browses), 0u);
+    const auto taken = [&browses] {
+        std::vector<std::string> albums;
+        while (const std::optional<platform::Message> message = browses->Wait(std::chrono::milliseconds(0)))
+            if (const auto browse = EV_CP_BROWSE_TO_ALBUM.Pop(*message))
+                albums.push_back(std::get<0>(*browse));
+        return albums;
+    };
+    CLiveImageObject* const picture = DecodedPicture();
+    ASSERT_NE(picture, nullptr);
+
+    contacts.Tree().setCurrentItem(row);
+    EXPECT_EQ(taken(), std::vector<std::string>{kTheirs});
+    EXPECT_EQ(picture->GetDecodedBitmap(), nullptr) << "a new selection lets the decoded pictures go";
+    Focus(contacts.Tree(), Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(taken().empty()) << "the window came back: nothing is browsed";
+    Focus(contacts.Tree(), Qt::MouseFocusReason);
+    EXPECT_EQ(taken(), std::vector<std::string>{kTheirs}) << "back in the tree: the album again";
+    (void)EV_CP_BROWSE_TO_ALBUM.UnsubscribeWindow(browses);
+    Container().ShowBlankPage();
+}
+
+// "Show content marked as 'Adult'" changed in the options: the contact pane
+// follows at once, without a new album list.
+TEST_F(FrameContainerHostTest, AContactsAdultAlbumShowsAsSoonAsTheOptionsAllowIt)
+{
+    struct Member : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            auto* const options = dynamic_cast<COptsDlg*>(&dialog);
+            if (options == nullptr)
+                return IDCANCEL;
+            options->InitDialog();
+            COptionDialog* const page = options->FindPage(COptsDlg::kPageMyImages);
+            if (page == nullptr)
+                return IDCANCEL;
+            options->SelectPage(*page);
+            qobject_cast<QAbstractButton*>(GetDlgItem(*page, COptionDialog_MyImages::kAdultContentId))->click();
+            (void)options->OnCommand(IDOK);
+            return options->result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        }
+    } member;
+    const CurrentInstance<IModalRunner>::Scope memberScope(member);
+    CNetworkApplication application;
+    const CurrentInstance<INetworkApplication>::Scope applicationScope(application);
+    // The port the first sign-in chose, which the options check.
+    m_user.SetDWORD("ListenPort", 5272, false);
+    AddTheirAlbum("9999");
+    MakeFrame();
+    ComeOnline(kFriend);
+    ASSERT_NE(Contacts().Model().FindContactItem(kFriend), nullptr);
+    EXPECT_EQ(Contacts().Model().FindAlbumItem(kTheirs), nullptr) << "adult content is hidden at first";
+
+    ASSERT_TRUE(m_frame->OnCommand(ID_PREFERENCES));
+    std::uint32_t shown = 0;
+    ASSERT_TRUE(m_user.GetDWORD("ShowAdultContent", shown));
+    ASSERT_EQ(shown, 1u);
+    EXPECT_TRUE(Pump([this] { return Contacts().Model().FindAlbumItem(kTheirs) != nullptr; }));
+}
+
+// The album's properties as the album pane opens them: its files as
+// thumbnails, a double click on one opens it in the item viewer, and the two
+// access lines have their pictures.
+TEST_F(FrameContainerHostTest, TheAlbumDialogShowsTheFilesAsThumbnailsAndOpensOneWithADoubleClick)
+{
+    struct Member : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            if (auto* const viewer = dynamic_cast<CViewDlg*>(&dialog)) {
+                viewed.push_back(viewer->GetRecord().Name.GetValue());
+                return IDCANCEL;
+            }
+            if (dynamic_cast<CAddEditAlbumDlg*>(&dialog) == nullptr)
+                return IDCANCEL;
+            dialog.InitDialog();
+            dialog.show();
+            for (const int id : {IDC_CONTACTS_PICTURE, IDC_GROUPS_PICTURE}) {
+                const auto* const picture = dynamic_cast<CBitmapStatic*>(GetDlgItem(dialog, id));
+                pictures.push_back(picture != nullptr && !picture->pixmap().isNull() ? picture->size() : QSize());
+            }
+            auto* const list = dynamic_cast<CThumbCtrl*>(GetDlgItem(dialog, IDC_ALBUM_FILES));
+            if (list != nullptr && WaitFor([list] {
+                    QApplication::processEvents();
+                    return list->GetItemCount() == 1;
+                })) {
+                thumbnails = list->GetItemCount();
+                const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+                    QMouseEvent click(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                      Qt::NoModifier);
+                    QApplication::sendEvent(list->viewport(), &click);
+                }
+            }
+            dialog.reject();
+            return IDCANCEL;
+        }
+        std::vector<QSize> pictures;
+        int thumbnails = 0;
+        std::vector<std::string> viewed;
+    } member;
+    const CurrentInstance<IModalRunner>::Scope memberScope(member);
+    const CurrentInstance<IItemViewerOpener>::Scope viewerScope(m_services);
+    (void)AddLocalPicture(kTop, "harbour.bmp");
+    MakeFrame();
+
+    Albums().RunAlbumCommand(CAlbumPane::kAlbumProperties, kTop);
+    EXPECT_EQ(member.pictures, (std::vector<QSize>{QSize(16, 16), QSize(16, 16)}));
+    EXPECT_EQ(member.thumbnails, 1) << "the file as a thumbnail";
+    EXPECT_EQ(member.viewed, std::vector<std::string>{"harbour.bmp"});
+}
+
+// A comment in the inbox shows the commented file's picture; a double click
+// on the picture opens the file in the item viewer.
+TEST_F(FrameContainerHostTest, ADoubleClickOnTheInboxCommentsPictureOpensTheFile)
+{
+    struct Member : IModalRunner {
+        int RunModal(CVadroDlg& dialog) override
+        {
+            if (auto* const viewer = dynamic_cast<CViewDlg*>(&dialog)) {
+                viewed.push_back(viewer->GetRecord().Name.GetValue());
+                return IDCANCEL;
+            }
+            if (dynamic_cast<CNewInboxDlg*>(&dialog) == nullptr)
+                return IDCANCEL;
+            dialog.InitDialog();
+            auto* const picture = dynamic_cast<CStaticPic*>(GetDlgItem(dialog, CNewInboxDlg::kPicture));
+            shown = picture != nullptr && picture->GetPicture() != nullptr;
+            if (picture != nullptr) {
+                QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), picture->mapToGlobal(QPointF(5, 5)),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(picture, &twice);
+            }
+            dialog.reject();
+            return IDCANCEL;
+        }
+        bool shown = false;
+        std::vector<std::string> viewed;
+    } member;
+    const CurrentInstance<IModalRunner>::Scope memberScope(member);
+    const CurrentInstance<IItemViewerOpener>::Scope viewerScope(m_services);
+    CAppThumbPreviewSource previews(m_services);
+    const CurrentInstance<IThumbPreviewSource>::Scope previewsScope(previews);
+    const std::string file = AddLocalPicture(kTop, "dog.bmp");
+    CT_InBox comment;
+    InitInboxItem(comment);
+    comment.UniGuid.SetValue(std::string(32, 'D'));
+    comment.TypeFlag.SetValue("0013");
+    comment.ArrivalDate.SetValue("20260102 10:00:00");
+    comment.SenderClientGUID.SetValue(kFriend);
+    comment.SenderUserName.SetValue("friend");
+    comment.SenderContentGUID.SetValue(file);
+    comment.SenderContentName.SetValue("dog.bmp");
+    ASSERT_TRUE(AnnounceInboxItem(comment, "nice dog", [] { return false; }));
+    MakeFrame();
+
+    // The inbox as the program opens it.
+    (void)m_services.CDefaultFrameServices::Inbox(m_frame.get());
+    EXPECT_TRUE(member.shown) << "the commented file's picture";
+    EXPECT_EQ(member.viewed, std::vector<std::string>{"dog.bmp"});
+}
+
+// A file of a watched folder deleted on the disk leaves the thumbnail view
+// with the change the folder watcher tells the main window, whatever the
+// view lists: here the member's own files as a search found them.
+TEST_F(FrameContainerHostTest, AWatchedFileDeletedOnTheDiskLeavesTheThumbnailViewAtOnce)
+{
+    const WatchedFolderWorker worker;
+    ASSERT_TRUE(worker.Started());
+    const std::filesystem::path camera = m_home.path() / "Camera";
+    std::filesystem::create_directories(camera);
+    for (const char* name : {"a.bmp", "b.bmp"})
+        ASSERT_TRUE(WriteBmp((camera / name).string(), 8, 6));
+    ASSERT_EQ(DB_ReplaceWatchedFolders({camera.string()}).size(), 1u);
+    CVadroFrame& frame = MakeFrame();
+    ASSERT_EQ(frame.Commands()->RescanWatchedFolders(), 1);
+    const auto settle = [] {
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(WaitForWatchedFolderIdle());
+            ASSERT_TRUE(WaitForDatabaseIdle());
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    // The folder watched as the program watches it, its changes told to the frame.
+    FakeAppPrompt prompt;
+    NullAppServices services;
+    CVadroApp app(prompt, services);
+    CAppFrameHost host(app);
+    host.RegisterWatchedFolderNotifications(frame.Commands()->ShellChangeTarget(frame.MessageTarget()),
+                                            UI_SHELL_CHANGE);
+    settle();
+    const std::unique_ptr<CSelfManagedCollection> shown(CSelfManagedCollection::Create("SearchHits"));
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        std::string pathGuid;
+        std::string fileGuid;
+        ASSERT_TRUE(WF_FindFileGuidForPath((camera / name).string(), pathGuid, fileGuid));
+        auto record = std::make_unique<CT_FileInfo>();
+        ASSERT_TRUE(DB_GetFileInfo(fileGuid, record.get()));
+        ASSERT_GE(AddRecordObject<CLiveThumbObject>(*shown, std::move(record)), 0);
+    }
+    Container().ShowCollection(shown.get(), true);
+
+    std::filesystem::remove(camera / "a.bmp");
+    EXPECT_TRUE(Pump([&shown] { return shown->GetCount() == 1; }));
+    EXPECT_TRUE(Container().IsShowingCollection(shown.get()));
+    Container().ShowCollection(nullptr, false); // the view lets go before the collection goes
 }
 
 } // namespace

@@ -17,15 +17,20 @@
 #include "database/albums/AlbumManager.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
+#include "database/dispatch/WFDispatch.h"
 #include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
 #include "database/watched/CacheWatched.h"
 #include "database/watched/WatchedFolderHost.h"
+#include "imaging/LiveImageCache.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "tests/support/BmpFile.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/RecordingTranscoder.h"
+#include "tests/support/WatchedFolderWorker.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "ui/account/viewers/windows/ViewDlg.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
@@ -33,6 +38,7 @@
 #include "ui/albums/windows/ScanAlbumDlg.h"
 #include "ui/albums/windows/ScanAlbumOptionsDlg.h"
 #include "ui/albums/windows/WatchedDlg20.h"
+#include "ui/controls/BitmapStatic.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -98,10 +104,14 @@ public:
         if (dynamic_cast<CScanAlbumOptionsDlg*>(&dialog) != nullptr) {
             opened.emplace_back("options");
             qobject_cast<QLineEdit*>(GetDlgItem(dialog, IDC_SCAN_FOLDER_EDIT))->setText(QString::fromStdString(folder));
+            if (inOptions)
+                inOptions(dialog);
             (void)dialog.OnCommand(IDOK);
         } else if (dynamic_cast<CScanAlbumDlg*>(&dialog) != nullptr) {
             opened.emplace_back("progress");
             dialog.show();
+            if (inProgress)
+                inProgress(dialog);
             if (!PumpUntil([&dialog] { return !dialog.isVisible(); }))
                 return IDCANCEL;
         } else if (dynamic_cast<CWatchedDlg20*>(&dialog) != nullptr) {
@@ -138,6 +148,10 @@ public:
     std::vector<QWidget*> parents;
     // What the member does in the album's file browser, when anything.
     std::function<void(CAlbumFileSelectDlg&)> inBrowser;
+    // What the member does in the scan's options window before the start,
+    // and in its progress window once it shows, when anything.
+    std::function<void(CVadroDlg&)> inOptions;
+    std::function<void(CVadroDlg&)> inProgress;
     // The files the item viewer opened on.
     std::vector<std::string> viewed;
 };
@@ -374,6 +388,95 @@ TEST_F(FrameFolderScansTest, TheAlbumsFileBrowserShowsBothListsAndViewsFilesInTh
     CFrameContainerHost host(frame);
     host.AddFilesToAlbum(album.AlbumGUID.GetValue());
     EXPECT_EQ(m_member.opened, (std::vector<std::string>{"album files", "viewer", "viewer", "viewer"}));
+}
+
+// The options window shows its three pictures, the rating's following the
+// adult box; the progress window can be minimised, and the main window goes
+// with it and brings it back.
+TEST_F(FrameFolderScansTest, TheScanWindowsShowTheirPicturesAndMinimiseTogetherWithTheMainWindow)
+{
+    const std::filesystem::path trip = m_home.path() / "Trip";
+    std::filesystem::create_directories(trip);
+    ASSERT_TRUE(WriteBmp((trip / "start.bmp").string(), 8, 6));
+    m_member.folder = trip.string();
+    CVadroFrame& frame = MakeFrame();
+    frame.showNormal();
+    QApplication::processEvents();
+    std::vector<QSize> pictures;
+    bool ratingFollowsTheBox = false;
+    m_member.inOptions = [&](CVadroDlg& options) {
+        // The scan waits for the database until the progress window was tried.
+        Hold();
+        for (const int id : {IDC_ALBUM_RATING, IDC_CONTACTS_PICTURE, IDC_GROUPS_PICTURE}) {
+            const auto* const picture = dynamic_cast<CBitmapStatic*>(GetDlgItem(options, id));
+            pictures.push_back(picture != nullptr && !picture->pixmap().isNull() ? picture->size() : QSize());
+        }
+        const auto* const rating = dynamic_cast<CBitmapStatic*>(GetDlgItem(options, IDC_ALBUM_RATING));
+        auto* const adult = qobject_cast<QAbstractButton*>(GetDlgItem(options, IDC_ALBUM_ADULT));
+        if (rating == nullptr || adult == nullptr)
+            return;
+        const qint64 general = rating->pixmap().cacheKey();
+        adult->click();
+        const qint64 marked = rating->pixmap().cacheKey();
+        adult->click();
+        ratingFollowsTheBox = marked != general && rating->pixmap().cacheKey() == general;
+    };
+    bool minimisable = false;
+    bool tookTheMainWindow = false;
+    bool cameBack = false;
+    m_member.inProgress = [&](CVadroDlg& progress) {
+        // Each step as the window system tells it, its echoes delivered.
+        minimisable = progress.windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+        QApplication::processEvents();
+        progress.setWindowState(progress.windowState() | Qt::WindowMinimized);
+        QApplication::processEvents();
+        tookTheMainWindow = frame.isMinimized() && progress.isMinimized();
+        frame.setWindowState(frame.windowState() & ~Qt::WindowMinimized);
+        QApplication::processEvents();
+        cameBack = !progress.isMinimized() && !frame.isMinimized();
+        Release();
+    };
+
+    ASSERT_TRUE(frame.OnCommand(ID_INSTANT_ALBUMS));
+    EXPECT_EQ(m_member.opened, (std::vector<std::string>{"options", "progress"}));
+    EXPECT_EQ(pictures, (std::vector<QSize>{QSize(16, 16), QSize(16, 16), QSize(16, 16)}));
+    EXPECT_TRUE(ratingFollowsTheBox);
+    EXPECT_TRUE(minimisable) << "the window manager is asked for a minimise button";
+    EXPECT_TRUE(tookTheMainWindow);
+    EXPECT_TRUE(cameBack) << "the main window restored brings the progress back";
+    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_EQ(Files(OwnAlbum(kTreeRoot, "Trip")), 1) << "the scan ran to its end";
+}
+
+// One OK of the watched-folder window that makes a folder's album and finds
+// a picture in it announces the change once.
+TEST_F(FrameFolderScansTest, OneOkOfTheWatchedFoldersWindowAnnouncesTheChangeOnce)
+{
+    const WatchedFolderWorker worker;
+    ASSERT_TRUE(worker.Started());
+    const std::filesystem::path camera = m_home.path() / "Camera";
+    std::filesystem::create_directories(camera);
+    ASSERT_TRUE(WriteBmp((camera / "shot.bmp").string(), 8, 6));
+    m_member.folder = camera.string();
+    // The transcoder is started with every announcement, beside the notice
+    // to the online contacts.
+    const RecordingTranscoder transcodes;
+    // The pass reads each picture's size through the session's image cache.
+    CLiveImageCache pictures;
+    const CurrentInstance<IThumbnailImageCache>::Scope picturesScope(pictures);
+    CVadroFrame& frame = MakeFrame();
+
+    ASSERT_TRUE(frame.OnCommand(ID_WATCHED_FOLDERS));
+    const std::string album = OwnAlbum(kTreeRoot, "Camera");
+    ASSERT_FALSE(album.empty());
+    // The pass over the folder, then what the window does once it answered.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(WaitForWatchedFolderIdle());
+        ASSERT_TRUE(WaitForDatabaseIdle());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Files(album), 1);
+    EXPECT_EQ(transcodes.starts, std::vector<int>{1});
 }
 
 } // namespace

@@ -609,7 +609,8 @@ protected:
         (void)m_services->AddAlbumWizard(choice);
         (void)m_services->AddAlbum(parent);
         (void)m_services->ScanFolderIntoAlbums(parent, {});
-        (void)m_services->WatchedFolders(parent, 0);
+        bool albumsMade = false;
+        (void)m_services->WatchedFolders(parent, 0, albumsMade);
         (void)m_services->ManageTransfers(parent);
         for (unsigned page = COptsDlg::kPageIdentity; page <= COptsDlg::kPageEditor; page <<= 1)
             (void)m_services->Options(parent, static_cast<int>(page));

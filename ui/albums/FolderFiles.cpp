@@ -315,3 +315,15 @@ bool ReadFileFacts(const std::string& path, CT_FileInfo& record)
     }
     return true;
 }
+
+std::string FileGuidOf(const CBaseCollection& collection, int id)
+{
+    CLiveObject* found = nullptr;
+    if (!collection.GetObjectById(id, &found))
+        return {};
+    CLiveObjectPtr<CLiveObject> object;
+    object.Attach(found);
+    const auto* const file = dynamic_cast<CLiveFileObject*>(found);
+    const CT_FileInfo* const record = file ? file->GetFileRecord() : nullptr;
+    return record ? record->FileGUID.GetValue() : std::string();
+}

@@ -47,3 +47,7 @@ bool ReadFileRowAndPath(const std::string& fileGuid, CT_FileInfo& row, std::stri
 // record, whose row is then rewritten in one command; false when the path is
 // empty, the picture does not open or the row could not be written.
 bool WriteFileFacts(const std::string& path, CT_FileInfo& record);
+
+// The FileGUID of the file object with the id in the collection; empty when
+// there is none.
+std::string FileGuidOf(const CBaseCollection& collection, int id);

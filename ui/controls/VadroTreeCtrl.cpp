@@ -223,7 +223,10 @@ void CVadroTreeCtrl::mousePressEvent(QMouseEvent* event)
 void CVadroTreeCtrl::focusInEvent(QFocusEvent* event)
 {
     QTreeWidget::focusInEvent(event);
-    emit FocusReceived();
+    // The window coming back to the front or a menu closing hands the focus
+    // back without the member moving to the tree: what it shows stays.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit FocusReceived();
 }
 
 void CVadroTreeCtrl::keyPressEvent(QKeyEvent* event)

@@ -58,6 +58,8 @@ public:
     QTreeWidgetItem* DropHighlight() const { return m_ownerHighlight ? m_dropHighlight : m_dragHover; }
 
 signals:
+    // The member moved the focus to the tree (not a window activation or
+    // a closing menu).
     void FocusReceived();
     void IconButtonClicked(QTreeWidgetItem* item);
     void DeletePressed();

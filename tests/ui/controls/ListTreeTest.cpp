@@ -248,6 +248,13 @@ TEST_F(TreeTest, FocusDeleteAndItemDepth)
     QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
     QApplication::sendEvent(tree.get(), &in);
     EXPECT_EQ(focus, 1);
+    // The window coming back to the front and a closing menu are no move
+    // of the member's.
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent back(QEvent::FocusIn, reason);
+        QApplication::sendEvent(tree.get(), &back);
+    }
+    EXPECT_EQ(focus, 1);
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(tree.get(), &del);
     EXPECT_EQ(deletes, 1);

@@ -1,14 +1,20 @@
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 
+#include "app/services/ItemViewerOpener.h"
 #include "app/services/StringResource.h"
 #include "core/live/BaseCollection.h"
-#include "core/live/LiveObject.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/text/StringIds.h"
-#include "database/files/LiveFileObject.h"
-#include "database/tables/Tables.h"
+#include "database/dispatch/DBDispatch.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/ImageDispatch.h"
+#include "imaging/LiveImageCache.h"
 #include "imaging/windows/ModalRunner.h"
+#include "imaging/windows/ThumbCtrl.h"
+#include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "netcore/NetworkApplication.h"
+#include "ui/albums/FolderFiles.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
@@ -20,7 +26,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 
 #include <string>
@@ -30,6 +35,8 @@ namespace {
 
 constexpr int kNameLimit = 40;
 constexpr int kDescriptionLimit = 60;
+// The key under which the list's thumbnail jobs are queued and dropped.
+constexpr const char* kCullKey = "CAddEditAlbumDlg";
 
 } // namespace
 
@@ -38,7 +45,7 @@ CAddEditAlbumDlg::CAddEditAlbumDlg(bool showFiles, QWidget* parent, CLiveOption*
                 IDB_ALBUM_BANNER),
       m_settings(settings != nullptr ? *settings : GetUserSettings() != nullptr ? *GetUserSettings() : m_ownSettings),
       m_showFiles(showFiles), m_session(m_settings),
-      m_files(CSelfManagedCollection::Create())
+      m_files(CSelfManagedCollection::Create()), m_renderer(std::make_unique<CThumbRenderSmall>())
 {
     OnCommandId(IDC_VISIBLE_OFFLINE, [this] { OnVisibility(AlbumVisibility::Offline); });
     OnCommandId(IDC_VISIBLE_PUBLIC, [this] { OnVisibility(AlbumVisibility::Public); });
@@ -49,16 +56,35 @@ CAddEditAlbumDlg::CAddEditAlbumDlg(bool showFiles, QWidget* parent, CLiveOption*
     OnCommandId(IDC_CHOOSE_FILES, [this] { OnChooseFiles(); });
 }
 
-CAddEditAlbumDlg::~CAddEditAlbumDlg() = default;
+CAddEditAlbumDlg::~CAddEditAlbumDlg()
+{
+    // The list is a child, destroyed after the collection and the renderer
+    // it would still ask.
+    DetachFileList();
+    if (m_fileList)
+        m_fileList->AttachRenderer(nullptr);
+}
+
+void CAddEditAlbumDlg::done(int result)
+{
+    DetachFileList();
+    CVadroDlg::done(result);
+}
+
+void CAddEditAlbumDlg::DetachFileList()
+{
+    if (m_fileList)
+        m_fileList->DetachCollection();
+}
 
 QWidget* CAddEditAlbumDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_VISIBLE_OFFLINE || item.id == IDC_VISIBLE_PUBLIC || item.id == IDC_VISIBLE_PRIVATE)
         return new QRadioButton(QString::fromStdString(item.text));
     if (item.id == IDC_ALBUM_FILES)
-        return new QListWidget;
-    if (item.id == IDC_ALBUM_RATING)
-        return new CBitmapStatic(IDB_RATING_ADULT, IDB_RATING_GENERAL);
+        return m_fileList = new CThumbCtrl(1);
+    if (QWidget* const picture = CreateAlbumPicture(item.id))
+        return picture;
     // The long text goes on over a second line.
     if (item.id == IDC_ALLOW_DOWNLOADS)
         return new CWrapCheckBox(QString::fromStdString(item.text));
@@ -73,20 +99,28 @@ bool CAddEditAlbumDlg::OnInitDialog()
     SetBannerText(QString::fromStdString(StringFromResource(m_session.TitleId())));
     qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_NAME))->setMaxLength(kNameLimit);
     qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_DESCRIPTION))->setMaxLength(kDescriptionLimit);
-    GetDlgItem(*this, IDC_ALBUM_RATING)->resize(16, 16);
+    SizeAlbumPictures(*this);
     m_session.Load();
     const bool sub = m_session.HasParent();
     for (const int id : {IDC_PARENT_LABEL, IDC_PARENT_PATH, IDC_PARENT_NOTE})
         ShowDlgItem(id, sub);
     if (sub) {
         // A sub-album is of its top-level album's kind and rating.
-        for (const int id : {IDC_VISIBLE_OFFLINE, IDC_VISIBLE_PUBLIC, IDC_VISIBLE_PRIVATE, IDC_CONTACTS_SUMMARY,
-                             IDC_GROUPS_SUMMARY, IDC_ALBUM_ADULT, IDC_ALBUM_RATING, IDC_SELECT_CONTACTS})
+        for (const int id : {IDC_VISIBLE_OFFLINE, IDC_VISIBLE_PUBLIC, IDC_VISIBLE_PRIVATE, IDC_CONTACTS_PICTURE,
+                             IDC_CONTACTS_SUMMARY, IDC_GROUPS_SUMMARY, IDC_ALBUM_ADULT, IDC_ALBUM_RATING,
+                             IDC_SELECT_CONTACTS})
             DisableDlgItem(id);
         qobject_cast<QLabel*>(GetDlgItem(*this, IDC_PARENT_PATH))
             ->setText(QString::fromStdString(m_session.ParentPath()));
     }
     ShowValues();
+    if (m_fileList) {
+        m_fileList->SetEmptyText(StringFromResource(IDS_ALBUM_EMPTY));
+        (void)m_fileList->Init(kCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
+                               dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
+        m_fileList->SetActivateCallback(
+            [](int id, void* dialog) { static_cast<CAddEditAlbumDlg*>(dialog)->ViewFile(id); }, this);
+    }
     RefreshFiles();
     auto* name = qobject_cast<QLineEdit*>(GetDlgItem(*this, IDC_ALBUM_NAME));
     name->selectAll();
@@ -140,20 +174,20 @@ void CAddEditAlbumDlg::ShowRating()
 
 void CAddEditAlbumDlg::RefreshFiles()
 {
-    auto* list = qobject_cast<QListWidget*>(GetDlgItem(*this, IDC_ALBUM_FILES));
-    if (list == nullptr)
+    if (m_fileList == nullptr)
         return;
+    // The list's queued thumbnail jobs go before the objects they are for.
+    DetachFileList();
     (void)m_session.RefreshFileThumbnails(*m_files);
-    list->clear();
-    std::vector<CLiveObject*> objects;
-    m_files->GetObjects(objects);
-    for (CLiveObject* object : objects) {
-        if (const auto* file = dynamic_cast<CLiveFileObject*>(object); file && file->GetFileRecord())
-            list->addItem(QString::fromStdString(file->GetFileRecord()->Name.GetValue()));
-        object->Release();
-    }
-    if (objects.empty())
-        list->addItem(QString::fromStdString(StringFromResource(IDS_ALBUM_EMPTY)));
+    m_fileList->AttachCollection(m_files.get());
+}
+
+void CAddEditAlbumDlg::ViewFile(int id)
+{
+    const std::string fileGuid = FileGuidOf(*m_files, id);
+    IItemViewerOpener* const viewer = CurrentInstance<IItemViewerOpener>::Get();
+    if (!fileGuid.empty() && viewer != nullptr)
+        viewer->OpenItemViewer(this, fileGuid);
 }
 
 void CAddEditAlbumDlg::OnChooseFiles()

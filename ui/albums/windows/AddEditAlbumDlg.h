@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+class CRenderBase;
 class CSelfManagedCollection;
+class CThumbCtrl;
 
 // The album dialog in its four modes: add an album, add a sub-album below a
 // parent, edit an album, edit a sub-album. With the files section the member
@@ -28,6 +30,9 @@ public:
 
     CAlbumEditSession& Session() { return m_session; }
 
+    // Closing lets go of the files' thumbnails before the window goes.
+    void done(int result) override;
+
 protected:
     bool OnInitDialog() override;
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
@@ -42,10 +47,16 @@ private:
     void UpdateSharing();
     void ShowRating();
     void RefreshFiles();
+    // A double click on a file of the list: the item viewer on it.
+    void ViewFile(int id);
+    void DetachFileList();
 
     CLiveOption m_ownSettings; // stands in when there is no session store
     CLiveOption& m_settings;
     bool m_showFiles;
     CAlbumEditSession m_session;
     std::unique_ptr<CSelfManagedCollection> m_files;
+    std::unique_ptr<CRenderBase> m_renderer;
+    // The album's files as thumbnails; null without the files section.
+    CThumbCtrl* m_fileList = nullptr;
 };

@@ -188,19 +188,6 @@ std::vector<LayoutEntry> LayoutTable()
     };
 }
 
-// The FileGUID of a collection's object, empty when it has none.
-std::string FileGuidOf(CBaseCollection& collection, int id)
-{
-    CLiveObjectPtr<CLiveObject> object;
-    CLiveObject* found = nullptr;
-    if (!collection.GetObjectById(id, &found))
-        return {};
-    object.Attach(found);
-    const auto* const file = dynamic_cast<CLiveFileObject*>(found);
-    const CT_FileInfo* const record = file ? file->GetFileRecord() : nullptr;
-    return record ? record->FileGUID.GetValue() : std::string();
-}
-
 } // namespace
 
 AlbumFileSelectLayout::AlbumFileSelectLayout() : table(LayoutTable()) {}

@@ -29,7 +29,9 @@
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
 #include "database/watched/WatchedFolderHost.h"
+#include "imaging/LiveImageCache.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "platform/qt/QtMessageTarget.h"
@@ -154,9 +156,14 @@ CAlbumPane::CAlbumPane(QWidget* parent)
         if (m_rebuilding)
             return;
         m_selected = KeyOf(row);
-        if (row)
+        if (row) {
+            ReleaseCachedImages();
             ShowItem(row);
+        }
     });
+    // Back in the tree after another view took the files' place (a
+    // contact's album, a search): the selected album is shown again.
+    QObject::connect(&tree, &CVadroTreeCtrl::FocusReceived, this, [this] { ReshowSelection(); });
     QObject::connect(&tree, &QWidget::customContextMenuRequested, this,
                      [this](const QPoint& at) { OnContextMenu(Tree().itemAt(at)); });
     QObject::connect(&tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row) {
@@ -408,6 +415,7 @@ void CAlbumPane::ShowItem(QTreeWidgetItem* row)
     if (!item)
         return;
     if (Tree().currentItem() != row) {
+        ReleaseCachedImages();
         m_rebuilding = true;
         Tree().setCurrentItem(row);
         m_rebuilding = false;
@@ -459,6 +467,13 @@ void CAlbumPane::paintEvent(QPaintEvent*)
     painter.setPen(GetUiTheme().GetPen(7));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(Tree().geometry().adjusted(-1, -1, 0, 0));
+}
+
+void CAlbumPane::ReleaseCachedImages()
+{
+    // The decoded pictures of the album left behind; their bytes stay cached.
+    if (auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()))
+        cache->ReleaseImages();
 }
 
 void CAlbumPane::ReshowSelection()

@@ -146,6 +146,9 @@ private:
     void AddRows(QTreeWidgetItem* parent, const std::vector<std::unique_ptr<AlbumTreeItem>>& items);
     static AlbumTreeItem* ItemOf(const QTreeWidgetItem* row);
     QTreeWidgetItem* RowOf(const AlbumTreeItem* item) const;
+    // The selection moves to another row: the image cache lets go of its
+    // decoded pictures.
+    static void ReleaseCachedImages();
     void ShowAlbum(int id);
     void ShowSearchResult(int id);
     void ResetViewer();

@@ -1,6 +1,8 @@
 #include "ui/albums/windows/AlbumTemplates.h"
 
+#include "ui/controls/BitmapStatic.h"
 #include "ui/controls/DialogTemplate.h"
+#include "ui/controls/DlgItem.h"
 
 #include <mutex>
 #include <utility>
@@ -30,8 +32,10 @@ std::vector<DlgItemTemplate> EditItems(int okTop)
         {IDC_VISIBLE_PUBLIC, K::Custom, "Everyone (P&ublic)", 14, 112, 200, 10, 0},
         {IDC_VISIBLE_PRIVATE, K::Custom, "Selected contacts and groups (Pri&vate)", 14, 124, 200, 10, 0},
         {IDC_SELECT_CONTACTS, K::OwnerDrawButton, "&Select Contacts and Groups...", 26, 137, 130, 14, 0},
-        {IDC_CONTACTS_SUMMARY, K::Static, "", 166, 137, 155, 9, 0},
-        {IDC_GROUPS_SUMMARY, K::Static, "", 166, 148, 155, 9, 0},
+        {IDC_CONTACTS_PICTURE, K::Static, "", 166, 137, 10, 10, 0},
+        {IDC_CONTACTS_SUMMARY, K::Static, "", 180, 137, 141, 9, 0},
+        {IDC_GROUPS_PICTURE, K::Static, "", 166, 148, 10, 10, 0},
+        {IDC_GROUPS_SUMMARY, K::Static, "", 180, 148, 141, 9, 0},
         {IDC_PARENT_LABEL, K::Static, "Parent Album:", 14, 158, 50, 9, 0},
         {IDC_PARENT_PATH, K::Static, "", 70, 158, 250, 9, 0},
         {IDC_PARENT_NOTE, K::Static, "Privacy and ratings are inherited from the top-level parent album.", 14, 167,
@@ -183,13 +187,16 @@ DialogTemplate ScanOptionsTemplate()
                 {IDC_SCAN_SUBFOLDERS, K::CheckBox, "Include &subdirectories - will be mapped to sub-albums", 14, 50,
                  290, 10, 0},
                 {4086, K::Custom, "Content and access for top level albums", 7, 76, 316, 104, 0},
-                {IDC_ALBUM_ADULT, K::CheckBox, "Albums may contain adult content", 14, 90, 290, 10, 0},
+                {IDC_ALBUM_RATING, K::Static, "", 14, 90, 10, 10, 0},
+                {IDC_ALBUM_ADULT, K::CheckBox, "Albums may contain adult content", 28, 90, 276, 10, 0},
                 {IDC_VISIBLE_OFFLINE, K::Custom, "O&ffline - share with no one", 14, 106, 290, 10, 0},
                 {IDC_VISIBLE_PUBLIC, K::Custom, "P&ublic - share with everyone", 14, 118, 290, 10, 0},
                 {IDC_VISIBLE_PRIVATE, K::Custom, "Pri&vate - share with contacts and groups", 14, 130, 290, 10, 0},
                 {IDC_SELECT_CONTACTS, K::OwnerDrawButton, "Select contacts and &groups...", 26, 144, 120, 14, 0},
-                {IDC_CONTACTS_SUMMARY, K::Static, "", 154, 144, 160, 9, 0},
-                {IDC_GROUPS_SUMMARY, K::Static, "", 154, 156, 160, 9, 0},
+                {IDC_CONTACTS_PICTURE, K::Static, "", 154, 144, 10, 10, 0},
+                {IDC_CONTACTS_SUMMARY, K::Static, "", 168, 144, 146, 9, 0},
+                {IDC_GROUPS_PICTURE, K::Static, "", 154, 156, 10, 10, 0},
+                {IDC_GROUPS_SUMMARY, K::Static, "", 168, 156, 146, 9, 0},
                 {IDC_STATIC, K::Static,
                  "There are media type and size settings for instant album files.\nTo view or change the defaults, "
                  "click \"Options\".",
@@ -348,4 +355,25 @@ int AlbumTemplate(int id)
             RegisterDialogTemplate(std::move(t));
     });
     return id;
+}
+
+QWidget* CreateAlbumPicture(int id)
+{
+    switch (id) {
+    case IDC_ALBUM_RATING:
+        return new CBitmapStatic(IDB_RATING_ADULT, IDB_RATING_GENERAL);
+    case IDC_CONTACTS_PICTURE:
+        return new CBitmapStatic(IDB_ACCESS_CONTACTS, 0);
+    case IDC_GROUPS_PICTURE:
+        return new CBitmapStatic(IDB_ACCESS_GROUPS, 0);
+    default:
+        return nullptr;
+    }
+}
+
+void SizeAlbumPictures(const QWidget& dialog)
+{
+    for (const int id : {IDC_ALBUM_RATING, IDC_CONTACTS_PICTURE, IDC_GROUPS_PICTURE})
+        if (QWidget* const picture = GetDlgItem(dialog, id))
+            picture->resize(16, 16);
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+class QWidget;
+
 // Ids of the album dialogs' templates and of the controls their code names.
 inline constexpr int IDD_ALBUM_EDIT_FILES = 14205;
 inline constexpr int IDD_ALBUM_EDIT = 14223;
@@ -38,6 +40,11 @@ inline constexpr int IDC_VISIBLE_PRIVATE = 12231;
 inline constexpr int IDC_SELECT_CONTACTS = 12178;
 inline constexpr int IDC_CONTACTS_SUMMARY = 12392;
 inline constexpr int IDC_GROUPS_SUMMARY = 12393;
+// The pictures before the two summary lines, and theirs.
+inline constexpr int IDC_CONTACTS_PICTURE = 12038;
+inline constexpr int IDC_GROUPS_PICTURE = 12039;
+inline constexpr int IDB_ACCESS_CONTACTS = 14214;
+inline constexpr int IDB_ACCESS_GROUPS = 14213;
 inline constexpr int IDC_ALLOW_DOWNLOADS = 12202;
 inline constexpr int IDC_PARENT_LABEL = 12430;
 inline constexpr int IDC_PARENT_PATH = 12431;
@@ -110,3 +117,10 @@ inline constexpr int IDC_WATCHED_BAR = 4118;
 
 // Registers the album dialogs' templates once and answers the id.
 int AlbumTemplate(int id);
+
+// The pictures beside the rating and the two access lines (IDC_ALBUM_RATING,
+// IDC_CONTACTS_PICTURE, IDC_GROUPS_PICTURE), made for a dialog's template;
+// null for any other id.
+QWidget* CreateAlbumPicture(int id);
+// Those the dialog has, sized to 16 x 16 pixels where they stand.
+void SizeAlbumPictures(const QWidget& dialog);

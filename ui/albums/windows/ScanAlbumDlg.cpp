@@ -10,6 +10,7 @@
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/StaticPic.h"
 
+#include <QEvent>
 #include <QImageReader>
 #include <QLabel>
 
@@ -46,6 +47,11 @@ CScanAlbumDlg::CScanAlbumDlg(ScanAlbumBuilder& builder, QWidget* parent)
       m_calls(std::make_unique<platform::QtCallQueue>(this))
 {
     m_builder.SetCallback(this);
+    // A scan may run long: the window can be minimised, and the main window
+    // goes with it.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    if (QWidget* const main = MainWindow())
+        main->installEventFilter(this);
     OnCommandId(IDCANCEL, [this] {
         for (std::size_t slot = 0; slot < m_previews.size(); ++slot) {
             m_pictures[slot] = QImage();
@@ -93,6 +99,33 @@ void CScanAlbumDlg::done(int result)
     // entry and the thread has ended before the modal run returns.
     StopScan();
     CVadroDlg::done(result);
+}
+
+QWidget* CScanAlbumDlg::MainWindow() const
+{
+    return parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+}
+
+void CScanAlbumDlg::changeEvent(QEvent* event)
+{
+    CVadroDlg::changeEvent(event);
+    QWidget* const main = MainWindow();
+    if (event->type() != QEvent::WindowStateChange || main == nullptr)
+        return;
+    // A main window hidden in the tray stays hidden; a maximised one comes
+    // back maximised.
+    if (isMinimized() && main->isVisible() && !main->isMinimized())
+        main->setWindowState(main->windowState() | Qt::WindowMinimized);
+    else if (!isMinimized() && main->isMinimized())
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+}
+
+bool CScanAlbumDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MainWindow() && event->type() == QEvent::WindowStateChange &&
+        !static_cast<QWidget*>(watched)->isMinimized() && isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    return CVadroDlg::eventFilter(watched, event);
 }
 
 void CScanAlbumDlg::StopScan()

@@ -45,11 +45,17 @@ protected:
     QWidget* CreateDlgItem(const DlgItemTemplate& item) override;
     bool OnInitDialog() override;
     void done(int result) override;
+    // Minimised, the window takes the main window along; restored, it
+    // brings it back. The main window restored brings the window back.
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FileAdded(const std::string& fileGuid);
     void ShowPreview(QImage preview);
     void StopScan();
+    // The program's window the scan was started over, or null.
+    QWidget* MainWindow() const;
 
     ScanAlbumBuilder& m_builder;
     int m_filesAdded = 0;

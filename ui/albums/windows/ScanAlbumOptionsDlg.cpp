@@ -10,6 +10,7 @@
 #include "ui/albums/windows/AlbumAccessDlg.h"
 #include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/ScanAlbumExtOptionsDlg.h"
+#include "ui/controls/BitmapStatic.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 #include "ui/controls/ShellBrowseDlg.h"
@@ -65,6 +66,8 @@ QWidget* CScanAlbumOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == IDC_VISIBLE_OFFLINE || item.id == IDC_VISIBLE_PUBLIC || item.id == IDC_VISIBLE_PRIVATE)
         return new QRadioButton(QString::fromStdString(item.text));
+    if (QWidget* const picture = CreateAlbumPicture(item.id))
+        return picture;
     if (item.kind == DlgItemKind::Custom)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
@@ -81,7 +84,15 @@ bool CScanAlbumOptionsDlg::OnInitDialog()
         folder = m_initialFolder;
     const ScanAlbumBuilder::Settings saved = ScanAlbumBuilder::Settings::Read(m_settings);
     m_access = saved.offline ? Access::Offline : saved.isPrivate ? Access::Private : Access::Public;
-    CheckBox(*this, IDC_ALBUM_ADULT).setChecked(saved.adult);
+    SizeAlbumPictures(*this);
+    // The rating picture follows the adult box: the adult mark while it is
+    // checked, the general one otherwise.
+    QCheckBox& adult = CheckBox(*this, IDC_ALBUM_ADULT);
+    connect(&adult, &QCheckBox::toggled, this, [this](bool checked) {
+        static_cast<CBitmapStatic*>(GetDlgItem(*this, IDC_ALBUM_RATING))->SetState(checked ? 0 : 1);
+    });
+    adult.setChecked(saved.adult);
+    static_cast<CBitmapStatic*>(GetDlgItem(*this, IDC_ALBUM_RATING))->SetState(saved.adult ? 0 : 1);
     CheckBox(*this, IDC_SCAN_SUBFOLDERS).setChecked(subFolders != 0);
 
     QLineEdit& edit = FolderEdit(*this);

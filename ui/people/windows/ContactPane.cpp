@@ -22,6 +22,8 @@
 #include "database/people/GroupCmds.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "database/thumbnails/ThumbnailImageCache.h"
+#include "imaging/LiveImageCache.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
@@ -156,6 +158,9 @@ CContactPane::CContactPane(QWidget* parent)
         m_selected = row ? std::optional<RowKey>(KeyOf(row)) : std::nullopt;
         OnSelect(row);
     });
+    // Back in the tree after the files' view showed something else: the
+    // selected album is browsed again.
+    connect(&tree, &CVadroTreeCtrl::FocusReceived, this, [this] { OnSelect(Tree().currentItem()); });
     connect(&tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OnContextMenu(Tree().itemAt(at)); });
     connect(&tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { OnDoubleClick(row); });
@@ -227,6 +232,9 @@ void CContactPane::Initialize(CBaseCollection* contacts, CBaseCollection* remote
 
 void CContactPane::OnMessage(const platform::Message& message)
 {
+    // Read afresh for every change: the options may have switched it since,
+    // and the album lists they rebuild then follow the new choice.
+    m_model->SetShowAdult(!IsAdultContentHidden());
     if (message.id == kReplyMessage && m_result) {
         if (ArgList* const args = m_result->PopArgsForWindow(m_window, kReplyMessage)) {
             OnAlbumReply(*args);
@@ -436,14 +444,16 @@ const CT_AlbumInfo* CContactPane::GetSelectedRemoteAlbum() const
 
 void CContactPane::OnSelect(QTreeWidgetItem* row)
 {
-    CT_AlbumInfo* const album = m_model->AlbumOf(ItemOf(row));
-    if (!album)
-        return;
-    EV_CP_BROWSE_TO_ALBUM.Fire(album->AlbumGUID.GetValue(), album->AlbumUserGUID.GetValue());
-    if (m_actions.showAlbumInHeader)
-        m_actions.showAlbumInHeader(*album);
-    MarkAlbumViewed(*album);
-    m_selectedAlbum = album->AlbumGUID.GetValue();
+    if (CT_AlbumInfo* const album = m_model->AlbumOf(ItemOf(row))) {
+        EV_CP_BROWSE_TO_ALBUM.Fire(album->AlbumGUID.GetValue(), album->AlbumUserGUID.GetValue());
+        if (m_actions.showAlbumInHeader)
+            m_actions.showAlbumInHeader(*album);
+        MarkAlbumViewed(*album);
+        m_selectedAlbum = album->AlbumGUID.GetValue();
+    }
+    // The decoded pictures of what was shown before; their bytes stay cached.
+    if (auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()))
+        cache->ReleaseImages();
 }
 
 void CContactPane::RefreshInboxHeader(int unread)

@@ -132,7 +132,8 @@ public:
     void RunCommand(int command, QTreeWidgetItem* row);
     void OnDoubleClick(QTreeWidgetItem* row);
     void OnDeleteKey();
-    // Selecting a row: a contact's album is browsed.
+    // Selecting a row (or the focus coming back to it): a contact's album
+    // is browsed; the image cache lets go of its decoded pictures.
     void OnSelect(QTreeWidgetItem* row);
     // The presence menu below the status header and its choice.
     void ShowPresenceMenu();

@@ -141,8 +141,16 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
         edit->setReadOnly(true);
         return edit;
     }
-    case kPicture:
-        return new CRoundPicture;
+    case kPicture: {
+        auto* const picture = new CRoundPicture;
+        // A double click on the commented file's picture opens the file.
+        connect(picture, &CStaticPic::PictureDoubleClicked, this, [this](const QImage* shown) {
+            IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
+            if (shown != nullptr && !m_commentFile.empty() && previews != nullptr)
+                previews->OpenItemViewer(*this, m_commentFile);
+        });
+        return picture;
+    }
     case kHint: {
         auto* const hint = new CLabel;
         hint->SetBold(true).SetFontSize(14).SetTextColor(theme.GetColor(37)).SetBkColor(theme.GetColor(22));
@@ -302,7 +310,8 @@ void CNewInboxDlg::ShowCommentPicture(const CT_InBox& item)
     // The control points into the kept thumbnail: let go of it first.
     picture->SetPicture(nullptr);
     IThumbPreviewSource* const previews = CurrentInstance<IThumbPreviewSource>::Get();
-    m_commentPicture = previews != nullptr ? previews->Thumbnail(item.SenderContentGUID.GetValue()) : std::nullopt;
+    m_commentFile = item.SenderContentGUID.GetValue();
+    m_commentPicture = previews != nullptr ? previews->Thumbnail(m_commentFile) : std::nullopt;
     picture->SetPicture(m_commentPicture ? &*m_commentPicture : nullptr);
     picture->update();
 }

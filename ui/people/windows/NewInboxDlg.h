@@ -83,5 +83,7 @@ private:
     bool m_loading = false;
     std::array<QIcon, 8> m_icons;
     std::optional<QImage> m_commentPicture;
+    // The file the comment picture shows.
+    std::string m_commentFile;
     std::shared_ptr<platform::QtMessageTarget> m_target;
 };
