@@ -111,6 +111,7 @@ def install(server):
         # Accounts made while the server runs are among the names too.
         names = {known: name for name, known in server.ACCOUNT_GUIDS.items()}
         user = member["user"] if member else names.get(guid, "member" + guid[:4].lower())
+        alias = server.ALIASES.get(guid) or user.capitalize()
         address = member["address"] if member else "127.0.0.1"
         port = member["port"] if member else 0
         return ("<PeerGUID>%s</PeerGUID><version>2.0.0.1</version><Username>%s</Username><Alias>%s</Alias>"
@@ -119,7 +120,7 @@ def install(server):
                 "<InternalPort>%d</InternalPort><HomeProxyNodeID>node-1</HomeProxyNodeID>"
                 "<HomeProxyHostname>127.0.0.1</HomeProxyHostname><HomeProxyPort>%d</HomeProxyPort>"
                 "<IsFirewalled>true</IsFirewalled>"
-                % (guid, escape(user), escape(user.capitalize()), escape(machine), address, port, address, port,
+                % (guid, escape(user), escape(alias), escape(machine), address, port, address, port,
                    peer_state["router"]))
 
     def result(owner, machine, file, ranking):
