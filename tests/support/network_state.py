@@ -137,7 +137,9 @@ def install(server, folder):
 
     def command(line):
         answer = plain_command(line)
-        save()
+        # A test may ask these as often as it likes: they change nothing.
+        if line.split()[:1] not in (["public_files"], ["count"], ["get"], ["connections"], ["actions"]):
+            save()
         return answer
 
     server.command = command
