@@ -36,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFiles = 2000;
 constexpr int kRuns = 3;
 constexpr const char* kClient = "C0000000000000000000000000000001";
+// The profile's own GUID, which its albums are filed under.
+constexpr const char* kLocalClient = "E0000000000000000000000000000001";
 constexpr const char* kMachine = "D0000000000000000000000000000001";
 constexpr const char* kAlbum = "A0000000000000000000000000000001";
 constexpr const char* kDate = "20261201 10:00:00";
@@ -81,7 +83,7 @@ bool FillProfile(const fs::path& pictures)
 {
     CT_AlbumInfo album;
     album.AlbumGUID.SetValue(kAlbum);
-    album.AlbumUserGUID.SetValue(kClient);
+    album.AlbumUserGUID.SetValue(kLocalClient);
     album.AlbumMachineGUID.SetValue(kMachine);
     album.AlbumTypeFlag.SetValue("0002");
     album.AlbumRatingFlag.SetValue("0001");
@@ -135,7 +137,7 @@ int main()
         std::ofstream(pictures / ("p" + std::to_string(i) + ".jpg"), std::ios::binary) << bytes[i % 8];
     }
 
-    const PublicShareIdentity identity{kClient, kMachine, 2000};
+    const PublicShareIdentity identity{kClient, kMachine, 2000, kLocalClient};
     double cold = 1e9;
     double warm = 1e9;
     fs::path profile;

@@ -758,14 +758,39 @@ void Switchboard::CloseIdleConnections()
         const bool awaitingLogin = state == SwitchboardConnection::StateAwaitingOpen ||
                                    state == SwitchboardConnection::StateAwaitingOpenResponse;
         if (awaitingLogin && now - connection->GetConnectTime() > kLoginTimeoutSeconds) {
-            PPL_LogPrint(1, "Login time-out on connection: %s", connection->GetName().c_str());
-            connection->Shutdown(false, true);
+            // A relay that takes the connection and never answers its login
+            // is as lost as one that refuses it: the owner must hear of it.
+            if (connection->IsOutgoing()) {
+                GiveUpConnection(*connection, "Login time-out");
+            } else {
+                PPL_LogPrint(1, "Login time-out on connection: %s", connection->GetName().c_str());
+                connection->Shutdown(false, true);
+            }
+            continue;
+        }
+        if (state == SwitchboardConnection::StateOpen && connection->IsOutgoing() &&
+            now - connection->GetLastReceiveTime() > kSilenceSeconds) {
+            GiveUpConnection(*connection, "Nothing received");
             continue;
         }
         const int idle = connection->GetIdleTimeout();
         if (idle != 0 && now - connection->GetLastActivityTime() > idle)
             connection->Shutdown(true, true);
     }
+}
+
+void Switchboard::GiveUpConnection(SwitchboardConnection& connection, const char* reason)
+{
+    const PPL_SockAddr address = connection.GetRemoteAddress();
+    PPL_LogPrint(1, "%s on connection: %s - giving it up", reason, connection.GetName().c_str());
+    connection.Shutdown(false, true);
+    // The abrupt close queued it for reconnection, which would only meet the
+    // same silence again.
+    const auto found = FindReconnect(address);
+    if (found != m_reconnects.end())
+        m_reconnects.erase(found);
+    if (m_handler)
+        m_handler->OnConnectionLost(address, 0);
 }
 
 void Switchboard::TickSequences()

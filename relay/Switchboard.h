@@ -57,6 +57,11 @@ public:
     // A connection that has not logged in by then is dropped, so that peers
     // that connect and stay silent cannot pile up.
     static constexpr std::time_t kLoginTimeoutSeconds = 30;
+    // A relay pings a connection it has sent nothing on for a keep-alive
+    // period, on passes one keep-alive period apart, so a live one is never
+    // silent for two periods; an outgoing connection that is has a relay
+    // that stopped (a stalled process, a lost network) behind it.
+    static constexpr std::time_t kSilenceSeconds = 2 * kKeepAliveSeconds + 3 * (kTimerPeriodMs / 1000);
     // How long the reactor leaves a thread that is queueing a burst to send
     // it before it looks again, and how often at most before it sends the
     // rest itself.
@@ -196,6 +201,9 @@ private:
     void KeepAlive();
     void RetryConnections();
     void CloseIdleConnections();
+    // Closes an outgoing connection that will not work, without trying it
+    // again, and tells the handler that its address is lost.
+    void GiveUpConnection(SwitchboardConnection& connection, const char* reason);
     void TickSequences();
     void ResumeRefusedSequences();
     void EndBatch();

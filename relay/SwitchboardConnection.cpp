@@ -108,6 +108,7 @@ void SwitchboardConnection::Accept(const PPL_StreamSocket& socket, const PPL_Soc
     m_routePriority = 1;
     m_state = StateAwaitingOpen;
     m_connectTime = Now();
+    m_lastReceiveTime = m_connectTime;
     PPL_LogPrint(1, "Accepting connection from: %s", GetName().c_str());
     m_owner->AddConnection(this);
     RegisterWithReactor();
@@ -117,6 +118,7 @@ int SwitchboardConnection::OnConnected()
 {
     PPL_LogPrint(1, "Connected to remote peer at: %s", GetName().c_str());
     m_connectTime = Now();
+    m_lastReceiveTime = m_connectTime;
     m_owner->ForgetReconnect(this);
     SwitchboardPacket open;
     BuildOpenPacket(open);
@@ -172,6 +174,8 @@ int SwitchboardConnection::OnReadable()
             break;
         m_input.Commit(received);
         taken += received;
+        if (received > 0)
+            m_lastReceiveTime = Now();
         m_totalReceived += static_cast<std::int64_t>(received);
         m_receiveMeter.AddBytes(static_cast<int>(received));
         const double rate = m_receiveMeter.GetRate();

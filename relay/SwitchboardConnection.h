@@ -89,6 +89,8 @@ public:
     std::time_t GetLastSendTime() const { return m_lastSendTime; }
     std::time_t GetLastActivityTime() const { return m_lastActivityTime; }
     std::time_t GetConnectTime() const { return m_connectTime; }
+    // When bytes last came in (a PING too); the connect time before any did.
+    std::time_t GetLastReceiveTime() const { return m_lastReceiveTime; }
     std::uint32_t GetDataQueueBytes() const { return m_dataQueueBytes; }
     void FillStatus(SwitchboardConnectionStatus& status);
 
@@ -136,6 +138,7 @@ private:
     std::time_t m_lastSendTime = 0;
     std::time_t m_lastActivityTime = 0;
     std::time_t m_connectTime = 0;
+    std::time_t m_lastReceiveTime = 0;
     std::string m_name;
     PPL_RateMeter m_receiveMeter;
     PPL_RateMeter m_sendMeter;

@@ -408,5 +408,69 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
     EXPECT_EQ(invitation.InviteStatus_ClientGuidCreated.GetValue(), kContact);
 }
 
+
+// Her profile is made as scripts/run and the New Account dialog make one: the
+// program files her albums under the profile's own GUID, which differs from
+// the account's. A picture put into her watched folder makes a public album
+// (as she chose), whose picture is announced under her account; bob finds
+// it by searching the public directory.
+TEST_F(ProgramBesideContactTest, APublicAlbumIsAnnouncedAndFoundBySearch)
+{
+    std::unique_ptr<ProgramInstance> program;
+    const std::string profile = StartOwner(program, "first");
+    ASSERT_FALSE(profile.empty());
+    ASSERT_TRUE(StopOwner(*program));
+
+    const fs::path watched = m_home.path() / "Pictures" / "Lighthouse";
+    const fs::path staging = m_home.path() / "staging";
+    fs::create_directories(watched);
+    fs::create_directories(staging);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(QColor(Qt::darkYellow));
+    ASSERT_TRUE(picture.save(QString::fromStdString((staging / "beacon.jpg").string()), "JPG"));
+    {
+        const std::unique_ptr<CUserSession> session = CUserSession::Open(profile);
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(DB_ReplaceWatchedFolders({watched.string()}).size(), 1u);
+    }
+    platform::RegistryReset();
+    {
+        CLiveOptionFilter everything;
+        CLiveOption settings;
+        ASSERT_TRUE(settings.Open(LoadStringResource(IDS_PRODUCT_ROOT_KEY).value_or(std::string()) + "\\" + kOwner,
+                                  &everything));
+        settings.RegisterString("LocalClientGUID", "Network", "", true);
+        std::string local;
+        ASSERT_TRUE(settings.GetStdString("LocalClientGUID", local));
+        ASSERT_FALSE(local.empty());
+        EXPECT_NE(local, kOwner) << "the profile's own GUID is not the account's";
+        settings.RegisterDWORD("AlbumScanPrivate", "Application", 1, true);
+        settings.SetDWORD("AlbumScanPrivate", 0, true);
+        settings.Flush();
+    }
+    platform::RegistryReset();
+
+    ASSERT_EQ(StartOwner(program, "second"), profile);
+    // The picture arrives in the watched folder whole, as a move puts it.
+    fs::rename(staging / "beacon.jpg", watched / "beacon.jpg");
+    EXPECT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kOwner).rfind("1 ", 0) == 0; }))
+        << m_server.Command("public_files " + kOwner) << ReadTextFile(Log("second"));
+
+    PeerProgram bob({BuildPath("ROAD_CLIENT"), m_server.HttpsUrl("/member/bob/directory"), m_server.CaPath(), "bob",
+                     "builder"},
+                    {"PROJECTTULK_HOME=" + m_contactHome.path().string()});
+    ASSERT_EQ(bob.NextAnswer(), "READY");
+    ASSERT_EQ(bob.Command("signin"), "ok 3");
+    ASSERT_EQ(bob.Command("search net lighthouse"), "ok");
+    std::vector<std::string> hits;
+    EXPECT_TRUE(WaitFor([&] {
+        hits = OkWords(bob.Command("found lighthouse - Project Tulk Network"));
+        return hits.size() == 2;
+    })) << bob.Command("found lighthouse - Project Tulk Network");
+    EXPECT_TRUE(bob.Stop());
+    ASSERT_TRUE(StopOwner(*program));
+    EXPECT_TRUE(m_router->Stop());
+}
+
 } // namespace
 } // namespace tulk::test

@@ -337,8 +337,12 @@ TEST_F(SourceFixture, AnUnansweredSequenceRepeatsItsInitAndGivesUpAfter300Second
     Pass();
     EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SEQI});
 
-    Pass(280s);
-    EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SEQI});
+    // The peer speaks now and then (the fence), as a live relay pings, so
+    // the connection is kept; the init goes out again on every pass.
+    for (const std::chrono::seconds step : {120s, 120s, 40s}) {
+        Pass(step);
+        EXPECT_EQ(Types(ReadUntilFence(*m_peer, "A")), std::vector<T>{T::SEQI});
+    }
     int room = 0;
     EXPECT_EQ(m_a.GetSequenceWindowRoom("A", "B", "S", room), SwitchboardResult::NoError);
     Pass(14s);

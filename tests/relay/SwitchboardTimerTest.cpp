@@ -172,3 +172,73 @@ TEST_F(TimerFixture, AbruptCloseReconnectsAndGracefulCloseIsReported)
     Pass(5s);
     EXPECT_TRUE(Status().empty());
 }
+
+// A relay pings every connection it has sent nothing on for a keep-alive
+// period, so one that stays silent for two has stopped (a stalled process
+// keeps its connections open): the outgoing connection to it is given up
+// and its loss reported, without a reconnect that would meet the same
+// silence.
+TEST_F(TimerFixture, AnOutgoingConnectionWhoseRelayFallsSilentIsGivenUp)
+{
+    m_switchboard.SetEventHandler(m_recorder.get());
+    RawListener far;
+    const PPL_SockAddr address = LoopbackAddress(far.Port());
+    ASSERT_EQ(m_switchboard.Connect(address, 0, 0), SwitchboardResult::NoError);
+    RawPeer relay = far.Accept();
+    ASSERT_TRUE(RawListener::AnswerLogin(relay));
+    ASSERT_TRUE(WaitFor([&] { return AllOpen(1); }));
+
+    // A live relay's PINGs, a keep-alive period and a pass apart, keep it.
+    for (int ping = 0; ping < 3; ++ping) {
+        for (int i = 0; i < 16; ++i)
+            Pass();
+        const std::int64_t before = Status().at(0).bytesReceived;
+        SwitchboardPacket packet;
+        BuildPingPacket(packet);
+        ASSERT_TRUE(relay.Send(packet));
+        // Read before the next pass, so that it counts at this time.
+        ASSERT_TRUE(WaitFor([&] { return Status().at(0).bytesReceived > before; }));
+    }
+    EXPECT_TRUE(m_recorder->LostConnections().empty());
+    ASSERT_EQ(Status().size(), 1u);
+
+    // Then nothing: 33 passes (132 s) keep it, the next gives it up.
+    for (int i = 0; i < 33; ++i)
+        Pass();
+    EXPECT_EQ(Status().size(), 1u);
+    EXPECT_TRUE(m_recorder->LostConnections().empty());
+    Pass();
+    EXPECT_TRUE(relay.WaitClosed());
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->LostConnections().size() == 1; }));
+    EXPECT_EQ(m_recorder->LostConnections()[0].address, address);
+    EXPECT_EQ(m_recorder->LostConnections()[0].graceful, 0);
+    Pass(5s);
+    Pass(5s);
+    EXPECT_TRUE(Status().empty()) << "not connected again";
+}
+
+// A relay that takes the connection and never answers the login: the
+// connection is dropped after the login time-out and its loss reported, so
+// that a member whose home proxy it was signs in again.
+TEST_F(TimerFixture, AnOutgoingLoginThatIsNeverAnsweredIsReportedLost)
+{
+    m_switchboard.SetEventHandler(m_recorder.get());
+    RawListener far;
+    const PPL_SockAddr address = LoopbackAddress(far.Port());
+    ASSERT_EQ(m_switchboard.Connect(address, 0, 0), SwitchboardResult::NoError);
+    RawPeer mute = far.Accept();
+    ASSERT_GE(mute.Handle(), 0);
+    SwitchboardPacketPtr open = mute.Read();
+    ASSERT_TRUE(open && open->IsType(T::OPEN));
+    for (int i = 0; i < 7; ++i)
+        Pass();
+    EXPECT_EQ(Status().size(), 1u);
+    Pass(); // 32 s
+    EXPECT_TRUE(mute.WaitClosed());
+    ASSERT_TRUE(WaitFor([&] { return m_recorder->LostConnections().size() == 1; }));
+    EXPECT_EQ(m_recorder->LostConnections()[0].address, address);
+    EXPECT_EQ(m_recorder->LostConnections()[0].graceful, 0);
+    Pass(5s);
+    Pass(5s);
+    EXPECT_TRUE(Status().empty()) << "not connected again";
+}

@@ -9,6 +9,8 @@ import hashlib
 import re
 import threading
 
+import network_state
+
 LOCK = threading.Lock()
 ACCOUNT = {"reply": "normal", "code": 0, "made": []}
 KNOWN = {"accounts": {}, "guids": {}}  # the server's tables of members, set by install()
@@ -70,7 +72,7 @@ def install(server):
         user = text_of(payload, "Username") or ""
         record.update(user=user)
         with LOCK:
-            if accounts.get(user) != text_of(payload, "Password"):
+            if not network_state.password_matches(accounts.get(user), text_of(payload, "Password")):
                 return general_error(4002, "Invalid user name or password")
             guid = guids[user]
         return "<ValidateAccountResponse><ClientGUID>%s</ClientGUID></ValidateAccountResponse>" % guid + ack()

@@ -1,10 +1,10 @@
 """The member directory's FindPeer answers of the loopback server.
 
 Installed by loopback_server.py (install(module)). The directory holds the
-three sign-in accounts (alice, bob, carol, with the e-mail addresses
-<name>@example.net) and 41 crowd members crowd01 ... crowd41 (GUIDs
-C0DE0000000000000000000000000001 ... 29, e-mail crowd<nn>@example.net, bio
-"one of the crowd"). SearchCode "0002" finds the member whose e-mail address
+sign-in accounts (alice, bob, carol and those made since, with the e-mail
+addresses <name>@example.net and the alias each chose last) and 41 crowd
+members crowd01 ... crowd41 (GUIDs C0DE0000000000000000000000000001 ... 29,
+e-mail crowd<nn>@example.net, bio "one of the crowd"). SearchCode "0002" finds the member whose e-mail address
 is the text (letter case ignored); "0005" every member whose user name,
 alias or bio holds the text (letter case ignored), in directory order.
 
@@ -21,26 +21,32 @@ LOCK = threading.Lock()
 STATE = {}
 
 
-def reset(accounts):
-    members = [(guid, name, name + "@example.net", name.capitalize(), "")
-               for name, guid in sorted(accounts.items())]
-    members += [("C0DE00000000000000000000000000%02X" % n, "crowd%02d" % n, "crowd%02d@example.net" % n,
-                 "Crowd Member %d" % n, "one of the crowd") for n in range(1, 42)]
+def reset():
+    members = [("C0DE00000000000000000000000000%02X" % n, "crowd%02d" % n, "crowd%02d@example.net" % n,
+                "Crowd Member %d" % n, "one of the crowd") for n in range(1, 42)]
     STATE.clear()
-    STATE.update(members=members, refuse=None, accounts=accounts)
+    STATE.update(members=members, refuse=None)
 
 
 def install(server):
     ack, general_error, text_of = server.ack, server.general_error, server.text_of
-    reset(server.ACCOUNT_GUIDS)
+    reset()
+
+    def accounts():
+        """The sign-in accounts, those made since included, each with the
+        alias its member chose last (or its capitalised name)."""
+        with server.STATE_LOCK:
+            return [(guid, name, name + "@example.net", server.ALIASES.get(guid) or name.capitalize(), "")
+                    for name, guid in sorted(server.ACCOUNT_GUIDS.items())]
 
     def find_peer(payload, record):
         text = text_of(payload, "SearchText") or ""
         code = text_of(payload, "SearchCode") or ""
         record.update(text=text, code=code, online=text_of(payload, "OnlineOnly") or "",
                       public=text_of(payload, "PublicOnly") or "")
+        found_accounts = accounts()
         with LOCK:
-            refuse, members = STATE["refuse"], list(STATE["members"])
+            refuse, members = STATE["refuse"], found_accounts + STATE["members"]
         if refuse is not None:
             return general_error(refuse, "Search refused")
         wanted = text.lower()
@@ -66,7 +72,7 @@ def command(name, args):
         elif name == "find_refuse" and len(args) == 1:
             STATE["refuse"] = None if args[0] == "none" else int(args[0])
         elif name == "find_reset":
-            reset(STATE["accounts"])
+            reset()
         else:
             return None
     return "ok"

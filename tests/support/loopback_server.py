@@ -7,6 +7,10 @@ that a mistake in the client's XML is not mirrored here. It listens on
 server certificate are made at start with the openssl command), prints
 "READY <http port> <https port>" and then takes one command a line on standard
 input, answering one line each (see COMMANDS). End of input stops it.
+    loopback_server.py <folder> [--state <folder>]
+The first folder receives the certificates of the run; with a state folder
+the network's accounts, profiles, members and public directory last from run
+to run there (network_state.py), else the server starts empty.
 
 Serves:
   GET  /directory          the network directory (variant set by a command)
@@ -149,7 +153,7 @@ def text_of(payload, name):
 @handles("ClientLogin")
 def client_login(payload, record):
     user = text_of(payload, "Username")
-    if user not in ACCOUNTS or text_of(payload, "Password") != ACCOUNTS[user]:
+    if not network_state.password_matches(ACCOUNTS.get(user), text_of(payload, "Password")):
         return general_error(4002, "Invalid user name or password")
     return ("<ClientLoginResponse><ClientGUID>%s</ClientGUID><IsFirewalled>false</IsFirewalled>"
             "<AdMaxRunningTime>30</AdMaxRunningTime><HomeProxyNodeID>node-1</HomeProxyNodeID>"
@@ -444,7 +448,7 @@ MEMBERS = {}  # guid -> {"user", "key", "address", "port", "online", "alias"}
 ALIASES = {}
 PEER_STATE = {"router": 0, "identity": "router", "next_action": 1, "scheme": "https"}
 PENDING_ACTIONS = {}  # guid -> [action dict]
-MEMBER_PATH = re.compile(r"^/member/([a-z]+)/")
+MEMBER_PATH = re.compile(r"^/member/([A-Za-z0-9._-]+)/")
 
 
 def asking_member(record):
@@ -576,7 +580,7 @@ plain_get = Handler.do_GET
 
 
 def member_get(self):
-    match = re.match(r"^/member/([a-z]+)/directory$", urllib.parse.urlsplit(self.path).path)
+    match = re.match(r"^/member/([A-Za-z0-9._-]+)/directory$", urllib.parse.urlsplit(self.path).path)
     if not match:
         return plain_get(self)
     self.record()
@@ -706,6 +710,7 @@ import profile_server  # noqa: E402
 import find_peer  # noqa: E402
 import ad_package  # noqa: E402
 import member_actions  # noqa: E402
+import network_state  # noqa: E402
 
 signin_server.install(sys.modules[__name__])
 transfer_routes.install(sys.modules[__name__])
@@ -755,6 +760,11 @@ member_action <member> <id> <kind> <args...>, relay_serve <name> <file>
 
 def main():
     folder = sys.argv[1]
+    # "--state <folder>": the network's state lasts from run to run there.
+    if len(sys.argv) == 4 and sys.argv[2] == "--state":
+        network_state.install(sys.modules[__name__], sys.argv[3])
+    elif len(sys.argv) != 2:
+        sys.exit("usage: loopback_server.py <folder> [--state <folder>]")
     certificate, key = make_certificates(folder)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)

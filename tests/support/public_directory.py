@@ -77,7 +77,6 @@ def distance(asked, candidate):
 def install(server):
     handlers, ack, general_error, text_of = server.HANDLERS, server.ack, server.general_error, server.text_of
     lock, members, peer_state, escape = server.STATE_LOCK, server.MEMBERS, server.PEER_STATE, server.escape
-    names = {guid: name for name, guid in server.ACCOUNT_GUIDS.items()}
 
     def public_share_file_notify(payload, record):
         guid = text_of(payload, "ClientGUID") or ""
@@ -102,13 +101,17 @@ def install(server):
                     "rating": shared.findtext("RatingFlag") or "",
                     "description": shared.findtext("FileDescription") or "",
                     "albums": [a.text or "" for a in shared.findall("AlbumDescription")],
+                    "signature_text": signatures[0] if signatures else "",
                     "signature": read_signature(signatures[0]) if signatures else None,
                 }
         return "<PublicShareFileNotifyResponse/>" + ack()
 
     def identity(guid, machine):
         member = members.get(guid)
+        # Accounts made while the server runs are among the names too.
+        names = {known: name for name, known in server.ACCOUNT_GUIDS.items()}
         user = member["user"] if member else names.get(guid, "member" + guid[:4].lower())
+        alias = server.ALIASES.get(guid) or user.capitalize()
         address = member["address"] if member else "127.0.0.1"
         port = member["port"] if member else 0
         return ("<PeerGUID>%s</PeerGUID><version>2.0.0.1</version><Username>%s</Username><Alias>%s</Alias>"
@@ -117,7 +120,7 @@ def install(server):
                 "<InternalPort>%d</InternalPort><HomeProxyNodeID>node-1</HomeProxyNodeID>"
                 "<HomeProxyHostname>127.0.0.1</HomeProxyHostname><HomeProxyPort>%d</HomeProxyPort>"
                 "<IsFirewalled>true</IsFirewalled>"
-                % (guid, escape(user), escape(user.capitalize()), escape(machine), address, port, address, port,
+                % (guid, escape(user), escape(alias), escape(machine), address, port, address, port,
                    peer_state["router"]))
 
     def result(owner, machine, file, ranking):

@@ -243,7 +243,7 @@ void CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
 
 std::vector<PublicShareFile> CPublicShareRun::CollectPublicFiles(const PublicShareIdentity& identity)
 {
-    if (identity.clientGuid.empty() || identity.machineGuid.empty())
+    if (identity.albumOwnerGuid.empty() || identity.machineGuid.empty())
         return {};
     // The albums and their files in one read, so the list is of one state
     // of the database.
@@ -253,7 +253,7 @@ std::vector<PublicShareFile> CPublicShareRun::CollectPublicFiles(const PublicSha
         const std::unique_ptr<CDBQuery> contents = DB_NewMainQuery();
         CT_AlbumInfo album;
         if (!albums || !contents ||
-            !albums->Select2(album, &album.AlbumUserGUID, &album.AlbumMachineGUID, identity.clientGuid,
+            !albums->Select2(album, &album.AlbumUserGUID, &album.AlbumMachineGUID, identity.albumOwnerGuid,
                              identity.machineGuid))
             return files;
         std::map<std::string, std::size_t, GuidKeyLess> seen;

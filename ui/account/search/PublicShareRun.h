@@ -16,11 +16,15 @@
 
 class IPublicShareHost;
 
-// Who announces, and how much at most.
+// Who announces, whose albums are announced, and how much at most. The
+// server knows the member by the account's "ClientGUID"; the albums made on
+// this computer are filed under the profile's own "LocalClientGUID", which
+// differs from it.
 struct PublicShareIdentity {
     std::string clientGuid;
     std::string machineGuid;
     int maxUpload = 2000; // "MaxPublicUpload"
+    std::string albumOwnerGuid;
 };
 
 // One file of a public album as it is announced: listed once, with the

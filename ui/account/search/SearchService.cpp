@@ -152,7 +152,7 @@ PublicShareIdentity CSearchService::ShareIdentity()
 {
     const std::uint32_t maximum = Setting("MaxPublicUpload", 2000);
     return {TextSetting("ClientGUID"), TextSetting("MachineGUID"),
-            static_cast<int>(std::min<std::uint32_t>(maximum, 1u << 30))};
+            static_cast<int>(std::min<std::uint32_t>(maximum, 1u << 30)), TextSetting("LocalClientGUID")};
 }
 
 void CSearchService::AnnouncePublicFiles()

@@ -25,7 +25,7 @@ constexpr const char* kPrivate = "A0000000000000000000000000000003";
 
 PublicShareIdentity Identity(int maxUpload = 2000)
 {
-    return {SearchProfile::kClient, SearchProfile::kMachine, maxUpload};
+    return {SearchProfile::kClient, SearchProfile::kMachine, maxUpload, SearchProfile::kLocalClient};
 }
 
 std::vector<PublicShareFile> NumberedFiles(std::size_t count)

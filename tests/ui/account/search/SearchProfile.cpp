@@ -32,7 +32,7 @@ void SearchProfile::AddAlbum(const std::string& guid, const std::string& type, c
 {
     CT_AlbumInfo album;
     album.AlbumGUID.SetValue(guid);
-    album.AlbumUserGUID.SetValue(kClient);
+    album.AlbumUserGUID.SetValue(kLocalClient);
     album.AlbumMachineGUID.SetValue(kMachine);
     album.AlbumTypeFlag.SetValue(type);
     album.AlbumRatingFlag.SetValue(rating);

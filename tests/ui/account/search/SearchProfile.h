@@ -14,7 +14,10 @@ namespace tulk::test {
 // root) in a fresh folder, with writers for the rows the search code reads.
 class SearchProfile {
 public:
+    // The account's GUID, and the profile's own one that its albums are
+    // filed under, as the program makes them: they differ.
     static constexpr const char* kClient = "C0000000000000000000000000000001";
+    static constexpr const char* kLocalClient = "E0000000000000000000000000000001";
     static constexpr const char* kMachine = "D0000000000000000000000000000001";
 
     SearchProfile();
@@ -25,7 +28,7 @@ public:
     bool IsOpen() const { return m_session != nullptr; }
     const std::filesystem::path& Folder() const { return m_home.path(); }
 
-    // An album of this member and machine.
+    // An album of this profile and machine.
     void AddAlbum(const std::string& guid, const std::string& type, const std::string& rating,
                   const std::string& name, const std::string& description) const;
     // A file row; `path` (when not empty) becomes its local path and the
