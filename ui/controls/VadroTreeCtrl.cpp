@@ -166,6 +166,11 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+void CVadroTreeCtrl::drawBranches(QPainter*, const QRect&, const QModelIndex&) const
+{
+    // drawRow draws each row's expand button itself, and the tree has no lines.
+}
+
 void CVadroTreeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseMoveEvent(event);
