@@ -171,6 +171,22 @@ void CVadroTreeCtrl::drawBranches(QPainter*, const QRect&, const QModelIndex&) c
     // drawRow draws each row's expand button itself, and the tree has no lines.
 }
 
+bool CVadroTreeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QTreeWidget::edit(index, trigger, event))
+        return false;
+    SetEditItem(itemFromIndex(index));
+    viewport()->update();
+    return true;
+}
+
+void CVadroTreeCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    SetEditItem(nullptr);
+    viewport()->update();
+    QTreeWidget::closeEditor(editor, hint);
+}
+
 void CVadroTreeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseMoveEvent(event);
