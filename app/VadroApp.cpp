@@ -628,10 +628,7 @@ void CVadroApp::InitUserIdentity()
 bool CVadroApp::CreateCacheFolders()
 {
     const std::filesystem::path root = std::filesystem::path(m_sessionFolder) / "PCache";
-    for (const char* name : {"imCache", "viCache", "auCache", "unCache"})
-        if (!MakeFolder(root / name))
-            return false;
-    return MediaFileCache_SetRoot((root / "").string()) != 0;
+    return MediaFileCache_SetRoot((root / "").string()) != 0 && MediaFileCache_CreateFolders();
 }
 
 void CVadroApp::InitWatermarkCache(const std::string& userDataFolder)

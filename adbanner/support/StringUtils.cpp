@@ -7,15 +7,6 @@
 
 namespace {
 
-template <typename Char>
-std::uint32_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern)
-{
-    if (text.empty() || pattern.empty())
-        return npos;
-    const std::size_t found = text.find(pattern);
-    return found == std::basic_string_view<Char>::npos ? npos : static_cast<std::uint32_t>(found);
-}
-
 // Every occurrence of the original text replaced once, left to right.
 template <typename Char>
 std::basic_string<Char> ReplaceOnce(std::basic_string_view<Char> text, std::basic_string_view<Char> from,
@@ -201,16 +192,6 @@ std::u16string intToWideString(std::int32_t number)
 std::int32_t wideToLong(std::u16string_view text)
 {
     return toLong(toNarrow(text));
-}
-
-std::uint32_t findText(std::string_view text, std::string_view pattern)
-{
-    return Find(text, pattern);
-}
-
-std::uint32_t findWideText(std::u16string_view text, std::u16string_view pattern)
-{
-    return Find(text, pattern);
 }
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)

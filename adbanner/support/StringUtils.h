@@ -10,9 +10,6 @@
 // bits on Linux, so it is not used). Like every class of these libraries,
 // the names stand at global scope.
 
-// What the searches answer when nothing is found.
-inline constexpr std::uint32_t npos = 0xFFFFFFFFu;
-
 // One character per byte, the byte sign-extended: 0x80-0xFF become
 // U+FF80-U+FFFF. toNarrow keeps the low byte of every character, so
 // toNarrow(toWide(t)) == t for every narrow text.
@@ -34,11 +31,6 @@ std::string intToString(std::int32_t number);
 std::string longToString(std::int32_t number);
 std::u16string intToWideString(std::int32_t number);
 std::int32_t wideToLong(std::u16string_view text);
-
-// The first occurrence of pattern; npos when either text is empty or the
-// pattern does not occur.
-std::uint32_t findText(std::string_view text, std::string_view pattern);
-std::uint32_t findWideText(std::u16string_view text, std::u16string_view pattern);
 
 // Replaces the leftmost occurrence of `from` again and again until none is
 // left, so occurrences that a replacement forms with its neighbours go too

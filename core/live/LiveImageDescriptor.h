@@ -18,10 +18,7 @@ public:
     CLiveImageDescriptor(const CLiveImageDescriptor&) = default;
     CLiveImageDescriptor& operator=(const CLiveImageDescriptor&) = default;
 
-    void CopyFrom(const CLiveImageDescriptor& other) { *this = other; }
-
     // GUID setters upper-case the text and check nothing else.
-    void SetFileGuid(const CGuid& guid) { m_fileGuid.Assign(guid); }
     void SetFileGuidText(const std::string& text) { m_fileGuid.SetText(text); }
     const CGuid& GetFileGuid() const { return m_fileGuid; }
     void SetTransformGuidText(const std::string& text) { m_transformGuid.SetText(text); }

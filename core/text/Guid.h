@@ -35,7 +35,6 @@ struct GuidKey {
     // Copies at most 32 characters; a null text empties the key.
     const char* SetText(const char* source);
     const char* SetStdString(const std::string& source);
-    const char* SetCString(const std::string& source) { return SetStdString(source); }
     // SetText, or a new GUID text when the source is null.
     const char* SetTextOrNew(const char* source);
 

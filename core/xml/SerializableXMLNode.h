@@ -12,8 +12,6 @@ class XmlWriter;
 class XMLBindingException : public std::runtime_error {
 public:
     explicit XMLBindingException(const std::string& message) : std::runtime_error(message) {}
-
-    std::string GetMessage() const { return what(); }
 };
 
 // Base of every XML document and message: one object stands for one element.

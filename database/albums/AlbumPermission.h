@@ -18,10 +18,3 @@ class CT_ContactBaseInfo;
 // False for a null record. Waits for the database: never on its thread.
 [[nodiscard]] bool CanContactAccessAlbumRecord(const CT_ContactBaseInfo* contact, const CT_AlbumInfo* album,
                                                bool directly, bool viaGroups);
-
-// The name the network side knows the same test by.
-[[nodiscard]] inline bool HasAlbumPermission(const CT_ContactBaseInfo* contact, const CT_AlbumInfo* album,
-                                             bool directly, bool viaGroups)
-{
-    return CanContactAccessAlbumRecord(contact, album, directly, viaGroups);
-}

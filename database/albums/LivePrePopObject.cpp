@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+void CLivePrePopObject::FreeRecord()
+{
+    // No record is ever attached: the entry's values live in the object itself.
+}
+
 std::string CLivePrePopObject::GetName() const
 {
     const std::lock_guard lock(m_mutex);

@@ -19,8 +19,7 @@ class CLivePrePopObject : public CLiveContainerObject {
 public:
     explicit CLivePrePopObject(const char* key) : CLiveContainerObject(key) {}
 
-    // No record is ever attached.
-    void FreeRecord() override {}
+    void FreeRecord() override;
 
     std::string GetName() const;
     void SetName(const std::string& name);

@@ -568,7 +568,7 @@ int CDBQuery::CursorInt(int column)
 
 std::string CDBQuery::CursorText(int column)
 {
-    return m_cursor ? std::string(m_db.ColumnTextView(*m_cursor, column)) : std::string();
+    return m_cursor ? m_db.ColumnText(*m_cursor, column) : std::string();
 }
 
 std::int64_t CDBQuery::CursorInt64(int column)

@@ -89,9 +89,15 @@ void CDBConvertDlg::SetProgressText(unsigned stringId)
     SetText(IDC_CONVERT_PROGRESS, LoadResourceText(stringId));
 }
 
-void CDBConvertDlg::accept() {}
+void CDBConvertDlg::accept()
+{
+    // Enter does not end the dialog: it ends by itself once the conversion is over.
+}
 
-void CDBConvertDlg::reject() {}
+void CDBConvertDlg::reject()
+{
+    // Escape cannot stop a conversion under way.
+}
 
 void CDBConvertDlg::closeEvent(QCloseEvent* event)
 {

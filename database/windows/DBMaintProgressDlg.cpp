@@ -172,6 +172,12 @@ bool CDBMaintProgressDlg::ReopenUserDatabases()
     return ::ReopenUserDatabases();
 }
 
-void CDBMaintProgressDlg::accept() {}
+void CDBMaintProgressDlg::accept()
+{
+    // Only the Close button ends the dialog, and it is enabled once the pass is over.
+}
 
-void CDBMaintProgressDlg::reject() {}
+void CDBMaintProgressDlg::reject()
+{
+    // Escape cannot interrupt the maintenance pass.
+}

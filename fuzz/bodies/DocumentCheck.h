@@ -35,7 +35,7 @@ std::string CheckDocument(std::string_view text, std::string (*inspect)(const Do
         try {
             LoadXmlFromString(written, second);
         } catch (const XMLBindingException& e) {
-            return "the written document does not read back (" + e.GetMessage() + "): " + written;
+            return "the written document does not read back (" + std::string(e.what()) + "): " + written;
         }
         std::string rewritten;
         SaveXmlToString(second, rewritten);

@@ -38,6 +38,11 @@ void CWatermarkScaleView::DrawBackground(QPainter& painter)
         painter.drawImage(0, 0, ImageOverBitmap(m_composed));
 }
 
+void CWatermarkScaleView::DrawSelection(QPainter&)
+{
+    // No fill: the watermark itself shows where the rectangle lies.
+}
+
 void CWatermarkScaleView::OnTrackEnd()
 {
     if (auto* editor = dynamic_cast<CWatermarkEditorDlg*>(parentWidget()))

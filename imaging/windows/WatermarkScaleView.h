@@ -18,8 +18,7 @@ public:
 
 protected:
     void DrawBackground(QPainter& painter) override;
-    // No fill: the watermark itself shows where the rectangle lies.
-    void DrawSelection(QPainter&) override {}
+    void DrawSelection(QPainter& painter) override;
     // The release after a move or resize: the editor reads its controls.
     void OnTrackEnd() override;
 

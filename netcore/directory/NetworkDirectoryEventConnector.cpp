@@ -29,6 +29,12 @@ void NetworkDirectoryEventConnector::OnDirectoryFetched(const DirectoryResult& r
         m_bridge.PostCannotContinue();
 }
 
+void NetworkDirectoryEventConnector::OnDirectoryFailed(VNCResult)
+{
+    // A failed fetch changes nothing: the window learns the fetch is over when
+    // the connector goes, and the sign-in keeps the settings it has.
+}
+
 bool FetchNetworkDirectoryForWindow(const platform::MessageTargetRef& window)
 {
     VadroNetCore* const core = GetVadroNetCore();

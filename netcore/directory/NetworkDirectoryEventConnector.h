@@ -14,7 +14,7 @@ public:
     ~NetworkDirectoryEventConnector() override;
 
     void OnDirectoryFetched(const DirectoryResult& result) override;
-    void OnDirectoryFailed(VNCResult) override {}
+    void OnDirectoryFailed(VNCResult result) override;
 
 private:
     UiBridge m_bridge;

@@ -48,6 +48,11 @@ void PictureReceiver::OnStreamEvent()
     }
 }
 
+void PictureReceiver::OnStreamText(const std::string*)
+{
+    // The picture's bytes and the stream's end are all it reads; the close word comes with the end.
+}
+
 void PictureReceiver::Finish(bool success)
 {
     const RefPtr<PictureReceiver> self(this);

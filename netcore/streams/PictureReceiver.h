@@ -20,7 +20,7 @@ public:
     PictureReceiver(RefPtr<IRefCounted> sink, IncomingPeerStream* stream, std::int64_t size);
 
     void OnStreamEvent() override;
-    void OnStreamText(const std::string*) override {}
+    void OnStreamText(const std::string* text) override;
 
 private:
     void Finish(bool success);

@@ -41,3 +41,8 @@ void StreamWriteWaiter::OnStreamEvent()
 {
     m_room->Set();
 }
+
+void StreamWriteWaiter::OnStreamText(const std::string*)
+{
+    // The sending side only waits for room; texts from the receiver say nothing it needs.
+}

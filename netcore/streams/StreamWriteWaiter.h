@@ -25,7 +25,7 @@ public:
 
     // Only signals: it may come without the core lock, on the relay's worker.
     void OnStreamEvent() override;
-    void OnStreamText(const std::string*) override {}
+    void OnStreamText(const std::string* text) override;
 
 private:
     RefPtr<OutgoingPeerStream> m_stream;

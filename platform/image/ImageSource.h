@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-// The bytes of one picture, read whole from a file, a pipe or taken from
-// memory, so that every decoder can sniff and re-read them. Reading stops
-// with a failure past maxBytes, so a pipe that never ends cannot fill memory.
+// The bytes of one picture, read whole from a file or taken from memory, so
+// that every decoder can sniff and re-read them. Reading stops with a
+// failure past maxBytes.
 class ImageSource {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
@@ -16,8 +16,6 @@ public:
     // Paths are UTF-8, as everywhere in the program. A file longer than
     // maxBytes fails, or with headOnly gives its first maxBytes.
     [[nodiscard]] bool ReadFile(const std::string& path, std::size_t maxBytes = kMaxBytes, bool headOnly = false);
-    // Reads a descriptor until its end; the caller keeps and closes it.
-    [[nodiscard]] bool ReadPipe(int descriptor, std::size_t maxBytes = kMaxBytes);
     // Refers to bytes the caller keeps alive while the source is used.
     void UseMemory(std::span<const std::uint8_t> bytes);
 

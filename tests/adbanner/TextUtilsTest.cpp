@@ -45,14 +45,8 @@ TEST(StringUtilsTest, NumbersReadAsAtolAndWriteAsPercentD)
     EXPECT_EQ(wideToLong(u" 77x"), 77);
 }
 
-TEST(StringUtilsTest, FindsReplacesLowersAndSplits)
+TEST(StringUtilsTest, ReplacesLowersAndSplits)
 {
-    EXPECT_EQ(findText("aab", "ab"), 1u);
-    EXPECT_EQ(findText("aab", ""), npos);
-    EXPECT_EQ(findText("", "a"), npos);
-    EXPECT_EQ(findText("aab", "abc"), npos);
-    EXPECT_EQ(findWideText(u"xyz", u"z"), 2u);
-
     struct Replace {
         const char* text;
         const char* from;

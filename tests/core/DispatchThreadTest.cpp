@@ -269,10 +269,8 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
     EXPECT_EQ(height, -1);
     EXPECT_EQ(fresh.GetTransformGuid(), kNullGuidText);
 
-    CGuid file(0);
-    file.SetText("0123456789ABCDEF0123456789ABCDEF");
     CLiveImageDescriptor queued;
-    queued.SetFileGuid(file);
+    queued.SetFileGuidText("0123456789ABCDEF0123456789ABCDEF");
     queued.SetRequestedSize(160, 120);
     queued.SetRotation(90);
     queued.SetImageSize(160, 90);
@@ -285,9 +283,7 @@ TEST(LiveQueue, ContainsImageRequestComparesWhatWasAskedFor)
     };
     const auto setFile = [](const char* text) {
         return [text](CLiveImageDescriptor& d) {
-            CGuid guid(0);
-            guid.assign(text);
-            d.SetFileGuid(guid); // stored upper-cased
+            d.SetFileGuidText(text); // stored upper-cased
         };
     };
     const Case cases[] = {

@@ -87,7 +87,7 @@ TEST(Guid, KeySetTextCutsAndZeroFills)
     GuidKey fromStd;
     fromStd.SetStdString("Album");
     EXPECT_EQ(fromStd, key);
-    fromStd.SetCString(forty);
+    fromStd.SetStdString(forty);
     EXPECT_EQ(std::string(fromStd.c_str()), forty.substr(0, 32));
 
     key.SetText(nullptr);

@@ -54,7 +54,7 @@ std::string ErrorOf(const std::string& text)
         LoadXmlFromString(text, node);
     } catch (const XMLBindingException& e) {
         EXPECT_EQ(node.readCalls, 0);
-        return e.GetMessage();
+        return std::string(e.what());
     }
     return "no error";
 }
@@ -205,7 +205,7 @@ TEST(XmlDocument, LoadsRootIntoNodeAndPassesItsErrorsOn)
         LoadXmlFromString("<a/>", refusing);
         FAIL() << "no exception";
     } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: x");
+        EXPECT_EQ(std::string(e.what()), "Document does not contain required node: x");
     }
 }
 
@@ -234,7 +234,7 @@ TEST(XmlDocument, LoadsFilesInBlocks)
         LoadXmlFromFile((home.path() / "none.xml").string(), missing);
         FAIL() << "no exception";
     } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "File not found");
+        EXPECT_EQ(std::string(e.what()), "File not found");
     }
 
     // Exactly two blocks long, then one byte longer.

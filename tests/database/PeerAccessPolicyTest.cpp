@@ -254,8 +254,8 @@ TEST_F(PeerAccessPolicyTest, PermissionRowsGrantDirectlyOrThroughGroups)
     const auto group = AlbumRecord(kPrivGroup);
     const auto pubSub = AlbumRecord(kPubSub);
     const auto underPub = AlbumRecord(kPrivUnderPub);
-    EXPECT_TRUE(HasAlbumPermission(Contact(kB), direct.get(), true, false));
-    EXPECT_FALSE(HasAlbumPermission(Contact(kB), direct.get(), false, true));
+    EXPECT_TRUE(CanContactAccessAlbumRecord(Contact(kB), direct.get(), true, false));
+    EXPECT_FALSE(CanContactAccessAlbumRecord(Contact(kB), direct.get(), false, true));
     EXPECT_TRUE(CanContactAccessAlbumRecord(Contact(kB), group.get(), false, true));
     EXPECT_FALSE(CanContactAccessAlbumRecord(Contact(kB), group.get(), true, false));
     EXPECT_FALSE(CanContactAccessAlbumRecord(Contact(kC), group.get(), true, true));

@@ -58,10 +58,10 @@ TEST(LiveImageDescriptor, VariantsDifferByRequestedSizeRotationAndWatermarkOnly)
     EXPECT_FALSE(otherFile.IsSameFile(thumb));
 
     CLiveImageDescriptor marked;
-    marked.CopyFrom(thumb);
+    marked = thumb;
     marked.SetTransformGuidText("11111111111111111111111111111111");
     CLiveImageDescriptor markedCopy;
-    markedCopy.CopyFrom(marked);
+    markedCopy = marked;
     EXPECT_FALSE(marked.IsSameVariant(thumb));
     EXPECT_FALSE(thumb.IsSameVariant(marked));
     EXPECT_TRUE(markedCopy.IsSameVariant(marked));

@@ -51,7 +51,7 @@ inline void ExpectMissingNode(void (*read)(std::string_view), std::string_view t
         read(text);
         ADD_FAILURE() << "no exception without " << name;
     } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required node: " + name);
+        EXPECT_EQ(std::string(e.what()), "Document does not contain required node: " + name);
     }
 }
 

@@ -40,7 +40,7 @@ TEST(InvitationPackage, OneIncompleteInvitationSpoilsThePackage)
         LoadXmlFromString("<VadroPackage><EmailInvite><InviteType/></EmailInvite></VadroPackage>", noVersion);
         FAIL() << "no exception";
     } catch (const XMLBindingException& e) {
-        EXPECT_EQ(e.GetMessage(), "Document does not contain required attribute: version");
+        EXPECT_EQ(std::string(e.what()), "Document does not contain required attribute: version");
     }
 }
 

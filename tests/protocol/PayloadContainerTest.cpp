@@ -26,7 +26,7 @@ void ExpectEverySlotBuildsItsPayload(const std::string& part, std::unique_ptr<Co
         try {
             LoadXmlFromString(text, msg);
         } catch (const XMLBindingException& e) {
-            EXPECT_EQ(e.GetMessage().rfind("Document does not contain required node: ", 0), 0u) << e.GetMessage();
+            EXPECT_EQ(std::string(e.what()).rfind("Document does not contain required node: ", 0), 0u) << std::string(e.what());
             continue;
         }
         ASSERT_TRUE(msg.*member);

@@ -233,7 +233,7 @@ TEST(PeerAlbumMessages, AlbumTreesFromPeersAreBoundedInDepth)
             LoadXmlFromString(AlbumChain(levels), msg);
             ADD_FAILURE() << "no exception at " << levels << " levels";
         } catch (const XMLBindingException& e) {
-            EXPECT_EQ(e.GetMessage(), "Document nests AlbumInfo deeper than 64 levels");
+            EXPECT_EQ(std::string(e.what()), "Document nests AlbumInfo deeper than 64 levels");
         }
     }
 

@@ -156,7 +156,7 @@ TEST(XmlBinding, MissingRequiredItemsNameWhatIsMissing)
             LoadXmlFromString(c.xml, s);
             ADD_FAILURE() << "no exception for " << c.xml;
         } catch (const XMLBindingException& e) {
-            EXPECT_EQ(e.GetMessage(), c.message) << c.xml;
+            EXPECT_EQ(std::string(e.what()), c.message) << c.xml;
         }
     }
 }

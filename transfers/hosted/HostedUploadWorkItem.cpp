@@ -52,7 +52,10 @@ void HostedUploadWorkItem::OnProgress(int state, int index, int count, double ra
     m_pool.UpdateJobProgress(m_key, state, index, count, rate);
 }
 
-void HostedUploadWorkItem::OnMessage(const std::string&) {}
+void HostedUploadWorkItem::OnMessage(const std::string&)
+{
+    // The pool reports only progress and the end of a job; the session's texts go nowhere.
+}
 
 bool HostedUploadWorkItem::IsCancelled()
 {

@@ -14,7 +14,6 @@
 #include "database/people/GroupFrontEnd.h"
 #include "database/people/PeopleFunctions.h"
 #include "database/tables/AlbumFlags.h"
-#include "database/tables/ContentType.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/NetworkApplication.h"
@@ -105,19 +104,6 @@ std::vector<std::string> ContactsToTellOfNewAccess(const std::string& albumGuid,
                 add(member);
     }
     return tell;
-}
-
-bool CheckFileDownload(const std::string& fileGuid, bool& isAudioOrVideo, bool& downloadRefused)
-{
-    isAudioOrVideo = false;
-    downloadRefused = false;
-    CT_FileInfo file;
-    if (!DB_GetFileInfo(fileGuid, &file) || file.FileGUID.GetValue() != fileGuid)
-        return false;
-    downloadRefused = !file.CanDownload.IsSet();
-    const std::string kind = file.ContentTypeFlag.GetValue();
-    isAudioOrVideo = kind == kContentTypeAudio || kind == kContentTypeVideo;
-    return true;
 }
 
 void NotifyNewAlbumPermits(const std::string& albumGuid, const CPrivateAccessSelection& selection)

@@ -26,9 +26,6 @@ bool IsAlbumSharedWithGroup(const std::string& groupGuid, const std::string& alb
 // selection order; empty for an album that is not private.
 std::vector<std::string> ContactsToTellOfNewAccess(const std::string& albumGuid,
                                                    const CPrivateAccessSelection& selection);
-// Whether the file's record was found; then whether it is audio or video and
-// whether its owner refuses downloads.
-bool CheckFileDownload(const std::string& fileGuid, bool& isAudioOrVideo, bool& downloadRefused);
 
 // Sends those contacts ShareNotify about the album; call before the
 // selection is saved.

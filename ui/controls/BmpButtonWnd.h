@@ -28,16 +28,6 @@ public:
     // Tints the normal picture only; nothing is rendered.
     [[nodiscard]] bool TintStateImage(int state, const QColor& colour, unsigned index);
 
-    [[nodiscard]] bool LoadStateImage0(int id, unsigned* index = nullptr) { return LoadStateImage(0, id, index); }
-    [[nodiscard]] bool LoadStateImage1(int id, unsigned* index = nullptr) { return LoadStateImage(1, id, index); }
-    [[nodiscard]] bool LoadStateImage2(int id, unsigned* index = nullptr) { return LoadStateImage(2, id, index); }
-    [[nodiscard]] bool AddStateImage0(const Bitmap32& p, unsigned* index = nullptr) { return AddStateImage(0, p, index); }
-    [[nodiscard]] bool AddStateImage1(const Bitmap32& p, unsigned* index = nullptr) { return AddStateImage(1, p, index); }
-    [[nodiscard]] bool AddStateImage2(const Bitmap32& p, unsigned* index = nullptr) { return AddStateImage(2, p, index); }
-    [[nodiscard]] bool SelectImage0(unsigned index) { return SelectImage(0, index); }
-    [[nodiscard]] bool SelectImage1(unsigned index) { return SelectImage(1, index); }
-    [[nodiscard]] bool SelectImage2(unsigned index) { return SelectImage(2, index); }
-
     void ClearImages();
     // Turning toggling off also unchecks; no render.
     void SetToggle(bool toggle);

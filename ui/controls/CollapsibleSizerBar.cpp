@@ -99,8 +99,10 @@ void CCollapsibleSizerBar::DrawTracker(QPainter& painter, const QRect& rect)
     painter.fillRect(QRect(middle, rect.top(), 1, rect.height()), palette().color(QPalette::Button));
 }
 
-// The bar itself draws nothing; its parent's background shows.
-void CCollapsibleSizerBar::paintEvent(QPaintEvent*) {}
+void CCollapsibleSizerBar::paintEvent(QPaintEvent*)
+{
+    // The bar itself draws nothing; its parent's background shows.
+}
 
 void CCollapsibleSizerBar::resizeEvent(QResizeEvent* event)
 {

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <array>
 #include <cctype>
 #include <memory>
 #include <strings.h>
@@ -21,32 +20,6 @@ std::uint32_t ReadBig32(const char* p)
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
 }
-
-struct VersionRow {
-    int platform;
-    int major;
-    int minorLow;
-    int minorHigh;
-    int buildLow;   // -1: any
-    int buildHigh;  // -1: no upper bound
-    const char* name;
-    int code;
-};
-
-constexpr std::array<VersionRow, 12> kVersions = {{
-    {1, 4, 0, 9, 950, 950, "Windows 95", 1},
-    {1, 4, 0, 9, 951, 1080, "Windows 95 SP1", 2},
-    {1, 4, 0, 9, 1081, -1, "Windows 95 OSR2", 3},
-    {1, 4, 10, 10, 1998, 1998, "Windows 98", 4},
-    {1, 4, 10, 10, 1999, 2182, "Windows 98 SP1", 5},
-    {1, 4, 10, 10, 2183, -1, "Windows 98 SE", 6},
-    {1, 4, 90, 90, -1, -1, "Windows ME", 7},
-    {2, 3, 51, 51, -1, -1, "Windows NT 3.51", 101},
-    {2, 4, 0, 0, -1, -1, "Windows NT 4", 102},
-    {2, 5, 0, 0, -1, -1, "Windows 2000", 103},
-    {2, 5, 1, 1, -1, -1, "Windows XP", 104},
-    {3, -1, -1, -1, -1, -1, "Windows CE", 201},
-}};
 
 } // namespace
 
@@ -109,28 +82,5 @@ bool FindFontFile(const std::string& face, std::string& displayName, std::string
         file = reinterpret_cast<const char*>(path);
         return true;
     }
-    return false;
-}
-
-WindowsVersion NameWindowsVersion(int platform, int major, int minor, int build)
-{
-    const int low = build & 0xFFFF;
-    for (const VersionRow& row : kVersions) {
-        if (row.platform != platform)
-            continue;
-        if (row.major != -1 && (major != row.major || minor < row.minorLow || minor > row.minorHigh))
-            continue;
-        if ((row.buildLow != -1 && low < row.buildLow) || (row.buildHigh != -1 && low > row.buildHigh))
-            continue;
-        return {row.code, row.name};
-    }
-    return {};
-}
-
-bool GetWindowsVersionName(int& code, std::string& text)
-{
-    const WindowsVersion unknown;
-    code = unknown.code;
-    text = unknown.name;
     return false;
 }

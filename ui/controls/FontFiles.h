@@ -13,15 +13,3 @@
 // regard to case: its display name ("<family> (<style>)") and its file.
 // False for an empty face or when none matches.
 [[nodiscard]] bool FindFontFile(const std::string& face, std::string& displayName, std::string& file);
-
-// The names of the old desktop versions by platform (1 Windows, 2 NT, 3 CE),
-// version and build; "unknown Windows version" and code 0 for any other.
-struct WindowsVersion {
-    int code = 0;
-    std::string name = "unknown Windows version";
-};
-WindowsVersion NameWindowsVersion(int platform, int major, int minor, int build);
-
-// This system's version name. Linux reports none, so the answer is false
-// with the unknown name and code 0.
-[[nodiscard]] bool GetWindowsVersionName(int& code, std::string& text);

@@ -80,7 +80,10 @@ void CGenericProgressDlg::OnTimerTick()
     ShowDlgItem(IDC_PROGRESS_OK, showOk);
 }
 
-void CGenericProgressDlg::accept() {}
+void CGenericProgressDlg::accept()
+{
+    // Enter does not end the dialog: it ends with the work, or with its OK button.
+}
 
 void CGenericProgressDlg::reject()
 {

@@ -235,7 +235,10 @@ bool CListSelectBox::OnEndEdit(int, bool)
     return true;
 }
 
-void CListSelectBox::OnAddItem(int) {}
+void CListSelectBox::OnAddItem(int)
+{
+    // A plain list has nothing to browse for; lists with a "..." button override this.
+}
 
 void CListSelectBox::mousePressEvent(QMouseEvent* event)
 {

@@ -192,6 +192,27 @@ void CVadroTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+void CVadroTreeCtrl::drawBranches(QPainter*, const QRect&, const QModelIndex&) const
+{
+    // drawRow draws each row's expand button itself, and the tree has no lines.
+}
+
+bool CVadroTreeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QTreeWidget::edit(index, trigger, event))
+        return false;
+    SetEditItem(itemFromIndex(index));
+    viewport()->update();
+    return true;
+}
+
+void CVadroTreeCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    SetEditItem(nullptr);
+    viewport()->update();
+    QTreeWidget::closeEditor(editor, hint);
+}
+
 void CVadroTreeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     QTreeWidget::mouseMoveEvent(event);

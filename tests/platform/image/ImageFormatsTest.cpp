@@ -194,18 +194,9 @@ TEST(ImageFormats, PngKeepsAlphaExactlyAtEveryCompressionLevel)
     EXPECT_GT(sizes[1], sizes[0]);
 }
 
-TEST(ImageFormats, SourcesReadFilesAndPipes)
+TEST(ImageFormats, SourcesReadFiles)
 {
     const Bytes bytes = Bmp24BottomUp();
-    int ends[2] = {-1, -1};
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(ends[1]);
-    ImageSource pipe;
-    ASSERT_TRUE(pipe.ReadPipe(ends[0]));
-    ::close(ends[0]);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), pipe.Bytes().begin(), pipe.Bytes().end()));
-
     // A UTF-8 name reaches the file as it is.
     const std::string path =
         ::testing::TempDir() + "/bild-\xC3\xA4\xC3\xB6-" + std::to_string(::getpid()) + ".bmp";

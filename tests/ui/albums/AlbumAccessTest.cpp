@@ -138,22 +138,8 @@ TEST_F(AlbumAccessTest, OnlyContactsWithoutAccessAreToldAndNeverAGroup)
     EXPECT_TRUE(ContactsToTellOfNewAccess(kPublicTop, selection).empty()) << "a public album is nobody's news";
 }
 
-TEST_F(AlbumAccessTest, ADownloadCheckReadsTheFilesKindAndPermission)
+TEST_F(AlbumAccessTest, ASelectionCutsItsEntriesToTheirColumns)
 {
-    CT_FileInfo file;
-    file.FileGUID.SetValue(std::string(32, 'F'));
-    file.ContentTypeFlag.SetValue("0003");
-    file.CanDownload.Set(false);
-    ASSERT_EQ(DB_AddRecord(&file), 1);
-    bool audioOrVideo = false;
-    bool refused = false;
-    ASSERT_TRUE(CheckFileDownload(std::string(32, 'F'), audioOrVideo, refused));
-    EXPECT_TRUE(audioOrVideo);
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(CheckFileDownload(std::string(32, '7'), audioOrVideo, refused));
-    EXPECT_FALSE(audioOrVideo);
-    EXPECT_FALSE(refused);
-
     CPrivateAccessSelection selection;
     selection.Add({std::string(300, 'n'), kContact1 + "TRAILING", false});
     EXPECT_EQ(selection.Entries()[0].name.size(), CPrivateAccessSelection::kNameLength);

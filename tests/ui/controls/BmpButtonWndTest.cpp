@@ -62,13 +62,13 @@ TEST(PLFilterColorizeTest, KeepsOrBlendsLightnessAndKeepsAlpha)
 
 TEST_F(BmpButtonWndTest, ImagesAreCheckedAndSelectedByIndex)
 {
-    EXPECT_FALSE(button.AddStateImage0(Bitmap32{}));
-    EXPECT_FALSE(button.LoadStateImage0(99999));
+    EXPECT_FALSE(button.AddStateImage(0, Bitmap32{}));
+    EXPECT_FALSE(button.LoadStateImage(0, 99999));
     unsigned index = 9;
-    ASSERT_TRUE(button.AddStateImage0(Filled(8, 8, QColor(10, 20, 30)), &index));
+    ASSERT_TRUE(button.AddStateImage(0, Filled(8, 8, QColor(10, 20, 30)), &index));
     EXPECT_EQ(index, 1u);
-    EXPECT_FALSE(button.SelectImage0(2));
-    ASSERT_TRUE(button.SelectImage0(1));
+    EXPECT_FALSE(button.SelectImage(0, 2));
+    ASSERT_TRUE(button.SelectImage(0, 1));
     EXPECT_EQ(Shown(), qRgb(10, 20, 30));  // scaled to the button
     EXPECT_FALSE(button.TintStateImage(1, Qt::gray, 5));
 
@@ -80,7 +80,7 @@ TEST_F(BmpButtonWndTest, ImagesAreCheckedAndSelectedByIndex)
 TEST_F(BmpButtonWndTest, MajorityCornerColourOfArtIsTransparent)
 {
     button.ClearImages();
-    ASSERT_TRUE(button.LoadStateImage0(25024));  // magenta corners
+    ASSERT_TRUE(button.LoadStateImage(0, 25024));  // magenta corners
     button.Refresh();
     const QImage shot = button.grab().toImage();
     EXPECT_EQ(shot.pixel(0, 0), kBackground.rgb());

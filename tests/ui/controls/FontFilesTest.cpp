@@ -52,34 +52,6 @@ TEST(FontFilesTest, SignatureTableIsFoundOnlyInWholeTrueTypeDirectories)
     EXPECT_FALSE(HasDigitalSignatureTable(dir.filePath(QStringLiteral("missing")).toStdString()));
 }
 
-TEST(FontFilesTest, VersionTableNamesOnlyTheListedVersions)
-{
-    struct Case {
-        int platform, major, minor, build;
-        int code;
-        const char* name;
-    };
-    const Case cases[] = {
-        {1, 4, 0, 950, 1, "Windows 95"},       {1, 4, 0, 1080, 2, "Windows 95 SP1"},
-        {1, 4, 3, 1212, 3, "Windows 95 OSR2"}, {1, 4, 10, 1998, 4, "Windows 98"},
-        {1, 4, 10, 2182, 5, "Windows 98 SP1"}, {1, 4, 10, 0x12345883, 6, "Windows 98 SE"},  // low 16 bits: 22659
-        {1, 4, 10, 1997, 0, "unknown Windows version"}, {1, 4, 90, 3000, 7, "Windows ME"},
-        {2, 3, 51, 1057, 101, "Windows NT 3.51"}, {2, 5, 1, 2600, 104, "Windows XP"},
-        {2, 5, 2, 3790, 0, "unknown Windows version"}, {2, 6, 0, 6000, 0, "unknown Windows version"},
-        {3, 5, 0, 1, 201, "Windows CE"},
-    };
-    for (const Case& c : cases) {
-        const WindowsVersion version = NameWindowsVersion(c.platform, c.major, c.minor, c.build);
-        EXPECT_EQ(version.code, c.code) << c.name;
-        EXPECT_EQ(version.name, c.name);
-    }
-    int code = -1;
-    std::string text;
-    EXPECT_FALSE(GetWindowsVersionName(code, text));
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(text, "unknown Windows version");
-}
-
 TEST(FontFilesTest, FontFilesAreFoundByTheStartOfTheirFamily)
 {
     std::string display;

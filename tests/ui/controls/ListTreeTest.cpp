@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <vector>
@@ -175,6 +177,29 @@ TEST_F(TreeTest, RowsColumnsAndTheTextPlace)
     tree->SetEditItem(plain);
     const QImage editing = tree->viewport()->grab().toImage();
     EXPECT_EQ(FirstInk(editing, plainRow.top(), plainRow.height()), -1);
+}
+
+TEST_F(TreeTest, ALabelUnderItsEditorIsLeftOutUntilTheEditEnds)
+{
+    plain->setFlags(plain->flags() | Qt::ItemIsEditable);
+    const QRect plainRow = tree->visualItemRect(plain);
+    // The rows as the tree paints them, without the editor over them.
+    const auto ink = [&] {
+        QImage rows(tree->viewport()->size(), QImage::Format_RGB32);
+        rows.fill(Qt::white);
+        tree->viewport()->render(&rows, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return FirstInk(rows, plainRow.top(), plainRow.height());
+    };
+    ASSERT_NE(ink(), -1);
+
+    tree->editItem(plain);  // as a rename starts it
+    auto* const editor = tree->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(ink(), -1);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+    EXPECT_NE(ink(), -1) << "the label comes back with the editor gone";
 }
 
 TEST_F(TreeTest, IconButtonOnlyForFlaggedItems)

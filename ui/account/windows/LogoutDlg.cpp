@@ -117,6 +117,11 @@ void CLogoutDlg::done(int result)
     CVadroDlg::done(result);
 }
 
+void CLogoutDlg::reject()
+{
+    // The sign-out cannot be cancelled: the dialog ends when the replies are in or the time is up.
+}
+
 void CLogoutDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape do not end the sign-out.

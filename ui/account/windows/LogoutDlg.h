@@ -31,7 +31,7 @@ public:
     [[nodiscard]] int Sent() const { return m_sent; }
     [[nodiscard]] int Replies() const { return m_replies; }
 
-    void reject() override {}
+    void reject() override;
 
 protected:
     bool OnInitDialog() override;

@@ -10,6 +10,7 @@
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/TreeListCtrl.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiFonts.h"
 #include "ui/controls/UrlOpener.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ bool CInviteHistTreeDlg::OnInitDialog()
     m_tree->SetSortCallback(CompareHistoryItems);
     const QFontMetrics metrics(m_tree->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 40;
-    const int nameWidth = metrics.averageCharWidth() * 40 / 2 + 2;
+    const int nameWidth = GetAverageCharsWidth(m_tree->font(), 40) / 2 + 2;
     const int statusWidth = metrics.horizontalAdvance(Text(IDS_INVITE_HISTORY_EXPIRED)) + 2;
     m_tree->InsertColumn(0, Text(IDS_INVITE_HISTORY_DATE), 0, dateWidth);
     m_tree->InsertColumn(1, Text(IDS_INVITE_HISTORY_NAME), 0, nameWidth);

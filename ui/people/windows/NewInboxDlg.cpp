@@ -26,6 +26,7 @@
 #include "ui/controls/ResourceText.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiFonts.h"
 #include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroListCtrl.h"
@@ -185,7 +186,7 @@ bool CNewInboxDlg::OnInitDialog()
     m_list->setHeaderLabels({QString(), LoadResourceText(IDS_INBOX_DATE_COLUMN), LoadResourceText(IDS_INBOX_FROM_COLUMN),
                              LoadResourceText(IDS_INBOX_CONTENT_COLUMN), LoadResourceText(IDS_INBOX_ALBUM_COLUMN)});
     const QFontMetrics metrics(m_list->font());
-    const int average = metrics.averageCharWidth() * 40;
+    const int average = GetAverageCharsWidth(m_list->font(), 40);
     m_list->setColumnWidth(0, 24);
     m_list->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 2);
     m_list->setColumnWidth(2, average / 2 + 2);

@@ -13,7 +13,9 @@
 #include "tests/support/windows/RecordingThumbSource.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/SortHeaderCtrl.h"
 #include "ui/controls/TreeListCtrl.h"
+#include "ui/controls/UiFonts.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/people/InvitationNotices.h"
 #include "ui/people/windows/InviteHistTreeDlg.h"
@@ -160,6 +162,13 @@ TEST_F(InviteHistTreeDlgTest, BatchesComeLatestFirstAndTheSelectedOneShowsItsRec
     EXPECT_EQ(tree.GetRootItemByIndex(0), dialog->RowOf(kOldBatch));
     tree.SortChildren(0, false, nullptr);
     EXPECT_EQ(tree.GetRootItemByIndex(0), dialog->RowOf(kNewBatch));
+}
+
+TEST_F(InviteHistTreeDlgTest, TheNameColumnIsHalfOfFortyAverageCharacters)
+{
+    std::unique_ptr<CInviteHistTreeDlg> dialog = Open();
+    CTreeListCtrl& tree = *dialog->Tree();
+    EXPECT_EQ(tree.GetHeader().sectionSize(1), GetAverageCharsWidth(tree.font(), 40) / 2 + 2);
 }
 
 TEST_F(InviteHistTreeDlgTest, NoticesChangeTheirRowsFromTheStoredRecords)

@@ -18,6 +18,7 @@
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticPic.h"
 #include "ui/controls/UiEvents.h"
+#include "ui/controls/UiFonts.h"
 #include "ui/controls/UrlOpener.h"
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/YesNoDlg.h"
@@ -214,6 +215,14 @@ TEST_F(NewInboxDlgTest, EveryKindGetsItsRowNewestFirstAndBlockedSendersOnlyTheir
 
     m_dialog->done(IDOK);
     EXPECT_FALSE(IsInboxOpen());
+}
+
+TEST_F(NewInboxDlgTest, TheMiddleColumnsAreSizedInAverageCharacters)
+{
+    CNewInboxDlg& dialog = Open();
+    const int forty = GetAverageCharsWidth(dialog.List().font(), 40);
+    EXPECT_EQ(dialog.List().columnWidth(2), forty / 2 + 2);
+    EXPECT_EQ(dialog.List().columnWidth(3), forty * 2 / 3 + 2);
 }
 
 TEST_F(NewInboxDlgTest, SelectionShowsTheTextPaneOfItsKindAndTheHint)
