@@ -133,9 +133,18 @@ bool Bitmap32::CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, i
 bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
 {
     std::size_t bytes = 0;
-    if (!ByteSize(width, height, bytes) || bits.size() != bytes || !CreateZeroed(width, height))
+    if (!ByteSize(width, height, bytes) || bits.size() != bytes)
         return false;
-    std::memcpy(m_bits.get(), bits.data(), bytes);
+    // Copied before the old pixels go, which `bits` may be; the flags stay.
+    std::unique_ptr<std::uint8_t[], Free> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
+    if (!copy)
+        return false;
+    AdviseHugePages(copy.get(), bytes);
+    std::memcpy(copy.get(), bits.data(), bytes);
+    m_bits = std::move(copy);
+    m_size = bytes;
+    m_width = width;
+    m_height = height;
     return true;
 }
 
