@@ -191,6 +191,8 @@ def main():
     # The RAW decoder's.
     os.makedirs(os.path.join(corpus, "raw_decoder"), exist_ok=True)
     write("raw_decoder", "hostile-dng-no-sensor-data.dng", dng(20000, 20000, 0))
+    # The same at 6000 x 6000, which the tests decode through the host.
+    write("raw_decoder", "hostile-dng-6000-no-sensor-data.dng", dng(6000, 6000, 0))
     write("raw_decoder", "dng-32x32.dng", dng(32, 32, 32, 16))
     write("raw_decoder", "dng-odd-34x18.dng", dng(34, 18, 18, 18))
     write("raw_decoder", "dng-cut.dng", dng(64, 64, 40, 16))
