@@ -998,7 +998,7 @@ void CVadroApp::CopyOldRegistrySettings(const std::string& oldGuid, const std::s
     newStore.Register("Password", "Profile", S, 0);
     std::string password;
     if (LoadNetworkPassword(newStore).empty() && oldStore.GetString("Password", password))
-        StoreNetworkPassword(newStore, password);
+        (void)StoreNetworkPassword(newStore, password); // a refused one is asked for at the next sign-in
     newStore.Flush();
 }
 

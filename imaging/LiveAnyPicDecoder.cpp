@@ -206,10 +206,18 @@ bool CLiveAnyPicDecoder::GetNativeImage(Bitmap32& bitmap)
         width = record.param2;
         height = record.param3;
     }
-    if (!Dimensions(width, height, m_maxPixels)
-        || !bitmap.Create(static_cast<int>(width), static_cast<int>(height), m_maxPixels))
+    if (!Dimensions(width, height, m_maxPixels))
         return fail("PLUGIN: No Line Array");
-    bitmap.SetHasAlpha(m_hasAlpha);
+    // The bitmap is made when the first pixels arrive: a plug-in that fails
+    // its first step costs nothing of the size it answered.
+    const auto make = [&] {
+        if (!bitmap.IsEmpty())
+            return true;
+        if (!bitmap.Create(static_cast<int>(width), static_cast<int>(height), m_maxPixels))
+            return false;
+        bitmap.SetHasAlpha(m_hasAlpha);
+        return true;
+    };
     for (;;) {
         PluginImageBlock block = MakeDefaultImageBlock();
         record = PluginNotification{};
@@ -220,6 +228,8 @@ bool CLiveAnyPicDecoder::GetNativeImage(Bitmap32& bitmap)
         const auto* data = reinterpret_cast<const std::uint8_t*>(record.param2);
         if (!data)
             break;
+        if (!make())
+            return fail("PLUGIN: No Line Array");
         if (block.pixelFormat != PPF_Rgb32 && block.pixelFormat != PPF_Rgba32)
             return fail("PLUGIN: Invalid pixel format");
         // The block must lie inside the bitmap, and its rows must hold its pixels.
@@ -242,7 +252,7 @@ bool CLiveAnyPicDecoder::GetNativeImage(Bitmap32& bitmap)
         if (manager.SendPluginNotification(&record, key.handle, key.sessionId) != PS_Ok)
             return fail("PLUGIN: Failed to free memory created in decode step");
     }
-    return true;
+    return make() || fail("PLUGIN: No Line Array");
 }
 
 bool CLiveAnyPicDecoder::GetComImage(Bitmap32& bitmap)

@@ -15,8 +15,10 @@ public:
 
     // False, with `secret` untouched, when nothing is kept for the account.
     [[nodiscard]] virtual bool Get(std::string_view account, std::string& secret) = 0;
-    // Keeps `secret` for the account in place of what was there.
-    virtual void Set(std::string_view account, std::string_view secret) = 0;
+    // Keeps `secret` for the account in place of what was there; false when
+    // the store could not keep it as it keeps secrets (a keyring that
+    // refused the write), so that it lasts for this process only.
+    [[nodiscard]] virtual bool Set(std::string_view account, std::string_view secret) = 0;
     virtual void Erase(std::string_view account) = 0;
 };
 

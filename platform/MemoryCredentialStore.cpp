@@ -12,10 +12,11 @@ bool MemoryCredentialStore::Get(std::string_view account, std::string& secret)
     return true;
 }
 
-void MemoryCredentialStore::Set(std::string_view account, std::string_view secret)
+bool MemoryCredentialStore::Set(std::string_view account, std::string_view secret)
 {
     const std::lock_guard lock(m_lock);
     m_secrets.insert_or_assign(std::string(account), std::string(secret));
+    return true;
 }
 
 void MemoryCredentialStore::Erase(std::string_view account)

@@ -15,7 +15,7 @@ namespace platform {
 class MemoryCredentialStore : public CredentialStore {
 public:
     [[nodiscard]] bool Get(std::string_view account, std::string& secret) override;
-    void Set(std::string_view account, std::string_view secret) override;
+    [[nodiscard]] bool Set(std::string_view account, std::string_view secret) override;
     void Erase(std::string_view account) override;
 
 private:

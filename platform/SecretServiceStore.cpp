@@ -114,15 +114,15 @@ bool SecretServiceStore::Get(std::string_view account, std::string& secret)
         return false;
     secret = found;
     secret_password_free(found);
-    m_copy.Set(account, secret);
+    (void)m_copy.Set(account, secret);
     return true;
 }
 
-void SecretServiceStore::Set(std::string_view account, std::string_view secret)
+bool SecretServiceStore::Set(std::string_view account, std::string_view secret)
 {
-    m_copy.Set(account, secret);
+    (void)m_copy.Set(account, secret); // the copy in memory always takes it
     if (m_failed)
-        return;
+        return false;
     const std::string name(account);
     const std::string text(secret);
     const std::string label = std::string("Project Tulk password of ") + name;
@@ -135,6 +135,7 @@ void SecretServiceStore::Set(std::string_view account, std::string_view secret)
         Report("keeping a password", error);
         m_failed = true;
     }
+    return kept;
 }
 
 void SecretServiceStore::Erase(std::string_view account)

@@ -24,7 +24,9 @@ public:
     [[nodiscard]] static bool IsAvailable();
 
     [[nodiscard]] bool Get(std::string_view account, std::string& secret) override;
-    void Set(std::string_view account, std::string_view secret) override;
+    // False when the keyring refused the write, now or earlier in this
+    // process: the secret then lives in the copy only.
+    [[nodiscard]] bool Set(std::string_view account, std::string_view secret) override;
     void Erase(std::string_view account) override;
 
 private:

@@ -116,6 +116,28 @@ void RegistrySettings::writeDword(std::u16string_view name, std::uint32_t value)
     SetValue(m_key, name, platform::REG_DWORD, bytes);
 }
 
+std::vector<std::u16string> RegistrySettings::valueNames()
+{
+    std::vector<std::u16string> names;
+    if (!m_key)
+        return names;
+    std::vector<char> name(platform::kMaxValueNameLength * 3 + 1);
+    for (platform::DWORD index = 0;; ++index) {
+        auto length = static_cast<platform::DWORD>(name.size());
+        if (platform::RegEnumValue(m_key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) !=
+            platform::ERROR_SUCCESS)
+            break;
+        names.push_back(utf8ToWide(std::string_view(name.data(), length)));
+    }
+    return names;
+}
+
+void RegistrySettings::deleteValue(std::u16string_view name)
+{
+    if (m_key)
+        (void)platform::RegDeleteValue(m_key, wideToUtf8(name).c_str()); // a value already gone is no fault
+}
+
 void deleteRegistryKey(std::u16string_view subkey)
 {
     const platform::HKEY key = OpenKey(subkey);

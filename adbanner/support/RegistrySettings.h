@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One key below HKEY_LOCAL_MACHINE "Software\ZepaNetworks\" in the
 // registry store (platform/Registry.h), opened (and made when missing) for
@@ -30,6 +31,9 @@ public:
     void writeString(std::u16string_view name, std::string_view value);
     void writeWideString(std::u16string_view name, std::u16string_view value);
     void writeDword(std::u16string_view name, std::uint32_t value);
+    // The names of the key's values, in the order they were first written.
+    std::vector<std::u16string> valueNames();
+    void deleteValue(std::u16string_view name);
 
 private:
     std::u16string readText(std::u16string_view name, std::u16string_view defaultValue, std::size_t limit);

@@ -5,10 +5,10 @@ DOMAttr::DOMAttr()
 {
 }
 
-DOMNode* DOMAttr::cloneNode(bool deep)
+// Nothing hangs below it: a shallow copy is the whole copy, never the node
+// itself, which the caller would delete twice.
+DOMNode* DOMAttr::cloneNode(bool /*deep*/)
 {
-    if (!deep)
-        return this;
     auto* copy = new DOMAttr;
     copy->setName(nameText());
     copy->setValue(valueText());

@@ -5,10 +5,10 @@ DOMCDATASection::DOMCDATASection()
 {
 }
 
-DOMNode* DOMCDATASection::cloneNode(bool deep)
+// Nothing hangs below it: a shallow copy is the whole copy, never the node
+// itself, which the caller would delete twice.
+DOMNode* DOMCDATASection::cloneNode(bool /*deep*/)
 {
-    if (!deep)
-        return this;
     auto* copy = new DOMCDATASection;
     copy->setNodeName(nameText());
     copy->setNodeValue(valueText());

@@ -5,10 +5,10 @@ DOMComment::DOMComment()
 {
 }
 
-DOMNode* DOMComment::cloneNode(bool deep)
+// Nothing hangs below it: a shallow copy is the whole copy, never the node
+// itself, which the caller would delete twice.
+DOMNode* DOMComment::cloneNode(bool /*deep*/)
 {
-    if (!deep)
-        return this;
     auto* copy = new DOMComment;
     copy->setNodeName(nameText());
     copy->setNodeValue(valueText());

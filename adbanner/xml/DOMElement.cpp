@@ -32,8 +32,8 @@ DOMElement::DOMElement()
 
 DOMNode* DOMElement::cloneNode(bool deep)
 {
-    if (!deep)
-        return this;
+    // A new element either way, which the caller owns: a shallow copy has the
+    // attributes and declarations but no children.
     auto copy = std::make_unique<DOMElement>();
     copy->setNamespaceURI(getNamespaceURI());
     copy->setNodeName(nameText());
@@ -41,7 +41,7 @@ DOMNode* DOMElement::cloneNode(bool deep)
     copy->setPrefix(getPrefix());
     CloneStored(*getAttributes(), [&](DOMAttr* attribute) { copy->setAttributeNode(attribute); });
     CloneStored(*getNamespaceDeclarations(), [&](DOMAttr* attribute) { copy->setAttributeNodeNS(attribute); });
-    for (DOMNode* child = getFirstChild(); child; child = child->getNextSibling()) {
+    for (DOMNode* child = deep ? getFirstChild() : nullptr; child; child = child->getNextSibling()) {
         if (DOMNode* clone = child->cloneNode(true)) // documents and plain text copy to nothing
             copy->appendChild(clone);
     }

@@ -34,7 +34,8 @@ std::string LoadNetworkPassword(CLiveOption& user)
     const std::string account = Account(user);
     const auto store = platform::Credentials();
     if (std::string old = TakeSettingsValue(user); !old.empty()) {
-        store->Set(account, old);
+        // A refused write keeps it for this process, as the file no longer does.
+        (void)store->Set(account, old);
         return old;
     }
     std::string password;
@@ -43,16 +44,17 @@ std::string LoadNetworkPassword(CLiveOption& user)
     return password;
 }
 
-void StoreNetworkPassword(CLiveOption& user, const std::string& password)
+bool StoreNetworkPassword(CLiveOption& user, const std::string& password)
 {
     (void)TakeSettingsValue(user);
-    if (password.empty())
+    if (password.empty()) {
         platform::Credentials()->Erase(Account(user));
-    else
-        platform::Credentials()->Set(Account(user), password);
+        return true;
+    }
+    return platform::Credentials()->Set(Account(user), password);
 }
 
 void ForgetNetworkPassword(CLiveOption& user)
 {
-    StoreNetworkPassword(user, {});
+    (void)StoreNetworkPassword(user, {});
 }

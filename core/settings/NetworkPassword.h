@@ -13,7 +13,10 @@ class CLiveOption;
 // older version left in the settings moves into the store and is erased
 // from the settings file.
 [[nodiscard]] std::string LoadNetworkPassword(CLiveOption& user);
-// Keeps the password for the next sign-in; an empty one forgets it.
-void StoreNetworkPassword(CLiveOption& user, const std::string& password);
+// Keeps the password for the next sign-in; an empty one forgets it. False
+// when the credential store could not keep it (a keyring that refused the
+// write): the password then lasts for this process only, and the member is
+// to be told so.
+[[nodiscard]] bool StoreNetworkPassword(CLiveOption& user, const std::string& password);
 // Forgets the password, so that the next sign-in asks for it.
 void ForgetNetworkPassword(CLiveOption& user);

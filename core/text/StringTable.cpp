@@ -57,6 +57,9 @@ constexpr StringTableEntry kStringTable[] = {
     {IDS_ACCOUNT_NOT_SAVED,
      "The account \"%s\" could not be written on this computer, so Project Tulk cannot start with it.  Please try "
      "again."},
+    {IDS_PASSWORD_NOT_KEPT,
+     "The password of \"%s\" could not be saved in the desktop's keyring.  Project Tulk keeps it until it closes; "
+     "you will be asked for it when you next sign in."},
     {IDS_MOVE_INTO_OWN_FOLDER, "Files cannot be moved into the folder they are in.  Those files were left where they are."},
     // Sign-in and server replies
     {IDS_BIND_NETWORK_ERROR, "An error occurred binding to your network interface.\nPlease ensure that you are connected to the Internet."},

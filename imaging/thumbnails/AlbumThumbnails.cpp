@@ -99,12 +99,12 @@ bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* leng
     return made && DB_GetDBThumbFromFileGuid(fileGuid, bytes, length);
 }
 
-bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap)
+bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap, std::uint64_t maxPixels)
 {
     ImageInfo info;
     return bytes && length > 0
            && JpegDecoder().Decode(std::span(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(length)),
-                                   DecodeLimits{}, bitmap, info);
+                                   DecodeLimits{maxPixels, 1}, bitmap, info);
 }
 
 bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResource, int markResource,

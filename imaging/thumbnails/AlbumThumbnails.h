@@ -1,7 +1,9 @@
 #pragma once
 
 #include "imaging/thumbnails/ThumbnailComposer.h"
+#include "platform/image/Bitmap32.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,8 +25,11 @@ using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>
 // The file's stored thumbnail bytes (the cache's), building the thumbnail
 // first when none is stored.
 [[nodiscard]] bool GetFileThumbnail(const std::string& fileGuid, const void** bytes, int* length);
-// Decodes JPEG bytes into the bitmap; false for bytes that are no JPEG.
-[[nodiscard]] bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap);
+// Decodes JPEG bytes into the bitmap; false for bytes that are no JPEG or a
+// picture of more than `maxPixels` (thumbnails and avatars may be another
+// member's).
+[[nodiscard]] bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap,
+                                      std::uint64_t maxPixels = Bitmap32::kMaxMemberPixels);
 
 // The cover of a sub-album: the background resource, up to four thumbnails
 // of the album's files and a mark resource for each child album, offered to

@@ -35,7 +35,7 @@ MediaTranscoderProxy::~MediaTranscoderProxy()
     (void)m_process->Channel().Send(transcoder_wire::kRelease);
 }
 
-HRESULT MediaTranscoderProxy::Create(const std::string& command, REFIID iid, void** object)
+HRESULT MediaTranscoderProxy::Create(const std::string& command, REFIID iid, void** object, int answerMs)
 {
     if (!object)
         return E_POINTER;
@@ -48,8 +48,16 @@ HRESULT MediaTranscoderProxy::Create(const std::string& command, REFIID iid, voi
     std::uint32_t kind = 0;
     std::string payload;
     std::int32_t hr = RPC_S_CALL_FAILED;
-    if (!channel.Send(transcoder_wire::kCreate, GuidToRegistryText(iid))
-        || channel.Receive(kind, payload) != LocalServerChannel::Read::kMessage || kind != transcoder_wire::kCreateReply
+    if (!channel.Send(transcoder_wire::kCreate, GuidToRegistryText(iid)))
+        return RPC_S_CALL_FAILED;
+    const LocalServerChannel::Read read = channel.Receive(kind, payload, answerMs);
+    if (read == LocalServerChannel::Read::kTimeout) {
+        // A server that hangs would hold the caller, the transcode worker or
+        // a hosted upload, for good.
+        process->Terminate();
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
+    if (read != LocalServerChannel::Read::kMessage || kind != transcoder_wire::kCreateReply
         || !transcoder_wire::DecodeResult(payload, hr))
         return RPC_S_CALL_FAILED;
     if (FAILED(hr))

@@ -16,8 +16,14 @@
 // RPC_S_SERVER_UNAVAILABLE.
 class MediaTranscoderProxy final : public IMediaTranscoder, public platform::ILocalServerControl {
 public:
-    // Starts the program and asks its class for `iid`.
-    static platform::HRESULT Create(const std::string& command, platform::REFIID iid, void** object);
+    // How long a started server may take to answer the creation, as COM
+    // gives a local server to register its class.
+    static constexpr int kCreateAnswerMs = 30000;
+
+    // Starts the program and asks its class for `iid`. A server that gives
+    // no answer within `answerMs` is ended: CO_E_SERVER_EXEC_FAILURE.
+    static platform::HRESULT Create(const std::string& command, platform::REFIID iid, void** object,
+                                    int answerMs = kCreateAnswerMs);
 
     platform::HRESULT QueryInterface(platform::REFIID iid, void** object) override;
     platform::ULONG AddRef() override;

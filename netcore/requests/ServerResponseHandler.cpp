@@ -103,7 +103,9 @@ void OnUpdateNetworkIdentityResponse(const csm::request* sent)
     if (update == nullptr || settings == nullptr)
         return;
     settings->SetString("ScreenName", update->Alias, false);
-    StoreNetworkPassword(*settings, update->Password);
+    // The identity dialog that asked for the change tells the member when
+    // the keyring does not take the password.
+    (void)StoreNetworkPassword(*settings, update->Password);
     settings->SetString("EmailAddress", update->Email, false);
     (void)settings->Flush();
 }

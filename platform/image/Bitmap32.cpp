@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,15 +17,13 @@ namespace {
 // were most of its making.
 constexpr std::size_t kHugePagesFrom = std::size_t{8} << 20;
 
-// Reserves the bytes untouched and asks for huge pages under them; the
-// zero fill that follows then faults them in.
-void ReserveLarge(std::vector<std::uint8_t>& bits, std::size_t bytes)
+// Asks for huge pages under a fresh block before its first write.
+void AdviseHugePages(void* bits, std::size_t bytes)
 {
-    bits.reserve(bytes);
     if (bytes < kHugePagesFrom)
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(bits.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(bits);
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t end = (begin + bytes) / page * page;
     if (page > 0 && end > first)
@@ -31,6 +31,47 @@ void ReserveLarge(std::vector<std::uint8_t>& bits, std::size_t bytes)
 }
 
 } // namespace
+
+Bitmap32::Bitmap32(const Bitmap32& other)
+    : m_width(other.m_width), m_height(other.m_height), m_hasAlpha(other.m_hasAlpha),
+      m_resolutionX(other.m_resolutionX), m_resolutionY(other.m_resolutionY)
+{
+    if (other.IsEmpty())
+        return;
+    // Running out of memory is the caller's, as it was for any copy.
+    if (!Allocate(other.m_width, other.m_height, kMaxPixels))
+        throw std::bad_alloc();
+    std::memcpy(m_bits.get(), other.m_bits.get(), m_size);
+}
+
+Bitmap32& Bitmap32::operator=(const Bitmap32& other)
+{
+    if (this != &other)
+        *this = Bitmap32(other);
+    return *this;
+}
+
+Bitmap32::Bitmap32(Bitmap32&& other) noexcept
+    : m_bits(std::move(other.m_bits)), m_size(std::exchange(other.m_size, 0)),
+      m_width(std::exchange(other.m_width, 0)), m_height(std::exchange(other.m_height, 0)),
+      m_hasAlpha(std::exchange(other.m_hasAlpha, false)), m_resolutionX(std::exchange(other.m_resolutionX, 0)),
+      m_resolutionY(std::exchange(other.m_resolutionY, 0))
+{
+}
+
+Bitmap32& Bitmap32::operator=(Bitmap32&& other) noexcept
+{
+    if (this != &other) {
+        m_bits = std::move(other.m_bits);
+        m_size = std::exchange(other.m_size, 0);
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+        m_hasAlpha = std::exchange(other.m_hasAlpha, false);
+        m_resolutionX = std::exchange(other.m_resolutionX, 0);
+        m_resolutionY = std::exchange(other.m_resolutionY, 0);
+    }
+    return *this;
+}
 
 bool Bitmap32::ByteSize(int width, int height, std::size_t& bytes, std::uint64_t maxPixels)
 {
@@ -43,23 +84,35 @@ bool Bitmap32::ByteSize(int width, int height, std::size_t& bytes, std::uint64_t
     return true;
 }
 
-bool Bitmap32::Create(int width, int height, std::uint64_t maxPixels)
+bool Bitmap32::Allocate(int width, int height, std::uint64_t maxPixels)
 {
     Clear();
     std::size_t bytes = 0;
     if (!ByteSize(width, height, bytes, maxPixels))
         return false;
-    try {
-        ReserveLarge(m_bits, bytes);
-        m_bits.resize(bytes);
-    } catch (const std::bad_alloc&) {
+    // calloc hands large blocks over as fresh pages that it does not write.
+    m_bits.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    if (!m_bits)
         return false;
-    }
-    for (std::size_t i = 3; i < bytes; i += 4)
-        m_bits[i] = 255;
+    AdviseHugePages(m_bits.get(), bytes);
+    m_size = bytes;
     m_width = width;
     m_height = height;
     return true;
+}
+
+bool Bitmap32::Create(int width, int height, std::uint64_t maxPixels)
+{
+    if (!Allocate(width, height, maxPixels))
+        return false;
+    for (std::size_t i = 3; i < m_size; i += 4)
+        m_bits[i] = 255;
+    return true;
+}
+
+bool Bitmap32::CreateZeroed(int width, int height, std::uint64_t maxPixels)
+{
+    return Allocate(width, height, maxPixels);
 }
 
 bool Bitmap32::CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, int width, int height,
@@ -70,19 +123,26 @@ bool Bitmap32::CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, i
         return false;
     // The last row needs only its own bytes, not a whole stride.
     const std::uint64_t needed = std::uint64_t{stride} * std::uint64_t(unsigned(height - 1)) + rowBytes;
-    if (needed > length || !Create(width, height))
+    if (needed > length || !CreateZeroed(width, height))
         return false;
     for (int y = 0; y < height; ++y)
         std::copy_n(bytes + stride * static_cast<std::size_t>(y), rowBytes, Row(y));
     return true;
 }
 
-bool Bitmap32::Adopt(std::vector<std::uint8_t> bits, int width, int height)
+bool Bitmap32::Assign(std::span<const std::uint8_t> bits, int width, int height)
 {
     std::size_t bytes = 0;
     if (!ByteSize(width, height, bytes) || bits.size() != bytes)
         return false;
-    m_bits = std::move(bits);
+    // Copied before the old pixels go, which `bits` may be; the flags stay.
+    std::unique_ptr<std::uint8_t[], Free> copy(static_cast<std::uint8_t*>(std::malloc(bytes)));
+    if (!copy)
+        return false;
+    AdviseHugePages(copy.get(), bytes);
+    std::memcpy(copy.get(), bits.data(), bytes);
+    m_bits = std::move(copy);
+    m_size = bytes;
     m_width = width;
     m_height = height;
     return true;
@@ -90,8 +150,8 @@ bool Bitmap32::Adopt(std::vector<std::uint8_t> bits, int width, int height)
 
 void Bitmap32::Clear()
 {
-    m_bits.clear();
-    m_bits.shrink_to_fit();
+    m_bits.reset();
+    m_size = 0;
     m_width = 0;
     m_height = 0;
     m_hasAlpha = false;
@@ -99,5 +159,5 @@ void Bitmap32::Clear()
 
 Bitmap32View Bitmap32::View() const
 {
-    return Bitmap32View{m_bits.data(), m_width, m_height, static_cast<std::ptrdiff_t>(Stride())};
+    return Bitmap32View{m_bits.get(), m_width, m_height, static_cast<std::ptrdiff_t>(Stride())};
 }

@@ -4,17 +4,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
 #include <vector>
 
 // A picture in memory at 32 bits per pixel: top-down rows of B, G, R, A bytes,
 // tightly packed. Sizes are computed in 64 bits and checked against a pixel
 // cap before anything is allocated, so a forged header cannot make a decoder
-// ask for gigabytes or overflow a row offset.
+// ask for gigabytes or overflow a row offset. The pixels are taken zeroed
+// from the system, whose fresh pages cost nothing until first written: a
+// picture made with CreateZeroed costs the rows a decoder wrote into it.
 class Bitmap32 {
 public:
     // The most pixels any picture may have: 2^28, a gigabyte of pixels; the
     // largest camera pictures have about a quarter as many.
     static constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
+    // The most pixels a picture that another member sent may have: 2^26, a
+    // bitmap of 256 MiB (a 64-megapixel photo still shows; well-kept image
+    // libraries stop near 90 megapixels).
+    static constexpr std::uint64_t kMaxMemberPixels = std::uint64_t{1} << 26;
+
+    Bitmap32() = default;
+    Bitmap32(const Bitmap32& other);
+    Bitmap32& operator=(const Bitmap32& other);
+    Bitmap32(Bitmap32&& other) noexcept;
+    Bitmap32& operator=(Bitmap32&& other) noexcept;
+    ~Bitmap32() = default;
 
     // The byte size of a width by height picture, or false when a side is not
     // positive or the picture has more than maxPixels pixels.
@@ -24,23 +40,27 @@ public:
     // Makes an opaque black width by height picture; false (and empty) when
     // ByteSize refuses the size or memory runs out.
     [[nodiscard]] bool Create(int width, int height, std::uint64_t maxPixels = kMaxPixels);
+    // Makes a width by height picture of zero bytes whose memory is touched
+    // only where it is written, for a decoder that writes every byte of
+    // every row or fails; false as Create.
+    [[nodiscard]] bool CreateZeroed(int width, int height, std::uint64_t maxPixels = kMaxPixels);
     // Copies a width by height picture whose rows are stride bytes apart from
     // a buffer of length bytes; false when the buffer is too short for it.
     [[nodiscard]] bool CreateFromBuffer(const std::uint8_t* bytes, std::size_t length, int width, int height,
                                         std::size_t stride);
-    // Takes over tightly packed pixels; false when their count does not match.
-    [[nodiscard]] bool Adopt(std::vector<std::uint8_t> bits, int width, int height);
+    // Copies tightly packed pixels; false when their count does not match.
+    [[nodiscard]] bool Assign(std::span<const std::uint8_t> bits, int width, int height);
     void Clear();
 
-    bool IsEmpty() const { return m_bits.empty(); }
+    bool IsEmpty() const { return m_size == 0; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     std::size_t Stride() const { return static_cast<std::size_t>(m_width) * 4; }
-    std::uint8_t* Row(int y) { return m_bits.data() + Stride() * static_cast<std::size_t>(y); }
-    const std::uint8_t* Row(int y) const { return m_bits.data() + Stride() * static_cast<std::size_t>(y); }
+    std::uint8_t* Row(int y) { return m_bits.get() + Stride() * static_cast<std::size_t>(y); }
+    const std::uint8_t* Row(int y) const { return m_bits.get() + Stride() * static_cast<std::size_t>(y); }
     std::uint8_t* Pixel(int x, int y) { return Row(y) + static_cast<std::size_t>(x) * 4; }
     const std::uint8_t* Pixel(int x, int y) const { return Row(y) + static_cast<std::size_t>(x) * 4; }
-    const std::vector<std::uint8_t>& Bits() const { return m_bits; }
+    std::span<const std::uint8_t> Bits() const { return {m_bits.get(), m_size}; }
     Bitmap32View View() const;
 
     // Whether the alpha bytes carry transparency (else they are 255).
@@ -56,7 +76,14 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> m_bits;
+    struct Free {
+        void operator()(std::uint8_t* bits) const { std::free(bits); }
+    };
+    // Zeroed memory for a width by height picture, or false.
+    [[nodiscard]] bool Allocate(int width, int height, std::uint64_t maxPixels);
+
+    std::unique_ptr<std::uint8_t[], Free> m_bits;
+    std::size_t m_size = 0;
     int m_width = 0;
     int m_height = 0;
     bool m_hasAlpha = false;

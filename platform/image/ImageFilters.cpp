@@ -1,12 +1,14 @@
 #include "platform/image/ImageFilters.h"
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 namespace {
 
-bool Finish(std::vector<std::uint8_t> bits, const Bitmap32& source, int width, int height, Bitmap32& out)
+bool Finish(std::span<const std::uint8_t> bits, const Bitmap32& source, int width, int height, Bitmap32& out)
 {
-    if (!out.Adopt(std::move(bits), width, height)) {
+    if (!out.Assign(bits, width, height)) {
         out.Clear();
         return false;
     }
@@ -27,8 +29,12 @@ bool RotateQuarterTurns(const Bitmap32& source, int quarters, Bitmap32& turned)
     const bool sideways = quarters % 2 == 1;
     const int width = sideways ? source.Height() : source.Width();
     const int height = sideways ? source.Width() : source.Height();
-    std::vector<std::uint8_t> bits(source.Bits().size());
-    const std::size_t targetStride = static_cast<std::size_t>(width) * 4;
+    // Written whole before it replaces the result, which may be the source.
+    Bitmap32 out;
+    if (!out.CreateZeroed(width, height)) {
+        turned.Clear();
+        return false;
+    }
     for (int y = 0; y < source.Height(); ++y) {
         const std::uint8_t* pixel = source.Row(y);
         for (int x = 0; x < source.Width(); ++x, pixel += 4) {
@@ -44,13 +50,15 @@ bool RotateQuarterTurns(const Bitmap32& source, int quarters, Bitmap32& turned)
                 tx = y;
                 ty = source.Width() - 1 - x;
             }
-            std::copy_n(pixel, 4, bits.data() + targetStride * static_cast<std::size_t>(ty) + static_cast<std::size_t>(tx) * 4);
+            std::copy_n(pixel, 4, out.Pixel(tx, ty));
         }
     }
-    if (!Finish(std::move(bits), source, width, height, turned))
-        return false;
+    out.SetHasAlpha(source.HasAlpha());
     if (sideways)
-        turned.SetResolution(source.ResolutionY(), source.ResolutionX());
+        out.SetResolution(source.ResolutionY(), source.ResolutionX());
+    else
+        out.SetResolution(source.ResolutionX(), source.ResolutionY());
+    turned = std::move(out);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/image/JpegLibrary.h"
 
+#include <jerror.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -13,10 +15,25 @@ namespace {
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
-// Warnings (a truncated file, a corrupt stretch) are not faults of ours:
-// the library goes on with what it has.
+// The library's messages are not shown.
 void IgnoreMessage(j_common_ptr /*info*/)
 {
+}
+
+// Of the library's warnings, only data that ends inside a scan stops the
+// decode: the rest (a missing end marker, stray bytes between segments) cost
+// nothing of the picture.
+void StopAtEarlyEnd(j_common_ptr info, int level)
+{
+    if (level >= 0 || info->err->msg_code != JWRN_HIT_MARKER)
+        return;
+    auto* const error = reinterpret_cast<JpegErrorManager*>(info->err);
+    if (error->keepWholeScans && info->is_decompressor) {
+        const auto* const jpeg = reinterpret_cast<j_decompress_ptr>(info);
+        if (jpeg->progressive_mode && jpeg->input_scan_number >= 2)
+            return;
+    }
+    std::longjmp(error->jump, 1);
 }
 
 // The library's state of one call; the call creates it after its setjmp,
@@ -120,7 +137,10 @@ bool DecodeWithLibrary(Decompressor& decoder, std::span<const std::uint8_t> byte
     jpeg.scale_denom = static_cast<unsigned int>(std::clamp(limits.scaleDenominator, 1, 8));
     jpeg.dct_method = JDCT_ISLOW;
     (void)jpeg_start_decompress(&jpeg);
-    if (!bitmap.Create(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height), limits.maxPixels))
+    // Every row is written below, or the decode fails: the rows cost memory
+    // as the data fills them.
+    if (!bitmap.CreateZeroed(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height),
+                             limits.maxPixels))
         return false;
     bitmap.SetResolution(info.resolutionX, info.resolutionY);
     decoder.row.resize(cmyk ? bitmap.Stride() : 0);
@@ -140,40 +160,51 @@ bool DecodeWithLibrary(Decompressor& decoder, std::span<const std::uint8_t> byte
 
 bool ReadJpegFrameSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height)
 {
+    // The walk of the library's own marker reader, so that the size read here
+    // is the size the library decodes: after the start marker, bytes other
+    // than FF are skipped, so are fill bytes and FF 00 pairs; TEM and RST0-7
+    // stand alone; the other known markers carry a length that counts itself
+    // (below 2 skips nothing more); an unknown marker, a second start, a scan
+    // or the end before any frame fail the library's header read.
     if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
     std::size_t at = 2;
-    while (at + 4 <= length) {
-        if (bytes[at] != 0xFF)
-            return false;
-        const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        const std::size_t segment = static_cast<std::size_t>(bytes[at + 2] << 8 | bytes[at + 3]);
-        if (segment < 2)
-            return false;
-        // SOF0 to SOF15, but not DHT (C4), JPG (C8) nor DAC (CC).
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (segment < 7 || at + 9 > length)
+    for (;;) {
+        std::uint8_t marker = 0;
+        while (marker == 0) {
+            while (at < length && bytes[at] != 0xFF)
+                ++at;
+            while (at < length && bytes[at] == 0xFF)
+                ++at;
+            if (at >= length)
                 return false;
-            height = bytes[at + 5] << 8 | bytes[at + 6];
-            width = bytes[at + 7] << 8 | bytes[at + 8];
+            marker = bytes[at++];
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        const bool frame = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+        const bool segment = marker == 0xC4 || marker == 0xCC || (marker >= 0xDB && marker <= 0xDD)
+                             || (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+        if (frame) {
+            // Length, precision, height, width.
+            if (at + 7 > length)
+                return false;
+            height = bytes[at + 3] << 8 | bytes[at + 4];
+            width = bytes[at + 5] << 8 | bytes[at + 6];
             return width > 0 && height > 0;
         }
-        if (marker == 0xDA || marker == 0xD9) // scan data or end before any frame
+        if (!segment || at + 2 > length) // the frames the library cannot decode, scans, ends, unknown markers
             return false;
-        at += 2 + segment;
+        const std::size_t size = static_cast<std::size_t>(bytes[at] << 8 | bytes[at + 1]);
+        at += std::max<std::size_t>(size, 2);
     }
-    return false;
 }
 
 void UseJpegErrorManager(JpegErrorManager& error)
 {
     jpeg_std_error(&error.base);
     error.base.error_exit = JumpOnError;
+    error.base.emit_message = StopAtEarlyEnd;
     error.base.output_message = IgnoreMessage;
 }
 

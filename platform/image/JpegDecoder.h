@@ -15,7 +15,9 @@ public:
                               ImageInfo& info) override;
 };
 
-// The width and height in a JPEG's first start-of-frame segment, read by
-// walking the segments only (no tables needed, nothing decoded); false when
-// the bytes end before one, or are no JPEG.
+// The width and height in a JPEG's start-of-frame segment, read by walking
+// the markers as the JPEG library does (no tables needed, nothing decoded):
+// whenever the library reads the header, this reads the same size. False
+// when the bytes end before a frame, hold one the library cannot decode, or
+// are no JPEG.
 [[nodiscard]] bool ReadJpegFrameSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height);

@@ -18,6 +18,11 @@
 struct JpegErrorManager {
     jpeg_error_mgr base{};
     std::jmp_buf jump{};
+    // Compressed data that ends inside a scan (the library would go on with
+    // zeros, padding the picture to the size its header claims) ends the
+    // decode through the jump, except where a progressive picture keeps the
+    // whole scans it received before: then from its second scan on.
+    bool keepWholeScans = false;
 };
 
 void UseJpegErrorManager(JpegErrorManager& error);

@@ -65,6 +65,10 @@ struct CLiveJpegStreamDecoder::State {
     State()
     {
         UseJpegErrorManager(error);
+        // A progressive picture whose data ends early ends with the scans it
+        // received; one that ends in its first scan, or a baseline picture
+        // cut short, is no picture.
+        error.keepWholeScans = true;
         info.err = &error.base;
         source.base.init_source = InitSource;
         source.base.fill_input_buffer = FillBuffer;
@@ -147,7 +151,8 @@ CLiveJpegStreamDecoder::Result DecodeWithLibrary(jpeg_decompress_struct& jpeg, J
     const bool progressive = jpeg_has_multiple_scans(&jpeg);
     jpeg.buffered_image = progressive ? TRUE : FALSE;
     (void)jpeg_start_decompress(&jpeg);
-    if (!bitmap.Create(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height)))
+    // Every row is written by the first pass, or the decode fails.
+    if (!bitmap.CreateZeroed(static_cast<int>(jpeg.output_width), static_cast<int>(jpeg.output_height)))
         return CLiveJpegStreamDecoder::Result::Failed;
     cmykRow.resize(cmyk ? bitmap.Stride() : 0);
     if (progressive) {

@@ -55,7 +55,7 @@ bool MetafileCanvas::DrawBitmap(const Bitmap32& picture, int x, int y, int width
     const ResampleWindow window{int(left - originX), int(top - originY), int(right - left), int(bottom - top)};
     Bitmap32 part;
     if (picture.IsEmpty()
-        || !part.Adopt(ResizeBilinear32(picture.View(), width, height, window), window.width, window.height))
+        || !part.Assign(ResizeBilinear32(picture.View(), width, height, window), window.width, window.height))
         return false;
     for (long row = top; row < bottom; ++row)
         std::copy_n(part.Row(int(row - top)), static_cast<std::size_t>(window.width) * 4,

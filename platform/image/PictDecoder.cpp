@@ -118,14 +118,17 @@ bool DrawPixMap(ByteReader& in, std::uint16_t opcode, const Rect& frame, const D
     if (in.Overran() || !known || width <= 0 || height <= 0)
         return false;
     const bool packed = rowBytes >= 8 && packType != 1;
-    // A packed row takes at least one byte: refuse sizes the data cannot hold.
-    if (std::uint64_t(unsigned(height)) > in.Remaining())
+    const bool planar = direct && packed && packType == 4;
+    const std::size_t unpacked = planar ? std::size_t(unsigned(width)) * unsigned(components) : rowBytes;
+    // A packed row takes its byte count and two bytes for every run of at
+    // most 128: refuse sizes the data cannot fill before taking memory.
+    const std::uint64_t leastRow = packed ? (rowBytes > 250 ? 2 : 1) + 2 * ((std::uint64_t{unpacked} + 127) / 128)
+                                          : rowBytes;
+    if (std::uint64_t(unsigned(height)) * leastRow > in.Remaining())
         return false;
     Bitmap32 picture;
     if (!picture.Create(width, height, limits.maxPixels))
         return false;
-    const bool planar = direct && packed && packType == 4;
-    const std::size_t unpacked = planar ? std::size_t(unsigned(width)) * unsigned(components) : rowBytes;
     if (!direct && rowBytes * 8 < std::size_t(unsigned(width)) * unsigned(pixelSize))
         return false;
     if (direct && !planar && rowBytes < std::size_t(unsigned(width)) * 4)

@@ -81,7 +81,9 @@ bool DecodeWithLibrary(ReadState& state, const DecodeLimits& limits, Bitmap32& b
     if (setjmp(png_jmpbuf(state.png)))
         return false;
     ReadHeader(state, info);
-    if (!bitmap.Create(info.width, info.height, limits.maxPixels))
+    // The expansions below write all four bytes of every pixel, and data that
+    // ends early fails the read: the rows cost memory as the data fills them.
+    if (!bitmap.CreateZeroed(info.width, info.height, limits.maxPixels))
         return false;
     png_set_expand(state.png);
     png_set_strip_16(state.png);

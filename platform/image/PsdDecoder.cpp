@@ -74,9 +74,13 @@ bool PsdDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     const int compression = in.U16Be();
     const int used = header.mode == kRgb ? (info.hasAlpha ? 4 : 3) : (info.hasAlpha ? 2 : 1);
     const std::uint64_t plane = std::uint64_t(unsigned(header.width)) * unsigned(header.height);
-    // Raw planes must be there in full; PackBits needs a byte count per row.
-    const std::uint64_t least = compression == 0 ? plane * unsigned(used)
-                                                 : std::uint64_t{2} * unsigned(header.height) * unsigned(header.channels);
+    // Raw planes must be there in full; PackBits needs a byte count per row
+    // and two bytes for every run of at most 128 in the rows it reads.
+    const std::uint64_t runs = (std::uint64_t(unsigned(header.width)) + 127) / 128;
+    const std::uint64_t least = compression == 0
+                                    ? plane * unsigned(used)
+                                    : std::uint64_t{2} * unsigned(header.height) * unsigned(header.channels)
+                                          + 2 * runs * unsigned(header.height) * unsigned(used);
     if ((compression != 0 && compression != 1) || least > in.Remaining())
         return false;
     if (!bitmap.Create(header.width, header.height, limits.maxPixels))

@@ -1,6 +1,7 @@
 #include "platform/image/TiffDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -70,12 +71,21 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
+// The most one byte of a file can decompress to: LZW's longest runs reach
+// some thirteen thousand bytes a byte, every other coding far less.
+constexpr std::uint64_t kMaxExpansion = 16384;
+
 TiffHandle OpenMemory(MemoryFile& file)
 {
     std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
                                                                              &TIFFOpenOptionsFree);
     if (!options)
         return nullptr;
+    // libtiff takes (and clears) a strip's whole buffer before decoding it:
+    // a strip that the file's bytes cannot fill is refused before that.
+    const std::uint64_t fillable = std::max<std::uint64_t>(file.bytes.size(), 1024) * kMaxExpansion;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
+                                        static_cast<tmsize_t>(std::min<std::uint64_t>(fillable, INT64_MAX)));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
     return TiffHandle(TIFFClientOpenExt("memory", "rm", &file, ReadMemory, WriteNothing, SeekMemory, CloseNothing,
@@ -128,13 +138,15 @@ bool TiffDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits
     bitmap.Clear();
     MemoryFile file{bytes};
     const TiffHandle tiff = OpenMemory(file);
-    if (!tiff || !ReadHeader(tiff.get(), info) || !bitmap.Create(info.width, info.height, limits.maxPixels))
+    if (!tiff || !ReadHeader(tiff.get(), info) || !bitmap.CreateZeroed(info.width, info.height, limits.maxPixels))
         return false;
     // libtiff writes each pixel as a 32-bit word of R, G, B, A from the low
     // byte up, which on this little-endian machine is R, G, B, A in memory.
+    // It stops at the first strip or tile it cannot read, so the rows cost
+    // memory as the data fills them and a picture cut short is refused.
     auto* const words = reinterpret_cast<std::uint32_t*>(bitmap.Row(0));
     if (!TIFFReadRGBAImageOriented(tiff.get(), static_cast<std::uint32_t>(info.width),
-                                   static_cast<std::uint32_t>(info.height), words, ORIENTATION_TOPLEFT, 0)) {
+                                   static_cast<std::uint32_t>(info.height), words, ORIENTATION_TOPLEFT, 1)) {
         bitmap.Clear();
         return false;
     }

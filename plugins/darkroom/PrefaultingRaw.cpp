@@ -1,5 +1,8 @@
 #include "plugins/darkroom/PrefaultingRaw.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +11,20 @@ namespace {
 // Smaller blocks are not worth the calls: malloc keeps them in its heap,
 // whose pages are mostly mapped already.
 constexpr std::size_t kMappedFrom = std::size_t{8} << 20;
+// The most sensor data one byte of a file can fill: 16 bits a value from a
+// single bit of the densest lossless coding. A header may claim any size;
+// only what the file's bytes can fill is mapped ahead, the rest faults in
+// as LibRaw writes it, if it ever does.
+constexpr std::size_t kSensorBytesPerFileByte = 16;
+// The working picture holds four values for each sensor value.
+constexpr std::size_t kPictureBytesPerFileByte = 4 * kSensorBytesPerFileByte;
+
+// What `perFileByte` bytes for each byte of a file of `fileSize` cover of a block.
+std::size_t Fillable(std::size_t bytes, std::int64_t fileSize, std::size_t perFileByte)
+{
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(fileSize, 0));
+    return size > bytes / perFileByte ? bytes : size * perFileByte;
+}
 
 // Maps the whole pages of [begin, begin + bytes). Both calls are advice to
 // the system: a refusal (an older kernel, huge pages off) costs nothing,
@@ -47,7 +64,8 @@ int PrefaultingRaw::Open()
 void PrefaultingRaw::copy_bayer(unsigned short cblack[4], unsigned short* dmaxp)
 {
     // The 4-channel picture was just allocated for this copy, its first write.
-    Prefault(imgdata.image, std::size_t{imgdata.sizes.iheight} * imgdata.sizes.iwidth * sizeof *imgdata.image);
+    Prefault(imgdata.image, Fillable(std::size_t{imgdata.sizes.iheight} * imgdata.sizes.iwidth * sizeof *imgdata.image,
+                                     m_stream.size(), kPictureBytesPerFileByte));
     LibRaw::copy_bayer(cblack, dmaxp);
 }
 
@@ -77,5 +95,6 @@ void PrefaultingRaw::Stream::MapSensorData()
     if (!raw.raw_image || m_mapped.load(std::memory_order_relaxed) == raw.raw_image
         || m_mapped.exchange(raw.raw_image) == raw.raw_image)
         return;
-    Prefault(raw.raw_image, std::size_t{m_owner.imgdata.sizes.raw_pitch} * m_owner.imgdata.sizes.raw_height);
+    Prefault(raw.raw_image, Fillable(std::size_t{m_owner.imgdata.sizes.raw_pitch} * m_owner.imgdata.sizes.raw_height,
+                                     size(), kSensorBytesPerFileByte));
 }

@@ -12,7 +12,9 @@
 // writes them. LibRaw takes both fresh from malloc at every decode; filled
 // through ordinary 4 KiB pages a 24-megapixel picture takes 59,000 page
 // faults, and on a busy or virtual machine those cost more than the decode's
-// own work. Nothing of what it decodes changes; where the system refuses
+// own work. Only as much is mapped ahead as the file's bytes can fill, so a
+// header that claims a huge sensor over a small file costs what LibRaw
+// itself takes. Nothing of what it decodes changes; where the system refuses
 // the advice the pages fault in as before.
 class PrefaultingRaw final : public LibRaw {
 public:

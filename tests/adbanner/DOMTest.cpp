@@ -166,13 +166,23 @@ TEST(DOMTest, ClonesAndCreatedNodes)
 {
     const auto document = Parse(u"<p:e xmlns:p=u x=1 x=2>v<c/><!--' n '--><![CDATA[ d ]]></p:e>");
     auto* element = static_cast<DOMElement*>(document->getFirstChild());
-    EXPECT_EQ(element->cloneNode(false), element);
     const std::unique_ptr<DOMNode> copy(element->cloneNode(true));
     EXPECT_EQ(Dump(copy.get()), Dump(element));
     EXPECT_EQ(Dump(copy.get()), "e[p|u]@x=1@x=2#p=u=\"v\"{c,!\"n \",XMLcDataNode!\"d \"}");
     EXPECT_EQ(document->cloneNode(true), nullptr);
-    DOMNode* comment = element->getFirstChild()->getNextSibling();
-    EXPECT_EQ(comment->cloneNode(false), comment);
+    // A shallow copy is a new node too, which its caller deletes: the
+    // element's copy keeps its attributes and declarations, not its children.
+    DOMNode* const shallow = element->cloneNode(false);
+    ASSERT_NE(shallow, element);
+    const std::unique_ptr<DOMNode> shallowOwned(shallow);
+    EXPECT_EQ(Dump(shallow), "e[p|u]@x=1@x=2#p=u=\"v\"");
+    for (DOMNode* node : {element->getFirstChild()->getNextSibling(), element->getLastChild(),
+                          element->getAttributes()->item(0)}) {
+        DOMNode* const alone = node->cloneNode(false);
+        ASSERT_NE(alone, node);
+        const std::unique_ptr<DOMNode> aloneOwned(alone);
+        EXPECT_EQ(Dump(alone), Dump(node));
+    }
 
     DOMDocument fresh;
     const std::unique_ptr<DOMElement> named(fresh.createElementNS(u"urn:a", u"p:x"));

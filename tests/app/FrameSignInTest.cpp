@@ -166,7 +166,7 @@ protected:
         for (const char* name : {"InviteSenderUsername", "InviteSenderAlias"})
             m_global.RegisterString(name, "Global", "", false);
         m_user.SetString("Username", "alice", true);
-        StoreNetworkPassword(m_user, "wonderland");
+        (void)StoreNetworkPassword(m_user, "wonderland");
         m_user.SetString("MachineGUID", "MACHINE0000000000000000000000001", true);
         m_user.SetString("Version", "2.0.0.1", true);
         m_user.SetString("ISOLanguage", "en", true);
@@ -292,7 +292,7 @@ TEST_F(FrameSignInTest, RefusalsShowTheirMessages)
     for (const Case& c : {Case {4002, {"message 8339"}, {}, ""},
                           Case {4003, {"message 8340"}, {}, "wonderland"},
                           Case {4005, {}, {connectError}, "wonderland"}}) {
-        StoreNetworkPassword(m_user, "wonderland");
+        (void)StoreNetworkPassword(m_user, "wonderland");
         m_host.calls.clear();
         ASSERT_EQ(s_server->Command("login_refuse " + std::to_string(c.code)), "ok");
         CVadroFrame& frame = MakeFrame();

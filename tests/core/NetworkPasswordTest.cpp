@@ -41,7 +41,7 @@ protected:
 TEST_F(NetworkPasswordTest, ThePasswordIsKeptUnderTheUserNameAndNeverInTheFile)
 {
     EXPECT_EQ(LoadNetworkPassword(m_user), "");
-    StoreNetworkPassword(m_user, "wonderland");
+    EXPECT_TRUE(StoreNetworkPassword(m_user, "wonderland"));
     (void)m_user.Flush();
     EXPECT_EQ(Kept("alice"), "wonderland");
     EXPECT_EQ(InFile(), "");
@@ -51,9 +51,9 @@ TEST_F(NetworkPasswordTest, ThePasswordIsKeptUnderTheUserNameAndNeverInTheFile)
     EXPECT_EQ(LoadNetworkPassword(m_user), "") << "another member's password stays theirs";
     m_user.SetString("Username", "alice", true);
 
-    StoreNetworkPassword(m_user, "");
+    EXPECT_TRUE(StoreNetworkPassword(m_user, ""));
     EXPECT_EQ(Kept("alice"), "<none>") << "an empty password forgets it";
-    StoreNetworkPassword(m_user, "again");
+    EXPECT_TRUE(StoreNetworkPassword(m_user, "again"));
     ForgetNetworkPassword(m_user);
     EXPECT_EQ(Kept("alice"), "<none>");
     EXPECT_EQ(LoadNetworkPassword(m_user), "");
@@ -75,9 +75,22 @@ TEST_F(NetworkPasswordTest, AnOlderProfilesPasswordMovesIntoTheStore)
     // A value still in the file when a new one is typed goes too.
     m_user.SetString("Password", "stale", true);
     (void)m_user.Flush();
-    StoreNetworkPassword(m_user, "typed");
+    EXPECT_TRUE(StoreNetworkPassword(m_user, "typed"));
     EXPECT_EQ(InFile(), "");
     EXPECT_EQ(LoadNetworkPassword(m_user), "typed");
+}
+
+// A keyring that refuses the write (locked, a dismissed prompt): the
+// password lasts for this process only, and the caller hears of it.
+TEST_F(NetworkPasswordTest, AWriteTheKeyringRefusesIsReportedNotKept)
+{
+    m_credentials.RefuseWrites(true);
+    EXPECT_FALSE(StoreNetworkPassword(m_user, "wonderland"));
+    EXPECT_EQ(LoadNetworkPassword(m_user), "wonderland") << "this run still signs in";
+    EXPECT_EQ(InFile(), "") << "and the file never holds it";
+    EXPECT_TRUE(StoreNetworkPassword(m_user, "")) << "forgetting needs no write";
+    m_credentials.RefuseWrites(false);
+    EXPECT_TRUE(StoreNetworkPassword(m_user, "again"));
 }
 
 } // namespace

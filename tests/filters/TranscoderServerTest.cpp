@@ -24,10 +24,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <signal.h>
 
 using namespace platform;
 using tulk::test::MediaFixtureSpec;
@@ -395,6 +398,43 @@ TEST_F(TranscoderServerTest, TheServerEndsSixSecondsAfterItsObjectWasReleased)
     }
     ASSERT_TRUE(ended);
     EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(5900));
+}
+
+// A server that starts and then never answers its creation, as a hung
+// transcoder would, is ended when the answer's time is up, and the creation
+// fails instead of holding its caller for good.
+TEST(MediaTranscoderProxyTest, AServerThatNeverAnswersItsCreationIsEnded)
+{
+    tulk::test::TempHome home(false);
+    const std::filesystem::path server = home.path() / "hung-server";
+    const std::filesystem::path pidFile = home.path() / "pid";
+    {
+        std::ofstream out(server);
+        out << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\nexec sleep 600\n";
+    }
+    std::filesystem::permissions(server, std::filesystem::perms::owner_all);
+    void* object = nullptr;
+    auto created = std::async(std::launch::async, [&] {
+        return MediaTranscoderProxy::Create(server.string(), IID_IMediaTranscoder, &object, 1000);
+    });
+    const bool answered = created.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const pid_t pid = static_cast<pid_t>(std::atoi(ReadAll(pidFile.string()).c_str()));
+    if (!answered && pid > 0)
+        ::kill(pid, SIGKILL); // lets a creation that waits for ever return, so the test can end
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(created.get(), CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_EQ(object, nullptr);
+    // Ended: gone, or a zombie until it is reaped. (A server ended before it
+    // could write its number is ended too.)
+    bool ended = pid <= 0;
+    for (int tries = 0; tries < 600 && !ended; ++tries) {
+        const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        ended = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

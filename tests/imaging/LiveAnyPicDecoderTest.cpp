@@ -10,6 +10,7 @@
 #include "platform/image/Bitmap32.h"
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/DngWriter.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -124,6 +125,24 @@ TEST_F(PluginPictures, RawDecodesAtHalfSizeForASmallBox)
     CLiveAnyPicDecoder capped;
     EXPECT_FALSE(capped.Open(File("camera.CR2"), bytes, 1000));
     EXPECT_EQ(capped.ErrorCode(), 7);
+}
+
+// A RAW file whose directory claims a sensor of 6000 x 6000 over no sensor
+// data, as the scan asks for its thumbnail: it fails, and costs what its
+// data fills, not a picture of the size it claims.
+TEST_F(PluginPictures, AHugeSensorWithoutDataCostsNothingOfItsSize)
+{
+    std::filesystem::copy_file(std::string(tulk::test::BuildPath("FUZZ_CORPUS"))
+                                   + "/raw_decoder/hostile-dng-6000-no-sensor-data.dng",
+                               File("hollow.CR2"), std::filesystem::copy_options::overwrite_existing);
+    bool decoded = true;
+    const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] {
+        CLivePicDecoder decoder(96, 96);
+        Bitmap32 bitmap;
+        decoded = decoder.OpenFile(File("hollow.CR2")) && decoder.GetImage(bitmap);
+    });
+    EXPECT_FALSE(decoded);
+    EXPECT_LT(cost, std::uint64_t{24} << 20);
 }
 
 TEST_F(PluginPictures, FailuresSayWhichStepFailed)

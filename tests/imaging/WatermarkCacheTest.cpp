@@ -14,6 +14,7 @@
 #include "tests/imaging/TestJpeg.h"
 #include "tests/support/DispatchFixture.h"
 
+#include <algorithm>
 #include <QFontInfo>
 #include <QGuiApplication>
 
@@ -332,7 +333,7 @@ TEST_F(WatermarkCacheTest, RenderingIsCachedOnceUnderItsGuidAndPurgeKeepsOtherNa
     info.text = "Changed on the side"; // the same GUID never changes content
     Bitmap32 second;
     WatermarkCache::Instance().GetRendering(info, &second);
-    EXPECT_EQ(second.Bits(), first.Bits());
+    EXPECT_TRUE(std::ranges::equal(second.Bits(), first.Bits()));
     EXPECT_EQ(fs::last_write_time(file), written);
 
     const fs::path stranger = m_cache / "notes.PNG";
@@ -416,7 +417,7 @@ TEST_F(WatermarkCacheTest, PicturesAreMarkedOnOtherThreadsWhileTheListIsSaved)
                 Bitmap32 picture = Solid(200, 100, 0, 0, 0);
                 const Bitmap32 before = picture;
                 manager.ApplyWatermark(info.guid, picture);
-                if (picture.Bits() != before.Bits())
+                if (!std::ranges::equal(picture.Bits(), before.Bits()))
                     ++marked;
             }
         });

@@ -4,6 +4,7 @@
 #include "imaging/watermarks/WatermarkManager.h"
 #include "platform/image/Bitmap32.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,12 +133,12 @@ TEST(WatermarkFilterTest, NothingHappensForNoWatermarkOrATinyPicture)
     Bitmap32 picture = original;
     GetWatermarkManager().ApplyWatermark("00000000000000000000000000000000", picture);
     CWatermarkFilter("not a guid").ApplyInPlace(picture);
-    EXPECT_EQ(picture.Bits(), original.Bits());
+    EXPECT_TRUE(std::ranges::equal(picture.Bits(), original.Bits()));
 
     Bitmap32 tiny = Solid(3, 3, 10, 20, 30, 255);
     const Bitmap32 before = tiny;
     CWatermarkFilter(Placed(0.1, 0.09, 0.2, 0.45, 1, 1), 0, 0, Solid(10, 2, 0, 0, 255, 255)).ApplyInPlace(tiny);
-    EXPECT_EQ(tiny.Bits(), before.Bits());
+    EXPECT_TRUE(std::ranges::equal(tiny.Bits(), before.Bits()));
 }
 
 TEST(WatermarkFilterTest, CheckerboardsContrastWithTheTextColour)

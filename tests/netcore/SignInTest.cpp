@@ -94,7 +94,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_app->UserSettings()->SetString("Username", "alice", true);
-        StoreNetworkPassword(*m_app->UserSettings(), "wonderland");
+        (void)StoreNetworkPassword(*m_app->UserSettings(), "wonderland");
         m_app->UserSettings()->SetString("MachineGUID", "MACHINE0000000000000000000000001", true);
         m_app->UserSettings()->SetString("Version", "2.0.0.1", true);
         m_app->UserSettings()->SetString("ISOLanguage", "en", true);
@@ -236,7 +236,7 @@ TEST_F(LoginControllerTest, TheClientLoginCarriesTheSettingsAndTheReport)
 
 TEST_F(LoginControllerTest, AnInvalidPasswordEndsARetryRunAtOnce)
 {
-    StoreNetworkPassword(*m_app->UserSettings(), "wrong");
+    (void)StoreNetworkPassword(*m_app->UserSettings(), "wrong");
     ASSERT_TRUE(m_controller->Start(false, true));
     ASSERT_TRUE(m_callback->WaitFinished());
     EXPECT_EQ(m_callback->Lines(),

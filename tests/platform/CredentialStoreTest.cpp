@@ -22,9 +22,9 @@ TEST(CredentialStoreTest, TheMemoryStoreKeepsOneSecretPerAccount)
     EXPECT_FALSE(store.Get("alice", secret));
     EXPECT_EQ(secret, "untouched");
 
-    store.Set("alice", "first");
-    store.Set("alice", "second");
-    store.Set("bob", "");
+    EXPECT_TRUE(store.Set("alice", "first"));
+    EXPECT_TRUE(store.Set("alice", "second"));
+    EXPECT_TRUE(store.Set("bob", ""));
     ASSERT_TRUE(store.Get("alice", secret));
     EXPECT_EQ(secret, "second");
     ASSERT_TRUE(store.Get("bob", secret));
@@ -116,6 +116,13 @@ TEST(CredentialStoreTest, TheKeyringIsTakenOnlyWhereTheBusHasOne)
     ASSERT_NE(owned, nullptr) << error->message;
     g_variant_unref(owned);
     EXPECT_TRUE(platform::SecretServiceStore::IsAvailable());
+    // That program keeps no secrets: a write is refused, the secret lasts
+    // in the process's copy, and the caller hears so.
+    platform::SecretServiceStore store;
+    EXPECT_FALSE(store.Set("alice", "wonderland"));
+    std::string secret;
+    ASSERT_TRUE(store.Get("alice", secret));
+    EXPECT_EQ(secret, "wonderland");
     g_object_unref(keyring);
     daemon.Kill();
 }

@@ -1,9 +1,15 @@
 #include "plugins/darkroom/PrefaultingRaw.h"
+#include "fuzz/bodies/raw/RawFuzzBody.h"
+#include "plugins/darkroom/RawDecoder.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/DngWriter.h"
+#include "tests/support/FuzzCorpus.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -50,6 +56,59 @@ TEST(PrefaultingRaw, DecodesLargePicturesAsLibRawDoes)
         ASSERT_EQ(mapped->Open(), LIBRAW_SUCCESS);
         EXPECT_TRUE(Processed(*mapped, half) == expected) << "half size: " << half;
     }
+}
+
+// A picture whose directory claims a sensor of 6000 x 6000 (72 MB of sensor
+// data) over the 8 KB of a 64 x 64 one: only what the file can fill is
+// mapped ahead, and the decode fails when the data runs out.
+TEST(PrefaultingRaw, AHugeSensorClaimedOverAFewBytesIsNotMappedAhead)
+{
+    tulk::test::TempHome folder(false);
+    const auto path = folder.path() / "small.dng";
+    ASSERT_TRUE(tulk::test::WriteSyntheticDng(path, 64, 64));
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> picture(std::istreambuf_iterator<char>(file), {});
+    ASSERT_EQ(picture[0], 'I'); // little-endian, as this machine writes it
+    std::uint32_t directory = 0;
+    std::memcpy(&directory, picture.data() + 4, 4);
+    std::uint16_t entries = 0;
+    std::memcpy(&entries, picture.data() + directory, 2);
+    int patched = 0;
+    for (std::uint16_t i = 0; i < entries; ++i) {
+        std::uint8_t* const entry = picture.data() + directory + 2 + 12 * i;
+        std::uint16_t tag = 0;
+        std::uint16_t type = 0;
+        std::memcpy(&tag, entry, 2);
+        std::memcpy(&type, entry + 2, 2);
+        if (tag == 256 || tag == 257) { // the width and the height
+            const std::uint32_t side = 6000;
+            std::memcpy(entry + 8, &side, type == 3 ? 2 : 4);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    RawSizes sizes;
+    ASSERT_TRUE(IdentifyRaw(picture.data(), picture.size(), sizes));
+    ASSERT_EQ(sizes.width, 6000u);
+    bool decoded = true;
+    const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] {
+        std::vector<std::uint8_t> output;
+        decoded = RunRawDecoder(
+            picture.data(), picture.size(), kRawHalf,
+            [&](std::size_t bytes) {
+                output.resize(bytes);
+                return output.data();
+            },
+            2999, 2999);
+    });
+    EXPECT_FALSE(decoded);
+    EXPECT_LT(cost, std::uint64_t{24} << 20);
+}
+
+// The seeds of the RAW decoder's fuzzer pass its check in the normal test run.
+TEST(RawFuzzCorpus, EveryInputPassesItsCheck)
+{
+    tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "raw_decoder", &FuzzRawDecoder);
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include "plugins/tessera/TesseraImpl.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/MediaFixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,6 +145,8 @@ protected:
         ASSERT_TRUE(tulk::test::AttachMp3Cover(Path("cover.mp3"), Png(Flat(40, 30, 0xFF2040C0)), "image/png"));
         Write("forged.mp3", sound);
         ASSERT_TRUE(tulk::test::AttachMp3Cover(Path("forged.mp3"), ForgedPng(100000, 100000), "image/png"));
+        Write("hollow.mp3", sound);
+        ASSERT_TRUE(tulk::test::AttachMp3Cover(Path("hollow.mp3"), ForgedPng(4096, 4096), "image/png"));
     }
     static void TearDownTestSuite()
     {
@@ -306,7 +310,7 @@ TEST_F(TesseraTest, LoadsAsThePluginWithItsTextsAndPictures)
     const Bitmap32 noPreview = tessera::DrawNoPreviewArt();
     EXPECT_EQ(audio.Width(), 96);
     EXPECT_EQ(noPreview.Height(), 96);
-    EXPECT_NE(audio.Bits(), noPreview.Bits());
+    EXPECT_FALSE(std::ranges::equal(audio.Bits(), noPreview.Bits()));
 
     ComPtr<IMediaInfo> media;
     ASSERT_EQ(plugin.As(IID_IMediaInfo, media), S_OK);
@@ -516,7 +520,7 @@ TEST_F(TesseraTest, SoundRendersItsCoverOrTheMusicPicture)
     ASSERT_EQ(music.hr, S_OK);
     ASSERT_EQ(music.width, 96);
     ASSERT_EQ(music.height, 96);
-    EXPECT_EQ(music.pixels, tessera::DrawAudioArt().Bits());
+    EXPECT_TRUE(std::ranges::equal(music.pixels, tessera::DrawAudioArt().Bits()));
 
     const Rendered cover = Render("cover.mp3", 0, 0);
     ASSERT_EQ(cover.hr, S_OK);
@@ -529,9 +533,17 @@ TEST_F(TesseraTest, SoundRendersItsCoverOrTheMusicPicture)
     ASSERT_EQ(forged.hr, S_OK);
     EXPECT_EQ(forged.width, 96);
 
+    // One that claims 64 MiB of pixels over the rows of 2 x 2 costs what
+    // its data fills, and is refused.
+    Rendered hollow;
+    const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { hollow = Render("hollow.mp3", 0, 0); });
+    ASSERT_EQ(hollow.hr, S_OK);
+    EXPECT_EQ(hollow.width, 96);
+    EXPECT_LT(cost, std::uint64_t{16} << 20);
+
     const Rendered soundOnly = Render("sound-only.mp4", 400, 400);
     ASSERT_EQ(soundOnly.hr, S_OK);
-    EXPECT_EQ(soundOnly.pixels, tessera::DrawNoPreviewArt().Bits());
+    EXPECT_TRUE(std::ranges::equal(soundOnly.pixels, tessera::DrawNoPreviewArt().Bits()));
 }
 
 TEST_F(TesseraTest, PerUseInstancesOutliveTheLoadedInstancesShutdown)

@@ -1,8 +1,28 @@
 #include "tests/support/ScopedCredentials.h"
 
+#include "platform/MemoryCredentialStore.h"
+
+#include <atomic>
+
 namespace tulk::test {
 
-ScopedCredentials::ScopedCredentials() : m_store(std::make_shared<platform::MemoryCredentialStore>())
+class ScopedCredentials::Store final : public platform::CredentialStore {
+public:
+    bool Get(std::string_view account, std::string& secret) override { return m_secrets.Get(account, secret); }
+    bool Set(std::string_view account, std::string_view secret) override
+    {
+        (void)m_secrets.Set(account, secret);
+        return !refuse;
+    }
+    void Erase(std::string_view account) override { m_secrets.Erase(account); }
+
+    std::atomic<bool> refuse{false};
+
+private:
+    platform::MemoryCredentialStore m_secrets;
+};
+
+ScopedCredentials::ScopedCredentials() : m_store(std::make_shared<Store>())
 {
     platform::SetCredentials(m_store);
 }
@@ -10,6 +30,11 @@ ScopedCredentials::ScopedCredentials() : m_store(std::make_shared<platform::Memo
 ScopedCredentials::~ScopedCredentials()
 {
     platform::SetCredentials(nullptr);
+}
+
+void ScopedCredentials::RefuseWrites(bool refuse)
+{
+    m_store->refuse = refuse;
 }
 
 std::string ScopedCredentials::Kept(std::string_view account)

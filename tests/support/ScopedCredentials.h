@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MemoryCredentialStore.h"
+#include "platform/CredentialStore.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +10,8 @@ namespace tulk::test {
 
 // A store in memory takes the place of the process's credential store for
 // its lifetime, so that no test reads or writes the keyring of the machine
-// that runs it.
+// that runs it. It can refuse writes as a locked keyring does: it then keeps
+// the secret for the process only and answers the write with false.
 class ScopedCredentials {
 public:
     ScopedCredentials();
@@ -18,12 +19,13 @@ public:
     ScopedCredentials(const ScopedCredentials&) = delete;
     ScopedCredentials& operator=(const ScopedCredentials&) = delete;
 
-    platform::MemoryCredentialStore& store() { return *m_store; }
+    void RefuseWrites(bool refuse);
     // The secret kept for the account, or "<none>".
     std::string Kept(std::string_view account);
 
 private:
-    std::shared_ptr<platform::MemoryCredentialStore> m_store;
+    class Store;
+    std::shared_ptr<Store> m_store;
 };
 
 } // namespace tulk::test

@@ -1,3 +1,4 @@
+#include "adbanner/support/RegistrySettings.h"
 #include "adbanner/support/StringUtils.h"
 #include "tests/update/UpdateFixture.h"
 #include "update/aku10.h"
@@ -11,6 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +136,13 @@ protected:
         return paths;
     }
 
+    // The names of an opened installer and the empty file that reserved its name.
+    static std::vector<std::string> KeptFiles(const std::string& installer)
+    {
+        const std::string name = std::filesystem::path(installer).filename().string();
+        return {name.substr(0, name.size() - 4), name};
+    }
+
     void* m_handle = nullptr;
     ProductUpdateList* m_list = nullptr;
 };
@@ -201,7 +212,8 @@ TEST_F(UpdateInstallerTest, OnlySignedInstallersAreOpened)
     EXPECT_EQ(Install(), (std::vector<std::string>{"(0, 0, 2) First", "(1, 0, 2) First", "(1, 1, 2) Second",
                                                    "(3, 1, 2) Second", "(2, 1, 2) Second"}));
     EXPECT_EQ(Opened(), std::vector<std::string>{paths[0]});
-    EXPECT_TRUE(TempFiles().empty());
+    // The opened installer stays for its handler; the refused one goes.
+    EXPECT_EQ(TempFiles(), KeptFiles(paths[0]));
     EXPECT_EQ(akuIsRebootRequired(m_handle), 0);
 }
 
@@ -237,7 +249,7 @@ TEST_F(UpdateInstallerTest, RebootFlagAndProgramAfterwards)
     EXPECT_EQ(Install(program.c_str()), (std::vector<std::string>{"(0, 0, 1) R", "(1, 0, 1) R", "(2, 1, 1) R"}));
     EXPECT_EQ(akuIsRebootRequired(m_handle), 1);
     EXPECT_EQ(Opened().back(), "/opt/product/run");
-    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_EQ(TempFiles(), KeptFiles(InstallerPaths()[0]));
     // The flag stays for the session.
     Add("{S}", ServeSigned("s.exe", std::string(100, 's')), 100, u"S");
     Download();
@@ -274,6 +286,34 @@ TEST_F(UpdateInstallerTest, ReleaseDuringADownloadStopsIt)
     akuRelease(m_handle);
     EXPECT_TRUE(TempFiles().empty());
     ASSERT_EQ(akuInit(&m_handle, kSession), AKU_OK);
+}
+
+// The desktop's opener returns once it has started the installer's handler,
+// which reads the file later: an opened installer stays after the job and
+// the release, and goes at the first start after the run that opened it.
+TEST_F(UpdateInstallerTest, OpenedInstallersStayUntilTheNextStart)
+{
+    Add("{A}", ServeSigned("a.exe", std::string(300, 'a')), 300, u"A");
+    Download();
+    const std::string installer = InstallerPaths()[0];
+    EXPECT_EQ(Install(), (std::vector<std::string>{"(0, 0, 1) A", "(1, 0, 1) A", "(2, 1, 1) A"}));
+    EXPECT_EQ(Opened(), std::vector<std::string>{installer});
+    EXPECT_TRUE(std::filesystem::exists(installer));
+    // Another session of this run keeps it: the handler may still read it.
+    akuRelease(m_handle);
+    ASSERT_EQ(akuInit(&m_handle, kSession), AKU_OK);
+    EXPECT_EQ(TempFiles(), KeptFiles(installer));
+    // As if a run that has ended had handed it over: the next start deletes it.
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    RegistrySettings(u"AutoUpdate\\OpenedInstallers").writeDword(utf8ToWide(installer), static_cast<std::uint32_t>(ended));
+    akuRelease(m_handle);
+    ASSERT_EQ(akuInit(&m_handle, kSession), AKU_OK);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_TRUE(RegistrySettings(u"AutoUpdate\\OpenedInstallers").valueNames().empty());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ std::string RootKey()
 
 } // namespace
 
-bool SaveAccountRecord(const AccountRecord& record)
+bool SaveAccountRecord(const AccountRecord& record, bool* passwordKept)
 {
     std::string guid = record.ClientGUID;
     std::ranges::transform(guid, guid.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -46,7 +46,9 @@ bool SaveAccountRecord(const AccountRecord& record)
     }
     store.Flush();
     // The password goes to the keyring under the name just written.
-    StoreNetworkPassword(store, record.Password);
+    const bool kept = StoreNetworkPassword(store, record.Password);
+    if (passwordKept)
+        *passwordKept = kept;
     return true;
 }
 

@@ -20,8 +20,10 @@ struct AccountRecord {
 // Writes the record's texts below the root key's subkey named by the
 // upper-cased GUID, and its password to the credential store under its user
 // name; false when that key cannot be opened or made, or when the GUID is not
-// 32 hexadecimal digits (nothing is written then).
-[[nodiscard]] bool SaveAccountRecord(const AccountRecord& record);
+// 32 hexadecimal digits (nothing is written then). `passwordKept`, when
+// given, tells whether the credential store kept the password (else it
+// lasts for this process only).
+[[nodiscard]] bool SaveAccountRecord(const AccountRecord& record, bool* passwordKept = nullptr);
 
 // The root's subkeys whose names have exactly 32 characters, in registry
 // order; empty when the root cannot be opened.

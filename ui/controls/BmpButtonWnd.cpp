@@ -127,7 +127,7 @@ void CBmpButtonWnd::Render()
             AlphaOverlay(canvas, source, 0, 0);
         } else {
             Bitmap32 scaled;
-            if (scaled.Adopt(ResizeBilinear32(source.View(), w, h), w, h))
+            if (scaled.Assign(ResizeBilinear32(source.View(), w, h), w, h))
                 AlphaOverlay(canvas, scaled, 0, 0);
         }
     }

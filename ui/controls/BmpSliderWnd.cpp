@@ -20,7 +20,7 @@ constexpr int kMajorityCorner = -1;
     if (bitmap.Width() == width && bitmap.Height() == height)
         return true;
     const bool hasAlpha = bitmap.HasAlpha();
-    if (width <= 0 || height <= 0 || !bitmap.Adopt(ResizeBilinear32(bitmap.View(), width, height), width, height))
+    if (width <= 0 || height <= 0 || !bitmap.Assign(ResizeBilinear32(bitmap.View(), width, height), width, height))
         return false;
     bitmap.SetHasAlpha(hasAlpha);
     return true;

@@ -37,7 +37,7 @@ bool CPLBmpWnd::SetBitmap(Bitmap32& picture, unsigned maxWidth, unsigned maxHeig
         if (newWidth > 0 && newHeight > 0 && (newWidth != w || newHeight != h)) {
             std::vector<std::uint8_t> bits = ResizeBilinear32(picture.View(), newWidth, newHeight);
             const bool hasAlpha = picture.HasAlpha();
-            if (bits.empty() || !picture.Adopt(std::move(bits), newWidth, newHeight))
+            if (bits.empty() || !picture.Assign(std::move(bits), newWidth, newHeight))
                 return false;
             picture.SetHasAlpha(hasAlpha);
         }

@@ -68,8 +68,10 @@ std::shared_ptr<const Bitmap32> DecodeInvitePicture(const std::string& data)
     if (!ReadJpegFrameSize(bytes.get(), length, width, height) || width > CChatSession::kMaxInviteSide ||
         height > CChatSession::kMaxInviteSide)
         return nullptr;
+    // The decoder checks the size it decodes too.
+    constexpr std::uint64_t kMaxInvitePixels = std::uint64_t{CChatSession::kMaxInviteSide} * CChatSession::kMaxInviteSide;
     auto picture = std::make_shared<Bitmap32>();
-    if (!DecodeJpegToBitmap(bytes.get(), static_cast<int>(length), *picture) || picture->IsEmpty())
+    if (!DecodeJpegToBitmap(bytes.get(), static_cast<int>(length), *picture, kMaxInvitePixels) || picture->IsEmpty())
         return nullptr;
     return picture;
 }

@@ -217,8 +217,13 @@ void CContactTreeModel::SortContacts()
             keyed.push_back({contact != nullptr, contact && IsContactRecordOnline(*contact),
                              contact ? GetContactRecordDisplayName(contact) : std::string(), std::move(child)});
         }
+        // Rows whose contact is gone sort after the known ones, in the order
+        // they stood: equal to one another only, so the order stays strict
+        // and weak, as the sort needs.
         std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
-            if (!left.known || !right.known)
+            if (left.known != right.known)
+                return left.known;
+            if (!left.known)
                 return false;
             if (left.online != right.online)
                 return left.online;

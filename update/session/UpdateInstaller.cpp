@@ -2,6 +2,7 @@
 
 #include "adbanner/support/FileUtils.h"
 #include "adbanner/support/HttpTransfer.h"
+#include "adbanner/support/RegistrySettings.h"
 #include "adbanner/support/ZepaException.h"
 #include "platform/Registry.h"
 #include "update/session/CallThread.h"
@@ -11,8 +12,12 @@
 #include "update/session/UpdateSettings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,11 +37,41 @@ std::u16string WideText(const AkuWideChar* text)
     return text ? std::u16string(text) : std::u16string();
 }
 
+// The installers handed to the desktop's opener: a value per installer path,
+// holding the number of the process that handed it over.
+constexpr std::u16string_view kOpenedInstallers = u"AutoUpdate\\OpenedInstallers";
+
+bool IsRunning(std::uint32_t pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// The opener returns once it has started the installer's handler, which
+// reads the file later: the file stays until the next start of a program
+// of ours, which deletes what runs that have ended handed over.
+void DeleteInstallersOfEndedRuns()
+{
+    RegistrySettings opened(kOpenedInstallers);
+    for (const std::u16string& path : opened.valueNames()) {
+        if (IsRunning(opened.readDword(path, 0)))
+            continue;
+        std::u16string placeholder = path;
+        if (placeholder.ends_with(u".exe"))
+            placeholder.resize(placeholder.size() - 4);
+        for (const std::u16string& file : {path, placeholder}) {
+            if (fileExists(file))
+                (void)deleteFile(file);
+        }
+        opened.deleteValue(path);
+    }
+}
+
 } // namespace
 
 UpdateInstaller::UpdateInstaller()
     : m_publicKey(updatePublicKey())
 {
+    DeleteInstallersOfEndedRuns();
 }
 
 UpdateInstaller::~UpdateInstaller()
@@ -239,9 +274,17 @@ bool UpdateInstaller::installOne(const ProductUpdateRecord& record)
         transfer.cleanup();
     }
     if (status != transferOk ||
-        !verifyFileSignature(m_publicKey, path, std::string(signature.bytes.begin(), signature.bytes.end())))
+        !verifyFileSignature(m_publicKey, path, std::string(signature.bytes.begin(), signature.bytes.end())) ||
+        !openWithDesktop(path))
         return false;
-    return openWithDesktop(path);
+    keepOpenedInstaller(path);
+    return true;
+}
+
+void UpdateInstaller::keepOpenedInstaller(const std::u16string& path)
+{
+    RegistrySettings(kOpenedInstallers).writeDword(path, static_cast<std::uint32_t>(::getpid()));
+    std::erase_if(m_madeFiles, [&](const InstallerFile& made) { return made.path == path; });
 }
 
 void UpdateInstaller::noteRebootFlag(const ProductUpdateRecord& record)

@@ -17,11 +17,16 @@ class CallThread;
 // downloading the installers of a list into temporary files with progress
 // and cancel, and handing each checked installer to the desktop's opener.
 // The host keeps the job's list alive until the next job or the release.
+// An installer handed over stays until the next start after its process
+// ended (the opener returns before the installer is read); every other
+// installer file goes with its job.
 class UpdateInstaller : public CallTarget {
 public:
+    // Deletes the installers that runs which have ended handed over.
     UpdateInstaller();
     // Cancels a running download, waits for the job and deletes every
-    // installer file this installer made that is still there.
+    // installer file this installer made that is still there and was not
+    // handed to the opener.
     ~UpdateInstaller() override;
     UpdateInstaller(const UpdateInstaller&) = delete;
     UpdateInstaller& operator=(const UpdateInstaller&) = delete;
@@ -55,6 +60,8 @@ private:
     void runDownload();
     void runInstall();
     bool installOne(const ProductUpdateRecord& record);
+    // Leaves a handed-over installer to a later start's clean-up.
+    void keepOpenedInstaller(const std::u16string& path);
     void noteRebootFlag(const ProductUpdateRecord& record);
     // Ends the download: no job runs any more, cancel may return.
     void endDownload();

@@ -8,6 +8,7 @@
 #include "platform/dshow/MediaSample.h"
 #include "platform/dshow/filters/FrameDecoder.h"
 #include "platform/dshow/filters/MediaDemuxer.h"
+#include "platform/image/ImageDecoder.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -87,7 +88,16 @@ std::string CheckCover(IEmbeddedPicture& cover)
     (void)buffer.Get()->GetPointer(&into);
     if (cover.GetPicture(into) != S_OK)
         return "GetPicture fails after GetPictureSize found a cover";
-    return buffer.GuardIntact() ? "" : "GetPicture wrote past the size it answered";
+    if (!buffer.GuardIntact())
+        return "GetPicture wrote past the size it answered";
+    // Decoded as the media plug-in decodes a cover, under the program's cap.
+    Bitmap32 picture;
+    ImageInfo info;
+    if (!DecodeImage(std::span<const std::uint8_t>(into, static_cast<std::size_t>(size)), DecodeLimits{}, picture,
+                     info))
+        return picture.IsEmpty() ? "" : "a cover that did not decode left a bitmap";
+    return picture.Width() == info.width && picture.Height() == info.height ? ""
+                                                                            : "a cover decoded at another size";
 }
 
 std::string CheckFrames(spindle::Mp3SourceFilter& filter, std::size_t fileSize)

@@ -8,8 +8,9 @@
 // disk, which stand on the filters and the movie layer.
 
 // An MP3 file loaded into the MP3 frame source: its cover (the ID3 tag's
-// first attached picture) is at most the picture cap and GetPicture copies
-// exactly the size answered; the frame index holds frames inside the file,
+// first attached picture) is at most the picture cap, GetPicture copies
+// exactly the size answered, and the cover decodes whole or not at all, as
+// the media plug-in decodes it; the frame index holds frames inside the file,
 // back to back in time; the pin serves each indexed frame once, in order,
 // within its sample.
 std::string FuzzMp3Source(const std::uint8_t* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include "platform/image/ExifReader.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageType.h"
+#include "platform/image/JpegDecoder.h"
 #include "platform/image/LiveJpegStreamDecoder.h"
 
 #include <algorithm>
@@ -13,9 +14,9 @@
 
 namespace {
 
-// Small enough that every input decodes in a moment, large enough that
-// every reader's paths are reached.
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 20;
+// The program's own cap: the readers take memory as the data fills it, so
+// a header that claims the largest picture allowed costs what its data does.
+constexpr std::uint64_t kMaxPixels = Bitmap32::kMaxPixels;
 
 constexpr std::array<ImageType, 14> kTypes = {
     ImageType::Bmp, ImageType::Pict, ImageType::Tga, ImageType::Tiff, ImageType::Jpeg,
@@ -81,6 +82,23 @@ std::string DecodeStream(std::span<const std::uint8_t> jpeg, std::size_t piece, 
     return CheckBitmap(bitmap, info, false);
 }
 
+// The quick size read that guards pictures from other members reads the
+// size the JPEG library would decode.
+std::string CheckJpegFrameSize(std::span<const std::uint8_t> file)
+{
+    ImageInfo header;
+    if (!MakeImageDecoder(ImageType::Jpeg)->ReadInfo(file, header))
+        return {};
+    int width = 0;
+    int height = 0;
+    if (!ReadJpegFrameSize(file.data(), file.size(), width, height))
+        return "the quick size read fails where the library reads the header";
+    if (width != header.width || height != header.height)
+        return "the quick size read gives " + std::to_string(width) + "x" + std::to_string(height)
+               + " where the library reads " + std::to_string(header.width) + "x" + std::to_string(header.height);
+    return {};
+}
+
 } // namespace
 
 std::string FuzzImageDecoders(const std::uint8_t* data, std::size_t size)
@@ -88,6 +106,8 @@ std::string FuzzImageDecoders(const std::uint8_t* data, std::size_t size)
     if (size < 1)
         return {};
     const std::span<const std::uint8_t> file(data + 1, size - 1);
+    if (std::string fault = CheckJpegFrameSize(file); !fault.empty())
+        return fault;
     const std::size_t pick = data[0] & 15U;
     const ImageType type = pick >= 1 && pick <= kTypes.size() ? kTypes[pick - 1] : SniffImageType(file);
     const DecodeLimits limits{kMaxPixels, 1 << ((data[0] >> 4) & 3)};

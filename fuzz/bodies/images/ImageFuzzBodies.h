@@ -10,8 +10,10 @@
 // bits index the image layer's types; 0 and values past the list go through
 // the type sniffing, as the program reads a file) and the JPEG scale (bits 4
 // and 5: 1/1, 1/2, 1/4, 1/8); the rest is the file. A decode either fails
-// with an empty bitmap or gives a whole bitmap within the limits, no larger
-// than the header that the reader's info read describes.
+// with an empty bitmap or gives a whole bitmap within the limits (the
+// program's own pixel cap), no larger than the header that the reader's info
+// read describes. Whenever the JPEG library reads the file's header, the
+// quick size read of ReadJpegFrameSize gives the same size.
 std::string FuzzImageDecoders(const std::uint8_t* data, std::size_t size);
 
 // A JPEG as a peer's stream delivers it, in pieces of 1 to 256 bytes (byte 0

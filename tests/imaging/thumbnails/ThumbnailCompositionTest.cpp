@@ -5,6 +5,7 @@
 #include "imaging/thumbnails/SizePresets.h"
 #include "imaging/thumbnails/ThumbnailComposer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -149,7 +150,7 @@ TEST(ThumbnailComposer, CoverMarksFollowThePlacedThumbnails)
 
     Bitmap32 bare = Solid(96, 96, kGrey);
     ASSERT_TRUE(ComposeAlbumCover(bare, tiles, {}, 0, mark));
-    EXPECT_EQ(bare.Bits(), Solid(96, 96, kGrey).Bits());
+    EXPECT_TRUE(std::ranges::equal(bare.Bits(), Solid(96, 96, kGrey).Bits()));
 }
 
 TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)

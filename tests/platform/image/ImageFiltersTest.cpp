@@ -1,6 +1,7 @@
 #include "platform/image/ImageFilters.h"
 #include "tests/platform/image/PictureFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tulk::test;
@@ -73,7 +74,7 @@ TEST(ImageFilters, ResizesKeepUniformColoursAndCopyAtTheSameSize)
     const Bitmap32 source = TestBitmap(false);
     Bitmap32 same;
     ASSERT_TRUE(ResizeBilinear(source, 4, 3, same));
-    EXPECT_EQ(same.Bits(), source.Bits());
+    EXPECT_TRUE(std::ranges::equal(same.Bits(), source.Bits()));
     EXPECT_FALSE(ResizeBilinear(source, 0, 3, same));
     EXPECT_FALSE(ResizeBilinear(source, 1 << 20, 1 << 20, same)); // beyond the cap
 }

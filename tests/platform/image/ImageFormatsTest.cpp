@@ -6,6 +6,7 @@
 #include "platform/image/PngEncoder.h"
 #include "tests/platform/image/PictureFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -188,7 +189,7 @@ TEST(ImageFormats, PngKeepsAlphaExactlyAtEveryCompressionLevel)
         ImageInfo info;
         ASSERT_TRUE(DecodeImage(std::span(png.get(), sizes[i]), DecodeLimits{}, decoded, info));
         EXPECT_TRUE(decoded.HasAlpha());
-        EXPECT_EQ(decoded.Bits(), source.Bits());
+        EXPECT_TRUE(std::ranges::equal(decoded.Bits(), source.Bits()));
     }
     // Level 0 stores the rows as they are: never smaller than packed ones.
     EXPECT_GT(sizes[1], sizes[0]);

@@ -6,6 +6,7 @@
 #include "tests/platform/image/PictureFixtures.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/FuzzCorpus.h"
+#include "tests/support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,40 @@ Bytes JpegOfSize(unsigned width, unsigned height)
     return bytes;
 }
 
+// An RGB TIFF of width by height in one strip of the compression, of which
+// only `strip` is there.
+Bytes TiffWithOneStrip(std::uint32_t width, std::uint32_t height, std::uint32_t compression, const Bytes& strip)
+{
+    const std::uint32_t whole = compression == 1 ? width * height * 3 : static_cast<std::uint32_t>(strip.size());
+    const std::pair<unsigned, std::uint32_t> fields[] = {
+        {256, width}, {257, height}, {258, 8}, {259, compression}, {262, 2},
+        {273, 0},     {277, 3},      {278, height}, {279, whole}};
+    Bytes out = {'I', 'I', 42, 0};
+    PutLe32(out, 8);
+    PutLe16(out, std::size(fields));
+    const std::uint32_t offset = 8 + 2 + 12 * std::size(fields) + 4;
+    for (const auto& [tag, value] : fields) {
+        PutLe16(out, tag);
+        PutLe16(out, 4); // LONG; one value
+        PutLe32(out, 1);
+        PutLe32(out, tag == 273 ? offset : value);
+    }
+    PutLe32(out, 0);
+    out.insert(out.end(), strip.begin(), strip.end());
+    return out;
+}
+
+// A Deflate stream of many equal bytes, cut after its first 60 bytes.
+Bytes CutDeflateStream()
+{
+    const Bytes plain(100000, 0x80);
+    uLongf size = compressBound(plain.size());
+    Bytes packed(size);
+    EXPECT_EQ(compress(packed.data(), &size, plain.data(), plain.size()), Z_OK);
+    packed.resize(std::min<std::size_t>(size, 60));
+    return packed;
+}
+
 // The bytes do not decode and leave no bitmap behind.
 void ExpectRefused(const Bytes& bytes)
 {
@@ -92,7 +127,7 @@ TEST(Bitmap32, BuffersAreCheckedForTheirLength)
     EXPECT_TRUE(bitmap.CreateFromBuffer(pixels.data(), pixels.size(), 3, 4, 12));
     EXPECT_FALSE(bitmap.CreateFromBuffer(pixels.data(), pixels.size(), 3, 5, 12));
     EXPECT_FALSE(bitmap.CreateFromBuffer(nullptr, 0, 1, 1, 4));
-    EXPECT_FALSE(bitmap.Adopt(Bytes(15), 2, 2));
+    EXPECT_FALSE(bitmap.Assign(Bytes(15), 2, 2));
 }
 
 TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
@@ -125,6 +160,45 @@ TEST(ImageSafety, HeadersBeyondThePixelCapAreRefusedBeforeDecoding)
     EXPECT_TRUE(DecodeImage(PngOfSize(4, 3), DecodeLimits{12, 1}, bitmap, info));
     EXPECT_FALSE(DecodeImage(PngOfSize(4, 3), DecodeLimits{11, 1}, bitmap, info));
     EXPECT_FALSE(DecodeImage(JpegOfSize(4, 3), DecodeLimits{11, 1}, bitmap, info));
+}
+
+// A header that claims a large picture over a few bytes of data costs what
+// the data fills: the readers take the rows as they decode them and refuse
+// a picture whose data ends early instead of padding it to its claimed size.
+TEST(ImageSafety, PicturesWhoseDataEndsEarlyAreRefusedAtTheCostOfWhatArrived)
+{
+    // 4096 by 4096 is a bitmap of 64 MiB; the data fill a row or two of it.
+    const Bytes cutJpeg = JpegOfSize(4096, 4096); // the scan of a small picture
+    Bytes emptyJpeg;
+    for (std::size_t at = 2; at + 4 < cutJpeg.size(); ++at) {
+        if (cutJpeg[at] == 0xFF && cutJpeg[at + 1] == 0xDA) { // the scan's header, then the end at once
+            emptyJpeg.assign(cutJpeg.begin(), cutJpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + (cutJpeg[at + 2] << 8 | cutJpeg[at + 3])));
+            emptyJpeg.insert(emptyJpeg.end(), {0xFF, 0xD9});
+            break;
+        }
+    }
+    ASSERT_FALSE(emptyJpeg.empty());
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"jpeg without scan data", emptyJpeg},
+        {"jpeg with the scan data of a small picture", cutJpeg},
+        {"png with the rows of a small picture", PngOfSize(4096, 4096)},
+        {"tiff without its strip", TiffWithOneStrip(4096, 4096, 1, Bytes(8, 0x80))},
+        {"tiff with a cut Deflate strip", TiffWithOneStrip(4096, 4096, 8, CutDeflateStream())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap32 bitmap;
+        ImageInfo info;
+        bool decoded = true;
+        const std::uint64_t cost =
+            tulk::test::PeakMemoryGrowth([&] { decoded = DecodeImage(c.bytes, DecodeLimits{}, bitmap, info); });
+        EXPECT_FALSE(decoded);
+        EXPECT_TRUE(bitmap.IsEmpty());
+        EXPECT_LT(cost, std::uint64_t{16} << 20);
+    }
 }
 
 TEST(ImageSafety, PacketsRecordsAndEntriesShorterThanTheirReadsFail)

@@ -39,7 +39,80 @@ Bytes Encode(const CLiveJpegEncoder& encoder, const Bitmap32& bitmap)
     return Bytes(bytes.get(), bytes.get() + size);
 }
 
+// A frame segment of 16 x 16 in three components.
+const Bytes kPlantedFrame = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03,
+                             0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+
+// The JPEG with `inserted` put right after its start marker.
+Bytes AfterStart(const Bytes& jpeg, const Bytes& inserted)
+{
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), inserted.begin(), inserted.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// A marker without a length, then two bytes that a reader taking a length
+// after it skips by (10), landing on the planted frame inside a comment
+// that the library skips whole.
+Bytes MarkerHidingAFrame(std::uint8_t marker)
+{
+    Bytes hiding = {0xFF, marker, 0x00, 0x0A, 0xFF, 0xFE, 0x00, static_cast<std::uint8_t>(2 + 4 + kPlantedFrame.size()),
+                    't', 'u', 'l', 'k'};
+    hiding.insert(hiding.end(), kPlantedFrame.begin(), kPlantedFrame.end());
+    return hiding;
+}
+
 } // namespace
+
+// The quick size read guards pictures from other members before they are
+// decoded: it finds the frame the library decodes, walking the markers as
+// the library does, and fails where the library's header read fails.
+TEST(JpegCodec, TheQuickSizeReadFindsTheFrameTheLibraryDecodes)
+{
+    const Bytes jpeg = Encode(CLiveJpegEncoder(), Gradient(300, 200));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } read[] = {
+        {"plain", jpeg},
+        {"TEM, which has no length", AfterStart(jpeg, MarkerHidingAFrame(0x01))},
+        {"RST3, which has no length", AfterStart(jpeg, MarkerHidingAFrame(0xD3))},
+        {"stray bytes before a marker", AfterStart(jpeg, {0x00, 0x0A, 0x11})},
+        {"fill bytes and a stuffed zero", AfterStart(jpeg, {0xFF, 0x00, 0xFF, 0xFF})},
+        {"an application segment of length 0", AfterStart(jpeg, {0xFF, 0xE5, 0x00, 0x00})},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.name);
+        ImageInfo header;
+        ASSERT_TRUE(JpegDecoder().ReadInfo(c.bytes, header));
+        EXPECT_EQ(header.width, 300);
+        EXPECT_EQ(header.height, 200);
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(ReadJpegFrameSize(c.bytes.data(), c.bytes.size(), width, height));
+        EXPECT_EQ(width, 300);
+        EXPECT_EQ(height, 200);
+    }
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } refused[] = {
+        {"a second start", AfterStart(jpeg, {0xFF, 0xD8})},
+        {"an unknown marker", AfterStart(jpeg, {0xFF, 0x02, 0x00, 0x02})},
+        {"a scan before the frame", AfterStart(jpeg, {0xFF, 0xDA, 0x00, 0x02})},
+        {"a lossless frame", AfterStart(jpeg, {0xFF, 0xC3, 0x00, 0x0B, 0x08, 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00})},
+        {"the end before the frame", AfterStart(jpeg, {0xFF, 0xD9})},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ImageInfo header;
+        EXPECT_FALSE(JpegDecoder().ReadInfo(c.bytes, header));
+        int width = 0;
+        int height = 0;
+        EXPECT_FALSE(ReadJpegFrameSize(c.bytes.data(), c.bytes.size(), width, height));
+    }
+}
 
 TEST(JpegCodec, DecodesReducedInTheDct)
 {

@@ -88,7 +88,7 @@ protected:
         settings.SetString("ScreenName", "Ann", true);
         const std::uint16_t birthday[8] = {1990, 5, 4, 17, 0, 0, 0, 0};
         settings.SetBinary("UserBirthday", birthday, sizeof birthday, true);
-        StoreNetworkPassword(settings, "old secret");
+        (void)StoreNetworkPassword(settings, "old secret");
         session.SetSignedIn(true);
         for (const unsigned bit : kOtherPages)
             m_replaced[bit] = SetOptionPageFactory(bit, [bit](CLiveOption& options) -> std::unique_ptr<COptionDialog> {

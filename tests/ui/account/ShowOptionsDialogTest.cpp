@@ -98,7 +98,7 @@ protected:
         m_settings.SetDWORD("ListenPort", 4100, true);
         m_settings.SetString("Username", "ann", true);
         m_settings.SetString("ScreenName", "Ann", true);
-        StoreNetworkPassword(m_settings, "old secret");
+        (void)StoreNetworkPassword(m_settings, "old secret");
         m_session.SetSignedIn(true);
         m_previousMessages =
             SetMessageDlgRunner([this](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });

@@ -355,4 +355,25 @@ TEST_F(ChatSessionTest, InvitationsWithoutASoundThumbnailShowNothing)
         << "a thumbnail decoded a little above its size still shows";
 }
 
+// A picture of 600 x 400 whose real frame sits behind a TEM marker, which
+// has no length: a reader taking the two bytes after it for one lands on a
+// planted 16 x 16 frame inside a comment, which the JPEG library skips.
+TEST_F(ChatSessionTest, AFrameHiddenBehindAMarkerWithoutLengthIsStillTooLarge)
+{
+    Bitmap32 bitmap;
+    ASSERT_TRUE(bitmap.Create(600, 400));
+    std::size_t size = 0;
+    const MallocBytes jpeg = CLiveJpegEncoder().Encode(bitmap, size);
+    ASSERT_TRUE(jpeg);
+    std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0x01, 0x00, 0x0A, 0xFF, 0xFE, 0x00, 25, 't', 'u', 'l', 'k',
+                                       0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03, 0x01, 0x22, 0x00,
+                                       0x02, 0x11, 0x01, 0x03, 0x11, 0x01};
+    bytes.insert(bytes.end(), jpeg.get() + 2, jpeg.get() + size);
+    std::string data;
+    ASSERT_TRUE(Base64EncodeToString(bytes.data(), bytes.size(), data));
+    CChatSession& session = Start();
+    EXPECT_FALSE(session.ShowInvite(ChatInvite("0001", "0001", data), true));
+    EXPECT_TRUE(session.PlaceholderShown());
+}
+
 } // namespace

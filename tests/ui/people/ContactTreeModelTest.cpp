@@ -248,6 +248,22 @@ TEST_F(ContactTreeModelTest, OnlineContactsSortBeforeOfflineOnesThenByNameIgnori
     (void)cid;
 }
 
+// A row whose contact has left the collection (its removal not yet told)
+// sorts after the known ones, which stay in order among themselves.
+TEST_F(ContactTreeModelTest, ARowWhoseContactIsGoneSortsLastAndTheOthersStaySorted)
+{
+    m_model.Fill();
+    (void)AddContact(kAnn, "alice", "0004");
+    (void)AddContact(kCid, "carl", "0004");
+    (void)AddContact(kDan, "zed", "0004");
+    ASSERT_EQ(ChildTexts(m_model.RootItem(CContactTreeModel::kCasual)),
+              (std::vector<std::string>{"alice", "carl", "zed"}));
+    ASSERT_TRUE(m_contacts->RemoveByKey(kDan.c_str()));
+    (void)AddContact(kBob, "bert", "0004");
+    EXPECT_EQ(ChildTexts(m_model.RootItem(CContactTreeModel::kCasual)),
+              (std::vector<std::string>{"alice", "bert", "carl", "zed"}));
+}
+
 TEST_F(ContactTreeModelTest, StatusMarksAndAlbumImagesFollowTheirFlags)
 {
     EXPECT_EQ(CContactTreeModel::StatusMark("0001"), -1);

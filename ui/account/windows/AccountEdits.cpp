@@ -1,6 +1,9 @@
 #include "ui/account/windows/AccountEdits.h"
 
+#include "core/text/StringIds.h"
+#include "core/text/TextFormat.h"
 #include "ui/controls/DlgItem.h"
+#include "ui/controls/MessageDlg.h"
 
 #include <QLineEdit>
 
@@ -21,4 +24,11 @@ void SetEditText(QWidget& dialog, int id, const std::string& text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(dialog, id)))
         edit->setText(QString::fromStdString(text));
+}
+
+void ShowPasswordNotKept(const std::string& user, QWidget* parent)
+{
+    std::string text;
+    if (LoadFormatString(text, IDS_PASSWORD_NOT_KEPT, user.c_str()))
+        (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER, parent);
 }

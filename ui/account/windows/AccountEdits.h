@@ -10,3 +10,6 @@ void MakePasswordEdits(QWidget& dialog, std::initializer_list<int> ids);
 // The text of an edit of the dialog; empty for an unknown id.
 std::string EditText(const QWidget& dialog, int id);
 void SetEditText(QWidget& dialog, int id, const std::string& text);
+// Tells the member that the keyring did not take the password of `user`,
+// which lasts for this run only.
+void ShowPasswordNotKept(const std::string& user, QWidget* parent = nullptr);

@@ -115,8 +115,12 @@ void CClientLoginDlg::OnSignIn()
         return;
     }
     const auto* check = qobject_cast<QCheckBox*>(GetDlgItem(*this, kAutoLoginId));
-    StoreNetworkPassword(m_settings, password);
-    m_settings.SetDWORD("AutoLogin", check && check->isChecked() ? 1 : 0, false);
+    const bool autoLogin = check && check->isChecked();
+    // Only a member who signs in by themselves next time misses a password
+    // the keyring did not take.
+    if (!StoreNetworkPassword(m_settings, password) && autoLogin)
+        ShowPasswordNotKept(user, this);
+    m_settings.SetDWORD("AutoLogin", autoLogin ? 1 : 0, false);
     done(IDOK);
 }
 

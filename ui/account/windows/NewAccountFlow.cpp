@@ -4,6 +4,7 @@
 #include "core/text/TextFormat.h"
 #include "imaging/windows/ModalRunner.h"
 #include "ui/account/LocalAccounts.h"
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/CreateAccountProgressDlg.h"
 #include "ui/account/windows/GuestRegisterDlg.h"
 #include "ui/account/windows/SignInExistingDlg.h"
@@ -69,12 +70,17 @@ bool RunNewAccountFlow(std::string& clientGuid, CLiveOption& globalSettings)
     if (record.ClientGUID.empty())
         return false;
     // The one place where the new account's password is kept.
-    if (!SaveAccountRecord(record)) {
+    bool passwordKept = false;
+    if (!SaveAccountRecord(record, &passwordKept)) {
         std::string text;
         if (LoadFormatString(text, IDS_ACCOUNT_NOT_SAVED, record.Username.c_str()))
             (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER);
         return false;
     }
+    // The account starts, but the member learns that the password will be
+    // asked for again.
+    if (!passwordKept)
+        ShowPasswordNotKept(record.Username);
     // The account's key is named by the GUID in upper case.
     clientGuid = QString::fromStdString(record.ClientGUID).toUpper().toStdString();
     return true;

@@ -777,7 +777,7 @@ bool SignInClient::Start()
     // The password lives in this process's memory, as on a desktop without a
     // keyring, whatever keyring the machine running the tests has.
     platform::SetCredentials(std::make_shared<platform::MemoryCredentialStore>());
-    StoreNetworkPassword(m_user, m_account.password);
+    (void)StoreNetworkPassword(m_user, m_account.password);
     m_user.SetString("Version", "2.0.0.1", true);
     m_user.SetString("ISOLanguage", "en", true);
     m_user.SetString("MachineGUID", "DE300000000000000000000000000001", true);

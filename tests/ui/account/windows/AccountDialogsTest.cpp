@@ -41,7 +41,7 @@ protected:
         settings.RegisterDWORD("AutoLogin", "Network", 0, false);
         settings.RegisterString("ShowAdultPassword", "Images", "", false);
         settings.SetString("Username", "Member.One", true);
-        StoreNetworkPassword(settings, "stored secret");
+        (void)StoreNetworkPassword(settings, "stored secret");
         m_previous = SetMessageDlgRunner([this](CMessageDlg& dialog) { messages.push_back(dialog.MessageText().toStdString()); });
     }
     void TearDown() override { (void)SetMessageDlgRunner(m_previous); }

@@ -238,6 +238,22 @@ TEST_F(NewAccountFlowTest, ATakenNameOffersSuggestionsAndTheNewAccountIsWritten)
     EXPECT_EQ(Saved(guid, "EmailAddress"), "pat@example.net");
 }
 
+// A keyring that refuses the password: the account is written and starts,
+// and the member is told that the password lasts for this run only.
+TEST_F(NewAccountFlowTest, APasswordTheKeyringRefusesIsReportedAndTheAccountStarts)
+{
+    m_credentials.RefuseWrites(true);
+    member.steps = {Register("carol", "secret"), AwaitServer()};
+    std::string guid;
+    ASSERT_TRUE(Run(guid));
+    EXPECT_EQ(guid.size(), 32u);
+    EXPECT_EQ(Saved(guid, "Username"), "carol");
+    EXPECT_EQ(Saved(guid, "Password"), "<unset>");
+    std::string text;
+    ASSERT_TRUE(LoadFormatString(text, IDS_PASSWORD_NOT_KEPT, "carol"));
+    EXPECT_EQ(messages, std::vector<std::string>{text});
+}
+
 TEST_F(NewAccountFlowTest, AnExistingAccountIsAddedAfterAWrongPassword)
 {
     auto signIn = [this](CVadroDlg& dialog) {

@@ -15,6 +15,7 @@
 #include "netcore/signin/OnlineStatus.h"
 #include "ui/account/options/IOptionControl.h"
 #include "ui/account/options/windows/OptsDlg.h"
+#include "ui/account/windows/AccountEdits.h"
 #include "ui/account/windows/ProfileUpdateDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"
@@ -70,7 +71,11 @@ void UploadProfileChanges(CLiveOption& settings, const COptsDlg& dialog)
     if (!uploaded) {
         (void)ShowMessageDlg(IDS_IDENTITY_UPDATE_FAILED, IDB_MESSAGE_BANNER);
     } else if (dialog.NewPassword()) {
-        StoreNetworkPassword(settings, *dialog.NewPassword());
+        if (!StoreNetworkPassword(settings, *dialog.NewPassword())) {
+            std::string user;
+            (void)settings.GetStdString("Username", user);
+            ShowPasswordNotKept(user);
+        }
         (void)settings.Flush();
     }
     EV_MY_PROFILE_CHANGE.Fire();
