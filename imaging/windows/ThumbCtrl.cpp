@@ -300,6 +300,7 @@ void CThumbCtrl::AttachCollection(CBaseCollection* collection)
     }
     m_collection = collection;
     m_pendingSelection = 0;
+    m_pendingShow = 0;
     m_removedUnseen.clear();
     m_model->Reset({});
     collection->SendContentsTo(m_cookie);
@@ -356,6 +357,7 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
         std::vector<int> added;
         added.reserve(count);
         int selectRow = -1;
+        int showRow = -1;
         for (std::size_t i = 0; i < count; ++i) {
             const int id = static_cast<int>(args[2 + i]);
             // A reload may have taken in an id whose addition was on its way.
@@ -363,6 +365,8 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
                 continue;
             if (id == m_pendingSelection)
                 selectRow = m_model->rowCount({}) + static_cast<int>(added.size());
+            if (id == m_pendingShow)
+                showRow = m_model->rowCount({}) + static_cast<int>(added.size());
             added.push_back(id);
         }
         m_model->Append(added); // one model change for the whole list
@@ -371,6 +375,10 @@ void CThumbCtrl::OnCollectionEvent(const ArgList& args)
             const QModelIndex index = m_model->index(selectRow);
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             m_pendingSelection = 0;
+        }
+        if (showRow >= 0) {
+            scrollTo(m_model->index(showRow));
+            m_pendingShow = 0;
         }
         if (m_ownerMessage >= 0)
             (void)platform::PostMessage(m_owner, static_cast<std::uint32_t>(m_ownerMessage), 0, 0);
@@ -462,6 +470,13 @@ int CThumbCtrl::FindRow(int id) const
     return m_model->RowOf(id);
 }
 
+void CThumbCtrl::SetOneRow()
+{
+    setFlow(QListView::TopToBottom);
+    // The row's height is the item's: nothing to scroll down to.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 void CThumbCtrl::SelectAll()
 {
     QListView::selectAll();
@@ -481,6 +496,14 @@ void CThumbCtrl::SelectById(int id)
     }
     DeselectAll();
     selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void CThumbCtrl::ShowById(int id)
+{
+    const int row = FindRow(id);
+    m_pendingShow = row < 0 ? id : 0;
+    if (row >= 0)
+        scrollTo(m_model->index(row));
 }
 
 bool CThumbCtrl::IsSelected(int index) const
@@ -549,7 +572,7 @@ std::pair<int, int> CThumbCtrl::ShownRows() const
 {
     // Rows run down the view in display order: a binary search on their
     // cells finds the first one reaching into the viewport and the first
-    // one below it.
+    // one below it. A view of one row counts every item as shown.
     const int height = viewport()->height();
     const auto firstWhere = [this](int from, const auto& reached) {
         int low = from;

@@ -78,9 +78,15 @@ public:
     // Items again from the collection; album covers are composed again.
     void ReloadItems();
 
+    // Items run down, then across: a view one item high holds them in one
+    // row that scrolls sideways.
+    void SetOneRow();
+
     void SelectAll();
     void DeselectAll();
     void SelectById(int id);
+    // Scrolls the item into view, or does so when its addition reaches the view.
+    void ShowById(int id);
     bool IsSelected(int index) const;
     bool HasSelection() const;
     std::vector<int> GetSelectedItems() const;
@@ -132,6 +138,7 @@ private:
     Dispatcher* m_lookup = nullptr;
     CLiveImageCache* m_cache = nullptr;
     int m_pendingSelection = 0;
+    int m_pendingShow = 0;
     int m_ownerMessage = -1;
     platform::MessageTargetRef m_owner;
     std::string m_emptyText;

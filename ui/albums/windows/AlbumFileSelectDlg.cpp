@@ -294,6 +294,8 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     m_albumList->SetActivateCallback(
         [](int, void* dialog) { (void)static_cast<CAlbumFileSelectDlg*>(dialog)->OnCommand(kViewAlbumId); }, this);
     HideDlgItem(kViewAlbumId);
+    // One row of album files, as high as the layout makes the list.
+    m_albumList->SetOneRow();
     m_folderList->SetEmptyText(StringFromResource(IDS_FOLDER_WITHOUT_MEDIA));
     m_albumList->SetEmptyText(StringFromResource(IDS_ALBUM_EMPTY));
     m_folderList->SetCollectionNotifyCallback(
@@ -329,9 +331,9 @@ bool CAlbumFileSelectDlg::OnWinMgr(int id, LayoutNotify& notify)
         return true;
     }
     if (id == kAlbumListId && m_renderers.size() > kAlbumRenderer) {
-        // Always one row of album files.
+        // Always one row of album files, whole inside the list's frame.
         info.desiredHeight = m_renderers[kAlbumRenderer]->GetItemHeight() +
-                             style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * m_albumList->frameWidth() + 1;
         return true;
     }
     if (id == kTreeId) {
@@ -396,6 +398,7 @@ void CAlbumFileSelectDlg::AddSelected()
     if (!m_folderList->HasSelection())
         return;
     m_albumFiles->SetNotify(false);
+    bool added = false;
     for (const int id : m_folderList->GetSelectedItems()) {
         CLiveObject* object = nullptr;
         if (!m_folderFiles->GetObjectById(id, &object))
@@ -403,10 +406,21 @@ void CAlbumFileSelectDlg::AddSelected()
         CLiveObjectPtr<CLiveObject> held;
         held.Attach(object);
         // The album shares the folder's object: the same file, added once.
-        if (!m_albumFiles->ContainsKey(object->GetKey().c_str()))
-            (void)m_albumFiles->InsertObject(object);
+        if (!m_albumFiles->ContainsKey(object->GetKey().c_str()) && m_albumFiles->InsertObject(object) >= 0)
+            added = true;
     }
     m_albumFiles->SetNotify(true);
+    if (added)
+        ShowLastAlbumFile();
+}
+
+void CAlbumFileSelectDlg::ShowLastAlbumFile()
+{
+    // Files join at the end of the album list, which may lie beyond its edge.
+    std::vector<int> ids;
+    m_albumFiles->GetIds(ids);
+    if (!ids.empty())
+        m_albumList->ShowById(ids.back());
 }
 
 void CAlbumFileSelectDlg::AddAll()
@@ -592,8 +606,10 @@ void CAlbumFileSelectDlg::dropEvent(QDropEvent* event)
     }
     // Only files that have their FileInfo row join: a drop records no new file.
     m_albumFiles->SetNotify(false);
-    AddFileObjectsByGuid(guids, *m_albumFiles);
+    const int added = AddFileObjectsByGuid(guids, *m_albumFiles);
     m_albumFiles->SetNotify(true);
+    if (added > 0)
+        ShowLastAlbumFile();
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

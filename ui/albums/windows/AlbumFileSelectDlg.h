@@ -29,9 +29,10 @@ struct AlbumFileSelectLayout {
 
 // "Media Files": which files of the disk belong to one album. The folder
 // tree on the left; on the right the media files of the selected folder
-// (listing gives each its FileInfo row) above the files the album will hold.
-// Files move down by buttons, the context menu or a drag, and leave the
-// album list the same ways; "View", a double click or Enter opens a list's
+// (listing gives each its FileInfo row) above the files the album will hold,
+// one row that scrolls sideways. Files move down by buttons, the context menu
+// or a drag, the list scrolling to where they joined, and leave the album
+// list the same ways; "View", a double click or Enter opens a list's
 // selection in the item viewer. OK hands back the album list's FileGUIDs, after
 // the copy question for files of drives that may go away; the dialog writes
 // no album membership itself. UI thread only.
@@ -99,6 +100,8 @@ private:
     void OnFolderSelected(QTreeWidgetItem* item);
     void ListFolder(const std::string& path);
     void AddSelected();
+    // Scrolls the album list to its last file once that reaches the list.
+    void ShowLastAlbumFile();
     void AddAll();
     void RemoveSelected();
     void RemoveAll();

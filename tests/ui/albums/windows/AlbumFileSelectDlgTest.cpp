@@ -368,33 +368,47 @@ TEST_F(AlbumFileSelectDlgTest, ADragOutCarriesTheSelectedFilesAsTheDesktopsFileL
     EXPECT_EQ(mime->urls()[0].toLocalFile().toStdString(), m_folder + "/a.bmp");
 }
 
-// The member's way through "Add Files": the browser opens over the album's
-// files, its pictures come in, one click picks a picture and a click on
-// "Add Selected" puts it into the album list.
-TEST_F(AlbumFileSelectDlgTest, AClickedPictureIsAddedBySelectedAsTheMemberClicks)
+// The member's way through "Add Files" to an album that already fills the
+// album list's row: the browser opens over the album's files, its pictures
+// come in, one click picks a picture and a click on "Add Selected" puts it
+// into the album list, where the member sees it join.
+TEST_F(AlbumFileSelectDlgTest, AClickedPictureIsAddedBySelectedAndShowsInTheAlbumsRow)
 {
-    std::vector<std::string> files;
-    m_runner.inBrowser = [this](CAlbumFileSelectDlg& browser) {
+    const std::string other = (m_home.path() / "other").string();
+    std::vector<std::string> files{m_held};
+    for (char digit = '2'; digit <= '9'; ++digit) {
+        const std::string name = std::string("held") + digit + ".bmp";
+        ASSERT_TRUE(WriteBmp(other + "/" + name, 3, 3));
+        files.push_back(AddFile(std::string(32, digit), other + "/", name));
+    }
+    const int held = static_cast<int>(files.size());
+    m_runner.inBrowser = [&](CAlbumFileSelectDlg& browser) {
         browser.show();
         CThumbCtrl& folder = *browser.FolderList();
+        CThumbCtrl& album = *browser.AlbumList();
         ASSERT_TRUE(Shows(folder, 2));
-        // The pictures' thumbnails come in and the list settles.
+        ASSERT_TRUE(Shows(album, held));
+        // The pictures' thumbnails come in and the lists settle.
         const auto settled = std::chrono::steady_clock::now() + 500ms;
         (void)PumpUntil([&] { return std::chrono::steady_clock::now() > settled; });
+        ASSERT_FALSE(album.IsItemVisible(held - 1)) << "the album's files fill more than the list's width";
         const QPoint picture = folder.visualRect(folder.model()->index(0, 0)).center();
         SendMouse(*folder.viewport(), QEvent::MouseButtonPress, picture);
         SendMouse(*folder.viewport(), QEvent::MouseButtonRelease, picture);
-        const auto later = std::chrono::steady_clock::now() + 300ms;
-        (void)PumpUntil([&] { return std::chrono::steady_clock::now() > later; });
         QWidget& add = *GetDlgItem(browser, CAlbumFileSelectDlg::kAddSelectedId);
         SendMouse(add, QEvent::MouseMove, add.rect().center());
         SendMouse(add, QEvent::MouseButtonPress, add.rect().center());
         SendMouse(add, QEvent::MouseButtonRelease, add.rect().center());
-        EXPECT_TRUE(Shows(*browser.AlbumList(), 1));
+        ASSERT_TRUE(Shows(album, held + 1));
+        const QRect shown = album.viewport()->rect();
+        const QRect joined = album.visualRect(album.model()->index(held, 0));
+        EXPECT_TRUE(shown.contains(joined)) << "the file joined where the member sees it";
+        EXPECT_EQ(joined.top(), album.visualRect(album.model()->index(0, 0)).top()) << "one row of album files";
         EXPECT_TRUE(browser.OnCommand(IDOK));
     };
     ASSERT_TRUE(ChooseAlbumFiles(files, m_settings, nullptr));
-    EXPECT_EQ(files.size(), 1u);
+    ASSERT_EQ(static_cast<int>(files.size()), held + 1);
+    EXPECT_EQ(files.back(), GuidOf(m_folder + "/a.bmp")) << "the first picture by name, as clicked";
 }
 
 TEST_F(AlbumFileSelectDlgTest, ChosenFilesAreCheckedAndThenReplaceTheAlbumsFiles)
