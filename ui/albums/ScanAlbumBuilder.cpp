@@ -1,6 +1,7 @@
 #include "ui/albums/ScanAlbumBuilder.h"
 
 #include "core/live/CacheStringToPtr.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -146,7 +147,7 @@ bool ScanAlbumBuilder::MeetsMinimumPictureSize(std::uint32_t preset, int width, 
 void ScanAlbumBuilder::Run()
 {
     IWatchedFolderHost* const host = GetWatchedFolderHost();
-    GetMachineAndLocalClientGUID(m_machineGuid, m_clientGuid);
+    (void)GetMachineAndLocalClientGUID(m_machineGuid, m_clientGuid);
     // Without a session or an open profile nothing can be recorded; the
     // receiver still hears that the scan is over, so its window closes.
     const std::optional<int> reachable = DB_Call([] { return 1; });

@@ -28,6 +28,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UserSettingsScope.h"
 #include "tests/support/WatchedFolderRuns.h"
 #include "transfers/TransferManager.h"
 #include "ui/albums/AlbumFileCheck.h"
@@ -72,6 +73,7 @@ public:
 
     CCacheWatched watched;
     CLiveOption options;
+    tulk::test::UserSettingsScope identity{options};
 };
 
 class Quiet : public IScanAlbumBuilderProgressCallback {
