@@ -6,6 +6,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
+#include "database/tables/Tables.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "ui/account/options/ExternalEditors.h"
 #include "ui/controls/DialogTemplate.h"
@@ -102,17 +103,19 @@ void CContainerViewerHost::PlayMediaFile(bool isLocal, const std::string& path, 
 std::vector<std::string> CContainerViewerHost::GetEditorNames() const
 {
     std::vector<std::string> names;
-    for (const EditorEntry& editor : ReadEditors())
-        names.push_back(editor.name);
+    if (const std::unique_ptr<CSelfManagedCollection> editors = FetchEditors())
+        for (const CT_Editor* editor : EditorRecords(*editors))
+            names.push_back(editor->Name.GetValue());
     return names;
 }
 
 void CContainerViewerHost::EditWith(int editor, const std::string& path)
 {
     // The index is into GetEditorNames' list, which is the rows' order.
-    const std::vector<EditorEntry> editors = ReadEditors();
-    if (editor >= 0 && static_cast<std::size_t>(editor) < editors.size())
-        (void)LaunchEditor(editors[static_cast<std::size_t>(editor)].path, path); // a failed start is not reported
+    const std::unique_ptr<CSelfManagedCollection> editors = FetchEditors();
+    const std::vector<CT_Editor*> records = editors ? EditorRecords(*editors) : std::vector<CT_Editor*>();
+    if (editor >= 0 && static_cast<std::size_t>(editor) < records.size())
+        (void)LaunchEditor(records[static_cast<std::size_t>(editor)]->Path.GetValue(), path); // a failed start is not reported
 }
 
 void CContainerViewerHost::EditWithDefault(const std::string& path)

@@ -19,7 +19,7 @@ struct UploadRequest {
     std::string path;
     std::string fileDate;
     bool isPicture = false;
-    // The picture's own width and height; 0 when not known.
+    // The width and height the file's record holds; 0 when not known.
     int pictureSize[2] = {0, 0};
     // The wanted width and height; both 0 for the whole file.
     int requested[2] = {0, 0};

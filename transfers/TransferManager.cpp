@@ -622,10 +622,12 @@ RefPtr<CLiveDataSource> CTransferManager::OpenUploadSource(const UploadRequest& 
     RefPtr<CLiveDataSource> source;
     if (request.requested[0] == 0 || request.requested[1] == 0) {
         // Files that open as no picture are never sent whole; audio and
-        // video open as the picture their plug-in shows.
-        int typeCode = 0;
-        if (request.path.empty() || !GetImageDimensionsFull(request.path, actual[0], actual[1], typeCode))
+        // video open as the picture their plug-in shows. Opening is all that
+        // is asked: the size announced is the one the file's record holds.
+        if (request.path.empty() || !CanOpenImage(request.path))
             return nullptr;
+        actual[0] = request.pictureSize[0];
+        actual[1] = request.pictureSize[1];
         auto file = RefPtr<CLiveFileSource>::Adopt(new CLiveFileSource);
         if (!file->Open(request.path))
             return nullptr;

@@ -1,8 +1,7 @@
 #include "app/packages/PackageHostServices.h"
 
 #include "app/services/CollectionMessage.h"
-#include "app/services/ServiceSettings.h"
-#include "core/settings/LiveOption.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/dispatch/DbCall.h"
@@ -25,9 +24,7 @@ const char* GetClientGuidText()
 {
     static char buffer[33];
     std::string guid;
-    CLiveOption* user = GetUserServiceSettings();
-    if (!user || !user->GetStdString("ClientGUID", guid))
-        guid.clear();
+    (void)GetClientGUID(guid); // empty without a session
     const std::size_t length = std::min<std::size_t>(guid.size(), 32);
     std::memcpy(buffer, guid.data(), length);
     buffer[length] = '\0';

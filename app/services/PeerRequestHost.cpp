@@ -3,6 +3,7 @@
 #include "app/services/InboxService.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/runtime/Log.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/xml/XmlDocument.h"
 #include "imaging/watermarks/AlbumTransformationGuid.h"
 #include "media/MediaStreamMgr.h"
@@ -33,7 +34,7 @@ constexpr int kMediaChunkSize = 16384;
 std::string CPeerRequestHost::GetClientGUID()
 {
     std::string guid;
-    ::GetClientGUID(guid);
+    (void)::GetClientGUID(guid);
     return guid;
 }
 

@@ -1,6 +1,7 @@
 #include "app/services/ServiceSettings.h"
 
 #include "core/live/LiveKey.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/PeerAccessPolicy.h"
 #include "database/media/MediaTranscodeMgr.h"
@@ -12,14 +13,13 @@
 namespace {
 
 std::atomic<CLiveOption*> g_global{nullptr};
-std::atomic<CLiveOption*> g_user{nullptr};
 
 } // namespace
 
 void SetServiceSettings(CLiveOption* global, CLiveOption* user)
 {
     g_global = global;
-    g_user = user;
+    SetUserSettingsStore(user);
     GetPeerAccessPolicy().SetUserSettings(user);
     GetMediaStreamMgr()->SetSettings(user);
     GetMediaTranscodeWorker()->SetSettings(user);
@@ -33,19 +33,17 @@ CLiveOption* GetGlobalServiceSettings()
 
 CLiveOption* GetUserServiceSettings()
 {
-    CLiveOption* user = g_user;
+    CLiveOption* const user = GetUserSettingsStore();
     return user && user->IsOpen() ? user : nullptr;
 }
 
 bool IsOwnIdentity(const std::string& memberGuid)
 {
-    CLiveOption* const settings = GetUserServiceSettings();
-    if (settings == nullptr || memberGuid.empty())
+    if (GetUserServiceSettings() == nullptr || memberGuid.empty())
         return false;
-    for (const char* identity : {"ClientGUID", "LocalClientGUID"}) {
+    for (bool (*read)(std::string&) : {&GetClientGUID, &GetLocalClientGUID}) {
         std::string own;
-        if (settings->GetStdString(identity, own) != 0 && !own.empty()
-            && CompareLiveKeys(own.c_str(), memberGuid.c_str()) == 0)
+        if (read(own) && !own.empty() && CompareLiveKeys(own.c_str(), memberGuid.c_str()) == 0)
             return true;
     }
     return false;

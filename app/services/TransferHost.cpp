@@ -4,6 +4,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "database/albums/DownloadFiling.h"
 #include "database/albums/ImportFilesCmd.h"
@@ -82,7 +83,7 @@ bool CTransferHost::StoreCompletedDownload(const std::string& fileGuid, const st
     // import gives it its own FileGUID and the folder's PathGUID.
     std::string machine;
     std::string client;
-    GetMachineAndLocalClientGUID(machine, client);
+    (void)GetMachineAndLocalClientGUID(machine, client);
     CT_FileInfo& record = *filing->record;
     record.OwnerClientGUID.SetValue(client);
     record.OwnerMachineGUID.SetValue(machine);

@@ -1,5 +1,6 @@
 #include "app/services/VadroNetEventHandlerImpl.h"
 
+#include "core/settings/ClientIdentity.h"
 #include "transfers/ITransferManager.h"
 #include "app/services/ClientResponseHost.h"
 #include "app/services/LiveStreamHandle.h"
@@ -79,7 +80,7 @@ void VadroNetEventHandlerImpl::OnLocalPeerFound(const std::string& clientId, con
     std::string own;
     if (CLiveOption* const settings = GetUserSettings())
         (void)settings->GetDWORD("DisableAttemptLocalNetwork", disableLocal);
-    GetClientGUID(own);
+    (void)GetClientGUID(own);
 
     CLiveObjectPtr<CLiveObject> contact;
     contact.Attach(FindContactObject(clientId.c_str()));

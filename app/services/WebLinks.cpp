@@ -2,6 +2,7 @@
 
 #include "app/services/ServiceSettings.h"
 #include "core/live/ArgList.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -67,7 +68,7 @@ std::string BuildRedirectUrl(const std::string& actionId)
         global && global->GetStdString("ProductCode", productCode) && !productCode.empty())
         url += "&pid=" + PercentEncode(productCode);
     std::string clientGuid;
-    if (user && user->GetStdString("ClientGUID", clientGuid) && !clientGuid.empty())
+    if (user && GetClientGUID(clientGuid) && !clientGuid.empty())
         url += "&cid=" + PercentEncode(clientGuid);
     return url;
 }

@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/runtime/CurrentInstance.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
@@ -153,7 +154,7 @@ void CAlbumManager::GetOwnAlbumGuids(std::vector<std::string>& out)
 {
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     if (machineGuid.empty() || clientGuid.empty())
         return;
     CFetchRootAlbumsCmd fetch(clientGuid, machineGuid, &out);

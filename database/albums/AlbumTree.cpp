@@ -69,6 +69,12 @@ int WalkToTop(const std::string& albumGuid, CT_AlbumInfo* top)
 
 } // namespace
 
+int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* children)
+{
+    CFetchAllChildrenCmd command(parentGuid, children);
+    return RunDbCommandNow(command) ? 1 : 0;
+}
+
 int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids)
 {
     return DB_FetchAParentChildGuids(albumGuid, guids);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class CCacheStringToPtr;
 class CFStringList;
 class CMapStringToPtr;
 class CT_AlbumInfo;
@@ -20,6 +21,9 @@ class CT_AlbumInfo;
 // Walks up the tree remember the albums they passed, so a damaged tree that
 // loops ends the walk instead of running it for ever.
 
+// Each child album of the parent as a new record in the map under its
+// AlbumGUID, unless the map holds that key already (its owner frees them).
+[[nodiscard]] int DB_FetchAllChildren(const std::string& parentGuid, CCacheStringToPtr* children);
 // The ChildGUIDs of the album appended to the list.
 [[nodiscard]] int DB_FetchChildAlbumGuids(const std::string& albumGuid, CFStringList* guids);
 // The same into out, appended (also after a fetch that failed); 0 for a null out.

@@ -61,6 +61,29 @@ using PermitEntryPtr = std::unique_ptr<PermitEntry, GlobalBlockFree>;
 
 } // namespace
 
+CFetchAllChildrenCmd::CFetchAllChildrenCmd(std::string parentGuid, CCacheStringToPtr* children)
+    : CLiveCmd(kNoCullKey), m_children(children), m_parentGuid(std::move(parentGuid))
+{
+}
+
+int CFetchAllChildrenCmd::Execute()
+{
+    const MainNestedTransaction bracket;
+    if (!m_children || m_parentGuid.empty())
+        return 0;
+    const bool read = ForEachChild(m_parentGuid, [this](const std::string& child) {
+        auto record = std::make_unique<CT_AlbumInfo>();
+        // Inline: a post and wait from the dispatcher thread would wait for itself.
+        CGetAlbumInfoFromAlbumGuidCmd lookup(child, record.get());
+        (void)lookup.Execute(); // a child without a row is entered with an empty record
+        (void)m_children->AddIfAbsent(child, record.get()); // answers 1
+        void* stored = nullptr;
+        if (m_children->Map().Lookup(child, stored) && stored == record.get())
+            (void)record.release(); // the map's owner frees it from now on
+    });
+    return read ? 1 : 0;
+}
+
 CFetchAllChildGuidsCmd::CFetchAllChildGuidsCmd(std::string parentGuid, CFStringList* guids)
     : CLiveCmd(kNoCullKey), m_parentGuid(std::move(parentGuid)), m_guids(guids)
 {

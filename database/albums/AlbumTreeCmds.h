@@ -4,6 +4,7 @@
 
 #include <string>
 
+class CCacheStringToPtr;
 class CFStringList;
 class CMapStringToPtr;
 
@@ -11,6 +12,20 @@ class CMapStringToPtr;
 // of the main database. They hold the caller's map or list without owning
 // it; the caller reads it after waiting for the database. A null map or list
 // ends a command with 0 and no database access.
+
+// Every child album of the parent, as a new album record (the row's values;
+// empty when the child has no AlbumInfo row) stored in the map under the
+// ChildGUID. A child already in the map keeps its record; the map's owner
+// frees the records.
+class CFetchAllChildrenCmd : public CLiveCmd {
+public:
+    CFetchAllChildrenCmd(std::string parentGuid, CCacheStringToPtr* children);
+    int Execute() override;
+
+private:
+    CCacheStringToPtr* m_children;
+    std::string m_parentGuid;
+};
 
 // Appends the ChildGUID of every child album of the parent to the list, in
 // row order.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 class CBaseCollection;
 class CCacheWatched;
 class CLiveOption;
@@ -21,15 +19,12 @@ public:
     // albums it makes and in which it marks the albums it changed; null when
     // no window shows them.
     virtual CBaseCollection* LocalAlbums() = 0;
-    // The store that holds the texts "MachineGUID" and "LocalClientGUID" and
-    // the numbers "AlbumScanOffline", "AlbumScanPrivate" and "AlbumScanAdult".
+    // The store that holds the numbers "AlbumScanOffline", "AlbumScanPrivate"
+    // and "AlbumScanAdult" (the member's ids come from the identity
+    // accessors, core/settings/ClientIdentity.h).
     virtual CLiveOption& Options() = 0;
 };
 
 // The host of the open session, or null outside a session (the scans then
 // find no watched folder and make no album).
 IWatchedFolderHost* GetWatchedFolderHost();
-
-// The session's options "MachineGUID" and "LocalClientGUID" (from the host's
-// store); both empty without a host.
-void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid);

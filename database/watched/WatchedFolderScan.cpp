@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveCollectionManager.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/Guid.h"
 #include "core/settings/LiveOption.h"
 #include "core/live/LockPolicy.h"
@@ -118,7 +119,7 @@ bool CreateFolderAlbum(const std::string& name, CT_AlbumInfo& album)
     IWatchedFolderHost* const host = GetWatchedFolderHost();
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     if (!host || machineGuid.empty() || clientGuid.empty())
         return false;
     CLiveOption& options = host->Options();
@@ -288,7 +289,7 @@ bool WF_FindOrCreateFolderAlbum(const std::string& name, CT_AlbumInfo& album, bo
         return false;
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     CGetOwnChildAlbumByNameCmd read(clientGuid, machineGuid, kAlbumTreeRoot, name, &album);
     (void)RunDbCommandNow(read); // a read that cannot run leaves the GUID empty
     if (!album.AlbumGUID.GetValue().empty())
@@ -327,7 +328,7 @@ int WF_AddFilesToFolderAlbum(const std::string& folder, const std::string& album
         return 0;
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     CT_AlbumInfo album;
     bool haveAlbum = false;
     int done = 0;
@@ -413,15 +414,4 @@ bool WF_QueueFullScan(const CCacheWatched& folders, DbCallPoster post, std::func
     return GetWFDispatch()->PostTail(std::make_unique<CWFCallCmd>(
                [guids = folders.FolderGuids()] { return ScanFolders(guids); }, std::move(post),
                std::move(done))) == nullptr;
-}
-
-void GetMachineAndLocalClientGUID(std::string& machineGuid, std::string& clientGuid)
-{
-    machineGuid.clear();
-    clientGuid.clear();
-    IWatchedFolderHost* const host = GetWatchedFolderHost();
-    if (!host)
-        return;
-    (void)host->Options().GetString("MachineGUID", machineGuid); // a missing option stays empty
-    (void)host->Options().GetString("LocalClientGUID", clientGuid);
 }

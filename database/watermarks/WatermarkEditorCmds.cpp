@@ -55,3 +55,11 @@ int CFetchWatermarksCmd::Execute()
     return FetchTableIntoCollection<CLiveWatermarkObject>(m_collection);
 }
 
+CFetchEditorsCmd::CFetchEditorsCmd(CBaseCollection* collection) : CLiveCmd(kNoCullKey), m_collection(collection)
+{
+}
+
+int CFetchEditorsCmd::Execute()
+{
+    return FetchTableIntoCollection<CLiveEditorObject>(m_collection);
+}

@@ -4,9 +4,10 @@
 
 class CBaseCollection;
 
-// A command that fills a live collection with every row of a table of the
-// main database: the watermarks for the watermark manager. Each row becomes a live object keyed by the first 32
-// characters of its GUID and owning its record; the collection owns the
+// Commands that fill a live collection with every row of one table of the
+// main database: watermarks for the watermark manager, external editors for
+// the editor settings and menus. Each row becomes a live object keyed by the
+// first 32 characters of its GUID and owning its record; the collection owns the
 // objects. The collection's notifications are off while the objects are
 // added, so its windows receive one announcement of all new ids at the end;
 // they are on after the command whatever they were before. Objects added
@@ -23,3 +24,12 @@ private:
     CBaseCollection* m_collection;
 };
 
+// Every Editor row as a CLiveEditorObject.
+class CFetchEditorsCmd : public CLiveCmd {
+public:
+    explicit CFetchEditorsCmd(CBaseCollection* collection);
+    int Execute() override;
+
+private:
+    CBaseCollection* m_collection;
+};

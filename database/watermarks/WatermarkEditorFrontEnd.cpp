@@ -10,3 +10,11 @@ int DB_FetchWatermarks(CBaseCollection* collection)
     CFetchWatermarksCmd command(collection);
     return RunDbCommandNow(command) ? 1 : 0;
 }
+
+int DB_FetchEditors(CBaseCollection* collection)
+{
+    if (!collection)
+        return 0;
+    CFetchEditorsCmd command(collection);
+    return RunDbCommandNow(command) ? 1 : 0;
+}

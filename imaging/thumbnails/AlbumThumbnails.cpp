@@ -1,5 +1,6 @@
 #include "imaging/thumbnails/AlbumThumbnails.h"
 
+#include "core/live/CacheStringToPtr.h"
 #include "core/live/LiveImageDescriptor.h"
 #include "core/text/StringList.h"
 #include "database/albums/AlbumCmds.h"
@@ -17,7 +18,6 @@
 #include "platform/image/JpegDecoder.h"
 
 #include <span>
-#include <vector>
 
 namespace {
 
@@ -28,11 +28,11 @@ CLiveImageCache* SessionImageCache()
     return dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
 }
 
-CLiveImageDescriptor VariantOf(const std::string& guid, int size)
+CLiveImageDescriptor VariantOf(const std::string& guid, int width, int height)
 {
     CLiveImageDescriptor descriptor;
     descriptor.SetFileGuidText(guid);
-    descriptor.SetRequestedSize(size, size);
+    descriptor.SetRequestedSize(width, height);
     descriptor.SetRotation(0);
     descriptor.SetTransformGuidText(kNoWatermark);
     return descriptor;
@@ -60,6 +60,56 @@ bool FetchThumbnails(const std::string& albumGuid, std::array<Bitmap32, 4>& bitm
     return true;
 }
 
+// The cover composed into the canvas; `storedGuid` gets the album's GUID as
+// its record holds it.
+bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResource, int markResource,
+                             const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
+                             Bitmap32& canvas, std::string& storedGuid)
+{
+    CT_AlbumInfo album;
+    CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
+    if (!resources || !RunDbCommandNow(read))
+        return false;
+    const std::string guid = album.AlbumGUID.GetValue();
+    if (guid.empty())
+        return false;
+    Bitmap32 mark;
+    std::array<Bitmap32, 4> bitmaps;
+    std::array<const Bitmap32*, 4> thumbnails{};
+    if (!resources(backgroundResource, canvas) || !resources(markResource, mark)
+        || !FetchThumbnails(guid, bitmaps, thumbnails))
+        return false;
+    CCacheGroupGuidToListPtr children;
+    (void)DB_FetchAllChildren(guid, &children); // none fetched: no marks
+    if (!ComposeAlbumCover(canvas, tiles, thumbnails, static_cast<int>(children.Map().GetCount()), mark))
+        return false;
+    storedGuid = guid;
+    return true;
+}
+
+// The strip composed into the canvas.
+bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, Bitmap32& canvas)
+{
+    const std::string guid = album.AlbumGUID.GetValue();
+    if (!resources || guid.empty())
+        return false;
+    std::array<Bitmap32, 4> bitmaps;
+    std::array<const Bitmap32*, 4> thumbnails{};
+    if (!FetchThumbnails(guid, bitmaps, thumbnails) || !resources(kStripBackgroundResource, canvas))
+        return false;
+    // Sub-albums take the rating of their top-level album.
+    CT_AlbumInfo top;
+    const std::string rating =
+        DB_GetTopLevelAlbum(&album, &top) == 1 ? top.AlbumRatingFlag.GetValue() : album.AlbumRatingFlag.GetValue();
+    std::array<Bitmap32, 3> markBitmaps;
+    std::array<const Bitmap32*, 3> marks{};
+    const std::array<int, 3> markResources = AlbumStripMarks(album.AlbumTypeFlag.GetValue(), rating);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (resources(markResources[i], markBitmaps[i]))
+            marks[i] = &markBitmaps[i];
+    return ComposeAlbumStrip(canvas, thumbnails, marks);
+}
+
 } // namespace
 
 bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image)
@@ -69,7 +119,7 @@ bool GetFileThumbnailImage(const std::string& fileGuid, CLiveImageObject** image
     CLiveImageCache* const cache = SessionImageCache();
     if (!cache)
         return false;
-    const CLiveImageDescriptor descriptor = VariantOf(fileGuid, 96);
+    const CLiveImageDescriptor descriptor = VariantOf(fileGuid, 96, 96);
     if (CLiveImageObject* const cached = cache->Lookup(descriptor)) {
         *image = cached;
         return true;
@@ -107,78 +157,31 @@ bool DecodeJpegToBitmap(const void* bytes, int length, Bitmap32& bitmap, std::ui
                                    DecodeLimits{maxPixels, 1}, bitmap, info);
 }
 
-bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResource, int markResource,
-                             const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
-                             Bitmap32& canvas, std::string* storedGuid)
-{
-    CT_AlbumInfo album;
-    CGetAlbumInfoFromAlbumGuidCmd read(albumGuid, &album);
-    if (!resources || !RunDbCommandNow(read))
-        return false;
-    const std::string guid = album.AlbumGUID.GetValue();
-    if (guid.empty())
-        return false;
-    Bitmap32 mark;
-    std::array<Bitmap32, 4> bitmaps;
-    std::array<const Bitmap32*, 4> thumbnails{};
-    std::vector<std::string> children;
-    if (!resources(backgroundResource, canvas) || !resources(markResource, mark)
-        || !FetchThumbnails(guid, bitmaps, thumbnails))
-        return false;
-    (void)DB_GetChildAlbumGuids(guid, &children); // none fetched: no marks
-    if (!ComposeAlbumCover(canvas, tiles, thumbnails, static_cast<int>(children.size()), mark))
-        return false;
-    if (storedGuid)
-        *storedGuid = guid;
-    return true;
-}
-
 bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource, int markResource,
                     const std::array<CoverTile, 4>& tiles, const BitmapResourceLoader& resources,
                     ComposedImage* image)
 {
-    CLiveImageCache* const cache = SessionImageCache();
     Bitmap32 canvas;
     std::string guid;
-    if (!cache || !ComposeAlbumCoverBitmap(albumGuid, backgroundResource, markResource, tiles, resources, canvas,
-                                           &guid))
+    if (!ComposeAlbumCoverBitmap(albumGuid, backgroundResource, markResource, tiles, resources, canvas, guid))
         return false;
-    ComposedImage composed = StoreComposedImage(*cache, VariantOf(guid, coverSize), canvas);
+    ComposedImage composed =
+        StoreComposedImage(SessionImageCache(), VariantOf(guid, coverSize, coverSize), std::move(canvas));
     const bool cached = composed.cached;
     if (image)
         *image = std::move(composed);
     return cached;
 }
 
-bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, Bitmap32& canvas)
-{
-    const std::string guid = album.AlbumGUID.GetValue();
-    if (!resources || guid.empty())
-        return false;
-    std::array<Bitmap32, 4> bitmaps;
-    std::array<const Bitmap32*, 4> thumbnails{};
-    if (!FetchThumbnails(guid, bitmaps, thumbnails) || !resources(kStripBackgroundResource, canvas))
-        return false;
-    // Sub-albums take the rating of their top-level album.
-    CT_AlbumInfo top;
-    const std::string rating =
-        DB_GetTopLevelAlbum(&album, &top) == 1 ? top.AlbumRatingFlag.GetValue() : album.AlbumRatingFlag.GetValue();
-    std::array<Bitmap32, 3> markBitmaps;
-    std::array<const Bitmap32*, 3> marks{};
-    const std::array<int, 3> markResources = AlbumStripMarks(album.AlbumTypeFlag.GetValue(), rating);
-    for (std::size_t i = 0; i < marks.size(); ++i)
-        if (resources(markResources[i], markBitmaps[i]))
-            marks[i] = &markBitmaps[i];
-    return ComposeAlbumStrip(canvas, thumbnails, marks);
-}
-
 bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources, ComposedImage* image)
 {
-    CLiveImageCache* const cache = SessionImageCache();
     Bitmap32 canvas;
-    if (!cache || !ComposeAlbumStripBitmap(album, resources, canvas))
+    if (!ComposeAlbumStripBitmap(album, resources, canvas))
         return false;
-    ComposedImage composed = StoreComposedImage(*cache, VariantOf(album.AlbumGUID.GetValue(), 96), canvas);
+    // Its own size keys it: recorded at 96 x 96 it would be the same variant
+    // as the album's medium cover, and either would stand in for the other.
+    ComposedImage composed = StoreComposedImage(
+        SessionImageCache(), VariantOf(album.AlbumGUID.GetValue(), kStripWidth, kStripHeight), std::move(canvas));
     const bool cached = composed.cached;
     if (image)
         *image = std::move(composed);

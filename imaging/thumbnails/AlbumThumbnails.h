@@ -33,25 +33,17 @@ using BitmapResourceLoader = std::function<bool(int resource, Bitmap32& bitmap)>
 
 // The cover of a sub-album: the background resource, up to four thumbnails
 // of the album's files and a mark resource for each child album, offered to
-// the cache under the album's GUID at coverSize x coverSize. The
-// out-parameter gets the picture composed now; true only when the cache
-// took it (false also when a picture of that variant was cached before).
+// the session's image cache under the album's GUID at coverSize x coverSize.
+// The out-parameter gets the picture composed now (its bitmap and JPEG
+// bytes), also without a cache; true only when the cache took it (false also when a picture of that
+// variant was cached before, which a drawing does not serve: the album's
+// files may have changed since).
 [[nodiscard]] bool MakeAlbumCover(const std::string& albumGuid, int coverSize, int backgroundResource,
                                   int markResource, const std::array<CoverTile, 4>& tiles,
                                   const BitmapResourceLoader& resources, ComposedImage* image);
-// The cover composed into `canvas` without storing it; `storedGuid` gets
-// the album's GUID as its record holds it. A view draws this: the cached
-// variant of a cover may be the album's strip, which is recorded at the
-// same 96 x 96.
-[[nodiscard]] bool ComposeAlbumCoverBitmap(const std::string& albumGuid, int backgroundResource, int markResource,
-                                           const std::array<CoverTile, 4>& tiles,
-                                           const BitmapResourceLoader& resources, Bitmap32& canvas,
-                                           std::string* storedGuid = nullptr);
-// The strip composed into `canvas` without storing it.
-[[nodiscard]] bool ComposeAlbumStripBitmap(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
-                                           Bitmap32& canvas);
 // The 286 x 102 strip of the album list for the album's record, offered to
-// the cache under the album's GUID at 96 x 96, as the cover is.
+// the cache under the album's GUID at its own size, so that it is never
+// taken for a cover of 96 x 96.
 [[nodiscard]] bool MakeAlbumStripImage(const CT_AlbumInfo& album, const BitmapResourceLoader& resources,
                                        ComposedImage* image);
 // The strip's background resource.

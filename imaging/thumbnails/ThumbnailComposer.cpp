@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 bool FitBitmapToTile(Bitmap32& bitmap, int width, int height)
@@ -93,20 +95,32 @@ bool ComposeAlbumCover(Bitmap32& canvas, const std::array<CoverTile, 4>& tiles,
     return true;
 }
 
-ComposedImage StoreComposedImage(CLiveImageCache& cache, CLiveImageDescriptor descriptor, const Bitmap32& canvas)
+ComposedImage StoreComposedImage(CLiveImageCache* cache, CLiveImageDescriptor descriptor, Bitmap32 canvas)
 {
     ComposedImage composed;
     std::size_t length = 0;
     MallocBytes bytes = CLiveImageEncoder().EncodeBaselineJpeg(canvas, length, 70);
     if (!bytes || length > std::numeric_limits<std::uint32_t>::max())
         return composed;
-    auto image = std::make_unique<CLiveImageObject>();
-    image->SetData(bytes.release(), static_cast<std::uint32_t>(length));
-    image->SetWidth(canvas.Width());
-    image->SetHeight(canvas.Height());
-    descriptor.SetImageSize(canvas.Width(), canvas.Height());
-    composed.image = image.get();
-    composed.cached = cache.AddIfNew(descriptor, image);
-    composed.uncached = std::move(image);
+    const int width = canvas.Width();
+    const int height = canvas.Height();
+    if (cache) {
+        // The cache keeps bytes only; its copy decodes them when it is served.
+        auto copy = std::make_unique<CLiveImageObject>();
+        void* const block = std::malloc(length);
+        if (block) {
+            std::memcpy(block, bytes.get(), length);
+            copy->SetData(block, static_cast<std::uint32_t>(length));
+            copy->SetWidth(width);
+            copy->SetHeight(height);
+            descriptor.SetImageSize(width, height);
+            composed.cached = cache->AddIfNew(descriptor, copy);
+        }
+    }
+    composed.image = std::make_unique<CLiveImageObject>();
+    composed.image->SetData(bytes.release(), static_cast<std::uint32_t>(length));
+    composed.image->SetWidth(width);
+    composed.image->SetHeight(height);
+    composed.image->SetBitmap(std::make_unique<Bitmap32>(std::move(canvas)));
     return composed;
 }

@@ -44,17 +44,16 @@ struct CoverTile {
                                      const std::array<const Bitmap32*, 4>& thumbnails, int childAlbums,
                                      const Bitmap32& subAlbumMark);
 
-// A composed picture once offered to the image cache: the image object
-// made of it (null when encoding failed), which the cache owns when it took
-// it. The cache takes only the first picture of a variant; a later one is
-// owned here and serves the one drawing (a cover of 96 x 96 and the strip of
-// the same album are one variant, so a cached variant is no stand-in).
+// A composed picture once offered to the image cache: the caller's image
+// object, holding the bitmap as composed and its JPEG bytes (null when
+// encoding failed), and whether the cache took a copy. The cache takes only
+// the first picture of a variant; a later one serves the one drawing.
 struct ComposedImage {
-    CLiveImageObject* image = nullptr;
+    std::unique_ptr<CLiveImageObject> image;
     bool cached = false;
-    std::unique_ptr<CLiveImageObject> uncached;
 };
 
-// Encodes a composed picture as baseline JPEG at quality 70 and offers it
-// to the cache under the descriptor (its image size set to the canvas's).
-ComposedImage StoreComposedImage(CLiveImageCache& cache, CLiveImageDescriptor descriptor, const Bitmap32& canvas);
+// Encodes a composed picture as baseline JPEG at quality 70 and offers a
+// copy of it to the cache, when there is one, under the descriptor (its
+// image size set to the canvas's).
+ComposedImage StoreComposedImage(CLiveImageCache* cache, CLiveImageDescriptor descriptor, Bitmap32 canvas);

@@ -319,16 +319,12 @@ CLiveImageObject* CRenderBase::FindOrMakeCover(const std::string& album)
     const auto made = m_covers.find(album);
     if (made != m_covers.end())
         return made->second.get();
-    auto bitmap = std::make_unique<Bitmap32>();
-    std::unique_ptr<CLiveImageObject> cover;
-    if (ComposeAlbumCoverBitmap(album, GetCoverBackgroundId(), GetCoverMarkId(), GetCoverLayout(), ThumbArtLoader(),
-                                *bitmap)) {
-        cover = std::make_unique<CLiveImageObject>();
-        cover->SetWidth(bitmap->Width());
-        cover->SetHeight(bitmap->Height());
-        cover->SetBitmap(std::move(bitmap));
-    }
-    return m_covers.emplace(album, std::move(cover)).first->second.get();
+    ComposedImage cover;
+    // False also when the cache held a cover of this size already: the one
+    // composed now is drawn all the same.
+    (void)MakeAlbumCover(album, GetPictureWidth(), GetCoverBackgroundId(), GetCoverMarkId(), GetCoverLayout(),
+                         ThumbArtLoader(), &cover);
+    return m_covers.emplace(album, std::move(cover.image)).first->second.get();
 }
 
 void CRenderBase::ForgetCovers()

@@ -166,8 +166,9 @@ protected:
     virtual std::array<CoverTile, 4> GetCoverLayout() const { return {}; }
 
     void DrawAlbumCover(bool selected, bool focused);
-    // The album's cover, composed on the first call for each album and kept;
-    // null when it cannot be made.
+    // The album's cover at the picture's width, composed (and offered to the
+    // image cache) on the first call for each album and kept; null when it
+    // cannot be made.
     CLiveImageObject* FindOrMakeCover(const std::string& album);
     void DrawParentAlbum(bool selected, bool focused);
     // The picture's colour behind the selection state.
@@ -226,9 +227,10 @@ private:
     bool m_greyed = false;
     bool m_greyUnavailable = true;
     ThumbRequestQueue m_requests;
-    // Composed covers by album GUID (null: could not be made). Kept here,
-    // not taken from the image cache: there a medium cover and the album's
-    // strip are one variant, and composing waits for the database.
+    // Composed covers by album GUID (null: could not be made), as
+    // MakeAlbumCover made them for this list. Kept here, not served from the
+    // image cache: the cache holds the first cover ever made of an album,
+    // which does not show later changes, and composing waits for the database.
     std::map<std::string, std::unique_ptr<CLiveImageObject>> m_covers;
     // Captions elided to the caption width in the painter's font, by file
     // name: shaping a name to elide it is most of an item's drawing.

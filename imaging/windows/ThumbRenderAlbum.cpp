@@ -67,14 +67,13 @@ const CThumbRenderAlbum::AlbumFacts* CThumbRenderAlbum::FindOrMakeFacts(const CT
     auto found = m_albums.find(guid);
     if (found == m_albums.end()) {
         AlbumFacts facts;
-        auto bitmap = std::make_unique<Bitmap32>();
-        if (ComposeAlbumStripBitmap(album, ThumbArtLoader(), *bitmap)) {
-            facts.strip = std::make_unique<CLiveImageObject>();
-            facts.strip->SetWidth(bitmap->Width());
-            facts.strip->SetHeight(bitmap->Height());
-            facts.strip->SetBitmap(std::move(bitmap));
+        ComposedImage strip;
+        // False also when the cache held the strip already: the one composed
+        // now is drawn all the same.
+        (void)MakeAlbumStripImage(album, ThumbArtLoader(), &strip);
+        facts.strip = std::move(strip.image);
+        if (facts.strip)
             facts.adult = IsAdultRatedAlbum(&album);
-        }
         found = m_albums.emplace(guid, std::move(facts)).first;
         if (found->second.strip) {
             if (m_countsWanted.empty()) {

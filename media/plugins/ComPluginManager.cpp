@@ -9,7 +9,6 @@
 #include "platform/com/ComActivation.h"
 #include "platform/com/WideText.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -134,26 +133,15 @@ HRESULT ComPluginManager::GetPluginAt(unsigned index, IUnknown** plugin) const
     return S_OK;
 }
 
-HRESULT ComPluginManager::AnyPluginSupportsExtension(LPCWSTR extension, VARIANT_BOOL* yes)
-{
-    if (!yes)
-        return E_POINTER;
-    *yes = VARIANT_FALSE;
-    if (!extension)
-        return E_POINTER;
-    std::string wanted;
-    if (!Utf16ToUtf8(extension, wanted))
-        return S_OK;
-    const std::vector<std::string> listed = ListExtensions();
-    if (std::find(listed.begin(), listed.end(), FoldName(wanted)) != listed.end())
-        *yes = VARIANT_TRUE;
-    return S_OK;
-}
-
 std::vector<std::string> ComPluginManager::ListExtensions() const
 {
     std::vector<std::string> listed;
-    for (const auto& [progId, plugin] : Snapshot()) {
+    unsigned plugins = 0;
+    (void)GetPluginCount(&plugins); // answers S_OK for a non-null count
+    for (unsigned index = 0; index < plugins; ++index) {
+        ComPtr<IUnknown> plugin;
+        if (FAILED(GetPluginAt(index, plugin.Out())))
+            break; // unloaded meanwhile
         const auto handler = Query<IDataHandler>(plugin.Get(), IID_IDataHandler);
         if (!handler)
             continue;

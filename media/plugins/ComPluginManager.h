@@ -32,12 +32,14 @@ public:
     // Shuts every loaded plug-in down and forgets it; the cache stays.
     platform::HRESULT UnloadAll();
     platform::HRESULT GetPluginCount(unsigned* count) const;
+    // The index-th loaded plug-in in key order, with a reference added.
     platform::HRESULT GetPluginAt(unsigned index, platform::IUnknown** plugin) const;
-    // Whether any plug-in lists the extension (without the dot), ignoring case.
-    platform::HRESULT AnyPluginSupportsExtension(platform::LPCWSTR extension, platform::VARIANT_BOOL* yes);
     // Every extension the loaded plug-ins list (without the dot), upper-cased
-    // as FoldName does, plug-in after plug-in in key order; a plug-in that
-    // fails a step lists nothing.
+    // as FoldName does, plug-in after plug-in in key order (GetPluginCount,
+    // GetPluginAt); a plug-in that fails a step lists nothing. The program
+    // reads the lists once per load (LoadedPluginTypes) and answers whether a
+    // plug-in takes an extension from them, so that listing a folder never
+    // calls into a plug-in.
     std::vector<std::string> ListExtensions() const;
     // The loaded instance that handles the file.
     platform::HRESULT FindPluginForFile(platform::LPCWSTR path, platform::IUnknown** plugin);

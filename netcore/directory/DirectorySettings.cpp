@@ -1,5 +1,6 @@
 #include "netcore/directory/DirectorySettings.h"
 
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/DirectoryResult.h"
@@ -47,7 +48,7 @@ int ApplyDirectorySettings(const DirectoryResult& directory, std::string& update
         std::uint32_t added = 1;
         (void)settings->GetDWORD("InitialContactAdded", added);
         std::string own;
-        GetClientGUID(own);
+        (void)GetClientGUID(own);
         if (added == 0 && !directory.ClientGUID.empty() && directory.ClientGUID != own) {
             (void)AddInvitationContact(directory.ClientGUID, directory.Username, directory.Alias);
             settings->SetDWORD("InitialContactAdded", 1, false);

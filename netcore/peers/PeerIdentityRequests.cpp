@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/runtime/Log.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
@@ -124,7 +125,7 @@ void Process_GetPeerNetworkIdentityResponse(const std::vector<std::unique_ptr<cs
     const std::lock_guard lock(IdentityLock());
     PPL_LogPrint(0, "Process_GetPeerNetworkIdentityResponse:");
     std::string own;
-    GetClientGUID(own);
+    (void)GetClientGUID(own);
     CBaseCollection* const contacts = ContactCollection.load();
     if (contacts)
         contacts->SetNotify(false);

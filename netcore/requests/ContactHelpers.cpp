@@ -1,7 +1,7 @@
 #include "netcore/requests/ContactHelpers.h"
 
 #include "core/live/BaseCollection.h"
-#include "core/settings/LiveOption.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/people/ContactFrontEnd.h"
@@ -22,29 +22,12 @@ CT_ContactBaseInfo* RecordOf(const CLiveObjectPtr<CLiveObject>& contact)
     return ContactRecord(contact.get());
 }
 
-void ReadUserString(const char* name, std::string& value)
-{
-    value.clear();
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString(name, value);
-}
-
 } // namespace
 
 CT_ContactBaseInfo* ContactRecord(CLiveObject* object)
 {
     auto* const contact = dynamic_cast<CLiveContactObject*>(object);
     return contact != nullptr ? contact->GetTableRecord() : nullptr;
-}
-
-void GetClientGUID(std::string& guid)
-{
-    ReadUserString("ClientGUID", guid);
-}
-
-void GetLocalClientGUID(std::string& guid)
-{
-    ReadUserString("LocalClientGUID", guid);
 }
 
 std::string GetContactDisplayName(const std::string& userGuid)
@@ -104,7 +87,7 @@ int AddOrUpdateContact(const std::string& userGuid, const std::string& username,
                        const std::optional<std::string>& meToThem, const std::optional<std::string>& themToMe)
 {
     std::string own;
-    GetClientGUID(own);
+    (void)GetClientGUID(own);
     if (strcasecmp(own.c_str(), userGuid.c_str()) == 0)
         return 0;
     GuidKey key;

@@ -15,10 +15,6 @@ class CT_ContactBaseInfo;
 // The record of a contact object; null for another kind or none.
 CT_ContactBaseInfo* ContactRecord(CLiveObject* object);
 
-// The per-user "ClientGUID" (empty without a session).
-void GetClientGUID(std::string& guid);
-void GetLocalClientGUID(std::string& guid);
-
 // The name the contact is shown by (its LocalAlias, else Alias, else
 // Username); "(Unknown Contact)" for a GUID that is not a contact.
 std::string GetContactDisplayName(const std::string& userGuid);

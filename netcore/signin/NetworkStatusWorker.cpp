@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveEvent.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Thread.h"
 #include "database/albums/AlbumManager.h"
@@ -205,7 +206,7 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
     (void)SendServerMessage(std::move(roster), GetServerResponseEvent());
 
     std::string own;
-    GetClientGUID(own);
+    (void)GetClientGUID(own);
     std::vector<std::string> ids {own};
     if (contacts != nullptr) {
         std::vector<std::string> keys;

@@ -1,6 +1,6 @@
 #include "netcore/signin/SignInFollowUp.h"
 
-#include "core/settings/LiveOption.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumCmds.h"
@@ -62,11 +62,8 @@ void EnsureBuiltInAlbum(const BuiltInAlbum& album, const std::string& machine, c
 int EnsureBuiltInAlbums()
 {
     std::string machine;
-    if (CLiveOption* const settings = GetUserSettings())
-        (void)settings->GetStdString("MachineGUID", machine);
     std::string local;
-    GetLocalClientGUID(local);
-    if (local.empty())
+    if (!GetMachineAndLocalClientGUID(machine, local) || local.empty())
         return 0;
     // One command for all of them, waited for alone: the session's start
     // asks this on the UI thread.

@@ -1,5 +1,6 @@
 #include "app/VadroApp.h"
 #include "tests/app/FakeAppPrompt.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/Guid.h"
 #include "database/dispatch/DBDispatch.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -126,6 +127,43 @@ TEST_F(VadroAppTest, UserSessionsOpenEachProfileInItsOwnFolder)
     EXPECT_FALSE(app.IsSessionStarted());
     EXPECT_EQ(GetLiveDB(), nullptr);
     EXPECT_EQ(GetImageDispatch(), nullptr);
+}
+
+// While a profile's session runs, the code below the windows reads the
+// member's identities from that profile's settings; before and after it
+// there are none to read.
+TEST_F(VadroAppTest, TheOpenProfilesIdentitiesAreReadWhileItsSessionRuns)
+{
+    FakeAppPrompt prompt;
+    tulk::test::NullAppServices services;
+    CVadroApp app(prompt, services);
+    app.LoadRegistryPaths();
+    ASSERT_TRUE(app.InitProcessServices());
+    std::string machine = "stale";
+    std::string local = "stale";
+    EXPECT_FALSE(GetMachineAndLocalClientGUID(machine, local));
+    EXPECT_EQ(machine, "");
+    EXPECT_EQ(local, "");
+
+    ASSERT_TRUE(app.StartUserSession("aaaaaaaabbbbccccddddeeeeeeeeeeee"));
+    std::string expectedMachine;
+    std::string expectedLocal;
+    ASSERT_TRUE(app.GlobalSettings().GetString("MachineGUID", expectedMachine));
+    ASSERT_TRUE(app.UserSettings().GetString("LocalClientGUID", expectedLocal));
+    ASSERT_TRUE(GetMachineAndLocalClientGUID(machine, local));
+    EXPECT_TRUE(IsValidGuidString(local)) << local;
+    EXPECT_EQ(local, expectedLocal);
+    EXPECT_EQ(machine, expectedMachine);
+    std::string alone;
+    ASSERT_TRUE(GetLocalClientGUID(alone));
+    EXPECT_EQ(alone, expectedLocal);
+    ASSERT_TRUE(GetMachineGUID(alone));
+    EXPECT_EQ(alone, expectedMachine);
+
+    EXPECT_TRUE(app.StopUserSession());
+    EXPECT_FALSE(GetLocalClientGUID(alone));
+    EXPECT_EQ(alone, "");
+    app.ShutdownApplication();
 }
 
 // The transcoding notice's "do not show again" is a kept option of the

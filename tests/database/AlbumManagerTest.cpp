@@ -9,6 +9,7 @@
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
 #include "tests/support/DispatchFixture.h"
+#include "tests/support/UserSettingsScope.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ public:
 
     CCacheWatched watched;
     CLiveOption options;
+    tulk::test::UserSettingsScope identity{options};
 };
 
 class AlbumManagerTest : public DispatchFixture {

@@ -4,6 +4,7 @@
 #include "core/live/PermitEntry.h"
 #include "core/text/StringList.h"
 #include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumTree.h"
 #include "database/albums/AlbumTreeCmds.h"
 #include "database/albums/AlbumTreeFrontEnd.h"
 #include "database/dispatch/DBDispatch.h"
@@ -98,7 +99,7 @@ const CT_FileInfo AlbumTreeCmdsTest::s_fileInfo;
 
 } // namespace
 
-TEST_F(AlbumTreeCmdsTest, ChildGuidsAreThoseOfTheTreeRows)
+TEST_F(AlbumTreeCmdsTest, ChildrenComeAsRecordsKeyedByGuidAndKeepWhatTheMapHeld)
 {
     Album("P", kAlbumRootGuid);
     Album("C1", "P", "one");
@@ -106,9 +107,27 @@ TEST_F(AlbumTreeCmdsTest, ChildGuidsAreThoseOfTheTreeRows)
     Album("C3", "P", ""); // a tree row without its album row
     Album("G1", "C1", "grandchild");
 
+    CCacheGroupGuidToListPtr children;
+    auto* const held = new CT_AlbumInfo;
+    held->AlbumName.SetValue("held before");
+    children.Map().SetAt("C1", held);
+    ASSERT_EQ(DB_FetchAllChildren("P", &children), 1);
+
+    ASSERT_EQ(children.Map().GetCount(), 3U);
+    EXPECT_EQ(children.Map().Lookup("C1"), held);
+    EXPECT_EQ(held->AlbumName.GetValue(), "held before");
+    const auto* two = static_cast<CT_AlbumInfo*>(children.Map().Lookup("C2"));
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->AlbumName.GetValue(), "two");
+    const auto* missing = static_cast<CT_AlbumInfo*>(children.Map().Lookup("C3"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->AlbumGUID.GetValue(), "") << "a child without its album row has an empty record";
+
     EXPECT_EQ(ChildGuids("P"), (std::set<std::string>{"C1", "C2", "C3"}));
     EXPECT_EQ(ChildGuids("G1"), std::set<std::string>{});
 
+    CFetchAllChildrenCmd noMap("P", nullptr);
+    EXPECT_EQ(noMap.Execute(), 0);
     CFetchAllChildGuidsCmd noList("P", nullptr);
     EXPECT_EQ(noList.Execute(), 0);
 }

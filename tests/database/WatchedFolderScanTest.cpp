@@ -23,6 +23,7 @@
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/FunctionCmd.h"
+#include "tests/support/UserSettingsScope.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WatchedFolderRuns.h"
 #include "tests/database/AlbumRows.h"
@@ -94,6 +95,7 @@ public:
     CCacheWatched watched;
     std::unique_ptr<CSelfManagedCollection> albums{CSelfManagedCollection::Create("albums")};
     CLiveOption options;
+    tulk::test::UserSettingsScope identity{options};
 };
 
 void WritePicture(const fs::path& path, int width, int height, const std::string& padding = {})

@@ -48,6 +48,15 @@ protected:
         DispatchFixture::TearDown();
     }
 
+    static void AddEditor(const std::string& guid, const std::string& name, const std::string& path)
+    {
+        CT_Editor editor;
+        editor.EditorGUID.SetValue(guid);
+        editor.Name.SetValue(name);
+        editor.Path.SetValue(path);
+        ASSERT_EQ(DB_AddRecord(&editor), 1);
+    }
+
     static void AddWatermark(const std::string& guid, const std::string& name)
     {
         CT_Watermark watermark;
@@ -83,6 +92,18 @@ protected:
         return {ids.begin(), ids.end()};
     }
 
+    // The collection holds `count` objects, announced in one event of the
+    // added kind, and notifies again.
+    void ExpectOneAnnouncementOfAll(int count)
+    {
+        ASSERT_EQ(collection->GetCount(), count);
+        std::vector<std::uintptr_t> added{CollectionAdded, static_cast<std::uintptr_t>(count)};
+        const auto ids = Ids();
+        added.insert(added.end(), ids.begin(), ids.end());
+        EXPECT_EQ(window->Take(), (Lists{added})) << "one event of the added kind for all";
+        EXPECT_TRUE(collection->GetNotify());
+    }
+
     // A session's manager, so that code run by the collection can look it up.
     CLiveCollectionManager sessionCollections;
     CurrentInstance<CLiveCollectionManager>::Scope current{sessionCollections};
@@ -103,12 +124,7 @@ TEST_F(WatermarkEditorCmdsTest, RowsArriveAsOwningObjectsInOneAnnouncement)
     AddWatermark(kMark3, "Viewer");
 
     ASSERT_EQ(DB_FetchWatermarks(collection.get()), 1);
-    ASSERT_EQ(collection->GetCount(), 3);
-    std::vector<std::uintptr_t> added{CollectionAdded, 3};
-    const auto ids = Ids();
-    added.insert(added.end(), ids.begin(), ids.end());
-    EXPECT_EQ(window->Take(), (Lists{added})) << "one event of the added kind for all three";
-    EXPECT_TRUE(collection->GetNotify());
+    ExpectOneAnnouncementOfAll(3);
 
     const auto mark = Find<CLiveWatermarkObject>(*collection, kMark2);
     ASSERT_TRUE(mark);
@@ -122,6 +138,30 @@ TEST_F(WatermarkEditorCmdsTest, RowsArriveAsOwningObjectsInOneAnnouncement)
     const Lists again = window->Take();
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0], (std::vector<std::uintptr_t>{CollectionAdded, 3, 4, 5, 6}));
+}
+
+TEST_F(WatermarkEditorCmdsTest, EditorRowsArriveAsOwningEditorObjectsInOneAnnouncement)
+{
+    AddEditor(kMark1, "Paint", "/usr/bin/paint");
+    AddEditor(kMark2, "O'Brien's \"Editor\"; DROP TABLE Editor; --", "/opt/it's here/edit");
+    AddEditor(kMark3, "Viewer", "/usr/bin/view");
+
+    ASSERT_EQ(DB_FetchEditors(collection.get()), 1);
+    ExpectOneAnnouncementOfAll(3);
+
+    CLiveObject* object = nullptr;
+    ASSERT_TRUE(collection->GetObjectByKey(kMark2.c_str(), &object));
+    CLiveObjectPtr<CLiveObject> held;
+    held.Attach(object);
+    const auto* const editor = dynamic_cast<CLiveEditorObject*>(object);
+    ASSERT_NE(editor, nullptr) << "an editor row becomes an editor object";
+    ASSERT_NE(editor->GetTableRecord(), nullptr);
+    EXPECT_EQ(editor->GetTableRecord()->Name.GetValue(), "O'Brien's \"Editor\"; DROP TABLE Editor; --");
+    EXPECT_EQ(editor->GetTableRecord()->Path.GetValue(), "/opt/it's here/edit");
+
+    EXPECT_EQ(DB_FetchEditors(nullptr), 0);
+    CFetchEditorsCmd noCollection(nullptr);
+    EXPECT_EQ(RunForResult(noCollection), 0);
 }
 
 TEST_F(WatermarkEditorCmdsTest, EmptyTableAddsNothingAndLeavesNotificationsOn)

@@ -21,6 +21,7 @@
 #include "tests/database/TestFileObjectMaker.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/database/AlbumRows.h"
+#include "tests/support/UserSettingsScope.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ public:
 
     CCacheWatched watched;
     CLiveOption options;
+    tulk::test::UserSettingsScope identity{options};
 };
 
 class RecordingHost : public IPeerRequestHost {

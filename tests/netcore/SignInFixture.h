@@ -10,6 +10,7 @@
 #include "tests/support/NullNetworkApplication.h"
 #include "tests/support/ScopedCredentials.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UserSettingsScope.h"
 
 #include <map>
 #include <mutex>
@@ -61,6 +62,7 @@ private:
     void Record(std::string line);
 
     CLiveOption m_user;
+    UserSettingsScope m_identity{m_user};
     CLiveOption m_global;
     std::map<NetEvent, RefCountImpl<CLiveEvent>*> m_events;
     std::map<NetEvent, std::uint32_t> m_cookies;

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -131,9 +134,7 @@ TEST_F(ComPlugins, NothingLoadedAnswersNo)
     EXPECT_EQ(manager.FindPluginForFile(u"a.tulkpic", plugin.Out()), E_FAIL);
     EXPECT_EQ(manager.CreatePluginForFile(u"a.tulkpic", plugin.Out()), E_FAIL);
     EXPECT_EQ(manager.CreatePluginForTarget(u"a.tulkpic", destination.Get(), plugin.Out()), E_FAIL);
-    VARIANT_BOOL yes = VARIANT_TRUE;
-    EXPECT_EQ(manager.AnyPluginSupportsExtension(u"tulkpic", &yes), S_OK);
-    EXPECT_EQ(yes, VARIANT_FALSE);
+    EXPECT_TRUE(manager.ListExtensions().empty());
 }
 
 TEST_F(ComPlugins, ChoosesByProgIdOrderAndMatchesExtensionsIgnoringCase)
@@ -144,9 +145,6 @@ TEST_F(ComPlugins, ChoosesByProgIdOrderAndMatchesExtensionsIgnoringCase)
     ASSERT_EQ(manager.FindPluginForFile(u"/x/clip.tulkpic", plugin.Out()), S_OK);
     EXPECT_EQ(NameOf(plugin.Get()), u"Tulk.TestAlpha");
     EXPECT_EQ(manager.FindPluginForFile(u"/x/clip.mp3", plugin.Out()), E_FAIL);
-    VARIANT_BOOL yes = VARIANT_FALSE;
-    ASSERT_EQ(manager.AnyPluginSupportsExtension(u"TULKPIC", &yes), S_OK);
-    EXPECT_EQ(yes, VARIANT_TRUE);
 
     // A per-use instance for a picture destination renders into it.
     ComPtr<IUnknown> destination;
@@ -186,6 +184,32 @@ TEST_F(ComPlugins, CachingWindowsShareInstancesPerPath)
     ASSERT_EQ(manager.EndCaching(), S_OK);
     ASSERT_EQ(manager.CreatePluginForFile(u"a.tulkpic", second.Out()), S_OK);
     EXPECT_NE(first.Get(), second.Get());
+}
+
+// The program reads the extensions the loaded plug-ins list once, when it
+// loads them, and every listing asks those lists, ignoring case.
+TEST_F(ComPlugins, TheLoadedPluginsExtensionsAreReadOnceAndMatchedIgnoringCase)
+{
+    ComPluginManager* const manager = GetComPluginManager();
+    ASSERT_NE(manager, nullptr);
+    LoadedPluginTypes& types = GetLoadedPluginTypes();
+    types.Refresh();
+    EXPECT_FALSE(types.IsComPluginExtension("tulkpic")) << "nothing loaded";
+
+    ASSERT_EQ(manager->LoadAll(kPluginsKey), S_OK);
+    const std::vector<std::string> listed = manager->ListExtensions();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "TULKPIC"), listed.end());
+    types.Refresh();
+    EXPECT_TRUE(types.IsComPluginExtension("TULKPIC"));
+    EXPECT_TRUE(types.IsComPluginExtension("tulkpic"));
+    EXPECT_FALSE(types.IsComPluginExtension("mp3"));
+
+    // Unloaded, the lists answer as read until the program forgets them.
+    ASSERT_EQ(manager->UnloadAll(), S_OK);
+    EXPECT_TRUE(manager->ListExtensions().empty());
+    EXPECT_TRUE(types.IsComPluginExtension("tulkpic"));
+    types.Clear();
+    EXPECT_FALSE(types.IsComPluginExtension("tulkpic"));
 }
 
 // The scan's batches open the window through the program's plug-in types.

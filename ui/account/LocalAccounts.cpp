@@ -79,24 +79,3 @@ void ListLocalAccounts(std::vector<std::string>& names)
     for (std::string& name : ListLocalAccounts(RootKey()))
         names.push_back(std::move(name));
 }
-
-bool GetMachineAndLocalClientGUID(CLiveOption& userSettings, std::string& machineGuid, std::string& localClientGuid)
-{
-    (void)userSettings.GetString("MachineGUID", machineGuid);
-    return userSettings.GetString("LocalClientGUID", localClientGuid) != 0;
-}
-
-bool GetClientGUID(CLiveOption& userSettings, std::string& clientGuid)
-{
-    return userSettings.GetString("ClientGUID", clientGuid) != 0;
-}
-
-bool GetLocalClientGUID(CLiveOption& userSettings, std::string& localClientGuid)
-{
-    return userSettings.GetString("LocalClientGUID", localClientGuid) != 0;
-}
-
-bool GetMachineGUID(CLiveOption& userSettings, std::string& machineGuid)
-{
-    return userSettings.GetString("MachineGUID", machineGuid) != 0;
-}

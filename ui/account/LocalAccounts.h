@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-class CLiveOption;
-
 // One local account: its key below the program's root holds the member's
 // per-user settings too.
 struct AccountRecord {
@@ -29,10 +27,3 @@ struct AccountRecord {
 // order; empty when the root cannot be opened.
 void ListLocalAccounts(std::vector<std::string>& names);
 std::vector<std::string> ListLocalAccounts(const std::string& rootKey);
-
-// This client's ids, read from the per-user settings.
-[[nodiscard]] bool GetMachineAndLocalClientGUID(CLiveOption& userSettings, std::string& machineGuid,
-                                                std::string& localClientGuid);
-[[nodiscard]] bool GetClientGUID(CLiveOption& userSettings, std::string& clientGuid);
-[[nodiscard]] bool GetLocalClientGUID(CLiveOption& userSettings, std::string& localClientGuid);
-[[nodiscard]] bool GetMachineGUID(CLiveOption& userSettings, std::string& machineGuid);

@@ -3,6 +3,7 @@
 #include "app/services/StringResource.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
@@ -218,7 +219,7 @@ bool CAlbumEditSession::CreateNewAlbum()
 {
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     if (clientGuid.empty())
         return false;
     auto record = std::make_unique<CT_AlbumInfo>();

@@ -1,6 +1,7 @@
 #include "ui/albums/AlbumFunctions.h"
 
 #include "core/live/BaseCollection.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/Guid.h"
 #include "core/text/GuidKeyLess.h"
 #include "core/text/TextFormat.h"
@@ -75,7 +76,7 @@ bool CreateLocalAlbum(const std::string& name, CT_AlbumInfo& record, const std::
 {
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     if (machineGuid.empty() || clientGuid.empty())
         return false;
     record.AlbumUserGUID.SetValue(clientGuid);

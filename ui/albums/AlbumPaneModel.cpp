@@ -3,6 +3,7 @@
 #include "core/live/BaseCollection.h"
 #include "core/live/CollectionChangeArgs.h"
 #include "core/live/LiveObject.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/albums/AlbumCmds.h"
@@ -101,7 +102,7 @@ CAlbumPaneModel::FillResult CAlbumPaneModel::Fill()
     Reset();
     std::string machine;
     std::string client;
-    GetMachineAndLocalClientGUID(machine, client);
+    (void)GetMachineAndLocalClientGUID(machine, client);
     FillResult result = FillResult::Filled;
     CBaseCollection* const own = GetLocalAlbumManager()->GetCollection();
     if (client.empty())

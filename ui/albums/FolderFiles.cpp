@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/live/FilePtrList.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/FileAlbumCmds.h"
@@ -72,7 +73,7 @@ bool ScanDisk(const std::string& folder, const std::string& pathGuid, int wanted
 {
     std::string machineGuid;
     std::string clientGuid;
-    GetMachineAndLocalClientGUID(machineGuid, clientGuid);
+    (void)GetMachineAndLocalClientGUID(machineGuid, clientGuid);
     if (clientGuid.empty())
         return false;
     std::error_code error;

@@ -3,6 +3,7 @@
 #include "core/files/PathHelpers.h"
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
@@ -93,7 +94,7 @@ CNetworkAlbums::Added CNetworkAlbums::AddNetworkAlbum(CLivePrePopObject& entry)
     added.pictureHeight = height;
     std::string machine;
     std::string client;
-    GetMachineAndLocalClientGUID(machine, client);
+    (void)GetMachineAndLocalClientGUID(machine, client);
     if (machine.empty() || client.empty()) {
         added.noMachine = true;
         return added;

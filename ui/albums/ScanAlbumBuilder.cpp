@@ -1,10 +1,13 @@
 #include "ui/albums/ScanAlbumBuilder.h"
 
+#include "core/live/CacheStringToPtr.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
+#include "database/albums/AlbumTree.h"
 #include "database/dispatch/DbCall.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/Tables.h"
@@ -144,7 +147,7 @@ bool ScanAlbumBuilder::MeetsMinimumPictureSize(std::uint32_t preset, int width, 
 void ScanAlbumBuilder::Run()
 {
     IWatchedFolderHost* const host = GetWatchedFolderHost();
-    GetMachineAndLocalClientGUID(m_machineGuid, m_clientGuid);
+    (void)GetMachineAndLocalClientGUID(m_machineGuid, m_clientGuid);
     // Without a session or an open profile nothing can be recorded; the
     // receiver still hears that the scan is over, so its window closes.
     const std::optional<int> reachable = DB_Call([] { return 1; });
@@ -153,7 +156,7 @@ void ScanAlbumBuilder::Run()
         LoadIgnoredFolders();
         auto root = std::make_shared<FolderNode>();
         root->name = RootAlbumName(m_rootPath);
-        root->albumGuid = FindChildAlbum(kAlbumRootGuid, root->name);
+        root->albumGuid = FindTopLevelAlbum(root->name);
         Walk(m_rootPath, root);
     }
     if (IScanAlbumBuilderProgressCallback* const callback = m_callback.load())
@@ -206,7 +209,7 @@ void ScanAlbumBuilder::Walk(const std::string& folder, const std::shared_ptr<Fol
             child->name = name;
             child->parent = node;
             if (!node->albumGuid.empty())
-                child->albumGuid = FindChildAlbum(node->albumGuid, name);
+                child->albumGuid = FindSubAlbum(node->albumGuid, name);
             Walk(path + name, child);
             if (m_stopped)
                 break;
@@ -327,10 +330,24 @@ bool ScanAlbumBuilder::EnsureAlbum(FolderNode& node)
     return true;
 }
 
-std::string ScanAlbumBuilder::FindChildAlbum(const std::string& parentGuid, const std::string& name) const
+std::string ScanAlbumBuilder::FindTopLevelAlbum(const std::string& name) const
 {
     CT_AlbumInfo album;
-    CGetOwnChildAlbumByNameCmd find(m_clientGuid, m_machineGuid, parentGuid, name, &album);
+    CGetOwnChildAlbumByNameCmd find(m_clientGuid, m_machineGuid, kAlbumRootGuid, name, &album);
     (void)RunDbCommandNow(find); // a read that cannot run leaves the GUID empty
     return album.AlbumGUID.GetValue();
+}
+
+std::string ScanAlbumBuilder::FindSubAlbum(const std::string& parentGuid, const std::string& name)
+{
+    CCacheGroupGuidToListPtr children;
+    if (DB_FetchAllChildren(parentGuid, &children) == 0)
+        return {};
+    for (const auto& [guid, value] : children.Map()) {
+        const auto* const child = static_cast<const CT_AlbumInfo*>(value);
+        // A child without its album row has an empty record: never reused.
+        if (child->AlbumName.GetValue() == name && child->AlbumGUID.GetValue() == guid)
+            return guid;
+    }
+    return {};
 }

@@ -71,7 +71,11 @@ private:
     bool MakeScanCopiesFolder(const std::string& source, std::string& recordFolder);
     void Record(const std::string& folder, FolderNode& node, std::vector<WFFileEntry>& files);
     bool EnsureAlbum(FolderNode& node);
-    std::string FindChildAlbum(const std::string& parentGuid, const std::string& name) const;
+    // The member's own top-level album of the name; empty when none.
+    std::string FindTopLevelAlbum(const std::string& name) const;
+    // The first child album of the parent, in the order of their GUIDs,
+    // whose name is the folder's; empty when none.
+    static std::string FindSubAlbum(const std::string& parentGuid, const std::string& name);
 
     std::atomic<IScanAlbumBuilderProgressCallback*> m_callback{nullptr};
     std::vector<std::string> m_ignoredFolders;

@@ -1,5 +1,6 @@
 #include "ui/people/ContactFindSession.h"
 
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/ContactStringIds.h"
 #include "core/text/Guid.h"
@@ -33,7 +34,7 @@ bool Choice(CLiveOption* settings, const char* name)
 bool IsOwnGuid(const std::string& guid)
 {
     std::string own;
-    GetClientGUID(own);
+    (void)GetClientGUID(own);
     return !own.empty() && guid.size() >= 32 && strncasecmp(own.c_str(), guid.c_str(), 32) == 0;
 }
 

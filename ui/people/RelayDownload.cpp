@@ -2,6 +2,7 @@
 
 #include "core/live/BaseCollection.h"
 #include "core/runtime/Log.h"
+#include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
@@ -193,7 +194,7 @@ bool RelayDownload(const std::string& fileName, const std::string& endpoint, con
     }
     std::string machine;
     std::string client;
-    GetMachineAndLocalClientGUID(machine, client);
+    (void)GetMachineAndLocalClientGUID(machine, client);
     std::unique_ptr<CT_FileInfo> record = RelayFileRecord(path, description, machine, client);
     if (!record || machine.empty() || client.empty()) {
         RemoveFile(path); // no picture, or nobody to own it

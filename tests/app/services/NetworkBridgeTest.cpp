@@ -539,6 +539,46 @@ TEST_F(NetworkBridgeTest, APrivateAlbumsGrantServesOnlyAProvenSender)
     }
 }
 
+// A whole file goes out when it opens as a picture, announced at the size
+// its record holds: the check only opens it, it does not measure it.
+TEST_F(NetworkBridgeTest, AWholeFileIsAnnouncedAtTheSizeItsRecordHolds)
+{
+    const std::string album = "A1B00000000000000000000000000001";
+    const std::string file = "F11E0000000000000000000000000001";
+    const std::string broken = "F11E0000000000000000000000000002";
+    AddPicture(album, "0002", file, JpegBytes(64, 48), ".jpg");
+    AddPicture(album, "0002", broken, "no picture", ".jpg");
+    CT_AlbumInfo record;
+    ASSERT_TRUE(DB_FindAlbumByGuid(album, &record));
+    record.AllowDownloads.Set(true);
+    ASSERT_TRUE(tulk::test::UpdateAlbumRow(&record));
+    for (const std::string& guid : {file, broken}) {
+        CT_FileInfo info;
+        ASSERT_TRUE(DB_GetFileInfo(guid, &info));
+        info.ContentTypeFlag.SetValue("0001");
+        info.ResX.SetValue(640);
+        info.ResY.SetValue(480);
+        ASSERT_EQ(DB_UpdateRecordByFirstColumn(&info), 1);
+    }
+    ASSERT_TRUE(WaitForDatabaseIdle());
+    CTransferHost host;
+    CTransferManager transfers(host);
+    const CurrentInstance<ITransferManager>::Scope current(transfers);
+
+    int whole[2] = {0, 0};
+    UploadSourceRecord sent;
+    ASSERT_EQ(m_handler->OpenUploadSource(kFriend, file, "", whole, SignatureValid, sent), VNC_OK);
+    EXPECT_EQ(sent.width, 640) << "the record's size, not the decoder's 64 x 48";
+    EXPECT_EQ(sent.height, 480);
+    EXPECT_EQ(sent.size, static_cast<std::int64_t>(JpegBytes(64, 48).size()));
+    (void)m_handler->CloseUploadSource(sent.source.get());
+
+    UploadSourceRecord refused;
+    EXPECT_EQ(m_handler->OpenUploadSource(kFriend, broken, "", whole, SignatureValid, refused), VNC_Declined)
+        << "a file that opens as no picture is never sent whole";
+    EXPECT_FALSE(refused.source);
+}
+
 // What a peer is sent is an upload from the source's opening until its end:
 // 96 x 96 is a thumbnail, any other size a picture, both sizes 0 the whole
 // file, which only a picture may be and which stays in the history.
@@ -559,6 +599,8 @@ TEST_F(NetworkBridgeTest, UploadsLiveUntilTheirSourceEnds)
         made.peerGuid = kFriend;
         made.path = (m_home.path() / (file + ".jpg")).string();
         made.isPicture = true;
+        made.pictureSize[0] = 40; // as the picture's record holds it
+        made.pictureSize[1] = 30;
         made.requested[0] = requested[0];
         made.requested[1] = requested[1];
         made.albums = {{"A1B00000000000000000000000000001", true}};

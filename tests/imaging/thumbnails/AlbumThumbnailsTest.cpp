@@ -121,7 +121,7 @@ TEST_F(AlbumThumbnailsTest, StripShowsTheStoredThumbnailsAndTheAlbumsMarks)
     ASSERT_TRUE(WaitForDatabaseIdle());
     ComposedImage composed;
     ASSERT_TRUE(MakeAlbumStripImage(album, Resources(), &composed));
-    CLiveImageObject* const image = composed.image;
+    CLiveImageObject* const image = composed.image.get();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetWidth(), kStripWidth);
     const Bitmap32* const strip = image->GetBitmap();
@@ -133,20 +133,30 @@ TEST_F(AlbumThumbnailsTest, StripShowsTheStoredThumbnailsAndTheAlbumsMarks)
     // A public album that is online and not rated general.
     EXPECT_EQ(m_loaded, (std::map<int, int>{{3161, 1}, {14026, 1}, {14028, 1}, {14029, 1}}));
 
-    // Composed once: the variant is in the cache under the album.
-    CLiveImageDescriptor variant;
-    variant.SetFileGuidText(kAlbum);
-    variant.SetRequestedSize(96, 96);
-    EXPECT_EQ(m_cache.Lookup(variant), image);
+    // Composed once: the variant is in the cache under the album, at the
+    // strip's own size.
+    CLiveImageDescriptor stripVariant;
+    stripVariant.SetFileGuidText(kAlbum);
+    stripVariant.SetRequestedSize(kStripWidth, kStripHeight);
+    ASSERT_NE(m_cache.Lookup(stripVariant), nullptr);
+    EXPECT_EQ(m_cache.Lookup(stripVariant)->GetWidth(), kStripWidth);
+    ComposedImage again;
+    EXPECT_FALSE(MakeAlbumStripImage(album, Resources(), &again)) << "a second strip is not stored";
+    ASSERT_NE(again.image, nullptr);
 
-    // A cover of the same album at 96 x 96 is the same variant: the cache
-    // keeps the strip, and the call answers false with the cover it made.
+    // A cover of the same album at 96 x 96 is a variant of its own: the
+    // cache takes it beside the strip.
     const std::array<CoverTile, 4> tiles{{{40, 6, 6}, {40, 50, 6}, {40, 6, 50}, {40, 50, 50}}};
     ComposedImage cover;
-    EXPECT_FALSE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &cover));
+    EXPECT_TRUE(MakeAlbumCover(kAlbum, 96, 7000, 7001, tiles, Resources(), &cover));
     ASSERT_NE(cover.image, nullptr);
     EXPECT_EQ(cover.image->GetWidth(), 96);
-    EXPECT_EQ(m_cache.Lookup(variant), image);
+    CLiveImageDescriptor coverVariant;
+    coverVariant.SetFileGuidText(kAlbum);
+    coverVariant.SetRequestedSize(96, 96);
+    ASSERT_NE(m_cache.Lookup(coverVariant), nullptr);
+    EXPECT_EQ(m_cache.Lookup(coverVariant)->GetWidth(), 96);
+    EXPECT_EQ(m_cache.Lookup(stripVariant)->GetWidth(), kStripWidth);
 }
 
 TEST_F(AlbumThumbnailsTest, CoverMarksChildAlbumsAfterThePlacedThumbnails)

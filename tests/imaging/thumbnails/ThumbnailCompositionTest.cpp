@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,23 +160,37 @@ TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)
     CLiveImageCache cache;
     CLiveImageDescriptor descriptor;
     descriptor.SetFileGuidText("00112233445566778899AABBCCDDEEFF");
-    descriptor.SetRequestedSize(96, 96);
+    descriptor.SetRequestedSize(kStripWidth, kStripHeight);
     const Bitmap32 strip = Solid(kStripWidth, kStripHeight, kGrey);
-    const ComposedImage first = StoreComposedImage(cache, descriptor, strip);
+    const ComposedImage first = StoreComposedImage(&cache, descriptor, strip);
     ASSERT_NE(first.image, nullptr);
     EXPECT_TRUE(first.cached);
     EXPECT_EQ(first.image->GetWidth(), kStripWidth);
     EXPECT_EQ(first.image->GetHeight(), kStripHeight);
-    ASSERT_NE(first.image->GetBitmap(), nullptr);
-    EXPECT_EQ(first.image->GetBitmap()->Width(), kStripWidth);
-    EXPECT_EQ(cache.Lookup(descriptor), first.image);
+    ASSERT_NE(first.image->GetDecodedBitmap(), nullptr) << "the caller draws the bitmap as composed";
+    EXPECT_EQ(first.image->GetDecodedBitmap()->Bits(), strip.Bits());
+    EXPECT_TRUE(first.image->HasData());
+    CLiveImageObject* const kept = cache.Lookup(descriptor);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, first.image.get()) << "the cache keeps a copy of its own";
+    std::vector<std::uint8_t> cachedBytes;
+    std::vector<std::uint8_t> composedBytes;
+    ASSERT_TRUE(kept->CopyData(cachedBytes));
+    ASSERT_TRUE(first.image->CopyData(composedBytes));
+    EXPECT_EQ(cachedBytes, composedBytes);
+    EXPECT_EQ(kept->GetWidth(), kStripWidth);
 
-    // The same variant again (a cover where a strip was cached): the cache
-    // keeps the first, and the caller gets the picture it composed.
-    const ComposedImage second = StoreComposedImage(cache, descriptor, Solid(96, 96, kRed));
+    // The same variant again: the cache keeps the first, and the caller
+    // gets the picture it composed.
+    const ComposedImage second = StoreComposedImage(&cache, descriptor, Solid(kStripWidth, kStripHeight, kRed));
     ASSERT_NE(second.image, nullptr);
     EXPECT_FALSE(second.cached);
-    EXPECT_EQ(second.uncached.get(), second.image);
-    EXPECT_EQ(second.image->GetWidth(), 96);
-    EXPECT_EQ(cache.Lookup(descriptor), first.image);
+    EXPECT_EQ(second.image->GetDecodedBitmap()->Bits(), Solid(kStripWidth, kStripHeight, kRed).Bits());
+    EXPECT_EQ(cache.Lookup(descriptor), kept);
+
+    // Without a cache the picture is composed for the caller alone.
+    const ComposedImage alone = StoreComposedImage(nullptr, descriptor, Solid(96, 96, kRed));
+    ASSERT_NE(alone.image, nullptr);
+    EXPECT_FALSE(alone.cached);
+    EXPECT_EQ(alone.image->GetWidth(), 96);
 }

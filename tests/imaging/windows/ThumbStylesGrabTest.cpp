@@ -1,3 +1,4 @@
+#include "core/live/LiveImageDescriptor.h"
 #include "core/settings/LiveOption.h"
 #include "core/threads/ThreadRole.h"
 #include "database/dispatch/DBFrontEnd.h"
@@ -6,7 +7,9 @@
 #include "database/tables/Tables.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/LiveImageCache.h"
+#include "imaging/LiveImageObject.h"
 #include "imaging/LiveThumbObject.h"
+#include "imaging/thumbnails/ThumbnailComposer.h"
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderAlbum.h"
 #include "imaging/windows/ThumbRenderDetail.h"
@@ -198,6 +201,34 @@ TEST_F(ThumbStylesGrabTest, SevenRenderersDrawTheFixtureItems)
         }
     }
     EXPECT_TRUE(sheet.save(QString::fromUtf8(tulk::test::BuildPath("BUILD_DIR")) + QStringLiteral("/thumb-styles.png")));
+}
+
+// What the album list and a medium list draw of one album, its strip and
+// its sub-album cover, goes to the session's image cache, each under the
+// album's GUID at its own size: the strip drawn first is never taken for the
+// 96 x 96 cover.
+TEST_F(ThumbStylesGrabTest, StripAndCoverAreCachedAsVariantsOfTheirOwn)
+{
+    (void)Show(GetAlbumListRenderer(), *m_albums, 1000, 140);
+    (void)Show(GetMediumRenderer(), m_profile.Collection(), 1000, 300);
+    auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
+    ASSERT_NE(cache, nullptr);
+    const auto variant = [](int width, int height) {
+        CLiveImageDescriptor descriptor;
+        descriptor.SetFileGuidText(kAlbum);
+        descriptor.SetRequestedSize(width, height);
+        descriptor.SetRotation(0);
+        descriptor.SetTransformGuidText(std::string(32, '0'));
+        return descriptor;
+    };
+    CLiveImageObject* const strip = cache->Lookup(variant(kStripWidth, kStripHeight));
+    ASSERT_NE(strip, nullptr) << "the album list's strip is cached";
+    EXPECT_EQ(strip->GetWidth(), kStripWidth);
+    EXPECT_EQ(strip->GetHeight(), kStripHeight);
+    CLiveImageObject* const cover = cache->Lookup(variant(96, 96));
+    ASSERT_NE(cover, nullptr) << "the medium list's cover is cached";
+    EXPECT_EQ(cover->GetWidth(), 96) << "the 96 x 96 variant is the cover, not the strip";
+    EXPECT_EQ(cover->GetHeight(), 96);
 }
 
 // The album list draws the strip at once and the file count when the

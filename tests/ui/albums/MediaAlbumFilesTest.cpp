@@ -28,6 +28,7 @@
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/QuietTransferHost.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UserSettingsScope.h"
 #include "tests/support/WatchedFolderRuns.h"
 #include "transfers/TransferManager.h"
 #include "ui/albums/AlbumFileCheck.h"
@@ -72,6 +73,7 @@ public:
 
     CCacheWatched watched;
     CLiveOption options;
+    tulk::test::UserSettingsScope identity{options};
 };
 
 class Quiet : public IScanAlbumBuilderProgressCallback {
@@ -292,6 +294,8 @@ TEST_F(MediaAlbumFilesTest, AContactsRequestForTheWholeFileIsServedForEveryMedia
         request.fileGuid = std::string(32, 'F');
         request.peerGuid = std::string(32, '1');
         request.path = (m_folder / name).string();
+        request.pictureSize[0] = 320; // as the file's record holds it
+        request.pictureSize[1] = 240;
         int actual[2] = {};
         RefPtr<CLiveDataSource> source = transfers.OpenUploadSource(request, actual);
         if (std::string(name) == "notes.txt") {
@@ -300,7 +304,8 @@ TEST_F(MediaAlbumFilesTest, AContactsRequestForTheWholeFileIsServedForEveryMedia
         }
         ASSERT_NE(source, nullptr) << name;
         EXPECT_EQ(source->GetSize(), static_cast<std::int64_t>(fs::file_size(m_folder / name))) << name;
-        EXPECT_GT(actual[0], 0) << name;
+        EXPECT_EQ(actual[0], 320) << name;
+        EXPECT_EQ(actual[1], 240) << name;
         source->SetStatus(StreamDropped);
     }
     transfers.StopThread();

@@ -15,6 +15,7 @@
 #include "database/watched/WatchedFolderHost.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/RecordingTranscoder.h"
+#include "tests/support/UserSettingsScope.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ public:
 
     CCacheWatched watched;
     CLiveOption options;
+    tulk::test::UserSettingsScope identity{options};
 };
 
 // The member's albums on a real main database, mirrored by live objects in

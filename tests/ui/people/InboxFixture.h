@@ -8,6 +8,7 @@
 #include "netcore/NetworkApplication.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/NullNetworkApplication.h"
+#include "tests/support/UserSettingsScope.h"
 #include "ui/controls/NamedUiEvent.h"
 #include "ui/people/InboxIndicator.h"
 
@@ -34,6 +35,7 @@ public:
 
 private:
     CLiveOption m_user;
+    UserSettingsScope m_identity{m_user};
 };
 
 // The contact pane's header and the sound, as counts.

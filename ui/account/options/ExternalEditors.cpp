@@ -1,12 +1,13 @@
 #include "ui/account/options/ExternalEditors.h"
 
+#include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "database/dispatch/DBFrontEnd.h"
-#include "database/dispatch/DbCall.h"
 #include "database/people/PeopleFunctions.h"
-#include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
+#include "database/watermarks/WatermarkEditorFrontEnd.h"
 
 #include <QProcess>
 #include <QString>
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <sstream>
 
 namespace {
@@ -41,6 +41,20 @@ std::string FindProgram(const std::string& name, const std::string& searchPath)
             return candidate.string();
     }
     return {};
+}
+
+const CT_Editor* RecordOf(CLiveObject* object)
+{
+    const auto* const editor = dynamic_cast<CLiveEditorObject*>(object);
+    return editor ? editor->GetTableRecord() : nullptr;
+}
+
+// The greater name first; objects without a record keep their place.
+int ByNameDescending(CLiveObject* a, CLiveObject* b, std::uintptr_t)
+{
+    const CT_Editor* const first = RecordOf(a);
+    const CT_Editor* const second = RecordOf(b);
+    return first && second && first->Name.GetValue() > second->Name.GetValue() ? 1 : 0;
 }
 
 } // namespace
@@ -94,35 +108,40 @@ std::string GetProgramDisplayName(const std::string& programPath)
 
 int CountEditors()
 {
-    return DB_Call([] {
-               const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-               return query ? query->CountAll(CT_Editor()) : -1;
-           })
-        .value_or(-1);
+    const std::unique_ptr<CSelfManagedCollection> editors = FetchEditors();
+    return editors ? editors->GetCount() : -1;
 }
 
-std::vector<EditorEntry> ReadEditors()
+std::unique_ptr<CSelfManagedCollection> FetchEditors()
 {
-    return DB_Call([] {
-               std::vector<EditorEntry> editors;
-               const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
-               CT_Editor row;
-               if (!query || !query->SelectAll(row))
-                   return editors;
-               bool end = false;
-               while (query->ReadRecord(row, &end) && !end)
-                   editors.push_back({row.EditorGUID.GetValue(), row.Name.GetValue(), row.Path.GetValue()});
-               return editors;
-           })
-        .value_or(std::vector<EditorEntry>{});
-}
-
-std::vector<EditorEntry> EditorsInMenuOrder()
-{
-    std::vector<EditorEntry> editors = ReadEditors();
-    std::stable_sort(editors.begin(), editors.end(),
-                     [](const EditorEntry& a, const EditorEntry& b) { return a.name > b.name; });
+    std::unique_ptr<CSelfManagedCollection> editors(CSelfManagedCollection::Create());
+    if (DB_FetchEditors(editors.get()) != 1)
+        return nullptr;
     return editors;
+}
+
+std::unique_ptr<CSelfManagedCollection> FetchEditorsInMenuOrder()
+{
+    std::unique_ptr<CSelfManagedCollection> editors = FetchEditors();
+    if (editors) {
+        editors->SetSortCallback(ByNameDescending, 0);
+        editors->Resort();
+    }
+    return editors;
+}
+
+std::vector<CT_Editor*> EditorRecords(const CLiveCollection& editors)
+{
+    std::vector<CLiveObject*> objects;
+    editors.GetObjects(objects);
+    std::vector<CT_Editor*> records;
+    for (CLiveObject* object : objects) {
+        const auto* const editor = dynamic_cast<CLiveEditorObject*>(object);
+        if (CT_Editor* const record = editor ? editor->GetTableRecord() : nullptr)
+            records.push_back(record);
+    }
+    ReleaseLiveObjects(objects); // the collection still holds each one
+    return records;
 }
 
 bool LaunchEditor(const std::string& programPath, const std::string& filePath)
@@ -145,11 +164,14 @@ bool OpenWithDefaultEditor(CLiveOption& userSettings, const std::string& filePat
 
 bool LaunchEditorByCommand(int firstCommandId, int chosenCommandId, const std::string& filePath)
 {
-    const std::vector<EditorEntry> editors = EditorsInMenuOrder();
-    const int position = chosenCommandId - firstCommandId;
-    if (position < 0 || position >= static_cast<int>(editors.size()))
+    const std::unique_ptr<CSelfManagedCollection> editors = FetchEditorsInMenuOrder();
+    if (!editors)
         return false;
-    return LaunchEditor(editors[static_cast<std::size_t>(position)].path, filePath);
+    const std::vector<CT_Editor*> records = EditorRecords(*editors);
+    const int position = chosenCommandId - firstCommandId;
+    if (position < 0 || position >= static_cast<int>(records.size()))
+        return false;
+    return LaunchEditor(records[static_cast<std::size_t>(position)]->Path.GetValue(), filePath);
 }
 
 bool EditWithDefaultEditor(CLiveOption& userSettings, IEditorSetupPrompt& prompt, const std::string& filePath)

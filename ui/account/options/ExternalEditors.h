@@ -1,19 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class CLiveCollection;
 class CLiveOption;
+class CSelfManagedCollection;
+class CT_Editor;
 
 // The external picture editors: Editor rows of the main database (GUID, name,
-// program path), one of which the per-user option "DefaultEditor" names.
-
-// One Editor row as the menus and the editors page see it.
-struct EditorEntry {
-    std::string guid;
-    std::string name;
-    std::string path;
-};
+// program path), one of which the per-user option "DefaultEditor" names. In
+// memory each is a CLiveEditorObject owning its row, in a live collection.
 
 // The programs the first session of a profile looks for on the search path,
 // in discovery order: the last one found becomes the default.
@@ -32,10 +30,14 @@ bool AddEditorIfPresent(CLiveOption& userSettings, const std::string& programPat
 std::string GetProgramDisplayName(const std::string& programPath);
 // -1 when the rows could not be read.
 int CountEditors();
-// Every Editor row in the database's order; empty when none could be read.
-std::vector<EditorEntry> ReadEditors();
-// The rows in menu order: names descending, compared byte by byte.
-std::vector<EditorEntry> EditorsInMenuOrder();
+// Every Editor row as an editor object in a new collection of its own, in
+// the rows' order; null when the rows could not be read.
+std::unique_ptr<CSelfManagedCollection> FetchEditors();
+// The same in the menus' order: names descending, compared byte by byte.
+std::unique_ptr<CSelfManagedCollection> FetchEditorsInMenuOrder();
+// The records of the collection's editor objects, in its order; each lives
+// as long as the collection holds its object.
+std::vector<CT_Editor*> EditorRecords(const CLiveCollection& editors);
 
 // Starts the program on the file, which it receives as one argument (no
 // shell sees it); false when the path is empty or the start failed.

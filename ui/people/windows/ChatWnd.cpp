@@ -27,7 +27,6 @@
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "platform/image/Bitmap32.h"
-#include "platform/image/LiveJpegEncoder.h"
 #include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
@@ -68,10 +67,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 constexpr int kPeerTimeoutSeconds = 60;
-constexpr int kAlbumPictureQuality = 70;
 const QString kLinkScheme = QStringLiteral("chat");
 
 QString Text(const std::string& text)
@@ -108,17 +109,16 @@ QImage EmoticonImage(int bitmap)
 bool AlbumPictureJpeg(const CT_AlbumInfo& album, std::string& jpeg)
 {
     const ThumbStyleSpec* const spec = GetThumbStyleSpec(kThumbStyleMedium);
-    Bitmap32 cover;
-    if (spec == nullptr || !ComposeAlbumCoverBitmap(album.AlbumGUID.GetValue(), spec->coverBackground,
-                                                    spec->coverMark, spec->coverTiles, ThumbArtLoader(), cover))
+    ComposedImage cover;
+    // False also when the cache held this cover already: the one composed
+    // now is sent.
+    if (spec != nullptr)
+        (void)MakeAlbumCover(album.AlbumGUID.GetValue(), spec->pictureWidth, spec->coverBackground,
+                             spec->coverMark, spec->coverTiles, ThumbArtLoader(), &cover);
+    std::vector<std::uint8_t> bytes;
+    if (!cover.image || !cover.image->CopyData(bytes) || bytes.empty())
         return false;
-    CLiveJpegEncoder encoder;
-    encoder.SetQuality(kAlbumPictureQuality);
-    std::size_t size = 0;
-    const MallocBytes bytes = encoder.Encode(cover, size);
-    if (!bytes || size == 0)
-        return false;
-    jpeg.assign(reinterpret_cast<const char*>(bytes.get()), size);
+    jpeg.assign(bytes.begin(), bytes.end());
     return true;
 }
 

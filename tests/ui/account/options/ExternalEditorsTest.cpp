@@ -1,9 +1,12 @@
 #include "ui/account/options/ExternalEditors.h"
 
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/people/PeopleFunctions.h"
 #include "database/tables/LiveDB.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/WaitFor.h"
@@ -52,11 +55,39 @@ protected:
         return guid;
     }
 
-    std::vector<std::string> Names(const std::vector<EditorEntry>& editors) const
+    struct Row {
+        std::string guid;
+        std::string name;
+        std::string path;
+    };
+    // What a fetched collection holds, in its order; each object must be an
+    // editor object that owns its row.
+    static std::vector<Row> Rows(const std::unique_ptr<CSelfManagedCollection>& editors)
+    {
+        std::vector<Row> rows;
+        if (!editors) {
+            ADD_FAILURE() << "the editors could not be read";
+            return rows;
+        }
+        std::vector<CLiveObject*> objects;
+        editors->GetObjects(objects);
+        for (CLiveObject* object : objects) {
+            const auto* const editor = dynamic_cast<CLiveEditorObject*>(object);
+            const CT_Editor* const record = editor ? editor->GetTableRecord() : nullptr;
+            EXPECT_NE(record, nullptr) << "every row is an editor object with its record";
+            if (record) {
+                EXPECT_EQ(std::string(object->GetKey().text), record->EditorGUID.GetValue());
+                rows.push_back({record->EditorGUID.GetValue(), record->Name.GetValue(), record->Path.GetValue()});
+            }
+        }
+        ReleaseLiveObjects(objects);
+        return rows;
+    }
+    static std::vector<std::string> Names(const std::vector<Row>& rows)
     {
         std::vector<std::string> names;
-        for (const EditorEntry& editor : editors)
-            names.push_back(editor.name);
+        for (const Row& row : rows)
+            names.push_back(row.name);
         return names;
     }
 
@@ -72,7 +103,7 @@ TEST_F(ExternalEditorsTest, DiscoveryAddsFoundProgramsInOrderMakesTheLastDefault
     const std::string path = (m_home.path() / "none").string() + "::" + Programs().string();
     DiscoverSystemEditors(m_settings, {"beta-paint", "not-a-program", "missing-paint", "gamma-paint"}, path);
 
-    const std::vector<EditorEntry> editors = ReadEditors();
+    const std::vector<Row> editors = Rows(FetchEditors());
     ASSERT_EQ(Names(editors), (std::vector<std::string>{"beta-paint", "gamma-paint"}));
     EXPECT_EQ(editors[0].path, beta);
     EXPECT_EQ(editors[1].path, gamma);
@@ -84,7 +115,7 @@ TEST_F(ExternalEditorsTest, DiscoveryAddsFoundProgramsInOrderMakesTheLastDefault
 
     // Even with every editor removed, the discovery does not come back.
     const CT_Editor row;
-    for (const EditorEntry& editor : editors)
+    for (const Row& editor : editors)
         ASSERT_EQ(DB_DeleteRecordsIn(GetLiveDB(), &row, &row.EditorGUID, editor.guid), 1);
     DiscoverSystemEditors(m_settings, {"beta-paint"}, path);
     EXPECT_EQ(CountEditors(), 0);
@@ -104,7 +135,8 @@ TEST_F(ExternalEditorsTest, MenuListsNamesDescendingAndLaunchesByPosition)
     ASSERT_TRUE(AddEditorIfPresent(m_settings, Program("Alpha")));
     ASSERT_TRUE(AddEditorIfPresent(m_settings, Program("Beta")));
     ASSERT_TRUE(AddEditorIfPresent(m_settings, Program("alpha")));
-    EXPECT_EQ(Names(EditorsInMenuOrder()), (std::vector<std::string>{"alpha", "Beta", "Alpha"}));
+    EXPECT_EQ(Names(Rows(FetchEditorsInMenuOrder())), (std::vector<std::string>{"alpha", "Beta", "Alpha"}));
+    EXPECT_EQ(Names(Rows(FetchEditors())), (std::vector<std::string>{"Alpha", "Beta", "alpha"}));
     EXPECT_FALSE(LaunchEditorByCommand(50000, 50003, "/tmp/x.jpg"));
     EXPECT_FALSE(LaunchEditorByCommand(50000, 49999, "/tmp/x.jpg"));
 }

@@ -1,13 +1,16 @@
 #include "ui/account/options/windows/OptionDialog_Editor.h"
 
+#include "core/live/BaseCollection.h"
 #include "core/settings/LiveOption.h"
 #include "core/text/Guid.h"
 #include "core/text/StringIds.h"
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/dispatch/DbCall.h"
 #include "database/sqlite/DBQuery.h"
+#include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
+#include "ui/account/options/ExternalEditors.h"
 #include "ui/account/options/windows/ModifyEditorDlg.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -16,8 +19,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,11 +45,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-void Fill(CT_Editor& row, const EditorEntry& editor)
+void AddListItem(QTreeWidget& list, const std::string& guid, const std::string& name)
 {
-    row.EditorGUID.SetValue(editor.guid);
-    row.Name.SetValue(editor.name);
-    row.Path.SetValue(editor.path);
+    auto* item = new QTreeWidgetItem(&list, {QString::fromStdString(name), QString()});
+    item->setData(0, Qt::UserRole, QString::fromStdString(guid));
 }
 
 } // namespace
@@ -57,6 +59,8 @@ COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options) : COptionDialog
     OnCommandId(kEditId, [this] { OnEdit(); });
     OnCommandId(kRemoveId, [this] { OnRemove(); });
 }
+
+COptionDialog_Editor::~COptionDialog_Editor() = default;
 
 QWidget* COptionDialog_Editor::CreateDlgItem(const DlgItemTemplate& item)
 {
@@ -77,16 +81,21 @@ QTreeWidget* COptionDialog_Editor::GetList() const
     return qobject_cast<QTreeWidget*>(GetDlgItem(*this, kListId));
 }
 
+CLiveCollection* COptionDialog_Editor::GetEditors() const
+{
+    return m_editors.get();
+}
+
 void COptionDialog_Editor::PreparePage()
 {
     QTreeWidget* const list = GetList();
     list->setColumnWidth(0, 350);
     (void)Options().GetStdString(kDefaultEditor, m_defaultGuid);
-    m_editors = ReadEditors();
-    for (const EditorEntry& editor : m_editors) {
-        auto* item = new QTreeWidgetItem(list, {QString::fromStdString(editor.name), QString()});
-        item->setData(0, Qt::UserRole, QString::fromStdString(editor.guid));
-    }
+    m_editors = FetchEditors();
+    if (!m_editors)
+        m_editors.reset(CSelfManagedCollection::Create()); // the rows could not be read: none listed
+    for (const CT_Editor* editor : EditorRecords(*m_editors))
+        AddListItem(*list, editor->EditorGUID.GetValue(), editor->Name.GetValue());
     RefreshDefaultColumn();
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
@@ -128,11 +137,15 @@ std::string COptionDialog_Editor::SelectedGuid() const
     return selected.isEmpty() ? std::string() : selected.front()->data(0, Qt::UserRole).toString().toStdString();
 }
 
-EditorEntry* COptionDialog_Editor::FindEntry(const std::string& guid)
+CT_Editor* COptionDialog_Editor::FindEditor(const std::string& guid) const
 {
-    const auto found = std::find_if(m_editors.begin(), m_editors.end(),
-                                    [&guid](const EditorEntry& editor) { return editor.guid == guid; });
-    return found == m_editors.end() ? nullptr : &*found;
+    CLiveObject* object = nullptr;
+    if (guid.empty() || !m_editors || !m_editors->GetObjectByKey(guid.c_str(), &object))
+        return nullptr;
+    CLiveObjectPtr<CLiveObject> held;
+    held.Attach(object); // the page's collection keeps it, and its record, alive
+    const auto* const editor = dynamic_cast<CLiveEditorObject*>(object);
+    return editor ? editor->GetTableRecord() : nullptr;
 }
 
 void COptionDialog_Editor::OnAdd()
@@ -142,34 +155,36 @@ void COptionDialog_Editor::OnAdd()
     CModifyEditorDlg dialog(Options(), this, first, !first, nullptr);
     if (RunModal(dialog) != IDOK)
         return;
-    EditorEntry editor{CreateGuidString(), dialog.GetName(), dialog.GetPath()};
+    auto editor = std::make_unique<CT_Editor>();
+    const std::string guid = CreateGuidString();
+    editor->EditorGUID.SetValue(guid);
+    editor->Name.SetValue(dialog.GetName());
+    editor->Path.SetValue(dialog.GetPath());
+    if (AddRecordObject<CLiveEditorObject>(*m_editors, std::move(editor)) < 0)
+        return; // never: the page's collection has an object manager of its own
+    AddListItem(*list, guid, dialog.GetName());
     if (dialog.IsDefault())
-        m_defaultGuid = editor.guid;
-    m_added.insert(editor.guid);
-    auto* item = new QTreeWidgetItem(list, {QString::fromStdString(editor.name), QString()});
-    item->setData(0, Qt::UserRole, QString::fromStdString(editor.guid));
-    m_editors.push_back(std::move(editor));
+        m_defaultGuid = guid;
+    m_added.insert(guid);
     RefreshDefaultColumn();
 }
 
 void COptionDialog_Editor::OnEdit()
 {
     const std::string guid = SelectedGuid();
-    EditorEntry* const editor = FindEntry(guid);
+    CT_Editor* const editor = FindEditor(guid);
     if (editor == nullptr)
         return;
     const bool isDefault = guid == m_defaultGuid;
-    CT_Editor record;
-    Fill(record, *editor);
-    CModifyEditorDlg dialog(Options(), this, isDefault, GetList()->topLevelItemCount() >= 2 && !isDefault, &record);
+    CModifyEditorDlg dialog(Options(), this, isDefault, GetList()->topLevelItemCount() >= 2 && !isDefault, editor);
     if (RunModal(dialog) != IDOK)
         return;
-    editor->name = dialog.GetName();
-    editor->path = dialog.GetPath();
+    editor->Name.SetValue(dialog.GetName());
+    editor->Path.SetValue(dialog.GetPath());
     if (dialog.IsDefault())
         m_defaultGuid = guid;
     m_changed.insert(guid);
-    GetList()->selectedItems().front()->setText(0, QString::fromStdString(editor->name));
+    GetList()->selectedItems().front()->setText(0, QString::fromStdString(editor->Name.GetValue()));
     RefreshDefaultColumn();
 }
 
@@ -181,9 +196,7 @@ void COptionDialog_Editor::OnRemove()
         return;
     const std::string guid = selected.front()->data(0, Qt::UserRole).toString().toStdString();
     m_removed.insert(guid);
-    m_editors.erase(std::remove_if(m_editors.begin(), m_editors.end(),
-                                   [&guid](const EditorEntry& editor) { return editor.guid == guid; }),
-                    m_editors.end());
+    (void)m_editors->RemoveByKey(guid.c_str()); // false only for a line the page never listed
     delete selected.front();
     RefreshDefaultColumn();
     UpdateButtons();
@@ -191,18 +204,19 @@ void COptionDialog_Editor::OnRemove()
 
 void COptionDialog_Editor::SaveControls(int controlId)
 {
-    // The page's edits land together, in one command.
-    (void)DB_Call([this] {
+    // The page's edits land together, in one command: each listed editor
+    // that was added or changed, then the removals.
+    const std::vector<CT_Editor*> editors = m_editors ? EditorRecords(*m_editors) : std::vector<CT_Editor*>();
+    (void)DB_Call([this, &editors] {
         const std::unique_ptr<CDBQuery> query = DB_NewMainQuery();
         if (!query)
             return false;
-        for (const EditorEntry& editor : m_editors) {
-            CT_Editor row;
-            Fill(row, editor);
-            if (m_added.count(editor.guid) != 0)
-                (void)query->Insert(row);
-            else if (m_changed.count(editor.guid) != 0)
-                (void)query->Update(row, &row.EditorGUID, editor.guid);
+        for (const CT_Editor* editor : editors) {
+            const std::string guid = editor->EditorGUID.GetValue();
+            if (m_added.count(guid) != 0)
+                (void)query->Insert(*editor);
+            else if (m_changed.count(guid) != 0)
+                (void)query->Update(*editor, &editor->EditorGUID, guid);
         }
         const CT_Editor empty;
         for (const std::string& guid : m_removed)

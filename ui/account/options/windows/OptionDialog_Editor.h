@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ui/account/options/ExternalEditors.h"
 #include "ui/account/options/windows/OptionDialog.h"
 
+#include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
+class CLiveCollection;
+class CSelfManagedCollection;
+class CT_Editor;
 class QTreeWidget;
 
 // "Editors": the external picture editors, one of them the default. Adds,
@@ -15,6 +17,7 @@ class QTreeWidget;
 class COptionDialog_Editor : public COptionDialog {
 public:
     explicit COptionDialog_Editor(CLiveOption& options);
+    ~COptionDialog_Editor() override;
 
     static constexpr int kTemplateId = 15015;
     static constexpr int kAddId = 11043;
@@ -23,6 +26,9 @@ public:
     static constexpr int kListId = 11015;
 
     QTreeWidget* GetList() const;
+    // The page's editors, one editor object per line of the list; null
+    // before the page is prepared.
+    CLiveCollection* GetEditors() const;
     const std::string& GetDefaultGuid() const { return m_defaultGuid; }
 
     void SaveControls(int controlId) override;
@@ -39,10 +45,10 @@ private:
     // becomes it, and with no editor there is none.
     void RefreshDefaultColumn();
     void UpdateButtons();
-    EditorEntry* FindEntry(const std::string& guid);
+    CT_Editor* FindEditor(const std::string& guid) const;
     std::string SelectedGuid() const;
 
-    std::vector<EditorEntry> m_editors;
+    std::unique_ptr<CSelfManagedCollection> m_editors;
     std::set<std::string> m_added;
     std::set<std::string> m_changed;
     std::set<std::string> m_removed;

@@ -1,5 +1,9 @@
+#include "core/live/BaseCollection.h"
+#include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "database/tables/LiveDBObjects.h"
+#include "database/tables/Tables.h"
 #include "imaging/watermarks/WatermarkAlbumHost.h"
 #include "imaging/watermarks/WatermarkCache.h"
 #include "imaging/watermarks/WatermarkManager.h"
@@ -207,13 +211,40 @@ protected:
         return guid;
     }
 
-    std::vector<std::string> RowNames()
+    struct Row {
+        std::string guid;
+        std::string name;
+        std::string path;
+    };
+    // The editors a collection holds, in its order, read from the records
+    // of its editor objects.
+    static std::vector<Row> Rows(const CLiveCollection* editors)
+    {
+        std::vector<Row> rows;
+        if (!editors)
+            return rows;
+        std::vector<CLiveObject*> objects;
+        editors->GetObjects(objects);
+        for (CLiveObject* object : objects) {
+            const auto* const editor = dynamic_cast<CLiveEditorObject*>(object);
+            if (const CT_Editor* const record = editor ? editor->GetTableRecord() : nullptr)
+                rows.push_back({record->EditorGUID.GetValue(), record->Name.GetValue(), record->Path.GetValue()});
+            else
+                ADD_FAILURE() << "an object that is no editor with its record";
+        }
+        ReleaseLiveObjects(objects);
+        return rows;
+    }
+    // The stored Editor rows.
+    static std::vector<Row> Stored() { return Rows(FetchEditors().get()); }
+    static std::vector<std::string> Names(const std::vector<Row>& rows)
     {
         std::vector<std::string> names;
-        for (const EditorEntry& editor : ReadEditors())
-            names.push_back(editor.name);
+        for (const Row& row : rows)
+            names.push_back(row.name);
         return names;
     }
+    std::vector<std::string> RowNames() { return Names(Stored()); }
 };
 
 using E = COptionDialog_Editor;
@@ -231,14 +262,14 @@ TEST_F(EditorPageTest, TheFirstEditorIsForcedDefaultAndASecondLeavesIt)
     EXPECT_EQ(CountEditors(), 0) << "nothing stored before OK";
     page.SaveControls(0);
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Alpha", "Beta"}));
-    EXPECT_EQ(StoredDefault(), ReadEditors()[0].guid);
+    EXPECT_EQ(StoredDefault(), Stored()[0].guid);
 }
 
 TEST_F(EditorPageTest, RemovingTheDefaultMakesTheLastOneDefaultAndRemovingAllLeavesNone)
 {
     for (const char* name : {"One", "Two", "Three"})
         ASSERT_TRUE(AddEditorIfPresent(Options(), Program(name)));
-    Options().SetString("DefaultEditor", ReadEditors()[0].guid, true);
+    Options().SetString("DefaultEditor", Stored()[0].guid, true);
     E page(Options());
     Open(page, "options-editors.png");
     EXPECT_EQ(Column(page, 1), (std::vector<std::string>{"Yes", "", ""}));
@@ -247,7 +278,7 @@ TEST_F(EditorPageTest, RemovingTheDefaultMakesTheLastOneDefaultAndRemovingAllLea
     EXPECT_EQ(Column(page, 1), (std::vector<std::string>{"", "Yes"}));
     page.SaveControls(0);
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Two", "Three"}));
-    EXPECT_EQ(StoredDefault(), ReadEditors()[1].guid);
+    EXPECT_EQ(StoredDefault(), Stored()[1].guid);
 
     E again(Options());
     again.InitDialog();
@@ -274,7 +305,40 @@ TEST_F(EditorPageTest, AddThenRemoveLeavesNoRowAndEditingRenames)
     (void)page.OnCommand(E::kEditId);
     page.SaveControls(0);
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Renamed"}));
-    EXPECT_EQ(ReadEditors()[0].path, (m_home.path() / "Renamed").string());
+    EXPECT_EQ(Stored()[0].path, (m_home.path() / "Renamed").string());
+}
+
+TEST_F(EditorPageTest, ThePageKeepsItsEditorsAsEditorObjectsOfItsOwnCollection)
+{
+    for (const char* name : {"One", "Two"})
+        ASSERT_TRUE(AddEditorIfPresent(Options(), Program(name)));
+    E page(Options());
+    Open(page, "options-editors.png");
+    ASSERT_NE(page.GetEditors(), nullptr);
+    const std::vector<Row> listed = Rows(page.GetEditors());
+    EXPECT_EQ(Names(listed), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(Column(page, 0), Names(listed)) << "one line per object, in the collection's order";
+
+    // An added editor is an object of the page's collection until OK; a
+    // removed one leaves it, and a changed one is changed in its record.
+    ExpectEditorDialog("Three", false, true);
+    (void)page.OnCommand(E::kAddId);
+    Select(page, 0);
+    (void)page.OnCommand(E::kRemoveId);
+    Select(page, 0);
+    ExpectEditorDialog("Second", true, false); // "Two", the default
+    (void)page.OnCommand(E::kEditId);
+    const std::vector<Row> edited = Rows(page.GetEditors());
+    EXPECT_EQ(Names(edited), (std::vector<std::string>{"Second", "Three"}));
+    EXPECT_EQ(edited[0].guid, listed[1].guid);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"One", "Two"})) << "nothing stored before OK";
+
+    page.SaveControls(0);
+    const std::vector<Row> stored = Stored();
+    ASSERT_EQ(Names(stored), (std::vector<std::string>{"Second", "Three"}));
+    EXPECT_EQ(stored[0].guid, edited[0].guid);
+    EXPECT_EQ(stored[1].guid, edited[1].guid);
+    EXPECT_EQ(stored[1].path, (m_home.path() / "Three").string());
 }
 
 TEST_F(EditorPageTest, WithoutOkNothingIsStored)
