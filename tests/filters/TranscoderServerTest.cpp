@@ -134,13 +134,16 @@ protected:
 
     // A clip long enough that every pass of a copy outlasts the server's
     // once-a-second look at the job even on an idle machine, which copies the
-    // 15-second clip in less. Made only by the tests that need a report.
+    // 15-second clip in less. Its frames are small, which makes the clip and
+    // each pass cost a quarter of a 720p one's: a two-pass copy beside other
+    // work took longer than a test may. Made only by the tests that need a
+    // report.
     static const std::string& ReportingClip()
     {
         static const std::string clip = [] {
             MediaFixtureSpec spec;
-            spec.width = 1280;
-            spec.height = 720;
+            spec.width = 640;
+            spec.height = 360;
             spec.textured = true;
             spec.audioCodec = "aac";
             spec.seconds = kReportingSeconds;
