@@ -14,6 +14,13 @@ target_include_directories(tulk_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(tulk_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
 
+# mold links the hundred-odd programs of a build several times faster than
+# the system's default linker.
+find_program(TULK_MOLD mold)
+if(TULK_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
 # Sanitizer builds (.ci/run): "address,undefined" or "thread". Every finding
 # stops the program, so that a test with one fails.
 set(TULK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
