@@ -22,6 +22,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
+#include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "ui/albums/DriveKinds.h"
 #include "ui/albums/FolderFiles.h"
@@ -51,7 +52,7 @@
 
 namespace {
 
-constexpr const char* kCullKey = "CAlbumFileSelectDlg";
+constexpr const char* kFileSelectCullKey = "CAlbumFileSelectDlg";
 constexpr int kSettingsMenu = 14025;
 constexpr int kContextMenu = 14380;
 constexpr int kMenuView = 10384;
@@ -64,7 +65,6 @@ constexpr int kFilesLabelId = 12101;
 constexpr int kAlbumLabelId = 12116;
 constexpr int kUpperLineId = 12102;
 constexpr int kLowerLineId = 12103;
-constexpr int kMediumStyle = 2;
 constexpr int kAlbumRenderer = 4; // after the folder list's four
 
 using D = CAlbumFileSelectDlg;
@@ -278,7 +278,7 @@ QWidget* CAlbumFileSelectDlg::CreateDlgItem(const DlgItemTemplate& item)
 
 CRenderBase* CAlbumFileSelectDlg::FolderRenderer() const
 {
-    const int size = m_thumbSize >= 1 && m_thumbSize <= 4 ? m_thumbSize : kMediumStyle;
+    const int size = m_thumbSize >= 1 && m_thumbSize <= 4 ? m_thumbSize : kThumbStyleMedium;
     return m_renderers[static_cast<std::size_t>(size - 1)].get();
 }
 
@@ -294,12 +294,12 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     CSizeableVadroDlg::OnInitDialog();
 
     // Folder list: small, medium, large, largest; then the album list's medium one.
-    for (const int style : {1, 2, 3, 4, kMediumStyle})
+    for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})
         m_renderers.push_back(CreateThumbRenderer(style));
     auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
-    (void)m_folderList->Init(kCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),
+    (void)m_folderList->Init(kFileSelectCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),
                              cache);
-    (void)m_albumList->Init(kCullKey, m_renderers[kAlbumRenderer].get(), GetImageDispatch(), m_albumFiles.get(),
+    (void)m_albumList->Init(kFileSelectCullKey, m_renderers[kAlbumRenderer].get(), GetImageDispatch(), m_albumFiles.get(),
                             GetDBDispatch(), cache);
     // A double click or Enter in a list views that list's selection.
     m_folderList->SetActivateCallback(

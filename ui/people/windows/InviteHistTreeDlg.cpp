@@ -62,11 +62,6 @@ int CompareHistoryItems(const TreeListItemData* a, const TreeListItemData* b, co
     return params.ascending ? order : -order;
 }
 
-QString Text(unsigned id)
-{
-    return LoadResourceText(id);
-}
-
 } // namespace
 
 CInviteHistTreeDlg::CInviteHistTreeDlg(QWidget* parent)
@@ -130,11 +125,11 @@ bool CInviteHistTreeDlg::OnInitDialog()
     const QFontMetrics metrics(m_tree->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 40;
     const int nameWidth = metrics.averageCharWidth() * 40 / 2 + 2;
-    const int statusWidth = metrics.horizontalAdvance(Text(IDS_INVITE_HISTORY_EXPIRED)) + 2;
-    m_tree->InsertColumn(0, Text(IDS_INVITE_HISTORY_DATE), 0, dateWidth);
-    m_tree->InsertColumn(1, Text(IDS_INVITE_HISTORY_NAME), 0, nameWidth);
-    m_tree->InsertColumn(2, Text(IDS_INVITE_HISTORY_STATUS), 0, statusWidth);
-    m_tree->InsertColumn(3, Text(IDS_QUICK_SHARE_ADDRESS_COLUMN), 0,
+    const int statusWidth = metrics.horizontalAdvance(LoadResourceText(IDS_INVITE_HISTORY_EXPIRED)) + 2;
+    m_tree->InsertColumn(0, LoadResourceText(IDS_INVITE_HISTORY_DATE), 0, dateWidth);
+    m_tree->InsertColumn(1, LoadResourceText(IDS_INVITE_HISTORY_NAME), 0, nameWidth);
+    m_tree->InsertColumn(2, LoadResourceText(IDS_INVITE_HISTORY_STATUS), 0, statusWidth);
+    m_tree->InsertColumn(3, LoadResourceText(IDS_QUICK_SHARE_ADDRESS_COLUMN), 0,
                          std::max(GetDlgItemRect(IDC_TREE).width() - dateWidth - nameWidth - statusWidth, 60));
     connect(m_tree, &CTreeListCtrl::SelectionChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnRowChosen(current); });
@@ -194,7 +189,7 @@ QTreeWidgetItem* CInviteHistTreeDlg::AddRow(const InviteHistoryRow& row, QTreeWi
 
 void CInviteHistTreeDlg::LoadBatches()
 {
-    const std::string none = Text(IDS_INVITE_HISTORY_NONE).toStdString();
+    const std::string none = LoadResourceText(IDS_INVITE_HISTORY_NONE).toStdString();
     // The session lists the latest batch first.
     for (const InviteHistoryRow& row : m_session.LoadBatches()) {
         QTreeWidgetItem* const batch = AddRow(row, nullptr);

@@ -9,35 +9,35 @@
 
 namespace {
 
-using D = COptionDialog_Connection;
+using ConnectionPage = COptionDialog_Connection;
 
-const OptionBinding kBindings[] = {
-    {"ListenPort", OptionBinding::kEdit, D::kPortId, OptionBinding::kUnknownType, OptionBinding::kRange, 1, 65000},
-    {"UseUPNPPortForwarding", OptionBinding::kCheck, D::kUpnpId},
-    {"SearchLocalNetwork", OptionBinding::kCheck, D::kSearchLocalId},
+const OptionBinding kConnectionPageBindings[] = {
+    {"ListenPort", OptionBinding::kEdit, ConnectionPage::kPortId, OptionBinding::kUnknownType, OptionBinding::kRange, 1, 65000},
+    {"UseUPNPPortForwarding", OptionBinding::kCheck, ConnectionPage::kUpnpId},
+    {"SearchLocalNetwork", OptionBinding::kCheck, ConnectionPage::kSearchLocalId},
     {}};
 
-int TemplateId()
+int ConnectionPageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate(
-            {D::kTemplateId, "Connection", 300, 110,
+            {ConnectionPage::kTemplateId, "Connection", 300, 110,
              {{11049, K::GroupBox, "Network connection", 7, 7, 286, 96},
               {IDC_STATIC, K::Static, "TCP &Port:", 16, 24, 50, 10},
-              {D::kPortId, K::Edit, "", 70, 22, 50, 12},
-              {D::kUpnpId, K::CheckBox, "Use &UPNP port-forwarding if available", 16, 46, 270, 12},
-              {D::kSearchLocalId, K::CheckBox, "Search for other &Project Tulk users on your local network", 16,
+              {ConnectionPage::kPortId, K::Edit, "", 70, 22, 50, 12},
+              {ConnectionPage::kUpnpId, K::CheckBox, "Use &UPNP port-forwarding if available", 16, 46, 270, 12},
+              {ConnectionPage::kSearchLocalId, K::CheckBox, "Search for other &Project Tulk users on your local network", 16,
                66, 270, 12}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? ConnectionPage::kTemplateId : 0;
 }
 
 } // namespace
 
 COptionDialog_Connection::COptionDialog_Connection(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(ConnectionPageTemplateId(), kConnectionPageBindings, options)
 {
     UseNumberEdit(kPortId, 1, 65000);
 }

@@ -9,32 +9,32 @@
 
 namespace {
 
-using D = COptionDialog_Downloads;
+using DownloadsPage = COptionDialog_Downloads;
 
-const OptionBinding kBindings[] = {{"DefaultDownloadSize", OptionBinding::kList, D::kViewingSizeId},
-                                   {"DownloadDirectory", OptionBinding::kEdit, D::kFolderId},
+const OptionBinding kDownloadsPageBindings[] = {{"DefaultDownloadSize", OptionBinding::kList, DownloadsPage::kViewingSizeId},
+                                   {"DownloadDirectory", OptionBinding::kEdit, DownloadsPage::kFolderId},
                                    {}};
 
-int TemplateId()
+int DownloadsPageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Downloads", 260, 100,
+        RegisterDialogTemplate({DownloadsPage::kTemplateId, "Downloads", 260, 100,
                                 {{11049, K::GroupBox, "Downloaded pictures", 7, 7, 246, 30},
                                  {IDC_STATIC, K::Static, "&Default viewing size:", 16, 20, 90, 10},
-                                 {D::kViewingSizeId, K::ComboBox, "", 110, 18, 100, 14},
+                                 {DownloadsPage::kViewingSizeId, K::ComboBox, "", 110, 18, 100, 14},
                                  {11050, K::GroupBox, "Download folder", 7, 42, 246, 34},
-                                 {D::kFolderId, K::Edit, "", 16, 56, 166, 12},
-                                 {D::kBrowseId, K::OwnerDrawButton, "&Browse...", 188, 54, 56, 16}}});
+                                 {DownloadsPage::kFolderId, K::Edit, "", 16, 56, 166, 12},
+                                 {DownloadsPage::kBrowseId, K::OwnerDrawButton, "&Browse...", 188, 54, 56, 16}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? DownloadsPage::kTemplateId : 0;
 }
 
 } // namespace
 
 COptionDialog_Downloads::COptionDialog_Downloads(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(DownloadsPageTemplateId(), kDownloadsPageBindings, options)
 {
     OnCommandId(kBrowseId, [this] { OnBrowse(); });
 }

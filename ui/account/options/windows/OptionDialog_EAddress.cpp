@@ -6,32 +6,32 @@
 
 namespace {
 
-using D = COptionDialog_EAddress;
+using EAddressPage = COptionDialog_EAddress;
 
-constexpr OptionBinding kBindings[] = {
-    {"UserEmail", OptionBinding::kEdit, D::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
-    {"UserURL", OptionBinding::kEdit, D::kWebsiteId, -1, OptionBinding::kMaxLength, 254, 0},
+constexpr OptionBinding kEAddressPageBindings[] = {
+    {"UserEmail", OptionBinding::kEdit, EAddressPage::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
+    {"UserURL", OptionBinding::kEdit, EAddressPage::kWebsiteId, -1, OptionBinding::kMaxLength, 254, 0},
     {},
 };
 
-int TemplateId()
+int EAddressPageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Electronic Address", 260, 190,
+        RegisterDialogTemplate({EAddressPage::kTemplateId, "Electronic Address", 260, 190,
                                 {{11049, K::GroupBox, "Contact", 7, 7, 246, 60},
                                  {IDC_STATIC, K::Static, "&Email:", 16, 24, 60, 10},
-                                 {D::kEmailId, K::Edit, "", 80, 22, 164, 12},
+                                 {EAddressPage::kEmailId, K::Edit, "", 80, 22, 164, 12},
                                  {IDC_STATIC, K::Static, "&Website:", 16, 44, 60, 10},
-                                 {D::kWebsiteId, K::Edit, "", 80, 42, 164, 12}}});
+                                 {EAddressPage::kWebsiteId, K::Edit, "", 80, 42, 164, 12}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? EAddressPage::kTemplateId : 0;
 }
 
 } // namespace
 
-COptionDialog_EAddress::COptionDialog_EAddress(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_EAddress::COptionDialog_EAddress(CLiveOption& options) : COptionDialog(EAddressPageTemplateId(), kEAddressPageBindings, options)
 {
 }
 

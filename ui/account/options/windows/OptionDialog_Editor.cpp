@@ -21,25 +21,25 @@
 
 namespace {
 
-using D = COptionDialog_Editor;
+using EditorPage = COptionDialog_Editor;
 
-const OptionBinding kBindings[] = {{}};
+const OptionBinding kEditorPageBindings[] = {{}};
 
 constexpr const char* kDefaultEditor = "DefaultEditor";
 
-int TemplateId()
+int EditorPageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Editors", 300, 160,
+        RegisterDialogTemplate({EditorPage::kTemplateId, "Editors", 300, 160,
                                 {{11049, K::GroupBox, "Editors", 7, 7, 286, 146},
-                                 {D::kListId, K::Custom, "", 16, 20, 268, 104},
-                                 {D::kAddId, K::OwnerDrawButton, "&Add...", 126, 130, 50, 16},
-                                 {D::kEditId, K::OwnerDrawButton, "&Edit...", 180, 130, 50, 16},
-                                 {D::kRemoveId, K::OwnerDrawButton, "&Remove", 234, 130, 50, 16}}});
+                                 {EditorPage::kListId, K::Custom, "", 16, 20, 268, 104},
+                                 {EditorPage::kAddId, K::OwnerDrawButton, "&Add...", 126, 130, 50, 16},
+                                 {EditorPage::kEditId, K::OwnerDrawButton, "&Edit...", 180, 130, 50, 16},
+                                 {EditorPage::kRemoveId, K::OwnerDrawButton, "&Remove", 234, 130, 50, 16}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? EditorPage::kTemplateId : 0;
 }
 
 void Fill(CT_Editor& row, const EditorEntry& editor)
@@ -51,7 +51,7 @@ void Fill(CT_Editor& row, const EditorEntry& editor)
 
 } // namespace
 
-COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options) : COptionDialog(EditorPageTemplateId(), kEditorPageBindings, options)
 {
     OnCommandId(kAddId, [this] { OnAdd(); });
     OnCommandId(kEditId, [this] { OnEdit(); });

@@ -13,41 +13,41 @@
 
 namespace {
 
-using D = COptionDialog_Identity;
+using IdentityPage = COptionDialog_Identity;
 
-constexpr OptionBinding kBindings[] = {
-    {"ScreenName", OptionBinding::kEdit, D::kScreenNameId, -1, OptionBinding::kMaxLength, 40, 0},
-    {"EmailAddress", OptionBinding::kEdit, D::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
+constexpr OptionBinding kIdentityPageBindings[] = {
+    {"ScreenName", OptionBinding::kEdit, IdentityPage::kScreenNameId, -1, OptionBinding::kMaxLength, 40, 0},
+    {"EmailAddress", OptionBinding::kEdit, IdentityPage::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
     {},
 };
 
 constexpr int kPasswordLimit = 20;
 
-int TemplateId()
+int IdentityPageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Project Tulk Identity", 260, 190,
-                                {{D::kDescriptionId, K::Static, "", 10, 6, 240, 56},
+        RegisterDialogTemplate({IdentityPage::kTemplateId, "Project Tulk Identity", 260, 190,
+                                {{IdentityPage::kDescriptionId, K::Static, "", 10, 6, 240, 56},
                                  {11034, K::GroupBox, "Identity", 7, 64, 246, 120},
                                  {IDC_STATIC, K::Static, "Screen name (Alias):", 16, 80, 90, 10},
-                                 {D::kScreenNameId, K::Edit, "", 110, 78, 134, 12},
+                                 {IdentityPage::kScreenNameId, K::Edit, "", 110, 78, 134, 12},
                                  {IDC_STATIC, K::Static, "&Email address:", 16, 98, 90, 10},
-                                 {D::kEmailId, K::Edit, "", 110, 96, 134, 12},
+                                 {IdentityPage::kEmailId, K::Edit, "", 110, 96, 134, 12},
                                  {IDC_STATIC, K::Static, "Current &password:", 16, 122, 90, 10},
-                                 {D::kCurrentPasswordId, K::Edit, "", 110, 120, 134, 12},
+                                 {IdentityPage::kCurrentPasswordId, K::Edit, "", 110, 120, 134, 12},
                                  {IDC_STATIC, K::Static, "&New password:", 16, 140, 90, 10},
-                                 {D::kNewPasswordId, K::Edit, "", 110, 138, 134, 12},
+                                 {IdentityPage::kNewPasswordId, K::Edit, "", 110, 138, 134, 12},
                                  {IDC_STATIC, K::Static, "&Confirm new:", 16, 158, 90, 10},
-                                 {D::kConfirmId, K::Edit, "", 110, 156, 134, 12}}});
+                                 {IdentityPage::kConfirmId, K::Edit, "", 110, 156, 134, 12}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? IdentityPage::kTemplateId : 0;
 }
 
 } // namespace
 
-COptionDialog_Identity::COptionDialog_Identity(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_Identity::COptionDialog_Identity(CLiveOption& options) : COptionDialog(IdentityPageTemplateId(), kIdentityPageBindings, options)
 {
 }
 

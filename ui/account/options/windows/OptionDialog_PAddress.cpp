@@ -6,32 +6,32 @@
 
 namespace {
 
-using D = COptionDialog_PAddress;
+using PAddressPage = COptionDialog_PAddress;
 
-constexpr OptionBinding kBindings[] = {
-    {"UserCity", OptionBinding::kEdit, D::kCityId, -1, OptionBinding::kMaxLength, 30, 0},
-    {"UserCountry", OptionBinding::kEdit, D::kCountryId, -1, OptionBinding::kMaxLength, 30, 0},
+constexpr OptionBinding kPAddressPageBindings[] = {
+    {"UserCity", OptionBinding::kEdit, PAddressPage::kCityId, -1, OptionBinding::kMaxLength, 30, 0},
+    {"UserCountry", OptionBinding::kEdit, PAddressPage::kCountryId, -1, OptionBinding::kMaxLength, 30, 0},
     {},
 };
 
-int TemplateId()
+int PAddressPageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Physical Address", 260, 190,
+        RegisterDialogTemplate({PAddressPage::kTemplateId, "Physical Address", 260, 190,
                                 {{11049, K::GroupBox, "Address", 7, 7, 246, 60},
                                  {IDC_STATIC, K::Static, "&City:", 16, 24, 60, 10},
-                                 {D::kCityId, K::Edit, "", 80, 22, 164, 12},
+                                 {PAddressPage::kCityId, K::Edit, "", 80, 22, 164, 12},
                                  {IDC_STATIC, K::Static, "Countr&y:", 16, 44, 60, 10},
-                                 {D::kCountryId, K::Edit, "", 80, 42, 164, 12}}});
+                                 {PAddressPage::kCountryId, K::Edit, "", 80, 42, 164, 12}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? PAddressPage::kTemplateId : 0;
 }
 
 } // namespace
 
-COptionDialog_PAddress::COptionDialog_PAddress(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_PAddress::COptionDialog_PAddress(CLiveOption& options) : COptionDialog(PAddressPageTemplateId(), kPAddressPageBindings, options)
 {
 }
 

@@ -12,23 +12,23 @@
 
 namespace {
 
-using D = COptionDialog_Transcode;
+using TranscodePage = COptionDialog_Transcode;
 
-const OptionBinding kBindings[] = {{}};
+const OptionBinding kTranscodePageBindings[] = {{}};
 
-int TemplateId()
+int TranscodePageTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({D::kTemplateId, "Media Streams", 300, 76,
+        RegisterDialogTemplate({TranscodePage::kTemplateId, "Media Streams", 300, 76,
                                 {{11049, K::GroupBox, "Connection speed", 7, 7, 286, 62},
                                  {IDC_STATIC, K::Static, "Your connection &speed:", 16, 24, 124, 10},
-                                 {D::kSpeedId, K::ComboBox, "", 144, 22, 140, 14},
+                                 {TranscodePage::kSpeedId, K::ComboBox, "", 144, 22, 140, 14},
                                  {IDC_STATIC, K::Static, "Maximum concurrent &connections:", 16, 46, 124, 20},
-                                 {D::kConnectionsId, K::ComboBox, "", 144, 44, 50, 14}}});
+                                 {TranscodePage::kConnectionsId, K::ComboBox, "", 144, 44, 50, 14}}});
         return true;
     }();
-    return registered ? D::kTemplateId : 0;
+    return registered ? TranscodePage::kTemplateId : 0;
 }
 
 QComboBox* List(const QWidget& page, int id)
@@ -45,7 +45,7 @@ std::uint32_t Read(CLiveOption& options, const char* name)
 } // namespace
 
 COptionDialog_Transcode::COptionDialog_Transcode(CLiveOption& options, CBaseCollection* paneFiles)
-    : COptionDialog(TemplateId(), kBindings, options), m_paneFiles(paneFiles)
+    : COptionDialog(TranscodePageTemplateId(), kTranscodePageBindings, options), m_paneFiles(paneFiles)
 {
 }
 
