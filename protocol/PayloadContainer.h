@@ -38,7 +38,7 @@ public:
     bool SetSlotByName(std::string_view element, std::unique_ptr<SerializableXMLNode> payload);
 
 protected:
-    PayloadContainer(std::string_view element, std::span<const PayloadSlot> slotTable, std::span<const Factory> factories);
+    PayloadContainer(std::string_view element, std::span<const PayloadSlot> slots, std::span<const Factory> factories);
 
     static constexpr int FindSlot(std::span<const PayloadSlot> slotTable, std::string_view element)
     {

@@ -37,8 +37,8 @@ bool ReadPsdHeader(std::span<const std::uint8_t> bytes, PsdHeader& header)
     header.width = static_cast<int>(width);
     header.height = static_cast<int>(height);
     const int colours = header.mode == kRgbMode ? 3 : 1;
-    return !in.Overran() && depth == 8 && (header.mode == kGrey || header.mode == kRgbMode) && header.channels >= colours
-           && header.channels <= 56;
+    return !in.Overran() && depth == 8 && (header.mode == kGrey || header.mode == kRgbMode)
+           && header.channels >= colours && header.channels <= 56;
 }
 
 void SetPsdInfo(const PsdHeader& header, ImageInfo& info)

@@ -31,7 +31,8 @@ int ShellBrowseTemplateId()
 } // namespace
 
 CShellBrowseDlg::CShellBrowseDlg(const QString& startFolder, QWidget* parent, CLiveOption* settings)
-    : CVadroDlg(ShellBrowseTemplateId(), parent, IDS_CHOOSE_FOLDER, kBrowseBanner), m_settings(settings), m_path(startFolder),
+    : CVadroDlg(ShellBrowseTemplateId(), parent, IDS_CHOOSE_FOLDER, kBrowseBanner), m_settings(settings),
+      m_path(startFolder),
       m_prompt([this](QWidget* owner, const QString& folder, QString& created) {
           CFolderAddDlg dialog(owner, m_settings);
           dialog.SetParentFolder(folder);

@@ -35,8 +35,8 @@ int AutoUpdateTemplateId()
 } // namespace
 
 CAutoUpdateDlg::CAutoUpdateDlg(const std::string& url, const std::string& publicKey, QWidget* parent)
-    : CVadroDlg(AutoUpdateTemplateId(), parent, IDS_UPDATE_BANNER, IDB_MESSAGE_BANNER), m_url(url), m_publicKey(publicKey),
-      m_calls(this)
+    : CVadroDlg(AutoUpdateTemplateId(), parent, IDS_UPDATE_BANNER, IDB_MESSAGE_BANNER), m_url(url),
+      m_publicKey(publicKey), m_calls(this)
 {
 }
 

@@ -33,7 +33,8 @@ int CreateAccountTemplateId()
 } // namespace
 
 CCreateAccountProgressDlg::CCreateAccountProgressDlg(const AccountRecord& wanted, QWidget* parent)
-    : CAccountServerDlg(CreateAccountTemplateId(), parent, IDS_CREATE_ACCOUNT_BANNER, "CCreateAccountProgressDlg::m_pEvServerResult")
+    : CAccountServerDlg(CreateAccountTemplateId(), parent, IDS_CREATE_ACCOUNT_BANNER,
+                        "CCreateAccountProgressDlg::m_pEvServerResult")
 {
     m_account = wanted;
     m_account.ClientGUID.clear();

@@ -43,8 +43,8 @@ int ProfileUpdateTemplateId()
 
 CProfileUpdateDlg::CProfileUpdateDlg(CLiveOption& userSettings, bool identity, bool profile, bool avatar,
                                      QWidget* parent)
-    : CVadroDlg(ProfileUpdateTemplateId(), parent, IDS_UPDATING_IDENTITY, kProfileUpdateBanner), m_settings(userSettings),
-      m_identity(identity), m_profile(profile), m_avatar(avatar)
+    : CVadroDlg(ProfileUpdateTemplateId(), parent, IDS_UPDATING_IDENTITY, kProfileUpdateBanner),
+      m_settings(userSettings), m_identity(identity), m_profile(profile), m_avatar(avatar)
 {
 }
 

@@ -52,7 +52,8 @@ int SignInExistingTemplateId()
 } // namespace
 
 CSignInExistingDlg::CSignInExistingDlg(QWidget* parent)
-    : CAccountServerDlg(SignInExistingTemplateId(), parent, IDS_SIGN_IN_EXISTING_BANNER, "CSignInExistingDlg::m_pEvServerResult")
+    : CAccountServerDlg(SignInExistingTemplateId(), parent, IDS_SIGN_IN_EXISTING_BANNER,
+                        "CSignInExistingDlg::m_pEvServerResult")
 {
     OnCommandId(kSignInId, [this] { OnSignIn(); });
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kCullKey = "CAlbumFilePickerDlg";
+constexpr const char* kAlbumPickerCullKey = "CAlbumFilePickerDlg";
 constexpr int kPublicGroup = 1;
 constexpr int kPrivateGroup = 2;
 constexpr int kOfflineGroup = 4;
@@ -91,7 +91,7 @@ bool CAlbumFilePickerDlg::OnInitDialog()
         ClearCollection(m_files, false);
     m_renderer = CreateThumbRenderer(kThumbStyleMedium);
     m_renderer->SetGreyUnavailableMedia(false);
-    (void)m_list->Init(kCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
+    (void)m_list->Init(kAlbumPickerCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
                        dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
     // Activation ends the dialog as OK does, once the click is handled.
     m_list->SetActivateCallback(

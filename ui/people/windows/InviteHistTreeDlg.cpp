@@ -21,7 +21,7 @@
 namespace {
 
 // The banner picture of the history windows.
-constexpr int kHistoryBanner = 16047;
+constexpr int kInviteHistoryBanner = 16047;
 constexpr int kStatusColumn = 2;
 constexpr std::int64_t kPlaceholder = -1;
 
@@ -65,7 +65,7 @@ int CompareHistoryItems(const TreeListItemData* a, const TreeListItemData* b, co
 } // namespace
 
 CInviteHistTreeDlg::CInviteHistTreeDlg(QWidget* parent)
-    : CVadroDlg(InviteHistoryTemplate(), parent, IDS_INVITE_HISTORY_BANNER, kHistoryBanner)
+    : CVadroDlg(InviteHistoryTemplate(), parent, IDS_INVITE_HISTORY_BANNER, kInviteHistoryBanner)
 {
     OnCommandId(IDC_CLEAR_SELECTED, [] {});
     OnCommandId(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kViewHistoryBanner = 16047;
+constexpr int kHistoryBanner = 16047;
 constexpr int kEntryRole = Qt::UserRole;
 
 // The two templates differ in their texts and the file's extra details.
@@ -87,7 +87,7 @@ QString Q(const std::string& text)
 
 CViewHistoryDlg::CViewHistoryDlg(ViewHistoryKind kind, QWidget* parent, CLiveOption* settings)
     : CVadroDlg(ViewHistoryTemplate(kind), parent,
-                kind == ViewHistoryKind::Albums ? IDS_ALBUM_HISTORY_BANNER : IDS_FILE_HISTORY_BANNER, kViewHistoryBanner),
+                kind == ViewHistoryKind::Albums ? IDS_ALBUM_HISTORY_BANNER : IDS_FILE_HISTORY_BANNER, kHistoryBanner),
       m_session(kind, settings), m_previews(CurrentInstance<IThumbPreviewSource>::Get())
 {
     OnCommandId(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });

@@ -11,55 +11,55 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
-namespace {
+namespace chat_page {
 
-using ChatPage = COptionDialog_ChatAndPrivacy;
+using D = COptionDialog_ChatAndPrivacy;
 
 constexpr int kMinMinutes = 1;
 constexpr int kMaxMinutes = 120;
 
-const OptionBinding kChatPageBindings[] = {{"ChatAvailability", OptionBinding::kRadio, ChatPage::kEveryoneId},
-                                   {"SetAutoAway", OptionBinding::kCheck, ChatPage::kAutoAwayId},
-                                   {"AutoAwayTime", OptionBinding::kEdit, ChatPage::kMinutesId, OptionBinding::kUnknownType,
+const OptionBinding kBindings[] = {{"ChatAvailability", OptionBinding::kRadio, D::kEveryoneId},
+                                   {"SetAutoAway", OptionBinding::kCheck, D::kAutoAwayId},
+                                   {"AutoAwayTime", OptionBinding::kEdit, D::kMinutesId, OptionBinding::kUnknownType,
                                     OptionBinding::kRange, kMinMinutes, kMaxMinutes},
-                                   {"BrowsingBeAnon", OptionBinding::kCheck, ChatPage::kAnonymousId},
+                                   {"BrowsingBeAnon", OptionBinding::kCheck, D::kAnonymousId},
                                    {}};
 
-int ChatPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        DlgItemTemplate everyone{ChatPage::kEveryoneId, K::RadioButton, "I am available to chat with &everyone",
+        DlgItemTemplate everyone{D::kEveryoneId, K::RadioButton, "I am available to chat with &everyone",
                                  16, 20, 270, 12};
         everyone.groupStart = true;
-        DlgItemTemplate contacts{ChatPage::kContactsOnlyId, K::RadioButton,
+        DlgItemTemplate contacts{D::kContactsOnlyId, K::RadioButton,
                                  "I am available to chat with &friends, family and colleagues in my contact list",
                                  16, 34, 270, 12};
-        DlgItemTemplate away{ChatPage::kAutoAwayId, K::CheckBox, "&Set 'Away' status after", 16, 76, 100, 12};
+        DlgItemTemplate away{D::kAutoAwayId, K::CheckBox, "&Set 'Away' status after", 16, 76, 100, 12};
         away.groupStart = true;
         RegisterDialogTemplate(
-            {ChatPage::kTemplateId, "Chat and Privacy", 300, 200,
+            {D::kTemplateId, "Chat and Privacy", 300, 200,
              {{11049, K::GroupBox, "Chat", 7, 7, 286, 52},
               everyone,
               contacts,
               {11050, K::GroupBox, "Away", 7, 64, 286, 32},
               away,
-              {ChatPage::kMinutesId, K::Edit, "", 118, 74, 30, 14},
-              {ChatPage::kMinutesSpinId, K::Custom, "", 148, 74, 10, 14},
+              {D::kMinutesId, K::Edit, "", 118, 74, 30, 14},
+              {D::kMinutesSpinId, K::Custom, "", 148, 74, 10, 14},
               {IDC_STATIC, K::Static, "minute(s) of not using the computer", 161, 77, 129, 10},
-              {ChatPage::kAnonymityGroupId, K::GroupBox, "Anonymity", 7, 100, 286, 30},
-              {ChatPage::kAnonymousId, K::CheckBox, "&Browse anonymously", 16, 113, 228, 12},
+              {D::kAnonymityGroupId, K::GroupBox, "Anonymity", 7, 100, 286, 30},
+              {D::kAnonymousId, K::CheckBox, "&Browse anonymously", 16, 113, 228, 12},
               {11053, K::GroupBox, "Ignored contacts", 7, 136, 286, 34},
-              {ChatPage::kIgnoredListId, K::OwnerDrawButton, "Manage Ignored &List...", 16, 150, 110, 16}}});
+              {D::kIgnoredListId, K::OwnerDrawButton, "Manage Ignored &List...", 16, 150, 110, 16}}});
         return true;
     }();
-    return registered ? ChatPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace chat_page
 
 COptionDialog_ChatAndPrivacy::COptionDialog_ChatAndPrivacy(CLiveOption& options)
-    : COptionDialog(ChatPageTemplateId(), kChatPageBindings, options)
+    : COptionDialog(chat_page::TemplateId(), chat_page::kBindings, options)
 {
     UseNumberEdit(kMinutesId, kMinMinutes, kMaxMinutes);
     OnCommandId(kAutoAwayId, [this] { OnAutoAwayClicked(); });

@@ -7,37 +7,37 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace {
+namespace connection_page {
 
-using ConnectionPage = COptionDialog_Connection;
+using D = COptionDialog_Connection;
 
-const OptionBinding kConnectionPageBindings[] = {
-    {"ListenPort", OptionBinding::kEdit, ConnectionPage::kPortId, OptionBinding::kUnknownType, OptionBinding::kRange, 1, 65000},
-    {"UseUPNPPortForwarding", OptionBinding::kCheck, ConnectionPage::kUpnpId},
-    {"SearchLocalNetwork", OptionBinding::kCheck, ConnectionPage::kSearchLocalId},
+const OptionBinding kBindings[] = {
+    {"ListenPort", OptionBinding::kEdit, D::kPortId, OptionBinding::kUnknownType, OptionBinding::kRange, 1, 65000},
+    {"UseUPNPPortForwarding", OptionBinding::kCheck, D::kUpnpId},
+    {"SearchLocalNetwork", OptionBinding::kCheck, D::kSearchLocalId},
     {}};
 
-int ConnectionPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate(
-            {ConnectionPage::kTemplateId, "Connection", 300, 110,
+            {D::kTemplateId, "Connection", 300, 110,
              {{11049, K::GroupBox, "Network connection", 7, 7, 286, 96},
               {IDC_STATIC, K::Static, "TCP &Port:", 16, 24, 50, 10},
-              {ConnectionPage::kPortId, K::Edit, "", 70, 22, 50, 12},
-              {ConnectionPage::kUpnpId, K::CheckBox, "Use &UPNP port-forwarding if available", 16, 46, 270, 12},
-              {ConnectionPage::kSearchLocalId, K::CheckBox, "Search for other &Project Tulk users on your local network", 16,
+              {D::kPortId, K::Edit, "", 70, 22, 50, 12},
+              {D::kUpnpId, K::CheckBox, "Use &UPNP port-forwarding if available", 16, 46, 270, 12},
+              {D::kSearchLocalId, K::CheckBox, "Search for other &Project Tulk users on your local network", 16,
                66, 270, 12}}});
         return true;
     }();
-    return registered ? ConnectionPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace connection_page
 
 COptionDialog_Connection::COptionDialog_Connection(CLiveOption& options)
-    : COptionDialog(ConnectionPageTemplateId(), kConnectionPageBindings, options)
+    : COptionDialog(connection_page::TemplateId(), connection_page::kBindings, options)
 {
     UseNumberEdit(kPortId, 1, 65000);
 }

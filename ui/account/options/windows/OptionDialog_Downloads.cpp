@@ -7,34 +7,34 @@
 
 #include <QLineEdit>
 
-namespace {
+namespace downloads_page {
 
-using DownloadsPage = COptionDialog_Downloads;
+using D = COptionDialog_Downloads;
 
-const OptionBinding kDownloadsPageBindings[] = {{"DefaultDownloadSize", OptionBinding::kList, DownloadsPage::kViewingSizeId},
-                                   {"DownloadDirectory", OptionBinding::kEdit, DownloadsPage::kFolderId},
+const OptionBinding kBindings[] = {{"DefaultDownloadSize", OptionBinding::kList, D::kViewingSizeId},
+                                   {"DownloadDirectory", OptionBinding::kEdit, D::kFolderId},
                                    {}};
 
-int DownloadsPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({DownloadsPage::kTemplateId, "Downloads", 260, 100,
+        RegisterDialogTemplate({D::kTemplateId, "Downloads", 260, 100,
                                 {{11049, K::GroupBox, "Downloaded pictures", 7, 7, 246, 30},
                                  {IDC_STATIC, K::Static, "&Default viewing size:", 16, 20, 90, 10},
-                                 {DownloadsPage::kViewingSizeId, K::ComboBox, "", 110, 18, 100, 14},
+                                 {D::kViewingSizeId, K::ComboBox, "", 110, 18, 100, 14},
                                  {11050, K::GroupBox, "Download folder", 7, 42, 246, 34},
-                                 {DownloadsPage::kFolderId, K::Edit, "", 16, 56, 166, 12},
-                                 {DownloadsPage::kBrowseId, K::OwnerDrawButton, "&Browse...", 188, 54, 56, 16}}});
+                                 {D::kFolderId, K::Edit, "", 16, 56, 166, 12},
+                                 {D::kBrowseId, K::OwnerDrawButton, "&Browse...", 188, 54, 56, 16}}});
         return true;
     }();
-    return registered ? DownloadsPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace downloads_page
 
 COptionDialog_Downloads::COptionDialog_Downloads(CLiveOption& options)
-    : COptionDialog(DownloadsPageTemplateId(), kDownloadsPageBindings, options)
+    : COptionDialog(downloads_page::TemplateId(), downloads_page::kBindings, options)
 {
     OnCommandId(kBrowseId, [this] { OnBrowse(); });
 }

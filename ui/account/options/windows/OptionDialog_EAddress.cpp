@@ -4,34 +4,35 @@
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/controls/DialogTemplate.h"
 
-namespace {
+namespace eaddress_page {
 
-using EAddressPage = COptionDialog_EAddress;
+using D = COptionDialog_EAddress;
 
-constexpr OptionBinding kEAddressPageBindings[] = {
-    {"UserEmail", OptionBinding::kEdit, EAddressPage::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
-    {"UserURL", OptionBinding::kEdit, EAddressPage::kWebsiteId, -1, OptionBinding::kMaxLength, 254, 0},
+constexpr OptionBinding kBindings[] = {
+    {"UserEmail", OptionBinding::kEdit, D::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
+    {"UserURL", OptionBinding::kEdit, D::kWebsiteId, -1, OptionBinding::kMaxLength, 254, 0},
     {},
 };
 
-int EAddressPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({EAddressPage::kTemplateId, "Electronic Address", 260, 190,
+        RegisterDialogTemplate({D::kTemplateId, "Electronic Address", 260, 190,
                                 {{11049, K::GroupBox, "Contact", 7, 7, 246, 60},
                                  {IDC_STATIC, K::Static, "&Email:", 16, 24, 60, 10},
-                                 {EAddressPage::kEmailId, K::Edit, "", 80, 22, 164, 12},
+                                 {D::kEmailId, K::Edit, "", 80, 22, 164, 12},
                                  {IDC_STATIC, K::Static, "&Website:", 16, 44, 60, 10},
-                                 {EAddressPage::kWebsiteId, K::Edit, "", 80, 42, 164, 12}}});
+                                 {D::kWebsiteId, K::Edit, "", 80, 42, 164, 12}}});
         return true;
     }();
-    return registered ? EAddressPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace eaddress_page
 
-COptionDialog_EAddress::COptionDialog_EAddress(CLiveOption& options) : COptionDialog(EAddressPageTemplateId(), kEAddressPageBindings, options)
+COptionDialog_EAddress::COptionDialog_EAddress(CLiveOption& options)
+    : COptionDialog(eaddress_page::TemplateId(), eaddress_page::kBindings, options)
 {
 }
 

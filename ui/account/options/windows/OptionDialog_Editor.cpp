@@ -19,27 +19,27 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace editor_page {
 
-using EditorPage = COptionDialog_Editor;
+using D = COptionDialog_Editor;
 
-const OptionBinding kEditorPageBindings[] = {{}};
+const OptionBinding kBindings[] = {{}};
 
 constexpr const char* kDefaultEditor = "DefaultEditor";
 
-int EditorPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({EditorPage::kTemplateId, "Editors", 300, 160,
+        RegisterDialogTemplate({D::kTemplateId, "Editors", 300, 160,
                                 {{11049, K::GroupBox, "Editors", 7, 7, 286, 146},
-                                 {EditorPage::kListId, K::Custom, "", 16, 20, 268, 104},
-                                 {EditorPage::kAddId, K::OwnerDrawButton, "&Add...", 126, 130, 50, 16},
-                                 {EditorPage::kEditId, K::OwnerDrawButton, "&Edit...", 180, 130, 50, 16},
-                                 {EditorPage::kRemoveId, K::OwnerDrawButton, "&Remove", 234, 130, 50, 16}}});
+                                 {D::kListId, K::Custom, "", 16, 20, 268, 104},
+                                 {D::kAddId, K::OwnerDrawButton, "&Add...", 126, 130, 50, 16},
+                                 {D::kEditId, K::OwnerDrawButton, "&Edit...", 180, 130, 50, 16},
+                                 {D::kRemoveId, K::OwnerDrawButton, "&Remove", 234, 130, 50, 16}}});
         return true;
     }();
-    return registered ? EditorPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
 void Fill(CT_Editor& row, const EditorEntry& editor)
@@ -49,9 +49,10 @@ void Fill(CT_Editor& row, const EditorEntry& editor)
     row.Path.SetValue(editor.path);
 }
 
-} // namespace
+} // namespace editor_page
 
-COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options) : COptionDialog(EditorPageTemplateId(), kEditorPageBindings, options)
+COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options)
+    : COptionDialog(editor_page::TemplateId(), editor_page::kBindings, options)
 {
     OnCommandId(kAddId, [this] { OnAdd(); });
     OnCommandId(kEditId, [this] { OnEdit(); });

@@ -11,43 +11,44 @@
 
 #include <QLabel>
 
-namespace {
+namespace identity_page {
 
-using IdentityPage = COptionDialog_Identity;
+using D = COptionDialog_Identity;
 
-constexpr OptionBinding kIdentityPageBindings[] = {
-    {"ScreenName", OptionBinding::kEdit, IdentityPage::kScreenNameId, -1, OptionBinding::kMaxLength, 40, 0},
-    {"EmailAddress", OptionBinding::kEdit, IdentityPage::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
+constexpr OptionBinding kBindings[] = {
+    {"ScreenName", OptionBinding::kEdit, D::kScreenNameId, -1, OptionBinding::kMaxLength, 40, 0},
+    {"EmailAddress", OptionBinding::kEdit, D::kEmailId, -1, OptionBinding::kMaxLength, 80, 0},
     {},
 };
 
 constexpr int kPasswordLimit = 20;
 
-int IdentityPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({IdentityPage::kTemplateId, "Project Tulk Identity", 260, 190,
-                                {{IdentityPage::kDescriptionId, K::Static, "", 10, 6, 240, 56},
+        RegisterDialogTemplate({D::kTemplateId, "Project Tulk Identity", 260, 190,
+                                {{D::kDescriptionId, K::Static, "", 10, 6, 240, 56},
                                  {11034, K::GroupBox, "Identity", 7, 64, 246, 120},
                                  {IDC_STATIC, K::Static, "Screen name (Alias):", 16, 80, 90, 10},
-                                 {IdentityPage::kScreenNameId, K::Edit, "", 110, 78, 134, 12},
+                                 {D::kScreenNameId, K::Edit, "", 110, 78, 134, 12},
                                  {IDC_STATIC, K::Static, "&Email address:", 16, 98, 90, 10},
-                                 {IdentityPage::kEmailId, K::Edit, "", 110, 96, 134, 12},
+                                 {D::kEmailId, K::Edit, "", 110, 96, 134, 12},
                                  {IDC_STATIC, K::Static, "Current &password:", 16, 122, 90, 10},
-                                 {IdentityPage::kCurrentPasswordId, K::Edit, "", 110, 120, 134, 12},
+                                 {D::kCurrentPasswordId, K::Edit, "", 110, 120, 134, 12},
                                  {IDC_STATIC, K::Static, "&New password:", 16, 140, 90, 10},
-                                 {IdentityPage::kNewPasswordId, K::Edit, "", 110, 138, 134, 12},
+                                 {D::kNewPasswordId, K::Edit, "", 110, 138, 134, 12},
                                  {IDC_STATIC, K::Static, "&Confirm new:", 16, 158, 90, 10},
-                                 {IdentityPage::kConfirmId, K::Edit, "", 110, 156, 134, 12}}});
+                                 {D::kConfirmId, K::Edit, "", 110, 156, 134, 12}}});
         return true;
     }();
-    return registered ? IdentityPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace identity_page
 
-COptionDialog_Identity::COptionDialog_Identity(CLiveOption& options) : COptionDialog(IdentityPageTemplateId(), kIdentityPageBindings, options)
+COptionDialog_Identity::COptionDialog_Identity(CLiveOption& options)
+    : COptionDialog(identity_page::TemplateId(), identity_page::kBindings, options)
 {
 }
 

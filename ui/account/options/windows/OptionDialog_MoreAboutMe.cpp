@@ -14,41 +14,41 @@
 #include "ui/controls/StaticPic.h"
 
 
-namespace {
+namespace about_me_page {
 
-using AboutMePage = COptionDialog_MoreAboutMe;
+using D = COptionDialog_MoreAboutMe;
 
-constexpr OptionBinding kAboutMePageBindings[] = {
-    {"UserFullName", OptionBinding::kEdit, AboutMePage::kFullNameId, -1, OptionBinding::kMaxLength, 40, 0},
-    {"UserGender", OptionBinding::kList, AboutMePage::kGenderId, -1, OptionBinding::kNoCheck, 0, 0},
-    {"UserBirthday", OptionBinding::kDate, AboutMePage::kBirthdayId, -1, OptionBinding::kNoCheck, 0, 0},
-    {"UserBio", OptionBinding::kEdit, AboutMePage::kBioId, -1, OptionBinding::kMaxLength, 60, 0},
+constexpr OptionBinding kBindings[] = {
+    {"UserFullName", OptionBinding::kEdit, D::kFullNameId, -1, OptionBinding::kMaxLength, 40, 0},
+    {"UserGender", OptionBinding::kList, D::kGenderId, -1, OptionBinding::kNoCheck, 0, 0},
+    {"UserBirthday", OptionBinding::kDate, D::kBirthdayId, -1, OptionBinding::kNoCheck, 0, 0},
+    {"UserBio", OptionBinding::kEdit, D::kBioId, -1, OptionBinding::kMaxLength, 60, 0},
     {},
 };
 
 constexpr int kPictureKinds = 1; // the picker's pictures
 
-int AboutMePageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({AboutMePage::kTemplateId, "More About Me", 260, 190,
+        RegisterDialogTemplate({D::kTemplateId, "More About Me", 260, 190,
                                 {{11049, K::GroupBox, "Picture", 7, 7, 246, 62},
-                                 {AboutMePage::kPictureId, K::Custom, "", 16, 18, 48, 46},
-                                 {AboutMePage::kChooseId, K::OwnerDrawButton, "&Choose...", 74, 24, 60, 14},
-                                 {AboutMePage::kRemoveId, K::OwnerDrawButton, "&Remove", 74, 44, 60, 14},
+                                 {D::kPictureId, K::Custom, "", 16, 18, 48, 46},
+                                 {D::kChooseId, K::OwnerDrawButton, "&Choose...", 74, 24, 60, 14},
+                                 {D::kRemoveId, K::OwnerDrawButton, "&Remove", 74, 44, 60, 14},
                                  {11050, K::GroupBox, "About me", 7, 74, 246, 108},
                                  {IDC_STATIC, K::Static, "Full &name:", 16, 90, 60, 10},
-                                 {AboutMePage::kFullNameId, K::Edit, "", 80, 88, 164, 12},
+                                 {D::kFullNameId, K::Edit, "", 80, 88, 164, 12},
                                  {IDC_STATIC, K::Static, "&Gender:", 16, 110, 60, 10},
-                                 {AboutMePage::kGenderId, K::ComboBox, "", 80, 108, 90, 12},
+                                 {D::kGenderId, K::ComboBox, "", 80, 108, 90, 12},
                                  {IDC_STATIC, K::Static, "&Birthday:", 16, 130, 60, 10},
-                                 {AboutMePage::kBirthdayId, K::DatePicker, "", 80, 128, 90, 12},
+                                 {D::kBirthdayId, K::DatePicker, "", 80, 128, 90, 12},
                                  {IDC_STATIC, K::Static, "Bi&o:", 16, 150, 60, 10},
-                                 {AboutMePage::kBioId, K::Edit, "", 80, 148, 164, 12}}});
+                                 {D::kBioId, K::Edit, "", 80, 148, 164, 12}}});
         return true;
     }();
-    return registered ? AboutMePage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
 std::string Text(CLiveOption& options, const char* name)
@@ -57,10 +57,10 @@ std::string Text(CLiveOption& options, const char* name)
     return options.GetStdString(name, text) != 0 ? text : std::string();
 }
 
-} // namespace
+} // namespace about_me_page
 
 COptionDialog_MoreAboutMe::COptionDialog_MoreAboutMe(CLiveOption& options)
-    : COptionDialog(AboutMePageTemplateId(), kAboutMePageBindings, options)
+    : COptionDialog(about_me_page::TemplateId(), about_me_page::kBindings, options)
 {
     OnCommandId(kChooseId, [this] { OnChoose(); });
     OnCommandId(kRemoveId, [this] { OnRemove(); });

@@ -9,49 +9,49 @@
 
 #include <QCheckBox>
 
-namespace {
+namespace my_images_page {
 
-using MyImagesPage = COptionDialog_MyImages;
+using D = COptionDialog_MyImages;
 
-const OptionBinding kMyImagesPageBindings[] = {{"ImageSelectMinSize", OptionBinding::kList, MyImagesPage::kMinimumSizeId},
-                                   {"DoScanImage", OptionBinding::kCheck, MyImagesPage::kScanPicturesId},
-                                   {"DoScanVideo", OptionBinding::kCheck, MyImagesPage::kScanVideoId},
-                                   {"DoScanAudio", OptionBinding::kCheck, MyImagesPage::kScanAudioId},
-                                   {"ShowAdultContent", OptionBinding::kCheck, MyImagesPage::kAdultContentId},
-                                   {"PlayOnDblClickLocal", OptionBinding::kCheck, MyImagesPage::kPlayLocalId},
-                                   {"PlayOnDblClickRemote", OptionBinding::kCheck, MyImagesPage::kPlayRemoteId},
+const OptionBinding kBindings[] = {{"ImageSelectMinSize", OptionBinding::kList, D::kMinimumSizeId},
+                                   {"DoScanImage", OptionBinding::kCheck, D::kScanPicturesId},
+                                   {"DoScanVideo", OptionBinding::kCheck, D::kScanVideoId},
+                                   {"DoScanAudio", OptionBinding::kCheck, D::kScanAudioId},
+                                   {"ShowAdultContent", OptionBinding::kCheck, D::kAdultContentId},
+                                   {"PlayOnDblClickLocal", OptionBinding::kCheck, D::kPlayLocalId},
+                                   {"PlayOnDblClickRemote", OptionBinding::kCheck, D::kPlayRemoteId},
                                    {}};
 
-int MyImagesPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate(
-            {MyImagesPage::kTemplateId, "Media Files", 300, 196,
+            {D::kTemplateId, "Media Files", 300, 196,
              {{11049, K::GroupBox, "Pictures", 7, 7, 286, 30},
               {IDC_STATIC, K::Static, "&Minimum size:", 16, 20, 64, 10},
-              {MyImagesPage::kMinimumSizeId, K::ComboBox, "", 80, 18, 120, 14},
+              {D::kMinimumSizeId, K::ComboBox, "", 80, 18, 120, 14},
               {11050, K::GroupBox, "Scan for", 7, 42, 286, 30},
-              {MyImagesPage::kScanPicturesId, K::CheckBox, "&Pictures", 16, 55, 60, 12},
-              {MyImagesPage::kScanVideoId, K::CheckBox, "&Video", 90, 55, 60, 12},
-              {MyImagesPage::kScanAudioId, K::CheckBox, "&Audio", 164, 55, 60, 12},
+              {D::kScanPicturesId, K::CheckBox, "&Pictures", 16, 55, 60, 12},
+              {D::kScanVideoId, K::CheckBox, "&Video", 90, 55, 60, 12},
+              {D::kScanAudioId, K::CheckBox, "&Audio", 164, 55, 60, 12},
               {11051, K::GroupBox, "Adult content", 7, 78, 286, 46},
-              {MyImagesPage::kAdultContentId, K::CheckBox, "Show &content marked as 'Adult'", 16, 91, 270, 12},
-              {MyImagesPage::kAdultPasswordId, K::OwnerDrawButton, "&Set Adult Password...", 16, 105, 100, 16},
+              {D::kAdultContentId, K::CheckBox, "Show &content marked as 'Adult'", 16, 91, 270, 12},
+              {D::kAdultPasswordId, K::OwnerDrawButton, "&Set Adult Password...", 16, 105, 100, 16},
               {11052, K::GroupBox, "Playing", 7, 130, 286, 60},
-              {MyImagesPage::kPlayLocalId, K::CheckBox, "Play &local files immediately when thumbnail is double-clicked",
+              {D::kPlayLocalId, K::CheckBox, "Play &local files immediately when thumbnail is double-clicked",
                16, 144, 270, 12},
-              {MyImagesPage::kPlayRemoteId, K::CheckBox, "Play &remote files immediately when thumbnail is double-clicked",
+              {D::kPlayRemoteId, K::CheckBox, "Play &remote files immediately when thumbnail is double-clicked",
                16, 164, 270, 12}}});
         return true;
     }();
-    return registered ? MyImagesPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace my_images_page
 
 COptionDialog_MyImages::COptionDialog_MyImages(CLiveOption& options)
-    : COptionDialog(MyImagesPageTemplateId(), kMyImagesPageBindings, options)
+    : COptionDialog(my_images_page::TemplateId(), my_images_page::kBindings, options)
 {
     OnCommandId(kAdultContentId, [this] { OnAdultContentClicked(); });
     OnCommandId(kAdultPasswordId, [this] { OnSetAdultPassword(); });

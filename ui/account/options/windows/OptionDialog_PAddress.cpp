@@ -4,34 +4,35 @@
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/controls/DialogTemplate.h"
 
-namespace {
+namespace paddress_page {
 
-using PAddressPage = COptionDialog_PAddress;
+using D = COptionDialog_PAddress;
 
-constexpr OptionBinding kPAddressPageBindings[] = {
-    {"UserCity", OptionBinding::kEdit, PAddressPage::kCityId, -1, OptionBinding::kMaxLength, 30, 0},
-    {"UserCountry", OptionBinding::kEdit, PAddressPage::kCountryId, -1, OptionBinding::kMaxLength, 30, 0},
+constexpr OptionBinding kBindings[] = {
+    {"UserCity", OptionBinding::kEdit, D::kCityId, -1, OptionBinding::kMaxLength, 30, 0},
+    {"UserCountry", OptionBinding::kEdit, D::kCountryId, -1, OptionBinding::kMaxLength, 30, 0},
     {},
 };
 
-int PAddressPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({PAddressPage::kTemplateId, "Physical Address", 260, 190,
+        RegisterDialogTemplate({D::kTemplateId, "Physical Address", 260, 190,
                                 {{11049, K::GroupBox, "Address", 7, 7, 246, 60},
                                  {IDC_STATIC, K::Static, "&City:", 16, 24, 60, 10},
-                                 {PAddressPage::kCityId, K::Edit, "", 80, 22, 164, 12},
+                                 {D::kCityId, K::Edit, "", 80, 22, 164, 12},
                                  {IDC_STATIC, K::Static, "Countr&y:", 16, 44, 60, 10},
-                                 {PAddressPage::kCountryId, K::Edit, "", 80, 42, 164, 12}}});
+                                 {D::kCountryId, K::Edit, "", 80, 42, 164, 12}}});
         return true;
     }();
-    return registered ? PAddressPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace paddress_page
 
-COptionDialog_PAddress::COptionDialog_PAddress(CLiveOption& options) : COptionDialog(PAddressPageTemplateId(), kPAddressPageBindings, options)
+COptionDialog_PAddress::COptionDialog_PAddress(CLiveOption& options)
+    : COptionDialog(paddress_page::TemplateId(), paddress_page::kBindings, options)
 {
 }
 

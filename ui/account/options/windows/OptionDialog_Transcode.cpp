@@ -10,25 +10,25 @@
 
 #include <cstdint>
 
-namespace {
+namespace transcode_page {
 
-using TranscodePage = COptionDialog_Transcode;
+using D = COptionDialog_Transcode;
 
-const OptionBinding kTranscodePageBindings[] = {{}};
+const OptionBinding kBindings[] = {{}};
 
-int TranscodePageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
-        RegisterDialogTemplate({TranscodePage::kTemplateId, "Media Streams", 300, 76,
+        RegisterDialogTemplate({D::kTemplateId, "Media Streams", 300, 76,
                                 {{11049, K::GroupBox, "Connection speed", 7, 7, 286, 62},
                                  {IDC_STATIC, K::Static, "Your connection &speed:", 16, 24, 124, 10},
-                                 {TranscodePage::kSpeedId, K::ComboBox, "", 144, 22, 140, 14},
+                                 {D::kSpeedId, K::ComboBox, "", 144, 22, 140, 14},
                                  {IDC_STATIC, K::Static, "Maximum concurrent &connections:", 16, 46, 124, 20},
-                                 {TranscodePage::kConnectionsId, K::ComboBox, "", 144, 44, 50, 14}}});
+                                 {D::kConnectionsId, K::ComboBox, "", 144, 44, 50, 14}}});
         return true;
     }();
-    return registered ? TranscodePage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
 QComboBox* List(const QWidget& page, int id)
@@ -42,10 +42,10 @@ std::uint32_t Read(CLiveOption& options, const char* name)
     return options.GetDWORD(name, value) ? value : 1;
 }
 
-} // namespace
+} // namespace transcode_page
 
 COptionDialog_Transcode::COptionDialog_Transcode(CLiveOption& options, CBaseCollection* paneFiles)
-    : COptionDialog(TranscodePageTemplateId(), kTranscodePageBindings, options), m_paneFiles(paneFiles)
+    : COptionDialog(transcode_page::TemplateId(), transcode_page::kBindings, options), m_paneFiles(paneFiles)
 {
 }
 

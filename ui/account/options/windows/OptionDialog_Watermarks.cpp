@@ -22,41 +22,41 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace watermarks_page {
 
-using WatermarksPage = COptionDialog_Watermarks;
+using D = COptionDialog_Watermarks;
 
-const OptionBinding kWatermarksPageBindings[] = {{"ShowWatermarks", OptionBinding::kCheck, WatermarksPage::kShowWatermarksId}, {}};
+const OptionBinding kBindings[] = {{"ShowWatermarks", OptionBinding::kCheck, D::kShowWatermarksId}, {}};
 
-int WatermarksPageTemplateId()
+int TemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
         RegisterDialogTemplate(
-            {WatermarksPage::kTemplateId, "Watermarks", 300, 210,
+            {D::kTemplateId, "Watermarks", 300, 210,
              {{11049, K::GroupBox, "Default watermark(s)", 7, 7, 286, 152},
-              {WatermarksPage::kModeId, K::ComboBox, "", 16, 20, 176, 14},
-              {WatermarksPage::kAllLabelId, K::Static, "&All images:", 16, 42, 60, 10},
-              {WatermarksPage::kAllListId, K::ComboBox, "", 80, 40, 110, 14},
-              {WatermarksPage::kEditIds[0], K::OwnerDrawButton, "&Edit...", 194, 39, 40, 16},
-              {WatermarksPage::kPreviewIds[0], K::Static, "", 16, 62, 100, 70},
-              {WatermarksPage::kSizeLabelIds[0], K::Static, "&Small image:", 16, 42, 60, 10},
-              {WatermarksPage::kSizeListIds[0], K::ComboBox, "", 80, 40, 110, 14},
-              {WatermarksPage::kSizeLabelIds[1], K::Static, "&Medium image:", 16, 60, 60, 10},
-              {WatermarksPage::kSizeListIds[1], K::ComboBox, "", 80, 58, 110, 14},
-              {WatermarksPage::kEditIds[1], K::OwnerDrawButton, "&Edit...", 194, 57, 40, 16},
-              {WatermarksPage::kSizeLabelIds[2], K::Static, "&Large image:", 16, 78, 60, 10},
-              {WatermarksPage::kSizeListIds[2], K::ComboBox, "", 80, 76, 110, 14},
-              {WatermarksPage::kEditIds[2], K::OwnerDrawButton, "&Edit...", 194, 75, 40, 16},
-              {WatermarksPage::kPreviewIds[1], K::Static, "", 16, 98, 84, 56},
-              {WatermarksPage::kPreviewIds[2], K::Static, "", 104, 98, 84, 56},
-              {WatermarksPage::kPreviewIds[3], K::Static, "", 192, 98, 84, 56},
-              {WatermarksPage::kManageId, K::OwnerDrawButton, "Manage &Watermarks...", 196, 19, 90, 16},
+              {D::kModeId, K::ComboBox, "", 16, 20, 176, 14},
+              {D::kAllLabelId, K::Static, "&All images:", 16, 42, 60, 10},
+              {D::kAllListId, K::ComboBox, "", 80, 40, 110, 14},
+              {D::kEditIds[0], K::OwnerDrawButton, "&Edit...", 194, 39, 40, 16},
+              {D::kPreviewIds[0], K::Static, "", 16, 62, 100, 70},
+              {D::kSizeLabelIds[0], K::Static, "&Small image:", 16, 42, 60, 10},
+              {D::kSizeListIds[0], K::ComboBox, "", 80, 40, 110, 14},
+              {D::kSizeLabelIds[1], K::Static, "&Medium image:", 16, 60, 60, 10},
+              {D::kSizeListIds[1], K::ComboBox, "", 80, 58, 110, 14},
+              {D::kEditIds[1], K::OwnerDrawButton, "&Edit...", 194, 57, 40, 16},
+              {D::kSizeLabelIds[2], K::Static, "&Large image:", 16, 78, 60, 10},
+              {D::kSizeListIds[2], K::ComboBox, "", 80, 76, 110, 14},
+              {D::kEditIds[2], K::OwnerDrawButton, "&Edit...", 194, 75, 40, 16},
+              {D::kPreviewIds[1], K::Static, "", 16, 98, 84, 56},
+              {D::kPreviewIds[2], K::Static, "", 104, 98, 84, 56},
+              {D::kPreviewIds[3], K::Static, "", 192, 98, 84, 56},
+              {D::kManageId, K::OwnerDrawButton, "Manage &Watermarks...", 196, 19, 90, 16},
               {11050, K::GroupBox, "Global Watermark Settings", 7, 166, 286, 36},
-              {WatermarksPage::kShowWatermarksId, K::CheckBox, "Show watermarks in local &previews", 16, 180, 228, 12}}});
+              {D::kShowWatermarksId, K::CheckBox, "Show watermarks in local &previews", 16, 180, 228, 12}}});
         return true;
     }();
-    return registered ? WatermarksPage::kTemplateId : 0;
+    return registered ? D::kTemplateId : 0;
 }
 
 bool FollowsDefaults(const CT_AlbumInfo& album)
@@ -66,10 +66,10 @@ bool FollowsDefaults(const CT_AlbumInfo& album)
            || album.AlbumWatermarkGUIDLarge.GetValue() == marker;
 }
 
-} // namespace
+} // namespace watermarks_page
 
 COptionDialog_Watermarks::COptionDialog_Watermarks(CLiveOption& options)
-    : COptionDialog(WatermarksPageTemplateId(), kWatermarksPageBindings, options)
+    : COptionDialog(watermarks_page::TemplateId(), watermarks_page::kBindings, options)
 {
     SetIdleUpdateUI(true);
     OnCommandId(kManageId, [this] { OnManage(); });
