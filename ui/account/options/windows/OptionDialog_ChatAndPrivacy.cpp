@@ -61,7 +61,7 @@ int TemplateId()
 COptionDialog_ChatAndPrivacy::COptionDialog_ChatAndPrivacy(CLiveOption& options)
     : COptionDialog(chat_page::TemplateId(), chat_page::kBindings, options)
 {
-    UseNumberEdit(kMinutesId, kMinMinutes, kMaxMinutes);
+    UseNumberEdit(kMinutesId, chat_page::kMinMinutes, chat_page::kMaxMinutes);
     OnCommandId(kAutoAwayId, [this] { OnAutoAwayClicked(); });
     OnCommandId(kIgnoredListId, [this] {
         CBlockedDlg dialog(this);
@@ -83,7 +83,7 @@ void COptionDialog_ChatAndPrivacy::PreparePage()
 {
     auto* minutes = qobject_cast<QLineEdit*>(GetDlgItem(*this, kMinutesId));
     if (auto* spin = qobject_cast<QSpinBox*>(GetDlgItem(*this, kMinutesSpinId)); spin && minutes) {
-        spin->setRange(kMinMinutes, kMaxMinutes);
+        spin->setRange(chat_page::kMinMinutes, chat_page::kMaxMinutes);
         connect(spin, &QSpinBox::valueChanged, minutes,
                 [minutes](int value) { minutes->setText(QString::number(value)); });
         connect(minutes, &QLineEdit::textChanged, spin, [spin](const QString& text) {

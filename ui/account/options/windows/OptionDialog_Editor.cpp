@@ -82,7 +82,7 @@ void COptionDialog_Editor::PreparePage()
 {
     QTreeWidget* const list = GetList();
     list->setColumnWidth(0, 350);
-    (void)Options().GetStdString(kDefaultEditor, m_defaultGuid);
+    (void)Options().GetStdString(editor_page::kDefaultEditor, m_defaultGuid);
     m_editors = ReadEditors();
     for (const EditorEntry& editor : m_editors) {
         auto* item = new QTreeWidgetItem(list, {QString::fromStdString(editor.name), QString()});
@@ -161,7 +161,7 @@ void COptionDialog_Editor::OnEdit()
         return;
     const bool isDefault = guid == m_defaultGuid;
     CT_Editor record;
-    Fill(record, *editor);
+    editor_page::Fill(record, *editor);
     CModifyEditorDlg dialog(Options(), this, isDefault, GetList()->topLevelItemCount() >= 2 && !isDefault, &record);
     if (RunModal(dialog) != IDOK)
         return;
@@ -199,7 +199,7 @@ void COptionDialog_Editor::SaveControls(int controlId)
             return false;
         for (const EditorEntry& editor : m_editors) {
             CT_Editor row;
-            Fill(row, editor);
+            editor_page::Fill(row, editor);
             if (m_added.count(editor.guid) != 0)
                 (void)query->Insert(row);
             else if (m_changed.count(editor.guid) != 0)
@@ -210,6 +210,6 @@ void COptionDialog_Editor::SaveControls(int controlId)
             (void)query->Delete(empty, &empty.EditorGUID, guid);
         return true;
     });
-    Options().SetString(kDefaultEditor, m_defaultGuid, false);
+    Options().SetString(editor_page::kDefaultEditor, m_defaultGuid, false);
     COptionDialog::SaveControls(controlId);
 }

@@ -57,7 +57,7 @@ void COptionDialog_Identity::PreparePage()
     LimitText(kScreenNameId, 40);
     LimitText(kEmailId, 80);
     for (const int id : {kCurrentPasswordId, kNewPasswordId, kConfirmId})
-        LimitText(id, kPasswordLimit);
+        LimitText(id, identity_page::kPasswordLimit);
     MakePasswordEdits(*this, {kCurrentPasswordId, kNewPasswordId, kConfirmId});
     if (auto* description = qobject_cast<QLabel*>(GetDlgItem(*this, kDescriptionId)))
         description->setText(QString::fromStdString(LoadStringResource(IDS_OPTIONS_IDENTITY_INFO).value_or("")));

@@ -31,6 +31,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
+} // namespace transcode_page
+
+namespace {
+
 QComboBox* List(const QWidget& page, int id)
 {
     return qobject_cast<QComboBox*>(GetDlgItem(page, id));
@@ -42,7 +46,7 @@ std::uint32_t Read(CLiveOption& options, const char* name)
     return options.GetDWORD(name, value) ? value : 1;
 }
 
-} // namespace transcode_page
+} // namespace
 
 COptionDialog_Transcode::COptionDialog_Transcode(CLiveOption& options, CBaseCollection* paneFiles)
     : COptionDialog(transcode_page::TemplateId(), transcode_page::kBindings, options), m_paneFiles(paneFiles)
