@@ -240,7 +240,8 @@ void COptionDialog_Watermarks::SaveControls(int controlId)
         std::vector<CLiveAlbumObject*> albums;
         host->GetAlbums(albums);
         for (CLiveAlbumObject* album : albums) {
-            if (const CT_AlbumInfo* record = album->GetTableRecord(); record && watermarks_page::FollowsDefaults(*record))
+            const CT_AlbumInfo* record = album->GetTableRecord();
+            if (record && watermarks_page::FollowsDefaults(*record))
                 host->UpdateAlbum(album, 1);
             album->Release();
         }
