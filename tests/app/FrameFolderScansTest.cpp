@@ -63,7 +63,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace frame_folder_scans_test {
 
 const std::string kMachine(32, '9');
 const std::string kClient(32, '8');
@@ -376,5 +376,5 @@ TEST_F(FrameFolderScansTest, TheAlbumsFileBrowserShowsBothListsAndViewsFilesInTh
     EXPECT_EQ(m_member.opened, (std::vector<std::string>{"album files", "viewer", "viewer", "viewer"}));
 }
 
-} // namespace
+} // namespace frame_folder_scans_test
 } // namespace tulk::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace player_rig_test {
 
 const std::string kFilms = "A1B00000000000000000000000000020"; // alice's public album
 const std::string kFilm = "F11E0000000000000000000000000021";  // served as its 6 s copy
@@ -130,5 +130,5 @@ TEST_F(PlayerRigTest, BobsWindowShowsTheBufferedShareBeforeThePlay)
     EXPECT_TRUE(m_router->Stop());
 }
 
-} // namespace
+} // namespace player_rig_test
 } // namespace tulk::test

@@ -145,7 +145,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace program_windows_test {
 
 const std::string kProfile = "AAAAAAAABBBBCCCCDDDDEEEEEEEEEEEE";
 const std::string kAlbum(32, 'A');
@@ -884,5 +884,5 @@ TEST_F(ProgramWindowsTest, AnAlbumsThumbnailsAreInTheOrderOfTheSortSetting)
     EXPECT_TRUE(PumpUntil([&] { return names() == byName; })) << Lines(names());
 }
 
-} // namespace
+} // namespace program_windows_test
 } // namespace tulk::test

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace start_up_test {
 
 constexpr const char* kProfile = "0123456789ABCDEF0123456789ABCDEF";
 
@@ -242,4 +242,4 @@ TEST_F(StartUpTest, ACancelledChoiceEndsQuietly)
     EXPECT_TRUE(m_frame.calls.empty());
 }
 
-} // namespace
+} // namespace start_up_test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace media_file_cache_test {
 
 namespace fs = std::filesystem;
 
@@ -100,8 +100,6 @@ protected:
     tulk::test::TempHome m_home{false};
     CProfileDatabases m_databases;
 };
-
-} // namespace
 
 TEST(MediaFileCacheKeys, ImageAndStreamKeysHaveTheirFixedLayout)
 {
@@ -512,3 +510,5 @@ TEST_F(MediaFileCacheTest, ATripleHoldsOneRowAndNoCopyIsOrphaned)
     std::error_code error;
     EXPECT_EQ(std::distance(fs::directory_iterator(Root() / "viCache", error), fs::directory_iterator()), 1);
 }
+
+} // namespace media_file_cache_test

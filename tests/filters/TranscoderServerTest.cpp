@@ -32,7 +32,7 @@
 using namespace platform;
 using tulk::test::MediaFixtureSpec;
 
-namespace {
+namespace transcoder_server_test {
 
 std::u16string Wide(const std::string& text)
 {
@@ -400,4 +400,4 @@ TEST_F(TranscoderServerTest, TheServerEndsSixSecondsAfterItsObjectWasReleased)
     EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(5900));
 }
 
-} // namespace
+} // namespace transcoder_server_test

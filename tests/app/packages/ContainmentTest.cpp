@@ -18,7 +18,7 @@
 using namespace TrevantaScriptedPackage;
 using tulk::test::JsonString;
 
-namespace {
+namespace containment_test {
 
 constexpr const char* kUuid = "00112233445566778899AABBCCDDEEFF";
 
@@ -160,4 +160,4 @@ TEST_F(ContainmentTest, ShortWriteLeavesNoFile)
     EXPECT_TRUE(FilesBelow(root).empty());
 }
 
-} // namespace
+} // namespace containment_test

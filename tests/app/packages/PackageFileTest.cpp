@@ -19,7 +19,7 @@ using namespace platform;
 using tulk::test::JsonString;
 using tulk::test::WritePackage;
 
-namespace {
+namespace package_file_test {
 
 constexpr const char* kUuid = "0123456789ABCDEF0123456789ABCDEF";
 constexpr const char* kOtherUuid = "FEDCBA9876543210FEDCBA9876543210";
@@ -267,4 +267,4 @@ TEST(PackageFuzzCorpus, EveryInputPassesTheCheck)
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_icon", &FuzzPackageIcon);
 }
 
-} // namespace
+} // namespace package_file_test

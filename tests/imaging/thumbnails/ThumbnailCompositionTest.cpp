@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-namespace {
+namespace thumbnail_composition_test {
 
 using Colour = std::array<std::uint8_t, 3>; // B, G, R
 
@@ -35,8 +35,6 @@ Colour At(const Bitmap32& bitmap, int x, int y)
     const std::uint8_t* const pixel = bitmap.Pixel(x, y);
     return {pixel[0], pixel[1], pixel[2]};
 }
-
-} // namespace
 
 TEST(SizePresets, PresetsKeepTheOrientation)
 {
@@ -177,3 +175,5 @@ TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)
     EXPECT_EQ(second.image->GetWidth(), 96);
     EXPECT_EQ(cache.Lookup(descriptor), first.image);
 }
+
+} // namespace thumbnail_composition_test

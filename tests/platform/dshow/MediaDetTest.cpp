@@ -14,7 +14,7 @@
 
 using namespace platform;
 
-namespace {
+namespace media_det_test {
 
 constexpr int kClipFps = 25;
 constexpr double kSeconds = 4.0;
@@ -113,8 +113,6 @@ protected:
 };
 
 tulk::test::TempHome* MediaDetTest::s_home = nullptr;
-
-} // namespace
 
 TEST_F(MediaDetTest, DescribesTheStreamsOfAMovie)
 {
@@ -228,3 +226,5 @@ TEST_F(MediaDetTest, AMissingFileFailsAndLeavesNoStreams)
     EXPECT_EQ(det->get_OutputStreams(&count), E_INVALIDARG);
     EXPECT_EQ(count, 0);
 }
+
+} // namespace media_det_test

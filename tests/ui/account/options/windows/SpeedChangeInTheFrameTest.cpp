@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace speed_change_in_the_frame_test {
 
 using namespace tulk::test;
 
@@ -132,4 +132,4 @@ TEST_F(SpeedChangeInTheFrameTest, OkAfterASpeedChangeMarksTheMediaAndRestartsTra
     EXPECT_EQ(speed, 2U);
 }
 
-} // namespace
+} // namespace speed_change_in_the_frame_test
