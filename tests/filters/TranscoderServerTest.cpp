@@ -11,6 +11,7 @@
 #include "platform/com/WideText.h"
 #include "platform/dshow/DShowTypes.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -32,7 +33,7 @@
 using namespace platform;
 using tulk::test::MediaFixtureSpec;
 
-namespace transcoder_server_test {
+namespace {
 
 std::u16string Wide(const std::string& text)
 {
@@ -72,12 +73,6 @@ private:
 ComPtr<RecordingHandler> MakeHandler()
 {
     return ComPtr<RecordingHandler>::Attach(new RecordingHandler);
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The filters and the transcoder registered as an installer does, in a home
@@ -260,8 +255,8 @@ TEST_F(TranscoderServerTest, TheLengthCutsTheCopyAndAnMp3IsCopiedNotEncoded)
     std::string error;
     ASSERT_TRUE(tulk::test::WriteMediaFixture(song, spec, &error)) << error;
     ASSERT_EQ(Transcode(transcoder.Get(), song, Target("copy.mp3"), *GetEncoderProfile(1), nullptr), S_OK);
-    const std::string source = ReadAll(song);
-    const std::string copy = ReadAll(Target("copy.mp3"));
+    const std::string source = tulk::test::ReadFileBytes(song);
+    const std::string copy = tulk::test::ReadFileBytes(Target("copy.mp3"));
     ASSERT_GT(copy.size(), 1000u);
     EXPECT_NE(std::search(source.begin(), source.end(), copy.begin(), copy.end()), source.end());
 }
@@ -400,4 +395,4 @@ TEST_F(TranscoderServerTest, TheServerEndsSixSecondsAfterItsObjectWasReleased)
     EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(5900));
 }
 
-} // namespace transcoder_server_test
+} // namespace

@@ -4,6 +4,7 @@
 #include "imaging/thumbnails/DIBGrItem.h"
 #include "imaging/thumbnails/SizePresets.h"
 #include "imaging/thumbnails/ThumbnailComposer.h"
+#include "tests/imaging/thumbnails/SolidPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,11 @@
 
 namespace thumbnail_composition_test {
 
-using Colour = std::array<std::uint8_t, 3>; // B, G, R
-
 const Colour kGrey{100, 100, 100};
 const Colour kRed{0, 0, 255};
 const Colour kGreen{0, 255, 0};
 const Colour kBlue{255, 0, 0};
 const Colour kMark{10, 200, 250};
-
-Bitmap32 Solid(int width, int height, Colour colour)
-{
-    Bitmap32 bitmap;
-    EXPECT_TRUE(bitmap.Create(width, height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            std::copy(colour.begin(), colour.end(), bitmap.Pixel(x, y));
-    return bitmap;
-}
 
 Colour At(const Bitmap32& bitmap, int x, int y)
 {
