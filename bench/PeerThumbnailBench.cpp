@@ -63,7 +63,9 @@ double OnThreads(Render render)
 bool Run(const fs::path& folder)
 {
     std::size_t length = 0;
-    const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(PhotoLike(), length, 90);
+    // Baseline, as a camera writes it: a progressive picture costs about eight times
+    // as much to decode at an eighth, which would hide every other cost.
+    const MallocBytes jpeg = CLiveImageEncoder().EncodeBaselineJpeg(PhotoLike(), length, 90);
     if (!jpeg)
         return false;
     std::vector<std::string> paths;

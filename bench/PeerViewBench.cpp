@@ -112,7 +112,9 @@ int main()
     const std::string photo = (folder.path() / "photo.jpg").string();
     {
         std::size_t length = 0;
-        const MallocBytes jpeg = CLiveImageEncoder().EncodeJpeg(PhotoLike(), length, 90);
+        // Baseline, as a camera writes it: a progressive picture costs about eight times
+        // as much to decode at an eighth, which would hide every other cost.
+        const MallocBytes jpeg = CLiveImageEncoder().EncodeBaselineJpeg(PhotoLike(), length, 90);
         if (!jpeg || !std::ofstream(photo, std::ios::binary)
                           .write(reinterpret_cast<const char*>(jpeg.get()), static_cast<std::streamsize>(length)))
             Fail("cannot write the picture");

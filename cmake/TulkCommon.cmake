@@ -14,6 +14,13 @@ target_include_directories(tulk_options INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(tulk_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
 
+# mold links the hundred-odd programs of a build several times faster than
+# the system's default linker.
+find_program(TULK_MOLD mold)
+if(TULK_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
 # Sanitizer builds (.ci/run): "address,undefined" or "thread". Every finding
 # stops the program, so that a test with one fails.
 set(TULK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize=...), empty for none")
@@ -34,6 +41,69 @@ if(TULK_CHECKS)
 else()
     target_compile_definitions(tulk_options INTERFACE TULK_CHECKS=0)
 endif()
+
+# Most of a file's compile time goes into the standard and Qt headers it
+# includes, parsed again for every file. Compiled a few files at a time, a
+# target parses them once a batch: a cold build takes about a third of the
+# processor time. The batches include their files by paths from the source
+# root, so that they are the same in every clone and the compiler cache
+# serves one clone's objects to another. A file keeps its own names in an
+# anonymous namespace only as far as its batch goes: names that two files
+# of a target both define there must differ.
+option(TULK_UNITY "Compile the files of each library and test program in batches" ON)
+set(TULK_UNITY_BATCH 8 CACHE STRING "Files a batch of a unity build compiles together")
+
+# tulk_unity(<target>)
+# Puts the target's own .cpp files (those of the source tree) into batches.
+function(tulk_unity target)
+    if(NOT TULK_UNITY)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(own "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+        if(relative MATCHES "^\\.\\./" OR path MATCHES "^${PROJECT_BINARY_DIR}/")
+            continue()
+        endif()
+        list(APPEND own "${relative}")
+    endforeach()
+    list(LENGTH own count)
+    if(count LESS 2)
+        return()
+    endif()
+    list(SORT own)
+    set(batch 0)
+    set(content "")
+    set(inBatch 0)
+    set(batches "")
+    foreach(relative IN LISTS own)
+        string(APPEND content "#include \"${relative}\"\n")
+        set_source_files_properties("${PROJECT_SOURCE_DIR}/${relative}" PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR inBatch "${inBatch} + 1")
+        if(inBatch EQUAL TULK_UNITY_BATCH)
+            set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${batch}.cpp")
+            file(CONFIGURE OUTPUT "${file}" CONTENT "${content}")
+            list(APPEND batches "${file}")
+            math(EXPR batch "${batch} + 1")
+            set(content "")
+            set(inBatch 0)
+        endif()
+    endforeach()
+    if(inBatch GREATER 0)
+        set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${batch}.cpp")
+        file(CONFIGURE OUTPUT "${file}" CONTENT "${content}")
+        list(APPEND batches "${file}")
+    endif()
+    target_sources(${target} PRIVATE ${batches})
+    # A class of a .cpp file may hold a type of the file's anonymous
+    # namespace; GCC takes an included .cpp for a header and warns of it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
 
 # tulk_add_library(<target> [SUBDIRS <folders>...] [LIBS <deps>...])
 # A static library of every .cpp of the calling folder and of the named
@@ -62,6 +132,7 @@ function(tulk_add_library target)
     add_library(${target} STATIC ${sources} ${headers})
     target_link_libraries(${target} PUBLIC tulk_options ${ARG_LIBS})
     tulk_moc_if_needed(${target} ${sources} ${headers})
+    tulk_unity(${target})
 endfunction()
 
 # tulk_moc_if_needed(<target> <files>...)
@@ -92,6 +163,7 @@ function(tulk_add_tests name)
     target_link_libraries(${name}_tests PRIVATE tulk_options tulk_test_support
         ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     tulk_moc_if_needed(${name}_tests ${sources} ${headers})
+    tulk_unity(${name}_tests)
     # Test code is optimised less than the code it tests (-O1 instead of -O2
     # in the optimised builds): most of a test file's compile time goes into
     # optimising GoogleTest's macros, and the tests run in seconds either way.

@@ -40,10 +40,10 @@ public:
 protected:
     PayloadContainer(std::string_view element, std::span<const PayloadSlot> slots, std::span<const Factory> factories);
 
-    static constexpr int FindSlot(std::span<const PayloadSlot> slots, std::string_view element)
+    static constexpr int FindSlot(std::span<const PayloadSlot> slotTable, std::string_view element)
     {
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            if (slots[i].element == element)
+        for (std::size_t i = 0; i < slotTable.size(); ++i) {
+            if (slotTable[i].element == element)
                 return static_cast<int>(i);
         }
         return -1;

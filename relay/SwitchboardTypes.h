@@ -60,6 +60,12 @@ enum class SwitchboardResult : int {
     BufferFull = 12,
 };
 
+// The result as a packet handler returns it.
+constexpr int ResultCode(SwitchboardResult result)
+{
+    return static_cast<int>(result);
+}
+
 // The name texts of log lines; "(Unknown)" for a value outside the table.
 std::string GetPacketTypeName(SwitchboardPacketType type);
 std::string GetErrorCodeName(SwitchboardErrorCode code);

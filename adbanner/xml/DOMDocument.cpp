@@ -8,15 +8,6 @@
 
 #include <string>
 
-namespace {
-
-[[noreturn]] void NotSupported(const char16_t* message)
-{
-    throwDOMException(DOMException::NOT_SUPPORTED_ERR, message);
-}
-
-} // namespace
-
 DOMDocument::DOMDocument()
     : DOMNodeVirtual(DOCUMENT_NODE)
 {
@@ -31,12 +22,12 @@ DOMElement* DOMDocument::createElement(std::u16string_view name)
 
 DOMNode* DOMDocument::createDocumentFragment()
 {
-    NotSupported(u"DOMDocument::createDocumentFragment");
+    throwNotSupported(u"DOMDocument::createDocumentFragment");
 }
 
 DOMText* DOMDocument::createTextNode(std::u16string_view)
 {
-    NotSupported(u"DOMDocument::createTextNode");
+    throwNotSupported(u"DOMDocument::createTextNode");
 }
 
 DOMComment* DOMDocument::createComment(std::u16string_view data)
@@ -55,7 +46,7 @@ DOMCDATASection* DOMDocument::createCDATASection(std::u16string_view data)
 
 DOMNode* DOMDocument::createProcessingInstruction(std::u16string_view, std::u16string_view)
 {
-    NotSupported(u"DOMDocument::createProcessingInstruction");
+    throwNotSupported(u"DOMDocument::createProcessingInstruction");
 }
 
 DOMAttr* DOMDocument::createAttribute(std::u16string_view name)
@@ -67,7 +58,7 @@ DOMAttr* DOMDocument::createAttribute(std::u16string_view name)
 
 DOMNode* DOMDocument::createEntityReference(std::u16string_view)
 {
-    NotSupported(u"DOMDocument::createEntityReference");
+    throwNotSupported(u"DOMDocument::createEntityReference");
 }
 
 DOMNode* DOMDocument::getDoctype() const
@@ -82,12 +73,12 @@ DOMElement* DOMDocument::getDocumentElement() const
 
 DOMNodeList* DOMDocument::getElementsByTagName(std::u16string_view) const
 {
-    NotSupported(u"DOMDocument::getElementsByTagName");
+    throwNotSupported(u"DOMDocument::getElementsByTagName");
 }
 
 DOMNode* DOMDocument::importNode(DOMNode*, bool)
 {
-    NotSupported(u"DOMDocument::importNode");
+    throwNotSupported(u"DOMDocument::importNode");
 }
 
 DOMElement* DOMDocument::createElementNS(std::u16string_view namespaceURI, std::u16string_view qualifiedName)
@@ -104,15 +95,15 @@ DOMElement* DOMDocument::createElementNS(std::u16string_view namespaceURI, std::
 
 DOMAttr* DOMDocument::createAttributeNS(std::u16string_view, std::u16string_view)
 {
-    NotSupported(u"DOMDocument::createAttributeNS");
+    throwNotSupported(u"DOMDocument::createAttributeNS");
 }
 
 DOMNodeList* DOMDocument::getElementsByTagNameNS(std::u16string_view, std::u16string_view) const
 {
-    NotSupported(u"DOMDocument::getElementsByTagNameNS");
+    throwNotSupported(u"DOMDocument::getElementsByTagNameNS");
 }
 
 DOMElement* DOMDocument::getElementById(std::u16string_view) const
 {
-    NotSupported(u"DOMDocument::getElementById");
+    throwNotSupported(u"DOMDocument::getElementById");
 }

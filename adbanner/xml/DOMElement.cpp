@@ -8,11 +8,6 @@
 
 namespace {
 
-[[noreturn]] void NotSupported(const char16_t* message)
-{
-    throwDOMException(DOMException::NOT_SUPPORTED_ERR, message);
-}
-
 // Deep copies of every node a map stores, repeated names included.
 template <typename Store>
 void CloneStored(const DOMNamedNodeMap& from, Store&& store)
@@ -55,17 +50,17 @@ const char16_t* DOMElement::getTagName() const
 
 const char16_t* DOMElement::getAttribute(std::u16string_view) const
 {
-    NotSupported(u"* NOT_SUPPORTED_ERR DOMElement::getAttribute");
+    throwNotSupported(u"* NOT_SUPPORTED_ERR DOMElement::getAttribute");
 }
 
 DOMAttr* DOMElement::getAttributeNode(std::u16string_view) const
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::getAttributeNode");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::getAttributeNode");
 }
 
 DOMNodeList* DOMElement::getElementsByTagName(std::u16string_view) const
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::getElementsByTagName");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::getElementsByTagName");
 }
 
 DOMNode* DOMElement::setAttribute(std::u16string_view name, std::u16string_view value)
@@ -84,17 +79,17 @@ DOMAttr* DOMElement::setAttributeNode(DOMAttr* attribute)
 
 DOMAttr* DOMElement::removeAttributeNode(DOMAttr*)
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::removeAttributeNode");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::removeAttributeNode");
 }
 
 void DOMElement::removeAttribute(std::u16string_view)
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::removeAttribute(");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::removeAttribute(");
 }
 
 const char16_t* DOMElement::getAttributeNS(std::u16string_view, std::u16string_view) const
 {
-    NotSupported(u"* NOT_SUPPORTED_ERR DOMElement::getAttributeNS");
+    throwNotSupported(u"* NOT_SUPPORTED_ERR DOMElement::getAttributeNS");
 }
 
 void DOMElement::setAttributeNS(std::u16string_view namespaceURI, std::u16string_view qualifiedName,
@@ -112,12 +107,12 @@ void DOMElement::setAttributeNS(std::u16string_view namespaceURI, std::u16string
 
 void DOMElement::removeAttributeNS(std::u16string_view, std::u16string_view)
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::removeAttributeNS(");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::removeAttributeNS(");
 }
 
 DOMAttr* DOMElement::getAttributeNodeNS(std::u16string_view, std::u16string_view) const
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::getAttributeNodeNS");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::getAttributeNodeNS");
 }
 
 DOMAttr* DOMElement::setAttributeNodeNS(DOMAttr* attribute)
@@ -128,15 +123,15 @@ DOMAttr* DOMElement::setAttributeNodeNS(DOMAttr* attribute)
 
 DOMNodeList* DOMElement::getElementsByTagNameNS(std::u16string_view, std::u16string_view) const
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::getElementsByTagNameNS");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::getElementsByTagNameNS");
 }
 
 bool DOMElement::hasAttribute(std::u16string_view) const
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::hasAttribute(");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::hasAttribute(");
 }
 
 bool DOMElement::hasAttributeNS(std::u16string_view, std::u16string_view) const
 {
-    NotSupported(u"NOT_SUPPORTED_ERR DOMElement::hasAttributeNS(");
+    throwNotSupported(u"NOT_SUPPORTED_ERR DOMElement::hasAttributeNS(");
 }

@@ -14,3 +14,8 @@ void throwDOMException(std::int32_t code, std::u16string message)
 {
     throw new DOMException(code, std::move(message));
 }
+
+void throwNotSupported(const char16_t* operation)
+{
+    throwDOMException(DOMException::NOT_SUPPORTED_ERR, operation);
+}

@@ -24,3 +24,5 @@ public:
 };
 
 [[noreturn]] void throwDOMException(std::int32_t errorCode, std::u16string text);
+// NOT_SUPPORTED_ERR for the named operation.
+[[noreturn]] void throwNotSupported(const char16_t* operation);

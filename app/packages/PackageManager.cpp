@@ -4,6 +4,7 @@
 #include "app/packages/PackageFile.h"
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
+#include "core/text/AsciiText.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "platform/Registry.h"
@@ -19,14 +20,6 @@ namespace {
 
 constexpr std::uintptr_t kPlacementsChanged = 10;
 constexpr unsigned kFirstPlacementName = 10000;
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::unique_ptr<CPackageManager>& Instance()
 {
@@ -268,7 +261,7 @@ int CPackageManager::InsertPlacementLocked(const std::string& path, ChangedPlace
         PlacementNode* next = nullptr;
         for (const int child : current->children) {
             PlacementNode* node = Node(child);
-            if (Lower(node->name) == Lower(name)) {
+            if (AsciiLower(node->name) == AsciiLower(name)) {
                 next = node;
                 break;
             }
@@ -303,16 +296,16 @@ std::string CPackageManager::TranslateLocked(const std::string& name)
             if (!text || text->empty())
                 break;
             if (const auto slash = text->find('\\'); slash != std::string::npos)
-                m_names.emplace(Lower(text->substr(0, slash)), text->substr(slash + 1));
+                m_names.emplace(AsciiLower(text->substr(0, slash)), text->substr(slash + 1));
         }
     }
-    const auto found = m_names.find(Lower(name));
+    const auto found = m_names.find(AsciiLower(name));
     return found == m_names.end() ? name : found->second;
 }
 
 bool CPackageManager::IsPackageFileName(const std::string& path)
 {
-    return path.size() >= 4 && Lower(path.substr(path.size() - 4)) == ".zrp";
+    return path.size() >= 4 && AsciiLower(path.substr(path.size() - 4)) == ".zrp";
 }
 
 int CPackageManager::RunInstalledPackageAction(const std::string& path, const char* clientId, const char* action)

@@ -1,5 +1,7 @@
 #include "app/packages/ProfileFile.h"
 
+#include "core/text/AsciiText.h"
+
 #include <fstream>
 
 namespace {
@@ -11,14 +13,6 @@ std::string Trim(const std::string& text)
         return {};
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 constexpr std::size_t kSectionListBytes = 1024;
@@ -52,7 +46,7 @@ bool ProfileFile::Load(const std::string& path)
         std::string value = Trim(trimmed.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        current->values.emplace(Lower(Trim(trimmed.substr(0, equals))), value);
+        current->values.emplace(AsciiLower(Trim(trimmed.substr(0, equals))), value);
     }
     return true;
 }
@@ -76,7 +70,7 @@ std::string ProfileFile::GetString(const std::string& section, const std::string
     if (index == m_sections.size())
         return {};
     const auto& values = m_sections[index].values;
-    const auto value = values.find(Lower(key));
+    const auto value = values.find(AsciiLower(key));
     if (value == values.end())
         return {};
     return value->second.substr(0, maxLength);
@@ -84,9 +78,9 @@ std::string ProfileFile::GetString(const std::string& section, const std::string
 
 std::size_t ProfileFile::IndexOf(const std::string& section) const
 {
-    const std::string wanted = Lower(section);
+    const std::string wanted = AsciiLower(section);
     std::size_t index = 0;
-    while (index < m_sections.size() && Lower(m_sections[index].name) != wanted)
+    while (index < m_sections.size() && AsciiLower(m_sections[index].name) != wanted)
         ++index;
     return index;
 }

@@ -4,6 +4,7 @@
 #include "core/crypto/Crypto.h"
 #include "core/live/LiveDataSink.h"
 #include "core/live/RefCounted.h"
+#include "core/text/AsciiText.h"
 #include "netcore/directory/DownloadUrlToSink.h"
 #include "netcore/VNCDataInterfaces.h"
 #include "protocol/VNCResult.h"
@@ -18,16 +19,6 @@ namespace {
 constexpr int kError = -1;
 constexpr int kSecurityError = 8;
 constexpr std::size_t kSignatureCapacity = 1024;
-
-bool IsWebAddress(const std::string& url)
-{
-    std::string scheme = url.substr(0, url.find(':'));
-    for (char& c : scheme)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return (scheme == "http" || scheme == "https") && url.size() > scheme.size() + 3
-        && url.compare(scheme.size(), 3, "://") == 0;
-}
 
 bool IsNameCharacter(char c)
 {

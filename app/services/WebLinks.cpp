@@ -4,6 +4,7 @@
 #include "core/live/ArgList.h"
 #include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/AsciiText.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "ui/controls/UiEvents.h"
@@ -14,18 +15,6 @@
 #include <regex>
 
 namespace {
-
-bool IsWebAddress(const std::string& url)
-{
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    };
-    const std::string start = lower(url.substr(0, 8));
-    return (start.rfind("http://", 0) == 0 && url.size() > 7) || (start.rfind("https://", 0) == 0 && url.size() > 8);
-}
 
 void OpenAddress(const std::string& url)
 {

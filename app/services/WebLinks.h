@@ -9,6 +9,7 @@
 std::string BuildRedirectUrl(const std::string& actionId);
 // Kinds: 0 home, 1 support, 2 terms, 3 privacy, 5 lostpassword, 6 update;
 // any other kind gives an empty id.
+inline constexpr int kLostPasswordWebLink = 5;
 std::string GetWebLinkUrl(int kind);
 // Open the address in the desktop's browser; a failure is not reported.
 void OpenWebLink(int kind);

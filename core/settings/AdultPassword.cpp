@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr const char* kPasswordOption = "ShowAdultPassword";
+constexpr const char* kAdultPasswordOption = "ShowAdultPassword";
 
 std::string StoredValue(CLiveOption& settings)
 {
     std::string stored;
-    if (!settings.GetStdString(kPasswordOption, stored))
+    if (!settings.GetStdString(kAdultPasswordOption, stored))
         stored.clear();
     return stored;
 }
@@ -35,7 +35,7 @@ void StoreAdultPassword(CLiveOption& settings, const std::string& password)
     // A digest that cannot be made stores nothing rather than the clear text.
     const std::string digest = password.empty() ? std::string() : MakePasswordHash(password);
     if (password.empty() || !digest.empty())
-        settings.SetString(kPasswordOption, digest, false);
+        settings.SetString(kAdultPasswordOption, digest, false);
 }
 
 bool HasAdultPassword(CLiveOption& settings)

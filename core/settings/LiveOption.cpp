@@ -365,3 +365,9 @@ int CLiveOption::Flush()
     }
     return 1;
 }
+
+std::string GetOptionText(CLiveOption& options, std::string_view name)
+{
+    std::string text;
+    return options.GetStdString(name, text) != 0 ? text : std::string();
+}

@@ -107,3 +107,6 @@ private:
     platform::HKEY__* m_key = nullptr;
     CLiveOptionFilter* m_filter = nullptr;
 };
+
+// The option's text; "" when it is not registered or has none.
+std::string GetOptionText(CLiveOption& options, std::string_view name);

@@ -821,6 +821,11 @@ std::optional<std::string> LoadStringResource(unsigned id)
     return std::string(it->second);
 }
 
+std::string LoadStringText(unsigned id)
+{
+    return LoadStringResource(id).value_or(std::string());
+}
+
 std::span<const StringTableEntry> StringTableEntries()
 {
     return kStringTable;

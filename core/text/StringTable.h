@@ -16,6 +16,8 @@ struct StringTableEntry {
 
 // The text of an id, or nothing when the table has no such id.
 std::optional<std::string> LoadStringResource(unsigned id);
+// The text of an id, or "" when the table has no such id.
+std::string LoadStringText(unsigned id);
 
 // Every entry in table order (for checks over the whole table).
 std::span<const StringTableEntry> StringTableEntries();

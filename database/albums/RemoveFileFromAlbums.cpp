@@ -1,6 +1,7 @@
 #include "database/albums/RemoveFileFromAlbums.h"
 
 #include "core/live/LiveCollection.h"
+#include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
 #include "database/dispatch/DBDispatch.h"
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The key length of live album objects.
-constexpr std::size_t kAlbumKeyLength = 32;
 
 // On the database thread: the album's AlbumLastUpdateDate set to now and
 // written to its row, and the file's link to it removed.
@@ -35,7 +33,7 @@ void TouchAndUnlink(const std::string& fileGuid, CT_AlbumInfo& album)
 void NotifyAlbumChanged(CLiveCollection* collection, const std::string& albumGuid)
 {
     if (collection)
-        (void)collection->NotifyChanged(albumGuid.substr(0, kAlbumKeyLength).c_str());
+        (void)collection->NotifyChanged(albumGuid.substr(0, GuidKey::kLength).c_str());
 }
 
 } // namespace

@@ -6,3 +6,9 @@ IThumbnailImageCache* GetThumbnailImageCache()
 {
     return CurrentInstance<IThumbnailImageCache>::Get();
 }
+
+bool ProbePicture(const std::string& path, int& width, int& height)
+{
+    const IThumbnailImageCache* const pictures = GetThumbnailImageCache();
+    return pictures && pictures->ProbeImageFile(path, width, height);
+}

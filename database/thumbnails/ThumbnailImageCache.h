@@ -27,3 +27,7 @@ public:
 
 // The image cache of the open session, or null outside a session.
 IThumbnailImageCache* GetThumbnailImageCache();
+
+// The size of the picture in the file, read by the session's image cache;
+// false outside a session or for a file that is no picture it reads.
+bool ProbePicture(const std::string& path, int& width, int& height);

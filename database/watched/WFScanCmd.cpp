@@ -16,12 +16,6 @@
 
 namespace {
 
-bool ProbePicture(const std::string& path, int& width, int& height)
-{
-    const IThumbnailImageCache* const pictures = GetThumbnailImageCache();
-    return pictures && pictures->ProbeImageFile(path, width, height);
-}
-
 // The file's row, read into the record; false when the file has none.
 bool ReadFileRow(const std::string& path, CT_FileInfo& record, std::string& pathGuid)
 {

@@ -54,9 +54,6 @@ constexpr std::size_t kBatchSize = 64;
 // The album-tree root, the parent of every folder album.
 constexpr const char* kAlbumTreeRoot = "00000000000000000000000000000000";
 
-// The key length of live album objects.
-constexpr std::size_t kAlbumKeyLength = 32;
-
 // A mount point as /proc/self/mountinfo writes it: space, tab, newline and
 // backslash as three octal digits after a backslash.
 std::string UnescapeMountPoint(const std::string& text)
@@ -161,7 +158,7 @@ int TouchAlbum(CT_AlbumInfo& album)
     CBaseCollection* const albums = host ? host->LocalAlbums() : nullptr;
     if (!albums)
         return 1;
-    const std::string key = albumGuid.substr(0, kAlbumKeyLength);
+    const std::string key = albumGuid.substr(0, GuidKey::kLength);
     CLiveObject* found = nullptr;
     if (!albums->GetObjectByKey(key.c_str(), &found))
         return 1;
@@ -177,12 +174,6 @@ int TouchAlbum(CT_AlbumInfo& album)
     }
     (void)albums->NotifyChanged(key.c_str()); // the object may have left the view meanwhile
     return 1;
-}
-
-bool ProbePicture(const std::string& path, int& width, int& height)
-{
-    const IThumbnailImageCache* const pictures = GetThumbnailImageCache();
-    return pictures && pictures->ProbeImageFile(path, width, height);
 }
 
 // The folder's media files, its own files only: no hidden files, no

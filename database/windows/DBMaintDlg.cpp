@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kNote = "NOTE: If you have many albums and files, maintenance may take several minutes.";
 
-int TemplateId()
+int DBMaintTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -38,7 +38,7 @@ int TemplateId()
 } // namespace
 
 CDBMaintDlg::CDBMaintDlg(CDBMaintProgressDlg::Services services, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_MAINTENANCE_TITLE, IDB_MESSAGE_BANNER), m_services(std::move(services))
+    : CVadroDlg(DBMaintTemplateId(), parent, IDS_MAINTENANCE_TITLE, IDB_MESSAGE_BANNER), m_services(std::move(services))
 {
     OnCommandId(IDOK, [this] { OnProceed(); });
     OnCommandId(IDCANCEL, [this] { done(IDCANCEL); });

@@ -17,7 +17,7 @@
 
 namespace {
 
-int TemplateId()
+int DBMaintProgressTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -55,7 +55,7 @@ Qt::Alignment AlignmentOf(const DlgItemTemplate& item)
 } // namespace
 
 CDBMaintProgressDlg::CDBMaintProgressDlg(Services services, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_MAINTENANCE_PROGRESS_TITLE, IDB_MESSAGE_BANNER),
+    : CVadroDlg(DBMaintProgressTemplateId(), parent, IDS_MAINTENANCE_PROGRESS_TITLE, IDB_MESSAGE_BANNER),
       m_services(std::move(services)), m_maintenance(*this)
 {
     // Only the Close button ends the dialog.

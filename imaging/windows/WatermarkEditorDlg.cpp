@@ -55,11 +55,6 @@ constexpr std::array<int, 6> kGroups = {4085, 4086, 4087, 12409, 4088, 4089};
 
 // Slider positions are whole percents, rounded to the nearest so that a
 // value read back from the slider is the value shown (0.29 is 29, not 28).
-int Percent(double value)
-{
-    return static_cast<int>(std::lround(value * 100.0));
-}
-
 double FromPercent(int position)
 {
     return position / 100.0;
@@ -219,7 +214,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
         text->setText(QString::fromStdString(m_working.text));
     else
         text->ShowPrompt();
-    Slider(kTextSize)->setValue(Percent(m_font.GetTextSize()));
+    Slider(kTextSize)->setValue(PercentPosition(m_font.GetTextSize()));
     ShowTextSize();
     SelectByData(justification, m_working.justification);
 
@@ -240,7 +235,7 @@ bool CWatermarkEditorDlg::OnInitDialog()
     m_view->show();
     if (!m_working.HasPlacement())
         m_working.SetPlacementDefaults();
-    Slider(kOpacity)->setValue(Percent(m_working.opacity));
+    Slider(kOpacity)->setValue(PercentPosition(m_working.opacity));
     ShowOpacity();
     m_view->SetLeft(m_working.xOffset);
     m_view->SetTop(m_working.yOffset);
@@ -539,7 +534,7 @@ void CWatermarkEditorDlg::SetFont()
         return;
     m_font = dialog.GetFont();
     ApplyTextFont();
-    Slider(kTextSize)->setValue(Percent(m_font.GetTextSize()));
+    Slider(kTextSize)->setValue(PercentPosition(m_font.GetTextSize()));
     ShowTextSize();
     m_fitText = true;
     ReadControls();

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPreviewGroup = 4085;
 constexpr int kFace = 1001;
-constexpr int kPreview = 12394;
+constexpr int kFontPreview = 12394;
 constexpr int kSize = 12217;
 constexpr int kSizeLabel = 12435;
 constexpr int kWeight = 12218;
@@ -29,11 +29,6 @@ constexpr int kItalic = 12204;
 constexpr int kSoften = 12231;
 constexpr int kTextColorStatic = 12227;
 constexpr int kOutlineColorStatic = 12393;
-
-int Percent(double value)
-{
-    return static_cast<int>(std::lround(value * 100.0));
-}
 
 // A swatch picture: the colour (0x00BBGGRR) inside a dark line.
 Bitmap32 SwatchBitmap(std::uint32_t colour, int width, int height)
@@ -103,11 +98,11 @@ bool CWatermarkFontDlg::OnInitDialog()
 {
     SetBannerText(windowTitle());
     CVadroDlg::OnInitDialog();
-    static_cast<QLabel*>(GetDlgItem(*this, kPreview))->setText(LoadResourceText(IDS_WM_FONT_SAMPLE));
-    static_cast<QLabel*>(GetDlgItem(*this, kPreview))->setAlignment(Qt::AlignCenter);
+    static_cast<QLabel*>(GetDlgItem(*this, kFontPreview))->setText(LoadResourceText(IDS_WM_FONT_SAMPLE));
+    static_cast<QLabel*>(GetDlgItem(*this, kFontPreview))->setAlignment(Qt::AlignCenter);
     auto* face = static_cast<CFontPickerCombo*>(GetDlgItem(*this, kFace));
     face->Init(0, m_font.GetFaceName());
-    Slider(kSize)->setValue(Percent(m_font.GetTextSize()));
+    Slider(kSize)->setValue(PercentPosition(m_font.GetTextSize()));
     Slider(kWeight)->setValue(m_font.GetWeight());
     const auto check = [this](int id, bool on) {
         if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(*this, id)))
@@ -150,7 +145,7 @@ void CWatermarkFontDlg::PaintSwatches()
 
 void CWatermarkFontDlg::UpdatePreview()
 {
-    auto* preview = static_cast<QLabel*>(GetDlgItem(*this, kPreview));
+    auto* preview = static_cast<QLabel*>(GetDlgItem(*this, kFontPreview));
     const int size = Slider(kSize)->value();
     // Points: the slider's share of the preview's height, in tenths as a
     // font request takes them.

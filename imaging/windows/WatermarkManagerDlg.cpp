@@ -27,7 +27,7 @@ constexpr int kNew = 12178;
 constexpr int kEdit = 12206;
 constexpr int kCopy = 10241;
 constexpr int kDelete = 12205;
-constexpr int kPreview = 12395;
+constexpr int kManagerPreview = 12395;
 constexpr int kPreviewStatic = 12215;
 
 } // namespace
@@ -41,7 +41,7 @@ CWatermarkManagerDlg::CWatermarkManagerDlg(int allowDelete, QWidget* parent)
     OnCommandId(kEdit, [this] { OnEdit(); });
     OnCommandId(kCopy, [this] { OnCopy(); });
     OnCommandId(kDelete, [this] { OnDelete(); });
-    OnCommandId(kPreview, [this] { OnPreview(); });
+    OnCommandId(kManagerPreview, [this] { OnPreview(); });
     OnCommandId(IDOK, [this] {
         m_mirror.Commit();
         accept();
@@ -49,7 +49,7 @@ CWatermarkManagerDlg::CWatermarkManagerDlg(int allowDelete, QWidget* parent)
     const auto needsSelection = [this](CCmdUI& ui) { ui.Enable(GetSelectedEntry() >= 0); };
     OnUpdateCommandId(kEdit, needsSelection);
     OnUpdateCommandId(kCopy, needsSelection);
-    OnUpdateCommandId(kPreview, needsSelection);
+    OnUpdateCommandId(kManagerPreview, needsSelection);
     OnUpdateCommandId(kDelete, [this](CCmdUI& ui) { ui.Enable(GetSelectedEntry() >= 0 && m_allowDelete != 0); });
 }
 

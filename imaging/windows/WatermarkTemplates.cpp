@@ -6,9 +6,12 @@
 #include "ui/controls/MenuResource.h"
 #include "ui/controls/UiTheme.h"
 
+#include <cmath>
 #include <mutex>
 
-namespace {
+// Named, not anonymous: the dialogs' own files declare the short alias K in
+// their functions, and a batch of the build compiles several files as one.
+namespace watermark_templates {
 
 using K = DlgItemKind;
 
@@ -143,7 +146,7 @@ MenuTemplate ManagerMenu()
              {"&Delete", 12205, {}}}};
 }
 
-} // namespace
+} // namespace watermark_templates
 
 QWidget* MakeGroupFrame(const QString& caption)
 {
@@ -167,6 +170,7 @@ QWidget* MakeWatermarkSlider(int minimum, int maximum, int page)
 
 int WatermarkTemplate(int id)
 {
+    using namespace watermark_templates;
     static std::once_flag registered;
     std::call_once(registered, [] {
         RegisterDialogTemplate(EditorTemplate());
@@ -177,4 +181,9 @@ int WatermarkTemplate(int id)
         RegisterMenuResource(ManagerMenu());
     });
     return id;
+}
+
+int PercentPosition(double fraction)
+{
+    return static_cast<int>(std::lround(fraction * 100.0));
 }

@@ -17,6 +17,8 @@ QWidget* MakeGroupFrame(const QString& caption);
 // A horizontal slider of the watermark dialogs over that range and page,
 // in the editor's theme colours.
 QWidget* MakeWatermarkSlider(int minimum, int maximum, int page);
+// The slider position of a fraction in whole percent: 0.25 is 25.
+int PercentPosition(double fraction);
 
 // Registers the templates once and answers the id, so that a dialog's base
 // finds its template however the program got there.

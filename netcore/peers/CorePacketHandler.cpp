@@ -13,41 +13,32 @@
 #include "protocol/VNCResult.h"
 #include "relay/Switchboard.h"
 
-namespace {
-
-constexpr int kResult(SwitchboardResult result)
-{
-    return static_cast<int>(result);
-}
-
-} // namespace
-
 int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::string&, const std::string& type,
                                 int)
 {
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     VadroNetCore* const core = GetVadroNetCore();
     if (!core || !packet)
-        return kResult(SwitchboardResult::GeneralError);
+        return ResultCode(SwitchboardResult::GeneralError);
     // Sender ids become table keys and reach the application: only well-formed ones pass.
     const std::string source = packet->HeaderOrEmpty(SwitchboardHeader::SrcClient);
     if (!IsPeerClientId(source))
-        return kResult(SwitchboardResult::InvalidPacket);
+        return ResultCode(SwitchboardResult::InvalidPacket);
     if (type == NetCoreField::Message || type == NetCoreField::Request) {
         // Answered on the request pool, in the sender's order: this worker
         // carries every peer's packets and never waits for an answer.
         return core->QueuePeerRequest(source, [packet, type] { (void)OnPeerRequestPacket(*packet, type); }) == VNC_OK
-                   ? kResult(SwitchboardResult::NoError)
-                   : kResult(SwitchboardResult::GeneralError);
+                   ? ResultCode(SwitchboardResult::NoError)
+                   : ResultCode(SwitchboardResult::GeneralError);
     }
     if (type == NetCoreField::Response)
-        return core->GetPeerMessenger().OnResponse(*packet) == VNC_OK ? kResult(SwitchboardResult::NoError)
-                                                                       : kResult(SwitchboardResult::GeneralError);
+        return core->GetPeerMessenger().OnResponse(*packet) == VNC_OK ? ResultCode(SwitchboardResult::NoError)
+                                                                       : ResultCode(SwitchboardResult::GeneralError);
     if (type == NetCoreField::StreamData)
         return OnStreamDataPacket(core->GetStreamManager(), *packet);
     if (type == NetCoreField::StreamCtl)
         return OnStreamControlPacket(core->GetStreamManager(), *packet);
-    return kResult(SwitchboardResult::NotHandled);
+    return ResultCode(SwitchboardResult::NotHandled);
 }
 
 int CorePacketHandler::OnReceiveAck(const std::string& packetId)
@@ -55,7 +46,7 @@ int CorePacketHandler::OnReceiveAck(const std::string& packetId)
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     if (VadroNetCore* const core = GetVadroNetCore())
         (void)core->GetPeerMessenger().OnMulticastAck(packetId);
-    return kResult(SwitchboardResult::NoError);
+    return ResultCode(SwitchboardResult::NoError);
 }
 
 int CorePacketHandler::OnConnectionLost(const PPL_SockAddr& address, int)
@@ -63,7 +54,7 @@ int CorePacketHandler::OnConnectionLost(const PPL_SockAddr& address, int)
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
     if (VadroNetCore* const core = GetVadroNetCore())
         core->OnConnectionLost(address);
-    return kResult(SwitchboardResult::NoError);
+    return ResultCode(SwitchboardResult::NoError);
 }
 
 int CorePacketHandler::OnRouteNeeded(const std::string& client)
@@ -72,7 +63,7 @@ int CorePacketHandler::OnRouteNeeded(const std::string& client)
     VadroNetCore* const core = GetVadroNetCore();
     if (core && core->IsOnline())
         (void)core->PreparePeerRoute(client);
-    return kResult(SwitchboardResult::NoError);
+    return ResultCode(SwitchboardResult::NoError);
 }
 
 int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type)
@@ -80,17 +71,17 @@ int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type
     ccm::message request;
     SignatureStatus status = SignatureUnknown;
     if (ReadPeerMessage(packet, request, status) != VNC_OK)
-        return kResult(SwitchboardResult::GeneralError);
+        return ResultCode(SwitchboardResult::GeneralError);
     const std::string source = packet.HeaderOrEmpty(SwitchboardHeader::SrcClient);
     ccm::message reply;
     if (request.request)
         (void)GetVadroNetCore()->GetEventHandler()->OnPeerRequest(source, request, status, reply);
     if (type != NetCoreField::Request)
-        return kResult(SwitchboardResult::NoError);
+        return ResultCode(SwitchboardResult::NoError);
     std::string id;
     if (!packet.GetHeader(NetCoreField::MsgID, id))
-        return kResult(SwitchboardResult::InvalidPacket);
+        return ResultCode(SwitchboardResult::InvalidPacket);
     return SendPeerMessage(source, NetCoreField::Response, id, reply, true, true) == VNC_OK
-               ? kResult(SwitchboardResult::NoError)
-               : kResult(SwitchboardResult::GeneralError);
+               ? ResultCode(SwitchboardResult::NoError)
+               : ResultCode(SwitchboardResult::GeneralError);
 }

@@ -49,7 +49,6 @@ namespace {
 
 constexpr std::uint32_t kDeliveryMessage = 1;
 constexpr std::uint32_t kQuitMessage = 2;
-constexpr const char* kRootAlbum = "00000000000000000000000000000000";
 constexpr unsigned kTextAlbumError = 8221;
 constexpr unsigned kTextAlbumEmpty = 8022;
 constexpr unsigned kTextNoMessage = 6256;
@@ -200,7 +199,7 @@ private:
         record->AlbumLastUpdateDate.SetValue(info.ModifiedDate);
 
         if (!rowExists)
-            (void)CAddAlbumInfoCmd(record.get(), kRootAlbum).Execute();
+            (void)CAddAlbumInfoCmd(record.get(), kAlbumRootGuid).Execute();
         else if (stored.modified || stored.rated) // a new rating alone must reach the row too
             (void)CUpdateAlbumInfoCmd(record.get()).Execute();
         m_seen.insert(stored.key);
@@ -259,7 +258,7 @@ void WriteFileRecord(CT_FileInfo& record, const ccm::FileInfo& info, const std::
                      const std::string& peerId, const PeerOwner& owner)
 {
     record.FileGUID.SetValue(key);
-    record.PathGUID.SetValue(kRootAlbum);
+    record.PathGUID.SetValue(kAlbumRootGuid);
     record.OwnerClientGUID.SetValue(peerId);
     record.OwnerMachineGUID.SetValue(owner.machineGuid);
     record.Name.SetValue(info.Name);
@@ -574,7 +573,7 @@ void CClientResponseHandler::Process_GetAlbumFileInfoListResponse(const std::str
         }
         unheld.emplace_back(record ? nullptr : info.get(), place);
         work.emplace_back(record, info->TransformationGUID ? info->TransformationGUID->substr(0, GuidKey::kLength)
-                                                           : std::string(kRootAlbum));
+                                                           : std::string(kAlbumRootGuid));
     }
     // Runs on the database thread while this one makes the new objects.
     const auto fill = [&unheld, &seen, &peerId, &owner](std::size_t index, CT_FileInfo& record) {

@@ -35,7 +35,7 @@ bool IsConfirmedSender(const std::string& peerId, bool includeRequests)
     return sender.Record() && IsConfirmedContact(*sender.Record(), includeRequests);
 }
 
-bool IsOnline(const CT_ContactBaseInfo& contact)
+bool IsContactOnline(const CT_ContactBaseInfo& contact)
 {
     return contact.StatusFlag.GetValue() != kContactStatusOffline;
 }
@@ -110,7 +110,7 @@ void Process_OnlineStatusUpdate(IPeerRequestHost& host, const std::string& peerI
     bool online = false;
     {
         const SenderContact sender(peerId);
-        online = sender.Record() && IsOnline(*sender.Record());
+        online = sender.Record() && IsContactOnline(*sender.Record());
     }
     if (online)
         host.SetContactStatus(peerId, request.request->Get<ccm::OnlineStatusUpdate>()->StatusCode);
@@ -141,7 +141,7 @@ void Process_InformPeerType(IPeerRequestHost& host, const std::string& peerId, c
                 NotifyContactChanged(contact->UserGUID.GetValue());
                 (void)DB_UpdateContactInfoNow(contact);
             }
-            askIdentity = !IsOnline(*contact);
+            askIdentity = !IsContactOnline(*contact);
         } else {
             if (type == kContactRelationPrivate)
                 type = kContactRelationConfirmed;
@@ -359,7 +359,7 @@ void EnsureChatContact(IPeerRequestHost& host, const char* peerId)
                 (void)DB_UpdateContactInfoNow(contact);
                 NotifyContactChanged(contact->UserGUID.GetValue());
             }
-            askIdentity = !(IsOnline(*contact) && !contact->Username.GetValue().empty());
+            askIdentity = !(IsContactOnline(*contact) && !contact->Username.GetValue().empty());
         }
     }
     if (askIdentity)

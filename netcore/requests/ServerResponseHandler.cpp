@@ -36,9 +36,9 @@
 namespace {
 
 constexpr std::uint32_t kReplyMessage = 1;
-constexpr std::uint32_t kQuitMessage = 2;
+constexpr std::uint32_t kServerQuitMessage = 2;
 
-std::atomic<CServerResponseHandler*> s_current {nullptr};
+std::atomic<CServerResponseHandler*> s_currentServerHandler {nullptr};
 
 std::string ResourceText(unsigned id)
 {
@@ -312,7 +312,7 @@ int CServerResponseHandler::Start()
     m_cookie = made->SubscribeQueue(&m_queue, kReplyMessage);
     m_running = true;
     m_thread = std::thread([this] { ThreadMain(); });
-    s_current = this;
+    s_currentServerHandler = this;
     return 1;
 }
 
@@ -321,8 +321,8 @@ void CServerResponseHandler::Stop()
     if (!m_running)
         return;
     CServerResponseHandler* expected = this;
-    s_current.compare_exchange_strong(expected, nullptr);
-    m_queue.PostEmpty(kQuitMessage);
+    s_currentServerHandler.compare_exchange_strong(expected, nullptr);
+    m_queue.PostEmpty(kServerQuitMessage);
     m_thread.join();
     (void)m_pEvNotify.load()->UnsubscribeQueue(&m_queue);
     m_running = false;
@@ -336,7 +336,7 @@ void CServerResponseHandler::ThreadMain()
         ArgList delivery;
         if (m_queue.Wait(&message, &delivery, PPL_INFINITE) == 0)
             continue;
-        if (message == kQuitMessage) {
+        if (message == kServerQuitMessage) {
             delivery.Release();
             break;
         }
@@ -414,12 +414,12 @@ CLiveEvent* CServerResponseHandler::GetNotifyEvent() const
 
 CServerResponseHandler* GetServerResponseHandler()
 {
-    return s_current.load();
+    return s_currentServerHandler.load();
 }
 
 CLiveEvent* GetServerResponseEvent()
 {
-    CServerResponseHandler* const handler = s_current.load();
+    CServerResponseHandler* const handler = s_currentServerHandler.load();
     return handler != nullptr ? handler->GetNotifyEvent() : nullptr;
 }
 

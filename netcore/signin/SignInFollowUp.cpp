@@ -29,8 +29,6 @@ constexpr BuiltInAlbum kBuiltInAlbums[] = {
     {kPrivateFilesAlbumGuid, IDS_PRIVATE_FILES_ALBUM, kAlbumTypePrivateFiles, "0001"},
 };
 
-constexpr const char* kRootAlbum = "00000000000000000000000000000000";
-
 // On the database thread: the album made when missing, or given to this
 // member and computer when another's.
 void EnsureBuiltInAlbum(const BuiltInAlbum& album, const std::string& machine, const std::string& local)
@@ -47,7 +45,7 @@ void EnsureBuiltInAlbum(const BuiltInAlbum& album, const std::string& machine, c
         record.AlbumTypeFlag.SetValue(album.type);
         record.AlbumOfflineFlag.SetValue(album.offline);
         record.AlbumRatingFlag.SetValue("9999");
-        CAddAlbumInfoCmd add(&record, kRootAlbum);
+        CAddAlbumInfoCmd add(&record, kAlbumRootGuid);
         (void)add.Execute();
     } else if (record.AlbumUserGUID.GetValue() != local || record.AlbumMachineGUID.GetValue() != machine) {
         record.AlbumUserGUID.SetValue(local);

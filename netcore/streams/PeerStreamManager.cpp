@@ -31,11 +31,6 @@ using peer_stream::StreamControlMessage;
 
 namespace {
 
-constexpr int kResult(SwitchboardResult result)
-{
-    return static_cast<int>(result);
-}
-
 template <class Stream>
 std::vector<RefPtr<Stream>> StreamsOf(const std::map<std::pair<std::string, std::string>, RefPtr<Stream>>& table,
                                       const std::string* peerId)
@@ -309,9 +304,9 @@ int OnStreamDataPacket(PeerStreamManager& manager, const SwitchboardPacket& pack
     std::string sender, streamId, number;
     if (!packet.GetHeader(SwitchboardHeader::SrcClient, sender) || !packet.GetHeader(NetCoreField::StreamID, streamId) ||
         !packet.GetHeader(NetCoreField::StreamSeqNum, number))
-        return kResult(SwitchboardResult::InvalidPacket);
+        return ResultCode(SwitchboardResult::InvalidPacket);
     (void)manager.OnStreamData(sender, streamId, packet.GetBody(), packet.GetBodyLength(), std::atoi(number.c_str()));
-    return kResult(SwitchboardResult::NoError);
+    return ResultCode(SwitchboardResult::NoError);
 }
 
 int OnStreamControlPacket(PeerStreamManager& manager, const SwitchboardPacket& packet)
@@ -319,15 +314,15 @@ int OnStreamControlPacket(PeerStreamManager& manager, const SwitchboardPacket& p
     std::string sender, streamId;
     if (!packet.GetHeader(SwitchboardHeader::SrcClient, sender) ||
         !packet.GetHeader(NetCoreField::StreamID, streamId) || packet.GetBodyLength() == 0)
-        return kResult(SwitchboardResult::InvalidPacket);
+        return ResultCode(SwitchboardResult::InvalidPacket);
     StreamControlMessage message;
     try {
         LoadXmlFromString(
             std::string_view(reinterpret_cast<const char*>(packet.GetBody()), packet.GetBodyLength()), message);
     } catch (const XMLBindingException& error) {
         PPL_LogPrint(1, "Serialization error for user: %s - Error: %s", sender.c_str(), error.what());
-        return kResult(SwitchboardResult::GeneralError);
+        return ResultCode(SwitchboardResult::GeneralError);
     }
-    return manager.OnStreamControl(sender, streamId, message) == VNC_OK ? kResult(SwitchboardResult::NoError)
-                                                                        : kResult(SwitchboardResult::GeneralError);
+    return manager.OnStreamControl(sender, streamId, message) == VNC_OK ? ResultCode(SwitchboardResult::NoError)
+                                                                        : ResultCode(SwitchboardResult::GeneralError);
 }

@@ -18,3 +18,5 @@ void AlphaOverlay(Bitmap32& target, const Bitmap32& overlay, int x, int y);
 // 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right; any other value the
 // corner most of the others equal) take alpha opacity x 255.
 void CornerColorKey(Bitmap32& bitmap, int corner, double opacity);
+// The corner value that picks the colour most corners share.
+inline constexpr int kMajorityCorner = -1;

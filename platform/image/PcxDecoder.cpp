@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Header {
+struct PcxHeader {
     int bits = 0;
     int width = 0;
     int height = 0;
@@ -16,7 +16,7 @@ struct Header {
     std::size_t bytesPerLine = 0;
 };
 
-bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
+bool ReadPcxHeader(std::span<const std::uint8_t> bytes, PcxHeader& header)
 {
     ByteReader in(bytes);
     if (in.U8() != 0x0A)
@@ -42,7 +42,7 @@ bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
            && header.bytesPerLine * 8 >= static_cast<std::size_t>(header.width) * unsigned(header.bits);
 }
 
-void SetInfo(const Header& header, ImageInfo& info)
+void SetPcxInfo(const PcxHeader& header, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Pcx;
@@ -57,10 +57,10 @@ void SetInfo(const Header& header, ImageInfo& info)
 
 bool PcxDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
-    Header header;
-    if (!ReadHeader(bytes, header))
+    PcxHeader header;
+    if (!ReadPcxHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetPcxInfo(header, info);
     return true;
 }
 
@@ -68,10 +68,10 @@ bool PcxDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                         ImageInfo& info)
 {
     bitmap.Clear();
-    Header header;
-    if (!ReadHeader(bytes, header))
+    PcxHeader header;
+    if (!ReadPcxHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetPcxInfo(header, info);
     const std::size_t lineBytes = header.bytesPerLine * unsigned(header.planes);
     // A run byte codes at most 63 bytes: the data must be at least that long.
     if (std::uint64_t{lineBytes} * unsigned(header.height) / 63 > bytes.size())

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Header {
+struct PnmHeader {
     char kind = 0;
     int width = 0;
     int height = 0;
@@ -37,7 +37,7 @@ long Number(std::span<const std::uint8_t> bytes, std::size_t& at)
     return value;
 }
 
-bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
+bool ReadPnmHeader(std::span<const std::uint8_t> bytes, PnmHeader& header)
 {
     if (bytes.size() < 3 || bytes[0] != 'P')
         return false;
@@ -57,7 +57,7 @@ bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
     return true;
 }
 
-void SetInfo(const Header& header, ImageInfo& info)
+void SetPnmInfo(const PnmHeader& header, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = header.kind == '2' || header.kind == '5' ? ImageType::Pgm : ImageType::Ppm;
@@ -70,10 +70,10 @@ void SetInfo(const Header& header, ImageInfo& info)
 
 bool PnmDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
-    Header header;
-    if (!ReadHeader(bytes, header))
+    PnmHeader header;
+    if (!ReadPnmHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetPnmInfo(header, info);
     return true;
 }
 
@@ -81,10 +81,10 @@ bool PnmDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                         ImageInfo& info)
 {
     bitmap.Clear();
-    Header header;
-    if (!ReadHeader(bytes, header))
+    PnmHeader header;
+    if (!ReadPnmHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetPnmInfo(header, info);
     const bool ascii = header.kind == '2' || header.kind == '3';
     const std::uint64_t channels = info.grayscale ? 1 : 3;
     const std::uint64_t sampleBytes = header.maxValue > 255 ? 2 : 1;

@@ -8,9 +8,9 @@
 namespace {
 
 constexpr int kGrey = 1;
-constexpr int kRgb = 3;
+constexpr int kRgbMode = 3;
 
-struct Header {
+struct PsdHeader {
     int channels = 0;
     int width = 0;
     int height = 0;
@@ -18,7 +18,7 @@ struct Header {
     std::size_t dataStart = 0;
 };
 
-bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
+bool ReadPsdHeader(std::span<const std::uint8_t> bytes, PsdHeader& header)
 {
     ByteReader in(bytes);
     if (in.U32Be() != 0x38425053 || in.U16Be() != 1) // "8BPS", version 1
@@ -36,29 +36,29 @@ bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
         return false;
     header.width = static_cast<int>(width);
     header.height = static_cast<int>(height);
-    const int colours = header.mode == kRgb ? 3 : 1;
-    return !in.Overran() && depth == 8 && (header.mode == kGrey || header.mode == kRgb) && header.channels >= colours
-           && header.channels <= 56;
+    const int colours = header.mode == kRgbMode ? 3 : 1;
+    return !in.Overran() && depth == 8 && (header.mode == kGrey || header.mode == kRgbMode)
+           && header.channels >= colours && header.channels <= 56;
 }
 
-void SetInfo(const Header& header, ImageInfo& info)
+void SetPsdInfo(const PsdHeader& header, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Psd;
     info.width = header.width;
     info.height = header.height;
     info.grayscale = header.mode == kGrey;
-    info.hasAlpha = header.channels > (header.mode == kRgb ? 3 : 1);
+    info.hasAlpha = header.channels > (header.mode == kRgbMode ? 3 : 1);
 }
 
 } // namespace
 
 bool PsdDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
-    Header header;
-    if (!ReadHeader(bytes, header))
+    PsdHeader header;
+    if (!ReadPsdHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetPsdInfo(header, info);
     return true;
 }
 
@@ -66,13 +66,13 @@ bool PsdDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                         ImageInfo& info)
 {
     bitmap.Clear();
-    Header header;
-    if (!ReadHeader(bytes, header))
+    PsdHeader header;
+    if (!ReadPsdHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetPsdInfo(header, info);
     ByteReader in(bytes, header.dataStart);
     const int compression = in.U16Be();
-    const int used = header.mode == kRgb ? (info.hasAlpha ? 4 : 3) : (info.hasAlpha ? 2 : 1);
+    const int used = header.mode == kRgbMode ? (info.hasAlpha ? 4 : 3) : (info.hasAlpha ? 2 : 1);
     const std::uint64_t plane = std::uint64_t(unsigned(header.width)) * unsigned(header.height);
     // Raw planes must be there in full; PackBits needs a byte count per row
     // and two bytes for every run of at most 128 in the rows it reads.
@@ -88,10 +88,10 @@ bool PsdDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
     if (compression == 1)
         in.Skip(std::size_t{2} * unsigned(header.height) * unsigned(header.channels));
     // Target byte of each channel: grey fills B, G and R.
-    const int targets[4] = {header.mode == kRgb ? 2 : -1, 1, 0, 3};
+    const int targets[4] = {header.mode == kRgbMode ? 2 : -1, 1, 0, 3};
     std::vector<std::uint8_t> row(static_cast<std::size_t>(header.width));
     for (int channel = 0; channel < used; ++channel) {
-        const int target = header.mode == kRgb ? targets[channel] : (channel == 0 ? -1 : 3);
+        const int target = header.mode == kRgbMode ? targets[channel] : (channel == 0 ? -1 : 3);
         for (int y = 0; y < header.height; ++y) {
             bool read = true;
             if (compression == 0) {

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Header {
+struct SgiHeader {
     bool rle = false;
     int width = 0;
     int height = 0;
     int channels = 0;
 };
 
-bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
+bool ReadSgiHeader(std::span<const std::uint8_t> bytes, SgiHeader& header)
 {
     ByteReader in(bytes);
     if (in.U16Be() != 474)
@@ -29,7 +29,7 @@ bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
            && header.width > 0 && header.height > 0 && header.channels >= 1 && header.channels <= 4;
 }
 
-void SetInfo(const Header& header, ImageInfo& info)
+void SetSgiInfo(const SgiHeader& header, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Sgi;
@@ -69,10 +69,10 @@ bool ExpandRow(ByteReader& in, std::vector<std::uint8_t>& row)
 
 bool SgiDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
-    Header header;
-    if (!ReadHeader(bytes, header))
+    SgiHeader header;
+    if (!ReadSgiHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetSgiInfo(header, info);
     return true;
 }
 
@@ -80,10 +80,10 @@ bool SgiDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                         ImageInfo& info)
 {
     bitmap.Clear();
-    Header header;
-    if (!ReadHeader(bytes, header))
+    SgiHeader header;
+    if (!ReadSgiHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetSgiInfo(header, info);
     const std::uint64_t rows = std::uint64_t(unsigned(header.height)) * unsigned(header.channels);
     const std::uint64_t least = header.rle ? rows * 8 : rows * unsigned(header.width);
     if (least > bytes.size() - 512)

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Header {
+struct TgaHeader {
     std::uint8_t idLength = 0;
     std::uint8_t mapType = 0;
     std::uint8_t type = 0;
@@ -21,7 +21,7 @@ struct Header {
     std::uint8_t descriptor = 0;
 };
 
-bool ReadHeader(std::span<const std::uint8_t> bytes, Header& header)
+bool ReadTgaHeader(std::span<const std::uint8_t> bytes, TgaHeader& header)
 {
     ByteReader in(bytes);
     header.idLength = in.U8();
@@ -62,7 +62,7 @@ std::array<std::uint8_t, 4> Colour(std::span<const std::uint8_t> value, int dept
     }
 }
 
-void SetInfo(const Header& header, ImageInfo& info)
+void SetTgaInfo(const TgaHeader& header, ImageInfo& info)
 {
     info = ImageInfo{};
     info.type = ImageType::Tga;
@@ -76,10 +76,10 @@ void SetInfo(const Header& header, ImageInfo& info)
 
 bool TgaDecoder::ReadInfo(std::span<const std::uint8_t> bytes, ImageInfo& info)
 {
-    Header header;
-    if (!ReadHeader(bytes, header))
+    TgaHeader header;
+    if (!ReadTgaHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetTgaInfo(header, info);
     return true;
 }
 
@@ -87,10 +87,10 @@ bool TgaDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
                         ImageInfo& info)
 {
     bitmap.Clear();
-    Header header;
-    if (!ReadHeader(bytes, header))
+    TgaHeader header;
+    if (!ReadTgaHeader(bytes, header))
         return false;
-    SetInfo(header, info);
+    SetTgaInfo(header, info);
     ByteReader in(bytes, 18 + std::size_t{header.idLength});
     std::vector<std::array<std::uint8_t, 4>> palette;
     if (header.mapType == 1) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uint16_t kEof = 0x0000;
+constexpr std::uint16_t kEofRecord = 0x0000;
 constexpr std::uint16_t kSetWindowOrg = 0x020B;
 constexpr std::uint16_t kSetWindowExt = 0x020C;
 constexpr std::uint16_t kDibStretchBlt = 0x0B41;
@@ -56,7 +56,7 @@ bool ReadGeometry(std::span<const std::uint8_t> bytes, Geometry& geometry)
             const std::size_t start = in.Position();
             const std::uint64_t size = std::uint64_t{in.U32Le()} * 2;
             const std::uint16_t function = in.U16Le();
-            if (function == kEof || size < 6)
+            if (function == kEofRecord || size < 6)
                 break;
             const bool hasValues = size >= 10; // both records hold two 16-bit values
             if (hasValues && function == kSetWindowExt) {
@@ -115,7 +115,7 @@ bool WmfDecoder::Decode(std::span<const std::uint8_t> bytes, const DecodeLimits&
         const std::size_t start = in.Position();
         const std::uint64_t size = std::uint64_t{in.U32Le()} * 2;
         const std::uint16_t function = in.U16Le();
-        if (function == kEof)
+        if (function == kEofRecord)
             break;
         if (size < 6 || size > bytes.size() - start)
             return false;

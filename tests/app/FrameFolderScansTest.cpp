@@ -69,7 +69,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace frame_folder_scans_test {
 
 const std::string kMachine(32, '9');
 const std::string kClient(32, '8');
@@ -479,5 +479,5 @@ TEST_F(FrameFolderScansTest, OneOkOfTheWatchedFoldersWindowAnnouncesTheChangeOnc
     EXPECT_EQ(transcodes.starts, std::vector<int>{1});
 }
 
-} // namespace
+} // namespace frame_folder_scans_test
 } // namespace tulk::test

@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace frame_transcode_notices_test {
 
 constexpr char kAlbum[] = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
 constexpr char kSong[] = "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE";
@@ -137,5 +137,5 @@ TEST_F(FrameTranscodeNoticesTest, AGoneFrameDropsTheNotices)
     EXPECT_EQ(m_services.Count("TranscodeHelper"), 0);
 }
 
-} // namespace
+} // namespace frame_transcode_notices_test
 } // namespace tulk::test

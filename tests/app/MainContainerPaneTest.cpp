@@ -70,7 +70,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace main_container_pane_test {
 
 using tulk::test::FakeClock;
 using tulk::test::TempHome;
@@ -985,4 +985,4 @@ TEST_F(EditPictureTest, EditHandsThePicturesPathToTheHost)
     EXPECT_EQ(m_editing.edited, std::vector<std::string>{m_path.string()});
 }
 
-} // namespace
+} // namespace main_container_pane_test

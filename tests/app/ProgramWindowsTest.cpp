@@ -157,7 +157,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace program_windows_test {
 
 const std::string kProfile = "AAAAAAAABBBBCCCCDDDDEEEEEEEEEEEE";
 const std::string kAlbum(32, 'A');
@@ -1015,5 +1015,5 @@ TEST_F(ProgramWindowsTest, TheSidePanesRowsCanBeReadWhole)
     EXPECT_GT(rows, 4);
 }
 
-} // namespace
+} // namespace program_windows_test
 } // namespace tulk::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace share_rig_test {
 
 const std::string kFamily = "A1B00000000000000000000000000024"; // private, its files downloadable
 const std::string kShore = "A1B00000000000000000000000000023";  // public, its files downloadable
@@ -106,5 +106,5 @@ TEST_F(ShareRigTest, AShareReachesTheContactWhoseDownloadsAreFiled)
     EXPECT_TRUE(m_router->Stop());
 }
 
-} // namespace
+} // namespace share_rig_test
 } // namespace tulk::test

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace start_up_test {
 
 constexpr const char* kProfile = "0123456789ABCDEF0123456789ABCDEF";
 
@@ -287,4 +287,4 @@ TEST_F(StartUpTest, ACancelledChoiceEndsQuietly)
     EXPECT_TRUE(m_frame.calls.empty());
 }
 
-} // namespace
+} // namespace start_up_test

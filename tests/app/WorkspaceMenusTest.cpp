@@ -48,7 +48,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace workspace_menus_test {
 
 const std::string kOwn(32, '8');
 const std::string kFriend = "B0B00000000000000000000000000001";
@@ -412,5 +412,5 @@ TEST_F(WorkspaceMenusTest, ThePrePopulatedPictureFollowsTheWorkspacesWidth)
     Thumbs().SetRenderer(before);
 }
 
-} // namespace
+} // namespace workspace_menus_test
 } // namespace tulk::test

@@ -19,7 +19,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace dispatcher_test {
 
 // A dispatcher whose worker journals its end-of-batch hook.
 class JournalDispatch : public Dispatcher {
@@ -107,8 +107,6 @@ protected:
     HoldCmd hold;
     JournalDispatch dispatcher{&journal};
 };
-
-} // namespace
 
 TEST_F(DispatcherTest, HeadPostsOvertakeTailPostsAndTheBarrierWaitsForBoth)
 {
@@ -368,3 +366,5 @@ TEST(DispatcherStandalone, ErrorStateBelongsToTheCallingThreadAndDispatcher)
     idle.Stop(); // not started: nothing to do
     EXPECT_EQ(journal.Count("x"), 0);
 }
+
+} // namespace dispatcher_test

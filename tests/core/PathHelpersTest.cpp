@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace path_helpers_test {
 
 void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -46,8 +46,6 @@ private:
     const char* m_name;
     std::optional<std::string> m_previous;
 };
-
-} // namespace
 
 TEST(PathHelpers, FileNamePart)
 {
@@ -249,3 +247,5 @@ TEST(PathHelpers, TempFileNameIsReservedUntilRemoved)
     }
     EXPECT_NE(first, second);
 }
+
+} // namespace path_helpers_test

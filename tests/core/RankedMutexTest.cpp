@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace {
+namespace ranked_mutex_test {
 
 using EventImpl = RefCountImpl<CLiveEvent>;
 
@@ -20,8 +20,6 @@ RefPtr<EventImpl> NewEvent()
     EXPECT_EQ(EventImpl::CreateInstance(&raw), 1);
     return RefPtr<EventImpl>::Adopt(raw);
 }
-
-} // namespace
 
 TEST(LockOrder, ObjectModelLocksTakenInRankOrderPass)
 {
@@ -137,3 +135,5 @@ TEST(LockOrderDeathTest, AddressOrderedRankAllowsTwoLocksInAddressOrderOnly)
 }
 
 #endif
+
+} // namespace ranked_mutex_test

@@ -27,7 +27,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace album_contents_test {
 
 const std::string kAlbum = "A0000000000000000000000000000001";
 const std::string kEmptyAlbum = "A0000000000000000000000000000002";
@@ -298,4 +298,4 @@ TEST_F(AlbumContentsTest, FileGuidsInPathOrderKeepEveryFile)
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 5) << "the begin and commit pair up";
 }
 
-} // namespace
+} // namespace album_contents_test

@@ -20,7 +20,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace album_manager_test {
 
 const std::string kMachine(32, '9');
 const std::string kClient(32, '8');
@@ -58,8 +58,6 @@ protected:
         ASSERT_EQ(DB_AddRecord(&link), 1);
     }
 };
-
-} // namespace
 
 TEST_F(AlbumManagerTest, OwnAlbumsAreTheTopLevelOnesOfThisClientAndMachine)
 {
@@ -108,3 +106,5 @@ TEST_F(AlbumManagerTest, FindAlbumLooksInItsOwnCollectionByTheFirst32Characters)
     LocalAlbumCollection.store(nullptr);
     RemoteAlbumCollection.store(nullptr);
 }
+
+} // namespace album_manager_test

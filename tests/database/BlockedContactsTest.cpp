@@ -24,7 +24,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace blocked_contacts_test {
 
 const std::string kAlice = "A0000000000000000000000000000001";
 const std::string kBob = "B0000000000000000000000000000002";
@@ -277,4 +277,4 @@ TEST_F(IgnoredFoldersTest, NullOrUnmadeMapAnswersZero)
     EXPECT_EQ(unmadeResult, 0);
 }
 
-} // namespace
+} // namespace blocked_contacts_test

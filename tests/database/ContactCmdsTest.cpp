@@ -25,7 +25,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace contact_cmds_test {
 
 const std::string kAnn = "A0000000000000000000000000000001";
 const std::string kBob = "B0000000000000000000000000000002";
@@ -58,8 +58,6 @@ protected:
         return DB_CountDBMatches(&table, &table.UserGUID, user);
     }
 };
-
-} // namespace
 
 TEST_F(ContactCmdsTest, AddedContactIsReadBackAndUpdated)
 {
@@ -330,3 +328,5 @@ TEST_F(ContactCmdsTest, GroupIsReadByItsGuid)
     CGetGroupFromGuidCmd empty("", &untouched);
     EXPECT_EQ(empty.Execute(), 0);
 }
+
+} // namespace contact_cmds_test

@@ -31,7 +31,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace file_album_cmds_test {
 
 const std::string kAlbum = "A0000000000000000000000000000001";
 const std::string kOtherAlbum = "A0000000000000000000000000000002";
@@ -370,4 +370,4 @@ TEST_F(FileAlbumCmdsTest, FilesOfAFolderAreMappedByName)
     EXPECT_EQ(Run(noPath), 0);
 }
 
-} // namespace
+} // namespace file_album_cmds_test

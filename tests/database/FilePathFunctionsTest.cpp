@@ -18,7 +18,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace file_path_functions_test {
 
 constexpr char kFileGuid[] = "0123456789ABCDEF0123456789ABCDEF";
 constexpr char kAlbumGuid[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
@@ -266,4 +266,4 @@ TEST_F(FilePathFunctionsTest, ClearingIgnoredFoldersEmptiesTheList)
     EXPECT_EQ(AllRows(ignored), 0);
 }
 
-} // namespace
+} // namespace file_path_functions_test

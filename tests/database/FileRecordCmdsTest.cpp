@@ -24,7 +24,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace file_record_cmds_test {
 
 const std::string kClient = "CLIENT00000000000000000000000001";
 const std::string kMachine = "MACHINE0000000000000000000000001";
@@ -99,8 +99,6 @@ protected:
     const CT_LocalFiles m_locals;
     const CT_AlbumToFiles m_links;
 };
-
-} // namespace
 
 TEST_F(FileRecordCmdsTest, AddingALocalFileRegistersItsNameOnlyWhenFree)
 {
@@ -333,3 +331,5 @@ TEST_F(FileRecordCmdsTest, FindFileGuidNeverMakesOne)
     EXPECT_EQ(fileGuid, "");
     EXPECT_EQ(Rows(m_locals, m_locals.PathGUID, kPath), 1);
 }
+
+} // namespace file_record_cmds_test

@@ -16,7 +16,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace group_cmds_test {
 
 const std::string kFamily = "F0000000000000000000000000000001";
 const std::string kFriends = "F0000000000000000000000000000002";
@@ -57,8 +57,6 @@ protected:
         return name ? group->GroupName.GetValue() : group->GroupDescription.GetValue();
     }
 };
-
-} // namespace
 
 TEST_F(GroupCmdsTest, GroupsAreFetchedUpdatedAndDeletedWithTheirMembers)
 {
@@ -208,3 +206,5 @@ TEST_F(GroupCmdsTest, MembershipEntryIsCompletedFromItsRecords)
     CDeleteContainedContactsCmd none(nullptr);
     EXPECT_EQ(none.Execute(), 0);
 }
+
+} // namespace group_cmds_test

@@ -14,7 +14,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace import_files_cmd_test {
 
 const std::string kAlbum = "A0000000000000000000000000000009";
 
@@ -75,4 +75,4 @@ TEST_F(ImportFilesCmdTest, FilesGetTheirGuidsInOrderAndTheAlbumItsLinksOnce)
     EXPECT_EQ(DB_CountDBMatches(&row, &row.FileGUID, (*guids)[0]), 1);
 }
 
-} // namespace
+} // namespace import_files_cmd_test

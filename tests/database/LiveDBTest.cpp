@@ -7,6 +7,7 @@
 #include "platform/NameFold.h"
 #include "tests/database/DBTestUtil.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/StatementTrace.h"
 #include "tests/support/TempHome.h"
 
@@ -31,12 +32,6 @@ std::vector<std::string> ReadLines(const fs::path& path)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 const char* const FileNames[] = {"QORV_20.DB", "QORV_20_THM.DB", "QORV_20_CHE.DB"};
@@ -82,12 +77,12 @@ TEST_F(SessionTest, OpeningAnExistingProfileAgainChangesNothing)
 
     std::vector<std::string> before;
     for (const char* name : FileNames)
-        before.push_back(ReadBytes(m_home.path() / name));
+        before.push_back(tulk::test::ReadFileBytes(m_home.path() / name));
 
     ASSERT_TRUE(OpenDatabases(Folder()));
     CloseDatabases();
     for (size_t i = 0; i < std::size(FileNames); ++i) {
-        const std::string after = ReadBytes(m_home.path() / FileNames[i]);
+        const std::string after = tulk::test::ReadFileBytes(m_home.path() / FileNames[i]);
         ASSERT_EQ(after.size(), before[i].size()) << FileNames[i];
         // Only SQLite's own change counter in the file header may move
         // (bytes 24-27 and its copy at 92-95): the stored cache size is

@@ -23,7 +23,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace mass_album_update_cmd_test {
 
 const std::string kAlbum = "ALBUM000000000000000000000000001";
 const std::string kKnown = "FILE0000000000000000000000000001";
@@ -197,4 +197,4 @@ TEST_F(MassAlbumUpdateCmdTest, FrontEndCommitsTheListing)
     EXPECT_EQ(CommittedRows("FileInfo"), 1);
 }
 
-} // namespace
+} // namespace mass_album_update_cmd_test

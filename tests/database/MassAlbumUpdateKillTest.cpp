@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace {
+namespace mass_album_update_kill_test {
 
 // The test program runs itself again in the child's part when these are set:
 // the profile folder, and the descriptor it reports its progress on.
@@ -170,8 +170,6 @@ std::string IntegrityCheck(sqlite3* db)
     return result;
 }
 
-} // namespace
-
 // A process killed while it applies remote album listings leaves each listing
 // wholly in the file or not at all: never file rows without their links or
 // TransGUIDs, never part of a listing's files. Killed at several moments
@@ -241,3 +239,5 @@ TEST(MassAlbumUpdateKillTest, EachListingIsWholeOrAbsentAfterSigkill)
         EXPECT_LE(listing, lastStarted + 1);
     }
 }
+
+} // namespace mass_album_update_kill_test

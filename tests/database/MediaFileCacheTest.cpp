@@ -5,6 +5,7 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/ProfileDatabases.h"
 #include "database/tables/Tables.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FunctionCmd.h"
 #include "tests/support/TempHome.h"
 
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace media_file_cache_test {
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,6 @@ constexpr const char* kSource = "0123456789ABCDEF0123456789ABCDEF";
 constexpr const char* kDate = "20260101 10:00:00";
 // 2026-01-01 00:00:00 UTC.
 constexpr int64_t kBaseTime = 1767225600;
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
@@ -100,8 +95,6 @@ protected:
     tulk::test::TempHome m_home{false};
     CProfileDatabases m_databases;
 };
-
-} // namespace
 
 TEST(MediaFileCacheKeys, ImageAndStreamKeysHaveTheirFixedLayout)
 {
@@ -192,7 +185,7 @@ TEST_F(MediaFileCacheTest, PictureIsStoredUnderItsGuidAndReadBack)
     EXPECT_TRUE(row->IsVolatile.IsSet());
     EXPECT_EQ(row->StoredFileDate.GetValue(), row->LastUsedDate.GetValue());
     const fs::path file = Root() / "imCache" / (stored + ".JPG");
-    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(tulk::test::ReadFileBytes(file), bytes);
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -230,7 +223,7 @@ TEST_F(MediaFileCacheTest, AddingACachedPictureAgainWritesNothing)
     EXPECT_EQ(RowCount(), 1);
     const auto after = Row(kSource, ImageKey(200, 100, 0));
     EXPECT_EQ(after->LastUsedDate.GetValue(), "20000101 00:00:00");
-    EXPECT_EQ(ReadBytes(Root() / "imCache" / (after->StoredFileGUID.GetValue() + ".JPG")), "abc");
+    EXPECT_EQ(tulk::test::ReadFileBytes(Root() / "imCache" / (after->StoredFileGUID.GetValue() + ".JPG")), "abc");
 }
 
 TEST_F(MediaFileCacheTest, ShortOrMissingStoredFileDropsTheRowOnRead)
@@ -273,7 +266,7 @@ TEST_F(MediaFileCacheTest, TranscodedFilesAreMovedIn)
         ASSERT_EQ(MediaFileCache_FindCachedFile(kSource, kDate, key, path), 1) << c.type;
         const auto row = Row(kSource, key);
         EXPECT_EQ(path, (Root() / c.folder / (row->StoredFileGUID.GetValue() + c.extension)).string());
-        EXPECT_EQ(ReadBytes(path), c.type);
+        EXPECT_EQ(tulk::test::ReadFileBytes(path), c.type);
         EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(row->DataLength.GetValue(), 0);
         EXPECT_FALSE(row->IsVolatile.IsSet());
@@ -300,7 +293,7 @@ TEST_F(MediaFileCacheTest, GetFilePathTouchesAndDropsEntriesWhoseFileVanished)
 
     std::string path;
     ASSERT_EQ(MediaFileCache_GetFilePath(kSource, kDate, key, path), 1);
-    EXPECT_EQ(ReadBytes(path), "audio");
+    EXPECT_EQ(tulk::test::ReadFileBytes(path), "audio");
     EXPECT_GT(Row(kSource, key)->LastUsedDate.GetValue(), "20000101 00:00:00");
 
     // Deleted by hand: FindCachedFile reports it absent and keeps the row;
@@ -441,7 +434,7 @@ TEST_F(MediaFileCacheTest, HostileRowsAndKeysNeverReachOutsideTheCache)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, "");
     MediaFileCache_Prune();
-    EXPECT_EQ(ReadBytes(victim), "keep");
+    EXPECT_EQ(tulk::test::ReadFileBytes(victim), "keep");
     EXPECT_EQ(MediaFileCache_EnumFileEntriesNow(kSource, &entries), 1);
 
     // Quotes in the texts are values, never SQL.
@@ -496,7 +489,7 @@ TEST_F(MediaFileCacheTest, ATripleHoldsOneRowAndNoCopyIsOrphaned)
     EXPECT_EQ(RowCount(), 1);
     const std::string second = Row(kSource, ImageKey(200, 100, 0))->StoredFileGUID.GetValue();
     EXPECT_NE(second, first);
-    EXPECT_EQ(ReadBytes(MediaFileCache_MakeStoredPath(second, kDate, "0001")), "new");
+    EXPECT_EQ(tulk::test::ReadFileBytes(MediaFileCache_MakeStoredPath(second, kDate, "0001")), "new");
 
     // A live entry of the triple refuses a second transcoded copy, which
     // then stays where it was instead of lying in the cache without a row.
@@ -507,8 +500,10 @@ TEST_F(MediaFileCacheTest, ATripleHoldsOneRowAndNoCopyIsOrphaned)
     ASSERT_EQ(MediaFileCache_AddVideo(kSource, kDate, source.string(), "1", -1, false), 1);
     WriteBytes(source, "two");
     EXPECT_EQ(MediaFileCache_AddVideo(kSource, kDate, source.string(), "1", -1, false), 0);
-    EXPECT_EQ(ReadBytes(source), "two");
+    EXPECT_EQ(tulk::test::ReadFileBytes(source), "two");
     EXPECT_EQ(RowCount(), 2);
     std::error_code error;
     EXPECT_EQ(std::distance(fs::directory_iterator(Root() / "viCache", error), fs::directory_iterator()), 1);
 }
+
+} // namespace media_file_cache_test

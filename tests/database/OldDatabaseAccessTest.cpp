@@ -13,7 +13,7 @@
 using tulk::test::OldRow;
 using tulk::test::OldTableContent;
 
-namespace {
+namespace old_database_access_test {
 
 namespace fs = std::filesystem;
 
@@ -25,8 +25,6 @@ std::unique_ptr<CLiveDB15> OpenFolder(const fs::path& folder)
     database->SetFolder(folder.string() + "/");
     return database->Open() ? std::move(database) : nullptr;
 }
-
-} // namespace
 
 // The catalogue: every table's name and column count, and fresh records
 // hold empty texts and zeros.
@@ -200,3 +198,5 @@ TEST(OldDatabaseAccess, FolderHoldsAnOldDatabaseOnlyWithEveryFile)
         EXPECT_EQ(OldDatabaseFilesExist(home.path().string()), c.expected);
     }
 }
+
+} // namespace old_database_access_test

@@ -20,7 +20,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace peer_access_policy_test {
 
 std::string Id(char fill, char last) { return std::string(31, fill) + last; }
 
@@ -139,8 +139,6 @@ protected:
 
     std::map<std::string, CT_ContactBaseInfo> m_contacts;
 };
-
-} // namespace
 
 namespace {
 
@@ -359,3 +357,5 @@ TEST_F(PeerAccessPolicyTest, AFileToServeComesWithItsAlbumsInOrderAndTheirGrants
     EXPECT_FALSE(unknown->file.Known());
     EXPECT_TRUE(unknown->albums.empty());
 }
+
+} // namespace peer_access_policy_test

@@ -29,7 +29,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace people_functions_test {
 
 const std::string kGroup = "6000000000000000000000000000000A";
 const std::string kAnn = "C0000000000000000000000000000001";
@@ -69,8 +69,6 @@ protected:
         sqlite3_close(other);
     }
 };
-
-} // namespace
 
 TEST_F(PeopleFunctionsTest, AddedGroupKeepsItsNewGuidAndIsStored)
 {
@@ -376,3 +374,5 @@ TEST_F(PeopleFunctionsTest, EditorsAreReadAndWatermarksDeleted)
     ASSERT_TRUE(WaitForDatabaseIdle());
     EXPECT_EQ(CommittedRows("Watermark"), 1);
 }
+
+} // namespace people_functions_test

@@ -23,7 +23,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace remove_file_from_albums_test {
 
 const std::string kRoot = "00000000000000000000000000000000";
 const std::string kAlbumA = "ALBUMA00000000000000000000000001";
@@ -201,4 +201,4 @@ TEST_F(RemoveFileFromAlbumsTest, AllAlbumsOfAFileInNoneChangesNothing)
     EXPECT_EQ(CommittedRows("AlbumToFiles"), 1);
 }
 
-} // namespace
+} // namespace remove_file_from_albums_test

@@ -12,7 +12,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace signature_cmds_test {
 
 const std::string kFile = "F1000000000000000000000000000001";
 const std::string kOtherFile = "F2000000000000000000000000000002";
@@ -142,4 +142,4 @@ TEST_F(SignatureCmdsTest, ProcessedActionCommandsRefuseEmptyIdAndNullOuts)
     EXPECT_EQ(noList.Execute(), 0);
 }
 
-} // namespace
+} // namespace signature_cmds_test

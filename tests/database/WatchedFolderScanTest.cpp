@@ -46,7 +46,7 @@ using namespace tulk::test;
 namespace fs = std::filesystem;
 using Kind = CFolderWatcher::FolderChangeKind;
 
-namespace {
+namespace watched_folder_scan_test {
 
 constexpr char kMachineGuid[] = "11111111111111111111111111111111";
 constexpr char kClientGuid[] = "22222222222222222222222222222222";
@@ -542,4 +542,4 @@ TEST_F(WatchedFolderScanTest, LongScanCommitsBatchesAndLetsOtherCommandsRunBetwe
     EXPECT_EQ(CommittedRows("AlbumToFiles"), kFiles);
 }
 
-} // namespace
+} // namespace watched_folder_scan_test

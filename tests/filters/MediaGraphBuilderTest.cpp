@@ -14,6 +14,7 @@
 #include "platform/dshow/ZepaInterfaces.h"
 #include "platform/dshow/ZepaSettingsRecord.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LoopbackMediaStream.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
@@ -41,12 +42,6 @@ std::string Utf8(const std::u16string& wide)
     std::string text;
     EXPECT_TRUE(Utf16ToUtf8(wide, text));
     return text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Each filter of the graph by name, with its class and how many of its pins
@@ -331,8 +326,8 @@ TEST_F(MediaGraphBuilderTest, AnMp3IsCopiedFrameByFrameUpToTheStopTime)
         RunToCompletion(builder);
     }
     // The frames are the source's own bytes, cut after about two seconds.
-    const std::string source = ReadAll(path);
-    const std::string copy = ReadAll(target);
+    const std::string source = tulk::test::ReadFileBytes(path);
+    const std::string copy = tulk::test::ReadFileBytes(target);
     ASSERT_GT(copy.size(), 1000u);
     EXPECT_NEAR(static_cast<double>(copy.size()) / static_cast<double>(source.size()), 0.5, 0.1);
     EXPECT_NE(std::search(source.begin(), source.end(), copy.begin(), copy.end()), source.end());

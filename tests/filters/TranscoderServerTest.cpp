@@ -11,6 +11,7 @@
 #include "platform/com/WideText.h"
 #include "platform/dshow/DShowTypes.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/ModuleRegistration.h"
 #include "tests/support/TempHome.h"
@@ -77,12 +78,6 @@ ComPtr<RecordingHandler> MakeHandler()
     return ComPtr<RecordingHandler>::Attach(new RecordingHandler);
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The filters and the transcoder registered as an installer does, in a home
 // of the suite's own.
 class TranscoderServerTest : public ::testing::Test {
@@ -137,13 +132,16 @@ protected:
 
     // A clip long enough that every pass of a copy outlasts the server's
     // once-a-second look at the job even on an idle machine, which copies the
-    // 15-second clip in less. Made only by the tests that need a report.
+    // 15-second clip in less. Its frames are small, which makes the clip and
+    // each pass cost a quarter of a 720p one's: a two-pass copy beside other
+    // work took longer than a test may. Made only by the tests that need a
+    // report.
     static const std::string& ReportingClip()
     {
         static const std::string clip = [] {
             MediaFixtureSpec spec;
-            spec.width = 1280;
-            spec.height = 720;
+            spec.width = 640;
+            spec.height = 360;
             spec.textured = true;
             spec.audioCodec = "aac";
             spec.seconds = kReportingSeconds;
@@ -260,8 +258,8 @@ TEST_F(TranscoderServerTest, TheLengthCutsTheCopyAndAnMp3IsCopiedNotEncoded)
     std::string error;
     ASSERT_TRUE(tulk::test::WriteMediaFixture(song, spec, &error)) << error;
     ASSERT_EQ(Transcode(transcoder.Get(), song, Target("copy.mp3"), *GetEncoderProfile(1), nullptr), S_OK);
-    const std::string source = ReadAll(song);
-    const std::string copy = ReadAll(Target("copy.mp3"));
+    const std::string source = tulk::test::ReadFileBytes(song);
+    const std::string copy = tulk::test::ReadFileBytes(Target("copy.mp3"));
     ASSERT_GT(copy.size(), 1000u);
     EXPECT_NE(std::search(source.begin(), source.end(), copy.begin(), copy.end()), source.end());
 }

@@ -22,7 +22,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace get_dbthumb_cmd_test {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
 // Start of image, a baseline frame of 96 by 64, end of image.
@@ -174,4 +174,4 @@ TEST_F(GetDBThumbCmdTest, FileGuidWithQuotesIsStoredAndReadAsAValue)
     EXPECT_EQ(std::memcmp(bytes, kJpeg.data(), kJpeg.size()), 0);
 }
 
-} // namespace
+} // namespace get_dbthumb_cmd_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace live_image_cache_test {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
 
@@ -54,8 +54,6 @@ CLiveImageDescriptor Thumbnail(int size = 96)
     descriptor.SetRequestedSize(size, size);
     return descriptor;
 }
-
-} // namespace
 
 TEST(LiveImageDecoder, WrapReadsTheSizeFromTheFrameHeader)
 {
@@ -197,3 +195,5 @@ TEST(LiveImageCache, BitmapsAreDecodedOnDemandAndReleasedWholesale)
     EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
     EXPECT_EQ(noJpeg.GetBitmap(), nullptr);
 }
+
+} // namespace live_image_cache_test

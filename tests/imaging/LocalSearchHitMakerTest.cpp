@@ -17,12 +17,10 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace local_search_hit_maker_test {
 
 const std::string kAlbum = "A0000000000000000000000000000001";
 const std::string kFile = "F0000000000000000000000000000001";
-
-} // namespace
 
 // In a session a search hit is a thumbnail object carrying the file's record.
 TEST(LocalSearchHitMaker, SessionSearchYieldsThumbnailObjects)
@@ -62,3 +60,5 @@ TEST(LocalSearchHitMaker, SessionSearchYieldsThumbnailObjects)
     }
     EXPECT_EQ(GetSearchHitMaker(), nullptr);
 }
+
+} // namespace local_search_hit_maker_test

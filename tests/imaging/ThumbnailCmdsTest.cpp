@@ -21,7 +21,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace thumbnail_cmds_test {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
 // The smallest byte run whose header gives a picture size: start of image,
@@ -174,4 +174,4 @@ TEST_F(ThumbnailCmdsTest, GetAnswersNothingForMissingOrUncachableThumbnails)
     EXPECT_EQ(bytes, &kJpeg);
 }
 
-} // namespace
+} // namespace thumbnail_cmds_test

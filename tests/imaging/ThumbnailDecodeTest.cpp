@@ -30,7 +30,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace thumbnail_decode_test {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kDate = "20261212 10:00:00";
@@ -246,4 +246,4 @@ TEST_F(ThumbnailDecodeTest, PicturesThatCannotBeDecodedGiveNothing)
     EXPECT_EQ(result, 0);
 }
 
-} // namespace
+} // namespace thumbnail_decode_test

@@ -26,7 +26,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace update_or_add_file_cmd_test {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kOldDate = "20260101 08:00:00";
@@ -156,4 +156,4 @@ TEST_F(UpdateOrAddFileCmdTest, ThumbnailFormAddsANewFileAndRefusesAnEmptyOne)
     EXPECT_EQ(m_shown->GetImage(), m_image);
 }
 
-} // namespace
+} // namespace update_or_add_file_cmd_test

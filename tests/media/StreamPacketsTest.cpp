@@ -14,7 +14,7 @@
 using namespace platform;
 using namespace media_packets;
 
-namespace {
+namespace stream_packets_test {
 
 std::vector<std::uint8_t> Golden(const std::string& name)
 {
@@ -48,8 +48,6 @@ CMediaType Mp3Type()
     EXPECT_TRUE(type.SetFormat(&wave, sizeof(wave)));
     return type;
 }
-
-} // namespace
 
 TEST(StreamPacketsTest, WritesTheGoldenStreamHeaderAndReadsItBack)
 {
@@ -265,3 +263,5 @@ TEST(StreamPacketsTest, FuzzSeedsPassTheReadersCheck)
 {
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "media_packets", &FuzzMediaPackets);
 }
+
+} // namespace stream_packets_test

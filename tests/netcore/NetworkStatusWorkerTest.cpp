@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace tulk::test {
-namespace {
+namespace network_status_worker_test {
 
 const std::string kAlice = "A11CE000000000000000000000000001";
 const std::string kBob = "B0B00000000000000000000000000002";
@@ -157,5 +157,5 @@ TEST_F(NetworkStatusWorkerTest, AMemberFoundOnTheLocalNetworkBecomesALocalContac
     EXPECT_EQ(m_contacts->GetCount(), 2);
 }
 
-} // namespace
+} // namespace network_status_worker_test
 } // namespace tulk::test

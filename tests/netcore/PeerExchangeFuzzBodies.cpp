@@ -56,7 +56,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace peer_exchange_fuzz_bodies {
 
 std::string Id(char fill, char last) { return std::string(31, fill) + last; }
 
@@ -384,8 +384,6 @@ std::string Untouched()
     return "";
 }
 
-} // namespace
-
 std::string FuzzPeerRequest(const std::uint8_t* data, std::size_t size)
 {
     Profile* const profile = &TheProfile();
@@ -504,3 +502,5 @@ void EndPeerExchangeChecks()
     }
     (void)VadroNetCore::Shutdown();
 }
+
+} // namespace peer_exchange_fuzz_bodies

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace peer_process_test {
 
 const std::string kAlice = PeerRig::kAlice;
 const std::string kBob = PeerRig::kBob;
@@ -234,5 +234,5 @@ TEST_F(PeerProcessTest, ALongAlbumAnswerHoldsNoOtherPeersRequest)
     EXPECT_EQ(B().Events("albumreply " + kAlice).front(), "albumreply " + kAlice + " 10000");
 }
 
-} // namespace
+} // namespace peer_process_test
 } // namespace tulk::test

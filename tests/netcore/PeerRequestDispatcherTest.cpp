@@ -33,7 +33,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace peer_request_dispatcher_test {
 
 std::string Id(char fill, char last) { return std::string(31, fill) + last; }
 
@@ -308,8 +308,6 @@ protected:
     std::vector<std::unique_ptr<ccm::message>> m_replies;
 };
 
-} // namespace
-
 TEST_F(PeerRequestDispatcherTest, AlbumListsShowWhatEachSenderMaySeeAtEachLevel)
 {
     struct Case {
@@ -563,3 +561,5 @@ TEST_F(PeerRequestDispatcherTest, BuildersOnTwoThreadsAtOnceEachWaitForTheDataba
     EXPECT_EQ(granted, std::vector<std::string>(20, "1 2 3 5(6)"));
     EXPECT_EQ(stranger, std::vector<std::string>(20, "1"));
 }
+
+} // namespace peer_request_dispatcher_test

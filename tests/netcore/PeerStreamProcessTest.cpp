@@ -6,7 +6,7 @@
 #include <string>
 
 namespace tulk::test {
-namespace {
+namespace peer_stream_process_test {
 
 const std::string kAlice = PeerRig::kAlice;
 const std::string kBob = PeerRig::kBob;
@@ -106,5 +106,5 @@ TEST_F(PeerStreamProcessTest, MediaStreamArrivesWholeAndItsReceiverTalksBackAndC
     EXPECT_EQ(A().Events("mediasent M2 ").front().rfind("mediasent M2 35 ", 0), 0u);
 }
 
-} // namespace
+} // namespace peer_stream_process_test
 } // namespace tulk::test

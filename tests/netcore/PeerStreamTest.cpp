@@ -36,7 +36,7 @@ using peer_stream::SendUpstreamMessage;
 using peer_stream::StreamControlMessage;
 
 namespace tulk::test {
-namespace {
+namespace peer_stream_test {
 
 namespace H = SwitchboardHeader;
 namespace F = NetCoreField;
@@ -912,5 +912,5 @@ TEST(PeerStreamManagerTest, PacketsWithoutTheirHeadersAreRefused)
     streams.DetachRelay();
 }
 
-} // namespace
+} // namespace peer_stream_test
 } // namespace tulk::test

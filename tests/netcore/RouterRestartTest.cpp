@@ -13,7 +13,7 @@
 #include <netinet/in.h>
 
 namespace tulk::test {
-namespace {
+namespace router_restart_test {
 
 const std::string kAlice = "A11CE000000000000000000000000001";
 
@@ -110,5 +110,5 @@ TEST_F(RouterRestartTest, ALostRouterLeadsToARetryRunThatSignsInAgain)
     (void)router.StopListener();
 }
 
-} // namespace
+} // namespace router_restart_test
 } // namespace tulk::test

@@ -30,7 +30,7 @@
 #include <thread>
 
 namespace tulk::test {
-namespace {
+namespace sign_in_test {
 
 const std::string kAlice = "A11CE000000000000000000000000001";
 const std::string kPeer = "0123456789ABCDEF0123456789ABCDEF";
@@ -578,5 +578,5 @@ TEST_F(ServerReplyTest, IdentitiesAreAskedOnceAndTheAnswerCreatesContacts)
     EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPeerNetworkIdentity") >= 3; }));
 }
 
-} // namespace
+} // namespace sign_in_test
 } // namespace tulk::test

@@ -20,7 +20,7 @@
 #include <vector>
 #include <netinet/in.h>
 
-namespace {
+namespace sequence_transfer_test {
 
 namespace H = SwitchboardHeader;
 using namespace std::chrono_literals;
@@ -113,8 +113,6 @@ public:
         RefPtr<ILogOutHandler> m_previous;
     };
 };
-
-} // namespace
 
 // A -> faulty link -> router -> B: every packet arrives once and in order
 // although the link loses, doubles and holds back packets, the connection
@@ -237,3 +235,5 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
     ASSERT_EQ(a.RemoveSequence("A", "B", "S"), SwitchboardResult::NoError);
     EXPECT_TRUE(WaitFor([&] { return b.CountSequenceSinks() == 0; }));
 }
+
+} // namespace sequence_transfer_test

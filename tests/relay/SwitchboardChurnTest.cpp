@@ -5,6 +5,7 @@
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/relay/RelayTestClient.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
 
@@ -24,18 +25,7 @@ using tulk::test::LoopbackAddress;
 using tulk::test::RawPeer;
 using tulk::test::WaitFor;
 
-struct Client {
-    explicit Client(const std::string& id)
-    {
-        switchboard.AddLocalClient(id);
-        switchboard.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
-        dispatcher->SetTarget(recorder.get());
-        switchboard.SetEventHandler(dispatcher.get());
-    }
-    RefPtr<EventRecorder> recorder = MakeRefCounted<EventRecorder>();
-    RefPtr<SwitchboardEventDispatcher> dispatcher = MakeRefCounted<SwitchboardEventDispatcher>();
-    Switchboard switchboard;
-};
+using Client = tulk::test::RelayTestClient;
 
 } // namespace
 

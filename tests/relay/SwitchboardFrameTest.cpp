@@ -1,7 +1,7 @@
 #include "fuzz/bodies/FuzzBodies.h"
 #include "relay/SwitchboardFrame.h"
 #include "relay/SwitchboardPacket.h"
-#include "tests/support/BuildPaths.h"
+#include "tests/relay/RelayFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Fixture(const std::string& name)
-{
-    return ReadFile(std::filesystem::path(tulk::test::BuildPath("RELAY_FIXTURES")) / name);
-}
+using tulk::test::ReadBytes;
+using tulk::test::RelayFixture;
 
 struct Seen {
     FrameStatus status;
@@ -63,7 +55,7 @@ TEST(SwitchboardFrame, SameFramesInEveryChunkSize)
 {
     Bytes stream;
     for (const char* name : {"ping.bin", "udta_two_destinations.bin", "record_mismatch.bin", "client_announce.bin"}) {
-        const Bytes part = Fixture(name);
+        const Bytes part = RelayFixture(name);
         stream.insert(stream.end(), part.begin(), part.end());
     }
     const std::vector<Seen> expected = {
@@ -75,7 +67,7 @@ TEST(SwitchboardFrame, SameFramesInEveryChunkSize)
 
 TEST(SwitchboardFrame, AnswersIncompleteWithTheSizeOnceKnown)
 {
-    const Bytes ping = Fixture("ping.bin");
+    const Bytes ping = RelayFixture("ping.bin");
     auto packet = NewSwitchboardPacket();
     EXPECT_EQ(ReadSwitchboardFrame(ping.data(), 7, *packet).size, 0u);
     const FrameResult partial = ReadSwitchboardFrame(ping.data(), 8, *packet);
@@ -85,14 +77,14 @@ TEST(SwitchboardFrame, AnswersIncompleteWithTheSizeOnceKnown)
 
 TEST(SwitchboardFrame, UnframeableStreamsAreBad)
 {
-    Bytes zeroLength = Fixture("ping.bin");
+    Bytes zeroLength = RelayFixture("ping.bin");
     zeroLength[7] = 0;
-    Bytes overLimit = Fixture("ping.bin");
+    Bytes overLimit = RelayFixture("ping.bin");
     overLimit[4] = 0;
     overLimit[5] = 0x10;
     overLimit[6] = 0;
     overLimit[7] = 1;  // 1,048,577
-    Bytes wrongMagic = Fixture("ping.bin");
+    Bytes wrongMagic = RelayFixture("ping.bin");
     wrongMagic[3] = 0;
     for (const Bytes& bytes : {zeroLength, overLimit, wrongMagic}) {
         auto packet = NewSwitchboardPacket();
@@ -105,7 +97,7 @@ TEST(SwitchboardFrame, UnframeableStreamsAreBad)
 TEST(SwitchboardFrame, ShortLengthsFrameAsPacketsThatDoNotParse)
 {
     for (const std::uint8_t length : {1, 8, 15}) {
-        Bytes bytes = Fixture("ping.bin");
+        Bytes bytes = RelayFixture("ping.bin");
         bytes[7] = length;
         auto packet = NewSwitchboardPacket();
         const FrameResult result = ReadSwitchboardFrame(bytes.data(), bytes.size(), *packet);
@@ -120,7 +112,7 @@ TEST(FuzzCorpus, RelayFrameInputsPassTheirCheck)
     const std::filesystem::path folder = std::filesystem::path(tulk::test::BuildPath("FUZZ_CORPUS")) / "relay_frame";
     std::size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const Bytes bytes = ReadFile(entry.path());
+        const Bytes bytes = ReadBytes(entry.path());
         EXPECT_EQ(FuzzRelayFrame(bytes.data(), bytes.size()), "") << entry.path();
         ++count;
     }

@@ -3,7 +3,7 @@
 #include "relay/MemSourceReader.h"
 #include "relay/SwitchboardPacket.h"
 #include "relay/SwitchboardPacketBuilders.h"
-#include "tests/support/BuildPaths.h"
+#include "tests/relay/RelayFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,7 @@ namespace {
 namespace H = SwitchboardHeader;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Fixture(const std::string& name)
-{
-    std::ifstream in(std::filesystem::path(tulk::test::BuildPath("RELAY_FIXTURES")) / name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tulk::test::RelayFixture;
 
 Bytes Written(const SwitchboardPacket& packet)
 {
@@ -56,15 +51,15 @@ TEST(SwitchboardPacket, WritesTheGoldenBytes)
 {
     SwitchboardPacket ping;
     BuildPingPacket(ping);
-    EXPECT_EQ(Written(ping), Fixture("ping.bin"));
+    EXPECT_EQ(Written(ping), RelayFixture("ping.bin"));
 
     SwitchboardPacket announce;
     BuildClientAnnouncePacket(announce, "A");
-    EXPECT_EQ(Written(announce), Fixture("client_announce.bin"));
+    EXPECT_EQ(Written(announce), RelayFixture("client_announce.bin"));
 
     SwitchboardPacket open;
     BuildOpenPacket(open);
-    EXPECT_EQ(Written(open), Fixture("open.bin"));
+    EXPECT_EQ(Written(open), RelayFixture("open.bin"));
 
     // Added out of order: the wire holds names sorted, equal names as added.
     SwitchboardPacket data;
@@ -74,23 +69,23 @@ TEST(SwitchboardPacket, WritesTheGoldenBytes)
     data.AddHeader(H::SrcClient, "S");
     data.AddHeader(H::DstClient, "A2");
     data.SetBody("hello", 5);
-    EXPECT_EQ(Written(data), Fixture("udta_two_destinations.bin"));
+    EXPECT_EQ(Written(data), RelayFixture("udta_two_destinations.bin"));
 
     SwitchboardPacket error;
     BuildErrorPacket(error, "7", SwitchboardErrorCode::EPNA, "");
-    EXPECT_EQ(Written(error), Fixture("perr_epna.bin"));
+    EXPECT_EQ(Written(error), RelayFixture("perr_epna.bin"));
 }
 
 TEST(SwitchboardPacket, ReadsTheGoldenBytesBack)
 {
     auto packet = NewSwitchboardPacket();
-    ASSERT_TRUE(Parses(Fixture("udta_two_destinations.bin"), *packet));
+    ASSERT_TRUE(Parses(RelayFixture("udta_two_destinations.bin"), *packet));
     EXPECT_TRUE(packet->IsType(SwitchboardPacketType::UDTA));
     EXPECT_EQ(packet->GetHeaders(H::DstClient), (std::vector<std::string>{"B1", "A2"}));
     EXPECT_EQ(packet->HeaderOrEmpty(H::SrcClient), "S");
     ASSERT_EQ(packet->GetBodyLength(), 5u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(packet->GetBody()), 5), "hello");
-    EXPECT_EQ(Written(*packet), Fixture("udta_two_destinations.bin"));
+    EXPECT_EQ(Written(*packet), RelayFixture("udta_two_destinations.bin"));
 }
 
 TEST(SwitchboardPacket, ParseLimitsAcceptTheLargestAndRefuseOneMore)
@@ -106,7 +101,7 @@ TEST(SwitchboardPacket, ParseLimitsAcceptTheLargestAndRefuseOneMore)
     };
     for (const Case& c : cases) {
         auto packet = NewSwitchboardPacket();
-        EXPECT_EQ(Parses(Fixture(c.fixture), *packet), c.accepted) << c.fixture;
+        EXPECT_EQ(Parses(RelayFixture(c.fixture), *packet), c.accepted) << c.fixture;
     }
     auto packet = NewSwitchboardPacket();
     EXPECT_TRUE(Parses(HandBuilt(SwitchboardPacket::kMaxTotalLength), *packet));
@@ -116,7 +111,7 @@ TEST(SwitchboardPacket, ParseLimitsAcceptTheLargestAndRefuseOneMore)
     Bytes truncated = HandBuilt(64);
     truncated.resize(40);
     EXPECT_FALSE(Parses(truncated, *packet));
-    Bytes badMagic = Fixture("ping.bin");
+    Bytes badMagic = RelayFixture("ping.bin");
     badMagic[0] ^= 1;
     EXPECT_FALSE(Parses(badMagic, *packet));
 }

@@ -8,6 +8,7 @@
 #include "tests/relay/EventRecorder.h"
 #include "tests/relay/LogCapture.h"
 #include "tests/relay/RawPeer.h"
+#include "tests/relay/RelayTestClient.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitFor.h"
@@ -91,19 +92,7 @@ std::vector<std::uint8_t> HandFrame(T type, const std::vector<std::pair<std::str
     return frame;
 }
 
-// A client Switchboard whose events reach a recorder through the dispatcher.
-struct Client {
-    explicit Client(const std::string& id, Clock& clock = Clock::Real()) : switchboard(clock)
-    {
-        switchboard.AddLocalClient(id);
-        switchboard.SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
-        dispatcher->SetTarget(recorder.get());
-        switchboard.SetEventHandler(dispatcher.get());
-    }
-    RefPtr<EventRecorder> recorder = MakeRefCounted<EventRecorder>();
-    RefPtr<SwitchboardEventDispatcher> dispatcher = MakeRefCounted<SwitchboardEventDispatcher>();
-    Switchboard switchboard;
-};
+using Client = tulk::test::RelayTestClient;
 
 // Connects A and B to the router and waits until it has their announcements.
 ::testing::AssertionResult JoinRouter(Switchboard& router, const PPL_SockAddr& routerAddress, Client& a, Client& b)

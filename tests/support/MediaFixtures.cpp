@@ -99,6 +99,28 @@ std::filesystem::path CachedFixturePath(const std::string& path, const MediaFixt
     return exe.parent_path() / "media-fixture-cache" / name.str();
 }
 
+// A rebuilt program names its clips anew, so the clips of its earlier builds
+// are never read again: they go when the first clip of this build is kept,
+// or the folder would grow by every clip each rebuild.
+void PruneEarlierBuilds(const std::filesystem::path& cached)
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return;
+    const auto built = std::filesystem::last_write_time(exe, ec);
+    if (ec)
+        return;
+    const std::string prefix = exe.filename().string() + '-';
+    for (std::filesystem::directory_iterator it(cached.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& entry = it->path();
+        std::error_code entryError;
+        if (entry.filename().string().rfind(prefix, 0) == 0
+            && std::filesystem::last_write_time(entry, entryError) < built && !entryError)
+            std::filesystem::remove(entry, entryError);
+    }
+}
+
 } // namespace
 
 int FixtureFrameLevel(int frame)
@@ -262,6 +284,7 @@ bool WriteMediaFixture(const std::string& path, const MediaFixtureSpec& spec, st
             std::filesystem::remove(part, ec);
             return EncodeMediaFixture(path, spec, error);
         }
+        PruneEarlierBuilds(cached);
     }
     if (!std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing, ec))
         return Fail(error, "cannot copy " + cached.string() + " to " + path + ": " + ec.message());

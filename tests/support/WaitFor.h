@@ -12,9 +12,9 @@ constexpr int kWaitMs = 90000;
 
 // Polls until the condition holds; false at the bound.
 template <class Condition>
-bool WaitFor(Condition condition)
+bool WaitFor(Condition condition, std::chrono::milliseconds bound = std::chrono::milliseconds(kWaitMs))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kNone(32, '0');
+const std::string kNoWatermark(32, '0');
 const std::string kFileGuid = "F11E0000000000000000000000000001";
 const std::string kPeer = "B0B00000000000000000000000000002";
 const std::string kFirstMark = "0123456789ABCDEF0123456789ABCDE1";
@@ -137,7 +137,7 @@ protected:
 // names when the contact sees it, else the first the contact sees.
 TEST_F(PeerPictureUploadTest, PicturesAreRenderedAtTheSizeWithTheOwnersWatermark)
 {
-    ASSERT_NE(Decoded(kFirstMark, 640, 480), Decoded(kNone, 640, 480)) << "the watermark is drawn";
+    ASSERT_NE(Decoded(kFirstMark, 640, 480), Decoded(kNoWatermark, 640, 480)) << "the watermark is drawn";
     ASSERT_NE(Decoded(kFirstMark, 640, 480), Decoded(kSecondMark, 640, 480));
     const std::string second = AlbumWatermarkSignature("SECOND");
     struct Case {
@@ -152,11 +152,11 @@ TEST_F(PeerPictureUploadTest, PicturesAreRenderedAtTheSizeWithTheOwnersWatermark
     const Case cases[] = {
         {"named and visible", 640, 480, second, true, true, kSecondMark, 640, 480, TransferPicture},
         {"named, not visible", 640, 480, second, true, false, kFirstMark, 640, 480, TransferPicture},
-        {"zeros", 640, 480, kNone, false, true, kSecondMark, 640, 480, TransferPicture},
+        {"zeros", 640, 480, kNoWatermark, false, true, kSecondMark, 640, 480, TransferPicture},
         {"unknown signature", 320, 320, "ffffffffffffffffffffffffffffffff", true, true, kFirstMark, 320, 240,
          TransferPicture},
         {"larger than the picture", 100000, 100000, second, true, true, kSecondMark, 800, 600, TransferPicture},
-        {"thumbnail", 96, 96, second, true, true, kNone, 96, 72, TransferThumbnail},
+        {"thumbnail", 96, 96, second, true, true, kNoWatermark, 96, 72, TransferThumbnail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,14 +186,14 @@ TEST_F(PeerPictureUploadTest, PicturesAreRenderedAtTheSizeWithTheOwnersWatermark
 TEST_F(PeerPictureUploadTest, ThumbnailsAreStoredAndServedWithoutTheFile)
 {
     int actual[2] = {};
-    const std::string first = Upload(Request(96, 96, kNone, true, false), actual);
+    const std::string first = Upload(Request(96, 96, kNoWatermark, true, false), actual);
     ASSERT_FALSE(first.empty());
     ASSERT_TRUE(fs::remove(m_picture));
     EXPECT_TRUE(Upload(Request(96, 96, AlbumWatermarkSignature("FIRST"), true, false), actual) == first);
     EXPECT_EQ(actual[0], 96);
     EXPECT_EQ(actual[1], 72);
-    UploadRequest nowhere = Request(96, 96, kNone, true, false);
+    UploadRequest nowhere = Request(96, 96, kNoWatermark, true, false);
     nowhere.path.clear(); // the database no longer knows where it was
     EXPECT_TRUE(Upload(nowhere, actual) == first);
-    EXPECT_TRUE(Upload(Request(640, 480, kNone, true, false), actual).empty());
+    EXPECT_TRUE(Upload(Request(640, 480, kNoWatermark, true, false), actual).empty());
 }

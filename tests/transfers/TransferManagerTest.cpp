@@ -20,7 +20,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace transfer_manager_test {
 
 const std::string kFile = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kPeer = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
@@ -123,8 +123,6 @@ protected:
     RecordingHost host;
     CTransferManager manager{host};
 };
-
-} // namespace
 
 TEST_F(TransferManagerTest, SchedulerSendsOneWholeFilePerPeerWithinTheLimit)
 {
@@ -496,3 +494,5 @@ TEST_F(TransferManagerTest, NotificationsOfEndedDownloadsNeverReachTheirFreedSin
         return active.empty();
     }));
 }
+
+} // namespace transfer_manager_test

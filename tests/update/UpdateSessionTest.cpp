@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace update_session_test {
 
 using namespace tulk::test;
 
@@ -275,4 +275,4 @@ TEST_F(UpdateSessionTest, NullHandles)
     EXPECT_EQ(text, nullptr);
 }
 
-} // namespace
+} // namespace update_session_test

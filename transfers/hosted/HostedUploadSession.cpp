@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kCancelled = 4;
-
 template <class T>
 csm::message MakeRequest(T*& payload)
 {

@@ -38,7 +38,9 @@ public:
     // 0 when the server takes every required variant, else 1.
     [[nodiscard]] int QueryUploadCapacity();
     const UploadCapacity& GetCapacity() const { return m_capacity; }
-    // The whole upload: 0 done, 4 cancelled, else failed.
+    // What Run answers for an upload that was cancelled.
+    static constexpr int kCancelled = 4;
+    // The whole upload: 0 done, kCancelled, else failed.
     [[nodiscard]] int Run();
 
     const std::vector<HostedUploadFileEntry>& Entries() const { return m_entries; }

@@ -12,7 +12,6 @@ namespace {
 
 // Below normal: an upload must not slow the member's windows.
 constexpr int kBelowNormalNice = 5;
-constexpr int kCancelled = 4;
 
 } // namespace
 
@@ -28,7 +27,7 @@ HostedUploadWorkItem::~HostedUploadWorkItem()
 {
     if (!m_ran) {
         m_pool.FinishJob(m_key);
-        HostedUploadSession::ReportFailure(m_request, m_host, kCancelled);
+        HostedUploadSession::ReportFailure(m_request, m_host, HostedUploadSession::kCancelled);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/live/LiveObject.h"
 #include "core/runtime/Log.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/AsciiText.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/FileAlbumFrontEnd.h"
@@ -46,26 +47,11 @@ constexpr int kAvatarSize = 96;
 // stay behind for good.
 std::mutex g_replaceLock;
 
-std::string Text(CLiveOption& settings, const char* name)
-{
-    std::string text;
-    return settings.GetStdString(name, text) != 0 ? text : std::string();
-}
-
 bool SameDigest(std::string_view a, std::string_view b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
-}
-
-bool IsWebAddress(const std::string& address)
-{
-    std::string scheme = address.substr(0, address.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return address.find(':') != std::string::npos && (scheme == "http" || scheme == "https")
-           && address.compare(scheme.size(), 3, "://") == 0;
 }
 
 // The pseudo-file's FileInfo and related rows, then its thumbnails.
@@ -124,7 +110,7 @@ bool StoreAvatarImage(const std::string& fileGuid, std::string_view bytes)
 void SetOwnAvatar(CLiveOption& settings, std::string_view bytes)
 {
     const std::lock_guard<std::mutex> lock(g_replaceLock);
-    const std::string old = Text(settings, "AvatarFileGUID");
+    const std::string old = GetOptionText(settings, "AvatarFileGUID");
     if (!old.empty()) {
         DeleteAvatarFile(old);
         settings.SetString("AvatarFileGUID", "", false);
@@ -192,7 +178,7 @@ AvatarFetch DownloadAvatar(CLiveOption& settings, const AvatarDownload& job, IDo
                      static_cast<unsigned long long>(kMaxAvatarPixels));
         return AvatarFetch::NotAPicture;
     }
-    if (job.ownerGuid == Text(settings, "ClientGUID")) {
+    if (job.ownerGuid == GetOptionText(settings, "ClientGUID")) {
         SetOwnAvatar(settings, bytes);
         return AvatarFetch::Stored;
     }
@@ -210,11 +196,11 @@ AvatarPlan PlanAvatarReconcile(CLiveOption& settings, const std::string& ownerGu
     const csm::PeerAvatar* const listed = FirstListed(list);
     std::string kept;
     std::string localMd5;
-    if (ownerGuid == Text(settings, "ClientGUID")) {
-        kept = Text(settings, "AvatarFileGUID");
+    if (ownerGuid == GetOptionText(settings, "ClientGUID")) {
+        kept = GetOptionText(settings, "AvatarFileGUID");
         CT_FileInfo row;
         if (!kept.empty() && DB_GetFileInfo(kept, &row) && !row.FileGUID.GetValue().empty())
-            localMd5 = Text(settings, "AvatarMD5");
+            localMd5 = GetOptionText(settings, "AvatarMD5");
     } else {
         CLiveObjectPtr<CLiveObject> holder;
         const CT_ContactBaseInfo* const contact = FindContact(ownerGuid, holder);
@@ -242,7 +228,7 @@ void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, co
     if (plan.action == AvatarPlan::Action::Download) {
         downloads.Start(settings, std::move(plan.download));
     } else if (plan.action == AvatarPlan::Action::Remove) {
-        if (ownerGuid == Text(settings, "ClientGUID")) {
+        if (ownerGuid == GetOptionText(settings, "ClientGUID")) {
             SetOwnAvatar(settings, {});
             return;
         }
@@ -254,7 +240,7 @@ void ReconcileAvatarList(CLiveOption& settings, const std::string& ownerGuid, co
 
 bool UploadOwnAvatar(CLiveOption& settings, IServerExchange& exchange)
 {
-    const bool hasAvatar = !Text(settings, "AvatarFileGUID").empty();
+    const bool hasAvatar = !GetOptionText(settings, "AvatarFileGUID").empty();
     csm::message request;
     request.request = std::make_unique<csm::request>();
     auto& info = request.request->Add<csm::SetAvatar>().Pictures.emplace_back(std::make_unique<csm::AvatarUploadInfo>());

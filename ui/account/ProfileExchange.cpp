@@ -35,12 +35,6 @@ ProfileMap MapOf(const ProfileValues& values)
     return map;
 }
 
-std::string Text(CLiveOption& settings, const char* name)
-{
-    std::string text;
-    return settings.GetStdString(name, text) != 0 ? text : std::string();
-}
-
 std::uint32_t Number(CLiveOption& settings, const char* name)
 {
     std::uint32_t value = 0;
@@ -86,15 +80,15 @@ std::unique_ptr<csm::message> BuildUpdateNetworkIdentityRequest(CLiveOption& set
 {
     auto message = NewRequest();
     auto& identity = message->request->Add<csm::UpdateNetworkIdentity>();
-    identity.Version = Text(settings, "Version");
-    identity.Alias = Text(settings, "ScreenName");
-    identity.Email = Text(settings, "EmailAddress");
+    identity.Version = GetOptionText(settings, "Version");
+    identity.Alias = GetOptionText(settings, "ScreenName");
+    identity.Email = GetOptionText(settings, "EmailAddress");
     identity.Password = password;
-    identity.IPAddress = Text(settings, "IPAddress");
-    identity.PublicKey = Text(settings, "PublicKey");
+    identity.IPAddress = GetOptionText(settings, "IPAddress");
+    identity.PublicKey = GetOptionText(settings, "PublicKey");
     identity.Speed = FormatString("%04d", static_cast<int>(Number(settings, "ConnectionType")));
-    identity.ISOLanguage = Text(settings, "ISOLanguage");
-    identity.ISOCountry = Text(settings, "ISOCountry");
+    identity.ISOLanguage = GetOptionText(settings, "ISOLanguage");
+    identity.ISOCountry = GetOptionText(settings, "ISOCountry");
     identity.AcceptsAdultMaterial = Number(settings, "ShowAdultContent") != 0;
     identity.ExternalPort = static_cast<std::int32_t>(Number(settings, "ListenPort"));
     identity.InternalPort = identity.ExternalPort;
@@ -113,7 +107,7 @@ bool SendUpdateNetworkIdentity(CLiveOption& settings, const std::string& passwor
 
 void ApplyReceivedProfile(CLiveOption& settings, const std::string& peerGuid, const ProfileValues& values)
 {
-    if (peerGuid == Text(settings, "ClientGUID")) {
+    if (peerGuid == GetOptionText(settings, "ClientGUID")) {
         ApplyOwnProfile(settings, values);
         return;
     }

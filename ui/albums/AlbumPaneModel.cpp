@@ -23,11 +23,6 @@
 
 namespace {
 
-std::string Text(unsigned id)
-{
-    return LoadStringResource(id).value_or(std::string());
-}
-
 struct GroupText {
     unsigned name;
     unsigned placeholder; // 0: the group stays empty when it has no album
@@ -466,7 +461,7 @@ void CAlbumPaneModel::EnsurePlaceholders()
             continue;
         auto placeholder = std::make_unique<AlbumTreeItem>();
         placeholder->id = kPlaceholderRow;
-        placeholder->text = Text(kGroupTexts[group].placeholder);
+        placeholder->text = LoadStringText(kGroupTexts[group].placeholder);
         placeholder->dimmed = true;
         placeholder->parent = &item;
         item.children.push_back(std::move(placeholder));

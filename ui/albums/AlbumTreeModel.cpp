@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Text(unsigned id)
-{
-    return LoadStringResource(id).value_or(std::string());
-}
-
 } // namespace
 
 void CAlbumTreeModel::ShowOwnAlbums(int groupFlags)
@@ -153,7 +148,7 @@ std::unique_ptr<AlbumTreeItem> CAlbumTreeModel::MakeGroup(int id, unsigned textI
 {
     auto group = std::make_unique<AlbumTreeItem>();
     group->id = id;
-    group->text = Text(textId);
+    group->text = LoadStringText(textId);
     group->bold = true;
     return group;
 }
@@ -227,7 +222,7 @@ void CAlbumTreeModel::EnsurePlaceholders()
         if (group->children.empty()) {
             auto placeholder = std::make_unique<AlbumTreeItem>();
             placeholder->id = kPlaceholderItem;
-            placeholder->text = Text(IDS_NO_ALBUMS_AVAILABLE);
+            placeholder->text = LoadStringText(IDS_NO_ALBUMS_AVAILABLE);
             placeholder->dimmed = true;
             placeholder->parent = group;
             group->children.push_back(std::move(placeholder));

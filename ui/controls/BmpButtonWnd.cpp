@@ -8,13 +8,6 @@
 
 #include <QMouseEvent>
 
-namespace {
-
-// Any value outside 0 to 3 picks the corner colour most corners share.
-constexpr int kMajorityCorner = -1;
-
-} // namespace
-
 Bitmap32 LoadArtBitmap(int bitmapId)
 {
     const QImage image = QImage(QStringLiteral(":/bitmaps/%1.png").arg(bitmapId)).convertToFormat(QImage::Format_ARGB32);

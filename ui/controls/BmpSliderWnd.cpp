@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMajorityCorner = -1;
-
 [[nodiscard]] bool Resize(Bitmap32& bitmap, int width, int height)
 {
     if (bitmap.Width() == width && bitmap.Height() == height)

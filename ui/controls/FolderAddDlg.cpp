@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kBannerBitmap = 16045;
 
-int TemplateId()
+int FolderAddTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -34,7 +34,7 @@ int TemplateId()
 } // namespace
 
 CFolderAddDlg::CFolderAddDlg(QWidget* parent, CLiveOption* settings)
-    : CVadroDlg(TemplateId(), parent, IDS_ADD_NEW_FOLDER, kBannerBitmap), m_settings(settings)
+    : CVadroDlg(FolderAddTemplateId(), parent, IDS_ADD_NEW_FOLDER, kBannerBitmap), m_settings(settings)
 {
     OnCommandId(IDOK, [this] { OnOk(); });
 }

@@ -11,14 +11,14 @@
 
 namespace {
 
-struct Registry {
+struct MenuRegistry {
     std::mutex mutex;
     std::map<int, MenuTemplate> menus;
 };
 
-Registry& TheRegistry()
+MenuRegistry& TheMenuRegistry()
 {
-    static Registry registry;
+    static MenuRegistry registry;
     return registry;
 }
 
@@ -44,7 +44,7 @@ void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items)
 
 void RegisterMenuResource(MenuTemplate menu)
 {
-    Registry& registry = TheRegistry();
+    MenuRegistry& registry = TheMenuRegistry();
     const std::lock_guard lock(registry.mutex);
     const int id = menu.id;
     registry.menus[id] = std::move(menu);
@@ -52,7 +52,7 @@ void RegisterMenuResource(MenuTemplate menu)
 
 std::unique_ptr<QMenu> LoadMenuResource(int id)
 {
-    Registry& registry = TheRegistry();
+    MenuRegistry& registry = TheMenuRegistry();
     MenuTemplate copy;
     {
         const std::lock_guard lock(registry.mutex);

@@ -8,7 +8,7 @@
 
 namespace {
 
-MessageDlgRunner& CurrentRunner()
+MessageDlgRunner& CurrentMessageRunner()
 {
     static MessageDlgRunner runner;
     return runner;
@@ -17,7 +17,7 @@ MessageDlgRunner& CurrentRunner()
 void Run(CMessageDlg& dialog)
 {
     // A runner stands in for the modal run, which would initialise the dialog.
-    if (const MessageDlgRunner& runner = CurrentRunner()) {
+    if (const MessageDlgRunner& runner = CurrentMessageRunner()) {
         dialog.InitDialog();
         runner(dialog);
     }
@@ -53,7 +53,7 @@ bool CMessageDlg::OnInitDialog()
 
 MessageDlgRunner SetMessageDlgRunner(MessageDlgRunner runner)
 {
-    return std::exchange(CurrentRunner(), std::move(runner));
+    return std::exchange(CurrentMessageRunner(), std::move(runner));
 }
 
 int ShowMessageDlg(unsigned stringId, int bannerBitmapId, QWidget* parent)

@@ -9,7 +9,7 @@
 
 namespace {
 
-int TemplateId()
+int RichReadTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -26,7 +26,7 @@ int TemplateId()
 } // namespace
 
 CRichReadDlg::CRichReadDlg(unsigned bannerTextId, QWidget* parent, const std::string& folder)
-    : CVadroDlg(TemplateId(), parent, bannerTextId, IDB_MESSAGE_BANNER), m_folder(folder)
+    : CVadroDlg(RichReadTemplateId(), parent, bannerTextId, IDB_MESSAGE_BANNER), m_folder(folder)
 {
 }
 

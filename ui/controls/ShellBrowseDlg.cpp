@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kBannerBitmap = 16045;
+constexpr int kBrowseBanner = 16045;
 
-int TemplateId()
+int ShellBrowseTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -31,7 +31,8 @@ int TemplateId()
 } // namespace
 
 CShellBrowseDlg::CShellBrowseDlg(const QString& startFolder, QWidget* parent, CLiveOption* settings)
-    : CVadroDlg(TemplateId(), parent, IDS_CHOOSE_FOLDER, kBannerBitmap), m_settings(settings), m_path(startFolder),
+    : CVadroDlg(ShellBrowseTemplateId(), parent, IDS_CHOOSE_FOLDER, kBrowseBanner), m_settings(settings),
+      m_path(startFolder),
       m_prompt([this](QWidget* owner, const QString& folder, QString& created) {
           CFolderAddDlg dialog(owner, m_settings);
           dialog.SetParentFolder(folder);

@@ -8,7 +8,7 @@
 
 namespace {
 
-int TemplateId()
+int UpdateErrTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -29,7 +29,7 @@ int TemplateId()
 } // namespace
 
 CUpdateErrDlg::CUpdateErrDlg(const QString& updatePageUrl, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_PRODUCT_NAME, IDB_MESSAGE_BANNER),
+    : CVadroDlg(UpdateErrTemplateId(), parent, IDS_PRODUCT_NAME, IDB_MESSAGE_BANNER),
       m_url(updatePageUrl)
 {
 }

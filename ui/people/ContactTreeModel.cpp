@@ -4,6 +4,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/live/CollectionChangeArgs.h"
 #include "core/live/LiveObject.h"
+#include "core/text/AsciiText.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/people/GroupFrontEnd.h"
@@ -35,11 +36,6 @@ std::string GuidKeyOf(const std::string& guid)
     std::string key = guid.substr(0, 32);
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
     return key;
-}
-
-bool LessIgnoringCase(const std::string& left, const std::string& right)
-{
-    return strcasecmp(left.c_str(), right.c_str()) < 0;
 }
 
 // The collection's object of the id with one reference held, or null for

@@ -3,6 +3,7 @@
 #include "core/live/CacheStringToPtr.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
+#include "core/text/AsciiText.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
@@ -62,11 +63,6 @@ std::unique_ptr<CT_InviteBatch> ReadBatchIn(const std::string& batchGuid)
 bool IsPublished(const std::string& status)
 {
     return status == kPublished || status == kVisited;
-}
-
-bool IsWebAddress(const std::string& url)
-{
-    return url.starts_with("http://") || url.starts_with("https://");
 }
 
 std::string Arg(const std::vector<std::string>& texts, std::size_t index)

@@ -4,6 +4,7 @@
 #include "core/runtime/Log.h"
 #include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
+#include "core/text/AsciiText.h"
 #include "core/text/Guid.h"
 #include "core/text/TextFormat.h"
 #include "database/albums/AlbumCmds.h"
@@ -60,14 +61,6 @@ private:
     std::ofstream m_file;
     std::uint64_t m_written = 0;
 };
-
-bool IsWebAddress(const std::string& address)
-{
-    std::string scheme = address.substr(0, address.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return (scheme == "http" || scheme == "https") && address.compare(scheme.size(), 3, "://") == 0;
-}
 
 std::string RelayFolder()
 {

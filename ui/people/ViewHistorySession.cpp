@@ -3,6 +3,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/settings/Prompt.h"
 #include "core/settings/Prompter.h"
+#include "core/text/AsciiText.h"
 #include "core/text/HistoryStringIds.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
@@ -42,14 +43,6 @@ ViewHistoryEntry EntryOf(const CActivityAggregate& row)
     entry.resX = row.ResX.GetValue();
     entry.resY = row.ResY.GetValue();
     return entry;
-}
-
-// Byte order after folding ASCII letters: apple before Banana.
-bool LessIgnoringCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 std::uint32_t Unsigned(std::int64_t value)

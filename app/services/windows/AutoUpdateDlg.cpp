@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kWebLinkUpdate = 6;
 
-int TemplateId()
+int AutoUpdateTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -35,8 +35,8 @@ int TemplateId()
 } // namespace
 
 CAutoUpdateDlg::CAutoUpdateDlg(const std::string& url, const std::string& publicKey, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_UPDATE_BANNER, IDB_MESSAGE_BANNER), m_url(url), m_publicKey(publicKey),
-      m_calls(this)
+    : CVadroDlg(AutoUpdateTemplateId(), parent, IDS_UPDATE_BANNER, IDB_MESSAGE_BANNER), m_url(url),
+      m_publicKey(publicKey), m_calls(this)
 {
 }
 

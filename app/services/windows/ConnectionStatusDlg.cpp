@@ -26,7 +26,7 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kMessageBanner = 16049;
 
-int TemplateId()
+int ConnectionStatusTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -82,7 +82,7 @@ std::string ReverseLookupAddress(std::uint32_t address)
 }
 
 CConnectionStatusDlg::CConnectionStatusDlg(IConnectionStatusSource& source, QWidget* parent, ReverseLookup lookUp)
-    : CVadroDlg(TemplateId(), parent, QStringLiteral("Connection Status"), kMessageBanner),
+    : CVadroDlg(ConnectionStatusTemplateId(), parent, QStringLiteral("Connection Status"), kMessageBanner),
       m_source(source),
       m_lookUp(lookUp ? std::move(lookUp) : ReverseLookup(ReverseLookupAddress)),
       m_cache(std::make_shared<LookupCache>())

@@ -9,7 +9,7 @@
 
 namespace {
 
-int TemplateId()
+int FlashHostTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -24,7 +24,7 @@ int TemplateId()
 } // namespace
 
 CFlashHostDlg::CFlashHostDlg(const std::string& movieUrl, unsigned titleId, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent), m_movieUrl(movieUrl),
+    : CVadroDlg(FlashHostTemplateId(), parent), m_movieUrl(movieUrl),
       m_title(QString::fromStdString(StringFromResource(titleId)))
 {
 }

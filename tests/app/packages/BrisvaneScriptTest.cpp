@@ -1,6 +1,7 @@
 #include "app/packages/BrisvaneScript.h"
 #include "app/packages/PackageFolder.h"
 #include "app/packages/ScriptTokens.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
 #include "ui/controls/UrlOpener.h"
@@ -15,12 +16,6 @@
 using namespace TrevantaScriptedPackage;
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class BrisvaneScriptTest : public ::testing::Test {
 protected:
@@ -154,7 +149,7 @@ TEST_F(BrisvaneScriptTest, SavesWhatTheWriterMakesAndLoadsItBack)
     const auto expected = home.path() / "tokens";
     ASSERT_TRUE(tulk::test::WriteScriptTokens(expected, ini));
     const std::string saved = Saved(script);
-    EXPECT_EQ(saved, ReadAll(expected));
+    EXPECT_EQ(saved, tulk::test::ReadFileBytes(expected));
 
     CBrisvaneScript loaded;
     ASSERT_TRUE(Load(loaded, saved));

@@ -3,6 +3,7 @@
 #include "app/packages/PackageFile.h"
 #include "app/packages/PackageFolder.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
 
@@ -21,12 +22,6 @@ using tulk::test::JsonString;
 namespace {
 
 constexpr const char* kUuid = "00112233445566778899AABBCCDDEEFF";
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Every file below the folder, as paths relative to it.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder)
@@ -116,14 +111,14 @@ TEST_F(ContainmentTest, ExtractWritesOnlyInsideThePackageFolder)
         EXPECT_EQ(ExtractPayload(root, c.folder, c.name, data, static_cast<std::uint32_t>(bytes.size())), c.ok)
             << c.folder << " + " << c.name;
         if (c.ok) {
-            EXPECT_EQ(ReadAll(std::filesystem::path(root) / c.written), bytes) << c.written;
+            EXPECT_EQ(tulk::test::ReadFileBytes(std::filesystem::path(root) / c.written), bytes) << c.written;
         }
     }
     EXPECT_TRUE(FilesBelow(outside).empty());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root).parent_path() / "escape"));
     // An existing file is replaced whole.
     EXPECT_TRUE(ExtractPayload(root, root, "a.txt", data, 3));
-    EXPECT_EQ(ReadAll(std::filesystem::path(root) / "a.txt"), "pay");
+    EXPECT_EQ(tulk::test::ReadFileBytes(std::filesystem::path(root) / "a.txt"), "pay");
     for (const std::string& file : FilesBelow(root))
         EXPECT_EQ(file.find(".part"), std::string::npos) << file;
 }
@@ -137,7 +132,7 @@ TEST_F(ContainmentTest, ExtractActionWritesThePayloadIntoThePackageFolder)
     PackageFile package;
     ASSERT_EQ(package.Read(path.c_str()), 0);
     EXPECT_EQ(package.RunAction("", "EXTRACT", 0, 0), 0);
-    EXPECT_EQ(ReadAll(std::filesystem::path(root) / "docs" / "readme.txt"), "the payload");
+    EXPECT_EQ(tulk::test::ReadFileBytes(std::filesystem::path(root) / "docs" / "readme.txt"), "the payload");
 }
 
 // A write that stops short (here at the file size limit) leaves no file,

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/image/Bitmap32.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/FuzzCorpus.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/TempHome.h"
@@ -19,17 +20,11 @@ using namespace platform;
 using tulk::test::JsonString;
 using tulk::test::WritePackage;
 
-namespace {
+namespace package_file_test {
 
 constexpr const char* kUuid = "0123456789ABCDEF0123456789ABCDEF";
 constexpr const char* kOtherUuid = "FEDCBA9876543210FEDCBA9876543210";
 constexpr const char* kScript = "[Action.Hello]\\nhost=$\\nfunction=BVAction_GoURL\\nParameter0=\\\"\\\"http://a/\\\"\\\"\\n";
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class PackageFileTest : public ::testing::Test {
 protected:
@@ -79,7 +74,7 @@ TEST_F(PackageFileTest, ReadsHeaderAndRecordsPartsInFileOrder)
     EXPECT_EQ(package.Parts()[0].length, 5u);
     EXPECT_EQ(package.Parts()[1].id, kPackagePartIcon);
     EXPECT_EQ(package.Parts()[2].id, kPackagePartScript);
-    const std::string bytes = ReadAll(path);
+    const std::string bytes = tulk::test::ReadFileBytes(path);
     const PackagePart& script = package.Parts()[2];
     EXPECT_EQ(bytes.substr(script.offset, 3), "1|*");
     EXPECT_TRUE(package.IsFromFile());
@@ -149,7 +144,7 @@ TEST_F(PackageFileTest, LoadsEachPartOnce)
     ASSERT_NE(package.Script(), nullptr);
     EXPECT_TRUE(package.Script()->HasAction("hello"));
     // A second load takes what is in memory, even when the file changed.
-    std::string bytes = ReadAll(path);
+    std::string bytes = tulk::test::ReadFileBytes(path);
     bytes.replace(0, 5, "HELLO");
     std::ofstream(path, std::ios::binary) << bytes;
     EXPECT_EQ(package.LoadParts(kPackagePartPayload), 1);
@@ -267,4 +262,4 @@ TEST(PackageFuzzCorpus, EveryInputPassesTheCheck)
     tulk::test::ExpectFuzzCorpusPasses(tulk::test::BuildPath("FUZZ_CORPUS"), "package_icon", &FuzzPackageIcon);
 }
 
-} // namespace
+} // namespace package_file_test

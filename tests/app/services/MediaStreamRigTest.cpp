@@ -7,7 +7,7 @@
 #include <string>
 
 namespace tulk::test {
-namespace {
+namespace media_stream_rig_test {
 
 const std::string kAlice = "A11CE000000000000000000000000001";
 const std::string kFilms = "A1B00000000000000000000000000020"; // alice's public album
@@ -121,5 +121,5 @@ TEST_F(MediaStreamRigTest, TheCachedCopyIsServedAndAKilledViewerEndsTheWriter)
     EXPECT_TRUE(m_router->Stop());
 }
 
-} // namespace
+} // namespace media_stream_rig_test
 } // namespace tulk::test

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tulk::test {
-namespace {
+namespace peer_picture_rig_test {
 
 const std::string kBeach = "A1B00000000000000000000000000021";  // public, watermarked "Beach"
 const std::string kGarden = "A1B00000000000000000000000000022"; // public, watermarked "Garden"
@@ -203,5 +203,5 @@ TEST_F(PeerPictureRigTest, WholeFilesOfOneMemberAskHerOneAtATime)
     EXPECT_TRUE(m_router->Stop());
 }
 
-} // namespace
+} // namespace peer_picture_rig_test
 } // namespace tulk::test

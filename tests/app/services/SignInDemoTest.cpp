@@ -11,7 +11,7 @@
 #include <string>
 
 namespace tulk::test {
-namespace {
+namespace sign_in_demo_test {
 
 const std::string kAlice = "A11CE000000000000000000000000001";
 const std::string kBob = "B0B00000000000000000000000000002";
@@ -90,5 +90,5 @@ TEST(SignInDemoTest, SignInActionsReconnectionAndSignOut)
     EXPECT_TRUE(newRouter->Stop());
 }
 
-} // namespace
+} // namespace sign_in_demo_test
 } // namespace tulk::test

@@ -8,6 +8,7 @@
 #include "imaging/LiveImageEncoder.h"
 #include "imaging/LiveImageObject.h"
 #include "imaging/thumbnails/AlbumThumbnails.h"
+#include "tests/imaging/thumbnails/SolidPicture.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/database/AlbumRows.h"
 
@@ -20,22 +21,10 @@ using namespace tulk::test;
 
 namespace {
 
-using Colour = std::array<std::uint8_t, 3>; // B, G, R
-
 const std::string kAlbum = "A0000000000000000000000000000001";
 const Colour kGrey{100, 100, 100};
 const Colour kRed{0, 0, 255};
 const Colour kGreen{0, 255, 0};
-
-Bitmap32 Solid(int width, int height, Colour colour)
-{
-    Bitmap32 bitmap;
-    EXPECT_TRUE(bitmap.Create(width, height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            std::copy(colour.begin(), colour.end(), bitmap.Pixel(x, y));
-    return bitmap;
-}
 
 // Near enough for colours that went through JPEG twice.
 bool Near(const Bitmap32& bitmap, int x, int y, Colour colour)

@@ -4,6 +4,7 @@
 #include "imaging/thumbnails/DIBGrItem.h"
 #include "imaging/thumbnails/SizePresets.h"
 #include "imaging/thumbnails/ThumbnailComposer.h"
+#include "tests/imaging/thumbnails/SolidPicture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-using Colour = std::array<std::uint8_t, 3>; // B, G, R
+namespace thumbnail_composition_test {
 
 const Colour kGrey{100, 100, 100};
 const Colour kRed{0, 0, 255};
@@ -23,23 +22,11 @@ const Colour kGreen{0, 255, 0};
 const Colour kBlue{255, 0, 0};
 const Colour kMark{10, 200, 250};
 
-Bitmap32 Solid(int width, int height, Colour colour)
-{
-    Bitmap32 bitmap;
-    EXPECT_TRUE(bitmap.Create(width, height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            std::copy(colour.begin(), colour.end(), bitmap.Pixel(x, y));
-    return bitmap;
-}
-
 Colour At(const Bitmap32& bitmap, int x, int y)
 {
     const std::uint8_t* const pixel = bitmap.Pixel(x, y);
     return {pixel[0], pixel[1], pixel[2]};
 }
-
-} // namespace
 
 TEST(SizePresets, PresetsKeepTheOrientation)
 {
@@ -194,3 +181,5 @@ TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)
     EXPECT_FALSE(alone.cached);
     EXPECT_EQ(alone.image->GetWidth(), 96);
 }
+
+} // namespace thumbnail_composition_test

@@ -15,7 +15,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace watermark_album_set_dlg_test {
 
 const std::string kAlbum = "0123456789ABCDEF0123456789ABCDEF";
 const std::string kS1(32, '1');
@@ -35,8 +35,6 @@ protected:
         return items;
     }
 };
-
-} // namespace
 
 TEST_F(WatermarkAlbumSetDlgTest, ModeFollowsTheAlbumsColumns)
 {
@@ -195,3 +193,5 @@ TEST_F(WatermarkAlbumSetDlgTest, EditAndManageChangeTheListAtOnce)
     EXPECT_EQ(dialog.GetList(12217)->currentIndex(), 3);
     Grab(dialog, "watermark-album");
 }
+
+} // namespace watermark_album_set_dlg_test

@@ -255,9 +255,12 @@ protected:
         return MediaFileCache_GetFilePath(guid, date, key, path) == 1 && std::filesystem::file_size(path) > 0;
     }
 
+    // A pass starts a transcoder process for each file, which a loaded
+    // machine takes seconds to start: the pass gets more than one wait.
     bool RunToIdle(int notify = 0)
     {
-        return m_worker.Start(notify) == 1 && WaitFor([this] { return !m_worker.IsRunning(); });
+        return m_worker.Start(notify) == 1
+            && WaitFor([this] { return !m_worker.IsRunning(); }, std::chrono::minutes(4));
     }
 
     bool TempFolderEmpty() const { return std::filesystem::is_empty(m_temp); }

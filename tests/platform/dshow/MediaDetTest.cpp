@@ -14,9 +14,9 @@
 
 using namespace platform;
 
-namespace {
+namespace media_det_test {
 
-constexpr int kFps = 25;
+constexpr int kClipFps = 25;
 constexpr double kSeconds = 4.0;
 
 // The frame a fixture picture shows: its grey level (16 + frame in luma,
@@ -47,7 +47,7 @@ protected:
         s_home = new tulk::test::TempHome(false);
         tulk::test::MediaFixtureSpec spec;
         spec.seconds = kSeconds;
-        spec.fps = kFps;
+        spec.fps = kClipFps;
         spec.width = 160;
         spec.height = 120;
         Write("movie.mp4", spec);
@@ -114,8 +114,6 @@ protected:
 
 tulk::test::TempHome* MediaDetTest::s_home = nullptr;
 
-} // namespace
-
 TEST_F(MediaDetTest, DescribesTheStreamsOfAMovie)
 {
     Open("movie.mp4");
@@ -131,7 +129,7 @@ TEST_F(MediaDetTest, DescribesTheStreamsOfAMovie)
     EXPECT_EQ(std::abs(header.biHeight), 120);
     double rate = 0;
     ASSERT_EQ(det->get_FrameRate(&rate), S_OK);
-    EXPECT_NEAR(rate, kFps, 0.01);
+    EXPECT_NEAR(rate, kClipFps, 0.01);
     double length = 0;
     ASSERT_EQ(det->get_StreamLength(&length), S_OK);
     EXPECT_NEAR(length, kSeconds, 0.1);
@@ -162,7 +160,7 @@ TEST_F(MediaDetTest, PicturesShowTheFrameAtTheirTimeInAnyOrder)
         const std::vector<char> dib = Picture(time, 80, 60);
         // The frame shown at the time; within the last frame, or past the
         // end, the last frame.
-        const int expected = std::min(static_cast<int>(std::floor(time * kFps + 1e-9)), 99);
+        const int expected = std::min(static_cast<int>(std::floor(time * kClipFps + 1e-9)), 99);
         EXPECT_EQ(FrameShown(dib, 80, 60), expected) << "at " << time;
     }
 }
@@ -228,3 +226,5 @@ TEST_F(MediaDetTest, AMissingFileFailsAndLeavesNoStreams)
     EXPECT_EQ(det->get_OutputStreams(&count), E_INVALIDARG);
     EXPECT_EQ(count, 0);
 }
+
+} // namespace media_det_test

@@ -17,7 +17,7 @@ using namespace platform;
 
 // What a player window asks of a graph besides its control: the renderers'
 // sound and picture interfaces, the event notice and the state reports.
-namespace {
+namespace player_interfaces_test {
 
 constexpr LONG kNotice = 1025;
 
@@ -90,8 +90,6 @@ struct SoundGraph {
     ComPtr<IMediaControl> control;
     ComPtr<IMediaEventEx> events;
 };
-
-} // namespace
 
 TEST(PlayerInterfacesTest, SoundOnlyGraphAnswersBasicAudioAndScalesBySquareDecibels)
 {
@@ -210,3 +208,5 @@ TEST(PlayerInterfacesTest, MovieGraphAnswersItsVideoSizeAndKeepsItsSurface)
     EXPECT_EQ((std::vector<LONG>{left, top, width, height}), (std::vector<LONG>{10, 20, 640, 480}));
     EXPECT_EQ(window->SetWindowPosition(0, 0, -1, 5), E_INVALIDARG);
 }
+
+} // namespace player_interfaces_test

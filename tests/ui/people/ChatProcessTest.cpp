@@ -12,7 +12,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace chat_process_test {
 
 const std::string kAlice = PeerRig::kAlice;
 const std::string kBob = PeerRig::kBob;
@@ -132,4 +132,4 @@ TEST_F(ChatProcessTest, InvitationsShowPictureAndLinkOrTheAdultRefusal)
     EXPECT_EQ(received.rfind(picture), received.find(picture)) << "the refused invitation shows no picture";
 }
 
-} // namespace
+} // namespace chat_process_test

@@ -14,7 +14,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace contact_functions_test {
 
 const std::string kAnn(32, 'A');
 const std::string kBob(32, 'B');
@@ -159,4 +159,4 @@ TEST_F(ContactFunctionsTest, AFileIsAddressedToTheOnlineContactOfItsMachine)
     EXPECT_EQ(ResolveFileOwnerClient(file), kAnn);
 }
 
-} // namespace
+} // namespace contact_functions_test

@@ -17,7 +17,7 @@
 using namespace tulk::test;
 using Kind = ContactTreeItem::Kind;
 
-namespace {
+namespace contact_tree_model_test {
 
 const std::string kAnn(32, 'A');
 const std::string kBob(32, 'B');
@@ -433,4 +433,4 @@ TEST_F(ContactTreeModelTest, DropsAndMenusDependOnTheRowAndItsRoot)
     EXPECT_EQ(m_model.MenuFor(nullptr), 0);
 }
 
-} // namespace
+} // namespace contact_tree_model_test

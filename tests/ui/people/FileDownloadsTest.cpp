@@ -20,7 +20,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace file_downloads_test {
 
 const std::string kAnn(32, 'A');  // online
 const std::string kBob(32, 'B');  // offline
@@ -157,4 +157,4 @@ TEST_F(FileDownloadsTest, OnlyFilesOfOnlineContactsAreQueued)
     EXPECT_EQ(m_recorder.queued, (std::vector<Queued>{{kFirst, kAnn, "file C.jpg"}}));
 }
 
-} // namespace
+} // namespace file_downloads_test

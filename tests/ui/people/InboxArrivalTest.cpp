@@ -19,7 +19,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace inbox_arrival_test {
 
 const std::string kSender(32, 'A');
 const std::string kAlbum(32, 'C');
@@ -155,4 +155,4 @@ TEST_F(InboxArrivalTest, OutsideTextIsCutToItsColumnBetweenCharacters)
     EXPECT_EQ(item.SenderCouponGUID.GetValue(), std::string(32, 'E'));
 }
 
-} // namespace
+} // namespace inbox_arrival_test

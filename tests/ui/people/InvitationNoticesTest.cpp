@@ -13,7 +13,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace invitation_notices_test {
 
 const std::string kBatch(32, '1');
 const std::string kInvite(32, '2');
@@ -183,4 +183,4 @@ TEST_F(InvitationNoticesTest, AWebViewCountsAndDatesTheRecipient)
     EXPECT_EQ(fired[0][1], kInvite);
 }
 
-} // namespace
+} // namespace invitation_notices_test

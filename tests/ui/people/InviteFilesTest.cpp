@@ -13,7 +13,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace invite_files_test {
 
 const std::string kOwnClient(32, 'A');
 const std::string kOwnMachine(32, 'B');
@@ -146,4 +146,4 @@ TEST_F(InviteFilesTest, TheInstallationsInvitationNamesItsSender)
     EXPECT_EQ(Items(), 0) << "only the sender is remembered";
 }
 
-} // namespace
+} // namespace invite_files_test

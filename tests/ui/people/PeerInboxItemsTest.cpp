@@ -10,7 +10,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace peer_inbox_items_test {
 
 const std::string kSender(32, 'A');
 const std::string kComment(32, '5');
@@ -72,4 +72,4 @@ TEST_F(PeerInboxItemsTest, ASharedAlbumKeepsItsRatingAndMalformedKeysAreRefused)
     EXPECT_EQ(share.SenderContentName.GetValue(), "Summer");
 }
 
-} // namespace
+} // namespace peer_inbox_items_test

@@ -15,7 +15,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace received_actions_test {
 
 const std::string kSender(32, 'A');
 const std::string kFile(32, 'F');
@@ -156,4 +156,4 @@ TEST_F(ReceivedActionsTest, AlbumAndContactNoticesBecomeInboxItemsUnlessTheSende
     EXPECT_EQ(Rows(table), 3);
 }
 
-} // namespace
+} // namespace received_actions_test

@@ -42,7 +42,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kWaitForRetrieval{10000};
-constexpr int kQuality = 70;
 constexpr int kGuidLength = 32;
 
 std::atomic<Clock*> g_clock{nullptr};
@@ -363,7 +362,7 @@ bool GetViewerBitmap(const std::string& fileGuid, const std::string& transformat
     if (!DB_GetFilenameFromGuid(fileGuid, path) || !IsImageFile(path))
         return false;
     const std::unique_ptr<CLiveImageObject> image = CLiveImageDecoder().DecodeToJpeg(
-        path, CLiveImageDecoder::kNoTransformation, width, height, 32, kQuality, rotation, 0);
+        path, CLiveImageDecoder::kNoTransformation, width, height, 32, kRetrievalJpegQuality, rotation, 0);
     if (!image || !image->HasData())
         return false;
     if (!MediaFileCache_AddImage(fileGuid, fileDate, image->GetSize(), static_cast<const char*>(image->GetData()),

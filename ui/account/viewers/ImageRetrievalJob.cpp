@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kQuality = 70;
 // Rows between progress reports, and the largest request kept in memory.
 constexpr int kReportRows = 64;
 constexpr int kCopyRows = 32;
@@ -363,7 +362,7 @@ bool ImageRetrievalJob::DecodeProgressive(JpegStreamSource& source, bool cache)
     bool multiPass = false;
     std::optional<RowStreamEncoder> copy;
     if (cache) {
-        copy.emplace(*shown, kQuality);
+        copy.emplace(*shown, kRetrievalJpegQuality);
         if (!copy->Start())
             copy.reset(); // encoded once decoded instead
     }
@@ -446,7 +445,7 @@ void ImageRetrievalJob::Finish(const SharedBitmap& picture)
 {
     Report(ImageRetrievalReport::Decoded, picture);
     std::size_t length = 0;
-    const MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(*picture, length, kQuality);
+    const MallocBytes bytes = CLiveImageEncoder().EncodeJpeg(*picture, length, kRetrievalJpegQuality);
     if (!bytes || length == 0 || length > std::numeric_limits<std::uint32_t>::max()) {
         Report(ImageRetrievalReport::Error);
         return;

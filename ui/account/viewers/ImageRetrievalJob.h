@@ -14,6 +14,9 @@ class CTransferManager;
 class Clock;
 class JpegStreamSource;
 
+// The JPEG quality of the pictures retrieved for display and of their cache copies.
+inline constexpr int kRetrievalJpegQuality = 70;
+
 // One local decode, remote pull or large cached picture for display, run by
 // one thread of its own. It reports on the caller's result event: 1 once
 // the picture has its size, 2 every 64 rows while a JPEG decodes

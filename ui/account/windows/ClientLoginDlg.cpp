@@ -21,9 +21,8 @@
 namespace {
 
 constexpr int kSignInBanner = 16048;
-constexpr int kLostPasswordPage = 5;
 
-int TemplateId()
+int ClientLoginTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -54,7 +53,7 @@ QLineEdit* Edit(const QWidget& dialog, int id)
 } // namespace
 
 CClientLoginDlg::CClientLoginDlg(CLiveOption& userSettings, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_SIGN_IN_BANNER, kSignInBanner), m_settings(userSettings)
+    : CVadroDlg(ClientLoginTemplateId(), parent, IDS_SIGN_IN_BANNER, kSignInBanner), m_settings(userSettings)
 {
     OnCommandId(kSignInId, [this] { OnSignIn(); });
 }
@@ -68,7 +67,7 @@ QWidget* CClientLoginDlg::CreateDlgItem(const DlgItemTemplate& item)
     if (item.id == kOtherAccountLinkId)
         link->SetClickHandler([this](CStaticLink&, void*) { done(kSwitchAccount); }, nullptr);
     else
-        link->SetClickHandler(OnWebLinkClicked, WebLinkKindValue(kLostPasswordPage));
+        link->SetClickHandler(OnWebLinkClicked, WebLinkKindValue(kLostPasswordWebLink));
     return link;
 }
 

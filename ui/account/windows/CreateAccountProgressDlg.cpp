@@ -17,7 +17,7 @@
 
 namespace {
 
-int TemplateId()
+int CreateAccountTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -30,15 +30,11 @@ int TemplateId()
     return registered ? CCreateAccountProgressDlg::kTemplateId : 0;
 }
 
-std::string Text(unsigned id)
-{
-    return LoadStringResource(id).value_or(std::string());
-}
-
 } // namespace
 
 CCreateAccountProgressDlg::CCreateAccountProgressDlg(const AccountRecord& wanted, QWidget* parent)
-    : CAccountServerDlg(TemplateId(), parent, IDS_CREATE_ACCOUNT_BANNER, "CCreateAccountProgressDlg::m_pEvServerResult")
+    : CAccountServerDlg(CreateAccountTemplateId(), parent, IDS_CREATE_ACCOUNT_BANNER,
+                        "CCreateAccountProgressDlg::m_pEvServerResult")
 {
     m_account = wanted;
     m_account.ClientGUID.clear();
@@ -50,7 +46,7 @@ bool CCreateAccountProgressDlg::OnInitDialog()
     if (auto* status = qobject_cast<QLabel*>(GetDlgItem(*this, kStatusId)))
         status->setAlignment(Qt::AlignCenter);
     ListenForReplies();
-    SetStatus(Text(IDS_CONNECTING_TO_SERVER));
+    SetStatus(LoadStringText(IDS_CONNECTING_TO_SERVER));
     FetchDirectory();
     return true;
 }
@@ -66,9 +62,9 @@ void CCreateAccountProgressDlg::OnFetchOver()
     create.Alias = m_account.ScreenName;
     if (m_account.NewsOptIn != 0) {
         create.EmailOptIn = std::make_unique<csm::EmailOptIn>();
-        create.EmailOptIn->OptInCodes.push_back(Text(IDS_NEWS_OPT_IN_CODE));
+        create.EmailOptIn->OptInCodes.push_back(LoadStringText(IDS_NEWS_OPT_IN_CODE));
     }
-    SetStatus(Text(IDS_CREATING_ACCOUNT));
+    SetStatus(LoadStringText(IDS_CREATING_ACCOUNT));
     SendRequest(std::move(message));
 }
 
@@ -105,7 +101,7 @@ void CCreateAccountProgressDlg::OnNotice(const std::string& text, bool)
 void CCreateAccountProgressDlg::Fail(std::string text)
 {
     if (text.empty())
-        text = Text(IDS_ACCOUNT_SERVER_ERROR);
+        text = LoadStringText(IDS_ACCOUNT_SERVER_ERROR);
     SetStatus({});
     (void)ShowMessageDlgText(text, IDB_MESSAGE_BANNER, this);
     done(IDCANCEL);

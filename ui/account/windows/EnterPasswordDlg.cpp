@@ -8,7 +8,7 @@
 
 namespace {
 
-int TemplateId()
+int EnterPasswordTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -28,7 +28,7 @@ constexpr int kPasswordBanner = 16048;
 } // namespace
 
 CEnterPasswordDlg::CEnterPasswordDlg(CLiveOption& userSettings, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_ENTER_PASSWORD_BANNER, kPasswordBanner), m_settings(userSettings)
+    : CVadroDlg(EnterPasswordTemplateId(), parent, IDS_ENTER_PASSWORD_BANNER, kPasswordBanner), m_settings(userSettings)
 {
 }
 

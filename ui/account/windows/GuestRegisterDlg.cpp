@@ -47,7 +47,7 @@ const std::map<int, int>& EditLimits()
     return limits;
 }
 
-int TemplateId()
+int GuestRegisterTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -97,7 +97,7 @@ std::string GlobalText(CLiveOption& settings, const char* name)
 } // namespace
 
 CGuestRegisterDlg::CGuestRegisterDlg(CLiveOption& globalSettings, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_REGISTER_BANNER, kRegisterBanner), m_global(globalSettings)
+    : CVadroDlg(GuestRegisterTemplateId(), parent, IDS_REGISTER_BANNER, kRegisterBanner), m_global(globalSettings)
 {
     OnCommandId(kCreateId, [this] { OnCreate(); });
     OnCommandId(kHowItWorksId, [this] { ShowMovie(IDS_MOVIE_HOW_IT_WORKS); });

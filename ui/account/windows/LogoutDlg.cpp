@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kBannerBitmap = 16048;
 
-int TemplateId()
+int LogoutTemplateId()
 {
     static const bool registered = [] {
         RegisterDialogTemplate({CLogoutDlg::kTemplateId, "Signing Out", 251, 25,
@@ -41,7 +41,7 @@ RefPtr<CLiveEvent> MakeEvent(const char* label)
 } // namespace
 
 CLogoutDlg::CLogoutDlg(QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_SIGNING_OUT, kBannerBitmap)
+    : CVadroDlg(LogoutTemplateId(), parent, IDS_SIGNING_OUT, kBannerBitmap)
 {
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));

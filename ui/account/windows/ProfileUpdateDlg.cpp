@@ -25,9 +25,9 @@ class message;
 
 namespace {
 
-constexpr int kBannerBitmap = 16048;
+constexpr int kProfileUpdateBanner = 16048;
 
-int TemplateId()
+int ProfileUpdateTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -43,8 +43,8 @@ int TemplateId()
 
 CProfileUpdateDlg::CProfileUpdateDlg(CLiveOption& userSettings, bool identity, bool profile, bool avatar,
                                      QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_UPDATING_IDENTITY, kBannerBitmap), m_settings(userSettings),
-      m_identity(identity), m_profile(profile), m_avatar(avatar)
+    : CVadroDlg(ProfileUpdateTemplateId(), parent, IDS_UPDATING_IDENTITY, kProfileUpdateBanner),
+      m_settings(userSettings), m_identity(identity), m_profile(profile), m_avatar(avatar)
 {
 }
 

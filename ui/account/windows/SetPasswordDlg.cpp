@@ -8,7 +8,7 @@
 
 namespace {
 
-int TemplateId()
+int SetPasswordTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -27,12 +27,12 @@ int TemplateId()
     return registered ? CSetPasswordDlg::kTemplateId : 0;
 }
 
-constexpr int kPasswordBanner = 16048;
+constexpr int kSetPasswordBanner = 16048;
 
 } // namespace
 
 CSetPasswordDlg::CSetPasswordDlg(CLiveOption& userSettings, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_SET_PASSWORD_BANNER, kPasswordBanner), m_settings(userSettings)
+    : CVadroDlg(SetPasswordTemplateId(), parent, IDS_SET_PASSWORD_BANNER, kSetPasswordBanner), m_settings(userSettings)
 {
 }
 

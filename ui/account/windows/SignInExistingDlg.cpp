@@ -25,9 +25,8 @@
 
 namespace {
 
-constexpr int kLostPasswordPage = 5;
 
-int TemplateId()
+int SignInExistingTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -50,15 +49,11 @@ int TemplateId()
     return registered ? CSignInExistingDlg::kTemplateId : 0;
 }
 
-std::string Text(unsigned id)
-{
-    return LoadStringResource(id).value_or(std::string());
-}
-
 } // namespace
 
 CSignInExistingDlg::CSignInExistingDlg(QWidget* parent)
-    : CAccountServerDlg(TemplateId(), parent, IDS_SIGN_IN_EXISTING_BANNER, "CSignInExistingDlg::m_pEvServerResult")
+    : CAccountServerDlg(SignInExistingTemplateId(), parent, IDS_SIGN_IN_EXISTING_BANNER,
+                        "CSignInExistingDlg::m_pEvServerResult")
 {
     OnCommandId(kSignInId, [this] { OnSignIn(); });
 }
@@ -69,7 +64,7 @@ QWidget* CSignInExistingDlg::CreateDlgItem(const DlgItemTemplate& item)
         return CVadroDlg::CreateDlgItem(item);
     auto* link = new CStaticLink;
     link->setText(QString::fromStdString(item.text));
-    link->SetClickHandler(OnWebLinkClicked, WebLinkKindValue(kLostPasswordPage));
+    link->SetClickHandler(OnWebLinkClicked, WebLinkKindValue(kLostPasswordWebLink));
     return link;
 }
 
@@ -98,7 +93,7 @@ void CSignInExistingDlg::OnSignIn()
         return;
     }
     SetWaiting(true);
-    SetStatus(Text(IDS_CONNECTING_TO_SERVER));
+    SetStatus(LoadStringText(IDS_CONNECTING_TO_SERVER));
     FetchDirectory();
 }
 
@@ -109,7 +104,7 @@ void CSignInExistingDlg::OnFetchOver()
     auto& validate = message->request->Add<csm::ValidateAccount>();
     validate.Username = EditText(*this, kUserNameId);
     validate.Password = EditText(*this, kPasswordId);
-    SetStatus(Text(IDS_VALIDATING_ACCOUNT));
+    SetStatus(LoadStringText(IDS_VALIDATING_ACCOUNT));
     SendRequest(std::move(message));
 }
 
@@ -127,7 +122,7 @@ void CSignInExistingDlg::OnReply(int result, const csm::message* reply)
         return;
     }
     std::string text = GetServerErrorText(result, result == 0 ? reply : nullptr);
-    SetStatus(text.empty() ? Text(IDS_ACCOUNT_SERVER_ERROR) : text);
+    SetStatus(text.empty() ? LoadStringText(IDS_ACCOUNT_SERVER_ERROR) : text);
     SetWaiting(false);
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(*this, kUserNameId))) {
         edit->setFocus();

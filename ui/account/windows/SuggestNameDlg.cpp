@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kSuggestBanner = 16048;
 
-int TemplateId()
+int SuggestNameTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -37,7 +37,7 @@ int TemplateId()
 } // namespace
 
 CSuggestNameDlg::CSuggestNameDlg(const std::vector<std::string>& names, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_NAME_TAKEN_BANNER, kSuggestBanner), m_names(names)
+    : CVadroDlg(SuggestNameTemplateId(), parent, IDS_NAME_TAKEN_BANNER, kSuggestBanner), m_names(names)
 {
     if (m_names.size() > kMaxNames)
         m_names.resize(kMaxNames);

@@ -15,9 +15,11 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
+#include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "ui/albums/OwnAlbum.h"
 #include "ui/albums/PickerMediaKind.h"
+#include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/AlbumTreeCtrl.h"
 #include "ui/controls/DialogTemplate.h"
 
@@ -29,9 +31,7 @@
 
 namespace {
 
-constexpr int kBannerBitmap = 16045;
-constexpr int kMediumStyle = 2;
-constexpr const char* kCullKey = "CAlbumFilePickerDlg";
+constexpr const char* kAlbumPickerCullKey = "CAlbumFilePickerDlg";
 constexpr int kPublicGroup = 1;
 constexpr int kPrivateGroup = 2;
 constexpr int kOfflineGroup = 4;
@@ -58,7 +58,7 @@ using FileObjects = std::vector<std::unique_ptr<CLiveContainerObject>>;
 
 CAlbumFilePickerDlg::CAlbumFilePickerDlg(QWidget* parent, int mediaKind, int includeOffline, CBaseCollection* files,
                                          CLiveOption* settings)
-    : CVadroDlg(TemplateId(), parent, IDS_SELECT_FILE_FROM_ALBUM, kBannerBitmap), m_includeOffline(includeOffline),
+    : CVadroDlg(TemplateId(), parent, IDS_SELECT_FILE_FROM_ALBUM, IDB_ALBUM_BANNER), m_includeOffline(includeOffline),
       m_mediaKind(mediaKind), m_files(files), m_settings(settings)
 {
     OnCommandId(IDOK, [this] { OnOk(); });
@@ -89,9 +89,9 @@ bool CAlbumFilePickerDlg::OnInitDialog()
     CVadroDlg::OnInitDialog();
     if (m_files)
         ClearCollection(m_files, false);
-    m_renderer = CreateThumbRenderer(kMediumStyle);
+    m_renderer = CreateThumbRenderer(kThumbStyleMedium);
     m_renderer->SetGreyUnavailableMedia(false);
-    (void)m_list->Init(kCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
+    (void)m_list->Init(kAlbumPickerCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
                        dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
     // Activation ends the dialog as OK does, once the click is handled.
     m_list->SetActivateCallback(

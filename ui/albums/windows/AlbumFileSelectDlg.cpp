@@ -22,6 +22,7 @@
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
+#include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "ui/albums/DriveKinds.h"
 #include "ui/albums/FolderFiles.h"
@@ -64,7 +65,6 @@ constexpr int kFilesLabelId = 12101;
 constexpr int kAlbumLabelId = 12116;
 constexpr int kUpperLineId = 12102;
 constexpr int kLowerLineId = 12103;
-constexpr int kMediumStyle = 2;
 constexpr int kAlbumRenderer = 4; // after the folder list's four
 
 using D = CAlbumFileSelectDlg;
@@ -265,7 +265,7 @@ QWidget* CAlbumFileSelectDlg::CreateDlgItem(const DlgItemTemplate& item)
 
 CRenderBase* CAlbumFileSelectDlg::FolderRenderer() const
 {
-    const int size = m_thumbSize >= 1 && m_thumbSize <= 4 ? m_thumbSize : kMediumStyle;
+    const int size = m_thumbSize >= 1 && m_thumbSize <= 4 ? m_thumbSize : kThumbStyleMedium;
     return m_renderers[static_cast<std::size_t>(size - 1)].get();
 }
 
@@ -281,7 +281,7 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     CSizeableVadroDlg::OnInitDialog();
 
     // Folder list: small, medium, large, largest; then the album list's medium one.
-    for (const int style : {1, 2, 3, 4, kMediumStyle})
+    for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})
         m_renderers.push_back(CreateThumbRenderer(style));
     auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
     (void)m_folderList->Init(kCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),

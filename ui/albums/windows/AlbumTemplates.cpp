@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the dialogs' own files declare the short alias K in
+// their functions, and a batch of the build compiles several files as one.
+namespace album_templates {
 
 using K = DlgItemKind;
 
@@ -339,10 +341,11 @@ DialogTemplate WatchedFoldersTemplate()
             }};
 }
 
-} // namespace
+} // namespace album_templates
 
 int AlbumTemplate(int id)
 {
+    using namespace album_templates;
     static std::once_flag registered;
     std::call_once(registered, [] {
         for (DialogTemplate t : {EditTemplate(true), EditTemplate(false), AccessTemplate(), PermitTemplate(),

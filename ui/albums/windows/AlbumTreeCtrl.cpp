@@ -10,16 +10,16 @@ namespace {
 // The model item a row shows; valid until the model changes, which rebuilds
 // the rows.
 constexpr int kModelItemRole = Qt::UserRole + 1;
-constexpr int kIconSize = 16;
+constexpr int kTreeIconSize = 16;
 // Top-level album, sub-album, adult top-level album, sub-album of an adult one.
-constexpr int kAlbumIcons[] = {6102, 14223, 14187, 14224};
+constexpr int kTreeAlbumIcons[] = {6102, 14223, 14187, 14224};
 
 } // namespace
 
 CAlbumTreeCtrl::CAlbumTreeCtrl(QWidget* parent) : CVadroTreeCtrl(parent)
 {
-    for (const int icon : kAlbumIcons)
-        m_images.push_back(LoadIconSized(icon, kIconSize).pixmap(kIconSize, kIconSize));
+    for (const int icon : kTreeAlbumIcons)
+        m_images.push_back(LoadIconSized(icon, kTreeIconSize).pixmap(kTreeIconSize, kTreeIconSize));
     SetImageList(&m_images);
     // The model remembers what the member opened, so that a rebuild keeps it.
     connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* row) {

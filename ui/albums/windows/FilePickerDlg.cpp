@@ -13,9 +13,11 @@
 #include "imaging/LiveImageCache.h"
 #include "imaging/windows/RenderBase.h"
 #include "imaging/windows/ThumbCtrl.h"
+#include "imaging/thumbnails/ThumbStyleTable.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "ui/albums/DriveKinds.h"
 #include "ui/albums/FolderFiles.h"
+#include "ui/albums/windows/AlbumTemplates.h"
 #include "ui/albums/windows/LocalCopyWork.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/ShellTreeCtrl.h"
@@ -27,11 +29,9 @@
 
 namespace {
 
-constexpr int kBannerBitmap = 16045;
-constexpr int kMediumStyle = 2;
-constexpr const char* kCullKey = "CFilePickerDlg";
+constexpr const char* kFilePickerCullKey = "CFilePickerDlg";
 
-int TemplateId()
+int FilePickerTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -52,7 +52,7 @@ int TemplateId()
 
 CFilePickerDlg::CFilePickerDlg(int mediaKindBits, bool multiple, int copyCheck, QWidget* parent,
                                CLiveOption* settings)
-    : CVadroDlg(TemplateId(), parent, multiple ? IDS_SELECT_FILES : IDS_SELECT_FILE, kBannerBitmap),
+    : CVadroDlg(FilePickerTemplateId(), parent, multiple ? IDS_SELECT_FILES : IDS_SELECT_FILE, IDB_ALBUM_BANNER),
       m_kinds(mediaKindBits), m_multiple(multiple), m_copyCheck(copyCheck), m_settings(settings),
       m_collection(CSelfManagedCollection::Create(nullptr))
 {
@@ -87,8 +87,8 @@ bool CFilePickerDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
     HideDlgItem(kNewId); // nothing makes folders here
-    m_renderer = CreateThumbRenderer(kMediumStyle);
-    (void)m_list->Init(kCullKey, m_renderer.get(), GetImageDispatch(), m_collection.get(), GetDBDispatch(),
+    m_renderer = CreateThumbRenderer(kThumbStyleMedium);
+    (void)m_list->Init(kFilePickerCullKey, m_renderer.get(), GetImageDispatch(), m_collection.get(), GetDBDispatch(),
                        dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
     // Activation ends the dialog as OK does, once the click is handled.
     m_list->SetActivateCallback(

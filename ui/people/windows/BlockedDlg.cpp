@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kGroup = 4085;
-constexpr int kBannerBitmap = 16046;
+constexpr int kBlockedGroup = 4085;
+constexpr int kBlockedBanner = 16046;
 constexpr int kUserGuidRole = Qt::UserRole;
 
 int BlockedTemplate()
@@ -37,7 +37,7 @@ int BlockedTemplate()
         RegisterDialogTemplate(
             {CBlockedDlg::kTemplateId, "Contacts", 259, 206,
              {
-                 {kGroup, K::Custom, "", 7, 4, 245, 176, 0},
+                 {kBlockedGroup, K::Custom, "", 7, 4, 245, 176, 0},
                  {IDC_STATIC, K::Static,
                   "These people are currently ignored - their files will not appear in search results, they cannot "
                   "chat with you, and they cannot invite you to view their albums.",
@@ -54,7 +54,7 @@ int BlockedTemplate()
 } // namespace
 
 CBlockedDlg::CBlockedDlg(QWidget* parent)
-    : CVadroDlg(BlockedTemplate(), parent, IDS_BLOCKED_BANNER, kBannerBitmap)
+    : CVadroDlg(BlockedTemplate(), parent, IDS_BLOCKED_BANNER, kBlockedBanner)
 {
     OnCommandId(kRemoveSelected, [this] { RemoveSelected(); });
     OnCommandId(kClearAll, [this] { ClearAll(); });
@@ -67,7 +67,7 @@ QWidget* CBlockedDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
     if (item.id == kList)
         return new CVadroListCtrl;
-    if (item.id == kGroup)
+    if (item.id == kBlockedGroup)
         return MakeGroupFrame(QString());
     return CVadroDlg::CreateDlgItem(item);
 }

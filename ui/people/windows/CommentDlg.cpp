@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kFileGroup = 16021;
 constexpr int kCommentGroup = 12125;
-constexpr int kBannerBitmap = 16047;
+constexpr int kCommentBanner = 16047;
 
 int CommentTemplate()
 {
@@ -62,7 +62,7 @@ void SetText(const QWidget& dialog, int id, const std::string& text)
 } // namespace
 
 CCommentDlg::CCommentDlg(QWidget* parent)
-    : CVadroDlg(CommentTemplate(), parent, IDS_COMMENT_BANNER, kBannerBitmap)
+    : CVadroDlg(CommentTemplate(), parent, IDS_COMMENT_BANNER, kCommentBanner)
 {
     OnCommandId(IDOK, [this] { OnOK(); });
     OnCommandId(IDCANCEL, [this] { reject(); });

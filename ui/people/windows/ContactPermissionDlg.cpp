@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kLocalFrame = 4085;
-constexpr int kBannerBitmap = 16045;
+constexpr int kPermissionBanner = 16045;
 // Only the private albums, sub-albums dimmed.
 constexpr int kTreeFlags = CAlbumTreeModel::kPrivateGroup | CAlbumTreeModel::kDimSubAlbums;
 
@@ -81,7 +81,7 @@ std::vector<std::string> TopAlbums(const AlbumNode& privateGroup)
 } // namespace
 
 CContactPermissionDlg::CContactPermissionDlg(const std::string& permitGuid, Mode mode, QWidget* parent)
-    : CVadroDlg(PermissionTemplate(), parent, IDS_PERMISSIONS_BANNER, kBannerBitmap), m_permitGuid(permitGuid),
+    : CVadroDlg(PermissionTemplate(), parent, IDS_PERMISSIONS_BANNER, kPermissionBanner), m_permitGuid(permitGuid),
       m_mode(mode), m_name(mode == kGroup ? GroupName(permitGuid) : GetContactDisplayName(permitGuid))
 {
     OnCommandId(kAddAlbum, [this] { OnAdd(); });

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kGroupsFrame = 4085;
 constexpr int kContactsFrame = 4086;
-constexpr int kBannerBitmap = 16046;
+constexpr int kGroupMgrBanner = 16046;
 constexpr int kGuidRole = Qt::UserRole;
 
 int GroupMgrTemplate()
@@ -97,7 +97,7 @@ std::string SelectedGuid(const CVadroListCtrl& list)
 } // namespace
 
 CGroupMgrDlg::CGroupMgrDlg(QWidget* parent)
-    : CVadroDlg(GroupMgrTemplate(), parent, IDS_GROUPS_BANNER, kBannerBitmap)
+    : CVadroDlg(GroupMgrTemplate(), parent, IDS_GROUPS_BANNER, kGroupMgrBanner)
 {
     OnCommandId(kCreate, [this] { OnCreate(); });
     OnCommandId(kEdit, [this] { OnEdit(); });

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kBannerBitmap = 16046;
+constexpr int kGroupAddBanner = 16046;
 
 int GroupTemplate()
 {
@@ -31,7 +31,7 @@ int GroupTemplate()
     return CGrpAddDlg::kTemplateId;
 }
 
-QLineEdit& Edit(const QWidget& dialog, int id)
+QLineEdit& LineEdit(const QWidget& dialog, int id)
 {
     return *qobject_cast<QLineEdit*>(GetDlgItem(dialog, id));
 }
@@ -39,7 +39,7 @@ QLineEdit& Edit(const QWidget& dialog, int id)
 } // namespace
 
 CGrpAddDlg::CGrpAddDlg(QWidget* parent, Mode mode)
-    : CVadroDlg(GroupTemplate(), parent, IDS_GROUP_ADD_BANNER, kBannerBitmap), m_mode(mode)
+    : CVadroDlg(GroupTemplate(), parent, IDS_GROUP_ADD_BANNER, kGroupAddBanner), m_mode(mode)
 {
     OnCommandId(IDOK, [this] { OnOk(); });
     OnCommandId(IDCANCEL, [this] { reject(); });
@@ -54,28 +54,28 @@ void CGrpAddDlg::SetGroup(const ContactGroup& group)
 bool CGrpAddDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    Edit(*this, kName).setMaxLength(kMaxName);
-    Edit(*this, kDescription).setMaxLength(kMaxDescription);
-    Edit(*this, kName).setText(QString::fromStdString(m_group.name));
-    Edit(*this, kDescription).setText(QString::fromStdString(m_group.description));
-    connect(&Edit(*this, kName), &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    LineEdit(*this, kName).setMaxLength(kMaxName);
+    LineEdit(*this, kDescription).setMaxLength(kMaxDescription);
+    LineEdit(*this, kName).setText(QString::fromStdString(m_group.name));
+    LineEdit(*this, kDescription).setText(QString::fromStdString(m_group.description));
+    connect(&LineEdit(*this, kName), &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     UpdateOk();
     return true;
 }
 
 void CGrpAddDlg::UpdateOk()
 {
-    EnableDlgItem(IDOK, !Edit(*this, kName).text().isEmpty());
+    EnableDlgItem(IDOK, !LineEdit(*this, kName).text().isEmpty());
 }
 
 void CGrpAddDlg::OnOk()
 {
-    const std::string name = Edit(*this, kName).text().toStdString();
+    const std::string name = LineEdit(*this, kName).text().toStdString();
     if (name.empty())
         return;
     ContactGroup group = m_group;
     group.name = name;
-    group.description = Edit(*this, kDescription).text().toStdString();
+    group.description = LineEdit(*this, kDescription).text().toStdString();
     // A group that could not be stored leaves the dialog open.
     if (m_mode == kEdit ? !CGroupManagerSession::UpdateGroup(group) : !CGroupManagerSession::CreateGroup(group))
         return;

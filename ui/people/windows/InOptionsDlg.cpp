@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kGroup = 4085;
+constexpr int kOptionsGroup = 4085;
 
 // Each box and the per-user option (section "Application") it stands for.
 constexpr std::pair<int, const char*> kBoxes[] = {
@@ -32,7 +32,7 @@ int OptionsTemplate()
         RegisterDialogTemplate(
             {CInOptionsDlg::kTemplateId, "Inbox", 251, 113,
              {
-                 {kGroup, K::Custom, "Choose which inbox events you want notifications for:", 7, 7, 237, 78, 0},
+                 {kOptionsGroup, K::Custom, "Choose which inbox events you want notifications for:", 7, 7, 237, 78, 0},
                  {CInOptionsDlg::kInvites, K::CheckBox, "Invitations to &view albums", 16, 22, 220, 10, 0},
                  {CInOptionsDlg::kShares, K::CheckBox, "When someone grants me &permission to view an album", 16, 36,
                   220, 10, 0},
@@ -62,7 +62,7 @@ CInOptionsDlg::CInOptionsDlg(QWidget* parent) : CVadroDlg(OptionsTemplate(), par
 
 QWidget* CInOptionsDlg::CreateDlgItem(const DlgItemTemplate& item)
 {
-    if (item.id == kGroup)
+    if (item.id == kOptionsGroup)
         return MakeGroupFrame(QString::fromStdString(item.text));
     return CVadroDlg::CreateDlgItem(item);
 }

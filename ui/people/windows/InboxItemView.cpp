@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Kind(const CT_InBox& item)
+std::string InboxKind(const CT_InBox& item)
 {
     return item.TypeFlag.GetValue();
 }
@@ -52,12 +52,12 @@ InboxSenderState LookUpInboxSender(const CT_InBox& item)
 
 bool IsNetworkMessage(const CT_InBox& item)
 {
-    return IsInboxType0011(Kind(item));
+    return IsInboxType0011(InboxKind(item));
 }
 
 bool IsAlbumInvitation(const CT_InBox& item)
 {
-    return IsInboxType0000Or0001(Kind(item));
+    return IsInboxType0000Or0001(InboxKind(item));
 }
 
 bool IsInboxItemRead(const CT_InBox& item)
@@ -75,7 +75,7 @@ InboxRowTexts MakeInboxRowTexts(const CT_InBox& item, const InboxSenderState& se
     InboxRowTexts row;
     row.date = FormatStoredDate(item.ArrivalDate.GetValue());
     row.from = SenderName(item);
-    const std::string kind = Kind(item);
+    const std::string kind = InboxKind(item);
     const char* const view = sender.online ? "Project Tulk view" : "Web view";
     if (kind == "0000" || kind == "0001") {
         row.content = "Album invite: " + GetDisplayFileName(item.SenderContentName.GetValue());
@@ -104,7 +104,7 @@ InboxRowTexts MakeInboxRowTexts(const CT_InBox& item, const InboxSenderState& se
 int InboxRowImage(const CT_InBox& item, const InboxSenderState& sender)
 {
     const bool read = IsInboxItemRead(item);
-    const std::string kind = Kind(item);
+    const std::string kind = InboxKind(item);
     if (kind == "0011")
         return read ? 2 : 5;
     if (kind == "0013")
@@ -114,7 +114,7 @@ int InboxRowImage(const CT_InBox& item, const InboxSenderState& sender)
 
 std::string InboxItemHint(const CT_InBox& item, const InboxSenderState& sender, bool chatUnavailable)
 {
-    const std::string kind = Kind(item);
+    const std::string kind = InboxKind(item);
     if (kind == "0011")
         return item.WebURLLink.GetValue().empty() ? "A message from the Project Tulk Network"
                                                   : "Double click the item to visit the web site";

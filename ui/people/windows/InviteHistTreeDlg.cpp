@@ -22,7 +22,7 @@
 namespace {
 
 // The banner picture of the history windows.
-constexpr int kHistoryBanner = 16047;
+constexpr int kInviteHistoryBanner = 16047;
 constexpr int kStatusColumn = 2;
 constexpr std::int64_t kPlaceholder = -1;
 
@@ -63,15 +63,10 @@ int CompareHistoryItems(const TreeListItemData* a, const TreeListItemData* b, co
     return params.ascending ? order : -order;
 }
 
-QString Text(unsigned id)
-{
-    return LoadResourceText(id);
-}
-
 } // namespace
 
 CInviteHistTreeDlg::CInviteHistTreeDlg(QWidget* parent)
-    : CVadroDlg(InviteHistoryTemplate(), parent, IDS_INVITE_HISTORY_BANNER, kHistoryBanner)
+    : CVadroDlg(InviteHistoryTemplate(), parent, IDS_INVITE_HISTORY_BANNER, kInviteHistoryBanner)
 {
     OnCommandId(IDC_CLEAR_SELECTED, [] {});
     OnCommandId(IDC_CLEAR_HISTORY, [this] { OnClearHistory(); });
@@ -131,11 +126,11 @@ bool CInviteHistTreeDlg::OnInitDialog()
     const QFontMetrics metrics(m_tree->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("Wew Wew 00, 0000 - 00:00")) + 40;
     const int nameWidth = GetAverageCharsWidth(m_tree->font(), 40) / 2 + 2;
-    const int statusWidth = metrics.horizontalAdvance(Text(IDS_INVITE_HISTORY_EXPIRED)) + 2;
-    m_tree->InsertColumn(0, Text(IDS_INVITE_HISTORY_DATE), 0, dateWidth);
-    m_tree->InsertColumn(1, Text(IDS_INVITE_HISTORY_NAME), 0, nameWidth);
-    m_tree->InsertColumn(2, Text(IDS_INVITE_HISTORY_STATUS), 0, statusWidth);
-    m_tree->InsertColumn(3, Text(IDS_QUICK_SHARE_ADDRESS_COLUMN), 0,
+    const int statusWidth = metrics.horizontalAdvance(LoadResourceText(IDS_INVITE_HISTORY_EXPIRED)) + 2;
+    m_tree->InsertColumn(0, LoadResourceText(IDS_INVITE_HISTORY_DATE), 0, dateWidth);
+    m_tree->InsertColumn(1, LoadResourceText(IDS_INVITE_HISTORY_NAME), 0, nameWidth);
+    m_tree->InsertColumn(2, LoadResourceText(IDS_INVITE_HISTORY_STATUS), 0, statusWidth);
+    m_tree->InsertColumn(3, LoadResourceText(IDS_QUICK_SHARE_ADDRESS_COLUMN), 0,
                          std::max(GetDlgItemRect(IDC_TREE).width() - dateWidth - nameWidth - statusWidth, 60));
     connect(m_tree, &CTreeListCtrl::SelectionChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnRowChosen(current); });
@@ -195,7 +190,7 @@ QTreeWidgetItem* CInviteHistTreeDlg::AddRow(const InviteHistoryRow& row, QTreeWi
 
 void CInviteHistTreeDlg::LoadBatches()
 {
-    const std::string none = Text(IDS_INVITE_HISTORY_NONE).toStdString();
+    const std::string none = LoadResourceText(IDS_INVITE_HISTORY_NONE).toStdString();
     // The session lists the latest batch first.
     for (const InviteHistoryRow& row : m_session.LoadBatches()) {
         QTreeWidgetItem* const batch = AddRow(row, nullptr);

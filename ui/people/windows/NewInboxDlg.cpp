@@ -52,8 +52,8 @@
 
 namespace {
 
-constexpr int kGroup = 4085;
-constexpr int kBannerBitmap = 16050;
+constexpr int kInboxGroup = 4085;
+constexpr int kInboxBanner = 16050;
 constexpr int kRecordRole = Qt::UserRole;
 constexpr std::array<int, 8> kRowIcons {6128, 6127, 14147, 14137, 14148, 14138, 14159, 14155};
 
@@ -64,7 +64,7 @@ int InboxTemplate()
         using K = DlgItemKind;
         RegisterDialogTemplate({CNewInboxDlg::kTemplateId, "Inbox", 459, 295,
                                 {
-                                    {kGroup, K::Custom, "", 7, 4, 445, 260, 0},
+                                    {kInboxGroup, K::Custom, "", 7, 4, 445, 260, 0},
                                     {CNewInboxDlg::kList, K::Custom, "", 14, 12, 431, 150, 0},
                                     {CNewInboxDlg::kText, K::Custom, "", 14, 168, 431, 70, 0},
                                     {CNewInboxDlg::kPicture, K::Custom, "", 14, 168, 98, 56, 0},
@@ -113,7 +113,7 @@ std::string ArrivalKey(const CT_InBox& item)
 } // namespace
 
 CNewInboxDlg::CNewInboxDlg(IInboxDlgHost& host, QWidget* parent)
-    : CVadroDlg(InboxTemplate(), parent, IDS_INBOX_BANNER, kBannerBitmap), m_host(host)
+    : CVadroDlg(InboxTemplate(), parent, IDS_INBOX_BANNER, kInboxBanner), m_host(host)
 {
     OnCommandId(kMarkRead, [this] { MarkSelectedRead(); });
     OnCommandId(kIgnoreSender, [this] { IgnoreSelectedSender(); });
@@ -134,7 +134,7 @@ QWidget* CNewInboxDlg::CreateDlgItem(const DlgItemTemplate& item)
     switch (item.id) {
     case kList:
         return new CVadroListCtrl;
-    case kGroup:
+    case kInboxGroup:
         return MakeGroupFrame(QString());
     case kText:
     case kCommentText: {

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kBannerBitmap = 16046;
+constexpr int kProfileBanner = 16046;
 constexpr int kPictureSize = 96;
 
 int TemplateId()
@@ -70,7 +70,7 @@ std::string Upper32(const std::string& guid)
 
 } // namespace
 
-CProfileDlg::CProfileDlg(QWidget* parent) : CVadroDlg(TemplateId(), parent, IDS_CONTACT_PROFILE, kBannerBitmap)
+CProfileDlg::CProfileDlg(QWidget* parent) : CVadroDlg(TemplateId(), parent, IDS_CONTACT_PROFILE, kProfileBanner)
 {
     OnCommandId(IDOK, [this] { OnOk(); });
 }

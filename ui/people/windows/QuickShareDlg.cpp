@@ -27,7 +27,7 @@ constexpr int kShareBanner = 16050;
 // The longest personal message the dialog takes.
 constexpr int kMessageLimit = 4998;
 // The rows' icons: online contact, offline contact, group, e-mail address.
-constexpr std::array<int, 4> kRowIcons {6128, 6127, 6120, 14112};
+constexpr std::array<int, 4> kShareRowIcons {6128, 6127, 6120, 14112};
 
 int QuickShareTemplate()
 {
@@ -138,8 +138,8 @@ bool CQuickShareDlg::OnInitDialog()
     m_window = std::make_shared<platform::QtMessageTarget>(this, [](const platform::Message&) {});
     m_capacity.Start(m_capacityQuery, m_window);
 
-    for (std::size_t image = 0; image < kRowIcons.size(); ++image)
-        m_images.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kRowIcons.at(image))));
+    for (std::size_t image = 0; image < kShareRowIcons.size(); ++image)
+        m_images.at(image) = QIcon(LoadMaskedPixmap(QStringLiteral(":/icons/%1.png").arg(kShareRowIcons.at(image))));
     CVadroListCtrl* const list = List();
     list->setColumnCount(3);
     list->setHeaderLabels({QString(), LoadResourceText(IDS_QUICK_SHARE_NAME_COLUMN),

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace connection_status_dlg_test {
 
 class FakeSource : public IConnectionStatusSource {
 public:
@@ -127,4 +127,4 @@ TEST_F(ConnectionStatusDlgTest, ReverseLookupsRunOffTheUiThread)
     EXPECT_EQ(Cell(dialog.List(), 0, 1), "127.0.0.1");
 }
 
-} // namespace
+} // namespace connection_status_dlg_test

@@ -8,7 +8,7 @@
 
 #include <map>
 
-namespace {
+namespace static_thumb_preview_test {
 
 class FakeSource : public IThumbPreviewSource {
 public:
@@ -134,4 +134,4 @@ TEST_F(StaticThumbPreviewTest, DoubleClickOpensTheViewerOnThatFile)
     EXPECT_EQ(source.opened, std::vector<std::string>{"f9"});
 }
 
-} // namespace
+} // namespace static_thumb_preview_test

@@ -28,7 +28,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace search_service_test {
 
 constexpr const char* kDate = "20261201 10:00:00";
 
@@ -82,8 +82,6 @@ protected:
     ShareHostRecorder m_host;
     std::unique_ptr<CSelfManagedCollection> m_albums{CSelfManagedCollection::Create()};
 };
-
-} // namespace
 
 // A search of the own albums finds file names, album names and album
 // descriptions, and says "No results were found" once the database has answered,
@@ -219,3 +217,5 @@ TEST_F(SearchServiceTest, ThePlayerFindsAHitsRecordUntilItsAlbumGoes)
     search.ClearSearchResults();
     EXPECT_FALSE(lookup.FindSearchResultRecord(files[0], record));
 }
+
+} // namespace search_service_test

@@ -11,7 +11,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace vuvu_rarev_signatures_test {
 
 constexpr const char* kFile = "F0000000000000000000000000000001";
 constexpr const char* kDate = "20261201 10:00:00";
@@ -45,8 +45,6 @@ protected:
 
     SearchProfile m_profile;
 };
-
-} // namespace
 
 // A row of the file's date is the answer, even when the picture is gone; a
 // stale row with a picture that cannot be read stays the output and the
@@ -128,3 +126,5 @@ TEST_F(VuvuRarevSignatures, RemoteFileUsesWidestCopyOfItsDateElseThumbnail)
     EXPECT_EQ(signature, expectedThumb);
     EXPECT_EQ(StoredSignature(kOther), expectedThumb);
 }
+
+} // namespace vuvu_rarev_signatures_test

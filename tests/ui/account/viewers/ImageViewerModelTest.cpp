@@ -22,7 +22,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace image_viewer_model_test {
 
 const std::string kOwner(32, '5');
 
@@ -223,4 +223,4 @@ TEST_F(ImageViewerModelTest, AnotherMembersFileTakesItsAlbumFileRow)
         << "a file in no album";
 }
 
-} // namespace
+} // namespace image_viewer_model_test

@@ -36,7 +36,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace contact_pane_test {
 
 const std::string kAnn(32, 'A');
 const std::string kBob(32, 'B');
@@ -424,4 +424,4 @@ TEST_F(ContactPaneTest, GrabOfThePaneWithGroupsContactsAndAlbums)
     EXPECT_TRUE(pane.grab().save(QString::fromUtf8(BuildPath("BINARY_DIR")) + QStringLiteral("/contact-pane.png")));
 }
 
-} // namespace
+} // namespace contact_pane_test

@@ -45,7 +45,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace new_inbox_dlg_test {
 
 const std::string kAnn(32, 'A');
 const std::string kBob(32, 'B');
@@ -423,4 +423,4 @@ TEST_F(NewInboxDlgTest, OptionsStoreTheFourBoxesOnlyOnOK)
     EXPECT_EQ(Option("InboxSignalComments"), 1u);
 }
 
-} // namespace
+} // namespace new_inbox_dlg_test

@@ -29,7 +29,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace profile_dlg_test {
 
 constexpr const char* kAnn = "0A000000000000000000000000000002";
 constexpr const char* kBen = "0A000000000000000000000000000003";
@@ -78,8 +78,6 @@ protected:
     CurrentInstance<IThumbnailImageCache>::Scope m_imageCacheCurrent{m_imageCache};
     std::unique_ptr<CSelfManagedCollection> m_contacts{CSelfManagedCollection::Create()};
 };
-
-} // namespace
 
 // The two labels show a name once, and say so when there is none.
 TEST_F(ProfileDlgTest, TheNamesShowOnce)
@@ -177,3 +175,5 @@ TEST_F(ProfileDlgTest, OkStoresOnlyAChangedAlias)
     ASSERT_TRUE(DB_GetContactInfo(kAnn, &stored));
     EXPECT_EQ(stored.LocalAlias.GetValue(), "Sister");
 }
+
+} // namespace profile_dlg_test

@@ -9,7 +9,7 @@ namespace {
 
 constexpr OptionBinding kNoBindings[] = {{}};
 
-int TemplateId()
+int OptCatDescTemplateId()
 {
     static const bool registered = [] {
         RegisterDialogTemplate({COptCatDescDlg::kTemplateId, "", 260, 190,
@@ -22,7 +22,7 @@ int TemplateId()
 } // namespace
 
 COptCatDescDlg::COptCatDescDlg(const std::string& description, CLiveOption& options)
-    : COptionDialog(TemplateId(), kNoBindings, options), m_description(description)
+    : COptionDialog(OptCatDescTemplateId(), kNoBindings, options), m_description(description)
 {
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kBannerBitmap = 16048;
 
-int TemplateId()
+int ControllerTemplateId()
 {
     static const bool registered = [] {
         using K = DlgItemKind;
@@ -31,7 +31,7 @@ int TemplateId()
 } // namespace
 
 COptionControllerDialog::COptionControllerDialog(CLiveOption& options, QWidget* parent)
-    : CVadroDlg(TemplateId(), parent, IDS_OPTIONS_BANNER, kBannerBitmap), m_options(options)
+    : CVadroDlg(ControllerTemplateId(), parent, IDS_OPTIONS_BANNER, kBannerBitmap), m_options(options)
 {
 }
 

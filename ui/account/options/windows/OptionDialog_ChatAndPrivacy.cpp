@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
-namespace {
+namespace chat_page {
 
 using D = COptionDialog_ChatAndPrivacy;
 
@@ -56,12 +56,12 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace chat_page
 
 COptionDialog_ChatAndPrivacy::COptionDialog_ChatAndPrivacy(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(chat_page::TemplateId(), chat_page::kBindings, options)
 {
-    UseNumberEdit(kMinutesId, kMinMinutes, kMaxMinutes);
+    UseNumberEdit(kMinutesId, chat_page::kMinMinutes, chat_page::kMaxMinutes);
     OnCommandId(kAutoAwayId, [this] { OnAutoAwayClicked(); });
     OnCommandId(kIgnoredListId, [this] {
         CBlockedDlg dialog(this);
@@ -83,7 +83,7 @@ void COptionDialog_ChatAndPrivacy::PreparePage()
 {
     auto* minutes = qobject_cast<QLineEdit*>(GetDlgItem(*this, kMinutesId));
     if (auto* spin = qobject_cast<QSpinBox*>(GetDlgItem(*this, kMinutesSpinId)); spin && minutes) {
-        spin->setRange(kMinMinutes, kMaxMinutes);
+        spin->setRange(chat_page::kMinMinutes, chat_page::kMaxMinutes);
         connect(spin, &QSpinBox::valueChanged, minutes,
                 [minutes](int value) { minutes->setText(QString::number(value)); });
         connect(minutes, &QLineEdit::textChanged, spin, [spin](const QString& text) {

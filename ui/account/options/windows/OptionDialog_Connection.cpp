@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace {
+namespace connection_page {
 
 using D = COptionDialog_Connection;
 
@@ -34,10 +34,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace connection_page
 
 COptionDialog_Connection::COptionDialog_Connection(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(connection_page::TemplateId(), connection_page::kBindings, options)
 {
     UseNumberEdit(kPortId, 1, 65000);
 }

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 
-namespace {
+namespace downloads_page {
 
 using D = COptionDialog_Downloads;
 
@@ -31,10 +31,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace downloads_page
 
 COptionDialog_Downloads::COptionDialog_Downloads(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(downloads_page::TemplateId(), downloads_page::kBindings, options)
 {
     OnCommandId(kBrowseId, [this] { OnBrowse(); });
 }

@@ -4,7 +4,7 @@
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/controls/DialogTemplate.h"
 
-namespace {
+namespace eaddress_page {
 
 using D = COptionDialog_EAddress;
 
@@ -29,9 +29,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace eaddress_page
 
-COptionDialog_EAddress::COptionDialog_EAddress(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_EAddress::COptionDialog_EAddress(CLiveOption& options)
+    : COptionDialog(eaddress_page::TemplateId(), eaddress_page::kBindings, options)
 {
 }
 

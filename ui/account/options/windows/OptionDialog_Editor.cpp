@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace editor_page {
 
 using D = COptionDialog_Editor;
 
@@ -51,9 +51,10 @@ void AddListItem(QTreeWidget& list, const std::string& guid, const std::string& 
     item->setData(0, Qt::UserRole, QString::fromStdString(guid));
 }
 
-} // namespace
+} // namespace editor_page
 
-COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_Editor::COptionDialog_Editor(CLiveOption& options)
+    : COptionDialog(editor_page::TemplateId(), editor_page::kBindings, options)
 {
     OnCommandId(kAddId, [this] { OnAdd(); });
     OnCommandId(kEditId, [this] { OnEdit(); });
@@ -90,12 +91,12 @@ void COptionDialog_Editor::PreparePage()
 {
     QTreeWidget* const list = GetList();
     list->setColumnWidth(0, 350);
-    (void)Options().GetStdString(kDefaultEditor, m_defaultGuid);
+    (void)Options().GetStdString(editor_page::kDefaultEditor, m_defaultGuid);
     m_editors = FetchEditors();
     if (!m_editors)
         m_editors.reset(CSelfManagedCollection::Create()); // the rows could not be read: none listed
     for (const CT_Editor* editor : EditorRecords(*m_editors))
-        AddListItem(*list, editor->EditorGUID.GetValue(), editor->Name.GetValue());
+        editor_page::AddListItem(*list, editor->EditorGUID.GetValue(), editor->Name.GetValue());
     RefreshDefaultColumn();
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
@@ -162,7 +163,7 @@ void COptionDialog_Editor::OnAdd()
     editor->Path.SetValue(dialog.GetPath());
     if (AddRecordObject<CLiveEditorObject>(*m_editors, std::move(editor)) < 0)
         return; // never: the page's collection has an object manager of its own
-    AddListItem(*list, guid, dialog.GetName());
+    editor_page::AddListItem(*list, guid, dialog.GetName());
     if (dialog.IsDefault())
         m_defaultGuid = guid;
     m_added.insert(guid);
@@ -223,6 +224,6 @@ void COptionDialog_Editor::SaveControls(int controlId)
             (void)query->Delete(empty, &empty.EditorGUID, guid);
         return true;
     });
-    Options().SetString(kDefaultEditor, m_defaultGuid, false);
+    Options().SetString(editor_page::kDefaultEditor, m_defaultGuid, false);
     COptionDialog::SaveControls(controlId);
 }

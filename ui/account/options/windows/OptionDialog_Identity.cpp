@@ -11,7 +11,7 @@
 
 #include <QLabel>
 
-namespace {
+namespace identity_page {
 
 using D = COptionDialog_Identity;
 
@@ -45,9 +45,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace identity_page
 
-COptionDialog_Identity::COptionDialog_Identity(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_Identity::COptionDialog_Identity(CLiveOption& options)
+    : COptionDialog(identity_page::TemplateId(), identity_page::kBindings, options)
 {
 }
 
@@ -56,7 +57,7 @@ void COptionDialog_Identity::PreparePage()
     LimitText(kScreenNameId, 40);
     LimitText(kEmailId, 80);
     for (const int id : {kCurrentPasswordId, kNewPasswordId, kConfirmId})
-        LimitText(id, kPasswordLimit);
+        LimitText(id, identity_page::kPasswordLimit);
     MakePasswordEdits(*this, {kCurrentPasswordId, kNewPasswordId, kConfirmId});
     if (auto* description = qobject_cast<QLabel*>(GetDlgItem(*this, kDescriptionId)))
         description->setText(QString::fromStdString(LoadStringResource(IDS_OPTIONS_IDENTITY_INFO).value_or("")));

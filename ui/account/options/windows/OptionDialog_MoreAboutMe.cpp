@@ -14,7 +14,7 @@
 #include "ui/controls/StaticPic.h"
 
 
-namespace {
+namespace about_me_page {
 
 using D = COptionDialog_MoreAboutMe;
 
@@ -51,16 +51,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-std::string Text(CLiveOption& options, const char* name)
-{
-    std::string text;
-    return options.GetStdString(name, text) != 0 ? text : std::string();
-}
-
-} // namespace
+} // namespace about_me_page
 
 COptionDialog_MoreAboutMe::COptionDialog_MoreAboutMe(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(about_me_page::TemplateId(), about_me_page::kBindings, options)
 {
     OnCommandId(kChooseId, [this] { OnChoose(); });
     OnCommandId(kRemoveId, [this] { OnRemove(); });
@@ -94,7 +88,7 @@ const QImage* COptionDialog_MoreAboutMe::Picture() const
 void COptionDialog_MoreAboutMe::ShowPicture()
 {
     m_picture = QImage();
-    const std::string fileGuid = Text(Options(), "AvatarFileGUID");
+    const std::string fileGuid = GetOptionText(Options(), "AvatarFileGUID");
     const void* bytes = nullptr;
     int length = 0;
     // A thumbnail that cannot be read or decoded shows no picture.
@@ -114,8 +108,8 @@ void COptionDialog_MoreAboutMe::SetAvatarChanged()
 
 void COptionDialog_MoreAboutMe::OnChoose()
 {
-    CFilePickerDlg picker(kPictureKinds, false, 0, this, &Options());
-    picker.SetInitialFolder(Text(Options(), "LastAvatarDir"));
+    CFilePickerDlg picker(about_me_page::kPictureKinds, false, 0, this, &Options());
+    picker.SetInitialFolder(GetOptionText(Options(), "LastAvatarDir"));
     if (RunModal(picker) == IDCANCEL)
         return;
     std::vector<std::string> chosen;

@@ -9,7 +9,7 @@
 
 #include <QCheckBox>
 
-namespace {
+namespace my_images_page {
 
 using D = COptionDialog_MyImages;
 
@@ -48,10 +48,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace my_images_page
 
 COptionDialog_MyImages::COptionDialog_MyImages(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(my_images_page::TemplateId(), my_images_page::kBindings, options)
 {
     OnCommandId(kAdultContentId, [this] { OnAdultContentClicked(); });
     OnCommandId(kAdultPasswordId, [this] { OnSetAdultPassword(); });

@@ -4,7 +4,7 @@
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/controls/DialogTemplate.h"
 
-namespace {
+namespace paddress_page {
 
 using D = COptionDialog_PAddress;
 
@@ -29,9 +29,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace paddress_page
 
-COptionDialog_PAddress::COptionDialog_PAddress(CLiveOption& options) : COptionDialog(TemplateId(), kBindings, options)
+COptionDialog_PAddress::COptionDialog_PAddress(CLiveOption& options)
+    : COptionDialog(paddress_page::TemplateId(), paddress_page::kBindings, options)
 {
 }
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace {
+namespace startup_page {
 
 using D = COptionDialog_StartupShutdown;
 
@@ -32,11 +32,12 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
-} // namespace
+} // namespace startup_page
 
 COptionDialog_StartupShutdown::COptionDialog_StartupShutdown(CLiveOption& options,
                                                              std::function<void()> resetWarnings)
-    : COptionDialog(TemplateId(), kBindings, options), m_resetWarnings(std::move(resetWarnings))
+    : COptionDialog(startup_page::TemplateId(), startup_page::kBindings, options),
+      m_resetWarnings(std::move(resetWarnings))
 {
     OnCommandId(kResetId, [this] {
         if (m_resetWarnings)

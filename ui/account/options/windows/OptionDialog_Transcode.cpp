@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace {
+namespace transcode_page {
 
 using D = COptionDialog_Transcode;
 
@@ -31,6 +31,10 @@ int TemplateId()
     return registered ? D::kTemplateId : 0;
 }
 
+} // namespace transcode_page
+
+namespace {
+
 QComboBox* List(const QWidget& page, int id)
 {
     return qobject_cast<QComboBox*>(GetDlgItem(page, id));
@@ -45,7 +49,7 @@ std::uint32_t Read(CLiveOption& options, const char* name)
 } // namespace
 
 COptionDialog_Transcode::COptionDialog_Transcode(CLiveOption& options, CBaseCollection* paneFiles)
-    : COptionDialog(TemplateId(), kBindings, options), m_paneFiles(paneFiles)
+    : COptionDialog(transcode_page::TemplateId(), transcode_page::kBindings, options), m_paneFiles(paneFiles)
 {
 }
 

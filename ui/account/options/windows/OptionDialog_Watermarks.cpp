@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace watermarks_page {
 
 using D = COptionDialog_Watermarks;
 
@@ -66,10 +66,10 @@ bool FollowsDefaults(const CT_AlbumInfo& album)
            || album.AlbumWatermarkGUIDLarge.GetValue() == marker;
 }
 
-} // namespace
+} // namespace watermarks_page
 
 COptionDialog_Watermarks::COptionDialog_Watermarks(CLiveOption& options)
-    : COptionDialog(TemplateId(), kBindings, options)
+    : COptionDialog(watermarks_page::TemplateId(), watermarks_page::kBindings, options)
 {
     SetIdleUpdateUI(true);
     OnCommandId(kManageId, [this] { OnManage(); });
@@ -240,7 +240,8 @@ void COptionDialog_Watermarks::SaveControls(int controlId)
         std::vector<CLiveAlbumObject*> albums;
         host->GetAlbums(albums);
         for (CLiveAlbumObject* album : albums) {
-            if (const CT_AlbumInfo* record = album->GetTableRecord(); record && FollowsDefaults(*record))
+            const CT_AlbumInfo* record = album->GetTableRecord();
+            if (record && watermarks_page::FollowsDefaults(*record))
                 host->UpdateAlbum(album, 1);
             album->Release();
         }

@@ -6,6 +6,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/account/options/windows/CountingTranscoder.h"
 #include "tests/ui/account/options/windows/ModalSteps.h"
 #include "ui/account/options/windows/OptionDialog_ChatAndPrivacy.h"
 #include "ui/account/options/windows/OptionDialog_Connection.h"
@@ -36,14 +37,6 @@
 namespace {
 
 using tulk::test::ModalSteps;
-
-class CountingTranscoder : public ITranscodeControl {
-public:
-    bool Stop() override { return false; }
-    int Start(int /*notify*/) override { return ++starts; }
-    bool IsRunning() const override { return false; }
-    int starts = 0;
-};
 
 class GeneralPagesTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "database/media/MediaTranscodeMgr.h"
 #include "imaging/LiveThumbObject.h"
 #include "tests/support/windows/QtTestApp.h"
+#include "tests/ui/account/options/windows/CountingTranscoder.h"
 #include "tests/ui/albums/OwnAlbumsFixture.h"
 #include "ui/account/options/windows/OptionDialog.h"
 #include "ui/account/options/windows/OptionDialog_Transcode.h"
@@ -28,14 +29,6 @@ namespace {
 using namespace tulk::test;
 
 const std::string kAudio(32, 'E');
-
-class CountingTranscoder : public ITranscodeControl {
-public:
-    bool Stop() override { return false; }
-    int Start(int /*notify*/) override { return ++starts; }
-    bool IsRunning() const override { return false; }
-    int starts = 0;
-};
 
 // The whole options dialog over a real profile whose public album holds a
 // local audio file that the thumbnail view shows; "Media Streams" is the
