@@ -4,6 +4,7 @@
 // as the members left it.
 #include "tests/app/DemoServers.h"
 #include "tests/app/ProgramInstance.h"
+#include "tests/app/services/SignInClientPair.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/PeerProgram.h"
 #include "tests/support/TempHome.h"
@@ -24,9 +25,6 @@ namespace tulk::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kAlice = "A11CE000000000000000000000000001";
-const std::string kBob = "B0B00000000000000000000000000002";
 
 // A member's client of the given build path, signed in at the servers'
 // member directory of its user, in a home of its own.

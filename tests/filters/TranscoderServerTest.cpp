@@ -416,7 +416,7 @@ TEST(MediaTranscoderProxyTest, AServerThatNeverAnswersItsCreationIsEnded)
         return MediaTranscoderProxy::Create(server.string(), IID_IMediaTranscoder, &object, 1000);
     });
     const bool answered = created.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    const pid_t pid = static_cast<pid_t>(std::atoi(ReadAll(pidFile.string()).c_str()));
+    const pid_t pid = static_cast<pid_t>(std::atoi(tulk::test::ReadFileBytes(pidFile).c_str()));
     if (!answered && pid > 0)
         ::kill(pid, SIGKILL); // lets a creation that waits for ever return, so the test can end
     ASSERT_TRUE(answered);
@@ -426,7 +426,7 @@ TEST(MediaTranscoderProxyTest, AServerThatNeverAnswersItsCreationIsEnded)
     // could write its number is ended too.)
     bool ended = pid <= 0;
     for (int tries = 0; tries < 600 && !ended; ++tries) {
-        const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+        const std::string stat = tulk::test::ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
         const auto close = stat.rfind(')');
         ended = stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
         if (!ended)

@@ -384,8 +384,11 @@ std::string Untouched()
     return "";
 }
 
+} // namespace peer_exchange_fuzz_bodies
+
 std::string FuzzPeerRequest(const std::uint8_t* data, std::size_t size)
 {
+    using namespace peer_exchange_fuzz_bodies;
     Profile* const profile = &TheProfile();
     if (!profile->ready)
         return "no profile: " + profile->fault;
@@ -421,6 +424,7 @@ std::string FuzzPeerRequest(const std::uint8_t* data, std::size_t size)
 
 std::string FuzzClientResponse(const std::uint8_t* data, std::size_t size)
 {
+    using namespace peer_exchange_fuzz_bodies;
     Profile* const profile = &TheProfile();
     if (!profile->ready)
         return "no profile: " + profile->fault;
@@ -454,6 +458,7 @@ std::string FuzzClientResponse(const std::uint8_t* data, std::size_t size)
 
 std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size)
 {
+    using namespace peer_exchange_fuzz_bodies;
     Profile* const profile = &TheProfile();
     if (!profile->ready)
         return "no profile: " + profile->fault;
@@ -496,6 +501,7 @@ std::string FuzzServerResponse(const std::uint8_t* data, std::size_t size)
 
 void EndPeerExchangeChecks()
 {
+    using namespace peer_exchange_fuzz_bodies;
     if (Profile* const profile = g_profile.exchange(nullptr)) {
         profile->serverReplies.Stop();
         profile->ready = false;
@@ -503,4 +509,3 @@ void EndPeerExchangeChecks()
     (void)VadroNetCore::Shutdown();
 }
 
-} // namespace peer_exchange_fuzz_bodies

@@ -55,13 +55,13 @@ void DeleteInstallersOfEndedRuns()
     for (const std::u16string& path : opened.valueNames()) {
         if (IsRunning(opened.readDword(path, 0)))
             continue;
-        std::u16string placeholder = path;
-        if (placeholder.ends_with(u".exe"))
-            placeholder.resize(placeholder.size() - 4);
-        for (const std::u16string& file : {path, placeholder}) {
+        const auto remove = [](const std::u16string& file) {
             if (fileExists(file))
                 (void)deleteFile(file);
-        }
+        };
+        remove(path);
+        if (path.ends_with(u".exe"))
+            remove(path.substr(0, path.size() - 4)); // the placeholder beside it
         opened.deleteValue(path);
     }
 }

@@ -155,7 +155,7 @@ TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)
     EXPECT_EQ(first.image->GetWidth(), kStripWidth);
     EXPECT_EQ(first.image->GetHeight(), kStripHeight);
     ASSERT_NE(first.image->GetDecodedBitmap(), nullptr) << "the caller draws the bitmap as composed";
-    EXPECT_EQ(first.image->GetDecodedBitmap()->Bits(), strip.Bits());
+    EXPECT_TRUE(std::ranges::equal(first.image->GetDecodedBitmap()->Bits(), strip.Bits()));
     EXPECT_TRUE(first.image->HasData());
     CLiveImageObject* const kept = cache.Lookup(descriptor);
     ASSERT_NE(kept, nullptr);
@@ -172,7 +172,7 @@ TEST(ThumbnailComposer, ComposedPicturesAreCachedOnce)
     const ComposedImage second = StoreComposedImage(&cache, descriptor, Solid(kStripWidth, kStripHeight, kRed));
     ASSERT_NE(second.image, nullptr);
     EXPECT_FALSE(second.cached);
-    EXPECT_EQ(second.image->GetDecodedBitmap()->Bits(), Solid(kStripWidth, kStripHeight, kRed).Bits());
+    EXPECT_TRUE(std::ranges::equal(second.image->GetDecodedBitmap()->Bits(), Solid(kStripWidth, kStripHeight, kRed).Bits()));
     EXPECT_EQ(cache.Lookup(descriptor), kept);
 
     // Without a cache the picture is composed for the caller alone.

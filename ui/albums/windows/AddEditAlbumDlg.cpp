@@ -36,7 +36,7 @@ namespace {
 constexpr int kNameLimit = 40;
 constexpr int kDescriptionLimit = 60;
 // The key under which the list's thumbnail jobs are queued and dropped.
-constexpr const char* kCullKey = "CAddEditAlbumDlg";
+constexpr const char* kAddEditCullKey = "CAddEditAlbumDlg";
 
 } // namespace
 
@@ -116,7 +116,7 @@ bool CAddEditAlbumDlg::OnInitDialog()
     ShowValues();
     if (m_fileList) {
         m_fileList->SetEmptyText(StringFromResource(IDS_ALBUM_EMPTY));
-        (void)m_fileList->Init(kCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
+        (void)m_fileList->Init(kAddEditCullKey, m_renderer.get(), GetImageDispatch(), nullptr, GetDBDispatch(),
                                dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache()));
         m_fileList->SetActivateCallback(
             [](int id, void* dialog) { static_cast<CAddEditAlbumDlg*>(dialog)->ViewFile(id); }, this);

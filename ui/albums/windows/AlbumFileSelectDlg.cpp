@@ -52,7 +52,7 @@
 
 namespace {
 
-constexpr const char* kCullKey = "CAlbumFileSelectDlg";
+constexpr const char* kFileSelectCullKey = "CAlbumFileSelectDlg";
 constexpr int kSettingsMenu = 14025;
 constexpr int kContextMenu = 14380;
 constexpr int kMenuView = 10384;
@@ -284,9 +284,9 @@ bool CAlbumFileSelectDlg::OnInitDialog()
     for (const int style : {1, 2, 3, 4, int{kThumbStyleMedium}})
         m_renderers.push_back(CreateThumbRenderer(style));
     auto* const cache = dynamic_cast<CLiveImageCache*>(GetThumbnailImageCache());
-    (void)m_folderList->Init(kCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),
+    (void)m_folderList->Init(kFileSelectCullKey, FolderRenderer(), GetImageDispatch(), m_folderFiles.get(), GetDBDispatch(),
                              cache);
-    (void)m_albumList->Init(kCullKey, m_renderers[kAlbumRenderer].get(), GetImageDispatch(), m_albumFiles.get(),
+    (void)m_albumList->Init(kFileSelectCullKey, m_renderers[kAlbumRenderer].get(), GetImageDispatch(), m_albumFiles.get(),
                             GetDBDispatch(), cache);
     // A double click or Enter in a list views that list's selection.
     m_folderList->SetActivateCallback(
