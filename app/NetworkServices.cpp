@@ -154,8 +154,9 @@ void CNetworkServices::StopNetworkThreads()
     if (m_search) {
         m_searchLookupCurrent.reset();
         m_searchCurrent.reset();
-        // A run ends at its next fifth file; one that does not end in time
-        // is left to finish, and the session goes on closing without it.
+        // The session's stop waited for the run under way already; one the
+        // status worker began since ends at its next fifth file, or, when it
+        // does not end in time, is left to finish without the session.
         if (m_search->StopAnnouncing(kShareRunStopBound)) {
             m_search->ClearSearchResults();
             m_search.reset();

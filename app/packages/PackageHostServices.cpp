@@ -1,24 +1,18 @@
 #include "app/packages/PackageHostServices.h"
 
 #include "app/services/CollectionMessage.h"
+#include "app/services/SearchService.h"
+#include "core/runtime/CurrentInstance.h"
 #include "core/settings/ClientIdentity.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "database/dispatch/DbCall.h"
-#include "database/files/LocalPathFrontEnd.h"
-#include "imaging/LivePicDecoder.h"
 #include "platform/ComApartment.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
-
-namespace {
-
-constexpr int kDecodeBox = 256;
-
-} // namespace
 
 const char* GetClientGuidText()
 {
@@ -31,28 +25,10 @@ const char* GetClientGuidText()
     return buffer;
 }
 
-void WaitForPublicAlbumPass() {}
-
-int DecodePictureFile(const std::string& path, Bitmap32& bitmap)
+void WaitForPublicAlbumPass()
 {
-    CLivePicDecoder decoder(kDecodeBox, kDecodeBox);
-    return decoder.OpenFile(path) && decoder.GetImage(bitmap) ? 1 : 0;
-}
-
-int DecodeJpegMemory(const std::uint8_t* bytes, std::size_t length, Bitmap32& bitmap)
-{
-    if (!bytes)
-        return 0;
-    CLivePicDecoder decoder(-1, -1);
-    return decoder.OpenMemory({bytes, length}) && decoder.IsJpeg() && decoder.GetImage(bitmap) ? 1 : 0;
-}
-
-int DecodeFileByGuid(const std::string& fileKey, Bitmap32& bitmap)
-{
-    std::string path;
-    if (!DB_GetFilenameFromGuid(fileKey, path) || path.empty())
-        return 0;
-    return DecodePictureFile(path, bitmap);
+    if (ISearchService* const search = CurrentInstance<ISearchService>::Get())
+        search->FinishPublicAnnouncement();
 }
 
 void ReportNoSearchResults(const std::string& collectionKey, std::shared_ptr<const void> keep)

@@ -38,4 +38,8 @@ public:
     // The member's albums changed while signed in: the public files not
     // announced yet are.
     virtual void AnnounceNewPublicFiles() = 0;
+    // The session ends: an announcement under way is asked to end and
+    // waited for without a time limit, so that nothing it reads closes
+    // under it; at once when none runs.
+    virtual void FinishPublicAnnouncement() = 0;
 };

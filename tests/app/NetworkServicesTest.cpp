@@ -10,6 +10,7 @@
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "database/albums/PeerAccessPolicy.h"
+#include "database/dispatch/DBDispatch.h"
 #include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ClientResponseHandler.h"
@@ -18,7 +19,10 @@
 #include "netcore/VadroNetCore.h"
 #include "platform/Registry.h"
 #include "tests/app/FakeAppPrompt.h"
+#include "tests/relay/LogCapture.h"
+#include "tests/support/HoldCmd.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 #include "ui/account/SearchResultLookup.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/controls/menus/MenuXP.h"
@@ -27,9 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -133,6 +140,58 @@ TEST(NetworkServicesTest, TheCoreFollowsTheProcessAndTheSession)
         EXPECT_FALSE(CMenuXP::IsHookInstalled());
     }
     EXPECT_EQ(GetNetworkApplication(), nullptr);
+    platform::RegistryReset();
+}
+
+// The announcement of public files that a sign-in started reads the
+// session's databases and pictures: a session stop while it runs waits for
+// its end before the steps after the wait (the idle tracker, the picture
+// plug-ins, the transfers, the databases) go.
+TEST(NetworkServicesTest, TheSessionStopWaitsForThePublicAlbumPassUnderWay)
+{
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    const tulk::test::TempHome home;
+    platform::RegistryReset();
+    const auto log = MakeRefCounted<tulk::test::LogCapture>();
+    {
+        const tulk::test::LogCapture::Installed logged(log.get());
+        FakeAppPrompt prompt;
+        CNetworkServices network;
+        CVadroApp app(prompt, network);
+        app.LoadRegistryPaths();
+        ASSERT_TRUE(app.InitProcessServices());
+        ASSERT_TRUE(app.StartUserSession("0123456789ABCDEF0123456789ABCDEF"));
+        app.UserSettings().SetString("OnlineStatus", "0001", false); // signed in
+
+        // The pass's read of the public albums waits behind this command.
+        tulk::test::HoldCmd hold;
+        ASSERT_TRUE(GetDBDispatch()->PostTail(hold));
+        ASSERT_EQ(hold.started->Wait(tulk::test::kWaitMs), PPL_OK);
+        network.Application().AnnouncePublicFiles(); // as the status worker does after a sign-in
+        ASSERT_TRUE(tulk::test::WaitFor([] { return GetDBDispatch()->Queued() >= 1; }))
+            << "the pass reads the database";
+
+        std::atomic<bool> wentOnDuringThePass{false};
+        std::thread passEnd([&] {
+            (void)tulk::test::WaitFor([&] { return log->Contains("Session stop: WaitForPublicAlbumPass"); });
+            // Long enough for the next step to begin when nothing holds the
+            // stop; a slow machine can only make this miss an early step.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (!log->Contains("Session stop: StopIdleTracking") && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            wentOnDuringThePass = log->Contains("Session stop: StopIdleTracking");
+            hold.release->Set();
+        });
+        EXPECT_TRUE(app.StopUserSession());
+        passEnd.join();
+        EXPECT_FALSE(wentOnDuringThePass) << "the session went on closing while the pass ran";
+        EXPECT_TRUE(log->Contains("Session stop: CloseUserDatabases"));
+        EXPECT_FALSE(log->Contains("The announcement of public files did not stop in time."));
+        app.ShutdownApplication();
+    }
     platform::RegistryReset();
 }
 

@@ -1129,6 +1129,7 @@ public:
     void AnnouncePublicFiles() override {}
     void IndexPublicFiles() override {}
     void AnnounceNewPublicFiles() override {}
+    void FinishPublicAnnouncement() override {}
 
     std::vector<std::string> calls;
 };

@@ -63,7 +63,6 @@ public:
     const std::vector<std::unique_ptr<AlbumTreeItem>>& Roots() const { return m_roots; }
     AlbumTreeItem* PublicGroup() const { return m_public; }
     AlbumTreeItem* PrivateGroup() const { return m_private; }
-    AlbumTreeItem* OfflineGroup() const { return m_offline; }
     // The album item's GUID; empty for a group, a placeholder or an unknown id.
     std::string GetItemAlbumGuid(int id) const;
     // The album's item, or null when it is not shown.

@@ -6,7 +6,6 @@
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Event.h"
 #include "platform/Registry.h"
-#include "platform/image/Bitmap32.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/TempHome.h"
@@ -38,7 +37,7 @@ TEST(PackageHostServicesTest, ClientGuidTextIsOneBufferOfTheProfilesId)
         user.Close();
     }
     platform::RegistryReset();
-    WaitForPublicAlbumPass(); // returns at once: no pass exists yet
+    WaitForPublicAlbumPass(); // returns at once: no session, so no pass
 }
 
 TEST(PackageHostServicesTest, NoSearchResultsTellsTheCollectionsView)
@@ -81,15 +80,6 @@ TEST_F(NoSearchResultsQueuedTest, TheNoticeFollowsQueuedWorkWithoutWaitingForIt)
                               std::string("Search complete.  No results were found.")));
     args->Release();
     event->Unsubscribe(cookie);
-}
-
-TEST(PackageHostServicesTest, UndecodableInputGivesZero)
-{
-    Bitmap32 bitmap;
-    EXPECT_EQ(DecodePictureFile("/nonexistent/picture.jpg", bitmap), 0);
-    const std::uint8_t bytes[] = {'B', 'M', 0, 0};
-    EXPECT_EQ(DecodeJpegMemory(bytes, sizeof bytes, bitmap), 0);
-    EXPECT_EQ(DecodeJpegMemory(nullptr, 0, bitmap), 0);
 }
 
 } // namespace

@@ -127,6 +127,7 @@ void CPublicShareRun::StartNewFiles(PublicShareIdentity identity)
             return;
         }
         m_running = true;
+        m_stop = false;
     }
     StartThread([this, identity = std::move(identity)] { AnnounceNewFiles(identity); });
 }
@@ -137,7 +138,6 @@ void CPublicShareRun::StartThread(std::function<void()> body)
     const std::lock_guard threadLock(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
-    m_stop = false;
     m_thread = std::thread([body = std::move(body)] {
         LowerThreadPriority();
         body();
@@ -185,14 +185,33 @@ std::optional<PublicShareIdentity> CPublicShareRun::NextOrFinish()
 
 bool CPublicShareRun::WaitStopped(std::chrono::milliseconds bound)
 {
-    std::unique_lock lock(m_mutex);
-    if (!m_finished.wait_for(lock, bound, [this] { return !m_running; }))
-        return false;
-    lock.unlock();
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_finished.wait_for(lock, bound, [this] { return !m_running; }))
+            return false;
+    }
+    JoinEnded();
+    return true;
+}
+
+void CPublicShareRun::StopAndWait()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        // A run begun meanwhile (its start clears the request) is asked too.
+        while (m_running) {
+            m_stop = true;
+            m_finished.wait(lock);
+        }
+    }
+    JoinEnded();
+}
+
+void CPublicShareRun::JoinEnded()
+{
     const std::lock_guard threadLock(m_threadMutex);
     if (m_thread.joinable())
         m_thread.join();
-    return true;
 }
 
 bool CPublicShareRun::IsRunning() const
@@ -212,6 +231,7 @@ bool CPublicShareRun::Begin()
     if (m_running)
         return false;
     m_running = true;
+    m_stop = false;
     return true;
 }
 

@@ -76,6 +76,10 @@ public:
         RequestStop();
         return WaitStopped(bound);
     }
+    // Asks a run under way (and one begun while waiting) to end at its next
+    // fifth file and waits, however long that takes, until none runs; at
+    // once when none runs.
+    void StopAndWait();
     bool IsRunning() const;
 
     // The eligible files of the member's public albums, in album order: one
@@ -87,6 +91,8 @@ public:
 
 private:
     bool ShouldStop() const;
+    // Joins the thread of a run that has ended.
+    void JoinEnded();
     void Finish();
     // Marks a run as begun; false when one is under way.
     bool Begin();

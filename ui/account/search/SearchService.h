@@ -41,6 +41,7 @@ public:
     void AnnouncePublicFiles() override;
     void IndexPublicFiles() override;
     void AnnounceNewPublicFiles() override;
+    void FinishPublicAnnouncement() override { m_shareRun.StopAndWait(); }
     bool FindSearchResultRecord(const std::string& fileGuid, CT_FileInfo& record) const override
     {
         return m_albums.FindSearchResultRecord(fileGuid, record);

@@ -60,22 +60,10 @@ int CAlbumTreeCtrl::ShowOwnAlbums(int groupFlags)
     return 1;
 }
 
-const AlbumNode& CAlbumTreeCtrl::GetPublicSnapshot()
-{
-    m_publicSnapshot = m_model.BuildNodeFromItem(m_model.PublicGroup());
-    return m_publicSnapshot;
-}
-
 const AlbumNode& CAlbumTreeCtrl::GetPrivateSnapshot()
 {
     m_privateSnapshot = m_model.BuildNodeFromItem(m_model.PrivateGroup());
     return m_privateSnapshot;
-}
-
-const AlbumNode& CAlbumTreeCtrl::GetOfflineSnapshot()
-{
-    m_offlineSnapshot = m_model.BuildNodeFromItem(m_model.OfflineGroup());
-    return m_offlineSnapshot;
 }
 
 void CAlbumTreeCtrl::AddAlbum(const std::string& albumGuid)

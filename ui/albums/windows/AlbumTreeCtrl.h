@@ -23,10 +23,8 @@ public:
     int ShowAlbumList(int groupFlags, const std::vector<std::string>& albumGuids);
     int ShowOwnAlbums(int groupFlags);
 
-    // The shown tree of a group; valid until the next call for that group.
-    const AlbumNode& GetPublicSnapshot();
+    // The shown tree of the private group; valid until the next call.
     const AlbumNode& GetPrivateSnapshot();
-    const AlbumNode& GetOfflineSnapshot();
 
     void AddAlbum(const std::string& albumGuid);
     void RemoveAlbum(const std::string& albumGuid);
@@ -55,7 +53,5 @@ private:
 
     CAlbumTreeModel m_model;
     std::vector<QPixmap> m_images;
-    AlbumNode m_publicSnapshot;
     AlbumNode m_privateSnapshot;
-    AlbumNode m_offlineSnapshot;
 };

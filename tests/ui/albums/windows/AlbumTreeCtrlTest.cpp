@@ -43,7 +43,7 @@ TEST_F(AlbumTreeCtrlTest, RowsMapBackToAlbumsAndKeepWhatWasOpened)
     EXPECT_TRUE(tree.FindAlbumItem(kSub)->isExpanded()) << "opened rows stay open";
     EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0).toStdString(), "No albums available");
     EXPECT_EQ(tree.GetPrivateSnapshot().children.at(0).guid, kPrivateTop);
-    EXPECT_TRUE(tree.GetPublicSnapshot().children.empty());
+    EXPECT_TRUE(tree.Model().BuildNodeFromItem(tree.Model().PublicGroup()).children.empty());
 }
 
 } // namespace
