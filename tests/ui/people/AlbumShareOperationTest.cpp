@@ -28,7 +28,7 @@
 
 using namespace tulk::test;
 
-namespace {
+namespace album_share_operation_test {
 
 const std::string kPrivateTop(32, 'A');
 const std::string kPrivateSub(32, 'B');
@@ -350,4 +350,4 @@ TEST_F(AlbumShareOperationTest, VanishedAlbumWritesNothing)
     EXPECT_TRUE(m_view.shown.empty());
 }
 
-} // namespace
+} // namespace album_share_operation_test

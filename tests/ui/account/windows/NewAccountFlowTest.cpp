@@ -243,14 +243,14 @@ TEST_F(NewAccountFlowTest, ATakenNameOffersSuggestionsAndTheNewAccountIsWritten)
 TEST_F(NewAccountFlowTest, APasswordTheKeyringRefusesIsReportedAndTheAccountStarts)
 {
     m_credentials.RefuseWrites(true);
-    member.steps = {Register("carol", "secret"), AwaitServer()};
+    member.steps = {Register("dana", "secret"), AwaitServer()};
     std::string guid;
     ASSERT_TRUE(Run(guid));
     EXPECT_EQ(guid.size(), 32u);
-    EXPECT_EQ(Saved(guid, "Username"), "carol");
+    EXPECT_EQ(Saved(guid, "Username"), "dana");
     EXPECT_EQ(Saved(guid, "Password"), "<unset>");
     std::string text;
-    ASSERT_TRUE(LoadFormatString(text, IDS_PASSWORD_NOT_KEPT, "carol"));
+    ASSERT_TRUE(LoadFormatString(text, IDS_PASSWORD_NOT_KEPT, "dana"));
     EXPECT_EQ(messages, std::vector<std::string>{text});
 }
 

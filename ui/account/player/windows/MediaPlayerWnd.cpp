@@ -32,7 +32,6 @@
 #include "ui/account/player/windows/MediaPlayerViewWnd.h"
 #include "ui/controls/ScreenMetrics.h"
 #include "ui/controls/StaticLink.h"
-#include "ui/controls/UiTheme.h"
 #include "ui/people/ContactFunctions.h"
 #include "ui/people/HistoryRecorder.h"
 
@@ -42,7 +41,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPalette>
 #include <QScreen>
 #include <QWheelEvent>
 
@@ -87,14 +85,6 @@ std::string Text(unsigned id)
     return LoadStringResource(id).value_or("");
 }
 
-void FillBackground(QWidget& widget, const QBrush& brush)
-{
-    QPalette colours = widget.palette();
-    colours.setBrush(QPalette::Window, brush);
-    widget.setPalette(colours);
-    widget.setAutoFillBackground(true);
-}
-
 RefPtr<CLiveEvent> ReplyEvent(const char* name)
 {
     RefPtr<CLiveEvent> event = MakeRefCounted<CLiveEvent>();
@@ -114,14 +104,6 @@ CMediaPlayerWnd::CMediaPlayerWnd(Clock& clock, std::unique_ptr<IScreenSaver> scr
     m_sponsorBar = new QWidget(central);
     m_sponsorLink = new CStaticLink(m_sponsorBar);
     m_sponsorLink->setAlignment(Qt::AlignCenter);
-    // The sponsor's line: light link colours on the bar's dark strip, below
-    // a gap in the window's own colour.
-    const UiTheme& theme = GetUiTheme();
-    m_sponsorLink->SetNormalColor(theme.GetColor(49));
-    m_sponsorLink->SetHoverColor(theme.GetColor(50));
-    m_sponsorLink->SetVisitedColor(theme.GetColor(51));
-    FillBackground(*m_sponsorBar, theme.GetBrush(5));
-    FillBackground(*m_sponsorLink, theme.GetBrush(58));
     auto* sponsorLayout = new QVBoxLayout(m_sponsorBar);
     sponsorLayout->setContentsMargins(0, 3, 0, 0); // the link below a 3-pixel gap
     sponsorLayout->addWidget(m_sponsorLink);

@@ -21,7 +21,6 @@
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/controls/MessageDlg.h"
 #include "ui/controls/StaticLink.h"
-#include "ui/controls/UiTheme.h"
 #include "ui/controls/UrlOpener.h"
 
 #include <gtest/gtest.h>
@@ -170,20 +169,9 @@ TEST_F(MediaPlayerAdTest, AGoodPackagesMovieCannotPlaySoItsSponsorStaysAndTheStr
     const std::string sponsor = player->SponsorLink().GetUrl().toStdString();
     EXPECT_EQ(sponsor.rfind("http://127.0.0.1:", 0), 0U) << sponsor;
     EXPECT_EQ(sponsor.substr(sponsor.size() - 8), "/sponsor");
-    // The sponsor's line is light on the bar's dark strip, in the bar's own
-    // link colours.
-    CStaticLink& link = player->SponsorLink();
-    const UiTheme& theme = GetUiTheme();
-    EXPECT_EQ(link.CurrentColor(), theme.GetColor(49));
-    EXPECT_EQ(link.grab().toImage().pixelColor(0, 0), theme.GetColor(58));
-    SendMouse(link, QEvent::MouseMove, QPoint(2, 2));
-    EXPECT_EQ(link.CurrentColor(), theme.GetColor(50)) << "under the mouse";
-    SendMouse(link, QEvent::MouseButtonPress, QPoint(2, 2));
-    SendMouse(link, QEvent::MouseButtonRelease, QPoint(2, 2));
+    SendMouse(player->SponsorLink(), QEvent::MouseButtonPress, QPoint(2, 2));
+    SendMouse(player->SponsorLink(), QEvent::MouseButtonRelease, QPoint(2, 2));
     EXPECT_EQ(opened, std::vector<std::string>{sponsor});
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&link, &leave);
-    EXPECT_EQ(link.CurrentColor(), theme.GetColor(51)) << "once visited";
 
     // The advertisement's wait is over: no later tick starts the item again.
     Tick(80);
