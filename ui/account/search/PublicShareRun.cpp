@@ -112,8 +112,21 @@ CPublicShareRun::~CPublicShareRun()
 
 bool CPublicShareRun::Start(PublicShareIdentity identity)
 {
-    if (!Begin())
-        return false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_running) {
+            // A run of new files under way goes on with every file: the
+            // index may have taken files that only this run would announce.
+            if (!m_runningWhole) {
+                m_newFilesAgain = std::move(identity);
+                m_wholeAgain = true;
+            }
+            return false;
+        }
+        m_running = true;
+        m_runningWhole = true;
+        m_stop = false;
+    }
     StartThread([this, identity = std::move(identity)] { NotifyPublicShares(identity); });
     return true;
 }
@@ -127,9 +140,10 @@ void CPublicShareRun::StartNewFiles(PublicShareIdentity identity)
             return;
         }
         m_running = true;
+        m_runningWhole = false;
         m_stop = false;
     }
-    StartThread([this, identity = std::move(identity)] { AnnounceNewFiles(identity); });
+    StartThread([this, identity = std::move(identity)] { AnnounceNewFiles(identity, false); });
 }
 
 void CPublicShareRun::StartThread(std::function<void()> body)
@@ -153,30 +167,33 @@ void CPublicShareRun::Index(const PublicShareIdentity& identity)
     m_index = std::move(index);
 }
 
-void CPublicShareRun::AnnounceNewFiles(const PublicShareIdentity& identity)
+void CPublicShareRun::AnnounceNewFiles(const PublicShareIdentity& identity, bool every)
 {
     std::optional<PublicShareIdentity> next = identity;
     while (next && !ShouldStop()) {
         std::vector<PublicShareFile> fresh;
         for (PublicShareFile& file : CollectPublicFiles(*next)) {
             const std::lock_guard lock(m_mutex);
-            if (m_index.insert(file.fileGuid).second)
+            if (m_index.insert(file.fileGuid).second || every)
                 fresh.push_back(std::move(file));
         }
         if (!fresh.empty())
             (void)IssuePublicShareList(fresh, *next);
-        next = NextOrFinish();
+        next = NextOrFinish(every);
     }
     if (next)
         Finish(); // stopped
 }
 
-std::optional<PublicShareIdentity> CPublicShareRun::NextOrFinish()
+std::optional<PublicShareIdentity> CPublicShareRun::NextOrFinish(bool& every)
 {
     {
         const std::lock_guard lock(m_mutex);
-        if (m_newFilesAgain)
+        if (m_newFilesAgain) {
+            every = std::exchange(m_wholeAgain, false);
+            m_runningWhole = every;
             return std::exchange(m_newFilesAgain, std::nullopt);
+        }
         m_running = false;
     }
     m_finished.notify_all();
@@ -225,22 +242,13 @@ bool CPublicShareRun::ShouldStop() const
     return m_stop || !m_host.IsSignedIn();
 }
 
-bool CPublicShareRun::Begin()
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_running)
-        return false;
-    m_running = true;
-    m_stop = false;
-    return true;
-}
-
 void CPublicShareRun::Finish()
 {
     {
         const std::lock_guard lock(m_mutex);
         m_running = false;
         m_newFilesAgain.reset();
+        m_wholeAgain = false;
     }
     m_finished.notify_all();
 }
@@ -257,8 +265,9 @@ void CPublicShareRun::NotifyPublicShares(const PublicShareIdentity& identity)
         (void)IssuePublicShareList(files, identity);
     }
     // New files asked for during the run are announced by this thread.
-    if (const std::optional<PublicShareIdentity> next = NextOrFinish())
-        AnnounceNewFiles(*next);
+    bool every = false;
+    if (const std::optional<PublicShareIdentity> next = NextOrFinish(every))
+        AnnounceNewFiles(*next, every);
 }
 
 std::vector<PublicShareFile> CPublicShareRun::CollectPublicFiles(const PublicShareIdentity& identity)

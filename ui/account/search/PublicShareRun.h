@@ -58,7 +58,8 @@ public:
     CPublicShareRun(const CPublicShareRun&) = delete;
     CPublicShareRun& operator=(const CPublicShareRun&) = delete;
 
-    // Starts a run on a thread of its own; false while one is under way.
+    // Starts a run of every public file on a thread of its own; false while
+    // one is under way (a run of new files then goes on with every file).
     bool Start(PublicShareIdentity identity);
     // The member's public files as the server is told of them at sign-in:
     // one read of the database.
@@ -94,18 +95,16 @@ private:
     // Joins the thread of a run that has ended.
     void JoinEnded();
     void Finish();
-    // Marks a run as begun; false when one is under way.
-    bool Begin();
     void StartThread(std::function<void()> body);
     // The whole run, begun: every public file, then what was asked for
     // meanwhile.
     void NotifyPublicShares(const PublicShareIdentity& identity);
-    // Runs the public files not in the index; ends the run when no other
-    // was asked for meanwhile.
-    void AnnounceNewFiles(const PublicShareIdentity& identity);
-    // The identity of a run of new files asked for meanwhile, or nothing
-    // and the run is over.
-    std::optional<PublicShareIdentity> NextOrFinish();
+    // Runs the public files not in the index (every one with `every`); ends
+    // the run when no other was asked for meanwhile.
+    void AnnounceNewFiles(const PublicShareIdentity& identity, bool every);
+    // The identity of a run asked for meanwhile, with whether it is of every
+    // file, or nothing and the run is over.
+    std::optional<PublicShareIdentity> NextOrFinish(bool& every);
 
     IPublicShareHost& m_host;
     mutable std::mutex m_mutex;
@@ -116,6 +115,10 @@ private:
     // new files asked for during another run, with its identity.
     std::set<std::string, GuidKeyLess> m_index;
     std::optional<PublicShareIdentity> m_newFilesAgain;
+    // Guarded by m_mutex: the run asked for meanwhile is of every file; the
+    // run under way is.
+    bool m_wholeAgain = false;
+    bool m_runningWhole = false;
     // Guards m_thread: the network's thread starts runs, the UI thread's
     // stop and the destructor join them.
     std::mutex m_threadMutex;

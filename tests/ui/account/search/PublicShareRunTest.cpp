@@ -238,3 +238,35 @@ TEST(PublicShareRun, NewPublicFilesAreAnnouncedAloneAfterTheIndex)
     ASSERT_EQ(host.Lists().size(), 3u);
     EXPECT_EQ(lastList(), std::vector<std::string>{"F0000000000000000000000000000004"});
 }
+
+// The sign-in's run of every file, asked for while a run of new files is
+// under way, follows that run: the index taken meanwhile holds files that
+// only it would announce.
+TEST(PublicShareRun, AWholeRunAskedForDuringANewFilesRunFollowsIt)
+{
+    ShareHostRecorder host;
+    const SearchProfile profile;
+    ASSERT_TRUE(profile.IsOpen());
+    profile.AddAlbum(kBeach, "0002", "0001", "Beach", "");
+    const auto addFile = [&profile](const char* guid) {
+        profile.Link(kBeach, profile.AddFile(guid, "f.jpg", "0001", 2, kDate));
+    };
+    addFile("F0000000000000000000000000000001");
+
+    CPublicShareRun run(host);
+    host.m_holdFirstStatus = true;
+    run.StartNewFiles(Identity());
+    host.WaitHeld();
+    addFile("F0000000000000000000000000000002");
+    run.Index(Identity()); // as the sign-in's indexer does before its run
+    EXPECT_FALSE(run.Start(Identity()));
+    host.Release();
+    ASSERT_TRUE(run.WaitStopped(std::chrono::seconds(90)));
+
+    std::vector<std::string> announced;
+    for (const auto* list : host.Lists())
+        for (const auto& file : list->Files)
+            announced.push_back(file->FileGUID);
+    EXPECT_NE(std::find(announced.begin(), announced.end(), "F0000000000000000000000000000002"), announced.end());
+    EXPECT_EQ(host.Lists().size(), 2u);
+}
