@@ -2,9 +2,13 @@
 
 #include "platform/ComApartment.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <semaphore>
 
 namespace {
@@ -136,6 +140,16 @@ void PPL_SetThreadName(const std::string& name)
     while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
         --length;
     pthread_setname_np(pthread_self(), name.substr(0, length).c_str());
+}
+
+void PPL_LowerCurrentThreadPriority(int step)
+{
+    constexpr int kLowestNiceness = 19;
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        (void)setpriority(PRIO_PROCESS, thread, std::min(niceness + step, kLowestNiceness));
 }
 
 const std::string& PPL_GetCurrentThreadName()

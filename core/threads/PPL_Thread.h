@@ -35,6 +35,11 @@ PPL_Thread* PPL_CreateThread(PPL_ThreadProc body, void* arg, const char* name);
 // the name the thread inherited.
 void PPL_SetThreadName(const std::string& name);
 
+// Below normal for the calling thread: its nice value (on Linux each thread
+// has its own) raised by `step`, at most to the lowest priority. Unlike an
+// idle scheduling class this never starves the thread on a busy machine.
+void PPL_LowerCurrentThreadPriority(int step);
+
 // The full name of the calling thread as given to PPL_SetThreadName (empty
 // for threads never named that way). Used for log lines.
 const std::string& PPL_GetCurrentThreadName();

@@ -21,9 +21,6 @@
 #include "protocol/CsmMessage.h"
 #include "protocol/RosterMessages.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 namespace {
 
 constexpr std::uint32_t kQuit = 1;
@@ -31,6 +28,8 @@ constexpr std::uint32_t kQuit = 1;
 constexpr std::uint32_t kReconnect = 2;
 // The member's album collection changed.
 constexpr std::uint32_t kAlbumsChanged = 14;
+// How much nicer than the status worker the index of public files runs.
+constexpr int kIndexNicenessStep = 5;
 
 struct Subscription {
     NetEvent event;
@@ -187,9 +186,10 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
         m_indexer.join();
     m_indexer = std::thread([] {
         PPL_SetThreadName("IndexPublicAlbumFiles");
-        // Below normal: the index must not slow the windows down.
-        sched_param param {};
-        (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+        // Below normal: the index must not slow the windows down, yet on a
+        // busy machine it still runs (an idle class could wait for good,
+        // and the sign-in's announcement of public files with it).
+        PPL_LowerCurrentThreadPriority(kIndexNicenessStep);
         if (INetworkApplication* const app = GetNetworkApplication()) {
             app->IndexPublicAlbumFiles();
             app->AnnouncePublicFiles();

@@ -4,10 +4,12 @@
 #include "app/RelayConnectionStatus.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
+#include "database/albums/AlbumContactNotifier.h"
 #include "imaging/ImageDispatch.h"
 #include "imaging/PluginPictureService.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
 #include "media/plugins/LoadedPluginTypes.h"
+#include "netcore/requests/AlbumContactNotifier.h"
 #include "tests/app/client/PlayerClient.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/ui/account/search/client/SearchClient.h"
@@ -120,6 +122,10 @@ private:
     // current: the server's invitations become inbox items.
     CInboxService m_inbox;
     CurrentInstance<IInboxService>::Scope m_inboxCurrent{m_inbox};
+    // As the program's: a change of the albums goes to the online contacts
+    // and the directory.
+    CAlbumContactNotifier m_albumNotifier;
+    CurrentInstance<IAlbumContactNotifier>::Scope m_albumNotifierCurrent{m_albumNotifier};
     CLiveOption m_global;
     bool m_globalOpen = false;
     CurrentInstance<IRemoteThumbRequester>::Scope m_pulls;

@@ -1,6 +1,7 @@
 #include "ui/account/search/PublicShareRun.h"
 
 #include "core/text/GuidKeyLess.h"
+#include "core/threads/PPL_Thread.h"
 #include "core/text/StringIds.h"
 #include "core/text/TextFormat.h"
 #include "database/dispatch/DbCall.h"
@@ -11,11 +12,7 @@
 #include "ui/account/search/PublicShareHost.h"
 #include "ui/account/search/VuvuRarevSignatures.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,8 +26,6 @@ constexpr const char* kAudio = "0002";
 constexpr const char* kVideo = "0003";
 constexpr int kDecodeFailed = 4;
 constexpr std::size_t kStopCheckStride = 5;
-constexpr int kBelowNormal = CPublicShareRun::kNicenessStep;
-constexpr int kLowestNiceness = 19;
 
 // Audio and video are announced only once prepared; a file whose picture
 // could not be decoded never is.
@@ -85,17 +80,6 @@ std::unique_ptr<csm::SharedFile> MakeSharedFile(const PublicShareFile& file)
         shared->Signatures.push_back(std::move(twinspot));
     }
     return shared;
-}
-
-// Below normal: the announcement decodes pictures for minutes and must not
-// slow the windows or the peers' requests down.
-void LowerThreadPriority()
-{
-    const auto thread = static_cast<id_t>(gettid());
-    errno = 0;
-    const int niceness = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        (void)setpriority(PRIO_PROCESS, thread, std::min(niceness + kBelowNormal, kLowestNiceness));
 }
 
 } // namespace
@@ -153,7 +137,9 @@ void CPublicShareRun::StartThread(std::function<void()> body)
     if (m_thread.joinable())
         m_thread.join();
     m_thread = std::thread([body = std::move(body)] {
-        LowerThreadPriority();
+        // Below normal: the announcement decodes pictures for minutes and
+        // must not slow the windows or the peers' requests down.
+        PPL_LowerCurrentThreadPriority(kNicenessStep);
         body();
     });
 }
