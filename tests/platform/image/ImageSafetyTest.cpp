@@ -172,7 +172,7 @@ TEST(ImageSafety, PicturesWhoseDataEndsEarlyAreRefusedAtTheCostOfWhatArrived)
     Bytes emptyJpeg;
     for (std::size_t at = 2; at + 4 < cutJpeg.size(); ++at) {
         if (cutJpeg[at] == 0xFF && cutJpeg[at + 1] == 0xDA) { // the scan's header, then the end at once
-            emptyJpeg.assign(cutJpeg.begin(), cutJpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + (cutJpeg[at + 2] << 8 | cutJpeg[at + 3])));
+            emptyJpeg.assign(cutJpeg.begin(), cutJpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + static_cast<std::size_t>(cutJpeg[at + 2] << 8 | cutJpeg[at + 3])));
             emptyJpeg.insert(emptyJpeg.end(), {0xFF, 0xD9});
             break;
         }
