@@ -534,12 +534,13 @@ TEST_F(TesseraTest, SoundRendersItsCoverOrTheMusicPicture)
     EXPECT_EQ(forged.width, 96);
 
     // One that claims 64 MiB of pixels over the rows of 2 x 2 costs what
-    // its data fills, and is refused.
+    // its data fills, and is refused (the bound leaves room for a
+    // sanitizer's own bookkeeping).
     Rendered hollow;
     const std::uint64_t cost = tulk::test::PeakMemoryGrowth([&] { hollow = Render("hollow.mp3", 0, 0); });
     ASSERT_EQ(hollow.hr, S_OK);
     EXPECT_EQ(hollow.width, 96);
-    EXPECT_LT(cost, std::uint64_t{16} << 20);
+    EXPECT_LT(cost, std::uint64_t{24} << 20);
 
     const Rendered soundOnly = Render("sound-only.mp4", 400, 400);
     ASSERT_EQ(soundOnly.hr, S_OK);
