@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <map>
@@ -34,6 +38,21 @@ const std::map<int, int>& KeyTable()
     return table;
 }
 
+// A text field keeps the editing keys it is typed with (Ctrl+A selects its
+// text, not the album's thumbnails).
+bool IsTextFieldEditingKey(const QObject* watched, const QKeyEvent& key)
+{
+    if (!qobject_cast<const QLineEdit*>(watched) && !qobject_cast<const QTextEdit*>(watched)
+        && !qobject_cast<const QPlainTextEdit*>(watched) && !qobject_cast<const QAbstractSpinBox*>(watched))
+        return false;
+    for (const QKeySequence::StandardKey editing : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                                    QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+                                                    QKeySequence::Delete})
+        if (key.matches(editing))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CFrameAccelerators::CFrameAccelerators(QWidget& window, ICommandTarget& target)
@@ -60,6 +79,8 @@ bool CFrameAccelerators::eventFilter(QObject* watched, QEvent* event)
         static_cast<QWidget*>(watched)->window() != &m_window)
         return false;
     auto* const keyEvent = static_cast<QKeyEvent*>(event);
+    if (IsTextFieldEditingKey(watched, *keyEvent))
+        return false;
     const int command = CommandForKey(keyEvent->keyCombination());
     if (command == 0 || !CFrameMenuTable::IsCommandEnabled(m_target, command))
         return false;

@@ -11,8 +11,10 @@ class QWidget;
 // mnemonics included: a key of the table whose command the target would
 // carry out now sends it to the target and goes no further. A key whose
 // command is disabled or has no handler goes on as if it were no
-// accelerator, so that edit fields keep their copy and paste keys. Keys
-// pressed in other windows (dialogs included) are not looked at.
+// accelerator, so that edit fields keep their copy and paste keys; a text
+// field with the focus keeps its editing keys (select all, copy, cut,
+// paste, undo, redo) whatever their commands. Keys pressed in other windows
+// (dialogs included) are not looked at.
 class CFrameAccelerators : public QObject {
 public:
     // Watches the application's key events for the window, as a child of it.

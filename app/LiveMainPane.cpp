@@ -10,6 +10,7 @@
 #include "ui/controls/UiTheme.h"
 #include "ui/people/windows/ContactPane.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -206,14 +207,15 @@ void CLiveMainPane::paintEvent(QPaintEvent*)
 
 void CLiveMainPane::keyPressEvent(QKeyEvent* event)
 {
-    // A forwarded key that the view leaves alone travels back up through its
-    // parents to here: it goes on upwards instead of round again.
-    if (m_workspace != nullptr && !m_forwardingKey) {
-        if (IMainContainerPane* view = m_workspace->ContainerView()) {
-            m_forwardingKey = true;
+    // Only a key typed to the pane itself goes to the view. A key that a
+    // child with the focus left alone (the Shift of a capital in the search
+    // field, or one the view itself passed up) travels on upwards: sending it
+    // to the view would take the focus from where the member types.
+    const QWidget* const focus = QApplication::focusWidget();
+    const bool fromChild = focus != nullptr && focus != this && isAncestorOf(focus);
+    if (m_workspace != nullptr && !fromChild) {
+        if (IMainContainerPane* view = m_workspace->ContainerView())
             view->ForwardKey(*event);
-            m_forwardingKey = false;
-        }
     }
     QWidget::keyPressEvent(event);
 }

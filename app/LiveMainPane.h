@@ -78,5 +78,4 @@ private:
     CWorkspacePane* m_workspace = nullptr;
     CCollapsibleSizerBar* m_albumBar = nullptr;
     CCollapsibleSizerBar* m_contactBar = nullptr;
-    bool m_forwardingKey = false;
 };

@@ -27,6 +27,11 @@ constexpr ShippedModule kModules[] = {
     {"Spindle.so", "Spindle.Mp3Source", CLSCTX_INPROC_SERVER, false},
     {"Cinebridge.so", "Cinebridge.QuickTimeSource", CLSCTX_INPROC_SERVER, false},
     {"Tessera.so", "Tessera.TesseraImpl.1", CLSCTX_INPROC_SERVER, true},
+    // The video codec: graphs that name it load it from its folder, but a
+    // file's own graph (a received stream's copy played again) finds its
+    // decoder only through the registration.
+    {"Zepa/ZepAdec.so", "Zepa.VideoDecoder", CLSCTX_INPROC_SERVER, false},
+    {"Zepa/zepaenc.so", "Zepa.VideoEncoder", CLSCTX_INPROC_SERVER, false},
     {"qorvmt", kMediaTranscoderProgId, CLSCTX_LOCAL_SERVER, false},
 };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -212,6 +213,35 @@ TEST_F(FrameMenuTableTest, KeysComeBeforeTheMenuBarAndLeaveDisabledCommandsToThe
     QTest::keyClick(inDialog, Qt::Key_A, Qt::AltModifier);
     EXPECT_TRUE(m_host.albumPaneHidden);
     EXPECT_EQ(inDialog->keys.size(), 1u);
+}
+
+// Ctrl+A selects the thumbnails, except in a text field with the focus (the
+// search field), which keeps it, and the focus, for its own text.
+TEST_F(FrameMenuTableTest, ATextFieldKeepsItsEditingKeys)
+{
+    QWidget window;
+    auto* other = new KeyRecorder;
+    auto* field = new QLineEdit(QStringLiteral("photo"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(other);
+    layout->addWidget(field);
+    new CFrameAccelerators(window, m_commands);
+    window.show();
+    m_host.thumbView = true;
+
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m_host.Count("SelectAllThumbs"), 1);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m_host.Count("SelectAllThumbs"), 1);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("photo"));
+    QTest::keyClicks(field, QStringLiteral("Road"));
+    EXPECT_EQ(field->text(), QStringLiteral("Road"));
+    // Keys that are no editing key stay the frame's.
+    QTest::keyClick(field, Qt::Key_4, Qt::AltModifier);
+    EXPECT_EQ(m_host.Count("SetThumbStyle 4"), 1);
 }
 
 TEST_F(FrameMenuTableTest, OpeningAPopupAsksTheUpdateHandlers)

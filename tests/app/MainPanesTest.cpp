@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 
@@ -465,6 +466,35 @@ TEST_F(MainPanesTest, KeysGoToTheContainerAndANewContainerTakesItsPlace)
     EXPECT_EQ(workspace.IdleUpdate(0), 0);
     EXPECT_FALSE(workspace.Button(IDC_DOWNLOAD_BUTTON)->isEnabled());
     QApplication::sendEvent(pane, &key);
+}
+
+// A key a focused child leaves alone (the Shift of a capital typed in the
+// search field) goes up to the pane but not on to the view: the focus stays
+// where the member types.
+TEST_F(MainPanesTest, KeysAFocusedChildLeavesAloneStayOutOfTheContainer)
+{
+    CWorkspacePane& workspace = *pane->GetWorkspacePane();
+    workspace.GetSearchPane()->ToggleCollapsed();
+    auto* field = workspace.GetSearchPane()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QApplication::setActiveWindow(host.get());
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    for (const int key : {int(Qt::Key_Shift), int(Qt::Key_F5)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+    }
+    QKeyEvent capital(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R"));
+    QApplication::sendEvent(field, &capital);
+    EXPECT_TRUE(container->keys.empty());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->text(), QStringLiteral("R"));
+
+    // Typed to the pane itself, the key still reaches the view.
+    pane->setFocus(Qt::OtherFocusReason);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(pane, &right);
+    EXPECT_EQ(container->keys, std::vector<int>{Qt::Key_Right});
 }
 
 TEST(MainPaneDefaultsTest, WithoutAFactoryTheWorkspaceHoldsAnEmptyWindow)

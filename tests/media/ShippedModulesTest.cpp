@@ -28,6 +28,8 @@ const Module kModules[] = {
     {"Spindle.so", "Spindle.Mp3Source", CLSCTX_INPROC_SERVER},
     {"Cinebridge.so", "Cinebridge.QuickTimeSource", CLSCTX_INPROC_SERVER},
     {"Tessera.so", "Tessera.TesseraImpl.1", CLSCTX_INPROC_SERVER},
+    {"Zepa/ZepAdec.so", "Zepa.VideoDecoder", CLSCTX_INPROC_SERVER},
+    {"Zepa/zepaenc.so", "Zepa.VideoEncoder", CLSCTX_INPROC_SERVER},
     {"qorvmt", "MediaTranscoderServer.MediaTranscoder.1", CLSCTX_LOCAL_SERVER},
 };
 

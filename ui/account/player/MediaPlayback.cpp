@@ -69,17 +69,19 @@ MediaPlayback::~MediaPlayback()
 void MediaPlayback::Forget()
 {
     m_localPath.clear();
+    m_localName.clear();
     m_fileGuid.clear();
     m_prepared.Reset();
 }
 
-HRESULT MediaPlayback::OpenLocalFile(const std::string& path)
+HRESULT MediaPlayback::OpenLocalFile(const std::string& path, const std::string& name)
 {
     Forget();
     const HRESULT hr = ClosePlayback(true);
     if (FAILED(hr))
         return hr;
     m_localPath = path;
+    m_localName = name;
     m_networkStream = false;
     return m_adExpected ? m_view.RequestAdPackage() : StartPlayback();
 }
@@ -117,7 +119,7 @@ HRESULT MediaPlayback::RenderFile(const std::string& path)
     hr = player_graph::BuildGraphForFile(wide, graph.Get());
     if (FAILED(hr))
         return hr;
-    m_title = player_graph::DisplayName(path);
+    m_title = m_localName.empty() ? player_graph::DisplayName(path) : m_localName;
     m_view.ShowTitle(TitleText(m_title));
     return AttachGraph(graph.Get());
 }
@@ -279,7 +281,8 @@ void MediaPlayback::StopPlayback()
     m_view.SetSeekPos(0);
     if (m_control)
         (void)m_control->StopWhenReady();
-    m_view.ShowTitle(TitleText(m_localPath.empty() ? m_title : FilePart(m_localPath)));
+    const std::string shown = m_localName.empty() ? FilePart(m_localPath) : m_localName;
+    m_view.ShowTitle(TitleText(m_localPath.empty() ? m_title : shown));
     m_view.SetCurrentTime(0, 0, 0);
 }
 

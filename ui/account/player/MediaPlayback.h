@@ -37,7 +37,9 @@ public:
     // Opening. A local file (UTF-8 path) or a prepared graph closes what
     // played, then asks for an advertisement when one is expected, else
     // starts playing.
-    platform::HRESULT OpenLocalFile(const std::string& path);
+    // `name`, when given, titles the file in place of its file name (a
+    // received copy is kept under a name of the cache's own).
+    platform::HRESULT OpenLocalFile(const std::string& path, const std::string& name = {});
     platform::HRESULT OpenStream(platform::IGraphBuilder* graph, const std::string& fileGuid, bool networkStream);
     // The prepared graph, else the local path, else E_FAIL.
     platform::HRESULT StartPlayback();
@@ -120,6 +122,7 @@ private:
     platform::ComPtr<platform::IGraphBuilder> m_prepared;
     std::string m_title;
     std::string m_localPath;
+    std::string m_localName;
     std::string m_fileGuid;
     platform::ComPtr<platform::IGraphBuilder> m_graph;
     platform::ComPtr<platform::IMediaControl> m_control;

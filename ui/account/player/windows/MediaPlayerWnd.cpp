@@ -264,7 +264,7 @@ void CMediaPlayerWnd::PlayMediaItem(bool local, const std::string& path, const s
             if (file->receivedCopy.empty())
                 PlayContactRecord(fileGuid, file->record);
             else
-                PlayLocalFile(file->receivedCopy);
+                PlayLocalFile(file->receivedCopy, player_graph::DisplayName(file->record.Name.GetValue()));
         });
 }
 
@@ -297,12 +297,12 @@ void CMediaPlayerWnd::OpenChosenFile()
         m_calls->Poster(), [this](const std::string& path) { PlayLocalFile(path); });
 }
 
-void CMediaPlayerWnd::PlayLocalFile(const std::string& path)
+void CMediaPlayerWnd::PlayLocalFile(const std::string& path, const std::string& name)
 {
     if (path.empty())
         return;
     PrepareOpen(false);
-    (void)m_playback->OpenLocalFile(path);
+    (void)m_playback->OpenLocalFile(path, name);
 }
 
 void CMediaPlayerWnd::PrepareOpen(bool advertisementExpected)

@@ -70,7 +70,7 @@ public:
     // is looked up (in the database, else in the search results) and asked
     // of its owner.
     void PlayMediaItem(bool local, const std::string& path, const std::string& fileGuid);
-    void PlayLocalFile(const std::string& path);
+    void PlayLocalFile(const std::string& path, const std::string& name = {});
     // A contact's file: asks its owner's computer (`ownerGuid`) for the
     // stream, which comes later as a prepared graph; an advertisement may
     // come first. False when the request could not be sent.

@@ -2,6 +2,9 @@
 #include "database/dispatch/DBFrontEnd.h"
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
+#include "media/plugins/ShippedModules.h"
+#include "platform/Registry.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/MediaFixtures.h"
 #include "tests/support/windows/PumpUntil.h"
@@ -85,9 +88,16 @@ TEST_F(MediaPlayerFilesTest, ThePickersChoiceOpensAsALocalFileAndNoChoiceOpensNo
 }
 
 // A contact's file whose stream once arrived whole plays from the kept
-// copy, without asking the contact.
+// copy, without asking the contact: the copy holds the stream as it came
+// (the maker's video code and MP3 sound), so its own graph needs the
+// program's registered codec, and it is titled by the file's name, not
+// the copy's.
 TEST_F(MediaPlayerFilesTest, AContactsFileWithAReceivedCopyPlaysTheCopy)
 {
+    // The registration goes to a home of the test's own.
+    const TempHome registryHome;
+    RegistryReset();
+    ASSERT_TRUE(RegisterShippedModules(BuildPath("APP_MODULES")));
     (void)UseMediaCache();
     CT_FileInfo info;
     info.FileGUID.SetValue(kContactsMovie);
@@ -96,9 +106,11 @@ TEST_F(MediaPlayerFilesTest, AContactsFileWithAReceivedCopyPlaysTheCopy)
     info.ContentTypeFlag.SetValue("0003");
     info.Date.SetValue(kDate);
     ASSERT_EQ(DB_AddRecord(&info), 1);
-    const std::string received = (m_home.path() / "received.avi").string();
+    const std::string received = (m_home.path() / "4D3C2B1A4D3C2B1A4D3C2B1A4D3C2B1A.AVI").string();
     MediaFixtureSpec spec;
     spec.seconds = 1;
+    spec.videoCodec = "zepa";
+    spec.audioCodec = "libmp3lame";
     std::string error;
     ASSERT_TRUE(WriteMediaFixture(received, spec, &error)) << error;
     ASSERT_EQ(MediaFileCache_AddVideo(kContactsMovie, kDate, received, "ORIG", -1, false), 1);
@@ -111,7 +123,14 @@ TEST_F(MediaPlayerFilesTest, AContactsFileWithAReceivedCopyPlaysTheCopy)
     ASSERT_TRUE(PumpUntil([&] { return player->Playback().HasGraph(); }));
     EXPECT_EQ(player->Playback().LocalPath(), copy);
     EXPECT_FALSE(player->Playback().HasStreamSource());
+    EXPECT_EQ(player->Playback().Title(), "film");
+    LONG width = 0;
+    LONG height = 0;
+    ASSERT_TRUE(player->Playback().BasicVideo());
+    EXPECT_EQ(player->Playback().BasicVideo()->GetVideoSize(&width, &height), S_OK);
+    EXPECT_EQ(width, 320);
     player->HidePlayer();
+    RegistryReset();
 }
 
 } // namespace
