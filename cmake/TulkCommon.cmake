@@ -194,15 +194,9 @@ function(tulk_add_tests name)
     # libstdc++'s std::string; the sanitizer builds check the tests' bounds.
     target_compile_options(${name}_tests PRIVATE -fPIC ${TULK_TEST_OPTIMIZE}
         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
-    # A test that names no home of its own gets the build's, never the
-    # user's: the registry and settings it reads are the run's, whatever the
-    # machine's user keeps.
-    set(test_home "${PROJECT_BINARY_DIR}/test-home")
     gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT
-            "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${test_home}/config;XDG_DATA_HOME=${test_home}/data;XDG_CACHE_HOME=${test_home}/cache"
-            LABELS ${name}_tests)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}_tests)
 endfunction()
 
 # tulk_build_path(<name> <path>)
