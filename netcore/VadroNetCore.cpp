@@ -421,7 +421,7 @@ void VadroNetCore::OnConnectionLost(const PPL_SockAddr& address)
         m_eventHandler->OnHomeProxyError(VNC_ConnectError);
 }
 
-int VadroNetCore::PreparePeerRoute(const std::string& peerId)
+int VadroNetCore::PreparePeerRoute(const std::string& peerId, bool evenOffline)
 {
     PPL_AutoLock guard(GetNetCoreLock());
     if (m_switchboard->IsClientAnnounced(peerId) == SwitchboardResult::NoError)
@@ -430,7 +430,7 @@ int VadroNetCore::PreparePeerRoute(const std::string& peerId)
     const int found = m_database->GetPeerIdentity(peerId, kPeerIdentityAll, identity);
     if (found != VNC_OK)
         return found;
-    if (identity.statusCode == "0000") {
+    if (identity.statusCode == "0000" && !evenOffline) {
         m_switchboard->UnregisterClient(peerId);
         return VNC_NotOnline;
     }

@@ -102,8 +102,9 @@ public:
     // The relay gave up a connection: reports a lost home proxy while online.
     void OnConnectionLost(const PPL_SockAddr& address);
     // Registers the peer at its home proxy and tries a direct connection.
-    // 0, or the database's failure, VNC_NotOnline or VNC_DNSFail.
-    [[nodiscard]] int PreparePeerRoute(const std::string& peerId);
+    // 0, or the database's failure, VNC_NotOnline (a peer held offline,
+    // unless `evenOffline`) or VNC_DNSFail.
+    [[nodiscard]] int PreparePeerRoute(const std::string& peerId, bool evenOffline = false);
     [[nodiscard]] int ForgetPeer(const std::string& peerId);
     [[nodiscard]] int DropRelayedRoutes(const std::string& peerId);
 

@@ -81,7 +81,8 @@ int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type
     std::string id;
     if (!packet.GetHeader(NetCoreField::MsgID, id))
         return ResultCode(SwitchboardResult::InvalidPacket);
-    return SendPeerMessage(source, NetCoreField::Response, id, reply, true, true) == VNC_OK
+    // The answer goes back even to a peer held offline: it just spoke.
+    return SendPeerMessage(source, NetCoreField::Response, id, reply, true, true, true) == VNC_OK
                ? ResultCode(SwitchboardResult::NoError)
                : ResultCode(SwitchboardResult::GeneralError);
 }

@@ -29,7 +29,7 @@ int ReadPeerMessage(const SwitchboardPacket& packet, ccm::message& message, Sign
 }
 
 int SendPeerMessage(const std::string& peerId, const std::string& type, const std::string& messageId,
-                    const ccm::message& message, bool compress, bool sign)
+                    const ccm::message& message, bool compress, bool sign, bool routeOffline)
 {
     VadroNetCore& core = *GetVadroNetCore();
     std::string xml;
@@ -50,6 +50,6 @@ int SendPeerMessage(const std::string& peerId, const std::string& type, const st
     // A packet the receiver would refuse costs the connection it travels on.
     if (!packet->FitsReceiverLimits())
         return VNC_SizeTooLarge;
-    (void)core.PreparePeerRoute(peerId);
+    (void)core.PreparePeerRoute(peerId, routeOffline);
     return core.GetSwitchboard().SendRoutedPacket(packet) == SwitchboardResult::NoError ? VNC_OK : VNC_Error;
 }

@@ -23,6 +23,7 @@ class message;
 // "Response"), with the "MsgID" header when `messageId` is not empty: 0 when
 // the relay took it, else VNC_SerializationError (logged), the packing's
 // failure, VNC_SizeTooLarge for a packet the receiver would refuse, or
-// VNC_Error when the relay refused it.
+// VNC_Error when the relay refused it. `routeOffline` routes it to a peer
+// the database holds offline.
 [[nodiscard]] int SendPeerMessage(const std::string& peerId, const std::string& type, const std::string& messageId,
-                                  const ccm::message& message, bool compress, bool sign);
+                                  const ccm::message& message, bool compress, bool sign, bool routeOffline = false);

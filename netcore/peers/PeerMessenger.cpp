@@ -13,6 +13,7 @@
 #include "netcore/peers/ServerRelayWorkItem.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
+#include "protocol/PeerChatMessages.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
@@ -32,9 +33,13 @@ RefPtr<PeerMessage> NewPeerMessage()
 // What a probe hears about its peer.
 class ProbeHandler : public IClientMessageEventHandler {
 public:
-    void OnReply(const std::string& peerId, PeerMessage*, PeerMessage*, SignatureStatus) override
+    void OnReply(const std::string& peerId, PeerMessage*, PeerMessage* reply, SignatureStatus) override
     {
-        GetVadroNetCore()->GetPeerMessenger().OnProbeResult(peerId, true);
+        std::string status;
+        if (reply && reply->response)
+            if (const auto* answer = reply->response->Get<ccm::GetOnlineStatusResponse>())
+                status = answer->StatusCode;
+        GetVadroNetCore()->GetPeerMessenger().OnProbeResult(peerId, true, status);
     }
     void OnRelayedToServer(const std::string&, PeerMessage*) override {}
     void OnFailure(const std::string& peerId, PeerMessage*, VNCResult) override
@@ -60,7 +65,7 @@ std::int64_t PeerMessenger::NowSeconds() const
 }
 
 int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, IClientMessageEventHandler* handler,
-                               int timeoutSeconds, bool compress, bool sign, bool relayFallback)
+                               int timeoutSeconds, bool compress, bool sign, bool relayFallback, bool routeOffline)
 {
     PPL_AutoLock guard(GetNetCoreLock());
     RouteKey key;
@@ -72,7 +77,7 @@ int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, 
         m_pending[key] = {message, handler, relayFallback, timeoutSeconds, NowSeconds()};
     }
     const int result = SendPeerMessage(peerId, handler ? NetCoreField::Request : NetCoreField::Message,
-                                       pending ? key.id : std::string(), *message, compress, sign);
+                                       pending ? key.id : std::string(), *message, compress, sign, routeOffline);
     // A failed send answers the caller; a pending entry would call it a
     // second time later.
     if (result != VNC_OK && pending)
@@ -139,6 +144,12 @@ void PeerMessenger::OnTimer()
         else if (query.handler)
             query.handler->OnFailure(key.destination, query.message.get(), VNC_TimedOut);
     }
+    std::vector<std::string> due;
+    for (const auto& [peerId, recheck] : m_rechecks)
+        if (recheck.dueAt <= now && m_probes.count(peerId) == 0)
+            due.push_back(peerId);
+    for (const std::string& peerId : due)
+        ProbePeer(peerId);
 }
 
 void PeerMessenger::RelayQuery(const std::string& peerId, const PendingQuery& query)
@@ -190,6 +201,7 @@ void PeerMessenger::Clear()
     m_pending.clear();
     m_multicasts.clear();
     m_probes.clear();
+    m_rechecks.clear();
 }
 
 int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, PeerMessage* message,
@@ -286,20 +298,41 @@ void PeerMessenger::ProbePeer(const std::string& peerId)
     probe->request = std::make_unique<ccm::request>();
     probe->request->Add<ccm::GetOnlineStatus>();
     const auto handler = MakeRefCounted<ProbeHandler>();
-    if (SendMessage(peerId, probe.get(), handler.get(), kProbeTimeoutSeconds, true, true, false) == VNC_OK)
+    // A peer dropped before is held offline: its probe is routed all the same.
+    const bool dropped = m_rechecks.count(peerId) != 0;
+    if (SendMessage(peerId, probe.get(), handler.get(), kProbeTimeoutSeconds, true, true, false, dropped) == VNC_OK)
         m_probes.insert(peerId);
 }
 
-void PeerMessenger::OnProbeResult(const std::string& peerId, bool answered)
+void PeerMessenger::OnProbeResult(const std::string& peerId, bool answered, const std::string& status)
 {
     PPL_AutoLock guard(GetNetCoreLock());
     m_probes.erase(peerId);
-    if (answered)
+    const auto recheck = m_rechecks.find(peerId);
+    const bool dropped = recheck != m_rechecks.end();
+    if (dropped && !answered) {
+        recheck->second.dueAt = NowSeconds() + kRecheckSeconds;
+        if (--recheck->second.left <= 0)
+            m_rechecks.erase(recheck);
         return;
+    }
+    if (answered) {
+        if (dropped)
+            m_rechecks.erase(recheck);
+        if (!dropped || status.empty())
+            return;
+    }
     IVadroNetDatabase& database = *GetVadroNetCore()->GetDatabase();
     PeerNetworkIdentity identity;
     (void)database.GetPeerIdentity(peerId, kPeerIdentityAll, identity);
-    PPL_LogPrint(1, "Timeout query failed.  Dropping %s.", identity.screenName.c_str());
-    identity.statusCode = "0000";
+    if (answered) {
+        // Only a peer dropped before gets here: it is back.
+        PPL_LogPrint(1, "%s answers again.", identity.screenName.c_str());
+        identity.statusCode = status;
+    } else {
+        PPL_LogPrint(1, "Timeout query failed.  Dropping %s.", identity.screenName.c_str());
+        identity.statusCode = "0000";
+        m_rechecks[peerId] = {NowSeconds() + kRecheckSeconds, kRechecks};
+    }
     (void)database.UpdatePeerIdentity(peerId, kPeerIdentityStatusField, identity);
 }

@@ -27,6 +27,11 @@ class PeerMessenger {
 public:
     // A probe waits this long before its peer counts as offline.
     static constexpr int kProbeTimeoutSeconds = 60;
+    // A peer dropped that way is probed again this long after each silent
+    // probe, so many times: a relay that stalled and resumes brings it back
+    // without either side signing in again.
+    static constexpr int kRecheckSeconds = 30;
+    static constexpr int kRechecks = 20;
 
     // Registration times are whole seconds of `clock`'s wall time.
     explicit PeerMessenger(Clock& clock);
@@ -39,9 +44,11 @@ public:
     // fallback keeps the message pending until reply, time-out (0: never) or
     // Clear. A send that fails leaves nothing pending: the caller hears its
     // result only.
+    // `routeOffline` routes to a peer the database holds offline (a probe
+    // of one that may be back).
     [[nodiscard]] int SendMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
                                   IClientMessageEventHandler* handler, int timeoutSeconds, bool compress, bool sign,
-                                  bool relayFallback);
+                                  bool relayFallback, bool routeOffline = false);
     // One message to many peers: one packet per relay that reaches them
     // (at most kMaxDestinationsPerPacket each), delivered once every packet
     // was acknowledged. Offline and unknown peers are skipped; when none is
@@ -74,9 +81,12 @@ public:
     std::size_t PendingCount() const { return m_pending.size(); }
     bool IsProbing(const std::string& peerId) const { return m_probes.count(peerId) != 0; }
 
-    // A probe's outcome; the peer goes offline in the database when it did
-    // not answer.
-    void OnProbeResult(const std::string& peerId, bool answered);
+    bool IsRechecking(const std::string& peerId) const { return m_rechecks.count(peerId) != 0; }
+
+    // A probe's outcome: a peer that did not answer goes offline in the
+    // database and is probed again later; one dropped before that answers
+    // takes the status it answered with (empty: none given).
+    void OnProbeResult(const std::string& peerId, bool answered, const std::string& status = {});
 
 private:
     struct PendingQuery {
@@ -101,9 +111,15 @@ private:
     void ProbePeer(const std::string& peerId);
     void RelayQuery(const std::string& peerId, const PendingQuery& query);
 
+    struct Recheck {
+        std::int64_t dueAt = 0;
+        int left = 0;
+    };
+
     Clock& m_clock;
     std::map<RouteKey, PendingQuery> m_pending;
     std::map<std::string, MulticastQuery> m_multicasts;
     std::set<std::string> m_probes;
+    std::map<std::string, Recheck> m_rechecks; // peers dropped for silence
     int m_counter = 0;
 };

@@ -574,6 +574,54 @@ TEST_F(PeerMessagingTest, SilentPeerTimesOutAndItsProbeMarksItOffline)
     EXPECT_EQ(outcome->Calls(), 1);
 }
 
+// A relay that stalls longer than a probe waits, then resumes, must not
+// leave the peer offline for good: the peer is asked again, though held
+// offline, until it answers.
+TEST_F(PeerMessagingTest, APeerDroppedForSilenceIsAskedAgainUntilItAnswers)
+{
+    LogCapture log;
+    const auto outcome = MakeRefCounted<Outcome>();
+    ASSERT_EQ(Core().GetPeerMessenger().SendMessage(kClientB, OnlineStatusQuery().get(), outcome.get(), 10, true,
+                                                    true, false),
+              VNC_OK);
+    ASSERT_TRUE(AdvanceUntil([&] { return m_database->Status(kClientB) == "0000"; }));
+    const auto probing = [&] {
+        PPL_AutoLock guard(GetNetCoreLock());
+        return Core().GetPeerMessenger().IsProbing(kClientB);
+    };
+    {
+        PPL_AutoLock guard(GetNetCoreLock());
+        EXPECT_TRUE(Core().GetPeerMessenger().IsRechecking(kClientB));
+    }
+    // The query, its probe, then the first recheck reach B.
+    ASSERT_TRUE(AdvanceUntil([&] { return AtPeer(F::Request).size() == 3; })) << AtPeer(F::Request).size();
+    ASSERT_TRUE(probing());
+    // A recheck that goes unanswered leaves B offline, dropped once only.
+    Core().GetPeerMessenger().OnProbeResult(kClientB, false);
+    EXPECT_EQ(m_database->Status(kClientB), "0000");
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("Dropping Bob") != std::string::npos; }),
+              1);
+    // B's own request, as B probes back, is answered though B is held offline.
+    ccm::message query;
+    query.request = std::make_unique<ccm::request>();
+    query.request->Add<ccm::GetOnlineStatus>();
+    SendFromB(F::Request, "21", query, Keys(1).privateKey);
+    ASSERT_TRUE(WaitFor([&] { return AtPeer(F::Response).size() == 1; }));
+
+    // B answers a recheck: it is back, with the status it gave.
+    ASSERT_TRUE(AdvanceUntil([&] { return AtPeer(F::Request).size() == 4; })) << AtPeer(F::Request).size();
+    ccm::message reply;
+    reply.response = std::make_unique<ccm::response>();
+    reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0003";
+    SendFromB(F::Response, AtPeer(F::Request).back()->HeaderOrEmpty(F::MsgID), reply, Keys(1).privateKey);
+    ASSERT_TRUE(WaitFor([&] { return m_database->Status(kClientB) == "0003"; }));
+    EXPECT_TRUE(log.Contains("Bob answers again."));
+    PPL_AutoLock guard(GetNetCoreLock());
+    EXPECT_FALSE(Core().GetPeerMessenger().IsRechecking(kClientB));
+}
+
 TEST_F(PeerMessagingTest, UnansweredMessageGoesToTheServer)
 {
     ASSERT_EQ(LoadDirectory("endpoints"), VNC_OK);

@@ -77,6 +77,34 @@ TEST_F(RouterOutageRigTest, AStalledRouterThatResumesCostsNoSignOut)
     ExpectTogetherAgain();
 }
 
+// The router stops long enough that each member's request and then its
+// probe of the other go unanswered, so each drops the other, but answers
+// again before either gives it up: each asks the dropped contact again and
+// both are back together, without a sign-out or a new sign-in.
+TEST_F(RouterOutageRigTest, ContactsDroppedDuringAStallAreBackWhenTheRouterAnswersAgain)
+{
+    ASSERT_EQ(::kill(m_router->GetPid(), SIGSTOP), 0);
+    ASSERT_EQ(m_bob->Command("listalbums " + kAlice), "ok");
+    ASSERT_EQ(m_alice->Command("listalbums " + kBob), "ok");
+    const auto dropped = [&] {
+        return m_alice->Command("contact " + kBob) == "ok bob 0002 0000"
+            && m_bob->Command("contact " + kAlice) == "ok alice 0002 0000";
+    };
+    const bool bothDropped = WaitLong(dropped);
+    ASSERT_EQ(::kill(m_router->GetPid(), SIGCONT), 0);
+    ASSERT_TRUE(bothDropped);
+    ASSERT_TRUE(m_alice->Events("event CO_ROUTING_SERVER_FAIL").empty());
+    ASSERT_TRUE(m_bob->Events("event CO_ROUTING_SERVER_FAIL").empty());
+    EXPECT_TRUE(WaitLong([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }))
+        << m_alice->Command("contact " + kBob);
+    EXPECT_TRUE(WaitLong([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }))
+        << m_bob->Command("contact " + kAlice);
+    ExpectRequestReaches(*m_alice, kAlice, *m_bob, kBob);
+    ExpectRequestReaches(*m_bob, kBob, *m_alice, kAlice);
+    for (PeerProgram* client : {m_alice.get(), m_bob.get()})
+        EXPECT_TRUE(client->Events("event START_AUTO_RECONNECT").empty());
+}
+
 // The router ends and a new one starts, on a port of its own: each client
 // retries the old one, gives it up, signs in again and is homed at the new.
 TEST_F(RouterOutageRigTest, ARestartedRouterCostsNoSignOut)
