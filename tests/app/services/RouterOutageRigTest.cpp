@@ -44,8 +44,9 @@ protected:
     }
 
     // Each sees the other online again, and a request of each reaches the
-    // other.
-    void ExpectTogetherAgain()
+    // other; with `signedInAgain` each client got there by signing in again
+    // by itself, else without.
+    void ExpectTogetherAgain(bool signedInAgain)
     {
         EXPECT_TRUE(WaitLong([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }))
             << m_alice->Command("contact " + kBob);
@@ -53,9 +54,9 @@ protected:
             << m_bob->Command("contact " + kAlice);
         ExpectRequestReaches(*m_alice, kAlice, *m_bob, kBob);
         ExpectRequestReaches(*m_bob, kBob, *m_alice, kAlice);
-        // Nobody signed out: each client signed in again by itself.
+        // Nobody signed out.
         for (PeerProgram* client : {m_alice.get(), m_bob.get()})
-            EXPECT_FALSE(client->Events("event START_AUTO_RECONNECT").empty());
+            EXPECT_EQ(client->Events("event START_AUTO_RECONNECT").empty(), !signedInAgain);
     }
 };
 
@@ -74,7 +75,7 @@ TEST_F(RouterOutageRigTest, AStalledRouterThatResumesCostsNoSignOut)
                !m_bob->Events("event CO_ROUTING_SERVER_FAIL").empty();
     }));
     ASSERT_EQ(::kill(m_router->GetPid(), SIGCONT), 0);
-    ExpectTogetherAgain();
+    ExpectTogetherAgain(true);
 }
 
 // The router stops long enough that each member's request and then its
@@ -95,14 +96,7 @@ TEST_F(RouterOutageRigTest, ContactsDroppedDuringAStallAreBackWhenTheRouterAnswe
     ASSERT_TRUE(bothDropped);
     ASSERT_TRUE(m_alice->Events("event CO_ROUTING_SERVER_FAIL").empty());
     ASSERT_TRUE(m_bob->Events("event CO_ROUTING_SERVER_FAIL").empty());
-    EXPECT_TRUE(WaitLong([&] { return m_alice->Command("contact " + kBob) == "ok bob 0002 0001"; }))
-        << m_alice->Command("contact " + kBob);
-    EXPECT_TRUE(WaitLong([&] { return m_bob->Command("contact " + kAlice) == "ok alice 0002 0001"; }))
-        << m_bob->Command("contact " + kAlice);
-    ExpectRequestReaches(*m_alice, kAlice, *m_bob, kBob);
-    ExpectRequestReaches(*m_bob, kBob, *m_alice, kAlice);
-    for (PeerProgram* client : {m_alice.get(), m_bob.get()})
-        EXPECT_TRUE(client->Events("event START_AUTO_RECONNECT").empty());
+    ExpectTogetherAgain(false);
 }
 
 // The router ends and a new one starts, on a port of its own: each client
@@ -119,7 +113,7 @@ TEST_F(RouterOutageRigTest, ARestartedRouterCostsNoSignOut)
         return !m_alice->Events("event CO_ROUTING_SERVER_FAIL").empty() &&
                !m_bob->Events("event CO_ROUTING_SERVER_FAIL").empty();
     }));
-    ExpectTogetherAgain();
+    ExpectTogetherAgain(true);
 }
 
 } // namespace
