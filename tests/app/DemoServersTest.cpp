@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,7 +93,12 @@ TEST(DemoServersTest, ASecondStartMeetsTheNetworkAsTheMembersLeftIt)
         EXPECT_TRUE(alice->Stop());
         EXPECT_TRUE(servers.Stop());
     }
-    ASSERT_TRUE(fs::exists(home.path() / "test-servers" / "state" / "network.json"));
+    const fs::path state = home.path() / "test-servers" / "state" / "network.json";
+    ASSERT_TRUE(fs::exists(state));
+    const auto stateText = [&state] {
+        std::ifstream in(state);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
 
     DemoServers servers(home.path());
     ASSERT_TRUE(servers.IsRunning());
@@ -101,7 +107,7 @@ TEST(DemoServersTest, ASecondStartMeetsTheNetworkAsTheMembersLeftIt)
     ASSERT_EQ(bob->Command("addcontact " + kAlice), "ok");
     ASSERT_EQ(bob->Command("identify " + kAlice), "ok");
     EXPECT_TRUE(WaitFor([&] { return bob->Command("aliasof " + kAlice) == "ok Alicia"; }))
-        << bob->Command("aliasof " + kAlice);
+        << bob->Command("aliasof " + kAlice) << "\nThe servers' state:\n" << stateText();
     ASSERT_EQ(bob->Command("search net harbour"), "ok");
     std::string found;
     EXPECT_TRUE(WaitFor([&] {
