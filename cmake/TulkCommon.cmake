@@ -150,10 +150,13 @@ function(tulk_moc_if_needed target)
     endforeach()
 endfunction()
 
-# tulk_add_tests(<name> [LIBS <deps>...])
+# tulk_add_tests(<name> [SLOW] [LIBS <deps>...])
 # One GoogleTest program <name>_tests of every .cpp of the calling folder.
+# SLOW: the program holds a test of a minute or more; ctest starts its tests
+# first, so that a run in a new build (no timings kept yet) does not end
+# waiting on one long test alone.
 function(tulk_add_tests name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SLOW" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -194,9 +197,13 @@ function(tulk_add_tests name)
     # libstdc++'s std::string; the sanitizer builds check the tests' bounds.
     target_compile_options(${name}_tests PRIVATE -fPIC ${TULK_TEST_OPTIMIZE}
         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+    set(cost 0)
+    if(ARG_SLOW)
+        set(cost 1000)
+    endif()
     gtest_discover_tests(${name}_tests
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}_tests)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name}_tests COST ${cost})
 endfunction()
 
 # tulk_build_path(<name> <path>)
