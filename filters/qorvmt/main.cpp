@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,12 +43,26 @@ bool IsSwitch(std::string_view arg, std::string_view name)
     return true;
 }
 
+// The transcoder only ever works in the background: the lowest priority,
+// unless TULK_TRANSCODER_NICENESS names another (0-19). The test runs keep it
+// at 0: they share the machine with each other and with other work, beside
+// which a job at the lowest priority finishes in no test's time.
+int Niceness()
+{
+    constexpr int kBackground = 19;
+    const char* const text = std::getenv("TULK_TRANSCODER_NICENESS");
+    if (text == nullptr || *text == '\0')
+        return kBackground;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value >= 0 && value <= kBackground ? static_cast<int>(value) : kBackground;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The transcoder only ever works in the background.
-    (void)setpriority(PRIO_PROCESS, 0, 19);
+    (void)setpriority(PRIO_PROCESS, 0, Niceness());
     const std::string_view arg = argc > 1 ? argv[1] : "";
     if (IsSwitch(arg, "RegServer") || IsSwitch(arg, "UnregServer")) {
         std::error_code error;
