@@ -255,7 +255,6 @@ CMediaTranscodeWorker::Step CMediaTranscodeWorker::Process(const std::string& fi
 int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::string& path, const std::string& date,
                                      const std::string& contentType, const EncoderProfile& profile, int profileIndex)
 {
-    ShowStatus(path, 0.0);
     TempTarget target;
     if (target.Path().empty())
         return kFailed;
@@ -266,6 +265,9 @@ int CMediaTranscodeWorker::Transcode(const std::string& fileGuid, const std::str
         m_currentFileGuid = fileGuid;
         m_currentPath = path;
     }
+    // Shown once the job is current: a start that follows the text (the file
+    // unshared meanwhile) finds the job to cancel.
+    ShowStatus(path, 0.0);
     const HRESULT hr = RunTranscoder(path, target.Path(), profile, -1, false, this, [this](IMediaTranscoder* made) {
         ComPtr<ILocalServerControl> server;
         if (SUCCEEDED(made->QueryInterface(IID_ILocalServerControl, server.OutVoid()))) {
