@@ -456,10 +456,15 @@ std::string RoadClient::DecodeState(const std::string& file)
 std::string RoadClient::Open(const std::string& file)
 {
     CThumbViewer& view = *m_frame->ContainerPane()->GetThumbViewer();
-    view.doItemsLayout();
-    const int row = RowOfFile(view, file);
-    if (row < 0)
-        return "error no item";
+    // The view may be filling again (a file's row changed meanwhile): the
+    // item is clicked once it is there.
+    int row = -1;
+    if (!PumpUntil([&] {
+            view.doItemsLayout();
+            row = RowOfFile(view, file);
+            return row >= 0;
+        }))
+        return "error no item (" + std::to_string(view.GetItemCount()) + " shown)";
     const QPoint at = view.visualRect(view.model()->index(row, 0)).center();
     QMouseEvent click(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
