@@ -60,7 +60,7 @@ void CNetworkServices::DestroyMediaPlayerWindow()
 
 void CNetworkServices::StartNetworkCore()
 {
-    ::StartNetworkCore(GlobalSettings());
+    ::StartNetworkCore(GlobalSettings(), m_application.PeerRequests());
 }
 
 void CNetworkServices::StopNetworkCore(CLiveOption* userSettings)

@@ -81,7 +81,7 @@ private:
     CurrentInstance<IInboxService>::Scope m_inboxCurrent {m_inbox};
     CProfileService m_profiles;
     CurrentInstance<IProfileService>::Scope m_profilesCurrent {m_profiles};
-    CServerResponseHandler m_serverReplies;
+    CServerResponseHandler m_serverReplies {m_application.PeerRequests()};
     NetworkStatusWorker m_statusWorker;
     CTransferHost m_transferHost;
     CTransferManager m_transfers {m_transferHost};

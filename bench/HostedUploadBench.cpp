@@ -221,7 +221,7 @@ int main()
     }
     const auto events = MakeRefCounted<tulk::test::NullEventHandler>();
     const auto peers = MakeRefCounted<tulk::test::NullDatabase>();
-    if (VadroNetCore::Startup(events.get(), peers.get()) != VNC_OK)
+    if (VadroNetCore::Startup(events.get(), peers.get(), tulk::test::NoPeerRequests()) != VNC_OK)
         return 1;
     if (server.Command("directory plain") != "ok"
         || !tulk::test::FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory"))) {

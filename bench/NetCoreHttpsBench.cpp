@@ -124,7 +124,7 @@ int main()
     }
     auto events = RefPtr<IVadroNetEventHandler>::Adopt(new RefCountImpl<tulk::test::NullEventHandler>);
     auto database = RefPtr<IVadroNetDatabase>::Adopt(new RefCountImpl<tulk::test::NullDatabase>);
-    if (VadroNetCore::Startup(events.get(), database.get()) != VNC_OK)
+    if (VadroNetCore::Startup(events.get(), database.get(), tulk::test::NoPeerRequests()) != VNC_OK)
         return 1;
     VadroNetCore& core = *GetVadroNetCore();
     core.SetProperty("Version", "2.0.0.1");

@@ -5,9 +5,6 @@
 
 #include <string>
 
-namespace ccm {
-class message;
-}
 class IncomingPeerStream;
 struct DownloadRecord;
 struct UploadSourceRecord;
@@ -24,11 +21,6 @@ enum SignatureStatus : int {
 // it and hands it to VadroNetCore::Startup.
 class IVadroNetEventHandler : public IRefCounted {
 public:
-    // A peer's request or message arrived; the application fills `reply`,
-    // which the core sends back when the peer waits for it. Runs without the
-    // core lock. 0.
-    virtual int OnPeerRequest(const std::string& peerId, ccm::message& request, SignatureStatus status,
-                              ccm::message& reply) = 0;
     // The connection to the home proxy failed while online.
     virtual void OnHomeProxyError(VNCResult result) = 0;
     // A member's client announced itself on the local network.

@@ -8,9 +8,6 @@
 
 class CLiveEvent;
 class CLiveOption;
-namespace ccm {
-class message;
-}
 namespace csm {
 class GetPeerAvatarListResponse;
 class GetPeerProfileResponse;
@@ -84,10 +81,6 @@ public:
     // The event, or null when the application has none of that name.
     virtual CLiveEvent* GetEvent(NetEvent which) = 0;
 
-    // A relayed peer request, handed to the peer request dispatcher at the
-    // given access level; the reply it builds is the caller's to drop.
-    virtual void DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
-                                     int accessLevel) = 0;
     // One pending server action document that the inbox and invitation
     // code applies (invitations and their notifications).
     virtual void HandleInviteAction(const scm::Action& action) = 0;

@@ -90,13 +90,14 @@ PPL_Lock* GetNetCoreLock()
     return g_coreLock.load();
 }
 
-int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database, Clock& clock)
+int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
+                          IPeerRequestAnswerer& peerRequests, Clock& clock)
 {
     if (g_core.load())
         return VNC_AlreadyRunning;
     CurlHandlePool::SetAborting(false);
     g_coreLock.store(PPL_CreateLock(LockRanks::kNetCore));
-    g_core.store(new VadroNetCore(handler, database, clock));
+    g_core.store(new VadroNetCore(handler, database, peerRequests, clock));
     PPL_LogPrint(1, "VadroNetCore starting up...");
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         PPL_LogPrint(4, "libcurl failed to initialize.");
@@ -125,7 +126,8 @@ int VadroNetCore::Shutdown()
     return VNC_OK;
 }
 
-VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database, Clock& clock)
+VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
+                           IPeerRequestAnswerer& peerRequests, Clock& clock)
     : m_eventHandler(handler), m_database(database),
       m_serverPool(NewServerPool(clock)), m_clientPool(NewClientPool(clock)),
       m_timerEvent(PPL_CreateEvent(false, false, clock)), m_requestLanes(std::make_unique<PeerRequestLanes>()),
@@ -138,7 +140,8 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
     // A client relays nothing for others, and a member announced on a second
     // connection keeps the first.
     m_switchboard->SetOptionBits(Switchboard::kLocalClientsOnly | Switchboard::kKeepOtherEndpoints);
-    m_dispatcher->SetTarget(MakeRefCounted<CorePacketHandler>().get());
+    m_dispatcher->SetTarget(
+        MakeRefCounted<CorePacketHandler>(*this, *m_peerMessenger, *m_streamManager, peerRequests).get());
     m_switchboard->SetEventHandler(m_dispatcher.get());
     SetPropertyInt("MaxRouterReconnectAttempt", 4);
     SetPropertyInt("RouterReconnectInterval", 5);

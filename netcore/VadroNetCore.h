@@ -4,6 +4,7 @@
 #include "core/runtime/PPL_Socket.h"
 #include "core/live/RefCounted.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
+#include "netcore/peers/IPeerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ class IClientMulticastMessageEventHandler;
 class IClientSendImageEventHandler;
 class IPeerStreamHost;
 class INetworkDirectoryEventHandler;
+class IPeerRequestAnswerer;
 class IServerRequestEventHandler;
 class IVadroNetDatabase;
 class IVadroNetEventHandler;
@@ -44,17 +46,19 @@ class ThreadWorkItem;
 
 // The one object through which the application reaches the network: its
 // named text properties, the pools that run server requests and client work,
-// the timer, and the application's two callback interfaces. Every part of
+// the timer, the application's two callback interfaces and the answerer of
+// peers' requests. Every part of
 // the network core serialises on the core lock (GetNetCoreLock), which its
 // owner may take again.
-class VadroNetCore {
+class VadroNetCore final : public IPeerCore {
 public:
     // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
     // library cannot start (the core then exists without HTTPS), or
     // VNC_AlreadyRunning while a core exists. Pool idle times and the timer
-    // run on `clock`.
+    // run on `clock`. Peers' requests go to `peerRequests`, which outlives
+    // the core.
     [[nodiscard]] static int Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
-                                     Clock& clock = Clock::Real());
+                                     IPeerRequestAnswerer& peerRequests, Clock& clock = Clock::Real());
     // Refuses new work, stops transfers in flight and the pools (a running
     // request ends and tells its handler first; queued ones never run), then
     // the HTTPS handles, the core and the lock. 0, or VNC_NotRunning without
@@ -93,18 +97,18 @@ public:
     // the core lock, for the items the old pools are running. 0, or
     // VNC_NotRunning when offline.
     [[nodiscard]] int GoOffline();
-    bool IsOnline();
+    bool IsOnline() override;
     // 0, or VNC_DNSFail with the old home proxy kept.
     [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId);
     [[nodiscard]] int GetHomeProxyNodeId(std::string& nodeId);
     [[nodiscard]] int GetHomeProxyAddress(PPL_SockAddr& address);
     bool IsHomeProxy(const PPL_SockAddr& address);
     // The relay gave up a connection: reports a lost home proxy while online.
-    void OnConnectionLost(const PPL_SockAddr& address);
+    void OnConnectionLost(const PPL_SockAddr& address) override;
     // Registers the peer at its home proxy and tries a direct connection.
     // 0, or the database's failure, VNC_NotOnline (a peer held offline,
     // unless `evenOffline`) or VNC_DNSFail.
-    [[nodiscard]] int PreparePeerRoute(const std::string& peerId, bool evenOffline = false);
+    [[nodiscard]] int PreparePeerRoute(const std::string& peerId, bool evenOffline = false) override;
     [[nodiscard]] int ForgetPeer(const std::string& peerId);
     [[nodiscard]] int DropRelayedRoutes(const std::string& peerId);
 
@@ -122,7 +126,7 @@ public:
     // A peer's request or message, to be answered on the client pool behind
     // that peer's earlier ones (PeerRequestLanes). 0, or VNC_NotRunning once
     // the shut-down has begun or when the pool refused (the work is dropped).
-    [[nodiscard]] int QueuePeerRequest(const std::string& peerId, std::function<void()> work);
+    [[nodiscard]] int QueuePeerRequest(const std::string& peerId, std::function<void()> work) override;
     // Passes of the "VadroNet Timer" completed so far (tests wait on it
     // after moving the clock).
     std::uint64_t GetTimerPassCount();
@@ -173,8 +177,9 @@ public:
     VadroNetCore& operator=(const VadroNetCore&) = delete;
 
 private:
-    VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database, Clock& clock);
-    ~VadroNetCore();
+    VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database, IPeerRequestAnswerer& peerRequests,
+                 Clock& clock);
+    ~VadroNetCore() override;
 
     // Under the core lock.
     [[nodiscard]] int QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item);

@@ -16,7 +16,6 @@
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
 #include "core/text/StringTable.h"
-#include "netcore/requests/PeerRequestDispatcher.h"
 #include "platform/qt/QtCallQueue.h"
 #include "protocol/ProfileMessages.h"
 #include "ui/controls/MessageDlg.h"
@@ -96,12 +95,6 @@ CLiveEvent* CNetworkApplication::GetEvent(NetEvent which)
         return EventFor<NetEvent::MyPeerIdentityChange>(EV_MY_PEERIDENTITY_CHANGE);
     }
     return nullptr;
-}
-
-void CNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
-                                              int accessLevel)
-{
-    ::DispatchPeerRequest(m_requestHost, peerId.c_str(), &request, &reply, accessLevel);
 }
 
 void CNetworkApplication::HandleInviteAction(const scm::Action& action)

@@ -3,6 +3,7 @@
 #include "app/services/ClientResponseHost.h"
 #include "app/services/PeerRequestHost.h"
 #include "netcore/requests/ClientResponseHandler.h"
+#include "netcore/requests/PeerRequestAnswerer.h"
 #include "netcore/NetworkApplication.h"
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
     // requests this client sends; started and stopped with the user's session.
     [[nodiscard]] bool StartPeerReplies();
     void StopPeerReplies();
+    // What answers peers' requests: the peer request dispatcher over the
+    // application's host. The network core and the server's relayed
+    // requests use it.
+    IPeerRequestAnswerer& PeerRequests() { return m_peerRequests; }
     // The main frame, which takes the chat that peers send.
     void SetChatWindow(platform::MessageTargetRef window);
     // What expands the album pane's network group once the server's roster
@@ -42,8 +47,6 @@ public:
     CLiveOption* GlobalSettings() override;
     CLiveEvent* GetEvent(NetEvent which) override;
 
-    void DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
-                             int accessLevel) override;
     void HandleInviteAction(const scm::Action& action) override;
     void HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status) override;
     void AddServerMessageToInbox(const std::string& text, const std::string& fromName, const std::string& description,
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<QObject> m_uiReceiver;
     std::unique_ptr<platform::QtCallQueue> m_uiCalls;
     CPeerRequestHost m_requestHost;
+    PeerRequestAnswerer m_peerRequests {m_requestHost};
     CClientResponseHost m_responseHost;
     CClientResponseHandler m_replies{m_responseHost};
 };

@@ -62,12 +62,12 @@ bool IsNetworkCoreStarted()
     return s_started;
 }
 
-void StartNetworkCore(CLiveOption& globalSettings)
+void StartNetworkCore(CLiveOption& globalSettings, IPeerRequestAnswerer& peerRequests)
 {
     s_started = true;
     const auto database = MakeRefCounted<VadroDatabaseImpl>();
     const auto handler = MakeRefCounted<VadroNetEventHandlerImpl>();
-    (void)VadroNetCore::Startup(handler.get(), database.get());
+    (void)VadroNetCore::Startup(handler.get(), database.get(), peerRequests);
     VadroNetCore* const core = GetVadroNetCore();
     if (core == nullptr)
         return;

@@ -15,6 +15,7 @@
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/PeerRequestAnswerer.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/PeerTransferRecords.h"
@@ -44,28 +45,6 @@ CLiveDataSink* SinkOf(IRefCounted* object)
 }
 
 } // namespace
-
-int SenderVerification(SignatureStatus status)
-{
-    switch (status) {
-    case SignatureValid:
-        return 0;
-    case SignatureInvalid:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
-int VadroNetEventHandlerImpl::OnPeerRequest(const std::string& peerId, ccm::message& request, SignatureStatus status,
-                                            ccm::message& reply)
-{
-    GuidKey key;
-    key.SetStdString(peerId);
-    if (INetworkApplication* const app = GetNetworkApplication())
-        app->DispatchPeerRequest(key.c_str(), request, reply, SenderVerification(status));
-    return 0;
-}
 
 void VadroNetEventHandlerImpl::OnHomeProxyError(VNCResult result)
 {

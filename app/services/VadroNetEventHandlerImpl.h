@@ -2,16 +2,13 @@
 
 #include "netcore/IVadroNetEventHandler.h"
 
-// What the network core tells the application: peer requests go to the
-// application's dispatcher entry, a lost home proxy becomes
+// What the network core tells the application: a lost home proxy becomes
 // CO_ROUTING_SERVER_FAIL, and members announced on the local network become
 // contacts or LOCAL_PEER_DISCOVERY. Pictures between peers are read from and
 // written into the current transfer manager's sources and sinks, whose
 // status tells how a transfer ended. Keeps no state. Made as RefCountImpl.
 class VadroNetEventHandlerImpl : public IVadroNetEventHandler {
 public:
-    int OnPeerRequest(const std::string& peerId, ccm::message& request, SignatureStatus status,
-                      ccm::message& reply) override;
     void OnHomeProxyError(VNCResult result) override;
     // The announcement is not authenticated: it may add an unknown member's
     // names, never change a known contact's.
@@ -44,7 +41,3 @@ public:
     // stranger's answer shows the user nothing. 0.
     int OnRemoteAttachmentFailure(const std::string& userGuid, const std::string& transferKey, int reason);
 };
-
-// How far a request's sender is proven, for the access policy: 0 verified,
-// 3 the signature did not verify, 2 unverified.
-int SenderVerification(SignatureStatus status);

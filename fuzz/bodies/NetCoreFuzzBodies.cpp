@@ -157,7 +157,7 @@ StoredKeys* SignatureStore()
 {
     static const RefPtr<StoredKeys> store = MakeRefCounted<StoredKeys>();
     static const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
-    static const int started = VadroNetCore::Startup(handler.get(), store.get(), Clock::Real());
+    static const int started = VadroNetCore::Startup(handler.get(), store.get(), tulk::test::NoPeerRequests(), Clock::Real());
     return started == VNC_OK ? store.get() : nullptr;
 }
 

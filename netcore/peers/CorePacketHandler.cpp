@@ -1,13 +1,13 @@
 #include "netcore/peers/CorePacketHandler.h"
 
 #include "core/threads/ThreadRole.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/peers/IPeerCore.h"
+#include "netcore/peers/IPeerRequestAnswerer.h"
 #include "netcore/NetCoreFields.h"
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerEnvelope.h"
 #include "netcore/peers/PeerMessenger.h"
 #include "netcore/streams/PeerStreamManager.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
@@ -17,8 +17,7 @@ int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::s
                                 int)
 {
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
-    VadroNetCore* const core = GetVadroNetCore();
-    if (!core || !packet)
+    if (!packet)
         return ResultCode(SwitchboardResult::GeneralError);
     // Sender ids become table keys and reach the application: only well-formed ones pass.
     const std::string source = packet->HeaderOrEmpty(SwitchboardHeader::SrcClient);
@@ -27,46 +26,46 @@ int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::s
     if (type == NetCoreField::Message || type == NetCoreField::Request) {
         // Answered on the request pool, in the sender's order: this worker
         // carries every peer's packets and never waits for an answer.
-        return core->QueuePeerRequest(source, [packet, type] { (void)OnPeerRequestPacket(*packet, type); }) == VNC_OK
+        IPeerRequestAnswerer& requests = m_requests;
+        return m_core.QueuePeerRequest(source, [&requests, packet, type] {
+                   (void)OnPeerRequestPacket(requests, *packet, type);
+               }) == VNC_OK
                    ? ResultCode(SwitchboardResult::NoError)
                    : ResultCode(SwitchboardResult::GeneralError);
     }
     if (type == NetCoreField::Response)
-        return core->GetPeerMessenger().OnResponse(*packet) == VNC_OK ? ResultCode(SwitchboardResult::NoError)
-                                                                       : ResultCode(SwitchboardResult::GeneralError);
+        return m_messenger.OnResponse(*packet) == VNC_OK ? ResultCode(SwitchboardResult::NoError)
+                                                          : ResultCode(SwitchboardResult::GeneralError);
     if (type == NetCoreField::StreamData)
-        return OnStreamDataPacket(core->GetStreamManager(), *packet);
+        return OnStreamDataPacket(m_streams, *packet);
     if (type == NetCoreField::StreamCtl)
-        return OnStreamControlPacket(core->GetStreamManager(), *packet);
+        return OnStreamControlPacket(m_streams, *packet);
     return ResultCode(SwitchboardResult::NotHandled);
 }
 
 int CorePacketHandler::OnReceiveAck(const std::string& packetId)
 {
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
-    if (VadroNetCore* const core = GetVadroNetCore())
-        (void)core->GetPeerMessenger().OnMulticastAck(packetId);
+    (void)m_messenger.OnMulticastAck(packetId);
     return ResultCode(SwitchboardResult::NoError);
 }
 
 int CorePacketHandler::OnConnectionLost(const PPL_SockAddr& address, int)
 {
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
-    if (VadroNetCore* const core = GetVadroNetCore())
-        core->OnConnectionLost(address);
+    m_core.OnConnectionLost(address);
     return ResultCode(SwitchboardResult::NoError);
 }
 
 int CorePacketHandler::OnRouteNeeded(const std::string& client)
 {
     const ThreadRoleScope relayWorker(ThreadRole::RelayWorker);
-    VadroNetCore* const core = GetVadroNetCore();
-    if (core && core->IsOnline())
-        (void)core->PreparePeerRoute(client);
+    if (m_core.IsOnline())
+        (void)m_core.PreparePeerRoute(client, false);
     return ResultCode(SwitchboardResult::NoError);
 }
 
-int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type)
+int OnPeerRequestPacket(IPeerRequestAnswerer& requests, const SwitchboardPacket& packet, const std::string& type)
 {
     ccm::message request;
     SignatureStatus status = SignatureUnknown;
@@ -75,7 +74,7 @@ int OnPeerRequestPacket(const SwitchboardPacket& packet, const std::string& type
     const std::string source = packet.HeaderOrEmpty(SwitchboardHeader::SrcClient);
     ccm::message reply;
     if (request.request)
-        (void)GetVadroNetCore()->GetEventHandler()->OnPeerRequest(source, request, status, reply);
+        requests.Answer(source, request, status, reply);
     if (type != NetCoreField::Request)
         return ResultCode(SwitchboardResult::NoError);
     std::string id;

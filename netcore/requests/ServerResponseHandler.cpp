@@ -14,6 +14,7 @@
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/peers/IPeerRequestAnswerer.h"
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/requests/ContactNotifications.h"
@@ -70,7 +71,8 @@ void SendPrePopulatedRosterRequest()
     SendToHandler(std::move(message));
 }
 
-void OnClientLoginResponse(const csm::request* sent, const csm::ClientLoginResponse& login)
+void OnClientLoginResponse(const csm::request* sent, const csm::ClientLoginResponse& login,
+                           IPeerRequestAnswerer& peerRequests)
 {
     if (CLiveOption* const settings = GetUserSettings()) {
         settings->SetString("ClientGUID", login.ClientGUID, false);
@@ -93,7 +95,7 @@ void OnClientLoginResponse(const csm::request* sent, const csm::ClientLoginRespo
         settings->SetString("HomeProxyNodeID", login.HomeProxyNodeID, false);
         settings->SetDWORD("AdRunningTime", static_cast<std::uint32_t>(login.AdMaxRunningTime), false);
     }
-    ProcessActions(login.Actions);
+    ProcessActions(login.Actions, peerRequests);
 }
 
 void OnUpdateNetworkIdentityResponse(const csm::request* sent)
@@ -173,10 +175,9 @@ void OnPublicSearchResponse(const csm::PublicSearchResponse& results, std::uintp
     app->SetCollectionMessage(collection, added > 0 ? IDS_BLANK : IDS_SEARCH_NO_RESULTS);
 }
 
-void HandleRelayedPeerRequest(const csm::Action& action)
+void HandleRelayedPeerRequest(const csm::Action& action, IPeerRequestAnswerer& peerRequests)
 {
-    INetworkApplication* const app = GetNetworkApplication();
-    if (!action.Data || action.Data->empty() || !action.PeerGUID || action.PeerGUID->empty() || app == nullptr)
+    if (!action.Data || action.Data->empty() || !action.PeerGUID || action.PeerGUID->empty())
         return;
     // A relayed request names its sender by a client id and nothing more;
     // anything else cannot be answered and is not trusted.
@@ -189,8 +190,10 @@ void HandleRelayedPeerRequest(const csm::Action& action)
     } catch (const XMLBindingException&) {
         return;
     }
+    // The server vouches for the sender of what it relays; the reply is
+    // not sent back.
     ccm::message reply;
-    app->DispatchPeerRequest(peer, request, reply, 0);
+    peerRequests.Answer(peer, request, SignatureValid, reply);
 }
 
 void HandleServerMessage(const scm::ServerMessage& m)
@@ -290,7 +293,9 @@ void OnPrePopulatedRoster(const csm::GetPrePopulatedRosterResponse& roster)
 
 } // namespace
 
-CServerResponseHandler::CServerResponseHandler() = default;
+CServerResponseHandler::CServerResponseHandler(IPeerRequestAnswerer& peerRequests) : m_peerRequests(peerRequests)
+{
+}
 
 CServerResponseHandler::~CServerResponseHandler()
 {
@@ -367,10 +372,10 @@ void CServerResponseHandler::HandleResponse(const csm::request* sent, const csm:
     // sign-in reply that carries a general error is a sign-in reply.
     if (reply->Get<csm::CreateAccountResponse>()) {
     } else if (const auto* const login = reply->Get<csm::ClientLoginResponse>()) {
-        OnClientLoginResponse(sent, *login);
+        OnClientLoginResponse(sent, *login, m_peerRequests);
     } else if (reply->Get<csm::ClientLogoffResponse>()) {
     } else if (const auto* const pending = reply->Get<csm::GetPendingActionsResponse>()) {
-        ProcessActions(pending->Actions);
+        ProcessActions(pending->Actions, m_peerRequests);
     } else if (const auto* const roster = reply->Get<csm::GetPrePopulatedRosterResponse>()) {
         OnPrePopulatedRoster(*roster);
     } else if (reply->Get<csm::FindPeerResponse>()) {
@@ -437,14 +442,14 @@ void PollPendingActions()
     SendToHandler(std::move(message));
 }
 
-void ProcessActions(const std::vector<std::unique_ptr<csm::Action>>& actions)
+void ProcessActions(const std::vector<std::unique_ptr<csm::Action>>& actions, IPeerRequestAnswerer& peerRequests)
 {
     for (const auto& action : actions) {
         int found = 0;
         if (!DB_IsProcessedActionInDB(action->ID, &found) || found != 0)
             continue;
         if (action->ActionType == 3)
-            HandleRelayedPeerRequest(*action);
+            HandleRelayedPeerRequest(*action, peerRequests);
         else if (action->ActionType == 6)
             HandleActionDocument(*action);
         (void)DB_AddProcessedAction(action->ID);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CLiveEvent;
+class IPeerRequestAnswerer;
 namespace csm {
 class Action;
 class request;
@@ -23,7 +24,9 @@ class response;
 // is current between Start and Stop; the free functions below send to it.
 class CServerResponseHandler {
 public:
-    CServerResponseHandler();
+    // The relayed peer requests among the server's pending actions go to
+    // `peerRequests`, which outlives the handler.
+    explicit CServerResponseHandler(IPeerRequestAnswerer& peerRequests);
     virtual ~CServerResponseHandler();
     CServerResponseHandler(const CServerResponseHandler&) = delete;
     CServerResponseHandler& operator=(const CServerResponseHandler&) = delete;
@@ -50,6 +53,7 @@ private:
     ArgListQueue m_queue;
     std::uint32_t m_cookie = 0;
     std::thread m_thread;
+    IPeerRequestAnswerer& m_peerRequests;
     std::atomic<bool> m_running {false};
 };
 
@@ -61,8 +65,9 @@ CLiveEvent* GetServerResponseEvent();
 // Sends PurgeActions with the ids already handled, or GetPendingActions when
 // there are none, to the handler.
 void PollPendingActions();
-// Handles every action whose id is not yet recorded, once, and records it.
-void ProcessActions(const std::vector<std::unique_ptr<csm::Action>>& actions);
+// Handles every action whose id is not yet recorded, once, and records it;
+// relayed peer requests go to `peerRequests`.
+void ProcessActions(const std::vector<std::unique_ptr<csm::Action>>& actions, IPeerRequestAnswerer& peerRequests);
 // "DownloadedPackages" in the application's data folder, made when missing.
 std::string GetDownloadedPackagesFolder();
 // The file name that a roster picture URL is stored under: its last path

@@ -99,7 +99,7 @@ protected:
 
         const auto handler = MakeRefCounted<NullEventHandler>();
         const auto database = MakeRefCounted<NullDatabase>();
-        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get()), VNC_OK);
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
         VadroNetCore& core = *GetVadroNetCore();
         core.SetProperty("Version", "2.0.0.1");
         core.SetProperty("CertificatePath", s_server->CaPath());
@@ -357,7 +357,7 @@ TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
     // As at the program's start: its colours and fonts, and the handler of
     // the server's replies, which brings the account online.
     GetUiTheme().Init();
-    CServerResponseHandler replies;
+    CServerResponseHandler replies{m_app->PeerRequests()};
     ASSERT_EQ(replies.Start(), 1);
     CVadroFrame& frame = MakeFrame();
     ASSERT_TRUE(PumpUntil(

@@ -78,7 +78,7 @@ void NetCoreTest::StartCore(Clock& clock)
 {
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), clock), VNC_OK);
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), clock), VNC_OK);
     Core().SetProperty("Version", "2.0.0.1");
     Core().SetProperty("CertificatePath", Server().CaPath());
     Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));

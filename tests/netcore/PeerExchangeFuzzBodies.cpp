@@ -287,7 +287,7 @@ struct Profile {
         Contact(*contacts, kB, "0002", "0002");
         Contact(*contacts, kC, "0002", "0001");
         GetPeerAccessPolicy().SetUserSettings(&session.options);
-        if (const int started = VadroNetCore::Startup(handler.get(), identities.get(), Clock::Real());
+        if (const int started = VadroNetCore::Startup(handler.get(), identities.get(), tulk::test::NoPeerRequests(), Clock::Real());
             started != VNC_OK) {
             fault = "the network core does not start: " + std::to_string(started);
             return;
@@ -316,7 +316,7 @@ struct Profile {
     CClientResponseHandler clientReplies{responseHost};
     const RefPtr<IdentityStore> identities = MakeRefCounted<IdentityStore>();
     const RefPtr<tulk::test::NullEventHandler> handler = MakeRefCounted<tulk::test::NullEventHandler>();
-    CServerResponseHandler serverReplies;
+    CServerResponseHandler serverReplies{tulk::test::NoPeerRequests()};
 };
 
 // Kept to the end of the process: its threads and the network core run on

@@ -134,13 +134,13 @@ public:
 };
 
 // The application's side of incoming requests: answers GetOnlineStatus.
-class PeerEvents : public tulk::test::NullEventHandler {
+class PeerEvents : public tulk::test::NullEventHandler, public IPeerRequestAnswerer {
 public:
     struct Seen {
         std::string peer;
         SignatureStatus status;
     };
-    int OnPeerRequest(const std::string& peerId, ccm::message&, SignatureStatus status, ccm::message& reply) override
+    void Answer(const std::string& peerId, ccm::message&, SignatureStatus status, ccm::message& reply) override
     {
         {
             std::unique_lock lock(m_mutex);
@@ -151,7 +151,6 @@ public:
         reply.response = std::make_unique<ccm::response>();
         reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0001";
         ccm::AddSuccessAck(*reply.response);
-        return 0;
     }
     void OnHomeProxyError(VNCResult result) override
     {
@@ -291,7 +290,7 @@ protected:
 
         m_database = MakeRefCounted<PeerDatabase>();
         m_events = MakeRefCounted<PeerEvents>();
-        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), m_clock), VNC_OK);
+        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), *m_events, m_clock), VNC_OK);
         Core().SetProperty("CertificatePath", Server().CaPath());
         Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));
         Core().SetProperty("ClientGUID", kClientA);

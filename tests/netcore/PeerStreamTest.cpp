@@ -176,7 +176,7 @@ protected:
 
         m_events = MakeRefCounted<TransferEvents>();
         m_database = MakeRefCounted<RouterDatabase>(m_routerPort);
-        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get()), VNC_OK);
+        ASSERT_EQ(VadroNetCore::Startup(m_events.get(), m_database.get(), NoPeerRequests()), VNC_OK);
         Core().SetProperty("ClientGUID", kClientA);
         ASSERT_EQ(Core().GoOnline(0), VNC_OK);
         ASSERT_EQ(Core().SetHomeProxy("127.0.0.1", m_routerPort, kNode), VNC_OK);

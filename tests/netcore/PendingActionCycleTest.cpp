@@ -60,7 +60,7 @@ TEST_F(PendingActionCycleTest, EveryKindQueuedOnTheServerIsHandledOnceAcrossARes
     EXPECT_TRUE(HasCall("Show Restart now"));
     EXPECT_TRUE(HasCall("DownloadRelayedPackage pkg.zip"));
     EXPECT_EQ(CountCalls("DownloadRelayedPackage "), 0) << "a package without a file name is skipped";
-    EXPECT_TRUE(HasCall("DispatchPeerRequest " + kPeer + " 0"));
+    EXPECT_TRUE(HasCall("PeerRequest " + kPeer + " 0"));
     EXPECT_TRUE(WaitFor([&] { return RequestCount("GetPrePopulatedRoster") == 1; })) << "the roster action asks again";
     ASSERT_TRUE(WaitFor([&] { return HasCall("ExpandRosterNode"); })) << "and its answer has been applied";
     const std::size_t handled = m_app->Calls().size();

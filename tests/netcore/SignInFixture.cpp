@@ -8,6 +8,7 @@
 #include "database/tables/LiveDB.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
+#include "netcore/requests/PeerRequestAnswerer.h"
 #include "protocol/ActionBody.h"
 
 #include <sstream>
@@ -124,10 +125,9 @@ std::uint32_t FakeNetworkApplication::Number(const std::string& name)
     return value;
 }
 
-void FakeNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message&, ccm::message&,
-                                                 int accessLevel)
+void FakeNetworkApplication::Answer(const std::string& peerId, ccm::message&, SignatureStatus status, ccm::message&)
 {
-    Record("DispatchPeerRequest " + peerId + " " + std::to_string(accessLevel));
+    Record("PeerRequest " + peerId + " " + std::to_string(SenderVerification(status)));
 }
 
 void FakeNetworkApplication::HandleInviteAction(const scm::Action& action)
@@ -223,7 +223,7 @@ void SignInTest::SetUp()
     ContactCollection = m_contacts.get();
     const auto handler = MakeRefCounted<RoutingEventHandler>();
     const auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get()), VNC_OK);
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
     Core().SetProperty("Version", "2.0.0.1");
     Core().SetProperty("CertificatePath", Server().CaPath());
     Core().SetProperty("NetworkDirectoryURL", Server().HttpsUrl("/directory"));

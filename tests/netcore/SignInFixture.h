@@ -5,6 +5,7 @@
 #include "core/settings/LiveOption.h"
 #include "database/tables/ProfileDatabases.h"
 #include "netcore/NetworkApplication.h"
+#include "netcore/peers/IPeerRequestAnswerer.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/netcore/NetCoreFixture.h"
 #include "tests/support/NullNetworkApplication.h"
@@ -23,8 +24,8 @@ namespace tulk::test {
 
 // The application as the sign-in code sees it: a per-user settings store
 // with the options it uses, one live event per name, and the calls into the
-// window subsystems recorded as lines.
-class FakeNetworkApplication : public NullNetworkApplication {
+// window subsystems and the relayed peer requests recorded as lines.
+class FakeNetworkApplication : public NullNetworkApplication, public IPeerRequestAnswerer {
 public:
     FakeNetworkApplication();
     ~FakeNetworkApplication() override;
@@ -32,8 +33,8 @@ public:
     CLiveOption* UserSettings() override { return &m_user; }
     CLiveOption* GlobalSettings() override { return &m_global; }
     CLiveEvent* GetEvent(NetEvent which) override;
-    void DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
-                             int accessLevel) override;
+    void Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
+                ccm::message& reply) override;
     void HandleInviteAction(const scm::Action& action) override;
     void HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status) override;
     void AddServerMessageToInbox(const std::string& text, const std::string& fromName, const std::string& description,
@@ -92,7 +93,21 @@ protected:
     std::unique_ptr<FakeNetworkApplication> m_app;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     std::unique_ptr<CSelfManagedCollection> m_contacts;
-    CServerResponseHandler m_handler;
+    // The server's relayed peer requests go to the fake application.
+    class ApplicationPeerRequests : public IPeerRequestAnswerer {
+    public:
+        explicit ApplicationPeerRequests(std::unique_ptr<FakeNetworkApplication>& app) : m_app(app) {}
+        void Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
+                    ccm::message& reply) override
+        {
+            if (m_app)
+                m_app->Answer(peerId, request, status, reply);
+        }
+
+    private:
+        std::unique_ptr<FakeNetworkApplication>& m_app;
+    } m_peerRequests{m_app};
+    CServerResponseHandler m_handler{m_peerRequests};
 };
 
 } // namespace tulk::test

@@ -420,13 +420,13 @@ TEST_F(ServerReplyTest, EachActionIsHandledOnceAndRecordedWhateverItsKind)
                             Action("a3", 6, Data(invite)) + Action("a4", 6, Data(inbox)) + Action("a5", 6, Data(shown)) +
                             Action("a6", 6, Data(invalid)) + Action("a7", 5) + Action("a8", 6, Data("<Action><broken")) +
                             Action("a9", 6, Data("<Action/>"));
-    ProcessActions(Actions(xml));
-    EXPECT_EQ(m_app->Calls(), (std::vector<std::string>{"DispatchPeerRequest " + kPeer + " 0", "InviteViewNotification",
+    ProcessActions(Actions(xml), m_peerRequests);
+    EXPECT_EQ(m_app->Calls(), (std::vector<std::string>{"PeerRequest " + kPeer + " 0", "InviteViewNotification",
                                                         "Inbox Hello|Team||", "Show Now"}));
     EXPECT_EQ(Processed().size(), 10u);
 
     // The same actions again, as a server that was not purged sends them.
-    ProcessActions(Actions(xml + Action("b1", 6, Data(inbox))));
+    ProcessActions(Actions(xml + Action("b1", 6, Data(inbox))), m_peerRequests);
     EXPECT_EQ(m_app->Calls().size(), 5u);
     EXPECT_EQ(m_app->Calls().back(), "Inbox Hello|Team||");
     EXPECT_EQ(Processed().size(), 11u);
@@ -436,7 +436,7 @@ TEST_F(ServerReplyTest, APollPurgesTheHandledActionsAndThenAsksForNewOnes)
 {
     PollPendingActions();
     ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPendingActions") == 1; }));
-    ProcessActions(Actions(Action("x1", 5) + Action("x2", 5)));
+    ProcessActions(Actions(Action("x1", 5) + Action("x2", 5)), m_peerRequests);
     ASSERT_EQ(Processed().size(), 2u);
     PollPendingActions();
     ASSERT_TRUE(WaitFor([&] { return RequestCount("GetPendingActions") == 2; }));

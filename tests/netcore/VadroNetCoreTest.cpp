@@ -114,7 +114,7 @@ TEST_F(VadroNetCoreTest, StartAndShutDownOnce)
     StartCore();
     EXPECT_TRUE(log.Contains("VadroNetCore starting up..."));
     ASSERT_NE(GetNetCoreLock(), nullptr);
-    EXPECT_EQ(VadroNetCore::Startup(nullptr, nullptr), VNC_AlreadyRunning);
+    EXPECT_EQ(VadroNetCore::Startup(nullptr, nullptr, NoPeerRequests()), VNC_AlreadyRunning);
     // The system keeps 15 bytes of a name; each thread names itself once it runs.
     for (const char* name : {"VadroNet Timer", "ServerConnectio", "ClientWorkPool"}) {
         EXPECT_TRUE(WaitFor([&] {

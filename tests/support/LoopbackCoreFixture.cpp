@@ -34,7 +34,7 @@ void LoopbackCoreFixture::SetUp()
     GetEndpointTable().Clear();
     auto handler = MakeRefCounted<NullEventHandler>();
     auto database = MakeRefCounted<NullDatabase>();
-    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), Clock::Real()), VNC_OK);
+    ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real()), VNC_OK);
     GetVadroNetCore()->SetListenAddress(INADDR_LOOPBACK);
     ASSERT_TRUE(FetchCoreDirectory(s_server->CaPath(), s_server->HttpsUrl("/directory")));
 }

@@ -2,6 +2,7 @@
 
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/IVadroNetEventHandler.h"
+#include "netcore/peers/IPeerRequestAnswerer.h"
 
 #include <string>
 
@@ -12,7 +13,6 @@ namespace tulk::test {
 // no peers. Handlers that take part derive from it and override what they do.
 class NullEventHandler : public IVadroNetEventHandler {
 public:
-    int OnPeerRequest(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override { return 0; }
     void OnHomeProxyError(VNCResult) override {}
     void OnLocalPeerFound(const std::string&, const std::string&, const std::string&) override {}
     int OpenUploadSource(const std::string&, const std::string&, const std::string&, int*, int,
@@ -31,6 +31,19 @@ public:
         return VNC_Declined;
     }
 };
+
+// Leaves every peer's request unanswered.
+class NullPeerRequests : public IPeerRequestAnswerer {
+public:
+    void Answer(const std::string&, ccm::message&, SignatureStatus, ccm::message&) override {}
+};
+
+// One for the whole program: it outlives every core.
+inline IPeerRequestAnswerer& NoPeerRequests()
+{
+    static NullPeerRequests none;
+    return none;
+}
 
 class NullDatabase : public IVadroNetDatabase {
 public:

@@ -13,7 +13,6 @@ public:
     CLiveOption* UserSettings() override { return nullptr; }
     CLiveOption* GlobalSettings() override { return nullptr; }
     CLiveEvent* GetEvent(NetEvent) override { return nullptr; }
-    void DispatchPeerRequest(const std::string&, ccm::message&, ccm::message&, int) override {}
     void HandleInviteAction(const scm::Action&) override {}
     void HandleInviteRecipientStatus(const scm::InviteRecipientStatus&) override {}
     void AddServerMessageToInbox(const std::string&, const std::string&, const std::string&, const std::string&,

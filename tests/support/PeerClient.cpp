@@ -135,24 +135,23 @@ std::string ExchangeWithServer(const csm::message& request, csm::message& reply)
 
 // What the core tells the application, as event lines. Answers a peer's
 // GetOnlineStatus with "0001" and acknowledges every other request.
-class PeerClient::Events : public IVadroNetEventHandler {
+class PeerClient::Events : public IVadroNetEventHandler, public IPeerRequestAnswerer {
 public:
     explicit Events(PeerClient& client) : m_client(client) {}
 
-    int OnPeerRequest(const std::string& peerId, ccm::message& request, SignatureStatus status,
-                      ccm::message& reply) override
+    void Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
+                ccm::message& reply) override
     {
         const std::string element = FirstElement(request.request.get());
         m_client.Emit("request " + peerId + " " + std::to_string(status) + " " + element);
         if (m_client.m_requestHook)
             m_client.m_requestHook(peerId, request);
         if (m_client.m_responder && m_client.m_responder(peerId, request, reply))
-            return 0;
+            return;
         reply.response = std::make_unique<ccm::response>();
         if (element == ccm::GetOnlineStatus::kElement)
             reply.response->Add<ccm::GetOnlineStatusResponse>().StatusCode = "0001";
         ccm::AddSuccessAck(*reply.response);
-        return 0;
     }
     void OnHomeProxyError(VNCResult result) override { m_client.Emit("proxyerror " + std::to_string(result)); }
     void OnLocalPeerFound(const std::string& clientId, const std::string& username, const std::string& alias) override
@@ -302,7 +301,7 @@ PeerClient::~PeerClient()
 
 bool PeerClient::Start()
 {
-    if (VadroNetCore::Startup(m_events.get(), m_database.get(), m_clock) != VNC_OK)
+    if (VadroNetCore::Startup(m_events.get(), m_database.get(), *m_events, m_clock) != VNC_OK)
         return false;
     m_started = true;
     std::string privateKey;

@@ -1,5 +1,6 @@
 #include "tests/support/RecordingNetworkApplication.h"
 
+#include "netcore/requests/PeerRequestAnswerer.h"
 #include "protocol/ActionBody.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/ProfileMessages.h"
@@ -18,8 +19,8 @@ void RecordingNetworkApplication::Record(const std::string& line)
     m_calls.push_back(line);
 }
 
-void RecordingNetworkApplication::DispatchPeerRequest(const std::string& peerId, ccm::message& request,
-                                                      ccm::message& reply, int accessLevel)
+void RecordingNetworkApplication::Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
+                                         ccm::message& reply)
 {
     std::string kind = "(none)";
     if (request.request) {
@@ -27,8 +28,8 @@ void RecordingNetworkApplication::DispatchPeerRequest(const std::string& peerId,
         if (slot >= 0)
             kind = std::string(ccm::request::kSlots[static_cast<std::size_t>(slot)].element);
     }
-    Record("peer request " + kind + " from " + peerId + " at level " + std::to_string(accessLevel));
-    m_application.DispatchPeerRequest(peerId, request, reply, accessLevel);
+    Record("peer request " + kind + " from " + peerId + " at level " + std::to_string(SenderVerification(status)));
+    m_peerRequests.Answer(peerId, request, status, reply);
 }
 
 void RecordingNetworkApplication::HandleInviteAction(const scm::Action& action)

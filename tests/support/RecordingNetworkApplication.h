@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netcore/NetworkApplication.h"
+#include "netcore/peers/IPeerRequestAnswerer.h"
 
 #include <mutex>
 #include <string>
@@ -8,12 +9,16 @@
 
 namespace tulk::test {
 
-// Stands between the network core and an application: every call is kept
-// as a line, in order, and then handed to the application, so that a test
-// sees what arrived while the program's own application does the work.
-class RecordingNetworkApplication : public INetworkApplication {
+// Stands between the network core and an application: every call, and
+// every peer's request, is kept as a line, in order, and then handed to the
+// application or its answerer, so that a test sees what arrived while the
+// program's own application does the work.
+class RecordingNetworkApplication : public INetworkApplication, public IPeerRequestAnswerer {
 public:
-    explicit RecordingNetworkApplication(INetworkApplication& application) : m_application(application) {}
+    RecordingNetworkApplication(INetworkApplication& application, IPeerRequestAnswerer& peerRequests)
+        : m_application(application), m_peerRequests(peerRequests)
+    {
+    }
 
     // What arrived, in order.
     std::vector<std::string> Calls() const;
@@ -21,8 +26,8 @@ public:
     CLiveOption* UserSettings() override { return m_application.UserSettings(); }
     CLiveOption* GlobalSettings() override { return m_application.GlobalSettings(); }
     CLiveEvent* GetEvent(NetEvent which) override { return m_application.GetEvent(which); }
-    void DispatchPeerRequest(const std::string& peerId, ccm::message& request, ccm::message& reply,
-                             int accessLevel) override;
+    void Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
+                ccm::message& reply) override;
     void HandleInviteAction(const scm::Action& action) override;
     void HandleInviteRecipientStatus(const scm::InviteRecipientStatus& status) override;
     void AddServerMessageToInbox(const std::string& text, const std::string& fromName, const std::string& description,
@@ -44,6 +49,7 @@ private:
     void Record(const std::string& line);
 
     INetworkApplication& m_application;
+    IPeerRequestAnswerer& m_peerRequests;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_calls;
 };

@@ -215,7 +215,7 @@ protected:
     CLiveOption m_global;
     CLiveOption m_user;
     CNetworkApplication m_app;
-    RecordingNetworkApplication m_recorder{m_app};
+    RecordingNetworkApplication m_recorder{m_app, m_app.PeerRequests()};
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_scope;
     std::unique_ptr<CSelfManagedCollection> m_contacts;
     RefPtr<VadroNetEventHandlerImpl> m_handler = MakeRefCounted<VadroNetEventHandlerImpl>();
@@ -289,7 +289,7 @@ TEST_F(NetworkBridgeTest, PeerRequestsReachTheDispatcherWithTheSendersProof)
     for (const auto& [status, level] : cases) {
         ccm::message request;
         ccm::message reply;
-        EXPECT_EQ(m_handler->OnPeerRequest(kFriend + "-with-a-tail", request, status, reply), 0);
+        m_recorder.Answer(kFriend, request, status, reply);
         EXPECT_EQ(m_recorder.Calls().back(), "peer request (none) from " + kFriend + " at level " + std::to_string(level));
         // The dispatcher answered: a message without a request part is refused.
         const ccm::ACK* ack = reply.response ? reply.response->Get<ccm::ACK>() : nullptr;
@@ -397,7 +397,7 @@ TEST_F(NetworkBridgeTest, ChatFromPeersIsPostedToTheMainFrame)
         request.request = std::make_unique<ccm::request>();
         request.request->Add<ccm::SendChatMessage>().Message = text;
         ccm::message reply;
-        EXPECT_EQ(m_handler->OnPeerRequest(kFriend, request, status, reply), 0);
+        m_app.PeerRequests().Answer(kFriend, request, status, reply);
         return reply.response && reply.response->Get<ccm::SendChatMessageResponse>();
     };
     EXPECT_FALSE(chat(SignatureInvalid, "forged")) << "a failed signature never chats";

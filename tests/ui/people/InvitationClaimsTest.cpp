@@ -7,6 +7,7 @@
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "tests/ui/people/InboxFixture.h"
+#include "tests/support/NullNetCore.h"
 #include "ui/controls/UiEvents.h"
 #include "ui/people/InvitationClaims.h"
 
@@ -136,7 +137,7 @@ TEST_F(InvitationClaimsTest, CouponsAddedWhileAnswersArriveAreKept)
     for (int i = 0; i < kAnswered; ++i)
         answered += "OLD" + std::to_string(i) + ";";
     Settings().SetString("PendingServerCoupons", answered, true);
-    CServerResponseHandler handler;
+    CServerResponseHandler handler{NoPeerRequests()};
     ASSERT_EQ(handler.Start(), 1);
     std::atomic<int> adding{kAdders};
     // Answers keep arriving (again, for coupons already gone) while coupons are added.

@@ -720,7 +720,8 @@ SignInClient::~SignInClient()
     (void)MediaTranscodeMgr::GetInstance()->StopTranscoding();
     m_app->StopPeerReplies();
     m_worker.Stop();
-    m_handler.Stop();
+    if (m_handler)
+        m_handler->Stop();
     m_pulls->Stop();
     // The pipes' readers wake once their transfers end.
     m_transfers->CancelAllTransfers();
@@ -834,10 +835,11 @@ bool SignInClient::Start()
     // Nobody reads a message dialog here: each one is closed at once.
     (void)SetMessageDlgRunner([](CMessageDlg&) {});
     m_app = std::make_unique<CNetworkApplication>();
-    m_recorder = std::make_unique<RecordingNetworkApplication>(*m_app);
+    m_recorder = std::make_unique<RecordingNetworkApplication>(*m_app, m_app->PeerRequests());
+    m_handler = std::make_unique<CServerResponseHandler>(*m_recorder);
     m_appScope.emplace(*m_recorder);
 
-    StartNetworkCore(m_global);
+    StartNetworkCore(m_global, *m_recorder);
     VadroNetCore* const core = GetVadroNetCore();
     if (core == nullptr)
         return false;
@@ -860,7 +862,7 @@ bool SignInClient::Start()
     core->SetDiscoverySettings({port, broadcast, 0x7F000002});
     core->SetListenAddress(INADDR_LOOPBACK);
     m_started = true;
-    if (m_handler.Start() != 1 || m_worker.Start() != 1 || !m_app->StartPeerReplies())
+    if (m_handler->Start() != 1 || m_worker.Start() != 1 || !m_app->StartPeerReplies())
         return false;
     m_frame = std::make_unique<Frame>(*this);
     return true;

@@ -170,7 +170,8 @@ private:
     // What reached the application, the "calls" command's lines.
     std::unique_ptr<RecordingNetworkApplication> m_recorder;
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
-    CServerResponseHandler m_handler;
+    // Made with the application, whose relayed peer requests it answers.
+    std::unique_ptr<CServerResponseHandler> m_handler;
     NetworkStatusWorker m_worker;
     std::unique_ptr<Frame> m_frame;
     std::unique_ptr<HeadlessStreamPlayer> m_player;

@@ -173,7 +173,7 @@ int main()
     }
     auto events = MakeRefCounted<NullEventHandler>();
     auto peers = MakeRefCounted<NullDatabase>();
-    if (VadroNetCore::Startup(events.get(), peers.get()) != VNC_OK)
+    if (VadroNetCore::Startup(events.get(), peers.get(), tulk::test::NoPeerRequests()) != VNC_OK)
         return 1;
     if (server.Command("directory plain") != "ok" || !FetchCoreDirectory(server.CaPath(), server.HttpsUrl("/directory"))) {
         std::fprintf(stderr, "the directory could not be fetched\n");

@@ -113,7 +113,7 @@ protected:
         m_global.RegisterString("InviteSenderAlias", "Global", "", false);
         const auto handler = MakeRefCounted<NullEventHandler>();
         const auto database = MakeRefCounted<NullDatabase>();
-        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get()), VNC_OK);
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
         VadroNetCore& core = *GetVadroNetCore();
         core.SetProperty("Version", "2.0.0.1");
         core.SetProperty("CertificatePath", s_server->CaPath());
