@@ -131,7 +131,7 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
     : m_eventHandler(handler), m_database(database),
       m_serverPool(NewServerPool(clock)), m_clientPool(NewClientPool(clock)),
       m_timerEvent(PPL_CreateEvent(false, false, clock)), m_requestLanes(std::make_unique<PeerRequestLanes>()),
-      m_peerMessenger(std::make_unique<PeerMessenger>(clock)),
+      m_peerMessenger(std::make_unique<PeerMessenger>(*this, *GetNetCoreLock(), clock)),
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
       m_streamHost(std::make_unique<CoreStreamHost>(*this)),

@@ -70,7 +70,7 @@ public:
     void SetPropertyInt(const std::string& name, int value);
     // True with the value when the property exists; otherwise false with the
     // value untouched, and a level-4 line when it is required.
-    [[nodiscard]] bool GetRequiredProperty(const std::string& name, std::string& value, bool required);
+    [[nodiscard]] bool GetRequiredProperty(const std::string& name, std::string& value, bool required) override;
 
     // Queue a server request or a directory fetch (each item takes its own
     // references): into the open server batch, else onto the server pool.
@@ -80,7 +80,7 @@ public:
     [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler);
     // The same for any item, which the core then owns; the caller holds the
     // core lock.
-    [[nodiscard]] int QueueServerWork(ThreadWorkItem* item);
+    [[nodiscard]] int QueueServerWork(ThreadWorkItem* item) override;
 
     // Server work queued between the two runs as one item, in order, on one
     // thread. VNC_AlreadyRunning when a batch is open; VNC_NotRunning when
@@ -100,8 +100,8 @@ public:
     bool IsOnline() override;
     // 0, or VNC_DNSFail with the old home proxy kept.
     [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId);
-    [[nodiscard]] int GetHomeProxyNodeId(std::string& nodeId);
-    [[nodiscard]] int GetHomeProxyAddress(PPL_SockAddr& address);
+    [[nodiscard]] int GetHomeProxyNodeId(std::string& nodeId) override;
+    [[nodiscard]] int GetHomeProxyAddress(PPL_SockAddr& address) override;
     bool IsHomeProxy(const PPL_SockAddr& address);
     // The relay gave up a connection: reports a lost home proxy while online.
     void OnConnectionLost(const PPL_SockAddr& address) override;
@@ -166,10 +166,10 @@ public:
 
     // The relay, created with the core and destroyed at Shutdown. Taken
     // only after the core lock.
-    Switchboard& GetSwitchboard() const { return *m_switchboard; }
+    Switchboard& GetSwitchboard() const override { return *m_switchboard; }
 
     IVadroNetEventHandler* GetEventHandler() const { return m_eventHandler.get(); }
-    IVadroNetDatabase* GetDatabase() const { return m_database.get(); }
+    IVadroNetDatabase* GetDatabase() const override { return m_database.get(); }
     PPL_ThreadPool& GetServerPool() const { return *m_serverPool; }
     PPL_ThreadPool& GetClientPool() const { return *m_clientPool; }
 

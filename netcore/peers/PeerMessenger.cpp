@@ -11,7 +11,7 @@
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerEnvelope.h"
 #include "netcore/peers/ServerRelayWorkItem.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/peers/IPeerCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/SwitchboardHeaders.h"
@@ -33,24 +33,30 @@ RefPtr<PeerMessage> NewPeerMessage()
 // What a probe hears about its peer.
 class ProbeHandler : public IClientMessageEventHandler {
 public:
+    explicit ProbeHandler(PeerMessenger& messenger) : m_messenger(messenger) {}
     void OnReply(const std::string& peerId, PeerMessage*, PeerMessage* reply, SignatureStatus) override
     {
         std::string status;
         if (reply && reply->response)
             if (const auto* answer = reply->response->Get<ccm::GetOnlineStatusResponse>())
                 status = answer->StatusCode;
-        GetVadroNetCore()->GetPeerMessenger().OnProbeResult(peerId, true, status);
+        m_messenger.OnProbeResult(peerId, true, status);
     }
     void OnRelayedToServer(const std::string&, PeerMessage*) override {}
     void OnFailure(const std::string& peerId, PeerMessage*, VNCResult) override
     {
-        GetVadroNetCore()->GetPeerMessenger().OnProbeResult(peerId, false);
+        m_messenger.OnProbeResult(peerId, false);
     }
+
+private:
+    PeerMessenger& m_messenger;
 };
 
 } // namespace
 
-PeerMessenger::PeerMessenger(Clock& clock) : m_clock(clock) {}
+PeerMessenger::PeerMessenger(IPeerCore& core, PPL_Lock& lock, Clock& clock) : m_core(core), m_lock(lock), m_clock(clock)
+{
+}
 
 PeerMessenger::~PeerMessenger() = default;
 
@@ -67,12 +73,12 @@ std::int64_t PeerMessenger::NowSeconds() const
 int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, IClientMessageEventHandler* handler,
                                int timeoutSeconds, bool compress, bool sign, bool relayFallback, bool routeOffline)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     RouteKey key;
     const bool pending = handler || relayFallback;
     if (pending) {
         std::string ownId;
-        (void)GetVadroNetCore()->GetRequiredProperty("ClientGUID", ownId, true);
+        (void)m_core.GetRequiredProperty("ClientGUID", ownId, true);
         key = {ownId, peerId, NextMessageId()};
         m_pending[key] = {message, handler, relayFallback, timeoutSeconds, NowSeconds()};
     }
@@ -87,7 +93,7 @@ int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, 
 
 int PeerMessenger::OnResponse(const SwitchboardPacket& packet)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     std::string source, destination, id;
     if (!packet.GetHeader(SwitchboardHeader::SrcClient, source) ||
         !packet.GetHeader(SwitchboardHeader::DstClient, destination) || !packet.GetHeader(NetCoreField::MsgID, id))
@@ -110,7 +116,7 @@ int PeerMessenger::OnResponse(const SwitchboardPacket& packet)
 
 void PeerMessenger::OnTimer()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     const std::int64_t now = NowSeconds();
     // Expired entries leave the table before anyone is called: handlers
     // and probes send again and so change the table.
@@ -156,13 +162,13 @@ void PeerMessenger::RelayQuery(const std::string& peerId, const PendingQuery& qu
 {
     if (query.handler)
         query.handler->OnRelayedToServer(peerId, query.message.get());
-    if (GetVadroNetCore()->QueueServerWork(new ServerRelayWorkItem(query.message.get(), peerId)) != VNC_OK)
+    if (m_core.QueueServerWork(new ServerRelayWorkItem(query.message.get(), peerId)) != VNC_OK)
         PPL_LogPrint(3, "Relay of a query to %s through the server refused: the core is stopping", peerId.c_str());
 }
 
 int PeerMessenger::RelayPendingToServer()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     std::vector<std::pair<RouteKey, PendingQuery>> relayed;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->second.relayFallback) {
@@ -183,7 +189,7 @@ void PeerMessenger::AbandonPending()
     std::map<std::string, MulticastQuery> multicasts;
     {
         // Handlers are told outside the tables: they may send again.
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(&m_lock);
         pending.swap(m_pending);
         multicasts.swap(m_multicasts);
     }
@@ -197,7 +203,7 @@ void PeerMessenger::AbandonPending()
 
 void PeerMessenger::Clear()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     m_pending.clear();
     m_multicasts.clear();
     m_probes.clear();
@@ -207,8 +213,8 @@ void PeerMessenger::Clear()
 int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, PeerMessage* message,
                                  int timeoutSeconds, bool compress, IClientMulticastMessageEventHandler* handler)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
-    VadroNetCore& core = *GetVadroNetCore();
+    PPL_AutoLock guard(&m_lock);
+    IPeerCore& core = m_core;
     Switchboard& switchboard = core.GetSwitchboard();
     std::string homeNode, ownId;
     PPL_SockAddr homeAddress;
@@ -277,7 +283,7 @@ int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, Peer
 
 int PeerMessenger::OnMulticastAck(const std::string& id)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     const auto found = m_multicasts.find(id);
     if (found == m_multicasts.end())
         return VNC_OK;
@@ -297,7 +303,7 @@ void PeerMessenger::ProbePeer(const std::string& peerId)
     const RefPtr<PeerMessage> probe = NewPeerMessage();
     probe->request = std::make_unique<ccm::request>();
     probe->request->Add<ccm::GetOnlineStatus>();
-    const auto handler = MakeRefCounted<ProbeHandler>();
+    const auto handler = MakeRefCounted<ProbeHandler>(*this);
     // A peer dropped before is held offline: its probe is routed all the same.
     const bool dropped = m_rechecks.count(peerId) != 0;
     if (SendMessage(peerId, probe.get(), handler.get(), kProbeTimeoutSeconds, true, true, false, dropped) == VNC_OK)
@@ -306,7 +312,7 @@ void PeerMessenger::ProbePeer(const std::string& peerId)
 
 void PeerMessenger::OnProbeResult(const std::string& peerId, bool answered, const std::string& status)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(&m_lock);
     m_probes.erase(peerId);
     const auto recheck = m_rechecks.find(peerId);
     const bool dropped = recheck != m_rechecks.end();
@@ -322,7 +328,7 @@ void PeerMessenger::OnProbeResult(const std::string& peerId, bool answered, cons
         if (!dropped || status.empty())
             return;
     }
-    IVadroNetDatabase& database = *GetVadroNetCore()->GetDatabase();
+    IVadroNetDatabase& database = *m_core.GetDatabase();
     PeerNetworkIdentity identity;
     (void)database.GetPeerIdentity(peerId, kPeerIdentityAll, identity);
     if (answered) {

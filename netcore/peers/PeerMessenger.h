@@ -17,6 +17,8 @@ class message;
 }
 class IClientMessageEventHandler;
 class IClientMulticastMessageEventHandler;
+class IPeerCore;
+class PPL_Lock;
 
 // The core's peer messaging: sends signed, compressed peer messages through
 // the relay, keeps the requests waiting for their response by RouteKey
@@ -33,8 +35,9 @@ public:
     static constexpr int kRecheckSeconds = 30;
     static constexpr int kRechecks = 20;
 
-    // Registration times are whole seconds of `clock`'s wall time.
-    explicit PeerMessenger(Clock& clock);
+    // Registration times are whole seconds of `clock`'s wall time. The core
+    // that owns it and its lock outlive it.
+    PeerMessenger(IPeerCore& core, PPL_Lock& lock, Clock& clock);
     ~PeerMessenger();
     PeerMessenger(const PeerMessenger&) = delete;
     PeerMessenger& operator=(const PeerMessenger&) = delete;
@@ -116,6 +119,8 @@ private:
         int left = 0;
     };
 
+    IPeerCore& m_core;
+    PPL_Lock& m_lock;
     Clock& m_clock;
     std::map<RouteKey, PendingQuery> m_pending;
     std::map<std::string, MulticastQuery> m_multicasts;
