@@ -47,9 +47,8 @@ class ThreadWorkItem;
 // The one object through which the application reaches the network: its
 // named text properties, the pools that run server requests and client work,
 // the timer, the application's two callback interfaces and the answerer of
-// peers' requests. Every part of
-// the network core serialises on the core lock (GetNetCoreLock), which its
-// owner may take again.
+// peers' requests. Every part of the network core serialises on the core
+// lock (GetNetCoreLock), which its owner may take again.
 class VadroNetCore final : public IPeerCore {
 public:
     // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
