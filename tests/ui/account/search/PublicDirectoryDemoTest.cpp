@@ -63,10 +63,17 @@ protected:
         m_statusBefore = m_alice->Events("status").size();
         ASSERT_EQ(m_alice->Command("signout"), "ok");
         ASSERT_EQ(m_alice->Command("signin"), "ok 3");
-        ASSERT_TRUE(WaitFor([&] { return m_server.Command("public_files " + kAlice) == "3 1 0001"; }))
-            << m_server.Command("public_files " + kAlice);
-        // The run cleared the status bar when it ended.
-        ASSERT_TRUE(m_alice->WaitForEvents("status", m_statusBefore + 2));
+        // The three files, in one list or, when an announcement of the new
+        // files was still under way at the sign-in, in two.
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string held = m_server.Command("public_files " + kAlice);
+            return held == "3 1 0001" || held == "3 2 0001";
+        })) << m_server.Command("public_files " + kAlice);
+        // The last run cleared the status bar when it ended.
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<std::string> status = m_alice->Events("status");
+            return status.size() >= m_statusBefore + 2 && status.back() == "status";
+        }));
     }
 
     // The hits of bob's newest search album of that name, once it has `count`.
@@ -92,7 +99,10 @@ TEST_F(PublicDirectoryDemoTest, BobFindsAlicesPublicFilesByTextAndLikeness)
     ASSERT_NO_FATAL_FAILURE(AliceAnnounces());
     const std::vector<std::string> all = m_alice->Events("status");
     const std::vector<std::string> status(all.begin() + static_cast<std::ptrdiff_t>(m_statusBefore), all.end());
-    EXPECT_EQ(status.front(), "status Preparing files for public search... (1 of 3)");
+    // The sign-in's run takes all three files (a run of new files may come
+    // before it).
+    EXPECT_NE(std::find(status.begin(), status.end(), "status Preparing files for public search... (1 of 3)"),
+              status.end());
     EXPECT_EQ(status.back(), "status");
 
     // By text: the album's name finds its three files; the private album's
