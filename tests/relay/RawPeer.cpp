@@ -189,10 +189,19 @@ bool RawListener::AnswerLogin(RawPeer& peer)
     return peer.Send(response);
 }
 
-std::uint16_t UnusedPort()
+ClosedPort::ClosedPort()
 {
-    RawListener listener;
-    return listener.Port();
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = Loopback(0);
+    bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort()
+{
+    close(m_socket);
 }
 
 std::vector<std::uint8_t> Serialized(const SwitchboardPacket& packet)

@@ -62,8 +62,23 @@ private:
     std::uint16_t m_port = 0;
 };
 
-// A port on 127.0.0.1 where nothing listens (bound, then let go).
-std::uint16_t UnusedPort();
+// A port on 127.0.0.1 that refuses connections for as long as this lives.
+// The socket stays bound without listening: a port bound and let go could
+// be taken by a parallel test's listener, or be picked as the local end of
+// a connection to itself.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    std::uint16_t m_port = 0;
+};
 
 std::vector<std::uint8_t> Serialized(const SwitchboardPacket& packet);
 

@@ -399,7 +399,8 @@ TEST(Switchboard, DataQueueHoldsExactlyOneMillionBytesUntilLogin)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetSerializedSize(), 17u);
     EXPECT_EQ(switchboard.SendToAddress(sized(1'000'000), address), SwitchboardResult::NoError);
-    EXPECT_EQ(switchboard.SendToAddress(Data("S", "D"), LoopbackAddress(tulk::test::UnusedPort())),
+    const tulk::test::ClosedPort closed;
+    EXPECT_EQ(switchboard.SendToAddress(Data("S", "D"), LoopbackAddress(closed.Port())),
               SwitchboardResult::NotFound);
 }
 

@@ -121,7 +121,8 @@ TEST_F(TimerFixture, SilentPeersAreDroppedAfterTheLoginTimeOut)
 TEST_F(TimerFixture, ReconnectsGiveUpAfterTheSixthFailedRetry)
 {
     m_switchboard.SetEventHandler(m_recorder.get());
-    const PPL_SockAddr nowhere = LoopbackAddress(tulk::test::UnusedPort());
+    const tulk::test::ClosedPort closed;
+    const PPL_SockAddr nowhere = LoopbackAddress(closed.Port());
     ASSERT_EQ(m_switchboard.Connect(nowhere, 0, 15), SwitchboardResult::NoError);
     ASSERT_TRUE(WaitFor([&] { return Status().empty(); }));
     for (int retry = 1; retry <= 5; ++retry) {
