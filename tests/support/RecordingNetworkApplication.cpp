@@ -19,6 +19,14 @@ void RecordingNetworkApplication::Record(const std::string& line)
     m_calls.push_back(line);
 }
 
+CLiveEvent* RecordingNetworkApplication::GetEvent(NetEvent which)
+{
+    // The core asks for this event once the member's own identity is stored.
+    if (which == NetEvent::MyPeerIdentityChange)
+        Record("own identity stored");
+    return m_application.GetEvent(which);
+}
+
 void RecordingNetworkApplication::Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
                                          ccm::message& reply)
 {
@@ -72,15 +80,15 @@ void RecordingNetworkApplication::DownloadRelayedPackage(const scm::RelayedPacka
 void RecordingNetworkApplication::StorePeerProfile(const std::string& peerId,
                                                    const csm::GetPeerProfileResponse& profile)
 {
-    Record("profile of " + peerId + " with " + std::to_string(profile.Values.size()) + " values");
     m_application.StorePeerProfile(peerId, profile);
+    Record("profile of " + peerId + " with " + std::to_string(profile.Values.size()) + " values");
 }
 
 void RecordingNetworkApplication::StorePeerAvatarList(const std::string& peerId,
                                                       const csm::GetPeerAvatarListResponse& avatars)
 {
-    Record("avatars of " + peerId + ": " + std::to_string(avatars.Avatars.size()));
     m_application.StorePeerAvatarList(peerId, avatars);
+    Record("avatars of " + peerId + ": " + std::to_string(avatars.Avatars.size()));
 }
 
 int RecordingNetworkApplication::StorePublicSearchResults(const std::string& collectionId,

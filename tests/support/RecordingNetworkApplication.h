@@ -12,7 +12,9 @@ namespace tulk::test {
 // Stands between the network core and an application: every call, and
 // every peer's request, is kept as a line, in order, and then handed to the
 // application or its answerer, so that a test sees what arrived while the
-// program's own application does the work.
+// program's own application does the work. A profile or an avatar list is
+// kept once the application stored it, so that a test that sees its line
+// also sees what it changed.
 class RecordingNetworkApplication : public INetworkApplication, public IPeerRequestAnswerer {
 public:
     RecordingNetworkApplication(INetworkApplication& application, IPeerRequestAnswerer& peerRequests)
@@ -25,7 +27,8 @@ public:
 
     CLiveOption* UserSettings() override { return m_application.UserSettings(); }
     CLiveOption* GlobalSettings() override { return m_application.GlobalSettings(); }
-    CLiveEvent* GetEvent(NetEvent which) override { return m_application.GetEvent(which); }
+    // Kept as "own identity stored" for the member's own identity.
+    CLiveEvent* GetEvent(NetEvent which) override;
     void Answer(const std::string& peerId, ccm::message& request, SignatureStatus status,
                 ccm::message& reply) override;
     void HandleInviteAction(const scm::Action& action) override;

@@ -87,6 +87,19 @@ protected:
         return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
     }
 
+    // Waits until the client has stored what its sign-in asked the server
+    // of the member's own identity, profile and pictures: an answer that
+    // lands later would overwrite what the member changes in between.
+    static void AwaitOwnAnswers(PeerProgram& client, const std::string& guid)
+    {
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string calls = client.Command("calls");
+            return calls.find("own identity stored") != std::string::npos &&
+                   calls.find("profile of " + guid) != std::string::npos &&
+                   calls.find("avatars of " + guid) != std::string::npos;
+        })) << client.Command("calls");
+    }
+
     // How often the client was sent the peer request by the sender.
     static std::size_t PeerRequestsFrom(PeerProgram& client, const std::string& request, const std::string& sender)
     {

@@ -38,6 +38,7 @@ TEST_F(ProfileDemoTest, BobSeesTheProfileAndThePictureAliceSet)
     image.fill(QColor(200, 60, 40));
     ASSERT_TRUE(image.save(QString::fromStdString(picture), "JPG"));
 
+    AwaitOwnAnswers(*m_alice, kAlice);
     ASSERT_EQ(m_alice->Command("myprofile Alice_L"), "ok");
     const std::string uploaded = m_alice->Command("myavatar " + picture);
     ASSERT_EQ(uploaded.rfind("ok ", 0), 0U) << uploaded;
