@@ -2,6 +2,7 @@
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISwitchboardEventHandler.h"
 #include "relay/Switchboard.h"
+#include "relay/SwitchboardConnectionStatus.h"
 #include "relay/SwitchboardEventDispatcher.h"
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/relay/FaultyLink.h"
@@ -29,7 +30,14 @@ using tulk::test::FaultyLink;
 using tulk::test::LoopbackAddress;
 using tulk::test::WaitFor;
 
+#if defined(__SANITIZE_THREAD__)
+// The race detector makes each hop many times slower: on two cores ten
+// thousand packets take longer than a test may run, while a quarter of them
+// still cross the cut link and every kind of loss.
+constexpr int kPackets = 2500;
+#else
 constexpr int kPackets = 10000;
+#endif
 
 std::vector<std::uint8_t> BodyOf(int index, std::size_t size)
 {
@@ -118,7 +126,7 @@ public:
 // although the link loses, doubles and holds back packets, the connection
 // through it is cut halfway, and the very last packet's first copy is lost.
 // Time moves only when nothing else does, one timer pass at a time.
-TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
+TEST(SequenceTransfer, ThousandsOfPacketsArriveOnceAndInOrderOverALossyLink)
 {
     const QuietLog::Installed quiet;
     FakeClock clock;
@@ -182,15 +190,32 @@ TEST(SequenceTransfer, TenThousandPacketsArriveOnceAndInOrderOverALossyLink)
             return true;
         }));
     };
-    // Waits (in real time) for the next delivery; false when none came.
+    // Every byte any of the three has read so far.
+    const auto received = [&] {
+        std::int64_t bytes = 0;
+        for (Switchboard* switchboard : all) {
+            std::vector<SwitchboardConnectionStatus> rows;
+            switchboard->GetConnectionStatus(rows);
+            for (const SwitchboardConnectionStatus& row : rows)
+                bytes += row.bytesReceived;
+        }
+        return bytes;
+    };
+    // Waits (in real time) for the next delivery or byte on any hop; false
+    // when the network stayed quiet. A slow machine still moving queued
+    // packets must not see time jump: each jump past the wait for
+    // acknowledgements sends the whole window again, and retransmits piling
+    // up faster than they drain fill the router's queue to B, where the one
+    // packet B waits for is refused round after round.
     const auto progressed = [&] {
         const std::size_t before = receiver->Count();
+        const std::int64_t bytes = received();
         for (int i = 0; i < 50; ++i) {
             std::this_thread::sleep_for(2ms);
             if (receiver->Count() != before)
                 return true;
         }
-        return false;
+        return received() != bytes;
     };
 
     // Bounded by progress, not by rounds: a slow machine (a sanitizer on two
