@@ -97,7 +97,9 @@ int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* dat
         return VNC_AlreadyRunning;
     CurlHandlePool::SetAborting(false);
     g_coreLock.store(PPL_CreateLock(LockRanks::kNetCore));
-    g_core.store(new VadroNetCore(handler, database, peerRequests, clock));
+    auto* const core = new VadroNetCore(handler, database, peerRequests, clock);
+    g_core.store(core);
+    CurlHandlePool::SetCoreProperties(core);
     PPL_LogPrint(1, "VadroNetCore starting up...");
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         PPL_LogPrint(4, "libcurl failed to initialize.");
@@ -120,6 +122,7 @@ int VadroNetCore::Shutdown()
     core->StopWork();
     CurlHandlePool::Destroy();
     curl_global_cleanup();
+    CurlHandlePool::SetCoreProperties(nullptr);
     g_core.store(nullptr);
     delete core;
     delete g_coreLock.exchange(nullptr);
@@ -277,7 +280,7 @@ int VadroNetCore::SendServerMessage(MixinRefCountedImpl<csm::message>* request, 
 int VadroNetCore::FetchNetworkDirectory(INetworkDirectoryEventHandler* handler)
 {
     PPL_AutoLock guard(GetNetCoreLock());
-    return QueueServerWorkLocked(std::make_unique<NetworkDirectoryWorkItem>(handler));
+    return QueueServerWorkLocked(std::make_unique<NetworkDirectoryWorkItem>(this, handler));
 }
 
 int VadroNetCore::QueueServerWork(ThreadWorkItem* item)

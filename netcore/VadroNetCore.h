@@ -3,6 +3,8 @@
 #include "core/threads/Clock.h"
 #include "core/runtime/PPL_Socket.h"
 #include "core/live/RefCounted.h"
+#include "netcore/directory/ICoreProperties.h"
+#include "netcore/directory/INetworkDirectoryFetcher.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
 #include "netcore/peers/IPeerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
@@ -49,7 +51,7 @@ class ThreadWorkItem;
 // the timer, the application's two callback interfaces and the answerer of
 // peers' requests. Every part of the network core serialises on the core
 // lock (GetNetCoreLock), which its owner may take again.
-class VadroNetCore final : public IPeerCore {
+class VadroNetCore final : public IPeerCore, public ICoreProperties, public INetworkDirectoryFetcher {
 public:
     // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
     // library cannot start (the core then exists without HTTPS), or
@@ -65,7 +67,7 @@ public:
     [[nodiscard]] static int Shutdown();
 
     // Each takes the core lock. Names are case-sensitive byte strings.
-    void SetProperty(const std::string& name, const std::string& value);
+    void SetProperty(const std::string& name, const std::string& value) override;
     void SetPropertyInt(const std::string& name, int value);
     // True with the value when the property exists; otherwise false with the
     // value untouched, and a level-4 line when it is required.
@@ -76,7 +78,7 @@ public:
     // 0, or VNC_NotRunning once the shut-down has begun or when the server
     // pool refuses the item (nothing is queued, the item is freed unrun).
     [[nodiscard]] int SendServerMessage(MixinRefCountedImpl<csm::message>* request, IServerRequestEventHandler* handler);
-    [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler);
+    [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler) override;
     // The same for any item, which the core then owns; the caller holds the
     // core lock.
     [[nodiscard]] int QueueServerWork(ThreadWorkItem* item) override;
