@@ -571,7 +571,7 @@ int VadroNetCore::StartDiscoveryListener()
                  to.c_str(), static_cast<unsigned>(toPort));
     LocalDiscoveryListener::Settings settings = m_discoverySettings;
     settings.listenAddress = m_listenAddress;
-    m_discovery = std::make_unique<LocalDiscoveryListener>(settings);
+    m_discovery = std::make_unique<LocalDiscoveryListener>(settings, *this);
     m_discoveryThread.reset(PPL_CreateThread(
         [](PPL_Thread*, void* arg) { (void)static_cast<LocalDiscoveryListener*>(arg)->Run(); }, m_discovery.get(),
         "LocalDiscoveryListener"));
@@ -611,20 +611,25 @@ int VadroNetCore::StopDiscoveryListener()
 int VadroNetCore::StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name)
 {
     PPL_AutoLock guard(GetNetCoreLock());
-    m_broadcastThreads.emplace_back(PPL_CreateThread(body, &m_discoverySettings.answerTo, name));
+    m_broadcastThreads.emplace_back(PPL_CreateThread(body, this, name));
     return VNC_OK;
 }
 
 int VadroNetCore::BroadcastDiscoveryQuery()
 {
     return StartBroadcast(
-        [](PPL_Thread*, void* arg) { (void)SendDiscoveryQuery(*static_cast<const PPL_SockAddr*>(arg)); },
+        [](PPL_Thread*, void* arg) {
+            (void)SendDiscoveryQuery(static_cast<VadroNetCore*>(arg)->m_discoverySettings.answerTo);
+        },
         "LocalQueryBroadcast");
 }
 
 int VadroNetCore::BroadcastDiscoveryAnnounce()
 {
     return StartBroadcast(
-        [](PPL_Thread*, void* arg) { (void)SendDiscoveryAnnounce(*static_cast<const PPL_SockAddr*>(arg)); },
+        [](PPL_Thread*, void* arg) {
+            auto& core = *static_cast<VadroNetCore*>(arg);
+            (void)SendDiscoveryAnnounce(core, core.m_discoverySettings.answerTo);
+        },
         "LocalAnnounceBroadcast");
 }

@@ -5,6 +5,7 @@
 #include "core/live/RefCounted.h"
 #include "netcore/directory/ICoreProperties.h"
 #include "netcore/directory/INetworkDirectoryFetcher.h"
+#include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
 #include "netcore/peers/IPeerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
@@ -51,7 +52,10 @@ class ThreadWorkItem;
 // the timer, the application's two callback interfaces and the answerer of
 // peers' requests. Every part of the network core serialises on the core
 // lock (GetNetCoreLock), which its owner may take again.
-class VadroNetCore final : public IPeerCore, public ICoreProperties, public INetworkDirectoryFetcher {
+class VadroNetCore final : public IPeerCore,
+                           public ICoreProperties,
+                           public INetworkDirectoryFetcher,
+                           public IDiscoveryCore {
 public:
     // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
     // library cannot start (the core then exists without HTTPS), or
@@ -169,7 +173,7 @@ public:
     // only after the core lock.
     Switchboard& GetSwitchboard() const override { return *m_switchboard; }
 
-    IVadroNetEventHandler* GetEventHandler() const { return m_eventHandler.get(); }
+    IVadroNetEventHandler* GetEventHandler() const override { return m_eventHandler.get(); }
     IVadroNetDatabase* GetDatabase() const override { return m_database.get(); }
     PPL_ThreadPool& GetServerPool() const { return *m_serverPool; }
     PPL_ThreadPool& GetClientPool() const { return *m_clientPool; }
@@ -198,6 +202,7 @@ private:
     };
     // Under the core lock.
     StoppedDiscovery StopDiscoveryLocked();
+    // The body runs on a thread of its own with the core as its argument.
     int StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name);
     static void TimerMain(PPL_Thread* self, void* arg);
 
