@@ -97,7 +97,9 @@ int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* dat
         return VNC_AlreadyRunning;
     CurlHandlePool::SetAborting(false);
     g_coreLock.store(PPL_CreateLock(LockRanks::kNetCore));
-    g_core.store(new VadroNetCore(handler, database, peerRequests, clock));
+    auto* const core = new VadroNetCore(handler, database, peerRequests, clock);
+    g_core.store(core);
+    CurlHandlePool::SetCoreProperties(core);
     PPL_LogPrint(1, "VadroNetCore starting up...");
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         PPL_LogPrint(4, "libcurl failed to initialize.");
@@ -120,6 +122,7 @@ int VadroNetCore::Shutdown()
     core->StopWork();
     CurlHandlePool::Destroy();
     curl_global_cleanup();
+    CurlHandlePool::SetCoreProperties(nullptr);
     g_core.store(nullptr);
     delete core;
     delete g_coreLock.exchange(nullptr);
@@ -277,7 +280,7 @@ int VadroNetCore::SendServerMessage(MixinRefCountedImpl<csm::message>* request, 
 int VadroNetCore::FetchNetworkDirectory(INetworkDirectoryEventHandler* handler)
 {
     PPL_AutoLock guard(GetNetCoreLock());
-    return QueueServerWorkLocked(std::make_unique<NetworkDirectoryWorkItem>(handler));
+    return QueueServerWorkLocked(std::make_unique<NetworkDirectoryWorkItem>(this, handler));
 }
 
 int VadroNetCore::QueueServerWork(ThreadWorkItem* item)
@@ -568,7 +571,7 @@ int VadroNetCore::StartDiscoveryListener()
                  to.c_str(), static_cast<unsigned>(toPort));
     LocalDiscoveryListener::Settings settings = m_discoverySettings;
     settings.listenAddress = m_listenAddress;
-    m_discovery = std::make_unique<LocalDiscoveryListener>(settings);
+    m_discovery = std::make_unique<LocalDiscoveryListener>(settings, *this);
     m_discoveryThread.reset(PPL_CreateThread(
         [](PPL_Thread*, void* arg) { (void)static_cast<LocalDiscoveryListener*>(arg)->Run(); }, m_discovery.get(),
         "LocalDiscoveryListener"));
@@ -608,20 +611,25 @@ int VadroNetCore::StopDiscoveryListener()
 int VadroNetCore::StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name)
 {
     PPL_AutoLock guard(GetNetCoreLock());
-    m_broadcastThreads.emplace_back(PPL_CreateThread(body, &m_discoverySettings.answerTo, name));
+    m_broadcastThreads.emplace_back(PPL_CreateThread(body, this, name));
     return VNC_OK;
 }
 
 int VadroNetCore::BroadcastDiscoveryQuery()
 {
     return StartBroadcast(
-        [](PPL_Thread*, void* arg) { (void)SendDiscoveryQuery(*static_cast<const PPL_SockAddr*>(arg)); },
+        [](PPL_Thread*, void* arg) {
+            (void)SendDiscoveryQuery(static_cast<VadroNetCore*>(arg)->m_discoverySettings.answerTo);
+        },
         "LocalQueryBroadcast");
 }
 
 int VadroNetCore::BroadcastDiscoveryAnnounce()
 {
     return StartBroadcast(
-        [](PPL_Thread*, void* arg) { (void)SendDiscoveryAnnounce(*static_cast<const PPL_SockAddr*>(arg)); },
+        [](PPL_Thread*, void* arg) {
+            auto& core = *static_cast<VadroNetCore*>(arg);
+            (void)SendDiscoveryAnnounce(core, core.m_discoverySettings.answerTo);
+        },
         "LocalAnnounceBroadcast");
 }

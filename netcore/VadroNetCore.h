@@ -3,6 +3,9 @@
 #include "core/threads/Clock.h"
 #include "core/runtime/PPL_Socket.h"
 #include "core/live/RefCounted.h"
+#include "netcore/directory/ICoreProperties.h"
+#include "netcore/directory/INetworkDirectoryFetcher.h"
+#include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
 #include "netcore/peers/IPeerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
@@ -49,7 +52,10 @@ class ThreadWorkItem;
 // the timer, the application's two callback interfaces and the answerer of
 // peers' requests. Every part of the network core serialises on the core
 // lock (GetNetCoreLock), which its owner may take again.
-class VadroNetCore final : public IPeerCore {
+class VadroNetCore final : public IPeerCore,
+                           public ICoreProperties,
+                           public INetworkDirectoryFetcher,
+                           public IDiscoveryCore {
 public:
     // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
     // library cannot start (the core then exists without HTTPS), or
@@ -65,7 +71,7 @@ public:
     [[nodiscard]] static int Shutdown();
 
     // Each takes the core lock. Names are case-sensitive byte strings.
-    void SetProperty(const std::string& name, const std::string& value);
+    void SetProperty(const std::string& name, const std::string& value) override;
     void SetPropertyInt(const std::string& name, int value);
     // True with the value when the property exists; otherwise false with the
     // value untouched, and a level-4 line when it is required.
@@ -76,7 +82,7 @@ public:
     // 0, or VNC_NotRunning once the shut-down has begun or when the server
     // pool refuses the item (nothing is queued, the item is freed unrun).
     [[nodiscard]] int SendServerMessage(MixinRefCountedImpl<csm::message>* request, IServerRequestEventHandler* handler);
-    [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler);
+    [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler) override;
     // The same for any item, which the core then owns; the caller holds the
     // core lock.
     [[nodiscard]] int QueueServerWork(ThreadWorkItem* item) override;
@@ -167,7 +173,7 @@ public:
     // only after the core lock.
     Switchboard& GetSwitchboard() const override { return *m_switchboard; }
 
-    IVadroNetEventHandler* GetEventHandler() const { return m_eventHandler.get(); }
+    IVadroNetEventHandler* GetEventHandler() const override { return m_eventHandler.get(); }
     IVadroNetDatabase* GetDatabase() const override { return m_database.get(); }
     PPL_ThreadPool& GetServerPool() const { return *m_serverPool; }
     PPL_ThreadPool& GetClientPool() const { return *m_clientPool; }
@@ -196,6 +202,7 @@ private:
     };
     // Under the core lock.
     StoppedDiscovery StopDiscoveryLocked();
+    // The body runs on a thread of its own with the core as its argument.
     int StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name);
     static void TimerMain(PPL_Thread* self, void* arg);
 

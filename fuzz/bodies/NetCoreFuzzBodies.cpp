@@ -90,7 +90,7 @@ std::string FuzzNetworkDirectory(const std::uint8_t* data, std::size_t size)
     DirectoryResult result;
     bool read = false;
     try {
-        read = ParseNetworkDirectory(text, result);
+        read = ParseNetworkDirectory(text, result, nullptr);
     } catch (const std::exception& e) {
         return std::string("reading the directory threw: ") + e.what();
     }

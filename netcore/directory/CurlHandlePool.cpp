@@ -4,7 +4,7 @@
 #include "core/threads/Clock.h"
 #include "core/threads/PPL_Lock.h"
 #include "core/text/TextFormat.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/directory/ICoreProperties.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,14 +16,15 @@ namespace {
 std::mutex g_instanceMutex;
 CurlHandlePool* g_instance = nullptr;
 std::atomic<bool> g_aborting{false};
+std::atomic<ICoreProperties*> g_coreProperties{nullptr};
 
 std::mutex g_limitsMutex;
 TransferLimits g_limits;
 
 void ReadCoreProperty(const char* name, std::string& value)
 {
-    if (VadroNetCore* core = GetVadroNetCore())
-        (void)core->GetRequiredProperty(name, value, true);
+    if (ICoreProperties* properties = g_coreProperties.load())
+        (void)properties->GetRequiredProperty(name, value, true);
 }
 
 } // namespace
@@ -56,6 +57,11 @@ void CurlHandlePool::SetAborting(bool aborting)
 bool CurlHandlePool::IsAborting()
 {
     return g_aborting.load();
+}
+
+void CurlHandlePool::SetCoreProperties(ICoreProperties* properties)
+{
+    g_coreProperties.store(properties);
 }
 
 void CurlHandlePool::SetLimits(const TransferLimits& limits)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class ICoreProperties;
 class PPL_Lock;
 
 // Time limits of the transfers. Whole POST and PUT exchanges end after
@@ -37,6 +38,11 @@ public:
     // stalled server. Set by the shut-down, cleared by the next start.
     static void SetAborting(bool aborting);
     static bool IsAborting();
+
+    // Where new handles read the core's "Version" (for the user agent) and
+    // "CertificatePath"; null reads nothing. The core sets itself for its
+    // life.
+    static void SetCoreProperties(ICoreProperties* properties);
 
     // Limits for the handles made and released from now on (tests shorten them).
     static void SetLimits(const TransferLimits& limits);

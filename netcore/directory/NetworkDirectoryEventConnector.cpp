@@ -2,7 +2,7 @@
 
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/DirectorySettings.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/directory/INetworkDirectoryFetcher.h"
 
 NetworkDirectoryEventConnector::~NetworkDirectoryEventConnector()
 {
@@ -35,9 +35,8 @@ void NetworkDirectoryEventConnector::OnDirectoryFailed(VNCResult)
     // the connector goes, and the sign-in keeps the settings it has.
 }
 
-bool FetchNetworkDirectoryForWindow(const platform::MessageTargetRef& window)
+bool FetchNetworkDirectoryForWindow(INetworkDirectoryFetcher* core, const platform::MessageTargetRef& window)
 {
-    VadroNetCore* const core = GetVadroNetCore();
     const auto connector = MakeRefCounted<NetworkDirectoryEventConnector>(UiBridge(window));
     return core != nullptr && core->FetchNetworkDirectory(connector.get()) == VNC_OK;
 }

@@ -3,6 +3,8 @@
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
 #include "netcore/UiBridge.h"
 
+class INetworkDirectoryFetcher;
+
 // Tells a dialog what the network directory says: the settings are stored
 // as the sign-in stores them, a server message and a newer version are shown
 // through the bridge, and "must not continue" is posted only when neither the
@@ -20,6 +22,7 @@ private:
     UiBridge m_bridge;
 };
 
-// Fetches the directory on the core's pool for the window; false when the
-// core took no fetch.
-[[nodiscard]] bool FetchNetworkDirectoryForWindow(const platform::MessageTargetRef& window);
+// Fetches the directory through the core for the window; false without a
+// core or when it took no fetch.
+[[nodiscard]] bool FetchNetworkDirectoryForWindow(INetworkDirectoryFetcher* core,
+                                                  const platform::MessageTargetRef& window);

@@ -4,7 +4,9 @@
 #include "core/xml/XmlDocument.h"
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/EndpointTable.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/directory/ICoreProperties.h"
+
+#include <string>
 
 void FillEndpointTable(const NetworkDirectory::MessageEndpoints& endpoints)
 {
@@ -18,7 +20,7 @@ void FillEndpointTable(const NetworkDirectory::MessageEndpoints& endpoints)
     GetEndpointTable().Replace(std::move(entries));
 }
 
-bool ParseNetworkDirectory(std::string_view text, DirectoryResult& result)
+bool ParseNetworkDirectory(std::string_view text, DirectoryResult& result, ICoreProperties* core)
 {
     NetworkDirectory directory;
     try {
@@ -40,9 +42,9 @@ bool ParseNetworkDirectory(std::string_view text, DirectoryResult& result)
     result.RequiredTwinspotSignatureType = directory.RequiredTwinspotSignatureType;
     result.MaxPublicUpload = directory.MaxPublicUpload;
     result.PublicSearchEnabled = directory.PublicSearchEnabled;
-    if (VadroNetCore* core = GetVadroNetCore()) {
+    if (core) {
         core->SetProperty("ServerURL", directory.Location->Business);
-        core->SetPropertyInt("RouterPingFrequency", directory.Frequency->RoutingServerPing);
+        core->SetProperty("RouterPingFrequency", std::to_string(directory.Frequency->RoutingServerPing));
     }
     if (directory.Message) {
         result.ServerMessageText = directory.Message->ServerMessageText;

@@ -4,29 +4,31 @@
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/FixedBufferSink.h"
 #include "netcore/directory/HttpsTransport.h"
+#include "netcore/directory/ICoreProperties.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
 #include "netcore/directory/NetworkDirectoryFetch.h"
-#include "netcore/VadroNetCore.h"
 
 #include <string_view>
 #include <vector>
 
-NetworkDirectoryWorkItem::NetworkDirectoryWorkItem(INetworkDirectoryEventHandler* handler) : m_handler(handler) {}
+NetworkDirectoryWorkItem::NetworkDirectoryWorkItem(ICoreProperties* core, INetworkDirectoryEventHandler* handler)
+    : m_core(core), m_handler(handler)
+{
+}
 
 void NetworkDirectoryWorkItem::Run()
 {
     std::string url;
     std::string version;
     std::string productCode;
-    VadroNetCore* core = GetVadroNetCore();
-    if (core) {
-        (void)core->GetRequiredProperty("NetworkDirectoryURL", url, true);
-        (void)core->GetRequiredProperty("Version", version, true);
+    if (m_core) {
+        (void)m_core->GetRequiredProperty("NetworkDirectoryURL", url, true);
+        (void)m_core->GetRequiredProperty("Version", version, true);
     }
     std::vector<char> buffer(kNetworkDirectoryBufferSize);
     PPL_LogPrint(1, "Fetching Network Directory from: %s", url.c_str());
-    if (core)
-        (void)core->GetRequiredProperty("ProductCode", productCode, false);
+    if (m_core)
+        (void)m_core->GetRequiredProperty("ProductCode", productCode, false);
     url += "?Version=" + version;
     if (!productCode.empty())
         url += "&ProductCode=" + productCode;
@@ -45,7 +47,7 @@ void NetworkDirectoryWorkItem::Run()
     }
     const std::string_view text(buffer.data(), static_cast<std::size_t>(sink.GetUsed()));
     DirectoryResult directory;
-    if (ParseNetworkDirectory(text.substr(0, text.find('\0')), directory))
+    if (ParseNetworkDirectory(text.substr(0, text.find('\0')), directory, m_core))
         m_handler->OnDirectoryFetched(directory);
     else
         m_handler->OnDirectoryFailed(VNC_SerializationError);

@@ -4,8 +4,8 @@
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
 #include "netcore/IVadroNetDatabase.h"
+#include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscovery.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/VNCResult.h"
 
 #include <arpa/inet.h>
@@ -109,9 +109,8 @@ int SendDiscoveryQuery(const PPL_SockAddr& destination)
     return SendDiscoveryDocument(document, destination);
 }
 
-int SendDiscoveryAnnounce(const PPL_SockAddr& destination)
+int SendDiscoveryAnnounce(IDiscoveryCore& core, const PPL_SockAddr& destination)
 {
-    VadroNetCore& core = *GetVadroNetCore();
     LocalDiscovery document;
     document.announce = std::make_unique<LocalDiscovery::Announce>();
     LocalDiscovery::Announce& announce = *document.announce;

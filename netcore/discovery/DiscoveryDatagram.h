@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class IDiscoveryCore;
 class LocalDiscovery;
 
 // The discovery datagram: the magic in network order, the total length in
@@ -30,7 +31,7 @@ PPL_SockAddr DiscoveryBroadcastAddress();
 [[nodiscard]] int SendDiscoveryDatagram(const std::vector<std::uint8_t>& datagram, const PPL_SockAddr& destination);
 [[nodiscard]] int SendDiscoveryDocument(const LocalDiscovery& document, const PPL_SockAddr& destination);
 [[nodiscard]] int SendDiscoveryQuery(const PPL_SockAddr& destination);
-// This client's announcement; VNC_Error without a "Username".
-[[nodiscard]] int SendDiscoveryAnnounce(const PPL_SockAddr& destination);
+// The core's announcement of this client; VNC_Error without a "Username".
+[[nodiscard]] int SendDiscoveryAnnounce(IDiscoveryCore& core, const PPL_SockAddr& destination);
 // This host's IPv4 address in host order; 0 when it cannot be found.
 std::uint32_t GetLocalHostAddress();

@@ -2,10 +2,10 @@
 
 #include "core/runtime/Log.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
+#include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/IVadroNetEventHandler.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/peers/PeerBody.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/VNCResult.h"
 
 #include <sys/socket.h>
@@ -14,7 +14,10 @@
 #include <string>
 #include <utility>
 
-LocalDiscoveryListener::LocalDiscoveryListener(const Settings& settings) : m_settings(settings) {}
+LocalDiscoveryListener::LocalDiscoveryListener(const Settings& settings, IDiscoveryCore& core)
+    : m_settings(settings), m_core(core)
+{
+}
 
 int LocalDiscoveryListener::Run()
 {
@@ -70,15 +73,14 @@ void LocalDiscoveryListener::Handle(const std::uint8_t* bytes, int length, const
     (void)sender.ToString(from);
     if (document.query) {
         PPL_LogPrint(1, "UDP Query received from: %s", from.c_str());
-        (void)SendDiscoveryAnnounce(m_settings.answerTo);
+        (void)SendDiscoveryAnnounce(m_core, m_settings.answerTo);
     } else if (document.announce) {
         const LocalDiscovery::Announce& announce = *document.announce;
         // The id becomes a key of the application's records.
         if (!IsPeerClientId(announce.ClientGUID))
             return;
         PPL_LogPrint(1, "UDP Announce received from: %s", from.c_str());
-        GetVadroNetCore()->GetEventHandler()->OnLocalPeerFound(announce.ClientGUID, announce.Username,
-                                                                announce.Alias);
+        m_core.GetEventHandler()->OnLocalPeerFound(announce.ClientGUID, announce.Username, announce.Alias);
     }
 }
 

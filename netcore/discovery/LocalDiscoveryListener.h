@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <mutex>
 
-// Listens for discovery datagrams: answers queries with this client's
-// announcement and tells the application of announcements. Run blocks on
-// its own thread until Stop; one object serves one run, and a Stop that
-// comes before the run began ends it at once.
+class IDiscoveryCore;
+
+// Listens for discovery datagrams: answers queries with the core's
+// announcement of this client and tells the core's application of
+// announcements. Run blocks on its own thread until Stop; one object serves
+// one run, and a Stop that comes before the run began ends it at once.
 class LocalDiscoveryListener {
 public:
     struct Settings {
@@ -22,7 +24,8 @@ public:
         std::uint32_t listenAddress = 0;
     };
 
-    explicit LocalDiscoveryListener(const Settings& settings);
+    // The core outlives the run.
+    LocalDiscoveryListener(const Settings& settings, IDiscoveryCore& core);
     LocalDiscoveryListener(const LocalDiscoveryListener&) = delete;
     LocalDiscoveryListener& operator=(const LocalDiscoveryListener&) = delete;
 
@@ -36,6 +39,7 @@ private:
     void Handle(const std::uint8_t* bytes, int length, const PPL_SockAddr& sender);
 
     const Settings m_settings;
+    IDiscoveryCore& m_core;
     std::mutex m_mutex;
     PPL_Socket m_socket;
     // The loop runs; the socket is read without the mutex, and only the

@@ -149,7 +149,7 @@ bool LoginController::AttemptSignIn()
         StartUPnPGatewaySearch();
     const auto directory = MakeRefCounted<LC_NetworkDirectoryEvHandler>();
     ReportState(1);
-    NetworkDirectoryWorkItem(directory.get()).Run();
+    NetworkDirectoryWorkItem(GetVadroNetCore(), directory.get()).Run();
 
     if (directory->Failure() == 0) {
         std::string updateUrl;

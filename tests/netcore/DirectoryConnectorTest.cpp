@@ -57,7 +57,7 @@ TEST_F(DirectoryConnectorTest, MustNotContinueUnlessBothTheMessageAndTheVersionA
     for (const Case& c : cases) {
         ASSERT_EQ(Server().Command(std::string("directory ") + c.variant), "ok");
         DialogWindow window;
-        ASSERT_TRUE(FetchNetworkDirectoryForWindow(window.target));
+        ASSERT_TRUE(FetchNetworkDirectoryForWindow(&Core(), window.target));
         EXPECT_EQ(window.Run(c.startUpdate), c.lines) << c.variant << (c.startUpdate ? " (update started)" : "");
     }
 }
@@ -67,7 +67,7 @@ TEST_F(DirectoryConnectorTest, TheInitialContactIsAddedOncePerProfileAndNeverThe
     m_app->UserSettings()->SetString("ClientGUID", "A11CE000000000000000000000000001", true);
     ASSERT_EQ(Server().Command("directory initial_self"), "ok");
     DialogWindow self;
-    ASSERT_TRUE(FetchNetworkDirectoryForWindow(self.target));
+    ASSERT_TRUE(FetchNetworkDirectoryForWindow(&Core(), self.target));
     (void)self.Run(false);
     EXPECT_EQ(m_contacts->GetCount(), 0);
     EXPECT_EQ(m_app->Number("InitialContactAdded"), 0u);
@@ -75,7 +75,7 @@ TEST_F(DirectoryConnectorTest, TheInitialContactIsAddedOncePerProfileAndNeverThe
     ASSERT_EQ(Server().Command("directory plain"), "ok");
     for (int i = 0; i < 2; ++i) {
         DialogWindow window;
-        ASSERT_TRUE(FetchNetworkDirectoryForWindow(window.target));
+        ASSERT_TRUE(FetchNetworkDirectoryForWindow(&Core(), window.target));
         (void)window.Run(false);
     }
     EXPECT_EQ(m_contacts->GetCount(), 1);

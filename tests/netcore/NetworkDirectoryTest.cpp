@@ -70,21 +70,21 @@ TEST_F(NetworkDirectoryTest, FetchHandsOverTheDirectoryAndStoresItsSettings)
 TEST_F(NetworkDirectoryTest, VariantsReachTheRequester)
 {
     ASSERT_EQ(Server().Command("directory message"), "ok");
-    NetworkDirectoryWorkItem item(nullptr); // no handler: nothing to tell
+    NetworkDirectoryWorkItem item(&Core(), nullptr); // no handler: nothing to tell
     item.Run();
 
     const auto replies = MakeRefCounted<DirectoryReplies>();
-    NetworkDirectoryWorkItem(replies.get()).Run(); // on this thread, as the login controller does
+    NetworkDirectoryWorkItem(&Core(), replies.get()).Run(); // on this thread, as the login controller does
     ASSERT_EQ(replies->Results(), std::vector<VNCResult>{VNC_OK});
     EXPECT_EQ(replies->Last().ServerMessageText, "Maintenance tonight");
     EXPECT_FALSE(replies->Last().ContinueAfterMessage);
     EXPECT_EQ(Server().Recorded(-1, "query"), "Version=2.0.0.1"); // no product code
     Core().SetProperty("ProductCode", "");
-    NetworkDirectoryWorkItem(replies.get()).Run();
+    NetworkDirectoryWorkItem(&Core(), replies.get()).Run();
     EXPECT_EQ(Server().Recorded(-1, "query"), "Version=2.0.0.1"); // nor an empty one
 
     ASSERT_EQ(Server().Command("directory required"), "ok");
-    NetworkDirectoryWorkItem(replies.get()).Run();
+    NetworkDirectoryWorkItem(&Core(), replies.get()).Run();
     EXPECT_EQ(replies->Last().Current, "3.0.0.0");
     EXPECT_EQ(replies->Last().Required, "3.0.0.0");
 }
@@ -123,7 +123,7 @@ TEST_F(NetworkDirectoryTest, MissingUrlOrVersionIsLoggedAndTheFetchFails)
     ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
     LogCapture log;
     const auto replies = MakeRefCounted<DirectoryReplies>();
-    NetworkDirectoryWorkItem(replies.get()).Run();
+    NetworkDirectoryWorkItem(&Core(), replies.get()).Run();
     EXPECT_TRUE(log.Contains("Required property: NetworkDirectoryURL not found!"));
     EXPECT_TRUE(log.Contains("Required property: Version not found!"));
     ASSERT_EQ(replies->Results().size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(NetworkDirectoryTest, MissingUrlOrVersionIsLoggedAndTheFetchFails)
 TEST_F(NetworkDirectoryTest, ReadingTheDocument)
 {
     DirectoryResult result;
-    ASSERT_TRUE(ParseNetworkDirectory(Directory("", "True"), result));
+    ASSERT_TRUE(ParseNetworkDirectory(Directory("", "True"), result, &Core()));
     EXPECT_FALSE(result.PublicSearchEnabled); // only "true" is true
     EXPECT_EQ(result.MaxPublicUpload, -3);
     EXPECT_EQ(GetEndpointTable().Lookup(2), "https://biz");
@@ -142,7 +142,7 @@ TEST_F(NetworkDirectoryTest, ReadingTheDocument)
         "<MessageEndpoints><SpecificEndpoint><FQDN>https://a</FQDN><MessageID>2</MessageID><MessageID>3</MessageID>"
         "</SpecificEndpoint><SpecificEndpoint><FQDN>https://none</FQDN></SpecificEndpoint>"
         "<SpecificEndpoint><FQDN>https://b</FQDN><MessageID>3</MessageID></SpecificEndpoint></MessageEndpoints>";
-    ASSERT_TRUE(ParseNetworkDirectory(Directory(endpoints), result));
+    ASSERT_TRUE(ParseNetworkDirectory(Directory(endpoints), result, &Core()));
     EXPECT_EQ(GetEndpointTable().Lookup(2), "https://a");
     EXPECT_EQ(GetEndpointTable().Lookup(3), "https://b"); // the later mention wins
     EXPECT_EQ(GetEndpointTable().Lookup(4), "");          // no default
@@ -162,7 +162,7 @@ TEST_F(NetworkDirectoryTest, ReadingTheDocument)
     withoutFrequency.erase(from, withoutFrequency.find("<RequiredTwinspot") - from);
     for (const std::string& bad : {std::string("not xml"), std::string("<NetworkDirectory/>"), withoutFrequency}) {
         DirectoryResult untouched;
-        EXPECT_FALSE(ParseNetworkDirectory(bad, untouched)) << bad;
+        EXPECT_FALSE(ParseNetworkDirectory(bad, untouched, &Core())) << bad;
         EXPECT_EQ(untouched.Current, "");
     }
     EXPECT_EQ(GetEndpointTable().Lookup(2), "https://a"); // nothing stored by a failure

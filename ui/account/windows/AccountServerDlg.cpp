@@ -10,6 +10,7 @@
 #include "netcore/directory/NetworkDirectoryEventConnector.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/UiBridge.h"
+#include "netcore/VadroNetCore.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
@@ -54,7 +55,7 @@ void CAccountServerDlg::StopListening()
 
 void CAccountServerDlg::FetchDirectory()
 {
-    if (!m_target || !FetchNetworkDirectoryForWindow(m_target))
+    if (!m_target || !FetchNetworkDirectoryForWindow(GetVadroNetCore(), m_target))
         (void)platform::PostMessage(m_target, UiBridge::kFetchOver, 0, 0);
 }
 
