@@ -64,7 +64,7 @@ std::string FuzzPeerBody(const std::uint8_t* data, std::size_t size)
     packet.SetBody(data + 5, static_cast<std::uint32_t>(size - 5));
     std::string text;
     SignatureStatus status = SignatureValid;
-    const int result = UnpackPeerBody(packet, text, status);
+    const int result = UnpackPeerBody(packet, text, status, nullptr);
     if (result != VNC_OK && result != VNC_InvalidPacket)
         return "unpacking answers a code of its own";
     if (result != VNC_OK)
@@ -180,7 +180,8 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
     StoredKeys* const store = SignatureStore();
     if (!store)
         return "the network core does not start";
-    if (GetVadroNetCore()->GetDatabase() != store)
+    VadroNetCore& core = *GetVadroNetCore();
+    if (core.GetDatabase() != store)
         return "another network core runs in this process";
     const int choice = data[0] % 3;
     std::size_t at = 2;
@@ -197,12 +198,12 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
     const std::uint8_t* const body = data + at;
     const std::size_t bodyLength = size - at;
 
-    const SignatureStatus status = VerifyPeerSignature(body, bodyLength, kSigner, signature);
+    const SignatureStatus status = VerifyPeerSignature(core, body, bodyLength, kSigner, signature);
     if (status != SignatureValid && status != SignatureInvalid && status != SignatureUnknown)
         return "a signature check answered no signature state";
     if ((store->key.empty() || signature.empty()) && status != SignatureUnknown)
         return "a signature was judged without a key or a signature";
-    if (VerifyPeerSignature(body, bodyLength, std::string(32, 'F'), signature) != SignatureUnknown)
+    if (VerifyPeerSignature(core, body, bodyLength, std::string(32, 'F'), signature) != SignatureUnknown)
         return "a sender without a stored identity was judged";
     if (choice != 0)
         return "";
@@ -212,12 +213,12 @@ std::string FuzzPeerSignature(const std::uint8_t* data, std::size_t size)
         return "the signer cannot sign";
     if (status == SignatureValid && DecodedSignature(signature) != DecodedSignature(genuine))
         return "another signature than the signer's holds with its key";
-    if (VerifyPeerSignature(body, bodyLength, kSigner, genuine) != SignatureValid)
+    if (VerifyPeerSignature(core, body, bodyLength, kSigner, genuine) != SignatureValid)
         return "the signer's own signature does not hold";
     if (bodyLength > 0) {
         std::string changed(reinterpret_cast<const char*>(body), bodyLength);
         changed[bodyLength / 2] = static_cast<char>(changed[bodyLength / 2] ^ 0x01);
-        if (VerifyPeerSignature(changed.data(), changed.size(), kSigner, genuine) != SignatureInvalid)
+        if (VerifyPeerSignature(core, changed.data(), changed.size(), kSigner, genuine) != SignatureInvalid)
             return "the signature still holds for a changed body";
     }
     return "";

@@ -26,9 +26,10 @@ int CorePacketHandler::OnPacket(const SwitchboardPacketPtr& packet, const std::s
     if (type == NetCoreField::Message || type == NetCoreField::Request) {
         // Answered on the request pool, in the sender's order: this worker
         // carries every peer's packets and never waits for an answer.
+        IPeerCore& core = m_core;
         IPeerRequestAnswerer& requests = m_requests;
-        return m_core.QueuePeerRequest(source, [&requests, packet, type] {
-                   (void)OnPeerRequestPacket(requests, *packet, type);
+        return m_core.QueuePeerRequest(source, [&core, &requests, packet, type] {
+                   (void)OnPeerRequestPacket(core, requests, *packet, type);
                }) == VNC_OK
                    ? ResultCode(SwitchboardResult::NoError)
                    : ResultCode(SwitchboardResult::GeneralError);
@@ -65,11 +66,12 @@ int CorePacketHandler::OnRouteNeeded(const std::string& client)
     return ResultCode(SwitchboardResult::NoError);
 }
 
-int OnPeerRequestPacket(IPeerRequestAnswerer& requests, const SwitchboardPacket& packet, const std::string& type)
+int OnPeerRequestPacket(IPeerCore& core, IPeerRequestAnswerer& requests, const SwitchboardPacket& packet,
+                        const std::string& type)
 {
     ccm::message request;
     SignatureStatus status = SignatureUnknown;
-    if (ReadPeerMessage(packet, request, status) != VNC_OK)
+    if (ReadPeerMessage(core, packet, request, status) != VNC_OK)
         return ResultCode(SwitchboardResult::GeneralError);
     const std::string source = packet.HeaderOrEmpty(SwitchboardHeader::SrcClient);
     ccm::message reply;
@@ -81,7 +83,7 @@ int OnPeerRequestPacket(IPeerRequestAnswerer& requests, const SwitchboardPacket&
     if (!packet.GetHeader(NetCoreField::MsgID, id))
         return ResultCode(SwitchboardResult::InvalidPacket);
     // The answer goes back even to a peer held offline: it just spoke.
-    return SendPeerMessage(source, NetCoreField::Response, id, reply, true, true, true) == VNC_OK
+    return SendPeerMessage(core, source, NetCoreField::Response, id, reply, true, true, true) == VNC_OK
                ? ResultCode(SwitchboardResult::NoError)
                : ResultCode(SwitchboardResult::GeneralError);
 }

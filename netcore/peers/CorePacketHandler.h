@@ -37,7 +37,8 @@ private:
     IPeerRequestAnswerer& m_requests;
 };
 
-// A "Request" or "Message" from a peer, on a request pool thread: reads it,
-// hands it to the answerer and sends the answer back for a "Request". A
-// SwitchboardResult value.
-int OnPeerRequestPacket(IPeerRequestAnswerer& requests, const SwitchboardPacket& packet, const std::string& type);
+// A "Request" or "Message" from a peer to the core, on a request pool
+// thread: reads it, hands it to the answerer and sends the answer back for a
+// "Request". A SwitchboardResult value.
+int OnPeerRequestPacket(IPeerCore& core, IPeerRequestAnswerer& requests, const SwitchboardPacket& packet,
+                        const std::string& type);

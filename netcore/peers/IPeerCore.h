@@ -8,9 +8,10 @@ class PPL_SockAddr;
 class Switchboard;
 class ThreadWorkItem;
 
-// What the peer messenger and the relay's packet handler need of the core
-// that owns them: its properties, database and relay, the server pool, the
-// request lanes, the routes to peers and the home proxy.
+// What the peer messenger, the relay's packet handler and the peer message
+// code they run need of the core that owns them: its properties, database
+// and relay, the server pool, the request lanes, the routes to peers and the
+// home proxy.
 class IPeerCore {
 public:
     virtual ~IPeerCore() = default;

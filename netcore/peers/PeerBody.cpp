@@ -3,7 +3,7 @@
 #include "core/crypto/Crypto.h"
 #include "netcore/IVadroNetDatabase.h"
 #include "netcore/NetCoreFields.h"
-#include "netcore/VadroNetCore.h"
+#include "netcore/peers/IPeerCore.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
 #include "relay/SwitchboardPacket.h"
@@ -14,7 +14,7 @@
 #include <cctype>
 #include <vector>
 
-int PackPeerBody(SwitchboardPacket& packet, const std::string& xml, bool compress, bool sign)
+int PackPeerBody(SwitchboardPacket& packet, const std::string& xml, bool compress, IPeerCore* signer)
 {
     if (!compress) {
         packet.SetBody(xml.data(), static_cast<std::uint32_t>(xml.size()));
@@ -29,14 +29,14 @@ int PackPeerBody(SwitchboardPacket& packet, const std::string& xml, bool compres
         packet.SetBody(compressed.data(), static_cast<std::uint32_t>(produced));
     }
     std::string signature;
-    if (sign && SignPeerBody(packet.GetBody(), packet.GetBodyLength(), signature)) {
+    if (signer && SignPeerBody(*signer, packet.GetBody(), packet.GetBodyLength(), signature)) {
         packet.AddHeader(NetCoreField::Sig, signature);
         packet.AddHeader(NetCoreField::SigType, NetCoreField::RsaSignatureType);
     }
     return VNC_OK;
 }
 
-int UnpackPeerBody(const SwitchboardPacket& packet, std::string& xml, SignatureStatus& status)
+int UnpackPeerBody(const SwitchboardPacket& packet, std::string& xml, SignatureStatus& status, IPeerCore* verifier)
 {
     std::string source;
     if (!packet.GetHeader(SwitchboardHeader::SrcClient, source) || packet.GetBodyLength() == 0)
@@ -62,26 +62,25 @@ int UnpackPeerBody(const SwitchboardPacket& packet, std::string& xml, SignatureS
         return VNC_InvalidPacket;
     }
     status = SignatureUnknown;
-    if (packet.HeaderOrEmpty(NetCoreField::SigType) == NetCoreField::RsaSignatureType)
-        status = VerifyPeerSignature(body, packet.GetBodyLength(), source, packet.HeaderOrEmpty(NetCoreField::Sig));
+    if (verifier && packet.HeaderOrEmpty(NetCoreField::SigType) == NetCoreField::RsaSignatureType)
+        status = VerifyPeerSignature(*verifier, body, packet.GetBodyLength(), source,
+                                     packet.HeaderOrEmpty(NetCoreField::Sig));
     return VNC_OK;
 }
 
-bool SignPeerBody(const void* bytes, std::size_t length, std::string& signature)
+bool SignPeerBody(IPeerCore& core, const void* bytes, std::size_t length, std::string& signature)
 {
     std::string privateKey;
-    VadroNetCore* const core = GetVadroNetCore();
-    if (!core || !core->GetRequiredProperty("PrivateKey", privateKey, true))
+    if (!core.GetRequiredProperty("PrivateKey", privateKey, true))
         return false;
     return RsaSign(privateKey, bytes, length, signature);
 }
 
-SignatureStatus VerifyPeerSignature(const void* bytes, std::size_t length, const std::string& peerId,
+SignatureStatus VerifyPeerSignature(IPeerCore& core, const void* bytes, std::size_t length, const std::string& peerId,
                                     const std::string& signature)
 {
-    VadroNetCore* const core = GetVadroNetCore();
     PeerNetworkIdentity identity;
-    if (!core || core->GetDatabase()->GetPeerIdentity(peerId, kPeerIdentityAll, identity) != VNC_OK)
+    if (core.GetDatabase()->GetPeerIdentity(peerId, kPeerIdentityAll, identity) != VNC_OK)
         return SignatureUnknown;
     if (identity.publicKey.empty() || signature.empty())
         return SignatureUnknown;

@@ -4,19 +4,19 @@
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
 #include "netcore/NetCoreFields.h"
+#include "netcore/peers/IPeerCore.h"
 #include "netcore/peers/PeerBody.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
 
-int ReadPeerMessage(const SwitchboardPacket& packet, ccm::message& message, SignatureStatus& status)
+int ReadPeerMessage(IPeerCore& core, const SwitchboardPacket& packet, ccm::message& message, SignatureStatus& status)
 {
     std::string xml;
     status = SignatureUnknown;
-    if (const int unpacked = UnpackPeerBody(packet, xml, status); unpacked != VNC_OK)
+    if (const int unpacked = UnpackPeerBody(packet, xml, status, &core); unpacked != VNC_OK)
         return unpacked;
     try {
         LoadXmlFromString(xml, message);
@@ -28,10 +28,9 @@ int ReadPeerMessage(const SwitchboardPacket& packet, ccm::message& message, Sign
     return VNC_OK;
 }
 
-int SendPeerMessage(const std::string& peerId, const std::string& type, const std::string& messageId,
+int SendPeerMessage(IPeerCore& core, const std::string& peerId, const std::string& type, const std::string& messageId,
                     const ccm::message& message, bool compress, bool sign, bool routeOffline)
 {
-    VadroNetCore& core = *GetVadroNetCore();
     std::string xml;
     try {
         SaveXmlToString(message, xml);
@@ -45,7 +44,7 @@ int SendPeerMessage(const std::string& peerId, const std::string& type, const st
     BuildSequencedDataPacket(*packet, ownId, peerId, NetCoreField::PeerSequenceId, type);
     if (!messageId.empty())
         packet->AddHeader(NetCoreField::MsgID, messageId);
-    if (const int packed = PackPeerBody(*packet, xml, compress, sign); packed != VNC_OK)
+    if (const int packed = PackPeerBody(*packet, xml, compress, sign ? &core : nullptr); packed != VNC_OK)
         return packed;
     // A packet the receiver would refuse costs the connection it travels on.
     if (!packet->FitsReceiverLimits())

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class IPeerCore;
 class SwitchboardPacket;
 namespace ccm {
 class message;
@@ -15,15 +16,17 @@ class message;
 // (PeerBody); what arrives is unpacked, checked and read back the same way.
 
 // Reads the packet's message: 0 with the message and how its signature
-// holds; VNC_InvalidPacket for a body that does not unpack, and
-// VNC_SerializationError (logged) for XML that does not read.
-[[nodiscard]] int ReadPeerMessage(const SwitchboardPacket& packet, ccm::message& message, SignatureStatus& status);
+// holds by the core's database; VNC_InvalidPacket for a body that does not
+// unpack, and VNC_SerializationError (logged) for XML that does not read.
+[[nodiscard]] int ReadPeerMessage(IPeerCore& core, const SwitchboardPacket& packet, ccm::message& message,
+                                  SignatureStatus& status);
 
-// Sends the message to the peer as `type` ("Request", "Message" or
-// "Response"), with the "MsgID" header when `messageId` is not empty: 0 when
-// the relay took it, else VNC_SerializationError (logged), the packing's
-// failure, VNC_SizeTooLarge for a packet the receiver would refuse, or
-// VNC_Error when the relay refused it. `routeOffline` routes it to a peer
-// the database holds offline.
-[[nodiscard]] int SendPeerMessage(const std::string& peerId, const std::string& type, const std::string& messageId,
-                                  const ccm::message& message, bool compress, bool sign, bool routeOffline = false);
+// Sends the message through the core's relay to the peer as `type`
+// ("Request", "Message" or "Response"), with the "MsgID" header when
+// `messageId` is not empty: 0 when the relay took it, else
+// VNC_SerializationError (logged), the packing's failure, VNC_SizeTooLarge
+// for a packet the receiver would refuse, or VNC_Error when the relay
+// refused it. `routeOffline` routes it to a peer the database holds offline.
+[[nodiscard]] int SendPeerMessage(IPeerCore& core, const std::string& peerId, const std::string& type,
+                                  const std::string& messageId, const ccm::message& message, bool compress, bool sign,
+                                  bool routeOffline = false);

@@ -82,7 +82,7 @@ int PeerMessenger::SendMessage(const std::string& peerId, PeerMessage* message, 
         key = {ownId, peerId, NextMessageId()};
         m_pending[key] = {message, handler, relayFallback, timeoutSeconds, NowSeconds()};
     }
-    const int result = SendPeerMessage(peerId, handler ? NetCoreField::Request : NetCoreField::Message,
+    const int result = SendPeerMessage(m_core, peerId, handler ? NetCoreField::Request : NetCoreField::Message,
                                        pending ? key.id : std::string(), *message, compress, sign, routeOffline);
     // A failed send answers the caller; a pending entry would call it a
     // second time later.
@@ -104,7 +104,7 @@ int PeerMessenger::OnResponse(const SwitchboardPacket& packet)
         return VNC_Error;
     const RefPtr<PeerMessage> reply = NewPeerMessage();
     SignatureStatus status = SignatureUnknown;
-    if (const int read = ReadPeerMessage(packet, *reply, status); read != VNC_OK)
+    if (const int read = ReadPeerMessage(m_core, packet, *reply, status); read != VNC_OK)
         return read;
     // Out of the table before the handler runs: it may send again.
     const PendingQuery query = found->second;
@@ -266,7 +266,7 @@ int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, Peer
     for (const auto& [relay, peers] : packets) {
         const SwitchboardPacketPtr packet = NewSwitchboardPacket();
         BuildUnsequencedDataPacket(*packet, ownId, peers, NetCoreField::Message);
-        int packed = PackPeerBody(*packet, xml, compress, true);
+        int packed = PackPeerBody(*packet, xml, compress, &m_core);
         packet->AddHeader(SwitchboardHeader::ReqRecvAck, SwitchboardHeader::TrueValue);
         packet->AddHeader(SwitchboardHeader::PktId, id);
         if (packed == VNC_OK && !packet->FitsReceiverLimits())

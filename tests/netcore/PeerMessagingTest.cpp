@@ -342,7 +342,7 @@ protected:
         BuildSequencedDataPacket(*packet, source, kClientA, F::PeerSequenceId, type);
         if (!id.empty())
             packet->AddHeader(F::MsgID, id);
-        ASSERT_EQ(PackPeerBody(*packet, ToXml(message), true, false), VNC_OK);
+        ASSERT_EQ(PackPeerBody(*packet, ToXml(message), true, nullptr), VNC_OK);
         std::string signature;
         if (!key.empty()) {
             ASSERT_TRUE(RsaSign(key, packet->GetBody(), packet->GetBodyLength(), signature));
@@ -906,7 +906,7 @@ TEST(PeerBodyTest, UnusableBodiesAreRefused)
         packet.AddHeader(H::SrcClient, kClientB);
         if (c.compType) {
             SwitchboardPacket packed;
-            ASSERT_EQ(PackPeerBody(packed, xml, true, false), VNC_OK);
+            ASSERT_EQ(PackPeerBody(packed, xml, true, nullptr), VNC_OK);
             std::vector<std::uint8_t> body(packed.GetBody(), packed.GetBody() + packed.GetBodyLength());
             if (c.brokenData)
                 body[body.size() / 2] ^= 0xFF;
@@ -919,7 +919,7 @@ TEST(PeerBodyTest, UnusableBodiesAreRefused)
         }
         std::string text;
         SignatureStatus status = SignatureValid;
-        EXPECT_EQ(UnpackPeerBody(packet, text, status), c.expected);
+        EXPECT_EQ(UnpackPeerBody(packet, text, status, nullptr), c.expected);
         if (c.expected == VNC_OK) {
             EXPECT_EQ(text, xml);
             EXPECT_EQ(status, SignatureUnknown);
@@ -929,7 +929,7 @@ TEST(PeerBodyTest, UnusableBodiesAreRefused)
     empty.AddHeader(H::SrcClient, kClientB);
     std::string text;
     SignatureStatus status = SignatureValid;
-    EXPECT_EQ(UnpackPeerBody(empty, text, status), VNC_InvalidPacket);
+    EXPECT_EQ(UnpackPeerBody(empty, text, status, nullptr), VNC_InvalidPacket);
 }
 
 // The fuzz checks hold for the inputs the fuzzers start from.
@@ -942,7 +942,7 @@ TEST(PeerBodyTest, FuzzChecksHoldForSeedInputs)
     EXPECT_EQ(FuzzDiscoveryDatagram(datagram.data(), datagram.size()), "");
 
     SwitchboardPacket packed;
-    ASSERT_EQ(PackPeerBody(packed, "<message/>", true, false), VNC_OK);
+    ASSERT_EQ(PackPeerBody(packed, "<message/>", true, nullptr), VNC_OK);
     std::vector<std::uint8_t> body = {1, 0, 0, 0, 10};
     body.insert(body.end(), packed.GetBody(), packed.GetBody() + packed.GetBodyLength());
     EXPECT_EQ(FuzzPeerBody(body.data(), body.size()), "");

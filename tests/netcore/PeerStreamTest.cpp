@@ -599,7 +599,7 @@ TEST_F(PeerStreamTest, RequestImagesAsksWithOneInfoPerPicture)
     const auto sent = AtB(F::Message, 1);
     std::string xml;
     SignatureStatus status = SignatureValid;
-    ASSERT_EQ(UnpackPeerBody(*sent[0], xml, status), VNC_OK);
+    ASSERT_EQ(UnpackPeerBody(*sent[0], xml, status, &Core()), VNC_OK);
     ccm::message message;
     LoadXmlFromString(xml, message);
     ASSERT_TRUE(message.request && message.request->Get<ccm::RequestImage>());
