@@ -115,7 +115,7 @@ public:
     // unless `evenOffline`) or VNC_DNSFail.
     [[nodiscard]] int PreparePeerRoute(const std::string& peerId, bool evenOffline = false) override;
     [[nodiscard]] int ForgetPeer(const std::string& peerId);
-    [[nodiscard]] int DropRelayedRoutes(const std::string& peerId);
+    [[nodiscard]] int DropRelayedRoutes(const std::string& peerId) override;
 
     PeerMessenger& GetPeerMessenger() const { return *m_peerMessenger; }
     // Peer messages, signed, through the peer messenger (which takes the

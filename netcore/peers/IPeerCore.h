@@ -31,6 +31,8 @@ public:
     virtual bool IsOnline() = 0;
     // 0, or why no route could be prepared.
     [[nodiscard]] virtual int PreparePeerRoute(const std::string& peerId, bool evenOffline) = 0;
+    // Forgets the relays learned for the peer: its identity may have moved.
+    [[nodiscard]] virtual int DropRelayedRoutes(const std::string& peerId) = 0;
     // The relay gave up a connection.
     virtual void OnConnectionLost(const PPL_SockAddr& address) = 0;
 };

@@ -8,10 +8,10 @@
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
+#include "netcore/peers/IPeerCore.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerLookupMessages.h"
 
@@ -32,9 +32,9 @@ std::set<std::string>& PendingIdentitySet()
     return pending;
 }
 
-void StoreIdentity(const csm::PeerNetworkIdentity& entry)
+void StoreIdentity(IPeerCore* core, const csm::PeerNetworkIdentity& entry)
 {
-    if (VadroNetCore* const core = GetVadroNetCore())
+    if (core)
         (void)core->DropRelayedRoutes(entry.PeerGUID);
     GuidKey key;
     key.SetStdString(entry.PeerGUID);
@@ -120,7 +120,8 @@ std::vector<std::string> GetPendingIdentityRequests()
     return {PendingIdentitySet().begin(), PendingIdentitySet().end()};
 }
 
-void Process_GetPeerNetworkIdentityResponse(const std::vector<std::unique_ptr<csm::PeerNetworkIdentity>>& entries)
+void Process_GetPeerNetworkIdentityResponse(IPeerCore* core,
+                                            const std::vector<std::unique_ptr<csm::PeerNetworkIdentity>>& entries)
 {
     const std::lock_guard lock(IdentityLock());
     PPL_LogPrint(0, "Process_GetPeerNetworkIdentityResponse:");
@@ -132,7 +133,7 @@ void Process_GetPeerNetworkIdentityResponse(const std::vector<std::unique_ptr<cs
     for (const auto& entry : entries) {
         PendingIdentitySet().erase(entry->PeerGUID);
         if (entry->PeerGUID != own) {
-            StoreIdentity(*entry);
+            StoreIdentity(core, *entry);
             continue;
         }
         if (CLiveOption* const settings = GetUserSettings()) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class IPeerCore;
 namespace csm {
 class PeerNetworkIdentity;
 }
@@ -20,9 +21,11 @@ void RequestPeerNetworkIdentity(const std::string& peerId);
 // Forgets every pending question (the client went offline).
 void ClearPendingIdentityRequests();
 // Applies the server's answer: each peer's identity into its contact record
-// (a new contact when unknown), its status, its relayed routes dropped; the
-// user's own entry sets the screen name, language and country instead.
-void Process_GetPeerNetworkIdentityResponse(const std::vector<std::unique_ptr<csm::PeerNetworkIdentity>>& entries);
+// (a new contact when unknown), its status, its relayed routes dropped from
+// the core when there is one; the user's own entry sets the screen name,
+// language and country instead.
+void Process_GetPeerNetworkIdentityResponse(IPeerCore* core,
+                                            const std::vector<std::unique_ptr<csm::PeerNetworkIdentity>>& entries);
 
 // The pending ids, for tests and the connection status dialog.
 std::vector<std::string> GetPendingIdentityRequests();

@@ -380,7 +380,7 @@ void CServerResponseHandler::HandleResponse(const csm::request* sent, const csm:
         OnPrePopulatedRoster(*roster);
     } else if (reply->Get<csm::FindPeerResponse>()) {
     } else if (const auto* const identities = reply->Get<csm::GetPeerNetworkIdentityResponse>()) {
-        Process_GetPeerNetworkIdentityResponse(identities->Identities);
+        Process_GetPeerNetworkIdentityResponse(GetVadroNetCore(), identities->Identities);
     } else if (reply->Get<csm::UpdateNetworkIdentityResponse>()) {
         OnUpdateNetworkIdentityResponse(sent);
     } else if (reply->Get<csm::GetServerStatsResponse>()) {
