@@ -11,6 +11,7 @@
 #include "media/MediaStreamMgr.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/signin/SignInFollowUp.h"
+#include "netcore/VadroNetCore.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/people/InviteFiles.h"
@@ -78,7 +79,7 @@ void CNetworkServices::StartReplyHandlers()
     if (m_threadsStarted)
         return;
     const bool server = m_serverReplies.Start() == 1;
-    const bool status = m_statusWorker.Start() == 1;
+    const bool status = m_statusWorker.Start(GetVadroNetCore()) == 1;
     const bool peer = m_application.StartPeerReplies();
     if (!server || !status || !peer)
         PPL_LogPrint(2, "The network reply threads did not all start");

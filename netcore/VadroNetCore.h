@@ -101,7 +101,7 @@ public:
     // Tears every peer activity down and replaces the pools; waits, without
     // the core lock, for the items the old pools are running. 0, or
     // VNC_NotRunning when offline.
-    [[nodiscard]] int GoOffline();
+    [[nodiscard]] int GoOffline() override;
     bool IsOnline() override;
     // 0, or VNC_DNSFail with the old home proxy kept.
     [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId);
@@ -114,7 +114,7 @@ public:
     // 0, or the database's failure, VNC_NotOnline (a peer held offline,
     // unless `evenOffline`) or VNC_DNSFail.
     [[nodiscard]] int PreparePeerRoute(const std::string& peerId, bool evenOffline = false) override;
-    [[nodiscard]] int ForgetPeer(const std::string& peerId);
+    [[nodiscard]] int ForgetPeer(const std::string& peerId) override;
     [[nodiscard]] int DropRelayedRoutes(const std::string& peerId) override;
 
     PeerMessenger& GetPeerMessenger() const { return *m_peerMessenger; }
@@ -157,10 +157,10 @@ public:
     // Local discovery. The listener runs on "LocalDiscoveryListener" until
     // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop
     // none); each broadcast is one datagram from a short thread.
-    [[nodiscard]] int StartDiscoveryListener();
-    [[nodiscard]] int StopDiscoveryListener();
-    [[nodiscard]] int BroadcastDiscoveryQuery();
-    [[nodiscard]] int BroadcastDiscoveryAnnounce();
+    [[nodiscard]] int StartDiscoveryListener() override;
+    [[nodiscard]] int StopDiscoveryListener() override;
+    [[nodiscard]] int BroadcastDiscoveryQuery() override;
+    [[nodiscard]] int BroadcastDiscoveryAnnounce() override;
     // Port, broadcast address and own address of discovery (tests use the
     // loopback network); taken by the next start.
     // The listen address of the settings is the core's (SetListenAddress).

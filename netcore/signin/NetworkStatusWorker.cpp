@@ -11,13 +11,13 @@
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
+#include "netcore/peers/IPeerCore.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/peers/PeerMessageArgs.h"
 #include "netcore/requests/ProfileRequests.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/signin/SignInFollowUp.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/RosterMessages.h"
 
@@ -58,10 +58,11 @@ NetworkStatusWorker::~NetworkStatusWorker()
     Stop();
 }
 
-int NetworkStatusWorker::Start()
+int NetworkStatusWorker::Start(IPeerCore* core)
 {
     if (m_thread.joinable())
         return 1;
+    m_core = core;
     for (const Subscription& s : kSubscriptions) {
         if (CLiveEvent* const event = HoldEvent(EventOf(s.event))) {
             m_events.push_back(event);
@@ -153,7 +154,6 @@ void NetworkStatusWorker::Dispatch(std::uint32_t message, const ArgList& args)
 
 void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
 {
-    VadroNetCore* const core = GetVadroNetCore();
     CBaseCollection* const contacts = ContactCollection.load();
     if (!IsOnline()) {
         if (contacts != nullptr) {
@@ -167,9 +167,9 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
             contacts->SetNotify(true);
         }
         ClearPendingIdentityRequests();
-        if (core != nullptr) {
-            (void)core->StopDiscoveryListener();
-            (void)core->GoOffline();
+        if (m_core != nullptr) {
+            (void)m_core->StopDiscoveryListener();
+            (void)m_core->GoOffline();
         }
         return;
     }
@@ -177,10 +177,10 @@ void NetworkStatusWorker::OnOwnStatusChange(bool cameOnline)
         NotifyContactsOnlineStatus();
         return;
     }
-    if (core != nullptr) {
-        (void)core->StartDiscoveryListener();
-        (void)core->BroadcastDiscoveryAnnounce();
-        (void)core->BroadcastDiscoveryQuery();
+    if (m_core != nullptr) {
+        (void)m_core->StartDiscoveryListener();
+        (void)m_core->BroadcastDiscoveryAnnounce();
+        (void)m_core->BroadcastDiscoveryQuery();
     }
     if (m_indexer.joinable())
         m_indexer.join();
@@ -244,8 +244,8 @@ void NetworkStatusWorker::OnContactStatusChange(const std::string& userGuid, boo
         record->ThemToMeTypeFlag.SetValue("0001");
     if (CBaseCollection* const contacts = ContactCollection.load())
         (void)contacts->NotifyChanged(userGuid.c_str());
-    if (VadroNetCore* const core = GetVadroNetCore())
-        (void)core->ForgetPeer(guid);
+    if (m_core != nullptr)
+        (void)m_core->ForgetPeer(guid);
 }
 
 void NetworkStatusWorker::OnLocalPeerFound(const std::string& guid, const std::string& username,

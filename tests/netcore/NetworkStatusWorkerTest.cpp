@@ -28,7 +28,7 @@ protected:
         m_app->UserSettings()->SetString("LocalClientGUID", kAlice, true);
         m_app->UserSettings()->SetString("MachineGUID", "MACHINE0000000000000000000000001", true);
         m_app->UserSettings()->SetString("ISOLanguage", "en", true);
-        ASSERT_EQ(m_worker.Start(), 1);
+        ASSERT_EQ(m_worker.Start(&Core()), 1);
     }
     void TearDown() override
     {

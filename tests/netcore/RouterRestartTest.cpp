@@ -86,7 +86,7 @@ TEST_F(RouterRestartTest, ALostRouterLeadsToARetryRunThatSignsInAgain)
     Core().SetProperty("ClientGUID", kAlice);
 
     NetworkStatusWorker worker;
-    ASSERT_EQ(worker.Start(), 1);
+    ASSERT_EQ(worker.Start(&Core()), 1);
     const auto counter = MakeRefCounted<OnlineCounter>();
     {
         Reconnector reconnector(*m_app->GetEvent(NetEvent::StartAutoReconnect), *counter);
