@@ -23,8 +23,8 @@ public:
     NetworkStatusWorker& operator=(const NetworkStatusWorker&) = delete;
 
     // Subscribes to the four events and the member's album changes, those
-    // that exist, and starts the thread; 1. The core it takes on and off
-    // line (null when none runs) outlives Stop.
+    // that exist, and starts the thread; 1. The core whose discovery it
+    // runs and which it takes off line (null when none runs) outlives Stop.
     int Start(IPeerCore* core);
     // Unsubscribes, ends the thread and waits for it and for the public-file
     // indexing it started (never from the worker's thread).
