@@ -8,6 +8,7 @@
 #include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
 #include "netcore/peers/IPeerCore.h"
+#include "netcore/signin/IStatusWorkerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
 
 #include <cstdint>
@@ -55,7 +56,8 @@ class ThreadWorkItem;
 class VadroNetCore final : public IPeerCore,
                            public ICoreProperties,
                            public INetworkDirectoryFetcher,
-                           public IDiscoveryCore {
+                           public IDiscoveryCore,
+                           public IStatusWorkerCore {
 public:
     // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
     // library cannot start (the core then exists without HTTPS), or

@@ -9,10 +9,9 @@ class Switchboard;
 class ThreadWorkItem;
 
 // What the peer messenger, the relay's packet handler and the peer message
-// code they run need of the core that owns them, and the status worker of
-// the core it drives: its properties, database and relay, the
-// server pool, the request lanes, going on and off line, the routes to peers,
-// local discovery and the home proxy.
+// code they run need of the core that owns them: its properties, database
+// and relay, the server pool, the request lanes, the routes to peers and the
+// home proxy.
 class IPeerCore {
 public:
     virtual ~IPeerCore() = default;
@@ -29,20 +28,11 @@ public:
     // A peer's request or message, to be answered on the request pool behind
     // that peer's earlier ones. 0, or VNC_NotRunning when it was dropped.
     [[nodiscard]] virtual int QueuePeerRequest(const std::string& peerId, std::function<void()> work) = 0;
-    // 0, or VNC_NotRunning when offline.
-    [[nodiscard]] virtual int GoOffline() = 0;
     virtual bool IsOnline() = 0;
     // 0, or why no route could be prepared.
     [[nodiscard]] virtual int PreparePeerRoute(const std::string& peerId, bool evenOffline) = 0;
-    // The peer's routes, streams and sequences go (it went offline).
-    [[nodiscard]] virtual int ForgetPeer(const std::string& peerId) = 0;
     // Forgets the relays learned for the peer: its identity may have moved.
     [[nodiscard]] virtual int DropRelayedRoutes(const std::string& peerId) = 0;
-    // Local discovery while online.
-    [[nodiscard]] virtual int StartDiscoveryListener() = 0;
-    [[nodiscard]] virtual int StopDiscoveryListener() = 0;
-    [[nodiscard]] virtual int BroadcastDiscoveryQuery() = 0;
-    [[nodiscard]] virtual int BroadcastDiscoveryAnnounce() = 0;
     // The relay gave up a connection.
     virtual void OnConnectionLost(const PPL_SockAddr& address) = 0;
 };

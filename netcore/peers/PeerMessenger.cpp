@@ -214,13 +214,12 @@ int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, Peer
                                  int timeoutSeconds, bool compress, IClientMulticastMessageEventHandler* handler)
 {
     PPL_AutoLock guard(&m_lock);
-    IPeerCore& core = m_core;
-    Switchboard& switchboard = core.GetSwitchboard();
+    Switchboard& switchboard = m_core.GetSwitchboard();
     std::string homeNode, ownId;
     PPL_SockAddr homeAddress;
-    (void)core.GetHomeProxyNodeId(homeNode);
-    (void)core.GetHomeProxyAddress(homeAddress);
-    (void)core.GetRequiredProperty("ClientGUID", ownId, true);
+    (void)m_core.GetHomeProxyNodeId(homeNode);
+    (void)m_core.GetHomeProxyAddress(homeAddress);
+    (void)m_core.GetRequiredProperty("ClientGUID", ownId, true);
     std::string xml;
     try {
         SaveXmlToString(*message, xml);
@@ -231,7 +230,7 @@ int PeerMessenger::SendMulticast(const std::set<std::string>& destinations, Peer
     std::map<PPL_SockAddr, std::set<std::string>> groups;
     for (const std::string& peer : destinations) {
         PeerNetworkIdentity identity;
-        if (core.GetDatabase()->GetPeerIdentity(peer, kPeerIdentityAll, identity) != VNC_OK ||
+        if (m_core.GetDatabase()->GetPeerIdentity(peer, kPeerIdentityAll, identity) != VNC_OK ||
             identity.statusCode == "0000")
             continue;
         PPL_SockAddr relay = homeAddress;

@@ -10,8 +10,8 @@
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/NetworkApplication.h"
+#include "netcore/signin/IStatusWorkerCore.h"
 #include "netcore/signin/OnlineStatus.h"
-#include "netcore/peers/IPeerCore.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/peers/PeerMessageArgs.h"
 #include "netcore/requests/ProfileRequests.h"
@@ -58,7 +58,7 @@ NetworkStatusWorker::~NetworkStatusWorker()
     Stop();
 }
 
-int NetworkStatusWorker::Start(IPeerCore* core)
+int NetworkStatusWorker::Start(IStatusWorkerCore* core)
 {
     if (m_thread.joinable())
         return 1;

@@ -9,7 +9,7 @@
 
 class ArgList;
 class CLiveEvent;
-class IPeerCore;
+class IStatusWorkerCore;
 
 // Reacts, on a thread of its own, to the user's own status changing (the
 // follow-up of a sign-in, the clean-up of a sign-out), a contact's status
@@ -25,7 +25,7 @@ public:
     // Subscribes to the four events and the member's album changes, those
     // that exist, and starts the thread; 1. The core whose discovery it
     // runs and which it takes off line (null when none runs) outlives Stop.
-    int Start(IPeerCore* core);
+    int Start(IStatusWorkerCore* core);
     // Unsubscribes, ends the thread and waits for it and for the public-file
     // indexing it started (never from the worker's thread).
     void Stop();
@@ -37,7 +37,7 @@ private:
     void OnContactStatusChange(const std::string& userGuid, bool cameOnline);
     void OnLocalPeerFound(const std::string& guid, const std::string& username, const std::string& alias);
 
-    IPeerCore* m_core = nullptr;
+    IStatusWorkerCore* m_core = nullptr;
     ArgListQueue m_queue;
     // The events subscribed to, each with a reference held, and the cookies.
     std::vector<CLiveEvent*> m_events;
