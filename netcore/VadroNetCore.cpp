@@ -35,7 +35,6 @@
 namespace {
 
 std::atomic<VadroNetCore*> g_core{nullptr};
-std::atomic<PPL_Lock*> g_coreLock{nullptr};
 
 constexpr int kTimerPeriodMs = 4000;
 
@@ -67,8 +66,8 @@ bool ResolveAddress(const std::string& host, int port, PPL_SockAddr& address)
 // The stream manager's view of the core.
 class CoreStreamHost : public IPeerStreamHost {
 public:
-    explicit CoreStreamHost(VadroNetCore& core) : m_core(core) {}
-    PPL_Lock* GetLock() override { return GetNetCoreLock(); }
+    CoreStreamHost(VadroNetCore& core, PPL_Lock& lock) : m_core(core), m_lock(lock) {}
+    PPL_Lock* GetLock() override { return &m_lock; }
     Switchboard* GetSwitchboard() override { return &m_core.GetSwitchboard(); }
     bool GetOwnId(std::string& id) override { return m_core.GetRequiredProperty("ClientGUID", id, true); }
     void PreparePeerRoute(const std::string& peerId) override { (void)m_core.PreparePeerRoute(peerId); }
@@ -76,6 +75,7 @@ public:
 
 private:
     VadroNetCore& m_core;
+    PPL_Lock& m_lock;
 };
 
 } // namespace
@@ -85,18 +85,12 @@ VadroNetCore* GetVadroNetCore()
     return g_core.load();
 }
 
-PPL_Lock* GetNetCoreLock()
-{
-    return g_coreLock.load();
-}
-
 int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
                           IPeerRequestAnswerer& peerRequests, Clock& clock)
 {
     if (g_core.load())
         return VNC_AlreadyRunning;
     CurlHandlePool::SetAborting(false);
-    g_coreLock.store(PPL_CreateLock(LockRanks::kNetCore));
     auto* const core = new VadroNetCore(handler, database, peerRequests, clock);
     g_core.store(core);
     CurlHandlePool::SetCoreProperties(core);
@@ -125,19 +119,18 @@ int VadroNetCore::Shutdown()
     CurlHandlePool::SetCoreProperties(nullptr);
     g_core.store(nullptr);
     delete core;
-    delete g_coreLock.exchange(nullptr);
     return VNC_OK;
 }
 
 VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
                            IPeerRequestAnswerer& peerRequests, Clock& clock)
-    : m_eventHandler(handler), m_database(database),
+    : m_lock(PPL_CreateLock(LockRanks::kNetCore)), m_eventHandler(handler), m_database(database),
       m_serverPool(NewServerPool(clock)), m_clientPool(NewClientPool(clock)),
       m_timerEvent(PPL_CreateEvent(false, false, clock)), m_requestLanes(std::make_unique<PeerRequestLanes>()),
-      m_peerMessenger(std::make_unique<PeerMessenger>(*this, *GetNetCoreLock(), clock)),
+      m_peerMessenger(std::make_unique<PeerMessenger>(*this, *m_lock, clock)),
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
-      m_streamHost(std::make_unique<CoreStreamHost>(*this)),
+      m_streamHost(std::make_unique<CoreStreamHost>(*this, *m_lock)),
       m_streamManager(std::make_unique<PeerStreamManager>(*m_streamHost, clock)), m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
 {
     // A client relays nothing for others, and a member announced on a second
@@ -172,7 +165,7 @@ void VadroNetCore::StopTimer()
 void VadroNetCore::StopWork()
 {
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(m_lock.get());
         m_stopping = true;
     }
     // No thread that the abort frees may start a queued item.
@@ -193,7 +186,7 @@ void VadroNetCore::StopRelay()
     StoppedDiscovery listener;
     std::vector<std::unique_ptr<PPL_Thread>> broadcasts;
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(m_lock.get());
         listener = StopDiscoveryLocked();
         broadcasts = std::move(m_broadcastThreads);
     }
@@ -203,7 +196,7 @@ void VadroNetCore::StopRelay()
     // The timer's probes send through the relay: it stops first.
     StopTimer();
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(m_lock.get());
         m_streamManager->Clear();
         m_streamManager->DetachRelay();
     }
@@ -228,7 +221,7 @@ void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
             PPL_LogPrint(0, "VadroNet timer thread shutting down...");
             return;
         }
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(core->m_lock.get());
         core->m_peerMessenger->OnTimer();
         core->m_streamManager->OnTimer();
         ++core->m_timerPasses;
@@ -237,13 +230,13 @@ void VadroNetCore::TimerMain(PPL_Thread*, void* arg)
 
 std::uint64_t VadroNetCore::GetTimerPassCount()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     return m_timerPasses;
 }
 
 void VadroNetCore::SetProperty(const std::string& name, const std::string& value)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     m_properties[name] = value;
     // The sign-in reply may name a new id while the relay already listens
     // for the old one.
@@ -260,7 +253,7 @@ void VadroNetCore::SetPropertyInt(const std::string& name, int value)
 
 bool VadroNetCore::GetRequiredProperty(const std::string& name, std::string& value, bool required)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     const auto found = m_properties.find(name);
     if (found == m_properties.end()) {
         if (required)
@@ -273,13 +266,13 @@ bool VadroNetCore::GetRequiredProperty(const std::string& name, std::string& val
 
 int VadroNetCore::SendServerMessage(MixinRefCountedImpl<csm::message>* request, IServerRequestEventHandler* handler)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     return QueueServerWorkLocked(std::make_unique<ServerRequestWorkItem>(request, handler));
 }
 
 int VadroNetCore::FetchNetworkDirectory(INetworkDirectoryEventHandler* handler)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     return QueueServerWorkLocked(std::make_unique<NetworkDirectoryWorkItem>(this, handler));
 }
 
@@ -307,7 +300,7 @@ int VadroNetCore::QueueServerWorkLocked(std::unique_ptr<ThreadWorkItem> item)
 
 int VadroNetCore::BeginServerBatch()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (m_serverBatch)
         return VNC_AlreadyRunning;
     m_serverBatch = std::make_unique<PPL_WorkBatch>();
@@ -316,7 +309,7 @@ int VadroNetCore::BeginServerBatch()
 
 int VadroNetCore::SubmitServerBatch()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (!m_serverBatch)
         return VNC_NotRunning;
     if (m_stopping) {
@@ -332,7 +325,7 @@ int VadroNetCore::SubmitServerBatch()
 
 int VadroNetCore::GoOnline(int port)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (m_online)
         return VNC_AlreadyRunning;
     m_online = true;
@@ -358,7 +351,7 @@ int VadroNetCore::GoOffline()
     std::unique_ptr<PPL_ThreadPool> oldServerPool;
     StoppedDiscovery listener;
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(m_lock.get());
         if (!m_online)
             return VNC_NotRunning;
         m_online = false;
@@ -384,13 +377,13 @@ int VadroNetCore::GoOffline()
 
 bool VadroNetCore::IsOnline()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     return m_online;
 }
 
 int VadroNetCore::SetHomeProxy(const std::string& host, int port, const std::string& nodeId)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     PPL_SockAddr address;
     if (!ResolveAddress(host, port, address))
         return VNC_DNSFail;
@@ -402,34 +395,34 @@ int VadroNetCore::SetHomeProxy(const std::string& host, int port, const std::str
 
 int VadroNetCore::GetHomeProxyNodeId(std::string& nodeId)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     nodeId = m_homeProxyNodeId;
     return VNC_OK;
 }
 
 int VadroNetCore::GetHomeProxyAddress(PPL_SockAddr& address)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     address = m_homeProxyAddress;
     return VNC_OK;
 }
 
 bool VadroNetCore::IsHomeProxy(const PPL_SockAddr& address)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     return address == m_homeProxyAddress;
 }
 
 void VadroNetCore::OnConnectionLost(const PPL_SockAddr& address)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (m_online && IsHomeProxy(address))
         m_eventHandler->OnHomeProxyError(VNC_ConnectError);
 }
 
 int VadroNetCore::PreparePeerRoute(const std::string& peerId, bool evenOffline)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (m_switchboard->IsClientAnnounced(peerId) == SwitchboardResult::NoError)
         return VNC_OK;
     PeerNetworkIdentity identity;
@@ -465,7 +458,7 @@ int VadroNetCore::PreparePeerRoute(const std::string& peerId, bool evenOffline)
 
 int VadroNetCore::ForgetPeer(const std::string& peerId)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     (void)m_streamManager->CloseStreamsOfPeer(peerId);
     m_switchboard->UnregisterClient(peerId);
     (void)m_switchboard->RemoveSequencesFor(peerId);
@@ -474,7 +467,7 @@ int VadroNetCore::ForgetPeer(const std::string& peerId)
 
 int VadroNetCore::DropRelayedRoutes(const std::string& peerId)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     m_switchboard->UnregisterLearnedEndpoints(peerId);
     return VNC_OK;
 }
@@ -495,13 +488,13 @@ int VadroNetCore::SendMulticastMessage(const std::set<std::string>& destinations
 
 int VadroNetCore::RelayPendingQueries()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     return m_peerMessenger->RelayPendingToServer();
 }
 
 int VadroNetCore::QueuePeerRequest(const std::string& peerId, std::function<void()> work)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (m_stopping || !m_requestLanes->Submit(*m_clientPool, peerId, std::move(work)))
         return VNC_NotRunning;
     return VNC_OK;
@@ -517,7 +510,7 @@ int VadroNetCore::OpenPeerStream(const std::string& peerId, const std::string& d
 int VadroNetCore::SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
                             IClientSendImageEventHandler* handler)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (auto refused = m_clientPool->Submit(
             std::make_unique<ImageSendWorkItem>(*m_streamManager, peerId, pictures, handler))) {
         static_cast<ImageSendWorkItem&>(*refused).Refuse(VNC_NotRunning);
@@ -529,7 +522,7 @@ int VadroNetCore::SendImage(const std::string& peerId, const std::vector<ImageRe
 int VadroNetCore::RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
                                 IClientMessageEventHandler* handler, int timeoutSeconds)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     const auto message = RefPtr<MixinRefCountedImpl<ccm::message>>::Adopt(
         new RefCountImpl<MixinRefCountedImpl<ccm::message>>);
     message->request = std::make_unique<ccm::request>();
@@ -548,19 +541,19 @@ int VadroNetCore::RequestImages(const std::string& peerId, const std::vector<Ima
 
 void VadroNetCore::SetDiscoverySettings(const LocalDiscoveryListener::Settings& settings)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     m_discoverySettings = settings;
 }
 
 void VadroNetCore::SetListenAddress(std::uint32_t address)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     m_listenAddress = address;
 }
 
 int VadroNetCore::StartDiscoveryListener()
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     if (m_discoveryThread)
         return VNC_AlreadyRunning;
     std::string to;
@@ -598,7 +591,7 @@ int VadroNetCore::StopDiscoveryListener()
 {
     StoppedDiscovery listener;
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(m_lock.get());
         listener = StopDiscoveryLocked();
     }
     if (!listener.thread)
@@ -610,7 +603,7 @@ int VadroNetCore::StopDiscoveryListener()
 
 int VadroNetCore::StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name)
 {
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(m_lock.get());
     m_broadcastThreads.emplace_back(PPL_CreateThread(body, this, name));
     return VNC_OK;
 }

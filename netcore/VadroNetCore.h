@@ -52,14 +52,14 @@ class ThreadWorkItem;
 // named text properties, the pools that run server requests and client work,
 // the timer, the application's two callback interfaces and the answerer of
 // peers' requests. Every part of the network core serialises on the core
-// lock (GetNetCoreLock), which its owner may take again.
+// lock, which its owner may take again.
 class VadroNetCore final : public IPeerCore,
                            public ICoreProperties,
                            public INetworkDirectoryFetcher,
                            public IDiscoveryCore,
                            public IStatusWorkerCore {
 public:
-    // Creates the core lock and the core. 0, or VNC_LibInitFail when the HTTP
+    // Creates the core, with its lock. 0, or VNC_LibInitFail when the HTTP
     // library cannot start (the core then exists without HTTPS), or
     // VNC_AlreadyRunning while a core exists. Pool idle times and the timer
     // run on `clock`. Peers' requests go to `peerRequests`, which outlives
@@ -177,6 +177,8 @@ public:
 
     IVadroNetEventHandler* GetEventHandler() const override { return m_eventHandler.get(); }
     IVadroNetDatabase* GetDatabase() const override { return m_database.get(); }
+    // The core lock, which the core's work queues expect their callers to hold.
+    PPL_Lock* GetLock() const { return m_lock.get(); }
     PPL_ThreadPool& GetServerPool() const { return *m_serverPool; }
     PPL_ThreadPool& GetClientPool() const { return *m_clientPool; }
 
@@ -208,6 +210,8 @@ private:
     int StartBroadcast(void (*body)(PPL_Thread*, void*), const char* name);
     static void TimerMain(PPL_Thread* self, void* arg);
 
+    // First: every other member may take it until it is gone.
+    const std::unique_ptr<PPL_Lock> m_lock;
     std::map<std::string, std::string> m_properties;
     RefPtr<IVadroNetEventHandler> m_eventHandler;
     RefPtr<IVadroNetDatabase> m_database;
@@ -243,5 +247,3 @@ inline constexpr const char* kSystemCertificateBundle = "/etc/ssl/certs/ca-certi
 
 // The core, null before Startup and after Shutdown. No lock.
 VadroNetCore* GetVadroNetCore();
-// The core lock, null while there is no core. No lock.
-PPL_Lock* GetNetCoreLock();

@@ -558,7 +558,7 @@ TEST_F(PeerMessagingTest, SilentPeerTimesOutAndItsProbeMarksItOffline)
     EXPECT_EQ(outcome->failure, VNC_TimedOut);
     EXPECT_EQ(second->failure, VNC_TimedOut);
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(Core().GetLock());
         EXPECT_TRUE(Core().GetPeerMessenger().IsProbing(kClientB));
     }
     // One probe for both: after a later packet on the same sequence, B has
@@ -585,11 +585,11 @@ TEST_F(PeerMessagingTest, APeerDroppedForSilenceIsAskedAgainUntilItAnswers)
               VNC_OK);
     ASSERT_TRUE(AdvanceUntil([&] { return m_database->Status(kClientB) == "0000"; }));
     const auto probing = [&] {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(Core().GetLock());
         return Core().GetPeerMessenger().IsProbing(kClientB);
     };
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(Core().GetLock());
         EXPECT_TRUE(Core().GetPeerMessenger().IsRechecking(kClientB));
     }
     // The query, its probe, then the first recheck reach B.
@@ -617,7 +617,7 @@ TEST_F(PeerMessagingTest, APeerDroppedForSilenceIsAskedAgainUntilItAnswers)
     SendFromB(F::Response, AtPeer(F::Request).back()->HeaderOrEmpty(F::MsgID), reply, Keys(1).privateKey);
     ASSERT_TRUE(WaitFor([&] { return m_database->Status(kClientB) == "0003"; }));
     EXPECT_TRUE(log.Contains("Bob answers again."));
-    PPL_AutoLock guard(GetNetCoreLock());
+    PPL_AutoLock guard(Core().GetLock());
     EXPECT_FALSE(Core().GetPeerMessenger().IsRechecking(kClientB));
 }
 

@@ -524,7 +524,7 @@ TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
     stream->SetWritableSink(sink.get());
     {
         // This thread keeps the core lock while the window fills and opens.
-        PPL_AutoLock hold(GetNetCoreLock());
+        PPL_AutoLock hold(Core().GetLock());
         const std::string chunk(16384, 'w');
         int writable = 1;
         int writes = 0;

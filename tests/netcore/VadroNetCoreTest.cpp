@@ -113,7 +113,7 @@ TEST_F(VadroNetCoreTest, StartAndShutDownOnce)
     LogCapture log;
     StartCore();
     EXPECT_TRUE(log.Contains("VadroNetCore starting up..."));
-    ASSERT_NE(GetNetCoreLock(), nullptr);
+    ASSERT_NE(Core().GetLock(), nullptr);
     EXPECT_EQ(VadroNetCore::Startup(nullptr, nullptr, NoPeerRequests()), VNC_AlreadyRunning);
     // The system keeps 15 bytes of a name; each thread names itself once it runs.
     for (const char* name : {"VadroNet Timer", "ServerConnectio", "ClientWorkPool"}) {
@@ -125,7 +125,6 @@ TEST_F(VadroNetCoreTest, StartAndShutDownOnce)
     EXPECT_EQ(VadroNetCore::Shutdown(), VNC_OK);
     EXPECT_TRUE(log.Contains("VadroNetCore shutting down..."));
     EXPECT_EQ(GetVadroNetCore(), nullptr);
-    EXPECT_EQ(GetNetCoreLock(), nullptr);
     EXPECT_EQ(VadroNetCore::Shutdown(), VNC_NotRunning);
 }
 
@@ -137,7 +136,7 @@ TEST_F(VadroNetCoreTest, BatchRunsItsItemsInOrderOnOneThreadAfterSubmit)
     ASSERT_EQ(Core().BeginServerBatch(), VNC_OK);
     EXPECT_EQ(Core().BeginServerBatch(), VNC_AlreadyRunning);
     {
-        PPL_AutoLock guard(GetNetCoreLock()); // queued by callers that hold it
+        PPL_AutoLock guard(Core().GetLock()); // queued by callers that hold it
         for (int id = 1; id <= 3; ++id)
             ASSERT_EQ(Core().QueueServerWork(new RecordingItem(log, id)), VNC_OK);
     }
@@ -233,7 +232,7 @@ TEST_F(VadroNetCoreTest, ServerPoolGrowsToTwoAndShrinksWhenIdle)
     m_clock.Advance(std::chrono::seconds(11));
     RunLog log;
     {
-        PPL_AutoLock guard(GetNetCoreLock());
+        PPL_AutoLock guard(Core().GetLock());
         ASSERT_EQ(Core().QueueServerWork(new RecordingItem(log, 1)), VNC_OK);
     }
     ASSERT_TRUE(WaitFor([&] {
