@@ -78,8 +78,9 @@ void CNetworkServices::StartReplyHandlers()
 {
     if (m_threadsStarted)
         return;
-    const bool server = m_serverReplies.Start() == 1;
-    const bool status = m_statusWorker.Start(GetVadroNetCore()) == 1;
+    VadroNetCore* const core = GetVadroNetCore();
+    const bool server = m_serverReplies.Start(core) == 1;
+    const bool status = m_statusWorker.Start(core) == 1;
     const bool peer = m_application.StartPeerReplies();
     if (!server || !status || !peer)
         PPL_LogPrint(2, "The network reply threads did not all start");

@@ -8,6 +8,7 @@
 #include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
 #include "netcore/peers/IPeerCore.h"
+#include "netcore/requests/IServerReplyCore.h"
 #include "netcore/signin/IStatusWorkerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
 
@@ -57,6 +58,7 @@ class VadroNetCore final : public IPeerCore,
                            public ICoreProperties,
                            public INetworkDirectoryFetcher,
                            public IDiscoveryCore,
+                           public IServerReplyCore,
                            public IStatusWorkerCore {
 public:
     // Creates the core, with its lock. 0, or VNC_LibInitFail when the HTTP
@@ -74,7 +76,7 @@ public:
 
     // Each takes the core lock. Names are case-sensitive byte strings.
     void SetProperty(const std::string& name, const std::string& value) override;
-    void SetPropertyInt(const std::string& name, int value);
+    void SetPropertyInt(const std::string& name, int value) override;
     // True with the value when the property exists; otherwise false with the
     // value untouched, and a level-4 line when it is required.
     [[nodiscard]] bool GetRequiredProperty(const std::string& name, std::string& value, bool required) override;
@@ -106,7 +108,7 @@ public:
     [[nodiscard]] int GoOffline() override;
     bool IsOnline() override;
     // 0, or VNC_DNSFail with the old home proxy kept.
-    [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId);
+    [[nodiscard]] int SetHomeProxy(const std::string& host, int port, const std::string& nodeId) override;
     [[nodiscard]] int GetHomeProxyNodeId(std::string& nodeId) override;
     [[nodiscard]] int GetHomeProxyAddress(PPL_SockAddr& address) override;
     bool IsHomeProxy(const PPL_SockAddr& address);

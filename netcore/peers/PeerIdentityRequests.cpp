@@ -8,7 +8,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/NetworkApplication.h"
-#include "netcore/peers/IPeerCore.h"
+#include "netcore/requests/IServerReplyCore.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
@@ -32,7 +32,7 @@ std::set<std::string>& PendingIdentitySet()
     return pending;
 }
 
-void StoreIdentity(IPeerCore* core, const csm::PeerNetworkIdentity& entry)
+void StoreIdentity(IServerReplyCore* core, const csm::PeerNetworkIdentity& entry)
 {
     if (core)
         (void)core->DropRelayedRoutes(entry.PeerGUID);
@@ -120,7 +120,7 @@ std::vector<std::string> GetPendingIdentityRequests()
     return {PendingIdentitySet().begin(), PendingIdentitySet().end()};
 }
 
-void Process_GetPeerNetworkIdentityResponse(IPeerCore* core,
+void Process_GetPeerNetworkIdentityResponse(IServerReplyCore* core,
                                             const std::vector<std::unique_ptr<csm::PeerNetworkIdentity>>& entries)
 {
     const std::lock_guard lock(IdentityLock());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class IPeerCore;
+class IServerReplyCore;
 namespace csm {
 class PeerNetworkIdentity;
 }
@@ -24,7 +24,7 @@ void ClearPendingIdentityRequests();
 // (a new contact when unknown), its status, its relayed routes dropped from
 // the core when there is one; the user's own entry sets the screen name,
 // language and country instead.
-void Process_GetPeerNetworkIdentityResponse(IPeerCore* core,
+void Process_GetPeerNetworkIdentityResponse(IServerReplyCore* core,
                                             const std::vector<std::unique_ptr<csm::PeerNetworkIdentity>>& entries);
 
 // The pending ids, for tests and the connection status dialog.

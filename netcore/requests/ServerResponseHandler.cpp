@@ -18,8 +18,8 @@
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerIdentityRequests.h"
 #include "netcore/requests/ContactNotifications.h"
+#include "netcore/requests/IServerReplyCore.h"
 #include "netcore/requests/SendFunctions.h"
-#include "netcore/VadroNetCore.h"
 #include "platform/AppFolders.h"
 #include "protocol/AccountMessages.h"
 #include "protocol/ActionBody.h"
@@ -71,21 +71,21 @@ void SendPrePopulatedRosterRequest()
     SendToHandler(std::move(message));
 }
 
-void OnClientLoginResponse(const csm::request* sent, const csm::ClientLoginResponse& login,
+void OnClientLoginResponse(IServerReplyCore* core, const csm::request* sent, const csm::ClientLoginResponse& login,
                            IPeerRequestAnswerer& peerRequests)
 {
     if (CLiveOption* const settings = GetUserSettings()) {
         settings->SetString("ClientGUID", login.ClientGUID, false);
         settings->SetDWORD("IsFirewalled", login.IsFirewalled ? 1 : 0, false);
     }
-    if (VadroNetCore* const core = GetVadroNetCore()) {
+    if (core != nullptr) {
         core->SetProperty("ClientGUID", login.ClientGUID);
         core->SetPropertyInt("IsFirewalled", login.IsFirewalled ? 1 : 0);
         const auto* const request = sent != nullptr ? sent->Get<csm::ClientLogin>() : nullptr;
         core->SetProperty("Username", request != nullptr ? request->Username : std::string());
     }
     RestoreStickyOnlineStatus();
-    if (VadroNetCore* const core = GetVadroNetCore())
+    if (core != nullptr)
         (void)core->SetHomeProxy(login.HomeProxyHostname, login.HomeProxyPort, login.HomeProxyNodeID);
     PPL_LogPrint(1, "Home proxy is: %s:%d (%s)", login.HomeProxyHostname.c_str(), login.HomeProxyPort,
                  login.HomeProxyNodeID.c_str());
@@ -304,10 +304,11 @@ CServerResponseHandler::~CServerResponseHandler()
         event->Release();
 }
 
-int CServerResponseHandler::Start()
+int CServerResponseHandler::Start(IServerReplyCore* core)
 {
     if (m_running)
         return 1;
+    m_core = core;
     RefCountImpl<CLiveEvent>* made = nullptr;
     RefCountImpl<CLiveEvent>::CreateInstance(&made);
     if (made == nullptr)
@@ -372,7 +373,7 @@ void CServerResponseHandler::HandleResponse(const csm::request* sent, const csm:
     // sign-in reply that carries a general error is a sign-in reply.
     if (reply->Get<csm::CreateAccountResponse>()) {
     } else if (const auto* const login = reply->Get<csm::ClientLoginResponse>()) {
-        OnClientLoginResponse(sent, *login, m_peerRequests);
+        OnClientLoginResponse(m_core.load(), sent, *login, m_peerRequests);
     } else if (reply->Get<csm::ClientLogoffResponse>()) {
     } else if (const auto* const pending = reply->Get<csm::GetPendingActionsResponse>()) {
         ProcessActions(pending->Actions, m_peerRequests);
@@ -380,7 +381,7 @@ void CServerResponseHandler::HandleResponse(const csm::request* sent, const csm:
         OnPrePopulatedRoster(*roster);
     } else if (reply->Get<csm::FindPeerResponse>()) {
     } else if (const auto* const identities = reply->Get<csm::GetPeerNetworkIdentityResponse>()) {
-        Process_GetPeerNetworkIdentityResponse(GetVadroNetCore(), identities->Identities);
+        Process_GetPeerNetworkIdentityResponse(m_core.load(), identities->Identities);
     } else if (reply->Get<csm::UpdateNetworkIdentityResponse>()) {
         OnUpdateNetworkIdentityResponse(sent);
     } else if (reply->Get<csm::GetServerStatsResponse>()) {

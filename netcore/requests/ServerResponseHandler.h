@@ -12,6 +12,7 @@
 
 class CLiveEvent;
 class IPeerRequestAnswerer;
+class IServerReplyCore;
 namespace csm {
 class Action;
 class request;
@@ -31,8 +32,10 @@ public:
     CServerResponseHandler(const CServerResponseHandler&) = delete;
     CServerResponseHandler& operator=(const CServerResponseHandler&) = delete;
 
-    // Makes the event and the thread and the handler current; 1.
-    int Start();
+    // Makes the event and the thread and the handler current; 1. Replies
+    // change `core` (none: only the settings and the database), which stays
+    // up until the handler stops.
+    int Start(IServerReplyCore* core);
     // Only while running: ends the thread (never call it from that thread)
     // and lets the event go.
     void Stop();
@@ -54,6 +57,7 @@ private:
     std::uint32_t m_cookie = 0;
     std::thread m_thread;
     IPeerRequestAnswerer& m_peerRequests;
+    std::atomic<IServerReplyCore*> m_core {nullptr};
     std::atomic<bool> m_running {false};
 };
 

@@ -358,7 +358,7 @@ TEST_F(FrameSignInTest, TheSignedInMainWindowHoldsItsColumnsPanesAndStatusBar)
     // the server's replies, which brings the account online.
     GetUiTheme().Init();
     CServerResponseHandler replies{m_app->PeerRequests()};
-    ASSERT_EQ(replies.Start(), 1);
+    ASSERT_EQ(replies.Start(GetVadroNetCore()), 1);
     CVadroFrame& frame = MakeFrame();
     ASSERT_TRUE(PumpUntil(
         [&] { return Shows(" You are online") && !frame.IsSignInInProgress() && frame.IsShowingOnlineIcon(); }));

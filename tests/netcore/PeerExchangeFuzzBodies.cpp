@@ -292,7 +292,7 @@ struct Profile {
             fault = "the network core does not start: " + std::to_string(started);
             return;
         }
-        if (serverReplies.Start() != 1) {
+        if (serverReplies.Start(GetVadroNetCore()) != 1) {
             fault = "the server replies' handler does not start";
             return;
         }

@@ -71,7 +71,7 @@ TEST_F(PendingActionCycleTest, EveryKindQueuedOnTheServerIsHandledOnceAcrossARes
     CloseDatabases();
     ASSERT_TRUE(OpenDatabases(m_home.path().string()));
     ASSERT_TRUE(StartDatabaseDispatch());
-    ASSERT_EQ(m_handler.Start(), 1);
+    ASSERT_EQ(m_handler.Start(&Core()), 1);
     ASSERT_EQ(Server().Command("action inbox new1"), "ok");
 
     PollPendingActions(); // purges the 16, then fetches the queue again

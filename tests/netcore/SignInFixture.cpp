@@ -248,7 +248,7 @@ void SignInTest::SetUp()
     ASSERT_EQ(Server().Command("reset_signin"), "ok");
     ASSERT_EQ(Server().Command("identity_fill on"), "ok");
     ASSERT_EQ(Server().Command("clear"), "ok");
-    ASSERT_EQ(m_handler.Start(), 1);
+    ASSERT_EQ(m_handler.Start(&Core()), 1);
 }
 
 void SignInTest::TearDown()

@@ -138,7 +138,7 @@ TEST_F(InvitationClaimsTest, CouponsAddedWhileAnswersArriveAreKept)
         answered += "OLD" + std::to_string(i) + ";";
     Settings().SetString("PendingServerCoupons", answered, true);
     CServerResponseHandler handler{NoPeerRequests()};
-    ASSERT_EQ(handler.Start(), 1);
+    ASSERT_EQ(handler.Start(nullptr), 1);
     std::atomic<int> adding{kAdders};
     // Answers keep arriving (again, for coupons already gone) while coupons are added.
     std::thread replies([&handler, &adding] {

@@ -862,7 +862,7 @@ bool SignInClient::Start()
     core->SetDiscoverySettings({port, broadcast, 0x7F000002});
     core->SetListenAddress(INADDR_LOOPBACK);
     m_started = true;
-    if (m_handler->Start() != 1 || m_worker.Start(core) != 1 || !m_app->StartPeerReplies())
+    if (m_handler->Start(core) != 1 || m_worker.Start(core) != 1 || !m_app->StartPeerReplies())
         return false;
     m_frame = std::make_unique<Frame>(*this);
     return true;
