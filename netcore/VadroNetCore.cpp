@@ -93,6 +93,7 @@ int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* dat
     CurlHandlePool::SetAborting(false);
     auto* const core = new VadroNetCore(handler, database, peerRequests, clock);
     g_core.store(core);
+    SetRequestSender(core);
     CurlHandlePool::SetCoreProperties(core);
     PPL_LogPrint(1, "VadroNetCore starting up...");
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
@@ -117,6 +118,7 @@ int VadroNetCore::Shutdown()
     CurlHandlePool::Destroy();
     curl_global_cleanup();
     CurlHandlePool::SetCoreProperties(nullptr);
+    SetRequestSender(nullptr);
     g_core.store(nullptr);
     delete core;
     return VNC_OK;

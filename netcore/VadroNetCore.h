@@ -8,6 +8,7 @@
 #include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscoveryListener.h"
 #include "netcore/peers/IPeerCore.h"
+#include "netcore/requests/IRequestSender.h"
 #include "netcore/requests/IServerReplyCore.h"
 #include "netcore/signin/IStatusWorkerCore.h"
 #include "protocol/MixinRefCountedImpl.h"
@@ -58,6 +59,7 @@ class VadroNetCore final : public IPeerCore,
                            public ICoreProperties,
                            public INetworkDirectoryFetcher,
                            public IDiscoveryCore,
+                           public IRequestSender,
                            public IServerReplyCore,
                            public IStatusWorkerCore {
 public:
@@ -85,7 +87,8 @@ public:
     // references): into the open server batch, else onto the server pool.
     // 0, or VNC_NotRunning once the shut-down has begun or when the server
     // pool refuses the item (nothing is queued, the item is freed unrun).
-    [[nodiscard]] int SendServerMessage(MixinRefCountedImpl<csm::message>* request, IServerRequestEventHandler* handler);
+    [[nodiscard]] int SendServerMessage(MixinRefCountedImpl<csm::message>* request,
+                                        IServerRequestEventHandler* handler) override;
     [[nodiscard]] int FetchNetworkDirectory(INetworkDirectoryEventHandler* handler) override;
     // The same for any item, which the core then owns; the caller holds the
     // core lock.
@@ -126,10 +129,10 @@ public:
     // core lock); its results.
     [[nodiscard]] int SendClientMessage(const std::string& peerId, MixinRefCountedImpl<ccm::message>* message,
                                         bool relayFallback, int timeoutSeconds, bool compress,
-                                        IClientMessageEventHandler* handler);
+                                        IClientMessageEventHandler* handler) override;
     [[nodiscard]] int SendMulticastMessage(const std::set<std::string>& destinations,
                                            MixinRefCountedImpl<ccm::message>* message, int timeoutSeconds,
-                                           bool compress, IClientMulticastMessageEventHandler* handler);
+                                           bool compress, IClientMulticastMessageEventHandler* handler) override;
     // Hands every pending peer request with relay fallback to the server.
     [[nodiscard]] int RelayPendingQueries();
     // A peer's request or message, to be answered on the client pool behind
@@ -151,12 +154,12 @@ public:
     // outcome once. 0, or VNC_NotRunning when the pool refused the work (the
     // handler hears that too).
     [[nodiscard]] int SendImage(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
-                                IClientSendImageEventHandler* handler);
+                                IClientSendImageEventHandler* handler) override;
     // Asks the peer for the pictures ("RequestImage"); the send's result.
     // With a handler the peer's answer (or the failure) goes to it, within
     // timeoutSeconds.
     [[nodiscard]] int RequestImages(const std::string& peerId, const std::vector<ImageRequestItem>& pictures,
-                                    IClientMessageEventHandler* handler = nullptr, int timeoutSeconds = 0);
+                                    IClientMessageEventHandler* handler, int timeoutSeconds) override;
 
     // Local discovery. The listener runs on "LocalDiscoveryListener" until
     // stopped (VNC_AlreadyRunning while it runs; VNC_NotRunning to stop

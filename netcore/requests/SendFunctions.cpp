@@ -7,11 +7,24 @@
 #include "netcore/peers/LiveEventClientSendImageConnector.h"
 #include "netcore/peers/LiveEventMulticastMessageConnector.h"
 #include "netcore/peers/LiveEventServerEventConnector.h"
+#include "netcore/requests/IRequestSender.h"
 #include "netcore/streams/PeerTransferRecords.h"
-#include "netcore/VadroNetCore.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/PeerAlbumMessages.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<IRequestSender*> s_sender {nullptr};
+
+} // namespace
+
+void SetRequestSender(IRequestSender* sender)
+{
+    s_sender.store(sender);
+}
 
 bool SendServerMessage(std::unique_ptr<csm::message> message, CLiveEvent* replyEvent, std::uintptr_t context,
                        ArgFreeFunc freeContext)
@@ -20,7 +33,7 @@ bool SendServerMessage(std::unique_ptr<csm::message> message, CLiveEvent* replyE
     auto envelope = RefPtr<MixinRefCountedImpl<csm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<csm::message>>);
     if (message)
         envelope->request = std::move(message->request);
-    VadroNetCore* const core = GetVadroNetCore();
+    IRequestSender* const core = s_sender.load();
     return core != nullptr && core->SendServerMessage(envelope.get(), connector.get()) == VNC_OK;
 }
 
@@ -46,7 +59,7 @@ bool SendClientMessage(std::unique_ptr<ccm::message> message, const std::string&
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventClientMessageConnector>(replyEvent);
     const auto envelope = PeerEnvelope(std::move(message));
-    VadroNetCore* const core = GetVadroNetCore();
+    IRequestSender* const core = s_sender.load();
     return core != nullptr && core->SendClientMessage(peerId, envelope.get(), relayFallback, timeoutSeconds, true,
                                                       connector.get()) == VNC_OK;
 }
@@ -58,7 +71,7 @@ bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventMulticastMessageConnector>(replyEvent);
     const auto envelope = PeerEnvelope(std::move(message));
-    VadroNetCore* const core = GetVadroNetCore();
+    IRequestSender* const core = s_sender.load();
     return core != nullptr && core->SendMulticastMessage(peerIds, envelope.get(), kMulticastTimeoutSeconds, true, connector.get()) == VNC_OK;
 }
 
@@ -67,7 +80,7 @@ bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::s
     RefPtr<CLiveEventClientSendImageConnector> connector;
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventClientSendImageConnector>(replyEvent);
-    VadroNetCore* const core = GetVadroNetCore();
+    IRequestSender* const core = s_sender.load();
     return core != nullptr && core->SendImage(peerId, pictures, connector.get()) == VNC_OK;
 }
 
@@ -77,7 +90,7 @@ bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const 
     RefPtr<CLiveEventClientMessageConnector> connector;
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventClientMessageConnector>(replyEvent);
-    VadroNetCore* const core = GetVadroNetCore();
+    IRequestSender* const core = s_sender.load();
     return core != nullptr && core->RequestImages(peerId, pictures, connector.get(), timeoutSeconds) == VNC_OK;
 }
 
@@ -106,7 +119,7 @@ VNCResult Sync_SendServerMessage(const csm::message& request, csm::message& repl
     if (SendServerMessage(std::move(copy), event.get())) {
         // Queued work that a core shut-down drops never answers: stop waiting
         // once the core is gone.
-        while (signal->Wait(1000) != PPL_OK && GetVadroNetCore() != nullptr) {
+        while (signal->Wait(1000) != PPL_OK && s_sender.load() != nullptr) {
         }
         if (ArgList* const args = event->PopArgs(cookie)) {
             result = static_cast<VNCResult>(args->Get<std::int32_t>(0));

@@ -9,7 +9,8 @@ those below, and ui/controls may include none of them. Code outside the
 windows (window-free code) never includes ui/ or app/, nor Qt Widgets.
 Production code never includes tests/, fuzz/ or bench/. The product-line
 libraries (adbanner/, update/) include only platform/ of the main program's
-layers.
+layers. The network core's parts (netcore/<folder>/) reach the core through
+the small interfaces it hands them, never through netcore/VadroNetCore.h.
 
 tests/<x>/ counts as layer x. tests/support/, fuzz/ and bench/ have no place
 in the order: each takes the layer of the highest layer it includes, and a
@@ -40,6 +41,11 @@ WINDOW_INCLUDES = "ui/controls"
 # Layers above ui/controls whose code outside windows/ uses no Qt Widgets.
 WIDGET_FREE_ABOVE_CONTROLS = ["ui/albums", "ui/people", "ui/account/search", "ui/account/viewers", "ui/account/player",
                               "ui/account/options"]
+# The core's facade, and its parts that still include it.
+CORE_FACADE = "netcore/VadroNetCore.h"
+# The sign-in run is not yet handed its core: a run the frame let go can
+# outlive the core, and it finds the core gone through the facade.
+CORE_FACADE_USERS = {"netcore/signin/LoginController.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 WIDGETS = re.compile(r'^(QtWidgets/|Q(Widget|Dialog|Application|Label|PushButton|Menu|Action)\b)')
 SOURCES = (".h", ".hpp", ".cpp")
@@ -189,6 +195,10 @@ class Checker:
                     continue
                 if not widgets and not window_free and included.startswith(WINDOW_INCLUDES + "/"):
                     found.append(f"{rel}: window-free code includes {included} outside a windows/ folder")
+                    continue
+                if included == CORE_FACADE and rel.startswith("netcore/") and "/" in rel[len("netcore/"):] \
+                        and rel not in CORE_FACADE_USERS:
+                    found.append(f"{rel}: a part of the network core includes {CORE_FACADE}")
                     continue
                 if not is_test_code and included.startswith(("tests/", "fuzz/", "bench/")):
                     found.append(f"{rel}: includes {included} of the tests")

@@ -164,6 +164,15 @@ class LayeringTest(unittest.TestCase):
             with self.subTest(source=source, target=target):
                 self.assertIllegal({source: include(target)}, source)
 
+    def test_the_network_cores_parts_do_not_include_its_facade(self):
+        self.assertIllegal({"netcore/requests/Send.cpp": include("netcore/VadroNetCore.h")},
+                           "netcore/requests/Send.cpp")
+        self.assertLegal({
+            "netcore/VadroNetCore.cpp": include("netcore/VadroNetCore.h", "netcore/requests/Send.h"),
+            "app/services/Startup.cpp": include("netcore/VadroNetCore.h"),
+            "tests/netcore/CoreTest.cpp": include("netcore/VadroNetCore.h"),
+        })
+
     def test_production_code_never_includes_tests(self):
         self.assertIllegal({"core/runtime/Log.cpp": include("tests/support/TempHome.h")}, "core/runtime/Log.cpp")
 

@@ -595,7 +595,7 @@ TEST_F(PeerStreamTest, RequestImagesAsksWithOneInfoPerPicture)
     pictures[1].FileGUID = "F2";
     pictures[1].Token = "T2";
     pictures[1].TransformationGUID = "X2";
-    ASSERT_EQ(Core().RequestImages(kClientB, pictures), VNC_OK);
+    ASSERT_EQ(Core().RequestImages(kClientB, pictures, nullptr, 0), VNC_OK);
     const auto sent = AtB(F::Message, 1);
     std::string xml;
     SignatureStatus status = SignatureValid;

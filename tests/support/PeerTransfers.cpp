@@ -190,7 +190,7 @@ std::string PeerTransfers::RequestImages(const std::vector<std::string>& args)
         item.Token = args[i].substr(colon + 1);
         pictures.push_back(item);
     }
-    const int result = m_client.Core().RequestImages(args[0], pictures);
+    const int result = m_client.Core().RequestImages(args[0], pictures, nullptr, 0);
     return result == VNC_OK ? std::string("ok") : "error " + std::to_string(result);
 }
 
