@@ -61,26 +61,26 @@ void CNetworkServices::DestroyMediaPlayerWindow()
 
 void CNetworkServices::StartNetworkCore()
 {
-    ::StartNetworkCore(GlobalSettings(), m_application.PeerRequests());
+    m_core = ::StartNetworkCore(GlobalSettings(), m_application.PeerRequests());
 }
 
 void CNetworkServices::StopNetworkCore(CLiveOption* userSettings)
 {
-    ::StopNetworkCore(userSettings);
+    ::StopNetworkCore(std::exchange(m_core, nullptr), userSettings);
 }
 
 void CNetworkServices::SetNetworkIdentity(CLiveOption& userSettings)
 {
-    ApplyUserIdentityToNetworkCore(userSettings);
+    if (m_core != nullptr)
+        ApplyUserIdentityToNetworkCore(*m_core, userSettings);
 }
 
 void CNetworkServices::StartReplyHandlers()
 {
     if (m_threadsStarted)
         return;
-    VadroNetCore* const core = GetVadroNetCore();
-    const bool server = m_serverReplies.Start(core) == 1;
-    const bool status = m_statusWorker.Start(core) == 1;
+    const bool server = m_serverReplies.Start(m_core) == 1;
+    const bool status = m_statusWorker.Start(m_core) == 1;
     const bool peer = m_application.StartPeerReplies();
     if (!server || !status || !peer)
         PPL_LogPrint(2, "The network reply threads did not all start");

@@ -22,6 +22,8 @@
 #include <optional>
 #include <utility>
 
+class VadroNetCore;
+
 // The subsystems of the network side as start-up and the session call them:
 // the network core's start and stop, the profile's identity, the server and
 // peer reply handlers, the status worker, the transfer manager (current and
@@ -66,6 +68,8 @@ public:
     void DeleteTranscodeManager() override;
 
     CNetworkApplication& Application() { return m_application; }
+    // The core from StartNetworkCore to StopNetworkCore, else null.
+    VadroNetCore* Core() const { return m_core; }
     // Where the announcement of public files shows its progress.
     void SetStatusTarget(platform::MessageTargetRef frame) { m_shareHost.SetStatusTarget(std::move(frame)); }
 
@@ -74,6 +78,7 @@ private:
     CLiveOption& GlobalSettings();
 
     CLiveOption m_closedGlobal;
+    VadroNetCore* m_core = nullptr;
     CNetworkApplication m_application;
     CurrentInstance<INetworkApplication>::Scope m_applicationCurrent {m_application};
     // Before the handlers that call it, so that it outlives them.

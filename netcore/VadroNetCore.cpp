@@ -86,8 +86,10 @@ VadroNetCore* GetVadroNetCore()
 }
 
 int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
-                          IPeerRequestAnswerer& peerRequests, Clock& clock)
+                          IPeerRequestAnswerer& peerRequests, Clock& clock, VadroNetCore** made)
 {
+    if (made != nullptr)
+        *made = nullptr;
     if (g_core.load())
         return VNC_AlreadyRunning;
     CurlHandlePool::SetAborting(false);
@@ -95,6 +97,8 @@ int VadroNetCore::Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* dat
     g_core.store(core);
     SetRequestSender(core);
     CurlHandlePool::SetCoreProperties(core);
+    if (made != nullptr)
+        *made = core;
     PPL_LogPrint(1, "VadroNetCore starting up...");
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         PPL_LogPrint(4, "libcurl failed to initialize.");

@@ -67,9 +67,11 @@ public:
     // library cannot start (the core then exists without HTTPS), or
     // VNC_AlreadyRunning while a core exists. Pool idle times and the timer
     // run on `clock`. Peers' requests go to `peerRequests`, which outlives
-    // the core.
+    // the core. `made`, when given, receives the core made (null when none
+    // was), which lives until Shutdown.
     [[nodiscard]] static int Startup(IVadroNetEventHandler* handler, IVadroNetDatabase* database,
-                                     IPeerRequestAnswerer& peerRequests, Clock& clock = Clock::Real());
+                                     IPeerRequestAnswerer& peerRequests, Clock& clock = Clock::Real(),
+                                     VadroNetCore** made = nullptr);
     // Refuses new work, stops transfers in flight and the pools (a running
     // request ends and tells its handler first; queued ones never run), then
     // the HTTPS handles, the core and the lock. 0, or VNC_NotRunning without

@@ -62,15 +62,15 @@ bool IsNetworkCoreStarted()
     return s_started;
 }
 
-void StartNetworkCore(CLiveOption& globalSettings, IPeerRequestAnswerer& peerRequests)
+VadroNetCore* StartNetworkCore(CLiveOption& globalSettings, IPeerRequestAnswerer& peerRequests)
 {
     s_started = true;
     const auto database = MakeRefCounted<VadroDatabaseImpl>();
     const auto handler = MakeRefCounted<VadroNetEventHandlerImpl>();
-    (void)VadroNetCore::Startup(handler.get(), database.get(), peerRequests);
-    VadroNetCore* const core = GetVadroNetCore();
+    VadroNetCore* core = nullptr;
+    (void)VadroNetCore::Startup(handler.get(), database.get(), peerRequests, Clock::Real(), &core);
     if (core == nullptr)
-        return;
+        return nullptr;
     core->SetProperty("CertificatePath", GetCertificatePath(globalSettings));
     core->SetPropertyInt("IsFirewalled", 0);
     core->SetProperty("Version", kClientVersion);
@@ -78,26 +78,24 @@ void StartNetworkCore(CLiveOption& globalSettings, IPeerRequestAnswerer& peerReq
         core->SetProperty(name, Read(globalSettings, name));
     ApplyDiscoverySettings(*core, globalSettings);
     ApplyListenAddress(*core, globalSettings);
+    return core;
 }
 
-void ApplyUserIdentityToNetworkCore(CLiveOption& userSettings)
+void ApplyUserIdentityToNetworkCore(VadroNetCore& core, CLiveOption& userSettings)
 {
-    VadroNetCore* const core = GetVadroNetCore();
-    if (core == nullptr)
-        return;
     for (const char* name : {"PublicKey", "PrivateKey", "NetworkDirectoryURL"})
-        core->SetProperty(name, Read(userSettings, name));
+        core.SetProperty(name, Read(userSettings, name));
     const std::string clientGuid = Read(userSettings, "ClientGUID");
-    core->SetProperty("ServerURL", Read(userSettings, "ServerURL"));
+    core.SetProperty("ServerURL", Read(userSettings, "ServerURL"));
     // Last: setting the client GUID registers the client's own relay endpoint.
-    core->SetProperty("ClientGUID", clientGuid);
+    core.SetProperty("ClientGUID", clientGuid);
 }
 
-void StopNetworkCore(CLiveOption* userSettings)
+void StopNetworkCore(VadroNetCore* core, CLiveOption* userSettings)
 {
     if (!s_started.exchange(false))
         return;
-    if (VadroNetCore* const core = GetVadroNetCore()) {
+    if (core != nullptr) {
         std::string server;
         std::string client;
         (void)core->GetRequiredProperty("ServerURL", server, false);

@@ -726,7 +726,7 @@ SignInClient::~SignInClient()
     // The pipes' readers wake once their transfers end.
     m_transfers->CancelAllTransfers();
     m_decodes.clear();
-    StopNetworkCore(&m_user);
+    StopNetworkCore(std::exchange(m_core, nullptr), &m_user);
     (void)m_user.Flush();
     m_transfersScope.reset();
     m_watermarksScope.reset();
@@ -839,12 +839,12 @@ bool SignInClient::Start()
     m_handler = std::make_unique<CServerResponseHandler>(*m_recorder);
     m_appScope.emplace(*m_recorder);
 
-    StartNetworkCore(m_global, *m_recorder);
-    VadroNetCore* const core = GetVadroNetCore();
+    m_core = StartNetworkCore(m_global, *m_recorder);
+    VadroNetCore* const core = m_core;
     if (core == nullptr)
         return false;
     core->SetProperty("CertificatePath", m_account.caPath);
-    ApplyUserIdentityToNetworkCore(m_user);
+    ApplyUserIdentityToNetworkCore(*core, m_user);
     core->SetProperty("NetworkDirectoryURL", m_account.directoryUrl);
     // Discovery stays on the loopback network, on a port of its own.
     PPL_Socket probe;

@@ -34,6 +34,7 @@
 #include <vector>
 
 class LoginController;
+class VadroNetCore;
 
 namespace tulk::test {
 
@@ -172,6 +173,8 @@ private:
     std::optional<CurrentInstance<INetworkApplication>::Scope> m_appScope;
     // Made with the application, whose relayed peer requests it answers.
     std::unique_ptr<CServerResponseHandler> m_handler;
+    // From the start of the core to its stop.
+    VadroNetCore* m_core = nullptr;
     NetworkStatusWorker m_worker;
     std::unique_ptr<Frame> m_frame;
     std::unique_ptr<HeadlessStreamPlayer> m_player;
