@@ -33,8 +33,8 @@ bool SendServerMessage(std::unique_ptr<csm::message> message, CLiveEvent* replyE
     auto envelope = RefPtr<MixinRefCountedImpl<csm::message>>::Adopt(new RefCountImpl<MixinRefCountedImpl<csm::message>>);
     if (message)
         envelope->request = std::move(message->request);
-    IRequestSender* const core = s_sender.load();
-    return core != nullptr && core->SendServerMessage(envelope.get(), connector.get()) == VNC_OK;
+    IRequestSender* const sender = s_sender.load();
+    return sender != nullptr && sender->SendServerMessage(envelope.get(), connector.get()) == VNC_OK;
 }
 
 namespace {
@@ -59,9 +59,9 @@ bool SendClientMessage(std::unique_ptr<ccm::message> message, const std::string&
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventClientMessageConnector>(replyEvent);
     const auto envelope = PeerEnvelope(std::move(message));
-    IRequestSender* const core = s_sender.load();
-    return core != nullptr && core->SendClientMessage(peerId, envelope.get(), relayFallback, timeoutSeconds, true,
-                                                      connector.get()) == VNC_OK;
+    IRequestSender* const sender = s_sender.load();
+    return sender != nullptr && sender->SendClientMessage(peerId, envelope.get(), relayFallback, timeoutSeconds,
+                                                          true, connector.get()) == VNC_OK;
 }
 
 bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<std::string>& peerIds,
@@ -71,8 +71,8 @@ bool SendMulticastMessage(std::unique_ptr<ccm::message> message, const std::set<
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventMulticastMessageConnector>(replyEvent);
     const auto envelope = PeerEnvelope(std::move(message));
-    IRequestSender* const core = s_sender.load();
-    return core != nullptr && core->SendMulticastMessage(peerIds, envelope.get(), kMulticastTimeoutSeconds, true, connector.get()) == VNC_OK;
+    IRequestSender* const sender = s_sender.load();
+    return sender != nullptr && sender->SendMulticastMessage(peerIds, envelope.get(), kMulticastTimeoutSeconds, true, connector.get()) == VNC_OK;
 }
 
 bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::string& peerId, CLiveEvent* replyEvent)
@@ -80,8 +80,8 @@ bool SendClientImage(const std::vector<ImageRequestItem>& pictures, const std::s
     RefPtr<CLiveEventClientSendImageConnector> connector;
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventClientSendImageConnector>(replyEvent);
-    IRequestSender* const core = s_sender.load();
-    return core != nullptr && core->SendImage(peerId, pictures, connector.get()) == VNC_OK;
+    IRequestSender* const sender = s_sender.load();
+    return sender != nullptr && sender->SendImage(peerId, pictures, connector.get()) == VNC_OK;
 }
 
 bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const std::string& peerId,
@@ -90,8 +90,8 @@ bool RequestImagesFromPeer(const std::vector<ImageRequestItem>& pictures, const 
     RefPtr<CLiveEventClientMessageConnector> connector;
     if (replyEvent != nullptr)
         connector = MakeRefCounted<CLiveEventClientMessageConnector>(replyEvent);
-    IRequestSender* const core = s_sender.load();
-    return core != nullptr && core->RequestImages(peerId, pictures, connector.get(), timeoutSeconds) == VNC_OK;
+    IRequestSender* const sender = s_sender.load();
+    return sender != nullptr && sender->RequestImages(peerId, pictures, connector.get(), timeoutSeconds) == VNC_OK;
 }
 
 VNCResult Sync_SendServerMessage(const csm::message& request, csm::message& reply)
