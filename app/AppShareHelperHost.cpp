@@ -4,7 +4,7 @@
 #include "app/MissingWindows.h"
 #include "app/VadroFrame.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/albums/PrivateAccessSelection.h"

@@ -8,7 +8,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/DirectorySettings.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "protocol/VNCResult.h"
 
 namespace {

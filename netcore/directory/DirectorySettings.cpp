@@ -4,7 +4,7 @@
 #include "core/settings/LiveOption.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/DirectoryResult.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <cstdlib>
 

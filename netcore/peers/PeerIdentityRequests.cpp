@@ -7,7 +7,7 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/IServerReplyCore.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"

@@ -1,6 +1,6 @@
 #include "netcore/requests/AlbumContactNotifier.h"
 
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ContactNotifications.h"
 #include "netcore/signin/OnlineStatus.h"
 

@@ -5,7 +5,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"
 #include "protocol/CcmMessage.h"

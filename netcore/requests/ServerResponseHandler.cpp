@@ -11,7 +11,7 @@
 #include "core/xml/XmlDocument.h"
 #include "database/search/SignatureFrontEnd.h"
 #include "netcore/directory/DownloadUrlToSink.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/signin/PendingServerCoupons.h"
 #include "netcore/peers/IPeerRequestAnswerer.h"

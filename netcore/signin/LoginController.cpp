@@ -12,7 +12,7 @@
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LC_NetworkDirectoryEvHandler.h"
 #include "netcore/signin/OnlineStatus.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/directory/NetworkDirectoryWorkItem.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/signin/UPnPPortMapping.h"

@@ -9,7 +9,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ContactNotifications.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/signin/IStatusWorkerCore.h"
 #include "netcore/signin/OnlineStatus.h"
 #include "netcore/peers/PeerIdentityRequests.h"

@@ -5,7 +5,7 @@
 #include "core/settings/LiveOption.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 bool IsOnline()
 {

@@ -8,7 +8,7 @@
 #include "database/dispatch/GenericCmds.h"
 #include "database/inbox/InvitationCmds.h"
 #include "database/tables/Tables.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/SendFunctions.h"

@@ -9,7 +9,7 @@
 #include "core/live/LiveEvent.h"
 #include "netcore/directory/NetworkDirectoryEventConnector.h"
 #include "netcore/requests/SendFunctions.h"
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/DialogTemplate.h"

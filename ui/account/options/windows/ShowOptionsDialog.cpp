@@ -9,7 +9,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/VadroNetCore.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/signin/OnlineStatus.h"
