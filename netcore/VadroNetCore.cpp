@@ -12,7 +12,7 @@
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
 #include "netcore/peers/IClientSendImageEventHandler.h"
-#include "netcore/peers/IServerRequestEventHandler.h"
+#include "netcore/directory/IServerRequestEventHandler.h"
 #include "netcore/streams/IPeerStreamHost.h"
 #include "netcore/shared/IVadroNetDatabase.h"
 #include "netcore/shared/IVadroNetEventHandler.h"

@@ -6,7 +6,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "netcore/signin/ComponentStats.h"
 #include "netcore/directory/DirectorySettings.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"

@@ -3,7 +3,7 @@
 #include "core/crypto/Crypto.h"
 #include "core/runtime/Log.h"
 #include "core/xml/XmlDocument.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "netcore/peers/IClientMessageEventHandler.h"
 #include "netcore/shared/IVadroNetDatabase.h"
 #include "netcore/shared/IVadroNetEventHandler.h"
