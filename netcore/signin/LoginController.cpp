@@ -8,7 +8,7 @@
 #include "core/text/TextFormat.h"
 #include "netcore/directory/CheckServerReply.h"
 #include "netcore/signin/ComponentStats.h"
-#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/DirectorySettings.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LC_NetworkDirectoryEvHandler.h"
 #include "netcore/signin/OnlineStatus.h"

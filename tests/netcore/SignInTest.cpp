@@ -4,7 +4,7 @@
 #include "core/text/StringIds.h"
 #include "core/xml/XmlDocument.h"
 #include "database/search/SignatureFrontEnd.h"
-#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/DirectorySettings.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/requests/InboxTypeChecks.h"
 #include "netcore/signin/ListenPort.h"

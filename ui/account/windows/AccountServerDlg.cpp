@@ -7,7 +7,7 @@
 #include "app/services/windows/AutoUpdateDlg.h"
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"
-#include "netcore/directory/NetworkDirectoryEventConnector.h"
+#include "netcore/signin/NetworkDirectoryEventConnector.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/shared/UiBridge.h"
 #include "netcore/VadroNetCore.h"

@@ -1,4 +1,4 @@
-#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/DirectorySettings.h"
 
 #include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
