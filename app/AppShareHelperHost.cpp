@@ -5,7 +5,7 @@
 #include "app/VadroFrame.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/shared/NetworkApplication.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/windows/ShowOptionsDialog.h"
 #include "ui/albums/PrivateAccessSelection.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"

@@ -2,7 +2,7 @@
 
 #include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ContactNotifications.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 void CAlbumContactNotifier::NotifyContactsIfOnline()
 {

@@ -8,8 +8,8 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "netcore/shared/NetworkApplication.h"
-#include "netcore/signin/OnlineStatus.h"
-#include "netcore/peers/PeerIdentityRequests.h"
+#include "netcore/requests/OnlineStatus.h"
+#include "netcore/requests/PeerIdentityRequests.h"
 #include "netcore/peers/PeerMessageArgs.h"
 #include "database/tables/ContactFlags.h"
 

@@ -6,7 +6,7 @@
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/shared/NetworkApplication.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/CsmMessage.h"

@@ -11,7 +11,7 @@
 #include "netcore/signin/DirectorySettings.h"
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LC_NetworkDirectoryEvHandler.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "netcore/shared/NetworkApplication.h"
 #include "netcore/directory/NetworkDirectoryWorkItem.h"
 #include "netcore/requests/SendFunctions.h"

@@ -11,7 +11,7 @@
 #include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/requests/PendingServerCoupons.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
 

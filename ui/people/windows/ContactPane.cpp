@@ -28,7 +28,7 @@
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/SendFunctions.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/ContextMenu.h"
 #include "ui/controls/DlgItem.h"

@@ -12,7 +12,7 @@
 #include "netcore/shared/NetworkApplication.h"
 #include "netcore/VadroNetCore.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/IOptionControl.h"
 #include "ui/account/options/windows/OptsDlg.h"
 #include "ui/account/windows/AccountEdits.h"

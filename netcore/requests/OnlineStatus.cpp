@@ -1,4 +1,4 @@
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"

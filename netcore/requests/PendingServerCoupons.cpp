@@ -1,4 +1,4 @@
-#include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/requests/PendingServerCoupons.h"
 
 #include "core/settings/LiveOption.h"
 #include "netcore/shared/NetworkApplication.h"
