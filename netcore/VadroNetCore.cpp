@@ -11,7 +11,7 @@
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 #include "netcore/directory/IServerRequestEventHandler.h"
 #include "netcore/streams/IPeerStreamHost.h"
 #include "netcore/shared/IVadroNetDatabase.h"

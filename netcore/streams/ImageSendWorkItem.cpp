@@ -2,7 +2,7 @@
 
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 #include "netcore/streams/IPeerStreamHost.h"
 #include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/shared/NetCoreFields.h"

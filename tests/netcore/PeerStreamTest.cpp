@@ -1,6 +1,6 @@
 #include "core/threads/PPL_Lock.h"
 #include "core/xml/XmlDocument.h"
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 #include "netcore/shared/IVadroNetDatabase.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/shared/NetCoreFields.h"

@@ -1,7 +1,7 @@
 #include "tests/support/PeerTransfers.h"
 
 #include "core/xml/XmlDocument.h"
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/OutgoingPeerStream.h"
