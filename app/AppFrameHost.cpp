@@ -13,7 +13,7 @@
 #include "database/watched/WatchedFolderRegistration.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ContactNotifications.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "platform/qt/QtCallQueue.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "imaging/windows/ModalRunner.h"

@@ -2,7 +2,7 @@
 
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "protocol/CsmMessage.h"
 // After the protocol's headers, which name a parameter as Qt's keyword
 // macros do ("slots").

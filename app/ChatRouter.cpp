@@ -1,6 +1,6 @@
 #include "app/ChatRouter.h"
 
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/people/windows/ChatWnd.h"
 

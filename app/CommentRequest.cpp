@@ -5,7 +5,7 @@
 #include "database/albums/FileAlbumFrontEnd.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/people/windows/CommentDlg.h"

@@ -7,7 +7,7 @@
 #include "core/live/LiveObject.h"
 #include "core/runtime/CurrentInstance.h"
 #include "database/tables/Tables.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/ExternalEditors.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/MessageDlg.h"

@@ -34,7 +34,7 @@
 #include "media/MediaStreamMgr.h"
 #include "media/plugins/PluginManager.h"
 #include "media/plugins/windows/PluginPropertiesDlg.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "platform/qt/QtCallQueue.h"
 #include "transfers/TransferManager.h"

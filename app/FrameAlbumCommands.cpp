@@ -14,7 +14,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
 #include "imaging/windows/WatermarkAlbumSetDlg.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "ui/albums/AlbumFileTransfer.h"
 #include "ui/albums/windows/AddEditAlbumDlg.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"

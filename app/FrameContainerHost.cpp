@@ -18,7 +18,7 @@
 #include "database/files/LiveFileObject.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "platform/MessageTarget.h"
 #include "ui/account/options/ExternalEditors.h"
 #include "ui/account/options/windows/EditorSetupPrompt.h"

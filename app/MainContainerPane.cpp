@@ -47,7 +47,7 @@
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ContactNotifications.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/options/windows/EditorsMenu.h"
 #include "ui/albums/AlbumConfirmations.h"

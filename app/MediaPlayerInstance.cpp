@@ -8,7 +8,7 @@
 #include "core/runtime/Log.h"
 #include "core/threads/Clock.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "ui/account/player/FreedesktopScreenSaver.h"
 #include "ui/account/player/windows/MediaPlayerWnd.h"
 #include "ui/albums/FolderFiles.h"

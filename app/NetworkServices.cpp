@@ -9,7 +9,7 @@
 #include "imaging/windows/ThumbArt.h"
 #include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "netcore/signin/SignInFollowUp.h"
 #include "netcore/VadroNetCore.h"
 #include "transfers/hosted/HostedUploadThreadPool.h"

@@ -23,7 +23,7 @@
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbStyles.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/search/windows/SearchPane.h"
 #include "ui/albums/windows/AlbumPane.h"
 #include "ui/controls/ContextMenu.h"

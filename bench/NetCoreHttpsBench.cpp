@@ -13,7 +13,7 @@
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/DirectoryResult.h"
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
-#include "netcore/peers/IServerRequestEventHandler.h"
+#include "netcore/directory/IServerRequestEventHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/LoopbackServer.h"

@@ -6,7 +6,7 @@
 #include "core/settings/LiveOption.h"
 #include "core/threads/PPL_Thread.h"
 #include "imaging/PictureFiles.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "transfers/ChoosePeerWatermark.h"
 #include "transfers/GetPeerImageData.h"

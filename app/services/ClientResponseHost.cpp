@@ -2,8 +2,8 @@
 
 #include "core/text/Guid.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
-#include "netcore/peers/PeerIdentityRequests.h"
+#include "netcore/shared/NetworkApplication.h"
+#include "netcore/requests/PeerIdentityRequests.h"
 #include "netcore/requests/SendFunctions.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"

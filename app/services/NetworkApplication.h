@@ -4,7 +4,7 @@
 #include "app/services/PeerRequestHost.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/PeerRequestAnswerer.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "app/services/VadroDatabaseImpl.h"
 #include "app/services/VadroNetEventHandlerImpl.h"
 #include "core/settings/LiveOption.h"
-#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/DirectorySettings.h"
 #include "netcore/VadroNetCore.h"
 
 #include <arpa/inet.h>

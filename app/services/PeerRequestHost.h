@@ -1,7 +1,7 @@
 #pragma once
 
 #include "netcore/requests/IPeerRequestHost.h"
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 
 #include <mutex>
 #include <string>

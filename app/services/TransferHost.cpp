@@ -12,7 +12,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "database/watched/WatchedFolderHost.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "transfers/DownloadFolderFile.h"
 #include "ui/controls/LogWnd.h"
 #include "ui/controls/LogWndHolder.h"

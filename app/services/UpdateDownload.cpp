@@ -6,7 +6,7 @@
 #include "core/live/RefCounted.h"
 #include "core/text/AsciiText.h"
 #include "netcore/directory/DownloadUrlToSink.h"
-#include "netcore/VNCDataInterfaces.h"
+#include "netcore/directory/VNCDataInterfaces.h"
 #include "protocol/VNCResult.h"
 
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/directory/DirectorySettings.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/signin/DirectorySettings.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "protocol/VNCResult.h"
 
 namespace {

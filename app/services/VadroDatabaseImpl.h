@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/IVadroNetDatabase.h"
+#include "netcore/shared/IVadroNetDatabase.h"
 
 // Identity flags of UpdatePeerIdentity and GetPeerIdentity.
 inline constexpr int kIdentityHosts = 0x1;

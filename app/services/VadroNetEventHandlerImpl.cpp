@@ -16,7 +16,7 @@
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/PeerRequestAnswerer.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/streams/IncomingPeerStream.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "netcore/peers/SenderContact.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 
 // What the network core tells the application: a lost home proxy becomes
 // CO_ROUTING_SERVER_FAIL, and members announced on the local network become

@@ -3,9 +3,9 @@
 
 #include "core/threads/PPL_Lock.h"
 #include "netcore/streams/IPeerStreamHost.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/streams/IncomingPeerStream.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "protocol/StreamControlMessage.h"

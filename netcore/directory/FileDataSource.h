@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/VNCDataInterfaces.h"
+#include "netcore/directory/VNCDataInterfaces.h"
 
 #include <cstdint>
 #include <cstdio>

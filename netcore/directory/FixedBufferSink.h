@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/VNCDataInterfaces.h"
+#include "netcore/directory/VNCDataInterfaces.h"
 
 // Writes into a caller's buffer of fixed capacity; what does not fit is
 // refused (the answer is then short, which stops a transfer).

@@ -5,7 +5,7 @@
 #include "core/xml/XmlDocument.h"
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/EndpointTable.h"
-#include "netcore/VNCDataInterfaces.h"
+#include "netcore/directory/VNCDataInterfaces.h"
 #include "protocol/CsmMessage.h"
 
 #include <algorithm>

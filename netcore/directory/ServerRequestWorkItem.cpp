@@ -1,7 +1,7 @@
 #include "netcore/directory/ServerRequestWorkItem.h"
 
 #include "netcore/directory/HttpsTransport.h"
-#include "netcore/peers/IServerRequestEventHandler.h"
+#include "netcore/directory/IServerRequestEventHandler.h"
 #include "protocol/CsmMessage.h"
 
 ServerRequestWorkItem::ServerRequestWorkItem(MixinRefCountedImpl<csm::message>* request,

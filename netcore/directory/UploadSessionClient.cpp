@@ -1,7 +1,7 @@
 #include "netcore/directory/UploadSessionClient.h"
 
 #include "core/runtime/Log.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "netcore/directory/FixedBufferSink.h"
 #include "netcore/directory/HttpsTransport.h"
 #include "netcore/directory/IServerExchange.h"

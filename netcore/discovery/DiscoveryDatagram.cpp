@@ -3,7 +3,7 @@
 #include "core/runtime/Log.h"
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
-#include "netcore/IVadroNetDatabase.h"
+#include "netcore/shared/IVadroNetDatabase.h"
 #include "netcore/discovery/IDiscoveryCore.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "protocol/VNCResult.h"

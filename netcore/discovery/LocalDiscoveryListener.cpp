@@ -3,7 +3,7 @@
 #include "core/runtime/Log.h"
 #include "netcore/discovery/DiscoveryDatagram.h"
 #include "netcore/discovery/IDiscoveryCore.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/peers/PeerBody.h"
 #include "protocol/VNCResult.h"

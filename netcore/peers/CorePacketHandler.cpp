@@ -3,7 +3,7 @@
 #include "core/threads/ThreadRole.h"
 #include "netcore/peers/IPeerCore.h"
 #include "netcore/peers/IPeerRequestAnswerer.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerEnvelope.h"
 #include "netcore/peers/PeerMessenger.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/live/RefCounted.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "protocol/MixinRefCountedImpl.h"
 #include "protocol/VNCResult.h"
 

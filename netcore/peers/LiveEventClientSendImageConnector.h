@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 
 class CLiveEvent;
 

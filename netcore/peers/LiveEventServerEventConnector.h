@@ -2,7 +2,7 @@
 
 #include "core/live/ArgList.h"
 #include "core/live/RefCounted.h"
-#include "netcore/peers/IServerRequestEventHandler.h"
+#include "netcore/directory/IServerRequestEventHandler.h"
 
 #include <cstdint>
 

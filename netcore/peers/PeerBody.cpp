@@ -1,8 +1,8 @@
 #include "netcore/peers/PeerBody.h"
 
 #include "core/crypto/Crypto.h"
-#include "netcore/IVadroNetDatabase.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/IVadroNetDatabase.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/peers/IPeerCore.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "protocol/VNCResult.h"

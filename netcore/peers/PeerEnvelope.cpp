@@ -3,7 +3,7 @@
 #include "core/runtime/Log.h"
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/peers/IPeerCore.h"
 #include "netcore/peers/PeerBody.h"
 #include "protocol/CcmMessage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "core/threads/Clock.h"
 #include "core/live/RefCounted.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "protocol/MixinRefCountedImpl.h"
 #include "relay/RouteKey.h"
 #include "relay/SwitchboardPacket.h"

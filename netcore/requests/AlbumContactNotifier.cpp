@@ -1,8 +1,8 @@
 #include "netcore/requests/AlbumContactNotifier.h"
 
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ContactNotifications.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 void CAlbumContactNotifier::NotifyContactsIfOnline()
 {

@@ -7,9 +7,9 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/RecordDisplayNames.h"
-#include "netcore/NetworkApplication.h"
-#include "netcore/signin/OnlineStatus.h"
-#include "netcore/peers/PeerIdentityRequests.h"
+#include "netcore/shared/NetworkApplication.h"
+#include "netcore/requests/OnlineStatus.h"
+#include "netcore/requests/PeerIdentityRequests.h"
 #include "netcore/peers/PeerMessageArgs.h"
 #include "database/tables/ContactFlags.h"
 

@@ -10,7 +10,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/files/LocalPathFrontEnd.h"
 #include "database/tables/Tables.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/requests/PeerRequestDispatcher.h"
 #include "netcore/streams/PeerTransferRecords.h"

@@ -1,7 +1,7 @@
 #include "netcore/signin/ListenPort.h"
 
 #include "core/settings/LiveOption.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

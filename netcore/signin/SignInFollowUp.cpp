@@ -8,10 +8,10 @@
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/requests/PendingServerCoupons.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
 

@@ -4,7 +4,7 @@
 #include "core/settings/LiveOption.h"
 #include "netcore/signin/ListenPort.h"
 #include "netcore/signin/UPnPGatewaySearch.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>

@@ -2,10 +2,10 @@
 
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 #include "netcore/streams/IPeerStreamHost.h"
-#include "netcore/IVadroNetEventHandler.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/streams/StreamWriteWaiter.h"

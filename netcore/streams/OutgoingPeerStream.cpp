@@ -5,7 +5,7 @@
 #include "core/xml/SerializableXMLNode.h"
 #include "core/xml/XmlDocument.h"
 #include "netcore/streams/IPeerStreamHost.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/streams/StreamSequenceCallback.h"
 #include "protocol/StreamControlMessage.h"

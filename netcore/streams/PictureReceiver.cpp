@@ -1,9 +1,9 @@
 #include "netcore/streams/PictureReceiver.h"
 
 #include "netcore/streams/IPeerStreamHost.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/streams/IncomingPeerStream.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "protocol/VNCResult.h"
 

@@ -1,7 +1,7 @@
 #include "app/AppShareHelperHost.h"
 #include "core/runtime/CurrentInstance.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "tests/app/FakeFrameServices.h"
 #include "tests/support/windows/QtTestApp.h"
 #include "tests/ui/albums/AlbumDialogFixture.h"

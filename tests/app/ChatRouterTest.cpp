@@ -1,5 +1,5 @@
 #include "app/ChatRouter.h"
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 #include "tests/support/windows/QtTestApp.h"
 
 #include <QCoreApplication>

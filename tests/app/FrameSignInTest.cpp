@@ -20,7 +20,7 @@
 #include "core/text/StringTable.h"
 #include "netcore/directory/CurlHandlePool.h"
 #include "netcore/directory/EndpointTable.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "tests/support/BuildPaths.h"

@@ -14,7 +14,7 @@
 #include "media/MediaEngineCache.h"
 #include "media/MediaStreamMgr.h"
 #include "netcore/requests/ClientResponseHandler.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/Registry.h"

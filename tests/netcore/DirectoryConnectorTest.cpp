@@ -1,6 +1,6 @@
 #include "tests/netcore/SignInFixture.h"
 
-#include "netcore/directory/NetworkDirectoryEventConnector.h"
+#include "netcore/signin/NetworkDirectoryEventConnector.h"
 #include "platform/QueueMessageTarget.h"
 #include "tests/support/WaitFor.h"
 

@@ -4,7 +4,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/signin/NetworkStatusWorker.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "tests/support/WaitFor.h"
 #include "tests/database/AlbumRows.h"
 

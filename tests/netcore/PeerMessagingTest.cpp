@@ -7,7 +7,7 @@
 #include "netcore/peers/IClientMessageEventHandler.h"
 #include "netcore/discovery/LocalDiscovery.h"
 #include "netcore/peers/IClientMulticastMessageEventHandler.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/peers/PeerBody.h"
 #include "netcore/peers/PeerMessenger.h"
 #include "protocol/CcmMessage.h"

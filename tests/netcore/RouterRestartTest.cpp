@@ -4,7 +4,7 @@
 #include "netcore/signin/ILoginControllerProgressCallback.h"
 #include "netcore/signin/LoginController.h"
 #include "netcore/signin/NetworkStatusWorker.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "relay/Switchboard.h"
 #include "tests/support/WaitFor.h"
 

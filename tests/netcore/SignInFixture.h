@@ -4,7 +4,7 @@
 #include "core/live/LiveEvent.h"
 #include "core/settings/LiveOption.h"
 #include "database/tables/ProfileDatabases.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/peers/IPeerRequestAnswerer.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "tests/netcore/NetCoreFixture.h"

@@ -1,6 +1,6 @@
 #include "netcore/directory/UploadSessionClient.h"
 
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "netcore/directory/MemoryDataSource.h"
 #include "protocol/CsmMessage.h"
 #include "tests/netcore/NetCoreFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "netcore/IVadroNetDatabase.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetDatabase.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/peers/IPeerRequestAnswerer.h"
 
 #include <string>

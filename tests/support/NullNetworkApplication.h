@@ -1,6 +1,6 @@
 #pragma once
 
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <string>
 

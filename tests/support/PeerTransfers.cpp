@@ -1,9 +1,9 @@
 #include "tests/support/PeerTransfers.h"
 
 #include "core/xml/XmlDocument.h"
-#include "netcore/peers/IClientSendImageEventHandler.h"
+#include "netcore/streams/IClientSendImageEventHandler.h"
 #include "netcore/streams/IncomingPeerStream.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/OutgoingPeerStream.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "netcore/streams/PeerTransferRecords.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/live/RefCounted.h"
-#include "netcore/peers/IServerRequestEventHandler.h"
+#include "netcore/directory/IServerRequestEventHandler.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/MixinRefCountedImpl.h"
 #include "protocol/VNCResult.h"

@@ -2,7 +2,7 @@
 
 #include "core/threads/Clock.h"
 #include "core/threads/PPL_Lock.h"
-#include "netcore/NetCoreFields.h"
+#include "netcore/shared/NetCoreFields.h"
 #include "netcore/streams/PeerStreamManager.h"
 #include "protocol/SwitchboardHeaders.h"
 #include "relay/ISwitchboardEventHandler.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/live/RefCounted.h"
-#include "netcore/IVadroNetEventHandler.h"
+#include "netcore/shared/IVadroNetEventHandler.h"
 #include "netcore/streams/PeerTransferRecords.h"
 #include "tests/support/NullNetCore.h"
 

@@ -9,7 +9,7 @@
 #include "netcore/directory/IServerExchange.h"
 #include "netcore/directory/UploadSessionClient.h"
 #include "netcore/requests/SyncServerExchange.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "protocol/UploadSessionMessages.h"

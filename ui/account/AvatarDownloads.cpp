@@ -1,6 +1,6 @@
 #include "ui/account/AvatarDownloads.h"
 
-#include "netcore/VNCDataInterfaces.h"
+#include "netcore/directory/VNCDataInterfaces.h"
 
 #include <utility>
 

@@ -22,7 +22,7 @@
 #include "ui/account/AvatarDownloads.h"
 #include "netcore/directory/UploadSessionClient.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/image/ImageDecoder.h"
 #include "protocol/CsmMessage.h"

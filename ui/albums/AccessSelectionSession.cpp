@@ -9,7 +9,7 @@
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/requests/SendFunctions.h"
 #include "protocol/CcmMessage.h"

@@ -1,7 +1,7 @@
 #include "ui/people/ContactPresence.h"
 
 #include "core/text/StringIds.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 CContactPresence::MenuState CContactPresence::GetMenuState(bool signedIn, bool signingIn, const std::string& status)
 {

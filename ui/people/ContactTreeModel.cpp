@@ -11,7 +11,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 #include <algorithm>
 #include <cctype>

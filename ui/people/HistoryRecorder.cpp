@@ -4,7 +4,7 @@
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
 #include "core/text/TextFormat.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/SendFunctions.h"
 #include "protocol/CcmMessage.h"
 #include "protocol/PeerChatMessages.h"

@@ -12,7 +12,7 @@
 #include "database/inbox/InboxFrontEnd.h"
 #include "database/tables/LiveDB.h"
 #include "database/tables/Tables.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "ui/people/InboxIndicator.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 class CT_InBox;
 
 // Coupons of accepted invitations: the server's, which wait in the list of
-// netcore/signin/PendingServerCoupons.h until the server has answered their
+// netcore/requests/PendingServerCoupons.h until the server has answered their
 // claim, and the inviter's, claimed with a peer request. The inviter's side
 // of such a claim runs on the core's workers.
 // The coupon waits in the list until the server answers its claim, so that

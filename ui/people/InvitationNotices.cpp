@@ -13,7 +13,7 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "protocol/ActionBody.h"
 #include "protocol/InvitationPackage.h"
 #include "protocol/PeerChatMessages.h"

@@ -7,7 +7,7 @@
 #include "core/xml/XmlReader.h"
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "protocol/InvitationPackage.h"
 #include "ui/people/InboxArrival.h"
 

@@ -13,7 +13,7 @@
 #include "database/inbox/InvitationCmds.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/people/BatchGuidToContainedPtrs.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "database/inbox/InboxFrontEnd.h"
 #include "database/tables/AlbumFlags.h"
 #include "database/tables/Tables.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/people/AlbumShareOperation.h"
 #include "ui/people/QuickShareHost.h"
 #include "ui/people/ShareHelper.h"

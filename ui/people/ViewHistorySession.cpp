@@ -14,7 +14,7 @@
 #include "database/tables/RecordDisplayNames.h"
 #include "database/tables/Tables.h"
 #include "imaging/thumbnails/MediaInfoLine.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include "database/media/MediaFileCache.h"
 #include "database/tables/Tables.h"
 #include "media/MediaStreamMgr.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "ui/account/player/PlayerCommands.h"
 #include "ui/account/player/windows/MediaCtrlBarWnd.h"
 #include "ui/account/player/windows/MediaInfoWnd.h"

@@ -22,7 +22,7 @@
 #include "imaging/LiveThumbObject.h"
 #include "imaging/windows/ModalRunner.h"
 #include "media/plugins/ImagePlugins.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "tests/app/services/client/SignInClient.h"
 #include "tests/support/BuildPaths.h"
 #include "ui/account/options/windows/OptionDialog_Identity.h"

@@ -16,7 +16,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/LiveThumbObject.h"
 #include "imaging/thumbnails/RemoteThumbRequester.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "tests/support/WaitFor.h"
 #include "ui/account/viewers/ViewerCommandIds.h"
 #include "ui/account/viewers/windows/ImageViewer.h"

@@ -26,7 +26,7 @@
 #include "platform/image/JpegDecoder.h"
 #include "netcore/requests/ClientResponseHandler.h"
 #include "netcore/streams/PeerTransferRecords.h"
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 #include "platform/QueueMessageTarget.h"
 #include "protocol/PeerChatMessages.h"
 #include "protocol/CcmMessage.h"

@@ -1,4 +1,4 @@
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "tests/ui/people/InboxFixture.h"
 #include "ui/people/ContactPresence.h"
 

@@ -5,7 +5,7 @@
 #include "core/threads/PPL_Event.h"
 #include "database/dispatch/GenericCmds.h"
 #include "database/dispatch/DBDispatch.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "tests/support/DispatchFixture.h"
 #include "tests/support/NullNetworkApplication.h"
 #include "tests/support/UserSettingsScope.h"

@@ -3,7 +3,7 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/requests/PendingServerCoupons.h"
 #include "protocol/CsmMessage.h"
 #include "protocol/UploadCapacityMessages.h"
 #include "tests/ui/people/InboxFixture.h"

@@ -10,7 +10,7 @@
 #include "database/tables/Tables.h"
 #include "imaging/SearchResultObject.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "protocol/PublicShareMessages.h"
 #include "ui/account/search/SearchAlbums.h"
 

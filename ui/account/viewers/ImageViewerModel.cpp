@@ -13,7 +13,7 @@
 #include "database/people/BlockedContacts.h"
 #include "database/tables/ContentType.h"
 #include "database/tables/Tables.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/viewers/ImageViewerHost.h"
 #include "ui/account/viewers/ViewerMenuChoice.h"
 #include "ui/albums/AlbumFunctions.h"

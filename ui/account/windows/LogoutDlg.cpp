@@ -4,7 +4,7 @@
 #include "core/live/LiveEvent.h"
 #include "core/text/StringIds.h"
 #include "netcore/requests/ContactNotifications.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "netcore/peers/PeerMessenger.h"
 #include "netcore/VadroNetCore.h"
 #include "platform/qt/QtMessageTarget.h"

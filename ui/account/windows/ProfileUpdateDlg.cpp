@@ -6,7 +6,7 @@
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "netcore/requests/SyncServerExchange.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "platform/MessageTarget.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/account/Avatars.h"

@@ -13,7 +13,7 @@
 #include "imaging/windows/ThumbCtrl.h"
 #include "imaging/windows/ThumbRenderers.h"
 #include "imaging/windows/WatermarkTemplates.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "ui/albums/FolderFiles.h"
 #include "ui/albums/windows/AlbumFileSelectDlg.h"
 #include "ui/albums/windows/AlbumAccessDlg.h"

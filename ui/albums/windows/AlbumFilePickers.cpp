@@ -1,7 +1,7 @@
 #include "ui/albums/windows/AlbumFilePickers.h"
 
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "ui/albums/FolderFiles.h"
 #include "ui/albums/windows/AlbumFilePickerDlg.h"
 #include "ui/albums/windows/FilePickerDlg.h"

@@ -25,7 +25,7 @@
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/ProfileRequests.h"
 #include "netcore/requests/SendFunctions.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "platform/image/Bitmap32.h"
 #include "platform/qt/QtCallQueue.h"
 #include "platform/qt/QtMessageTarget.h"

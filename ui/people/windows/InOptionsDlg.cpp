@@ -1,7 +1,7 @@
 #include "ui/people/windows/InOptionsDlg.h"
 
 #include "core/settings/LiveOption.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "imaging/windows/WatermarkTemplates.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"

@@ -5,7 +5,7 @@
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/requests/InboxTypeChecks.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/controls/DisplayFileName.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "imaging/windows/WatermarkTemplates.h"
 #include "imaging/windows/ModalRunner.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "platform/qt/QtMessageTarget.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"

@@ -8,7 +8,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/windows/PumpUntil.h"
 #include "tests/support/windows/QtTestApp.h"

@@ -12,7 +12,7 @@
 #include "database/tables/LiveDBObjects.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactAlbumTreeCache.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ScriptedPromptView.h"
 #include "tests/support/windows/QtTestApp.h"

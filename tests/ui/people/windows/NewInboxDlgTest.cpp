@@ -23,7 +23,7 @@
 #include "ui/controls/VadroListCtrl.h"
 #include "ui/controls/YesNoDlg.h"
 #include "ui/people/InboxArrival.h"
-#include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/requests/PendingServerCoupons.h"
 #include "ui/people/InvitationClaims.h"
 #include "ui/people/PeerInboxItems.h"
 #include "ui/people/windows/InOptionsDlg.h"

@@ -3,7 +3,7 @@
 #include "core/settings/NetworkPassword.h"
 #include "core/text/StringIds.h"
 #include "core/text/StringTable.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/account/windows/AccountEdits.h"
 #include "ui/controls/DialogTemplate.h"

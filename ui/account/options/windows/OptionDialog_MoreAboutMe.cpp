@@ -6,7 +6,7 @@
 #include "database/files/FilePathFunctions.h"
 #include "database/thumbnails/ThumbnailFrontEnd.h"
 #include "imaging/windows/ModalRunner.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/albums/windows/FilePickerDlg.h"
 #include "ui/controls/DialogTemplate.h"

@@ -1,6 +1,6 @@
 #include "ui/account/options/windows/OptionDialog_PAddress.h"
 
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "ui/account/options/windows/OptionControllerDialog.h"
 #include "ui/controls/DialogTemplate.h"
 

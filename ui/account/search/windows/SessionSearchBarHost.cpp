@@ -4,7 +4,7 @@
 #include "app/services/ServiceSettings.h"
 #include "core/runtime/CurrentInstance.h"
 #include "core/settings/LiveOption.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "imaging/SearchResultObject.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "protocol/CsmMessage.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "core/text/TextFormat.h"
 #include "database/tables/Tables.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 #include "protocol/CsmMessage.h"
 #include "tests/support/CoreServerExchange.h"
 #include "tests/support/WaitFor.h"

@@ -1,11 +1,11 @@
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/live/LiveObject.h"
 #include "core/settings/LiveOption.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 bool IsOnline()
 {

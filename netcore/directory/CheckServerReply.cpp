@@ -1,4 +1,4 @@
-#include "netcore/signin/CheckServerReply.h"
+#include "netcore/directory/CheckServerReply.h"
 
 #include "core/runtime/Log.h"
 #include "core/text/TextFormat.h"

@@ -1,4 +1,4 @@
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include "core/live/ArgList.h"
 #include "core/live/LiveEvent.h"

@@ -1,4 +1,4 @@
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 
 #include <memory>
 

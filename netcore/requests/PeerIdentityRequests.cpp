@@ -1,4 +1,4 @@
-#include "netcore/peers/PeerIdentityRequests.h"
+#include "netcore/requests/PeerIdentityRequests.h"
 
 #include "core/live/BaseCollection.h"
 #include "core/runtime/Log.h"
@@ -7,9 +7,9 @@
 #include "database/people/ContactFrontEnd.h"
 #include "database/tables/LiveDBObjects.h"
 #include "netcore/requests/ContactHelpers.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 #include "netcore/requests/IServerReplyCore.h"
-#include "netcore/signin/OnlineStatus.h"
+#include "netcore/requests/OnlineStatus.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/requests/ServerResponseHandler.h"
 #include "protocol/CsmMessage.h"

@@ -1,10 +1,10 @@
-#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/DirectorySettings.h"
 
 #include "core/settings/ClientIdentity.h"
 #include "core/settings/LiveOption.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "netcore/directory/DirectoryResult.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/live/RefCounted.h"
-#include "netcore/peers/PeerNetworkIdentity.h"
+#include "netcore/shared/PeerNetworkIdentity.h"
 
 #include <string>
 

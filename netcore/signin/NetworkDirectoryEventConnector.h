@@ -1,7 +1,7 @@
 #pragma once
 
 #include "netcore/directory/INetworkDirectoryEventHandler.h"
-#include "netcore/UiBridge.h"
+#include "netcore/shared/UiBridge.h"
 
 class INetworkDirectoryFetcher;
 

@@ -1,7 +1,7 @@
-#include "netcore/signin/PendingServerCoupons.h"
+#include "netcore/requests/PendingServerCoupons.h"
 
 #include "core/settings/LiveOption.h"
-#include "netcore/NetworkApplication.h"
+#include "netcore/shared/NetworkApplication.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "netcore/directory/NetworkDirectoryEventConnector.h"
+#include "netcore/signin/NetworkDirectoryEventConnector.h"
 
 #include "netcore/directory/DirectoryResult.h"
-#include "netcore/directory/DirectorySettings.h"
+#include "netcore/signin/DirectorySettings.h"
 #include "netcore/directory/INetworkDirectoryFetcher.h"
 
 NetworkDirectoryEventConnector::~NetworkDirectoryEventConnector()
