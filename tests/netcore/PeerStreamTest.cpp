@@ -17,6 +17,7 @@
 #include "relay/Switchboard.h"
 #include "relay/SwitchboardPacketBuilders.h"
 #include "tests/support/LoopbackAddress.h"
+#include "tests/support/PausableForwarder.h"
 #include "tests/support/StreamPeer.h"
 #include "tests/support/TransferEvents.h"
 #include "tests/support/WaitFor.h"
@@ -172,7 +173,9 @@ protected:
 
         m_peerEvents = MakeRefCounted<TransferEvents>();
         m_peer = std::make_unique<StreamPeer>(kClientB, m_peerEvents.get(), true);
-        ASSERT_EQ(m_peer->Relay().ConnectIfNew(LoopbackAddress(m_routerPort), 0, 0), SwitchboardResult::NoError);
+        const std::uint16_t peerPort = PeerRouterPort();
+        ASSERT_NE(peerPort, 0);
+        ASSERT_EQ(m_peer->Relay().ConnectIfNew(LoopbackAddress(peerPort), 0, 0), SwitchboardResult::NoError);
 
         m_events = MakeRefCounted<TransferEvents>();
         m_database = MakeRefCounted<RouterDatabase>(m_routerPort);
@@ -184,9 +187,12 @@ protected:
             return m_router->IsClientAnnounced(kClientA) == SwitchboardResult::NoError &&
                    m_router->IsClientAnnounced(kClientB) == SwitchboardResult::NoError;
         }));
-        ASSERT_EQ(m_peer->Relay().RegisterClientAtAddress(LoopbackAddress(m_routerPort), kClientA),
+        ASSERT_EQ(m_peer->Relay().RegisterClientAtAddress(LoopbackAddress(peerPort), kClientA),
                   SwitchboardResult::NoError);
     }
+
+    // The port on which B reaches the router.
+    virtual std::uint16_t PeerRouterPort() { return m_routerPort; }
 
     void TearDown() override
     {
@@ -517,7 +523,19 @@ TEST_F(PeerStreamTest, WritesWaitUntilTheSequenceIsEstablished)
     EXPECT_TRUE(closed == VNC_OK || closed == VNC_CannotTransport) << closed;
 }
 
-TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
+// B reaches the router through a forwarder the test can hold still.
+class PeerStreamHeldPeerTest : public PeerStreamTest {
+protected:
+    std::uint16_t PeerRouterPort() override
+    {
+        m_forwarder = std::make_unique<PausableForwarder>(m_routerPort);
+        return m_forwarder->Port();
+    }
+
+    std::unique_ptr<PausableForwarder> m_forwarder;
+};
+
+TEST_F(PeerStreamHeldPeerTest, WindowOpenNoticeComesWithoutTheCoreLock)
 {
     RefPtr<OutgoingPeerStream> stream = OpenToB("W1");
     const auto sink = MakeRefCounted<SinkRecorder>();
@@ -525,6 +543,9 @@ TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
     {
         // This thread keeps the core lock while the window fills and opens.
         PPL_AutoLock hold(Core().GetLock());
+        // B hears nothing, so no acknowledgement opens the window before it
+        // is full, however slowly this thread writes.
+        m_forwarder->Pause();
         const std::string chunk(16384, 'w');
         int writable = 1;
         int writes = 0;
@@ -536,6 +557,7 @@ TEST_F(PeerStreamTest, WindowOpenNoticeComesWithoutTheCoreLock)
         }
         ASSERT_EQ(writable, 0) << writes;
         const int before = sink->events.load();
+        m_forwarder->Resume();
         EXPECT_TRUE(WaitFor([&] { return sink->events.load() > before; }));
         EXPECT_TRUE(WaitFor([&] { return stream->GetWritable(writable) == VNC_OK && writable > 0; }));
     }
