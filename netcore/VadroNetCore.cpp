@@ -66,8 +66,8 @@ bool ResolveAddress(const std::string& host, int port, PPL_SockAddr& address)
 // The stream manager's view of the core.
 class CoreStreamHost : public IPeerStreamHost {
 public:
-    CoreStreamHost(VadroNetCore& core, PPL_Lock& lock) : m_core(core), m_lock(lock) {}
-    PPL_Lock* GetLock() override { return &m_lock; }
+    explicit CoreStreamHost(VadroNetCore& core) : m_core(core) {}
+    PPL_Lock* GetLock() override { return m_core.GetLock(); }
     Switchboard* GetSwitchboard() override { return &m_core.GetSwitchboard(); }
     bool GetOwnId(std::string& id) override { return m_core.GetRequiredProperty("ClientGUID", id, true); }
     void PreparePeerRoute(const std::string& peerId) override { (void)m_core.PreparePeerRoute(peerId); }
@@ -75,7 +75,6 @@ public:
 
 private:
     VadroNetCore& m_core;
-    PPL_Lock& m_lock;
 };
 
 } // namespace
@@ -136,7 +135,7 @@ VadroNetCore::VadroNetCore(IVadroNetEventHandler* handler, IVadroNetDatabase* da
       m_peerMessenger(std::make_unique<PeerMessenger>(*this, *m_lock, clock)),
       m_switchboard(std::make_unique<Switchboard>(clock)),
       m_dispatcher(RefPtr<SwitchboardEventDispatcher>::Adopt(new RefCountImpl<SwitchboardEventDispatcher>)),
-      m_streamHost(std::make_unique<CoreStreamHost>(*this, *m_lock)),
+      m_streamHost(std::make_unique<CoreStreamHost>(*this)),
       m_streamManager(std::make_unique<PeerStreamManager>(*m_streamHost, clock)), m_clock(clock), m_discoverySettings{kDiscoveryPort, DiscoveryBroadcastAddress()}
 {
     // A client relays nothing for others, and a member announced on a second
