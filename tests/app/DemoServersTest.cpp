@@ -86,6 +86,9 @@ TEST(DemoServersTest, ASecondStartMeetsTheNetworkAsTheMembersLeftIt)
         ASSERT_TRUE(servers.IsRunning());
         const auto alice = Client("ROAD_CLIENT", servers, homeA, "alice", "wonderland");
         ASSERT_EQ(alice->Command("signin"), "ok 3");
+        // A sign-in's own identity answer that lands after the alias is set
+        // would put the member's name back before it is sent as the alias.
+        SignInClientPair::AwaitOwnAnswers(*alice, kAlice);
         ASSERT_EQ(alice->Command("setalias Alicia"), "ok options upload");
         ASSERT_EQ(alice->Command("scan " + harbour.string() + " public"), "ok scan-options scan-progress");
         ASSERT_TRUE(WaitFor([&] { return servers.Command("public_files " + kAlice).rfind("1 ", 0) == 0; }))

@@ -29,6 +29,20 @@ inline const std::string kBob = "B0B00000000000000000000000000002";
 // home of its own; with `befriend`, contacts of each other too. `program`
 // names the build path of a client built over the sign-in client.
 class SignInClientPair : public ::testing::Test {
+public:
+    // Waits until the client has stored what its sign-in asked the server
+    // of the member's own identity, profile and pictures: an answer that
+    // lands later would overwrite what the member changes in between.
+    static void AwaitOwnAnswers(PeerProgram& client, const std::string& guid)
+    {
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string calls = client.Command("calls");
+            return calls.find("own identity stored") != std::string::npos &&
+                   calls.find("profile of " + guid) != std::string::npos &&
+                   calls.find("avatars of " + guid) != std::string::npos;
+        })) << client.Command("calls");
+    }
+
 protected:
     explicit SignInClientPair(bool befriend = false, std::string program = "SIGNIN_CLIENT")
         : m_befriend(befriend), m_program(std::move(program))
@@ -85,19 +99,6 @@ protected:
         if (!(words >> first) || first != "ok")
             return {};
         return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-    }
-
-    // Waits until the client has stored what its sign-in asked the server
-    // of the member's own identity, profile and pictures: an answer that
-    // lands later would overwrite what the member changes in between.
-    static void AwaitOwnAnswers(PeerProgram& client, const std::string& guid)
-    {
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string calls = client.Command("calls");
-            return calls.find("own identity stored") != std::string::npos &&
-                   calls.find("profile of " + guid) != std::string::npos &&
-                   calls.find("avatars of " + guid) != std::string::npos;
-        })) << client.Command("calls");
     }
 
     // How often the client was sent the peer request by the sender.
