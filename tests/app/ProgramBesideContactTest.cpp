@@ -370,6 +370,13 @@ TEST_F(ProgramBesideContactTest, AWatchedFolderReachesTheContactAndItsFilmIsTran
         return false;
     })) << bob.Command("files " + album[0]);
 
+    // He views the album: her program makes each file's thumbnail as it is
+    // asked for, and keeps it. This process cannot make the raw picture's
+    // thumbnail itself (its decoder is her program's plug-in), so it must be
+    // stored before she stops.
+    EXPECT_EQ(bob.Command("view " + album[0]), "ok 4");
+    EXPECT_EQ(bob.Command("waitshown").rfind("ok ", 0), 0u) << bob.Command("shown");
+
     EXPECT_TRUE(bob.Stop());
     ASSERT_TRUE(StopOwner(*program));
     EXPECT_TRUE(m_router->Stop());
