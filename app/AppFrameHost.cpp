@@ -37,6 +37,11 @@ CAppFrameHost::CAppFrameHost(CVadroApp& app)
 
 CAppFrameHost::~CAppFrameHost() = default;
 
+VadroNetCore* CAppFrameHost::Core() const
+{
+    return m_app.NetworkCoreSource().Core();
+}
+
 void CAppFrameHost::RegisterWatchedFolderNotifications(platform::MessageTargetRef target, std::uint32_t message)
 {
     if (!m_watchedFolders)

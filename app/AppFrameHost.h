@@ -20,6 +20,9 @@ public:
     explicit CAppFrameHost(CVadroApp& app);
     ~CAppFrameHost() override;
 
+    // The core of the application's network services.
+    VadroNetCore* Core() const override;
+
     bool IsOnline() override;
     // An own album (not a download album) is public or private.
     bool IsSharingAlbums() override;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "app/services/NetworkCoreSource.h"
+
 #include <string>
 
 class CLiveOption;
 
 // What start-up, the session and the command line call of the subsystems
 // built elsewhere (network core, transfers, media engine and player,
-// packages, editors, search).
-class IAppServices {
+// packages, editors, search). The running core is handed on from here to
+// the windows the application makes.
+class IAppServices : public INetworkCoreSource {
 public:
     virtual ~IAppServices() = default;
 

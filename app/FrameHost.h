@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/NetworkCoreSource.h"
 #include "platform/MessageTarget.h"
 
 #include <cstdint>
@@ -8,10 +9,10 @@
 class CLiveOption;
 class QWidget;
 
-// What the main window calls of the subsystems around it: the network side,
-// the application, and the dialogs of the account, album and contact
-// windows.
-class IFrameHost {
+// What the main window calls of the subsystems around it: the network side
+// (the running core among it), the application, and the dialogs of the
+// account, album and contact windows.
+class IFrameHost : public INetworkCoreSource {
 public:
     virtual ~IFrameHost() = default;
 

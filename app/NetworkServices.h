@@ -69,7 +69,7 @@ public:
 
     CNetworkApplication& Application() { return m_application; }
     // The core from StartNetworkCore to StopNetworkCore, else null.
-    VadroNetCore* Core() const { return m_core; }
+    VadroNetCore* Core() const override { return m_core; }
     // Where the announcement of public files shows its progress.
     void SetStatusTarget(platform::MessageTargetRef frame) { m_shareHost.SetStatusTarget(std::move(frame)); }
 

@@ -1,5 +1,6 @@
 #include "app/RelayConnectionStatus.h"
 
+#include "app/services/NetworkCoreSource.h"
 #include "netcore/VadroNetCore.h"
 #include "netcore/requests/ContactHelpers.h"
 #include "protocol/VNCResult.h"
@@ -9,7 +10,7 @@
 std::vector<ConnectionStatusEntry> CRelayConnectionStatus::Snapshot() const
 {
     std::vector<ConnectionStatusEntry> entries;
-    VadroNetCore* const core = GetVadroNetCore();
+    VadroNetCore* const core = m_cores.Core();
     if (core == nullptr)
         return entries;
     std::vector<SwitchboardConnectionStatus> rows;
@@ -42,7 +43,7 @@ std::vector<ConnectionStatusEntry> CRelayConnectionStatus::Snapshot() const
 
 std::optional<std::pair<std::uint32_t, std::uint16_t>> CRelayConnectionStatus::HomeProxyAddress() const
 {
-    VadroNetCore* const core = GetVadroNetCore();
+    VadroNetCore* const core = m_cores.Core();
     PPL_SockAddr proxy;
     if (core == nullptr || core->GetHomeProxyAddress(proxy) != VNC_OK)
         return std::nullopt;

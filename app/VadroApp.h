@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppServices.h"
 #include "app/OptionFilter.h"
 #include "app/PresenceEventHandler.h"
 #include "app/SessionSteps.h"
@@ -25,10 +26,7 @@ class CNetworkInformationSource;
 class CNetworkWatcher;
 class CUserSession;
 class CWatermarkAlbumHost;
-class IAppPrompt;
-class IAppServices;
 class IInputTimeSource;
-class IMainFrame;
 class IPluginFileTypes;
 class IWatermarkPickers;
 class IWatchedFolderHost;
@@ -120,6 +118,8 @@ public:
     void MigrateOldUserDataOnce();
 
     CLiveOption& GlobalSettings() { return m_globalSettings; }
+    // The services' running network core, for the windows the application's parts make.
+    const INetworkCoreSource& NetworkCoreSource() const { return m_services; }
     CLiveOption& UserSettings() { return m_userSettings; }
     // Each session step's failure path: the predicate names the step that fails.
     CSessionSteps& SessionSteps() { return m_steps; }

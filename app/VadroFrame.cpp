@@ -224,7 +224,7 @@ bool CVadroFrame::Create(bool hidden)
         // Made once: a command may close the window it came from, and the
         // next window of a switched user reuses them.
         if (m_services == nullptr) {
-            m_defaultConnections = std::make_unique<CRelayConnectionStatus>();
+            m_defaultConnections = std::make_unique<CRelayConnectionStatus>(m_host);
             m_defaultServices = std::make_unique<CDefaultFrameServices>(*m_defaultConnections);
             m_services = m_defaultServices.get();
         }

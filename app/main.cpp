@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     CQtTrayIcon tray;
     CAppFrameHost frameHost(app);
     // The relay connections that Ctrl+Shift+K lists.
-    CRelayConnectionStatus connections;
+    CRelayConnectionStatus connections(network);
     CDefaultFrameServices frameServices(connections, &app);
     // What the exported history entry points open.
     const CurrentInstance<IFrameServices>::Scope frameServicesCurrent(frameServices);

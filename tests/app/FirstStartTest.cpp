@@ -124,7 +124,7 @@ protected:
     CVadroApp m_app {m_prompt, m_appServices};
     NoTray m_tray;
     CAppFrameHost m_host {m_app};
-    CRelayConnectionStatus m_connections;
+    CRelayConnectionStatus m_connections {m_appServices};
     CDefaultFrameServices m_services {m_connections, &m_app};
     CVadroFrame m_frame {m_app.UserSettings(), m_app.GlobalSettings(), m_host, &m_tray};
 };

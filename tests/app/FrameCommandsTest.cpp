@@ -19,6 +19,7 @@
 #include "tests/app/FakeFrameServices.h"
 #include "tests/support/RecordingTranscoder.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/windows/NoNetworkCore.h"
 #include "transfers/windows/ManageTrafficDlg.h"
 #include "ui/people/windows/AlbumHistoryDlg.h"
 #include "ui/people/windows/ImageHistoryDlg.h"
@@ -482,7 +483,8 @@ protected:
     char m_name[10] = "app_tests";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_qt;
-    CRelayConnectionStatus m_connections;
+    tulk::test::NoNetworkCore m_noCore;
+    CRelayConnectionStatus m_connections {m_noCore};
 };
 
 TEST_F(DefaultFrameServicesTest, MissingDialogsSaySoEachTimeAndAnswerCancelled)

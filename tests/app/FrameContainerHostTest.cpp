@@ -48,6 +48,7 @@
 #include "tests/app/FakeAppPrompt.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/NullNetworkApplication.h"
+#include "tests/support/windows/NoNetworkCore.h"
 #include "tests/support/windows/NullAppServices.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/support/TempHome.h"
@@ -150,7 +151,8 @@ public:
     int inboxes = 0;
 
 private:
-    CRelayConnectionStatus m_connections;
+    tulk::test::NoNetworkCore m_noCore;
+    CRelayConnectionStatus m_connections {m_noCore};
 };
 
 // The program's main window on a real profile: its container pane, album

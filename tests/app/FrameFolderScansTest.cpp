@@ -239,7 +239,7 @@ protected:
     CurrentInstance<IModalRunner>::Scope m_memberScope{m_member};
     WatchingHost m_host;
     FakeClock m_clock;
-    CRelayConnectionStatus m_connections;
+    CRelayConnectionStatus m_connections {m_host};
     CDefaultFrameServices m_services{m_connections};
     CurrentInstance<IItemViewerOpener>::Scope m_viewerScope{m_services};
     std::unique_ptr<CVadroFrame> m_frame;

@@ -785,7 +785,7 @@ protected:
     std::unique_ptr<CNetworkApplication> m_network;
     std::unique_ptr<CurrentInstance<INetworkApplication>::Scope> m_networkCurrent;
     std::unique_ptr<CAppFrameHost> m_host;
-    CRelayConnectionStatus m_connections;
+    CRelayConnectionStatus m_connections {m_appServices};
     std::unique_ptr<CDefaultFrameServices> m_services;
     std::unique_ptr<CurrentInstance<IFrameServices>::Scope> m_servicesCurrent;
     std::unique_ptr<CurrentInstance<IItemViewerOpener>::Scope> m_viewerCurrent;

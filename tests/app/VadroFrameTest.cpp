@@ -62,6 +62,7 @@
 #include "ui/people/ContactPresence.h"
 #include "ui/people/windows/ContactPane.h"
 #include "ui/people/windows/NewInboxDlg.h"
+#include "tests/support/windows/NoNetworkCore.h"
 #include "tests/support/windows/NullFrameHost.h"
 #include "tests/support/windows/NullAppServices.h"
 
@@ -183,7 +184,8 @@ public:
     void FlashWindow(QWidget&, int) override {}
 
 private:
-    CRelayConnectionStatus m_connections;
+    tulk::test::NoNetworkCore m_noCore;
+    CRelayConnectionStatus m_connections {m_noCore};
 };
 
 class VadroFrameTest : public ::testing::Test {
@@ -1082,7 +1084,7 @@ TEST_F(VadroFrameTest, ThePluginsCommandOpensPluginSettingsOverTheFrame)
     FakeAppPrompt prompt;
     NullAppServices appServices;
     CVadroApp app(prompt, appServices);
-    CRelayConnectionStatus connections;
+    CRelayConnectionStatus connections(appServices);
     CDefaultFrameServices services(connections, &app);
     PluginManager& plugins = GetPluginManager();
     plugins.UnloadAll();

@@ -40,7 +40,10 @@ public:
 
 } // namespace
 
-FrameServicesClient::FrameServicesClient(CLiveOption& settings) : m_settings(settings) {}
+FrameServicesClient::FrameServicesClient(CLiveOption& settings, const INetworkCoreSource& cores)
+    : m_settings(settings), m_connections(cores)
+{
+}
 
 std::optional<std::string> FrameServicesClient::Run(const std::string& line)
 {

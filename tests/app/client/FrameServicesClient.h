@@ -9,6 +9,7 @@
 #include <string>
 
 class CLiveOption;
+class INetworkCoreSource;
 
 namespace tulk::test {
 
@@ -22,7 +23,8 @@ namespace tulk::test {
 //                       file cache, or none>"
 class FrameServicesClient {
 public:
-    explicit FrameServicesClient(CLiveOption& settings);
+    // The connections listed are those of the core `cores` runs.
+    FrameServicesClient(CLiveOption& settings, const INetworkCoreSource& cores);
 
     // The answer of a line this client knows; nothing for any other.
     std::optional<std::string> Run(const std::string& line);

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     using tulk::test::SignInClient;
     const int result =
         tulk::test::RunSignInClientProgram(argc, argv, [](SignInClient& client) -> std::shared_ptr<void> {
-            auto frame = std::make_shared<tulk::test::FrameServicesClient>(client.UserSettings());
+            auto frame = std::make_shared<tulk::test::FrameServicesClient>(client.UserSettings(), client);
             client.SetExtraCommands([held = frame.get()](const std::string& line) { return held->Run(line); });
             return frame;
         });

@@ -240,7 +240,8 @@ RoadClient::RoadClient(SignInClient& client)
     : m_client(client),
       m_settings(client.UserSettings()),
       m_pulls(client.RemotePulls()),
-      m_host([&client](const std::string& line) { return client.Run(line); }),
+      m_host([&client](const std::string& line) { return client.Run(line); }, client),
+      m_connections(client),
       m_player(client.UserSettings()),
       m_search(client.UserSettings(), [&client](const std::string& line) { client.Emit(line); },
                GetLiveCollection(LiveCollectionSlot::SearchResults))

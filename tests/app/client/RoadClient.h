@@ -31,16 +31,18 @@ class SignInClient;
 // and the sign-out and sign-in the window asks for run as the client's own.
 class RoadFrameHost : public NullFrameHost {
 public:
-    explicit RoadFrameHost(std::function<std::string(const std::string&)> runClient)
-        : m_runClient(std::move(runClient))
+    RoadFrameHost(std::function<std::string(const std::string&)> runClient, const INetworkCoreSource& cores)
+        : m_runClient(std::move(runClient)), m_cores(cores)
     {
     }
+    VadroNetCore* Core() const override { return m_cores.Core(); }
     bool IsOnline() override;
     int RunSignInDialog(QWidget*) override;
     void RunSignOut(QWidget*) override;
 
 private:
     std::function<std::string(const std::string&)> m_runClient;
+    const INetworkCoreSource& m_cores;
 };
 
 // What the sign-in client adds for a member's road through the program's

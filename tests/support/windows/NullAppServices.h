@@ -7,8 +7,8 @@
 namespace tulk::test {
 
 // Start-up and the session without the subsystems behind them: every step
-// does nothing and the user reads as offline. Recording services derive from
-// it and override what they record.
+// does nothing, no network core runs and the user reads as offline.
+// Recording services derive from it and override what they record.
 class NullAppServices : public IAppServices {
 public:
     void StartNetworkCore() override {}
@@ -32,6 +32,7 @@ public:
     void ClearSearchResults() override {}
     bool IsOnline() override { return false; }
     void MarkOffline() override {}
+    VadroNetCore* Core() const override { return nullptr; }
 };
 
 } // namespace tulk::test

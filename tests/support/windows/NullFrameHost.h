@@ -6,11 +6,13 @@
 
 namespace tulk::test {
 
-// A main window whose surroundings do nothing: offline, nothing shared or
-// transcoding, every question answered "no" and every dialog cancelled.
+// A main window whose surroundings do nothing: offline without a network
+// core, nothing shared or transcoding, every question answered "no" and
+// every dialog cancelled.
 // Recording hosts derive from it and override what they record.
 class NullFrameHost : public IFrameHost {
 public:
+    VadroNetCore* Core() const override { return nullptr; }
     bool IsOnline() override { return false; }
     bool IsSharingAlbums() override { return false; }
     bool IsTranscoding() override { return false; }

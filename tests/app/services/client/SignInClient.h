@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/NetworkApplication.h"
+#include "app/services/NetworkCoreSource.h"
 #include "app/services/TransferHost.h"
 #include "core/live/ArgListQueue.h"
 #include "core/live/BaseCollection.h"
@@ -55,7 +56,7 @@ namespace tulk::test {
 // Driven by one command a line (listed in SignInClient.cpp);
 // what happens by itself comes as event lines ("state 3", "event
 // START_AUTO_RECONNECT", ...).
-class SignInClient : private IWatchedFolderHost {
+class SignInClient : private IWatchedFolderHost, public INetworkCoreSource {
 public:
     struct Account {
         std::string directoryUrl;
@@ -84,6 +85,9 @@ public:
         m_extraCommands = std::move(commands);
     }
     CLiveOption& UserSettings() { return m_user; }
+    // The client's core from Start to its end; the windows built over the
+    // client reach it through this.
+    VadroNetCore* Core() const override { return m_core; }
     // Other members' thumbnails, pulled for views the client's extensions show.
     CRemotePullPools& RemotePulls() { return *m_pulls; }
 
