@@ -62,10 +62,12 @@ void CNetworkServices::DestroyMediaPlayerWindow()
 void CNetworkServices::StartNetworkCore()
 {
     m_core = ::StartNetworkCore(GlobalSettings(), m_application.PeerRequests());
+    m_application.SetNetworkCore(m_core);
 }
 
 void CNetworkServices::StopNetworkCore(CLiveOption* userSettings)
 {
+    m_application.SetNetworkCore(nullptr);
     ::StopNetworkCore(std::exchange(m_core, nullptr), userSettings);
 }
 

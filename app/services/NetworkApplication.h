@@ -39,6 +39,9 @@ public:
     IPeerRequestAnswerer& PeerRequests() { return m_peerRequests; }
     // The main frame, which takes the chat that peers send.
     void SetChatWindow(platform::MessageTargetRef window);
+    // The running core, which opens the media streams that peers ask for;
+    // null once it stops.
+    void SetNetworkCore(VadroNetCore* core) { m_requestHost.SetCore(core); }
     // What expands the album pane's network group once the server's roster
     // is in; it runs on the UI thread.
     void SetRosterExpander(std::function<void()> expand);

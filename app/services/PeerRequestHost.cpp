@@ -179,7 +179,7 @@ std::uint32_t CPeerRequestHost::GetTotalSlots()
 void CPeerRequestHost::StartMediaStream(const std::string& peerId, const std::string& fileGuid,
                                         const std::string& descriptor, const std::string& streamId)
 {
-    VadroNetCore* const core = GetVadroNetCore();
+    VadroNetCore* const core = m_core.load();
     CMediaStreamMgr* const manager = GetMediaStreamMgr();
     if (!core || !manager)
         return;

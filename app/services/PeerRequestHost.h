@@ -3,22 +3,29 @@
 #include "netcore/requests/IPeerRequestHost.h"
 #include "netcore/shared/UiBridge.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class VadroNetCore;
+
 // The application's side of the peer request builders. The user's identity
 // and status, the sends and the contact, identity, profile and pending-action
 // code are the network core's; the pictures' transformation id is the
-// watermark manager's; pictures and media streams go out through the core,
-// the streams written by the media stream manager. Contacts' actions,
-// coupon claims, comments and share notices go to the session's inbox
-// service (IInboxService); chat is posted to the main frame once it has one, so
-// the delivery thread never waits for the UI thread.
+// watermark manager's; pictures go out through the core, media streams
+// through the core the application sets, written by the media stream
+// manager. Contacts' actions, coupon claims, comments and share notices go
+// to the session's inbox service (IInboxService); chat is posted to the
+// main frame once it has one, so the delivery thread never waits for the
+// UI thread.
 class CPeerRequestHost : public IPeerRequestHost {
 public:
     // The window that takes chat from peers; without one chat is logged and dropped.
     void SetChatWindow(platform::MessageTargetRef window);
+    // The core that opens the media streams peers ask for; null while none
+    // runs. Set on the UI thread, read on the core's threads.
+    void SetCore(VadroNetCore* core) { m_core.store(core); }
 
     std::string GetClientGUID() override;
     std::string GetOnlineStatus() override;
@@ -51,4 +58,5 @@ private:
 
     std::mutex m_mutex;
     platform::MessageTargetRef m_chatWindow;
+    std::atomic<VadroNetCore*> m_core {nullptr};
 };

@@ -726,6 +726,7 @@ SignInClient::~SignInClient()
     // The pipes' readers wake once their transfers end.
     m_transfers->CancelAllTransfers();
     m_decodes.clear();
+    m_app->SetNetworkCore(nullptr);
     StopNetworkCore(std::exchange(m_core, nullptr), &m_user);
     (void)m_user.Flush();
     m_transfersScope.reset();
@@ -843,6 +844,8 @@ bool SignInClient::Start()
     VadroNetCore* const core = m_core;
     if (core == nullptr)
         return false;
+    // As the program's services do: the peers' stream requests open on this core.
+    m_app->SetNetworkCore(core);
     core->SetProperty("CertificatePath", m_account.caPath);
     ApplyUserIdentityToNetworkCore(*core, m_user);
     core->SetProperty("NetworkDirectoryURL", m_account.directoryUrl);
