@@ -118,7 +118,8 @@ int CDefaultFrameServices::ManageTransfers(QWidget* parent)
 
 int CDefaultFrameServices::Options(QWidget* parent, int startPage)
 {
-    return ShowOptionsDialog(static_cast<unsigned>(startPage), COptsDlg::kAllPages, parent);
+    VadroNetCore* const core = m_app != nullptr ? m_app->NetworkCoreSource().Core() : nullptr;
+    return ShowOptionsDialog(static_cast<unsigned>(startPage), COptsDlg::kAllPages, core, parent);
 }
 
 int CDefaultFrameServices::AddAlbum(QWidget* parent)

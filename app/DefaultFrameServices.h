@@ -26,7 +26,8 @@ class CDefaultFrameServices : public IFrameServices, public IItemViewerOpener {
 public:
     // The connection status dialog lists the source's connections. Without
     // the application About, Help, the database maintenance and the plug-in
-    // settings count as missing.
+    // settings count as missing, and the options dialog reaches no network
+    // core; with it, the core its services run.
     explicit CDefaultFrameServices(IConnectionStatusSource& connections, CVadroApp* app = nullptr);
     ~CDefaultFrameServices() override;
     CDefaultFrameServices(const CDefaultFrameServices&) = delete;

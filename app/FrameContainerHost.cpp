@@ -246,7 +246,7 @@ void CFrameContainerHost::EditPicture(const std::string& path)
     CLiveOption* const settings = GetUserSettings();
     if (settings == nullptr)
         return;
-    CEditorSetupPrompt prompt(nullptr);
+    CEditorSetupPrompt prompt(m_frame.NetworkCore(), nullptr);
     (void)EditWithDefaultEditor(*settings, prompt, path); // a program that does not start is not reported
 }
 

@@ -188,7 +188,7 @@ private:
     CAlbumContactNotifier m_albumNotifier;
     std::unique_ptr<CurrentInstance<IAlbumContactNotifier>::Scope> m_albumNotifierCurrent;
     // The options dialog for the windows below it, current with the user's settings.
-    COptionsDialogs m_optionsDialogs;
+    COptionsDialogs m_optionsDialogs {m_services};
     std::unique_ptr<CurrentInstance<IOptionsDialogs>::Scope> m_optionsDialogsCurrent;
     CDialogPromptView m_promptView;
     std::unique_ptr<CPrompter> m_prompter;

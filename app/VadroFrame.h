@@ -116,6 +116,8 @@ public:
     void SetFrameServices(IFrameServices& services) { m_services = &services; }
     // The dialogs the commands open; null before Create.
     IFrameServices* FrameServices() const { return m_services; }
+    // The network core the frame's host runs; null while none runs.
+    VadroNetCore* NetworkCore() const { return m_host.Core(); }
 
     // IMainFrame: makes the window's contents and shows it (or keeps it
     // hidden, or minimised when hidden and there is no notification area),

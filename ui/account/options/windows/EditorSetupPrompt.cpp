@@ -15,5 +15,5 @@ bool CEditorSetupPrompt::AskToChooseEditor()
 
 bool CEditorSetupPrompt::ShowEditorOptions()
 {
-    return ShowOptionsDialog(COptsDlg::kPageEditor, COptsDlg::kAllPages, m_parent) == 1;
+    return ShowOptionsDialog(COptsDlg::kPageEditor, COptsDlg::kAllPages, m_core, m_parent) == 1;
 }

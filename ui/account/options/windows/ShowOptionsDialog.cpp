@@ -83,7 +83,7 @@ void UploadProfileChanges(CLiveOption& settings, const COptsDlg& dialog)
 
 } // namespace
 
-int ShowOptionsDialog(unsigned startPage, unsigned pageMask, QWidget* parent)
+int ShowOptionsDialog(unsigned startPage, unsigned pageMask, VadroNetCore* core, QWidget* parent)
 {
     CLiveOption* const settings = GetUserSettings();
     if (settings == nullptr)
@@ -105,14 +105,14 @@ int ShowOptionsDialog(unsigned startPage, unsigned pageMask, QWidget* parent)
     if (IsOnline()) {
         UploadProfileChanges(*settings, dialog);
         const std::uint32_t searchNow = Number(*settings, "SearchLocalNetwork");
-        if (searchNow != search && searchNow != 0)
-            if (VadroNetCore* const core = GetVadroNetCore())
-                (void)core->BroadcastDiscoveryQuery();
+        if (searchNow != search && searchNow != 0 && core != nullptr)
+            (void)core->BroadcastDiscoveryQuery();
     }
     return 1;
 }
 
 bool ShowProfileOptions(QWidget* parent)
 {
-    return ShowOptionsDialog(COptsDlg::kPageMoreAboutMe, COptsDlg::kExtendedBioPages, parent) == 1;
+    // Its pages hold no connection setting, so no core is needed.
+    return ShowOptionsDialog(COptsDlg::kPageMoreAboutMe, COptsDlg::kExtendedBioPages, nullptr, parent) == 1;
 }
