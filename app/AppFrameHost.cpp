@@ -117,7 +117,7 @@ int CAppFrameHost::RunSignInDialog(QWidget* parent)
 
 void CAppFrameHost::RunSignOut(QWidget* parent)
 {
-    CLogoutDlg dialog(parent);
+    CLogoutDlg dialog(Core(), parent);
     (void)dialog.exec();
 }
 

@@ -327,7 +327,7 @@ TEST_F(FrameSignInTest, SigningOutTellsTheServerAndEndsOffline)
     ASSERT_TRUE(PumpUntil([&] { return Shows(" You are online") && !frame.IsSignInInProgress(); }));
     m_user.SetString("OnlineStatus", "0001", true);
 
-    CLogoutDlg dialog(&frame);
+    CLogoutDlg dialog(GetVadroNetCore(), &frame);
     dialog.show();
     for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -40,8 +40,8 @@ RefPtr<CLiveEvent> MakeEvent(const char* label)
 
 } // namespace
 
-CLogoutDlg::CLogoutDlg(QWidget* parent)
-    : CVadroDlg(LogoutTemplateId(), parent, IDS_SIGNING_OUT, kBannerBitmap)
+CLogoutDlg::CLogoutDlg(VadroNetCore* core, QWidget* parent)
+    : CVadroDlg(LogoutTemplateId(), parent, IDS_SIGNING_OUT, kBannerBitmap), m_core(core)
 {
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
@@ -65,10 +65,9 @@ CLogoutDlg::~CLogoutDlg()
 bool CLogoutDlg::OnInitDialog()
 {
     CVadroDlg::OnInitDialog();
-    VadroNetCore* const core = GetVadroNetCore();
-    if (core != nullptr) {
-        (void)core->BeginServerBatch();
-        core->GetPeerMessenger().AbandonPending();
+    if (m_core != nullptr) {
+        (void)m_core->BeginServerBatch();
+        m_core->GetPeerMessenger().AbandonPending();
     }
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -90,8 +89,8 @@ bool CLogoutDlg::OnInitDialog()
     ++m_sent;
     (void)SendClientLogoff(m_serverEvent.get());
     ++m_sent;
-    if (core != nullptr)
-        (void)core->SubmitServerBatch();
+    if (m_core != nullptr)
+        (void)m_core->SubmitServerBatch();
     return true;
 }
 

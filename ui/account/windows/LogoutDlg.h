@@ -7,6 +7,7 @@
 
 class CLiveEvent;
 class QTimer;
+class VadroNetCore;
 
 namespace platform {
 class QtMessageTarget;
@@ -15,7 +16,9 @@ class QtMessageTarget;
 // "Signing Out": tells every online contact and the server that this client
 // leaves, waits for both answers or five seconds, and leaves the user's own
 // status offline when it closes. The user cannot close it. While it lives
-// the contacts collection gathers its changes and fires them as one.
+// the contacts collection gathers its changes and fires them as one. The
+// running network core, when there is one, sends the server's part as one
+// batch and drops the peer messages still waiting.
 class CLogoutDlg : public CVadroDlg {
 public:
     static constexpr int kTemplateId = 5130;
@@ -23,7 +26,8 @@ public:
     static constexpr std::uint32_t kServerReplyMessage = 1025;
     static constexpr std::uint32_t kClientReplyMessage = 1026;
 
-    explicit CLogoutDlg(QWidget* parent);
+    // `core` is the running network core, null while none runs.
+    CLogoutDlg(VadroNetCore* core, QWidget* parent);
     ~CLogoutDlg() override;
     CLogoutDlg(const CLogoutDlg&) = delete;
     CLogoutDlg& operator=(const CLogoutDlg&) = delete;
@@ -42,6 +46,7 @@ protected:
 private:
     void OnReply(std::uint32_t message);
 
+    VadroNetCore* m_core;
     int m_replies = 0;
     int m_sent = 0;
     bool m_offline = false;
