@@ -1,5 +1,6 @@
 #include "app/AppPrompt.h"
 
+#include "netcore/VadroNetCore.h"
 #include "ui/account/windows/ChooseUserProfile.h"
 #include "ui/account/windows/NewAccountFlow.h"
 #include "ui/controls/MessageDlg.h"
@@ -23,6 +24,7 @@ bool CAppPrompt::ChooseUserProfile(std::string& clientGuid, bool forced)
     if (m_globalSettings == nullptr)
         return false;
     CLiveOption& global = *m_globalSettings;
-    return ::ChooseUserProfile(clientGuid, forced, global,
-                               [&global](std::string& guid) { return RunNewAccountFlow(guid, global); });
+    return ::ChooseUserProfile(clientGuid, forced, global, [this, &global](std::string& guid) {
+        return RunNewAccountFlow(guid, global, m_cores.Core());
+    });
 }

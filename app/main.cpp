@@ -47,9 +47,10 @@ int main(int argc, char** argv)
     const ThreadRoleScope uiThread(ThreadRole::Ui);
     // Played sound goes to the default output device.
     platform::InstallQtAudioOutput();
-    // The program's hosts are made here and handed to what calls them.
-    CAppPrompt prompt;
+    // The program's hosts are made here and handed to what calls them; the
+    // network services' core reaches the windows through them.
     CNetworkServices network;
+    CAppPrompt prompt(network);
     CVadroApp app(prompt, network);
     prompt.Attach(app.GlobalSettings());
     // The unread count and the inbox sound for notices that arrive on the

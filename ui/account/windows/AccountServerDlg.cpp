@@ -10,8 +10,8 @@
 #include "netcore/signin/NetworkDirectoryEventConnector.h"
 #include "netcore/requests/SendFunctions.h"
 #include "netcore/shared/UiBridge.h"
-#include "netcore/VadroNetCore.h"
 #include "platform/qt/QtMessageTarget.h"
+#include "protocol/VNCResult.h"
 #include "ui/controls/DialogTemplate.h"
 #include "ui/controls/DlgItem.h"
 
@@ -21,8 +21,9 @@ namespace {
 constexpr int kAccountBanner = 16048;
 }
 
-CAccountServerDlg::CAccountServerDlg(int templateId, QWidget* parent, unsigned bannerId, const char* eventName)
-    : CVadroDlg(templateId, parent, bannerId, kAccountBanner), m_eventName(eventName)
+CAccountServerDlg::CAccountServerDlg(int templateId, INetworkDirectoryFetcher* directory, QWidget* parent,
+                                     unsigned bannerId, const char* eventName)
+    : CVadroDlg(templateId, parent, bannerId, kAccountBanner), m_directory(directory), m_eventName(eventName)
 {
 }
 
@@ -55,7 +56,7 @@ void CAccountServerDlg::StopListening()
 
 void CAccountServerDlg::FetchDirectory()
 {
-    if (!m_target || !FetchNetworkDirectoryForWindow(GetVadroNetCore(), m_target))
+    if (!m_target || !FetchNetworkDirectoryForWindow(m_directory, m_target))
         (void)platform::PostMessage(m_target, UiBridge::kFetchOver, 0, 0);
 }
 

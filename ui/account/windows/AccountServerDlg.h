@@ -9,6 +9,7 @@
 #include <string>
 
 class CLiveEvent;
+class INetworkDirectoryFetcher;
 namespace csm {
 class message;
 }
@@ -18,9 +19,10 @@ class QtMessageTarget;
 }
 
 // A dialog of the new-account flow that asks the account server: it first
-// fetches the network directory for its window (whose end, stop, update
-// offer and notice come as window messages), then sends one request whose
-// answer comes on its reply event. Once closed it hears nothing more.
+// fetches the network directory for its window through the running network
+// core (whose end, stop, update offer and notice come as window messages),
+// then sends one request whose answer comes on its reply event. Once closed
+// it hears nothing more.
 class CAccountServerDlg : public CVadroDlg {
 public:
     static constexpr std::uint32_t kReplyMessage = 1025;
@@ -36,7 +38,9 @@ public:
     void done(int result) override;
 
 protected:
-    CAccountServerDlg(int templateId, QWidget* parent, unsigned bannerId, const char* eventName);
+    // `directory` is the running core's fetcher; null while no core runs.
+    CAccountServerDlg(int templateId, INetworkDirectoryFetcher* directory, QWidget* parent, unsigned bannerId,
+                      const char* eventName);
 
     // Subscribes the window to its reply event; from OnInitDialog.
     void ListenForReplies();
@@ -60,6 +64,7 @@ private:
     void OnMessage(const platform::Message& message);
     void StopListening();
 
+    INetworkDirectoryFetcher* m_directory;
     const char* m_eventName;
     bool m_closed = false;
     RefPtr<CLiveEvent> m_event;

@@ -32,8 +32,9 @@ int CreateAccountTemplateId()
 
 } // namespace
 
-CCreateAccountProgressDlg::CCreateAccountProgressDlg(const AccountRecord& wanted, QWidget* parent)
-    : CAccountServerDlg(CreateAccountTemplateId(), parent, IDS_CREATE_ACCOUNT_BANNER,
+CCreateAccountProgressDlg::CCreateAccountProgressDlg(const AccountRecord& wanted,
+                                                     INetworkDirectoryFetcher* directory, QWidget* parent)
+    : CAccountServerDlg(CreateAccountTemplateId(), directory, parent, IDS_CREATE_ACCOUNT_BANNER,
                         "CCreateAccountProgressDlg::m_pEvServerResult")
 {
     m_account = wanted;

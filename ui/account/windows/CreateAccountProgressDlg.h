@@ -12,7 +12,8 @@
 // has been told why) or the member cancelled.
 class CCreateAccountProgressDlg : public CAccountServerDlg {
 public:
-    CCreateAccountProgressDlg(const AccountRecord& wanted, QWidget* parent);
+    // `directory` as the base dialog takes it.
+    CCreateAccountProgressDlg(const AccountRecord& wanted, INetworkDirectoryFetcher* directory, QWidget* parent);
 
     const std::vector<std::string>& GetSuggestedNames() const { return m_suggested; }
 

@@ -24,7 +24,7 @@ bool Cancelled(int result)
 
 // The account the member gets from the server, or one without a GUID when
 // there is none.
-AccountRecord AskForAccount(CLiveOption& globalSettings)
+AccountRecord AskForAccount(CLiveOption& globalSettings, INetworkDirectoryFetcher* directory)
 {
     AccountRecord record;
     for (;;) {
@@ -35,7 +35,7 @@ AccountRecord AskForAccount(CLiveOption& globalSettings)
         if (Cancelled(answer))
             return {};
         if (answer == CGuestRegisterDlg::kSignInExisting) {
-            CSignInExistingDlg existing(nullptr);
+            CSignInExistingDlg existing(directory, nullptr);
             if (RunModal(existing) == IDOK) {
                 (void)existing.GetAccount(record);
                 return record;
@@ -45,7 +45,7 @@ AccountRecord AskForAccount(CLiveOption& globalSettings)
         if (answer != IDOK)
             continue;
         (void)form.GetAccount(record);
-        CCreateAccountProgressDlg progress(record, nullptr);
+        CCreateAccountProgressDlg progress(record, directory, nullptr);
         const int created = RunModal(progress);
         if (created == IDOK) {
             (void)progress.GetAccount(record);
@@ -64,9 +64,9 @@ AccountRecord AskForAccount(CLiveOption& globalSettings)
 
 } // namespace
 
-bool RunNewAccountFlow(std::string& clientGuid, CLiveOption& globalSettings)
+bool RunNewAccountFlow(std::string& clientGuid, CLiveOption& globalSettings, INetworkDirectoryFetcher* directory)
 {
-    const AccountRecord record = AskForAccount(globalSettings);
+    const AccountRecord record = AskForAccount(globalSettings, directory);
     if (record.ClientGUID.empty())
         return false;
     // The one place where the new account's password is kept.

@@ -51,8 +51,8 @@ int SignInExistingTemplateId()
 
 } // namespace
 
-CSignInExistingDlg::CSignInExistingDlg(QWidget* parent)
-    : CAccountServerDlg(SignInExistingTemplateId(), parent, IDS_SIGN_IN_EXISTING_BANNER,
+CSignInExistingDlg::CSignInExistingDlg(INetworkDirectoryFetcher* directory, QWidget* parent)
+    : CAccountServerDlg(SignInExistingTemplateId(), directory, parent, IDS_SIGN_IN_EXISTING_BANNER,
                         "CSignInExistingDlg::m_pEvServerResult")
 {
     OnCommandId(kSignInId, [this] { OnSignIn(); });

@@ -10,7 +10,8 @@ class QKeyEvent;
 // IDCANCEL; a refusal shows in the status line and the member may retry.
 class CSignInExistingDlg : public CAccountServerDlg {
 public:
-    explicit CSignInExistingDlg(QWidget* parent);
+    // `directory` as the base dialog takes it.
+    CSignInExistingDlg(INetworkDirectoryFetcher* directory, QWidget* parent);
 
     // "Sign In" and the Enter key.
     void OnSignIn();

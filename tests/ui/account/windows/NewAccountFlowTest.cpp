@@ -113,11 +113,11 @@ protected:
         m_global.RegisterString("InviteSenderAlias", "Global", "", false);
         const auto handler = MakeRefCounted<NullEventHandler>();
         const auto database = MakeRefCounted<NullDatabase>();
-        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests()), VNC_OK);
-        VadroNetCore& core = *GetVadroNetCore();
-        core.SetProperty("Version", "2.0.0.1");
-        core.SetProperty("CertificatePath", s_server->CaPath());
-        core.SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
+        ASSERT_EQ(VadroNetCore::Startup(handler.get(), database.get(), NoPeerRequests(), Clock::Real(), &m_core),
+                  VNC_OK);
+        m_core->SetProperty("Version", "2.0.0.1");
+        m_core->SetProperty("CertificatePath", s_server->CaPath());
+        m_core->SetProperty("NetworkDirectoryURL", s_server->HttpsUrl("/directory"));
         m_previousRunner = SetMessageDlgRunner([this](CMessageDlg& dialog) {
             messages.push_back(dialog.MessageText().toStdString());
         });
@@ -127,12 +127,13 @@ protected:
     {
         (void)SetMessageDlgRunner(m_previousRunner);
         (void)VadroNetCore::Shutdown();
+        m_core = nullptr;
         CurlHandlePool::SetLimits({});
         m_global.Close();
         platform::RegistryReset();
     }
 
-    bool Run(std::string& guid) { return RunNewAccountFlow(guid, m_global); }
+    bool Run(std::string& guid) { return RunNewAccountFlow(guid, m_global, m_core); }
 
     // The registration form: notes the name it came with and whether the
     // passwords were empty, then fills it in and clicks "Create".
@@ -208,6 +209,8 @@ protected:
 
 private:
     MessageDlgRunner m_previousRunner;
+    // The core SetUp started, whose directory the server dialogs fetch.
+    VadroNetCore* m_core = nullptr;
 };
 
 std::unique_ptr<LoopbackServer> NewAccountFlowTest::s_server;
